@@ -1,0 +1,4 @@
+# Demo flow on a small real design.
+puts "Talvo demo"
+version
+exit

@@ -1,0 +1,19 @@
+// Flow steps: the six design copies every per-step table holds, selected by currentflowstep.
+#pragma once
+
+#include <array>
+
+constexpr int FLOWSTEPNUM = 6;
+
+// The active flow step, 0..5.
+extern int currentflowstep;
+
+// Per-flow-step state: one entry per step, indexed by the step.
+template <class T>
+using per_flow_step = std::array<T, FLOWSTEPNUM>;
+
+// "Synthesis", "Placement", ... for 0..5; nullptr otherwise.
+const char* flowstep_name(int step);
+
+// Prints the name of a flow step with no line end; nothing for an out-of-range step.
+void print_flowstep(int step);

@@ -1,0 +1,41 @@
+#include "shell/messages.h"
+
+#include <cstdarg>
+
+char outputtologfile = 0;
+
+void print_one_attr(int attr, int colour) {
+  if (outputtologfile) return;
+  printf("%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
+}
+
+void print_divider_line() { fprint_divider_line(stdout); }
+
+void fprint_divider_line(FILE* f) { fputs("--------------------------------------\n", f); }
+
+static void vprint_coloured(int colour, const char* fmt, va_list ap) {
+  print_one_attr(0, colour);
+  vprintf(fmt, ap);
+  print_one_attr(0, COLOUR_RESET);
+}
+
+#define TALVO_COLOURED_PRINTER(fn, colour) \
+  void fn(const char* fmt, ...) {          \
+    va_list ap;                            \
+    va_start(ap, fmt);                     \
+    vprint_coloured(colour, fmt, ap);      \
+    va_end(ap);                            \
+  }
+
+void print_coloured(int colour, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vprint_coloured(colour, fmt, ap);
+  va_end(ap);
+}
+TALVO_COLOURED_PRINTER(print_error, COLOUR_ERROR)
+TALVO_COLOURED_PRINTER(print_warning, COLOUR_WARNING)
+TALVO_COLOURED_PRINTER(print_info, COLOUR_INFO)
+TALVO_COLOURED_PRINTER(print_success, COLOUR_SUCCESS)
+TALVO_COLOURED_PRINTER(print_optinfo, COLOUR_OPTINFO)
+TALVO_COLOURED_PRINTER(print_report, COLOUR_REPORT)

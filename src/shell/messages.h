@@ -1,0 +1,34 @@
+// Console messages: coloured lines through print_one_attr, off while output goes to a log file.
+// Every helper prints the caller's text exactly (the caller supplies "ERROR: " and any "\n").
+#pragma once
+
+#include <cstdio>
+
+// Colours of the console lines.
+enum message_colour {
+  COLOUR_RESET = 30,
+  COLOUR_ERROR = 31,     // red: "ERROR: "
+  COLOUR_SUCCESS = 32,   // green
+  COLOUR_WARNING = 33,   // yellow: "WARNING: "
+  COLOUR_INFO = 34,      // blue: "INFO: "
+  COLOUR_OPTINFO = 35,   // magenta: "OPT-INFO: "
+  COLOUR_REPORT = 90     // grey: "REPORT: "
+};
+
+// 1 while standard output is redirected into a log file (no colour escapes then).
+extern char outputtologfile;
+
+// ESC "[" attr ";" colour "m"; colour 30 is written as 0 (reset). Nothing while logging.
+void print_one_attr(int attr, int colour);
+// 38 '-' characters and a newline.
+void print_divider_line();
+void fprint_divider_line(FILE* f);
+
+// One coloured message: colour, the formatted text, reset.
+void print_coloured(int colour, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void print_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void print_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void print_info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void print_success(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void print_optinfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,118 @@
+#include "shell/switches.h"
+
+#include <cstring>
+
+#include "shell/messages.h"
+
+int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* index) {
+  for (int i = 0; i < objc; ++i) {
+    if (strcmp(Tcl_GetString(objv[i]), name) == 0) {
+      *index = i;
+      return 1;
+    }
+  }
+  *index = 0;
+  return 0;
+}
+
+int findexclusiveparameterindex(int objc, Tcl_Obj* const objv[], const char* const names[], int* indices, int n) {
+  int found = 0;
+  for (int k = 0; k < n; ++k) found += findparameterindex(objc, objv, names[k], &indices[k]);
+  return found;
+}
+
+CommandArgs::CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage)
+    : interp_(interp), objc_(objc), objv_(objv), usage_(usage ? usage : "") {}
+
+bool CommandArgs::usage() const {
+  Tcl_WrongNumArgs(interp_, 1, objv_, usage_);
+  return false;
+}
+
+bool CommandArgs::count_between(int lo, int hi) const {
+  if (objc_ < lo || objc_ > hi) return usage();
+  return true;
+}
+
+int CommandArgs::find(const char* sw) const {
+  int index = 0;
+  findparameterindex(objc_, objv_, sw, &index);
+  return index;
+}
+
+bool CommandArgs::fail(const char* error) const {
+  if (error) print_error("%s", error);
+  return false;
+}
+
+bool CommandArgs::string_after(const char* sw, std::string& out, const char* error) const {
+  const int i = find(sw);
+  if (i <= 0 || i + 1 >= objc_) return fail(error);
+  out = word(i + 1);
+  return true;
+}
+
+bool CommandArgs::int_after(const char* sw, int& out, const char* error) const {
+  const int i = find(sw);
+  if (i <= 0 || i + 1 >= objc_) return fail(error);
+  return int_at(i + 1, out, error);
+}
+
+bool CommandArgs::long_after(const char* sw, long& out, const char* error) const {
+  const int i = find(sw);
+  if (i <= 0 || i + 1 >= objc_) return fail(error);
+  if (Tcl_GetLongFromObj(nullptr, objv_[i + 1], &out) != TCL_OK) return fail(error);
+  return true;
+}
+
+bool CommandArgs::double_after(const char* sw, double& out, const char* error) const {
+  const int i = find(sw);
+  if (i <= 0 || i + 1 >= objc_) return fail(error);
+  return double_at(i + 1, out, error);
+}
+
+bool CommandArgs::list_after(const char* sw, std::vector<std::string>& out, const char* error) const {
+  const int i = find(sw);
+  if (i <= 0 || i + 1 >= objc_) return fail(error);
+  int n = 0;
+  Tcl_Obj** elems = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, objv_[i + 1], &n, &elems) != TCL_OK) return fail(error);
+  out.clear();
+  for (int k = 0; k < n; ++k) out.emplace_back(Tcl_GetString(elems[k]));
+  return true;
+}
+
+bool CommandArgs::int_at(int i, int& out, const char* error) const {
+  if (i <= 0 || i >= objc_ || Tcl_GetIntFromObj(nullptr, objv_[i], &out) != TCL_OK) return fail(error);
+  return true;
+}
+
+bool CommandArgs::double_at(int i, double& out, const char* error) const {
+  if (i <= 0 || i >= objc_ || Tcl_GetDoubleFromObj(nullptr, objv_[i], &out) != TCL_OK) return fail(error);
+  return true;
+}
+
+std::vector<int> CommandArgs::positionals(const std::vector<const char*>& switches_with_value,
+                                          const std::vector<const char*>& flags) const {
+  std::vector<int> out;
+  for (int i = 1; i < objc_; ++i) {
+    const char* w = word(i);
+    bool skip = false;
+    for (const char* s : switches_with_value) {
+      if (strcmp(w, s) == 0) {
+        ++i;  // its value
+        skip = true;
+        break;
+      }
+    }
+    if (skip) continue;
+    for (const char* f : flags) {
+      if (strcmp(w, f) == 0) {
+        skip = true;
+        break;
+      }
+    }
+    if (!skip) out.push_back(i);
+  }
+  return out;
+}

@@ -1,0 +1,65 @@
+// Switch scanning for command handlers. Every handler reads its words through these.
+#pragma once
+
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+// Position of the first word equal to `name` (the command word included) in *index;
+// returns 1 when found, else 0 with *index = 0.
+int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* index);
+
+// For each of n names stores the position of its first exact match (0 when absent) in
+// indices[]; returns how many of the names were found.
+int findexclusiveparameterindex(int objc, Tcl_Obj* const objv[], const char* const names[], int* indices, int n);
+
+// A handler's view of its words. Typical use:
+//   CommandArgs args(interp, objc, objv, "-corner <n> ?-file <name>?");
+//   if (!args.count_between(1, 5)) return TCL_ERROR;          // usage answered
+//   int corner = 0;
+//   if (args.has("-corner") && !args.int_after("-corner", corner, "ERROR: Invalid Corner!\n")) return TCL_ERROR;
+class CommandArgs {
+ public:
+  CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage);
+
+  int count() const { return objc_; }
+  const char* word(int i) const { return Tcl_GetString(objv_[i]); }
+  Tcl_Obj* obj(int i) const { return objv_[i]; }
+  const char* command() const { return word(0); }
+
+  // Answers a wrong word count with Tcl_WrongNumArgs and the usage text; returns false.
+  bool usage() const;
+  // True when lo <= word count <= hi; else the usage answer and false.
+  bool count_between(int lo, int hi) const;
+
+  // Position of the switch (0 when absent).
+  int find(const char* sw) const;
+  bool has(const char* sw) const { return find(sw) > 0; }
+
+  // The word after a switch. False (and `error` printed in red, when given) when the
+  // switch is absent or is the last word.
+  bool string_after(const char* sw, std::string& out, const char* error = nullptr) const;
+  bool int_after(const char* sw, int& out, const char* error = nullptr) const;
+  bool long_after(const char* sw, long& out, const char* error = nullptr) const;
+  bool double_after(const char* sw, double& out, const char* error = nullptr) const;
+  // A Tcl list after a switch, as strings.
+  bool list_after(const char* sw, std::vector<std::string>& out, const char* error = nullptr) const;
+
+  // Typed reads of one word by position.
+  bool int_at(int i, int& out, const char* error = nullptr) const;
+  bool double_at(int i, double& out, const char* error = nullptr) const;
+
+  // Words that are neither switches in `switches_with_value` / `flags` nor the values of
+  // the former: the positional arguments, in order.
+  std::vector<int> positionals(const std::vector<const char*>& switches_with_value,
+                               const std::vector<const char*>& flags = {}) const;
+
+ private:
+  bool fail(const char* error) const;
+
+  Tcl_Interp* interp_;
+  int objc_;
+  Tcl_Obj* const* objv_;
+  const char* usage_;
+};

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs one script test: the binary on a Tcl script, then checks its exit status and output.
+#   <script>.tcl     the script, run with -no_gui -qamode from the repository root, stdin at end of file
+#   # status: N      (a line of the script) the exit status expected; 0 when absent
+#   <script>.expect  optional; every non-blank line must appear, in order, as a substring of an output line
+#                    (colour escapes removed); a line starting with "!" must appear nowhere.
+# The environment variable TALVO_TEST_TMP names a fresh scratch directory for the script.
+set -u
+bin=$1
+script=$2
+expect=${script%.tcl}.expect
+want=$(sed -n 's/^# status: *\([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
+want=${want:-0}
+
+TALVO_TEST_TMP=$(mktemp -d)
+export TALVO_TEST_TMP
+trap 'rm -rf "$TALVO_TEST_TMP"' EXIT
+
+out=$(timeout 600 "$bin" -no_gui -qamode -f "$script" </dev/null 2>&1)
+status=$?
+clean=$(printf '%s\n' "$out" | sed 's/\x1b\[[0-9;]*m//g')
+
+fail() {
+  printf '%s\n' "----- output -----" "$clean" "------------------" "FAIL: $*"
+  exit 1
+}
+
+[ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
+
+if [ -f "$expect" ]; then
+  rest=$clean
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -z "${line//[[:space:]]/}" ] && continue
+    if [ "${line:0:1}" = "!" ]; then
+      pat=${line:1}
+      if grep -qF -- "$pat" <<<"$clean"; then fail "unexpected output: $pat"; fi
+      continue
+    fi
+    # find the first line at or after the current position that contains the text
+    n=$(grep -nF -m1 -- "$line" <<<"$rest" | cut -d: -f1)
+    [ -n "$n" ] || fail "missing (in order): $line"
+    rest=$(tail -n +"$((n + 1))" <<<"$rest")
+  done <"$expect"
+fi
+echo "PASS"

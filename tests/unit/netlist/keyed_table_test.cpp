@@ -1,0 +1,113 @@
+#include "netlist/keyed_table.h"
+
+#include <gtest/gtest.h>
+
+#include "netlist/side_table.h"
+
+TEST(Hashstring, WorkedValues) {
+  struct Case {
+    const char* name;
+    uint64_t n;
+    uint64_t bucket;
+  } cases[] = {{"abc", 10, 10}, {"abc", 1024, 646}, {"", 10, 2}, {"anything", 1, 1}, {"", 1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(hashstring(c.name, c.n), c.bucket) << c.name << " N=" << c.n;
+}
+
+struct Rec {
+  int a = 0;
+  std::string s;
+};
+
+// Names that share one bucket of a table of N buckets.
+static std::vector<std::string> colliding(uint64_t n, size_t k) {
+  std::vector<std::string> out;
+  const uint64_t want = hashstring("x0", n);
+  for (int i = 0; out.size() < k; ++i) {
+    std::string name = "x" + std::to_string(i);
+    if (hashstring(name, n) == want) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(KeyedTable, DynamicBucketGrowsByTwoAndReusesZeroedSlots) {
+  KeyedTable<Rec> t;
+  t.build(7);
+  auto names = colliding(7, 3);
+  hashref r[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(t.insert(names[i], r[i]), InsertStatus::Inserted);
+    t[r[i]].a = 10 + i;
+    t[r[i]].s = "v";
+  }
+  EXPECT_EQ(r[0].slot, 0);
+  EXPECT_EQ(r[1].slot, 1);
+  EXPECT_EQ(r[2].slot, 2);
+  EXPECT_EQ(t.depth(r[0].bucket), 4);
+  EXPECT_EQ(t.slot(r[0].bucket, 3).used, 0);
+
+  hashref dup;
+  EXPECT_EQ(t.insert(names[1], dup), InsertStatus::Duplicate);
+  EXPECT_EQ(dup, r[1]);
+
+  ASSERT_TRUE(t.erase(r[1]));
+  hashref found;
+  EXPECT_FALSE(t.find(names[1], found));
+  hashref again;
+  ASSERT_EQ(t.insert("fresh-" + names[1], again, false), InsertStatus::Inserted);
+  // A reused slot starts from a zeroed record.
+  if (again == r[1]) {
+    EXPECT_EQ(t[again].a, 0);
+    EXPECT_TRUE(t[again].s.empty());
+  }
+}
+
+TEST(KeyedTable, ComponentStyleBucketStartsAtDepthZero) {
+  KeyedTable<Rec> t;
+  t.build(3, BucketDiscipline::Dynamic, 0);
+  hashref r;
+  ASSERT_EQ(t.insert("c", r), InsertStatus::Inserted);
+  EXPECT_EQ(r.slot, 0);
+  EXPECT_EQ(t.depth(r.bucket), 2);
+}
+
+TEST(KeyedTable, FixedDepthBucketRefusesTheFifthyFirstRecord) {
+  KeyedTable<Rec> t;
+  t.build(1, BucketDiscipline::Fixed);
+  hashref r;
+  for (int i = 0; i < HASHDEPTH; ++i) ASSERT_EQ(t.insert("n" + std::to_string(i), r), InsertStatus::Inserted);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(t.insert("one-too-many", r), InsertStatus::Full);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR: Unable to allocate hash memory space at depth 50."), std::string::npos);
+  EXPECT_FALSE(t.find("one-too-many", r));
+}
+
+TEST(KeyedTable, EmptyTableFindsNothing) {
+  KeyedTable<Rec> t;
+  hashref r;
+  EXPECT_FALSE(t.find("a", r));
+  t.build(0);
+  EXPECT_FALSE(t.find("a", r));
+}
+
+static void grow_side_tables(uint64_t b, int olddepth, int newdepth, void*) {
+  gatepinhash_resize_hashdepth_for_all_related_hash_tables(b, olddepth, newdepth, 0);
+}
+
+TEST(SideTable, GrowsWithItsTableAndFillsTheEmptyValue) {
+  KeyedTable<Rec> t;
+  t.build(1);
+  t.set_growth_hook(grow_side_tables, nullptr);
+  SideTable<double> required(SideTableKind::Gatepin, 1e300);
+  SideTable<int> unbuilt(SideTableKind::Gatepin, 0);
+  hashref r;
+  t.insert("a", r);
+  required.build_like(t);
+  required[r] = 5.0;
+  t.insert("b", r);
+  t.insert("c", r);  // grows bucket 1 from 2 to 4
+  EXPECT_EQ(required.depth(1), 4);
+  EXPECT_EQ(required[(hashref{1, 0})], 5.0);
+  EXPECT_EQ(required[(hashref{1, 3})], 1e300);
+  EXPECT_FALSE(unbuilt.exists());
+}
