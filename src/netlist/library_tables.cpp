@@ -10,6 +10,7 @@
 library_data library;
 int lefloaded = 0;
 std::vector<std::string> leffilenames;
+std::string plsitename = "CORE";
 
 static TimingLibraryClearHook timinglibraryclearhook = nullptr;
 

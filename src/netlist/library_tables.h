@@ -132,6 +132,8 @@ extern library_data library;
 extern int lefloaded;                        // 1 while LEF data are loaded
 extern std::vector<std::string> leffilenames;  // the LEF files of the loaded library, in load order
 constexpr int MAXLEFFILES = 100;
+// The LEF site of the core placement rows ("CORE" until set).
+extern std::string plsitename;
 
 // The timing library mirrors libhash, so it must go whenever the library cells go. The
 // timing library sets this once; clear_librarydata and a LEF load call it first.

@@ -39,3 +39,7 @@ TALVO_COLOURED_PRINTER(print_info, COLOUR_INFO)
 TALVO_COLOURED_PRINTER(print_success, COLOUR_SUCCESS)
 TALVO_COLOURED_PRINTER(print_optinfo, COLOUR_OPTINFO)
 TALVO_COLOURED_PRINTER(print_report, COLOUR_REPORT)
+
+void syntaxerror(uint64_t line, std::string_view text) {
+  print_error("ERROR: Syntax Error at Line %lu: %.*s\n", static_cast<unsigned long>(line), int(text.size()), text.data());
+}

@@ -2,7 +2,9 @@
 // Every helper prints the caller's text exactly (the caller supplies "ERROR: " and any "\n").
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 // Colours of the console lines.
 enum message_colour {
@@ -32,3 +34,7 @@ void print_info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_success(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_optinfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// "ERROR: Syntax Error at Line %lu: %s" in red: the one syntax-error line of every line-oriented
+// reader (line 0 for checks made before the file is read).
+void syntaxerror(uint64_t line, std::string_view text);

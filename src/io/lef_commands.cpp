@@ -1,0 +1,249 @@
+#include "io/lef_commands.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/lef_reader.h"
+#include "netlist/library_listings.h"
+#include "netlist/library_tables.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+#include "timing/lowest_metal.h"
+
+static LibertyReloadBuilder libertyreloadbuilder = nullptr;
+
+void set_liberty_reload_builder(LibertyReloadBuilder builder) { libertyreloadbuilder = builder; }
+
+bool check_lef_loaded() {
+  if (lefloaded) return true;
+  print_error("ERROR: No LEF Library Loaded For the Current Flow Step.\n");
+  return false;
+}
+
+bool check_lef_loaded_short() {
+  if (lefloaded) return true;
+  print_error("ERROR: No LEF Library Loaded.\n");
+  return false;
+}
+
+// A single name argument that must not look like a switch.
+static bool name_argument(const CommandArgs& args, std::string& name) {
+  if (!args.count_between(2, 2)) return false;
+  if (args.word(1)[0] == '-') return args.usage();
+  name = args.word(1);
+  return true;
+}
+
+// Evaluates an internal command the way engine-issued commands are: a non-empty result is
+// printed; true on success.
+static bool evaluate_internal(Tcl_Interp* interp, Tcl_Obj* command) {
+  Tcl_IncrRefCount(command);
+  const int status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
+  Tcl_DecrRefCount(command);
+  const char* result = Tcl_GetStringResult(interp);
+  if (*result) printf("%s\n", result);
+  return status == TCL_OK;
+}
+
+static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filenames>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (lefloaded) {
+    print_error(
+        "ERROR: LEF design data Exist in Memory!\nLoading a new LEF file requires clearing any loaded LEF, LIB, "
+        "VERILOG, DEF, SDF and STA design data.\n");
+    return TCL_ERROR;
+  }
+  int n = 0;
+  Tcl_Obj** elems = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, objv[1], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
+  if (n > MAXLEFFILES) {
+    print_error("ERROR: Too many LEF Files Specified. Supported maximum in current version is %d.\n"
+                "Please contact the EDA Tool developers for fixing this problem.\n",
+                MAXLEFFILES);
+    return TCL_ERROR;
+  }
+  // Each element is itself a list whose first word names the file.
+  std::vector<std::string> files;
+  for (int i = 0; i < n; ++i) {
+    int m = 0;
+    Tcl_Obj** words = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) {
+      print_error("ERROR: TCL Error reading filename\n");
+      return TCL_ERROR;
+    }
+    files.emplace_back(Tcl_GetString(words[0]));
+  }
+
+  // Everything is read into a fresh library; the session's library, and a timing library
+  // built on it, stay untouched until the whole load has succeeded.
+  library_data fresh;
+  if (load_lef_files(files, fresh) != 0) return TCL_ERROR;
+
+  Tcl_Obj* reload = libertyreloadbuilder ? libertyreloadbuilder() : nullptr;
+  clear_librarydata();  // the timing library mirrors the cells about to be replaced
+  std::swap(library, fresh);
+  leffilenames = std::move(files);
+  lefloaded = 1;
+
+  init_pinnames();
+  dump_pinnames();
+  sort_libhash_pininfo_by_pinname();
+
+  if (reload) {
+    Tcl_IncrRefCount(reload);
+    printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload));
+    const bool ok = evaluate_internal(interp, reload);
+    Tcl_DecrRefCount(reload);
+    if (!ok) return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+static int set_lefsitename_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<lefsitename>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_lef_loaded()) return TCL_ERROR;
+  const char* name = args.word(1);
+  double w = 0, h = 0;
+  if (!lefsite_getsite(name, &w, &h)) {
+    print_error("ERROR: Unable to find Site %s in Declared LEF Sites!\n", name);
+    return TCL_ERROR;
+  }
+  print_info("INFO: Setting Core Area Placement LEF Site to %s\n", name);
+  plsitename = name;
+  return TCL_OK;
+}
+
+// The layer named by the command's argument, or an error line.
+static bool find_named_layer(const std::string& name, hashref& layer) {
+  if (get_liblayerhash_indices(name, &layer) == 1) return true;
+  print_error("ERROR: Specified Layer %s, does not exist!\n", name.c_str());
+  return false;
+}
+
+static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<layername>");
+  std::string name;
+  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  hashref layer;
+  if (!find_named_layer(name, layer)) return TCL_ERROR;
+  print_info("INFO: Setting Lowest Metal Layer to %s.\n", name.c_str());
+  lowestmetalh = layer.bucket;
+  lowestmetald = layer.slot;
+  return TCL_OK;
+}
+
+static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<layername>");
+  std::string name;
+  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  hashref layer;
+  if (!find_named_layer(name, layer)) return TCL_ERROR;
+  print_liblayer(layer);
+  return TCL_OK;
+}
+
+static int list_layers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  dump_liblayerhash();
+  return TCL_OK;
+}
+
+static int list_sites_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  dump_lefsites();
+  return TCL_OK;
+}
+
+static int default_site_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  double w = 0, h = 0;
+  if (!lefsite_getsite(plsitename.c_str(), &w, &h)) {
+    print_warning("ERROR: Unable to find Site %s in Declared LEF Sites!\n", plsitename.c_str());
+    return TCL_ERROR;
+  }
+  print_info("INFO: Default LEF Site is %s (%.3f x %.3f)\n", plsitename.c_str(), w, h);
+  return TCL_OK;
+}
+
+static int report_lowest_layer_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  const hashref layer{lowestmetalh, lowestmetald};
+  // A choice made for a library that has since been replaced names nothing.
+  if (lowestmetalh == 0 || !library.liblayerhash.valid(layer)) {
+    print_info("INFO: Lowest Metal Layer is NOT Defined.!\n");
+    return TCL_OK;
+  }
+  const liblayer_record& L = library.liblayerhash[layer];
+  print_divider_line();
+  print_info("INFO: Lowest Metal Layer %s.\n", library.liblayerhash.name(layer).c_str());
+  printf("Width: %.3f\n", L.width);
+  printf("RperSQ = %e, CperSQDIST = %e, EdgeCperDIST = %e\n", L.RperSQ, L.CperSQDIST, L.EdgeCperDIST);
+  printf("Lowest Metal Via Resistance = %e\n", lowestviaresistance);
+  print_liblayer_captable(layer);
+  print_divider_line();
+  return TCL_OK;
+}
+
+static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<librarycellname>");
+  std::string name;
+  if (!name_argument(args, name)) return TCL_ERROR;
+  // No library at all is answered like an unknown cell.
+  hashref cell;
+  if (get_libhash_indices(name.c_str(), &cell.bucket, &cell.slot) != 1) {
+    print_error("ERROR: Specified Library Cell %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  print_libcell_info(cell);
+  return TCL_OK;
+}
+
+static int list_library_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-pinshapes?");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
+  const bool pinshapes = objc == 2;
+  if (pinshapes && strcmp(args.word(1), "-pinshapes") != 0) return args.usage(), TCL_ERROR;
+  if (!check_lef_loaded()) return TCL_ERROR;
+  dump_liblayerhash();
+  if (pinshapes) dump_libhash_pinshapes();
+  else dump_libhash();
+  return TCL_OK;
+}
+
+static int list_library_pinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_lef_loaded()) return TCL_ERROR;
+  dump_pinnames();
+  return TCL_OK;
+}
+
+static const CommandRegistrar registrar({
+    {"load_lef", load_lef_TCL},
+    {"read_lef", load_lef_TCL},
+    {"set_lefsitename", set_lefsitename_TCL},
+    {"set_layer_as_lowest_metal", set_layer_as_lowest_metal_TCL},
+    {"list_layer", list_layer_TCL},
+    {"list_layers", list_layers_TCL},
+    {"list_sites", list_sites_TCL},
+    {"default_site_info", default_site_info_TCL},
+    {"report_lowest_layer_info", report_lowest_layer_info_TCL},
+    {"list_library_cell_info", list_library_cell_info_TCL},
+    {"list_library_info", list_library_info_TCL},
+    {"list_library_pinnames", list_library_pinnames_TCL},
+});

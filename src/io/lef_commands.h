@@ -1,0 +1,16 @@
+// LEF loading and technology commands, and the LEF preconditions other commands share.
+#pragma once
+
+#include <tcl.h>
+
+// "ERROR: No LEF Library Loaded For the Current Flow Step." unless LEF data are loaded.
+bool check_lef_loaded();
+// The short form "ERROR: No LEF Library Loaded." of the technology listings.
+bool check_lef_loaded_short();
+
+// A LEF load replaces the library cells that a timing library loaded without LEF was built
+// on; that library is then loaded again. The timing library sets this builder once: it
+// returns a new Tcl list object holding the command that reloads it (load_lib with one list
+// of file names per corner), or nullptr when no timing library is loaded. Unset: no reload.
+using LibertyReloadBuilder = Tcl_Obj* (*)();
+void set_liberty_reload_builder(LibertyReloadBuilder builder);
