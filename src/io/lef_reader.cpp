@@ -38,7 +38,8 @@ class LefLexer {
     t = peek_;
     return true;
   }
-  uint64_t line() const { return line_; }
+  // The line of the last token read.
+  uint64_t line() const { return lastline_; }
 
  private:
   bool scan(Token& t) {
@@ -64,6 +65,7 @@ class LefLexer {
       while (p_ < end_ && !is_separator(*p_)) ++p_;
       t.text = std::string_view(start, size_t(p_ - start));
       t.line = line_;
+      lastline_ = line_;
       t.first = firstonline_;
       firstonline_ = false;
       atlinestart_ = false;
@@ -74,6 +76,7 @@ class LefLexer {
   const char* p_;
   const char* end_;
   uint64_t line_ = 1;
+  uint64_t lastline_ = 1;
   bool atlinestart_ = true;
   bool firstonline_ = true;
   bool peeked_ = false;
