@@ -8,6 +8,7 @@
 #include "io/lef_reader.h"
 #include "netlist/library_listings.h"
 #include "netlist/library_tables.h"
+#include "placement/pin_layers.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -199,6 +200,48 @@ static int report_lowest_layer_info_TCL(ClientData, Tcl_Interp* interp, int objc
   return TCL_OK;
 }
 
+static void print_pin_layer_parameters() {
+  print_info("INFO: x and y Pin Metals Pitch Multipliers are (%d, %d)\n", pitchmultiplier[0], pitchmultiplier[1]);
+  print_info("INFO: Top-Level I/O Horizontal Pin Layer %s, Minimum y Pin Spacing, Pin Offset: (%.3f, %.3f)\n",
+             pinlayernameh.c_str(), minimumpinspacingincoreside[1], pinoffset[1]);
+  print_info("INFO: Vertical Sides (W, E) Pin Width, Height = (%.3f, %.3f)\n", pinsize[1], pinheight[1]);
+  print_info("INFO: Horizontal Pin Layer %s Effective Pitch: %.3f\n", pinlayernameh.c_str(),
+             minimumpinspacingincoreside[1] + pinsize[1]);
+  print_info("INFO: Top-Level I/O Vertical Pin Layer %s, Minimum x Pin Spacing, Pin Offset: (%.3f, %.3f)\n",
+             pinlayernamev.c_str(), minimumpinspacingincoreside[0], pinoffset[0]);
+  print_info("INFO: Horizontal Sides (S, N) Pin Width, Height = (%.3f, %.3f)\n", pinsize[0], pinheight[0]);
+  print_info("INFO: Vertical Pin Layer %s Effective Pitch: %.3f\n", pinlayernamev.c_str(),
+             minimumpinspacingincoreside[0] + pinsize[0]);
+}
+
+static int default_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  pinlayernames_get_parameters();
+  print_pin_layer_parameters();
+  return TCL_OK;
+}
+
+static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  plioparametersexist = 0;
+  plionamesinleffile = 0;
+  check_pinlayers_in_liblayerhash();
+  lowestpinmetalsWARNING = 0;
+  pinlayernames_get_parameters();
+  print_pin_layer_parameters();
+  return TCL_OK;
+}
+
+static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_lef_loaded_short()) return TCL_ERROR;
+  get_lef_lowest_pin_metals();
+  return TCL_OK;
+}
+
 static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<librarycellname>");
   std::string name;
@@ -243,6 +286,9 @@ static const CommandRegistrar registrar({
     {"list_sites", list_sites_TCL},
     {"default_site_info", default_site_info_TCL},
     {"report_lowest_layer_info", report_lowest_layer_info_TCL},
+    {"default_layers_info", default_layers_info_TCL},
+    {"reset_layers_info", reset_layers_info_TCL},
+    {"report_lowest_pin_metals", report_lowest_pin_metals_TCL},
     {"list_library_cell_info", list_library_cell_info_TCL},
     {"list_library_info", list_library_info_TCL},
     {"list_library_pinnames", list_library_pinnames_TCL},
