@@ -204,6 +204,7 @@ class LefParser {
   lef_counts& counts_;
   lef_load_state& state_;
   lef_counts file_;
+  std::vector<double> numbers_;  // the numbers of one shape, reused from shape to shape
   bool ndrwarned_ = false;
   bool maskwarned_ = false;
 };
@@ -404,14 +405,14 @@ bool LefParser::port(libpin_record* p) {
       }
       if (name.text != ";" && !skip_statement()) return false;
     } else if (k == "RECT" || k == "POLYGON") {
-      std::vector<double> coords;
-      if (!shape_numbers(rec ? &coords : nullptr)) return false;
+      numbers_.clear();
+      if (!shape_numbers(rec ? &numbers_ : nullptr)) return false;
       if (rec) {
-        if (!coords.empty()) {
+        if (!numbers_.empty()) {
           while (rec->shapes.size() <= shapeindex) rec->shapes.emplace_back();
           libshape& s = rec->shapes[shapeindex];
           s.kind = k == "POLYGON" ? SHAPE_POLYGON : SHAPE_RECTANGLE;
-          s.coords.insert(s.coords.end(), coords.begin(), coords.end());
+          s.coords.insert(s.coords.end(), numbers_.begin(), numbers_.end());
         }
         ++shapeindex;
       }

@@ -306,6 +306,18 @@ TEST_F(LefReader, UndeclaredViaLayerIsWarnedAndSkipped) {
   }
 }
 
+TEST_F(LefReader, ViaEndWithAnotherNameDoesNotEndTheVia) {
+  library_data lib;
+  const std::string via = "Via V12\n  LAYER M1 ;\nEND V21\n  RESISTANCE 4 ;\nEND V12\n";
+  ASSERT_EQ(load({std::string(kTech) + via}, lib), 0) << output;
+  EXPECT_TRUE(printed("ERROR: Name Inconsistency for Via V12."));
+  hashref r;
+  ASSERT_TRUE(lib.libviahash.find("V12", r));
+  EXPECT_DOUBLE_EQ(lib.libviahash[r].resistance, 4);
+  EXPECT_EQ(lib.libviahash[r].order, 0);  // no cut layer
+  EXPECT_EQ(lib.viasorder[0].size(), 1u);
+}
+
 TEST_F(LefReader, QuotedPropertyValuesClose) {
   library_data lib;
   const std::string tech = R"(LAYER A1
