@@ -27,18 +27,19 @@ struct gatepinflatconns_record {
   std::vector<int> libpins;
 };
 
-// Per-connection SDF delays; rare, so kept out of line.
-struct gatepin_delays {
-  std::vector<double> rise;
-  std::vector<double> fall;
+// What few gatepins carry: per-connection SDF delays and the flat-connection cache.
+// Kept out of line so that the common record stays small.
+struct gatepin_extras {
+  std::vector<double> risedelays;  // one per connection, in connection order
+  std::vector<double> falldelays;
+  std::unique_ptr<gatepinflatconns_record> flatconns;
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.
 // Kept lean: this is the largest table of a design.
 struct GatepinRec {
   hashref_list cons;  // direct connections, in insertion order
-  std::unique_ptr<gatepin_delays> delays;
-  std::unique_ptr<gatepinflatconns_record> flatconns;
+  std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
   hashref specialnet;  // bucket 0 = on no special net
   hashref net;         // bucket 0 = no net
   hashref owner;       // component or module (cross-referencing)
@@ -46,6 +47,10 @@ struct GatepinRec {
   int kind = 0;        // gatepin_kind (cross-referencing)
 
   uint64_t conscount() const { return cons.size(); }
+  gatepin_extras& extra() {
+    if (!extras) extras = std::make_unique<gatepin_extras>();
+    return *extras;
+  }
 };
 
 // component_orientation: 0 N, 1 S, 2 FN, 3 FS, 4 W, 5 E, 6 FW, 7 FE.

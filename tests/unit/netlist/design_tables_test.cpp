@@ -49,9 +49,8 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   insert_gatepin(0, names[1], r[1], 1);
   GatepinRec& old = design[0].gatepins[r[0]];
   old.cons.push_back(r[1]);
-  old.delays = std::make_unique<gatepin_delays>();
-  old.delays->rise = {1.0};
-  old.flatconns = std::make_unique<gatepinflatconns_record>();
+  old.extra().risedelays = {1.0};
+  old.extra().flatconns = std::make_unique<gatepinflatconns_record>();
   old.specialnet = {3, 1};
   old.net = {2, 0};
   old.owner = {5, 1};
@@ -66,8 +65,7 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   ASSERT_EQ(reused, r[0]);
   const GatepinRec& n = design[0].gatepins[reused];
   EXPECT_TRUE(n.cons.empty());
-  EXPECT_FALSE(n.delays);
-  EXPECT_FALSE(n.flatconns);
+  EXPECT_FALSE(n.extras);
   EXPECT_TRUE(n.specialnet.none());
   EXPECT_TRUE(n.net.none());
   EXPECT_TRUE(n.owner.none());
