@@ -7,11 +7,14 @@
 //     components) and grows by 2 zeroed slots when an insert finds it full;
 //   - fixed:   every bucket has HASHDEPTH slots; a full bucket is an error.
 // A delete frees the name and clears the used flag; the slot stays for reuse, and a
-// reused slot starts again from a value-initialised record.
+// reused slot starts again from a value-initialised record. Records live in a pool and
+// never move: a reference to a record stays valid while other records are inserted.
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,9 @@ inline uint64_t hashstring(std::string_view name, uint64_t n) {
   return (h % n) + 1;
 }
 
+// Packed to 12 bytes: connection lists of a large design hold tens of millions of
+// hashrefs. (Take copies of the fields rather than their addresses.)
+#pragma pack(push, 4)
 struct hashref {
   uint64_t bucket = 0;  // 1..N; 0 = none
   int slot = 0;
@@ -36,6 +42,8 @@ struct hashref {
     return bucket != o.bucket ? bucket < o.bucket : slot < o.slot;
   }
 };
+#pragma pack(pop)
+static_assert(sizeof(hashref) == 12, "hashref is two packed fields");
 
 struct hashref_hash {
   size_t operator()(const hashref& r) const { return (r.bucket * 0x9E3779B97F4A7C15ull) ^ uint64_t(r.slot); }
@@ -92,14 +100,19 @@ class KeyedTable {
     n_ = n;
     discipline_ = discipline;
     built_ = true;
-    buckets_.resize(n + 1);
     const int d = discipline == BucketDiscipline::Fixed ? HASHDEPTH : initialdepth;
-    for (auto& b : buckets_) b.resize(d);
+    heads_.assign(n + 1, BucketHead{0, uint32_t(d)});
+    // Room for the buckets that outgrow their first depth while the counted records load.
+    index_.reserve(size_t(n + 1) * size_t(d) + size_t(n / 2) + 8);
+    index_.assign(size_t(n + 1) * size_t(d), NOSLOT);
+    for (uint64_t b = 0; b <= n; ++b) heads_[b].first = b * uint64_t(d);
   }
 
   // Frees every record and the bucket array; the table is then "none" with N = 0.
   void clear() {
-    std::vector<std::vector<Slot>>().swap(buckets_);
+    std::vector<BucketHead>().swap(heads_);
+    std::vector<uint32_t>().swap(index_);
+    std::deque<Slot>().swap(pool_);
     n_ = 0;
     built_ = false;
     count_ = 0;
@@ -110,14 +123,21 @@ class KeyedTable {
   BucketDiscipline discipline() const { return discipline_; }
   size_t count() const { return count_; }  // used records
 
-  int depth(uint64_t b) const { return b < buckets_.size() ? int(buckets_[b].size()) : 0; }
+  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
 
   // Grows bucket b to newdepth zeroed slots (never shrinks) and tells the growth hook.
   void grow(uint64_t b, int newdepth) {
-    auto& bk = buckets_[b];
-    const int old = int(bk.size());
+    BucketHead& h = heads_[b];
+    const int old = int(h.depth);
     if (newdepth <= old) return;
-    bk.resize(newdepth);
+    // The bucket's slot indices move to the end of the index array; the short run they
+    // leave behind is the price of never moving the records themselves.
+    const uint64_t first = index_.size();
+    index_.resize(index_.size() + size_t(newdepth), NOSLOT);
+    std::copy(index_.begin() + long(h.first), index_.begin() + long(h.first + uint64_t(old)),
+              index_.begin() + long(first));
+    h.first = first;
+    h.depth = uint32_t(newdepth);
     if (hook_) hook_(b, old, newdepth, hookcontext_);
   }
 
@@ -131,19 +151,21 @@ class KeyedTable {
   InsertStatus insert(std::string_view name, hashref& out, bool checkduplicate = true) {
     if (!built_ || n_ == 0) return InsertStatus::Full;
     const uint64_t b = hashstring(name, n_);
-    auto& bk = buckets_[b];
+    const int d = depth(b);
     if (checkduplicate) {
-      for (size_t s = 0; s < bk.size(); ++s) {
-        if (bk[s].used == 1 && bk[s].name == name) {
-          out = {b, int(s)};
+      for (int s = 0; s < d; ++s) {
+        const Slot* sl = peek(b, s);
+        if (sl && sl->used == 1 && sl->name == name) {
+          out = {b, s};
           return InsertStatus::Duplicate;
         }
       }
     }
     int slot = -1;
-    for (size_t s = 0; s < bk.size(); ++s) {
-      if (bk[s].used != 1) {
-        slot = int(s);
+    for (int s = 0; s < d; ++s) {
+      const Slot* sl = peek(b, s);
+      if (!sl || sl->used != 1) {
+        slot = s;
         break;
       }
     }
@@ -152,10 +174,10 @@ class KeyedTable {
         hasherror(HASHDEPTH);
         return InsertStatus::Full;
       }
-      slot = int(bk.size());
-      grow(b, slot + 2);
+      slot = d;
+      grow(b, d + 2);
     }
-    Slot& sl = buckets_[b][slot];
+    Slot& sl = materialise(b, slot);
     sl.rec = Rec{};
     sl.name.assign(name.data(), name.size());
     sl.used = 1;
@@ -168,10 +190,11 @@ class KeyedTable {
   bool find(std::string_view name, hashref& out) const {
     if (!built_ || n_ == 0) return false;
     const uint64_t b = hashstring(name, n_);
-    const auto& bk = buckets_[b];
-    for (size_t s = 0; s < bk.size(); ++s) {
-      if (bk[s].used == 1 && bk[s].name == name) {
-        out = {b, int(s)};
+    const int d = depth(b);
+    for (int s = 0; s < d; ++s) {
+      const Slot* sl = peek(b, s);
+      if (sl && sl->used == 1 && sl->name == name) {
+        out = {b, s};
         return true;
       }
     }
@@ -181,7 +204,7 @@ class KeyedTable {
   // Frees the record's name and data; the slot stays allocated for reuse.
   bool erase(hashref r) {
     if (!valid(r)) return false;
-    Slot& sl = buckets_[r.bucket][r.slot];
+    Slot& sl = slot(r);
     std::string().swap(sl.name);
     sl.rec = Rec{};
     sl.used = 0;
@@ -191,38 +214,75 @@ class KeyedTable {
 
   // True when r addresses a used record of this table.
   bool valid(hashref r) const {
-    return built_ && r.bucket >= 1 && r.bucket < buckets_.size() && r.slot >= 0 &&
-           size_t(r.slot) < buckets_[r.bucket].size() && buckets_[r.bucket][r.slot].used == 1;
+    if (!in_range(r)) return false;
+    const Slot* sl = peek(r.bucket, r.slot);
+    return sl && sl->used == 1;
   }
   // True when r lies inside the allocated buckets and slots (used or not).
   bool in_range(hashref r) const {
-    return built_ && r.bucket < buckets_.size() && r.slot >= 0 && size_t(r.slot) < buckets_[r.bucket].size();
+    return built_ && r.bucket < heads_.size() && r.slot >= 0 && uint32_t(r.slot) < heads_[r.bucket].depth;
   }
 
-  Slot& slot(hashref r) { return buckets_[r.bucket][r.slot]; }
-  const Slot& slot(hashref r) const { return buckets_[r.bucket][r.slot]; }
-  Slot& slot(uint64_t b, int s) { return buckets_[b][s]; }
-  const Slot& slot(uint64_t b, int s) const { return buckets_[b][s]; }
-  Rec& operator[](hashref r) { return buckets_[r.bucket][r.slot].rec; }
-  const Rec& operator[](hashref r) const { return buckets_[r.bucket][r.slot].rec; }
-  const std::string& name(hashref r) const { return buckets_[r.bucket][r.slot].name; }
+  // A slot that never held a record reads as an empty slot; writing through a reference
+  // gives it storage.
+  Slot& slot(hashref r) { return materialise(r.bucket, r.slot); }
+  const Slot& slot(hashref r) const { return slot(r.bucket, r.slot); }
+  Slot& slot(uint64_t b, int s) { return materialise(b, s); }
+  const Slot& slot(uint64_t b, int s) const {
+    const Slot* sl = peek(b, s);
+    return sl ? *sl : empty_slot();
+  }
+  Rec& operator[](hashref r) { return slot(r).rec; }
+  const Rec& operator[](hashref r) const { return slot(r).rec; }
+  const std::string& name(hashref r) const { return slot(r).name; }
 
   // Visits every used record in bucket order, then slot order: f(hashref, Slot&).
   template <class F>
   void for_each(F&& f) {
-    for (uint64_t b = 0; b < buckets_.size(); ++b)
-      for (size_t s = 0; s < buckets_[b].size(); ++s)
-        if (buckets_[b][s].used == 1) f(hashref{b, int(s)}, buckets_[b][s]);
+    for (uint64_t b = 0; b < heads_.size(); ++b)
+      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
+        const uint32_t i = index_[heads_[b].first + s];
+        if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
+      }
   }
   template <class F>
   void for_each(F&& f) const {
-    for (uint64_t b = 0; b < buckets_.size(); ++b)
-      for (size_t s = 0; s < buckets_[b].size(); ++s)
-        if (buckets_[b][s].used == 1) f(hashref{b, int(s)}, buckets_[b][s]);
+    for (uint64_t b = 0; b < heads_.size(); ++b)
+      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
+        const uint32_t i = index_[heads_[b].first + s];
+        if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
+      }
   }
 
  private:
-  std::vector<std::vector<Slot>> buckets_;
+  // Slots that never held a record cost one index entry, not a whole record: a table of
+  // N buckets at depth 2 holding about N records stays close to the size of its data.
+  static constexpr uint32_t NOSLOT = ~uint32_t(0);
+  struct BucketHead {
+    uint64_t first;  // position of the bucket's slot indices in index_
+    uint32_t depth;
+  };
+
+  static const Slot& empty_slot() {
+    static const Slot empty{};
+    return empty;
+  }
+  const Slot* peek(uint64_t b, int s) const {
+    const uint32_t i = index_[heads_[b].first + uint64_t(s)];
+    return i == NOSLOT ? nullptr : &pool_[i];
+  }
+  Slot& materialise(uint64_t b, int s) {
+    uint32_t& i = index_[heads_[b].first + uint64_t(s)];
+    if (i == NOSLOT) {
+      i = uint32_t(pool_.size());
+      pool_.emplace_back();
+    }
+    return pool_[i];
+  }
+
+  std::vector<BucketHead> heads_;
+  std::vector<uint32_t> index_;
+  std::deque<Slot> pool_;  // records never move once stored
   uint64_t n_ = 0;
   bool built_ = false;
   size_t count_ = 0;

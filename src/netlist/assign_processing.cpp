@@ -1,0 +1,231 @@
+#include "netlist/assign_processing.h"
+
+#include <cstdio>
+#include <string>
+
+#include "netlist/module_table.h"
+#include "shell/messages.h"
+
+namespace {
+bool is_constant(const std::string& name) { return name == "1'b0" || name == "1'b1"; }
+
+hashref root_of(hashref w) {
+  // Parent chains are acyclic (cyclic assigns are refused), but stay bounded anyway.
+  size_t guard = modulewirehash.count() + 1;
+  while (!modulewirehash[w].parent.none() && guard--) w = modulewirehash[w].parent;
+  return w;
+}
+
+void append_all(hashref to, const hashref_list& from) {
+  auto& dst = modulewirehash[to].gatepins;
+  dst.items.reserve(dst.size() + from.size());
+  for (hashref g : from) dst.push_back(g);
+}
+
+// Frees a merged wire and its descriptor (bus bits keep their bus descriptor).
+void remove_wire(hashref w) {
+  const std::string name = modulewirehash.name(w);
+  printf("DEBUG: Removing Assign Wire %s\n", name.c_str());
+  if (name.find('|') != std::string::npos) {
+    printf("DEBUG: Wire Descriptor %s not Removed.\n", name.c_str());
+  } else {
+    hashref d;
+    if (modulewiredescriptorhash.find(name, d)) {
+      modulewiredescriptorhash.erase(d);
+    } else {
+      print_error("ERROR: Unable to find Wire Descriptor %s!\n", name.c_str());
+      printf("DEBUG: Unable to find Wire Descriptor %s of Assign Wire.\n", name.c_str());
+    }
+  }
+  modulewirehash.erase(w);
+}
+
+void redirect_later(size_t from, hashref oldw, hashref neww) {
+  for (size_t j = from; j < modulewireassigns.size(); ++j) {
+    if (modulewireassigns[j].to == oldw) modulewireassigns[j].to = neww;
+    if (modulewireassigns[j].from == oldw) modulewireassigns[j].from = neww;
+  }
+}
+
+hashref port_gatepin(int step, std::string_view modulename, const std::string& wirename) {
+  std::string key(modulename);
+  key.append("/").append(wirename);
+  hashref g;
+  get_gatepin(step, key, g, 1);
+  return g;
+}
+
+// Sets a gatepin's special-net reference: when empty, or replacing one that is named
+// like the gatepin itself (a port's own net seen from inside).
+void set_specialnet_reference(int step, hashref g, hashref sn) {
+  DesignStep& d = design[step];
+  hashref& ref = d.gatepins[g].specialnet;
+  if (ref.none()) {
+    ref = sn;
+    return;
+  }
+  if (ref != sn && d.specialnets.valid(ref) && d.specialnets.name(ref) == d.gatepins.name(g)) {
+    printf("DEBUG: Replacing Original Special Net of I/O Gatepin %s (was %s) with %s\n", d.gatepins.name(g).c_str(),
+           d.specialnets.name(ref).c_str(), d.specialnets.name(sn).c_str());
+    ref = sn;
+  }
+}
+
+bool wire_specialnet(int step, std::string_view modulename, hashref w, hashref& sn) {
+  std::string name(modulename);
+  name.append("/").append(modulewirehash.name(w));
+  if (find_specialnet(step, name, sn) == 0) return true;
+  return store_specialnet(step, modulename, modulewirehash.name(w), w, sn) == 0;
+}
+}  // namespace
+
+int check_assigns() {
+  if (modulewireassigns.empty()) return -1;
+  const auto& a = modulewireassigns;
+  for (size_t i = 0; i < a.size(); ++i) {
+    for (size_t j = i + 1; j < a.size(); ++j) {
+      if (a[i].to == a[j].to) {
+        print_error("ERROR: Multiple Assignments to same Destination Wire %s!\n", modulewirehash.name(a[i].to).c_str());
+        return -1;
+      }
+    }
+  }
+  for (const auto& r : a) {
+    if (modulewirehash.valid(r.to) && modulewirehash.valid(r.from) && modulewirehash[r.to].io == 1 &&
+        modulewirehash[r.from].io == 1)
+      print_warning("WARNING: Port to Port Wire Assignment, Wires %s, %s!\n", modulewirehash.name(r.to).c_str(),
+                    modulewirehash.name(r.from).c_str());
+  }
+  return 0;
+}
+
+int check_assign_fromwire_contained_in_towire_transitive_parent(hashref wire, hashref candidate) {
+  size_t guard = modulewirehash.count() + 1;
+  hashref p = modulewirehash[wire].parent;
+  while (!p.none() && guard--) {
+    if (p == candidate) return 1;
+    p = modulewirehash[p].parent;
+  }
+  return 0;
+}
+
+void process_assigns(int step, std::string_view modulename) {
+  for (size_t i = 0; i < modulewireassigns.size(); ++i) {
+    const hashref D = modulewireassigns[i].to;
+    const hashref S = modulewireassigns[i].from;
+    if (D == S) continue;
+    if (!modulewirehash.valid(D) || !modulewirehash.valid(S)) continue;
+    const std::string dname = modulewirehash.name(D);
+    const std::string sname = modulewirehash.name(S);
+    const int dio = modulewirehash[D].io;
+    const int sio = modulewirehash[S].io;
+    if (dio == 0) {
+      const hashref_list moved = modulewirehash[D].gatepins;
+      append_all(root_of(S), moved);
+      redirect_later(i + 1, D, S);
+      remove_wire(D);
+      continue;
+    }
+    if (sio == 0 && !is_constant(sname)) {
+      const hashref_list moved = modulewirehash[S].gatepins;
+      append_all(root_of(D), moved);
+      redirect_later(i + 1, S, D);
+      remove_wire(S);
+      continue;
+    }
+    if (check_assign_fromwire_contained_in_towire_transitive_parent(D, S)) {
+      print_warning("WARNING: Cyclic assignment %s = %s detected; will be ignored.\n", dname.c_str(), sname.c_str());
+      continue;
+    }
+    print_warning("WARNING: Port to Port Wire Assignment, Wires %s, %s!\n", dname.c_str(), sname.c_str());
+    if (!is_constant(sname)) {
+      if (modulewirehash[S].parent.none()) {
+        const hashref_list sbefore = modulewirehash[S].gatepins;
+        const hashref_list dlist = modulewirehash[D].gatepins;
+        append_all(S, dlist);
+        append_all(D, sbefore);
+        modulewirehash[S].parent = D;
+      } else {
+        const hashref g = port_gatepin(step, modulename, dname);
+        const hashref root = root_of(S);
+        modulewirehash[root].gatepins.push_back(g);
+        modulewirehash[D].parent = root;
+      }
+    }
+    modulewirehash[D].gatepins.push_back(port_gatepin(step, modulename, sname));
+    if (!modulewirehash[D].parent.none()) {
+      const hashref root = root_of(D);
+      const hashref_list dlist = modulewirehash[D].gatepins;
+      for (hashref g : dlist) insert_gatepin_to_wire(step, modulewirehash.name(root), g, 1);
+    }
+  }
+}
+
+int process_wires(int step, std::string_view modulename) {
+  if (!modulewirehash.built()) {
+    print_error("ERROR: No Wires to Process!\n");
+    return -1;
+  }
+  DesignStep& d = design[step];
+  int rc = 0;
+
+  // Module ports first: their port gatepins join the module and their wires.
+  modulewirehash.for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
+    const WireRec& wr = sl.rec;
+    if (wr.io != 1) return;
+    const hashref pg = port_gatepin(step, modulename, sl.name);
+    insert_gatepin_to_module(step, modulename, pg);
+    if (!wr.parent.none()) {
+      printf("DEBUG: Ignoring Wire %s (is Module I/O), as corresponds to a Port to Port Wire Assignment!\n",
+             sl.name.c_str());
+      return;
+    }
+    if (wr.gatepins.empty()) return;
+    if (wr.conscount() > HIGHFANOUT - 1) {
+      hashref sn;
+      if (!wire_specialnet(step, modulename, w, sn)) {
+        rc = -1;
+        return;
+      }
+      set_specialnet_reference(step, pg, sn);
+      for (hashref g : wr.gatepins) insert_gatepin_to_module(step, modulename, g);
+      return;
+    }
+    auto& pcons = d.gatepins[pg].cons.items;
+    pcons.reserve(pcons.size() + wr.gatepins.size());
+    for (hashref g : wr.gatepins) {
+      insert_gatepin_con(step, pg, g);
+      insert_gatepin_con(step, g, pg);
+      insert_gatepin_to_module(step, modulename, g);
+    }
+  });
+
+  modulewirehash.for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
+    const WireRec& wr = sl.rec;
+    if (!wr.parent.none()) {
+      printf("DEBUG: Ignoring Wire %s, as corresponds to a Port to Port Wire Assignment!\n", sl.name.c_str());
+      return;
+    }
+    const size_t k = wr.gatepins.size();
+    hashref sn;
+    const bool special = k >= HIGHFANOUT;
+    if (special && !wire_specialnet(step, modulename, w, sn)) {
+      rc = -1;
+      return;
+    }
+    for (size_t i = 0; i < k; ++i) {
+      const hashref g = wr.gatepins[i];
+      if (special) {
+        set_specialnet_reference(step, g, sn);
+      } else {
+        // Every other gatepin of the wire, in list order: one reservation per gatepin.
+        auto& cons = d.gatepins[g].cons.items;
+        cons.reserve(cons.size() + k - 1);
+        for (size_t j = 0; j < k; ++j)
+          if (j != i) cons.push_back(wr.gatepins[j]);
+      }
+      if (wr.io == 0) insert_gatepin_to_module(step, modulename, g);
+    }
+  });
+  return rc;
+}

@@ -1,0 +1,65 @@
+// Visit marks shaped like the gatepin table, with touched-bucket lists so that a reset
+// costs only what the last walk marked; the net walks over gatepins and nets; the
+// component-list appends of the reachability walks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/design_tables.h"
+#include "netlist/side_table.h"
+
+// One set of marks: a gatepin side table plus the buckets touched since the last reset.
+class VisitMarks {
+ public:
+  VisitMarks() : marks_(SideTableKind::Gatepin, 0) {}
+  void init(int step);   // (re)builds for the step, all marks 0
+  void reinit(int step); // resets the touched buckets only
+  void clear();
+  bool exists() const { return marks_.exists(); }
+  int get(hashref g) const { return marks_[g]; }
+  void mark(hashref g) {
+    marks_[g] = 1;
+    touched_.push_back(g.bucket);
+  }
+  const std::vector<uint64_t>& touched() const { return touched_; }
+  // Appends a bucket to the touched list (a walk that sets marks itself).
+  void modified(uint64_t b) { touched_.push_back(b); }
+  int& operator[](hashref g) { return marks_[g]; }
+
+ private:
+  SideTable<int> marks_;
+  std::vector<uint64_t> touched_;
+};
+
+extern VisitMarks gatepinhashv;
+extern VisitMarks egatepinhash;
+
+inline void init_gatepinhashv(int step) { gatepinhashv.init(step); }
+inline void modified_gatepinhashv(uint64_t b) { gatepinhashv.modified(b); }
+inline void reinit_gatepinhashv(int step) { gatepinhashv.reinit(step); }
+inline void clear_gatepinhashv() { gatepinhashv.clear(); }
+inline void init_egatepinhash(int step) { egatepinhash.init(step); }
+inline void modified_egatepinhash(uint64_t b) { egatepinhash.modified(b); }
+inline void reinit_egatepinhash(int step) { egatepinhash.reinit(step); }
+inline void clear_egatepinhash() { egatepinhash.clear(); }
+void dump_egatepinhashmod();
+
+// The net-walk scratch list and its size (entries + 1; 0 after an empty recursive walk).
+extern hashref_list netcons;
+extern uint64_t netconssize;
+
+// Flat set of gatepins connected to g across the hierarchy, each once, depth first.
+void get_gatepin_net_gatepin_connections(int step, hashref g);
+void get_gatepin_net_gatepincons(int step, hashref g);
+// One-level walk without marks; returns netconssize.
+uint64_t get_gatepin_net_gatepin_direct_connections(int step, hashref g);
+uint64_t get_gatepin_net_direct_gatepincons(int step, hashref g);
+
+// Result-list appends of the walks.
+inline void insert_chashlist_chashdepthlist(hashref component, hashref_list& list) { list.push_back(component); }
+inline void insert_chashlist_chashdepthlist_clibpinlist(hashref component, int libpin, hashref_list& list,
+                                                        std::vector<int>& pins) {
+  list.push_back(component);
+  pins.push_back(libpin);
+}
