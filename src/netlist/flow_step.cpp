@@ -3,6 +3,7 @@
 #include <cstdio>
 
 int currentflowstep = 0;
+int currentvintegrationmode = 0;
 
 const char* flowstep_name(int step) {
   static const char* const names[FLOWSTEPNUM] = {"Synthesis",     "Placement",    "Post-Placement IPO",

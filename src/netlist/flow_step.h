@@ -17,3 +17,6 @@ const char* flowstep_name(int step);
 
 // Prints the name of a flow step with no line end; nothing for an out-of-range step.
 void print_flowstep(int step);
+
+// Vertical integration mode: 0 2D (flow steps), 1 2.5D, 2 3D (the six slots hold die tiers).
+extern int currentvintegrationmode;

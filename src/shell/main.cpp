@@ -1,35 +1,67 @@
-// Process entry point (interim: runs a script with -f; the console comes later).
-#include <tcl.h>
+// Process entry point: banner, signals, options, the console thread, the window and the main loop.
+#include <X11/Xlib.h>
+#include <gdk/gdk.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <thread>
 
-#include "shell/command_registry.h"
+#include "gui/main_window.h"
+#include "shell/allocation.h"
+#include "shell/console.h"
 #include "shell/messages.h"
-
-Tcl_Interp* tclinterp = nullptr;
+#include "shell/shell_state.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
-  const char* script = nullptr;
-  bool qamode = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!strcmp(argv[i], "-f") && i + 1 < argc) script = argv[++i];
-    else if (!strcmp(argv[i], "-qamode")) qamode = true;
-  }
-  Tcl_FindExecutable(argv[0]);
-  tclinterp = Tcl_CreateInterp();
-  tclregistercommands(tclinterp);
-  if (script) {
-    int status = Tcl_EvalFile(tclinterp, script);
-    const char* result = Tcl_GetStringResult(tclinterp);
-    if (*result) printf("%s\n", result);
-    if (status != TCL_OK && qamode) {
-      print_error("QA MODE ERROR: %s\n", result);
-      fflush(stdout);
-      exit(13);
-    }
-  }
+  install_new_handler();
+  static char mkl_setting[] = "MKL_THREADING_LAYER=SEQUENTIAL";
+  if (putenv(mkl_setting) != 0) print_error("ERROR: Cannot Set MKL_THREADING_LAYER Enviroment variable!");
+
+  reachablecomponentsusespecialnets = 1;
+  reachablecomponentscalledfromspecialnet = 0;
+  threadexit = 0;
+
+  print_version();
+  fflush(stdout);
+  processid = getpid();
+
+  if (signal(SIGINT, sigint_handler) == SIG_ERR) print_error("ERROR: Cannot Connect to SIGINT!");
+  if (signal(SIGSEGV, sigsegv_handler) == SIG_ERR) print_error("ERROR: Cannot Connect to SIGSEGV!");
+
+  // Every thread created from here on inherits the block; the layout painter takes SIGALRM
+  // synchronously.
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+
+  XInitThreads();
+  gdk_threads_init();
+
+  if (argc > 1 && !check_command_line(argc, argv)) return 0;
+
+  // The console prepares itself meanwhile; it evaluates nothing before the main loop runs.
+  std::thread consolethread(start_console);
+
+  showgui = 1;
+  outputtologfile = 0;
+  tclinitscript.clear();
+  qamode = 0;
+  set_configscript(argv[0]);
+  apply_command_line(argc, argv);
+  init_globals();
+
+  bool toolkit = false;
+  if (showgui) toolkit = start_gui();
+  if (toolkit) gdk_threads_enter();
+  run_main_loop(toolkit);
+  if (toolkit) gdk_threads_leave();
+
+  threadexit = 1;
+  consolethread.join();
   fflush(stdout);
   return 0;
 }

@@ -1,0 +1,19 @@
+// Allocation that stops the process on exhaustion. The binary is linked with
+// --wrap=malloc,calloc,realloc, so every malloc/calloc/realloc of the program's own code reaches
+// the wrappers below; C++ `new` reaches allocation_failure through the new-handler.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+void* __wrap_malloc(size_t size);
+void* __wrap_calloc(size_t count, size_t size);
+void* __wrap_realloc(void* ptr, size_t size);
+}
+
+// Prints "ERROR: Unable to Allocate Memory (<which>)!", the backtrace (also to its file),
+// "Exit..." and ends the process with status 1.
+[[noreturn]] void allocation_failure(const char* which);
+
+// Makes a failing `new` end the process the same way.
+void install_new_handler();

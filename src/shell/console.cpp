@@ -1,0 +1,182 @@
+#include "shell/console.h"
+
+#include <pwd.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "shell/command_registry.h"
+#include "shell/completion.h"
+#include "shell/evaluation.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+static bool handler_installed = false;
+
+void console_restore_terminal() {
+  if (handler_installed) {
+    rl_callback_handler_remove();
+    handler_installed = false;
+  }
+}
+
+void console_exit() {
+  console_restore_terminal();
+  printf("Thank you. Bye now.\n");
+  fflush(stdout);
+  request_exit();
+  quit_main_loop();
+}
+
+static void print_welcome() {
+  print_divider_line();
+  printf("Talvo project developers\n");
+  printf("Welcome to the Talvo physical design toolset.\n");
+  printf("----\n");
+  printf("Report problems to the Talvo project's issue tracker.\n");
+  printf("----\n");
+  printf("THIS SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND.\n");
+  print_divider_line();
+}
+
+void make_tempoutputdirectory() {
+  const struct passwd* pw = getpwuid(geteuid());
+  if (pw && pw->pw_name) {
+    tempoutputdirectory = std::string("/tmp/") + pw->pw_name + "/";
+  } else {
+    print_error("ERROR: Cannot Determine Username!\n");
+    tempoutputdirectory = "/tmp/UNKNOWNUSER/";
+  }
+  if (mkdir(tempoutputdirectory.c_str(), 0775) != 0 && errno != EEXIST)
+    print_warning("WARNING: Directory %s produces System Error: %s!\n", tempoutputdirectory.c_str(), strerror(errno));
+}
+
+bool ask_exit_question(int fd, const char* question) {
+  ssize_t ignored = write(STDERR_FILENO, question, strlen(question));
+  (void)ignored;
+  char answer = 0;
+  ssize_t got;
+  do {
+    got = read(fd, &answer, 1);
+  } while (got < 0 && errno == EINTR);
+  // End of input (or input that can no longer be read) answers yes: nobody can type anything more.
+  return got <= 0 || answer == 'y';
+}
+
+static const char* const ctrl_d_question = "\nCtrl-D Detected.\nAre you sure you want to exit? (y/n): ";
+
+int expand_console_line(const char* typed, std::string& command) {
+  char* expansion = nullptr;
+  const int result = history_expand(const_cast<char*>(typed), &expansion);
+  if (result < 0) {
+    print_error("ERROR: %s\n", expansion ? expansion : "History expansion failed");
+    free(expansion);
+    return 0;
+  }
+  command = result == 1 ? expansion : typed;
+  free(expansion);
+  return 1;
+}
+
+static void list_history() {
+  HIST_ENTRY** list = history_list();
+  if (!list) return;
+  for (int i = 0; list[i]; ++i)
+    printf("%lu: %s\n", static_cast<unsigned long>(history_base + i), list[i]->line);
+}
+
+void readlinehandler(char* line) {
+  std::string command;
+  if (!line) {
+    if (ask_exit_question(fileno(rl_instream ? rl_instream : stdin), ctrl_d_question)) command = "quit";
+  } else {
+    const bool expanded = expand_console_line(line, command);
+    free(line);
+    if (!expanded) {
+      fflush(stdout);
+      return;
+    }
+    if (!command.empty()) add_history(command.c_str());
+  }
+  if (command == "quit" || command == "exit") {
+    console_exit();
+    return;
+  }
+  if (command == "history") {
+    list_history();
+  } else if (tcleval(tclinterp, command.c_str()) != TCL_OK && !exit_requested()) {
+    print_error("ERROR: TCL Error for Command \"%s\".\n", command.c_str());
+  }
+  if (exit_requested()) console_restore_terminal();
+  fflush(stdout);
+}
+
+void start_console() {
+  mark_console_thread();
+  print_welcome();
+  make_tempoutputdirectory();
+
+  rl_completion_entry_function = nullptr;
+  rl_attempted_completion_function = custom_completer;
+  currentcompletionlist = &completioncommands;
+  using_history();
+
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  Tcl_FindExecutable(cwd.c_str());
+  tclinterp = nullptr;
+  tclinterp = Tcl_CreateInterp();
+  tclregistercommands(tclinterp);
+
+  // Nothing is evaluated before the main thread has finished start-up and runs its loop.
+  while (!main_loop_running() && !threadexit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (threadexit) return;
+
+  rl_instream = stdin;
+  rl_outstream = stdout;
+  const std::string prompt = console_prompt();
+  rl_callback_handler_install(prompt.c_str(), readlinehandler);
+  handler_installed = true;
+
+  if (FILE* f = fopen(configscript.c_str(), "r")) {
+    fclose(f);
+    tclsourceeval(tclinterp, configscript);
+  }
+  if (!exit_requested() && !tclinitscript.empty()) tclsourceeval(tclinterp, tclinitscript);
+  fflush(stdout);
+  if (exit_requested()) {
+    console_restore_terminal();
+    return;
+  }
+
+  const int fd = fileno(rl_instream);
+  while (!threadexit && !exit_requested()) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(fd, &ready);
+    struct timeval timeout = {1, 0};
+    const int n = select(fd + 1, &ready, nullptr, nullptr, &timeout);
+    if (threadexit) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      print_warning("WARNING: I/O STREAM ERROR\n");
+      fflush(stdout);
+      // Input that cannot be watched can never bring a line: treat it as its end.
+      readlinehandler(nullptr);
+      continue;
+    }
+    if (n > 0) rl_callback_read_char();
+  }
+  console_restore_terminal();
+}

@@ -1,0 +1,22 @@
+// Redirection of standard output into a log file and back. Process-wide: while it is active
+// the output of every thread goes to the file, without colour escapes.
+#pragma once
+
+#include <cstdio>
+
+extern FILE* logfile;    // the open log file, or nullptr
+extern int stdout_copy;  // the terminal's descriptor 1, saved while a log is active; -1 otherwise
+
+enum redirect_status {
+  REDIRECT_OK = 0,
+  REDIRECT_DUP_FAILED = -1,
+  REDIRECT_OPEN_FAILED = -2,
+  REDIRECT_ALREADY_ACTIVE = -3  // a second log would lose the terminal's saved descriptor
+};
+
+// Sends standard output into `path`, opened with `mode` ("w" or "a").
+int redirect_to_file(const char* path, const char* mode);
+// Restores standard output; -1 when no log file is active, else 0.
+int close_redirection();
+// The same, limited to calls that are safe inside a signal handler.
+void close_redirection_from_signal();

@@ -1,0 +1,74 @@
+#include "shell/shell_state.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+
+int processid = 0;
+std::atomic<int> threadexit{0};
+char showgui = 1;
+int qamode = 0;
+std::string tclinitscript;
+std::string configscript;
+std::string tempoutputdirectory = "/tmp/UNKNOWNUSER/";
+Tcl_Interp* tclinterp = nullptr;
+int maxthreads = 8;
+int reachablecomponentsusespecialnets = 1;
+int reachablecomponentscalledfromspecialnet = 0;
+
+namespace {
+std::atomic<bool> console_thread_known{false};
+std::thread::id console_thread_id;
+
+// The plain loop used without a window; null while none runs.
+std::atomic<GMainLoop*> plain_loop{nullptr};
+std::atomic<bool> toolkit_loop{false};
+std::atomic<bool> loop_running{false};
+
+gboolean mark_running(gpointer) {
+  loop_running = true;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean quit_from_main_thread(gpointer) {
+  if (toolkit_loop) {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  } else if (GMainLoop* loop = plain_loop.load()) {
+    g_main_loop_quit(loop);
+  }
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+bool on_console_thread() { return console_thread_known && std::this_thread::get_id() == console_thread_id; }
+
+void mark_console_thread() {
+  console_thread_id = std::this_thread::get_id();
+  console_thread_known = true;
+}
+
+bool main_loop_running() { return loop_running; }
+
+void quit_main_loop() {
+  // The loop's owner quits it: an idle callback runs on the main thread's context.
+  g_idle_add(quit_from_main_thread, nullptr);
+}
+
+void run_main_loop(bool gui) {
+  toolkit_loop = gui;
+  // Marked running from inside the loop, so nothing waiting on it starts too early.
+  g_idle_add(mark_running, nullptr);
+  if (gui) {
+    gtk_main();
+  } else {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    plain_loop = loop;
+    g_main_loop_run(loop);
+    plain_loop = nullptr;
+    g_main_loop_unref(loop);
+  }
+  loop_running = false;
+}
+
+std::string console_prompt() { return std::string("[") + PROGRAM_NAME + "-" + TALVO_VERSION + "]%> "; }

@@ -1,0 +1,102 @@
+#include "shell/startup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "netlist/flow_step.h"
+#include "shell/backtrace.h"
+#include "shell/console.h"
+#include "shell/log_redirection.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+void print_version() {
+  print_error("%s, Version: %s - Compiled on %s %s on host %s\n", PROGRAM_NAME, TALVO_VERSION, __DATE__, __TIME__,
+              TALVO_BUILD_HOST);
+}
+
+void print_usage() {
+  printf("Usage: %s [COMMAND LINE OPTIONS]\n\n", PROGRAM_NAME);
+  printf("-help                     print this message.\n");
+  printf("-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup.\n");
+  printf("-no_gui                   disable GUI window at startup.\n\n");
+  fflush(stdout);
+}
+
+bool check_command_line(int argc, char** argv) {
+  bool valid = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* w = argv[i];
+    if (!strcmp(w, "-help")) {
+      print_usage();
+      return false;
+    }
+    if (!strcmp(w, "-f")) {
+      if (i + 1 >= argc) {
+        print_usage();
+        return false;
+      }
+      ++i;  // the file name, whatever it is
+    } else if (strcmp(w, "-no_gui") != 0 && strcmp(w, "-qamode") != 0) {
+      print_error("Invalid Command Line Parameter \"%s\"\n", w);
+      valid = false;
+    }
+  }
+  if (!valid) print_usage();
+  return valid;
+}
+
+void apply_command_line(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (!strcmp(argv[i], "-no_gui")) showgui = 0;
+    else if (!strcmp(argv[i], "-f") && i + 1 < argc) tclinitscript = argv[i + 1];
+    else if (!strcmp(argv[i], "-qamode")) qamode = 1;
+  }
+}
+
+void set_configscript(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // The running image itself, so that a program found through PATH still finds its own file.
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::weakly_canonical(fs::path(argv0), ec);
+  configscript = (exe.parent_path() / "config.qel").string();
+}
+
+void init_globals() {
+  currentflowstep = 0;
+  currentvintegrationmode = 0;
+  srand(static_cast<unsigned>(time(nullptr)));
+  // The design and library tables, the design-file state and the cluster and partitioning
+  // tables are reset here, in this order, by their subsystems' start-up resets:
+  //   clearstructs(); clearioglobals(); clearmultilevelglobals();
+}
+
+static void write_text(int fd, const char* text) {
+  ssize_t ignored = write(fd, text, strlen(text));
+  (void)ignored;
+}
+
+void sigint_handler(int) {
+  // Only descriptor calls: the signal may arrive inside any buffered output.
+  close_redirection_from_signal();
+  if (!ask_exit_question(STDIN_FILENO, "\nCtrl-C Interrupt Detected.\nAre you sure you want to exit? (y/n): ")) return;
+  write_text(STDERR_FILENO, "\033[0;34mINFO: Forcing Exit!\n\033[0;0m");
+  kill(processid, SIGKILL);
+}
+
+void sigsegv_handler(int) {
+  close_redirection_from_signal();
+  print_error("ERROR: Segmentation Violation! Please contact the EDA Tool developers for fixing this problem.\n");
+  dump_backtrace();
+  printf("Exit...\n");
+  fflush(stdout);
+  kill(processid, SIGKILL);
+}

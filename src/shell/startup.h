@@ -1,0 +1,23 @@
+// Process start-up: banner, usage, command-line options, signal handlers and the start-up reset.
+#pragma once
+
+// The red version line: name, version, build date and host.
+void print_version();
+// The usage text of the command line.
+void print_usage();
+
+// Checks every option word after the program name. Prints the usage (after a line for each
+// invalid word) and returns false when start-up must stop: -help, -f without a file name, or any
+// invalid word. True when start-up goes on.
+bool check_command_line(int argc, char** argv);
+// Takes the options into showgui, tclinitscript and qamode.
+void apply_command_line(int argc, char** argv);
+
+// The start-up script path: config.qel in the real directory of the running executable.
+void set_configscript(const char* argv0);
+
+// The start-up reset of every global (called once, before the main loop).
+void init_globals();
+
+void sigint_handler(int signal);
+void sigsegv_handler(int signal);
