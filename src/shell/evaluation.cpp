@@ -45,14 +45,15 @@ int source_command_file(Tcl_Interp* interp, const char* line, std::string& filen
       Tcl_Obj* text = Tcl_NewStringObj(raw.c_str(), static_cast<int>(raw.size()));
       Tcl_IncrRefCount(text);
       Tcl_Obj* name = Tcl_SubstObj(interp, text, TCL_SUBST_ALL);
-      Tcl_DecrRefCount(text);
       if (name) {
+        Tcl_IncrRefCount(name);
         filename = Tcl_GetString(name);
         Tcl_DecrRefCount(name);
         kind = 1;
       } else {
         kind = -1;
       }
+      Tcl_DecrRefCount(text);
     }
     // {*}-expanded words are left to the interpreter's own `source`.
   }

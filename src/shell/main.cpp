@@ -1,9 +1,11 @@
 // Process entry point: banner, signals, options, the console thread, the window and the main loop.
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -15,7 +17,22 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 
+// A closed standard descriptor would be taken by the next file or pipe the process opens, and the
+// console would then wait on something that is not its input: give it /dev/null instead, which
+// reads as the end of input.
+static void open_missing_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 int main(int argc, char** argv) {
+  open_missing_standard_descriptors();
   install_new_handler();
   static char mkl_setting[] = "MKL_THREADING_LAYER=SEQUENTIAL";
   if (putenv(mkl_setting) != 0) print_error("ERROR: Cannot Set MKL_THREADING_LAYER Enviroment variable!");

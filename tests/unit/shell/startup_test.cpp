@@ -1,0 +1,176 @@
+// The binary as a user runs it: options, scripts, the console on standard input, QA mode and
+// the ends of the process.
+#include <gtest/gtest.h>
+
+#include "run_talvo.h"
+
+namespace {
+
+const char* const kUsage = "Usage: Talvo [COMMAND LINE OPTIONS]";
+const char* const kBanner = "Welcome to the Talvo";
+
+struct OptionCase {
+  std::vector<std::string> args;
+  std::vector<std::string> present;
+  std::vector<std::string> absent;
+};
+
+TEST(Startup, OptionsThatStopStartUp) {
+  const std::vector<OptionCase> cases = {
+      {{"-help"}, {"Talvo, Version: ", kUsage, "-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup."},
+       {kBanner, "Invalid"}},
+      // -help before an invalid word: the usage once, no complaint about the word.
+      {{"-help", "-bogus"}, {kUsage}, {"Invalid", kBanner}},
+      // Any invalid word stops start-up, wherever it stands.
+      {{"-bogus", "-no_gui"}, {"Invalid Command Line Parameter \"-bogus\"", kUsage}, {kBanner}},
+      {{"-no_gui", "-f"}, {kUsage}, {kBanner, "Invalid"}},
+  };
+  for (const auto& c : cases) {
+    const TalvoRun run = run_talvo(c.args);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const auto& s : c.present) EXPECT_NE(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+    for (const auto& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+  }
+  // The usage is printed exactly once even with -help after a bad word.
+  const TalvoRun run = run_talvo({"-bogus", "-help"});
+  EXPECT_EQ(run.output.find(kUsage), run.output.rfind(kUsage));
+}
+
+TEST(Startup, ScriptWithoutExitEndsAtEndOfInput) {
+  ScratchDir dir;
+  write_file(dir.file("s.tcl"), "puts \"from script\"\nset_maxthreads 3\n");
+  for (bool closed : {false, true}) {
+    const TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", closed, 0, 30);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("from script"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Ctrl-D Detected."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos) << run.output;
+  }
+}
+
+TEST(Startup, ExitEndsTheScriptEvenInsideCatch) {
+  ScratchDir dir;
+  write_file(dir.file("s.tcl"), "puts before\nproc leave {} { catch { exit } }\nleave\nputs \"not reached\"\n");
+  const TalvoRun run = run_talvo({"-no_gui", "-qamode", "-f", dir.file("s.tcl")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("before"), std::string::npos);
+  EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos);
+  EXPECT_EQ(run.output.find("not reached"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Ctrl-D"), std::string::npos) << run.output;
+}
+
+TEST(Startup, QaModeEndsAtTheFirstErrorWithStatus13) {
+  ScratchDir dir;
+  write_file(dir.file("bad.tcl"), "puts one\nerror \"broken on purpose\"\nputs two\n");
+  TalvoRun run = run_talvo({"-no_gui", "-qamode", "-f", dir.file("bad.tcl")});
+  EXPECT_EQ(run.status, 13) << run.output;
+  EXPECT_NE(run.output.find("QA MODE ERROR: broken on purpose"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("two"), std::string::npos);
+
+  // Without QA mode the failure is reported and the console goes on.
+  run = run_talvo({"-no_gui", "-f", dir.file("bad.tcl")}, "puts \"still here\"\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("ERROR: TCL Error for File \"" + dir.file("bad.tcl") + "\"."), std::string::npos);
+  EXPECT_NE(run.output.find("still here"), std::string::npos) << run.output;
+
+  // A console line in QA mode.
+  run = run_talvo({"-no_gui", "-qamode"}, "puts ok\nno_such_command\nputs late\n");
+  EXPECT_EQ(run.status, 13) << run.output;
+  EXPECT_NE(run.output.find("QA MODE ERROR: invalid command name \"no_such_command\""), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("late\n"), std::string::npos);
+}
+
+TEST(Startup, MissingScriptAndScriptNamedLikeAnOption) {
+  // The word after -f is the file name whatever it is; the second scan still turns the window off.
+  const TalvoRun run = run_talvo({"-f", "-no_gui"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("ERROR: TCL Error for File \"-no_gui\"."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Starting Talvo GUI"), std::string::npos) << run.output;
+}
+
+TEST(Console, LinesHistoryAndEndOfInput) {
+  const std::string input =
+      "set x 41\n"
+      "incr x\n"
+      "!!\n"         // the previous command again: 43
+      "!nosuch\n"    // a failed expansion is reported and nothing runs
+      "history\n"
+      "\n"           // an empty line: nothing, not in the history
+      "no_such_command\n";
+  const TalvoRun run = run_talvo({"-no_gui"}, input);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("42\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("43\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR: !nosuch: event not found"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("invalid command name \"!nosuch"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1: set x 41\n2: incr x\n3: incr x\n4: history\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR: TCL Error for Command \"no_such_command\"."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos);
+}
+
+TEST(Console, CtrlDAnsweredNoGoesOn) {
+  // Ctrl-D on an empty line asks; 'n' goes on, and the later end of input ends the process.
+  const TalvoRun run = run_talvo({"-no_gui"}, "\x04nputs \"went on\"\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("went on"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos);
+}
+
+TEST(Console, WholeLineQuitAndSourceByFirstWordOnly) {
+  ScratchDir dir;
+  write_file(dir.file("a.tcl"), "puts \"sourced a\"\n");
+  const std::string input = "puts \"source " + dir.file("a.tcl") + "\"\n" +  // a message, not a source command
+                            "set f " + dir.file("a.tcl") + "\n" +
+                            "source $f\n" +
+                            "source quit\n" +  // the file word is never run as a command
+                            "puts \"after source quit\"\n" +
+                            "quit\n" +
+                            "puts \"not reached\"\n";
+  const TalvoRun run = run_talvo({"-no_gui"}, input);
+  EXPECT_EQ(run.status, 0) << run.output;
+  const size_t first = run.output.find("sourced a");
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("sourced a", first + 1), std::string::npos) << "sourced twice:\n" << run.output;
+  EXPECT_NE(run.output.find("ERROR: TCL Error for File \"quit\"."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("after source quit"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("not reached"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Ctrl-D"), std::string::npos) << run.output;
+}
+
+TEST(Console, FailingLineEndsTheLogAndShowsTheErrorOnTheTerminal) {
+  ScratchDir dir;
+  const std::string log = dir.file("run.log");
+  const TalvoRun run =
+      run_talvo({"-no_gui"}, "log_output_to_file " + log + "\nputs \"into the log\"\nerror \"boom here\"\nputs back\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string text = read_file(log);
+  EXPECT_NE(text.find("into the log"), std::string::npos) << text;
+  EXPECT_NE(text.find("boom here"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "colour escapes in the log";
+  EXPECT_EQ(text.find("back"), std::string::npos) << text;
+  EXPECT_EQ(run.output.find("into the log"), std::string::npos);
+  EXPECT_NE(run.output.find("boom here"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("back\n"), std::string::npos) << run.output;
+}
+
+TEST(Allocation, FailingNewInTheBinaryStopsWithItsReport) {
+  // A name far larger than the memory left: Tcl builds it, the command's own copy cannot be made.
+  ScratchDir dir;
+  write_file(dir.file("big.tcl"), "set_tempoutputdirectory " + dir.path +
+                                      "\nset_tempoutputdirectory [string repeat a 300000000]\nputs survived\n");
+  const TalvoRun run = run_talvo({"-no_gui", "-qamode", "-f", dir.file("big.tcl")}, "", false, 600 * 1024);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("ERROR: Unable to Allocate Memory (new)!"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("DEBUG: Attempting to generate Stack Backtrace:"), std::string::npos);
+  EXPECT_NE(run.output.find("Exit..."), std::string::npos);
+  EXPECT_EQ(run.output.find("survived"), std::string::npos);
+  const size_t named = run.output.find("INFO: Wrote Stack Backtrace to " + dir.path + "/backtrace-");
+  ASSERT_NE(named, std::string::npos) << run.output;
+  const size_t start = run.output.find(dir.path, named);
+  const std::string file = run.output.substr(start, run.output.find(".temp.", start) + 5 - start);
+  EXPECT_NE(read_file(file).find("DEBUG: Obtained"), std::string::npos) << file;
+}
+
+}  // namespace
