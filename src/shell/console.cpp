@@ -21,6 +21,7 @@
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/stdout_channel.h"
 
 static bool handler_installed = false;
 
@@ -135,6 +136,7 @@ void start_console() {
   std::error_code ec;
   const std::string cwd = std::filesystem::current_path(ec).string();
   Tcl_FindExecutable(cwd.c_str());
+  route_tcl_stdout_through_stdio();
   tclinterp = nullptr;
   tclinterp = Tcl_CreateInterp();
   tclregistercommands(tclinterp);

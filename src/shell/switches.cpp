@@ -25,7 +25,8 @@ CommandArgs::CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], co
     : interp_(interp), objc_(objc), objv_(objv), usage_(usage ? usage : "") {}
 
 bool CommandArgs::usage() const {
-  Tcl_WrongNumArgs(interp_, 1, objv_, usage_);
+  // A command without arguments gets no trailing blank in its usage line.
+  Tcl_WrongNumArgs(interp_, 1, objv_, *usage_ ? usage_ : nullptr);
   return false;
 }
 

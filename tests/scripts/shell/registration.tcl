@@ -1,0 +1,20 @@
+# Every command name of the system is registered; unbuilt ones fail loudly.
+set f [open src/shell/command_names.inc]
+set names [regexp -all -inline {"[^"]+"} [read $f]]
+close $f
+set registered [info commands]
+set missing {}
+foreach quoted $names {
+  set name [string trim $quoted \"]
+  if {[lsearch -exact $registered $name] < 0} { lappend missing $name }
+}
+puts "names=[llength $names] missing=[llength $missing] $missing"
+if {[llength $names] != 1130 || [llength $missing] != 0} { error "registration incomplete" }
+
+# An alias answers like its main command; an unbuilt command is an error, never a silent no-op.
+foreach cmd {load_lef read_lef report_timing save_multilevel_verilog} {
+  if {![catch {$cmd}]} { error "$cmd succeeded without its subsystem" }
+}
+# The system's exit replaces Tcl's: `exit` with an argument is a usage error, not a process exit.
+if {![catch {exit 3}]} { error "exit 3 accepted" }
+puts "done"
