@@ -49,7 +49,7 @@ if {[file exists $tmp/b.log]} { error "the refused log was created" }
 set f [open $tmp/a.log]
 set text [read $f]
 close $f
-puts "log=[string map {\n |} $text]"
+puts "log=[string map {\n | " " _} $text]"
 if {[string first "\033" $text] >= 0} { error "colour escapes in the log" }
 catch {log_output_to_file -append} msg
 puts "usage: $msg"
