@@ -100,6 +100,7 @@ static void list_history() {
 void readlinehandler(char* line) {
   std::string command;
   if (!line) {
+    fflush(stdout);  // what was printed comes before the question on the terminal
     if (ask_exit_question(fileno(rl_instream ? rl_instream : stdin), ctrl_d_question)) command = "quit";
   } else {
     const bool expanded = expand_console_line(line, command);

@@ -15,8 +15,8 @@
 #include <sstream>
 
 TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input, bool close_stdin,
-                   long address_space_kb, int timeout_s) {
-  const std::string binary = std::string(TALVO_BINARY_DIR) + "/Talvo";
+                   long address_space_kb, int timeout_s, const std::string& program) {
+  const std::string binary = program.empty() ? talvo_binary() : program;
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return {};
   const pid_t pid = fork();
@@ -79,6 +79,8 @@ TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& inpu
   run.output = std::regex_replace(raw, std::regex("\x1b\\[[0-9;]*m"), "");
   return run;
 }
+
+std::string talvo_binary() { return std::string(TALVO_BINARY_DIR) + "/Talvo"; }
 
 ScratchDir::ScratchDir() {
   char templ[] = "/tmp/talvo-test-XXXXXX";

@@ -9,11 +9,14 @@ struct TalvoRun {
   std::string output;  // standard output and standard error together, colour escapes removed
 };
 
-// Runs build/Talvo with `args`; `input` is written to its standard input, which then reaches its
+// Runs `binary` (the built one when empty) with `args`; `input` is written to its standard input, which then reaches its
 // end (or is closed before start when close_stdin). address_space_kb > 0 limits its memory.
 // The child is killed after timeout_s seconds.
 TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input = "", bool close_stdin = false,
-                   long address_space_kb = 0, int timeout_s = 60);
+                   long address_space_kb = 0, int timeout_s = 60, const std::string& binary = "");
+
+// The built binary.
+std::string talvo_binary();
 
 // A fresh scratch directory, removed by the destructor.
 struct ScratchDir {

@@ -2,6 +2,8 @@
 // the ends of the process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "run_talvo.h"
 
 namespace {
@@ -80,6 +82,34 @@ TEST(Startup, QaModeEndsAtTheFirstErrorWithStatus13) {
   EXPECT_NE(run.output.find("QA MODE ERROR: invalid command name \"no_such_command\""), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("late\n"), std::string::npos);
+}
+
+TEST(Startup, ConfigScriptBesideTheExecutableRunsBeforeTheScript) {
+  ScratchDir dir;
+  const std::string binary = dir.file("Talvo");
+  std::filesystem::copy_file(talvo_binary(), binary);
+  std::filesystem::permissions(binary, std::filesystem::perms::owner_all);
+  write_file(dir.file("config.qel"), "puts \"config ran\"\nset_maxthreads 2\n");
+  write_file(dir.file("s.tcl"), "puts \"script ran\"\nreport_maxthreads\nexit\n");
+  TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", false, 0, 60, binary);
+  EXPECT_EQ(run.status, 0) << run.output;
+  const size_t config = run.output.find("config ran");
+  ASSERT_NE(config, std::string::npos) << run.output;
+  EXPECT_LT(config, run.output.find("script ran")) << run.output;
+  EXPECT_NE(run.output.find("INFO: Maximum Number of Threads is 2"), std::string::npos) << run.output;
+
+  // A failing start-up file in QA mode ends the process before any console line runs.
+  write_file(dir.file("config.qel"), "error \"bad config\"\n");
+  run = run_talvo({"-no_gui", "-qamode"}, "puts typed\n", false, 0, 60, binary);
+  EXPECT_EQ(run.status, 13) << run.output;
+  EXPECT_NE(run.output.find("QA MODE ERROR: bad config"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("typed\n"), std::string::npos) << run.output;
+
+  // Without the file nothing is sourced and nothing is said about it.
+  std::filesystem::remove(dir.file("config.qel"));
+  run = run_talvo({"-no_gui"}, "", false, 0, 60, binary);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("config.qel"), std::string::npos) << run.output;
 }
 
 TEST(Startup, MissingScriptAndScriptNamedLikeAnOption) {
