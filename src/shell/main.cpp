@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
 
   // The console prepares itself meanwhile; it evaluates nothing before the main loop runs.
   std::thread consolethread(start_console);
+  // Ctrl-C is taken on the console thread: its question then reads standard input alone, never
+  // racing the line editor for the answer.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
 
   showgui = 1;
   outputtologfile = 0;

@@ -33,6 +33,7 @@ std::string output_of_failure(const ScratchDir& dir, F fail) {
 }
 
 TEST(AllocationDeathTest, EachWrapperStopsWithItsOwnName) {
+  if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer stops impossible allocations itself";
   ScratchDir dir;
   tempoutputdirectory = dir.path + "/";
   processid = 4242;
@@ -58,6 +59,7 @@ TEST(AllocationDeathTest, EachWrapperStopsWithItsOwnName) {
 }
 
 TEST(AllocationDeathTest, UnwritableBacktraceFileKeepsTheConsoleReport) {
+  if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer stops impossible allocations itself";
   ScratchDir dir;
   tempoutputdirectory = "/nonexistent-talvo-dir/";
   const std::string out = output_of_failure(dir, [] { __wrap_malloc(huge); });

@@ -14,14 +14,19 @@
 #include <regex>
 #include <sstream>
 
-TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input, bool close_stdin,
-                   long address_space_kb, int timeout_s, const std::string& program) {
-  const std::string binary = program.empty() ? talvo_binary() : program;
+std::string talvo_binary() { return std::string(TALVO_BINARY_DIR) + "/Talvo"; }
+
+static std::string without_colours(const std::string& raw) {
+  return std::regex_replace(raw, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
+TalvoProcess::TalvoProcess(const std::vector<std::string>& args, const Options& options) {
+  const std::string binary = options.binary.empty() ? talvo_binary() : options.binary;
   int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (close_stdin) {
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (options.close_stdin) {
       close(STDIN_FILENO);
     } else {
       dup2(in_pipe[0], STDIN_FILENO);
@@ -32,8 +37,9 @@ TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& inpu
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
-    if (address_space_kb > 0) {
-      struct rlimit limit = {static_cast<rlim_t>(address_space_kb) * 1024, static_cast<rlim_t>(address_space_kb) * 1024};
+    if (options.address_space_kb > 0) {
+      const rlim_t bytes = static_cast<rlim_t>(options.address_space_kb) * 1024;
+      struct rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_AS, &limit);
     }
     unsetenv("DISPLAY");
@@ -46,41 +52,82 @@ TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& inpu
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  // The input is small: it fits the pipe, and closing it is the end of input.
-  if (!input.empty()) {
-    ssize_t ignored = write(in_pipe[1], input.data(), input.size());
+  in_ = in_pipe[1];
+  out_ = out_pipe[0];
+}
+
+TalvoProcess::~TalvoProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
+}
+
+void TalvoProcess::write_input(const std::string& text) {
+  // Small texts: they fit the pipe.
+  if (in_ >= 0 && !text.empty()) {
+    ssize_t ignored = write(in_, text.data(), text.size());
     (void)ignored;
   }
-  close(in_pipe[1]);
+}
 
+void TalvoProcess::close_input() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+void TalvoProcess::send_signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+bool TalvoProcess::read_some(int timeout_ms) {
+  struct pollfd p = {out_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return true;
+  char buf[4096];
+  const ssize_t n = read(out_, buf, sizeof buf);
+  if (n <= 0) return false;
+  raw_.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+bool TalvoProcess::wait_for(const std::string& text, int timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (without_colours(raw_).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline || out_ < 0) return false;
+    if (!read_some(100)) return without_colours(raw_).find(text) != std::string::npos;
+  }
+  return true;
+}
+
+TalvoRun TalvoProcess::finish(int timeout_s) {
   TalvoRun run;
-  std::string raw;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   bool timed_out = false;
-  for (;;) {
-    struct pollfd p = {out_pipe[0], POLLIN, 0};
-    const int left = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (left <= 0) {
+  while (out_ >= 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
       timed_out = true;
       break;
     }
-    if (poll(&p, 1, left) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = read(out_pipe[0], buf, sizeof buf);
-    if (n <= 0) break;
-    raw.append(buf, static_cast<size_t>(n));
+    if (!read_some(100)) break;
   }
-  if (timed_out) kill(pid, SIGKILL);
-  close(out_pipe[0]);
+  if (timed_out) kill(pid_, SIGKILL);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
   run.status = timed_out ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = std::regex_replace(raw, std::regex("\x1b\\[[0-9;]*m"), "");
+  run.output = without_colours(raw_);
   return run;
 }
 
-std::string talvo_binary() { return std::string(TALVO_BINARY_DIR) + "/Talvo"; }
+TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input,
+                   const TalvoProcess::Options& options, int timeout_s) {
+  TalvoProcess process(args, options);
+  process.write_input(input);
+  process.close_input();
+  return process.finish(timeout_s);
+}
 
 ScratchDir::ScratchDir() {
   char templ[] = "/tmp/talvo-test-XXXXXX";

@@ -1,22 +1,56 @@
 // Runs the built binary as a child process for start-up and console tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
+
+// True in a build with the address sanitizer, whose allocator answers impossible sizes itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 struct TalvoRun {
   int status = -1;     // exit status; 128 + signal when a signal ended it; -2 on time-out
   std::string output;  // standard output and standard error together, colour escapes removed
 };
 
-// Runs `binary` (the built one when empty) with `args`; `input` is written to its standard input, which then reaches its
-// end (or is closed before start when close_stdin). address_space_kb > 0 limits its memory.
-// The child is killed after timeout_s seconds.
-TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input = "", bool close_stdin = false,
-                   long address_space_kb = 0, int timeout_s = 60, const std::string& binary = "");
-
 // The built binary.
 std::string talvo_binary();
+
+// One running binary with a pipe on its standard input and one on its output (stdout and stderr).
+class TalvoProcess {
+ public:
+  struct Options {
+    bool close_stdin = false;     // start with standard input closed
+    long address_space_kb = 0;    // > 0 limits its memory
+    std::string binary;           // the built binary when empty
+  };
+  TalvoProcess(const std::vector<std::string>& args, const Options& options);
+  ~TalvoProcess();
+
+  void write_input(const std::string& text);
+  void close_input();
+  void send_signal(int signal);
+  // Reads output until `text` has appeared (true) or the time is up (false).
+  bool wait_for(const std::string& text, int timeout_s = 30);
+  // Reads the rest of the output and waits for the end; kills the process after timeout_s.
+  TalvoRun finish(int timeout_s = 60);
+
+ private:
+  bool read_some(int timeout_ms);
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string raw_;
+};
+
+// Runs the binary with `args`; `input` is written to its standard input, which then reaches its end.
+TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input = "",
+                   const TalvoProcess::Options& options = {}, int timeout_s = 60);
 
 // A fresh scratch directory, removed by the destructor.
 struct ScratchDir {

@@ -2,6 +2,8 @@
 // the ends of the process.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 
 #include "run_talvo.h"
@@ -43,7 +45,7 @@ TEST(Startup, ScriptWithoutExitEndsAtEndOfInput) {
   ScratchDir dir;
   write_file(dir.file("s.tcl"), "puts \"from script\"\nset_maxthreads 3\n");
   for (bool closed : {false, true}) {
-    const TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", closed, 0, 30);
+    const TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", {closed, 0, ""}, 30);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("from script"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Ctrl-D Detected."), std::string::npos) << run.output;
@@ -91,7 +93,7 @@ TEST(Startup, ConfigScriptBesideTheExecutableRunsBeforeTheScript) {
   std::filesystem::permissions(binary, std::filesystem::perms::owner_all);
   write_file(dir.file("config.qel"), "puts \"config ran\"\nset_maxthreads 2\n");
   write_file(dir.file("s.tcl"), "puts \"script ran\"\nreport_maxthreads\nexit\n");
-  TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", false, 0, 60, binary);
+  TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", {false, 0, binary});
   EXPECT_EQ(run.status, 0) << run.output;
   const size_t config = run.output.find("config ran");
   ASSERT_NE(config, std::string::npos) << run.output;
@@ -100,16 +102,25 @@ TEST(Startup, ConfigScriptBesideTheExecutableRunsBeforeTheScript) {
 
   // A failing start-up file in QA mode ends the process before any console line runs.
   write_file(dir.file("config.qel"), "error \"bad config\"\n");
-  run = run_talvo({"-no_gui", "-qamode"}, "puts typed\n", false, 0, 60, binary);
+  run = run_talvo({"-no_gui", "-qamode"}, "puts typed\n", {false, 0, binary});
   EXPECT_EQ(run.status, 13) << run.output;
   EXPECT_NE(run.output.find("QA MODE ERROR: bad config"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("typed\n"), std::string::npos) << run.output;
 
   // Without the file nothing is sourced and nothing is said about it.
   std::filesystem::remove(dir.file("config.qel"));
-  run = run_talvo({"-no_gui"}, "", false, 0, 60, binary);
+  run = run_talvo({"-no_gui"}, "", {false, 0, binary});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("config.qel"), std::string::npos) << run.output;
+}
+
+TEST(Startup, WithoutADisplayTheConsoleStillRuns) {
+  // The window cannot open (no display): the error, and the console goes on without it.
+  const TalvoRun run = run_talvo({}, "puts \"console works\"\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Starting Talvo GUI...\nERROR: Cannot start Talvo Tool!"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("console works"), std::string::npos) << run.output;
 }
 
 TEST(Startup, MissingScriptAndScriptNamedLikeAnOption) {
@@ -146,6 +157,34 @@ TEST(Console, CtrlDAnsweredNoGoesOn) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("went on"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos);
+}
+
+TEST(Console, CtrlCAsksAndEndOfInputAnswersYes) {
+  {
+    // 'n' goes on with the console.
+    TalvoProcess talvo({"-no_gui"}, {});
+    ASSERT_TRUE(talvo.wait_for("]%> "));
+    talvo.send_signal(SIGINT);
+    ASSERT_TRUE(talvo.wait_for("Are you sure you want to exit? (y/n): "));
+    talvo.write_input("nputs alive\n");
+    talvo.close_input();
+    const TalvoRun run = talvo.finish();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Ctrl-C Interrupt Detected."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("alive\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Forcing Exit"), std::string::npos) << run.output;
+  }
+  {
+    // No answer can ever come: the question must not be asked for ever.
+    TalvoProcess talvo({"-no_gui"}, {});
+    ASSERT_TRUE(talvo.wait_for("]%> "));
+    talvo.send_signal(SIGINT);
+    ASSERT_TRUE(talvo.wait_for("Are you sure you want to exit? (y/n): "));
+    talvo.close_input();
+    const TalvoRun run = talvo.finish(30);
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+    EXPECT_NE(run.output.find("INFO: Forcing Exit!"), std::string::npos) << run.output;
+  }
 }
 
 TEST(Console, WholeLineQuitAndSourceByFirstWordOnly) {
@@ -186,11 +225,12 @@ TEST(Console, FailingLineEndsTheLogAndShowsTheErrorOnTheTerminal) {
 }
 
 TEST(Allocation, FailingNewInTheBinaryStopsWithItsReport) {
+  if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   // A name far larger than the memory left: Tcl builds it, the command's own copy cannot be made.
   ScratchDir dir;
   write_file(dir.file("big.tcl"), "set_tempoutputdirectory " + dir.path +
                                       "\nset_tempoutputdirectory [string repeat a 300000000]\nputs survived\n");
-  const TalvoRun run = run_talvo({"-no_gui", "-qamode", "-f", dir.file("big.tcl")}, "", false, 600 * 1024);
+  const TalvoRun run = run_talvo({"-no_gui", "-qamode", "-f", dir.file("big.tcl")}, "", {false, 600 * 1024, ""});
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("ERROR: Unable to Allocate Memory (new)!"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("DEBUG: Attempting to generate Stack Backtrace:"), std::string::npos);
