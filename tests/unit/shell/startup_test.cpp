@@ -118,8 +118,10 @@ TEST(Startup, WithoutADisplayTheConsoleStillRuns) {
   // The window cannot open (no display): the error, and the console goes on without it.
   const TalvoRun run = run_talvo({}, "puts \"console works\"\n");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Starting Talvo GUI...\nERROR: Cannot start Talvo Tool!"), std::string::npos)
-      << run.output;
+  // The console thread prints its notice meanwhile: the two lines need not be adjacent.
+  const size_t starting = run.output.find("Starting Talvo GUI...");
+  ASSERT_NE(starting, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR: Cannot start Talvo Tool!", starting), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("console works"), std::string::npos) << run.output;
 }
 
