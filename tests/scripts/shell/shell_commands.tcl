@@ -66,6 +66,7 @@ catch {more a b c} msg
 puts "usage: $msg"
 
 # Manual pages: only a command name selects a page.
+man set_maxthreads
 if {![catch {man no_such_command}]} { error "man without a page accepted" }
 if {![catch {man ../../etc/passwd}]} { error "man with a path accepted" }
 catch {man} msg
