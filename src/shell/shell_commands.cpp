@@ -16,7 +16,6 @@
 #include "netlist/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/console.h"
-#include "shell/evaluation.h"
 #include "shell/log_redirection.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
@@ -170,7 +169,11 @@ static int set_flowstep_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
 
 static int log_output_to_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<filename> ?-append?");
-  if (!args.count_between(2, 3) || args.word(1)[0] == '-') return args.usage(), TCL_ERROR;
+  if (!args.count_between(2, 3)) return TCL_ERROR;
+  if (args.word(1)[0] == '-') {
+    args.usage();
+    return TCL_ERROR;
+  }
   const char* mode = objc == 3 && strcmp(args.word(2), "-append") == 0 ? "a" : "w";
   switch (redirect_to_file(args.word(1), mode)) {
     case REDIRECT_OK:
@@ -206,7 +209,11 @@ static int report_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int ob
 
 static int set_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<custom directory>");
-  if (!args.count_between(2, 2) || args.word(1)[0] == '-') return args.usage(), TCL_ERROR;
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (args.word(1)[0] == '-') {
+    args.usage();
+    return TCL_ERROR;
+  }
   std::string name = args.word(1);
   if (name.back() != '/') name += '/';
   if (mkdir(name.c_str(), 0775) != 0 && errno != EEXIST) {

@@ -18,8 +18,8 @@
 #include "shell/shell_state.h"
 
 void print_version() {
-  print_error("%s, Version: %s - Compiled on %s %s on host %s\n", PROGRAM_NAME, TALVO_VERSION, __DATE__, __TIME__,
-              TALVO_BUILD_HOST);
+  print_coloured(COLOUR_ERROR, "%s, Version: %s - Compiled on %s %s on host %s\n", PROGRAM_NAME, TALVO_VERSION, __DATE__, __TIME__,
+                 TALVO_BUILD_HOST);
 }
 
 void print_usage() {
