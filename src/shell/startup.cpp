@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
 #include "shell/backtrace.h"
 #include "shell/console.h"
@@ -74,9 +75,10 @@ void init_globals() {
   currentflowstep = 0;
   currentvintegrationmode = 0;
   srand(static_cast<unsigned>(time(nullptr)));
-  // The design and library tables, the design-file state and the cluster and partitioning
-  // tables are reset here, in this order, by their subsystems' start-up resets:
-  //   clearstructs(); clearioglobals(); clearmultilevelglobals();
+  clearstructs();
+  // The design-file state and then the cluster and partitioning tables are reset here, after
+  // the netlist tables, by their subsystems' start-up resets once they exist:
+  //   clearioglobals(); clearmultilevelglobals();
 }
 
 static void write_text(int fd, const char* text) {

@@ -11,8 +11,8 @@ foreach quoted $names {
 puts "names=[llength $names] missing=[llength $missing] $missing"
 if {[llength $names] != 1130 || [llength $missing] != 0} { error "registration incomplete" }
 
-# An alias answers like its main command; an unbuilt command is an error, never a silent no-op.
-foreach cmd {load_lef read_lef report_timing save_multilevel_verilog} {
+# A command whose subsystem is not built yet is an error, never a silent no-op.
+foreach cmd {global_place detail_place report_timing save_multilevel_verilog} {
   if {![catch {$cmd}]} { error "$cmd succeeded without its subsystem" }
 }
 # The system's exit replaces Tcl's: `exit` with an argument is a usage error, not a process exit.
