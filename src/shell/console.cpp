@@ -147,7 +147,11 @@ void start_console() {
   if (threadexit) return;
 
   rl_instream = stdin;
-  rl_outstream = stdout;
+  // The prompt and the echo of typed characters stay on the terminal while a log file takes
+  // standard output: the log holds what the commands print, not the typing.
+  const int terminal_fd = dup(STDOUT_FILENO);
+  FILE* terminal = terminal_fd >= 0 ? fdopen(terminal_fd, "w") : nullptr;
+  rl_outstream = terminal ? terminal : stdout;
   const std::string prompt = console_prompt();
   rl_callback_handler_install(prompt.c_str(), readlinehandler);
   handler_installed = true;

@@ -210,6 +210,16 @@ TEST(Console, WholeLineQuitAndSourceByFirstWordOnly) {
   EXPECT_EQ(run.output.find("Ctrl-D"), std::string::npos) << run.output;
 }
 
+TEST(Console, LogHoldsTheOutputNotThePromptOrTheTyping) {
+  ScratchDir dir;
+  const std::string log = dir.file("typed.log");
+  const TalvoRun run =
+      run_talvo({"-no_gui"}, "log_output_to_file " + log + "\nputs \"only this\"\nclose_log_output_file\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(read_file(log), "only this\n");
+  EXPECT_NE(run.output.find("]%> close_log_output_file"), std::string::npos) << run.output;
+}
+
 TEST(Console, FailingLineEndsTheLogAndShowsTheErrorOnTheTerminal) {
   ScratchDir dir;
   const std::string log = dir.file("run.log");
@@ -221,7 +231,7 @@ TEST(Console, FailingLineEndsTheLogAndShowsTheErrorOnTheTerminal) {
   EXPECT_NE(text.find("boom here"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "colour escapes in the log";
   EXPECT_EQ(text.find("back"), std::string::npos) << text;
-  EXPECT_EQ(run.output.find("into the log"), std::string::npos);
+  EXPECT_EQ(run.output.find("\ninto the log\n"), std::string::npos) << run.output;  // only its typing
   EXPECT_NE(run.output.find("boom here"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("back\n"), std::string::npos) << run.output;
 }
