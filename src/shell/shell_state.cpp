@@ -51,8 +51,13 @@ void mark_console_thread() {
 bool main_loop_running() { return loop_running; }
 
 void quit_main_loop() {
-  // The loop's owner quits it: an idle callback runs on the main thread's context.
-  g_idle_add(quit_from_main_thread, nullptr);
+  // The loop's owner quits it: an idle callback runs on the main thread's context, under the
+  // toolkit's lock when the toolkit runs the loop.
+  if (toolkit_loop) {
+    gdk_threads_add_idle(quit_from_main_thread, nullptr);
+  } else {
+    g_idle_add(quit_from_main_thread, nullptr);
+  }
 }
 
 void run_main_loop(bool gui) {
