@@ -1,5 +1,6 @@
 // The shell's own commands: outside viewers, the end of the program, version, thread limit,
 // flow step, log file and temporary output directory.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,8 +32,16 @@ int run_program(const std::vector<std::string>& words) {
   // The program writes to the same descriptors: what was printed before comes first.
   fflush(stdout);
   fflush(stderr);
+  // The program starts with no signal blocked: the process blocks some for its own threads.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  const int err = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   if (err != 0) {
     print_error("ERROR: Cannot Run %s: %s!\n", argv[0], strerror(err));
     return -1;
