@@ -1,0 +1,189 @@
+#include "timing/liberty_loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "netlist/library_tables.h"
+#include "shell/messages.h"
+#include "timing/ccs_thresholds.h"
+#include "timing/ceff_thresholds.h"
+#include "timing/liberty_parser.h"
+#include "timing/timing_library.h"
+
+int libloaded = 0;
+std::vector<std::vector<std::string>> libfilenames;
+unsigned long librarycompnum_liberty = 0;
+
+namespace {
+
+// The timing library mirrors libhash: whoever frees the cells frees it first.
+struct clear_hook_registration {
+  clear_hook_registration() {
+    set_timinglibrary_clear_hook([] {
+      clear_liberty_library_data();
+    });
+  }
+} clearhookregistration;
+
+// Whole file into `out`. False after the error line when it cannot be opened or read.
+bool read_file(const std::string& path, std::string& out, bool quietopen) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) {
+    if (!quietopen) print_error("ERROR: Unable to Open File %s.\n", path.c_str());
+    return false;
+  }
+  out.clear();
+  if (fseek(f, 0, SEEK_END) == 0) {
+    const long size = ftell(f);
+    if (size > 0) out.reserve(size_t(size));
+    rewind(f);
+  }
+  char chunk[1 << 16];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+  const bool failed = ferror(f) != 0;
+  fclose(f);
+  if (failed) {
+    print_error("ERROR: Unable to Read File %s.\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// One pass of the grammar over a file's text. 1 on success, 0 when the load must fail.
+int initialise_parser(std::string_view text, bool resetunits) {
+  if (resetunits) init_lib_units();
+  lib_parser_error = 0;
+  liberty_parse_buffer(text);
+  if (lib_parser_error) {
+    print_warning("ERROR: Syntax Error(s) Encountered during Technology Library (.lib) Parsing.\n");
+    return 0;
+  }
+  return 1;
+}
+
+bool fail_load(std::optional<libhash_table>& saved) {
+  clear_liberty_library_data();
+  if (saved) {
+    library.libhash = std::move(*saved);
+  } else if (lefloaded == 0 && library.libhash.built()) {
+    library.libhash.clear();
+  }
+  libcornerscount = 0;
+  libparserpass = 0;
+  return false;
+}
+
+}  // namespace
+
+void clear_liberty_library_data() {
+  clear_timinghash();
+  clear_tarctemplates_array();
+  clear_current_vector_templates();
+  clear_wireload_info();
+  libcornerscount = 0;
+  defaultwireloadindex = selectedwireloadindex = -1;
+  libloaded = 0;
+}
+
+int count_lib_cells(const char* path) {
+  if (!path || !*path) {
+    print_error("ERROR: Invalid File Path Specified!");
+    return 0;
+  }
+  std::string text;
+  if (!read_file(path, text, true)) {
+    print_error("ERROR: File %s Does NOT Exist!\n", path);
+    return 0;
+  }
+  int count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto sep = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == '(' || c == '}' || c == ')';
+  };
+  while (p < end) {
+    while (p < end && sep(*p)) ++p;
+    const char* b = p;
+    while (p < end && !sep(*p)) ++p;
+    if (p - b == 4 && memcmp(b, "cell", 4) == 0) ++count;
+  }
+  printf("Technology Library Cells Number: %d\n", count);
+  return count;
+}
+
+bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) {
+  // Limits first, before anything is recorded or changed.
+  if (corners.size() > size_t(MAXLIBCORNERS)) {
+    print_error("ERROR: Too many LIB Corners Specified. Supported maximum is %d.\n", MAXLIBCORNERS);
+    return false;
+  }
+  for (const auto& files : corners) {
+    if (files.size() > size_t(MAXLIBFILESPERCORNER)) {
+      print_error("ERROR: Too many LIB Files Specified for one Corner. Supported maximum is %d.\n",
+                  MAXLIBFILESPERCORNER);
+      return false;
+    }
+    for (const auto& f : files) {
+      if (f.empty()) {
+        print_error("ERROR: Empty LIB File Name Specified.\n");
+        return false;
+      }
+      if (f.size() > MAXLIBFILENAMELENGTH) {
+        print_error("ERROR: LIB File Name longer than %zu characters.\n", MAXLIBFILENAMELENGTH);
+        return false;
+      }
+    }
+  }
+  libfilenames = corners;
+
+  // A failed load leaves the cell table exactly as it was.
+  std::optional<libhash_table> saved;
+  if (library.libhash.built()) saved = library.libhash;
+  const bool startedempty = !timinghash_exists();
+
+  const int ncorners = int(corners.size());
+  std::string text;
+  for (int i = 0; i < ncorners; ++i) {
+    const auto& files = corners[i];
+    if (library.libhash.built()) {
+      incrementalparsing = 1;
+    } else {
+      unsigned long sum = 0;
+      for (const auto& f : files) sum += unsigned(count_lib_cells(f.c_str()));
+      librarycompnum_liberty = sum;
+      incrementalparsing = 0;
+      if (sum != 0) library.init_libhash(sum);
+    }
+    if (libcornerscount != 0) {
+      if (libcornerscount >= 255) {
+        print_error("ERROR: Too many LIB Corners.\n");
+        return fail_load(saved);
+      }
+      allocate_corner(nullptr);
+    } else {
+      init_timinghash(library.librarycompnum());
+      init_CCSthresholds(0);
+    }
+    const int nfiles = int(files.size());
+    for (int j = 0; j < nfiles; ++j) {
+      libparserfileindex = j;
+      printf("Parsing file: %s (%d of %d) (%d of %d)\n", files[j].c_str(), j, nfiles, i, ncorners);
+      if (!read_file(files[j], text, false)) return fail_load(saved);
+      libparserpass = 1;
+      if (!initialise_parser(text, startedempty && i == 0 && j == 0)) return fail_load(saved);
+      printf("Pass 1 complete.\n");
+      libparserpass = 2;
+      if (!initialise_parser(text, false)) return fail_load(saved);
+      printf("Pass 2 complete.\n");
+    }
+  }
+  std::string().swap(text);
+  libparserpass = 0;
+  lib_override_effective_capacitance_default_voltage_thresholds();
+  libloaded = 1;
+  dump_libcorners();
+  dump_lib_units();
+  return true;
+}

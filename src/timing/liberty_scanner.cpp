@@ -1,0 +1,396 @@
+#include "timing/liberty_scanner.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct keyword_entry {
+  const char* text;
+  int kind;
+  char form;  // 'N' bare only, 'B' bare or quoted, 'Q' quoted only
+};
+
+const keyword_entry keywordtable[] = {
+#include "timing/liberty_keywords.inc"
+};
+
+const char* const kindnames[] = {
+    "TMINUS", "TEXCLAM", "TAND", "TLOG_AND", "B_DOUBLE", "S_DOUBLE", "STRING", "READABLE_STRING", "GENERIC_STRING",
+    "TCOLON", "TSCOLON", "TLPAREN", "TRPAREN", "TLBRACE", "TRBRACE", "SQR_TLBRACE", "SQR_TRBRACE", "TQUOTES",
+    "TCOMMA", "TBSLASH", "TSTAR", "TPLUS", "TOR", "TXOR", "TLOG_OR", "TEQUAL", "token too long",
+#define X(k) #k,
+#include "timing/liberty_token_kinds.inc"
+#undef X
+};
+
+// Keywords after which the value may hold free text or a Boolean expression.
+const char* const readablewords[] = {"library", "date", "comment", "fpga_technology", "revision", "bus_naming_style",
+                                     "define", "define_cell_area", "define_group", "statetable", "table", "clocked_on",
+                                     "clocked_on_also", "related_inputs", "related_outputs", "next_state", "function",
+                                     "input_map", "power_down_function", "state_function", "three_state", "when",
+                                     "vector", "sdf_cond", "preset", "clear", "data_in", "enable", "related_bias_pin"};
+// Keywords read as identifiers while a free-text value is expected.
+const char* const notreadablekeywords[] = {"min_pulse_width", "input_ccb", "output_ccb", "preset", "clear"};
+
+struct keyword_info {
+  int kind;
+  bool toreadable;
+  bool inreadable;  // still a keyword in READABLE_ACTIVE
+};
+
+struct keyword_maps {
+  std::unordered_map<std::string_view, keyword_info> bare;
+  std::unordered_map<std::string_view, keyword_info> quoted;  // keyed by the text inside the quotes
+  keyword_maps() {
+    bare.reserve(2048);
+    for (const auto& k : keywordtable) {
+      keyword_info info{k.kind, false, true};
+      for (const char* w : readablewords)
+        if (std::string_view(w) == k.text) info.toreadable = true;
+      for (const char* w : notreadablekeywords)
+        if (std::string_view(w) == k.text) info.inreadable = false;
+      if (k.form != 'Q') bare.emplace(k.text, info);
+      if (k.form != 'N') quoted.emplace(k.text, info);
+    }
+  }
+};
+
+const keyword_maps& keywords() {
+  static const keyword_maps maps;
+  return maps;
+}
+
+// Letters, digits and _ # % . ! & -
+struct char_classes {
+  bool id[256] = {};
+  bool readable[256] = {};  // inside a quoted READABLE_STRING
+  bool digit[256] = {};
+  char_classes() {
+    for (int c = 0; c < 256; ++c) {
+      id[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' ||
+              c == '%' || c == '.' || c == '!' || c == '&' || c == '-';
+      digit[c] = c >= '0' && c <= '9';
+      bool printable = c >= 0x20 && c < 0x7f;
+      readable[c] = c == '\t' || c == '\n' || c == '\r' || c == 0x80 || c == 0x99 || c == 0xE2 ||
+                    (printable && c != '"' && c != ';' && c != '<' && c != '>' && c != '?' && c != '@' &&
+                     c != '`' && c != '{' && c != '}');
+    }
+  }
+};
+const char_classes cc;
+
+inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
+
+}  // namespace
+
+const char* liberty_token_name(int kind) {
+  if (kind == LT_EOF) return "end of file";
+  if (kind >= LT_FIRST && kind < LT_KIND_END) return kindnames[kind - LT_FIRST];
+  static thread_local char buf[8];
+  snprintf(buf, sizeof buf, "'%c'", kind > 32 && kind < 127 ? char(kind) : '?');
+  return buf;
+}
+
+void LibertyScanner::reset(std::string_view buffer) {
+  s_ = buffer.data();
+  n_ = buffer.size();
+  pos_ = 0;
+  state_ = LIBSTATE_INITIAL;
+  yylineno = 1;
+  commenttype = 0;
+}
+
+void LibertyScanner::dump_YYSTATE() const {
+  printf("YYSTATE = ");
+  if (state_ == LIBSTATE_INITIAL) printf("INITIAL");
+  if (state_ == LIBSTATE_READABLE_ACTIVE) printf("READABLE_ACTIVE");
+  if (state_ == LIBSTATE_GENERIC_ACTIVE) printf("GENERIC_ACTIVE");
+  printf("\n");
+}
+
+void LibertyScanner::count_lines(size_t start, size_t len) {
+  for (size_t i = start; i < start + len; ++i)
+    if (s_[i] == '\n') ++yylineno;
+}
+
+size_t LibertyScanner::bdouble_len(size_t i) const {
+  const size_t b = i;
+  if (i < n_ && s_[i] == '-') ++i;
+  while (i < n_ && cc.digit[uc(s_[i])]) ++i;
+  if (i < n_ && s_[i] == '.') ++i;
+  while (i < n_ && cc.digit[uc(s_[i])]) ++i;
+  if (i >= n_ || s_[i] != 'e') return 0;
+  ++i;
+  if (i >= n_ || (s_[i] != '+' && s_[i] != '-')) return 0;
+  ++i;
+  while (i < n_ && cc.digit[uc(s_[i])]) ++i;
+  return i - b;
+}
+
+size_t LibertyScanner::sdouble_len(size_t i) const {
+  const size_t b = i;
+  if (i < n_ && s_[i] == '-') ++i;
+  const size_t d = i;
+  while (i < n_ && cc.digit[uc(s_[i])]) ++i;
+  if (i == d) return 0;
+  if (i < n_ && s_[i] == '.') {
+    ++i;
+    while (i < n_ && cc.digit[uc(s_[i])]) ++i;
+  }
+  return i - b;
+}
+
+size_t LibertyScanner::idrun_len(size_t i, bool withcolon) const {
+  const size_t b = i;
+  while (i < n_ && (cc.id[uc(s_[i])] || (withcolon && s_[i] == ':'))) ++i;
+  return i - b;
+}
+
+// Length of a quoted text at i (quotes included) whose characters are all allowed, else 0.
+size_t LibertyScanner::quoted_len(size_t i, bool generic) const {
+  size_t j = i + 1;
+  while (j < n_ && s_[j] != '"') {
+    const unsigned char c = uc(s_[j]);
+    if (!cc.readable[c] && !(generic && (c == ';' || c == '<' || c == '>'))) return 0;
+    ++j;
+  }
+  return j < n_ ? j + 1 - i : 0;
+}
+
+liberty_tok LibertyScanner::make(int kind, size_t start, size_t len) {
+  liberty_tok t;
+  t.kind = kind;
+  t.text = std::string_view(s_ + start, len);
+  t.line = yylineno;
+  if (len > LIBERTY_MAX_TOKEN) t.kind = LT_ERROR;
+  count_lines(start, len);
+  pos_ = start + len;
+  if (kind == LT_B_DOUBLE || kind == LT_S_DOUBLE) {
+    double v = 0.0;
+    const char* b = s_ + start;
+    const char* e = b + len;
+    if (std::from_chars(b, e, v).ec != std::errc()) v = 0.0;
+    t.number = v;
+  }
+  return t;
+}
+
+bool LibertyScanner::skip_comment() {
+  commenttype = s_[pos_ + 1] == '/' ? 1 : 0;
+  pos_ += 2;
+  while (pos_ < n_) {
+    const char c = s_[pos_];
+    if (c == '*' && pos_ + 1 < n_ && s_[pos_ + 1] == '/') {
+      pos_ += 2;
+      return true;
+    }
+    if (c == '\n' || (c == '\r' && pos_ + 1 < n_ && s_[pos_ + 1] == '\n')) {
+      pos_ += c == '\n' ? 1 : 2;
+      ++yylineno;
+      if (commenttype == 1) return true;
+      continue;
+    }
+    if (c == '"') {
+      // A quoted text spanning lines is one piece: its line breaks do not end a line comment.
+      size_t j = pos_ + 1;
+      bool lb = false, ok = true;
+      while (j < n_ && s_[j] != '"') {
+        const char d = s_[j];
+        if (d == '\n' || d == '\r') lb = true;
+        if (d == '\t' || d == '$' || d == '/' || d == ';' || d == '<' || d == '>' || d == '?' || d == '@' ||
+            d == '`' || d == '{' || d == '}' || d == '~') {
+          ok = false;
+          break;
+        }
+        ++j;
+      }
+      if (ok && lb && j < n_) {
+        count_lines(pos_, j + 1 - pos_);
+        pos_ = j + 1;
+        continue;
+      }
+    }
+    if (c == '\r') {
+      putchar('\r');
+      ++pos_;
+      continue;
+    }
+    ++pos_;
+    // the rest of a run of ordinary characters
+    while (pos_ < n_ && s_[pos_] != '\n' && s_[pos_] != '\r' && s_[pos_] != '*' && s_[pos_] != '/' &&
+           s_[pos_] != '"')
+      ++pos_;
+  }
+  return false;
+}
+
+liberty_tok LibertyScanner::scan_generic() {
+  while (pos_ < n_) {
+    const size_t p = pos_;
+    const char c = s_[p];
+    if (c == ' ' || c == '\t') {
+      ++pos_;
+      continue;
+    }
+    const size_t run = idrun_len(p, true);
+    if (c == ':' && run <= 1) return make(LT_TCOLON, p, 1);
+    if (c == ';') {
+      state_ = LIBSTATE_INITIAL;
+      return make(LT_TSCOLON, p, 1);
+    }
+    size_t len = std::max(run, std::max(bdouble_len(p), sdouble_len(p)));
+    if (len == 0 && c == '"') len = quoted_len(p, true);
+    if (len > 0) {
+      state_ = LIBSTATE_INITIAL;
+      return make(LT_GENERIC_STRING, p, len);
+    }
+    if (c == '\n') ++yylineno;
+    putchar(c);
+    ++pos_;
+  }
+  liberty_tok t;
+  t.line = yylineno;
+  return t;
+}
+
+liberty_tok LibertyScanner::next() {
+  if (state_ == LIBSTATE_GENERIC_ACTIVE) return scan_generic();
+  const auto& kw = keywords();
+  const bool readable = state_ == LIBSTATE_READABLE_ACTIVE;
+  while (pos_ < n_) {
+    const size_t p = pos_;
+    const char c = s_[p];
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\r':
+        ++pos_;
+        continue;
+      case '\n':
+        ++pos_;
+        ++yylineno;
+        continue;
+      case '\\':
+        if (p + 1 < n_ && s_[p + 1] == '\n') {
+          pos_ += 2;
+          ++yylineno;
+          continue;
+        }
+        if (p + 2 < n_ && s_[p + 1] == '\r' && s_[p + 2] == '\n') {
+          pos_ += 3;
+          ++yylineno;
+          continue;
+        }
+        return make(LT_TBSLASH, p, 1);
+      case '/':
+        if (p + 1 < n_ && (s_[p + 1] == '*' || s_[p + 1] == '/')) {
+          // A comment always returns to INITIAL.
+          state_ = LIBSTATE_INITIAL;
+          if (!skip_comment()) pos_ = n_;
+          continue;
+        }
+        return make(uc(c), p, 1);
+      case ':':
+        if (readable && idrun_len(p, true) >= 2) return make(LT_READABLE_STRING, p, idrun_len(p, true));
+        return make(LT_TCOLON, p, 1);
+      case ';':
+        state_ = LIBSTATE_INITIAL;
+        return make(LT_TSCOLON, p, 1);
+      case '(':
+        return make(LT_TLPAREN, p, 1);
+      case ')':
+        state_ = LIBSTATE_INITIAL;
+        return make(LT_TRPAREN, p, 1);
+      case '{':
+        return make(LT_TLBRACE, p, 1);
+      case '}':
+        state_ = LIBSTATE_INITIAL;
+        return make(LT_TRBRACE, p, 1);
+      case '[':
+        return make(LT_SQR_TLBRACE, p, 1);
+      case ']':
+        return make(LT_SQR_TRBRACE, p, 1);
+      case ',':
+        return make(LT_TCOMMA, p, 1);
+      case '*':
+        return make(LT_TSTAR, p, 1);
+      case '+':
+        return make(LT_TPLUS, p, 1);
+      case '^':
+        return make(LT_TXOR, p, 1);
+      case '|':
+        if (p + 1 < n_ && s_[p + 1] == '|') return make(LT_TLOG_OR, p, 2);
+        return make(LT_TOR, p, 1);
+      case '=':
+        if (p + 1 < n_ && s_[p + 1] == '=') return make(LT_TEQUAL, p, 2);
+        return make(uc(c), p, 1);
+      case '"': {
+        // A quoted keyword first; then, while free text is expected, a whole quoted text.
+        size_t j = p + 1;
+        while (j < n_ && cc.id[uc(s_[j])]) ++j;
+        if (j < n_ && s_[j] == '"' && j > p + 1) {
+          auto it = kw.quoted.find(std::string_view(s_ + p + 1, j - p - 1));
+          if (it != kw.quoted.end() && (!readable || it->second.inreadable)) {
+            if (it->second.toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
+            return make(it->second.kind, p, j + 1 - p);
+          }
+        }
+        if (readable) {
+          const size_t len = quoted_len(p, false);
+          if (len > 0) return make(LT_READABLE_STRING, p, len);
+        }
+        return make(LT_TQUOTES, p, 1);
+      }
+      default:
+        break;
+    }
+    const size_t run = idrun_len(p, false);
+    const size_t bd = bdouble_len(p);
+    const size_t sd = sdouble_len(p);
+    const size_t rd = readable ? idrun_len(p, true) : 0;  // only a run holding ':' counts
+    size_t best = std::max(std::max(run, bd), std::max(sd, rd > run ? rd : 0));
+    if (best == 0) return make(uc(c), p, 1);
+    if (best > LIBERTY_MAX_TOKEN) return make(LT_ERROR, p, best);
+    if (run == best) {
+      auto it = kw.bare.find(std::string_view(s_ + p, run));
+      if (it != kw.bare.end() && (!readable || it->second.inreadable)) {
+        if (it->second.toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
+        return make(it->second.kind, p, run);
+      }
+      if (run == 1 && c == '-') return make(LT_TMINUS, p, 1);
+      if (run == 1 && c == '!') return make(LT_TEXCLAM, p, 1);
+      if (run == 1 && c == '&') return make(LT_TAND, p, 1);
+      if (run == 2 && c == '&' && s_[p + 1] == '&') return make(LT_TLOG_AND, p, 2);
+    }
+    if (bd == best) return make(LT_B_DOUBLE, p, bd);
+    if (sd == best) return make(LT_S_DOUBLE, p, sd);
+    if (run == best) return make(LT_STRING_ID, p, run);
+    return make(LT_READABLE_STRING, p, rd);
+  }
+  liberty_tok t;
+  t.line = yylineno;
+  return t;
+}
+
+std::string liberty_token_dump(std::string_view text) {
+  LibertyScanner s;
+  s.reset(text);
+  std::string out;
+  for (;;) {
+    liberty_tok t = s.next();
+    if (t.kind == LT_EOF) break;
+    if (!out.empty()) out += ' ';
+    out += liberty_token_name(t.kind);
+    if (t.kind == LT_STRING_ID || t.kind == LT_READABLE_STRING || t.kind == LT_GENERIC_STRING ||
+        t.kind == LT_B_DOUBLE || t.kind == LT_S_DOUBLE) {
+      out += '(';
+      out.append(t.text.data(), t.text.size());
+      out += ')';
+    }
+  }
+  return out;
+}
