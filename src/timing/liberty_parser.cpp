@@ -797,6 +797,7 @@ class liberty_grammar {
         skip_statement();
       }
     }
+    if (p1) drop_repeated_tarctemplate();
   }
 
   void output_current_template_group() {
@@ -832,6 +833,7 @@ class liberty_grammar {
         skip_statement();
       }
     }
+    if (p1) drop_repeated_output_current_template();
   }
 
   void operating_conditions_group() {

@@ -236,7 +236,8 @@ struct liberty_writer {
           fprintf(f, "\t\ttiming () {\n");
           const std::string rp =
               c.relatedpin >= 0 && size_t(c.relatedpin) < cell.pins.size() ? cell.pins[c.relatedpin].name : "";
-          fprintf(f, "\t\t\trelated_pin : %s;\n", rp.c_str());
+          // A related pin that is not written (inout, unknown) has no name to give.
+          if (!rp.empty()) fprintf(f, "\t\t\trelated_pin : %s;\n", rp.c_str());
           if (c.timingsense == TSENSE_POSITIVE) fprintf(f, "\t\t\ttiming_sense : positive_unate;\n");
           if (c.timingsense == TSENSE_NEGATIVE) fprintf(f, "\t\t\ttiming_sense : negative_unate;\n");
           if (c.timingsense == TSENSE_NON_UNATE) fprintf(f, "\t\t\ttiming_sense : non_unate;\n");  // the word the reader takes

@@ -181,6 +181,40 @@ const tarctemplatesarray_record* find_tarctemplate(const std::string& name) {
   return nullptr;
 }
 
+const tarctemplatesarray_record* find_tarctemplate_latest(const std::string& name) {
+  for (auto it = tarctemplatesarray.rbegin(); it != tarctemplatesarray.rend(); ++it)
+    if ((*it)->name == name) return it->get();
+  return nullptr;
+}
+
+void drop_repeated_tarctemplate() {
+  if (tarctemplatesarray.size() < 2) return;
+  const auto& t = *tarctemplatesarray.back();
+  for (size_t i = 0; i + 1 < tarctemplatesarray.size(); ++i) {
+    const auto& o = *tarctemplatesarray[i];
+    if (o.name == t.name && o.variablenames == t.variablenames && o.indexlengths == t.indexlengths &&
+        o.indexvalues == t.indexvalues) {
+      tarctemplatesarray.pop_back();
+      return;
+    }
+  }
+}
+
+void drop_repeated_output_current_template() {
+  if (tcurrentvectortemplatesarray.size() < 2) return;
+  const auto& t = *tcurrentvectortemplatesarray.back();
+  for (size_t i = 0; i + 1 < tcurrentvectortemplatesarray.size(); ++i) {
+    const auto& o = *tcurrentvectortemplatesarray[i];
+    bool same = o.name == t.name;
+    for (int k = 0; k < 3 && same; ++k)
+      same = o.variable[k] == t.variable[k] && o.index[k] == t.index[k] && o.indexlength[k] == t.indexlength[k];
+    if (same) {
+      tcurrentvectortemplatesarray.pop_back();
+      return;
+    }
+  }
+}
+
 int allocate_wireload() {
   wireload.emplace_back();
   return int(wireload.size());
@@ -566,7 +600,7 @@ timinghash_pin_record* allocate_tarccontainer_parse(uint64_t bucket, int slot, i
 bool allocate_arc(uint64_t bucket, int slot, int pin, const std::string& arcname, const std::string& templname) {
   fill = arc_fill_state{};
   timinghash_arccontainer_record* c = last_container(bucket, slot, pin);
-  const tarctemplatesarray_record* t = find_tarctemplate(templname);
+  const tarctemplatesarray_record* t = find_tarctemplate_latest(templname);
   if (!c || !t) return false;
   c->arcnames.push_back(arcname);
   c->arcs.emplace_back();
@@ -710,16 +744,17 @@ void insert_output_current_rise_arc(uint64_t b, int s, int pin, int corner) { in
 void insert_output_current_fall_arc(uint64_t b, int s, int pin, int corner) { insert_current_set(b, s, pin, corner, 0); }
 
 bool insert_current_vector(const std::string& templ, uint64_t b, int s, int pin, int rf, int corner) {
-  const int t = find_current_vector_template_by_name(templ.c_str());
+  int t = -1;
+  for (size_t i = tcurrentvectortemplatesarray.size(); i-- > 0;)
+    if (tcurrentvectortemplatesarray[i]->name == templ) {
+      t = int(i);
+      break;
+    }
   timinghash_ccsvectorset_record* set = ccs_set(b, s, pin, rf, corner);
   if (t < 0 || !set) return false;
   auto v = std::make_unique<timinghash_ccsvector_record>();
   v->templ = tcurrentvectortemplatesarray[t].get();
-  const int l = v->templ->timeindexlength();
-  if (l > 0) {
-    v->timevalues.assign(size_t(l), 0.0);
-    v->currentvalues.assign(size_t(l), 0.0);
-  }
+  // The arrays grow with the values read; the time-index fix then settles the template.
   set->vectors.push_back(std::move(v));
   return true;
 }
@@ -757,15 +792,9 @@ void insert_current_vector_single_index_value(uint64_t b, int s, int pin, int rf
 void insert_current_vector_time_index_value(uint64_t b, int s, int pin, int rf, int k, int corner, double value) {
   auto* v = ccs_last_vector(b, s, pin, rf, corner);
   if (!v || !v->templ || k < 0) return;
-  auto* t = v->templ;
-  const int p = t->timeposition();
-  int l = p < 0 ? 0 : t->indexlength[p];
-  if (l > 0 && k >= l) {
-    // The template is too short for its vectors: from now on they grow point by point.
-    t->indexlength[p] = 0;
-    l = 0;
-  }
-  if (l == 0 || size_t(k) >= v->timevalues.size()) v->timevalues.resize(size_t(k) + 1, 0.0);
+  // A vector longer than its template grows its own arrays; the template stays as it is,
+  // since the vectors read before still rely on its length.
+  if (size_t(k) >= v->timevalues.size()) v->timevalues.resize(size_t(k) + 1, 0.0);
   v->timevalues[k] = adjust_time(value);
 }
 
@@ -778,26 +807,37 @@ void insert_current_vector_current_value(uint64_t b, int s, int pin, int rf, int
 
 void fix_current_vector_template_time_index_size(uint64_t b, int s, int pin, int rf, int c, int corner) {
   auto* v = ccs_last_vector(b, s, pin, rf, corner);
-  if (!v || !v->templ) return;
+  if (!v || !v->templ || c <= 0) return;
   tcurrentvectortemplatesarray_record* t = v->templ;
-  // A vector with fewer points than its template is re-pointed too, so that the template's
-  // time-index length is always the vector's point count.
-  if (t->timeindexlength() == c && c > 0) return;
-  if (t->timeindexlength() > 0 && c >= t->timeindexlength()) return;
+  v->timevalues.resize(size_t(c), 0.0);
+  if (v->currentvalues.size() < size_t(c)) v->currentvalues.resize(size_t(c), 0.0);
+  // The template's time-index length is always the vector's point count: a vector that
+  // does not fit is re-pointed to a template of its own length and kind.
+  if (t->timeindexlength() == c) return;
   for (auto& other : tcurrentvectortemplatesarray) {
-    if (other->timeposition() >= 0 && other->timeindexlength() == c) {
+    bool same = other->timeindexlength() == c;
+    for (int i = 0; i < 3 && same; ++i) same = other->variable[i] == t->variable[i];
+    if (same) {
       v->templ = other.get();
-      v->timevalues.resize(size_t(c));
       return;
     }
   }
   auto nt = std::make_unique<tcurrentvectortemplatesarray_record>();
   nt->name = t->name + "_" + std::to_string(c);
-  for (int i = 0; i < 3; ++i) nt->variable[i] = t->variable[i];
+  for (int i = 0; i < 3; ++i) {
+    nt->variable[i] = t->variable[i];
+    nt->index[i] = t->index[i];
+    nt->indexlength[i] = t->indexlength[i];
+  }
+  // The new template takes the vector's time points, so that a written library reads back
+  // into the same templates.
   const int p = t->timeposition();
-  if (p >= 0) nt->indexlength[p] = c;
+  if (p >= 0) {
+    nt->index[p].assign(v->timevalues.begin(), v->timevalues.end());
+    for (double& x : nt->index[p]) x /= pow10i(timeunit + 9);
+    nt->indexlength[p] = c;
+  }
   v->templ = nt.get();
-  v->timevalues.resize(size_t(c));
   tcurrentvectortemplatesarray.push_back(std::move(nt));
 }
 

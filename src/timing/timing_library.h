@@ -67,6 +67,12 @@ void insert_variable_type(const std::string& name);
 // False when no template exists or `activeindex` names no variable of the last one.
 bool insert_template_index_val(double value);
 const tarctemplatesarray_record* find_tarctemplate(const std::string& name);
+// The template a table of the file being read means: the last one of that name.
+const tarctemplatesarray_record* find_tarctemplate_latest(const std::string& name);
+// Every corner's files repeat the library's templates: a template equal to an earlier one
+// of the same name is dropped again, so the lists do not grow with each corner.
+void drop_repeated_tarctemplate();
+void drop_repeated_output_current_template();
 int allocate_wireload();
 int allocate_wireloadtables();
 void allocate_wl_table_attributes(double fanout);
