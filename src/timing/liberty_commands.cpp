@@ -141,8 +141,13 @@ Tcl_Obj* build_liberty_reload_command() {
   for (const auto& files : libfilenames) {
     if (files.empty() || files[0].empty()) continue;
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (const auto& f : files)
-      if (!f.empty()) Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(f.c_str(), int(f.size())));
+    // Each file element is read back as a list whose first word is the name, so a name
+    // with blanks or braces travels as a one-element list.
+    for (const auto& f : files) {
+      if (f.empty()) continue;
+      Tcl_Obj* name = Tcl_NewStringObj(f.c_str(), int(f.size()));
+      Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(1, &name));
+    }
     Tcl_ListObjAppendElement(nullptr, corners, list);
   }
   Tcl_Obj* cmd = Tcl_NewListObj(0, nullptr);

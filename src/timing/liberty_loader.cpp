@@ -72,6 +72,8 @@ bool fail_load(std::optional<libhash_table>& saved) {
   }
   libcornerscount = 0;
   libparserpass = 0;
+  // The names of a library that is not loaded must not be replayed.
+  libfilenames.clear();
   return false;
 }
 

@@ -172,7 +172,14 @@ class liberty_grammar {
   liberty_tok take() {
     peek();
     have_ = false;
+    last_ = tok_;
     return tok_;
+  }
+  // A syntax error at the token taken last (a value that has been read and then refused).
+  [[noreturn]] void reject_last(const char* expecting) {
+    tok_ = last_;
+    have_ = true;
+    syntax_error(expecting);
   }
   bool at(int kind) { return peek().kind == kind; }
   bool accept(int kind) {
@@ -268,10 +275,7 @@ class liberty_grammar {
   int keyword_value(std::string_view* text = nullptr) {
     bool quoted = accept(LT_TQUOTES);
     const liberty_tok t = take();
-    if (t.kind < LTK_LIBRARY && t.kind != LT_STRING_ID) {
-      tok_ = t;
-      yyerror(("syntax error, unexpected " + std::string(liberty_token_name(t.kind))).c_str());
-    }
+    if (t.kind < LTK_LIBRARY && t.kind != LT_STRING_ID) reject_last(nullptr);
     if (quoted) expect(LT_TQUOTES, "TQUOTES");
     if (text) *text = t.text;
     return t.kind;
@@ -474,11 +478,7 @@ class liberty_grammar {
                          : k == LTK_VOLTAGE_UNIT ? LTK_VOLT
                          : k == LTK_CURRENT_UNIT ? LTK_AMPERE
                                                  : LTK_WATT;
-        if (vk != want) {
-          tok_.text = text;
-          tok_.kind = vk;
-          syntax_error(liberty_token_name(want));
-        }
+        if (vk != want) reject_last(liberty_token_name(want));
         end_simple(false);
         if (libparserpass != 1) return;
         const std::string s = unquoted(text);
@@ -500,7 +500,7 @@ class liberty_grammar {
         const double v = number();
         expect(LT_TCOMMA, "TCOMMA");
         const int u = keyword_value();
-        if (u != LTK_PF && u != LTK_FF) syntax_error("PF");
+        if (u != LTK_PF && u != LTK_FF) reject_last("PF");
         expect(LT_TRPAREN, "TRPAREN");
         end_simple(true);
         if (libparserpass == 1) insert_capacitance_unit(u == LTK_PF ? -12 : -15, v);
@@ -604,8 +604,7 @@ class liberty_grammar {
         record = false;
         break;
       default:
-        tok_ = n;
-        syntax_error("STRING");
+        reject_last("STRING");
     }
     expect(LT_TCOMMA, "TCOMMA");
     // Group name; its length is not limited.
@@ -624,14 +623,12 @@ class liberty_grammar {
       case LTK_STRING:
       case LT_READABLE_STRING: group.assign(g.text); break;
       default:
-        tok_ = g;
-        syntax_error("STRING");
+        reject_last("STRING");
     }
     expect(LT_TCOMMA, "TCOMMA");
     const liberty_tok t = take();
     if (!is_identifier(t.kind) && t.kind != LT_READABLE_STRING && t.kind < LTK_LIBRARY) {
-      tok_ = t;
-      syntax_error("STRING");
+      reject_last("STRING");
     }
     expect(LT_TRPAREN, "TRPAREN");
     end_simple(true);
@@ -990,7 +987,7 @@ class liberty_grammar {
       std::string text;
       if (k == LTK_CLEAR_PRES_VAR1 || k == LTK_CLEAR_PRES_VAR2) {
         const int v = keyword_value();
-        if (v != LTK_L && v != LTK_H) syntax_error("H");
+        if (v != LTK_L && v != LTK_H) reject_last("H");
         text = v == LTK_L ? "L" : "H";
       } else {
         text = expression();
@@ -1169,14 +1166,11 @@ class liberty_grammar {
       case LTK_DIRECTION: {
         take();
         expect(LT_TCOLON, "TCOLON");
-        const bool quoted = at(LT_TQUOTES);
         const int v = keyword_value();
+        if (v != LTK_INPUT && v != LTK_OUTPUT && v != LTK_DIR_VALUES) reject_last("INPUT");
         end_simple(false);
-        int code = -1;
-        if (v == LTK_INPUT) code = 0;
-        if (v == LTK_OUTPUT) code = 1;
-        if (v != LTK_INPUT && v != LTK_OUTPUT && v != LTK_DIR_VALUES) syntax_error("INPUT");
-        (void)quoted;  // inout and internal record no direction
+        // inout and internal record no direction here.
+        const int code = v == LTK_INPUT ? 0 : v == LTK_OUTPUT ? 1 : -1;
         if (code >= 0 && libparserpass == 1 && incrementalparsing == 0) {
           if (pinindex == -1) {
             print_error("ERROR: Invalid Pin for Pin Type!");
@@ -1296,7 +1290,7 @@ class liberty_grammar {
         expect(LT_TCOLON, "TCOLON");
         std::string_view w;
         const int v = keyword_value(&w);
-        if (v != LTK_TIMING_SENSE_VALUES) syntax_error("TIMING_SENSE_VALUES");
+        if (v != LTK_TIMING_SENSE_VALUES) reject_last("TIMING_SENSE_VALUES");
         end_simple(false);
         if (!store) return;
         const std::string word = unquoted(w);
@@ -1418,7 +1412,7 @@ class liberty_grammar {
         take();
         expect(LT_TCOLON, "TCOLON");
         const int v = keyword_value();
-        if (v != LTK_EARLY && v != LTK_LATE) syntax_error("EARLY");
+        if (v != LTK_EARLY && v != LTK_LATE) reject_last("EARLY");
         end_simple(false);
         if (libparserpass == 2 && store) insert_arc_OCV_sigma_type(lh, ld, pinindex, v == LTK_EARLY ? 1 : 2);
       } else if (k == LT_EOF) {
@@ -1503,7 +1497,7 @@ class liberty_grammar {
     if (store) calculate_current_vector_voltage_values(lh, ld, corner, pinindex, rf);
   }
 
-  liberty_tok tok_;
+  liberty_tok tok_, last_;
   bool have_ = false;
   std::vector<double> listvalues_;
 };

@@ -260,7 +260,7 @@ liberty_tok LibertyScanner::scan_generic() {
 liberty_tok LibertyScanner::next() {
   if (state_ == LIBSTATE_GENERIC_ACTIVE) return scan_generic();
   const auto& kw = keywords();
-  const bool readable = state_ == LIBSTATE_READABLE_ACTIVE;
+  bool readable = state_ == LIBSTATE_READABLE_ACTIVE;
   while (pos_ < n_) {
     const size_t p = pos_;
     const char c = s_[p];
@@ -290,6 +290,7 @@ liberty_tok LibertyScanner::next() {
         if (p + 1 < n_ && (s_[p + 1] == '*' || s_[p + 1] == '/')) {
           // A comment always returns to INITIAL.
           state_ = LIBSTATE_INITIAL;
+          readable = false;
           if (!skip_comment()) pos_ = n_;
           continue;
         }

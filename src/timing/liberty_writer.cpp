@@ -226,6 +226,9 @@ struct liberty_writer {
         if (pr->maxtransition > 0) fprintf(f, "\t\tmax_transition : %.9lf;\n", pr->maxtransition * d);
         if (pr->falltransition > 0) fprintf(f, "\t\tfall_transition : %.9lf;\n", pr->falltransition * d);
         if (pr->risetransition > 0) fprintf(f, "\t\trise_transition : %.9lf;\n", pr->risetransition * d);
+        // Pulse widths are part of the pin's timing data: without them a written library reads back poorer.
+        if (pr->minpulsewidthhigh > 0) fprintf(f, "\t\tmin_pulse_width_high : %.9lf;\n", pr->minpulsewidthhigh * d);
+        if (pr->minpulsewidthlow > 0) fprintf(f, "\t\tmin_pulse_width_low : %.9lf;\n", pr->minpulsewidthlow * d);
       }
       if (dir == LIBPIN_OUTPUT) {
         fprintf(f, "\t\tdirection : output;\n");

@@ -1,0 +1,91 @@
+#include "timing/liberty_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct scan_case {
+  const char* text;
+  const char* tokens;
+};
+
+// Token kinds (with the text of value tokens) of short inputs, the start-condition switches included.
+TEST(LibertyScanner, LongestMatchAndRulePriorities) {
+  const scan_case cases[] = {
+      {"e+", "B_DOUBLE(e+)"},
+      {"1e5", "STRING(1e5)"},
+      {"-5", "S_DOUBLE(-5)"},
+      {".5", "STRING(.5)"},
+      {"5.", "S_DOUBLE(5.)"},
+      {"1.5e-3 1.5e-3x", "B_DOUBLE(1.5e-3) STRING(1.5e-3x)"},
+      {"1E-5", "STRING(1E-5)"},
+      {"1.2.3e-4", "STRING(1.2.3e-4)"},
+      {"cell cellx Cell", "CELL STRING(cellx) STRING(Cell)"},
+      {"- -- ! & &&", "TMINUS STRING(--) TEXCLAM TAND TLOG_AND"},
+      {"A[3]", "STRING(A) SQR_TLBRACE S_DOUBLE(3) SQR_TRBRACE"},
+      {"H L H1 \"H\"", "H L STRING(H1) H"},
+      {"\"1ps\" 1ps", "SEC SEC"},
+      {"a \\\nb", "STRING(a) STRING(b)"},
+      {"a \\ b", "STRING(a) TBSLASH STRING(b)"},
+      {"x | y || z == w", "STRING(x) TOR STRING(y) TLOG_OR STRING(z) TEQUAL STRING(w)"},
+      {"test_clock", "STRING"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(liberty_token_dump(c.text), c.tokens) << c.text;
+}
+
+TEST(LibertyScanner, FreeTextAfterFunctionLikeKeywords) {
+  const scan_case cases[] = {
+      {"function : A&B ;", "FUNCTION TCOLON STRING(A&B) TSCOLON"},
+      {"function : A|B ;", "FUNCTION TCOLON STRING(A) TOR STRING(B) TSCOLON"},
+      {"function : \"A|B\" ;", "FUNCTION TCOLON READABLE_STRING(\"A|B\") TSCOLON"},
+      // A quoted value holding ";" is no single token.
+      {"when : \"A;B\" ;", "WHEN TCOLON TQUOTES STRING(A) TSCOLON STRING(B) TQUOTES TSCOLON"},
+      {"function : a:b ;", "FUNCTION TCOLON READABLE_STRING(a:b) TSCOLON"},
+      // preset / clear are keywords only outside free text.
+      {"next_state : preset ;", "NEXT_STATE TCOLON STRING(preset) TSCOLON"},
+      {"data_in_type : preset ;", "DATA_IN_TYPE TCOLON PRESET TSCOLON"},
+      {"when : \"H\" ;", "WHEN TCOLON H TSCOLON"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(liberty_token_dump(c.text), c.tokens) << c.text;
+}
+
+TEST(LibertyScanner, CommentsAndLineNumbers) {
+  EXPECT_EQ(liberty_token_dump("a /* x\n y */ b // c\n d"), "STRING(a) STRING(b) STRING(d)");
+  // A line comment ended by "*/" returns to INITIAL on the same line.
+  EXPECT_EQ(liberty_token_dump("a // x */ b"), "STRING(a) STRING(b)");
+  // A comment always ends in INITIAL, also when it began in free text.
+  EXPECT_EQ(liberty_token_dump("function /* c */ a:b"), "FUNCTION STRING(a) TCOLON STRING(b)");
+
+  LibertyScanner s;
+  const std::string text = "a\n/* one\ntwo */\nfunction : \"x\ny\";\nlast";
+  s.reset(text);
+  int lastline = 0;
+  for (liberty_tok t = s.next(); t.kind != LT_EOF; t = s.next()) lastline = t.line;
+  EXPECT_EQ(lastline, 6);
+}
+
+TEST(LibertyScanner, GenericValueOfUserAttributes) {
+  LibertyScanner s;
+  const std::string text = "my_attr : \"free; <text>\" ; next";
+  s.reset(text);
+  EXPECT_EQ(s.next().kind, LT_STRING_ID);
+  s.set_state_GENERIC_ACTIVE();
+  EXPECT_EQ(s.next().kind, LT_TCOLON);
+  liberty_tok v = s.next();
+  EXPECT_EQ(v.kind, LT_GENERIC_STRING);
+  EXPECT_EQ(v.text, "\"free; <text>\"");
+  EXPECT_EQ(s.state(), LIBSTATE_INITIAL);
+  EXPECT_EQ(s.next().kind, LT_TSCOLON);
+  EXPECT_EQ(s.next().kind, LT_STRING_ID);
+}
+
+TEST(LibertyScanner, OverlongTokenIsAnErrorToken) {
+  std::string text(LIBERTY_MAX_TOKEN + 10, 'a');
+  LibertyScanner s;
+  s.reset(text);
+  EXPECT_EQ(s.next().kind, LT_ERROR);
+}
+
+}  // namespace
