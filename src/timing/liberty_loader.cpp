@@ -27,17 +27,22 @@ struct clear_hook_registration {
 } clearhookregistration;
 
 // Whole file into `out`. False after the error line when it cannot be opened or read.
-bool read_file(const std::string& path, std::string& out, bool quietopen) {
+bool read_file(const std::string& path, std::string& out) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
-    if (!quietopen) print_error("ERROR: Unable to Open File %s.\n", path.c_str());
+    print_error("ERROR: Unable to Open File %s.\n", path.c_str());
     return false;
   }
   out.clear();
+  long size = -1;
   if (fseek(f, 0, SEEK_END) == 0) {
-    const long size = ftell(f);
-    if (size > 0) out.reserve(size_t(size));
+    size = ftell(f);
     rewind(f);
+  }
+  if (size > 0) {
+    // Straight into the buffer: one copy from the file, no chunk appends.
+    out.resize(size_t(size));
+    out.resize(fread(&out[0], 1, size_t(size), f));
   }
   char chunk[1 << 16];
   size_t n;
@@ -94,23 +99,34 @@ int count_lib_cells(const char* path) {
     print_error("ERROR: Invalid File Path Specified!");
     return 0;
   }
-  std::string text;
-  if (!read_file(path, text, true)) {
+  FILE* f = fopen(path, "rb");
+  if (!f) {
     print_error("ERROR: File %s Does NOT Exist!\n", path);
     return 0;
   }
+  // Streamed: a word may run across two reads, so only its length and whether it still
+  // spells "cell" are carried over.
+  static const char word[] = "cell";
   int count = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  auto sep = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == '(' || c == '}' || c == ')';
-  };
-  while (p < end) {
-    while (p < end && sep(*p)) ++p;
-    const char* b = p;
-    while (p < end && !sep(*p)) ++p;
-    if (p - b == 4 && memcmp(b, "cell", 4) == 0) ++count;
+  size_t len = 0;
+  bool match = true;
+  std::vector<char> buf(size_t(1) << 20);
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == '(' || c == '}' || c == ')') {
+        if (len == 4 && match) ++count;
+        len = 0;
+        match = true;
+        continue;
+      }
+      if (len >= 4 || c != word[len]) match = false;
+      ++len;
+    }
   }
+  if (len == 4 && match) ++count;
+  fclose(f);
   printf("Technology Library Cells Number: %d\n", count);
   return count;
 }
@@ -172,7 +188,7 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
     for (int j = 0; j < nfiles; ++j) {
       libparserfileindex = j;
       printf("Parsing file: %s (%d of %d) (%d of %d)\n", files[j].c_str(), j, nfiles, i, ncorners);
-      if (!read_file(files[j], text, false)) return fail_load(saved);
+      if (!read_file(files[j], text)) return fail_load(saved);
       libparserpass = 1;
       if (!initialise_parser(text, startedempty && i == 0 && j == 0)) return fail_load(saved);
       printf("Pass 1 complete.\n");
