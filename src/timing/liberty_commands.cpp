@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/lef_commands.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -132,6 +133,11 @@ const CommandRegistrar registrar({
     {"clear_lib_data", clear_lib_data_TCL},
     {"list_library_corners", list_library_corners_TCL},
 });
+
+// A LEF load replaces the cells the timing library was built on and then replays this.
+struct reload_builder_registration {
+  reload_builder_registration() { set_liberty_reload_builder(build_liberty_reload_command); }
+} reloadbuilderregistration;
 
 }  // namespace
 
