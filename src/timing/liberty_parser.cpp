@@ -664,8 +664,7 @@ class liberty_grammar {
         expect(LT_TLPAREN, "TLPAREN");
         for (;;) {
           v[n++] = number();
-          if (n == 2 && at(LT_TRPAREN)) break;
-          if (n == 5) break;
+          if (at(LT_TRPAREN) || n == 5) break;
           expect(LT_TCOMMA, "TCOMMA");
         }
         expect(LT_TRPAREN, "TRPAREN");
@@ -700,10 +699,10 @@ class liberty_grammar {
         double v[5];
         int n = 0;
         expect(LT_TLPAREN, "TLPAREN");
+        // Two numbers; fanout_length also has a five-number form.
         for (;;) {
           v[n++] = number();
-          if (n == 2 && at(LT_TRPAREN)) break;
-          if (n == 5 || k != LTK_FANOUT_LEN) break;
+          if (at(LT_TRPAREN) || n == 5 || (n == 2 && k != LTK_FANOUT_LEN)) break;
           expect(LT_TCOMMA, "TCOMMA");
         }
         expect(LT_TRPAREN, "TRPAREN");
@@ -1159,6 +1158,13 @@ class liberty_grammar {
         take();
         expect(LT_TLPAREN, "TLPAREN");
         name(true);
+        // A member of the bus: its bit range, "[3]" or "[3:0]".
+        if (accept(LT_SQR_TLBRACE)) {
+          while (!accept(LT_SQR_TRBRACE)) {
+            if (at(LT_EOF) || at(LT_TRPAREN)) syntax_error("SQR_TRBRACE");
+            take();
+          }
+        }
         expect(LT_TRPAREN, "TRPAREN");
         expect(LT_TLBRACE, "TLBRACE");
         while (!accept(LT_TRBRACE)) pin_statement(true);

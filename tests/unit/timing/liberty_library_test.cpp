@@ -579,3 +579,90 @@ TEST_F(TimingLibrary, UnitsAndTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimingLibrary, ConstructsStoredAndDropped) {
+  const std::string f = file("mix.lib", R"(library (mix) {
+  time_unit : "1ps";
+  capacitive_load_unit (1, ff);
+  voltage_unit : "1mV";
+  slew_upper_threshold_pct_rise : 80
+  default_wire_load : "wl_small";
+  wire_load ("wl_small") {
+    capacitance : 0.5; resistance : 2; slope : 3;
+    fanout_length (1, 10);
+    fanout_length (2, 20);
+  }
+  wire_load_table (wlt) {
+    fanout_capacitance (1, 10);
+    fanout_length (1, 12);
+    fanout_resistance (5, 5);
+    fanout_capacitance (5, 50);
+  }
+  operating_conditions (slow) { process : 1; temperature : 0; voltage : 1200; }
+  lu_table_template (t1) { variable_1 : input_net_transition; index_1 (10, 20); }
+  power_lut_template (p1) { variable_1 : input_transition_time; index_1 ("1, 2"); }
+  cell (SEQ) {
+    ff (IQ, IQN) { clocked_on : "CK"; clocked_on : "other"; next_state : "D"; clear_preset_var1 : L; }
+    statetable ("D CK", "IQ") { table : "L R : - : L"; }
+    bus (DATA) { bus_type : bus4; pin (DATA[0]) { direction : input; } }
+    pin (CK) { direction : input; clock : true; min_pulse_width_high : 100; }
+    pin (D) {
+      direction : input;
+      timing () { related_pin : "CK"; timing_type : setup_rising;
+        rise_constraint (t1) { index_1 ("10, 20"); values ("5, 6"); sigma_type : late; }
+        rise_propagation (t1) { values ("7, 8"); } }
+    }
+    pin (Q) { direction : output; function : "IQ";
+      timing () { related_pin : "NOPE"; timing_type : rising_edge; when : "!D"; sdf_cond : "D == 1'b0"; } }
+  }
+})");
+  std::string out;
+  ASSERT_EQ(run_captured("load_lib {{" + f + "}}", out), TCL_OK) << out;
+  // The unsupported table warns once, in the second pass; the bus warns in both passes.
+  size_t first = out.find("WARNING: .lib propagation Attribute in Line");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(out.find("WARNING: .lib propagation Attribute in Line", first + 1), std::string::npos);
+  EXPECT_NE(out.find("WARNING: BUS pin DATA, Line"), out.rfind("WARNING: BUS pin DATA, Line"));
+
+  EXPECT_DOUBLE_EQ(slewupperthresholdpctrise, 0.8);  // no final ';'
+  EXPECT_DOUBLE_EQ(operatingconditions[0]->voltage, 1.2);
+  ASSERT_EQ(wireload.size(), 1u);
+  EXPECT_EQ(selectedwireloadindex, 0);
+  EXPECT_DOUBLE_EQ(get_wireload_value(0, 2), 10.0);
+  EXPECT_DOUBLE_EQ(get_wireload_value(0, 7), 10.0);
+  ASSERT_EQ(wireloadtables.size(), 1u);
+  EXPECT_EQ(wireloadtables[0].pointcount(), 2);
+  EXPECT_DOUBLE_EQ(wireloadtables[0].capacitances[0], 0.01);  // fF -> pF
+  EXPECT_DOUBLE_EQ(wireloadtables[0].lengths[1], 0.0);
+  ASSERT_EQ(tarctemplatesarray.size(), 2u);  // scalar and t1; the power template is not stored
+  EXPECT_EQ(tarctemplatesarray[1]->indexvalues[0], (std::vector<double>{0.01, 0.02}));  // unquoted list, ps -> ns
+
+  const hashref seq = cell_ref("SEQ");
+  const timinghash_slot* ts = timing_cell(seq.bucket, seq.slot);
+  EXPECT_EQ(ts->celltype, CELLTYPE_SEQUENTIAL);  // a setup_rising arc
+  EXPECT_EQ(ts->seqgroup.type, SEQ_FF);          // the statetable is refused with a warning
+  EXPECT_NE(out.find("WARNING: Library Cell SEQ Sequential Group Type is already set to FF!"), std::string::npos);
+  // The first clocked_on stays; the table line is kept (as written) beside the ff attributes.
+  EXPECT_EQ(ts->seqgroup.attributecodes, (std::vector<int>{1, 4, 8, STATETABLE_LINE_CODE}));
+  EXPECT_EQ(ts->seqgroup.attributevalues, (std::vector<std::string>{"CK", "D", "L", "\"L R : - : L\""}));
+  EXPECT_GE(find_libhashpin(seq.bucket, seq.slot, "DATA[*]"), 0);
+  const int ck = find_libhashpin(seq.bucket, seq.slot, "CK");
+  EXPECT_DOUBLE_EQ(timing_pin(seq.bucket, seq.slot, 0, ck)->minpulsewidthhigh, 0.1);
+  const int d = find_libhashpin(seq.bucket, seq.slot, "D");
+  const auto& dcont = timing_pin(seq.bucket, seq.slot, 0, d)->containers;
+  ASSERT_EQ(dcont.size(), 1u);
+  ASSERT_EQ(dcont[0].arccount(), 1);  // the propagation table is dropped
+  EXPECT_EQ(dcont[0].arcs[0].values, (std::vector<double>{0.005, 0.006}));
+  EXPECT_EQ(dcont[0].arcs[0].ocvsigmatype, OCV_LATE);
+  const int q = find_libhashpin(seq.bucket, seq.slot, "Q");
+  const auto& qcont = timing_pin(seq.bucket, seq.slot, 0, q)->containers;
+  ASSERT_EQ(qcont.size(), 1u);
+  EXPECT_EQ(qcont[0].relatedpin, -1);  // a pin the cell lacks is dropped silently
+  EXPECT_EQ(*qcont[0].when, "!D");
+  EXPECT_EQ(*qcont[0].sdfcond, "D == 1'b0");
+  EXPECT_EQ(*timing_pin(seq.bucket, seq.slot, 0, q)->function, "IQ");
+}
+
+}  // namespace
