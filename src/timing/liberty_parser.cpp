@@ -1167,7 +1167,8 @@ class liberty_grammar {
         }
         expect(LT_TRPAREN, "TRPAREN");
         expect(LT_TLBRACE, "TLBRACE");
-        while (!accept(LT_TRBRACE)) pin_statement(true);
+        // Members hold no pins of their own, so nesting stays one level deep.
+        while (!accept(LT_TRBRACE)) pin_statement(false);
         return;
       case LTK_DIRECTION: {
         take();

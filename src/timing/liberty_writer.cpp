@@ -67,10 +67,16 @@ struct liberty_writer {
     fprintf(f, "slew_upper_threshold_pct_fall : %.10g;\n", 100.0 * slewupperthresholdpctfall);
     fprintf(f, "slew_upper_threshold_pct_rise : %.10g;\n", 100.0 * slewupperthresholdpctrise);
     const auto& oc = *operatingconditions[corner];
-    fprintf(f, "\noperating_conditions(%s){\n", oc.name ? oc.name->c_str() : "");
-    fprintf(f, "\tprocess : %3lf ;\n", oc.process);
-    fprintf(f, "\tvoltage : %3lf ;\n", oc.voltage);
-    fprintf(f, "\ttemperature : %3lf ;\n}\n\n", oc.temperature);
+    // A corner read without operating conditions has no name to give the group, and an
+    // unnamed group could not be read back.
+    if (oc.name) {
+      fprintf(f, "\noperating_conditions(%s){\n", oc.name->c_str());
+      fprintf(f, "\tprocess : %3lf ;\n", oc.process);
+      fprintf(f, "\tvoltage : %3lf ;\n", oc.voltage);
+      fprintf(f, "\ttemperature : %3lf ;\n}\n\n", oc.temperature);
+    } else {
+      fprintf(f, "\n");
+    }
   }
 
   void templates() {

@@ -422,6 +422,8 @@ TEST_F(TimingLibrary, BadFilesFailTheLoadAndKeepTheCellsLoadedBefore) {
       {"timing outside a pin", head + " cell (A) { timing () { } }\n}\n", "syntax error, unexpected TIMING"},
       {"cell named by a keyword", head + " cell (input) { }\n}\n", "syntax error, unexpected INPUT"},
       {"full bucket of the cell table", manycells, "could not be stored in the library cell table"},
+      {"pins nested in a bus member",
+       head + " cell (A) { bus (D) { pin (D[0]) { pin (X) { } } } }\n}\n", "syntax error, unexpected PIN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -663,6 +665,23 @@ TEST_F(TimingLibrary, ConstructsStoredAndDropped) {
   EXPECT_EQ(*qcont[0].when, "!D");
   EXPECT_EQ(*qcont[0].sdfcond, "D == 1'b0");
   EXPECT_EQ(*timing_pin(seq.bucket, seq.slot, 0, q)->function, "IQ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimingLibrary, LibraryWithoutOperatingConditionsIsWrittenReadably) {
+  const std::string f = file("plain.lib",
+                             "library (plain) {\n cell (BUF) { pin (A) { direction : input; capacitance : 1; }\n"
+                             " pin (Y) { direction : output; function : \"A\"; } }\n}\n");
+  ASSERT_EQ(run("load_lib {{" + f + "}}"), TCL_OK);
+  const std::string before = library_listing();
+  ASSERT_EQ(run("save_lib " + path("w.lib") + " -corner 0"), TCL_OK);
+  EXPECT_EQ(slurp(path("w.lib")).find("operating_conditions"), std::string::npos);
+  ASSERT_EQ(run("clear_lib_data"), TCL_OK);
+  ASSERT_EQ(run("load_lib {{" + path("w.lib") + "}}"), TCL_OK);
+  EXPECT_EQ(library_listing(), before);
 }
 
 }  // namespace
