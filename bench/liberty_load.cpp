@@ -67,6 +67,13 @@ size_t make_library(const std::string& source, const std::string& out, size_t by
   return written + 2;
 }
 
+// CPU time of this process (user and system): steadier than wall time on a shared machine.
+double cpu_seconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
 long peak_rss_kb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -84,7 +91,9 @@ void run_one(const std::string& source, size_t mb) {
   FILE* saved = fdopen(dup(fileno(stdout)), "w");
   if (!freopen("/dev/null", "w", stdout)) return;
   const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = cpu_seconds();
   const bool ok = load_liberty_library({{path}});
+  const double cpu = cpu_seconds() - cpu0;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   fflush(stdout);
   dup2(fileno(saved), fileno(stdout));
@@ -93,9 +102,11 @@ void run_one(const std::string& source, size_t mb) {
   int cells = 0;
   for (const auto& b : timinghash)
     for (const auto& s : b) cells += s.present == 1;
-  std::printf("%s size %.1f MB, %d cells: load %.3f s (%.1f MB/s), peak memory %.1f MB (%.2fx the file; %.1f MB before the load)\n",
-              ok ? "OK" : "FAILED", double(bytes) / 1048576.0, cells, seconds, double(bytes) / 1048576.0 / seconds,
-              double(peak) / 1024.0, double(peak) * 1024.0 / double(bytes), double(before) / 1024.0);
+  std::printf(
+      "%s size %.1f MB, %d cells: load %.3f s wall, %.3f s CPU (%.1f MB/s CPU), peak memory %.1f MB (%.2fx the file; "
+      "%.1f MB before the load)\n",
+      ok ? "OK" : "FAILED", double(bytes) / 1048576.0, cells, seconds, cpu, double(bytes) / 1048576.0 / cpu,
+      double(peak) / 1024.0, double(peak) * 1024.0 / double(bytes), double(before) / 1024.0);
   std::remove(path.c_str());
 }
 

@@ -1,8 +1,14 @@
 #include "timing/liberty_loader.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
@@ -26,35 +32,62 @@ struct clear_hook_registration {
   }
 } clearhookregistration;
 
-// Whole file into `out`. False after the error line when it cannot be opened or read.
-bool read_file(const std::string& path, std::string& out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    print_error("ERROR: Unable to Open File %s.\n", path.c_str());
-    return false;
+// The text of one Liberty file for both passes: mapped when it is a regular file, read
+// otherwise. No copy, no zero fill; released when the object goes.
+class liberty_text {
+ public:
+  ~liberty_text() { release(); }
+  // False after the error line when the file cannot be opened or read.
+  bool open(const std::string& path) {
+    release();
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+      print_error("ERROR: Unable to Open File %s.\n", path.c_str());
+      return false;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        madvise(p, size_t(st.st_size), MADV_SEQUENTIAL);
+        map_ = static_cast<const char*>(p);
+        size_ = size_t(st.st_size);
+        ::close(fd);
+        return true;
+      }
+    }
+    // Not mappable (a pipe, an empty file): read it.
+    char chunk[1 << 16];
+    ssize_t n;
+    while (ok && (n = ::read(fd, chunk, sizeof chunk)) != 0) {
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      copy_.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    if (!ok) {
+      print_error("ERROR: Unable to Read File %s.\n", path.c_str());
+      copy_.clear();
+      return false;
+    }
+    return true;
   }
-  out.clear();
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) {
-    size = ftell(f);
-    rewind(f);
+  std::string_view view() const { return map_ ? std::string_view(map_, size_) : std::string_view(copy_); }
+
+ private:
+  void release() {
+    if (map_) munmap(const_cast<char*>(map_), size_);
+    map_ = nullptr;
+    size_ = 0;
+    std::string().swap(copy_);
   }
-  if (size > 0) {
-    // Straight into the buffer: one copy from the file, no chunk appends.
-    out.resize(size_t(size));
-    out.resize(fread(&out[0], 1, size_t(size), f));
-  }
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  const bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) {
-    print_error("ERROR: Unable to Read File %s.\n", path.c_str());
-    return false;
-  }
-  return true;
-}
+  const char* map_ = nullptr;
+  size_t size_ = 0;
+  std::string copy_;
+};
 
 // One pass of the grammar over a file's text. 1 on success, 0 when the load must fail.
 int initialise_parser(std::string_view text, bool resetunits) {
@@ -162,7 +195,7 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
   const bool startedempty = !timinghash_exists();
 
   const int ncorners = int(corners.size());
-  std::string text;
+  liberty_text text;
   for (int i = 0; i < ncorners; ++i) {
     const auto& files = corners[i];
     if (library.libhash.built()) {
@@ -188,16 +221,15 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
     for (int j = 0; j < nfiles; ++j) {
       libparserfileindex = j;
       printf("Parsing file: %s (%d of %d) (%d of %d)\n", files[j].c_str(), j, nfiles, i, ncorners);
-      if (!read_file(files[j], text)) return fail_load(saved);
+      if (!text.open(files[j])) return fail_load(saved);
       libparserpass = 1;
-      if (!initialise_parser(text, startedempty && i == 0 && j == 0)) return fail_load(saved);
+      if (!initialise_parser(text.view(), startedempty && i == 0 && j == 0)) return fail_load(saved);
       printf("Pass 1 complete.\n");
       libparserpass = 2;
-      if (!initialise_parser(text, false)) return fail_load(saved);
+      if (!initialise_parser(text.view(), false)) return fail_load(saved);
       printf("Pass 2 complete.\n");
     }
   }
-  std::string().swap(text);
   libparserpass = 0;
   lib_override_effective_capacitance_default_voltage_thresholds();
   libloaded = 1;

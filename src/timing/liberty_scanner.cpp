@@ -1,6 +1,8 @@
 #include "timing/liberty_scanner.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -45,9 +47,17 @@ struct keyword_info {
 struct keyword_maps {
   std::unordered_map<std::string_view, keyword_info> bare;
   std::unordered_map<std::string_view, keyword_info> quoted;  // keyed by the text inside the quotes
+  // Lengths of the bare keywords by first character: most words (numbers, names) are
+  // ruled out without hashing them.
+  uint64_t lengths[256] = {};
+  bool may_be_keyword(std::string_view w) const {
+    return w.size() < 64 && (lengths[static_cast<unsigned char>(w[0])] >> w.size() & 1u);
+  }
   keyword_maps() {
     bare.reserve(2048);
     for (const auto& k : keywordtable) {
+      const size_t len = std::strlen(k.text);
+      if (len < 64) lengths[static_cast<unsigned char>(k.text[0])] |= uint64_t(1) << len;
       keyword_info info{k.kind, false, true};
       for (const char* w : readablewords)
         if (std::string_view(w) == k.text) info.toreadable = true;
@@ -357,10 +367,13 @@ liberty_tok LibertyScanner::next() {
     if (best == 0) return make(uc(c), p, 1);
     if (best > LIBERTY_MAX_TOKEN) return make(LT_ERROR, p, best);
     if (run == best) {
-      auto it = kw.bare.find(std::string_view(s_ + p, run));
-      if (it != kw.bare.end() && (!readable || it->second.inreadable)) {
-        if (it->second.toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
-        return make(it->second.kind, p, run);
+      const std::string_view w(s_ + p, run);
+      if (kw.may_be_keyword(w)) {
+        auto it = kw.bare.find(w);
+        if (it != kw.bare.end() && (!readable || it->second.inreadable)) {
+          if (it->second.toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
+          return make(it->second.kind, p, run);
+        }
       }
       if (run == 1 && c == '-') return make(LT_TMINUS, p, 1);
       if (run == 1 && c == '!') return make(LT_TEXCLAM, p, 1);

@@ -575,9 +575,9 @@ void allocate_timinghash_pin(uint64_t bucket, int slot, int pin) {
   for (size_t c = 0; c < ts->corners.size(); ++c) {
     auto& cc = ts->corners[c];
     if (!cc) cc = new_cellcorner(0, -1.0);
-    if (cc->pins.size() < size_t(pin) + 1) cc->pins.resize(size_t(pin) + 1);
-    for (auto& p : cc->pins)
-      if (!p) p = std::make_unique<timinghash_pin_record>();
+    const size_t old = cc->pins.size();
+    if (old < size_t(pin) + 1) cc->pins.resize(size_t(pin) + 1);
+    for (size_t k = old; k < cc->pins.size(); ++k) cc->pins[k] = std::make_unique<timinghash_pin_record>();
     if (int(c) == lastcorner()) cc->pins[pin] = std::make_unique<timinghash_pin_record>();
   }
 }
