@@ -73,7 +73,10 @@ int load_lib_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 int save_lib_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, savelibusage);
-  if (objc != 4 && objc != 6 && objc != 8) return args.usage() ? TCL_OK : TCL_ERROR;
+  if (objc != 4 && objc != 6 && objc != 8) {
+    args.usage();
+    return TCL_ERROR;
+  }
   if (!args.has("-corner")) {
     print_one_attr(0, COLOUR_ERROR);
     args.usage();
@@ -92,9 +95,11 @@ int save_lib_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     return TCL_ERROR;
   }
   int forcedtime = timeunit, forcedcap = capacitanceunit;
-  if (args.has("-forcetimeunit") && !args.int_after("-forcetimeunit", forcedtime)) return args.usage() ? TCL_OK : TCL_ERROR;
-  if (args.has("-forcecapacitanceunit") && !args.int_after("-forcecapacitanceunit", forcedcap))
-    return args.usage() ? TCL_OK : TCL_ERROR;
+  if ((args.has("-forcetimeunit") && !args.int_after("-forcetimeunit", forcedtime)) ||
+      (args.has("-forcecapacitanceunit") && !args.int_after("-forcecapacitanceunit", forcedcap))) {
+    args.usage();
+    return TCL_ERROR;
+  }
   const int savedtime = timeunit, savedcap = capacitanceunit;
   timeunit = forcedtime;
   capacitanceunit = forcedcap;

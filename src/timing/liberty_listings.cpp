@@ -1,4 +1,5 @@
 // Console listings of the timing library. Numbers are printed in internal units.
+#include <algorithm>
 #include <cstdio>
 
 #include "analysis/leakage_power.h"

@@ -208,10 +208,6 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
       if (sum != 0) library.init_libhash(sum);
     }
     if (libcornerscount != 0) {
-      if (libcornerscount >= 255) {
-        print_error("ERROR: Too many LIB Corners.\n");
-        return fail_load(saved);
-      }
       allocate_corner(nullptr);
     } else {
       init_timinghash(library.librarycompnum());

@@ -335,7 +335,7 @@ class liberty_grammar {
 
   // ---- generic statements (accepted and dropped)
   void skip_statement() {
-    const liberty_tok head = take();
+    take();
     if (at(LT_TCOLON)) {
       const int line = take().line;
       skip_simple_value(line);
@@ -351,7 +351,6 @@ class liberty_grammar {
       }
       return;
     }
-    (void)head;
     syntax_error("TCOLON");
   }
   void skip_simple_value(int line) {

@@ -1,4 +1,5 @@
 // Liberty writer: one corner of the timing library as Liberty text.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
