@@ -205,7 +205,7 @@ bool LibertyScanner::skip_comment() {
       continue;
     }
     if (c == '"') {
-      // A quoted text spanning lines is one piece: its line breaks do not end a line comment.
+      // A quoted text spanning lines is skipped whole: its line breaks do not end a line comment.
       size_t j = pos_ + 1;
       bool lb = false, ok = true;
       while (j < n_ && s_[j] != '"') {

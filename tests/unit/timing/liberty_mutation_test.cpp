@@ -1,0 +1,74 @@
+// Damaged Liberty files: whatever the damage, a load either succeeds or fails cleanly.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "netlist/library_tables.h"
+#include "timing/liberty_loader.h"
+#include "timing/timing_library.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(LibertyMutations, DamagedFilesLoadOrFailCleanly) {
+  const std::string data = std::string(TALVO_SOURCE_DIR) + "/tests/data/";
+  const std::string bases[] = {slurp(data + "liberty/ccs_small.lib"),
+                               slurp(data + "osu/osu018_stdcells.lib").substr(0, 40000)};
+  const char alphabet[] = "(){}[];:,\"\\ \n/*-.0123456789eEabcHLxyz_!&|";
+  char dir[] = "/tmp/talvo_liberty_mut_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/m.lib", out = std::string(dir) + "/o.lib";
+  std::mt19937 rng(20261214);  // fixed: the same damage on every run
+
+  fflush(stdout);
+  FILE* saved = fdopen(dup(fileno(stdout)), "w");
+  ASSERT_NE(freopen("/dev/null", "w", stdout), nullptr);
+  int loaded = 0, failed = 0;
+  for (int it = 0; it < 400; ++it) {
+    std::string t = bases[it % 2];
+    for (int e = 1 + int(rng() % 6); e > 0; --e) {
+      const size_t pos = rng() % t.size();
+      const char c = alphabet[rng() % (sizeof alphabet - 1)];
+      switch (rng() % 3) {
+        case 0: t.erase(pos, 1 + rng() % 20); break;
+        case 1: t.insert(pos, 1, c); break;
+        default: t[pos] = c; break;
+      }
+    }
+    std::ofstream(file) << t;
+    if (load_liberty_library({{file}})) {
+      ++loaded;
+      EXPECT_EQ(libloaded, 1);
+      EXPECT_EQ(write_timinghash_to_file(out.c_str(), 0), 0);
+      dump_timingstructures(stdout);
+    } else {
+      ++failed;
+      EXPECT_EQ(libloaded, 0);
+      EXPECT_FALSE(timinghash_exists());
+      EXPECT_FALSE(library.libhash.built());
+    }
+    clear_liberty_library_data();
+    library.clear();
+  }
+  fflush(stdout);
+  dup2(fileno(saved), fileno(stdout));
+  fclose(saved);
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(failed, 0);
+  std::remove(file.c_str());
+  std::remove(out.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
