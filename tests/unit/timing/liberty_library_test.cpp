@@ -316,8 +316,13 @@ TEST_F(TimingLibrary, ForcedTimeUnitWritesPicoseconds) {
             std::string::npos);
   EXPECT_NE(ps.find("index_2 (\"60.000000000, 180.000000000, 420.000000000, 600.000000000, 1200.000000000\");"),
             std::string::npos);
-  // Capacitances keep their unit.
+  // Capacitances keep their unit, unless it is forced too.
   EXPECT_NE(ps.find("capacitive_load_unit(1, pf);"), std::string::npos);
+  ASSERT_EQ(run("save_lib " + path("ff.lib") + " -corner 0 -forcecapacitanceunit -15"), TCL_OK);
+  EXPECT_EQ(capacitanceunit, -12);
+  const std::string ff = slurp(path("ff.lib"));
+  EXPECT_NE(ff.find("capacitive_load_unit(1, ff);"), std::string::npos);
+  EXPECT_NE(ff.find("\t\tcapacitance : 9.324560000;\n"), std::string::npos);  // INVX1 A: 0.00932456 pF
   // Read back, the ps file gives the same library.
   const std::string before = sorted_cell_listing();
   ASSERT_EQ(run("clear_lib_data"), TCL_OK);
