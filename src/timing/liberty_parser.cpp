@@ -904,7 +904,7 @@ class liberty_grammar {
         syntax_error("TRBRACE");
       case LTK_PIN:
         if (test) {
-          skip_group_statement();
+          test_pin_group();
         } else {
           pin_group();
         }
@@ -956,6 +956,31 @@ class liberty_grammar {
     }
     if (common_statement()) return;
     skip_statement();
+  }
+
+  // A pin of a test cell: nothing of it is stored.
+  void test_pin_group() {
+    take();
+    expect(LT_TLPAREN, "TLPAREN");
+    name(true);
+    expect(LT_TRPAREN, "TRPAREN");
+    expect(LT_TLBRACE, "TLBRACE");
+    while (!accept(LT_TRBRACE)) {
+      const int k = peek().kind;
+      if (k == LT_EOF) syntax_error("TRBRACE");
+      if (k == LTK_INPUT_OUTPUT_CCB) {
+        take();
+        expect(LT_TLPAREN, "TLPAREN");
+        const std::string ccb = at(LT_TRPAREN) ? std::string() : std::string(name());
+        expect(LT_TRPAREN, "TRPAREN");
+        printf("DEBUG: test_pin_body, input_output_ccb = %s, (Line = %d)\n", ccb.c_str(), scanner.yylineno);
+        expect(LT_TLBRACE, "TLBRACE");
+        skip_group_body();
+        continue;
+      }
+      if (common_statement()) continue;
+      skip_statement();
+    }
   }
 
   void seq_group(int kind) {

@@ -621,6 +621,7 @@ TEST_F(TimingLibrary, ConstructsStoredAndDropped) {
         rise_constraint (t1) { index_1 ("10, 20"); values ("5, 6"); sigma_type : late; }
         rise_propagation (t1) { values ("7, 8"); } }
     }
+    test_cell () { pin (D) { direction : input; input_ccb (d_ccb) { } } ff (T1, T2) { clocked_on : "X"; } }
     pin (Q) { direction : output; function : "IQ";
       timing () { related_pin : "NOPE"; timing_type : rising_edge; when : "!D"; sdf_cond : "D == 1'b0"; } }
   }
@@ -633,6 +634,7 @@ TEST_F(TimingLibrary, ConstructsStoredAndDropped) {
   EXPECT_EQ(out.find("WARNING: .lib propagation Attribute in Line", first + 1), std::string::npos);
   EXPECT_NE(out.find("WARNING: BUS pin DATA, Line"), out.rfind("WARNING: BUS pin DATA, Line"));
 
+  EXPECT_NE(out.find("DEBUG: test_pin_body, input_output_ccb = d_ccb, (Line = "), std::string::npos);
   EXPECT_DOUBLE_EQ(slewupperthresholdpctrise, 0.8);  // no final ';'
   EXPECT_DOUBLE_EQ(operatingconditions[0]->voltage, 1.2);
   ASSERT_EQ(wireload.size(), 1u);
