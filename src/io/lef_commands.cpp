@@ -18,18 +18,6 @@ static LibertyReloadBuilder libertyreloadbuilder = nullptr;
 
 void set_liberty_reload_builder(LibertyReloadBuilder builder) { libertyreloadbuilder = builder; }
 
-bool check_lef_loaded() {
-  if (lefloaded) return true;
-  print_error("ERROR: No LEF Library Loaded For the Current Flow Step.\n");
-  return false;
-}
-
-bool check_lef_loaded_short() {
-  if (lefloaded) return true;
-  print_error("ERROR: No LEF Library Loaded.\n");
-  return false;
-}
-
 // A single name argument that must not look like a switch.
 static bool name_argument(const CommandArgs& args, std::string& name) {
   if (!args.count_between(2, 2)) return false;

@@ -3,10 +3,9 @@
 
 #include <tcl.h>
 
-// "ERROR: No LEF Library Loaded For the Current Flow Step." unless LEF data are loaded.
-bool check_lef_loaded();
-// The short form "ERROR: No LEF Library Loaded." of the technology listings.
-bool check_lef_loaded_short();
+// The LEF preconditions (check_lef_loaded, check_lef_loaded_short) live with the other
+// shared guards.
+#include "io/design_guards.h"
 
 // A LEF load replaces the library cells that a timing library loaded without LEF was built
 // on; that library is then loaded again. The timing library sets this builder once: it

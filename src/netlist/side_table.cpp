@@ -6,7 +6,13 @@ namespace {
 std::vector<SideTableBase*>& registry(SideTableKind kind) {
   static std::vector<SideTableBase*> gatepins;
   static std::vector<SideTableBase*> components;
-  return kind == SideTableKind::Gatepin ? gatepins : components;
+  static std::vector<SideTableBase*> modules;
+  switch (kind) {
+    case SideTableKind::Gatepin: return gatepins;
+    case SideTableKind::Component: return components;
+    case SideTableKind::Module: break;
+  }
+  return modules;
 }
 
 void grow_all(SideTableKind kind, uint64_t b, int olddepth, int newdepth, int flowstep) {
@@ -34,4 +40,8 @@ void gatepinhash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int ol
 void componenthash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth,
                                                                  int flowstep) {
   grow_all(SideTableKind::Component, b, olddepth, newdepth, flowstep);
+}
+
+void modulehash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep) {
+  grow_all(SideTableKind::Module, b, olddepth, newdepth, flowstep);
 }

@@ -10,7 +10,7 @@
 
 #include "netlist/keyed_table.h"
 
-enum class SideTableKind { Gatepin, Component };
+enum class SideTableKind { Gatepin, Component, Module };
 
 class SideTableBase {
  public:
@@ -74,3 +74,5 @@ class SideTable : public SideTableBase {
 // Grow bucket b of every existing side table kept parallel to gatepinhash / componenthash.
 void gatepinhash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep);
 void componenthash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep);
+// The same for tables kept parallel to modulehash (the placeable modules).
+void modulehash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep);

@@ -1,0 +1,433 @@
+// Design summary, table listings, single-object listings and the netlist-wide settings.
+#include <tcl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/netlist_listings.h"
+#include "netlist/netlist_settings.h"
+#include "netlist/parse_tables.h"
+#include "placement/placeable_modules.h"
+#include "placement/placement_state.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+namespace {
+
+// Commands without arguments answer any argument with the usage.
+bool no_arguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  return args.count_between(1, 1);
+}
+
+// One name argument that must not look like a switch.
+bool name_argument(const CommandArgs& args, std::string& name) {
+  if (!args.count_between(2, 2)) return false;
+  if (args.word(1)[0] == '-') return args.usage();
+  name = args.word(1);
+  return true;
+}
+
+const std::string& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
+
+// ---- design summary ------------------------------------------------------------------
+
+int get_current_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  Tcl_Obj* name = Tcl_NewStringObj(topmodule_name(currentflowstep).c_str(), -1);
+  Tcl_SetObjResult(interp, Tcl_NewListObj(1, &name));
+  fflush(stdout);
+  return TCL_OK;
+}
+
+int current_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  print_info("INFO: Top-Level Module is \"%s\"\n", topmodule_name(currentflowstep).c_str());
+  return TCL_OK;
+}
+
+double aspect_ratio(double width, double height) { return height != 0.0 ? width / height : 0.0; }
+
+int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  const DesignStep& d = design[step];
+  const std::string& top = topmodule_name(step);
+  print_info("INFO: Top-Level Module is \"%s\"\n", top.c_str());
+  // Nets are counted on the connected-component net model, which is not part of this build.
+  print_info("INFO: \"%s\" Contains Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu "
+             "Gate-Level Pins, Nets not available (no connected-component net model).\n",
+             top.c_str(), (unsigned long)modulenum(step), (unsigned long)d.allcomponentnum,
+             (unsigned long)d.allgatepinnum);
+  print_info("INFO: %d Special Nets across all Modules (HIGHFANOUT = %d).\n", int(SPECIALNETNUM), int(HIGHFANOUT));
+  print_info("INFO: Top-Level Module Area = %.2fum^2\n", topmodulearea[step]);
+  if (d.modules.valid(d.topmodule)) {
+    const auto& ports = d.modules[d.topmodule].ports;
+    if (!ports.empty()) {
+      print_one_attr(0, COLOUR_INFO);
+      printf("INFO: Top-Level Module Pins (%lu):\n", (unsigned long)ports.size());
+      for (size_t i = 0; i < ports.size(); ++i)
+        printf("%s (#%ld, %s%s", ports[i].name.c_str(), (long)ports[i].order,
+               moduleport_direction_word(ports[i].direction), i + 1 < ports.size() ? ", " : ".\n");
+      print_one_attr(0, COLOUR_RESET);
+    }
+  }
+  print_info("INFO: Core Utilisation: %.0f%%\n", 100.0 * coreutilisation);
+  print_info("INFO: Core Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", coreareax[step], coreareay[step],
+             aspect_ratio(coreareax[step], coreareay[step]));
+  print_info("INFO: Die Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", dieareax[step], dieareay[step],
+             aspect_ratio(dieareax[step], dieareay[step]));
+  print_info("INFO: Die to Core X, Y Offsets: %.3f, %.3f\n", corexoffset[step], coreyoffset[step]);
+  // No floorplan tree, core-side pins, cell groups or placed components exist in this build.
+  print_info("INFO: Floorplan not Initialised.\n");
+  print_info("INFO: %lu Rows.\n", (unsigned long)rownum(step));
+  print_info("INFO: %lu Pins on West/Left Core Side\n", 0ul);
+  print_info("INFO: %lu Pins on South/Bottom Core Side\n", 0ul);
+  print_info("INFO: %lu Pins on East/Right Core Side\n", 0ul);
+  print_info("INFO: %lu Pins on North/Top Core Side\n", 0ul);
+  print_info("INFO: %lu Total Groups, %lu Total Level 0 (Seed) Groups:\n", 0ul, 0ul);
+  print_info("INFO: %lu Placed Components.\n", 0ul);
+  print_one_attr(0, COLOUR_INFO);
+  printf("INFO: Design is in Placement State: ");
+  dump_placementstate(step);
+  printf(".\n");
+  print_one_attr(0, COLOUR_RESET);
+  return TCL_OK;
+}
+
+int report_area_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-cellgroups?");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!plmodules_built(step)) {
+    print_error("ERROR: Placeable Modules do not exist For the Current Flow Step.\n");
+    return TCL_ERROR;
+  }
+  print_info("INFO: Top-Level Module is %s.\n", topmodule_name(step).c_str());
+  const unsigned long cells = (unsigned long)design[step].allcomponentnum;
+  if (args.has("-cellgroups")) {
+    // Cell groups are not part of this build: nothing is grouped.
+    print_info("INFO: Total Cells = %lu, Total Grouped Cells = %lu, Grouped Cell Ratio = %2.f%%\n", cells, 0ul, 0.0);
+    print_info("INFO: Top-Level Module Area = %.2fum^2, Total Grouped Cells Area = %.2fum^2, Grouped Cell Area Ratio "
+               "= %2.f%%\n",
+               topmodulearea[step], 0.0, 0.0);
+  } else {
+    print_info("INFO: Top-Level Module Area = %.2fum^2\n", topmodulearea[step]);
+    print_info("INFO: Total Cells = %lu\n", cells);
+  }
+  return TCL_OK;
+}
+
+// ---- whole-table listings --------------------------------------------------------------
+
+template <void (*Dump)(int), bool (*Guard)()>
+int table_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!Guard()) return TCL_ERROR;
+  Dump(currentflowstep);
+  return TCL_OK;
+}
+
+// ---- modules ---------------------------------------------------------------------------
+
+bool find_named_module(const std::string& name, hashref& module) {
+  if (design[currentflowstep].modules.find(name, module)) return true;
+  print_error("ERROR: Specified Module %s, does not exist!\n", name.c_str());
+  return false;
+}
+
+template <module_report What>
+int module_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<modulename>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  std::string name;
+  if (!name_argument(args, name)) return TCL_ERROR;
+  hashref module;
+  if (!find_named_module(name, module)) return TCL_ERROR;
+  print_module_info(currentflowstep, module, What);
+  return TCL_OK;
+}
+
+int list_hierarchyname_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<hierarchical module name>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  const std::string name = args.word(1);
+  const auto& modules = design[step].modules;
+  hashref found;
+  bool ok = false;
+  hashref entry;
+  if (hierarchymodulehash.built() && hierarchymodulehash.find(name, entry)) {
+    found = hierarchymodulehash[entry];
+    ok = modules.valid(found);
+  } else if (!hierarchymodulehash.built()) {
+    modules.for_each([&](hashref r, const auto& sl) {
+      if (!ok && !sl.rec.hierarchyname.empty() && sl.rec.hierarchyname == name) {
+        found = r;
+        ok = true;
+      }
+    });
+  }
+  if (!ok) {
+    print_error("ERROR: Could not Determine Module Name for Hierarchical Name %s\n", name.c_str());
+    return TCL_ERROR;
+  }
+  print_info("INFO: Hierarchical Name %s corresponds to Module %s\n", name.c_str(), modules.name(found).c_str());
+  return TCL_OK;
+}
+
+// ---- components ------------------------------------------------------------------------
+
+// The name and switches of list_component / list_component_by_hierarchyname: the name,
+// then up to two of -CCs, -pinsCCs (exclusive) and -cluster; a single other word is ignored.
+struct component_switches {
+  bool ccs = false, pinsccs = false, cluster = false;
+};
+
+bool read_component_switches(const CommandArgs& args, component_switches& sw) {
+  if (!args.count_between(2, 4)) return false;
+  if (args.word(1)[0] == '-') return args.usage();
+  auto is = [&](int i, const char* s) { return strcmp(args.word(i), s) == 0; };
+  if (args.count() == 3) {
+    sw.ccs = is(2, "-CCs");
+    sw.pinsccs = is(2, "-pinsCCs");
+    sw.cluster = is(2, "-cluster");
+    return true;
+  }
+  if (args.count() == 4) {
+    for (int i = 2; i < 4; ++i) {
+      if (is(i, "-CCs")) sw.ccs = true;
+      else if (is(i, "-pinsCCs")) sw.pinsccs = true;
+      else if (is(i, "-cluster")) sw.cluster = true;
+      else return args.usage();
+    }
+    if (!sw.cluster || sw.ccs == sw.pinsccs) return args.usage();
+  }
+  return true;
+}
+
+void print_component_extras(const component_switches& sw) {
+  // The connected-component net model and the cell groups are not part of this build:
+  // their tables do not exist, and no component is grouped.
+  if (sw.ccs || sw.pinsccs) printf("CCs are Empty.\n");
+  if (sw.cluster) printf("Cluster: No Associated Cluster.\n");
+}
+
+int list_component_common(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage,
+                          bool byhierarchyname) {
+  CommandArgs args(interp, objc, objv, usage);
+  component_switches sw;
+  if (!read_component_switches(args, sw)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  std::string name = args.word(1);
+  if (byhierarchyname) {
+    if (!hierarchymodulehash.built()) create_hierarchymodulehash(modulenum(step), step);
+    uint64_t cut = 0;
+    hashref module;
+    if (get_component_module_by_hierarchyname_using_hierarchymodulehash(step, name, cut, module) == 1)
+      name = design[step].modules.name(module) + "/" + name.substr(cut + 1);
+    else
+      name = topmodule_name(step) + "/" + name;
+  }
+  hashref component;
+  if (!design[step].components.find(name, component)) {
+    print_error("ERROR: Specified Component %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  print_component_info(step, component, !byhierarchyname && globalcrossreferencing == 1);
+  print_component_extras(sw);
+  print_divider_line();
+  return TCL_OK;
+}
+
+int list_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return list_component_common(interp, objc, objv, "<componentname> ?-CCs? ?-pinsCCs? ?-cluster?", false);
+}
+
+int list_component_by_hierarchyname_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return list_component_common(interp, objc, objv, "<hierarchycomponentname> ?-CCs? ?-pinsCCs? ?-cluster?", true);
+}
+
+// ---- gatepins and nets -------------------------------------------------------------------
+
+// Word count, then the design, then a switch-like name (in that order).
+bool single_name(const CommandArgs& args, std::string& name) {
+  if (!args.count_between(2, 2)) return false;
+  if (!check_design_loaded()) return false;
+  if (args.word(1)[0] == '-') return args.usage();
+  name = args.word(1);
+  return true;
+}
+
+int list_gatepin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<gatepinname>");
+  std::string name;
+  if (!single_name(args, name)) return TCL_ERROR;
+  hashref g;
+  if (!design[currentflowstep].gatepins.find(name, g)) {
+    print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  print_gatepin_info(currentflowstep, g, name, name);
+  return TCL_OK;
+}
+
+template <bool Special>
+int list_netlike_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, Special ? "<specialnetname>" : "<netname>");
+  std::string name;
+  if (!single_name(args, name)) return TCL_ERROR;
+  const int step = currentflowstep;
+  const KeyedTable<NetRec>& t = Special ? design[step].specialnets : design[step].nets;
+  hashref n;
+  if (!t.find(name, n)) {
+    print_error(Special ? "ERROR: Specified Special Net %s, does not exist!\n" : "ERROR: Specified Net %s, does not exist!\n",
+                name.c_str());
+    return TCL_ERROR;
+  }
+  print_divider_line();
+  printf(Special ? "Special Net Name: %s\n" : "Net Name: %s\n", t.name(n).c_str());
+  const hashref_list& members = t[n].gatepins;
+  printf("Connections (%lu):\n", (unsigned long)members.size());
+  if (members.empty()) printf("NONE.\n");
+  for (hashref g : members) printf("%s\n", design[step].gatepins.name(g).c_str());
+  print_divider_line();
+  return TCL_OK;
+}
+
+// ---- scan pin names ----------------------------------------------------------------------
+
+int list_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  dump_scanpinnames();
+  return TCL_OK;
+}
+
+int set_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<scanpinname1> <scanpinname2> ... <scanpinnamen>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  int n = 0;
+  Tcl_Obj** elems = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, args.obj(1), &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
+  // Every element is read before anything is stored, so a bad one changes nothing.
+  std::vector<std::string> names;
+  names.reserve(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    int m = 0;
+    Tcl_Obj** words = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK) {
+      print_error("ERROR: TCL Error reading Scan Pin Name at list index %d\n", i);
+      return TCL_ERROR;
+    }
+    names.emplace_back(Tcl_GetString(elems[i]));
+  }
+  if (names.empty()) {
+    print_info("INFO: Clearing Stored Scan Pin Names\n");
+    clear_scanpinnames();
+  } else {
+    init_scanpinnames(names.size());
+    scanpinnames = std::move(names);
+  }
+  print_info("INFO: Stored %d Scan Pin Names.\n", int(scanpinnames.size()));
+  dump_scanpinnames();
+  // The connected-component tables and the core-side pins that depend on the scan pins are
+  // not part of this build: there is nothing to clear.
+  return TCL_OK;
+}
+
+// ---- settings ----------------------------------------------------------------------------
+
+// Reads a 0/1 value with the setting's own error texts.
+bool read_flag(const CommandArgs& args, const char* what, int& value) {
+  if (!args.count_between(2, 2)) return false;
+  int v = 0;
+  if (Tcl_GetIntFromObj(nullptr, args.obj(1), &v) != TCL_OK) {
+    print_error("ERROR: TCL Error reading %s.\n", what);
+    return false;
+  }
+  if (unsigned(v) > 1u) {
+    print_error("ERROR: %s must be 0 or 1.\n", what);
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+int report_globalcrossreferencing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  printf("Global Cross Referencing is %d.\n", globalcrossreferencing);
+  return TCL_OK;
+}
+
+int set_reachablecomponentsusespecialnets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<reachablecomponentsusespecialnetsvalue>");
+  int v = 0;
+  if (!read_flag(args, "reachablecomponentsusespecialnetsvalue", v)) return TCL_ERROR;
+  print_info("INFO: Setting the reachablecomponentsusespecialnets to %d.\n", v);
+  reachablecomponentsusespecialnets = v;
+  return TCL_OK;
+}
+
+int report_reachablecomponentsusespecialnets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  print_info("INFO: reachablecomponentsusespecialnets is %d.\n", reachablecomponentsusespecialnets);
+  return TCL_OK;
+}
+
+int set_separatemutipleoutputcomponentnetstoPOs_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                    Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<separatemutipleoutputcomponentnetstoPOsvalue>");
+  int v = 0;
+  if (!read_flag(args, "separatemutipleoutputcomponentnetstoPOsvalue", v)) return TCL_ERROR;
+  print_info("INFO: Setting the separatemutipleoutputcomponentnetstoPOsvalue to %d.\n", v);
+  separatemutipleoutputcomponentnetstoPOs = v;
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"get_current_design", get_current_design_TCL},
+    {"current_design", current_design_TCL},
+    {"report_design", report_design_TCL},
+    {"report_area", report_area_TCL},
+    {"list_verilog_modules", table_listing_TCL<dump_modulehash, check_design_loaded>},
+    {"list_modules", table_listing_TCL<dump_modulehash, check_design_loaded>},
+    {"list_components", table_listing_TCL<dump_componenthash, check_netlist_loaded>},
+    {"list_gatepins", table_listing_TCL<dump_gatepinhash, check_netlist_loaded>},
+    {"list_nets", table_listing_TCL<dump_nets, check_design_loaded>},
+    {"list_specialnets", table_listing_TCL<dump_specialnets, check_design_loaded>},
+    {"report_memory_stats", table_listing_TCL<dump_dynamic_hashdepth_stats, check_design_loaded>},
+    {"list_verilog_module", module_listing_TCL<module_report::full>},
+    {"list_module", module_listing_TCL<module_report::full>},
+    {"list_verilog_module_submodules", module_listing_TCL<module_report::submodules>},
+    {"list_verilog_module_pins", module_listing_TCL<module_report::pins>},
+    {"list_hierarchyname", list_hierarchyname_TCL},
+    {"list_component", list_component_TCL},
+    {"list_component_by_hierarchyname", list_component_by_hierarchyname_TCL},
+    {"list_gatepin", list_gatepin_TCL},
+    {"list_net", list_netlike_TCL<false>},
+    {"list_specialnet", list_netlike_TCL<true>},
+    {"list_scanpinnames", list_scanpinnames_TCL},
+    {"list_specialpinnames", list_scanpinnames_TCL},
+    {"set_scanpinnames", set_scanpinnames_TCL},
+    {"set_specialpinnames", set_scanpinnames_TCL},
+    {"report_globalcrossreferencing", report_globalcrossreferencing_TCL},
+    {"set_reachablecomponentsusespecialnets", set_reachablecomponentsusespecialnets_TCL},
+    {"report_reachablecomponentsusespecialnets", report_reachablecomponentsusespecialnets_TCL},
+    {"set_separatemutipleoutputcomponentnetstoPOs", set_separatemutipleoutputcomponentnetstoPOs_TCL},
+});
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Loading a gate-level Verilog netlist into the current flow step, and clearing it.
+#include <tcl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "io/design_state.h"
+#include "netlist/design_clear.h"
+#include "netlist/library_tables.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+namespace {
+
+int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-lef | -verilog (default)");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
+  bool lef = false;
+  if (objc == 2) {
+    if (!strcmp(args.word(1), "-lef")) lef = true;
+    else if (strcmp(args.word(1), "-verilog") != 0) return args.usage(), TCL_ERROR;
+  }
+  static const char* const steplines[FLOWSTEPNUM] = {
+      "INFO: Clearing Design data for Synthesis Step.\n",       "INFO: Clearing Design data for Placement Step.\n",
+      "INFO: Clearing Design data for Post-Placement Step.\n",  "INFO: Clearing Design data for Clock Synthesis Step.\n",
+      "INFO: Clearing Design data for Post-CTS IPO Step.\n",    "INFO: Clearing Design data for Post-Routing Step.\n"};
+  const int step = currentflowstep;
+  print_info("%s", steplines[step]);
+  if (lef) {
+    // The timing library goes with the cells it mirrors (clear_librarydata calls its clear).
+    clear_librarydata();
+    lefloaded = 0;
+    leffilenames.clear();
+    print_info("INFO: LEF/LIB Library Data Removed.\n");
+  }
+  if (flowdata[step] != 1) return TCL_OK;
+  clear_designdata(step);
+  // Only this step's load flags and file names go: the other steps keep their designs.
+  reset_design_load_flags(step);
+  print_info("INFO: Design Data Removed.\n");
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"clear_design_data", clear_design_data_TCL},
+});
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "netlist/design_clear.h"
+
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/parse_tables.h"
+#include "netlist/visit_marks.h"
+#include "placement/placeable_modules.h"
+
+void clear_designdata(int step) {
+  if (step < 0 || step >= FLOWSTEPNUM) return;
+  DesignStep& d = design[step];
+  // The design's derived data: only a step that holds modules has any.
+  if (d.modules.built()) {
+    clear_plmodules(step);
+    d.modules.clear();
+    clear_hierarchymodulehash();
+    clear_specialnets(step);
+    clear_nets(step);
+    clear_egatepinhash();
+    clear_scanpinnames();
+    clear_topmodulemoduleportshash(step);
+  }
+  // The netlist tables, counts and references; the visit marks whichever step they serve.
+  clear_gatepinhashv();
+  clear_step_tables(step);
+}
+
+std::vector<std::vector<uint64_t>> compute_library_cells_instances(int step) {
+  std::vector<std::vector<uint64_t>> counts(library.librarycompnum() + 1, std::vector<uint64_t>(HASHDEPTH, 0));
+  design[step].components.for_each([&](hashref, auto& sl) {
+    const hashref cell = sl.rec.libcell;
+    if (cell.none() || !library.libhash.valid(cell)) return;
+    if (cell.bucket < counts.size() && cell.slot >= 0 && cell.slot < HASHDEPTH) ++counts[cell.bucket][size_t(cell.slot)];
+  });
+  return counts;
+}
