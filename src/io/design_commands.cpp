@@ -1,4 +1,5 @@
 // Design summary, table listings, single-object listings and the netlist-wide settings.
+#include <sys/resource.h>
 #include <tcl.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "io/design_guards.h"
 #include "io/design_state.h"
+#include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_listings.h"
@@ -286,6 +288,20 @@ int list_gatepin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   return TCL_OK;
 }
 
+int list_gatepin_by_hierarchyname_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<gatepinname>");
+  std::string name;
+  if (!single_name(args, name)) return TCL_ERROR;
+  const int step = currentflowstep;
+  hashref g;
+  if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+    print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  print_gatepin_info(step, g, name, design[step].gatepins.name(g));
+  return TCL_OK;
+}
+
 template <bool Special>
 int list_netlike_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, Special ? "<specialnetname>" : "<netname>");
@@ -367,6 +383,28 @@ bool read_flag(const CommandArgs& args, const char* what, int& value) {
   return true;
 }
 
+int set_globalcrossreferencing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<globalcrossreferencingvalue>");
+  int v = 0;
+  if (!read_flag(args, "globalcrossreferencingvalue", v)) return TCL_ERROR;
+  print_info("INFO: Setting Global Cross Referencing to %d.\n", v);
+  const int step = currentflowstep;
+  if (v == 1 && globalcrossreferencing == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    enable_globalcrossreferencing(step);
+    getrusage(RUSAGE_SELF, &after);
+    const float seconds = float(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                          float(after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1e-6f;
+    print_info("INFO: Elapsed Time: %.2f (s)\n", double(seconds));
+    print_info("INFO: Peak Memory: %.2f MB\n", double(after.ru_maxrss - before.ru_maxrss) / 1000.0);
+  } else if (v == 0 && globalcrossreferencing == 1) {
+    disable_globalcrossreferencing(step);
+  }
+  globalcrossreferencing = v;
+  return TCL_OK;
+}
+
 int report_globalcrossreferencing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   printf("Global Cross Referencing is %d.\n", globalcrossreferencing);
@@ -418,12 +456,14 @@ const CommandRegistrar registrar({
     {"list_component", list_component_TCL},
     {"list_component_by_hierarchyname", list_component_by_hierarchyname_TCL},
     {"list_gatepin", list_gatepin_TCL},
+    {"list_gatepin_by_hierarchyname", list_gatepin_by_hierarchyname_TCL},
     {"list_net", list_netlike_TCL<false>},
     {"list_specialnet", list_netlike_TCL<true>},
     {"list_scanpinnames", list_scanpinnames_TCL},
     {"list_specialpinnames", list_scanpinnames_TCL},
     {"set_scanpinnames", set_scanpinnames_TCL},
     {"set_specialpinnames", set_scanpinnames_TCL},
+    {"set_globalcrossreferencing", set_globalcrossreferencing_TCL},
     {"report_globalcrossreferencing", report_globalcrossreferencing_TCL},
     {"set_reachablecomponentsusespecialnets", set_reachablecomponentsusespecialnets_TCL},
     {"report_reachablecomponentsusespecialnets", report_reachablecomponentsusespecialnets_TCL},

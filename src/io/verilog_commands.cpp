@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/design_state.h"
+#include "io/verilog_reader.h"
 #include "netlist/design_clear.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
@@ -13,6 +14,12 @@
 #include "shell/switches.h"
 
 namespace {
+
+int load_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filename>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  return load_verilog_netlist(args.word(1), currentflowstep) == 0 ? TCL_OK : TCL_ERROR;
+}
 
 int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-lef | -verilog (default)");
@@ -44,6 +51,8 @@ int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
 }
 
 const CommandRegistrar registrar({
+    {"load_verilog", load_verilog_TCL},
+    {"read_verilog", load_verilog_TCL},
     {"clear_design_data", clear_design_data_TCL},
 });
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "io/design_state.h"
 #include "netlist/assign_processing.h"
+#include "netlist/design_clear.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -17,11 +19,10 @@
 #include "netlist/netlist_names.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
+#include "placement/placeable_modules.h"
+#include "placement/placement_state.h"
 #include "shell/messages.h"
 
-per_flow_step<int> verilogloaded{};
-per_flow_step<int> flowdata{};
-per_flow_step<std::string> verilogfilenames;
 std::vector<std::string> verilogmodulelist;
 std::vector<uint64_t> verilogmodulewireslist;
 
@@ -1269,11 +1270,7 @@ int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t com
 }
 
 void clearioglobals() {
-  for (int s = 0; s < FLOWSTEPNUM; ++s) {
-    verilogloaded[s] = 0;
-    flowdata[s] = 0;
-    verilogfilenames[s].clear();
-  }
+  clear_design_state();
   std::vector<std::string>().swap(verilogmodulelist);
   std::vector<uint64_t>().swap(verilogmodulewireslist);
   clear_processVERILOG_variables();
@@ -1284,18 +1281,14 @@ void clear_verilog_designdata(int step) {
   clear_moduleparsedata();
   std::vector<std::string>().swap(verilogmodulelist);
   std::vector<uint64_t>().swap(verilogmodulewireslist);
-  clear_hierarchymodulehash();
-  clear_gatepinhashv();
-  clear_egatepinhash();
-  clear_step_tables(step);
-  verilogloaded[step] = 0;
-  flowdata[step] = 0;
-  verilogfilenames[step].clear();
+  clear_designdata(step);
+  reset_design_load_flags(step);
 }
 
 int load_verilog_netlist(const std::string& path, int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return -1;
-  if (verilogloaded[step] || design[step].gatepins.built() || design[step].modules.built()) {
+  if (verilogloaded[step] || defloaded[step] || sdfloaded[step] || design[step].gatepins.built() ||
+      design[step].modules.built()) {
     print_error("ERROR: VERILOG design data Exist in Memory!\nLoading a new VERILOG file requires clearing any "
                 "loaded VERILOG, DEF, SDF and STA design data.\n");
     return -1;
@@ -1353,6 +1346,11 @@ int load_verilog_netlist(const std::string& path, int step) {
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);
   set_topmodule_hierarchyname(step);
+  // A new netlist starts without placement, die or core.
+  placementstate[step] = PLACEMENT_NODATA;
+  dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;
+  corexoffset[step] = coreyoffset[step] = 0.0;
+  prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
   if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
   return 0;

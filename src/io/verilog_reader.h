@@ -29,10 +29,9 @@ int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t com
 // Frees the parse-time tables of the module being read and the ordered port list.
 void clear_processVERILOG_variables();
 
-// Design-file state of the Verilog loads, per flow step.
-extern per_flow_step<int> verilogloaded;
-extern per_flow_step<int> flowdata;
-extern per_flow_step<std::string> verilogfilenames;
+// The design-file state of the loads (verilogloaded, flowdata, verilogfilenames ...).
+#include "io/design_state.h"
+
 // The module names of the file and their wire counts, from pass 1 to pass 2.
 extern std::vector<std::string> verilogmodulelist;
 extern std::vector<uint64_t> verilogmodulewireslist;
@@ -41,7 +40,8 @@ extern std::vector<uint64_t> verilogmodulewireslist;
 void clearioglobals();
 
 // The whole load into `step`: the four passes with the tables sized between them, then
-// the module totals, top module, hierarchy names, hierarchy index and cross references.
+// the module totals, top module, hierarchy names, placeable modules and areas, hierarchy
+// index and cross references.
 // 0 when loaded. -1 after its messages; a failed load leaves the step without design data.
 int load_verilog_netlist(const std::string& path, int step);
 

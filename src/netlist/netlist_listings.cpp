@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/module_table.h"
@@ -135,24 +136,6 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
   if (!isport) return 0;
   module = m;
   return 1;
-}
-
-int gatepin_is_connected_to_constant(int step, hashref gatepin) {
-  const DesignStep& d = design[step];
-  auto constant = [&](hashref h) {
-    const std::string& n = d.gatepins.name(h);
-    return n.find("1'b1") != std::string::npos || n.find("1'b0") != std::string::npos;
-  };
-  const GatepinRec& g = d.gatepins[gatepin];
-  for (hashref h : g.cons)
-    if (constant(h)) return 1;
-  if (!g.specialnet.none() && d.specialnets.valid(g.specialnet))
-    for (hashref h : d.specialnets[g.specialnet].gatepins)
-      if (constant(h)) return 1;
-  if (!g.net.none() && d.nets.valid(g.net))
-    for (hashref h : d.nets[g.net].gatepins)
-      if (constant(h)) return 1;
-  return 0;
 }
 
 void dump_gatepinhash(int step) {
@@ -428,7 +411,7 @@ void print_gatepin_info(int step, hashref r, const std::string& typedname, const
     hasmodule = true;
   }
   if (globalcrossreferencing == 1) print_owner(step, r, g, true);
-  if (gatepin_is_connected_to_constant(step, r))
+  if (gatepin_is_connected_to_constant(r, step))
     printf("Gatepin %s is Connected to a Constant Value (1'b1 or 1'b0).\n", typedname.c_str());
   print_connections(step, g);
   if (!g.specialnet.none() && d.specialnets.valid(g.specialnet)) {

@@ -33,5 +33,3 @@ const char* moduleport_direction_word(int direction);
 // 1 with the module when the gatepin is a port of the module named by its key up to the
 // last "/" (an escaped port name: the part before the backslash), else 0.
 int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& module);
-// 1 when a gatepin one hop away (connections, special net, net) is a constant.
-int gatepin_is_connected_to_constant(int step, hashref gatepin);
