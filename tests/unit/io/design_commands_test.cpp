@@ -1,0 +1,314 @@
+// The design load, clear and listing commands, run through the interpreter.
+#include "design_session.h"
+
+#include <fstream>
+
+#include "io/design_state.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/parse_tables.h"
+#include "placement/placeable_modules.h"
+
+namespace {
+
+using DesignCommands = DesignSession;
+
+TEST_F(DesignCommands, LoadsARealDesignAndListsIt) {
+  Result r = load("tau2015/s27.v");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Initial Verilog Syntax Analysis Successful."));
+  EXPECT_TRUE(contains(r.out, "INFO: Found Total of 1 Verilog Module Declarations, 28 Gate-Level Instances"));
+  EXPECT_TRUE(contains(r.out, "INFO: Verilog Netlist Loaded."));
+  EXPECT_TRUE(contains(r.out, "INFO: Top-level Verilog Module Detected as s27 (28 Components)."));
+  EXPECT_EQ(verilogloaded[0], 1);
+  EXPECT_EQ(flowdata[0], 1);
+  EXPECT_EQ(verilogfilenames[0], kDesignData + "tau2015/s27.v");
+
+  const std::string design = listing("report_design");
+  EXPECT_TRUE(contains(design, "INFO: Top-Level Module is \"s27\""));
+  EXPECT_TRUE(contains(design, "Contains Total of 1 Verilog Module Declarations, 28 Gate-Level Instances"));
+  EXPECT_TRUE(contains(design, "INFO: 1024 Special Nets across all Modules (HIGHFANOUT = 128)."));
+  EXPECT_TRUE(contains(design, "INFO: Top-Level Module Pins (7):\nG1 (#0, INPUT), G2 (#1, INPUT)"));
+  EXPECT_TRUE(contains(design, "G17 (#6, OUTPUT)."));
+  EXPECT_TRUE(contains(design, "INFO: Design is in Placement State: nodata - no placement data available."));
+
+  const std::string comp = listing("list_component s27/inst_0");
+  EXPECT_TRUE(contains(comp, "Library Cell Type: NOR3_X4\n"));
+  EXPECT_TRUE(contains(comp, "Library Cell Pins: A1 (Corresponding Gatepin s27/inst_0/A1), "));
+  EXPECT_TRUE(contains(comp, "VDD (Corresponding Gatepin NONE)"));
+  EXPECT_TRUE(contains(comp, "Width = 2.660um, Height = 1.400um, Area = 3.724um^2, Layout Location: (0.000, 0.000)"));
+
+  EXPECT_EQ(result_of("get_current_design"), "s27");
+  EXPECT_TRUE(contains(listing("current_design"), "INFO: Top-Level Module is \"s27\""));
+  EXPECT_TRUE(contains(listing("report_area"), "INFO: Total Cells = 28"));
+}
+
+TEST_F(DesignCommands, HierarchyContainersAndHierarchicalNames) {
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  const std::string modules = listing("list_verilog_modules");
+  EXPECT_TRUE(contains(modules, "Module: top, Hierarchical Name: top\n"));
+  EXPECT_TRUE(contains(modules, "Module: mid, Hierarchical Name: top/u_mid\n"));
+  EXPECT_TRUE(contains(modules, "Module: leaf, Hierarchical Name: top/u_mid/u_leaf\n"));
+  // mid holds a cell besides its submodule: its own cells get a physical container.
+  EXPECT_TRUE(contains(modules, "Module: top/u_mid/ (*)\n"));
+  EXPECT_TRUE(contains(modules, "Module Submodules: leaf, top/u_mid/.\n"));
+  EXPECT_FALSE(contains(modules, "Module: top/u_mid/u_leaf/ (*)"));
+
+  EXPECT_TRUE(contains(listing("list_hierarchyname top/u_mid/u_leaf"),
+                       "INFO: Hierarchical Name top/u_mid/u_leaf corresponds to Module leaf"));
+  // Without the index the table scan gives the same answer.
+  clear_hierarchymodulehash();
+  EXPECT_TRUE(contains(listing("list_hierarchyname top/u_mid"), "INFO: Hierarchical Name top/u_mid corresponds to Module mid"));
+  Result r = run("list_hierarchyname top/nothing");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Could not Determine Module Name for Hierarchical Name top/nothing"));
+
+  // A user's instance path names the component of the module instantiated there.
+  const std::string comp = listing("list_component_by_hierarchyname u_mid/u_leaf/g1");
+  EXPECT_TRUE(contains(comp, "Component: leaf/g1 ("));
+  EXPECT_TRUE(contains(comp, "Library Cell Pins: A1, A2, VDD, VSS, ZN\n"));
+  EXPECT_TRUE(contains(listing("list_component_by_hierarchyname g3"), "Component: top/g3 ("));
+  const std::string pin = listing("list_gatepin_by_hierarchyname u_mid/u_leaf/g1/ZN");
+  EXPECT_TRUE(contains(pin, "Gate Pin: leaf/g1/ZN ("));
+  EXPECT_TRUE(contains(pin, "Corresponds to Component/Pin leaf/g1/ZN."));
+
+  const std::string subs = listing("list_verilog_module_submodules top");
+  EXPECT_TRUE(contains(subs, "Module Submodules: mid ("));
+  const std::string pins = listing("list_verilog_module_pins mid");
+  EXPECT_TRUE(contains(pins, "Module Pins (4):\na (#0, INPUT), b (#1, INPUT), c (#2, INPUT), y (#3, OUTPUT).\n"));
+  EXPECT_FALSE(contains(pins, "Corresponding Gatepin"));
+  const std::string mid = listing("list_verilog_module mid");
+  EXPECT_TRUE(contains(mid, "a (#0, INPUT)[Corresponding Gatepin: mid/a]"));
+  EXPECT_TRUE(contains(mid, "Module Components (1):\nmid/g2.\n"));
+
+  // A port gatepin of a module is recognised as such.
+  EXPECT_TRUE(contains(listing("list_gatepin leaf/a"), "(Module leaf, Gatepin Validated as a Moduleport)"));
+  // Module areas: the top's area is the sum of the cells below it.
+  EXPECT_TRUE(contains(listing("report_area"), "INFO: Top-Level Module Area = 2.13um^2"));
+}
+
+// Each bad file fails with its syntax line; what other steps hold stays, the failed step is
+// left empty, and a correct file loads into it afterwards.
+TEST_F(DesignCommands, BadInputLeavesOtherStepsIntactAndTheStepEmpty) {
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"missing_comma.v", "ERROR: Syntax Error at Line 2: Error Parsing Port Statement, missing comma separator (P17)."},
+      {"bracket_mismatch.v", "ERROR: Syntax Error at Line 4: Brackets Mismatch in Instance Ports (P10b)."},
+      {"unknown_cell.v", "ERROR: Syntax Error at Line 4: ERROR: Unknown Module/Library Cell"},
+      {"port_size.v", "ERROR: Inconsistent Port Size for port d (is 4, 2 Expected)!\n"
+                      "ERROR: Syntax Error at Line 9: Error Parsing Gatepin (P31)."},
+      {"undeclared_direction.v", "ERROR: Syntax Error at Line 5: Not all Module Port directions are declared (P37)."},
+      {"module_twice.v", "ERROR: Syntax Error at Line 0: ERROR: Module is Declared Multiple Times."},
+      {"instantiated_twice.v", "ERROR: Syntax Error at Line 10: Module Instantiated Multiple Times."},
+      {"duplicate_instance.v", "ERROR: Syntax Error at Line 5: Instance Name Declared Multiple Times."},
+  };
+  ASSERT_EQ(load("tau2015/s27.v", 1).status, TCL_OK);
+  const std::string step1 = listing("list_gatepins", 1) + listing("list_components", 1);
+  for (const Case& c : cases) {
+    Result r = load(std::string("verilog/bad/") + c.file, 0);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.file;
+    EXPECT_TRUE(contains(r.out, c.message)) << c.file << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR: VERILOG File Error!")) << c.file;
+    EXPECT_EQ(verilogloaded[0], 0) << c.file;
+    EXPECT_EQ(flowdata[0], 0) << c.file;
+    EXPECT_FALSE(design[0].modules.built()) << c.file;
+    EXPECT_FALSE(design[0].gatepins.built()) << c.file;
+    EXPECT_FALSE(plmodules_built(0)) << c.file;
+    EXPECT_EQ(listing("list_gatepins", 1) + listing("list_components", 1), step1) << c.file;
+  }
+  Result r = load("tau2015/c17.v", 0);
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(verilogloaded[1], 1);
+
+  // Without a library no netlist can be read.
+  currentflowstep = 2;
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  r = load("tau2015/c17.v", 2);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line 0: No LEF information loaded."));
+}
+
+TEST_F(DesignCommands, OpenPositionalPinAndLongEscapedName) {
+  Result r = load("verilog/empty_positional.v");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // (a, , y): the empty connection keeps its position, so y reaches the third pin.
+  const std::string comp = listing("list_component top/g1");
+  EXPECT_TRUE(contains(comp, "A1 (Corresponding Gatepin top/g1/A1), A2 (Corresponding Gatepin NONE), "
+                             "VDD (Corresponding Gatepin top/g1/VDD)"));
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  r = load("verilog/long_escaped_name.v");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const std::string pin = listing("list_gatepin top/g1/ZN");
+  EXPECT_TRUE(contains(pin, "Connections: (1)\n"));
+  EXPECT_TRUE(contains(pin, "Corresponds to Component/Pin top/g1/ZN.\ntop/g2/A (no delay info)\n"));
+}
+
+TEST_F(DesignCommands, LoadRefusedUntilTheStepIsCleared) {
+  ASSERT_EQ(load("tau2015/c17.v").status, TCL_OK);
+  Result r = load("tau2015/c17.v");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: VERILOG design data Exist in Memory!\nLoading a new VERILOG file requires "
+                              "clearing any loaded VERILOG, DEF, SDF and STA design data."));
+  EXPECT_EQ(verilogloaded[0], 1);
+  r = run("read_verilog");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(result(), "{<filename>}"));
+}
+
+TEST_F(DesignCommands, ClearAndReloadGiveIdenticalListings) {
+  const char* const listings[] = {"list_gatepins", "list_components", "list_verilog_modules", "report_design",
+                                  "list_specialnets", "report_memory_stats"};
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  std::string first;
+  for (const char* l : listings) first += listing(l);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    Result r = run("clear_design_data");
+    ASSERT_EQ(r.status, TCL_OK);
+    EXPECT_TRUE(contains(r.out, "INFO: Clearing Design data for Synthesis Step.\nINFO: Design Data Removed."));
+    EXPECT_FALSE(design[0].modules.built());
+    EXPECT_FALSE(plmodules_built(0));
+    EXPECT_EQ(verilogloaded[0], 0);
+    ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+    std::string again;
+    for (const char* l : listings) again += listing(l);
+    EXPECT_EQ(again, first) << "cycle " << cycle;
+  }
+}
+
+TEST_F(DesignCommands, ClearDesignDataArguments) {
+  ASSERT_EQ(load("tau2015/c17.v", 0).status, TCL_OK);
+  ASSERT_EQ(load("tau2015/s27.v", 3).status, TCL_OK);
+  // Clearing one step leaves the other step's design and file name alone.
+  Result r = run("clear_design_data -verilog");
+  EXPECT_EQ(r.status, TCL_OK);
+  EXPECT_TRUE(contains(r.out, "INFO: Design Data Removed."));
+  EXPECT_TRUE(verilogfilenames[0].empty());
+  EXPECT_EQ(verilogfilenames[3], kDesignData + "tau2015/s27.v");
+  EXPECT_EQ(verilogloaded[3], 1);
+  EXPECT_TRUE(design[3].gatepins.built());
+  // Nothing left to clear: only the step line.
+  r = run("clear_design_data");
+  EXPECT_EQ(r.status, TCL_OK);
+  EXPECT_TRUE(contains(r.out, "INFO: Clearing Design data for Synthesis Step."));
+  EXPECT_FALSE(contains(r.out, "INFO: Design Data Removed."));
+  for (const char* bad : {"clear_design_data -def", "clear_design_data -lef -verilog"}) {
+    r = run(bad);
+    EXPECT_EQ(r.status, TCL_ERROR) << bad;
+    EXPECT_TRUE(contains(result(), "-lef | -verilog (default)")) << bad;
+  }
+  currentflowstep = 3;
+  r = run("clear_design_data -lef");
+  EXPECT_EQ(r.status, TCL_OK);
+  EXPECT_TRUE(contains(r.out, "INFO: Clearing Design data for Clock Synthesis Step.\nINFO: LEF/LIB Library Data "
+                              "Removed.\nINFO: Design Data Removed."));
+  EXPECT_EQ(lefloaded, 0);
+  EXPECT_FALSE(design[3].gatepins.built());
+}
+
+TEST_F(DesignCommands, GuardsAndUsage) {
+  const char* const guarded[] = {"report_design", "report_area", "current_design", "get_current_design",
+                                 "list_verilog_modules", "list_nets", "list_specialnets", "report_memory_stats",
+                                 "list_verilog_module m", "list_component c", "list_gatepin g",
+                                 "list_gatepin -x", "list_net n", "list_hierarchyname h"};
+  for (const char* c : guarded) {
+    Result r = run(c);
+    EXPECT_EQ(r.status, TCL_ERROR) << c;
+    EXPECT_TRUE(contains(r.out, "ERROR: No Design Information Loaded For the Current Flow Step.\n Please load "
+                                "VERILOG Netlist or DEF!"))
+        << c << "\n" << r.out;
+  }
+  for (const char* c : {"list_components", "list_gatepins"}) {
+    Result r = run(c);
+    EXPECT_EQ(r.status, TCL_ERROR);
+    EXPECT_TRUE(contains(r.out, "ERROR: No VERILOG Netlist or DEF File Loaded For the Current Flow Step.")) << c;
+  }
+  ASSERT_EQ(load("tau2015/c17.v").status, TCL_OK);
+  // Usage errors: the interpreter's message, nothing printed.
+  const char* const usage[] = {"list_gatepin -x",          "list_gatepin a b",       "list_component -CCs c17/x",
+                               "list_component c17/x -CCs -pinsCCs", "list_component c17/x -CCs -foo",
+                               "get_current_design x",     "report_area -cellgroups x", "list_verilog_module -m",
+                               "list_net",                 "set_scanpinnames"};
+  for (const char* c : usage) {
+    Result r = run(c);
+    EXPECT_EQ(r.status, TCL_ERROR) << c;
+    EXPECT_TRUE(contains(result(), "wrong # args")) << c << ": " << result();
+  }
+  struct Missing {
+    const char* command;
+    const char* message;
+  } missing[] = {{"list_gatepin c17/nothing", "ERROR: Specified Gatepin c17/nothing, does not exist!"},
+                 {"list_gatepin_by_hierarchyname nothing/A", "ERROR: Specified Gatepin nothing/A, does not exist!"},
+                 {"list_component c17/nothing", "ERROR: Specified Component c17/nothing, does not exist!"},
+                 {"list_net c17/N1", "ERROR: Specified Net c17/N1, does not exist!"},
+                 {"list_specialnet c17/N1", "ERROR: Specified Special Net c17/N1, does not exist!"},
+                 {"list_verilog_module nothing", "ERROR: Specified Module nothing, does not exist!"}};
+  for (const Missing& m : missing) {
+    Result r = run(m.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << m.command;
+    EXPECT_TRUE(contains(r.out, m.message)) << m.command << "\n" << r.out;
+  }
+}
+
+TEST_F(DesignCommands, ComponentSwitches) {
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  // The connected-component tables and cell groups do not exist: they are reported empty.
+  std::string out = listing("list_component s27/inst_0 -cluster -CCs");
+  EXPECT_TRUE(contains(out, "CCs are Empty.\nCluster: No Associated Cluster.\n"));
+  out = listing("list_component s27/inst_0 -pinsCCs");
+  EXPECT_TRUE(contains(out, "CCs are Empty.\n"));
+  EXPECT_FALSE(contains(out, "Cluster:"));
+  // A single word that is no switch is ignored.
+  out = listing("list_component s27/inst_0 extra");
+  EXPECT_FALSE(contains(out, "CCs"));
+}
+
+TEST_F(DesignCommands, Settings) {
+  Result r = run("set_globalcrossreferencing -1");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: globalcrossreferencingvalue must be 0 or 1."));
+  r = run("set_reachablecomponentsusespecialnets x");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: TCL Error reading reachablecomponentsusespecialnetsvalue."));
+  r = run("set_separatemutipleoutputcomponentnetstoPOs 2");
+  EXPECT_TRUE(contains(r.out, "ERROR: separatemutipleoutputcomponentnetstoPOsvalue must be 0 or 1."));
+
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  r = run("set_globalcrossreferencing 1");
+  EXPECT_EQ(r.out, "INFO: Setting Global Cross Referencing to 1.\n");
+  EXPECT_EQ(listing("report_globalcrossreferencing"), "Global Cross Referencing is 1.\n");
+  const std::string with = listing("list_component s27/inst_0");
+  r = run("set_globalcrossreferencing 0");
+  EXPECT_EQ(globalcrossreferencing, 0);
+  EXPECT_TRUE(contains(listing("list_component s27/inst_0"), "Library Cell Pins: A1, A2, A3, VDD, VSS, ZN\n"));
+  r = run("set_globalcrossreferencing 1");
+  EXPECT_TRUE(contains(r.out, "INFO: Elapsed Time: "));
+  EXPECT_TRUE(contains(r.out, "INFO: Peak Memory: "));
+  EXPECT_EQ(listing("list_component s27/inst_0"), with);
+
+  r = run("set_reachablecomponentsusespecialnets 0");
+  EXPECT_EQ(r.out, "INFO: Setting the reachablecomponentsusespecialnets to 0.\n");
+  EXPECT_EQ(listing("report_reachablecomponentsusespecialnets"), "INFO: reachablecomponentsusespecialnets is 0.\n");
+  run("set_reachablecomponentsusespecialnets 1");
+}
+
+TEST_F(DesignCommands, ScanPinNames) {
+  Result r = run("list_scanpinnames");
+  EXPECT_TRUE(contains(r.out, "ERROR: Scan Pin Names are Empty!"));
+  // Names of any length are kept whole.
+  const std::string longname(3000, 's');
+  r = run("set_scanpinnames {SI SE " + longname + "}");
+  EXPECT_EQ(r.status, TCL_OK);
+  EXPECT_TRUE(contains(r.out, "INFO: Stored 3 Scan Pin Names.\n"));
+  EXPECT_TRUE(contains(r.out, "Scan Pin Names: SI, SE, " + longname + ".\n"));
+  // An unreadable element leaves the stored names as they were.
+  r = run("set_specialpinnames {A {\"b}}");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: TCL Error reading Scan Pin Name at list index 1"));
+  EXPECT_TRUE(contains(listing("list_specialpinnames"), "Scan Pin Names: SI, SE, "));
+  r = run("set_scanpinnames {}");
+  EXPECT_TRUE(contains(r.out, "INFO: Clearing Stored Scan Pin Names\nINFO: Stored 0 Scan Pin Names.\n"
+                              "ERROR: Scan Pin Names are Empty!"));
+}
+
+}  // namespace
