@@ -1,6 +1,8 @@
 // The design load, clear and listing commands, run through the interpreter.
 #include "design_session.h"
 
+#include <malloc.h>
+
 #include <fstream>
 
 #include "io/design_state.h"
@@ -174,6 +176,33 @@ TEST_F(DesignCommands, ClearAndReloadGiveIdenticalListings) {
     for (const char* l : listings) again += listing(l);
     EXPECT_EQ(again, first) << "cycle " << cycle;
   }
+}
+
+// Run under AddressSanitizer/LeakSanitizer by `make test-sanitize`: whatever a load builds,
+// clearing frees, so repeated cycles neither leak nor grow.
+TEST_F(DesignCommands, LoadClearCyclesLeakNothing) {
+  auto cycle = [&](const char* file) {
+    ASSERT_EQ(load(file).status, TCL_OK) << file;
+    ASSERT_EQ(run("list_gatepins; report_design; clear_design_data").status, TCL_OK) << file;
+  };
+  cycle("tau2015/s27.v");
+  cycle("verilog/hier.v");
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 5; ++i) {
+    cycle("tau2015/s27.v");
+    cycle("verilog/hier.v");
+    // A failed load frees what it built, too.
+    ASSERT_EQ(load("verilog/bad/port_size.v").status, TCL_ERROR);
+  }
+#ifndef __SANITIZE_ADDRESS__
+  // The allocator's count of bytes in use returns to where it was (a little slack for the
+  // interpreter's caches).
+  EXPECT_LE(mallinfo2().uordblks, before + 64 * 1024);
+#else
+  (void)before;
+#endif
+  EXPECT_FALSE(design[0].gatepins.built());
+  EXPECT_FALSE(plmodules_built(0));
 }
 
 TEST_F(DesignCommands, ClearDesignDataArguments) {
