@@ -48,6 +48,8 @@ TEST_F(VerilogReaderTest, EscapedBusBitsOfASynthesisedAdder) {
               {"OR2X1", {"A", "B", "Y"}},
               {"XNOR2X1", {"A", "B", "Y"}},
               {"XOR2X1", {"A", "B", "Y"}}});
+  // The load also selects the placement site: give the library one.
+  library.lefsites.push_back({"core", 1.6, 20.0});
   std::string out;
   int rc = 0;
   out = captured(
