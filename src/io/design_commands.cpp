@@ -19,6 +19,7 @@
 #include "placement/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "shell/switches.h"
 
 namespace {

@@ -1,4 +1,3 @@
 #include "netlist/netlist_settings.h"
 
-int reachablecomponentsusespecialnets = 1;
 int separatemutipleoutputcomponentnetstoPOs = 0;

@@ -1,8 +1,7 @@
-// Netlist-wide settings of the walks and of the connected-component net model.
+// Netlist-wide setting of the connected-component net model. (The walks' own setting,
+// reachablecomponentsusespecialnets, is a shell global: shell/shell_state.h.)
 #pragma once
 
-// 1: the reachability walks also cross special nets (1 at start).
-extern int reachablecomponentsusespecialnets;
 // 1: a multi-output component whose net reaches a top-level output keeps its own
 // connected-component net (0 at start).
 extern int separatemutipleoutputcomponentnetstoPOs;
