@@ -9,6 +9,7 @@
 #include "io/verilog_reader.h"
 #include "netlist/design_clear.h"
 #include "netlist/library_tables.h"
+#include "timing/liberty_loader.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -40,6 +41,8 @@ int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     clear_librarydata();
     lefloaded = 0;
     leffilenames.clear();
+    libloaded = 0;
+    libfilenames.clear();
     print_info("INFO: LEF/LIB Library Data Removed.\n");
   }
   if (flowdata[step] != 1) return TCL_OK;

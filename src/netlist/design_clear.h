@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/keyed_table.h"
+
 // Frees everything that belongs to the design of one flow step (every subsystem's per-step
 // design tables are released here); afterwards the step holds its start-up defaults.
 void clear_designdata(int step);
+
+// 1 with the port's moduleport_direction when the gatepin is directly a port of its module,
+// else 0 with direction 0.
+int get_direct_moduleport_gatepin_type(hashref gatepin, int& direction, int step);
 
 // Per library cell (bucket, slot) the number of components of the step that use it.
 // counts[b][s]; I/O-pin stand-ins are not counted.

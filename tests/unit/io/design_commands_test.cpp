@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "io/design_state.h"
+#include "netlist/design_clear.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
 #include "placement/placeable_modules.h"
@@ -86,6 +87,28 @@ TEST_F(DesignCommands, HierarchyContainersAndHierarchicalNames) {
   EXPECT_TRUE(contains(listing("list_gatepin leaf/a"), "(Module leaf, Gatepin Validated as a Moduleport)"));
   // Module areas: the top's area is the sum of the cells below it.
   EXPECT_TRUE(contains(listing("report_area"), "INFO: Top-Level Module Area = 2.13um^2"));
+}
+
+TEST_F(DesignCommands, PortDirectionsAndCellInstanceCounts) {
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  struct Case {
+    const char* gatepin;
+    int result, direction;
+  } cases[] = {{"leaf/a", 1, PORT_INPUT}, {"leaf/y", 1, PORT_OUTPUT}, {"top/a", 1, PORT_INPUT},
+               {"top/z", 1, PORT_OUTPUT}, {"top/g3/A", 0, PORT_UNKNOWN}, {"top/u_mid/y", 0, PORT_UNKNOWN}};
+  for (const Case& c : cases) {
+    hashref g;
+    ASSERT_TRUE(design[0].gatepins.find(c.gatepin, g)) << c.gatepin;
+    int direction = -1;
+    EXPECT_EQ(get_direct_moduleport_gatepin_type(g, direction, 0), c.result) << c.gatepin;
+    EXPECT_EQ(direction, c.direction) << c.gatepin;
+  }
+  const auto counts = compute_library_cells_instances(0);
+  hashref nand, inv;
+  ASSERT_EQ(get_libhash_indices("NAND2_X1", &nand.bucket, &nand.slot), 1);
+  ASSERT_EQ(get_libhash_indices("INV_X1", &inv.bucket, &inv.slot), 1);
+  EXPECT_EQ(counts[nand.bucket][size_t(nand.slot)], 2u);
+  EXPECT_EQ(counts[inv.bucket][size_t(inv.slot)], 1u);
 }
 
 // Each bad file fails with its syntax line; what other steps hold stays, the failed step is
@@ -277,6 +300,21 @@ TEST_F(DesignCommands, GuardsAndUsage) {
     EXPECT_EQ(r.status, TCL_ERROR) << m.command;
     EXPECT_TRUE(contains(r.out, m.message)) << m.command << "\n" << r.out;
   }
+}
+
+// Names of any length are looked up whole: nothing is cut at a buffer size.
+TEST_F(DesignCommands, LongHierarchicalNames) {
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  const std::string path = "u_mid/" + std::string(3000, 'x') + "/g1";
+  Result r = run("list_component_by_hierarchyname " + path);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  // The known instance path u_mid resolves to module mid; the rest stays whole.
+  EXPECT_TRUE(contains(r.out, "ERROR: Specified Component mid/" + std::string(3000, 'x') + "/g1, does not exist!"));
+  r = run("list_hierarchyname top/" + std::string(3000, 'y'));
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Could not Determine Module Name for Hierarchical Name top/yyy"));
+  r = run("list_gatepin_by_hierarchyname " + path + "/ZN");
+  EXPECT_EQ(r.status, TCL_ERROR);
 }
 
 TEST_F(DesignCommands, ComponentSwitches) {
