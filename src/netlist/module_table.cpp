@@ -1,7 +1,11 @@
 #include "netlist/module_table.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include <climits>
+
+#include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_names.h"
 #include "netlist/parse_tables.h"
@@ -217,6 +221,56 @@ long moduleport_bynumber(hashref module, int step, int64_t order, uint64_t& inde
   split_busbit(mod.ports[q - 1].name, base, bit);
   lastbit = int(bit);
   return long(q - p);
+}
+
+long libcellport_find(hashref libcell, std::string_view name, int& highbit, int& lowbit) {
+  if (name.empty()) {
+    print_error("ERROR: Searching for Empty Port\n");
+    return 0;
+  }
+  const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
+  if (!cell) {
+    print_error("ERROR: Library Cell %lu(%d) does not Exist!\n", (unsigned long)libcell.bucket, libcell.slot);
+    return 0;
+  }
+  if (name[0] == '\\') {
+    std::string plain(name.substr(1));
+    convert_busexpansion(plain);
+    for (const auto& pin : cell->pins) {
+      if (pin.name != plain) continue;
+      const size_t bar = plain.find('|');
+      if (bar != std::string::npos) {
+        highbit = lowbit = std::atoi(plain.c_str() + bar + 1);
+      } else {
+        lowbit = 0;
+      }
+      return 1;
+    }
+    return 0;
+  }
+  // Negative bit numbers are kept, so the bounds start outside every int.
+  highbit = INT_MIN;
+  lowbit = INT_MAX;
+  bool bus = false;
+  for (const auto& pin : cell->pins) {
+    std::string_view base;
+    long bit;
+    if (split_busbit(pin.name, base, bit)) {
+      if (base != name) continue;
+      bus = true;
+      if (bit > highbit) highbit = int(bit);
+      if (bit < lowbit) lowbit = int(bit);
+    } else if (pin.name == name) {
+      highbit = 0;
+      lowbit = 0;
+      return 1;
+    }
+  }
+  if (!bus) {
+    highbit = 0;
+    return 0;
+  }
+  return long(highbit) - long(lowbit) + 1;
 }
 
 void extract_total_module_component_gatepin_counts(int step) {

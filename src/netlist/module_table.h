@@ -38,6 +38,10 @@ long moduleport_replace_porttype(hashref module, int step, std::string_view name
 long moduleport_bynumber(hashref module, int step, int64_t order, uint64_t& index, int& firstbit, int& lastbit,
                          std::string& name);
 
+// Width of a library cell's pin or "|"-numbered pin bus named `name`: 1 for a scalar pin,
+// the bus width for a bus (highest and lowest bit), 0 when absent.
+long libcellport_find(hashref libcell, std::string_view name, int& highbit, int& lowbit);
+
 // Total component and gatepin counts of every module from its own counts and its
 // submodules' totals.
 void extract_total_module_component_gatepin_counts(int step);

@@ -56,6 +56,11 @@ int replace_escapedbrackets(std::string& s) {
 }
 
 int replace_substring(std::string& s, std::string_view f, std::string_view r, int mode) {
+  std::string scratch;
+  return replace_substring(s, f, r, mode, scratch);
+}
+
+int replace_substring(std::string& s, std::string_view f, std::string_view r, int mode, std::string& out) {
   if (f.empty() || r.empty()) return -1;
   if (mode == 1) {
     if (s.compare(0, f.size(), f) == 0) s.replace(0, f.size(), r);
@@ -63,8 +68,7 @@ int replace_substring(std::string& s, std::string_view f, std::string_view r, in
   }
   size_t pos = s.find(f);
   if (pos == std::string::npos) return -1;
-  std::string out;
-  out.reserve(s.size() + r.size());
+  out.clear();
   size_t from = 0;
   while (pos != std::string::npos) {
     out.append(s, from, pos - from).append(r);
@@ -150,4 +154,11 @@ std::string_view name_before_last_slash(std::string_view s) {
 std::string_view name_after_last_slash(std::string_view s) {
   const size_t p = s.rfind('/');
   return p == std::string_view::npos ? s : s.substr(p + 1);
+}
+
+std::string join_name(std::string_view a, std::string_view b) {
+  std::string s;
+  s.reserve(a.size() + 1 + b.size());
+  s.append(a).append("/").append(b);
+  return s;
 }

@@ -28,6 +28,9 @@ int replace_escapedbrackets(std::string& s);
 // or only an occurrence at the very start (mode 1; always 0). Empty f or r: -1, unchanged.
 // Occurrences are found left to right and never overlap; replaced text is not searched.
 int replace_substring(std::string& s, std::string_view f, std::string_view r, int mode);
+// The same, building into a caller-kept scratch string so that a reader preparing line
+// after line reuses its buffers instead of allocating.
+int replace_substring(std::string& s, std::string_view f, std::string_view r, int mode, std::string& scratch);
 
 void replace_char(std::string& s, char find, char replacement);
 // Removes every occurrence of c; returns the string.
@@ -49,6 +52,9 @@ inline int64_t lmax(int64_t a, int64_t b) { return a > b ? a : b; }
 // Splits a port or pin entry name into base name and bit: "d|7" -> ("d", 7, true),
 // "d|-1" -> ("d", -1, true), "a1" -> ("a1", 0, false).
 bool split_busbit(std::string_view name, std::string_view& base, long& bit);
+
+// a + "/" + b: the key of a component, a pin or a port.
+std::string join_name(std::string_view a, std::string_view b);
 
 // "module/rest" helpers: the text before the last "/" (empty when none), after it.
 std::string_view name_before_last_slash(std::string_view s);

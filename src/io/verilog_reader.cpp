@@ -1,0 +1,1359 @@
+#include "io/verilog_reader.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <algorithm>
+#include <unordered_set>
+
+#include "netlist/assign_processing.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/module_table.h"
+#include "netlist/netlist_names.h"
+#include "netlist/parse_tables.h"
+#include "netlist/visit_marks.h"
+#include "shell/messages.h"
+
+per_flow_step<int> verilogloaded{};
+per_flow_step<int> flowdata{};
+per_flow_step<std::string> verilogfilenames;
+std::vector<std::string> verilogmodulelist;
+std::vector<uint64_t> verilogmodulewireslist;
+
+namespace {
+
+std::string sv(std::string_view s) { return std::string(s); }
+
+bool has_alpha(std::string_view s) {
+  for (char c : s)
+    if (std::isalpha(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+bool any_of_chars(std::string_view s, const char* set) { return s.find_first_of(set) != std::string_view::npos; }
+
+// Leading blanks and a sign accepted; reading stops at the first non-digit.
+int read_int(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  long v = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000) v = v * 10 + (s[i++] - '0');
+  return int(neg ? -v : v);
+}
+
+int width_of(int a, int b) { return (a >= b ? a - b : b - a) + 1; }
+
+std::string bitname(std::string_view name, long bit) {
+  std::string s(name);
+  if (!s.empty() && s[0] == '\\')
+    s.append("[").append(std::to_string(bit)).append("]");
+  else
+    s.append("|").append(std::to_string(bit));
+  return s;
+}
+
+// Strips every brace of a connection.
+std::string without_braces(std::string_view c) {
+  std::string s;
+  s.reserve(c.size());
+  for (char ch : c)
+    if (ch != '{' && ch != '}') s.push_back(ch);
+  return s;
+}
+
+}  // namespace
+
+// ---- operand parsing ------------------------------------------------------------------
+
+int bus_parse(std::string_view token, int& first, int& second) {
+  if (token.size() < 2 || token.front() != '[' || token.back() != ']') {
+    first = second = 0;
+    return 0;
+  }
+  const size_t colon = token.rfind(':');
+  if (colon == std::string_view::npos) return -1;
+  first = read_int(token.substr(1, colon - 1));
+  second = read_int(token.substr(colon + 1, token.size() - colon - 2));
+  return 1;
+}
+
+int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& second) {
+  if (!text.empty() && text[0] == '\\') {
+    bussed = 0;
+    kind = 0;
+    hashref d, w;
+    if (check_wiredescriptor_exists(text, d) == 0) {
+      first = modulewiredescriptorhash[d].msb;
+      second = modulewiredescriptorhash[d].lsb;
+      return 0;
+    }
+    if (text.back() == ']' && strip_bus_suffix_and_check_wire_exists(text, w, d) == 0) {
+      text = modulewirehash.name(w);
+      first = modulewiredescriptorhash[d].msb;
+      second = modulewiredescriptorhash[d].lsb;
+      return 0;
+    }
+  }
+  const size_t q = text.find("'b");
+  if (q != std::string::npos) {
+    const std::string digits = text.substr(q + 2);
+    if (digits.empty() || (digits[0] != '0' && digits[0] != '1') ||
+        digits.find_first_not_of("01") != std::string::npos) {
+      print_error("ERROR: Invalid constant string %s?\n", text.c_str());
+      return -1;
+    }
+    const int w = read_int(std::string_view(text).substr(0, q));
+    first = w - 1;
+    second = 0;
+    bussed = w - 1 != 0 ? 1 : 0;
+    if (digits.size() == 1) {
+      kind = -1;
+      text = std::string("1'b") + digits[0];
+    } else {
+      kind = -2;
+      const size_t width = w > 0 ? size_t(w) : 0;
+      if (digits.size() >= width)
+        text = digits.substr(digits.size() - width);
+      else
+        text = std::string(width - digits.size(), '0') + digits;
+    }
+    return 0;
+  }
+  if (!text.empty() && text.back() == ']') {
+    const size_t open = text.rfind('[');
+    if (open != std::string::npos) {
+      const std::string sel = text.substr(open);
+      text.resize(open);
+      bussed = 1;
+      if (sel.find(':') != std::string::npos) {
+        kind = 1;
+        bus_parse(sel, first, second);
+        if (first == second) {
+          printf("ERROR: Incorrect Bussed Connection %s%s\n", text.c_str(), sel.c_str());
+          return -1;
+        }
+      } else {
+        kind = 0;
+        first = second = read_int(std::string_view(sel).substr(1));
+      }
+      return 0;
+    }
+  }
+  bussed = 0;
+  kind = 0;
+  return 0;
+}
+
+int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
+  port.clear();
+  connection.clear();
+  if (piece == "();") return -2;
+  // An empty positional connection keeps its place: it leaves its pin open.
+  if (piece.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (!has_alpha(piece)) return -1;
+  std::string_view rest = piece;
+  if (!rest.empty() && rest.front() == '(') rest.remove_prefix(1);
+  if (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == ')') rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == ')') rest.remove_suffix(1);
+  if (rest.empty()) return 0;
+  if (rest.front() != '.') {
+    bool closed = false;
+    if (rest.back() == '}') {
+      rest.remove_suffix(1);
+      closed = true;
+    }
+    if (!rest.empty() && rest.front() == '{') {
+      connection.assign(rest.substr(1));
+      return 2;
+    }
+    connection.assign(rest);
+    return closed ? 2 : 0;
+  }
+  const size_t open = rest.find('(');
+  if (open == std::string_view::npos) return -1;
+  port.assign(rest.substr(1, open - 1));
+  std::string_view c = rest.substr(open + 1);
+  if (!c.empty() && c.front() == '{') {
+    c.remove_prefix(1);
+    if (!c.empty() && c.back() == '}') {
+      c.remove_suffix(1);
+    } else {
+      if (c.find('{') != std::string_view::npos) return -1;
+      connection.assign(c);
+      return 2;
+    }
+  }
+  if (any_of_chars(c, "{}")) return -1;
+  connection.assign(c);
+  return 1;
+}
+
+namespace {
+
+// Resolves an assign operand to a parse-time wire; false after its message.
+bool assign_operand(std::string_view text, bool destination, hashref& wire) {
+  std::string name(text);
+  int bussed = 0, kind = 0, first = 0, second = 0;
+  if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
+  if (kind == -2) {
+    print_error("ERROR: Multi-bit constant assign is not allowed, for Wire %s!\n", sv(text).c_str());
+    return false;
+  }
+  if (bussed && kind != -1) {
+    if (first != second) {
+      print_error("ERROR: Multi-bit assign is not allowed, for Wire %s!\n", sv(text).c_str());
+      return false;
+    }
+    name = bitname(name, first);
+  }
+  hashref d;
+  if (check_wire_exists(name, wire) == 0) return true;
+  if (strip_bus_suffix_and_check_wire_exists(name, wire, d) == 0) return true;
+  print_error(destination ? "ERROR: Unable to find assign for to Wire %s!\n"
+                          : "ERROR: Unable to find assign for from Wire %s!\n",
+              name.c_str());
+  return false;
+}
+
+}  // namespace
+
+int insert_assign(std::string_view destination, std::string_view source, uint64_t line) {
+  hashref d, s;
+  if (!assign_operand(destination, true, d)) return -1;
+  if (!assign_operand(source, false, s)) return -1;
+  for (const auto& a : modulewireassigns) {
+    if (a.to == d && a.from == s) {
+      print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
+                    modulewirehash.name(s).c_str(), (unsigned long)line);
+      return 0;
+    }
+    if (a.to == s && a.from == d) {
+      print_warning("WARNING: Cyclic assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
+                    modulewirehash.name(s).c_str(), (unsigned long)line);
+      break;
+    }
+  }
+  insert_assign_to_modulewireassigns(d, s);
+  return 0;
+}
+
+void clear_processVERILOG_variables() {
+  std::vector<std::string>().swap(orderedmoduleports);
+  clear_orderedmoduleportshash();
+  clear_wiredescriptors();
+  clear_wires();
+  clear_modulewireassigns();
+}
+
+// ---- the reader ---------------------------------------------------------------------------
+
+namespace {
+
+enum verilog_statement_state { EXPECT_MODULE = 0, MODULE_HEADER, MODULE_ITEM, DECLARATION, INSTANCE, ASSIGN };
+
+// A dotted port of a module header: .p(x) or .p({a, b, c}).
+struct DottedPort {
+  std::string outer;
+  std::vector<std::string> inner;
+};
+
+// The port an instance connection goes to.
+struct PortTarget {
+  std::string name;   // port or pin name (a submodule's base port name)
+  long width = 0;     // 0 none, -1 position beyond the ports
+  int firstbit = 0;
+  int lastbit = 0;
+  uint64_t entry = 0; // submodule: index of the first port entry
+};
+
+class VerilogReader {
+ public:
+  VerilogReader(int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets, uint64_t modulebuckets)
+      : step_(step), pass_(pass), compbuckets_(componentbuckets), gpbuckets_(gatepinbuckets),
+        modbuckets_(modulebuckets) {}
+
+  int64_t run(const std::string& path, verilog_pass_counts& counts);
+
+ private:
+  // --- errors
+  int fail(std::string_view msg) {
+    syntaxerror(line_, msg);
+    return -1;
+  }
+  std::string code(const char* suffix) const { return "P" + std::to_string(pass_) + suffix; }
+  int fail_code(const char* text, const char* suffix) { return fail(std::string(text) + " (" + code(suffix) + ")."); }
+
+  // --- lines and tokens
+  int read_file(const std::string& path, std::string& data);
+  void prepare_line(std::string_view raw);
+  bool comma_is_delimiter() const {
+    if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
+    return state_ != INSTANCE;
+  }
+  int process_line();
+  int token(std::string_view tok, bool firstofline);
+
+  // --- states
+  int expect_module(std::string_view tok);
+  int module_header(std::string_view tok);
+  int module_item(std::string_view tok);
+  int declaration(std::string_view tok);
+  int instance(std::string_view tok);
+  int assign(std::string_view tok);
+
+  // --- pass actions
+  int module_name(std::string_view name);
+  int header_end();
+  int dotted_port_closed();
+  int first_declaration();
+  int declare_name(std::string_view name);
+  int module_end();
+  int instance_type(std::string_view type);
+  int instance_name(std::string_view name);
+  int instance_end();
+  int connection_piece(std::string_view piece);
+  int assign_end();
+  void undeclared(const std::string& conn);
+  bool find_port(const std::string& port, bool bynumber, PortTarget& target);
+  int build_named(const PortTarget& t, const std::string& conn, int& portbit, int step, const char* failcode);
+  hashref attach(const std::string& pin, const std::string& wire);
+  void attach_submodule_port(const std::string& port, const std::string& wire);
+  int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
+  int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
+  void reset_statement() {
+    openb_ = closeb_ = 0;
+    brackets_.clear();
+    conntext_.clear();
+    listopen_ = nameseen_ = false;
+    dotted_ = false;
+  }
+  int count_bracket(std::string_view tok);
+
+  int step_, pass_;
+  uint64_t compbuckets_, gpbuckets_, modbuckets_;
+  uint64_t line_ = 0;
+  std::string prepared_, scratch_;
+
+  // token position and comments
+  int pos_ = 1;
+  bool transition_ = false;
+  bool incomment_ = false, blockopen_ = false;
+  uint64_t lasttokenline_ = 0;
+
+  // statement
+  int state_ = EXPECT_MODULE;
+  int openb_ = 0, closeb_ = 0;
+  std::string brackets_;  // kinds of the open brackets, innermost last
+  std::string conntext_;
+  bool listopen_ = false, nameseen_ = false, dotted_ = false;
+  int dottedlevel_ = 0;
+  int declkind_ = 0, msb_ = 0, lsb_ = 0;
+  bool bussed_ = false;
+  int decltokens_ = 0;
+  bool pendingcomma_ = false;       // pass 1: the next token on this line must begin with ','
+  bool lineendsnocomma_ = false;    // pass 1: the line ended inside a declaration without ','
+  bool lastnocomma_ = false;        // pass 1: the last declaration token was a range or a name without ','
+  uint64_t declline_ = 0;
+  std::string assignto_, assignfrom_;
+
+  // module
+  std::string modulename_;
+  hashref module_;
+  uint64_t headerports_ = 0, instances_ = 0, connections_ = 0, wires_ = 0;
+  std::vector<DottedPort> dottedports_;
+  bool porttablebuilt_ = false;
+  std::unordered_set<std::string> instancenames_;
+
+  // instance
+  std::string typename_, instname_;
+  hashref type_;
+  bool typemodule_ = false;
+  int style_ = -1;
+  bool concat_ = false;
+  uint64_t positional_ = 0;
+  PortTarget concattarget_;
+  int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
+  std::string port_, conn_;
+
+  // file totals
+  uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
+  uint64_t progresslines_ = 0, progresstotal_ = 0;
+  int progress_ = 0;
+};
+
+int VerilogReader::read_file(const std::string& path, std::string& data) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) {
+    print_error("ERROR: Unable to open VERILOG file %s.\n", path.c_str());
+    return -1;
+  }
+  char buf[1 << 16];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  fclose(f);
+  return 0;
+}
+
+void VerilogReader::prepare_line(std::string_view raw) {
+  static const struct {
+    const char* find;
+    const char* repl;
+    int mode;
+  } rules[] = {{"//*", "// ", 0},        {"*//", " //", 0},        {"endmodule/", "endmodule /", 0},
+               {"\t", " ", 0},           {" [", "[", 0},           {" input[", " input [", 0},
+               {"input[", "input [", 1}, {" output[", " output [", 0}, {"output[", "output [", 1},
+               {" inout[", " inout [", 0}, {"inout[", "inout [", 1}, {" wire[", " wire [", 0},
+               {"wire[", "wire [", 1},   {"(", " ( ", 0},          {")", " ) ", 0},
+               {"{", " { ", 0},          {"}", " } ", 0},          {";", " ; ", 0},
+               {"=", " = ", 0},          {",.", ", .", 0}};
+  prepared_.assign(raw.data(), raw.size());
+  for (const auto& r : rules) {
+    if (prepared_.find(r.find) == std::string::npos) continue;
+    replace_substring(prepared_, r.find, r.repl, r.mode, scratch_);
+  }
+}
+
+int VerilogReader::process_line() {
+  const std::string_view line = prepared_;
+  size_t i = 0;
+  bool first = true;
+  pos_ = 1;
+  while (i < line.size()) {
+    const bool comma = comma_is_delimiter();
+    auto delim = [comma](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x07 || (comma && c == ','); };
+    while (i < line.size() && delim(line[i])) ++i;
+    if (i >= line.size()) break;
+    size_t j = i;
+    while (j < line.size() && !delim(line[j])) ++j;
+    if (token(line.substr(i, j - i), first) != 0) return -1;
+    first = false;
+    i = j;
+  }
+  // Pass 1: a declaration line that ends with a range or a name without a comma.
+  if (pass_ == 1 && state_ == DECLARATION) {
+    pendingcomma_ = false;
+    lineendsnocomma_ = lastnocomma_;
+    lastnocomma_ = false;
+  }
+  return 0;
+}
+
+int VerilogReader::token(std::string_view tok, bool firstofline) {
+  // Comments.
+  if (lasttokenline_ != 0 && line_ > lasttokenline_ && incomment_) {
+    incomment_ = blockopen_;
+    if (!incomment_) pos_ = 0;
+  }
+  lasttokenline_ = line_;
+  if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
+    if (!incomment_) incomment_ = true;
+    ++pos_;
+    return 0;
+  }
+  if (tok.substr(0, 2) == "/*") {
+    if (incomment_) return fail("Error Parsing Comment - Expected */.");
+    const size_t close = tok.find("*/", 2);
+    if (close == std::string_view::npos) {
+      incomment_ = blockopen_ = true;
+      ++pos_;
+      return 0;
+    }
+    if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
+    pos_ = 1;
+    return 0;
+  }
+  const size_t close = tok.find("*/");
+  if (close != std::string_view::npos) {
+    if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
+    if (!incomment_) return fail("Error Parsing Comment - Expected /*.");
+    incomment_ = blockopen_ = false;
+    pos_ = 1;
+    return 0;
+  }
+  if (incomment_) {
+    ++pos_;
+    return 0;
+  }
+
+  // Pass 1 declaration separators.
+  if (pass_ == 1 && state_ == DECLARATION) {
+    const bool continues = tok.front() == ',' || tok == ";";
+    if (lineendsnocomma_ && firstofline && !continues)
+      return fail("Error Parsing Port Statement, missing semicolon (P16).");
+    if (pendingcomma_ && !continues) return fail("Error Parsing Port Statement, missing comma separator (P17).");
+    lineendsnocomma_ = pendingcomma_ = false;
+  }
+
+  transition_ = false;
+  int rc = 0;
+  switch (state_) {
+    case EXPECT_MODULE: rc = expect_module(tok); break;
+    case MODULE_HEADER: rc = module_header(tok); break;
+    case MODULE_ITEM: rc = module_item(tok); break;
+    case DECLARATION: rc = declaration(tok); break;
+    case INSTANCE: rc = instance(tok); break;
+    case ASSIGN: rc = assign(tok); break;
+  }
+  if (rc != 0) return -1;
+  if (transition_)
+    pos_ = 1;
+  else if (tok.back() == ';' || firstofline)
+    pos_ = 1;
+  else
+    ++pos_;
+  return 0;
+}
+
+int VerilogReader::count_bracket(std::string_view tok) {
+  for (char c : tok) {
+    if (c == '(' || c == '{') {
+      ++openb_;
+      brackets_.push_back(c);
+    } else if (c == ')' || c == '}') {
+      ++closeb_;
+      const char want = c == ')' ? '(' : '{';
+      if (brackets_.empty() || brackets_.back() != want) return fail("Brackets Mismatch in Instance Ports (P10b).");
+      brackets_.pop_back();
+    }
+  }
+  return 0;
+}
+
+int VerilogReader::expect_module(std::string_view tok) {
+  if (tok != "module") return fail("Expecting Verilog Module Definition.");
+  ++modulesseen_;
+  orderedmoduleports.clear();
+  headerports_ = instances_ = connections_ = wires_ = 0;
+  dottedports_.clear();
+  porttablebuilt_ = false;
+  instancenames_.clear();
+  modulename_.clear();
+  module_ = hashref{};
+  reset_statement();
+  state_ = MODULE_HEADER;
+  transition_ = true;
+  return 0;
+}
+
+int VerilogReader::module_header(std::string_view tok) {
+  if (pos_ == 1 && !nameseen_) {
+    nameseen_ = true;
+    return module_name(tok);
+  }
+  if (!listopen_) {
+    if (tok == ";") return header_end();
+    if (tok != "(") return fail("Expected ( character!");
+    listopen_ = true;
+    ++openb_;
+    brackets_.push_back('(');
+    return 0;
+  }
+  if (tok == ";") {
+    if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
+    return header_end();
+  }
+  if (tok == "(" || tok == "{" || tok == ")" || tok == "}") {
+    if (count_bracket(tok) != 0) return -1;
+    if (dotted_ && tok == ")" && openb_ - closeb_ == dottedlevel_) {
+      dotted_ = false;
+      return dotted_port_closed();
+    }
+    return 0;
+  }
+  if (tok.front() == '.') {
+    dotted_ = true;
+    dottedlevel_ = openb_ - closeb_;
+    dottedports_.push_back({sv(tok.substr(1)), {}});
+    ++headerports_;
+    if (pass_ == 2) orderedmoduleports.push_back(sv(tok.substr(1)));
+    return 0;
+  }
+  if (dotted_) {
+    dottedports_.back().inner.push_back(sv(tok));
+    return 0;
+  }
+  if (pass_ == 1) {
+    if (any_of_chars(tok, "({}).")) return fail("Parse Error. Invalid Characters in Module Port.");
+    if (tok == "input" || tok == "output" || tok == "wire") return fail("Expected: end of module ports ;");
+  }
+  ++headerports_;
+  if (pass_ == 2) orderedmoduleports.push_back(sv(tok));
+  return 0;
+}
+
+int VerilogReader::module_name(std::string_view name) {
+  modulename_.assign(name);
+  if (pass_ == 1) return 0;
+  if (pass_ >= 3) print_success("Module %s Declared.\n", modulename_.c_str());
+  if (!design[step_].modules.find(modulename_, module_)) {
+    printf("Module %s NOT Found!", modulename_.c_str());
+    return fail("ERROR: Inconsistency Detected.");
+  }
+  const uint64_t n = std::max<uint64_t>(moduleparsedata.get(module_), 1);
+  clear_wiredescriptors();
+  clear_wires();
+  clear_modulewireassigns();
+  init_wiredescriptors(n);
+  init_wires(n);
+  return 0;
+}
+
+int VerilogReader::dotted_port_closed() {
+  if (pass_ == 1) {
+    wires_ += dottedports_.back().inner.size() + 1;
+    return 0;
+  }
+  DottedPort& d = dottedports_.back();
+  // Brackets and braces inside the port are no names.
+  std::vector<std::string> inner;
+  for (auto& n : d.inner)
+    if (n != "{" && n != "}" && n != "(" && n != ")") inner.push_back(n);
+  d.inner.swap(inner);
+  const int m = int(d.inner.size());
+  store_wire(d.outer, m > 1, m > 1 ? m - 1 : 0, 0, 1, 1);
+  for (const auto& n : d.inner) {
+    store_wire(n, 0, 0, 0, 2);
+    hashref w;
+    if (pass_ == 2 && check_wire_exists(n, w) == 0) modulewirehash[w].dottedportindex = int64_t(orderedmoduleports.size()) - 1;
+  }
+  if (pass_ == 4) {
+    for (int k = 0; k < m; ++k) {
+      if (insert_assign(d.outer + "|" + std::to_string(m - 1 - k), d.inner[size_t(k)], line_) != 0)
+        return fail("Error in Dotted Port Implicit Assignment.");
+    }
+  }
+  return 0;
+}
+
+int VerilogReader::header_end() {
+  if (pass_ == 3) {
+    store_wire("1'b1", 0, 0, 0, 0);
+    store_wire("1'b0", 0, 0, 0, 0);
+  } else if (pass_ == 4) {
+    for (const char* c : {"1'b1", "1'b0"}) {
+      hashref g;
+      insert_gatepin(step_, join_name(modulename_, c), g, 0);
+      store_wire(c, 0, 0, 0, 0);
+      insert_gatepin_to_wire(step_, c, g, 0);
+    }
+  }
+  // The constants are wires of every module.
+  if (pass_ == 1) wires_ += 2;
+  reset_statement();
+  state_ = MODULE_ITEM;
+  transition_ = true;
+  return 0;
+}
+
+int VerilogReader::module_item(std::string_view tok) {
+  reset_statement();
+  int kind = 0;
+  if (tok == "input") kind = 1;
+  else if (tok == "output") kind = 2;
+  else if (tok == "inout") kind = 4;
+  else if (tok == "wire") kind = 3;
+  if (kind) {
+    declkind_ = kind;
+    msb_ = lsb_ = 0;
+    bussed_ = false;
+    decltokens_ = 0;
+    pendingcomma_ = lineendsnocomma_ = lastnocomma_ = false;
+    state_ = DECLARATION;
+    transition_ = true;
+    if (pass_ == 2 && !porttablebuilt_) return first_declaration();
+    return 0;
+  }
+  if (tok == "endmodule") {
+    state_ = EXPECT_MODULE;
+    transition_ = true;
+    return module_end();
+  }
+  if (tok == "assign") {
+    assignto_.clear();
+    assignfrom_.clear();
+    state_ = ASSIGN;
+    transition_ = true;
+    return 0;
+  }
+  if (tok == ";") return fail("Unexpected Semicolon in Module Statement.");
+  state_ = INSTANCE;
+  transition_ = true;
+  style_ = -1;
+  concat_ = false;
+  positional_ = 0;
+  instname_.clear();
+  return instance_type(tok);
+}
+
+int VerilogReader::first_declaration() {
+  porttablebuilt_ = true;
+  init_orderedmoduleportshash(orderedmoduleports.size());
+  // A header naming a port twice, or a full bucket, leaves the port table incomplete.
+  if (store_orderedmoduleports() != 0) return fail("Module Port Table could not be built.");
+  for (const auto& d : dottedports_) {
+    size_t m = 0;
+    for (const auto& n : d.inner)
+      if (n != "{" && n != "}" && n != "(" && n != ")") ++m;
+    if (m == 0) continue;
+    int position = 0;
+    insert_module_moduleport(d.outer, module_, m > 1, m > 1 ? int(m) - 1 : 0, 0, 0, position, step_);
+    store_orderedmoduleporthash_moduleportindex(d.outer, uint64_t(position));
+  }
+  dottedports_.clear();
+  return 0;
+}
+
+int VerilogReader::declaration(std::string_view tok) {
+  if (tok == ";") {
+    state_ = MODULE_ITEM;
+    transition_ = true;
+    return 0;
+  }
+  ++decltokens_;
+  if (decltokens_ == 1) {
+    int a = 0, b = 0;
+    if (bus_parse(tok, a, b) == 1) {
+      msb_ = a;
+      lsb_ = b;
+      bussed_ = a != b;
+      lastnocomma_ = true;  // a range that ends its line needs the names on the next
+      return 0;
+    }
+  }
+  if (pass_ == 1) {
+    lastnocomma_ = tok.back() != ',';
+    // From the second name on, a name needs a comma after it on its own line.
+    pendingcomma_ = decltokens_ >= 2 && lastnocomma_;
+  }
+  // Names, with the separators of pass 1 (commas stay in its tokens) cut away.
+  size_t i = 0;
+  while (i < tok.size()) {
+    size_t j = tok.find(',', i);
+    if (j == std::string_view::npos) j = tok.size();
+    std::string_view name = tok.substr(i, j - i);
+    if (!name.empty() && name.back() == ';') name.remove_suffix(1);
+    if (!name.empty() && declare_name(name) != 0) return -1;
+    i = j + 1;
+  }
+  return 0;
+}
+
+int VerilogReader::declare_name(std::string_view name) {
+  const uint64_t width = uint64_t(width_of(msb_, lsb_));
+  const bool port = declkind_ != 3;
+  wires_ += width + (name.front() == '\\' ? 1 : 0);
+  if (pass_ == 1) return 0;
+  if (pass_ == 2) {
+    if (!port) return 0;
+    const std::string n(name);
+    hashref w;
+    if (check_wire_exists(n, w) != 0) {
+      int position = 0;
+      insert_module_moduleport(n, module_, bussed_, msb_, lsb_, declkind_, position, step_);
+      store_orderedmoduleporthash_moduleportindex(n, uint64_t(position));
+      return 0;
+    }
+    const WireRec& wr = modulewirehash[w];
+    if (wr.io != 2) {
+      print_error("ERROR: Port %s is predefined as a Wire!\n", n.c_str());
+      return fail("Wire Redeclaration as an Input, Output or Inout Port is not allowed (P3 portstatement).");
+    }
+    if (wr.dottedportindex < 0 || size_t(wr.dottedportindex) >= orderedmoduleports.size()) {
+      print_error("ERROR: Cannot determine Direction for Dotted Port %s!\n", n.c_str());
+      return fail("Unknown Direction for Dotted Port (P3 portstatement).");
+    }
+    const std::string& outer = orderedmoduleports[size_t(wr.dottedportindex)];
+    const int dir = declkind_ == 1 ? PORT_INPUT : declkind_ == 2 ? PORT_OUTPUT : PORT_INOUT;
+    if (moduleport_replace_porttype(module_, step_, outer, dir) == 0) {
+      print_error("ERROR: Cannot Update Direction for Dotted Port %s (%s)!\n", outer.c_str(), n.c_str());
+      return fail("Direction Error for Dotted Port (P3 portstatement).");
+    }
+    return 0;
+  }
+  if (port) connections_ += width;
+  store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0);
+  return 0;
+}
+
+int VerilogReader::module_end() {
+  if (pass_ == 1) {
+    verilogmodulelist.push_back(modulename_);
+    verilogmodulewireslist.push_back(wires_);
+    maxwires_ = std::max(maxwires_, wires_);
+    return 0;
+  }
+  if (pass_ == 2) {
+    ModuleRec& mod = design[step_].modules[module_];
+    if (!orderedmoduleports.empty()) {
+      if (!porttablebuilt_ && first_declaration() != 0) return -1;
+      std::vector<char> carried(orderedmoduleports.size(), 0);
+      for (const auto& e : mod.ports)
+        if (e.order >= 0 && size_t(e.order) < carried.size()) carried[size_t(e.order)] = 1;
+      for (size_t i = 0; i < carried.size(); ++i) {
+        if (!carried[i]) {
+          print_error("ERROR: Module %s, Port %s is not declared as input, output or inout!\n", modulename_.c_str(),
+                      orderedmoduleports[i].c_str());
+          return fail("Not all Module Port directions are declared (P37).");
+        }
+      }
+      mod.porttable = std::make_unique<PortTable>(std::move(orderedmoduleportshash));
+      orderedmoduleportshash.clear();
+    }
+    maxwires_ = std::max(maxwires_, moduleparsedata.get(module_));
+    clear_processVERILOG_variables();
+    return 0;
+  }
+  ModuleRec& mod = design[step_].modules[module_];
+  if (pass_ == 3) {
+    mod.owncomponents = mod.totalcomponents = instances_;
+    mod.owngatepins = mod.totalgatepins = connections_ + 2;
+  } else {
+    print_success("- %lu Module Ports, %lu Instantiations, %lu Connections.\n", (unsigned long)headerports_,
+                  (unsigned long)instances_, (unsigned long)connections_);
+  }
+  fileinstances_ += instances_;
+  filegatepins_ += connections_ + 2;
+  specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
+  if (pass_ == 4) {
+    check_assigns();
+    process_assigns(step_, modulename_);
+    if (process_wires(step_, modulename_) != 0) return fail("Error Processing Module Wires.");
+  }
+  clear_processVERILOG_variables();
+  return 0;
+}
+
+int VerilogReader::instance_type(std::string_view type) {
+  typename_.assign(type);
+  if (pass_ >= 2) ++instances_;
+  if (pass_ < 3) return 0;
+  uint64_t b = 0;
+  int s = 0;
+  if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
+    type_ = hashref{b, s};
+    typemodule_ = false;
+    return 0;
+  }
+  if (design[step_].modules.find(typename_, type_)) {
+    typemodule_ = true;
+    return 0;
+  }
+  return fail("ERROR: Unknown Module/Library Cell");
+}
+
+int VerilogReader::instance_name(std::string_view name) {
+  instname_.assign(name);
+  if (pass_ != 4) return 0;
+  // Every module is instantiated once, and an instance name names one instance.
+  if (!instancenames_.insert(instname_).second) return fail("Instance Name Declared Multiple Times.");
+  if (typemodule_) {
+    ModuleRec& sub = design[step_].modules[type_];
+    if (!sub.instancename.empty() || insert_submodule_to_module(step_, modulename_, type_) != 0)
+      return fail("Module Instantiated Multiple Times.");
+    sub.instancename = instname_;
+    return 0;
+  }
+  hashref c;
+  if (insert_component(step_, join_name(modulename_, instname_), type_, c) != 0)
+    return fail("Instance Name Declared Multiple Times.");
+  insert_component_to_module(step_, modulename_, c);
+  return 0;
+}
+
+int VerilogReader::instance(std::string_view tok) {
+  if (!listopen_) {
+    if (pos_ == 1 && !nameseen_) {
+      nameseen_ = true;
+      return instance_name(tok);
+    }
+    if (tok != "(") return fail("Expected ( character!");
+    listopen_ = true;
+    ++openb_;
+    brackets_.push_back('(');
+    return 0;
+  }
+  if (tok.find(';') == std::string_view::npos) {
+    conntext_.append(tok);
+    return count_bracket(tok);
+  }
+  if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
+  state_ = MODULE_ITEM;
+  transition_ = true;
+  return instance_end();
+}
+
+int VerilogReader::instance_end() {
+  // Every comma separates two connections: an empty one keeps its place and leaves its
+  // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
+  const std::string text = conntext_;
+  size_t i = 0;
+  for (;;) {
+    size_t j = text.find(',', i);
+    const bool last = j == std::string::npos;
+    if (last) j = text.size();
+    if (connection_piece(std::string_view(text).substr(i, j - i)) != 0) return -1;
+    if (last) break;
+    i = j + 1;
+  }
+  return 0;
+}
+
+bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget& t) {
+  t = PortTarget{};
+  if (typemodule_) {
+    uint64_t index = 0;
+    int first = 0, last = 0;
+    long width;
+    if (bynumber) {
+      std::string name;
+      width = moduleport_bynumber(type_, step_, int64_t(positional_), index, first, last, name);
+      t.name = name;
+    } else {
+      width = moduleport_find(type_, step_, port, index, first, last);
+      t.name = port;
+    }
+    t.width = width;
+    t.firstbit = first;
+    t.lastbit = last;
+    t.entry = index;
+    return width > 0;
+  }
+  const libcell_record* cell = get_libcell(type_.bucket, type_.slot);
+  if (bynumber) {
+    if (!cell || positional_ >= cell->pins.size()) {
+      t.width = -1;
+      return false;
+    }
+    t.name = cell->pins[positional_].name;
+    t.width = 1;
+    t.entry = positional_;
+    return true;
+  }
+  std::string lookup = port;
+  if (!lookup.empty() && lookup[0] == '\\') {
+    filter_char(lookup, '\\');
+    convert_busexpansion(lookup);
+  }
+  int high = 0, low = 0;
+  t.width = libcellport_find(type_, lookup, high, low);
+  t.name = port;
+  // A bus of library pins is walked from its highest bit down.
+  t.firstbit = t.width > 1 ? high : 0;
+  t.lastbit = t.width > 1 ? low : 0;
+  return t.width > 0;
+}
+
+hashref VerilogReader::attach(const std::string& pin, const std::string& wire) {
+  hashref g;
+  insert_gatepin(step_, join_name(modulename_, join_name(instname_, pin)), g, 0);
+  insert_gatepin_to_wire(step_, wire, g, 0);
+  return g;
+}
+
+void VerilogReader::attach_submodule_port(const std::string& port, const std::string& wire) {
+  if (!typemodule_) return;
+  hashref g;
+  get_gatepin(step_, join_name(design[step_].modules.name(type_), port), g, 1);
+  insert_gatepin_to_wire(step_, wire, g, 0);
+}
+
+// Builds the gatepins of one connection to port t from its bit `portbit` on, moving the
+// bit by `step` per connected bit. -1 (after the syntax message `failcode`) on failure.
+int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int& portbit, int step,
+                               const char* failcode) {
+  if (t.width == 1) {
+    std::string wire = conn;
+    convert_busexpansion(wire);
+    attach(t.name, wire);
+    attach_submodule_port(t.name, wire);
+    return 0;
+  }
+  std::string name = conn;
+  int bussed = 0, kind = 0, first = 0, second = 0;
+  if (wirename_parse(name, bussed, kind, first, second) != 0) return fail(failcode);
+  std::vector<std::string> wires;
+  if (kind == -1 || kind == -2) {
+    const int w = first + 1;
+    for (int n = 0; n < w; ++n) wires.push_back(std::string("1'b") + (kind == -1 ? name[3] : name[size_t(n)]));
+  } else if (bussed) {
+    const int d = first <= second ? 1 : -1;
+    for (int b = first;; b += d) {
+      wires.push_back(bitname(name, b));
+      if (b == second) break;
+    }
+  } else {
+    hashref desc;
+    if (find_wire_unbussed(name, desc) != 0) {
+      print_error("ERROR: Unable to find Wire %s for Named, Bussed Port Connection!\n", name.c_str());
+      return fail(failcode);
+    }
+    const auto& members = modulewiredescriptorhash[desc].members;
+    if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", name.c_str());
+    for (hashref m : members) wires.push_back(modulewirehash.name(m));
+  }
+  for (const auto& wire : wires) {
+    const std::string pin = t.name + "|" + std::to_string(portbit);
+    attach(pin, wire);
+    attach_submodule_port(pin, wire);
+    portbit += step;
+  }
+  return 0;
+}
+
+int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::string& conn) {
+  if (t.width < 1) return 0;
+  if (t.width == 1) {
+    const std::string pin = typemodule_ ? design[step_].modules[type_].ports[t.entry].name : t.name;
+    std::string wire = conn;
+    convert_busexpansion(wire);
+    hashref w;
+    if (find_wire(wire, w) != 0) {
+      print_error("ERROR: Unable to find Wire %s for Numbered, Single Port Connection!\n", wire.c_str());
+      return -1;
+    }
+    attach(pin, wire);
+    attach_submodule_port(pin, wire);
+    return 0;
+  }
+  hashref desc;
+  if (find_wire_unbussed(conn, desc) != 0) {
+    print_error("ERROR: Unable to find Wire %s for Numbered, Bussed Port Connection!\n", conn.c_str());
+    return -1;
+  }
+  const auto members = modulewiredescriptorhash[desc].members;
+  if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", conn.c_str());
+  const auto& ports = design[step_].modules[type_].ports;
+  for (long m = 0; m < t.width && size_t(m) < members.size() && t.entry + uint64_t(m) < ports.size(); ++m) {
+    const std::string pin = ports[t.entry + uint64_t(m)].name;
+    const std::string wire = modulewirehash.name(members[size_t(m)]);
+    attach(pin, wire);
+    attach_submodule_port(pin, wire);
+  }
+  return 0;
+}
+
+void VerilogReader::undeclared(const std::string& conn) {
+  if (conn.empty()) return;
+  const std::string plain = without_braces(conn);
+  if (plain.find("'b") != std::string::npos) return;
+  std::string name = plain;
+  int bussed, kind, first, second;
+  if (wirename_parse(name, bussed, kind, first, second) != 0) return;
+  hashref d;
+  if (check_wiredescriptor_exists(name, d) == 0) return;
+  if (pass_ == 3) {
+    print_warning("WARNING: Wire %s is not declared.\n", name.c_str());
+    ++wires_;
+    moduleparsedata.set(module_, wires_);
+  } else if (pass_ == 4) {
+    print_warning("WARNING: Wire %s is not declared, it will be created as a 1-bit wire.\n", name.c_str());
+    store_wire(name, 0, 0, 0, 0);
+  }
+}
+
+int VerilogReader::connection_piece(std::string_view piece) {
+  if (!piece.empty() && (piece.front() == '(' || piece.front() == ')')) return 0;
+  if (!piece.empty() && piece.front() == '}') {
+    if (!concat_) return fail_code("Extra Bracket in Instance Ports", "0a");
+    concat_ = false;
+    return 0;
+  }
+  const int r = moduleport_parse(piece, port_, conn_);
+  if (r == -2) return 0;
+  if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string::npos && conn_[0] != '\\')))
+    return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
+  if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
+  const bool named = r == 1 || (r == 2 && !port_.empty());
+  const bool inconcat = concat_;
+  if (!inconcat) {
+    if (style_ < 0) style_ = r == 2 ? (port_.empty() ? 0 : 1) : r;
+    if ((style_ == 0 && named) || (style_ == 1 && !named && !conn_.empty()))
+      return fail_code("Error Parsing Instance Ports", "1");
+  }
+  const bool opens = r == 2 && !inconcat;
+  const bool closes = r == 2 && inconcat;
+  if (r == 2) concat_ = !concat_;
+  if (pass_ < 3) {
+    if (!inconcat) ++positional_;
+    return 0;
+  }
+  const std::string conn = without_braces(conn_);
+  undeclared(conn_);
+
+  if (inconcat) {
+    // A middle or closing element of a concatenation: the port of the opening piece.
+    if (pass_ == 3) {
+      const int w = check_instance_gatepin_width(concattarget_, conn, concatbits_, closes);
+      if (w < 0) return fail_code("Error Parsing Gatepin", "2");
+      concatbits_ += w;
+      return 0;
+    }
+    if (conn.empty() || concattarget_.width <= 0) return 0;
+    return build_named(concattarget_, conn, concatbit_, concatstep_, ("Error Parsing Gatepin (" + code("2") + ").").c_str());
+  }
+
+  PortTarget t;
+  if (named || opens) {
+    find_port(port_, port_.empty(), t);
+    if (t.width == 0) printf("ERROR: Port %s does not exist!\n", port_.c_str());
+  } else {
+    find_port(port_, true, t);
+  }
+  if (pass_ == 3) {
+    if (named || opens) {
+      const int w = check_instance_gatepin_width(t, conn, 0, false);
+      if (w < 0) return fail_code("Error Parsing Gatepin", "1");
+      concatbits_ = w;
+      concattarget_ = t;
+    } else if (t.width < 0) {
+      return fail_code("Error Parsing Gatepin", "3");
+    }
+  } else if (named || opens) {
+    concattarget_ = t;
+    concatbit_ = t.firstbit;
+    concatstep_ = t.lastbit > t.firstbit ? 1 : -1;
+    if (!conn.empty() && t.width > 0) {
+      if (build_named(t, conn, concatbit_, concatstep_, ("Error Parsing Gatepin (" + code("1") + ").").c_str()) != 0)
+        return -1;
+    }
+  } else if (!conn.empty()) {
+    if (insert_instance_gatepin(t, conn) != 0) return fail_code("Error Parsing Gatepin", "3");
+  }
+  if (t.width > 0) connections_ += uint64_t(t.width);
+  ++positional_;
+  return 0;
+}
+
+int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar,
+                                                bool closing) {
+  if (conn.empty()) return 0;
+  const int portwidth = int(t.width > 0 ? t.width : 0);
+  if (portwidth == 1) return bitssofar > 0 ? -1 : 1;
+  std::string name = conn;
+  int bussed = 0, kind = 0, first = 0, second = 0;
+  if (wirename_parse(name, bussed, kind, first, second) != 0) return -1;
+  int width = 0;
+  if (bussed || kind < 0) {
+    width = width_of(first, second);
+  } else {
+    int msb = 0, lsb = 0;
+    if (wireport_find(name, msb, lsb) < 0) return -1;
+    width = width_of(msb, lsb);
+  }
+  const int sum = bitssofar + width;
+  if (sum > portwidth || (closing && sum != portwidth)) {
+    print_error("ERROR: Inconsistent Port Size for port %s (is %d, %d Expected)!\n", t.name.c_str(), sum, portwidth);
+    return -1;
+  }
+  return width;
+}
+
+int VerilogReader::assign(std::string_view tok) {
+  switch (pos_) {
+    case 1:
+      if (any_of_chars(tok, "(){}=.:;")) return fail_code("Error Parsing Assignment", "5a");
+      assignto_.assign(tok);
+      return 0;
+    case 2:
+      if (tok != "=") return fail_code("Error Parsing Assignment", "5b");
+      return 0;
+    case 3:
+      if (any_of_chars(tok, "(){}=.:")) return fail_code("Error Parsing Assignment", "5c");
+      assignfrom_.assign(tok);
+      return 0;
+    case 4:
+      if (tok != ";") return fail_code("Error Parsing Assignment", pass_ == 3 ? "5e" : "5d");
+      state_ = MODULE_ITEM;
+      transition_ = true;
+      return assign_end();
+    default: return fail_code("Error Parsing Assignment", "5e");
+  }
+}
+
+int VerilogReader::assign_end() {
+  if (pass_ < 3) return 0;
+  undeclared(assignto_);
+  undeclared(assignfrom_);
+  if (pass_ == 4 && insert_assign(assignto_, assignfrom_, line_) != 0)
+    return fail("Error Processing Assignment (P45f).");
+  return 0;
+}
+
+int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts) {
+  verilogpass = pass_;
+  clear_processVERILOG_variables();
+  if (pass_ == 1) {
+    verilogmodulelist.clear();
+    verilogmodulewireslist.clear();
+  }
+  if (pass_ == 2) {
+    if (modbuckets_ == 0) {
+      print_error("ERROR: Invalid Number of Total Verilog Modules!\n");
+      return -1;
+    }
+    init_moduleparsedata(modbuckets_);
+    for (size_t i = 0; i < verilogmodulelist.size(); ++i) {
+      hashref m;
+      if (insert_module(step_, verilogmodulelist[i], m) != 0) {
+        printf("Module %s has already been Declared!\n", verilogmodulelist[i].c_str());
+        syntaxerror(0, "ERROR: Module is Declared Multiple Times.");
+        return -1;
+      }
+      moduleparsedata.set(m, verilogmodulewireslist[i]);
+    }
+    std::vector<std::string>().swap(verilogmodulelist);
+    std::vector<uint64_t>().swap(verilogmodulewireslist);
+  }
+  print_info("Reading VERILOG file: %s\n", path.c_str());
+  std::string data;
+  if (read_file(path, data) != 0) return -1;
+  if (pass_ == 1 && library.librarycompnum() == 0) {
+    syntaxerror(0, "No LEF information loaded.");
+    return -1;
+  }
+  progresstotal_ = counts.lines;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    ++line_;
+    prepare_line(std::string_view(data).substr(start, end - start));
+    if (process_line() != 0) {
+      clear_processVERILOG_variables();
+      return -1;
+    }
+    if (pass_ == 4 && progresstotal_ >= 20 && progress_ < 100 && ++progresslines_ >= progresstotal_ * 5 / 100) {
+      progress_ += 5;
+      printf("Netlist Progress: %d%%\n", progress_);
+      fflush(stdout);
+      progresslines_ = 0;
+    }
+    start = end + 1;
+  }
+  if (incomment_ && blockopen_) {
+    clear_processVERILOG_variables();
+    return fail("Error Parsing Comment - Expected */.");
+  }
+  if (state_ != EXPECT_MODULE) {
+    // A module that never ends would leave its wires unprocessed.
+    clear_processVERILOG_variables();
+    return fail("Expecting endmodule.");
+  }
+  clear_processVERILOG_variables();
+  if (pass_ == 4) clear_moduleparsedata();
+  counts.modules = modulesseen_;
+  counts.instances = pass_ >= 3 ? fileinstances_ : 0;
+  counts.maxwires = maxwires_ + 2;
+  counts.specialnets = specialnets_;
+  counts.nets = 0;
+  counts.lines = line_;
+  if (pass_ == 1) return 0;
+  return int64_t(filegatepins_);
+}
+
+}  // namespace
+
+int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
+                       uint64_t modulebuckets, verilog_pass_counts& counts) {
+  if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
+  VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets);
+  return reader.run(path, counts);
+}
+
+void clearioglobals() {
+  for (int s = 0; s < FLOWSTEPNUM; ++s) {
+    verilogloaded[s] = 0;
+    flowdata[s] = 0;
+    verilogfilenames[s].clear();
+  }
+  std::vector<std::string>().swap(verilogmodulelist);
+  std::vector<uint64_t>().swap(verilogmodulewireslist);
+  clear_processVERILOG_variables();
+}
+
+void clear_verilog_designdata(int step) {
+  clear_processVERILOG_variables();
+  clear_moduleparsedata();
+  std::vector<std::string>().swap(verilogmodulelist);
+  std::vector<uint64_t>().swap(verilogmodulewireslist);
+  clear_hierarchymodulehash();
+  clear_gatepinhashv();
+  clear_egatepinhash();
+  clear_step_tables(step);
+  verilogloaded[step] = 0;
+  flowdata[step] = 0;
+  verilogfilenames[step].clear();
+}
+
+int load_verilog_netlist(const std::string& path, int step) {
+  if (step < 0 || step >= FLOWSTEPNUM) return -1;
+  if (verilogloaded[step] || design[step].gatepins.built() || design[step].modules.built()) {
+    print_error("ERROR: VERILOG design data Exist in Memory!\nLoading a new VERILOG file requires clearing any "
+                "loaded VERILOG, DEF, SDF and STA design data.\n");
+    return -1;
+  }
+  auto failed = [step]() {
+    print_error("ERROR: VERILOG File Error!\n");
+    clear_verilog_designdata(step);
+    return -1;
+  };
+  verilogfilenames[step] = path;
+  verilog_pass_counts c1;
+  const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1);
+  printf("DEBUG: %lu Maximum Wires across all Modules.\n", (unsigned long)c1.maxwires);
+  if (r1 < 0) return failed();
+  print_success("INFO: Initial Verilog Syntax Analysis Successful.\n");
+  const uint64_t nm = c1.modules;
+  init_modules(step, nm);
+  verilog_pass_counts c2 = c1;
+  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0) return failed();
+  verilog_pass_counts c3 = c2;
+  const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3);
+  if (ng < 0) return failed();
+  const uint64_t nc = c3.instances;
+  print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
+             "Pins.\n",
+             (unsigned long)nm, (unsigned long)nc, (unsigned long)ng);
+  init_componenthash(step, nc);
+  init_gatepinhash(step, uint64_t(ng));
+  init_specialnets(step, SPECIALNETNUM);
+  init_nets(step, c3.nets);
+  verilog_pass_counts c4 = c3;
+  const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4);
+  if (ng4 < 0) return failed();
+  print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
+             "Pins.\n",
+             (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
+  printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
+         int(HIGHFANOUT));
+  if (c4.specialnets > SPECIALNETNUM - 1)
+    print_error("ERROR: Too many Special Nets\nPlease contact the EDA Tool developers for fixing this problem.\n");
+
+  DesignStep& d = design[step];
+  d.allgatepinnum = uint64_t(ng4);
+  d.allcomponentnum = c4.instances;
+  verilogloaded[step] = 1;
+  flowdata[step] = 1;
+  print_info("INFO: Verilog Netlist Loaded.\n");
+  fflush(stdout);
+  extract_total_module_component_gatepin_counts(step);
+  // A design without a top module, or whose top-level pins do not fit, is not loaded.
+  if (derive_topmodule(step) != 0) {
+    printf("\n");
+    return failed();
+  }
+  check_topmodule_components_gatepins(step);
+  set_module_hierarchynames(step);
+  set_topmodule_hierarchyname(step);
+  create_hierarchymodulehash(modulenum(step), step);
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
+  return 0;
+}

@@ -1,0 +1,61 @@
+// The single-threaded gate-level Verilog reader: four passes over one file that count,
+// declare and then build the netlist tables of a flow step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "netlist/flow_step.h"
+#include "netlist/keyed_table.h"
+
+// What a pass reports besides its result.
+struct verilog_pass_counts {
+  uint64_t instances = 0;    // instances of the file (passes 3 and 4)
+  uint64_t modules = 0;      // `module` keywords seen
+  uint64_t maxwires = 0;     // largest per-module wire count + 2
+  uint64_t specialnets = 0;  // wires of 128 or more connections
+  uint64_t nets = 0;         // always 0: the reader builds no nets
+  uint64_t lines = 0;        // lines read (pass 4 reads the previous pass's value)
+};
+
+// One pass over the file into flow step `step`. Returns -1 after an error (its message
+// printed), else 0 (pass 1) or the gatepin count (passes 2 to 4). Passes 3 and 4 use the
+// component, gatepin and module bucket counts as moduli; pass 2 the module bucket count.
+int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets,
+                       uint64_t gatepinbuckets, uint64_t modulebuckets, verilog_pass_counts& counts);
+
+// Frees the parse-time tables of the module being read and the ordered port list.
+void clear_processVERILOG_variables();
+
+// Design-file state of the Verilog loads, per flow step.
+extern per_flow_step<int> verilogloaded;
+extern per_flow_step<int> flowdata;
+extern per_flow_step<std::string> verilogfilenames;
+// The module names of the file and their wire counts, from pass 1 to pass 2.
+extern std::vector<std::string> verilogmodulelist;
+extern std::vector<uint64_t> verilogmodulewireslist;
+
+// Start-up state of the Verilog design files.
+void clearioglobals();
+
+// The whole load into `step`: the four passes with the tables sized between them, then
+// the module totals, top module, hierarchy names, hierarchy index and cross references.
+// 0 when loaded. -1 after its messages; a failed load leaves the step without design data.
+int load_verilog_netlist(const std::string& path, int step);
+
+// Frees everything a load put into `step` and resets its load flags.
+void clear_verilog_designdata(int step);
+
+// ---- operand parsing, exposed for the tests ------------------------------------------
+// 1 with both bounds for "[a:b]"; -1 for a bracketed token without ':'; 0 otherwise.
+int bus_parse(std::string_view token, int& first, int& second);
+// Operand forms (escaped name, binary constant, bit select or range, whole wire); the text
+// is rewritten in place. 0, or -1 after its message.
+int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& second);
+// One piece of an instance's connection list: 1 named, 0 positional, 2 concatenation
+// boundary, -1 malformed, -2 empty list.
+int moduleport_parse(std::string_view piece, std::string& port, std::string& connection);
+// Files the assignment d = s of the module being read. 0, or -1 after its message.
+int insert_assign(std::string_view destination, std::string_view source, uint64_t line);

@@ -1,0 +1,308 @@
+#include "netlist/crossreferencing.h"
+
+#include <cctype>
+
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/netlist_names.h"
+
+void create_crossreferencing_for_components_gatepins_and_modules(int step) {
+  DesignStep& d = design[step];
+  if (!d.gatepins.built()) return;
+  globalcrossreferencing = 0;
+  d.modules.for_each([&](hashref m, KeyedSlot<ModuleRec>& sl) {
+    const bool top = m == d.topmodule;
+    for (size_t p = 0; p < sl.rec.ports.size(); ++p) {
+      ModulePortEntry& e = sl.rec.ports[p];
+      hashref g;
+      e.gatepin = hashref{};
+      if (!d.gatepins.find(join_name(sl.name, e.name), g)) continue;
+      GatepinRec& gr = d.gatepins[g];
+      gr.owner = m;
+      gr.pinindex = int(p);
+      if (e.direction == PORT_INPUT)
+        gr.kind = top ? 12 : 4;
+      else if (e.direction == PORT_OUTPUT)
+        gr.kind = top ? 13 : 5;
+      e.gatepin = g;
+    }
+  });
+  d.components.for_each([&](hashref c, KeyedSlot<ComponentRec>& sl) {
+    const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
+    const size_t pins = cell ? cell->pins.size() : 0;
+    sl.rec.pingatepins.assign(pins, hashref{});
+    for (size_t j = 0; j < pins; ++j) {
+      hashref g;
+      if (!d.gatepins.find(join_name(sl.name, cell->pins[j].name), g)) continue;
+      GatepinRec& gr = d.gatepins[g];
+      gr.owner = c;
+      gr.pinindex = int(j);
+      gr.kind = cell->pins[j].direction == LIBPIN_INPUT ? 2 : 3;
+      sl.rec.pingatepins[j] = g;
+    }
+    int flattened = 0;
+    uint64_t cut = 0;
+    hashref m;
+    sl.rec.module = get_component_module(step, c, flattened, cut, m) ? m : hashref{};
+  });
+  globalcrossreferencing = 1;
+}
+
+void enable_globalcrossreferencing(int step) {
+  if (globalcrossreferencing == 1) return;
+  create_crossreferencing_for_components_gatepins_and_modules(step);
+  globalcrossreferencing = 1;
+}
+
+void disable_globalcrossreferencing(int step) {
+  if (globalcrossreferencing == 0) return;
+  DesignStep& d = design[step];
+  d.gatepins.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
+    sl.rec.owner = hashref{};
+    sl.rec.pinindex = 0;
+    sl.rec.kind = 0;
+  });
+  d.components.for_each([](hashref, KeyedSlot<ComponentRec>& sl) {
+    std::vector<hashref>().swap(sl.rec.pingatepins);
+    sl.rec.module = hashref{};
+  });
+  d.modules.for_each([](hashref, KeyedSlot<ModuleRec>& sl) {
+    for (auto& e : sl.rec.ports) e.gatepin = hashref{};
+  });
+  globalcrossreferencing = 0;
+}
+
+int gatepin_is_pin(hashref g, int step) { return design[step].gatepins[g].kind & GATEPIN_COMPONENT; }
+int gatepin_is_moduleport(hashref g, int step) { return design[step].gatepins[g].kind & GATEPIN_MODULEPORT; }
+int gatepin_is_TopLevelIO(hashref g, int step) { return design[step].gatepins[g].kind & GATEPIN_TOPLEVEL; }
+
+int gatepin_is_connected_to_constant(hashref g, int step) {
+  const DesignStep& d = design[step];
+  auto constant = [&](const hashref_list& list) {
+    for (hashref h : list) {
+      const std::string& n = d.gatepins.name(h);
+      if (n.find("1'b1") != std::string::npos || n.find("1'b0") != std::string::npos) return true;
+    }
+    return false;
+  };
+  const GatepinRec& gr = d.gatepins[g];
+  if (constant(gr.cons)) return 1;
+  if (!gr.specialnet.none() && d.specialnets.valid(gr.specialnet) && constant(d.specialnets[gr.specialnet].gatepins))
+    return 1;
+  if (!gr.net.none() && d.nets.valid(gr.net) && constant(d.nets[gr.net].gatepins)) return 1;
+  return 0;
+}
+
+void get_gatepin_parent_indices(hashref g, hashref& owner, int& index, int step) {
+  const DesignStep& d = design[step];
+  index = -1;
+  owner = hashref{};
+  const std::string& name = d.gatepins.name(g);
+  const std::string_view ownername = name_before_last_slash(name);
+  const std::string_view pin = name_after_last_slash(name);
+  if (ownername.empty()) return;
+  hashref c;
+  if (d.components.find(ownername, c)) {
+    owner = c;
+    const libcell_record* cell = get_libcell(d.components[c].libcell.bucket, d.components[c].libcell.slot);
+    const size_t n = cell ? cell->pins.size() : 0;
+    index = int(n);
+    for (size_t j = 0; j < n; ++j)
+      if (cell->pins[j].name == pin) {
+        index = int(j);
+        break;
+      }
+    return;
+  }
+  hashref m;
+  if (d.modules.find(ownername, m)) {
+    owner = m;
+    const auto& ports = d.modules[m].ports;
+    for (size_t p = 0; p < ports.size(); ++p)
+      if (ports[p].name == pin) {
+        index = int(p);
+        break;
+      }
+  }
+}
+
+int get_modulehash_indices(const char* name, hashref& out, int step) {
+  if (!name) {
+    out = hashref{0, -1};
+    return -1;
+  }
+  return design[step].modules.find(name, out) ? 1 : -1;
+}
+
+int get_componenthash_indices(const char* name, hashref& out, int step) {
+  if (!name) {
+    out = hashref{0, -1};
+    return -1;
+  }
+  return design[step].components.find(name, out) ? 1 : -1;
+}
+
+int get_gatepinhash_indices(const char* name, hashref& out, int step) {
+  if (!name) {
+    out = hashref{0, -1};
+    return -1;
+  }
+  if (design[step].gatepins.find(name, out)) return 1;
+  return get_gatepinhash_indices_from_hierarchy_name(name, out, step);
+}
+
+int get_gatepinhash_indices_from_hierarchy_name(std::string name, hashref& out, int step) {
+  const DesignStep& d = design[step];
+  if (!d.modules.valid(d.topmodule)) {
+    out = hashref{};
+    return -1;
+  }
+  std::string key;
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string pin = name.substr(slash + 1);
+    const std::string path = name.substr(0, slash);
+    uint64_t cut = 0;
+    hashref m;
+    std::string instance;
+    if (hierarchymodulehash.built() && path.find('/') != std::string::npos &&
+        get_component_module_by_hierarchyname_using_hierarchymodulehash(step, path, cut, m)) {
+      instance = path.substr(cut + 1);
+    } else {
+      m = d.topmodule;
+      instance = path;
+    }
+    if (instance.find('[') != std::string::npos)
+      replace_escapedbrackets(instance);
+    else if (!instance.empty() && instance[0] == '/')
+      instance.erase(0, 1);
+    key = d.modules.name(m) + "/" + instance + "/" + pin;
+  } else {
+    convert_busexpansion(name);
+    key = d.modules.name(d.topmodule) + "/" + name;
+  }
+  if (d.gatepins.find(key, out)) return 1;
+  out = hashref{};
+  return -1;
+}
+
+int get_gatepinhash_indices_case_insensitive(const char* name, hashref& out, int step) {
+  if (!name) {
+    out = hashref{0, -1};
+    return -1;
+  }
+  const std::string_view want(name);
+  bool found = false;
+  design[step].gatepins.for_each([&](hashref r, const KeyedSlot<GatepinRec>& sl) {
+    if (found || sl.name.size() != want.size()) return;
+    for (size_t i = 0; i < want.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(sl.name[i])) != std::tolower(static_cast<unsigned char>(want[i])))
+        return;
+    found = true;
+    out = r;
+  });
+  return found ? 1 : -1;
+}
+
+int get_component_from_gatepin(hashref g, hashref& component, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(g)) return -1;
+  if (globalcrossreferencing == 1) {
+    const GatepinRec& gr = d.gatepins[g];
+    if (!(gr.kind & GATEPIN_COMPONENT)) return -1;
+    component = gr.owner;
+    return 1;
+  }
+  const std::string_view owner = name_before_last_slash(d.gatepins.name(g));
+  if (owner.empty()) return -1;
+  return d.components.find(owner, component) ? 1 : -1;
+}
+
+int get_gatepin_libindices(hashref g, hashref& libcell, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(g)) return -1;
+  if (globalcrossreferencing == 1) {
+    const GatepinRec& gr = d.gatepins[g];
+    if (!(gr.kind & GATEPIN_COMPONENT) || !d.components.valid(gr.owner)) {
+      libcell = hashref{uint64_t(0), -1};
+      return -1;
+    }
+    libcell = d.components[gr.owner].libcell;
+    return gr.pinindex;
+  }
+  hashref c;
+  if (get_component_from_gatepin(g, c, step) != 1) {
+    libcell = hashref{uint64_t(0), -1};
+    return -1;
+  }
+  libcell = d.components[c].libcell;
+  const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
+  if (!cell) return -1;
+  const std::string_view pin = name_after_last_slash(d.gatepins.name(g));
+  for (size_t j = 0; j < cell->pins.size(); ++j)
+    if (cell->pins[j].name == pin) return int(j);
+  return -1;
+}
+
+long get_topmoduleport_index_from_gatepin(hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (!d.topmoduleports.built() || d.topmoduleports.bucketcount() == 0 || !d.gatepins.valid(g)) return -1;
+  return get_topmoduleport_index_from_portname(d.gatepins.name(g), step);
+}
+
+int get_gatepin_from_component_pin(hashref component, int libpin, hashref& gatepin, int step) {
+  const DesignStep& d = design[step];
+  if (!d.components.valid(component)) return -1;
+  const ComponentRec& c = d.components[component];
+  if (globalcrossreferencing == 1) {
+    gatepin = libpin >= 0 && size_t(libpin) < c.pingatepins.size() ? c.pingatepins[size_t(libpin)] : hashref{};
+    return 1;
+  }
+  const libcell_record* cell = get_libcell(c.libcell.bucket, c.libcell.slot);
+  if (!cell || libpin < 0 || size_t(libpin) >= cell->pins.size()) return -1;
+  const std::string key = join_name(d.components.name(component), cell->pins[size_t(libpin)].name);
+  if (d.gatepins.find(key, gatepin)) return 1;
+  return get_gatepinhash_indices_from_hierarchy_name(key, gatepin, step);
+}
+
+int get_gatepin_from_component_or_moduleport(hashref owner, int index, hashref& gatepin, int moduleflag, int step) {
+  const DesignStep& d = design[step];
+  if (globalcrossreferencing == 1) {
+    gatepin = hashref{};
+    if (moduleflag == 1) {
+      if (d.modules.valid(owner) && index >= 0 && size_t(index) < d.modules[owner].ports.size())
+        gatepin = d.modules[owner].ports[size_t(index)].gatepin;
+    } else if (d.components.valid(owner) && index >= 0 && size_t(index) < d.components[owner].pingatepins.size()) {
+      gatepin = d.components[owner].pingatepins[size_t(index)];
+    }
+    return gatepin.none() ? -1 : 1;
+  }
+  if (moduleflag != 1) return get_gatepin_from_component_pin(owner, index, gatepin, step);
+  if (!d.modules.valid(owner) || index < 0 || size_t(index) >= d.modules[owner].ports.size()) return -1;
+  const std::string key = join_name(d.modules.name(owner), d.modules[owner].ports[size_t(index)].name);
+  if (d.gatepins.find(key, gatepin)) return 1;
+  return get_gatepinhash_indices_from_hierarchy_name(key, gatepin, step);
+}
+
+int get_module_from_gatepin(hashref g, hashref& module, int step) {
+  const DesignStep& d = design[step];
+  const std::string& name = d.gatepins.name(g);
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) return 0;
+  return d.modules.find(std::string_view(name).substr(0, slash), module) ? 1 : 0;
+}
+
+int get_gatepin_hierarchy_name(std::string& out, hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (g.none() || !d.gatepins.valid(g)) return -1;
+  hashref m;
+  if (!get_module_from_gatepin(g, m, step)) return -1;
+  const std::string& h = d.modules[m].hierarchyname;
+  if (h.empty()) return -1;
+  const std::string& name = d.gatepins.name(g);
+  out.clear();
+  const size_t hs = h.find('/');
+  if (hs != std::string::npos) out.append(h, hs + 1, std::string::npos).append("/");
+  out.append(name, name.find('/') + 1, std::string::npos);
+  return 1;
+}
