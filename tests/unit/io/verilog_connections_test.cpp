@@ -1,0 +1,190 @@
+// What the reader builds from instances, connections, assigns and dotted ports.
+#include <algorithm>
+
+#include "netlist/module_table.h"
+#include "netlist/parse_tables.h"
+#include "verilog_test_util.h"
+
+TEST(VerilogOperands, BusParse) {
+  struct Case {
+    const char* token;
+    int rc, first, second;
+  } cases[] = {{"[7:0]", 1, 7, 0}, {"[0:3]", 1, 0, 3}, {"[1:-2]", 1, 1, -2}, {"abc", 0, 0, 0}};
+  for (const auto& c : cases) {
+    int a = 9, b = 9;
+    EXPECT_EQ(bus_parse(c.token, a, b), c.rc) << c.token;
+    EXPECT_EQ(a, c.first) << c.token;
+    EXPECT_EQ(b, c.second) << c.token;
+  }
+  int a = 9, b = 9;
+  EXPECT_EQ(bus_parse("[3]", a, b), -1);
+  EXPECT_EQ(a, 9);
+}
+
+TEST(VerilogOperands, WirenameParse) {
+  struct Case {
+    const char* in;
+    int rc, bussed, kind, first, second;
+    const char* out;
+  } cases[] = {
+      {"4'b101", 0, 1, -2, 3, 0, "0101"}, {"2'b1101", 0, 1, -2, 1, 0, "01"}, {"4'b1", 0, 1, -1, 3, 0, "1'b1"},
+      {"1'b0", 0, 0, -1, 0, 0, "1'b0"},   {"n[7:4]", 0, 1, 1, 7, 4, "n"},    {"n[3]", 0, 1, 0, 3, 3, "n"},
+      {"n[-1]", 0, 1, 0, -1, -1, "n"},    {"plain", 0, 0, 0, 5, 5, "plain"},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.in;
+    int bussed = 7, kind = 7, first = 5, second = 5;
+    EXPECT_EQ(wirename_parse(s, bussed, kind, first, second), c.rc) << c.in;
+    EXPECT_EQ(s, c.out) << c.in;
+    EXPECT_EQ(bussed, c.bussed) << c.in;
+    EXPECT_EQ(kind, c.kind) << c.in;
+    EXPECT_EQ(first, c.first) << c.in;
+    EXPECT_EQ(second, c.second) << c.in;
+  }
+  for (const char* bad : {"1'b2", "n[3:3]"}) {
+    std::string s = bad;
+    int bussed, kind, first = 0, second = 0;
+    std::string out = captured([&] { EXPECT_EQ(wirename_parse(s, bussed, kind, first, second), -1) << bad; });
+    EXPECT_TRUE(contains(out, "ERROR: Invalid constant string") || contains(out, "ERROR: Incorrect Bussed Connection"));
+  }
+}
+
+TEST(VerilogOperands, ModuleportParse) {
+  struct Case {
+    const char* piece;
+    int rc;
+    const char* port;
+    const char* conn;
+  } cases[] = {{".A(a)", 1, "A", "a"},      {".Q()", 1, "Q", ""},         {"a", 0, "a" + 1, "a"},
+               {"y)", 0, "", "y"},          {".D({a", 2, "D", "a"},       {"c})", 2, "", "c"},
+               {"{a", 2, "", "a"},          {".D({a})", 1, "D", "a"},     {"();", -2, "", ""},
+               {"", 0, "", ""},             {"123", -1, "", ""},          {".A", -1, "A" + 1, ""},
+               {".A(a{b)", -1, "A", ""}};
+  for (const auto& c : cases) {
+    std::string port, conn;
+    EXPECT_EQ(moduleport_parse(c.piece, port, conn), c.rc) << c.piece;
+    if (c.rc >= 0) {
+      EXPECT_EQ(port, c.port) << c.piece;
+      EXPECT_EQ(conn, c.conn) << c.piece;
+    }
+  }
+}
+
+TEST_F(VerilogReaderTest, EmptyPositionalConnectionKeepsItsPlace) {
+  std::string out;
+  ASSERT_EQ(load("module m (a, y);\ninput a; output y;\nAND2 U1 (a, , y);\nendmodule\n", &out), 0) << out;
+  EXPECT_FALSE(gatepin("m/U1/A").none());
+  EXPECT_TRUE(gatepin("m/U1/B").none());  // left open, not shifted onto y
+  EXPECT_EQ(cons("m/U1/Y"), (std::vector<std::string>{"m/y"}));
+}
+
+TEST_F(VerilogReaderTest, ModulesAndInstanceNamesAreUnique) {
+  const char* cases[][2] = {
+      {"second instantiation",
+       "module s (a);\ninput a;\nendmodule\nmodule t (a);\ninput a;\ns i1 (.a(a));\ns i2 (.a(a));\nendmodule\n"},
+      {"duplicate cell instance", "module t (a);\ninput a;\nINV u1 (.A(a));\nINV u1 (.A(a));\nendmodule\n"},
+      {"cell and module instance of one name",
+       "module s (a);\ninput a;\nendmodule\nmodule t (a);\ninput a;\nINV u1 (.A(a));\ns u1 (.a(a));\nendmodule\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(load(c[1], &out), -1) << c[0] << "\n" << out;
+    EXPECT_TRUE(contains(out, "ERROR: Syntax Error at Line")) << c[0] << "\n" << out;
+    EXPECT_FALSE(design[0].gatepins.built()) << c[0];
+    clear_verilog_designdata(0);
+  }
+}
+
+TEST_F(VerilogReaderTest, LongLinesAndNames) {
+  const std::string longname(5000, 'w');
+  std::string text = "module m (a, y);\ninput a; output y;\nwire " + longname + ";\nINV u1 (.A(a), .Y(" + longname +
+                     "));\nINV u2 (.A(" + longname + "), .Y(y));";
+  text += std::string(100000, ' ') + "// " + std::string(3000, 'c') + "\nendmodule\n";
+  std::string out;
+  ASSERT_EQ(load(text, &out), 0) << out.substr(0, 2000);
+  EXPECT_EQ(cons("m/u1/Y"), (std::vector<std::string>{"m/u2/A"}));
+}
+
+TEST_F(VerilogReaderTest, BusesConstantsAndOpenPins) {
+  std::string out;
+  ASSERT_EQ(load(R"(module sub (D, Q);
+  input [3:0] D;
+  output Q;
+endmodule
+module top (a, b, y);
+  input a;
+  input [3:0] b;
+  output y;
+  wire [1:0] c;
+  sub S1 (.D(b[3:0]), .Q());
+  MUX4 m1 (.D(4'b1010), .S(1'b1), .Y(y));
+  MUX4 m2 (.D({a, c[1:0], 1'b0}), .S(nx));
+endmodule
+)",
+                 &out),
+            0)
+      << out;
+  for (int bit = 0; bit < 4; ++bit) {
+    const auto pins = cons("top/S1/D|" + std::to_string(bit));
+    EXPECT_NE(std::find(pins.begin(), pins.end(), "top/b|" + std::to_string(bit)), pins.end()) << bit;
+    EXPECT_NE(std::find(pins.begin(), pins.end(), "sub/D|" + std::to_string(bit)), pins.end()) << bit;
+  }
+  EXPECT_TRUE(gatepin("top/S1/Q").none());
+  // 4'b1010 from the port's first bit (D|3) on.
+  // (Pins on one constant are wired to each other, the constant's gatepin first.)
+  EXPECT_EQ(cons("top/m1/D|3"), (std::vector<std::string>{"top/1'b1", "top/m1/D|1", "top/m1/S"}));
+  EXPECT_EQ(cons("top/m1/D|2"), (std::vector<std::string>{"top/1'b0", "top/m1/D|0", "top/m2/D|0"}));
+  EXPECT_EQ(cons("top/m1/S"), (std::vector<std::string>{"top/1'b1", "top/m1/D|3", "top/m1/D|1"}));
+  EXPECT_EQ(cons("top/m2/D|3"), (std::vector<std::string>{"top/a"}));
+  EXPECT_EQ(cons("top/m2/D|0"), (std::vector<std::string>{"top/1'b0", "top/m1/D|2", "top/m1/D|0"}));
+  EXPECT_TRUE(contains(out, "WARNING: Wire nx is not declared, it will be created as a 1-bit wire."));
+  EXPECT_TRUE(contains(out, "WARNING: Wire nx is not declared.\n"));
+  hashref sub;
+  ASSERT_TRUE(design[0].modules.find("sub", sub));
+  EXPECT_EQ(design[0].modules[sub].instancename, "S1");
+}
+
+TEST_F(VerilogReaderTest, DottedPortsAndAssigns) {
+  std::string out;
+  ASSERT_EQ(load(R"(module m (.p({x, y}), a, b, q);
+  input x, y;
+  input b;
+  output a;
+  output q;
+  wire [0:0] w;
+  assign a = b;
+  assign a = b;
+  assign b = a;
+  assign q = w[0];
+  INV u1 (.A(p[1]), .Y(w));
+endmodule
+)",
+                 &out),
+            0)
+      << out;
+  hashref m;
+  ASSERT_TRUE(design[0].modules.find("m", m));
+  const auto& ports = design[0].modules[m].ports;
+  ASSERT_GE(ports.size(), 2u);
+  EXPECT_EQ(ports[0].name, "p|1");
+  EXPECT_EQ(ports[0].direction, PORT_INPUT);
+  EXPECT_TRUE(contains(out, "WARNING: Duplicate assignment a = b, at Line 8!"));
+  EXPECT_TRUE(contains(out, "WARNING: Cyclic assignment b = a, at Line 9!"));
+  // p|1 = x: the inverter input is connected with the port p|1 and the wire x.
+  const auto a = cons("m/u1/A");
+  EXPECT_NE(std::find(a.begin(), a.end(), "m/p|1"), a.end()) << out;
+}
+
+TEST_F(VerilogReaderTest, HighFanoutWireBecomesASpecialNet) {
+  std::string text = "module m (clk, d);\ninput clk, d;\n";
+  for (int i = 0; i < 130; ++i) text += "DFF f" + std::to_string(i) + " (.D(d), .CK(clk));\n";
+  text += "endmodule\n";
+  std::string out;
+  ASSERT_EQ(load(text, &out), 0);
+  hashref sn;
+  ASSERT_EQ(find_specialnet(0, "m/clk", sn), 0);
+  EXPECT_EQ(design[0].specialnets[sn].conscount(), 130u);
+  EXPECT_EQ(design[0].gatepins[gatepin("m/f7/CK")].specialnet, sn);
+  EXPECT_TRUE(design[0].gatepins[gatepin("m/f7/CK")].cons.empty());
+  EXPECT_TRUE(contains(out, "DEBUG: 2 Special Nets across all Modules"));
+}
