@@ -48,7 +48,9 @@ class VerilogReaderTest : public NetlistDb {
     NetlistDb::TearDown();
   }
   std::string file(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
+    // Test cases run as separate processes side by side: one file name each.
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = dir_ + "/talvo_" + info->test_suite_name() + "_" + info->name() + "_" + name;
     std::ofstream(path) << text;
     return path;
   }
@@ -57,6 +59,7 @@ class VerilogReaderTest : public NetlistDb {
     const std::string path = file("design.v", text);
     int rc = 0;
     std::string o = captured([&] { rc = load_verilog_netlist(path, 0); });
+    std::remove(path.c_str());
     if (out) *out = o;
     return rc;
   }
