@@ -1,0 +1,64 @@
+// Real netlists: a TAU 2015 contest circuit and an EPFL benchmark with escaped port bits.
+#include "netlist/crossreferencing.h"
+#include "netlist/module_hierarchy.h"
+#include "verilog_test_util.h"
+
+namespace {
+// Library cells with the pins the netlists use (the OSU 0.18 and Nangate pin names).
+void make_cells(const std::vector<std::pair<const char*, std::vector<const char*>>>& cells) {
+  library.clear();
+  library.init_libhash(cells.size());
+  for (const auto& c : cells) {
+    uint64_t b = 0;
+    int s = 0;
+    insert_libhash_component(c.first, &b, &s);
+    for (const char* p : c.second) {
+      const bool out = !std::strcmp(p, "Y") || !std::strcmp(p, "ZN");
+      insert_libhash_pin_type(out ? 1 : 0, b, s, insert_libhash_pin(p, b, s));
+    }
+  }
+}
+}  // namespace
+
+TEST_F(VerilogReaderTest, TauContestCircuit) {
+  make_cells({{"NAND2_X1", {"A1", "A2", "ZN"}}});
+  std::string out;
+  int rc = 0;
+  out = captured([&] { rc = load_verilog_netlist(std::string(TALVO_SOURCE_DIR) + "/tests/data/tau2015/c17.v", 0); });
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_TRUE(contains(out, "INFO: Top-level Verilog Module Detected as c17 (6 Components)."));
+  EXPECT_TRUE(contains(out, "INFO: HIERARCHICAL GATEPIN/COMPONENT SIZES VALIDATED OK"));
+  EXPECT_EQ(design[0].components.count(), 6u);
+  // net_3 joins inst_3's output with inst_5 and inst_4.
+  EXPECT_EQ(cons("c17/inst_3/ZN"), (std::vector<std::string>{"c17/inst_5/A2", "c17/inst_4/A1"}));
+  EXPECT_EQ(design[0].gatepins[gatepin("c17/nx22")].kind, 13);
+  hashref g;
+  EXPECT_EQ(get_gatepinhash_indices("inst_4/ZN", g, 0), 1);
+  EXPECT_EQ(g, gatepin("c17/inst_4/ZN"));
+}
+
+TEST_F(VerilogReaderTest, EscapedBusBitsOfASynthesisedAdder) {
+  make_cells({{"AND2X1", {"A", "B", "Y"}},
+              {"AOI21X1", {"A", "B", "C", "Y"}},
+              {"AOI22X1", {"A", "B", "C", "D", "Y"}},
+              {"NAND2X1", {"A", "B", "Y"}},
+              {"NOR2X1", {"A", "B", "Y"}},
+              {"OAI21X1", {"A", "B", "C", "Y"}},
+              {"OAI22X1", {"A", "B", "C", "D", "Y"}},
+              {"OR2X1", {"A", "B", "Y"}},
+              {"XNOR2X1", {"A", "B", "Y"}},
+              {"XOR2X1", {"A", "B", "Y"}}});
+  std::string out;
+  int rc = 0;
+  out = captured(
+      [&] { rc = load_verilog_netlist(std::string(TALVO_SOURCE_DIR) + "/tests/data/epfl/adder_osu018.v", 0); });
+  ASSERT_EQ(rc, 0) << out.substr(0, 3000);
+  EXPECT_EQ(design[0].components.count(), 710u);
+  EXPECT_TRUE(contains(out, "INFO: Top-level Verilog Module adder (385 Ports)."));
+  EXPECT_FALSE(contains(out, "ERROR"));
+  // An escaped port bit keeps its backslash and brackets, and it is a top-level pin.
+  const hashref a1 = gatepin("adder/\\a[1]");
+  ASSERT_FALSE(a1.none());
+  EXPECT_EQ(design[0].gatepins[a1].kind, 12);
+  EXPECT_FALSE(design[0].gatepins[a1].cons.empty());
+}
