@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
 #include "shell/backtrace.h"
@@ -76,9 +77,10 @@ void init_globals() {
   currentvintegrationmode = 0;
   srand(static_cast<unsigned>(time(nullptr)));
   clearstructs();
-  // The design-file state and then the cluster and partitioning tables are reset here, after
-  // the netlist tables, by their subsystems' start-up resets once they exist:
-  //   clearioglobals(); clearmultilevelglobals();
+  clearioglobals();
+  // The cluster and partitioning tables are reset here, after the netlist tables, by their
+  // subsystem's start-up reset once it exists:
+  //   clearmultilevelglobals();
 }
 
 static void write_text(int fd, const char* text) {
