@@ -383,6 +383,7 @@ class VerilogReader {
   PortTarget concattarget_;
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string port_, conn_;
+  std::string gpname_, wirebuf_, plain_;  // reused for every pin: no allocation per connection
 
   // file totals
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
@@ -954,7 +955,8 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
 
 hashref VerilogReader::attach(const std::string& pin, const std::string& wire) {
   hashref g;
-  insert_gatepin(step_, join_name(modulename_, join_name(instname_, pin)), g, 0);
+  gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
+  insert_gatepin(step_, gpname_, g, 0);
   insert_gatepin_to_wire(step_, wire, g, 0);
   return g;
 }
@@ -971,10 +973,10 @@ void VerilogReader::attach_submodule_port(const std::string& port, const std::st
 int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int& portbit, int step,
                                const char* failcode) {
   if (t.width == 1) {
-    std::string wire = conn;
-    convert_busexpansion(wire);
-    attach(t.name, wire);
-    attach_submodule_port(t.name, wire);
+    wirebuf_.assign(conn);
+    convert_busexpansion(wirebuf_);
+    attach(t.name, wirebuf_);
+    attach_submodule_port(t.name, wirebuf_);
     return 0;
   }
   std::string name = conn;
@@ -1042,18 +1044,19 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
 }
 
 void VerilogReader::undeclared(const std::string& conn) {
-  if (conn.empty()) return;
-  const std::string plain = without_braces(conn);
-  if (plain.find("'b") != std::string::npos) return;
-  std::string name = plain;
+  if (conn.empty() || conn.find("'b") != std::string::npos) return;
+  hashref d;
+  // Most connections name a declared wire as written.
+  if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) return;
+  std::string name = without_braces(conn);
   int bussed, kind, first, second;
   if (wirename_parse(name, bussed, kind, first, second) != 0) return;
-  hashref d;
   if (check_wiredescriptor_exists(name, d) == 0) return;
   if (pass_ == 3) {
     print_warning("WARNING: Wire %s is not declared.\n", name.c_str());
+    // Pass 4 will create it: one more wire on top of the declared ones the tables are sized for.
     ++wires_;
-    moduleparsedata.set(module_, wires_);
+    moduleparsedata.add(module_, 1);
   } else if (pass_ == 4) {
     print_warning("WARNING: Wire %s is not declared, it will be created as a 1-bit wire.\n", name.c_str());
     store_wire(name, 0, 0, 0, 0);
@@ -1086,8 +1089,11 @@ int VerilogReader::connection_piece(std::string_view piece) {
     if (!inconcat) ++positional_;
     return 0;
   }
-  const std::string conn = without_braces(conn_);
-  undeclared(conn_);
+  plain_.clear();
+  for (char ch : conn_)
+    if (ch != '{' && ch != '}') plain_.push_back(ch);
+  const std::string& conn = plain_;
+  undeclared(conn);
 
   if (inconcat) {
     // A middle or closing element of a concatenation: the port of the opening piece.

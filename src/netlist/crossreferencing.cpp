@@ -250,6 +250,20 @@ long get_topmoduleport_index_from_gatepin(hashref g, int step) {
   return get_topmoduleport_index_from_portname(d.gatepins.name(g), step);
 }
 
+long get_moduleport_index_from_gatepin(hashref g, hashref module, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(g) || !d.modules.valid(module)) return -1;
+  const std::string& name = d.gatepins.name(g);
+  const std::string& modname = d.modules.name(module);
+  if (name_before_last_slash(name) != modname) return -1;
+  if (module == d.topmodule && d.topmoduleports.built()) return get_topmoduleport_index_from_portname(name, step);
+  const std::string_view port = name_after_last_slash(name);
+  const auto& ports = d.modules[module].ports;
+  for (size_t p = 0; p < ports.size(); ++p)
+    if (ports[p].name == port) return long(p);
+  return -1;
+}
+
 int get_gatepin_from_component_pin(hashref component, int libpin, hashref& gatepin, int step) {
   const DesignStep& d = design[step];
   if (!d.components.valid(component)) return -1;

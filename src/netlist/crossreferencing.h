@@ -33,6 +33,8 @@ int get_component_from_gatepin(hashref g, hashref& component, int step);
 // Index of the gatepin's pin in its component's library cell (and the cell), or -1.
 int get_gatepin_libindices(hashref g, hashref& libcell, int step);
 long get_topmoduleport_index_from_gatepin(hashref g, int step);
+// Index of a module's port entry that the gatepin is (a direct port of that module), or -1.
+long get_moduleport_index_from_gatepin(hashref g, hashref module, int step);
 int get_gatepin_from_component_pin(hashref component, int libpin, hashref& gatepin, int step);
 int get_gatepin_from_component_or_moduleport(hashref owner, int index, hashref& gatepin, int moduleflag, int step);
 // The user hierarchical name of a gatepin. 1, or -1 when its module is unknown.

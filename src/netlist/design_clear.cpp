@@ -1,5 +1,6 @@
 #include "netlist/design_clear.h"
 
+#include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -41,17 +42,8 @@ int get_direct_moduleport_gatepin_type(hashref gatepin, int& direction, int step
   direction = PORT_UNKNOWN;
   hashref module;
   if (check_gatepin_is_direct_moduleport(step, gatepin, module) != 1) return 0;
-  const DesignStep& d = design[step];
-  const std::string& name = d.gatepins.name(gatepin);
-  const auto& ports = d.modules[module].ports;
-  long index = -1;
-  if (module == d.topmodule && d.topmoduleports.built() && d.topmoduleports.bucketcount() > 0) {
-    index = get_topmoduleport_index_from_portname(name, step);
-  } else {
-    const std::string_view port = std::string_view(name).substr(name.rfind('/') + 1);
-    for (size_t i = 0; i < ports.size() && index < 0; ++i)
-      if (ports[i].name == port) index = long(i);
-  }
+  const long index = get_moduleport_index_from_gatepin(gatepin, module, step);
+  const auto& ports = design[step].modules[module].ports;
   if (index < 0 || size_t(index) >= ports.size()) return 0;
   direction = ports[size_t(index)].direction;
   return 1;

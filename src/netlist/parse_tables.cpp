@@ -291,6 +291,10 @@ void dump_modulewireassigns() {
 
 // ---- ordered module ports --------------------------------------------------------------
 
+void dump_orderedmoduleports() {
+  for (size_t i = 0; i < orderedmoduleports.size(); ++i) printf("%d: %s\n", int(i), orderedmoduleports[i].c_str());
+}
+
 void init_orderedmoduleportshash(uint64_t count) { orderedmoduleportshash.build(count, BucketDiscipline::Fixed); }
 
 int store_orderedmoduleports() {

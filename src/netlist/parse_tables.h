@@ -77,6 +77,8 @@ void dump_modulewireassigns();
 extern std::vector<std::string> orderedmoduleports;
 extern PortTable orderedmoduleportshash;
 inline uint64_t orderedmoduleportsnum() { return orderedmoduleports.size(); }
+// "%d: %s" per header port, from 0.
+void dump_orderedmoduleports();
 void init_orderedmoduleportshash(uint64_t count);
 // Stores every name of orderedmoduleports. 0 when all were stored; -1 after the red
 // "already exists" message or a full bucket (hasherror).

@@ -64,3 +64,57 @@ TEST_F(VerilogReaderTest, EscapedBusBitsOfASynthesisedAdder) {
   EXPECT_EQ(design[0].gatepins[a1].kind, 12);
   EXPECT_FALSE(design[0].gatepins[a1].cons.empty());
 }
+
+TEST_F(VerilogReaderTest, LookupsOfALoadedHierarchy) {
+  std::string out;
+  ASSERT_EQ(load(R"(module leaf (a, y);
+  input a; output y; inout io;
+  INV i1 (.A(a), .Y(y));
+endmodule
+module top (d, q);
+  input [1:0] d; output q;
+  leaf u1 (.a(d[1]), .y(q));
+endmodule
+)",
+                 &out),
+            0)
+      << out;
+  hashref leaf, top;
+  ASSERT_TRUE(design[0].modules.find("leaf", leaf));
+  ASSERT_TRUE(design[0].modules.find("top", top));
+  // Ports: an input of a lower module is kind 4, a top-level input bit 12.
+  EXPECT_EQ(design[0].gatepins[gatepin("leaf/a")].kind, 4);
+  EXPECT_EQ(design[0].gatepins[gatepin("top/d|1")].kind, 12);
+  EXPECT_EQ(get_moduleport_index_from_gatepin(gatepin("leaf/y"), leaf, 0), 1);
+  EXPECT_EQ(get_moduleport_index_from_gatepin(gatepin("leaf/y"), top, 0), -1);
+  EXPECT_EQ(get_topmoduleport_index_from_gatepin(gatepin("top/q"), 0), 2);
+  hashref c, g, cell;
+  ASSERT_TRUE(design[0].components.find("leaf/i1", c));
+  EXPECT_EQ(get_component_from_gatepin(gatepin("leaf/i1/Y"), c, 0), 1);
+  EXPECT_EQ(get_component_from_gatepin(gatepin("top/q"), c, 0), -1);
+  EXPECT_EQ(get_gatepin_libindices(gatepin("leaf/i1/Y"), cell, 0), 1);
+  EXPECT_EQ(get_gatepin_from_component_pin(c, 0, g, 0), 1);
+  EXPECT_EQ(g, gatepin("leaf/i1/A"));
+  EXPECT_EQ(design[0].components[c].module, leaf);
+  // The same answers from the names alone.
+  disable_globalcrossreferencing(0);
+  EXPECT_EQ(get_component_from_gatepin(gatepin("leaf/i1/Y"), c, 0), 1);
+  EXPECT_EQ(get_gatepin_libindices(gatepin("leaf/i1/Y"), cell, 0), 1);
+  EXPECT_EQ(get_gatepin_from_component_pin(c, 0, g, 0), 1);
+  EXPECT_EQ(g, gatepin("leaf/i1/A"));
+  enable_globalcrossreferencing(0);
+  EXPECT_EQ(design[0].gatepins[gatepin("leaf/i1/A")].kind, 2);
+  // User names.
+  EXPECT_EQ(get_gatepinhash_indices("u1/i1/A", g, 0), 1);
+  EXPECT_EQ(g, gatepin("leaf/i1/A"));
+  EXPECT_EQ(get_gatepinhash_indices("d[1]", g, 0), 1);
+  EXPECT_EQ(g, gatepin("top/d|1"));
+  EXPECT_EQ(get_gatepinhash_indices_case_insensitive("LEAF/I1/a", g, 0), 1);
+  EXPECT_EQ(g, gatepin("leaf/i1/A"));
+  hashref owner;
+  int index = 0;
+  get_gatepin_parent_indices(gatepin("top/q"), owner, index, 0);
+  EXPECT_EQ(owner, top);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(gatepin_is_connected_to_constant(gatepin("leaf/i1/A"), 0), 0);
+}
