@@ -9,6 +9,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/module_table.h"
 #include "netlist/visit_marks.h"
+#include "placement/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {
@@ -109,7 +110,9 @@ const char* moduleport_direction_word(int direction) {
 
 int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& module) {
   const DesignStep& d = design[step];
-  if (!d.modules.built() || d.modules.bucketcount() == 0 || !d.gatepins.valid(gatepin)) return 0;
+  // Modules are looked up among the placeable ones (every module of a loaded design).
+  if (!plmodules_built(step) || d.modules.bucketcount() == 0 || !d.gatepins.valid(gatepin)) return 0;
+  auto placeable = [&](hashref m) { return plmodule(step, m).placeable != 0; };
   const std::string& name = d.gatepins.name(gatepin);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
@@ -117,7 +120,7 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
     return 0;
   }
   hashref m;
-  if (d.modules.find(std::string_view(name).substr(0, cut), m)) {
+  if (d.modules.find(std::string_view(name).substr(0, cut), m) && placeable(m)) {
     module = m;
     return 1;
   }
@@ -129,7 +132,7 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
     printf("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
     return 0;
   }
-  if (!d.modules.find(std::string_view(name).substr(0, cut2), m)) return 0;
+  if (!d.modules.find(std::string_view(name).substr(0, cut2), m) || !placeable(m)) return 0;
   const std::string_view port = std::string_view(name).substr(cut2 + 1);
   const bool isport = m == d.topmodule ? get_topmoduleport_index_from_portname(name, step) >= 0
                                        : find_module_moduleport(step, m, port) == 0;

@@ -30,6 +30,7 @@ void print_module_info(int step, hashref module, module_report what);
 // empty for another value.
 const char* moduleport_direction_word(int direction);
 
-// 1 with the module when the gatepin is a port of the module named by its key up to the
-// last "/" (an escaped port name: the part before the backslash), else 0.
+// 1 with the module when the gatepin is a port of the placeable module named by its key up
+// to the last "/" (an escaped port name: the part before the backslash), else 0; always 0
+// while the step has no placeable modules.
 int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& module);

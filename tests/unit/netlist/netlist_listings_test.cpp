@@ -5,6 +5,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/module_table.h"
 #include "netlist_test_util.h"
+#include "placement/placeable_modules.h"
 
 namespace {
 
@@ -81,7 +82,18 @@ TEST_F(NetlistListings, GatepinConnectionsDelaysAndNets) {
                             "(Net) Connections (2):\ntop/u1/ZN\nsub/x\nComplete Net Gatepin Connections (2):\n"
                             "top/u1/ZN\nsub/x *\n"));
   EXPECT_TRUE(contains(out, "Gate Pin: top/u2/A\nConnections: (1)\ntop/u1/ZN (0.250, 0.500)\n"));
-  (void)lonely;
+  // The single-gatepin report names each member's module and marks the other module's.
+  const std::string one = captured([&] { print_gatepin_info(0, p, "typed", "shown"); });
+  EXPECT_TRUE(contains(one, "Gate Pin: shown ("));
+  EXPECT_TRUE(contains(one, "(Module top)\ntop/u2/A (no delay info)\nNet Connection: top/n1\n"));
+  EXPECT_TRUE(contains(one, "Complete Net Gatepin Connections (2):\ntop/u1/ZN\n(Module top)\nsub/x\n(Module sub) *\n"));
+  EXPECT_TRUE(contains(captured([&] { print_gatepin_info(0, lonely, "t", "s"); }), "Connections: (0)\n(Module top)\nNONE.\n"));
+  // With the placeable modules built, a key "module/name" reads as a port of that module.
+  init_plmodules(0, 2);
+  create_plmodules(0);
+  EXPECT_TRUE(contains(captured([&] { print_gatepin_info(0, lonely, "t", "s"); }),
+                       "(Module top)\n(Module top, Gatepin Validated as a Moduleport)\nNONE.\n"));
+  clear_plmodules(0);
 }
 
 TEST_F(NetlistListings, ModulesWithoutPortsAndTopLevelPins) {
