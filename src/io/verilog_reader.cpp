@@ -599,7 +599,8 @@ int VerilogReader::module_name(std::string_view name) {
     printf("Module %s NOT Found!", modulename_.c_str());
     return fail("ERROR: Inconsistency Detected.");
   }
-  const uint64_t n = std::max<uint64_t>(moduleparsedata.get(module_), 1);
+  // The declared wires and the two constants every module has.
+  const uint64_t n = moduleparsedata.get(module_) + 2;
   clear_wiredescriptors();
   clear_wires();
   clear_modulewireassigns();
@@ -647,8 +648,6 @@ int VerilogReader::header_end() {
       insert_gatepin_to_wire(step_, c, g, 0);
     }
   }
-  // The constants are wires of every module.
-  if (pass_ == 1) wires_ += 2;
   reset_statement();
   state_ = MODULE_ITEM;
   transition_ = true;

@@ -188,3 +188,22 @@ TEST_F(VerilogReaderTest, HighFanoutWireBecomesASpecialNet) {
   EXPECT_TRUE(design[0].gatepins[gatepin("m/f7/CK")].cons.empty());
   EXPECT_TRUE(contains(out, "DEBUG: 2 Special Nets across all Modules"));
 }
+
+TEST_F(VerilogReaderTest, PassOneCountsAndPassFourProgress) {
+  const std::string path = file("counts.v",
+                                "module a (p, q, r);\ninput p, q, r;\nendmodule\nmodule b (d);\ninput [9:0] d;\nendmodule\n");
+  verilog_pass_counts c;
+  std::string out = captured([&] { EXPECT_EQ(processVERILOG(path, 0, 1, 0, 0, 0, c), 0); });
+  EXPECT_EQ(c.modules, 2u);
+  EXPECT_EQ(c.maxwires, 12u);
+  EXPECT_EQ(c.lines, 6u);
+  std::remove(path.c_str());
+
+  std::string text = "module m (a);\ninput a;\n";
+  for (int i = 0; i < 997; ++i) text += "// line\n";
+  text += "endmodule\n";
+  ASSERT_EQ(load(text, &out), 0);
+  EXPECT_TRUE(contains(out, "Netlist Progress: 5%\n"));
+  EXPECT_TRUE(contains(out, "Netlist Progress: 100%\n"));
+  EXPECT_FALSE(contains(out, "Netlist Progress: 105%"));
+}
