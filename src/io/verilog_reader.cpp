@@ -49,7 +49,14 @@ int read_int(std::string_view s) {
   return int(neg ? -v : v);
 }
 
-int width_of(int a, int b) { return (a >= b ? a - b : b - a) + 1; }
+// |a - b| + 1, saturated: bounds near the ends of int must not wrap.
+int width_of(int a, int b) {
+  const int64_t w = (a >= b ? int64_t(a) - b : int64_t(b) - a) + 1;
+  return w > INT32_MAX ? INT32_MAX : int(w);
+}
+
+// The widest bus or constant the reader accepts: wider ones are input errors, not designs.
+constexpr int MAXBUSBITS = 1 << 20;
 
 std::string bitname(std::string_view name, long bit) {
   std::string s(name);
@@ -111,6 +118,11 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
       return -1;
     }
     const int w = read_int(std::string_view(text).substr(0, q));
+    // A constant as wide as no bus can be would only cost memory to refuse later.
+    if (w > MAXBUSBITS) {
+      print_error("ERROR: Invalid constant string %s?\n", text.c_str());
+      return -1;
+    }
     first = w - 1;
     second = 0;
     bussed = w - 1 != 0 ? 1 : 0;
@@ -722,6 +734,7 @@ int VerilogReader::declaration(std::string_view tok) {
   if (decltokens_ == 1) {
     int a = 0, b = 0;
     if (bus_parse(tok, a, b) == 1) {
+      if (width_of(a, b) > MAXBUSBITS) return fail("Bus Range Exceeds 1048576 Bits.");
       msb_ = a;
       lsb_ = b;
       bussed_ = a != b;

@@ -5,6 +5,7 @@
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_names.h"
+#include "timing/timing_library.h"
 
 void create_crossreferencing_for_components_gatepins_and_modules(int step) {
   DesignStep& d = design[step];
@@ -242,6 +243,24 @@ int get_gatepin_libindices(hashref g, hashref& libcell, int step) {
   for (size_t j = 0; j < cell->pins.size(); ++j)
     if (cell->pins[j].name == pin) return int(j);
   return -1;
+}
+
+int get_gatepin_timingtype(hashref g, int& relatedpin, int corner, int step) {
+  relatedpin = -1;
+  hashref cell;
+  const int pin = get_gatepin_libindices(g, cell, step);
+  if (pin < 0) return 0;
+  const timinghash_slot* t = timing_cell(cell.bucket, cell.slot);
+  if (!t || t->celltype != CELLTYPE_SEQUENTIAL) return 0;
+  const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, corner, pin);
+  if (!p) return 0;
+  for (const auto& c : p->containers) {
+    if (c.timingtype == 100 || c.timingtype == 101) {
+      relatedpin = c.relatedpin;
+      return c.timingtype;
+    }
+  }
+  return 0;
 }
 
 long get_topmoduleport_index_from_gatepin(hashref g, int step) {

@@ -32,6 +32,9 @@ int get_gatepinhash_indices_case_insensitive(const char* name, hashref& out, int
 int get_component_from_gatepin(hashref g, hashref& component, int step);
 // Index of the gatepin's pin in its component's library cell (and the cell), or -1.
 int get_gatepin_libindices(hashref g, hashref& libcell, int step);
+// 100 (rising_edge) or 101 (falling_edge) with the clock pin's index in relatedpin for a
+// pin of a sequential cell whose timing at that corner is clocked; 0 (relatedpin -1) otherwise.
+int get_gatepin_timingtype(hashref g, int& relatedpin, int corner, int step);
 long get_topmoduleport_index_from_gatepin(hashref g, int step);
 // Index of a module's port entry that the gatepin is (a direct port of that module), or -1.
 long get_moduleport_index_from_gatepin(hashref g, hashref module, int step);

@@ -1,6 +1,7 @@
 // Real netlists: a TAU 2015 contest circuit and an EPFL benchmark with escaped port bits.
 #include "netlist/crossreferencing.h"
 #include "netlist/module_hierarchy.h"
+#include "timing/timing_library.h"
 #include "verilog_test_util.h"
 
 namespace {
@@ -117,4 +118,33 @@ endmodule
   EXPECT_EQ(owner, top);
   EXPECT_EQ(index, 2);
   EXPECT_EQ(gatepin_is_connected_to_constant(gatepin("leaf/i1/A"), 0), 0);
+}
+
+TEST_F(VerilogReaderTest, ClockedPinOfAFlipFlop) {
+  std::string out;
+  ASSERT_EQ(load("module m (d, ck, q, a, y);\ninput d, ck, a; output q, y;\nDFF f1 (.D(d), .CK(ck), .Q(q));\n"
+                 "INV i1 (.A(a), .Y(y));\nendmodule\n",
+                 &out),
+            0)
+      << out;
+  // Timing data for the flip-flop: Q is clocked by CK (pin 1) on the rising edge.
+  init_timinghash(library.librarycompnum());
+  allocate_corner("typical");
+  uint64_t b = 0;
+  int s = 0;
+  ASSERT_EQ(get_libhash_indices("DFF", &b, &s), 1);
+  allocate_timinghash_component_corner(b, s);
+  timing_cell(b, s)->celltype = CELLTYPE_SEQUENTIAL;
+  allocate_timinghash_pin(b, s, 2);
+  allocate_tarccontainer_parse(b, s, 2);
+  insert_relatedpin(b, s, 2, 1);
+  insert_timingtype(b, s, 2, 100);
+  const int corner = int(timing_cell(b, s)->corners.size()) - 1;
+  int related = 7;
+  EXPECT_EQ(get_gatepin_timingtype(gatepin("m/f1/Q"), related, corner, 0), 100);
+  EXPECT_EQ(related, 1);
+  EXPECT_EQ(get_gatepin_timingtype(gatepin("m/i1/Y"), related, 0, 0), 0);
+  EXPECT_EQ(related, -1);
+  EXPECT_EQ(get_gatepin_timingtype(gatepin("m/q"), related, 0, 0), 0);
+  clear_timinglibrary();
 }

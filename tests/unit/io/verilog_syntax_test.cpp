@@ -52,6 +52,9 @@ const SyntaxCase syntax_cases[] = {
     {"no endmodule", "module m (a);\ninput a;\n", "Expecting endmodule."},
     {"concatenation too narrow", "module m (a, b);\ninput a, b;\nMUX4 U1 (.D({a, b, a}), .S(a));\nendmodule\n",
      "Error Parsing Gatepin (P32)."},
+    {"huge bus", "module m (a);\ninput [99999999:0] a;\nendmodule\n", "Bus Range Exceeds 1048576 Bits."},
+    {"huge constant", "module m (a);\ninput a;\nMUX4 U1 (.D(999999999'b0), .S(a));\nendmodule\n",
+     "ERROR: Invalid constant string"},
     {"multi-bit constant assign", "module m (a);\noutput a;\nassign a = 2'b10;\nendmodule\n",
      "Error Processing Assignment (P45f)."},
 };
