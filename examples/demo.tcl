@@ -2,8 +2,11 @@
 # The technology files come with the Debian package qflow-tech-osu018 (installed by scripts/setup).
 set tech /usr/share/qflow/tech/osu018
 load_lef $tech/osu018_stdcells.lef
-list_library_info
-list_sites
 set_lefsitename core
-default_site_info
+load_lib $tech/osu018_stdcells.lib
+list_library_corners
+load_verilog examples/adder_osu018.v
+report_design
+report_area
+list_component adder/_0710_
 exit
