@@ -22,9 +22,11 @@ constexpr uint64_t HIGHFANOUT = 128;      // a wire of this many connections is 
 enum gatepin_kind_bits { GATEPIN_OUTPUT = 1, GATEPIN_COMPONENT = 2, GATEPIN_MODULEPORT = 4, GATEPIN_TOPLEVEL = 8 };
 
 // Cache of a gatepin's flat successors or predecessors (filled by the connectivity walks).
+// Entries with libpin -1 are top-level port gatepins, the others components.
 struct gatepinflatconns_record {
   hashref_list gatepins;
   std::vector<int> libpins;
+  int direction = 1;  // reach_direction the lists answer: 1 successors, 0 predecessors
 };
 
 // What few gatepins carry: per-connection SDF delays and the flat-connection cache.
@@ -32,7 +34,7 @@ struct gatepinflatconns_record {
 struct gatepin_extras {
   std::vector<double> risedelays;  // one per connection, in connection order
   std::vector<double> falldelays;
-  std::unique_ptr<gatepinflatconns_record> flatconns;
+  std::unique_ptr<gatepinflatconns_record> flatconns[2];  // indexed by direction
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.

@@ -50,7 +50,7 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   GatepinRec& old = design[0].gatepins[r[0]];
   old.cons.push_back(r[1]);
   old.extra().risedelays = {1.0};
-  old.extra().flatconns = std::make_unique<gatepinflatconns_record>();
+  old.extra().flatconns[1] = std::make_unique<gatepinflatconns_record>();
   old.specialnet = {3, 1};
   old.net = {2, 0};
   old.owner = {5, 1};

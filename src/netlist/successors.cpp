@@ -1,0 +1,514 @@
+#include "netlist/successors.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "netlist/design_checks.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "shell/messages.h"
+
+// ---- gatepin cache -------------------------------------------------------------------------
+
+namespace {
+
+const libcell_record* component_cell(hashref c, int step) {
+  const hashref lc = design[step].components[c].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+const gatepinflatconns_record* cached(hashref g, int direction, int step) {
+  const GatepinRec& gr = design[step].gatepins[g];
+  return gr.extras ? gr.extras->flatconns[direction].get() : nullptr;
+}
+
+// Warns when a component pin is asked against its own direction (the walk still runs).
+void direction_warning(hashref g, int direction, int step) {
+  const DesignStep& d = design[step];
+  int pindir = LIBPIN_UNKNOWN;
+  if (globalcrossreferencing == 1) {
+    const int kind = d.gatepins[g].kind;
+    if (kind == GATEPIN_COMPONENT) pindir = LIBPIN_INPUT;
+    if (kind == (GATEPIN_COMPONENT | GATEPIN_OUTPUT)) pindir = LIBPIN_OUTPUT;
+  } else {
+    ReachedPin r = classify_reached_gatepin(g, step, false);
+    if (r.kind == ReachedPin::ComponentPin) {
+      if (const libcell_record* cell = component_cell(r.owner, step))
+        for (const auto& p : cell->pins)
+          if (p.name == r.name) {
+            pindir = p.direction;
+            break;
+          }
+    }
+  }
+  if (direction == 1 && pindir == LIBPIN_INPUT)
+    print_warning("WARNING: Component Input Gatepin %s Successors Requested!\n", d.gatepins.name(g).c_str());
+  if (direction == 0 && pindir == LIBPIN_OUTPUT)
+    print_warning("WARNING: Component Output Gatepin %s Predecessors Requested!\n", d.gatepins.name(g).c_str());
+}
+
+// The request of both getters and both unconnected tests.
+const gatepinflatconns_record* request(hashref g, int direction, int step) {
+  if (!design[step].gatepins.valid(g)) return nullptr;
+  if (!gatepinhashv.exists()) init_gatepinhashv(step);
+  direction_warning(g, direction, step);
+  if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
+  gatepinflatconns_record lists;
+  reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, lists.gatepins, &lists.libpins,
+                     step);
+  reinit_gatepinhashv(step);
+  return insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
+}
+
+void get_lists(uint64_t b, int s, const gatepinflatconns_record*& out, int direction, int step, const char* what) {
+  if (out) {
+    print_error("ERROR: Specified %s List Pointer NOT Empty!\n", what);
+    return;
+  }
+  out = request({b, s}, direction, step);
+}
+
+}  // namespace
+
+void get_gatepin_successors(uint64_t b, int s, const gatepinflatconns_record*& out, int step) {
+  get_lists(b, s, out, 1, step, "Successors");
+}
+
+void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*& out, int step) {
+  get_lists(b, s, out, 0, step, "Predecessors");
+}
+
+const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatepinflatconns_record&& lists,
+                                                        int direction, int step) {
+  auto& t = design[step].gatepins;
+  const hashref g{b, s};
+  if (!t.built() || !t.valid(g) || (direction != 0 && direction != 1) || lists.gatepins.empty()) return nullptr;
+  auto& slot = t[g].extra().flatconns[direction];
+  if (slot) return nullptr;
+  lists.direction = direction;
+  slot = std::make_unique<gatepinflatconns_record>(std::move(lists));
+  return slot.get();
+}
+
+void clear_gatepin_flatconns(uint64_t b, int s, int step) {
+  auto& t = design[step].gatepins;
+  const hashref g{b, s};
+  if (!t.built() || !t.in_range(g)) return;
+  GatepinRec& gr = t[g];
+  if (!gr.extras) return;
+  gr.extras->flatconns[0].reset();
+  gr.extras->flatconns[1].reset();
+}
+
+int input_gatepin_is_unconnected(uint64_t b, int s, int step) { return request({b, s}, 0, step) ? 0 : 1; }
+int output_gatepin_is_unconnected(uint64_t b, int s, int step) { return request({b, s}, 1, step) ? 0 : 1; }
+
+void netlist_connectivity_changed(int step) {
+  auto& t = design[step].gatepins;
+  if (t.built())
+    t.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
+      if (sl.rec.extras) {
+        sl.rec.extras->flatconns[0].reset();
+        sl.rec.extras->flatconns[1].reset();
+      }
+    });
+  clear_unconnectedmoduleports(step);
+}
+
+// ---- component walks -------------------------------------------------------------------------
+
+namespace {
+
+// The gatepin of a component's library pin, by cross reference or by name.
+hashref component_pin_gatepin(hashref c, size_t pin, const libcell_record& cell, int step) {
+  const DesignStep& d = design[step];
+  if (globalcrossreferencing == 1) {
+    const auto& pg = d.components[c].pingatepins;
+    return pin < pg.size() && d.gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+  }
+  hashref g;
+  std::string name = d.components.name(c);
+  name.append("/").append(cell.pins[pin].name);
+  return d.gatepins.built() && d.gatepins.bucketcount() > 0 && d.gatepins.find(name, g) ? g : hashref{};
+}
+
+bool module_of_port(hashref g, const ReachedPin& r, int step, hashref& module) {
+  if (globalcrossreferencing == 1) {
+    module = r.owner;
+    return !module.none();
+  }
+  return gatepin_direct_moduleport(g, step, module);
+}
+
+}  // namespace
+
+void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref c, int direction, int ffflag,
+                              int samemodule, int allios, hashref_list& entries, std::vector<int>* pins, int step) {
+  const DesignStep& d = design[step];
+  if (!entries.empty()) {
+    print_error("ERROR: Component List is non-empty - Cannot Get Component Connected Successors.\n");
+    return;
+  }
+  if (gatepinnum(step) == 0) {
+    print_error("ERROR: Components Connectivity is Missing - Cannot Get Component Connected Successors.\n");
+    return;
+  }
+  if (!d.components.valid(c)) return;
+  const hashref lc = d.components[c].libcell;
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  if (!cell) {
+    print_error("ERROR: Cannot Identify Library Cell for Specified Component %s!\n", d.components.name(c).c_str());
+    return;
+  }
+  if (ffflag == 1 && !libffname.empty() && get_libcell_name(lc.bucket, lc.slot).find(libffname) != std::string::npos)
+    return;
+  const bool pinvariant = v != ReachVariant::Components;
+  auto record = [&](hashref r, int pin) {
+    if (pinvariant)
+      insert_chashlist_chashdepthlist_clibpinlist(r, pin, entries, *pins);
+    else
+      insert_chashlist_chashdepthlist(r, entries);
+  };
+
+  for (size_t p = 0; p < cell->pins.size(); ++p) {
+    const int pdir = cell->pins[p].direction;
+    if (!((direction == 1 && pdir == LIBPIN_OUTPUT) || (direction == 0 && pdir == LIBPIN_INPUT))) continue;
+    if (pinvariant) {
+      record(c, int(p));
+      ctx.marks.reinit(step);
+    }
+    const hashref g = component_pin_gatepin(c, p, *cell, step);
+    if (g.none()) continue;
+    if (is_scanpinname(cell->pins[p].name)) continue;
+    const GatepinRec& gr = d.gatepins[g];
+    hashref_list netmembers;
+    const hashref_list* members = nullptr;
+    bool fromnet = false;
+    hashref pinmodule;
+    if (!gr.cons.empty()) {
+      if (!gr.net.none()) {
+        print_error(
+            "ERROR: Gatepin and Net Connections are not Mutually Exclusive for Gatepin %s (gpcons = %d, net = %d)\n",
+            d.gatepins.name(g).c_str(), 1, 1);
+        continue;
+      }
+      members = &gr.cons;
+    } else if (!gr.net.none()) {
+      net_members_of(g, step, netmembers);
+      members = &netmembers;
+      fromnet = true;
+      get_gatepin_module(step, g, pinmodule);
+    }
+    if (members) {
+      for (size_t i = 0; i < members->size(); ++i) {
+        const hashref m = (*members)[i];
+        if (!d.gatepins.valid(m)) continue;
+        if (fromnet) {
+          if (m == g) continue;
+          if (samemodule == 1) {
+            hashref mm;
+            get_gatepin_module(step, m, mm);
+            if (mm != pinmodule) continue;
+          }
+        }
+        ReachedPin r = classify_reached_gatepin(m, step, true);
+        if (r.kind == ReachedPin::Stop) return;  // the whole walk ends
+        if (r.kind == ReachedPin::ComponentPin) {
+          if (is_scanpinname(r.name)) continue;
+          if (globalcrossreferencing != 1) {
+            const libcell_record* mc = component_cell(r.owner, step);
+            if (!mc) {
+              print_error("ERROR: Cannot Identify Library Cell for Component %s!\n",
+                          d.components.name(r.owner).c_str());
+              continue;
+            }
+            r.index = -1;
+            for (size_t k = 0; k < mc->pins.size(); ++k)
+              if (mc->pins[k].name == r.name) {
+                r.index = int(k);
+                break;
+              }
+            if (r.index < 0) {
+              const hashref ml = d.components[r.owner].libcell;
+              print_error("ERROR: Cannot Find Library Pin %s in Library Cell %s\n", r.name.c_str(),
+                          get_libcell_name(ml.bucket, ml.slot).c_str());
+              continue;
+            }
+          }
+          const libcell_record* mc = component_cell(r.owner, step);
+          const int mdir = mc && r.index >= 0 && size_t(r.index) < mc->pins.size()
+                               ? mc->pins[size_t(r.index)].direction
+                               : LIBPIN_UNKNOWN;
+          if (((direction == 1 && mdir == LIBPIN_INPUT) || (direction == 0 && mdir == LIBPIN_OUTPUT)) &&
+              !ctx.marks.get(m)) {
+            record(r.owner, r.index);
+            ctx.marks.mark(m);
+          }
+        } else if (r.kind == ReachedPin::ModulePort) {
+          // A constant is not a wire: tied pins do not reach each other through it.
+          if (r.name == "1'b0" || r.name == "1'b1") continue;
+          if (v == ReachVariant::TopPorts) {
+            hashref mod;
+            if (module_of_port(m, r, step, mod) && mod == d.topmodule && !ctx.marks.get(m)) {
+              const long idx = get_topmoduleport_index_from_portname(d.gatepins.name(m), step);
+              if (idx >= 0 && d.modules.valid(d.topmodule) && size_t(idx) < d.modules[d.topmodule].ports.size()) {
+                const int portdir = d.modules[d.topmodule].ports[size_t(idx)].direction;
+                if (allios == 1 || (portdir == PORT_OUTPUT && direction == 1) ||
+                    (portdir == PORT_INPUT && direction == 0))
+                  record(m, -1);
+              }
+            }
+          }
+          if (samemodule != 1) reach_from_gatepin(ctx, v, m, direction, allios, entries, pins, step);
+        }
+      }
+    }
+    if (reachablecomponentsusespecialnets == 1 && !gr.specialnet.none())
+      reach_from_specialnet(ctx, v, gr.specialnet, direction, allios, entries, pins, step);
+  }
+}
+
+void get_component_connected_successors_or_predecessors(uint64_t b, int s, int direction, int ffflag,
+                                                        int samemodule, hashref_list& components, int step) {
+  component_connected_walk(global_reach_context(), ReachVariant::Components, {b, s}, direction, ffflag, samemodule, 0,
+                           components, nullptr, step);
+}
+void get_component_connected_successors_or_predecessors_pins(uint64_t b, int s, int direction, int ffflag,
+                                                             int samemodule, hashref_list& components,
+                                                             std::vector<int>& pins, int step) {
+  component_connected_walk(global_reach_context(), ReachVariant::Pins, {b, s}, direction, ffflag, samemodule, 0,
+                           components, &pins, step);
+}
+void get_component_connected_successors_or_predecessors_topmodulemoduleports_pins(
+    uint64_t b, int s, int direction, int ffflag, int samemodule, int allios, hashref_list& entries,
+    std::vector<int>& pins, int step) {
+  component_connected_walk(global_reach_context(), ReachVariant::TopPorts, {b, s}, direction, ffflag, samemodule,
+                           allios, entries, &pins, step);
+}
+void get_component_connected_successors_or_predecessors_MT(uint64_t b, int s, int direction, int ffflag,
+                                                           int samemodule, hashref_list& components, int step,
+                                                           VisitMarks& marks, int& flag) {
+  component_connected_walk(ReachContext{marks, flag, nullptr}, ReachVariant::Components, {b, s}, direction, ffflag,
+                           samemodule, 0, components, nullptr, step);
+}
+void get_component_connected_successors_or_predecessors_pins_MT(uint64_t b, int s, int direction, int ffflag,
+                                                                int samemodule, hashref_list& components,
+                                                                std::vector<int>& pins, int step,
+                                                                VisitMarks& marks, int& flag) {
+  component_connected_walk(ReachContext{marks, flag, nullptr}, ReachVariant::Pins, {b, s}, direction, ffflag,
+                           samemodule, 0, components, &pins, step);
+}
+void get_component_connected_successors_or_predecessors_topmodulemoduleports_pins_MT(
+    uint64_t b, int s, int direction, int ffflag, int samemodule, int allios, hashref_list& entries,
+    std::vector<int>& pins, int step, VisitMarks& marks, int& flag) {
+  component_connected_walk(ReachContext{marks, flag, nullptr}, ReachVariant::TopPorts, {b, s}, direction, ffflag,
+                           samemodule, allios, entries, &pins, step);
+}
+
+// ---- listings -------------------------------------------------------------------------------------
+
+void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step) {
+  const DesignStep& d = design[step];
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const bool last = i + 1 == entries.size();
+    const int pin = pins ? (*pins)[i] : 0;
+    if (pins && pin == -1) {
+      printf(last ? "%s.\n" : "%s, ", d.gatepins.name(entries[i]).c_str());
+      continue;
+    }
+    const std::string& cname = d.components.name(entries[i]);
+    if (!pins) {
+      printf(last ? "%s.\n" : "%s, ", cname.c_str());
+      continue;
+    }
+    const libcell_record* cell = component_cell(entries[i], step);
+    if (!cell || pin < 0 || size_t(pin) >= cell->pins.size()) {
+      print_error("ERROR: Invalid Library Pin stored for CC %s!\n", cname.c_str());
+      continue;
+    }
+    printf(last ? "%s (/%s).\n" : "%s (/%s), ", cname.c_str(), cell->pins[size_t(pin)].name.c_str());
+  }
+}
+
+namespace {
+
+// A whole-step listing: per used record a walk, then its printed block. The walks of a
+// block of records run on the workers (each with its own marks, flag and kept special-net
+// results); the blocks print in table order, so every thread count prints the same text.
+struct Listing {
+  // Prints the record's first lines (before its walk on the sequential path).
+  std::function<void(hashref)> head;
+  // Walks one record into the lists.
+  std::function<void(const ReachContext&, hashref, hashref_list&, std::vector<int>&)> walk;
+  // Prints one record's block.
+  std::function<void(hashref, const hashref_list&, const std::vector<int>&)> print;
+};
+
+template <class Rec>
+void run_listing_sequential(const KeyedTable<Rec>& t, const ReachContext& ctx, const Listing& l, int step) {
+  t.for_each([&](hashref r, const KeyedSlot<Rec>&) {
+    hashref_list entries;
+    std::vector<int> pins;
+    l.head(r);
+    l.walk(ctx, r, entries, pins);
+    ctx.marks.reinit(step);
+    l.print(r, entries, pins);
+  });
+}
+
+template <class Rec>
+void run_listing_parallel(const KeyedTable<Rec>& t, VisitMarks& callermarks, int& callerflag, const Listing& l,
+                          int step) {
+  const int threads = std::max(1, omp_get_max_threads());
+  // Mark sets register with the side-table registry: make them all on this thread.
+  std::vector<std::unique_ptr<VisitMarks>> marks;
+  std::vector<std::unique_ptr<SpecialNetMemo>> memos;
+  std::vector<int> flags(size_t(threads), 0);
+  init_gatepinhashv_MT(step, callermarks);
+  for (int i = 0; i < threads; ++i) {
+    if (i > 0) {
+      marks.push_back(std::make_unique<VisitMarks>());
+      init_gatepinhashv_MT(step, *marks.back());
+    }
+    memos.push_back(std::make_unique<SpecialNetMemo>(step));
+  }
+  std::vector<hashref> records;
+  t.for_each([&](hashref r, const KeyedSlot<Rec>&) { records.push_back(r); });
+  const size_t block = 4096;
+  std::vector<hashref_list> entries(block);
+  std::vector<std::vector<int>> pins(block);
+  for (size_t first = 0; first < records.size(); first += block) {
+    const long n = long(std::min(block, records.size() - first));
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+    for (long i = 0; i < n; ++i) {
+      const int tid = omp_get_thread_num();
+      VisitMarks& m = tid == 0 ? callermarks : *marks[size_t(tid - 1)];
+      int& flag = tid == 0 ? callerflag : flags[size_t(tid)];
+      const ReachContext ctx{m, flag, memos[size_t(tid)].get()};
+      l.walk(ctx, records[first + size_t(i)], entries[size_t(i)], pins[size_t(i)]);
+      reinit_gatepinhashv_MT(step, m);
+    }
+    for (long i = 0; i < n; ++i) {
+      l.head(records[first + size_t(i)]);
+      l.print(records[first + size_t(i)], entries[size_t(i)], pins[size_t(i)]);
+      entries[size_t(i)].clear();
+      std::vector<int>().swap(pins[size_t(i)]);
+    }
+  }
+  for (auto& m : marks) clear_gatepinhashv_MT(*m);
+  clear_gatepinhashv_MT(callermarks);
+}
+
+Listing gatepin_listing(int direction, int allios, int step) {
+  print_divider_line();
+  printf(direction == 1 ? "Dumping Gatepin Successors per Gatepin:\n" : "Dumping Gatepin Predecessors per Gatepin:\n");
+  Listing l;
+  l.walk = [=](const ReachContext& ctx, hashref g, hashref_list& entries, std::vector<int>& pins) {
+    reach_from_gatepin(ctx, ReachVariant::TopPorts, g, direction, allios, entries, &pins, step);
+  };
+  l.head = [=](hashref g) {
+    print_divider_line();
+    printf("Gatepin: %s\n", design[step].gatepins.name(g).c_str());
+  };
+  l.print = [=](hashref, const hashref_list& entries, const std::vector<int>& pins) {
+    printf(direction == 1 ? "Connected Successor Gatepins: " : "Connected Predecessor Gatepins: ");
+    if (entries.empty())
+      printf("No Connected Gatepins stored.\n");
+    else
+      print_reach_entries(entries, &pins, step);
+  };
+  return l;
+}
+
+Listing component_listing(ReachVariant v, int direction, int ffflag, int samemodule, int allios, int step) {
+  const bool pinvariant = v != ReachVariant::Components;
+  print_divider_line();
+  if (pinvariant)
+    printf(direction == 1 ? "Dumping Component Successors with pin information per Component:\n"
+                          : "Dumping Component Predecessors with pin information per Component:\n");
+  else
+    printf(direction == 1 ? "Dumping Component Successors per Component:\n"
+                          : "Dumping Component Predecessors per Component:\n");
+  Listing l;
+  // A component without a cell (an I/O stand-in) is answered in its head, so that the
+  // parallel path prints its message in the same place as the sequential one.
+  l.head = [=](hashref c) {
+    print_divider_line();
+    printf("Component: %s\n", design[step].components.name(c).c_str());
+    if (!component_cell(c, step))
+      print_error("ERROR: Cannot Identify Library Cell for Specified Component %s!\n",
+                  design[step].components.name(c).c_str());
+  };
+  l.walk = [=](const ReachContext& ctx, hashref c, hashref_list& entries, std::vector<int>& pins) {
+    if (component_cell(c, step))
+      component_connected_walk(ctx, v, c, direction, ffflag, samemodule, allios, entries, &pins, step);
+  };
+  l.print = [=](hashref, const hashref_list& entries, const std::vector<int>& pins) {
+    if (pinvariant)
+      printf(direction == 1 ? "Connected Successor Components (pins): " : "Connected Predecessor Components (pins): ");
+    else
+      printf(direction == 1 ? "Connected Successor Components: " : "Connected Predecessor Components: ");
+    if (entries.empty())
+      printf("No Connected Components stored.\n");
+    else
+      print_reach_entries(entries, pinvariant ? &pins : nullptr, step);
+  };
+  return l;
+}
+
+void listing_single(int step, const Listing& l, bool components) {
+  init_gatepinhashv(step);
+  {
+    SpecialNetMemoScope memo(step);
+    if (components)
+      run_listing_sequential(design[step].components, global_reach_context(), l, step);
+    else
+      run_listing_sequential(design[step].gatepins, global_reach_context(), l, step);
+  }
+  clear_gatepinhashv();
+}
+
+void listing_twin(int step, const Listing& l, bool components, VisitMarks& marks, int& flag) {
+  if (components)
+    run_listing_parallel(design[step].components, marks, flag, l, step);
+  else
+    run_listing_parallel(design[step].gatepins, marks, flag, l, step);
+}
+
+}  // namespace
+
+void dump_gatepin_connected_successors_or_predecessors(int direction, int allios, int step) {
+  listing_single(step, gatepin_listing(direction, allios, step), false);
+}
+void dump_component_connected_successors_or_predecessors(int direction, int ffflag, int samemodule, int step) {
+  listing_single(step, component_listing(ReachVariant::Components, direction, ffflag, samemodule, 0, step), true);
+}
+void dump_component_connected_successors_or_predecessors_pins(int direction, int ffflag, int samemodule, int step) {
+  listing_single(step, component_listing(ReachVariant::Pins, direction, ffflag, samemodule, 0, step), true);
+}
+void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pins(int direction, int ffflag,
+                                                                                   int samemodule, int allios,
+                                                                                   int step) {
+  listing_single(step, component_listing(ReachVariant::TopPorts, direction, ffflag, samemodule, allios, step), true);
+}
+void dump_gatepin_connected_successors_or_predecessors_MT(int direction, int allios, int step, VisitMarks& marks,
+                                                          int& flag) {
+  listing_twin(step, gatepin_listing(direction, allios, step), false, marks, flag);
+}
+void dump_component_connected_successors_or_predecessors_MT(int direction, int ffflag, int samemodule, int step,
+                                                            VisitMarks& marks, int& flag) {
+  listing_twin(step, component_listing(ReachVariant::Components, direction, ffflag, samemodule, 0, step), true, marks,
+               flag);
+}
+void dump_component_connected_successors_or_predecessors_pins_MT(int direction, int ffflag, int samemodule, int step,
+                                                                 VisitMarks& marks, int& flag) {
+  listing_twin(step, component_listing(ReachVariant::Pins, direction, ffflag, samemodule, 0, step), true, marks, flag);
+}
+void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pins_MT(
+    int direction, int ffflag, int samemodule, int allios, int step, VisitMarks& marks, int& flag) {
+  listing_twin(step, component_listing(ReachVariant::TopPorts, direction, ffflag, samemodule, allios, step), true,
+               marks, flag);
+}

@@ -1,0 +1,79 @@
+// Successors and predecessors of gatepins (with the flat-connection cache) and of
+// components, and the listings that print them for a whole flow step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/reachability.h"
+
+// ---- gatepins ---------------------------------------------------------------------------
+// Points `out` at the gatepin's successor (predecessor) lists, walking and caching them on
+// the first request in that direction; leaves it null when there are none. The lists
+// belong to the gatepin: valid until clear_gatepin_flatconns or the table is cleared.
+// `out` must be null on entry (else the red "NOT Empty" line and nothing happens).
+void get_gatepin_successors(uint64_t b, int s, const gatepinflatconns_record*& out, int step);
+void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*& out, int step);
+// Stores a non-empty result as the gatepin's cached lists of `direction` (when none is
+// cached yet); returns the stored record or nullptr.
+const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatepinflatconns_record&& lists,
+                                                        int direction, int step);
+// Drops the gatepin's cached lists (both directions).
+void clear_gatepin_flatconns(uint64_t b, int s, int step);
+// 1 when the gatepin has no predecessor (successor), else 0.
+int input_gatepin_is_unconnected(uint64_t b, int s, int step);
+int output_gatepin_is_unconnected(uint64_t b, int s, int step);
+
+// Drops every answer kept about the step's connectivity (the flat-connection caches of all
+// gatepins and the unconnected-module-port analysis). Every netlist edit calls it (or drops
+// the records of the pins it rewired).
+void netlist_connectivity_changed(int step);
+
+// ---- components ---------------------------------------------------------------------------
+// Caller contract: marks made for the step, empty lists passed, marks reset after each call.
+void get_component_connected_successors_or_predecessors(uint64_t b, int s, int direction, int ffflag,
+                                                        int samemodule, hashref_list& components, int step);
+void get_component_connected_successors_or_predecessors_pins(uint64_t b, int s, int direction, int ffflag,
+                                                             int samemodule, hashref_list& components,
+                                                             std::vector<int>& pins, int step);
+void get_component_connected_successors_or_predecessors_topmodulemoduleports_pins(
+    uint64_t b, int s, int direction, int ffflag, int samemodule, int allios, hashref_list& entries,
+    std::vector<int>& pins, int step);
+
+void get_component_connected_successors_or_predecessors_MT(uint64_t b, int s, int direction, int ffflag,
+                                                           int samemodule, hashref_list& components, int step,
+                                                           VisitMarks& marks, int& calledfromspecialnet);
+void get_component_connected_successors_or_predecessors_pins_MT(uint64_t b, int s, int direction, int ffflag,
+                                                                int samemodule, hashref_list& components,
+                                                                std::vector<int>& pins, int step,
+                                                                VisitMarks& marks, int& calledfromspecialnet);
+void get_component_connected_successors_or_predecessors_topmodulemoduleports_pins_MT(
+    uint64_t b, int s, int direction, int ffflag, int samemodule, int allios, hashref_list& entries,
+    std::vector<int>& pins, int step, VisitMarks& marks, int& calledfromspecialnet);
+
+// The engine under the six component walks.
+void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref component, int direction, int ffflag,
+                              int samemodule, int allios, hashref_list& entries, std::vector<int>* pins, int step);
+
+// ---- listings ------------------------------------------------------------------------------
+void dump_gatepin_connected_successors_or_predecessors(int direction, int allios, int step);
+void dump_component_connected_successors_or_predecessors(int direction, int ffflag, int samemodule, int step);
+void dump_component_connected_successors_or_predecessors_pins(int direction, int ffflag, int samemodule, int step);
+void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pins(int direction, int ffflag,
+                                                                                   int samemodule, int allios,
+                                                                                   int step);
+// Twins: the same text, walked with the caller's mark set (made at the start, freed at the
+// end) instead of the program-wide marks.
+void dump_gatepin_connected_successors_or_predecessors_MT(int direction, int allios, int step, VisitMarks& marks,
+                                                          int& calledfromspecialnet);
+void dump_component_connected_successors_or_predecessors_MT(int direction, int ffflag, int samemodule, int step,
+                                                            VisitMarks& marks, int& calledfromspecialnet);
+void dump_component_connected_successors_or_predecessors_pins_MT(int direction, int ffflag, int samemodule, int step,
+                                                                 VisitMarks& marks, int& calledfromspecialnet);
+void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pins_MT(
+    int direction, int ffflag, int samemodule, int allios, int step, VisitMarks& marks, int& calledfromspecialnet);
+
+// Prints walk entries on the current line: components as "name, " (pins == nullptr) or
+// "name (/pin), ", top-level ports (pin -1) as "name, ", the last ending with ".\n"; an
+// invalid library pin prints its red line in place of the entry.
+void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step);
