@@ -186,6 +186,27 @@ class KeyedTable {
     return InsertStatus::Inserted;
   }
 
+  // Stores a record named `name` at a given position (a loader restoring records where
+  // they were saved). A dynamic bucket grows by the growth rule until the slot exists.
+  // False, storing nothing, when the position is in use or outside the table (bucket 0,
+  // beyond N, a negative slot or beyond a fixed bucket).
+  bool place(hashref r, std::string_view name) {
+    if (!built_ || r.bucket == 0 || r.bucket > n_ || r.slot < 0) return false;
+    if (r.slot >= depth(r.bucket)) {
+      if (discipline_ == BucketDiscipline::Fixed) return false;
+      int d = depth(r.bucket);
+      while (d <= r.slot) d += 2;
+      grow(r.bucket, d);
+    }
+    Slot& sl = materialise(r.bucket, r.slot);
+    if (sl.used == 1) return false;
+    sl.rec = Rec{};
+    sl.name.assign(name.data(), name.size());
+    sl.used = 1;
+    ++count_;
+    return true;
+  }
+
   // Looks a name up; true and its hashref when found.
   bool find(std::string_view name, hashref& out) const {
     if (!built_ || n_ == 0) return false;
