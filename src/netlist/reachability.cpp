@@ -63,6 +63,14 @@ ReachContext global_reach_context() {
 
 // ---- classification -----------------------------------------------------------------------
 
+bool is_constant_gatepin(hashref g, const std::string& portname, int step) {
+  if (portname == "1'b1" || portname == "1'b0") return true;
+  const std::string& key = design[step].gatepins.name(g);
+  const size_t cut = key.rfind('/');
+  return cut != std::string::npos &&
+         (key.compare(cut + 1, std::string::npos, "1'b0") == 0 || key.compare(cut + 1, std::string::npos, "1'b1") == 0);
+}
+
 bool is_scanpinname(const std::string& pin) {
   return std::find(scanpinnames.begin(), scanpinnames.end(), pin) != scanpinnames.end();
 }
@@ -246,7 +254,7 @@ struct Walk {
     return true;
   }
 
-  static bool constant_port(const std::string& name) { return name == "1'b1" || name == "1'b0"; }
+  bool constant_port(hashref n, const std::string& name) const { return is_constant_gatepin(n, name, step); }
 
   void gatepin(hashref g) {
     if (!d.gatepins.valid(g) || ctx.marks.get(g)) return;
@@ -289,7 +297,7 @@ struct Walk {
       if (r.kind == ReachedPin::ComponentPin) {
         if (!component_pin(n, r)) return;
       } else if (r.kind == ReachedPin::ModulePort) {
-        if (constant_port(r.name)) continue;
+        if (constant_port(n, r.name)) continue;
         if (v == ReachVariant::TopPorts) toplevel_rule(n, r.owner);
         gatepin(n);
       }
@@ -317,7 +325,7 @@ struct Walk {
       if (r.kind == ReachedPin::ComponentPin) {
         if (!component_pin(m, r)) return;
       } else if (r.kind == ReachedPin::ModulePort) {
-        if (constant_port(r.name)) continue;
+        if (constant_port(m, r.name)) continue;
         if (v == ReachVariant::TopPorts) toplevel_rule(m, r.owner);
         if (!ctx.marks.get(m)) {
           ctx.calledfromspecialnet = 1;

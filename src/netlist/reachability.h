@@ -142,6 +142,8 @@ struct ReachedPin {
 ReachedPin classify_reached_gatepin(hashref n, int step, bool resolvelibpin);
 // The module of a module-port gatepin named "<module>/<port>" (or an escaped port of it).
 bool gatepin_direct_moduleport(hashref g, int step, hashref& module);
+// True for the constant gatepins of a module (port name, or key ending in "/1'b0", "/1'b1").
+bool is_constant_gatepin(hashref g, const std::string& portname, int step);
 // True when the pin name is one of the scan pin names.
 bool is_scanpinname(const std::string& pin);
 // Builds the members of g's net (what the net lookup of the database gives) into `out`.

@@ -249,7 +249,7 @@ void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref c
           }
         } else if (r.kind == ReachedPin::ModulePort) {
           // A constant is not a wire: tied pins do not reach each other through it.
-          if (r.name == "1'b0" || r.name == "1'b1") continue;
+          if (is_constant_gatepin(m, r.name, step)) continue;
           if (v == ReachVariant::TopPorts) {
             hashref mod;
             if (module_of_port(m, r, step, mod) && mod == d.topmodule && !ctx.marks.get(m)) {
