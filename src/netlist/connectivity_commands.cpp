@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "netlist/design_checks.h"
-#include "netlist/design_guards.h"
+#include "io/design_guards.h"
 #include "netlist/library_tables.h"
 #include "netlist/successors.h"
 #include "shell/command_registry.h"

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/successors.h"
@@ -17,27 +18,6 @@ namespace {
 bool find_gatepin(int step, const std::string& name, hashref& out) {
   const auto& t = design[step].gatepins;
   return t.built() && t.bucketcount() > 0 && t.find(name, out);
-}
-
-bool constant_name(const std::string& key) {
-  const size_t cut = key.rfind('/');
-  const std::string tail = cut == std::string::npos ? key : key.substr(cut + 1);
-  return tail == "1'b0" || tail == "1'b1";
-}
-
-// True when the gatepin is wired to a constant of its module.
-bool tied_to_constant(hashref g, int step) {
-  const DesignStep& d = design[step];
-  const GatepinRec& gr = d.gatepins[g];
-  for (hashref h : gr.cons)
-    if (constant_name(d.gatepins.name(h))) return true;
-  if (!gr.net.none()) {
-    hashref_list members;
-    net_members_of(g, step, members);
-    for (hashref h : members)
-      if (constant_name(d.gatepins.name(h))) return true;
-  }
-  return false;
 }
 
 const libcell_record* cell_of(hashref c, int step) {
@@ -80,7 +60,7 @@ void create_unconnectedmoduleports(int mode, int follow, int step) {
       std::vector<int> pins;
       gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, 0, 1, drivers, pins, step);
       reinit_gatepinhashv(step);
-      if (!drivers.empty() || tied_to_constant(g, step)) continue;
+      if (!drivers.empty() || gatepin_is_connected_to_constant(g, step)) continue;
       insert_gatepin_to_unconnectedmoduleports(g.bucket, g.slot, dir, step);
       if (follow == 0) continue;
       hashref_list loads;
@@ -223,23 +203,9 @@ void verify_gatepinhash_componenthash_modulehash_crossreferencing(int step) {
   d.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
     const GatepinRec& gr = sl.rec;
     if (!(gr.kind & (GATEPIN_COMPONENT | GATEPIN_MODULEPORT))) return;
-    // Owner and index again from the name.
-    const size_t cut = sl.name.rfind('/');
     hashref owner;
     int index = -1;
-    if (cut != std::string::npos) {
-      const std::string head = sl.name.substr(0, cut), tail = sl.name.substr(cut + 1);
-      if (gr.kind & GATEPIN_COMPONENT) {
-        if (d.components.built() && d.components.find(head, owner))
-          if (const libcell_record* cell = cell_of(owner, step))
-            for (size_t i = 0; i < cell->pins.size(); ++i)
-              if (cell->pins[i].name == tail) index = int(i);
-      } else if (d.modules.built() && d.modules.find(head, owner)) {
-        const auto& ports = d.modules[owner].ports;
-        for (size_t i = 0; i < ports.size() && index < 0; ++i)
-          if (ports[i].name == tail) index = int(i);
-      }
-    }
+    get_gatepin_parent_indices(g, owner, index, step);
     if (owner != gr.owner || index != gr.pinindex) {
       printf("DEBUG: Gatepinhash Cross Referencing Error at Gatepin %s\n", sl.name.c_str());
       return;
@@ -268,46 +234,3 @@ void verify_gatepinhash_componenthash_modulehash_crossreferencing(int step) {
   });
 }
 
-namespace {
-template <class Rec>
-void hashdepth_line(const KeyedTable<Rec>& t, const char* format) {
-  const uint64_t n = t.bucketcount();
-  int maximum = -1, minimum = INT_MAX;
-  uint64_t empty = 0, total = 0;
-  double depthsum = 0;
-  for (uint64_t b = 0; t.built() && b <= n; ++b) {
-    const int depth = t.depth(b);
-    for (int s = 0; s < depth; ++s) {
-      if (t.slot(b, s).used == 1) {
-        maximum = std::max(maximum, s);
-        minimum = std::min(minimum, s);
-      } else {
-        ++empty;
-      }
-    }
-    if (depth > 0) total += uint64_t(depth);
-    depthsum += depth - 1;
-  }
-  const double average = n ? depthsum / double(n) : 0.0;
-  const double share = total ? double(empty) * 100.0 / double(total) : 0.0;
-  print_info(format, (unsigned long)n, maximum, minimum, average, (unsigned long)empty, (unsigned long)total, share);
-}
-}  // namespace
-
-void dump_dynamic_hashdepth_stats(int step) {
-  const DesignStep& d = design[step];
-  print_divider_line();
-  printf("Dumping Dynamic Hash Depth Stats:\n");
-  print_divider_line();
-  hashdepth_line(d.components, "INFO: Component Hash Table: size = %lu, maximum depth = %d, minimum depth = %d, "
-                               "average depth = %.2lf, empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_line(d.gatepins, "INFO: Gatepin Hash Table: size = %lu, maximum depth = %d, minimum depth = %d, average "
-                             "depth = %.2lf, # of empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_line(d.modules, "INFO: Module Hash Table: size = %lu, maximum depth = %d, minimum depth = %d, average "
-                            "depth = %.2lf, # of empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_line(d.specialnets, "INFO: Specialnethash: size = %lu, maximum depth = %d, minimum depth = %d, average "
-                                "depth = %.2lf, empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_line(d.nets, "INFO: Nethash: size = %lu, maximum depth = %d, minimum depth = %d, average depth = %.2lf, "
-                         "# of empty entries: %lu of %lu total (%.2lf%%)\n");
-  print_divider_line();
-}

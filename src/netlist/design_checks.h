@@ -1,5 +1,5 @@
 // Read-only diagnostics over the netlist of a flow step: undriven lower-module ports, the
-// design check, cross-reference verification and bucket-depth statistics.
+// design check, and cross-reference verification.
 #pragma once
 
 #include <cstdint>
@@ -30,4 +30,3 @@ int check_design_component_pins(int step);
 int print_check_design_message(int index, const char* name);
 
 void verify_gatepinhash_componenthash_modulehash_crossreferencing(int step);
-void dump_dynamic_hashdepth_stats(int step);

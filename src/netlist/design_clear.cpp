@@ -1,6 +1,7 @@
 #include "netlist/design_clear.h"
 
 #include "netlist/crossreferencing.h"
+#include "netlist/design_checks.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -25,6 +26,7 @@ void clear_designdata(int step) {
   }
   // The netlist tables, counts and references; the visit marks whichever step they serve.
   clear_gatepinhashv();
+  clear_unconnectedmoduleports(step);
   clear_step_tables(step);
 }
 

@@ -9,9 +9,8 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
-int reachablecomponentsusespecialnets = 1;
-int reachablecomponentscalledfromspecialnet = 0;
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "netlist/design_tables.h"
+#include "netlist/netlist_settings.h"
+#include "shell/shell_state.h"
 #include "netlist/visit_marks.h"
 
 // reach_direction: 1 fan-out (library input pins met), 0 fan-in (library output pins met).
 enum reach_direction { REACH_FANIN = 0, REACH_FANOUT = 1 };
 
-// 1: walks also cross special nets (start-up default).
-extern int reachablecomponentsusespecialnets;
-// 1 while a gatepin walk is entered from a special-net walk; 0 between walks.
-extern int reachablecomponentscalledfromspecialnet;
+// reachablecomponentscalledfromspecialnet (shell_state.h): 1 while a gatepin walk is
+// entered from a special-net walk; 0 between walks.
 
 // What a walk records.
 enum class ReachVariant { Components, Pins, TopPorts };

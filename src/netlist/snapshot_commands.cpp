@@ -4,11 +4,15 @@
 #include <string>
 
 #include "io/lef_commands.h"
-#include "netlist/design_guards.h"
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_clear.h"
 #include "netlist/design_snapshot.h"
 #include "netlist/design_tables.h"
 #include "netlist/module_hierarchy.h"
-#include "netlist/successors.h"
+#include "placement/placeable_modules.h"
+#include "placement/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -39,8 +43,11 @@ int load_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (!filename_argument(args, path)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  const DesignStep& d = design[step];
-  if (d.modules.built() || d.components.built() || d.gatepins.built()) {
+  if (defloaded[step] == 1) {
+    print_error("ERROR: DEF is Loaded For the Current Flow Step.\n");
+    return TCL_ERROR;
+  }
+  if (verilogloaded[step] == 1) {
     print_error("ERROR: VERILOG Netlist is Loaded For the Current Flow Step.\n");
     return TCL_ERROR;
   }
@@ -50,16 +57,26 @@ int load_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     return TCL_ERROR;
   }
   print_info("INFO: Binary Loaded.\n");
-  DesignStep& ds = design[step];
-  ds.allcomponentnum = ds.components.count();
-  ds.allgatepinnum = ds.gatepins.count();
-  netlist_connectivity_changed(step);
+  DesignStep& d = design[step];
+  d.allcomponentnum = d.components.count();
+  d.allgatepinnum = d.gatepins.count();
+  verilogloaded[step] = 1;
+  flowdata[step] = 1;
+  placementstate[step] = PLACEMENT_NODATA;
   if (derive_topmodule(step) != 0) {
-    clear_step_tables(step);
+    // A snapshot without a top module is no design: nothing of it stays.
+    clear_designdata(step);
+    reset_design_load_flags(step);
     print_error("ERROR: Error with Binary Design File %s\n", path.c_str());
     return TCL_ERROR;
   }
   check_topmodule_components_gatepins(step);
+  dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;
+  corexoffset[step] = coreyoffset[step] = 0.0;
+  prepare_placeable_modules(step);
+  create_hierarchymodulehash(modulenum(step), step);
+  // The file holds no cross references: they are rebuilt from the names.
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
   return TCL_OK;
 }
 

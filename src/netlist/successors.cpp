@@ -10,6 +10,7 @@
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 // ---- gatepin cache -------------------------------------------------------------------------
 
@@ -362,7 +363,7 @@ void run_listing_sequential(const KeyedTable<Rec>& t, const ReachContext& ctx, c
 template <class Rec>
 void run_listing_parallel(const KeyedTable<Rec>& t, VisitMarks& callermarks, int& callerflag, const Listing& l,
                           int step) {
-  const int threads = std::max(1, omp_get_max_threads());
+  const int threads = std::max(1, maxthreads);
   // Mark sets register with the side-table registry: make them all on this thread.
   std::vector<std::unique_ptr<VisitMarks>> marks;
   std::vector<std::unique_ptr<SpecialNetMemo>> memos;

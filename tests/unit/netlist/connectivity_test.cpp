@@ -2,8 +2,6 @@
 // the flat-connection cache and the listings, on small hand-built netlists.
 #include <gtest/gtest.h>
 
-#include <omp.h>
-
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "netlist/reachability.h"
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
+#include "shell/shell_state.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
 
@@ -292,7 +291,7 @@ TEST_F(Connectivity, TwinListingsPrintTheSingleThreadedText) {
       EXPECT_FALSE(gatepinhashv.exists());
       for (int threads : {1, 2, 8}) {
         SCOPED_TRACE(std::string(l.name) + " threads " + std::to_string(threads));
-        omp_set_num_threads(threads);
+        maxthreads = threads;
         VisitMarks marks;
         int flag = 0;
         EXPECT_EQ(captured([&] { l.twin(marks, flag); }), single);
