@@ -101,9 +101,10 @@ void write_section(Writer& w, const KeyedTable<Rec>& t, const char* what, F&& re
   for (uint64_t b = 0; b <= n && !w.failed(); ++b) {
     const int depth = t.depth(b);
     for (int s = 0; s < HASHDEPTH; ++s) {
-      const auto& sl = t.slot(b, s);
-      if (s < depth && sl.used == 1 && record(hashref{b, s}, sl))
-        continue;
+      if (s < depth) {
+        const auto& sl = t.slot(b, s);
+        if (sl.used == 1 && record(hashref{b, s}, sl)) continue;
+      }
       w.raw("0");
     }
     for (int s = HASHDEPTH; s < depth; ++s)
