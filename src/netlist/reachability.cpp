@@ -62,7 +62,7 @@ ReachContext global_reach_context() {
 
 // ---- classification -----------------------------------------------------------------------
 
-bool is_constant_gatepin(hashref g, const std::string& portname, int step) {
+bool is_constant_gatepin(hashref g, std::string_view portname, int step) {
   if (portname == "1'b1" || portname == "1'b0") return true;
   const std::string& key = design[step].gatepins.name(g);
   const size_t cut = key.rfind('/');
@@ -70,7 +70,7 @@ bool is_constant_gatepin(hashref g, const std::string& portname, int step) {
          (key.compare(cut + 1, std::string::npos, "1'b0") == 0 || key.compare(cut + 1, std::string::npos, "1'b1") == 0);
 }
 
-bool is_scanpinname(const std::string& pin) {
+bool is_scanpinname(std::string_view pin) {
   return std::find(scanpinnames.begin(), scanpinnames.end(), pin) != scanpinnames.end();
 }
 
@@ -143,7 +143,7 @@ ReachedPin classify_reached_gatepin(hashref n, int step, bool resolvelibpin) {
   if (d.components.built() && d.components.bucketcount() > 0 && d.components.find(std::string_view(key).substr(0, cut), c)) {
     r.kind = ReachedPin::ComponentPin;
     r.owner = c;
-    r.name = key.substr(cut + 1);
+    r.name = std::string_view(key).substr(cut + 1);
     (void)resolvelibpin;
     return r;
   }
@@ -152,7 +152,7 @@ ReachedPin classify_reached_gatepin(hashref n, int step, bool resolvelibpin) {
     r.kind = ReachedPin::ModulePort;
     r.owner = m;
     const std::string& mname = d.modules.name(m);
-    r.name = key.substr(std::min(key.size(), mname.size() + 1));
+    r.name = std::string_view(key).substr(std::min(key.size(), mname.size() + 1));
   }
   return r;
 }
@@ -175,7 +175,7 @@ int resolve_libpin(ReachedPin& r, int step) {
       r.index = int(i);
       return 0;
     }
-  walk_error("ERROR: Cannot Find Library Pin %s in Library Cell %s\n", r.name.c_str(),
+  walk_error("ERROR: Cannot Find Library Pin %s in Library Cell %s\n", std::string(r.name).c_str(),
              get_libcell_name(lc.bucket, lc.slot).c_str());
   return -2;
 }
@@ -253,7 +253,7 @@ struct Walk {
     return true;
   }
 
-  bool constant_port(hashref n, const std::string& name) const { return is_constant_gatepin(n, name, step); }
+  bool constant_port(hashref n, std::string_view name) const { return is_constant_gatepin(n, name, step); }
 
   void gatepin(hashref g) {
     if (!d.gatepins.valid(g) || ctx.marks.get(g)) return;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "netlist/design_tables.h"
@@ -134,7 +136,7 @@ struct ReachedPin {
   enum Kind { Ignored, ComponentPin, ModulePort, Stop } kind = Ignored;
   hashref owner;    // component or module
   int index = -1;   // library pin index (component) or port entry index (module)
-  std::string name; // pin or port name
+  std::string_view name;  // pin or port name (in the library, module or gatepin table)
 };
 // Classifies a reached gatepin (cross references when on, else by its name). With
 // cross-referencing off a component pin's library index is resolved here; `Stop` means
@@ -143,8 +145,8 @@ ReachedPin classify_reached_gatepin(hashref n, int step, bool resolvelibpin);
 // The module of a module-port gatepin named "<module>/<port>" (or an escaped port of it).
 bool gatepin_direct_moduleport(hashref g, int step, hashref& module);
 // True for the constant gatepins of a module (port name, or key ending in "/1'b0", "/1'b1").
-bool is_constant_gatepin(hashref g, const std::string& portname, int step);
+bool is_constant_gatepin(hashref g, std::string_view portname, int step);
 // True when the pin name is one of the scan pin names.
-bool is_scanpinname(const std::string& pin);
+bool is_scanpinname(std::string_view pin);
 // Builds the members of g's net (what the net lookup of the database gives) into `out`.
 void net_members_of(hashref g, int step, hashref_list& out);

@@ -234,7 +234,7 @@ void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref c
               }
             if (r.index < 0) {
               const hashref ml = d.components[r.owner].libcell;
-              print_error("ERROR: Cannot Find Library Pin %s in Library Cell %s\n", r.name.c_str(),
+              print_error("ERROR: Cannot Find Library Pin %s in Library Cell %s\n", std::string(r.name).c_str(),
                           get_libcell_name(ml.bucket, ml.slot).c_str());
               continue;
             }
