@@ -8,6 +8,7 @@
 #include "netlist/design_checks.h"
 #include "io/design_guards.h"
 #include "netlist/library_tables.h"
+#include "netlist/netlist_listings.h"
 #include "netlist/successors.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -283,6 +284,18 @@ int list_stored_gatepin_connections_TCL(ClientData, Tcl_Interp* i, int c, Tcl_Ob
   return gatepin_connections(i, c, v, GatepinListing::Stored);
 }
 
+// ---- top-level pins ----------------------------------------------------------------------
+
+int list_toplevel_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const DesignStep& d = design[currentflowstep];
+  print_info("INFO: Top-Level Module is %s.\n", d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).c_str() : "");
+  dump_topmodulemoduleportshash(currentflowstep);
+  return TCL_OK;
+}
+
 // ---- design check ------------------------------------------------------------------------------
 
 int check_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -308,6 +321,7 @@ const CommandRegistrar registrar({
     {"list_gatepin_connections", list_gatepin_connections_TCL},
     {"list_gatepin_connections_MT", list_gatepin_connections_MT_TCL},
     {"list_stored_gatepin_connections", list_stored_gatepin_connections_TCL},
+    {"list_toplevel_pins", list_toplevel_pins_TCL},
     {"check_design", check_design_TCL},
 });
 
