@@ -431,3 +431,46 @@ TEST_F(ClockNets, KeptSpecialNetResultsEqualFullWalks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Connectivity, MarkSetsOfTheTwins) {
+  VisitMarks marks;
+  clear_gatepinhashv_MT(marks);  // never made: nothing happens
+  EXPECT_FALSE(marks.exists());
+  init_gatepinhashv_MT(0, marks);
+  reinit_gatepinhashv_MT(0, marks);  // nothing touched: nothing changes
+  EXPECT_TRUE(marks.touched().empty());
+  modified_gatepinhashv_MT(3, marks);
+  modified_gatepinhashv_MT(7, marks);
+  EXPECT_EQ(captured([&] { dump_gatepinhashvmod_MT(marks); }),
+            "--------------------------------------\ngatepinhashvmod: 3, 7.\n--------------------------------------\n");
+  // A twin walk leaves its marks in the caller's set and nowhere else.
+  hashref g = nb->g("top/u1/ZN");
+  hashref_list e;
+  std::vector<int> p;
+  int flag = 0;
+  reinit_gatepinhashv_MT(0, marks);
+  gatepin_reachable_components_pins_MT(g.bucket, g.slot, 1, e, p, 0, marks, flag);
+  EXPECT_EQ(names(e, &p), (Names{"top/u2 (/A1)", "top/u2 (/A2)"}));
+  EXPECT_EQ(marks.get(g), 1);
+  EXPECT_FALSE(gatepinhashv.exists());
+  reinit_gatepinhashv_MT(0, marks);
+  EXPECT_EQ(marks.get(g), 0);
+  EXPECT_TRUE(marks.touched().empty());
+  clear_gatepinhashv_MT(marks);
+  EXPECT_FALSE(marks.exists());
+}
+
+TEST_F(Connectivity, MissingSpecialNetIsReportedAndAddsNothing) {
+  hashref_list e;
+  std::vector<int> p;
+  init_gatepinhashv(0);
+  const std::string out = captured([&] { get_special_net_reachable_components_pins(5, 1, 1, e, p, 0); });
+  clear_gatepinhashv();
+  EXPECT_TRUE(contains(out, "ERROR: Special Net at location 5, hash depth 1 is not present! Cannot obtain reachable "
+                            "Components and Pins!"));
+  EXPECT_TRUE(e.empty());
+}
+
+}  // namespace
