@@ -13,6 +13,7 @@
 #include "../io/design_session.h"
 #include "io/design_state.h"
 #include "netlist/library_tables.h"
+#include "netlist/design_checks.h"
 #include "netlist/parse_tables.h"
 #include "netlist/successors.h"
 #include "shell/shell_state.h"
@@ -280,6 +281,20 @@ TEST_F(ConnectivityDesign, TablesTheFormatCannotHoldAreRefused) {
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_TRUE(contains(r.out, "ERROR: Cannot Save Design Binary")) << r.out;
   EXPECT_FALSE(std::ifstream(file).good());  // no partial file left
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConnectivityDesign, CrossReferenceVerification) {
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  EXPECT_FALSE(contains(captured([] { verify_gatepinhash_componenthash_modulehash_crossreferencing(0); }), "DEBUG"));
+  hashref g;
+  ASSERT_TRUE(design[0].gatepins.find("mid/g2/A2", g));
+  design[0].gatepins[g].pinindex = 0;  // now claims to be pin A1
+  EXPECT_TRUE(contains(captured([] { verify_gatepinhash_componenthash_modulehash_crossreferencing(0); }),
+                       "DEBUG: Gatepinhash Cross Referencing Error at Gatepin mid/g2/A2\n"));
 }
 
 }  // namespace
