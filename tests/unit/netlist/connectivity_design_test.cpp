@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -20,12 +21,14 @@
 
 namespace {
 
-std::string shared_data() {
-  for (const char* d : {TALVO_SOURCE_DIR "/../shared/data", TALVO_SOURCE_DIR "/../../shared/data"}) {
-    std::ifstream f(std::string(d) + "/tau2015/aes_core/aes_core.v");
-    if (f) return d;
-  }
-  return "";
+// The project's compressed copy of aes_core, unpacked once per test run.
+std::string aes_core_netlist() {
+  static const std::string path = [] {
+    const std::string out = ::testing::TempDir() + "talvo_aes_core.v";
+    const std::string cmd = "gzip -dc '" TALVO_SOURCE_DIR "/tests/data/tau2015/aes_core.v.gz' > '" + out + "'";
+    return std::system(cmd.c_str()) == 0 ? out : std::string();
+  }();
+  return path;
 }
 
 // Fan-out (direction 1) or fan-in (0) of a gatepin by breadth-first search over the raw
@@ -99,9 +102,9 @@ class ConnectivityDesign : public DesignSession {
     DesignSession::TearDown();
   }
   bool load_aes_core() {
-    const std::string data = shared_data();
-    if (data.empty()) return false;
-    Result r = run("load_verilog " + data + "/tau2015/aes_core/aes_core.v");
+    const std::string netlist = aes_core_netlist();
+    if (netlist.empty()) return false;
+    Result r = run("load_verilog " + netlist);
     EXPECT_EQ(r.status, TCL_OK) << r.out;
     return r.status == TCL_OK;
   }
@@ -109,7 +112,7 @@ class ConnectivityDesign : public DesignSession {
 };
 
 TEST_F(ConnectivityDesign, AesCoreWalksAgreeWithBreadthFirstSearch) {
-  if (!load_aes_core()) GTEST_SKIP() << "shared data not found";
+  if (!load_aes_core()) GTEST_SKIP() << "aes_core netlist could not be unpacked";
   const DesignStep& d = design[0];
   ASSERT_GT(d.specialnets.count(), 0u);  // the clock
   init_gatepinhashv(0);
@@ -139,7 +142,7 @@ TEST_F(ConnectivityDesign, AesCoreWalksAgreeWithBreadthFirstSearch) {
 }
 
 TEST_F(ConnectivityDesign, AesCoreTwinListingsPrintTheSingleThreadedText) {
-  if (!load_aes_core()) GTEST_SKIP() << "shared data not found";
+  if (!load_aes_core()) GTEST_SKIP() << "aes_core netlist could not be unpacked";
   const char* listings[] = {"list_gatepins_connections -predecessors", "list_gatepins_connections -allios -successors",
                             "list_components_connections_pins_all -allios", "list_components_connections"};
   for (const char* l : listings) {
@@ -176,7 +179,7 @@ TEST_F(ConnectivityDesign, SnapshotRoundTripGivesTheSameTables) {
 }
 
 TEST_F(ConnectivityDesign, AesCoreSnapshotRoundTrip) {
-  if (!load_aes_core()) GTEST_SKIP() << "shared data not found";
+  if (!load_aes_core()) GTEST_SKIP() << "aes_core netlist could not be unpacked";
   const std::string before = listing("list_gatepins");
   const std::string checks = listing("check_design");
   const std::string file = path("aes_core.qelb");
