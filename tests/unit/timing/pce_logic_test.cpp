@@ -278,7 +278,11 @@ TEST(PceLogic, SixteenInputCoversAreFast) {
   const pce_matrix o = convert(oaitext, names);
   const pce_matrix om = positional_cube_expand_matrix_to_canonical_minterms_form(o, 16);
   const double seconds = double(std::clock() - t0) / CLOCKS_PER_SEC;
+#ifdef NDEBUG
   EXPECT_LT(seconds, 1.0);
+#else
+  EXPECT_LT(seconds, 10.0);  // unoptimised builds only have to finish
+#endif
 
   EXPECT_EQ(xm.size(), 32768u);
   EXPECT_EQ(pce_truth_table(x, 16), tree_table(xortext, names));
