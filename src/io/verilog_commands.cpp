@@ -7,11 +7,13 @@
 
 #include "io/design_state.h"
 #include "io/verilog_reader.h"
+#include "io/verilog_reader_mt.h"
 #include "netlist/design_clear.h"
 #include "netlist/library_tables.h"
 #include "timing/liberty_loader.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "shell/switches.h"
 
 namespace {
@@ -20,6 +22,12 @@ int load_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   CommandArgs args(interp, objc, objv, "{<filename>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   return load_verilog_netlist(args.word(1), currentflowstep) == 0 ? TCL_OK : TCL_ERROR;
+}
+
+int load_verilog_MT_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filename>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  return load_verilog_netlist_MT(args.word(1), currentflowstep, maxthreads) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -56,6 +64,8 @@ int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
 const CommandRegistrar registrar({
     {"load_verilog", load_verilog_TCL},
     {"read_verilog", load_verilog_TCL},
+    {"load_verilog_MT", load_verilog_MT_TCL},
+    {"read_verilog_MT", load_verilog_MT_TCL},
     {"clear_design_data", clear_design_data_TCL},
 });
 
