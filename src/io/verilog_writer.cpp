@@ -14,6 +14,15 @@ std::string bussedwireprefix = "bussed_wire_";
 
 namespace {
 
+// The submodules that are instances of the netlist: a physical container made for the
+// placement holds no netlist of its own.
+std::vector<hashref> netlist_submodules(const ModuleRec& mod, int step) {
+  std::vector<hashref> out;
+  for (hashref s : mod.submodules)
+    if (design[step].modules.valid(s) && design[step].modules[s].physicalcontainer == 0) out.push_back(s);
+  return out;
+}
+
 // The bit after "|" of a port entry name; -1 for a scalar.
 int port_bit(const std::string& name, std::string& base) {
   const size_t bar = name.find('|');
@@ -53,7 +62,7 @@ class WireMatrix {
  public:
   WireMatrix(int step, hashref module) : step_(step), d_(design[step]), mod_(d_.modules[module]),
                                          name_(d_.modules.name(module)) {
-    for (hashref s : mod_.submodules) submodules_.insert(d_.modules.name(s));
+    for (hashref s : netlist_submodules(mod_, step)) submodules_.insert(d_.modules.name(s));
     for (const auto& p : get_bussed_moduleports(module, step)) used_.insert(p.name);
   }
 
@@ -164,9 +173,13 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
   const std::string prefix = name_ + "/";
   int bestport = -1;
   int bestrank = 3;
-  std::string driver, subport, firstpin;
+  std::string driver, subport, firstpin, special;
   for (hashref g : members) {
     const std::string& n = d_.gatepins.name(g);
+    const hashref sn = d_.gatepins[g].specialnet;
+    if (special.empty() && !sn.none() && d_.specialnets.valid(sn) &&
+        d_.specialnets.name(sn).compare(0, prefix.size(), prefix) == 0)
+      special = d_.specialnets.name(sn).substr(prefix.size());
     const std::string local = n.substr(n.find('/') + 1);
     if (n.compare(0, prefix.size(), prefix) == 0 && local.find('/') == std::string::npos) {
       if (local == "1'b0" || local == "1'b1") {
@@ -208,6 +221,14 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
     std::string base;
     const int bit = port_bit(mod_.ports[size_t(bestport)].name, base);
     net.wire = bit < 0 ? base : base + "[" + std::to_string(bit) + "]";
+    return;
+  }
+  // A special net keeps its name, so that it comes back under the same name.
+  if (!special.empty() && !used_.count(special) && special.find_first_of("[]|") == std::string::npos &&
+      (special[0] == '\\' || plain_identifier(special) == special)) {
+    used_.insert(special);
+    net.wire = special;
+    declared.push_back({net.wire, -1, -1});
     return;
   }
   if (net.constant >= 0 && driver.empty()) {
@@ -283,7 +304,8 @@ int VerilogWriter::write_module(hashref module) {
     return -1;
   }
   ModuleRec& mod = d_.modules[module];
-  for (hashref s : mod.submodules)
+  const std::vector<hashref> submodules = netlist_submodules(mod, step_);
+  for (hashref s : submodules)
     if (write_module(s) != 0) return -1;
   const std::string& name = d_.modules.name(module);
   const std::vector<bussed_moduleport> ports = get_bussed_moduleports(module, step_);
@@ -291,7 +313,7 @@ int VerilogWriter::write_module(hashref module) {
   if (wm.build() != 0) return -1;
   // The connections of the submodule instances, made before the wires are declared.
   std::vector<std::vector<std::pair<bussed_moduleport, std::vector<std::string>>>> subconns;
-  for (hashref s : mod.submodules) {
+  for (hashref s : submodules) {
     const std::string& subname = d_.modules.name(s);
     subconns.emplace_back();
     for (const auto& p : get_bussed_moduleports(s, step_)) {
@@ -371,8 +393,8 @@ int VerilogWriter::write_module(hashref module) {
   fprintf(f_, "\n\n");
 
   // Submodule instances, every port bus as a concatenation of its bits' wires.
-  for (size_t si = 0; si < mod.submodules.size(); ++si) {
-    const hashref s = mod.submodules[si];
+  for (size_t si = 0; si < submodules.size(); ++si) {
+    const hashref s = submodules[si];
     const ModuleRec& sub = d_.modules[s];
     const std::string& subname = d_.modules.name(s);
     if (sub.instancename.empty()) {
