@@ -371,13 +371,25 @@ class VerilogReader {
   // A recorded gatepin stands in the wires as a local reference until the commit.
   static constexpr uint64_t LOCALGATEPIN = uint64_t(1) << 63;
   enum DeferredKind { NEWPIN, FINDPIN, SUBMODULE, COMPONENT };
+  // Names go into one buffer: a module records hundreds of thousands of them.
   struct DeferredInsert {
     DeferredKind kind;
-    std::string name;
+    uint32_t namelength;
+    uint64_t nameoffset;
+    uint64_t bucket;  // the gatepin's bucket, hashed while parsing
     hashref type;
     uint64_t line;
   };
   std::vector<DeferredInsert> deferred_;
+  std::string deferrednames_;
+  void defer(DeferredKind kind, const std::string& name, hashref type) {
+    const uint64_t bucket = kind == NEWPIN || kind == FINDPIN ? hashstring(name, gpbuckets_) : 0;
+    deferred_.push_back({kind, uint32_t(name.size()), deferrednames_.size(), bucket, type, line_});
+    deferrednames_.append(name);
+  }
+  std::string_view deferred_name(const DeferredInsert& d) const {
+    return std::string_view(deferrednames_).substr(d.nameoffset, d.namelength);
+  }
   uint64_t deferredpins_ = 0;
   bool committing_ = false;
   std::string prepared_, scratch_;
@@ -656,6 +668,12 @@ int VerilogReader::module_name(std::string_view name) {
   }
   // The declared wires and the two constants every module has.
   const uint64_t n = moduleparsedata.get(module_) + 2;
+  if (opts_.commit) {
+    // The counting pass knows how many gatepins and instances the module records.
+    const ModuleRec& mod = design[step_].modules[module_];
+    deferred_.reserve(size_t(mod.owngatepins + mod.owncomponents));
+    deferrednames_.reserve(size_t(mod.owngatepins) * (modulename_.size() + 16));
+  }
   clear_wiredescriptors();
   clear_wires();
   clear_modulewireassigns();
@@ -905,7 +923,7 @@ int VerilogReader::build_module_nets() {
 
 hashref VerilogReader::new_gatepin(const std::string& name, bool findfirst) {
   if (opts_.commit) {
-    deferred_.push_back({findfirst ? FINDPIN : NEWPIN, name, hashref{}, line_});
+    defer(findfirst ? FINDPIN : NEWPIN, name, hashref{});
     return hashref{LOCALGATEPIN | deferredpins_++, 0};
   }
   hashref g;
@@ -918,7 +936,7 @@ hashref VerilogReader::new_gatepin(const std::string& name, bool findfirst) {
 
 int VerilogReader::file_instance(bool submodule, const std::string& name, hashref type) {
   if (opts_.commit && !committing_) {
-    deferred_.push_back({submodule ? SUBMODULE : COMPONENT, name, type, line_});
+    defer(submodule ? SUBMODULE : COMPONENT, name, type);
     return 0;
   }
   if (submodule) {
@@ -944,19 +962,23 @@ int VerilogReader::commit_module() {
   size_t next = 0;
   const uint64_t parseline = line_;
   int rc = 0;
+  auto& gatepins = design[step_].gatepins;
   for (const DeferredInsert& d : deferred_) {
+    const std::string_view name = deferred_name(d);
     if (d.kind == NEWPIN) {
-      insert_gatepin(step_, d.name, pins[next++], 0);
+      gatepins.insert_hashed(name, d.bucket, pins[next++], false);
     } else if (d.kind == FINDPIN) {
-      get_gatepin(step_, d.name, pins[next++], 1);
+      hashref& g = pins[next++];
+      if (!gatepins.find_hashed(name, d.bucket, g)) gatepins.insert_hashed(name, d.bucket, g, false);
     } else {
       line_ = d.line;
-      if ((rc = file_instance(d.kind == SUBMODULE, d.name, d.type)) != 0) break;
+      if ((rc = file_instance(d.kind == SUBMODULE, std::string(name), d.type)) != 0) break;
     }
   }
   line_ = parseline;
   committing_ = false;
   std::vector<DeferredInsert>().swap(deferred_);
+  std::string().swap(deferrednames_);
   deferredpins_ = 0;
   if (rc == 0) {
     modulewirehash.for_each([&](hashref, KeyedSlot<WireRec>& sl) {
