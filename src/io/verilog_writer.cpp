@@ -23,15 +23,17 @@ std::vector<hashref> netlist_submodules(const ModuleRec& mod, int step) {
   return out;
 }
 
-// The bit after "|" of a port entry name; -1 for a scalar.
-int port_bit(const std::string& name, std::string& base) {
+// Splits a port entry name at "|": false for a scalar, else true with the bit.
+bool port_bit(const std::string& name, std::string& base, int& bit) {
   const size_t bar = name.find('|');
+  bit = 0;
   if (bar == std::string::npos) {
     base = name;
-    return -1;
+    return false;
   }
   base = name.substr(0, bar);
-  return std::atoi(name.c_str() + bar + 1);
+  bit = std::atoi(name.c_str() + bar + 1);
+  return true;
 }
 
 // An escaped identifier ends at a blank: one follows it wherever it is written.
@@ -79,7 +81,8 @@ class WireMatrix {
   // Wires to declare: scalars (bits -1) and buses with their bit range.
   struct Declared {
     std::string name;
-    int high = -1, low = -1;
+    bool bus = false;
+    int high = 0, low = 0;
   };
   std::vector<Declared> declared;
 
@@ -219,8 +222,9 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
   if (bestport >= 0) {
     net.hasport = true;
     std::string base;
-    const int bit = port_bit(mod_.ports[size_t(bestport)].name, base);
-    net.wire = bit < 0 ? base : base + "[" + std::to_string(bit) + "]";
+    int bit = 0;
+    const bool bus = port_bit(mod_.ports[size_t(bestport)].name, base, bit);
+    net.wire = bus ? base + "[" + std::to_string(bit) + "]" : base;
     return;
   }
   // A special net keeps its name, so that it comes back under the same name.
@@ -228,12 +232,12 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
       (special[0] == '\\' || plain_identifier(special) == special)) {
     used_.insert(special);
     net.wire = special;
-    declared.push_back({net.wire, -1, -1});
+    declared.push_back({net.wire, false, 0, 0});
     return;
   }
   if (net.constant >= 0 && driver.empty()) {
     net.wire = unique(std::string("constant1b") + char('0' + net.constant));
-    declared.push_back({net.wire, -1, -1});
+    declared.push_back({net.wire, false, 0, 0});
     return;
   }
   auto single = [&](const std::string& pinpath) {
@@ -243,7 +247,7 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
     if (!comp.empty() && comp[0] == '\\') comp.erase(0, 1);
     std::string pin = pinpath.substr(last + 1);
     net.wire = unique(plain_identifier(singlewireprefix + comp + "_" + pin));
-    declared.push_back({net.wire, -1, -1});
+    declared.push_back({net.wire, false, 0, 0});
   };
   if (!driver.empty()) return single(driver);
   if (!subport.empty()) {
@@ -259,16 +263,17 @@ std::string WireMatrix::bussed_wire(const std::string& subport) {
     std::string wire;
     const size_t slash = subport.find('/');
     std::string base;
-    const int bit = port_bit(subport.substr(slash + 1), base);
+    int bit = 0;
+    const bool bus = port_bit(subport.substr(slash + 1), base, bit);
     const std::string wanted = plain_identifier(bussedwireprefix + subport.substr(0, slash) + "_" + base);
-    auto it = buses_.find(wanted + (bit < 0 ? "" : "[]"));
+    auto it = buses_.find(wanted + (bus ? "[]" : ""));
     if (it == buses_.end()) {
       const std::string name = unique(wanted);
-      it = buses_.emplace(wanted + (bit < 0 ? "" : "[]"), declared.size()).first;
-      declared.push_back({name, bit, bit});
+      it = buses_.emplace(wanted + (bus ? "[]" : ""), declared.size()).first;
+      declared.push_back({name, bus, bit, bit});
     }
     Declared& dcl = declared[it->second];
-    if (bit >= 0) {
+    if (bus) {
       dcl.high = std::max(dcl.high, bit);
       dcl.low = std::min(dcl.low, bit);
       wire = dcl.name + "[" + std::to_string(bit) + "]";
@@ -318,7 +323,7 @@ int VerilogWriter::write_module(hashref module) {
     subconns.emplace_back();
     for (const auto& p : get_bussed_moduleports(s, step_)) {
       std::vector<std::string> bits;
-      if (p.firstbit == -1) {
+      if (!p.bus) {
         const int id = wm.net_of(subname + "/" + p.name);
         bits.push_back(id < 0 ? std::string() : wm.net(id).wire);
       } else {
@@ -343,7 +348,7 @@ int VerilogWriter::write_module(hashref module) {
   fprintf(f_, ");\n\n");
   for (const auto& p : ports) {
     fprintf(f_, "\t\t%s ", direction_word(p.direction));
-    if (p.firstbit != -1) fprintf(f_, "[%d:%d] ", p.firstbit, p.lastbit);
+    if (p.bus) fprintf(f_, "[%d:%d] ", p.firstbit, p.lastbit);
     fprintf(f_, "%s;\n", ident(p.name).c_str());
   }
   fprintf(f_, "\n");
@@ -351,7 +356,7 @@ int VerilogWriter::write_module(hashref module) {
   // Wires: buses alone on their line, scalars four to a line.
   int online = 0;
   for (const auto& w : wm.declared) {
-    if (w.high != -1) {
+    if (w.bus) {
       if (online) fprintf(f_, ";\n");
       online = 0;
       fprintf(f_, "\t\twire [%d:%d] %s;\n", w.high, w.low, w.name.c_str());
@@ -369,17 +374,17 @@ int VerilogWriter::write_module(hashref module) {
   // Assigns: ports whose net is named by another port, and constants driving a net.
   for (const auto& p : ports) {
     if (p.direction == PORT_INPUT) continue;
-    const int span = p.firstbit == -1 ? 0 : std::abs(p.firstbit - p.lastbit);
+    const int span = p.bus ? std::abs(p.firstbit - p.lastbit) : 0;
     const int step = p.lastbit >= p.firstbit ? 1 : -1;
     for (int k = 0; k <= span; ++k) {
       const int bit = p.firstbit + k * step;
-      const std::string gp = p.firstbit == -1 ? name + "/" + p.name : name + "/" + p.name + "|" + std::to_string(bit);
+      const std::string gp = p.bus ? name + "/" + p.name + "|" + std::to_string(bit) : name + "/" + p.name;
       const int id = wm.net_of(gp);
       if (id < 0) continue;
-      const std::string self = p.firstbit == -1 ? p.name : p.name + "[" + std::to_string(bit) + "]";
+      const std::string self = p.bus ? p.name + "[" + std::to_string(bit) + "]" : p.name;
       const ModuleNet& n = wm.net(id);
       if (n.wire == self) continue;
-      if (p.firstbit == -1)
+      if (!p.bus)
         fprintf(f_, "\t\tassign %s = %s;\n", ident(p.name).c_str(), ident(n.wire).c_str());
       else
         fprintf(f_, "\t\tassign %s[%d] = %s;\n", ident(p.name).c_str(), bit, ident(n.wire).c_str());
@@ -406,7 +411,7 @@ int VerilogWriter::write_module(hashref module) {
     for (size_t i = 0; i < conns.size(); ++i) {
       const bussed_moduleport& p = conns[i].first;
       const std::vector<std::string>& bits = conns[i].second;
-      if (p.firstbit == -1) {
+      if (!p.bus) {
         fprintf(f_, ".%s(%s)", ident(p.name).c_str(), ident(bits[0]).c_str());
       } else if (bits.empty()) {
         fprintf(f_, ".%s()", ident(p.name).c_str());
@@ -464,18 +469,19 @@ std::vector<bussed_moduleport> get_bussed_moduleports(hashref module, int step) 
   auto byname = [](const bussed_moduleport& a, const bussed_moduleport& b) { return a.name < b.name; };
   std::string base;
   for (const auto& e : mod.ports) {
-    const int bit = port_bit(e.name, base);
+    int bit = 0;
+    const bool bus = port_bit(e.name, base, bit);
     // The list is sorted again before a lookup that follows an addition.
     if (!sorted) {
       std::stable_sort(out.begin(), out.end(), byname);
       sorted = true;
     }
-    auto it = std::lower_bound(out.begin(), out.end(), bussed_moduleport{base, 0, 0, 0}, byname);
-    if (it != out.end() && it->name == base && bit != -1 && it->firstbit != -1) {
+    auto it = std::lower_bound(out.begin(), out.end(), bussed_moduleport{base, false, 0, 0, 0}, byname);
+    if (it != out.end() && it->name == base && bus && it->bus) {
       it->lastbit = bit;
       continue;
     }
-    out.push_back({base, bit, bit, e.direction});
+    out.push_back({base, bus, bit, bit, e.direction});
     sorted = false;
   }
   return out;

@@ -13,12 +13,14 @@
 extern std::string singlewireprefix;
 extern std::string bussedwireprefix;
 
-// A module's ports grouped by base name (the port name up to "|"): first and last bit
-// (-1 for a scalar) and direction (PORT_INPUT, PORT_OUTPUT, PORT_INOUT, PORT_UNKNOWN).
+// A module's ports grouped by base name (the port name up to "|"): for a bus its first and
+// last bit (bit numbers may be negative), and the direction (PORT_INPUT, PORT_OUTPUT,
+// PORT_INOUT, PORT_UNKNOWN) of its first port.
 struct bussed_moduleport {
   std::string name;
-  int firstbit = -1;
-  int lastbit = -1;
+  bool bus = false;
+  int firstbit = 0;
+  int lastbit = 0;
   int direction = 0;
 };
 // Base names in name order, except that the bus added last stays at the end.

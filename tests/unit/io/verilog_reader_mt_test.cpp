@@ -81,6 +81,18 @@ TEST_F(VerilogMT, RealDesignsOfTheSharedData) {
     same_tables_at_every_thread_count(data + "/tau2015/" + d + "/" + d + ".v");
 }
 
+TEST_F(VerilogMT, RealDesignsOnTheOsu018Cells) {
+  const char* env = std::getenv("TALVO_SHARED_DATA");
+  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string lef = "/usr/share/qflow/tech/osu018/osu018_stdcells.lef";
+  if (!std::ifstream(data + "/epfl/i2c_osu018.v") || !std::ifstream(lef))
+    GTEST_SKIP() << "no shared design data at " << data << " or no OSU 0.18 um library (scripts/setup)";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + lef).status, TCL_OK);
+  for (const char* d : {"adder", "i2c", "voter", "arbiter", "multiplier", "sqrt", "mem_ctrl"})
+    same_tables_at_every_thread_count(data + "/epfl/" + d + "_osu018.v");
+}
+
 TEST_F(VerilogMT, ReportsItsStepsAndTheTotalsOfTheSingleThreadedLoad) {
   const std::string path = write("hier.v", hierarchy_text());
   run("set_maxthreads 4");
