@@ -22,7 +22,7 @@ std::string hierarchy_text() {
   v << "module top (a, b, d, y, q);\n  input a, b;\n  input [3:0] d;\n  output y;\n  output [0:3] q;\n"
     << "  wire n1, n2;\n  wire [3:0] m;\n";
   for (int k = 0; k < 9; ++k) v << "  leaf" << k << " u" << k << " (.a(a), .b(" << (k % 2 ? "n1" : "b") << "), .y(" << (k == 0 ? "n1" : k == 1 ? "n2" : "") << "));\n";
-  v << "  busy ub (.d(d), .m(m), .s({n1, n2}));\n";
+  v << "  busy ub (.d(d), .m(m), .s({n1, n2}), .nb({a, b}));\n";
   v << "  NAND2_X1 g1 (n1, n2, y);\n  assign q[0] = m[3];\n  assign q[1] = 1'b1;\n  assign q[2] = a;\n"
     << "  INV_X1 g2 (.A(m[0]), .ZN(q[3]));\nendmodule\n\n";
   for (int k = 0; k < 9; ++k) {
@@ -32,7 +32,12 @@ std::string hierarchy_text() {
       for (int f = 0; f < 130; ++f) v << "  INV_X1 f" << f << " (.A(t), .ZN(o" << f << "));\n";
     v << "endmodule\n\n";
   }
-  v << "module busy (d, m, .s({s1, s0}));\n  input [3:0] d;\n  output [3:0] m;\n  input s1, s0;\n"
+  // Negative bit numbers, and names far longer than any fixed work buffer.
+  const std::string longname(3000, 'w');
+  v << "module busy (d, m, .s({s1, s0}), nb);\n  input [3:0] d;\n  output [3:0] m;\n  input s1, s0;\n"
+    << "  input [-1:-2] nb;\n  wire " << longname << ";\n"
+    << "  AND2_X1 " << longname << "_i (.A1(nb[-1]), .A2(nb[-2]), .ZN(" << longname << "));\n"
+    << "  INV_X1 j (.A(" << longname << "), .ZN());\n"
     << "  wire x;\n  AND2_X1 a0 (.A1(d[0]), .A2(s0), .ZN(m[0]));\n  AND2_X1 a1 (.A1(d[1]), .A2(s1), .ZN(m[1]));\n"
     << "  assign m[2] = d[2];\n  assign m[3] = 1'b0;\n  assign x = d[3];\n  INV_X1 i (.A(x), .ZN(undeclared_w));\n"
     << "endmodule\n";
@@ -67,7 +72,13 @@ class VerilogMT : public DesignSession {
 };
 
 TEST_F(VerilogMT, BuildsTheTablesOfTheSingleThreadedLoad) {
-  same_tables_at_every_thread_count(write("hier.v", hierarchy_text()));
+  const std::string path = write("hier.v", hierarchy_text());
+  same_tables_at_every_thread_count(path);
+  ASSERT_EQ(run("load_verilog_MT " + path).status, TCL_OK);
+  const std::string gatepins = listing("list_gatepins");
+  EXPECT_TRUE(contains(gatepins, "busy/nb|-1")) << "negative bits keep their sign";
+  EXPECT_TRUE(contains(gatepins, "busy/" + std::string(3000, 'w') + "_i/A1"));
+  run("clear_design_data");
   same_tables_at_every_thread_count(kDesignData + "verilog/hier.v");
   same_tables_at_every_thread_count(kDesignData + "tau2015/s27.v");
 }
