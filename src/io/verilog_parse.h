@@ -42,10 +42,6 @@ class VerilogCommitOrder {
     { std::lock_guard<std::mutex> lock(m_); failed_ = true; }
     cv_.notify_all();
   }
-  bool failed() {
-    std::lock_guard<std::mutex> lock(m_);
-    return failed_;
-  }
 
  private:
   std::mutex m_;
