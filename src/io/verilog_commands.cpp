@@ -7,11 +7,16 @@
 
 #include "io/design_state.h"
 #include "io/verilog_reader.h"
+#include "io/verilog_reader_mt.h"
+#include "io/verilog_writer.h"
+#include "io/design_guards.h"
+#include "netlist/design_tables.h"
 #include "netlist/design_clear.h"
 #include "netlist/library_tables.h"
 #include "timing/liberty_loader.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "shell/switches.h"
 
 namespace {
@@ -20,6 +25,38 @@ int load_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   CommandArgs args(interp, objc, objv, "{<filename>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   return load_verilog_netlist(args.word(1), currentflowstep) == 0 ? TCL_OK : TCL_ERROR;
+}
+
+int load_verilog_MT_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filename>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  return load_verilog_netlist_MT(args.word(1), currentflowstep, maxthreads) == 0 ? TCL_OK : TCL_ERROR;
+}
+
+int save_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const char* path = args.word(1);
+  if (path[0] == '-') return args.usage(), TCL_ERROR;
+  FILE* f = fopen(path, "w");
+  if (!f) {
+    print_warning("WARNING: Unable to create file %s, to Write Verilog Netlist.\n", path);
+    return TCL_ERROR;
+  }
+  singlewireprefix = "sngl_w_";
+  bussedwireprefix = "bussed_wire_";
+  print_info("INFO: Writing Verilog Netlist File: %s\n", path);
+  int rc = saveVERILOG(f, design[step].topmodule, step);
+  // A file that could not be written to the end is no netlist: say so instead of "Complete".
+  if (fclose(f) != 0 && rc == 0) {
+    print_error("ERROR: Unable to write the Verilog file %s.\n", path);
+    rc = -1;
+  }
+  if (rc != 0) return TCL_ERROR;
+  print_info("INFO: Writing Verilog Netlist File Complete.\n");
+  return TCL_OK;
 }
 
 int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -56,7 +93,10 @@ int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
 const CommandRegistrar registrar({
     {"load_verilog", load_verilog_TCL},
     {"read_verilog", load_verilog_TCL},
+    {"load_verilog_MT", load_verilog_MT_TCL},
+    {"read_verilog_MT", load_verilog_MT_TCL},
     {"clear_design_data", clear_design_data_TCL},
+    {"save_verilog", save_verilog_TCL},
 });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "io/verilog_reader.h"
+#include "io/verilog_parse.h"
 
 #include <cctype>
 #include <cstdio>
@@ -289,23 +290,24 @@ struct PortTarget {
 
 class VerilogReader {
  public:
-  VerilogReader(int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets, uint64_t modulebuckets)
+  VerilogReader(int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets, uint64_t modulebuckets,
+                const verilog_range_options& options = verilog_range_options{})
       : step_(step), pass_(pass), compbuckets_(componentbuckets), gpbuckets_(gatepinbuckets),
-        modbuckets_(modulebuckets) {}
+        modbuckets_(modulebuckets), opts_(options) {}
 
   int64_t run(const std::string& path, verilog_pass_counts& counts);
+  int64_t run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, verilog_pass_counts& counts);
 
  private:
   // --- errors
   int fail(std::string_view msg) {
-    syntaxerror(line_, msg);
+    if (!opts_.quiet) syntaxerror(line_, msg);
     return -1;
   }
   std::string code(const char* suffix) const { return "P" + std::to_string(pass_) + suffix; }
   int fail_code(const char* text, const char* suffix) { return fail(std::string(text) + " (" + code(suffix) + ")."); }
 
   // --- lines and tokens
-  int read_file(const std::string& path, std::string& data);
   void prepare_line(std::string_view raw);
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
@@ -341,6 +343,12 @@ class VerilogReader {
   void attach_submodule_port(const std::string& port, const std::string& wire);
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
+  // Shared-table inserts of the building pass: made at once by the single-threaded reader,
+  // recorded for the module's turn by the threaded one.
+  hashref new_gatepin(const std::string& name, bool findfirst);
+  int file_instance(bool submodule, const std::string& name, hashref type);
+  int build_module_nets();
+  int commit_module();
   void reset_statement() {
     openb_ = closeb_ = 0;
     brackets_.clear();
@@ -352,7 +360,38 @@ class VerilogReader {
 
   int step_, pass_;
   uint64_t compbuckets_, gpbuckets_, modbuckets_;
+  verilog_range_options opts_;
   uint64_t line_ = 0;
+  size_t linestart_ = 0;            // byte offset of the current line
+  int tokensonline_ = 0;            // statement tokens of the current line so far
+  bool linestartedincomment_ = false;
+  verilog_module_span span_;
+
+  // Deferred inserts of the threaded building pass, in the order the module makes them.
+  // A recorded gatepin stands in the wires as a local reference until the commit.
+  static constexpr uint64_t LOCALGATEPIN = uint64_t(1) << 63;
+  enum DeferredKind { NEWPIN, FINDPIN, SUBMODULE, COMPONENT };
+  // Names go into one buffer: a module records hundreds of thousands of them.
+  struct DeferredInsert {
+    DeferredKind kind;
+    uint32_t namelength;
+    uint64_t nameoffset;
+    uint64_t bucket;  // the gatepin's bucket, hashed while parsing
+    hashref type;
+    uint64_t line;
+  };
+  std::vector<DeferredInsert> deferred_;
+  std::string deferrednames_;
+  void defer(DeferredKind kind, const std::string& name, hashref type) {
+    const uint64_t bucket = kind == NEWPIN || kind == FINDPIN ? hashstring(name, gpbuckets_) : 0;
+    deferred_.push_back({kind, uint32_t(name.size()), deferrednames_.size(), bucket, type, line_});
+    deferrednames_.append(name);
+  }
+  std::string_view deferred_name(const DeferredInsert& d) const {
+    return std::string_view(deferrednames_).substr(d.nameoffset, d.namelength);
+  }
+  uint64_t deferredpins_ = 0;
+  bool committing_ = false;
   std::string prepared_, scratch_;
 
   // token position and comments
@@ -403,7 +442,9 @@ class VerilogReader {
   int progress_ = 0;
 };
 
-int VerilogReader::read_file(const std::string& path, std::string& data) {
+}  // namespace
+
+int read_verilog_file(const std::string& path, std::string& data) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
     print_error("ERROR: Unable to open VERILOG file %s.\n", path.c_str());
@@ -415,6 +456,8 @@ int VerilogReader::read_file(const std::string& path, std::string& data) {
   fclose(f);
   return 0;
 }
+
+namespace {
 
 void VerilogReader::prepare_line(std::string_view raw) {
   static const struct {
@@ -440,6 +483,8 @@ int VerilogReader::process_line() {
   size_t i = 0;
   bool first = true;
   pos_ = 1;
+  tokensonline_ = 0;
+  linestartedincomment_ = incomment_ && blockopen_;
   while (i < line.size()) {
     const bool comma = comma_is_delimiter();
     auto delim = [comma](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x07 || (comma && c == ','); };
@@ -507,6 +552,7 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
   }
 
   transition_ = false;
+  ++tokensonline_;
   int rc = 0;
   switch (state_) {
     case EXPECT_MODULE: rc = expect_module(tok); break;
@@ -543,6 +589,15 @@ int VerilogReader::count_bracket(std::string_view tok) {
 
 int VerilogReader::expect_module(std::string_view tok) {
   if (tok != "module") return fail("Expecting Verilog Module Definition.");
+  if (opts_.spans) {
+    // The threaded passes start a module at the beginning of its line.
+    if (tokensonline_ != 1 || linestartedincomment_)
+      return fail("Module Declarations must begin a Line for Multi-Threaded Reading.");
+    span_ = verilog_module_span{};
+    span_.offset = int64_t(linestart_);
+    span_.startline = int64_t(line_) - 1;
+    span_.lines = 1;
+  }
   ++modulesseen_;
   orderedmoduleports.clear();
   headerports_ = instances_ = connections_ = wires_ = 0;
@@ -613,6 +668,12 @@ int VerilogReader::module_name(std::string_view name) {
   }
   // The declared wires and the two constants every module has.
   const uint64_t n = moduleparsedata.get(module_) + 2;
+  if (opts_.commit) {
+    // The counting pass knows how many gatepins and instances the module records.
+    const ModuleRec& mod = design[step_].modules[module_];
+    deferred_.reserve(size_t(mod.owngatepins + mod.owncomponents));
+    deferrednames_.reserve(size_t(mod.owngatepins) * (modulename_.size() + 16));
+  }
   clear_wiredescriptors();
   clear_wires();
   clear_modulewireassigns();
@@ -654,8 +715,7 @@ int VerilogReader::header_end() {
     store_wire("1'b0", 0, 0, 0, 0);
   } else if (pass_ == 4) {
     for (const char* c : {"1'b1", "1'b0"}) {
-      hashref g;
-      insert_gatepin(step_, join_name(modulename_, c), g, 0);
+      const hashref g = new_gatepin(join_name(modulename_, c), false);
       store_wire(c, 0, 0, 0, 0);
       insert_gatepin_to_wire(step_, c, g, 0);
     }
@@ -799,9 +859,16 @@ int VerilogReader::declare_name(std::string_view name) {
 
 int VerilogReader::module_end() {
   if (pass_ == 1) {
+    maxwires_ = std::max(maxwires_, wires_);
+    if (opts_.spans) {
+      // Pieces of a file are checked side by side: the caller lists the modules.
+      span_.name = modulename_;
+      span_.wires = wires_;
+      opts_.spans->push_back(std::move(span_));
+      return 0;
+    }
     verilogmodulelist.push_back(modulename_);
     verilogmodulewireslist.push_back(wires_);
-    maxwires_ = std::max(maxwires_, wires_);
     return 0;
   }
   if (pass_ == 2) {
@@ -813,6 +880,10 @@ int VerilogReader::module_end() {
         if (e.order >= 0 && size_t(e.order) < carried.size()) carried[size_t(e.order)] = 1;
       for (size_t i = 0; i < carried.size(); ++i) {
         if (!carried[i]) {
+          if (opts_.threaded) {
+            print_error("ERROR: Port %s is not declared as input, output or inout!\n", orderedmoduleports[i].c_str());
+            return fail("Not all Module Port directions are declared (P27).");
+          }
           print_error("ERROR: Module %s, Port %s is not declared as input, output or inout!\n", modulename_.c_str(),
                       orderedmoduleports[i].c_str());
           return fail("Not all Module Port directions are declared (P37).");
@@ -829,19 +900,98 @@ int VerilogReader::module_end() {
   if (pass_ == 3) {
     mod.owncomponents = mod.totalcomponents = instances_;
     mod.owngatepins = mod.totalgatepins = connections_ + 2;
-  } else {
+  } else if (!opts_.threaded) {
     print_success("- %lu Module Ports, %lu Instantiations, %lu Connections.\n", (unsigned long)headerports_,
                   (unsigned long)instances_, (unsigned long)connections_);
   }
   fileinstances_ += instances_;
   filegatepins_ += connections_ + 2;
-  specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
-  if (pass_ == 4) {
-    check_assigns();
-    process_assigns(step_, modulename_);
-    if (process_wires(step_, modulename_) != 0) return fail("Error Processing Module Wires.");
-  }
+  if (pass_ == 3) specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
+  if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
   clear_processVERILOG_variables();
+  return 0;
+}
+
+// The module's wires become connections and special nets.
+int VerilogReader::build_module_nets() {
+  specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
+  check_assigns();
+  process_assigns(step_, modulename_);
+  if (process_wires(step_, modulename_) != 0) return fail("Error Processing Module Wires.");
+  return 0;
+}
+
+hashref VerilogReader::new_gatepin(const std::string& name, bool findfirst) {
+  if (opts_.commit) {
+    defer(findfirst ? FINDPIN : NEWPIN, name, hashref{});
+    return hashref{LOCALGATEPIN | deferredpins_++, 0};
+  }
+  hashref g;
+  if (findfirst)
+    get_gatepin(step_, name, g, 1);
+  else
+    insert_gatepin(step_, name, g, 0);
+  return g;
+}
+
+int VerilogReader::file_instance(bool submodule, const std::string& name, hashref type) {
+  if (opts_.commit && !committing_) {
+    defer(submodule ? SUBMODULE : COMPONENT, name, type);
+    return 0;
+  }
+  if (submodule) {
+    ModuleRec& sub = design[step_].modules[type];
+    if (!sub.instancename.empty() || insert_submodule_to_module(step_, modulename_, type) != 0)
+      return fail("Module Instantiated Multiple Times.");
+    sub.instancename = name;
+    return 0;
+  }
+  hashref c;
+  if (insert_component(step_, join_name(modulename_, name), type, c) != 0)
+    return fail("Instance Name Declared Multiple Times.");
+  insert_component_to_module(step_, modulename_, c);
+  return 0;
+}
+
+// The module's turn: its recorded inserts in their order, its wires pointed at the real
+// gatepins, then its nets. Another thread's failure ends the wait without a message.
+int VerilogReader::commit_module() {
+  if (!opts_.commit->wait_turn(opts_.moduleindex)) return -1;
+  committing_ = true;
+  std::vector<hashref> pins(deferredpins_);
+  size_t next = 0;
+  const uint64_t parseline = line_;
+  int rc = 0;
+  auto& gatepins = design[step_].gatepins;
+  for (const DeferredInsert& d : deferred_) {
+    const std::string_view name = deferred_name(d);
+    if (d.kind == NEWPIN) {
+      gatepins.insert_hashed(name, d.bucket, pins[next++], false);
+    } else if (d.kind == FINDPIN) {
+      hashref& g = pins[next++];
+      if (!gatepins.find_hashed(name, d.bucket, g)) gatepins.insert_hashed(name, d.bucket, g, false);
+    } else {
+      line_ = d.line;
+      if ((rc = file_instance(d.kind == SUBMODULE, std::string(name), d.type)) != 0) break;
+    }
+  }
+  line_ = parseline;
+  committing_ = false;
+  std::vector<DeferredInsert>().swap(deferred_);
+  std::string().swap(deferrednames_);
+  deferredpins_ = 0;
+  if (rc == 0) {
+    modulewirehash.for_each([&](hashref, KeyedSlot<WireRec>& sl) {
+      for (hashref& g : sl.rec.gatepins)
+        if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
+    });
+    rc = build_module_nets();
+  }
+  if (rc != 0) {
+    opts_.commit->fail();
+    return -1;
+  }
+  opts_.commit->done();
   return 0;
 }
 
@@ -868,18 +1018,7 @@ int VerilogReader::instance_name(std::string_view name) {
   if (pass_ != 4) return 0;
   // Every module is instantiated once, and an instance name names one instance.
   if (!instancenames_.insert(instname_).second) return fail("Instance Name Declared Multiple Times.");
-  if (typemodule_) {
-    ModuleRec& sub = design[step_].modules[type_];
-    if (!sub.instancename.empty() || insert_submodule_to_module(step_, modulename_, type_) != 0)
-      return fail("Module Instantiated Multiple Times.");
-    sub.instancename = instname_;
-    return 0;
-  }
-  hashref c;
-  if (insert_component(step_, join_name(modulename_, instname_), type_, c) != 0)
-    return fail("Instance Name Declared Multiple Times.");
-  insert_component_to_module(step_, modulename_, c);
-  return 0;
+  return file_instance(typemodule_, instname_, type_);
 }
 
 int VerilogReader::instance(std::string_view tok) {
@@ -966,17 +1105,15 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
 }
 
 hashref VerilogReader::attach(const std::string& pin, const std::string& wire) {
-  hashref g;
   gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
-  insert_gatepin(step_, gpname_, g, 0);
+  const hashref g = new_gatepin(gpname_, false);
   insert_gatepin_to_wire(step_, wire, g, 0);
   return g;
 }
 
 void VerilogReader::attach_submodule_port(const std::string& port, const std::string& wire) {
   if (!typemodule_) return;
-  hashref g;
-  get_gatepin(step_, join_name(design[step_].modules.name(type_), port), g, 1);
+  const hashref g = new_gatepin(join_name(design[step_].modules.name(type_), port), true);
   insert_gatepin_to_wire(step_, wire, g, 0);
 }
 
@@ -1218,33 +1355,34 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
       print_error("ERROR: Invalid Number of Total Verilog Modules!\n");
       return -1;
     }
-    init_moduleparsedata(modbuckets_);
-    for (size_t i = 0; i < verilogmodulelist.size(); ++i) {
-      hashref m;
-      if (insert_module(step_, verilogmodulelist[i], m) != 0) {
-        printf("Module %s has already been Declared!\n", verilogmodulelist[i].c_str());
-        syntaxerror(0, "ERROR: Module is Declared Multiple Times.");
-        return -1;
-      }
-      moduleparsedata.set(m, verilogmodulewireslist[i]);
-    }
-    std::vector<std::string>().swap(verilogmodulelist);
-    std::vector<uint64_t>().swap(verilogmodulewireslist);
+    if (declare_verilog_modules(step_, modbuckets_, true) != 0) return -1;
   }
   print_info("Reading VERILOG file: %s\n", path.c_str());
   std::string data;
-  if (read_file(path, data) != 0) return -1;
+  if (read_verilog_file(path, data) != 0) return -1;
   if (pass_ == 1 && library.librarycompnum() == 0) {
     syntaxerror(0, "No LEF information loaded.");
     return -1;
   }
   progresstotal_ = counts.lines;
-  size_t start = 0;
-  while (start < data.size()) {
-    size_t end = data.find('\n', start);
-    if (end == std::string::npos) end = data.size();
+  const int64_t r = run_range(data, 0, data.size(), 0, counts);
+  if (r >= 0 && pass_ == 4) clear_moduleparsedata();
+  return r;
+}
+
+int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline,
+                                 verilog_pass_counts& counts) {
+  line_ = firstline;
+  size_t start = begin;
+  while (start < end) {
+    size_t stop = data.find('\n', start);
+    if (stop == std::string::npos || stop > end) stop = end;
     ++line_;
-    prepare_line(std::string_view(data).substr(start, end - start));
+    linestart_ = start;
+    const std::string_view raw = data.substr(start, stop - start);
+    if (opts_.spans && state_ != EXPECT_MODULE && raw.find_first_not_of(" \t\r\n\x07") != std::string_view::npos)
+      ++span_.lines;
+    prepare_line(raw);
     if (process_line() != 0) {
       clear_processVERILOG_variables();
       return -1;
@@ -1255,7 +1393,7 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
       fflush(stdout);
       progresslines_ = 0;
     }
-    start = end + 1;
+    start = stop + 1;
   }
   if (incomment_ && blockopen_) {
     clear_processVERILOG_variables();
@@ -1267,7 +1405,6 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
     return fail("Expecting endmodule.");
   }
   clear_processVERILOG_variables();
-  if (pass_ == 4) clear_moduleparsedata();
   counts.modules = modulesseen_;
   counts.instances = pass_ >= 3 ? fileinstances_ : 0;
   counts.maxwires = maxwires_ + 2;
@@ -1279,6 +1416,30 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
 }
 
 }  // namespace
+
+int declare_verilog_modules(int step, uint64_t modulebuckets, bool syntaxline) {
+  init_moduleparsedata(modulebuckets);
+  for (size_t i = 0; i < verilogmodulelist.size(); ++i) {
+    hashref m;
+    if (insert_module(step, verilogmodulelist[i], m) != 0) {
+      printf("Module %s has already been Declared!\n", verilogmodulelist[i].c_str());
+      if (syntaxline) syntaxerror(0, "ERROR: Module is Declared Multiple Times.");
+      return -1;
+    }
+    moduleparsedata.set(m, verilogmodulewireslist[i]);
+  }
+  std::vector<std::string>().swap(verilogmodulelist);
+  std::vector<uint64_t>().swap(verilogmodulewireslist);
+  return 0;
+}
+
+int64_t processVERILOG_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, int step, int pass,
+                             uint64_t componentbuckets, uint64_t gatepinbuckets, uint64_t modulebuckets,
+                             verilog_pass_counts& counts, const verilog_range_options& options) {
+  if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
+  VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets, options);
+  return reader.run_range(data, begin, end, firstline, counts);
+}
 
 int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
                        uint64_t modulebuckets, verilog_pass_counts& counts) {
@@ -1303,19 +1464,26 @@ void clear_verilog_designdata(int step) {
   reset_design_load_flags(step);
 }
 
-int load_verilog_netlist(const std::string& path, int step) {
-  if (step < 0 || step >= FLOWSTEPNUM) return -1;
+bool verilog_load_allowed(int step) {
+  if (step < 0 || step >= FLOWSTEPNUM) return false;
   if (verilogloaded[step] || defloaded[step] || sdfloaded[step] || design[step].gatepins.built() ||
       design[step].modules.built()) {
     print_error("ERROR: VERILOG design data Exist in Memory!\nLoading a new VERILOG file requires clearing any "
                 "loaded VERILOG, DEF, SDF and STA design data.\n");
-    return -1;
+    return false;
   }
-  auto failed = [step]() {
-    print_error("ERROR: VERILOG File Error!\n");
-    clear_verilog_designdata(step);
-    return -1;
-  };
+  return true;
+}
+
+int verilog_load_failed(int step) {
+  print_error("ERROR: VERILOG File Error!\n");
+  clear_verilog_designdata(step);
+  return -1;
+}
+
+int load_verilog_netlist(const std::string& path, int step) {
+  if (!verilog_load_allowed(step)) return -1;
+  auto failed = [step]() { return verilog_load_failed(step); };
   verilogfilenames[step] = path;
   verilog_pass_counts c1;
   const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1);
@@ -1345,12 +1513,15 @@ int load_verilog_netlist(const std::string& path, int step) {
              (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
   printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
          int(HIGHFANOUT));
-  if (c4.specialnets > SPECIALNETNUM - 1)
-    print_error("ERROR: Too many Special Nets\nPlease contact the EDA Tool developers for fixing this problem.\n");
+  return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);
+}
 
+int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets) {
+  if (specialnets > SPECIALNETNUM - 1)
+    print_error("ERROR: Too many Special Nets\nPlease contact the EDA Tool developers for fixing this problem.\n");
   DesignStep& d = design[step];
-  d.allgatepinnum = uint64_t(ng4);
-  d.allcomponentnum = c4.instances;
+  d.allgatepinnum = gatepins;
+  d.allcomponentnum = components;
   verilogloaded[step] = 1;
   flowdata[step] = 1;
   print_info("INFO: Verilog Netlist Loaded.\n");
@@ -1359,7 +1530,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   // A design without a top module, or whose top-level pins do not fit, is not loaded.
   if (derive_topmodule(step) != 0) {
     printf("\n");
-    return failed();
+    return verilog_load_failed(step);
   }
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);

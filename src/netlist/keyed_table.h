@@ -150,7 +150,13 @@ class KeyedTable {
   // returned with Duplicate. The new record's fields are value-initialised.
   InsertStatus insert(std::string_view name, hashref& out, bool checkduplicate = true) {
     if (!built_ || n_ == 0) return InsertStatus::Full;
-    const uint64_t b = hashstring(name, n_);
+    return insert_hashed(name, hashstring(name, n_), out, checkduplicate);
+  }
+
+  // As insert and find, for a name whose bucket b = hashstring(name, bucketcount()) the
+  // caller has computed (a loader may hash on its worker threads and insert on one).
+  InsertStatus insert_hashed(std::string_view name, uint64_t b, hashref& out, bool checkduplicate = true) {
+    if (!built_ || n_ == 0 || b == 0 || b > n_) return InsertStatus::Full;
     const int d = depth(b);
     if (checkduplicate) {
       for (int s = 0; s < d; ++s) {
@@ -210,7 +216,10 @@ class KeyedTable {
   // Looks a name up; true and its hashref when found.
   bool find(std::string_view name, hashref& out) const {
     if (!built_ || n_ == 0) return false;
-    const uint64_t b = hashstring(name, n_);
+    return find_hashed(name, hashstring(name, n_), out);
+  }
+  bool find_hashed(std::string_view name, uint64_t b, hashref& out) const {
+    if (!built_ || n_ == 0 || b == 0 || b > n_) return false;
     const int d = depth(b);
     for (int s = 0; s < d; ++s) {
       const Slot* sl = peek(b, s);

@@ -6,12 +6,12 @@
 #include "netlist/netlist_names.h"
 #include "shell/messages.h"
 
-KeyedTable<WireDescriptorRec> modulewiredescriptorhash;
-KeyedTable<WireRec> modulewirehash;
-std::vector<AssignRec> modulewireassigns;
+thread_local KeyedTable<WireDescriptorRec> modulewiredescriptorhash;
+thread_local KeyedTable<WireRec> modulewirehash;
+thread_local std::vector<AssignRec> modulewireassigns;
 int verilogpass = 0;
-std::vector<std::string> orderedmoduleports;
-PortTable orderedmoduleportshash;
+thread_local std::vector<std::string> orderedmoduleports;
+thread_local PortTable orderedmoduleportshash;
 ModuleParseData moduleparsedata;
 std::vector<std::string> scanpinnames;
 bool scanpinnamesbuilt = false;

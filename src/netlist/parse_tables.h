@@ -1,4 +1,5 @@
-// Parse-time tables of the module being read: wire descriptors, wires, the assign list,
+// Parse-time tables of the module being read (one set per thread, so that the threaded
+// reader parses a module on each of its threads with the same functions): wire descriptors, wires, the assign list,
 // the ordered ports of the module header; plus the per-module wire counts of a read
 // (module parse data) and the scan pin names. One copy each, not per flow step.
 #pragma once
@@ -32,9 +33,9 @@ struct AssignRec {
   hashref from;
 };
 
-extern KeyedTable<WireDescriptorRec> modulewiredescriptorhash;
-extern KeyedTable<WireRec> modulewirehash;
-extern std::vector<AssignRec> modulewireassigns;
+extern thread_local KeyedTable<WireDescriptorRec> modulewiredescriptorhash;
+extern thread_local KeyedTable<WireRec> modulewirehash;
+extern thread_local std::vector<AssignRec> modulewireassigns;
 // Which reader pass is running (3 = the counting pass): chooses wireport_find's message.
 extern int verilogpass;
 
@@ -74,8 +75,8 @@ void clear_modulewireassigns();
 void dump_modulewireassigns();
 
 // ---- ordered module ports --------------------------------------------------------
-extern std::vector<std::string> orderedmoduleports;
-extern PortTable orderedmoduleportshash;
+extern thread_local std::vector<std::string> orderedmoduleports;
+extern thread_local PortTable orderedmoduleportshash;
 inline uint64_t orderedmoduleportsnum() { return orderedmoduleports.size(); }
 // "%d: %s" per header port, from 0.
 void dump_orderedmoduleports();

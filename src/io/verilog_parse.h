@@ -1,0 +1,73 @@
+// The parse machine of the Verilog readers, as the threaded reader drives it: one pass over
+// a byte range of a file held in memory, the module spans that the syntax pass records,
+// and the file-order commit that keeps the threaded building pass's tables identical to
+// those of the single-threaded reader.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/verilog_reader.h"
+
+// One module of the file, as the syntax pass found it.
+struct verilog_module_span {
+  std::string name;
+  int lines = 0;          // non-blank lines from the `module` line through the `endmodule` line
+  int64_t offset = 0;     // byte offset of the line holding `module`
+  int64_t startline = 0;  // lines before that line
+  uint64_t wires = 0;     // wire estimate: the size of the module's parse tables
+};
+
+// Hands the shared tables to one module at a time, in file order. Threads parse their
+// modules side by side; each then waits for its module's turn and makes all of the
+// module's inserts at once, so that every record lands in the slot the single-threaded
+// reader gives it. A failure anywhere wakes every waiting thread.
+class VerilogCommitOrder {
+ public:
+  // False when the load has failed meanwhile: the caller gives up quietly.
+  bool wait_turn(uint64_t index) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return failed_ || next_ == index; });
+    return !failed_;
+  }
+  void done() {
+    { std::lock_guard<std::mutex> lock(m_); ++next_; }
+    cv_.notify_all();
+  }
+  void fail() {
+    { std::lock_guard<std::mutex> lock(m_); failed_ = true; }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  uint64_t next_ = 0;
+  bool failed_ = false;
+};
+
+struct verilog_range_options {
+  bool threaded = false;                               // the threaded reader's message forms
+  std::vector<verilog_module_span>* spans = nullptr;   // pass 1: record the modules here
+  VerilogCommitOrder* commit = nullptr;                // pass 4: defer the shared inserts to the module's turn
+  uint64_t moduleindex = 0;                            // file position of the module of the range
+  bool quiet = false;                                  // pass 1: no syntax message (a trial run)
+};
+
+// Reads a whole file. 0, or -1 after "ERROR: Unable to open VERILOG file %s.".
+int read_verilog_file(const std::string& path, std::string& data);
+
+// One pass over data[begin, end), whose first line is line firstline + 1 of the file.
+// Results as processVERILOG; the counts are those of the range.
+int64_t processVERILOG_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, int step, int pass,
+                             uint64_t componentbuckets, uint64_t gatepinbuckets, uint64_t modulebuckets,
+                             verilog_pass_counts& counts, const verilog_range_options& options);
+
+// Declares the modules of verilogmodulelist in the step's module table (built for
+// `modulebuckets`) with their wire estimates, then empties both lists. -1 after
+// "Module %s has already been Declared!"; `syntaxline` adds the reader's syntax line.
+int declare_verilog_modules(int step, uint64_t modulebuckets, bool syntaxline);

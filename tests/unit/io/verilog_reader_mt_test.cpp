@@ -1,0 +1,211 @@
+// The multi-threaded Verilog load: the same tables as the single-threaded load at every
+// thread count, and its own errors.
+#include "design_session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "io/design_state.h"
+#include "io/verilog_reader_mt.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// A hierarchy of many modules with what the reader has to get right: buses in both
+// directions, a bus connected bit by bit and by concatenation, positional connections,
+// assigns between ports and to constants, a dotted port, an undeclared wire, a wire of
+// 130 loads (a special net) and a submodule instantiated before its definition.
+std::string hierarchy_text() {
+  std::ostringstream v;
+  v << "// generated fixture\n";
+  v << "module top (a, b, d, y, q);\n  input a, b;\n  input [3:0] d;\n  output y;\n  output [0:3] q;\n"
+    << "  wire n1, n2;\n  wire [3:0] m;\n";
+  for (int k = 0; k < 9; ++k) v << "  leaf" << k << " u" << k << " (.a(a), .b(" << (k % 2 ? "n1" : "b") << "), .y(" << (k == 0 ? "n1" : k == 1 ? "n2" : "") << "));\n";
+  v << "  busy ub (.d(d), .m(m), .s({n1, n2}), .nb({a, b}));\n";
+  v << "  NAND2_X1 g1 (n1, n2, y);\n  assign q[0] = m[3];\n  assign q[1] = 1'b1;\n  assign q[2] = a;\n"
+    << "  INV_X1 g2 (.A(m[0]), .ZN(q[3]));\nendmodule\n\n";
+  for (int k = 0; k < 9; ++k) {
+    v << "module leaf" << k << " (a, b, y);\n  input a, b;\n  output y;\n  wire t;\n"
+      << "  NAND2_X1 g (.A1(a), .A2(b), .ZN(t));\n  INV_X1 i (.A(t), .ZN(y));\n";
+    if (k == 4)
+      for (int f = 0; f < 130; ++f) v << "  INV_X1 f" << f << " (.A(t), .ZN(o" << f << "));\n";
+    v << "endmodule\n\n";
+  }
+  // Negative bit numbers, and names far longer than any fixed work buffer.
+  const std::string longname(3000, 'w');
+  v << "module busy (d, m, .s({s1, s0}), nb);\n  input [3:0] d;\n  output [3:0] m;\n  input s1, s0;\n"
+    << "  input [-1:-2] nb;\n  wire " << longname << ";\n"
+    << "  AND2_X1 " << longname << "_i (.A1(nb[-1]), .A2(nb[-2]), .ZN(" << longname << "));\n"
+    << "  INV_X1 j (.A(" << longname << "), .ZN());\n"
+    << "  wire x;\n  AND2_X1 a0 (.A1(d[0]), .A2(s0), .ZN(m[0]));\n  AND2_X1 a1 (.A1(d[1]), .A2(s1), .ZN(m[1]));\n"
+    << "  assign m[2] = d[2];\n  assign m[3] = 1'b0;\n  assign x = d[3];\n  INV_X1 i (.A(x), .ZN(undeclared_w));\n"
+    << "endmodule\n";
+  return v.str();
+}
+
+class VerilogMT : public DesignSession {
+ protected:
+  std::string write(const std::string& name, const std::string& text) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = testing::TempDir() + "/talvo_mt_" + info->name() + "_" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  // The three listings after a load of `path` with the given command, then the step is cleared.
+  std::string tables(const std::string& command, const std::string& path) {
+    Result r = run(command + " " + path);
+    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out.substr(0, 3000);
+    std::string out = listing("list_gatepins") + listing("list_components") + listing("list_nets");
+    run("clear_design_data");
+    return out;
+  }
+  void same_tables_at_every_thread_count(const std::string& path) {
+    const std::string single = tables("load_verilog", path);
+    ASSERT_GT(single.size(), 100u);
+    for (int t : {1, 2, 4, 8}) {
+      run("set_maxthreads " + std::to_string(t));
+      EXPECT_TRUE(tables("load_verilog_MT", path) == single) << path << " with " << t << " threads";
+    }
+    maxthreads = 8;
+  }
+};
+
+TEST_F(VerilogMT, BuildsTheTablesOfTheSingleThreadedLoad) {
+  const std::string path = write("hier.v", hierarchy_text());
+  same_tables_at_every_thread_count(path);
+  ASSERT_EQ(run("load_verilog_MT " + path).status, TCL_OK);
+  const std::string gatepins = listing("list_gatepins");
+  EXPECT_TRUE(contains(gatepins, "busy/nb|-1")) << "negative bits keep their sign";
+  EXPECT_TRUE(contains(gatepins, "busy/" + std::string(3000, 'w') + "_i/A1"));
+  run("clear_design_data");
+  same_tables_at_every_thread_count(kDesignData + "verilog/hier.v");
+  same_tables_at_every_thread_count(kDesignData + "tau2015/s27.v");
+}
+
+TEST_F(VerilogMT, RealDesignsOfTheSharedData) {
+  const char* env = std::getenv("TALVO_SHARED_DATA");
+  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string aes = data + "/tau2015/aes_core/aes_core.v";
+  if (!std::ifstream(aes)) GTEST_SKIP() << "no shared design data at " << data;
+  for (const char* d : {"aes_core", "ac97_ctrl", "c7552", "s1494"})
+    same_tables_at_every_thread_count(data + "/tau2015/" + d + "/" + d + ".v");
+}
+
+TEST_F(VerilogMT, RealDesignsOnTheOsu018Cells) {
+  const char* env = std::getenv("TALVO_SHARED_DATA");
+  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string lef = "/usr/share/qflow/tech/osu018/osu018_stdcells.lef";
+  if (!std::ifstream(data + "/epfl/i2c_osu018.v") || !std::ifstream(lef))
+    GTEST_SKIP() << "no shared design data at " << data << " or no OSU 0.18 um library (scripts/setup)";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + lef).status, TCL_OK);
+  for (const char* d : {"adder", "i2c", "voter", "arbiter", "multiplier", "sqrt", "mem_ctrl"})
+    same_tables_at_every_thread_count(data + "/epfl/" + d + "_osu018.v");
+}
+
+TEST_F(VerilogMT, ReportsItsStepsAndTheTotalsOfTheSingleThreadedLoad) {
+  const std::string path = write("hier.v", hierarchy_text());
+  run("set_maxthreads 4");
+  Result r = run("load_verilog_MT " + path);
+  maxthreads = 8;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "Syntax Checking VERILOG file: " + path));
+  EXPECT_TRUE(contains(r.out, "INFO: Initial Verilog Syntax Analysis Successful."));
+  EXPECT_TRUE(contains(r.out, "INFO: Verilog Parsing Number of Threads: 4."));
+  EXPECT_TRUE(contains(r.out, "INFO: Verilog Netlist Loaded."));
+  EXPECT_EQ(verilogloaded[0], 1);
+  EXPECT_EQ(flowdata[0], 1);
+  const std::string totals = r.out.substr(r.out.find("INFO: Found Total of"));
+  run("clear_design_data");
+  Result st = run("load_verilog " + path);
+  const size_t at = st.out.find("INFO: Found Total of 11 Verilog Module Declarations, ");
+  ASSERT_NE(at, std::string::npos) << st.out;
+  // "... N Gate-Level Instances, and M Gate-Level Pins." against "..., M Gate-Level Pins and 0 Nets."
+  const std::string counts = st.out.substr(at, st.out.find(", and", at) - at);
+  EXPECT_TRUE(contains(totals, counts)) << totals.substr(0, 200) << "\n" << counts;
+  EXPECT_TRUE(contains(totals, "Gate-Level Pins and 0 Nets."));
+}
+
+TEST_F(VerilogMT, TenModulesOnFourThreadsAndMoreThreadsThanModules) {
+  std::string text;
+  for (int k = 0; k < 10; ++k)
+    text += "module m" + std::to_string(k) + " (a, y);\ninput a;\noutput y;\n" +
+            (k ? "m" + std::to_string(k - 1) + " u (.a(a), .y(y));\n" : "INV_X1 i (.A(a), .ZN(y));\n") +
+            "endmodule\n";
+  const std::string path = write("chain.v", text);
+  std::string data = text;
+  std::vector<verilog_module_span> spans;
+  uint64_t maxwires = 0, keywords = 0;
+  std::string out = captured([&] { EXPECT_EQ(preprocessVERILOG(data, 0, 4, spans, maxwires, keywords), 0); });
+  ASSERT_EQ(spans.size(), 10u) << out;
+  EXPECT_EQ(keywords, 10u);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_EQ(spans[i].name, "m" + std::to_string(i));
+    EXPECT_EQ(spans[i].startline, int64_t(5 * i));
+    EXPECT_EQ(spans[i].lines, 5);
+    EXPECT_EQ(text.compare(size_t(spans[i].offset), 7, "module "), 0);
+  }
+  run("set_maxthreads 16");
+  Result r = run("load_verilog_MT " + path);
+  maxthreads = 8;
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Verilog Parsing Number of Threads: 10."));
+  EXPECT_TRUE(contains(listing("report_design"), "INFO: Top-Level Module is \"m9\""));
+}
+
+// Every failure ends with the file error and leaves the step empty and loadable.
+TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
+  const std::string good = "module a (x, y);\ninput x;\noutput y;\nINV_X1 i (.A(x), .ZN(y));\nendmodule\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"an unknown cell in the third module, with the line of the whole file",
+       good + "module b (x);\ninput x;\nendmodule\nmodule c (x);\ninput x;\nFOO_X1 u (.A(x));\nendmodule\n",
+       "ERROR: Syntax Error at Line 11: ERROR: Unknown Module/Library Cell"},
+      {"a file that ends inside a module", good + "module b (x);\ninput x;\nINV_X1 i (.A(x), .ZN());\n",
+       "ERROR: Syntax Error at Line 8: Expecting endmodule."},
+      {"a block comment that never closes", good + "/* open\n", "Error Parsing Comment - Expected */."},
+      {"a header port without direction", "module a (x, y);\ninput x;\nendmodule\n",
+       "ERROR: Port y is not declared as input, output or inout!"},
+      {"the same module twice", good + good, "Module a has already been Declared!"},
+      {"no module at all", "// nothing here\n\n", "ERROR: Invalid Number of Total Verilog Modules!"},
+      {"a module that starts after other text on its line", "module a (x);\ninput x;\nendmodule module b;\nendmodule\n",
+       "Module Declarations must begin a Line for Multi-Threaded Reading."},
+      {"an instance without its bracket", "module a (x);\ninput x;\nINV_X1 i .A(x));\nendmodule\n",
+       "ERROR: Syntax Error at Line 3: Expected ( character!"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write("bad.v", c.text);
+    Result r = run("load_verilog_MT " + path);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.what;
+    EXPECT_TRUE(contains(r.out, c.message)) << c.what << "\n" << r.out;
+    EXPECT_EQ(verilogloaded[0], 0) << c.what;
+    EXPECT_FALSE(design[0].gatepins.built()) << c.what;
+    // The step takes the next load.
+    EXPECT_EQ(run("load_verilog_MT " + write("good.v", good)).status, TCL_OK) << c.what;
+    run("clear_design_data");
+  }
+}
+
+TEST_F(VerilogMT, GuardsAndUsage) {
+  const std::string path = kDesignData + "tau2015/s27.v";
+  Result r = run("load_verilog_MT");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(result(), "{<filename>}"));
+  ASSERT_EQ(run("read_verilog_MT " + path).status, TCL_OK);
+  r = run("load_verilog_MT " + path);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: VERILOG design data Exist in Memory!"));
+  EXPECT_EQ(verilogloaded[0], 1);  // the loaded design stays
+  r = run("load_verilog_MT /nonexistent/file.v");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  run("clear_design_data");
+  r = run("load_verilog_MT /nonexistent/file.v");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Unable to open VERILOG file /nonexistent/file.v."));
+}
+
+}  // namespace

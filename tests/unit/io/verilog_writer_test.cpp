@@ -1,0 +1,174 @@
+// save_verilog: what it writes, that the written netlist loads back into the same tables,
+// and that a write it cannot finish is an error.
+#include "design_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "io/design_state.h"
+#include "io/verilog_writer.h"
+#include "netlist/module_table.h"
+
+namespace {
+
+class VerilogWriter : public DesignSession {
+ protected:
+  std::string path(const std::string& name) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "/talvo_wr_" + info->name() + "_" + name;
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string p = path(name);
+    std::ofstream(p) << text;
+    return p;
+  }
+  static std::string read(const std::string& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // The lines of the three listings, sorted: the same records and connections whatever
+  // their order.
+  std::string connection_set() {
+    std::string all = listing("list_gatepins") + listing("list_components");
+    std::vector<std::string> lines;
+    std::istringstream in(all);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (auto& l : lines) out += l + "\n";
+    return out;
+  }
+  // Loads `source`, saves it, reloads the written file; expects the same tables.
+  std::string round_trip(const std::string& source) {
+    Result r = run("load_verilog " + source);
+    EXPECT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+    const std::string before = connection_set();
+    const std::string written = path("out.v");
+    r = run("save_verilog " + written);
+    EXPECT_EQ(r.status, TCL_OK) << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Writing Verilog Netlist File: " + written));
+    EXPECT_TRUE(contains(r.out, "INFO: Writing Verilog Netlist File Complete."));
+    run("clear_design_data");
+    r = run("load_verilog " + written);
+    EXPECT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000) << "\n" << read(written).substr(0, 2000);
+    EXPECT_TRUE(connection_set() == before) << source;
+    run("clear_design_data");
+    return read(written);
+  }
+};
+
+TEST_F(VerilogWriter, SmallDesignsComeBackWithTheSameConnections) {
+  round_trip(kDesignData + "tau2015/s27.v");
+  round_trip(kDesignData + "tau2015/c17.v");
+  const std::string hier = round_trip(kDesignData + "verilog/hier.v");
+  // Children before parents, every module once, named connections.
+  EXPECT_LT(hier.find("module leaf ("), hier.find("module mid ("));
+  EXPECT_LT(hier.find("module mid ("), hier.find("module top ("));
+  EXPECT_TRUE(contains(hier, "\t\tmid u_mid ( .a(a), .b(b), .c(c), .y(y) );"));
+  EXPECT_TRUE(contains(hier, "\t\tNAND2_X1 g1 ( .A1(a), .A2(b), .ZN(y) );"));
+}
+
+// The faults of the plain bus grouping and naming, each a case that used to lose or merge
+// connections.
+TEST_F(VerilogWriter, PortsBusesAndMadeUpNames) {
+  const std::string src = write("src.v",
+      "module sub (io, p, c);\n"
+      "  inout io;\n  input [0:3] p;\n  output c;\n"
+      "  AND2_X1 a (.A1(p[0]), .A2(p[3]), .ZN(c));\n  BUF_X1 b (.A(io), .Z());\nendmodule\n"
+      "module quiet;\n  INV_X1 i (.A(1'b0), .ZN());\nendmodule\n"
+      "module top (io, d, asc, neg, sngl_w_u1_ZN, z);\n"
+      "  inout io;\n  input [3:0] d;\n  output [0:2] asc;\n  input [-1:-2] neg;\n  output sngl_w_u1_ZN, z;\n"
+      "  wire w, v;\n"
+      "  sub s (.io(io), .p(d), .c(w));\n  quiet q ();\n"
+      "  INV_X1 u1 (.A(w), .ZN(v));\n  INV_X1 u2 (.A(v), .ZN(sngl_w_u1_ZN));\n"
+      "  NAND2_X1 u3 (.A1(neg[-1]), .A2(neg[-2]), .ZN(z));\n"
+      "  assign asc[0] = d[3];\n  assign asc[1] = 1'b1;\n  assign asc[2] = d[0];\nendmodule\n");
+  const std::string out = round_trip(src);
+  // inout stays inout, in the header of the module and of its instance.
+  EXPECT_TRUE(contains(out, "\t\tinout io;")) << out;
+  // An ascending bus keeps its range and its assigns, bit by bit from its first bit.
+  EXPECT_TRUE(contains(out, "\t\toutput [0:2] asc;"));
+  EXPECT_TRUE(contains(out, "\t\tassign asc[0] = d[3];"));
+  EXPECT_TRUE(contains(out, "\t\tassign asc[2] = d[0];"));
+  EXPECT_TRUE(contains(out, "\t\tassign asc[1] = "));
+  EXPECT_TRUE(contains(out, "\t\tinput [0:3] p;"));
+  // Negative bit numbers keep their sign.
+  EXPECT_TRUE(contains(out, "\t\tinput [-1:-2] neg;"));
+  EXPECT_TRUE(contains(out, ".A1(neg[-1])"));
+  // A module without ports is written, and so is its instance.
+  EXPECT_TRUE(contains(out, "module quiet ();"));
+  EXPECT_TRUE(contains(out, "\t\tquiet q (  );"));
+  // The made-up name of u1's output would be the port sngl_w_u1_ZN: it takes a suffix.
+  EXPECT_TRUE(contains(out, "sngl_w_u1_ZN_1")) << out;
+  EXPECT_TRUE(contains(out, "INV_X1 u2 ( .A(sngl_w_u1_ZN_1), .ZN(sngl_w_u1_ZN) );")) << out;
+}
+
+TEST_F(VerilogWriter, BusesGroupedByNameWithTheLastAddedAtTheEnd) {
+  const std::string src = write("src.v",
+      "module top (c, b, a, e);\n  input c, b, a;\n  input [1:0] e;\n  NAND2_X1 g (.A1(a), .A2(b), .ZN());\nendmodule\n");
+  ASSERT_EQ(run("load_verilog " + src).status, TCL_OK);
+  const auto ports = get_bussed_moduleports(design[0].topmodule, 0);
+  std::vector<std::string> names;
+  for (const auto& p : ports)
+    names.push_back(p.name + (p.bus ? ":" + std::to_string(p.firstbit) + ":" + std::to_string(p.lastbit) : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "e:1:0"}));
+  run("clear_design_data");
+  const std::string src2 = write("src2.v", "module top (c, b, a);\n  input c, b, a;\nendmodule\n");
+  ASSERT_EQ(run("load_verilog " + src2).status, TCL_OK);
+  names.clear();
+  for (const auto& p : get_bussed_moduleports(design[0].topmodule, 0)) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a"}));
+}
+
+TEST_F(VerilogWriter, RefusalsAndWritesThatFail) {
+  Result r = run("save_verilog " + path("x.v"));
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: No Design Information Loaded For the Current Flow Step.\n Please load VERILOG Netlist or DEF!"));
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  r = run("save_verilog -file");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(result(), "<filename>"));
+  EXPECT_EQ(run("save_verilog").status, TCL_ERROR);
+  r = run("save_verilog /nonexistent/dir/x.v");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "WARNING: Unable to create file /nonexistent/dir/x.v, to Write Verilog Netlist."));
+  // A device that takes nothing: the netlist is not written whole, and no "Complete".
+  if (std::ifstream("/dev/full")) {
+    r = run("save_verilog /dev/full");
+    EXPECT_EQ(r.status, TCL_ERROR);
+    EXPECT_TRUE(contains(r.out, "ERROR: ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Complete")) << r.out;
+  }
+}
+
+// The written file is plain Verilog: a simulator's parser takes it with the cell models.
+TEST_F(VerilogWriter, OsuDesignsAreAcceptedByASimulatorParser) {
+  const std::string osu = "/usr/share/qflow/tech/osu018/osu018_stdcells";
+  if (!std::ifstream(osu + ".lef") || std::system("iverilog -V > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no OSU 0.18 um library or no iverilog (scripts/setup)";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + osu + ".lef").status, TCL_OK);
+  std::vector<std::string> files = {kDesignData + "epfl/adder_osu018.v"};
+  const char* env = std::getenv("TALVO_SHARED_DATA");
+  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  for (const char* d : {"i2c", "voter", "arbiter", "multiplier", "sqrt", "mem_ctrl"})
+    if (std::ifstream(data + "/epfl/" + d + "_osu018.v")) files.push_back(data + "/epfl/" + d + "_osu018.v");
+  for (const auto& f : files) {
+    round_trip(f);
+    const std::string cmd = "iverilog -t null " + osu + ".v " + path("out.v") + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << f;
+  }
+}
+
+TEST_F(VerilogWriter, TauDesignsOfTheSharedData) {
+  const char* env = std::getenv("TALVO_SHARED_DATA");
+  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  if (!std::ifstream(data + "/tau2015/aes_core/aes_core.v")) GTEST_SKIP() << "no shared design data at " << data;
+  for (const char* d : {"aes_core", "ac97_ctrl"}) round_trip(data + "/tau2015/" + d + "/" + d + ".v");
+}
+
+}  // namespace
