@@ -1,0 +1,48 @@
+// Library cell functions as cube covers over the cell's input pins, and the questions asked of a
+// cover when some inputs are tied to constants: is the output constant, and how does it depend
+// on each free input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "netlist/library_tables.h"
+#include "timing/pce_logic.h"
+
+// Cell types of the timing library that the function texts decide.
+constexpr int CELLTYPE_SEQUENTIAL = 1;
+constexpr int CELLTYPE_COMBINATIONAL = 2;
+constexpr int CELLTYPE_CONSTANT0 = 3;
+constexpr int CELLTYPE_CONSTANT1 = 4;
+constexpr int CELLTYPE_EXCLUDED = 5;  // left out of the functionally identical classes
+
+// Literal i of a cell's cover is its i-th input pin in pin order.
+pce_literal_names libcell_input_literals(const libcell_record& cell);
+
+// CELLTYPE_CONSTANT0 for the texts "0" and "1'b0", CELLTYPE_CONSTANT1 for "1" and "1'b1", else 0.
+int function_constant_celltype(const char* text);
+
+enum class CoverStatus {
+  Built,          // cover and n written (the cover may be empty: constant 0)
+  NoFunction,     // no text, or the text does not parse (the parser's line was printed)
+  TooManyInputs   // more than MAXPCELITERALS inputs (the warning was printed)
+};
+
+// Parses `function` and converts it into a cover over the cell's inputs, the form stored for
+// library pins. `cellname` names the cell in the warning.
+CoverStatus build_libcell_pin_cover(const libcell_record& cell, const std::string& cellname, const char* function,
+                                    pce_matrix& cover, int& n);
+
+// With inputs tied as in `tied` (per field: 01 tied to 1, 10 tied to 0, 11 free): output '0' or
+// '1' and false when the output is then constant; else output 'x', true, and per literal
+// 255 (tied), 1 (a free input the output ignores) or 0 (a free input it depends on).
+bool get_constants_and_true_dont_cares_with_tied_inputs_from_positional_cubes(char& output, const pce_matrix& cover,
+                                                                             pce_cube tied, int n,
+                                                                             std::vector<unsigned char>& dontcares);
+
+enum pce_unateness { UNATE_DONTCARE = 0, UNATE_POSITIVE = 1, UNATE_NEGATIVE = 2, UNATE_BINATE = 3 };
+
+// As above: output 0 or 1 and false when constant; else output 255, true, and the unateness of
+// every literal (tied inputs are don't cares). Prints one DEBUG line per literal.
+bool get_unateness_with_tied_inputs_from_positional_cubes(unsigned char& output, const pce_matrix& cover,
+                                                          pce_cube tied, int n, std::vector<int>& unateness);
