@@ -7,7 +7,10 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "netlist/library_tables.h"
 #include "timing/boolean_expression.h"
+#include "timing/cell_function.h"
+#include "timing/functional_classes.h"
 #include "timing/pce_logic.h"
 
 namespace {
@@ -143,9 +146,220 @@ int compute_PCE_boolean_operation_TCL(ClientData, Tcl_Interp* interp, int objc, 
   return TCL_OK;
 }
 
+const char* const kCellInfoUsage =
+    "<librarycellname> ?-recalculate? ?-cofactorvector [<0(pceinvalid)|1(pce1)|2(pce2)|3(pcedc)> ...]? "
+    "?-unateness? ?-offset? ?-expand_min? ?-expand_min_except [literal indices to NOT expand]?";
+
+const char* pin_direction_tag(int direction) {
+  switch (direction) {
+    case LIBPIN_INPUT: return "I";
+    case LIBPIN_OUTPUT: return "O";
+    case LIBPIN_INOUT: return "IO";
+    default: return "U";
+  }
+}
+
+const char* unateness_word(int u) {
+  switch (u) {
+    case UNATE_POSITIVE: return "Positive Unate";
+    case UNATE_NEGATIVE: return "Negative Unate";
+    case UNATE_BINATE: return "Binate";
+    default: return "Don't Care";
+  }
+}
+
+int list_library_cell_boolean_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  static const char* const kSelf = "list_library_cell_boolean_info";
+  static const char* const kSwitches[] = {"-recalculate", "-cofactorvector", "-unateness",
+                                          "-offset",      "-expand_min",     "-expand_min_except"};
+  enum { RECALC, COFACTOR, UNATENESS, OFFSET, EXPANDMIN, EXPANDEXCEPT };
+  CommandArgs args(interp, objc, objv, kCellInfoUsage);
+  int at[6] = {0};
+  if (objc >= 2) findexclusiveparameterindex(objc, objv, kSwitches, at, 6);
+  const int needed = (at[RECALC] > 0) + (at[OFFSET] > 0) + (at[EXPANDMIN] > 0) + 2 * (at[COFACTOR] > 0) +
+                     2 * (at[EXPANDEXCEPT] > 0) + (at[UNATENESS] > 0 && at[COFACTOR] > 0);
+  if (objc < 2 || objc - 1 <= needed || args.word(1)[0] == '-') {
+    args.usage();
+    return TCL_ERROR;
+  }
+  auto is_switch = [&](int i) {
+    for (const char* sw : kSwitches)
+      if (strcmp(args.word(i), sw) == 0) return true;
+    return false;
+  };
+  // The values of a switch: the words after it up to the next switch of this command.
+  auto values_of = [&](int sw, int& first, int& last) {
+    first = sw + 1;
+    last = first;
+    while (last < objc && !is_switch(last)) ++last;
+  };
+
+  const char* cellname = args.word(1);
+  hashref cellref;
+  if (get_libhash_indices(cellname, &cellref.bucket, &cellref.slot) != 1) {
+    print_error("ERROR: Specified Library Cell %s, does not exist!\n", cellname);
+    return TCL_ERROR;
+  }
+  const libcell_record& cell = library.libhash[cellref];
+  print_divider_line();
+  printf("Cell: %s (%0.3f, %0.3f)\n", cellname, cell.width, cell.height);
+  print_divider_line();
+  const pce_literal_names inputs = libcell_input_literals(cell);
+  int n = int(inputs.size());
+
+  pce_cube vector = 0;
+  if (at[COFACTOR]) {
+    int first = 0, last = 0;
+    values_of(at[COFACTOR], first, last);
+    if (first < objc && is_switch(first)) {
+      args.usage();
+      return TCL_ERROR;
+    }
+    if (last - first != n) {
+      print_error("ERROR: Incompatible component's literal count #%d and given vector's literal count #%d!\n", n,
+                  last - first);
+      return TCL_ERROR;
+    }
+    if (!read_cube_words(objv, first, last, vector)) {
+      print_error("ERROR: Invalid Value Number.\n");
+      args.usage();
+      return TCL_ERROR;
+    }
+  }
+  std::vector<int> keep;
+  if (at[EXPANDEXCEPT]) {
+    int first = 0, last = 0;
+    values_of(at[EXPANDEXCEPT], first, last);
+    if (first < objc && is_switch(first)) {
+      args.usage();
+      return TCL_ERROR;
+    }
+    if (first == last) {
+      print_error("ERROR: Literals indices that should not be expanded were NOT specified!\n");
+      return TCL_ERROR;
+    }
+    for (int i = first; i < last; ++i) {
+      int pos = 0;
+      if (Tcl_GetIntFromObj(nullptr, objv[i], &pos) != TCL_OK || pos < 0 || pos >= n) {
+        print_error("ERROR: Invalid Value Number.\n");
+        args.usage();
+        return TCL_ERROR;
+      }
+      keep.push_back(n - 1 - pos);
+    }
+  }
+
+  const fc_library_view* view = get_fc_library_view();
+  for (size_t p = 0; p < cell.pins.size(); ++p) {
+    const libpin_record& pin = cell.pins[p];
+    const char* function = view && view->present(cellref) ? view->pin_function(cellref, int(p)) : nullptr;
+    printf("Pin: %s (%s)\tFunction: %s\n", pin.name.c_str(), pin_direction_tag(pin.direction),
+           function ? function : "");
+    if (pin.direction != LIBPIN_OUTPUT) continue;
+    print_divider_line();
+    if (int(inputs.size()) > MAXPCELITERALS) {
+      print_warning(
+          "WARNING: Ammount of input gatepins for \"%s\" library component exceed machine's static allocated size "
+          "of \"MAXPCELITERALS\".\n",
+          cellname);
+      print_warning(
+          "\tNo PCE representation is stored or can be calculated for the related component gatepins. Contact "
+          "developers for more info.\n");
+      continue;
+    }
+    pce_matrix cover;
+    if (at[RECALC]) {
+      ExprTree tree;
+      if (function && tree.parse(function) == 0) {
+        printf("Boolean Expression Tree:\n\n");
+        print_expr_tree_root(tree.root);
+        print_divider_line();
+        cover = bet_postorder_traverse_and_pce_generate(tree.root, inputs);
+      }
+    } else {
+      int stored_n = 0;
+      const pce_matrix* stored = view && view->present(cellref) ? view->pin_cover(cellref, 0, int(p), stored_n) : nullptr;
+      if (stored) cover = *stored;
+      n = stored ? stored_n : 0;
+    }
+    dump_positional_cube_matrix(&cover, n, &inputs);
+    if (at[COFACTOR]) {
+      const pce_matrix c = positional_cube_cofactor_matrix_and_vector(cover, vector, n);
+      print_info("INFO: Executing \"cofactor\" PCE Operation [%s()]\n", kSelf);
+      printf("\tA-");
+      dump_positional_cube_matrix(&cover, n, &inputs);
+      printf("\t\t< c >\n\tB-");
+      dump_positional_cube_vector(vector, n, nullptr);
+      printf("\t\t< = >\n\t");
+      dump_positional_cube_matrix(&c, n, &inputs);
+      if (!c.empty() && at[UNATENESS]) {
+        unsigned char output = 0;
+        std::vector<int> unateness;
+        if (get_unateness_with_tied_inputs_from_positional_cubes(output, cover, vector, n, unateness)) {
+          print_info("\nINFO: Calculated unateness for '%s', ouput value 'logic-x'(= %hd): \n", cellname,
+                     short(output));
+          int literal = 0;
+          for (const auto& ip : cell.pins) {
+            if (ip.direction != LIBPIN_INPUT) continue;
+            const int u = size_t(literal) < unateness.size() ? unateness[size_t(literal)] : UNATE_DONTCARE;
+            printf("\t\"%s\" <%s>\n", ip.name.c_str(), unateness_word(u));
+            ++literal;
+          }
+        } else {
+          print_info("\nINFO: Calculated unateness for '%s', ouput value 'logic-%hd'\n", cellname, short(output));
+        }
+      }
+    }
+    if (at[EXPANDMIN] || at[EXPANDEXCEPT]) {
+      if (at[EXPANDMIN]) {
+        const pce_matrix m = positional_cube_expand_matrix_to_canonical_minterms_form(cover, n);
+        print_info("INFO: Executing \"expand_min\" PCE Operation [%s()]\n", kSelf);
+        printf("%d\n\tMinTerms-", int(m.size()));
+        dump_positional_cube_matrix(&m, n, &inputs);
+      }
+      if (at[EXPANDEXCEPT]) {
+        const pce_matrix m = positional_cube_expand_matrix_to_canonical_minterms_form_except_literals(cover, n, keep);
+        print_info("INFO: Executing \"expand_min\" PCE Operation [%s()]\n", kSelf);
+        printf("%d\n\tMinTerms-", int(m.size()));
+        dump_positional_cube_matrix(&m, n, &inputs);
+      }
+    }
+    if (at[OFFSET]) {
+      pce_matrix off = positional_cube_universe_sharp_matrix(cover, n);
+      print_info("INFO: Executing \"offset\" PCE Operation [%s()]\n", kSelf);
+      printf("\tOFF-");
+      dump_positional_cube_matrix(&off, n, &inputs);
+      positional_cube_matrix_containment_elimination(off, n);
+      printf("\tOFF_elim-");
+      dump_positional_cube_matrix(&off, n, &inputs);
+    }
+    print_divider_line();
+  }
+  return TCL_OK;
+}
+
+int list_library_flop_trays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (lefloaded != 1) {
+    print_error("ERROR: No LEF Library Loaded For the Current Flow Step.\n");
+    return TCL_ERROR;
+  }
+  library.libhash.for_each([](hashref, const auto& slot) {
+    const std::string& name = slot.name;
+    if (name.compare(0, 4, "t0hd") != 0 || name.find("sdf") == std::string::npos) return;
+    printf("Cell: %s (%0.3f, %0.3f), Pins: ", name.c_str(), slot.rec.width, slot.rec.height);
+    for (const auto& pin : slot.rec.pins) printf("%s (%s), ", pin.name.c_str(), pin_direction_tag(pin.direction));
+    printf("\n");
+  });
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"evaluate_boolean_function", evaluate_boolean_function_TCL},
     {"compute_PCE_boolean_operation", compute_PCE_boolean_operation_TCL},
+    {"list_library_cell_boolean_info", list_library_cell_boolean_info_TCL},
+    {"list_library_flop_trays", list_library_flop_trays_TCL},
 });
 
 }  // namespace
