@@ -29,22 +29,21 @@ void complement_list(pce_cube v, int n, pce_cube u, pce_matrix& out) {
   }
 }
 
-// Shannon-expansion complement, for covers whose product-of-complements form would explode.
-// `fixed` holds the literals assigned by the splits above this call.
-void complement_recursive(const pce_matrix& f, int n, pce_cube u, pce_cube fixed, pce_matrix& out) {
+// Shannon-expansion complement, for covers whose product-of-complements form would explode:
+// NOT f = x NOT f(x=1) + x' NOT f(x=0), where a cube found in both halves needs no literal x.
+void complement_recursive(const pce_matrix& f, int n, pce_cube u, pce_matrix& out) {
+  out.clear();
   if (f.empty()) {
-    out.push_back(fixed);
+    out.push_back(u);
     return;
   }
   for (pce_cube c : f)
-    if ((c & u) == u) return;  // tautology here: the complement adds nothing
+    if ((c & u) == u) return;  // tautology: the complement is empty
   if (f.size() == 1) {
     // De Morgan on one cube.
     for (int p = n - 1; p >= 0; --p) {
       const int fv = pce_field(f[0], p);
-      if (fv == 3) continue;
-      const pce_cube k = pce_set_field(u, p, (~fv) & 3) & fixed;
-      if (all_fields_nonempty(k, n)) out.push_back(k);
+      if (fv != 3) out.push_back(pce_set_field(u, p, (~fv) & 3));
     }
     return;
   }
@@ -55,15 +54,22 @@ void complement_recursive(const pce_matrix& f, int n, pce_cube u, pce_cube fixed
     for (pce_cube c : f) count += pce_field(c, p) != 3;
     if (count > bestcount) bestcount = count, best = p;
   }
-  for (int value : {pce1, pce0}) {
-    const pce_cube lit = pce_set_field(u, best, value);
+  pce_matrix half[2];
+  const int values[2] = {pce1, pce0};
+  for (int k = 0; k < 2; ++k) {
     pce_matrix cof;
     cof.reserve(f.size());
-    for (pce_cube c : f) {
-      if (pce_field(c, best) & value) cof.push_back(pce_set_field(c, best, 3));
-    }
-    complement_recursive(cof, n, u, fixed & lit, out);
+    for (pce_cube c : f)
+      if (pce_field(c, best) & values[k]) cof.push_back(pce_set_field(c, best, 3));
+    complement_recursive(cof, n, u, half[k]);
   }
+  std::unordered_set<pce_cube> in1(half[0].begin(), half[0].end()), in0(half[1].begin(), half[1].end());
+  for (pce_cube c : half[0])
+    if (in0.count(c)) out.push_back(c);
+  for (pce_cube c : half[0])
+    if (!in0.count(c)) out.push_back(pce_set_field(c, best, pce1));
+  for (pce_cube c : half[1])
+    if (!in1.count(c)) out.push_back(pce_set_field(c, best, pce0));
 }
 }  // namespace
 
@@ -200,7 +206,7 @@ pce_matrix positional_cube_universe_sharp_matrix(const pce_matrix& a, int n) {
       for (pce_cube c : a)
         if (!empty_fields(c, u)) live.push_back(c);
       pce_matrix out;
-      complement_recursive(live, n, u, u, out);
+      complement_recursive(live, n, u, out);
       return out;
     }
     next.clear();

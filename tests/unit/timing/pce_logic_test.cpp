@@ -119,6 +119,28 @@ TEST(PceLogic, ComplementIsExactOnDegenerateCovers) {
   EXPECT_EQ(pce_field(c[15], 0), pce1);
 }
 
+// Large random covers take the Shannon path of the complement: still the exact complement.
+TEST(PceLogic, ComplementOfLargeCovers) {
+  std::mt19937 rng(7);
+  for (int iter = 0; iter < 20; ++iter) {
+    const int n = 8 + int(rng() % 5);
+    pce_matrix m;
+    const int cubes = 20 + int(rng() % 200);
+    for (int k = 0; k < cubes; ++k) {
+      pce_cube c = pce_universe(n);
+      for (int i = 0; i < n; ++i)
+        if (rng() % 3 == 0) c = pce_set_field(c, i, rng() % 2 ? pce1 : pce0);
+      m.push_back(c);
+    }
+    const pce_matrix c = positional_cube_universe_sharp_matrix(m, n);
+    const std::vector<uint64_t> on = pce_truth_table(m, n), off = pce_truth_table(c, n);
+    for (size_t w = 0; w < on.size(); ++w) {
+      EXPECT_EQ(on[w] & off[w], 0u) << iter;
+      EXPECT_EQ(on[w] | off[w], ~uint64_t(0)) << iter;
+    }
+  }
+}
+
 TEST(PceLogic, ContainmentEliminationOrder) {
   struct Case {
     std::initializer_list<const char*> in;
@@ -243,12 +265,17 @@ TEST(PceLogic, SixteenInputCoversAreFast) {
   }
   for (int i = 0; i < 16; i += 2) aoitext += std::string(i ? " + " : "") + "(" + names[size_t(i)] + " " + names[size_t(i + 1)] + ")";
   aoitext = "!(" + aoitext + ")";
+  std::string oaitext;
+  for (int i = 0; i < 16; i += 2) oaitext += "(" + names[size_t(i)] + " + " + names[size_t(i + 1)] + ")";
+  oaitext = "!(" + oaitext + ")";
 
   const auto t0 = std::chrono::steady_clock::now();
   const pce_matrix x = convert(xortext, names);
   const pce_matrix xm = positional_cube_expand_matrix_to_canonical_minterms_form(x, 16);
   const pce_matrix a = convert(aoitext, names);
   const pce_matrix am = positional_cube_expand_matrix_to_canonical_minterms_form(a, 16);
+  const pce_matrix o = convert(oaitext, names);
+  const pce_matrix om = positional_cube_expand_matrix_to_canonical_minterms_form(o, 16);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(seconds, 1.0);
 
@@ -257,6 +284,8 @@ TEST(PceLogic, SixteenInputCoversAreFast) {
   EXPECT_EQ(a.size(), 256u);    // one cube per choice of a zero in each pair
   EXPECT_EQ(am.size(), 6561u);  // 3^8 minterms
   EXPECT_EQ(pce_truth_table(a, 16), tree_table(aoitext, names));
+  EXPECT_EQ(om.size(), 65536u - 6561u);
+  EXPECT_EQ(pce_truth_table(o, 16), tree_table(oaitext, names));
   // A fully specified 16-literal cover expands to itself.
   EXPECT_EQ(positional_cube_expand_matrix_to_canonical_minterms_form(xm, 16), xm);
 }
