@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -269,14 +269,15 @@ TEST(PceLogic, SixteenInputCoversAreFast) {
   for (int i = 0; i < 16; i += 2) oaitext += "(" + names[size_t(i)] + " + " + names[size_t(i + 1)] + ")";
   oaitext = "!(" + oaitext + ")";
 
-  const auto t0 = std::chrono::steady_clock::now();
+  // Processor time, so that a busy machine does not fail the test.
+  const std::clock_t t0 = std::clock();
   const pce_matrix x = convert(xortext, names);
   const pce_matrix xm = positional_cube_expand_matrix_to_canonical_minterms_form(x, 16);
   const pce_matrix a = convert(aoitext, names);
   const pce_matrix am = positional_cube_expand_matrix_to_canonical_minterms_form(a, 16);
   const pce_matrix o = convert(oaitext, names);
   const pce_matrix om = positional_cube_expand_matrix_to_canonical_minterms_form(o, 16);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = double(std::clock() - t0) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 1.0);
 
   EXPECT_EQ(xm.size(), 32768u);
