@@ -8,13 +8,7 @@
 
 #include "netlist/library_tables.h"
 #include "timing/pce_logic.h"
-
-// Cell types of the timing library that the function texts decide.
-constexpr int CELLTYPE_SEQUENTIAL = 1;
-constexpr int CELLTYPE_COMBINATIONAL = 2;
-constexpr int CELLTYPE_CONSTANT0 = 3;
-constexpr int CELLTYPE_CONSTANT1 = 4;
-constexpr int CELLTYPE_EXCLUDED = 5;  // left out of the functionally identical classes
+#include "timing/timing_library.h"
 
 // Literal i of a cell's cover is its i-th input pin in pin order.
 pce_literal_names libcell_input_literals(const libcell_record& cell);
@@ -46,3 +40,17 @@ enum pce_unateness { UNATE_DONTCARE = 0, UNATE_POSITIVE = 1, UNATE_NEGATIVE = 2,
 // every literal (tied inputs are don't cares). Prints one DEBUG line per literal.
 bool get_unateness_with_tied_inputs_from_positional_cubes(unsigned char& output, const pce_matrix& cover,
                                                           pce_cube tied, int n, std::vector<int>& unateness);
+
+// ---- covers stored in the timing library ----
+
+// Stores the function text of a pin at the corner being loaded (the first text of a pin at a
+// corner wins), marks constant cells and stores the pin's cover. The Liberty reader calls it
+// for every function attribute.
+void store_tboolean_function(uint64_t bucket, int slot, int pin, const std::string& text);
+// Builds the cover of a non-input pin of a combinational cell from its corner-0 function text
+// and stores it, with its input count, in the pin's record at the corner being loaded.
+void create_and_store_pce_based_on_bet_for_single_output_gatepin(uint64_t bucket, int slot, int pin);
+// The same cover, returned: n is increased by the cell's input count (callers start it at 0).
+// False when no cover can be built.
+bool create_and_return_pce_based_on_bet_for_single_output_gatepin(uint64_t bucket, int slot, int pin,
+                                                                  pce_matrix& cover, int& n, int& cubecount);

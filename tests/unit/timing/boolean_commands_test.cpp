@@ -40,6 +40,7 @@ class BooleanCommands : public testing::Test {
   void SetUp() override {
     library.clear();
     library.init_libhash(5);
+    saved_view = get_fc_library_view();
     set_fc_library_view(&view);
     outputtologfile = 1;
     interp = Tcl_CreateInterp();
@@ -48,7 +49,7 @@ class BooleanCommands : public testing::Test {
   void TearDown() override {
     Tcl_DeleteInterp(interp);
     clear_functionally_identical_components();
-    set_fc_library_view(nullptr);
+    set_fc_library_view(saved_view);
     library.clear();
     lefloaded = 0;
     outputtologfile = 0;
@@ -91,6 +92,7 @@ class BooleanCommands : public testing::Test {
   void nand() { add("NAND2X1", {{"A", LIBPIN_INPUT}, {"B", LIBPIN_INPUT}, {"Y", LIBPIN_OUTPUT}}, {{"Y", "!(A & B)"}}); }
 
   View view;
+  const fc_library_view* saved_view = nullptr;
   Tcl_Interp* interp = nullptr;
 };
 

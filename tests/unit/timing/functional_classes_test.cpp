@@ -42,12 +42,13 @@ class LibraryFixture : public testing::Test {
     library.clear();
     library.init_libhash(7);
     clear_functionally_identical_components();
+    saved_view = get_fc_library_view();
     set_fc_library_view(&view);
     outputtologfile = 1;
   }
   void TearDown() override {
     clear_functionally_identical_components();
-    set_fc_library_view(nullptr);
+    set_fc_library_view(saved_view);
     library.clear();
     outputtologfile = 0;
   }
@@ -82,6 +83,7 @@ class LibraryFixture : public testing::Test {
   }
   int cls(hashref h) { return get_fcarray_bucket_with_equivalent_cells(h); }
   FakeView view;
+  const fc_library_view* saved_view = nullptr;
 };
 
 using Pins = std::vector<std::pair<std::string, char>>;
