@@ -11,6 +11,14 @@ pce_literal_names libcell_input_literals(const libcell_record& cell) {
   return names;
 }
 
+pce_matrix allocate_positional_cube_matrix_for_inverted_lib_literal(const libcell_record& cell,
+                                                                  const std::string& pinname, int v, int n) {
+  const pce_literal_names names = libcell_input_literals(cell);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == pinname) return allocate_positional_cube_matrix_for_inverted_literal(v, int(i), n);
+  return pce_matrix{0};
+}
+
 int function_constant_celltype(const char* text) {
   if (!text) return 0;
   if (!strcmp(text, "0") || !strcmp(text, "1'b0")) return CELLTYPE_CONSTANT0;

@@ -13,6 +13,11 @@
 // Literal i of a cell's cover is its i-th input pin in pin order.
 pce_literal_names libcell_input_literals(const libcell_record& cell);
 
+// One-cube cover: the universe of n literals with the bits of v (1 or 2) cleared in the field of
+// the named input pin of the cell (its literal number); the cube 0 when no input pin has the name.
+pce_matrix allocate_positional_cube_matrix_for_inverted_lib_literal(const libcell_record& cell,
+                                                                  const std::string& pinname, int v, int n);
+
 // CELLTYPE_CONSTANT0 for the texts "0" and "1'b0", CELLTYPE_CONSTANT1 for "1" and "1'b1", else 0.
 int function_constant_celltype(const char* text);
 

@@ -255,6 +255,11 @@ TEST(CellFunction, NandCoverAndItsQueries) {
   EXPECT_NE(lines.find("DEBUG: literal#1, F(pce0) ≡ F(pce1) (don't care)"), std::string::npos);
   outputtologfile = 0;
 
+  // Literal of a named input pin: B is literal 1; Y is no input.
+  EXPECT_EQ(allocate_positional_cube_matrix_for_inverted_lib_literal(nand, "B", pce0, 2),
+            pce_matrix{pce_set_field(pce_universe(2), 1, pce1)});
+  EXPECT_EQ(allocate_positional_cube_matrix_for_inverted_lib_literal(nand, "Y", pce0, 2), pce_matrix{0});
+
   EXPECT_EQ(build_libcell_pin_cover(nand, "NAND2X1", "!(A &", cover, n), CoverStatus::NoFunction);
   EXPECT_EQ(build_libcell_pin_cover(nand, "NAND2X1", nullptr, cover, n), CoverStatus::NoFunction);
 }
