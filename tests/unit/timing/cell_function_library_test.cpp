@@ -1,8 +1,6 @@
 // Real libraries: every stored cover has exactly the minterms of its function text.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "netlist/library_tables.h"
@@ -14,21 +12,7 @@
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// The first of the candidate places that holds `relative`, or "".
-std::string find_data(const std::string& relative) {
-  std::vector<std::string> roots;
-  if (const char* env = std::getenv("TALVO_SHARED_DATA")) roots.push_back(env);
-  roots.push_back(std::string(TALVO_SOURCE_DIR) + "/tests/data");
-  roots.push_back(std::string(TALVO_SOURCE_DIR) + "/../shared/data");
-  for (const auto& r : roots)
-    if (exists(r + "/" + relative)) return r + "/" + relative;
-  return "";
-}
+std::string data(const char* relative) { return std::string(TALVO_SOURCE_DIR) + "/tests/data/" + relative; }
 
 struct Checked {
   int covers = 0;       // output pins whose cover was compared
@@ -80,21 +64,19 @@ Checked check_library(const std::vector<std::string>& files) {
 }
 
 TEST(CellFunctionLibraries, OsuCoversEqualTheirFunctions) {
-  for (const char* path : {"/usr/share/qflow/tech/osu018/osu018_stdcells.lib",
-                           "/usr/share/qflow/tech/osu035/osu035_stdcells.lib"}) {
-    ASSERT_TRUE(exists(path)) << path << " (run scripts/setup)";
-    const Checked c = check_library({path});
-    EXPECT_GE(c.covers, 20) << path;
-    EXPECT_GE(c.combinational, 20) << path;
+  for (const char* file : {"osu/osu018_stdcells.lib", "osu/osu035_stdcells.lib"}) {
+    const Checked c = check_library({data(file)});
+    EXPECT_GE(c.covers, 20) << file;
+    EXPECT_GE(c.combinational, 20) << file;
   }
 }
 
 TEST(CellFunctionLibraries, Tau2015LibrariesLoadWithoutCovers) {
-  const std::string early = find_data("tau2015/c17/c17_Early.lib");
-  if (early.empty()) GTEST_SKIP() << "TAU 2015 libraries not found (set TALVO_SHARED_DATA)";
-  const Checked c = check_library({early});
-  EXPECT_EQ(c.covers, 0);  // these libraries give no functions
-  EXPECT_GT(c.combinational, 0);
+  for (const char* file : {"tau2015/c17_Early.lib", "tau2015/c17_Late.lib"}) {
+    const Checked c = check_library({data(file)});
+    EXPECT_EQ(c.covers, 0) << file;  // these libraries give no functions
+    EXPECT_GT(c.combinational, 0) << file;
+  }
 }
 
 }  // namespace
