@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "netlist/design_tables.h"
 #include "shell/messages.h"
 #include "timing/cell_function.h"
 
@@ -179,6 +180,11 @@ void dump_libcell_identical_libcells(hashref cell) {
   const auto& members = fcarray[size_t(found)].members;
   for (size_t i = 0; i < members.size(); ++i)
     if (members[i] != cell) printf("  %d. %s\n", int(i), library.libhash.name(members[i]).c_str());
+}
+
+void dump_component_identical_libcells(hashref component, int step) {
+  if (step < 0 || step >= FLOWSTEPNUM || !design[size_t(step)].components.valid(component)) return;
+  dump_libcell_identical_libcells(design[size_t(step)].components[component].libcell);
 }
 
 void dump_identical_components_list() {

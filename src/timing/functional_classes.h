@@ -69,6 +69,8 @@ int check_if_cells_are_equivalent(hashref a, hashref b);
 
 // Prints the cells interchangeable with a library cell (builds the classes first when needed).
 void dump_libcell_identical_libcells(hashref cell);
+// The same for the library cell of a component of a flow step.
+void dump_component_identical_libcells(hashref component, int step);
 // Prints every class; nothing before the first build.
 void dump_identical_components_list();
 void dump_fcarray_bucket(int index);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/messages.h"
+#include "netlist/design_tables.h"
 #include "timing/cell_function.h"
 
 namespace {
@@ -167,6 +168,29 @@ TEST_F(LibraryFixture, ClassesFollowPinsAndFunctions) {
   EXPECT_EQ(fcarraycount(), 0);
   EXPECT_EQ(cls(inv1), cls(inv8));
   EXPECT_EQ(fcarraycount(), count);
+}
+
+TEST_F(LibraryFixture, CellsInterchangeableWithAComponent) {
+  const hashref a = add("AND2X1", kAB, {{"Y", "A & B"}});
+  add("AND2X2", kAB, {{"Y", "A & B"}});
+  const hashref c = add("AND2X4", kAB, {{"Y", "A & B"}});
+  const hashref o = add("OR2X1", kAB, {{"Y", "A | B"}});
+  const int step = 2;
+  init_componenthash(step, 5);
+  hashref u1, u2, u3;
+  ASSERT_EQ(insert_component(step, "u1", c, u1), 0);
+  ASSERT_EQ(insert_component(step, "u2", a, u2), 0);
+  ASSERT_EQ(insert_component(step, "u3", o, u3), 0);
+  testing::internal::CaptureStdout();
+  dump_component_identical_libcells(u1, step);
+  dump_component_identical_libcells(u2, step);
+  dump_component_identical_libcells(u3, step);
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Identical cells list:\n  0. AND2X1\n  1. AND2X2\n"
+            "Identical cells list:\n  1. AND2X2\n  2. AND2X4\n"
+            "Identical cells list:\n");
+  clear_componenthash(step);
 }
 
 TEST_F(LibraryFixture, ListingOfAllClasses) {
