@@ -7,6 +7,9 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "io/design_guards.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/flow_step.h"
 #include "netlist/library_tables.h"
 #include "timing/boolean_expression.h"
 #include "timing/cell_function.h"
@@ -341,10 +344,7 @@ int list_library_cell_boolean_info_TCL(ClientData, Tcl_Interp* interp, int objc,
 int list_library_flop_trays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "");
   if (!args.count_between(1, 1)) return TCL_ERROR;
-  if (lefloaded != 1) {
-    print_error("ERROR: No LEF Library Loaded For the Current Flow Step.\n");
-    return TCL_ERROR;
-  }
+  if (!check_lef_loaded()) return TCL_ERROR;
   library.libhash.for_each([](hashref, const auto& slot) {
     const std::string& name = slot.name;
     if (name.compare(0, 4, "t0hd") != 0 || name.find("sdf") == std::string::npos) return;
@@ -355,11 +355,43 @@ int list_library_flop_trays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   return TCL_OK;
 }
 
+int extract_functionally_equivalent_cells_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  extract_functionally_identical_components();
+  return TCL_OK;
+}
+
+int report_functionally_equivalent_cells_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  dump_identical_components_list();
+  return TCL_OK;
+}
+
+int list_component_identical_libcells_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<componentname>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  hashref component;
+  if (get_componenthash_indices(args.word(1), component, currentflowstep) != 1) {
+    print_error("ERROR: Could not Find Component %s.\n", args.word(1));
+    return TCL_ERROR;
+  }
+  dump_component_identical_libcells(component, currentflowstep);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"evaluate_boolean_function", evaluate_boolean_function_TCL},
     {"compute_PCE_boolean_operation", compute_PCE_boolean_operation_TCL},
     {"list_library_cell_boolean_info", list_library_cell_boolean_info_TCL},
     {"list_library_flop_trays", list_library_flop_trays_TCL},
+    {"extract_functionally_equivalent_cells", extract_functionally_equivalent_cells_TCL},
+    {"report_functionally_equivalent_cells", report_functionally_equivalent_cells_TCL},
+    {"list_component_identical_libcells", list_component_identical_libcells_TCL},
 });
 
 }  // namespace

@@ -41,6 +41,18 @@ class TimingLibraryView : public fc_library_view {
     n = p->coverinputcount;
     return &p->cover;
   }
+  fc_sequential_group sequential_group(hashref c) const override {
+    fc_sequential_group g;
+    const timinghash_slot* ts = timing_cell(c.bucket, c.slot);
+    if (!ts) return g;
+    const timinghash_seqgroup_record& s = ts->seqgroup;
+    g.type = s.type;
+    if (s.firstvariable) g.firstvariable = *s.firstvariable;
+    if (s.secondvariable) g.secondvariable = *s.secondvariable;
+    for (size_t k = 0; k < s.attributecodes.size() && k < s.attributevalues.size(); ++k)
+      g.attributes.emplace_back(s.attributecodes[k], s.attributevalues[k]);
+    return g;
+  }
 };
 
 const TimingLibraryView timing_view;

@@ -71,6 +71,29 @@ int check_expression_trees_same_function(const exprtree_node* t, const exprtree_
   return a == b;
 }
 
+int check_sequential_groups_equivalence(const fc_sequential_group& a, const fc_sequential_group& b) {
+  if (a.type != b.type || a.firstvariable != b.firstvariable || a.secondvariable != b.secondvariable ||
+      a.attributes.size() != b.attributes.size())
+    return 0;
+  // Attributes may come in any order; each code's expressions pair up in file order.
+  std::vector<char> used(b.attributes.size(), 0);
+  for (const auto& [code, text] : a.attributes) {
+    bool matched = false;
+    for (size_t k = 0; k < b.attributes.size() && !matched; ++k) {
+      if (used[k] || b.attributes[k].first != code) continue;
+      used[k] = 1;
+      ExprTree ta, tb;
+      if (text == b.attributes[k].second)
+        matched = true;
+      else if (ta.parse(text) == 0 && tb.parse(b.attributes[k].second) == 0)
+        matched = check_expression_trees_same_function(ta.root, tb.root) == 1;
+      if (!matched) return 0;
+    }
+    if (!matched) return 0;
+  }
+  return 1;
+}
+
 void extract_functionally_identical_components() {
   if (fcarraybuilt) return;
   fcarraybuilt = true;
@@ -118,6 +141,10 @@ int insert_fcarray_element(hashref c) {
                         check_expression_trees_same_function(reptree->root, tree.root);
     }
     if (!functions_match || compared == 0) continue;
+    // Output functions of sequential cells name their state; the state must change alike
+    // (a rising-edge flip-flop never replaces a falling-edge one or a latch).
+    if (g_view && !check_sequential_groups_equivalence(g_view->sequential_group(r), g_view->sequential_group(c)))
+      continue;
     cls.members.push_back(c);
     cls.pinmaps.push_back(std::move(map));
     return 1;

@@ -3,12 +3,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "netlist/keyed_table.h"
 #include "netlist/library_tables.h"
 #include "timing/boolean_expression.h"
 #include "timing/pce_logic.h"
+
+// The ff, latch or statetable group of a sequential cell.
+struct fc_sequential_group {
+  int type = 0;  // liberty_seqgroup_type; 0 none
+  std::string firstvariable, secondvariable;
+  std::vector<std::pair<int, std::string>> attributes;  // code and expression text, in file order
+};
 
 // What the classes read of the timing library; the timing library provides the one in use
 // (set_fc_library_view), tests provide their own.
@@ -23,6 +32,8 @@ class fc_library_view {
   virtual const char* pin_function(hashref cell, int pin) const = 0;
   // The stored cover of a pin at a corner, with its input count; nullptr when there is none.
   virtual const pce_matrix* pin_cover(hashref cell, int corner, int pin, int& n) const = 0;
+  // The cell's sequential group (type 0 when it has none).
+  virtual fc_sequential_group sequential_group(hashref cell) const = 0;
 };
 
 // The view the classes use; nullptr (no timing library) reads as no cell present.
@@ -60,6 +71,10 @@ int check_binary_expression_trees_isomorphism(const exprtree_node* t, const expr
 // 1 when the two functions are equal for every value of the names they read (pins are matched
 // by name, as the pin maps match them).
 int check_expression_trees_same_function(const exprtree_node* t, const exprtree_node* u);
+
+// 1 when two sequential groups behave alike: same kind, same state variables, and for every
+// attribute an equal function (or equal text where it is not a function).
+int check_sequential_groups_equivalence(const fc_sequential_group& a, const fc_sequential_group& b);
 
 // Index of the first class holding the cell, or -1 (builds the classes first when needed).
 int get_fcarray_bucket_with_equivalent_cells(hashref cell);

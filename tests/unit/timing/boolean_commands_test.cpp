@@ -33,6 +33,7 @@ class View : public fc_library_view {
     n = cell.ns[size_t(pin)];
     return &cell.covers[size_t(pin)];
   }
+  fc_sequential_group sequential_group(hashref) const override { return {}; }
 };
 
 class BooleanCommands : public testing::Test {

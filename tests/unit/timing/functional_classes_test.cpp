@@ -17,6 +17,7 @@ struct FakeCell {
   std::vector<std::string> functions;  // per pin; "" = none
   std::vector<pce_matrix> covers;
   std::vector<int> ns;
+  fc_sequential_group seq;
 };
 
 class FakeView : public fc_library_view {
@@ -34,6 +35,7 @@ class FakeView : public fc_library_view {
     n = cell.ns[size_t(pin)];
     return &cell.covers[size_t(pin)];
   }
+  fc_sequential_group sequential_group(hashref c) const override { return cells.at(c).seq; }
 };
 
 // A library of hand-made cells: "name", pins as "A:I B:I Y:O" with functions per output pin.
@@ -191,6 +193,39 @@ TEST_F(LibraryFixture, CellsInterchangeableWithAComponent) {
             "Identical cells list:\n  1. AND2X2\n  2. AND2X4\n"
             "Identical cells list:\n");
   clear_componenthash(step);
+}
+
+TEST_F(LibraryFixture, SequentialCellsJoinOnlyWithTheSameStateBehaviour) {
+  const Pins ff = {{"CLK", 'I'}, {"D", 'I'}, {"Q", 'O'}};
+  auto flop = [&](const char* name, const char* clock, int kind = 1) {
+    const hashref h = add(name, ff, {{"Q", "IQ"}}, 1, CELLTYPE_SEQUENTIAL);
+    fc_sequential_group& g = view.cells[h].seq;
+    g.type = kind;
+    g.firstvariable = "IQ";
+    g.secondvariable = "IQN";
+    g.attributes = {{4, "D"}, {1, clock}};
+    return h;
+  };
+  const hashref pos1 = flop("DFFPOSX1", "CLK");
+  const hashref pos2 = flop("DFFPOSX2", "(CLK)");
+  const hashref neg = flop("DFFNEGX1", "(!CLK)");
+  const hashref latch = flop("LATCH", "CLK", 3);
+  EXPECT_EQ(cls(pos1), cls(pos2));
+  EXPECT_NE(cls(pos1), cls(neg));
+  EXPECT_NE(cls(pos1), cls(latch));
+
+  fc_sequential_group a, b;
+  a.type = b.type = 1;
+  a.attributes = {{4, "D"}, {1, "CLK"}};
+  b.attributes = {{1, "CLK"}, {4, "D"}};
+  EXPECT_EQ(check_sequential_groups_equivalence(a, b), 1);
+  b.attributes = {{1, "CLK"}, {4, "!D"}};
+  EXPECT_EQ(check_sequential_groups_equivalence(a, b), 0);
+  b.attributes = {{1, "CLK"}, {4, "D"}, {7, "R"}};
+  EXPECT_EQ(check_sequential_groups_equivalence(a, b), 0);
+  b.attributes = a.attributes;
+  b.firstvariable = "Q_int";
+  EXPECT_EQ(check_sequential_groups_equivalence(a, b), 0);
 }
 
 TEST_F(LibraryFixture, ListingOfAllClasses) {
