@@ -8,6 +8,7 @@
 #include "shell/messages.h"
 #include "timing/ccs_thresholds.h"
 #include "timing/ceff_thresholds.h"
+#include "timing/functional_classes.h"
 
 std::vector<std::vector<timinghash_slot>> timinghash;
 uint64_t timinghashsize = 0;
@@ -504,6 +505,7 @@ int find_libcorner(const std::string& name) {
 // ---------------------------------------------------------------- creation
 
 void init_timinghash(uint64_t n) {
+  clear_functionally_identical_components();
   timinghashsize = n;
   timinghash.clear();
   timinghash.resize(n + 1);
@@ -1028,15 +1030,19 @@ int get_ff_edge_type(uint64_t bucket, int slot) {
 void set_pin_function_hook(pin_function_hook hook) { pinfunctionhook = hook; }
 
 void insert_tboolean_function(uint64_t bucket, int slot, int pin, const std::string& text) {
+  if (pinfunctionhook) {
+    pinfunctionhook(bucket, slot, pin, text);  // stores the text (first one wins) and the cover
+    return;
+  }
   timinghash_pin_record* p = timing_pin(bucket, slot, lastcorner(), pin);
-  if (!p) return;
+  if (!p || p->function) return;
   p->function = std::make_unique<std::string>(text);
-  if (pinfunctionhook) pinfunctionhook(bucket, slot, pin, text);
 }
 
 // ---------------------------------------------------------------- clearing
 
 void clear_timinghash() {
+  clear_functionally_identical_components();
   if (!timinghash_exists()) return;
   std::vector<std::vector<timinghash_slot>>().swap(timinghash);
   timinghashsize = 0;

@@ -79,7 +79,8 @@ TEST(Completion, TableAgainstTheRegisteredCommands) {
   EXPECT_GT(with_words, 300u);
   const std::set<std::string> not_offered = {"extract_multi_level_ports_hiearchy", "remove_mlobjectsCCs",
                                              "save_TILOS_hmetis_format_mlpartitions",
-                                             "remove_mlpartition_fix_file", "save_multilevel_verilog"};
+                                             "remove_mlpartition_fix_file", "save_multilevel_verilog",
+                                             "list_library_flop_trays"};
   std::set<std::string> registered;
   for (const auto& name : all_command_names()) {
     registered.insert(name);
