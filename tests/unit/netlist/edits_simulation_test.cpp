@@ -1,23 +1,19 @@
 // Netlist edits on a real netlist (the EPFL adder in OSU 0.18 um cells) keep its function:
-// the edited netlist, written out flat, simulates like the original file under iverilog on
-// random vectors; with one TMR replica stuck at 0 the outputs still agree.
+// the edited netlist, written by save_verilog, simulates like the original file under
+// iverilog on random vectors; with one TMR replica stuck at 0 the outputs still agree.
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/verilog_reader.h"
-#include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
@@ -29,78 +25,6 @@ const std::string kData = TALVO_SOURCE_DIR "/tests/data/";
 const char* const kCellModels = "/usr/share/qflow/tech/osu018/osu018_stdcells.v";
 
 std::string escaped(const std::string& name) { return (name[0] == '\\' ? name : "\\" + name) + " "; }
-
-// The flat top module of a step as gate-level Verilog, nets named after the top-level port
-// they hold or numbered; `netof` receives the net name of every connected gatepin.
-std::string write_flat(int step, const std::string& modulename, std::map<hashref, std::string>& netof) {
-  const DesignStep& d = design[step];
-  std::vector<hashref> all;
-  std::map<hashref, size_t> index;
-  d.gatepins.for_each([&](hashref r, const KeyedSlot<GatepinRec>&) {
-    index[r] = all.size();
-    all.push_back(r);
-  });
-  std::vector<size_t> parent(all.size());
-  std::iota(parent.begin(), parent.end(), 0);
-  std::function<size_t(size_t)> root = [&](size_t x) { return parent[x] == x ? x : parent[x] = root(parent[x]); };
-  auto join = [&](hashref a, hashref b) { parent[root(index.at(a))] = root(index.at(b)); };
-  std::vector<bool> connected(all.size(), false);
-  for (hashref g : all) {
-    const GatepinRec& gr = d.gatepins[g];
-    for (hashref h : gr.cons) {
-      join(g, h);
-      connected[index[g]] = connected[index[h]] = true;
-    }
-    if (!gr.specialnet.none()) {
-      for (hashref h : d.specialnets[gr.specialnet].gatepins) {
-        join(g, h);
-        connected[index[h]] = true;
-      }
-      connected[index[g]] = true;
-    }
-  }
-  const ModuleRec& top = d.modules[d.topmodule];
-  const std::string topname = d.modules.name(d.topmodule);
-  std::map<size_t, std::string> names;
-  std::ostringstream ports, decls, body;
-  std::vector<std::pair<std::string, std::string>> assigns;
-  for (const ModulePortEntry& p : top.ports) {
-    hashref g;
-    d.gatepins.find(topname + "/" + p.name, g);
-    ports << (ports.tellp() > 0 ? ", " : "") << escaped(p.name);
-    decls << (p.direction == PORT_INPUT ? "input " : "output ") << escaped(p.name) << ";\n";
-    const size_t r = root(index.at(g));
-    if (names.count(r))
-      assigns.emplace_back(escaped(p.name), names[r]);
-    else
-      names[r] = escaped(p.name);
-  }
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (!connected[i]) continue;
-    const size_t r = root(i);
-    if (!names.count(r)) {
-      names[r] = "\\n" + std::to_string(r) + " ";
-      decls << "wire " << names[r] << ";\n";
-    }
-    netof[all[i]] = names[r];
-  }
-  for (const auto& a : assigns) body << "assign " << a.first << " = " << a.second << ";\n";
-  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& slot) {
-    const libcell_record* cell = get_libcell(slot.rec.libcell.bucket, slot.rec.libcell.slot);
-    body << get_libcell_name(slot.rec.libcell.bucket, slot.rec.libcell.slot) << " "
-         << escaped(slot.name.substr(topname.size() + 1)) << " (";
-    bool first = true;
-    for (const libpin_record& p : cell->pins) {
-      hashref g;
-      if (!d.gatepins.find(slot.name + "/" + p.name, g) || !netof.count(g)) continue;
-      body << (first ? "" : ", ") << "." << p.name << "(" << netof[g] << ")";
-      first = false;
-    }
-    body << ");\n";
-    (void)c;
-  });
-  return "module " + modulename + " (" + ports.str() + ");\n" + decls.str() + body.str() + "endmodule\n";
-}
 
 class EditsSimulation : public ::testing::Test {
  protected:
@@ -135,15 +59,12 @@ class EditsSimulation : public ::testing::Test {
   }
 
   // Simulates the original adder against the current netlist; the number of differing
-  // vectors, or -1 when the simulation could not run. `forced`: nets held at 0 in the copy.
-  int mismatches(const std::vector<std::string>& forced = {}) {
+  // vectors, or -1 when the simulation could not run. `stuck`: instances of the copy whose
+  // output Y is held at 0.
+  int mismatches(const std::vector<std::string>& stuck = {}) {
     const std::string dir = testing::TempDir() + "edits_sim_" + std::to_string(::getpid());
     std::system(("mkdir -p " + dir).c_str());
-    std::map<hashref, std::string> netof;
-    {
-      std::ofstream f(dir + "/dut.v");
-      f << write_flat(0, "adder", netof);
-    }
+    if (run("save_verilog " + dir + "/dut.v") != TCL_OK) return -1;
     {
       std::ifstream in(kData + "epfl/adder_osu018.v");
       std::stringstream text;
@@ -164,7 +85,7 @@ class EditsSimulation : public ::testing::Test {
     tb << "module tb;\nreg [" << ni - 1 << ":0] in;\nwire [" << no - 1 << ":0] g, t;\n"
        << "adder_gold gold(" << gold.str() << ");\nadder dut(" << dut.str() << ");\n"
        << "integer i, k, bad;\ninitial begin\n";
-    for (const std::string& n : forced) tb << "  force dut." << n << " = 1'b0;\n";
+    for (const std::string& n : stuck) tb << "  force dut." << escaped(n) << ".Y = 1'b0;\n";
     tb << "  bad = 0;\n  for (i = 0; i < 300; i = i + 1) begin\n"
        << "    for (k = 0; k < " << ni << "; k = k + 1) in[k] = $random;\n"
        << "    #1; if (g !== t) bad = bad + 1;\n  end\n  $display(\"MISMATCHES %0d\", bad);\n  $finish;\nend\nendmodule\n";
@@ -239,15 +160,11 @@ TEST_F(EditsSimulation, EditedNetlistSimulatesLikeTheOriginal) {
   for (char& ch : base)
     if (ch == '/') ch = '_';
   ASSERT_EQ(run("eco_tmr_component " + tmrkey), TCL_OK) << last_;
-  std::map<hashref, std::string> netof;
-  write_flat(0, "adder", netof);
-  const hashref r1 = gatepin("adder/" + base + "_tmr_replica_1/Y");
-  ASSERT_FALSE(r1.none());
+  ASSERT_FALSE(gatepin("adder/" + base + "_tmr_replica_1/Y").none());
   EXPECT_EQ(mismatches(), 0);
-  EXPECT_EQ(mismatches({netof.at(r1)}), 0);
-  // Without the voters the same fault shows: the check sees a stuck net.
-  const hashref o = gatepin("adder/" + base + "_tmr_voter_nand3_0/Y");
-  EXPECT_GT(mismatches({netof.at(o)}), 0);
+  EXPECT_EQ(mismatches({base + "_tmr_replica_1"}), 0);
+  // The same fault on the final voter shows: the check does see a stuck output.
+  EXPECT_GT(mismatches({base + "_tmr_voter_nand3_0"}), 0);
 }
 
 }  // namespace
