@@ -2,7 +2,8 @@
 # refusals (each a Tcl error that leaves every gatepin's connections as they were) and
 # their successes.
 proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
+  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
+  if {$message ne ""} { puts $message }
 }
 proc netlist {} {
   log_output_to_file $::env(TALVO_TEST_TMP)/netlist.txt

@@ -1,7 +1,8 @@
 # A timing library without cell functions offers no voters, no buffers to remove and no
 # interchangeable cells: the edits that need them refuse, and the netlist stays as it was.
 proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
+  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
+  if {$message ne ""} { puts $message }
 }
 proc netlist {} {
   log_output_to_file $::env(TALVO_TEST_TMP)/netlist.txt
