@@ -127,9 +127,8 @@ int insert_buffer_at_component_input_or_module_IO_gatepin(uint64_t lb, int ls, c
     d.gatepins[g].cons.push_back(out);
     const std::vector<hashref> others = d.gatepins[drv].cons.items;
     for (hashref h : others) {
-      if (h == g) continue;
-      replace_gatepin_connection(h.bucket, h.slot, g, in, step);
-      d.gatepins[in].cons.push_back(h);
+      // Only G's own wire: a port's list also holds the wire on its other side.
+      if (h != g && replace_gatepin_connection(h.bucket, h.slot, g, in, step)) d.gatepins[in].cons.push_back(h);
     }
     replace_gatepin_connection(drv.bucket, drv.slot, g, in, step);
   } else {
@@ -287,7 +286,12 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
     const std::vector<hashref> others = dr.cons.items;
     d.gatepins[in].cons.push_back(drv);
     dr.cons.push_back(in);
+    hashref inmodule;
+    get_gatepin_module(step, in, inmodule);
     for (hashref b : others) {
+      hashref bm;
+      // In joins the loads' wire, not the wire on the far side of a driving port.
+      if (get_gatepin_module(step, b, bm) != 1 || bm != inmodule) continue;
       d.gatepins[in].cons.push_back(b);
       d.gatepins[b].cons.push_back(in);
     }
@@ -385,6 +389,10 @@ int disconnect_buffer(uint64_t b, int s, int step) {
   }
   // The input's net keeps every gatepin of the output's net.
   std::vector<hashref> touched{drv, in, out};
+  // The input's wire (not the far side of a driving port) takes the output's gatepins.
+  std::vector<hashref> inwire;
+  for (hashref h : d.gatepins[in].cons)
+    if (h != drv) inwire.push_back(h);
   const hashref s1 = d.gatepins[in].specialnet;
   const bool inspecial = d.gatepins[in].cons.empty() && !s1.none() && d.specialnets.valid(s1);
   if (inspecial)
@@ -438,7 +446,7 @@ int disconnect_buffer(uint64_t b, int s, int step) {
     dr2.specialnet = s2;
     d.gatepins[out].specialnet = hashref{};
   } else {
-    const std::vector<hashref> dmembers = d.gatepins[drv].cons.items;
+    const std::vector<hashref>& dmembers = inwire;
     const std::vector<hashref> omembers = d.gatepins[out].cons.items;
     for (hashref w : omembers) {
       for (hashref m : dmembers) {

@@ -464,16 +464,19 @@ int eco_set_component_libcell_type_TCL(ClientData, Tcl_Interp* interp, int objc,
       print_warning("Warning: -legalisation flag not specified, -blockagesmethod will be ignored.\n");
     }
   }
-  if (set_component_libcell_type(c.bucket, c.slot, lb, ls, method, step) != 0) return TCL_ERROR;
-  print_info("INFO: Component's %s type updated to %s\n", args.word(comp), args.word(type));
-  if (!legalise) return TCL_OK;
-  if (order < 0 || blockages < 0) {
-    print_error("ERROR: Invalid legalization flags, legalisation step skiped\n");
+  if (legalise) {
+    // Checked before the cell changes, so that a refusal leaves the component as it was.
+    if (order < 0 || blockages < 0) {
+      print_error("ERROR: Invalid legalization flags, legalisation step skiped\n");
+      return TCL_ERROR;
+    }
+    // Row legalisation is not built in this program yet.
+    print_error("ERROR: Command legalise_components_2D is not available yet.\n");
     return TCL_ERROR;
   }
-  // Row legalisation is not built in this program yet.
-  print_error("ERROR: Command legalise_components_2D is not available yet.\n");
-  return TCL_ERROR;
+  if (set_component_libcell_type(c.bucket, c.slot, lb, ls, method, step) != 0) return TCL_ERROR;
+  print_info("INFO: Component's %s type updated to %s\n", args.word(comp), args.word(type));
+  return TCL_OK;
 }
 
 int resize_command(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool up) {

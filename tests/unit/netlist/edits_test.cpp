@@ -486,3 +486,68 @@ TEST(CellPool, SortsByCostWithTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+// sub (ports a in, y out; s1 between them) inside top; top/d drives sub/a, sub/y feeds top/l.
+class HierarchyEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d0().bufferatcomponentinputormoduleIOcomponentnum = 0;
+    b_.cell("BUF", {{"A", LIBPIN_INPUT}, {"Y", LIBPIN_OUTPUT}});
+    b_.module("top");
+    b_.module("sub", "top");
+    b_.port("sub", "a", PORT_INPUT);
+    b_.port("sub", "y", PORT_OUTPUT);
+    b_.component("sub", "s1", "BUF");
+    b_.component("top", "d", "BUF");
+    b_.component("top", "l", "BUF");
+    b_.component("top", "e", "BUF");
+    b_.wire("sub", "wa", {"sub/a", "sub/s1/A"});
+    b_.wire("sub", "wy", {"sub/s1/Y", "sub/y"});
+    b_.wire("top", "n1", {"top/d/Y", "sub/a"});
+    b_.wire("top", "n2", {"sub/y", "top/l/A"});
+    b_.finish();
+  }
+  NetlistBuilder b_;
+};
+
+TEST_F(HierarchyEdits, DriversAcrossModulePorts) {
+  struct Case {
+    const char* load;
+    const char* driver;  // empty: none
+  };
+  for (const Case& k : {Case{"sub/s1/A", "sub/a"}, Case{"top/l/A", "sub/y"}, Case{"sub/y", "sub/s1/Y"},
+                        Case{"top/e/A", ""}}) {
+    SCOPED_TRACE(k.load);
+    hashref drv;
+    const int r = gatepin_driver(b_.g(k.load), drv, 0);
+    if (*k.driver) {
+      ASSERT_EQ(r, 0);
+      EXPECT_EQ(nm(drv), k.driver);
+    } else {
+      EXPECT_EQ(r, -1);
+    }
+  }
+  // A load fed through the child's output port is buffered in its own module.
+  hashref in, out;
+  captured([&] {
+    ASSERT_EQ(insert_buffer_at_component_input_or_module_IO_gatepin(b_.g("top/l/A").bucket, b_.g("top/l/A").slot,
+                                                                    "BUF", in.bucket, in.slot, out.bucket, out.slot,
+                                                                    0),
+              0);
+  });
+  EXPECT_EQ(nm(in), "top/Vuruzavuvudar_BUF_0/A");
+  EXPECT_EQ(list_of(b_.g("sub/y")), (std::set<std::string>{"sub/s1/Y", "top/Vuruzavuvudar_BUF_0/A"}));
+  hashref drv;
+  ASSERT_EQ(gatepin_driver(b_.g("top/l/A"), drv, 0), 0);
+  EXPECT_EQ(nm(drv), "top/Vuruzavuvudar_BUF_0/Y");
+  expect_all_pairs();
+  const hashref bc = b_.c("top/Vuruzavuvudar_BUF_0");
+  captured([&] { ASSERT_EQ(remove_buffer_component(bc.bucket, bc.slot, 0), 0); });
+  EXPECT_EQ(list_of(b_.g("sub/y")), (std::set<std::string>{"sub/s1/Y", "top/l/A"}));
+  EXPECT_EQ(list_of(b_.g("top/l/A")), (std::set<std::string>{"sub/y"}));
+  expect_all_pairs();
+}
+
+}  // namespace
