@@ -120,6 +120,9 @@ class Edits : public ::testing::Test {
       b_.wire("top", "qw", {"top/q/Y", "top/nd/B"});
     }
     b_.component("top", "t", "TIE");
+    b_.component("top", "fl", "BUF");
+    b_.component("top", "fl2", "BUF");
+    b_.wire("top", "floating", {"top/fl/A", "top/fl2/A"});
     b_.finish();
   }
   hashref g(const std::string& n) { return b_.g(n); }
@@ -393,6 +396,8 @@ TEST_F(Edits, RefusedEditsChangeNothing) {
        "ERROR: Cannot obtain hierarchical gatepin predecessor for gatepin top/nu/B!"},
       {"swap across components", [&] { return swap_component_pins_predecessors(g("top/nd/A").bucket, g("top/nd/A").slot, g("top/u1/A").bucket, g("top/u1/A").slot, 0); },
        "ERROR: Gatepins top/nd/A and top/u1/A do not belong to the same component, gatepin1 belongs to component top/nd and gatepin2 to component top/u1"},
+      {"remove a buffer fed by no driver", [&] { return remove_buffer_component(c("top/fl").bucket, c("top/fl").slot, 0); },
+       "ERROR: Could Gatepin top/fl/A Predecessor."},
       {"resize to another function", [&] { return set_component_libcell_type(c("top/u1").bucket, c("top/u1").slot, d0().components[c("top/nd")].libcell.bucket, d0().components[c("top/nd")].libcell.slot, 0, 0); },
        "ERROR: new cell is not identical with the component"},
       {"resize with method 4", [&] { return set_component_libcell_type(c("top/u1").bucket, c("top/u1").slot, d0().components[c("top/u1")].libcell.bucket, d0().components[c("top/u1")].libcell.slot, 4, 0); },
