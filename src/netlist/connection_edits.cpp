@@ -245,17 +245,11 @@ int direct_moduleport_direction(int step, hashref g, hashref& module) {
   const DesignStep& d = design[step];
   hashref m;
   if (check_gatepin_is_direct_moduleport(step, g, m) != 1) return -1;
-  const std::string& name = d.gatepins.name(g);
-  const std::string& mname = d.modules.name(m);
-  if (name.size() <= mname.size() + 1 || name.compare(0, mname.size(), mname) != 0 || name[mname.size()] != '/')
-    return -1;
-  const std::string_view port = std::string_view(name).substr(mname.size() + 1);
-  for (const ModulePortEntry& p : d.modules[m].ports)
-    if (p.name == port) {
-      module = m;
-      return p.direction;
-    }
-  return -1;
+  const long index = get_moduleport_index_from_gatepin(g, m, step);
+  const auto& ports = d.modules[m].ports;
+  if (index < 0 || size_t(index) >= ports.size()) return -1;
+  module = m;
+  return ports[size_t(index)].direction;
 }
 
 int component_pin_direction(int step, hashref g) {

@@ -19,6 +19,7 @@
 #include "netlist/successors.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
+#include "placement/placeable_modules.h"
 
 namespace {
 
@@ -124,7 +125,10 @@ class Edits : public ::testing::Test {
     b_.component("top", "fl2", "BUF");
     b_.wire("top", "floating", {"top/fl/A", "top/fl2/A"});
     b_.finish();
+    init_plmodules(0, modulenum(0));
+    create_plmodules(0);
   }
+  void TearDown() override { clear_plmodules(0); }
   hashref g(const std::string& n) { return b_.g(n); }
   int insert_multiple(hashref drv, const std::vector<hashref>& loads, hashref& in, hashref& out) {
     return insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(drv.bucket, drv.slot, "BUF", loads,
@@ -497,6 +501,7 @@ namespace {
 // sub (ports a in, y out; s1 between them) inside top; top/d drives sub/a, sub/y feeds top/l.
 class HierarchyEdits : public ::testing::Test {
  protected:
+  void TearDown() override { clear_plmodules(0); }
   void SetUp() override {
     d0().bufferatcomponentinputormoduleIOcomponentnum = 0;
     b_.cell("BUF", {{"A", LIBPIN_INPUT}, {"Y", LIBPIN_OUTPUT}});
@@ -513,6 +518,8 @@ class HierarchyEdits : public ::testing::Test {
     b_.wire("top", "n1", {"top/d/Y", "sub/a"});
     b_.wire("top", "n2", {"sub/y", "top/l/A"});
     b_.finish();
+    init_plmodules(0, modulenum(0));
+    create_plmodules(0);
   }
   NetlistBuilder b_;
 };
