@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
@@ -20,11 +21,8 @@
 namespace {
 
 std::string find_big_design() {
-  for (const char* dir : {"/../shared/data", "/../../shared/data"}) {
-    const std::string path = std::string(TALVO_SOURCE_DIR) + dir + "/epfl/big_osu018.v";
-    if (access(path.c_str(), R_OK) == 0) return path;
-  }
-  return "";
+  const std::string path = shared_data_dir() + "/epfl/big_osu018.v";
+  return access(path.c_str(), R_OK) == 0 ? path : "";
 }
 
 // The console lines of the loaders would swamp the timing output.

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../tests/common/shared_data.h"
 #include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -58,7 +59,7 @@ void library_from_netlist(const std::string& path) {
 }
 
 void BM_LoadVerilog(benchmark::State& state, const char* file) {
-  const std::string path = std::string("/work/shared/data/epfl/") + file;
+  const std::string path = shared_data_dir() + "/epfl/" + file;
   if (!std::ifstream(path)) {
     state.SkipWithError("design file not found");
     return;

@@ -1,5 +1,6 @@
 // The multi-threaded Verilog load: the same tables as the single-threaded load at every
 // thread count, and its own errors.
+#include "../../common/shared_data.h"
 #include "design_session.h"
 
 #include <cstdlib>
@@ -84,8 +85,7 @@ TEST_F(VerilogMT, BuildsTheTablesOfTheSingleThreadedLoad) {
 }
 
 TEST_F(VerilogMT, RealDesignsOfTheSharedData) {
-  const char* env = std::getenv("TALVO_SHARED_DATA");
-  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string data = shared_data_dir();
   const std::string aes = data + "/tau2015/aes_core/aes_core.v";
   if (!std::ifstream(aes)) GTEST_SKIP() << "no shared design data at " << data;
   for (const char* d : {"aes_core", "ac97_ctrl", "c7552", "s1494"})
@@ -93,8 +93,7 @@ TEST_F(VerilogMT, RealDesignsOfTheSharedData) {
 }
 
 TEST_F(VerilogMT, RealDesignsOnTheOsu018Cells) {
-  const char* env = std::getenv("TALVO_SHARED_DATA");
-  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string data = shared_data_dir();
   const std::string lef = "/usr/share/qflow/tech/osu018/osu018_stdcells.lef";
   if (!std::ifstream(data + "/epfl/i2c_osu018.v") || !std::ifstream(lef))
     GTEST_SKIP() << "no shared design data at " << data << " or no OSU 0.18 um library (scripts/setup)";

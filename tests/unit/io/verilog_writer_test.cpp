@@ -1,5 +1,6 @@
 // save_verilog: what it writes, that the written netlist loads back into the same tables,
 // and that a write it cannot finish is an error.
+#include "../../common/shared_data.h"
 #include "design_session.h"
 
 #include <algorithm>
@@ -153,8 +154,7 @@ TEST_F(VerilogWriter, OsuDesignsAreAcceptedByASimulatorParser) {
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
   ASSERT_EQ(run("load_lef " + osu + ".lef").status, TCL_OK);
   std::vector<std::string> files = {kDesignData + "epfl/adder_osu018.v"};
-  const char* env = std::getenv("TALVO_SHARED_DATA");
-  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string data = shared_data_dir();
   for (const char* d : {"i2c", "voter", "arbiter", "multiplier", "sqrt", "mem_ctrl"})
     if (std::ifstream(data + "/epfl/" + d + "_osu018.v")) files.push_back(data + "/epfl/" + d + "_osu018.v");
   for (const auto& f : files) {
@@ -165,8 +165,7 @@ TEST_F(VerilogWriter, OsuDesignsAreAcceptedByASimulatorParser) {
 }
 
 TEST_F(VerilogWriter, TauDesignsOfTheSharedData) {
-  const char* env = std::getenv("TALVO_SHARED_DATA");
-  const std::string data = env ? env : TALVO_SOURCE_DIR "/../shared/data";
+  const std::string data = shared_data_dir();
   if (!std::ifstream(data + "/tau2015/aes_core/aes_core.v")) GTEST_SKIP() << "no shared design data at " << data;
   for (const char* d : {"aes_core", "ac97_ctrl"}) round_trip(data + "/tau2015/" + d + "/" + d + ".v");
 }
