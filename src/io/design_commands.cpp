@@ -15,6 +15,7 @@
 #include "netlist/netlist_listings.h"
 #include "netlist/netlist_settings.h"
 #include "netlist/parse_tables.h"
+#include "netlist/successors.h"
 #include "placement/placeable_modules.h"
 #include "placement/placement_state.h"
 #include "shell/command_registry.h"
@@ -334,6 +335,13 @@ int list_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
+// The walks skip scan pins, may follow special nets and resolve pins by cross reference, so
+// a change to any of those settings makes every kept successor/predecessor answer stale, in
+// every flow step (the settings are global).
+void settings_changed_connectivity() {
+  for (int s = 0; s < FLOWSTEPNUM; ++s) netlist_connectivity_changed(s);
+}
+
 int set_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<scanpinname1> <scanpinname2> ... <scanpinnamen>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
@@ -361,8 +369,9 @@ int set_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   }
   print_info("INFO: Stored %d Scan Pin Names.\n", int(scanpinnames.size()));
   dump_scanpinnames();
-  // The connected-component tables and the core-side pins that depend on the scan pins are
-  // not part of this build: there is nothing to clear.
+  settings_changed_connectivity();
+  // The connected-component tables and the core-side pins that also depend on the scan pins
+  // are not part of this build.
   return TCL_OK;
 }
 
@@ -403,6 +412,7 @@ int set_globalcrossreferencing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
     disable_globalcrossreferencing(step);
   }
   globalcrossreferencing = v;
+  settings_changed_connectivity();
   return TCL_OK;
 }
 
@@ -418,6 +428,7 @@ int set_reachablecomponentsusespecialnets_TCL(ClientData, Tcl_Interp* interp, in
   if (!read_flag(args, "reachablecomponentsusespecialnetsvalue", v)) return TCL_ERROR;
   print_info("INFO: Setting the reachablecomponentsusespecialnets to %d.\n", v);
   reachablecomponentsusespecialnets = v;
+  settings_changed_connectivity();
   return TCL_OK;
 }
 
