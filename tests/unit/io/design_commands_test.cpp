@@ -128,6 +128,8 @@ TEST_F(DesignCommands, BadInputLeavesOtherStepsIntactAndTheStepEmpty) {
       {"module_twice.v", "ERROR: Syntax Error at Line 0: ERROR: Module is Declared Multiple Times."},
       {"instantiated_twice.v", "ERROR: Syntax Error at Line 10: Module Instantiated Multiple Times."},
       {"duplicate_instance.v", "ERROR: Syntax Error at Line 5: Instance Name Declared Multiple Times."},
+      {"pin_to_bus.v", "ERROR: Unable to find Wire a to Insert Gatepin!\n"
+                       "ERROR: Syntax Error at Line 4: Error Parsing Gatepin (P41)."},
   };
   ASSERT_EQ(load("tau2015/s27.v", 1).status, TCL_OK);
   const std::string step1 = listing("list_gatepins", 1) + listing("list_components", 1);

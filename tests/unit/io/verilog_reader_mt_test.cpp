@@ -176,6 +176,8 @@ TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
        "Module Declarations must begin a Line for Multi-Threaded Reading."},
       {"an instance without its bracket", "module a (x);\ninput x;\nINV_X1 i .A(x));\nendmodule\n",
        "ERROR: Syntax Error at Line 3: Expected ( character!"},
+      {"a 1-bit pin given a whole bus", good + "module b (x, y);\ninput [1:0] x;\noutput y;\nINV_X1 i (.A(x), .ZN(y));\nendmodule\n",
+       "ERROR: Syntax Error at Line 9: Error Parsing Gatepin (P41)."},
   };
   for (const auto& c : cases) {
     const std::string path = write("bad.v", c.text);
