@@ -10,6 +10,7 @@
 #include "netlist/library_tables.h"
 #include "placement/pin_layers.h"
 #include "shell/command_registry.h"
+#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/lowest_metal.h"
@@ -24,17 +25,6 @@ static bool name_argument(const CommandArgs& args, std::string& name) {
   if (args.word(1)[0] == '-') return args.usage();
   name = args.word(1);
   return true;
-}
-
-// Evaluates an internal command the way engine-issued commands are: a non-empty result is
-// printed; true on success.
-static bool evaluate_internal(Tcl_Interp* interp, Tcl_Obj* command) {
-  Tcl_IncrRefCount(command);
-  const int status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
-  Tcl_DecrRefCount(command);
-  const char* result = Tcl_GetStringResult(interp);
-  if (*result) printf("%s\n", result);
-  return status == TCL_OK;
 }
 
 static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -85,7 +75,7 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (reload) {
     Tcl_IncrRefCount(reload);
     printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload));
-    const bool ok = evaluate_internal(interp, reload);
+    const int ok = tclwrapeval(interp, reload);
     Tcl_DecrRefCount(reload);
     if (!ok) return TCL_ERROR;
   }
