@@ -17,6 +17,7 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
+#include "../command_session.h"
 #include "netlist_test_util.h"
 
 namespace {
@@ -26,26 +27,18 @@ const char* const kCellModels = "/usr/share/qflow/tech/osu018/osu018_stdcells.v"
 
 std::string escaped(const std::string& name) { return (name[0] == '\\' ? name : "\\" + name) + " "; }
 
-class EditsSimulation : public ::testing::Test {
+class EditsSimulation : public CommandSession {
  protected:
   void SetUp() override {
-    reset();
-    interp_ = Tcl_CreateInterp();
-    tclregistercommands(interp_);
+    clear_design_and_library();
+    CommandSession::SetUp();
     ASSERT_EQ(run("load_lef {" + kData + "osu/osu018_stdcells.lef}"), TCL_OK);
     ASSERT_EQ(run("load_lib {{" + kData + "osu/osu018_stdcells.lib}}"), TCL_OK);
     ASSERT_EQ(run("load_verilog " + kData + "epfl/adder_osu018.v"), TCL_OK);
   }
   void TearDown() override {
-    Tcl_DeleteInterp(interp_);
-    reset();
-  }
-  static void reset() {
-    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_verilog_designdata(s);
-    clearstructs();
-    clearioglobals();
-    clear_librarydata();
-    currentflowstep = 0;
+    CommandSession::TearDown();
+    clear_design_and_library();
   }
   int run(const std::string& script) {
     int status = TCL_OK;
@@ -119,7 +112,6 @@ class EditsSimulation : public ::testing::Test {
     return std::system("which iverilog > /dev/null 2>&1") == 0 && std::ifstream(kCellModels).good();
   }
 
-  Tcl_Interp* interp_ = nullptr;
   std::string last_;
 };
 
