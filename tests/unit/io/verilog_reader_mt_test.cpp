@@ -1,6 +1,7 @@
 // The multi-threaded Verilog load: the same tables as the single-threaded load at every
 // thread count, and its own errors.
 #include "design_session.h"
+#include "../test_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -46,12 +47,13 @@ std::string hierarchy_text() {
 
 class VerilogMT : public DesignSession {
  protected:
+  // A scratch directory per test process: tests run side by side.
   std::string write(const std::string& name, const std::string& text) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + "/talvo_mt_" + info->name() + "_" + name;
+    const std::string path = scratch_.file(name);
     std::ofstream(path) << text;
     return path;
   }
+  const ScratchDir scratch_;
   // The three listings after a load of `path` with the given command, then the step is cleared.
   std::string tables(const std::string& command, const std::string& path) {
     Result r = run(command + " " + path);

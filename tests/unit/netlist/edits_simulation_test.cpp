@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -18,6 +16,7 @@
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
 #include "../command_session.h"
+#include "../test_files.h"
 #include "netlist_test_util.h"
 
 namespace {
@@ -55,16 +54,11 @@ class EditsSimulation : public CommandSession {
   // vectors, or -1 when the simulation could not run. `stuck`: instances of the copy whose
   // output Y is held at 0.
   int mismatches(const std::vector<std::string>& stuck = {}) {
-    const std::string dir = testing::TempDir() + "edits_sim_" + std::to_string(::getpid());
-    std::system(("mkdir -p " + dir).c_str());
-    if (run("save_verilog " + dir + "/dut.v") != TCL_OK) return -1;
-    {
-      std::ifstream in(kData + "epfl/adder_osu018.v");
-      std::stringstream text;
-      text << in.rdbuf();
-      std::ofstream f(dir + "/gold.v");
-      f << std::regex_replace(text.str(), std::regex("module adder\\b"), "module adder_gold");
-    }
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    if (dir.empty() || run("save_verilog " + dir + "/dut.v") != TCL_OK) return -1;
+    write_file(dir + "/gold.v", std::regex_replace(read_file(kData + "epfl/adder_osu018.v"),
+                                                   std::regex("module adder\\b"), "module adder_gold"));
     const DesignStep& d = design[0];
     const ModuleRec& top = d.modules[d.topmodule];
     std::ostringstream tb, gold, dut;
