@@ -25,20 +25,6 @@
 
 namespace {
 
-// Commands without arguments answer any argument with the usage.
-bool no_arguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  return args.count_between(1, 1);
-}
-
-// One name argument that must not look like a switch.
-bool name_argument(const CommandArgs& args, std::string& name) {
-  if (!args.count_between(2, 2)) return false;
-  if (args.word(1)[0] == '-') return args.usage();
-  name = args.word(1);
-  return true;
-}
-
 const std::string& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
 
 // ---- design summary ------------------------------------------------------------------
@@ -157,7 +143,7 @@ int module_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (!args.count_between(2, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   hashref module;
   if (!find_named_module(name, module)) return TCL_ERROR;
   print_module_info(currentflowstep, module, What);

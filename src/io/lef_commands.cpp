@@ -19,14 +19,6 @@ static LibertyReloadBuilder libertyreloadbuilder = nullptr;
 
 void set_liberty_reload_builder(LibertyReloadBuilder builder) { libertyreloadbuilder = builder; }
 
-// A single name argument that must not look like a switch.
-static bool name_argument(const CommandArgs& args, std::string& name) {
-  if (!args.count_between(2, 2)) return false;
-  if (args.word(1)[0] == '-') return args.usage();
-  name = args.word(1);
-  return true;
-}
-
 static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filenames>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
@@ -107,7 +99,7 @@ static bool find_named_layer(const std::string& name, hashref& layer) {
 static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<layername>");
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   hashref layer;
   if (!find_named_layer(name, layer)) return TCL_ERROR;
@@ -120,7 +112,7 @@ static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int obj
 static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<layername>");
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   hashref layer;
   if (!find_named_layer(name, layer)) return TCL_ERROR;
@@ -129,24 +121,21 @@ static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
 }
 
 static int list_layers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   dump_liblayerhash();
   return TCL_OK;
 }
 
 static int list_sites_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   dump_lefsites();
   return TCL_OK;
 }
 
 static int default_site_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   double w = 0, h = 0;
   if (!lefsite_getsite(plsitename.c_str(), &w, &h)) {
@@ -158,8 +147,7 @@ static int default_site_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 }
 
 static int report_lowest_layer_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   const hashref layer{lowestmetalh, lowestmetald};
   // A choice made for a library that has since been replaced names nothing.
@@ -193,16 +181,14 @@ static void print_pin_layer_parameters() {
 }
 
 static int default_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   pinlayernames_get_parameters();
   print_pin_layer_parameters();
   return TCL_OK;
 }
 
 static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   plioparametersexist = 0;
   plionamesinleffile = 0;
   check_pinlayers_in_liblayerhash();
@@ -213,8 +199,7 @@ static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 }
 
 static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   get_lef_lowest_pin_metals();
   return TCL_OK;
@@ -223,7 +208,7 @@ static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc
 static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<librarycellname>");
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   // No library at all is answered like an unknown cell.
   hashref cell;
   if (get_libhash_indices(name.c_str(), &cell.bucket, &cell.slot) != 1) {
@@ -247,8 +232,7 @@ static int list_library_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 }
 
 static int list_library_pinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   dump_pinnames();
   return TCL_OK;
