@@ -20,22 +20,7 @@ namespace {
 void build_clock_tree(int sinks) {
   clearstructs();
   NetlistBuilder b(0, uint64_t(4 * sinks + 64));
-  b.cell("BUF", {{"A", LIBPIN_INPUT}, {"Z", LIBPIN_OUTPUT}});
-  b.cell("DFF", {{"D", LIBPIN_INPUT}, {"CK", LIBPIN_INPUT}, {"Q", LIBPIN_OUTPUT}});
-  b.module("top");
-  b.port("top", "clk", PORT_INPUT);
-  b.component("top", "drv", "BUF");
-  b.wire("top", "clkin", {"top/clk", "top/drv/A"});
-  std::vector<std::string> members{"top/drv/Z"};
-  for (int i = 0; i < sinks; ++i) {
-    const std::string ff = "ff" + std::to_string(i);
-    b.component("top", ff, "DFF");
-    members.push_back("top/" + ff + "/CK");
-    // Each flip-flop feeds the next: ordinary wires beside the clock.
-    if (i > 0) b.wire("top", "d" + std::to_string(i), {"top/ff" + std::to_string(i - 1) + "/Q", "top/" + ff + "/D"});
-  }
-  b.wire("top", "clk_buf", members);
-  b.finish();
+  build_clock_net(b, sinks, true);
 }
 
 // Console output of the listings goes nowhere while measuring.

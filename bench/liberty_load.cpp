@@ -20,15 +20,9 @@
 #include "netlist/library_tables.h"
 #include "timing/liberty_loader.h"
 #include "timing/timing_library.h"
+#include "../tests/unit/test_files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Header (everything before the first cell), the cell groups, and the closing brace.
 bool split_library(const std::string& text, std::string& header, std::vector<std::pair<std::string, std::string>>& cells) {
@@ -50,7 +44,7 @@ bool split_library(const std::string& text, std::string& header, std::vector<std
 size_t make_library(const std::string& source, const std::string& out, size_t bytes) {
   std::string header;
   std::vector<std::pair<std::string, std::string>> cells;
-  if (!split_library(slurp(source), header, cells)) return 0;
+  if (!split_library(read_file(source), header, cells)) return 0;
   std::ofstream f(out);
   f << header;
   size_t written = header.size();

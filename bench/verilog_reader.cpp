@@ -9,21 +9,18 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "../tests/common/shared_data.h"
 #include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
+#include "../tests/unit/test_files.h"
 
 namespace {
 // Every "TYPE name ( .PIN(...) ... );" of the file gives TYPE the pins it names.
 void library_from_netlist(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  const std::string t = ss.str();
+  const std::string t = read_file(path);
   std::map<std::string, std::set<std::string>> cells;
   size_t i = 0;
   while ((i = t.find(" (", i)) != std::string::npos) {

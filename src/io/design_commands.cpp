@@ -15,6 +15,7 @@
 #include "netlist/netlist_listings.h"
 #include "netlist/netlist_settings.h"
 #include "netlist/parse_tables.h"
+#include "netlist/successors.h"
 #include "placement/placeable_modules.h"
 #include "placement/placement_state.h"
 #include "shell/command_registry.h"
@@ -23,20 +24,6 @@
 #include "shell/switches.h"
 
 namespace {
-
-// Commands without arguments answer any argument with the usage.
-bool no_arguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  return args.count_between(1, 1);
-}
-
-// One name argument that must not look like a switch.
-bool name_argument(const CommandArgs& args, std::string& name) {
-  if (!args.count_between(2, 2)) return false;
-  if (args.word(1)[0] == '-') return args.usage();
-  name = args.word(1);
-  return true;
-}
 
 const std::string& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
 
@@ -156,7 +143,7 @@ int module_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (!args.count_between(2, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   hashref module;
   if (!find_named_module(name, module)) return TCL_ERROR;
   print_module_info(currentflowstep, module, What);
@@ -334,6 +321,13 @@ int list_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
+// The walks skip scan pins, may follow special nets and resolve pins by cross reference, so
+// a change to any of those settings makes every kept successor/predecessor answer stale, in
+// every flow step (the settings are global).
+void settings_changed_connectivity() {
+  for (int s = 0; s < FLOWSTEPNUM; ++s) netlist_connectivity_changed(s);
+}
+
 int set_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<scanpinname1> <scanpinname2> ... <scanpinnamen>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
@@ -361,8 +355,9 @@ int set_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   }
   print_info("INFO: Stored %d Scan Pin Names.\n", int(scanpinnames.size()));
   dump_scanpinnames();
-  // The connected-component tables and the core-side pins that depend on the scan pins are
-  // not part of this build: there is nothing to clear.
+  settings_changed_connectivity();
+  // The connected-component tables and the core-side pins that also depend on the scan pins
+  // are not part of this build.
   return TCL_OK;
 }
 
@@ -403,6 +398,7 @@ int set_globalcrossreferencing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
     disable_globalcrossreferencing(step);
   }
   globalcrossreferencing = v;
+  settings_changed_connectivity();
   return TCL_OK;
 }
 
@@ -418,6 +414,7 @@ int set_reachablecomponentsusespecialnets_TCL(ClientData, Tcl_Interp* interp, in
   if (!read_flag(args, "reachablecomponentsusespecialnetsvalue", v)) return TCL_ERROR;
   print_info("INFO: Setting the reachablecomponentsusespecialnets to %d.\n", v);
   reachablecomponentsusespecialnets = v;
+  settings_changed_connectivity();
   return TCL_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "netlist/library_tables.h"
 #include "placement/pin_layers.h"
 #include "shell/command_registry.h"
+#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/lowest_metal.h"
@@ -17,25 +18,6 @@
 static LibertyReloadBuilder libertyreloadbuilder = nullptr;
 
 void set_liberty_reload_builder(LibertyReloadBuilder builder) { libertyreloadbuilder = builder; }
-
-// A single name argument that must not look like a switch.
-static bool name_argument(const CommandArgs& args, std::string& name) {
-  if (!args.count_between(2, 2)) return false;
-  if (args.word(1)[0] == '-') return args.usage();
-  name = args.word(1);
-  return true;
-}
-
-// Evaluates an internal command the way engine-issued commands are: a non-empty result is
-// printed; true on success.
-static bool evaluate_internal(Tcl_Interp* interp, Tcl_Obj* command) {
-  Tcl_IncrRefCount(command);
-  const int status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
-  Tcl_DecrRefCount(command);
-  const char* result = Tcl_GetStringResult(interp);
-  if (*result) printf("%s\n", result);
-  return status == TCL_OK;
-}
 
 static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filenames>}");
@@ -85,7 +67,7 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (reload) {
     Tcl_IncrRefCount(reload);
     printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload));
-    const bool ok = evaluate_internal(interp, reload);
+    const int ok = tclwrapeval(interp, reload);
     Tcl_DecrRefCount(reload);
     if (!ok) return TCL_ERROR;
   }
@@ -117,7 +99,7 @@ static bool find_named_layer(const std::string& name, hashref& layer) {
 static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<layername>");
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   hashref layer;
   if (!find_named_layer(name, layer)) return TCL_ERROR;
@@ -130,7 +112,7 @@ static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int obj
 static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<layername>");
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   hashref layer;
   if (!find_named_layer(name, layer)) return TCL_ERROR;
@@ -139,24 +121,21 @@ static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
 }
 
 static int list_layers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   dump_liblayerhash();
   return TCL_OK;
 }
 
 static int list_sites_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   dump_lefsites();
   return TCL_OK;
 }
 
 static int default_site_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   double w = 0, h = 0;
   if (!lefsite_getsite(plsitename.c_str(), &w, &h)) {
@@ -168,8 +147,7 @@ static int default_site_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 }
 
 static int report_lowest_layer_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   const hashref layer{lowestmetalh, lowestmetald};
   // A choice made for a library that has since been replaced names nothing.
@@ -203,16 +181,14 @@ static void print_pin_layer_parameters() {
 }
 
 static int default_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   pinlayernames_get_parameters();
   print_pin_layer_parameters();
   return TCL_OK;
 }
 
 static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   plioparametersexist = 0;
   plionamesinleffile = 0;
   check_pinlayers_in_liblayerhash();
@@ -223,8 +199,7 @@ static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 }
 
 static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded_short()) return TCL_ERROR;
   get_lef_lowest_pin_metals();
   return TCL_OK;
@@ -233,7 +208,7 @@ static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc
 static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<librarycellname>");
   std::string name;
-  if (!name_argument(args, name)) return TCL_ERROR;
+  if (!args.one_name(name)) return TCL_ERROR;
   // No library at all is answered like an unknown cell.
   hashref cell;
   if (get_libhash_indices(name.c_str(), &cell.bucket, &cell.slot) != 1) {
@@ -257,8 +232,7 @@ static int list_library_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 }
 
 static int list_library_pinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   dump_pinnames();
   return TCL_OK;

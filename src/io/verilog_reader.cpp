@@ -339,8 +339,7 @@ class VerilogReader {
   void undeclared(const std::string& conn);
   bool find_port(const std::string& port, bool bynumber, PortTarget& target);
   int build_named(const PortTarget& t, const std::string& conn, int& portbit, int step, const char* failcode);
-  hashref attach(const std::string& pin, const std::string& wire);
-  void attach_submodule_port(const std::string& port, const std::string& wire);
+  bool connect(const std::string& pin, const std::string& wire);
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
   // Shared-table inserts of the building pass: made at once by the single-threaded reader,
@@ -1104,17 +1103,15 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
   return t.width > 0;
 }
 
-hashref VerilogReader::attach(const std::string& pin, const std::string& wire) {
+// Files the instance's gatepin of `pin` (and, for a submodule, the gatepin of its port) on
+// the wire. False, after the message, when no wire of that name exists: a 1-bit pin given a
+// whole bus lands here, and a pin left off its net must fail the load, not vanish.
+bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
   gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
-  const hashref g = new_gatepin(gpname_, false);
-  insert_gatepin_to_wire(step_, wire, g, 0);
-  return g;
-}
-
-void VerilogReader::attach_submodule_port(const std::string& port, const std::string& wire) {
-  if (!typemodule_) return;
-  const hashref g = new_gatepin(join_name(design[step_].modules.name(type_), port), true);
-  insert_gatepin_to_wire(step_, wire, g, 0);
+  if (insert_gatepin_to_wire(step_, wire, new_gatepin(gpname_, false), 0) != 0) return false;
+  if (!typemodule_) return true;
+  const hashref g = new_gatepin(join_name(design[step_].modules.name(type_), pin), true);
+  return insert_gatepin_to_wire(step_, wire, g, 0) == 0;
 }
 
 // Builds the gatepins of one connection to port t from its bit `portbit` on, moving the
@@ -1124,9 +1121,7 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   if (t.width == 1) {
     wirebuf_.assign(conn);
     convert_busexpansion(wirebuf_);
-    attach(t.name, wirebuf_);
-    attach_submodule_port(t.name, wirebuf_);
-    return 0;
+    return connect(t.name, wirebuf_) ? 0 : fail(failcode);
   }
   std::string name = conn;
   int bussed = 0, kind = 0, first = 0, second = 0;
@@ -1153,8 +1148,7 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   }
   for (const auto& wire : wires) {
     const std::string pin = t.name + "|" + std::to_string(portbit);
-    attach(pin, wire);
-    attach_submodule_port(pin, wire);
+    if (!connect(pin, wire)) return fail(failcode);
     portbit += step;
   }
   return 0;
@@ -1171,9 +1165,7 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
       print_error("ERROR: Unable to find Wire %s for Numbered, Single Port Connection!\n", wire.c_str());
       return -1;
     }
-    attach(pin, wire);
-    attach_submodule_port(pin, wire);
-    return 0;
+    return connect(pin, wire) ? 0 : -1;
   }
   hashref desc;
   if (find_wire_unbussed(conn, desc) != 0) {
@@ -1186,8 +1178,7 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
   for (long m = 0; m < t.width && size_t(m) < members.size() && t.entry + uint64_t(m) < ports.size(); ++m) {
     const std::string pin = ports[t.entry + uint64_t(m)].name;
     const std::string wire = modulewirehash.name(members[size_t(m)]);
-    attach(pin, wire);
-    attach_submodule_port(pin, wire);
+    if (!connect(pin, wire)) return -1;
   }
   return 0;
 }

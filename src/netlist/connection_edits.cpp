@@ -13,17 +13,6 @@
 
 // ---- unique hash-indices list ----------------------------------------------------------
 
-void init_uniquehashindiceslist(uniquehashindiceslist* list) {
-  if (!list) {
-    print_error("ERROR: indiceslist is NULL\n");
-    return;
-  }
-  // Forgets the arrays without giving their storage back: users clear before re-initialising.
-  std::vector<uint64_t>().swap(list->buckets);
-  std::vector<int>().swap(list->slots);
-  list->count = 0;
-}
-
 void clear_uniquehashindiceslist(uniquehashindiceslist* list) {
   if (!list) {
     print_error("ERROR: indiceslist is NULL\n");
@@ -33,6 +22,9 @@ void clear_uniquehashindiceslist(uniquehashindiceslist* list) {
   std::vector<int>().swap(list->slots);
   list->count = 0;
 }
+
+// A list starts as a cleared one.
+void init_uniquehashindiceslist(uniquehashindiceslist* list) { clear_uniquehashindiceslist(list); }
 
 void append_indices_to_uniquehashindiceslist(uniquehashindiceslist* list, uint64_t bucket, int slot) {
   if (!list) {

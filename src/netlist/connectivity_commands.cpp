@@ -287,8 +287,7 @@ int list_stored_gatepin_connections_TCL(ClientData, Tcl_Interp* i, int c, Tcl_Ob
 // ---- top-level pins ----------------------------------------------------------------------
 
 int list_toplevel_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const DesignStep& d = design[currentflowstep];
   print_info("INFO: Top-Level Module is %s.\n", d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).c_str() : "");
@@ -299,8 +298,7 @@ int list_toplevel_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
 // ---- design check ------------------------------------------------------------------------------
 
 int check_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   check_design(currentflowstep);
   print_info("INFO: Check Design Complete.\n");
   return TCL_OK;

@@ -19,17 +19,10 @@
 
 namespace {
 
-bool filename_argument(const CommandArgs& args, std::string& name) {
-  if (!args.count_between(2, 2)) return false;
-  if (args.word(1)[0] == '-') return args.usage();
-  name = args.word(1);
-  return true;
-}
-
 int save_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<binaryfilename>");
   std::string path;
-  if (!filename_argument(args, path)) return TCL_ERROR;
+  if (!args.one_name(path)) return TCL_ERROR;
   if (!check_lef_loaded() || !check_design_loaded()) return TCL_ERROR;
   print_info("INFO: Saving Design Binary to File: %s\n", path.c_str());
   if (savedesignbinary(path, currentflowstep) != 0) return TCL_ERROR;
@@ -40,7 +33,7 @@ int save_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
 int load_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<binaryfilename>");
   std::string path;
-  if (!filename_argument(args, path)) return TCL_ERROR;
+  if (!args.one_name(path)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   if (defloaded[step] == 1) {

@@ -114,9 +114,13 @@ int tclsourceeval(Tcl_Interp* interp, const std::string& filename) {
   return finish_console_status(interp, tclfileeval(interp, filename));
 }
 
-int tclwrapeval(const char* command) {
-  const int status = Tcl_Eval(tclinterp, command);
-  print_result_line(tclinterp);
+int tclwrapeval(const char* command) { return tclwrapeval(tclinterp, Tcl_NewStringObj(command, -1)); }
+
+int tclwrapeval(Tcl_Interp* interp, Tcl_Obj* command) {
+  Tcl_IncrRefCount(command);
+  const int status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
+  Tcl_DecrRefCount(command);
+  print_result_line(interp);
   return status == TCL_OK ? 1 : 0;
 }
 

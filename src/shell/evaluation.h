@@ -21,6 +21,10 @@ int tclfileeval(Tcl_Interp* interp, const std::string& filename);
 
 // Evaluates an internal command in tclinterp: 1 on TCL_OK, else 0. A non-empty result is printed.
 int tclwrapeval(const char* command);
+// The same in a given interpreter, for a command built as a Tcl object (a list keeps its words
+// whole, whatever they hold). Internal commands run at global level, so they never see the
+// variables of a procedure that happens to be running.
+int tclwrapeval(Tcl_Interp* interp, Tcl_Obj* command);
 
 // Registers every command into an interpreter; TCL_OK.
 int tclappinit(Tcl_Interp* interp);

@@ -4,9 +4,11 @@
 
 char outputtologfile = 0;
 
-void print_one_attr(int attr, int colour) {
+void print_one_attr(int attr, int colour) { fprint_one_attr(stdout, attr, colour); }
+
+void fprint_one_attr(FILE* f, int attr, int colour) {
   if (outputtologfile) return;
-  printf("%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
+  fprintf(f, "%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
 }
 
 void print_divider_line() { fprint_divider_line(stdout); }

@@ -22,6 +22,8 @@ extern char outputtologfile;
 
 // ESC "[" attr ";" colour "m"; colour 30 is written as 0 (reset). Nothing while logging.
 void print_one_attr(int attr, int colour);
+// The same into a stream (listings that may go to a file).
+void fprint_one_attr(FILE* f, int attr, int colour);
 // 38 '-' characters and a newline.
 void print_divider_line();
 void fprint_divider_line(FILE* f);

@@ -92,8 +92,7 @@ static int mancommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 }
 
 static int exitcommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!on_console_thread()) {
     printf("Thank you. Bye now.\n");
     fflush(stdout);
@@ -107,22 +106,19 @@ static int exitcommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 }
 
 static int version_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   printf("Mervik Toolset Version: %s\n", TALVO_REVISION);
   return TCL_OK;
 }
 
 static int report_commithash_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   Tcl_SetObjResult(interp, Tcl_NewStringObj(TALVO_REVISION, -1));
   return TCL_OK;
 }
 
 static int report_maxthreads_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   print_info("INFO: Maximum Number of Threads is %d\n", maxthreads);
   return TCL_OK;
 }
@@ -152,8 +148,7 @@ static void print_current_flowstep() {
 }
 
 static int report_flowstep_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (refuse_without_flow_steps()) return TCL_ERROR;
   print_current_flowstep();
   return TCL_OK;
@@ -200,8 +195,7 @@ static int log_output_to_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
 }
 
 static int close_log_output_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (close_redirection() != 0) {
     print_error("ERROR: Log Output File is Not Activated!\n");
     return TCL_ERROR;
@@ -210,8 +204,7 @@ static int close_log_output_file_TCL(ClientData, Tcl_Interp* interp, int objc, T
 }
 
 static int report_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   print_info("INFO: Temporary Output Directory currently set as %s.\n", tempoutputdirectory.c_str());
   return TCL_OK;
 }

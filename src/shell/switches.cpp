@@ -35,6 +35,17 @@ bool CommandArgs::count_between(int lo, int hi) const {
   return true;
 }
 
+bool CommandArgs::one_name(std::string& name) const {
+  if (!count_between(2, 2)) return false;
+  if (word(1)[0] == '-') return usage();
+  name = word(1);
+  return true;
+}
+
+bool no_arguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return CommandArgs(interp, objc, objv, "").count_between(1, 1);
+}
+
 int CommandArgs::find(const char* sw) const {
   int index = 0;
   findparameterindex(objc_, objv_, sw, &index);

@@ -32,6 +32,9 @@ class CommandArgs {
   bool usage() const;
   // True when lo <= word count <= hi; else the usage answer and false.
   bool count_between(int lo, int hi) const;
+  // Exactly one argument that does not look like a switch, in `name`; else the usage
+  // answer and false.
+  bool one_name(std::string& name) const;
 
   // Position of the switch (0 when absent).
   int find(const char* sw) const;
@@ -63,3 +66,6 @@ class CommandArgs {
   Tcl_Obj* const* objv_;
   const char* usage_;
 };
+
+// Commands without arguments answer any argument with the usage; true when there is none.
+bool no_arguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);

@@ -342,8 +342,7 @@ int list_library_cell_boolean_info_TCL(ClientData, Tcl_Interp* interp, int objc,
 }
 
 int list_library_flop_trays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   library.libhash.for_each([](hashref, const auto& slot) {
     const std::string& name = slot.name;
@@ -356,16 +355,14 @@ int list_library_flop_trays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
 }
 
 int extract_functionally_equivalent_cells_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   extract_functionally_identical_components();
   return TCL_OK;
 }
 
 int report_functionally_equivalent_cells_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "");
-  if (!args.count_between(1, 1)) return TCL_ERROR;
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   dump_identical_components_list();
   return TCL_OK;

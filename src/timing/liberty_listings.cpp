@@ -9,11 +9,6 @@
 
 namespace {
 
-void colour(FILE* out, int c) {
-  if (outputtologfile) return;
-  fprintf(out, "%c[%d;%dm", 27, 0, c == COLOUR_RESET ? 0 : c);
-}
-
 const std::string& pinname(uint64_t b, int s, int pin) {
   static const std::string none;
   libcell_record* cell = get_libcell(b, s);
@@ -81,17 +76,17 @@ void dump_libcorners(FILE* out) {
   for (uint64_t b = 1; b < timinghash.size(); ++b)
     for (const auto& ts : timinghash[b])
       if (ts.present == 1) (ts.celltype == CELLTYPE_SEQUENTIAL ? seq : comb)++;
-  colour(out, COLOUR_INFO);
+  fprint_one_attr(out, 0, COLOUR_INFO);
   fprintf(out, "LIB Library Cells Number: ");
-  colour(out, COLOUR_RESET);
+  fprint_one_attr(out, 0, COLOUR_RESET);
   fprintf(out, "%d\n", comb + seq);
-  colour(out, COLOUR_INFO);
+  fprint_one_attr(out, 0, COLOUR_INFO);
   fprintf(out, "\tCombinational: ");
-  colour(out, COLOUR_RESET);
+  fprint_one_attr(out, 0, COLOUR_RESET);
   fprintf(out, "%d\n", comb);
-  colour(out, COLOUR_INFO);
+  fprint_one_attr(out, 0, COLOUR_INFO);
   fprintf(out, "\tSequential: ");
-  colour(out, COLOUR_RESET);
+  fprint_one_attr(out, 0, COLOUR_RESET);
   fprintf(out, "%d\n", seq);
 }
 
@@ -350,9 +345,9 @@ void dump_toutputcurrenttemplates(FILE* out) {
 
 void dump_wireloads(FILE* out) {
   if (wireload.empty()) {
-    colour(out, COLOUR_ERROR);
+    fprint_one_attr(out, 0, COLOUR_ERROR);
     fprintf(out, "No Wireload Attributes in Linear Slope Format exist!");
-    colour(out, COLOUR_RESET);
+    fprint_one_attr(out, 0, COLOUR_RESET);
     fprintf(out, "\n");
     return;
   }
@@ -370,9 +365,9 @@ void dump_wireloads(FILE* out) {
 
 void dump_wireloadtables(FILE* out) {
   if (wireloadtables.empty()) {
-    colour(out, COLOUR_ERROR);
+    fprint_one_attr(out, 0, COLOUR_ERROR);
     fprintf(out, "No Wireload Attributes in Tabular Format exist!");
-    colour(out, COLOUR_RESET);
+    fprint_one_attr(out, 0, COLOUR_RESET);
     fprintf(out, "\n");
     return;
   }

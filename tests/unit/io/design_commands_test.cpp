@@ -9,6 +9,7 @@
 #include "netlist/design_clear.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
+#include "netlist/successors.h"
 #include "placement/placeable_modules.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST_F(DesignCommands, BadInputLeavesOtherStepsIntactAndTheStepEmpty) {
       {"module_twice.v", "ERROR: Syntax Error at Line 0: ERROR: Module is Declared Multiple Times."},
       {"instantiated_twice.v", "ERROR: Syntax Error at Line 10: Module Instantiated Multiple Times."},
       {"duplicate_instance.v", "ERROR: Syntax Error at Line 5: Instance Name Declared Multiple Times."},
+      {"pin_to_bus.v", "ERROR: Unable to find Wire a to Insert Gatepin!\n"
+                       "ERROR: Syntax Error at Line 4: Error Parsing Gatepin (P41)."},
   };
   ASSERT_EQ(load("tau2015/s27.v", 1).status, TCL_OK);
   const std::string step1 = listing("list_gatepins", 1) + listing("list_components", 1);
@@ -376,6 +379,41 @@ TEST_F(DesignCommands, ScanPinNames) {
   r = run("set_scanpinnames {}");
   EXPECT_TRUE(contains(r.out, "INFO: Clearing Stored Scan Pin Names\nINFO: Stored 0 Scan Pin Names.\n"
                               "ERROR: Scan Pin Names are Empty!"));
+}
+
+// The settings that change what a walk finds drop the answers kept from before.
+TEST_F(DesignCommands, SettingsDropKeptSuccessorAnswers) {
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  hashref g;
+  ASSERT_TRUE(design[0].gatepins.find("s27/inst_2/ZN", g));
+  auto successors = [&] {
+    std::vector<std::string> pins;
+    const gatepinflatconns_record* r = nullptr;
+    get_gatepin_successors(g.bucket, g.slot, r, 0);
+    if (r)
+      for (size_t i = 0; i < r->gatepins.size(); ++i) {
+        const ComponentRec& c = design[0].components[r->gatepins[i]];
+        pins.push_back(design[0].components.name(r->gatepins[i]) + "/" +
+                       library.libhash[c.libcell].pins[size_t(r->libpins[i])].name);
+      }
+    return pins;
+  };
+  EXPECT_EQ(successors(), (std::vector<std::string>{"s27/inst_0/A1"}));
+  // Scan pins are not followed: once A1 is one, the kept answer must not be served.
+  ASSERT_EQ(run("set_scanpinnames {A1}").status, TCL_OK);
+  EXPECT_TRUE(successors().empty());
+  ASSERT_EQ(run("set_scanpinnames {}").status, TCL_OK);
+  EXPECT_EQ(successors(), (std::vector<std::string>{"s27/inst_0/A1"}));
+
+  const char* settings[] = {"set_globalcrossreferencing 0", "set_globalcrossreferencing 1",
+                            "set_reachablecomponentsusespecialnets 0", "set_reachablecomponentsusespecialnets 1"};
+  for (const char* command : settings) {
+    successors();
+    ASSERT_NE(design[0].gatepins[g].extras, nullptr);
+    ASSERT_NE(design[0].gatepins[g].extras->flatconns[1], nullptr) << command;
+    ASSERT_EQ(run(command).status, TCL_OK) << command;
+    EXPECT_EQ(design[0].gatepins[g].extras->flatconns[1], nullptr) << command;
+  }
 }
 
 }  // namespace

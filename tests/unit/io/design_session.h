@@ -8,36 +8,26 @@
 #include <regex>
 #include <string>
 
-#include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "shell/command_registry.h"
+#include "../command_session.h"
 #include "../netlist/netlist_test_util.h"
 
 inline const std::string kDesignData = TALVO_SOURCE_DIR "/tests/data/";
 
-class DesignSession : public ::testing::Test {
+class DesignSession : public CommandSession {
  protected:
   void SetUp() override {
     reset();
-    interp_ = Tcl_CreateInterp();
-    tclregistercommands(interp_);
+    CommandSession::SetUp();
     ASSERT_EQ(run("load_lef {" + kDesignData + "nangate45/NangateOpenCellLibrary.tech.lef " + kDesignData +
                   "nangate45/NangateOpenCellLibrary.macro.mod.lef}")
                   .status,
               TCL_OK);
   }
   void TearDown() override {
-    Tcl_DeleteInterp(interp_);
+    CommandSession::TearDown();
     reset();
   }
-  static void reset() {
-    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_verilog_designdata(s);
-    clearstructs();
-    clearioglobals();
-    clear_librarydata();
-    currentflowstep = 0;
-  }
+  static void reset() { clear_design_and_library(); }
 
   struct Result {
     int status;
@@ -73,5 +63,4 @@ class DesignSession : public ::testing::Test {
     return r.out;
   }
 
-  Tcl_Interp* interp_ = nullptr;
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "netlist/library_tables.h"
-#include "shell/command_registry.h"
+#include "../command_session.h"
 
 namespace {
 
@@ -45,12 +45,11 @@ Tcl_Obj* two_corner_reload() {
 
 // The session holds a timing library loaded without LEF: its cell LIBCELL was created by the
 // Liberty reader, and a LEF load must reload that library after replacing the cells.
-class LefCommands : public ::testing::Test {
+class LefCommands : public CommandSession {
  protected:
   void SetUp() override {
     clear_librarydata();
-    interp_ = Tcl_CreateInterp();
-    tclregistercommands(interp_);
+    CommandSession::SetUp();
     Tcl_CreateObjCommand(interp_, "load_lib", fake_load_lib, nullptr, nullptr);
     timingclears = 0;
     reloads.clear();
@@ -67,7 +66,7 @@ class LefCommands : public ::testing::Test {
     set_liberty_reload_builder(nullptr);
     set_timinglibrary_clear_hook(nullptr);
     clear_librarydata();
-    Tcl_DeleteInterp(interp_);
+    CommandSession::TearDown();
   }
 
   int run(const std::string& script) {
@@ -90,7 +89,6 @@ class LefCommands : public ::testing::Test {
     EXPECT_TRUE(reloads.empty()) << what;
   }
 
-  Tcl_Interp* interp_ = nullptr;
   std::string output;
 };
 

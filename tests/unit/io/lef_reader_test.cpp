@@ -6,17 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "../test_files.h"
+
 namespace {
 
 // Writes LEF texts into a scratch directory and loads them into a fresh library.
 class LefReader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/talvo_lef_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   std::string write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
@@ -45,7 +42,8 @@ class LefReader : public ::testing::Test {
     return lib.liblayerhash[r];
   }
 
-  std::string dir_;
+  const ScratchDir scratch_;
+  const std::string dir_ = scratch_.path;
   std::string output;
 };
 

@@ -2,6 +2,7 @@
 // thread count, and its own errors.
 #include "../../common/shared_data.h"
 #include "design_session.h"
+#include "../test_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -47,12 +48,13 @@ std::string hierarchy_text() {
 
 class VerilogMT : public DesignSession {
  protected:
+  // A scratch directory per test process: tests run side by side.
   std::string write(const std::string& name, const std::string& text) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + "/talvo_mt_" + info->name() + "_" + name;
+    const std::string path = scratch_.file(name);
     std::ofstream(path) << text;
     return path;
   }
+  const ScratchDir scratch_;
   // The three listings after a load of `path` with the given command, then the step is cleared.
   std::string tables(const std::string& command, const std::string& path) {
     Result r = run(command + " " + path);
@@ -175,6 +177,8 @@ TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
        "Module Declarations must begin a Line for Multi-Threaded Reading."},
       {"an instance without its bracket", "module a (x);\ninput x;\nINV_X1 i .A(x));\nendmodule\n",
        "ERROR: Syntax Error at Line 3: Expected ( character!"},
+      {"a 1-bit pin given a whole bus", good + "module b (x, y);\ninput [1:0] x;\noutput y;\nINV_X1 i (.A(x), .ZN(y));\nendmodule\n",
+       "ERROR: Syntax Error at Line 9: Error Parsing Gatepin (P41)."},
   };
   for (const auto& c : cases) {
     const std::string path = write("bad.v", c.text);

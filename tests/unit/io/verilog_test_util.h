@@ -12,6 +12,7 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "../netlist/netlist_test_util.h"
+#include "../test_files.h"
 
 // Cells: AND2 (A, B inputs; Y output), INV (A; Y), DFF (D, CK; Q), MUX4 (D|0..D|3, S; Y).
 inline void make_test_library() {
@@ -41,7 +42,7 @@ class VerilogReaderTest : public NetlistDb {
     NetlistDb::SetUp();
     clearioglobals();
     make_test_library();
-    dir_ = testing::TempDir();
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     for (int s = 0; s < FLOWSTEPNUM; ++s) clear_verilog_designdata(s);
@@ -49,9 +50,9 @@ class VerilogReaderTest : public NetlistDb {
     NetlistDb::TearDown();
   }
   std::string file(const std::string& name, const std::string& text) {
-    // Test cases run as separate processes side by side: one file name each.
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = dir_ + "/talvo_" + info->test_suite_name() + "_" + info->name() + "_" + name;
+    // Test cases run as processes side by side (and other checkouts' tests beside them):
+    // each writes into a scratch directory of its own.
+    const std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;
     return path;
   }
@@ -75,5 +76,6 @@ class VerilogReaderTest : public NetlistDb {
     for (hashref p : design[0].gatepins[g].cons) out.push_back(design[0].gatepins.name(p));
     return out;
   }
-  std::string dir_;
+  const ScratchDir scratch_;
+  const std::string dir_ = scratch_.path;
 };

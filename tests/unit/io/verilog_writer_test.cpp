@@ -2,6 +2,7 @@
 // and that a write it cannot finish is an error.
 #include "../../common/shared_data.h"
 #include "design_session.h"
+#include "../test_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,20 +17,13 @@ namespace {
 
 class VerilogWriter : public DesignSession {
  protected:
-  std::string path(const std::string& name) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "/talvo_wr_" + info->name() + "_" + name;
-  }
+  // A scratch directory per test process: tests run side by side.
+  std::string path(const std::string& name) const { return scratch_.file(name); }
+  const ScratchDir scratch_;
   std::string write(const std::string& name, const std::string& text) {
     const std::string p = path(name);
     std::ofstream(p) << text;
     return p;
-  }
-  static std::string read(const std::string& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
   }
   // The lines of the three listings, sorted: the same records and connections whatever
   // their order.
@@ -55,10 +49,10 @@ class VerilogWriter : public DesignSession {
     EXPECT_TRUE(contains(r.out, "INFO: Writing Verilog Netlist File Complete."));
     run("clear_design_data");
     r = run("load_verilog " + written);
-    EXPECT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000) << "\n" << read(written).substr(0, 2000);
+    EXPECT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000) << "\n" << read_file(written).substr(0, 2000);
     EXPECT_TRUE(connection_set() == before) << source;
     run("clear_design_data");
-    return read(written);
+    return read_file(written);
   }
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../io/design_session.h"
+#include "../test_files.h"
 #include "io/design_state.h"
 #include "netlist/library_tables.h"
 #include "netlist/design_checks.h"
@@ -118,7 +119,10 @@ class ConnectivityDesign : public DesignSession {
     EXPECT_EQ(r.status, TCL_OK) << r.out;
     return r.status == TCL_OK;
   }
-  std::string path(const std::string& name) const { return ::testing::TempDir() + name; }
+  // Snapshot files in a directory of the test process's own: tests run side by side, and
+  // several of them write a file of the same name.
+  std::string path(const std::string& name) const { return scratch_.file(name); }
+  const ScratchDir scratch_;
 };
 
 TEST_F(ConnectivityDesign, AesCoreWalksAgreeWithBreadthFirstSearch) {

@@ -351,21 +351,7 @@ class ClockNets : public NetlistDb {
  protected:
   void build(int sinks) {
     nb = std::make_unique<NetlistBuilder>(0, uint64_t(4 * sinks + 64));
-    NetlistBuilder& b = *nb;
-    b.cell("BUF", {{"A", LIBPIN_INPUT}, {"Z", LIBPIN_OUTPUT}});
-    b.cell("DFF", {{"D", LIBPIN_INPUT}, {"CK", LIBPIN_INPUT}, {"Q", LIBPIN_OUTPUT}});
-    b.module("top");
-    b.port("top", "clk", PORT_INPUT);
-    b.component("top", "drv", "BUF");
-    b.wire("top", "clkin", {"top/clk", "top/drv/A"});
-    std::vector<std::string> members{"top/drv/Z"};
-    for (int i = 0; i < sinks; ++i) {
-      const std::string ff = "ff" + std::to_string(i);
-      b.component("top", ff, "DFF");
-      members.push_back("top/" + ff + "/CK");
-    }
-    b.wire("top", "clk_buf", members);
-    b.finish();
+    build_clock_net(*nb, sinks, false);
   }
   void TearDown() override {
     reachablecomponentsusespecialnets = 1;

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -17,6 +15,8 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
+#include "../command_session.h"
+#include "../test_files.h"
 #include "netlist_test_util.h"
 
 namespace {
@@ -26,26 +26,18 @@ const char* const kCellModels = "/usr/share/qflow/tech/osu018/osu018_stdcells.v"
 
 std::string escaped(const std::string& name) { return (name[0] == '\\' ? name : "\\" + name) + " "; }
 
-class EditsSimulation : public ::testing::Test {
+class EditsSimulation : public CommandSession {
  protected:
   void SetUp() override {
-    reset();
-    interp_ = Tcl_CreateInterp();
-    tclregistercommands(interp_);
+    clear_design_and_library();
+    CommandSession::SetUp();
     ASSERT_EQ(run("load_lef {" + kData + "osu/osu018_stdcells.lef}"), TCL_OK);
     ASSERT_EQ(run("load_lib {{" + kData + "osu/osu018_stdcells.lib}}"), TCL_OK);
     ASSERT_EQ(run("load_verilog " + kData + "epfl/adder_osu018.v"), TCL_OK);
   }
   void TearDown() override {
-    Tcl_DeleteInterp(interp_);
-    reset();
-  }
-  static void reset() {
-    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_verilog_designdata(s);
-    clearstructs();
-    clearioglobals();
-    clear_librarydata();
-    currentflowstep = 0;
+    CommandSession::TearDown();
+    clear_design_and_library();
   }
   int run(const std::string& script) {
     int status = TCL_OK;
@@ -62,16 +54,11 @@ class EditsSimulation : public ::testing::Test {
   // vectors, or -1 when the simulation could not run. `stuck`: instances of the copy whose
   // output Y is held at 0.
   int mismatches(const std::vector<std::string>& stuck = {}) {
-    const std::string dir = testing::TempDir() + "edits_sim_" + std::to_string(::getpid());
-    std::system(("mkdir -p " + dir).c_str());
-    if (run("save_verilog " + dir + "/dut.v") != TCL_OK) return -1;
-    {
-      std::ifstream in(kData + "epfl/adder_osu018.v");
-      std::stringstream text;
-      text << in.rdbuf();
-      std::ofstream f(dir + "/gold.v");
-      f << std::regex_replace(text.str(), std::regex("module adder\\b"), "module adder_gold");
-    }
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    if (dir.empty() || run("save_verilog " + dir + "/dut.v") != TCL_OK) return -1;
+    write_file(dir + "/gold.v", std::regex_replace(read_file(kData + "epfl/adder_osu018.v"),
+                                                   std::regex("module adder\\b"), "module adder_gold"));
     const DesignStep& d = design[0];
     const ModuleRec& top = d.modules[d.topmodule];
     std::ostringstream tb, gold, dut;
@@ -119,7 +106,6 @@ class EditsSimulation : public ::testing::Test {
     return std::system("which iverilog > /dev/null 2>&1") == 0 && std::ifstream(kCellModels).good();
   }
 
-  Tcl_Interp* interp_ = nullptr;
   std::string last_;
 };
 

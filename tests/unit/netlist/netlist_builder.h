@@ -147,3 +147,25 @@ class NetlistBuilder {
   }
   int step_;
 };
+
+// A clock: top-level port clk -> BUF drv -> net clk_buf driving the CK pins of
+// `sinks` DFFs ff0, ff1, ...; with `chained`, each flip-flop's Q also feeds the next one's D
+// (ordinary wires beside the clock). The builder's tables must be sized for about 4 * sinks.
+inline void build_clock_net(NetlistBuilder& b, int sinks, bool chained) {
+  b.cell("BUF", {{"A", LIBPIN_INPUT}, {"Z", LIBPIN_OUTPUT}});
+  b.cell("DFF", {{"D", LIBPIN_INPUT}, {"CK", LIBPIN_INPUT}, {"Q", LIBPIN_OUTPUT}});
+  b.module("top");
+  b.port("top", "clk", PORT_INPUT);
+  b.component("top", "drv", "BUF");
+  b.wire("top", "clkin", {"top/clk", "top/drv/A"});
+  std::vector<std::string> members{"top/drv/Z"};
+  for (int i = 0; i < sinks; ++i) {
+    const std::string ff = "ff" + std::to_string(i);
+    b.component("top", ff, "DFF");
+    members.push_back("top/" + ff + "/CK");
+    if (chained && i > 0)
+      b.wire("top", "d" + std::to_string(i), {"top/ff" + std::to_string(i - 1) + "/Q", "top/" + ff + "/D"});
+  }
+  b.wire("top", "clk_buf", members);
+  b.finish();
+}

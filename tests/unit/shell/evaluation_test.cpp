@@ -53,6 +53,20 @@ TEST_F(Evaluation, SourceCommandsByFirstWordOnly) {
   EXPECT_STREQ(Tcl_GetVar(interp_, "ran_quit", 0), "0");
 }
 
+// A command built as a list runs with its words whole, at global level, in the interpreter given.
+TEST_F(Evaluation, WrapEvalOfACommandObject) {
+  Tcl_Obj* words[] = {Tcl_NewStringObj("set", -1), Tcl_NewStringObj("::held", -1),
+                      Tcl_NewStringObj("a b; [exit] $x", -1)};
+  testing::internal::CaptureStdout();
+  const int ok = tclwrapeval(interp_, Tcl_NewListObj(3, words));
+  const int failed = tclwrapeval(interp_, Tcl_NewStringObj("error refused", -1));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(failed, 0);
+  EXPECT_STREQ(Tcl_GetVar(interp_, "held", TCL_GLOBAL_ONLY), "a b; [exit] $x");
+  EXPECT_EQ(out, "a b; [exit] $x\nrefused\n");
+}
+
 TEST_F(Evaluation, FileEvalAndWrapEval) {
   ScratchDir dir;
   write_file(dir.file("ok.tcl"), "set loaded yes\n");

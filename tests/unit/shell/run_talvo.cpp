@@ -9,10 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 std::string talvo_binary() { return std::string(TALVO_BINARY_DIR) + "/Talvo"; }
 
@@ -128,24 +125,3 @@ TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& inpu
   process.close_input();
   return process.finish(timeout_s);
 }
-
-ScratchDir::ScratchDir() {
-  char templ[] = "/tmp/talvo-test-XXXXXX";
-  path = mkdtemp(templ);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-bool file_exists(const std::string& path) { return std::filesystem::exists(path); }

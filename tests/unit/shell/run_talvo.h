@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_files.h"
+
 // True in a build with the address sanitizer, whose allocator answers impossible sizes itself.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizedBuild = true;
@@ -52,14 +54,3 @@ class TalvoProcess {
 TalvoRun run_talvo(const std::vector<std::string>& args, const std::string& input = "",
                    const TalvoProcess::Options& options = {}, int timeout_s = 60);
 
-// A fresh scratch directory, removed by the destructor.
-struct ScratchDir {
-  ScratchDir();
-  ~ScratchDir();
-  std::string path;
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& text);
-bool file_exists(const std::string& path);

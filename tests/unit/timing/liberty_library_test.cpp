@@ -19,6 +19,8 @@
 #include "timing/liberty_parser.h"
 #include "timing/liberty_scanner.h"
 #include "timing/timing_library.h"
+#include "../command_session.h"
+#include "../test_files.h"
 
 namespace {
 
@@ -28,13 +30,6 @@ const std::string osu035 = datadir + "osu/osu035_stdcells.lib";
 const std::string tauearly = datadir + "tau2015/c17_Early.lib";
 const std::string taulate = datadir + "tau2015/c17_Late.lib";
 const std::string ccs = datadir + "liberty/ccs_small.lib";
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 template <class F>
 std::string capture(F&& f) {
@@ -92,20 +87,28 @@ int count_present_cells() {
   return n;
 }
 
-class TimingLibrary : public ::testing::Test {
+// Equal listings, or a failure that shows where they part: whole listings are too long to
+// print, and a file written for a look would be shared by tests run in parallel.
+void expect_same_listing(const std::string& before, const std::string& after) {
+  if (after == before) return;
+  size_t at = 0;
+  while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+  const size_t nl = before.rfind('\n', at);
+  const size_t line = nl == std::string::npos ? 0 : nl + 1;
+  ADD_FAILURE() << "listings part at offset " << at << "\nbefore: " << before.substr(line, 300)
+                << "\nafter:  " << after.substr(line, 300);
+}
+
+class TimingLibrary : public CommandSession {
  protected:
   void SetUp() override {
     reset();
-    interp_ = Tcl_CreateInterp();
-    tclregistercommands(interp_);
-    char tmpl[] = "/tmp/talvo_liberty_XXXXXX";
-    tmpdir_ = mkdtemp(tmpl);
+    CommandSession::SetUp();
+    ASSERT_FALSE(tmpdir_.empty());
   }
   void TearDown() override {
-    Tcl_DeleteInterp(interp_);
+    CommandSession::TearDown();
     reset();
-    std::string cmd = "rm -rf '" + tmpdir_ + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
   }
   static void reset() {
     clear_liberty_library_data();
@@ -132,7 +135,7 @@ class TimingLibrary : public ::testing::Test {
     fflush(stdout);
     dup2(fileno(saved), fileno(stdout));
     fclose(saved);
-    out = slurp(log);
+    out = read_file(log);
     return rc;
   }
 
@@ -146,8 +149,8 @@ class TimingLibrary : public ::testing::Test {
     insert_libhash_pin("Y", r.bucket, r.slot);
   }
 
-  Tcl_Interp* interp_ = nullptr;
-  std::string tmpdir_;
+  const ScratchDir scratch_;
+  const std::string tmpdir_ = scratch_.path;
 };
 
 TEST_F(TimingLibrary, RealLibrariesLoadWithTheirSequentialCells) {
@@ -278,11 +281,7 @@ TEST_F(TimingLibrary, WrittenLibrariesReadBackIdentically) {
     ASSERT_EQ(run("clear_lib_data"), TCL_OK);
     ASSERT_EQ(run("load_lib {" + written + "}"), TCL_OK);
     const std::string after = library_listing();
-    EXPECT_TRUE(after == before);
-    if (after != before) {
-      std::ofstream("/tmp/talvo_before.txt") << before;
-      std::ofstream("/tmp/talvo_after.txt") << after;
-    }
+    expect_same_listing(before, after);
   }
 }
 
@@ -305,7 +304,7 @@ TEST_F(TimingLibrary, ForcedTimeUnitWritesPicoseconds) {
   ASSERT_EQ(run("save_lib " + path("ns.lib") + " -corner 0"), TCL_OK);
   ASSERT_EQ(run("save_lib " + path("ps.lib") + " -corner 0 -forcetimeunit -12"), TCL_OK);
   EXPECT_EQ(timeunit, -9);  // restored
-  const std::string ns = slurp(path("ns.lib")), ps = slurp(path("ps.lib"));
+  const std::string ns = read_file(path("ns.lib")), ps = read_file(path("ps.lib"));
   EXPECT_NE(ns.find("time_unit : \"1ns\";\n"), std::string::npos);
   EXPECT_NE(ps.find("time_unit : \"1ps\";\n"), std::string::npos);
   // INVX1 fall_transition first row, and a template time index, times 1000.
@@ -320,7 +319,7 @@ TEST_F(TimingLibrary, ForcedTimeUnitWritesPicoseconds) {
   EXPECT_NE(ps.find("capacitive_load_unit(1, pf);"), std::string::npos);
   ASSERT_EQ(run("save_lib " + path("ff.lib") + " -corner 0 -forcecapacitanceunit -15"), TCL_OK);
   EXPECT_EQ(capacitanceunit, -12);
-  const std::string ff = slurp(path("ff.lib"));
+  const std::string ff = read_file(path("ff.lib"));
   EXPECT_NE(ff.find("capacitive_load_unit(1, ff);"), std::string::npos);
   EXPECT_NE(ff.find("\t\tcapacitance : 9.324560000;\n"), std::string::npos);  // INVX1 A: 0.00932456 pF
   // Read back, the ps file gives the same library.
@@ -329,18 +328,14 @@ TEST_F(TimingLibrary, ForcedTimeUnitWritesPicoseconds) {
   ASSERT_EQ(run("load_lib {{" + path("ps.lib") + "}}"), TCL_OK);
   EXPECT_EQ(timeunit, -12);
   const std::string after = sorted_cell_listing();
-  EXPECT_TRUE(after == before);
-  if (after != before) {
-    std::ofstream("/tmp/talvo_before.txt") << before;
-    std::ofstream("/tmp/talvo_after.txt") << after;
-  }
+  expect_same_listing(before, after);
 }
 
 TEST_F(TimingLibrary, ThresholdsAndDerateSurviveAWrite) {
   ASSERT_EQ(run("load_lib {{" + ccs + "}}"), TCL_OK);
   EXPECT_DOUBLE_EQ(slewlowerthresholdpctrise, 0.29);
   ASSERT_EQ(run("save_lib " + path("t.lib") + " -corner 0"), TCL_OK);
-  const std::string text = slurp(path("t.lib"));
+  const std::string text = read_file(path("t.lib"));
   EXPECT_NE(text.find("slew_lower_threshold_pct_rise : 29;\n"), std::string::npos);
   EXPECT_NE(text.find("slew_derate_from_library : 0.5;\n"), std::string::npos);
   ASSERT_EQ(run("clear_lib_data"), TCL_OK);
@@ -519,7 +514,7 @@ TEST_F(TimingLibrary, LoadLibRefusesAndLimits) {
 
 TEST_F(TimingLibrary, ReloadCommandIsATclListOfCorners) {
   EXPECT_EQ(build_liberty_reload_command(), nullptr);
-  const std::string spaced = file("with space.lib", slurp(ccs));
+  const std::string spaced = file("with space.lib", read_file(ccs));
   // Each file element is a list whose first word is the name.
   ASSERT_EQ(run("load_lib [list [list [list {" + spaced + "}]] [list " + ccs + " " + ccs + "]]"), TCL_OK);
   Tcl_Obj* cmd = build_liberty_reload_command();
@@ -688,7 +683,7 @@ TEST_F(TimingLibrary, LibraryWithoutOperatingConditionsIsWrittenReadably) {
   ASSERT_EQ(run("load_lib {{" + f + "}}"), TCL_OK);
   const std::string before = library_listing();
   ASSERT_EQ(run("save_lib " + path("w.lib") + " -corner 0"), TCL_OK);
-  EXPECT_EQ(slurp(path("w.lib")).find("operating_conditions"), std::string::npos);
+  EXPECT_EQ(read_file(path("w.lib")).find("operating_conditions"), std::string::npos);
   ASSERT_EQ(run("clear_lib_data"), TCL_OK);
   ASSERT_EQ(run("load_lib {{" + path("w.lib") + "}}"), TCL_OK);
   EXPECT_EQ(library_listing(), before);

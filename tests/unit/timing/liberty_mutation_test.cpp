@@ -5,30 +5,23 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "netlist/library_tables.h"
 #include "timing/liberty_loader.h"
 #include "timing/timing_library.h"
+#include "../test_files.h"
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(LibertyMutations, DamagedFilesLoadOrFailCleanly) {
   const std::string data = std::string(TALVO_SOURCE_DIR) + "/tests/data/";
-  const std::string bases[] = {slurp(data + "liberty/ccs_small.lib"),
-                               slurp(data + "osu/osu018_stdcells.lib").substr(0, 40000)};
+  const std::string bases[] = {read_file(data + "liberty/ccs_small.lib"),
+                               read_file(data + "osu/osu018_stdcells.lib").substr(0, 40000)};
   const char alphabet[] = "(){}[];:,\"\\ \n/*-.0123456789eEabcHLxyz_!&|";
-  char dir[] = "/tmp/talvo_liberty_mut_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/m.lib", out = std::string(dir) + "/o.lib";
+  const ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string file = dir.file("m.lib"), out = dir.file("o.lib");
   std::mt19937 rng(20261214);  // fixed: the same damage on every run
 
   fflush(stdout);
@@ -66,9 +59,6 @@ TEST(LibertyMutations, DamagedFilesLoadOrFailCleanly) {
   fclose(saved);
   EXPECT_GT(loaded, 0);
   EXPECT_GT(failed, 0);
-  std::remove(file.c_str());
-  std::remove(out.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// An interpreter with every command of the system registered, made before each test and
+// deleted after it; fixtures that need more (a library, a design) derive from it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include "io/verilog_reader.h"
+#include "netlist/design_tables.h"
+#include "netlist/flow_step.h"
+#include "netlist/library_tables.h"
+#include "shell/command_registry.h"
+
+class CommandSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    interp_ = Tcl_CreateInterp();
+    tclregistercommands(interp_);
+  }
+  void TearDown() override {
+    Tcl_DeleteInterp(interp_);
+    interp_ = nullptr;
+  }
+  // Every flow step's design and the cell library dropped, the first step current.
+  static void clear_design_and_library() {
+    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_verilog_designdata(s);
+    clearstructs();
+    clearioglobals();
+    clear_librarydata();
+    currentflowstep = 0;
+  }
+
+  Tcl_Interp* interp_ = nullptr;
+};

@@ -1,0 +1,38 @@
+// Files for tests and benchmarks: whole-file reads and writes, and scratch directories of
+// their own, so that tests run in parallel never share a path.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// A fresh directory under the system's temporary directory, removed with all it holds by the
+// destructor. `path` is empty when none could be made.
+struct ScratchDir {
+  ScratchDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "talvo-test-XXXXXX").string();
+    if (mkdtemp(templ.data())) path = templ;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
