@@ -16,7 +16,7 @@ proc netlist {} {
 refused {eco_insert_buffer BUFX2 -from adder/_0586_/Y}
 load_lef {tests/data/osu/osu018_stdcells.lef}
 load_lib {{tests/data/osu/osu018_stdcells.lib}}
-load_verilog tests/data/epfl/adder_osu018.v
+load_verilog examples/adder_osu018.v
 set before [netlist]
 
 # Refusals, before any change.

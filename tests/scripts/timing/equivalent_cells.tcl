@@ -3,7 +3,7 @@ load_lef tests/data/osu/osu018_stdcells.lef
 load_lib tests/data/osu/osu018_stdcells.lib
 if {![catch {extract_functionally_equivalent_cells}]} { error "ran without a design" }
 if {![catch {list_component_identical_libcells _0584_}]} { error "ran without a design" }
-load_verilog tests/data/epfl/adder_osu018.v
+load_verilog examples/adder_osu018.v
 if {![catch {extract_functionally_equivalent_cells extra}]} { error "accepted an argument" }
 if {![catch {list_component_identical_libcells}]} { error "ran without a component" }
 if {![catch {list_component_identical_libcells no_such_component}]} { error "found a missing component" }

@@ -54,7 +54,7 @@ TEST_F(VerilogReaderTest, EscapedBusBitsOfASynthesisedAdder) {
   std::string out;
   int rc = 0;
   out = captured(
-      [&] { rc = load_verilog_netlist(std::string(TALVO_SOURCE_DIR) + "/tests/data/epfl/adder_osu018.v", 0); });
+      [&] { rc = load_verilog_netlist(std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v", 0); });
   ASSERT_EQ(rc, 0) << out.substr(0, 3000);
   EXPECT_EQ(design[0].components.count(), 710u);
   EXPECT_TRUE(contains(out, "INFO: Top-level Verilog Module adder (385 Ports)."));

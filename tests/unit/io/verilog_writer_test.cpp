@@ -147,7 +147,7 @@ TEST_F(VerilogWriter, OsuDesignsAreAcceptedByASimulatorParser) {
     GTEST_SKIP() << "no OSU 0.18 um library or no iverilog (scripts/setup)";
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
   ASSERT_EQ(run("load_lef " + osu + ".lef").status, TCL_OK);
-  std::vector<std::string> files = {kDesignData + "epfl/adder_osu018.v"};
+  std::vector<std::string> files = {std::string(TALVO_SOURCE_DIR "/examples/adder_osu018.v")};
   const std::string data = shared_data_dir();
   for (const char* d : {"i2c", "voter", "arbiter", "multiplier", "sqrt", "mem_ctrl"})
     if (std::ifstream(data + "/epfl/" + d + "_osu018.v")) files.push_back(data + "/epfl/" + d + "_osu018.v");

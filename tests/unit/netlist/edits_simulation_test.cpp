@@ -33,7 +33,7 @@ class EditsSimulation : public CommandSession {
     CommandSession::SetUp();
     ASSERT_EQ(run("load_lef {" + kData + "osu/osu018_stdcells.lef}"), TCL_OK);
     ASSERT_EQ(run("load_lib {{" + kData + "osu/osu018_stdcells.lib}}"), TCL_OK);
-    ASSERT_EQ(run("load_verilog " + kData + "epfl/adder_osu018.v"), TCL_OK);
+    ASSERT_EQ(run("load_verilog " + std::string(TALVO_SOURCE_DIR "/examples/adder_osu018.v")), TCL_OK);
   }
   void TearDown() override {
     CommandSession::TearDown();
@@ -57,7 +57,7 @@ class EditsSimulation : public CommandSession {
     const ScratchDir scratch;
     const std::string& dir = scratch.path;
     if (dir.empty() || run("save_verilog " + dir + "/dut.v") != TCL_OK) return -1;
-    write_file(dir + "/gold.v", std::regex_replace(read_file(kData + "epfl/adder_osu018.v"),
+    write_file(dir + "/gold.v", std::regex_replace(read_file(std::string(TALVO_SOURCE_DIR "/examples/adder_osu018.v")),
                                                    std::regex("module adder\\b"), "module adder_gold"));
     const DesignStep& d = design[0];
     const ModuleRec& top = d.modules[d.topmodule];
