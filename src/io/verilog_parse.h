@@ -55,6 +55,7 @@ struct verilog_range_options {
   std::vector<verilog_module_span>* spans = nullptr;   // pass 1: record the modules here
   VerilogCommitOrder* commit = nullptr;                // pass 4: defer the shared inserts to the module's turn
   uint64_t moduleindex = 0;                            // file position of the module of the range
+  int committhreads = 1;                               // pass 4: threads of a module's gatepin inserts
   bool quiet = false;                                  // pass 1: no syntax message (a trial run)
 };
 

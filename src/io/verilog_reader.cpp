@@ -957,22 +957,21 @@ int VerilogReader::file_instance(bool submodule, const std::string& name, hashre
 int VerilogReader::commit_module() {
   if (!opts_.commit->wait_turn(opts_.moduleindex)) return -1;
   committing_ = true;
-  std::vector<hashref> pins(deferredpins_);
-  size_t next = 0;
+  // The gatepins and the instances go to separate tables, so the gatepins can go first,
+  // as one batch spread over the threads.
+  auto& gatepins = design[step_].gatepins;
+  std::vector<KeyedTable<GatepinRec>::BatchInsert> batch;
+  batch.reserve(deferredpins_);
+  for (const DeferredInsert& d : deferred_)
+    if (d.kind == NEWPIN || d.kind == FINDPIN) batch.push_back({deferred_name(d), d.bucket, d.kind == FINDPIN});
+  std::vector<hashref> pins;
+  gatepins.insert_batch(batch, pins, opts_.committhreads);
   const uint64_t parseline = line_;
   int rc = 0;
-  auto& gatepins = design[step_].gatepins;
   for (const DeferredInsert& d : deferred_) {
-    const std::string_view name = deferred_name(d);
-    if (d.kind == NEWPIN) {
-      gatepins.insert_hashed(name, d.bucket, pins[next++], false);
-    } else if (d.kind == FINDPIN) {
-      hashref& g = pins[next++];
-      if (!gatepins.find_hashed(name, d.bucket, g)) gatepins.insert_hashed(name, d.bucket, g, false);
-    } else {
-      line_ = d.line;
-      if ((rc = file_instance(d.kind == SUBMODULE, std::string(name), d.type)) != 0) break;
-    }
+    if (d.kind == NEWPIN || d.kind == FINDPIN) continue;
+    line_ = d.line;
+    if ((rc = file_instance(d.kind == SUBMODULE, std::string(deferred_name(d)), d.type)) != 0) break;
   }
   line_ = parseline;
   committing_ = false;
@@ -1507,7 +1506,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);
 }
 
-int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets) {
+int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads) {
   if (specialnets > SPECIALNETNUM - 1)
     print_error("ERROR: Too many Special Nets\nPlease contact the EDA Tool developers for fixing this problem.\n");
   DesignStep& d = design[step];
@@ -1532,6 +1531,6 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
   return 0;
 }

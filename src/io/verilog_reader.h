@@ -48,7 +48,7 @@ int load_verilog_netlist(const std::string& path, int step);
 // The post-load sequence of both Verilog loaders, with the totals of the building pass:
 // counts and load flags of the step, top module, hierarchy names, placeable modules and
 // areas, hierarchy index and cross references. 0, or -1 after clearing the step.
-int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets);
+int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads = 1);
 // The guard of both loaders: false (after its message) while the step holds design data.
 bool verilog_load_allowed(int step);
 // "ERROR: VERILOG File Error!", then the step is emptied. Returns -1.

@@ -145,6 +145,7 @@ bool run_pass(const std::string& data, const std::vector<verilog_module_span>& m
       o.threaded = true;
       o.commit = pass == 4 ? &commit : nullptr;
       o.moduleindex = i;
+      o.committhreads = threads;
       verilog_pass_counts c;
       const int64_t r = processVERILOG_range(data, size_t(s.offset), end, uint64_t(s.startline), step, pass,
                                              componentbuckets, gatepinbuckets, m, c, o);
@@ -209,5 +210,5 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu Gate-Level Pins "
              "and %lu Nets.\n",
              (unsigned long)p3.modules, (unsigned long)p4.components, (unsigned long)p4.gatepins, 0ul);
-  return finish_verilog_load(step, p4.gatepins, p4.components, p4.specialnets);
+  return finish_verilog_load(step, p4.gatepins, p4.components, p4.specialnets, t);
 }

@@ -1,13 +1,16 @@
 #include "netlist/crossreferencing.h"
 
+#include <algorithm>
 #include <cctype>
+#include <thread>
+#include <vector>
 
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_names.h"
 #include "timing/timing_library.h"
 
-void create_crossreferencing_for_components_gatepins_and_modules(int step) {
+void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads) {
   DesignStep& d = design[step];
   if (!d.gatepins.built()) return;
   globalcrossreferencing = 0;
@@ -28,24 +31,45 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step) {
       e.gatepin = g;
     }
   });
-  d.components.for_each([&](hashref c, KeyedSlot<ComponentRec>& sl) {
-    const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
-    const size_t pins = cell ? cell->pins.size() : 0;
-    sl.rec.pingatepins.assign(pins, hashref{});
-    for (size_t j = 0; j < pins; ++j) {
-      hashref g;
-      if (!d.gatepins.find(join_name(sl.name, cell->pins[j].name), g)) continue;
-      GatepinRec& gr = d.gatepins[g];
-      gr.owner = c;
-      gr.pinindex = int(j);
-      gr.kind = cell->pins[j].direction == LIBPIN_INPUT ? 2 : 3;
-      sl.rec.pingatepins[j] = g;
+  // Every component names its own gatepins, so components in disjoint bucket ranges
+  // write disjoint records and the ranges can be linked side by side. A component whose
+  // module is not found is looked up again afterwards, in table order, for its message.
+  const uint64_t buckets = d.components.bucketcount() + 1;
+  const int parts = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), buckets / 4096 + 1)));
+  std::vector<std::vector<hashref>> unplaced(static_cast<size_t>(parts));
+  auto link = [&](int part) {
+    const uint64_t first = buckets * uint64_t(part) / uint64_t(parts);
+    const uint64_t last = buckets * uint64_t(part + 1) / uint64_t(parts);
+    d.components.for_each_in(first, last, [&](hashref c, KeyedSlot<ComponentRec>& sl) {
+      const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
+      const size_t pins = cell ? cell->pins.size() : 0;
+      sl.rec.pingatepins.assign(pins, hashref{});
+      for (size_t j = 0; j < pins; ++j) {
+        hashref g;
+        if (!d.gatepins.find(join_name(sl.name, cell->pins[j].name), g)) continue;
+        GatepinRec& gr = d.gatepins[g];
+        gr.owner = c;
+        gr.pinindex = int(j);
+        gr.kind = cell->pins[j].direction == LIBPIN_INPUT ? 2 : 3;
+        sl.rec.pingatepins[j] = g;
+      }
+      if (!find_component_module(step, c, sl.rec.module)) unplaced[size_t(part)].push_back(c);
+    });
+  };
+  if (parts == 1) {
+    link(0);
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < parts; ++t) pool.emplace_back(link, t);
+    for (auto& th : pool) th.join();
+  }
+  for (const auto& list : unplaced)
+    for (hashref c : list) {
+      int flattened = 0;
+      uint64_t cut = 0;
+      hashref m;
+      get_component_module(step, c, flattened, cut, m);
     }
-    int flattened = 0;
-    uint64_t cut = 0;
-    hashref m;
-    sl.rec.module = get_component_module(step, c, flattened, cut, m) ? m : hashref{};
-  });
   globalcrossreferencing = 1;
 }
 

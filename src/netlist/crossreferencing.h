@@ -9,7 +9,8 @@
 
 #include "netlist/design_tables.h"
 
-void create_crossreferencing_for_components_gatepins_and_modules(int step);
+// `threads` links the components on up to that many threads; the result is the same.
+void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads = 1);
 void enable_globalcrossreferencing(int step);
 void disable_globalcrossreferencing(int step);
 

@@ -17,6 +17,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 constexpr int HASHDEPTH = 50;
@@ -192,6 +195,103 @@ class KeyedTable {
     return InsertStatus::Inserted;
   }
 
+  // One insert of a batch: a name with its bucket hashstring(name, N); with findfirst an
+  // existing record of that name is taken instead.
+  struct BatchInsert {
+    std::string_view name;
+    uint64_t bucket;
+    bool findfirst;
+  };
+
+  // Makes the inserts of `items` in their order, as one insert_hashed(name, bucket, out,
+  // false) each (after find_hashed for findfirst ones), and gives their hashrefs: the
+  // same slots and growths as one by one. The slots are chosen on up to `threads` threads,
+  // each replaying only the inserts into its range of buckets (a slot depends only on the
+  // inserts into its own bucket); the records are then allocated in order and named in parallel.
+  void insert_batch(const std::vector<BatchInsert>& items, std::vector<hashref>& out, int threads) {
+    out.assign(items.size(), hashref{});
+    if (threads <= 1 || discipline_ != BucketDiscipline::Dynamic || items.size() < 4096) {
+      for (size_t i = 0; i < items.size(); ++i) {
+        const BatchInsert& it = items[i];
+        if (!it.findfirst || !find_hashed(it.name, it.bucket, out[i])) insert_hashed(it.name, it.bucket, out[i], false);
+      }
+      return;
+    }
+    std::vector<char> fresh(items.size(), 0);
+    const uint64_t span = n_ + 1;
+    auto choose = [&](int part) {
+      const uint64_t lo = span * uint64_t(part) / uint64_t(threads);
+      const uint64_t hi = span * uint64_t(part + 1) / uint64_t(threads);
+      // Per touched bucket: its depth so far and the slots this batch has taken.
+      struct Pending {
+        int depth;
+        std::vector<std::pair<int, size_t>> taken;  // slot, item
+      };
+      std::unordered_map<uint64_t, Pending> pending;
+      for (size_t i = 0; i < items.size(); ++i) {
+        const BatchInsert& it = items[i];
+        const uint64_t b = it.bucket;
+        if (b < lo || b >= hi) continue;
+        if (b == 0 || b > n_) continue;  // as insert_hashed: nothing stored
+        auto pit = pending.find(b);
+        if (it.findfirst) {
+          // The first slot holding the name, among the stored and the batch's records.
+          int best = -1;
+          hashref r;
+          if (find_hashed(it.name, b, r)) best = r.slot;
+          if (pit != pending.end())
+            for (const auto& t : pit->second.taken)
+              if ((best < 0 || t.first < best) && items[t.second].name == it.name) best = t.first;
+          if (best >= 0) {
+            out[i] = {b, best};
+            continue;
+          }
+        }
+        if (pit == pending.end()) pit = pending.emplace(b, Pending{depth(b), {}}).first;
+        Pending& p = pit->second;
+        const int stored = depth(b);
+        int slot = -1;
+        for (int s = 0; s < p.depth && slot < 0; ++s) {
+          if (s < stored) {
+            const Slot* sl = peek(b, s);
+            if (sl && sl->used == 1) continue;
+          }
+          bool taken = false;
+          for (const auto& t : p.taken) taken = taken || t.first == s;
+          if (!taken) slot = s;
+        }
+        if (slot < 0) {
+          slot = p.depth;
+          p.depth += 2;
+        }
+        p.taken.emplace_back(slot, i);
+        out[i] = {b, slot};
+        fresh[i] = 1;
+      }
+    };
+    run_parts(threads, choose);
+    // Growth and allocation in insert order, as one by one.
+    std::vector<Slot*> slots(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!fresh[i]) continue;
+      const hashref r = out[i];
+      if (r.slot >= depth(r.bucket)) grow(r.bucket, depth(r.bucket) + 2);
+      slots[i] = &materialise(r.bucket, r.slot);
+      ++count_;
+    }
+    run_parts(threads, [&](int part) {
+      const size_t first = items.size() * size_t(part) / size_t(threads);
+      const size_t last = items.size() * size_t(part + 1) / size_t(threads);
+      for (size_t i = first; i < last; ++i) {
+        if (!slots[i]) continue;
+        Slot& sl = *slots[i];
+        sl.rec = Rec{};
+        sl.name.assign(items[i].name.data(), items[i].name.size());
+        sl.used = 1;
+      }
+    });
+  }
+
   // Stores a record named `name` at a given position (a loader restoring records where
   // they were saved). A dynamic bucket grows by the growth rule until the slot exists.
   // False, storing nothing, when the position is in use or outside the table (bucket 0,
@@ -275,6 +375,17 @@ class KeyedTable {
         if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
       }
   }
+  // As for_each, over the buckets first..last-1 only: disjoint ranges may be visited on
+  // separate threads, as long as f inserts nothing into this table.
+  template <class F>
+  void for_each_in(uint64_t first, uint64_t last, F&& f) {
+    last = std::min<uint64_t>(last, heads_.size());
+    for (uint64_t b = first; b < last; ++b)
+      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
+        const uint32_t i = index_[heads_[b].first + s];
+        if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
+      }
+  }
   template <class F>
   void for_each(F&& f) const {
     for (uint64_t b = 0; b < heads_.size(); ++b)
@@ -293,6 +404,13 @@ class KeyedTable {
     uint32_t depth;
   };
 
+  template <class Body>
+  static void run_parts(int parts, Body body) {
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(parts));
+    for (int t = 0; t < parts; ++t) pool.emplace_back(body, t);
+    for (auto& th : pool) th.join();
+  }
   static const Slot& empty_slot() {
     static const Slot empty{};
     return empty;

@@ -115,6 +115,17 @@ int get_component_module(int step, hashref component, int& flattened, uint64_t& 
   return 0;
 }
 
+int find_component_module(int step, hashref component, hashref& module) {
+  module = hashref{};
+  if (no_modules(step)) return 0;
+  uint64_t cut = 0;
+  int failed = 0;
+  hashref m;
+  if (!module_of_key(step, design[step].components.name(component), m, cut, failed)) return 0;
+  module = m;
+  return 1;
+}
+
 int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step) {
   int flattened = 0;
   uint64_t cut = 0;

@@ -16,6 +16,8 @@ int get_gatepin_module(int step, hashref gatepin, hashref& module);
 int get_gatepin_module_and_module_index_flattened_flag(int step, hashref gatepin, int& flattened, uint64_t& cut,
                                                        hashref& module);
 int get_component_module(int step, hashref component, int& flattened, uint64_t& cut, hashref& module);
+// As get_component_module, without a message: safe on worker threads. 1 found, 0 not.
+int find_component_module(int step, hashref component, hashref& module);
 // The component's user hierarchical name into `name`. 1 when the module was found.
 int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step);
 

@@ -4,6 +4,7 @@
 #include "design_session.h"
 #include "../test_files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,21 @@ TEST_F(VerilogMT, RealDesignsOfTheSharedData) {
   if (!std::ifstream(aes)) GTEST_SKIP() << "no shared design data at " << data;
   for (const char* d : {"aes_core", "ac97_ctrl", "c7552", "s1494"})
     same_tables_at_every_thread_count(data + "/tau2015/" + d + "/" + d + ".v");
+}
+
+// Two renamed aes_core copies under a top module: each module commits about 100,000
+// gatepins, enough for the threads to share one module's inserts, into a table with as
+// many buckets as gatepins, so that many buckets take several records and grow.
+TEST_F(VerilogMT, LargeHierarchyOfManyBucketCollisions) {
+  const std::string aes = testing::TempDir() + "/talvo_mt_large_aes_core.v";
+  const std::string hier = testing::TempDir() + "/talvo_mt_large_hier.v";
+  const std::string cmd = "gzip -dc '" TALVO_SOURCE_DIR "/tests/data/tau2015/aes_core.v.gz' > '" + aes +
+                          "' && python3 '" TALVO_SOURCE_DIR "/bench/gen_hier_netlist.py' '" + aes +
+                          "' aes_core 2 '" + hier + "'";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "could not generate the hierarchy (gzip, python3)";
+  same_tables_at_every_thread_count(hier);
+  std::remove(aes.c_str());
+  std::remove(hier.c_str());
 }
 
 TEST_F(VerilogMT, RealDesignsOnTheOsu018Cells) {
