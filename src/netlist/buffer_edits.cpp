@@ -52,6 +52,19 @@ void count_buffer(int step, uint64_t& counter) {
   ++design[step].allcomponentnum;
 }
 
+// The common end of every buffer insertion: count it, drop what the rewiring invalidates and
+// hand back the buffer's input and output pins.
+int finish_buffer_insert(int step, uint64_t& counter, const std::vector<hashref>& touched, hashref in, hashref out,
+                         uint64_t& inb, int& ins, uint64_t& outb, int& outs) {
+  count_buffer(step, counter);
+  drop_connectivity_answers(step, touched);
+  inb = in.bucket;
+  ins = in.slot;
+  outb = out.bucket;
+  outs = out.slot;
+  return 0;
+}
+
 }  // namespace
 
 int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char* prefix, uint64_t counter,
@@ -142,13 +155,7 @@ int insert_buffer_at_component_input_or_module_IO_gatepin(uint64_t lb, int ls, c
       }
   }
   d.gatepins[out].cons.push_back(g);
-  count_buffer(step, counter);
-  drop_connectivity_answers(step, touched);
-  inb = in.bucket;
-  ins = in.slot;
-  outb = out.bucket;
-  outs = out.slot;
-  return 0;
+  return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
 }
 
 int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t& inb, int& ins, uint64_t& outb,
@@ -193,13 +200,7 @@ int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t
   }
   d.gatepins[in].cons.push_back(drv);
   dr.cons.push_back(in);
-  count_buffer(step, counter);
-  drop_connectivity_answers(step, touched);
-  inb = in.bucket;
-  ins = in.slot;
-  outb = out.bucket;
-  outs = out.slot;
-  return 0;
+  return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
 }
 
 int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db, int ds, const char* cellname,
@@ -303,13 +304,7 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
     d.gatepins[in].cons.push_back(drv);
     dr.cons.push_back(in);
   }
-  count_buffer(step, counter);
-  drop_connectivity_answers(step, touched);
-  inb = in.bucket;
-  ins = in.slot;
-  outb = out.bucket;
-  outs = out.slot;
-  return 0;
+  return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
 }
 
 // ---- removal ---------------------------------------------------------------------------

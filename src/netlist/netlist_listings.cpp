@@ -46,6 +46,14 @@ void print_connections(int step, const GatepinRec& g) {
   }
 }
 
+// The special net a gatepin belongs to, with its members, when it has one.
+void print_specialnet_connection(int step, const GatepinRec& g) {
+  const DesignStep& d = design[step];
+  if (g.specialnet.none() || !d.specialnets.valid(g.specialnet)) return;
+  printf("Special Net Connection: %s\n", d.specialnets.name(g.specialnet).c_str());
+  dump_specialnet_connections(step, g.specialnet);
+}
+
 // The owner line of a cross-referenced gatepin, in the order component pin, module port,
 // top-level I/O. `componentform` selects the forms of the single-gatepin report.
 void print_owner(int step, hashref gr, const GatepinRec& g, bool componentform) {
@@ -154,10 +162,7 @@ void dump_gatepinhash(int step) {
     get_gatepin_module(step, r, module);
     if (globalcrossreferencing == 1) print_owner(step, r, g, false);
     print_connections(step, g);
-    if (!g.specialnet.none() && d.specialnets.valid(g.specialnet)) {
-      printf("Special Net Connection: %s\n", d.specialnets.name(g.specialnet).c_str());
-      dump_specialnet_connections(step, g.specialnet);
-    }
+    print_specialnet_connection(step, g);
     if (!g.net.none() && d.nets.valid(g.net)) {
       printf("Net Connection: %s\n", d.nets.name(g.net).c_str());
       dump_net_connections(step, g.net);
@@ -417,10 +422,7 @@ void print_gatepin_info(int step, hashref r, const std::string& typedname, const
   if (gatepin_is_connected_to_constant(r, step))
     printf("Gatepin %s is Connected to a Constant Value (1'b1 or 1'b0).\n", typedname.c_str());
   print_connections(step, g);
-  if (!g.specialnet.none() && d.specialnets.valid(g.specialnet)) {
-    printf("Special Net Connection: %s\n", d.specialnets.name(g.specialnet).c_str());
-    dump_specialnet_connections(step, g.specialnet);
-  }
+  print_specialnet_connection(step, g);
   if (!g.net.none() && d.nets.valid(g.net)) {
     printf("Net Connection: %s\n", d.nets.name(g.net).c_str());
     dump_net_connections(step, g.net);
