@@ -916,7 +916,8 @@ int VerilogReader::build_module_nets() {
   specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
   check_assigns();
   process_assigns(step_, modulename_);
-  if (process_wires(step_, modulename_) != 0) return fail("Error Processing Module Wires.");
+  if (process_wires(step_, modulename_, opts_.commit ? opts_.committhreads : 1) != 0)
+    return fail("Error Processing Module Wires.");
   return 0;
 }
 

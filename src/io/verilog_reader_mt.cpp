@@ -4,24 +4,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_table.h"
 #include "netlist/parse_tables.h"
+#include "netlist/run_parts.h"
 #include "shell/messages.h"
 
 namespace {
-
-// Runs body(thread number) on `threads` threads and waits for them.
-template <class Body>
-void parallel_region(int threads, Body body) {
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(threads));
-  for (int t = 0; t < threads; ++t) pool.emplace_back(body, t);
-  for (auto& th : pool) th.join();
-}
 
 // True when the first blank-separated word of the line is exactly "module".
 bool first_word_is_module(std::string_view line) {
@@ -92,7 +83,7 @@ int preprocessVERILOG(const std::string& data, int step, int threads, std::vecto
   };
   if (chunks.size() > 1) {
     std::atomic<size_t> next{0};
-    parallel_region(int(chunks.size()), [&](int) {
+    run_parts(int(chunks.size()), [&](int) {
       for (size_t i; (i = next++) < chunks.size();) check(chunks[i], true);
     });
   }
@@ -133,7 +124,7 @@ bool run_pass(const std::string& data, const std::vector<verilog_module_span>& m
   std::atomic<bool> failed{false};
   VerilogCommitOrder commit;
   std::vector<PassTotals> perthread(static_cast<size_t>(threads));
-  parallel_region(threads, [&](int t) {
+  run_parts(threads, [&](int t) {
     PassTotals& mine = perthread[size_t(t)];
     bool first = true;
     for (uint64_t i; !failed && (i = next++) < m;) {

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "netlist/module_table.h"
+#include "netlist/run_parts.h"
 #include "shell/messages.h"
 
 namespace {
@@ -161,12 +163,15 @@ void process_assigns(int step, std::string_view modulename) {
   }
 }
 
-int process_wires(int step, std::string_view modulename) {
+int process_wires(int step, std::string_view modulename, int threads) {
   if (!modulewirehash.built()) {
     print_error("ERROR: No Wires to Process!\n");
     return -1;
   }
   DesignStep& d = design[step];
+  ModuleRec* mod = module_named(step, modulename);
+  if (!mod) return -1;
+  auto& modgatepins = mod->gatepins.items;
   int rc = 0;
 
   // Module ports first: their port gatepins join the module and their wires.
@@ -174,7 +179,7 @@ int process_wires(int step, std::string_view modulename) {
     const WireRec& wr = sl.rec;
     if (wr.io != 1) return;
     const hashref pg = port_gatepin(step, modulename, sl.name);
-    insert_gatepin_to_module(step, modulename, pg);
+    modgatepins.push_back(pg);
     if (!wr.parent.none()) {
       printf("DEBUG: Ignoring Wire %s (is Module I/O), as corresponds to a Port to Port Wire Assignment!\n",
              sl.name.c_str());
@@ -188,7 +193,7 @@ int process_wires(int step, std::string_view modulename) {
         return;
       }
       set_specialnet_reference(step, pg, sn);
-      for (hashref g : wr.gatepins) insert_gatepin_to_module(step, modulename, g);
+      for (hashref g : wr.gatepins) modgatepins.push_back(g);
       return;
     }
     auto& pcons = d.gatepins[pg].cons.items;
@@ -196,35 +201,53 @@ int process_wires(int step, std::string_view modulename) {
     for (hashref g : wr.gatepins) {
       insert_gatepin_con(step, pg, g);
       insert_gatepin_con(step, g, pg);
-      insert_gatepin_to_module(step, modulename, g);
+      modgatepins.push_back(g);
     }
   });
 
+  // Then every wire in table order. Special nets, their references and the module's
+  // gatepin list are made here in order; the direct connections of the small wires are
+  // left for the pass below.
+  std::vector<const hashref_list*> small;
   modulewirehash.for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
     const WireRec& wr = sl.rec;
     if (!wr.parent.none()) {
       printf("DEBUG: Ignoring Wire %s, as corresponds to a Port to Port Wire Assignment!\n", sl.name.c_str());
       return;
     }
-    const size_t k = wr.gatepins.size();
-    hashref sn;
-    const bool special = k >= HIGHFANOUT;
-    if (special && !wire_specialnet(step, modulename, w, sn)) {
-      rc = -1;
-      return;
+    if (wr.gatepins.size() >= HIGHFANOUT) {
+      hashref sn;
+      if (!wire_specialnet(step, modulename, w, sn)) {
+        rc = -1;
+        return;
+      }
+      for (hashref g : wr.gatepins) set_specialnet_reference(step, g, sn);
+    } else {
+      small.push_back(&wr.gatepins);
     }
-    for (size_t i = 0; i < k; ++i) {
-      const hashref g = wr.gatepins[i];
-      if (special) {
-        set_specialnet_reference(step, g, sn);
-      } else {
-        // Every other gatepin of the wire, in list order: one reservation per gatepin.
-        auto& cons = d.gatepins[g].cons.items;
+    if (wr.io == 0) modgatepins.insert(modgatepins.end(), wr.gatepins.begin(), wr.gatepins.end());
+  });
+
+  // Each gatepin of a small wire lists every other gatepin of the wire, in list order.
+  // A gatepin's list only grows here, so the gatepins can be split by bucket over the
+  // threads: each list is still filled by one thread, in wire order.
+  auto& gatepins = d.gatepins;
+  const uint64_t span = gatepins.bucketcount() + 1;
+  uint64_t work = 0;
+  for (const hashref_list* l : small) work += l->size();
+  const int parts = work < 50000 ? 1 : std::max(1, threads);
+  run_parts(parts, [&](int part) {
+    const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
+    for (const hashref_list* l : small) {
+      const size_t k = l->size();
+      for (size_t i = 0; i < k; ++i) {
+        const hashref g = (*l)[i];
+        if (g.bucket < lo || g.bucket >= hi || !gatepins.valid(g)) continue;
+        auto& cons = gatepins[g].cons.items;
         cons.reserve(cons.size() + k - 1);
         for (size_t j = 0; j < k; ++j)
-          if (j != i) cons.push_back(wr.gatepins[j]);
+          if (j != i) cons.push_back((*l)[j]);
       }
-      if (wr.io == 0) insert_gatepin_to_module(step, modulename, g);
     }
   });
   return rc;

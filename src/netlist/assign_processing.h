@@ -14,5 +14,6 @@ int check_assign_fromwire_contained_in_towire_transitive_parent(hashref wire, ha
 // Resolves the assign list in order (merging internal wires, linking port wires).
 void process_assigns(int step, std::string_view modulename);
 // Turns every wire into direct connections (fewer than 128 gatepins) or a special net.
-// 0 done; -1 when there is no wire table or a special net could not be stored.
-int process_wires(int step, std::string_view modulename);
+// 0 done; -1 when there is no wire table, no such module or a special net could not be
+// stored. The direct connections are spread over up to `threads` threads.
+int process_wires(int step, std::string_view modulename, int threads = 1);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 #include <vector>
 
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_names.h"
+#include "netlist/run_parts.h"
 #include "timing/timing_library.h"
 
 void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads) {
@@ -38,8 +38,8 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
   const int parts = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), buckets / 4096 + 1)));
   std::vector<std::vector<hashref>> unplaced(static_cast<size_t>(parts));
   auto link = [&](int part) {
-    const uint64_t first = buckets * uint64_t(part) / uint64_t(parts);
-    const uint64_t last = buckets * uint64_t(part + 1) / uint64_t(parts);
+    const uint64_t first = part_begin(buckets, part, parts);
+    const uint64_t last = part_begin(buckets, part + 1, parts);
     d.components.for_each_in(first, last, [&](hashref c, KeyedSlot<ComponentRec>& sl) {
       const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
       const size_t pins = cell ? cell->pins.size() : 0;
@@ -56,13 +56,7 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
       if (!find_component_module(step, c, sl.rec.module)) unplaced[size_t(part)].push_back(c);
     });
   };
-  if (parts == 1) {
-    link(0);
-  } else {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < parts; ++t) pool.emplace_back(link, t);
-    for (auto& th : pool) th.join();
-  }
+  run_parts(parts, link);
   for (const auto& list : unplaced)
     for (hashref c : list) {
       int flattened = 0;

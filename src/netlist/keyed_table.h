@@ -17,10 +17,11 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "netlist/run_parts.h"
 
 constexpr int HASHDEPTH = 50;
 
@@ -220,8 +221,8 @@ class KeyedTable {
     std::vector<char> fresh(items.size(), 0);
     const uint64_t span = n_ + 1;
     auto choose = [&](int part) {
-      const uint64_t lo = span * uint64_t(part) / uint64_t(threads);
-      const uint64_t hi = span * uint64_t(part + 1) / uint64_t(threads);
+      const uint64_t lo = part_begin(span, part, threads);
+      const uint64_t hi = part_begin(span, part + 1, threads);
       // Per touched bucket: its depth so far and the slots this batch has taken.
       struct Pending {
         int depth;
@@ -280,8 +281,8 @@ class KeyedTable {
       ++count_;
     }
     run_parts(threads, [&](int part) {
-      const size_t first = items.size() * size_t(part) / size_t(threads);
-      const size_t last = items.size() * size_t(part + 1) / size_t(threads);
+      const size_t first = part_begin(items.size(), part, threads);
+      const size_t last = part_begin(items.size(), part + 1, threads);
       for (size_t i = first; i < last; ++i) {
         if (!slots[i]) continue;
         Slot& sl = *slots[i];
@@ -404,13 +405,6 @@ class KeyedTable {
     uint32_t depth;
   };
 
-  template <class Body>
-  static void run_parts(int parts, Body body) {
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(parts));
-    for (int t = 0; t < parts; ++t) pool.emplace_back(body, t);
-    for (auto& th : pool) th.join();
-  }
   static const Slot& empty_slot() {
     static const Slot empty{};
     return empty;

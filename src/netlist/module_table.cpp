@@ -14,16 +14,6 @@
 namespace {
 std::string sv(std::string_view s) { return std::string(s); }
 
-ModuleRec* module_named(int step, std::string_view name) {
-  hashref m;
-  auto& t = design[step].modules;
-  if (!t.find(name, m)) {
-    print_error("ERROR: Unable to find Module %s!\n", sv(name).c_str());
-    return nullptr;
-  }
-  return &t[m];
-}
-
 // The entry p that a port name designates, or -1 (with the port-table message when the
 // table does not know the name).
 long port_search(const ModuleRec& mod, std::string_view name) {
@@ -60,6 +50,16 @@ size_t bus_run(const ModuleRec& mod, size_t p, std::string_view name) {
   return q - p;
 }
 }  // namespace
+
+ModuleRec* module_named(int step, std::string_view name) {
+  hashref m;
+  auto& t = design[step].modules;
+  if (!t.find(name, m)) {
+    print_error("ERROR: Unable to find Module %s!\n", sv(name).c_str());
+    return nullptr;
+  }
+  return &t[m];
+}
 
 void init_modules(int step, uint64_t n) {
   design[step].modules.build(n, BucketDiscipline::Dynamic, 2);

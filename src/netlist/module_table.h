@@ -17,6 +17,8 @@ int insert_module(int step, std::string_view name, hashref& out);
 
 // Appends to the lists of the module named `modulename`; the red message when absent.
 // 0 appended, -1 not.
+// The module of that name, or null with "ERROR: Unable to find Module <name>!".
+ModuleRec* module_named(int step, std::string_view name);
 int insert_component_to_module(int step, std::string_view modulename, hashref component);
 int insert_gatepin_to_module(int step, std::string_view modulename, hashref gatepin);
 int insert_submodule_to_module(int step, std::string_view modulename, hashref submodule);
