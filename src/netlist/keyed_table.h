@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,6 +87,72 @@ struct KeyedSlot {
   Rec rec{};
 };
 
+// The records of one table: fixed-size chunks that never move, so a reference to a record
+// stays valid while others are added. Storage past the last record is left untouched, and
+// a batch of new records can be reserved at once and built on several threads.
+template <class T>
+class RecordPool {
+ public:
+  RecordPool() = default;
+  RecordPool(const RecordPool& o) { *this = o; }
+  RecordPool(RecordPool&& o) noexcept { swap(o); }
+  RecordPool& operator=(const RecordPool& o) {
+    if (this == &o) return *this;
+    clear();
+    reserve_raw(o.size_);
+    for (size_t i = 0; i < o.size_; ++i) new (address(i)) T(o[i]);
+    size_ = o.size_;
+    return *this;
+  }
+  RecordPool& operator=(RecordPool&& o) noexcept {
+    clear();
+    swap(o);
+    return *this;
+  }
+  ~RecordPool() { clear(); }
+
+  void swap(RecordPool& o) noexcept {
+    chunks_.swap(o.chunks_);
+    std::swap(size_, o.size_);
+  }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return *address(i); }
+  const T& operator[](size_t i) const { return *address(i); }
+
+  T& emplace_back() {
+    reserve_raw(size_ + 1);
+    T* p = new (address(size_)) T();
+    ++size_;
+    return *p;
+  }
+  // Adds n records that do not exist yet and gives the first one's index: each must be
+  // made with construct() before anything else reads or frees the pool.
+  size_t append_raw(size_t n) {
+    reserve_raw(size_ + n);
+    const size_t first = size_;
+    size_ += n;
+    return first;
+  }
+  T& construct(size_t i) { return *new (address(i)) T(); }
+
+  void clear() {
+    for (size_t i = 0; i < size_; ++i) address(i)->~T();
+    for (T* c : chunks_) ::operator delete(static_cast<void*>(c));
+    std::vector<T*>().swap(chunks_);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t CHUNKBITS = 10;
+  static constexpr size_t CHUNK = size_t(1) << CHUNKBITS;
+  T* address(size_t i) const { return chunks_[i >> CHUNKBITS] + (i & (CHUNK - 1)); }
+  void reserve_raw(size_t n) {
+    while (chunks_.size() * CHUNK < n) chunks_.push_back(static_cast<T*>(::operator new(CHUNK * sizeof(T))));
+  }
+  std::vector<T*> chunks_;
+  size_t size_ = 0;
+};
+
 // Called when an insert grows bucket b from olddepth to newdepth, so that side tables
 // parallel to this table can grow the same bucket.
 using GrowthHook = void (*)(uint64_t b, int olddepth, int newdepth, void* context);
@@ -116,7 +182,7 @@ class KeyedTable {
   void clear() {
     std::vector<BucketHead>().swap(heads_);
     std::vector<uint32_t>().swap(index_);
-    std::deque<Slot>().swap(pool_);
+    pool_.clear();
     n_ = 0;
     built_ = false;
     count_ = 0;
@@ -271,21 +337,33 @@ class KeyedTable {
       }
     };
     run_parts(threads, choose);
-    // Growth and allocation in insert order, as one by one.
-    std::vector<Slot*> slots(items.size(), nullptr);
+    // Growth and record numbers in insert order, as one by one; the new records are then
+    // built on the threads.
+    constexpr uint32_t REUSED = ~uint32_t(0) - 1;  // a freed record of the slot is reused
+    std::vector<uint32_t> made(items.size(), NOSLOT);
+    const size_t firstnew = pool_.size();
+    size_t fresh_records = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       if (!fresh[i]) continue;
       const hashref r = out[i];
       if (r.slot >= depth(r.bucket)) grow(r.bucket, depth(r.bucket) + 2);
-      slots[i] = &materialise(r.bucket, r.slot);
+      uint32_t& ix = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+      if (ix == NOSLOT) {
+        ix = uint32_t(firstnew + fresh_records++);
+        made[i] = ix;
+      } else {
+        made[i] = REUSED;
+      }
       ++count_;
     }
+    pool_.append_raw(fresh_records);
     run_parts(threads, [&](int part) {
       const size_t first = part_begin(items.size(), part, threads);
       const size_t last = part_begin(items.size(), part + 1, threads);
       for (size_t i = first; i < last; ++i) {
-        if (!slots[i]) continue;
-        Slot& sl = *slots[i];
+        if (made[i] == NOSLOT) continue;
+        const hashref r = out[i];
+        Slot& sl = made[i] == REUSED ? pool_[index_[heads_[r.bucket].first + uint64_t(r.slot)]] : pool_.construct(made[i]);
         sl.rec = Rec{};
         sl.name.assign(items[i].name.data(), items[i].name.size());
         sl.used = 1;
@@ -424,7 +502,7 @@ class KeyedTable {
 
   std::vector<BucketHead> heads_;
   std::vector<uint32_t> index_;
-  std::deque<Slot> pool_;  // records never move once stored
+  RecordPool<Slot> pool_;
   uint64_t n_ = 0;
   bool built_ = false;
   size_t count_ = 0;
