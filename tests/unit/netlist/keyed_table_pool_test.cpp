@@ -38,3 +38,84 @@ TEST(KeyedTablePool, MovedTableKeepsItsRecords) {
   ASSERT_TRUE(b.find("p", f));
   EXPECT_EQ(b[f].orderindex, 3u);
 }
+
+namespace {
+struct Rec3 {
+  int value = 0;
+};
+using Table3 = KeyedTable<Rec3>;
+
+// Every used record as "bucket/slot name", in table order.
+std::vector<std::string> layout(const Table3& t) {
+  std::vector<std::string> out;
+  t.for_each([&](hashref r, const KeyedSlot<Rec3>& sl) {
+    out.push_back(std::to_string(r.bucket) + "/" + std::to_string(r.slot) + " " + sl.name);
+  });
+  return out;
+}
+
+// A table of few buckets holding some records, two of them freed, so that a batch meets
+// full buckets, reusable slots and names already stored.
+void prefill(Table3& t) {
+  t.build(97);
+  for (int i = 0; i < 300; ++i) {
+    hashref r;
+    t.insert("old" + std::to_string(i), r, false);
+    t[r].value = i + 1;
+  }
+  hashref r;
+  ASSERT_TRUE(t.find("old7", r));
+  t.erase(r);
+  ASSERT_TRUE(t.find("old150", r));
+  t.erase(r);
+}
+}  // namespace
+
+// A batch gives the slots, growths and records of the same inserts made one by one, on
+// any number of threads: new names, repeated names, names found first among the stored
+// records and among the batch's own, and reused freed slots.
+TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
+  std::vector<std::string> names;
+  std::vector<bool> findfirst;
+  for (int i = 0; i < 9000; ++i) {
+    names.push_back("n" + std::to_string(i % 6000));  // 3000 names met twice
+    findfirst.push_back(i % 3 == 0);
+  }
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("old" + std::to_string(i * 7));  // stored (old7 was freed)
+    findfirst.push_back(i % 2 == 0);
+  }
+  Table3 expected;
+  prefill(expected);
+  std::vector<hashref> want(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const uint64_t b = hashstring(names[i], expected.bucketcount());
+    if (!findfirst[i] || !expected.find_hashed(names[i], b, want[i]))
+      expected.insert_hashed(names[i], b, want[i], false);
+  }
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    Table3 t;
+    prefill(t);
+    std::vector<Table3::BatchInsert> batch;
+    for (size_t i = 0; i < names.size(); ++i)
+      batch.push_back({names[i], hashstring(names[i], t.bucketcount()), bool(findfirst[i])});
+    std::vector<hashref> got;
+    t.insert_batch(batch, got, threads);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(t.count(), expected.count());
+    EXPECT_EQ(layout(t), layout(expected));
+    for (uint64_t b = 1; b <= t.bucketcount(); ++b) ASSERT_EQ(t.depth(b), expected.depth(b)) << b;
+    // Stored records keep their values; new and reused records start empty.
+    hashref r;
+    ASSERT_TRUE(t.find("old8", r));
+    EXPECT_EQ(t[r].value, 9);
+    ASSERT_TRUE(t.find("old7", r));
+    EXPECT_EQ(t[r].value, 0);
+    // A copy is a table of its own.
+    Table3 copy(t);
+    EXPECT_EQ(layout(copy), layout(t));
+    copy[r].value = 5;
+    EXPECT_EQ(t[r].value, 0);
+  }
+}
