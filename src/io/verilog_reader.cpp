@@ -967,12 +967,50 @@ int VerilogReader::commit_module() {
     if (d.kind == NEWPIN || d.kind == FINDPIN) batch.push_back({deferred_name(d), d.bucket, d.kind == FINDPIN});
   std::vector<hashref> pins;
   gatepins.insert_batch(batch, pins, opts_.committhreads);
+  // The instances likewise, as one batch of full names; a name taken before is found
+  // instead of inserted, and is the module's duplicate instance.
+  auto& components = design[step_].components;
+  std::string fullnames;
+  std::vector<size_t> ends;
+  for (const DeferredInsert& d : deferred_)
+    if (d.kind == COMPONENT) {
+      fullnames.append(modulename_).append("/").append(deferred_name(d));
+      ends.push_back(fullnames.size());
+    }
+  std::vector<KeyedTable<ComponentRec>::BatchInsert> compbatch;
+  compbatch.reserve(ends.size());
+  for (size_t k = 0, from = 0; k < ends.size(); from = ends[k++]) {
+    const std::string_view name = std::string_view(fullnames).substr(from, ends[k] - from);
+    compbatch.push_back({name, components.bucketcount() ? hashstring(name, components.bucketcount()) : 0, true});
+  }
+  std::vector<hashref> comps;
+  std::vector<char> taken;
+  components.insert_batch(compbatch, comps, opts_.committhreads, &taken);
+  ModuleRec& mod = design[step_].modules[module_];
   const uint64_t parseline = line_;
   int rc = 0;
+  size_t k = 0;
   for (const DeferredInsert& d : deferred_) {
     if (d.kind == NEWPIN || d.kind == FINDPIN) continue;
     line_ = d.line;
-    if ((rc = file_instance(d.kind == SUBMODULE, std::string(deferred_name(d)), d.type)) != 0) break;
+    if (d.kind == SUBMODULE) {
+      if ((rc = file_instance(true, std::string(deferred_name(d)), d.type)) != 0) break;
+      continue;
+    }
+    const size_t item = k++;
+    const hashref c = comps[item];
+    if (c.none() || taken[item]) {
+      const std::string_view name = compbatch[item].name;
+      if (!c.none())
+        print_error("ERROR: Inconsistency in Verilog Netlist Naming. Identical Component (%.*s) Already Exists - "
+                    "Please Correct!\n",
+                    int(name.size()), name.data());
+      rc = fail("Instance Name Declared Multiple Times.");
+      break;
+    }
+    components[c].libcell = d.type;
+    mod.components.push_back(c);
+    if (globalcrossreferencing == 1) components[c].module = module_;
   }
   line_ = parseline;
   committing_ = false;

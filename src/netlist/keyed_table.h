@@ -275,12 +275,19 @@ class KeyedTable {
   // same slots and growths as one by one. The slots are chosen on up to `threads` threads,
   // each replaying only the inserts into its range of buckets (a slot depends only on the
   // inserts into its own bucket); the records are then allocated in order and named in parallel.
-  void insert_batch(const std::vector<BatchInsert>& items, std::vector<hashref>& out, int threads) {
+  // With `found`, found[i] tells that item i took an existing record.
+  void insert_batch(const std::vector<BatchInsert>& items, std::vector<hashref>& out, int threads,
+                    std::vector<char>* found = nullptr) {
     out.assign(items.size(), hashref{});
+    if (found) found->assign(items.size(), 0);
     if (threads <= 1 || discipline_ != BucketDiscipline::Dynamic || items.size() < 4096) {
       for (size_t i = 0; i < items.size(); ++i) {
         const BatchInsert& it = items[i];
-        if (!it.findfirst || !find_hashed(it.name, it.bucket, out[i])) insert_hashed(it.name, it.bucket, out[i], false);
+        if (it.findfirst && find_hashed(it.name, it.bucket, out[i])) {
+          if (found) (*found)[i] = 1;
+          continue;
+        }
+        insert_hashed(it.name, it.bucket, out[i], false);
       }
       return;
     }
@@ -311,6 +318,7 @@ class KeyedTable {
               if ((best < 0 || t.first < best) && items[t.second].name == it.name) best = t.first;
           if (best >= 0) {
             out[i] = {b, best};
+            if (found) (*found)[i] = 1;
             continue;
           }
         }

@@ -195,6 +195,12 @@ TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
        "ERROR: Syntax Error at Line 3: Expected ( character!"},
       {"a 1-bit pin given a whole bus", good + "module b (x, y);\ninput [1:0] x;\noutput y;\nINV_X1 i (.A(x), .ZN(y));\nendmodule\n",
        "ERROR: Syntax Error at Line 9: Error Parsing Gatepin (P41)."},
+      {"an instance name used twice in a module",
+       good + "module b (x, y);\ninput x;\noutput y;\nwire w;\nINV_X1 i (.A(x), .ZN(w));\nINV_X1 i (.A(w), .ZN(y));\nendmodule\n",
+       "ERROR: Syntax Error at Line 11: Instance Name Declared Multiple Times."},
+      {"a module instantiated twice",
+       good + "module t (x, y);\ninput x;\noutput y;\nwire w;\na u1 (.x(x), .y(w));\na u2 (.x(w), .y(y));\nendmodule\n",
+       "ERROR: Syntax Error at Line 11: Module Instantiated Multiple Times."},
   };
   for (const auto& c : cases) {
     const std::string path = write("bad.v", c.text);

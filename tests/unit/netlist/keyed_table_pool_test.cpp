@@ -88,9 +88,12 @@ TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
   Table3 expected;
   prefill(expected);
   std::vector<hashref> want(names.size());
+  std::vector<char> wantfound(names.size(), 0);
   for (size_t i = 0; i < names.size(); ++i) {
     const uint64_t b = hashstring(names[i], expected.bucketcount());
-    if (!findfirst[i] || !expected.find_hashed(names[i], b, want[i]))
+    if (findfirst[i] && expected.find_hashed(names[i], b, want[i]))
+      wantfound[i] = 1;
+    else
       expected.insert_hashed(names[i], b, want[i], false);
   }
   for (int threads : {1, 2, 3, 8}) {
@@ -101,8 +104,10 @@ TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
     for (size_t i = 0; i < names.size(); ++i)
       batch.push_back({names[i], hashstring(names[i], t.bucketcount()), bool(findfirst[i])});
     std::vector<hashref> got;
-    t.insert_batch(batch, got, threads);
+    std::vector<char> found;
+    t.insert_batch(batch, got, threads, &found);
     EXPECT_EQ(got, want);
+    EXPECT_EQ(found, wantfound);
     EXPECT_EQ(t.count(), expected.count());
     EXPECT_EQ(layout(t), layout(expected));
     for (uint64_t b = 1; b <= t.bucketcount(); ++b) ASSERT_EQ(t.depth(b), expected.depth(b)) << b;
