@@ -1,7 +1,7 @@
 #!/bin/bash
 # Wall time and peak memory of load_verilog and of load_verilog_MT at 1, 2, 4 and 8 threads
 # on a hierarchical netlist of about 1,000,000 instances: 44 renamed copies of the TAU 2015
-# aes_core (22,939 instances each) under one top module, generated into /tmp.
+# aes_core (22,938 instances each) under one top module, generated into /tmp.
 # Usage: bench/verilog_load_mt.sh [copies]   (run from the repository root after a build)
 set -e
 COPIES=${1:-44}
