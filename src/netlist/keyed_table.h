@@ -92,6 +92,8 @@ struct KeyedSlot {
 // a batch of new records can be reserved at once and built on several threads.
 template <class T>
 class RecordPool {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "chunks come from plain operator new");
+
  public:
   RecordPool() = default;
   RecordPool(const RecordPool& o) { *this = o; }
