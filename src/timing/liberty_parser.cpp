@@ -226,6 +226,22 @@ class liberty_grammar {
     if (accept(LT_TSCOLON)) return;
     if (!optional) syntax_error("TSCOLON");
   }
+  // "keyword ( name )" at the head of a group: taken whole, giving the name.
+  std::string group_name(bool lh_ok = false) {
+    take();
+    expect(LT_TLPAREN, "TLPAREN");
+    std::string n(name(lh_ok));
+    expect(LT_TRPAREN, "TRPAREN");
+    return n;
+  }
+  // Inside a group's braces: false at its closing brace (taken), else true with the kind of
+  // the next statement's first token. The end of the file is a syntax error.
+  bool next_statement(int& k) {
+    if (accept(LT_TRBRACE)) return false;
+    k = peek().kind;
+    if (k == LT_EOF) syntax_error("TRBRACE");
+    return true;
+  }
 
   static bool is_number(int k) { return k == LT_S_DOUBLE || k == LT_B_DOUBLE; }
   static bool is_identifier(int k) { return k == LT_STRING_ID || k == LTK_STRING; }
@@ -635,18 +651,14 @@ class liberty_grammar {
   }
 
   void wire_load_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string wl(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string wl = group_name();
     const bool p1 = libparserpass == 1;
     if (p1) {
       allocate_wireload();
       wireload.back().name = wl;
     }
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_RESISTANCE || k == LTK_CAPACITANCE || k == LTK_SLOPE) {
         take();
         expect(LT_TCOLON, "TCOLON");
@@ -672,8 +684,6 @@ class liberty_grammar {
           wireload.back().fanouts.push_back(v[0]);
           wireload.back().lengths.push_back(v[1]);
         }
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -681,18 +691,14 @@ class liberty_grammar {
   }
 
   void wire_load_table_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string wl(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string wl = group_name();
     const bool p1 = libparserpass == 1;
     if (p1) {
       allocate_wireloadtables();
       wireloadtables.back().name = wl;
     }
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_FANOUT_AREA || k == LTK_FANOUT_LEN || k == LTK_FANOUT_CAP || k == LTK_FANOUT_RES) {
         take();
         double v[5];
@@ -711,8 +717,6 @@ class liberty_grammar {
         if (k == LTK_FANOUT_LEN) insert_wl_table_fanout_length(v[0], v[1]);
         if (k == LTK_FANOUT_CAP) insert_wl_table_fanout_capacitance(v[0], v[1]);
         if (k == LTK_FANOUT_RES) insert_wl_table_fanout_resistance(v[0], v[1]);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -733,10 +737,7 @@ class liberty_grammar {
   }
 
   void lu_table_template_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string tname(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string tname = group_name();
     const bool p1 = libparserpass == 1;
     if (p1) {
       activeindex = 0;
@@ -745,8 +746,7 @@ class liberty_grammar {
     skiptokenstoring = 0;
     bool warned = false;
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (is_variable(k)) {
         take();
         expect(LT_TCOLON, "TCOLON");
@@ -786,8 +786,6 @@ class liberty_grammar {
         });
         end_simple(true);
         if (p1) ++activeindex;
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -796,16 +794,12 @@ class liberty_grammar {
   }
 
   void output_current_template_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string tname(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string tname = group_name();
     const bool p1 = libparserpass == 1;
     if (p1) insert_output_current_template(tname.c_str());
     const int t = int(tcurrentvectortemplatesarray.size()) - 1;
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (is_variable(k)) {
         const int var = k == LTK_VAR_1 ? 1 : k == LTK_VAR_2 ? 2 : k == LTK_VAR_3 ? 3 : 4;
         take();
@@ -822,8 +816,6 @@ class liberty_grammar {
           if (p1) insert_output_current_template_index_values(t, activeindex, v);
         });
         end_simple(true);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -832,15 +824,11 @@ class liberty_grammar {
   }
 
   void operating_conditions_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string cname(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string cname = group_name();
     const bool p2 = libparserpass == 2;
     if (p2 && libparserfileindex == 0) insert_corner_name(cname);
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_PROCESS || k == LTK_TEMPERATURE || k == LTK_VOLTAGE) {
         take();
         expect(LT_TCOLON, "TCOLON");
@@ -850,8 +838,6 @@ class liberty_grammar {
         bool ok = k == LTK_PROCESS ? insert_process(v) : k == LTK_TEMPERATURE ? insert_temperature(v) : insert_voltage(v);
         // Files of one corner that disagree on its conditions would mix two corners' data.
         if (!ok) data_error();
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -860,10 +846,7 @@ class liberty_grammar {
 
   // ---- cells
   void cell_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string cname(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string cname = group_name();
     bison_cell(cname);
     expect(LT_TLBRACE, "TLBRACE");
     while (!accept(LT_TRBRACE)) cell_statement(false);
@@ -965,9 +948,7 @@ class liberty_grammar {
     name(true);
     expect(LT_TRPAREN, "TRPAREN");
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
-      if (k == LT_EOF) syntax_error("TRBRACE");
+    for (int k; next_statement(k);) {
       if (k == LTK_INPUT_OUTPUT_CCB) {
         take();
         expect(LT_TLPAREN, "TLPAREN");
@@ -997,10 +978,8 @@ class liberty_grammar {
     const bool ff = kind == LTK_FF || kind == LTK_FF_BANK;
     bison_seqgroup(kind == LTK_FF || kind == LTK_FF_BANK ? SEQ_FF : SEQ_LATCH, first, second);
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       const int code = ff ? ff_attribute_code(k) : latch_attribute_code(k);
-      if (k == LT_EOF) syntax_error("TRBRACE");
       if (!code && k != LTK_NEXT_STATE) {
         skip_statement();
         continue;
@@ -1041,8 +1020,7 @@ class liberty_grammar {
     expect(LT_TRPAREN, "TRPAREN");
     bison_seqgroup(SEQ_STATETABLE, first, second);
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_TABLE) {
         take();
         expect(LT_TCOLON, "TCOLON");
@@ -1058,8 +1036,6 @@ class liberty_grammar {
         }
         ts->seqgroup.attributecodes.push_back(STATETABLE_LINE_CODE);
         ts->seqgroup.attributevalues.push_back(text);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -1073,8 +1049,7 @@ class liberty_grammar {
     const bool store = libparserpass == 2 && K();
     if (store) allocate_leakage_power_array(lh, ld);
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_WHEN) {
         take();
         expect(LT_TCOLON, "TCOLON");
@@ -1087,8 +1062,6 @@ class liberty_grammar {
         const double v = number();
         end_simple(false);
         if (store) insert_leakage_power_value(lh, ld, v);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -1128,20 +1101,14 @@ class liberty_grammar {
   }
 
   void pin_group() {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string pname(name(true));
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string pname = group_name(true);
     bison_pin_parse(pname);
     expect(LT_TLBRACE, "TLBRACE");
     while (!accept(LT_TRBRACE)) pin_statement(false);
   }
 
   void bus_group(bool bus) {
-    take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string bname(name());
-    expect(LT_TRPAREN, "TRPAREN");
+    const std::string bname = group_name();
     print_warning(bus ? "WARNING: BUS pin %s, Line %d\n" : "WARNING: BUNDLE pin %s, Line %d\n", bname.c_str(),
                   scanner.yylineno);
     bison_pin_parse(bname + "[*]");
@@ -1397,20 +1364,17 @@ class liberty_grammar {
   }
 
   void table_group(bool store, bool capacitance) {
-    const liberty_tok head = take();
-    expect(LT_TLPAREN, "TLPAREN");
-    const std::string tname(name());
-    expect(LT_TRPAREN, "TRPAREN");
-    skiptokenstoring = 0;
+    const liberty_tok head = peek();
     const std::string arcname(head.text);
+    const std::string tname = group_name();
+    skiptokenstoring = 0;
     if (store && !allocate_arc(lh, ld, pinindex, arcname, tname)) {
       print_error("ERROR: .lib Table %s at Line %d names the undefined template %s!\n", arcname.c_str(), head.line,
                   tname.c_str());
       data_error();
     }
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (const int n = index_number(k)) {
         const int line = take().line;
         if (store && !allocate_arc_LUT_index(lh, ld, pinindex, char('0' + n))) {
@@ -1446,8 +1410,6 @@ class liberty_grammar {
         if (v != LTK_EARLY && v != LTK_LATE) reject_last("EARLY");
         end_simple(false);
         if (libparserpass == 2 && store) insert_arc_OCV_sigma_type(lh, ld, pinindex, v == LTK_EARLY ? 1 : 2);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -1467,12 +1429,9 @@ class liberty_grammar {
       }
     }
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_VECTOR) {
         vector_group(store, rf);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
@@ -1490,8 +1449,7 @@ class liberty_grammar {
       data_error();
     }
     expect(LT_TLBRACE, "TLBRACE");
-    while (!accept(LT_TRBRACE)) {
-      const int k = peek().kind;
+    for (int k; next_statement(k);) {
       if (k == LTK_REF_TIME) {
         take();
         expect(LT_TCOLON, "TCOLON");
@@ -1519,8 +1477,6 @@ class liberty_grammar {
           if (store) insert_current_vector_current_value(lh, ld, pinindex, rf, LUTindex++, corner, v);
         });
         end_simple(true);
-      } else if (k == LT_EOF) {
-        syntax_error("TRBRACE");
       } else {
         skip_statement();
       }
