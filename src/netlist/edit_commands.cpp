@@ -36,6 +36,23 @@ int switch_value(const CommandArgs& args, const char* sw) {
   return i > 0 && i + 1 < args.count() ? i + 1 : 0;
 }
 
+// As switch_value for a switch the command needs: 0 after the usage (when asked) and `message`.
+int required_switch(const CommandArgs& args, const char* sw, const char* message, bool showusage = false) {
+  const int i = switch_value(args, sw);
+  if (!i) {
+    if (showusage) args.usage();
+    print_error("%s", message);
+  }
+  return i;
+}
+
+// The library cell named by a command word; false after "Could not find library cell".
+bool find_library_cell(const char* name, uint64_t& bucket, int& slot) {
+  if (get_libhash_indices(name, &bucket, &slot) == 1) return true;
+  print_error("ERROR: Could not find library cell %s.\n", name);
+  return false;
+}
+
 bool find_gatepin(const std::string& name, hashref& g, int step) {
   return design[step].gatepins.built() && get_gatepinhash_indices(name.c_str(), g, step) == 1;
 }
@@ -266,28 +283,16 @@ int eco_insert_new_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (objc < 7) return usage_error(args);
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  const int name = switch_value(args, "-name");
-  if (!name) {
-    print_error("ERROR: TCL Error while parsing name parameter\n");
-    return TCL_ERROR;
-  }
+  const int name = required_switch(args, "-name", "ERROR: TCL Error while parsing name parameter\n");
+  if (!name) return TCL_ERROR;
   const std::string componentname = args.word(name);
-  const int type = switch_value(args, "-type");
-  if (!type) {
-    print_error("ERROR: TCL Error while parsing type parameter\n");
-    return TCL_ERROR;
-  }
+  const int type = required_switch(args, "-type", "ERROR: TCL Error while parsing type parameter\n");
+  if (!type) return TCL_ERROR;
   uint64_t lb = 0;
   int ls = 0;
-  if (get_libhash_indices(args.word(type), &lb, &ls) != 1) {
-    print_error("ERROR: Could not find library cell %s.\n", args.word(type));
-    return TCL_ERROR;
-  }
-  const int preds = switch_value(args, "-predecessors");
-  if (!preds) {
-    print_error("ERROR: TCL Error while parsing predecessors parameter\n");
-    return TCL_ERROR;
-  }
+  if (!find_library_cell(args.word(type), lb, ls)) return TCL_ERROR;
+  const int preds = required_switch(args, "-predecessors", "ERROR: TCL Error while parsing predecessors parameter\n");
+  if (!preds) return TCL_ERROR;
   std::vector<std::string> prednames;
   if (!list_words(args.obj(preds), prednames)) return usage_with(interp, objv, "WARNING: syntax error in predecessors list\n");
   std::vector<hashref> predecessors;
@@ -300,11 +305,8 @@ int eco_insert_new_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     }
     predecessors.push_back(g);
   }
-  const int succ = switch_value(args, "-successors");
-  if (!succ) {
-    print_error("ERROR: -successors argument not specified\n");
-    return TCL_ERROR;
-  }
+  const int succ = required_switch(args, "-successors", "ERROR: -successors argument not specified\n");
+  if (!succ) return TCL_ERROR;
   if (!is_list(args.obj(succ))) return usage_with(interp, objv, "WARNING: syntax error in successors list\n");
   std::vector<std::vector<hashref>> successors;
   if (!read_successors(args, succ, successors, step)) return TCL_ERROR;
@@ -326,22 +328,16 @@ int eco_replicate_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   if (objc < 3) return usage_error(args);
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  const int comp = switch_value(args, "-component");
-  if (!comp) {
-    print_error("ERROR: -component argument not specified\n");
-    return TCL_ERROR;
-  }
+  const int comp = required_switch(args, "-component", "ERROR: -component argument not specified\n");
+  if (!comp) return TCL_ERROR;
   const std::string name = args.word(comp);
   hashref c;
   if (!find_component(name, c, step)) {
     print_error("ERROR: Component %s was not found.\n", name.c_str());
     return TCL_ERROR;
   }
-  const int succ = switch_value(args, "-successors");
-  if (!succ) {
-    print_error("ERROR: -successors argument not specified\n");
-    return TCL_ERROR;
-  }
+  const int succ = required_switch(args, "-successors", "ERROR: -successors argument not specified\n");
+  if (!succ) return TCL_ERROR;
   if (!is_list(args.obj(succ))) return usage_with(interp, objv, "WARNING: syntax error in successors list\n");
   std::vector<std::vector<hashref>> successors;
   if (!read_successors(args, succ, successors, step)) return TCL_ERROR;
@@ -414,35 +410,20 @@ int eco_set_component_libcell_type_TCL(ClientData, Tcl_Interp* interp, int objc,
       "(Subrow Assignment - SRA) | 1 (Subrow ReAssignment - SRR)>?");
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  const int comp = switch_value(args, "-component");
-  if (!comp) {
-    args.usage();
-    print_error("ERROR: TCL error while reading component parameter\n");
-    return TCL_ERROR;
-  }
+  const int comp = required_switch(args, "-component", "ERROR: TCL error while reading component parameter\n", true);
+  if (!comp) return TCL_ERROR;
   hashref c;
   if (!find_component(args.word(comp), c, step)) {
     print_error("ERROR: Could not Find Component %s.\n", args.word(comp));
     return TCL_ERROR;
   }
-  const int type = switch_value(args, "-type");
-  if (!type) {
-    args.usage();
-    print_error("ERROR: TCL Error while reading type parameter!\n");
-    return TCL_ERROR;
-  }
+  const int type = required_switch(args, "-type", "ERROR: TCL Error while reading type parameter!\n", true);
+  if (!type) return TCL_ERROR;
   uint64_t lb = 0;
   int ls = 0;
-  if (get_libhash_indices(args.word(type), &lb, &ls) != 1) {
-    print_error("ERROR: Could not find library cell %s.\n", args.word(type));
-    return TCL_ERROR;
-  }
-  const int om = switch_value(args, "-overlapsmethod");
-  if (!om) {
-    args.usage();
-    print_error("ERROR: TCL Error while reading overlapsmethod parameter!\n");
-    return TCL_ERROR;
-  }
+  if (!find_library_cell(args.word(type), lb, ls)) return TCL_ERROR;
+  const int om = required_switch(args, "-overlapsmethod", "ERROR: TCL Error while reading overlapsmethod parameter!\n", true);
+  if (!om) return TCL_ERROR;
   int method = 0;
   if (!args.int_at(om, method) || method < 0 || method > 3) {
     print_error("%s", INVALID_OVERLAPS);
