@@ -226,6 +226,18 @@ class liberty_grammar {
     if (accept(LT_TSCOLON)) return;
     if (!optional) syntax_error("TSCOLON");
   }
+  // "keyword :" of a simple attribute, taken.
+  void attribute_colon() {
+    take();
+    expect(LT_TCOLON, "TCOLON");
+  }
+  // "keyword : number ;" taken whole (the semicolon may be left out when `optional`).
+  double number_attribute(bool optional) {
+    attribute_colon();
+    const double v = number();
+    end_simple(optional);
+    return v;
+  }
   // "keyword ( name )" at the head of a group: taken whole, giving the name.
   std::string group_name(bool lh_ok = false) {
     take();
@@ -472,10 +484,7 @@ class liberty_grammar {
     if (k == LT_EOF) syntax_error("TRBRACE");
     for (const auto& t : thresholdactions) {
       if (k == t.kind) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(true);
+        const double v = number_attribute(true);
         if (libparserpass == 1) threshold(t, v);
         return;
       }
@@ -485,8 +494,7 @@ class liberty_grammar {
       case LTK_VOLTAGE_UNIT:
       case LTK_CURRENT_UNIT:
       case LTK_LEAK_POWER_UNIT: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         std::string_view text;
         const int vk = keyword_value(&text);
         const int want = k == LTK_TIME_UNIT ? LTK_SEC
@@ -522,33 +530,23 @@ class liberty_grammar {
         return;
       }
       case LTK_NOM_VOLT: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(true);
+        const double v = number_attribute(true);
         if (libparserpass == 2) insert_nominal_voltage(v);
         return;
       }
       case LTK_SLEW_DERATE_FROM_LIBRARY: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(true);
+        const double v = number_attribute(true);
         if (libparserpass == 1) slewderatefromlibrary = v;
         return;
       }
       case LTK_DEFAULT_MAX_TRANS:
       case LTK_DEFAULT_MAX_CAP: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(true);
+        const double v = number_attribute(true);
         (k == LTK_DEFAULT_MAX_TRANS ? defaultmaxtransition : defaultmaxcapacitance) = v;
         return;
       }
       case LTK_DEFAULT_WIRE_LOAD: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const std::string wl(name());
         end_simple(false);
         if (libparserpass == 2 && libparserfileindex == 0) defaultwireloadindex = selectedwireloadindex = find_wireload(wl);
@@ -660,10 +658,7 @@ class liberty_grammar {
     expect(LT_TLBRACE, "TLBRACE");
     for (int k; next_statement(k);) {
       if (k == LTK_RESISTANCE || k == LTK_CAPACITANCE || k == LTK_SLOPE) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(true);
+        const double v = number_attribute(true);
         if (!p1) continue;
         if (k == LTK_RESISTANCE) wireload.back().resistance = v;
         if (k == LTK_CAPACITANCE) wireload.back().capacitance = v;
@@ -748,8 +743,7 @@ class liberty_grammar {
     expect(LT_TLBRACE, "TLBRACE");
     for (int k; next_statement(k);) {
       if (is_variable(k)) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         std::string_view word;
         const int w = keyword_value(&word);
         end_simple(true);
@@ -802,8 +796,7 @@ class liberty_grammar {
     for (int k; next_statement(k);) {
       if (is_variable(k)) {
         const int var = k == LTK_VAR_1 ? 1 : k == LTK_VAR_2 ? 2 : k == LTK_VAR_3 ? 3 : 4;
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const int w = keyword_value();
         end_simple(true);
         const int code = w == LTK_INPUT_NET_TRANSITION ? 1 : w == LTK_TOTAL_OUT_CAP ? 2 : w == LTK_TIME ? 3 : 0;
@@ -830,8 +823,7 @@ class liberty_grammar {
     expect(LT_TLBRACE, "TLBRACE");
     for (int k; next_statement(k);) {
       if (k == LTK_PROCESS || k == LTK_TEMPERATURE || k == LTK_VOLTAGE) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const double v = number_or_string();
         end_simple(true);
         if (!p2) continue;
@@ -910,10 +902,7 @@ class liberty_grammar {
         statetable_group();
         return;
       case LTK_CELL_LEAK_PWR: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(false);
+        const double v = number_attribute(false);
         if (libparserpass == 2 && K()) insert_default_cell_leakage_power(lh, ld, v);
         return;
       }
@@ -984,8 +973,7 @@ class liberty_grammar {
         skip_statement();
         continue;
       }
-      take();
-      expect(LT_TCOLON, "TCOLON");
+      attribute_colon();
       std::string text;
       if (k == LTK_CLEAR_PRES_VAR1 || k == LTK_CLEAR_PRES_VAR2) {
         const int v = keyword_value();
@@ -1022,8 +1010,7 @@ class liberty_grammar {
     expect(LT_TLBRACE, "TLBRACE");
     for (int k; next_statement(k);) {
       if (k == LTK_TABLE) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const int line = scanner.yylineno;
         const std::string text = expression();
         end_simple(false);
@@ -1051,16 +1038,12 @@ class liberty_grammar {
     expect(LT_TLBRACE, "TLBRACE");
     for (int k; next_statement(k);) {
       if (k == LTK_WHEN) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const std::string text = expression();
         end_simple(false);
         if (store) insert_leakage_power_when(lh, ld, text);
       } else if (k == LTK_VALUE) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(false);
+        const double v = number_attribute(false);
         if (store) insert_leakage_power_value(lh, ld, v);
       } else {
         skip_statement();
@@ -1162,8 +1145,7 @@ class liberty_grammar {
         while (!accept(LT_TRBRACE)) pin_statement(false);
         return;
       case LTK_DIRECTION: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const int v = keyword_value();
         if (v != LTK_INPUT && v != LTK_OUTPUT && v != LTK_DIR_VALUES) reject_last("INPUT");
         end_simple(false);
@@ -1185,10 +1167,7 @@ class liberty_grammar {
       case LTK_MAX_TRANSITION:
       case LTK_MIN_PULSE_WIDTH_HIGH:
       case LTK_MIN_PULSE_WIDTH_LOW: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(false);
+        const double v = number_attribute(false);
         if (!store) return;
         if (k == LTK_CAPACITANCE) insert_capacitance(lh, ld, pinindex, v);
         if (k == LTK_RISE_CAPACITANCE) insert_risecapacitance(lh, ld, pinindex, v);
@@ -1214,8 +1193,7 @@ class liberty_grammar {
         return;
       }
       case LTK_FUNCTION: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         std::string text = expression();
         end_simple(false);
         if (!store) return;
@@ -1274,8 +1252,7 @@ class liberty_grammar {
       case LT_EOF:
         syntax_error("TRBRACE");
       case LTK_RELATED_PIN: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const std::string rp(name());
         end_simple(false);
         if (!store) return;
@@ -1284,8 +1261,7 @@ class liberty_grammar {
         return;
       }
       case LTK_TIMING_SENSE: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         std::string_view w;
         const int v = keyword_value(&w);
         if (v != LTK_TIMING_SENSE_VALUES) reject_last("TIMING_SENSE_VALUES");
@@ -1297,8 +1273,7 @@ class liberty_grammar {
         return;
       }
       case LTK_TIMING_TYPE: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         std::string word;
         const int vk = peek().kind;
         if (vk == LTK_PRESET || vk == LTK_CLEAR || vk == LTK_MIN_PULSE_WIDTH || vk == LTK_MIN_PERIOD) {
@@ -1312,8 +1287,7 @@ class liberty_grammar {
       }
       case LTK_WHEN:
       case LTK_SDF_COND: {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         std::string text = expression();
         end_simple(false);
         if (!store) return;
@@ -1404,8 +1378,7 @@ class liberty_grammar {
         });
         end_simple(true);
       } else if (k == LTK_SIGMA_TYPE) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
+        attribute_colon();
         const int v = keyword_value();
         if (v != LTK_EARLY && v != LTK_LATE) reject_last("EARLY");
         end_simple(false);
@@ -1451,10 +1424,7 @@ class liberty_grammar {
     expect(LT_TLBRACE, "TLBRACE");
     for (int k; next_statement(k);) {
       if (k == LTK_REF_TIME) {
-        take();
-        expect(LT_TCOLON, "TCOLON");
-        const double v = number();
-        end_simple(false);
+        const double v = number_attribute(false);
         if (store) insert_current_vector_reference_time(lh, ld, pinindex, rf, corner, v);
       } else if (const int n = index_number(k)) {
         take();
