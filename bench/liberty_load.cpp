@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "netlist/library_tables.h"
-#include "timing/liberty_loader.h"
-#include "timing/timing_library.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/timing_library.h"
 #include "../tests/unit/test_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "shell/messages.h"
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 int leakagepowerunit = 0;
 

@@ -13,7 +13,7 @@
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
-#include "timing/lowest_metal.h"
+#include "timing/library/lowest_metal.h"
 
 static LibertyReloadBuilder libertyreloadbuilder = nullptr;
 

@@ -13,7 +13,7 @@
 #include "netlist/design_tables.h"
 #include "netlist/design_clear.h"
 #include "netlist/library_tables.h"
-#include "timing/liberty_loader.h"
+#include "timing/library/liberty_loader.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"

@@ -5,9 +5,9 @@
 #include "netlist/connection_edits.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/cell_function.h"
-#include "timing/functional_classes.h"
-#include "timing/timing_library.h"
+#include "timing/library/cell_function.h"
+#include "timing/library/functional_classes.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 

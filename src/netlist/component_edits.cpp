@@ -8,7 +8,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_names.h"
 #include "shell/messages.h"
-#include "timing/functional_classes.h"
+#include "timing/library/functional_classes.h"
 
 uint64_t replicacellscount = 0;
 

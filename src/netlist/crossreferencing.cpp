@@ -8,7 +8,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_names.h"
 #include "netlist/run_parts.h"
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads) {
   DesignStep& d = design[step];

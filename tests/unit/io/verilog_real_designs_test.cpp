@@ -1,7 +1,7 @@
 // Real netlists: a TAU 2015 contest circuit and an EPFL benchmark with escaped port bits.
 #include "netlist/crossreferencing.h"
 #include "netlist/module_hierarchy.h"
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 #include "verilog_test_util.h"
 
 namespace {

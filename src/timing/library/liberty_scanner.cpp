@@ -1,4 +1,4 @@
-#include "timing/liberty_scanner.h"
+#include "timing/library/liberty_scanner.h"
 
 #include <charconv>
 #include <cstdint>
@@ -17,7 +17,7 @@ struct keyword_entry {
 };
 
 const keyword_entry keywordtable[] = {
-#include "timing/liberty_keywords.inc"
+#include "timing/library/liberty_keywords.inc"
 };
 
 const char* const kindnames[] = {
@@ -25,7 +25,7 @@ const char* const kindnames[] = {
     "TCOLON", "TSCOLON", "TLPAREN", "TRPAREN", "TLBRACE", "TRBRACE", "SQR_TLBRACE", "SQR_TRBRACE", "TQUOTES",
     "TCOMMA", "TBSLASH", "TSTAR", "TPLUS", "TOR", "TXOR", "TLOG_OR", "TEQUAL", "token too long",
 #define X(k) #k,
-#include "timing/liberty_token_kinds.inc"
+#include "timing/library/liberty_token_kinds.inc"
 #undef X
 };
 

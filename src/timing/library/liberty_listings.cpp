@@ -5,7 +5,7 @@
 #include "analysis/leakage_power.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ enum liberty_token : int {
   LT_TEQUAL,
   LT_ERROR,  // a token longer than the scanner accepts
 #define X(k) LTK_##k,
-#include "timing/liberty_token_kinds.inc"
+#include "timing/library/liberty_token_kinds.inc"
 #undef X
   LT_KIND_END
 };

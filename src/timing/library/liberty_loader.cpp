@@ -1,4 +1,4 @@
-#include "timing/liberty_loader.h"
+#include "timing/library/liberty_loader.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,10 +12,10 @@
 
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/ccs_thresholds.h"
-#include "timing/ceff_thresholds.h"
-#include "timing/liberty_parser.h"
-#include "timing/timing_library.h"
+#include "timing/library/ccs_thresholds.h"
+#include "timing/library/ceff_thresholds.h"
+#include "timing/library/liberty_parser.h"
+#include "timing/library/timing_library.h"
 
 int libloaded = 0;
 std::vector<std::vector<std::string>> libfilenames;

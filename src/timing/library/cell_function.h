@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "netlist/library_tables.h"
-#include "timing/pce_logic.h"
-#include "timing/timing_library.h"
+#include "timing/library/pce_logic.h"
+#include "timing/library/timing_library.h"
 
 // Literal i of a cell's cover is its i-th input pin in pin order.
 pce_literal_names libcell_input_literals(const libcell_record& cell);

@@ -1,6 +1,6 @@
 // Commands of the timing library: load_lib / read_lib, save_lib / write_lib,
 // clear_lib_data and list_library_corners.
-#include "timing/liberty_commands.h"
+#include "timing/library/liberty_commands.h"
 
 #include <string>
 #include <vector>
@@ -10,9 +10,9 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
-#include "timing/liberty_loader.h"
-#include "timing/liberty_parser.h"
-#include "timing/timing_library.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/liberty_parser.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 

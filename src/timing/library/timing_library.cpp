@@ -1,4 +1,4 @@
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/ccs_thresholds.h"
-#include "timing/ceff_thresholds.h"
-#include "timing/functional_classes.h"
+#include "timing/library/ccs_thresholds.h"
+#include "timing/library/ceff_thresholds.h"
+#include "timing/library/functional_classes.h"
 
 std::vector<std::vector<timinghash_slot>> timinghash;
 uint64_t timinghashsize = 0;

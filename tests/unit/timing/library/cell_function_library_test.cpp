@@ -5,10 +5,10 @@
 
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/cell_function.h"
-#include "timing/functional_classes.h"
-#include "timing/liberty_loader.h"
-#include "timing/timing_library.h"
+#include "timing/library/cell_function.h"
+#include "timing/library/functional_classes.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timing/functional_classes.h"
+#include "timing/library/functional_classes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
-#include "timing/cell_function.h"
+#include "timing/library/cell_function.h"
 
 std::vector<fcarray_record> fcarray;
 bool fcarraybuilt = false;

@@ -1,4 +1,4 @@
-#include "timing/functional_classes.h"
+#include "timing/library/functional_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "shell/messages.h"
 #include "netlist/design_tables.h"
-#include "timing/cell_function.h"
+#include "timing/library/cell_function.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
-#include "timing/cell_function.h"
-#include "timing/functional_classes.h"
+#include "timing/library/cell_function.h"
+#include "timing/library/functional_classes.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/flow_step.h"
 #include "netlist/library_tables.h"
-#include "timing/boolean_expression.h"
-#include "timing/cell_function.h"
-#include "timing/functional_classes.h"
-#include "timing/pce_logic.h"
+#include "timing/library/boolean_expression.h"
+#include "timing/library/cell_function.h"
+#include "timing/library/functional_classes.h"
+#include "timing/library/pce_logic.h"
 
 namespace {
 

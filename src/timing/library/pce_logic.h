@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "timing/boolean_expression.h"
+#include "timing/library/boolean_expression.h"
 
 using pce_cube = uint32_t;
 using pce_matrix = std::vector<pce_cube>;

@@ -1,4 +1,4 @@
-#include "timing/pce_logic.h"
+#include "timing/library/pce_logic.h"
 
 #include <cstdio>
 #include <unordered_set>

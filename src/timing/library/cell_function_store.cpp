@@ -2,9 +2,9 @@
 // classes of functionally identical cells.
 #include <memory>
 
-#include "timing/cell_function.h"
-#include "timing/functional_classes.h"
-#include "timing/timing_library.h"
+#include "timing/library/cell_function.h"
+#include "timing/library/functional_classes.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "netlist/library_tables.h"
-#include "timing/liberty_loader.h"
-#include "timing/timing_library.h"
-#include "../test_files.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/timing_library.h"
+#include "../../test_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timing/boolean_expression.h"
+#include "timing/library/boolean_expression.h"
 
 #include <gtest/gtest.h>
 

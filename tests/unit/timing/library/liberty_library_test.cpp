@@ -14,13 +14,13 @@
 
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
-#include "timing/liberty_commands.h"
-#include "timing/liberty_loader.h"
-#include "timing/liberty_parser.h"
-#include "timing/liberty_scanner.h"
-#include "timing/timing_library.h"
-#include "../command_session.h"
-#include "../test_files.h"
+#include "timing/library/liberty_commands.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/liberty_parser.h"
+#include "timing/library/liberty_scanner.h"
+#include "timing/library/timing_library.h"
+#include "../../command_session.h"
+#include "../../test_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timing/lowest_metal.h"
+#include "timing/library/lowest_metal.h"
 
 uint64_t lowestmetalh = 0;
 int lowestmetald = 0;

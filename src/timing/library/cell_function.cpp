@@ -1,4 +1,4 @@
-#include "timing/cell_function.h"
+#include "timing/library/cell_function.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "timing/ccs_thresholds.h"
+#include "timing/library/ccs_thresholds.h"
 
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 std::vector<double> CCSthresholds;
 std::vector<double> CCSdriverthresholds;

@@ -1,6 +1,6 @@
-#include "timing/ceff_thresholds.h"
+#include "timing/library/ceff_thresholds.h"
 
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 std::vector<double> ceffvoltagethresholdsrise;
 std::vector<double> ceffvoltagethresholdsfall;

@@ -1,4 +1,4 @@
-#include "timing/liberty_scanner.h"
+#include "timing/library/liberty_scanner.h"
 
 #include <gtest/gtest.h>
 

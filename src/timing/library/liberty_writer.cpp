@@ -6,7 +6,7 @@
 
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/timing_library.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 

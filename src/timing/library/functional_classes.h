@@ -9,8 +9,8 @@
 
 #include "netlist/keyed_table.h"
 #include "netlist/library_tables.h"
-#include "timing/boolean_expression.h"
-#include "timing/pce_logic.h"
+#include "timing/library/boolean_expression.h"
+#include "timing/library/pce_logic.h"
 
 // The ff, latch or statetable group of a sequential cell.
 struct fc_sequential_group {

@@ -1,4 +1,4 @@
-#include "timing/liberty_parser.h"
+#include "timing/library/liberty_parser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "analysis/leakage_power.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
-#include "timing/liberty_scanner.h"
-#include "timing/timing_library.h"
+#include "timing/library/liberty_scanner.h"
+#include "timing/library/timing_library.h"
 
 int libparserpass = 0;
 int incrementalparsing = 0;
