@@ -1,0 +1,219 @@
+#include "timing/delay/interpolation.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "timing/library/timing_library.h"
+
+namespace {
+
+bool same(double a, double b) { return std::fabs(a - b) <= DBL_THRSHLD; }
+
+// The bracketing pair of x on the axis; a single point brackets with itself.
+void bracket(const double* a, int n, double x, int& lo, int& hi) {
+  if (n <= 1) {
+    lo = hi = 0;
+    return;
+  }
+  if (x <= a[0]) {
+    lo = 0, hi = 1;
+    return;
+  }
+  if (x > a[n - 1]) {
+    lo = n - 2, hi = n - 1;
+    return;
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    if (a[i] < x && x <= a[i + 1]) {
+      lo = i, hi = i + 1;
+      return;
+    }
+  }
+  lo = 0, hi = 1;
+}
+
+// Interpolation between the points lo and hi of an axis; a degenerate pair
+// gives y0.
+double between(const double* a, int lo, int hi, double x, double y0, double y1) {
+  if (lo == hi || same(y0, y1) || a[hi] == a[lo]) return y0;
+  return y0 + (x - a[lo]) / (a[hi] - a[lo]) * (y1 - y0);
+}
+
+const timinghash_arc_record* lookup_table(uint64_t bucket, int slot, uint8_t corner, int pin, int container,
+                                          int table) {
+  const timinghash_pin_record* p = timing_pin(bucket, slot, corner, pin);
+  if (!p || container < 0 || container >= p->containercount()) return nullptr;
+  const timinghash_arccontainer_record& c = p->containers[size_t(container)];
+  if (table < 0 || table >= c.arccount()) return nullptr;
+  return &c.arcs[size_t(table)];
+}
+
+// Index values of axis k: the table's own when it has them, else the
+// template's; the length always from the template (bounded by what is actually
+// stored).
+const double* axis_values(const timinghash_arc_record& t, int k, int& n) {
+  const tarctemplatesarray_record* tp = t.templ;
+  n = (tp && k < int(tp->indexlengths.size())) ? tp->indexlengths[size_t(k)] : 0;
+  const std::vector<double>* v = nullptr;
+  if (k < int(t.indexvalues.size()) && !t.indexvalues[size_t(k)].empty())
+    v = &t.indexvalues[size_t(k)];
+  else if (tp && k < int(tp->indexvalues.size()))
+    v = &tp->indexvalues[size_t(k)];
+  if (!v || v->empty()) {
+    n = 0;
+    return nullptr;
+  }
+  if (n > int(v->size()) || n <= 0) n = int(v->size());
+  return v->data();
+}
+
+// Looks a table up with `rowvalue` on index_1 and `columnvalue` on index_2; a
+// one-variable table is read along index_1 at `onevalue`.
+double lookup(const timinghash_arc_record& t, double rowvalue, double columnvalue, double onevalue) {
+  if (t.values.empty()) return 0.0;
+  int n1 = 0, n2 = 0;
+  const double* a1 = axis_values(t, 0, n1);
+  const double* a2 = axis_values(t, 1, n2);
+  int vars = t.templ ? t.templ->variablecount() : 0;
+  if (vars < 2 || !a2 || n2 == 0) {
+    if (!a1 || n1 == 0) return t.values[0];
+    if (size_t(n1) > t.values.size()) n1 = int(t.values.size());
+    return interpolation1D(t.values.data(), a1, n1, onevalue);
+  }
+  if (!a1 || n1 == 0) return t.values[0];
+  if (size_t(n1) * size_t(n2) > t.values.size()) return t.values[0];
+  return interpolation2D(t.values.data(), a2, n2, a1, n1, columnvalue, rowvalue);
+}
+
+}  // namespace
+
+int find_indices(const double* axis, int n, int* lo, int* hi, double x) {
+  int l = 0, h = 0;
+  bracket(axis, n, x, l, h);
+  *lo = l;
+  *hi = h;
+  if (n < 2) return -1;
+  if (x == axis[0]) return 0;
+  if (x < axis[0] || x > axis[n - 1]) return -1;
+  for (int i = 0; i + 1 < n; ++i)
+    if (axis[i] < x && x <= axis[i + 1]) return i;
+  return -1;
+}
+
+double linear_interpolation(double x0, double x1, double x, double y0, double y1) {
+  if (same(y0, y1)) return y0;
+  return y0 + (x - x0) / (x1 - x0) * (y1 - y0);
+}
+
+double linear_interpolation_timepoints(double x0, double x1, double x, double y0, double y1) {
+  if (y1 < y0) std::swap(y0, y1);
+  return linear_interpolation(x0, x1, x, y0, y1);
+}
+
+double bilinear_interpolation(double x0, double x1, double x, double y0, double y1, double y, double c00, double c10,
+                              double c01, double c11) {
+  double r0 = linear_interpolation(x0, x1, x, c00, c10);
+  double r1 = linear_interpolation(x0, x1, x, c01, c11);
+  return linear_interpolation(y0, y1, y, r0, r1);
+}
+
+double bilinear_interpolation_timepoints(double x0, double x1, double x, double y0, double y1, double y, double c00,
+                                         double c10, double c01, double c11) {
+  double r0 = linear_interpolation_timepoints(x0, x1, x, c00, c10);
+  double r1 = linear_interpolation_timepoints(x0, x1, x, c01, c11);
+  return linear_interpolation_timepoints(y0, y1, y, r0, r1);
+}
+
+double interpolation1D(const double* values, const double* axis, int n, double x) {
+  if (n <= 0) return 0.0;
+  if (x == axis[0]) return values[0];
+  int lo, hi;
+  bracket(axis, n, x, lo, hi);
+  return between(axis, lo, hi, x, values[lo], values[hi]);
+}
+
+double interpolation2D(const double* values, const double* xaxis, int nx, const double* yaxis, int ny, double x,
+                       double y) {
+  if (nx <= 0 || ny <= 0) return 0.0;
+  int xlo, xhi, ylo, yhi;
+  bracket(xaxis, nx, x, xlo, xhi);
+  bracket(yaxis, ny, y, ylo, yhi);
+  const double* rlo = values + size_t(ylo) * size_t(nx);
+  const double* rhi = values + size_t(yhi) * size_t(nx);
+  double r0 = between(xaxis, xlo, xhi, x, rlo[xlo], rlo[xhi]);
+  double r1 = between(xaxis, xlo, xhi, x, rhi[xlo], rhi[xhi]);
+  return between(yaxis, ylo, yhi, y, r0, r1);
+}
+
+double get_LUT_delay(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table, double slew,
+                     double load) {
+  const timinghash_arc_record* t = lookup_table(bucket, slot, corner, pin, container, table);
+  if (!t) return 0.0;
+  const tarctemplatesarray_record* tp = t->templ;
+  bool slewfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == "input_net_transition";
+  if (slewfirst) return lookup(*t, slew, load, slew);
+  // The load on index_1. A one-variable table over the slew alone is read at
+  // the slew.
+  return lookup(*t, load, slew,
+                (tp && tp->variablecount() == 1 && tp->variablenames[0] == "input_net_transition") ? slew : load);
+}
+
+double get_LUT_constraint(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table,
+                          double relatedslew, double constrainedslew) {
+  const timinghash_arc_record* t = lookup_table(bucket, slot, corner, pin, container, table);
+  if (!t) return 0.0;
+  const tarctemplatesarray_record* tp = t->templ;
+  if (tp && tp->variablecount() == 1) return lookup(*t, relatedslew, relatedslew, relatedslew);
+  bool relatedfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == "related_pin_transition";
+  if (relatedfirst) return lookup(*t, relatedslew, constrainedslew, relatedslew);
+  return lookup(*t, constrainedslew, relatedslew, constrainedslew);
+}
+
+double list_linear_interpolation(const double* xs, const double* ys, int n, double x) {
+  if (n < 2) return 0.0;
+  int lo = -1, hi = -1;
+  if (n == 2 || x <= xs[0]) {
+    lo = 0, hi = 1;
+  } else if (x >= xs[n - 1]) {
+    lo = n - 2, hi = n - 1;
+  } else {
+    // The last matching segment wins, so an inner point uses the segment
+    // starting there.
+    for (int i = 0; i + 1 < n; ++i)
+      if (xs[i] <= x && x <= xs[i + 1]) lo = i, hi = i + 1;
+    if (lo < 0) return 0.0;
+  }
+  if (same(ys[lo], ys[hi])) return ys[lo];
+  return ys[lo] + (x - xs[lo]) / (xs[hi] - xs[lo]) * (ys[hi] - ys[lo]);
+}
+
+double spice_string_value_to_double(const std::string& text) {
+  if (text.empty()) return 0.0;
+  int exponent = 0;
+  switch (text.back()) {
+    case 'K':
+      exponent = 3;
+      break;
+    case 'M':
+      exponent = 6;
+      break;
+    case 'm':
+      exponent = -3;
+      break;
+    case 'u':
+      exponent = -6;
+      break;
+    case 'n':
+      exponent = -9;
+      break;
+    case 'p':
+      exponent = -12;
+      break;
+    case 'f':
+      exponent = -15;
+      break;
+    default:
+      break;
+  }
+  return std::strtod(text.c_str(), nullptr) * std::pow(10.0, exponent);
+}
