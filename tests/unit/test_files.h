@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,14 @@ inline std::string read_file(const std::string& path) {
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// The device that refuses every write with "no space left", for the tests of write failures;
+// empty when the machine has none. Only a character device will do: where /dev/full is a
+// regular file, writing to it would succeed and overwrite it, so such tests skip.
+inline std::string full_device() {
+  struct stat st;
+  return stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) ? "/dev/full" : "";
+}
 
 // A fresh directory under the system's temporary directory, removed with all it holds by the
 // destructor. `path` is empty when none could be made.

@@ -305,6 +305,11 @@ int write_timinghash_to_file(const char* path, int corner) {
   w.templates();
   w.cells();
   fprintf(f, "\n}");
-  fclose(f);
+  // A device or disk that took only part of the text leaves no library: say so.
+  const bool failed = ferror(f) != 0;
+  if (fclose(f) != 0 || failed) {
+    print_error("ERROR: Unable to write the LIB file %s.\n", path);
+    return -1;
+  }
   return 0;
 }

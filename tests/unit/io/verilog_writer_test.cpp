@@ -131,13 +131,17 @@ TEST_F(VerilogWriter, RefusalsAndWritesThatFail) {
   r = run("save_verilog /nonexistent/dir/x.v");
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_TRUE(contains(r.out, "WARNING: Unable to create file /nonexistent/dir/x.v, to Write Verilog Netlist."));
-  // A device that takes nothing: the netlist is not written whole, and no "Complete".
-  if (std::ifstream("/dev/full")) {
-    r = run("save_verilog /dev/full");
-    EXPECT_EQ(r.status, TCL_ERROR);
-    EXPECT_TRUE(contains(r.out, "ERROR: ")) << r.out;
-    EXPECT_FALSE(contains(r.out, "Complete")) << r.out;
-  }
+}
+
+// A device that takes nothing: the netlist is not written whole, and no "Complete".
+TEST_F(VerilogWriter, WriteToAFullDeviceFails) {
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  const Result r = run("save_verilog " + full);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Unable to write the Verilog file /dev/full.")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Complete")) << r.out;
 }
 
 // The written file is plain Verilog: a simulator's parser takes it with the cell models.

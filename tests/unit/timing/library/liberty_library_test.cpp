@@ -486,6 +486,16 @@ TEST_F(TimingLibrary, SaveLibRefusesWhatItCannotWrite) {
   EXPECT_EQ(run("write_lib " + path("x.lib") + " -corner 0"), TCL_OK);
 }
 
+// A device that takes nothing: the library is not written whole.
+TEST_F(TimingLibrary, SaveLibToAFullDeviceFails) {
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  ASSERT_EQ(run("load_lib {{" + ccs + "}}"), TCL_OK);
+  std::string out;
+  EXPECT_EQ(run_captured("save_lib " + full + " -corner 0", out), TCL_ERROR);
+  EXPECT_NE(out.find("ERROR: Unable to write the LIB file /dev/full."), std::string::npos) << out;
+}
+
 TEST_F(TimingLibrary, LoadLibRefusesAndLimits) {
   ASSERT_EQ(run("load_lib {{" + ccs + "}}"), TCL_OK);
   std::string out;
