@@ -14,9 +14,13 @@ enum redirect_status {
   REDIRECT_ALREADY_ACTIVE = -3  // a second log would lose the terminal's saved descriptor
 };
 
+enum close_redirection_status { LOG_CLOSED = 0, LOG_NOT_ACTIVE = -1, LOG_WRITE_FAILED = -2 };
+
 // Sends standard output into `path`, opened with `mode` ("w" or "a").
 int redirect_to_file(const char* path, const char* mode);
-// Restores standard output; -1 when no log file is active, else 0.
+// Restores standard output: LOG_CLOSED; LOG_NOT_ACTIVE when no log file is active;
+// LOG_WRITE_FAILED, after an ERROR line on the restored output, when some of the output could
+// not be written to the file (a full disk or device); the redirection has ended then too.
 int close_redirection();
 // The same, limited to calls that are safe inside a signal handler.
 void close_redirection_from_signal();

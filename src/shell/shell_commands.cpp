@@ -196,11 +196,9 @@ static int log_output_to_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
 
 static int close_log_output_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (close_redirection() != 0) {
-    print_error("ERROR: Log Output File is Not Activated!\n");
-    return TCL_ERROR;
-  }
-  return TCL_OK;
+  const int rc = close_redirection();
+  if (rc == LOG_NOT_ACTIVE) print_error("ERROR: Log Output File is Not Activated!\n");
+  return rc == LOG_CLOSED ? TCL_OK : TCL_ERROR;  // a log that lost output has said so
 }
 
 static int report_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -23,20 +23,63 @@ TEST(LogRedirection, PlainTextInTheFileAndTheTerminalBack) {
   EXPECT_FALSE(file_exists(second));
   printf("still the first\n");
 
-  EXPECT_EQ(close_redirection(), 0);
+  EXPECT_EQ(close_redirection(), LOG_CLOSED);
   EXPECT_EQ(outputtologfile, 0);
-  EXPECT_EQ(close_redirection(), -1);  // nothing active: nothing changes
+  EXPECT_EQ(close_redirection(), LOG_NOT_ACTIVE);  // nothing active: nothing changes
   EXPECT_EQ(logfile, nullptr);
   EXPECT_EQ(read_file(first), "INFO: into the first log\nstill the first\n");
 
   // Append keeps what was there; a file that cannot be opened leaves no redirection behind.
   ASSERT_EQ(redirect_to_file(first.c_str(), "a"), REDIRECT_OK);
   printf("appended\n");
-  EXPECT_EQ(close_redirection(), 0);
+  EXPECT_EQ(close_redirection(), LOG_CLOSED);
   EXPECT_EQ(read_file(first), "INFO: into the first log\nstill the first\nappended\n");
   EXPECT_EQ(redirect_to_file(dir.file("no/such/dir.log").c_str(), "w"), REDIRECT_OPEN_FAILED);
   EXPECT_EQ(outputtologfile, 0);
-  EXPECT_EQ(close_redirection(), -1);
+  EXPECT_EQ(close_redirection(), LOG_NOT_ACTIVE);
+}
+
+// A log on a device that takes nothing: closing it says that its output is lost, whether the
+// last write failed at the close or long before, and none of that output reaches the terminal.
+TEST(LogRedirection, OutputTheFileRefusedIsReportedWhenItCloses) {
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  struct Case {
+    const char* what;
+    size_t bytes;
+    bool flushedbefore;  // the failure was met by an earlier flush, none is left for the close
+  };
+  const Case cases[] = {{"one line", 10, false}, {"more than a buffer", 100000, false}, {"flushed", 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(redirect_to_file(full.c_str(), "w"), REDIRECT_OK);
+    printf("%s\n", std::string(c.bytes, 'x').c_str());
+    if (c.flushedbefore) fflush(stdout);
+    const int rc = close_redirection();
+    printf("the terminal again\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, LOG_WRITE_FAILED);
+    EXPECT_NE(out.find("ERROR: Unable to write the log file /dev/full; output sent to it is lost."), std::string::npos) << out;
+    EXPECT_NE(out.find("the terminal again\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("xxxxx"), std::string::npos) << out;
+    EXPECT_EQ(logfile, nullptr);
+    EXPECT_EQ(outputtologfile, 0);
+  }
+}
+
+// The command fails: a script stops there instead of going on as if its log were written.
+TEST(LogRedirection, CloseLogOutputFileFailsForALostLog) {
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  const TalvoRun run = run_talvo({"-no_gui", "-qamode"},
+                                 "log_output_to_file " + full + "\nputs lost\nclose_log_output_file\nputs not_reached\n");
+  EXPECT_EQ(run.status, 13) << run.output;
+  EXPECT_NE(run.output.find("ERROR: Unable to write the log file /dev/full; output sent to it is lost."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Not Activated"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("not_reached"), std::string::npos) << run.output;
 }
 
 }  // namespace
