@@ -145,8 +145,28 @@ class LefParser {
     syntaxerror(line, text);
     return false;
   }
-  bool eof_in(const char* block, std::string_view name) {
-    return error(lx_.line(), "End of File inside " + std::string(block) + " " + std::string(name));
+  bool eof_in(std::string_view block, std::string_view name) {
+    std::string what = "End of File inside " + std::string(block);
+    if (!name.empty()) what += " " + std::string(name);
+    return error(lx_.line(), what);
+  }
+  // A SIZE w BY h statement of a MACRO or SITE; false after the error line. A negative extent
+  // would give a cell or row of negative width and a positive area, so the file is refused.
+  bool size_statement(const Token& kw, const char* block, const std::string& name, double& w, double& h) {
+    std::string_view wt, ht;
+    if (!statement_tokens([&](int pos, const Token& v) {
+          if (pos == 1) wt = v.text;
+          else if (pos == 3) ht = v.text;
+        }))
+      return eof_in(block, name);
+    w = to_double(wt);
+    h = to_double(ht);
+    if (w < 0 || h < 0) {
+      print_error("ERROR: Negative SIZE %.*s BY %.*s of %s %s at Line %lu.\n", int(wt.size()), wt.data(),
+                  int(ht.size()), ht.data(), block, name.c_str(), static_cast<unsigned long>(kw.line));
+      return false;
+    }
+    return true;
   }
   // "END <name>" first on a line closes the block named `name`; takes the name when it does.
   bool block_end(const Token& t, std::string_view name) {
@@ -212,8 +232,11 @@ class LefParser {
 bool LefParser::run() { return toplevel(); }
 
 // Top level: block keywords and MANUFACTURINGGRID start statements; every other statement is
-// skipped up to its ';' (so a PIN inside USEMINSPACING PIN OFF ; is no pin).
+// skipped up to its ';' (so a PIN inside USEMINSPACING PIN OFF ; is no pin). A file that ends
+// inside a statement or before its END LIBRARY has been cut short and is refused, rather than
+// loading the part of its cells that came before the cut.
 bool LefParser::toplevel() {
+  bool libraryended = false;
   Token t;
   while (lx_.next(t)) {
     const std::string_view k = t.text;
@@ -241,20 +264,26 @@ bool LefParser::toplevel() {
       if (!statement_tokens([&](int pos, const Token& v) {
             if (pos == 1) grid = to_double(v.text);
           }))
-        return true;
+        return eof_in(k, "");
       if (store()) lib_.manufacturinggrid = grid;
     } else if (k == "BEGINEXT") {
       Token e;
-      while (lx_.next(e) && e.text != "ENDEXT") {
-      }
+      bool ended = false;
+      while (!ended && lx_.next(e)) ended = e.text == "ENDEXT";
+      if (!ended) return eof_in(k, "");
     } else if (k == "END") {
-      skip_end(t);  // END UNITS, END LIBRARY ...
+      Token n;  // END UNITS, END LIBRARY ...
+      if (lx_.peek_same_line(t, n)) {
+        lx_.next(n);
+        if (n.text == "LIBRARY") libraryended = true;
+      }
     } else if (k == "PIN") {
       return error(t);
     } else {
-      if (!skip_statement()) return true;
+      if (!skip_statement()) return eof_in(k, "");
     }
   }
+  if (!libraryended) return error(lx_.line(), "End of File before END LIBRARY");
   return true;
 }
 
@@ -274,9 +303,15 @@ bool LefParser::macro(const Token& kw) {
     cell->hasshapes = true;
   }
   const std::string macroname(name.text);
+  bool sized = false;
   Token t;
   while (lx_.next(t)) {
-    if (block_end(t, macroname)) return true;
+    if (block_end(t, macroname)) {
+      if (!sized && pass_ == 1)
+        print_warning("WARNING: MACRO %s at Line %lu has no SIZE; its width and height are 0.\n", macroname.c_str(),
+                      static_cast<unsigned long>(kw.line));
+      return true;
+    }
     const std::string_view k = t.text;
     if (k == ";") continue;
     if (k == "END") {
@@ -285,11 +320,8 @@ bool LefParser::macro(const Token& kw) {
     }
     if (k == "SIZE") {
       double w = 0, h = 0;
-      if (!statement_tokens([&](int pos, const Token& v) {
-            if (pos == 1) w = to_double(v.text);
-            else if (pos == 3) h = to_double(v.text);
-          }))
-        break;
+      if (!size_statement(t, "MACRO", macroname, w, h)) return false;
+      sized = true;
       if (cell) {
         cell->width = w;
         cell->height = h;
@@ -446,11 +478,7 @@ bool LefParser::site(const Token&) {
     }
     if (t.text == "SIZE") {
       double w = 0, h = 0;
-      if (!statement_tokens([&](int pos, const Token& v) {
-            if (pos == 1) w = to_double(v.text);
-            else if (pos == 3) h = to_double(v.text);
-          }))
-        break;
+      if (!size_statement(t, "SITE", sitename, w, h)) return false;
       if (s) {
         s->width = w;
         s->height = h;

@@ -6,6 +6,9 @@ set cases [list \
   $bad/pin_without_direction.lef \
   $bad/propertydefinitions_end.lef \
   $bad/truncated_macro.lef \
+  $bad/cut_before_end_library.lef \
+  $bad/cut_inside_statement.lef \
+  $bad/negative_size.lef \
   $bad/nothing_declared.lef \
   $bad/missing.lef \
   [list tests/data/nangate45/NangateOpenCellLibrary.tech.lef $bad/full_bucket.lef] \

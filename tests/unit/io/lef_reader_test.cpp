@@ -171,6 +171,7 @@ MACRO INV
   PIN A DIRECTION INPUT ;
   END A
 END INV
+END LIBRARY
 )";
 
 TEST_F(LefReader, TechnologyLayersViasAndSites) {
@@ -280,7 +281,7 @@ TEST_F(LefReader, CellsPinsAndPinShapes) {
 
 TEST_F(LefReader, ACellDeclaredInTwoFilesTakesTwoSlots) {
   library_data lib;
-  const std::string inv = "MACRO INV\n  SIZE 1 BY 2 ;\nEND INV\n";
+  const std::string inv = "MACRO INV\n  SIZE 1 BY 2 ;\nEND INV\nEND LIBRARY\n";
   ASSERT_EQ(load({kTech, inv, inv}, lib), 0) << output;
   EXPECT_EQ(lib.librarycompnum(), 2u);
   EXPECT_EQ(lib.libhash.count(), 2u);
@@ -329,6 +330,7 @@ LAYER A2
     MORE 1 " ;
   AREA 0.25 ;
 END A2
+END LIBRARY
 )";
   ASSERT_EQ(load({tech}, lib), 0) << output;
   EXPECT_DOUBLE_EQ(layer(lib, "A1").area, 0.5);
@@ -341,7 +343,7 @@ TEST_F(LefReader, LongLinesAreReadWhole) {
   for (int i = 0; i < 800; ++i) polygon += " " + std::to_string(i) + ".125";
   ASSERT_GT(polygon.size(), 2047u);
   const std::string cells = "MACRO BIG\n  SIZE 1 BY 1 ;\n  PIN A\n    DIRECTION INPUT ;\n    PORT\n      LAYER M1 ;\n" +
-                            polygon + " ;\n    END\n  END A\nEND BIG\n";
+                            polygon + " ;\n    END\n  END A\nEND BIG\nEND LIBRARY\n";
   ASSERT_EQ(load({kTech, cells}, lib), 0) << output;
   const auto& shape = cell(lib, "BIG").pins[0].shapes[0].shapes[0];
   ASSERT_EQ(shape.coords.size(), 800u);
@@ -354,6 +356,44 @@ TEST_F(LefReader, PinIsAnErrorOnlyAsAStatement) {
   library_data other;
   EXPECT_EQ(load({"USEMINSPACING PIN OFF ;\n\nPIN A\n"}, other), -1);
   EXPECT_TRUE(printed("ERROR: Syntax Error at Line 3: PIN"));
+}
+
+// A cell without SIZE loads as 0 x 0, which is legal but almost always a fault of the file.
+TEST_F(LefReader, MacroWithoutSizeIsWarned) {
+  library_data lib;
+  const std::string cells = "MACRO TAP\n  CLASS CORE ;\nEND TAP\nMACRO INV\n  SIZE 0 BY 1.4 ;\nEND INV\nEND LIBRARY\n";
+  ASSERT_EQ(load({kTech, cells}, lib), 0) << output;
+  EXPECT_TRUE(printed("WARNING: MACRO TAP at Line 1 has no SIZE; its width and height are 0.\n")) << output;
+  EXPECT_FALSE(printed("MACRO INV at Line")) << output;  // a zero width written out is no omission
+  EXPECT_DOUBLE_EQ(cell(lib, "TAP").width, 0.0);
+}
+
+// A file cut short, or one giving a negative extent, fails with the line where it happened.
+TEST_F(LefReader, CutFilesAndNegativeSizesFail) {
+  const std::string inv = "MACRO INV\n  SIZE 0.38 BY 1.4 ;\nEND INV\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {inv, "ERROR: Syntax Error at Line 3: End of File before END LIBRARY"},
+      {inv + "MANUFACTURINGGRID 0.005", "ERROR: Syntax Error at Line 4: End of File inside MANUFACTURINGGRID"},
+      {inv + "BEGINEXT \"x\"\n  CREATOR \"y\" ;\n", "ERROR: Syntax Error at Line 5: End of File inside BEGINEXT"},
+      {inv + "PROPERTYDEFINITIONS\n  MACRO P STRING ;\n", "End of File inside PROPERTYDEFINITIONS"},
+      {"MACRO INV\n  SIZE 0.38 BY", "ERROR: Syntax Error at Line 2: End of File inside MACRO INV"},
+      {"MACRO INV\n  SIZE 0.38 BY -1.4 ;\nEND INV\nEND LIBRARY\n",
+       "ERROR: Negative SIZE 0.38 BY -1.4 of MACRO INV at Line 2."},
+      {"SITE CORE\n  SIZE -0.19 BY 1.4 ;\nEND CORE\nEND LIBRARY\n",
+       "ERROR: Negative SIZE -0.19 BY 1.4 of SITE CORE at Line 2."},
+  };
+  for (const Case& c : cases) {
+    library_data lib;
+    EXPECT_EQ(load({c.text}, lib), -1) << c.text;
+    EXPECT_TRUE(printed(c.message)) << c.text << "\n" << output;
+  }
+  // What follows END LIBRARY is still read, as before; the file ends soundly.
+  library_data lib;
+  ASSERT_EQ(load({"END LIBRARY\n" + inv}, lib), 0) << output;
+  EXPECT_DOUBLE_EQ(cell(lib, "INV").width, 0.38);
 }
 
 TEST_F(LefReader, FullCellBucketFailsTheLoad) {
