@@ -59,7 +59,9 @@ int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
              "Gate-Level Pins, Nets not available (no connected-component net model).\n",
              top.c_str(), (unsigned long)modulenum(step), (unsigned long)d.allcomponentnum,
              (unsigned long)d.allgatepinnum);
-  print_info("INFO: %d Special Nets across all Modules (HIGHFANOUT = %d).\n", int(SPECIALNETNUM), int(HIGHFANOUT));
+  // The special nets the design has, not the size of the table that holds them.
+  print_info("INFO: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)d.specialnets.count(),
+             int(HIGHFANOUT));
   print_info("INFO: Top-Level Module Area = %.2fum^2\n", topmodulearea[step]);
   if (d.modules.valid(d.topmodule)) {
     const auto& ports = d.modules[d.topmodule].ports;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
@@ -102,7 +103,11 @@ void hashdepth_stats(const KeyedTable<Rec>& t, const char* format) {
   }
   const double average = n ? double(depthsum) / double(n) : 0.0;
   const double share = total ? double(empty) * 100.0 / double(total) : 0.0;
-  print_info(format, (unsigned long)n, maximum, minimum, average, (unsigned long)empty, (unsigned long)total, share);
+  // A table without records has no deepest or shallowest slot.
+  const std::string maxtext = maximum < 0 ? "n/a" : std::to_string(maximum);
+  const std::string mintext = maximum < 0 ? "n/a" : std::to_string(minimum);
+  print_info(format, (unsigned long)n, maxtext.c_str(), mintext.c_str(), average, (unsigned long)empty,
+             (unsigned long)total, share);
 }
 }  // namespace
 
@@ -359,15 +364,15 @@ void dump_dynamic_hashdepth_stats(int step) {
   print_divider_line();
   printf("Dumping Dynamic Hash Depth Stats:\n");
   print_divider_line();
-  hashdepth_stats(d.components, "INFO: Component Hash Table: size = %lu, maximum depth = %d, minimum depth = %d, "
+  hashdepth_stats(d.components, "INFO: Component Hash Table: size = %lu, maximum depth = %s, minimum depth = %s, "
                                 "average depth = %.2lf, empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_stats(d.gatepins, "INFO: Gatepin Hash Table: size = %lu, maximum depth = %d, minimum depth = %d, "
+  hashdepth_stats(d.gatepins, "INFO: Gatepin Hash Table: size = %lu, maximum depth = %s, minimum depth = %s, "
                               "average depth = %.2lf, # of empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_stats(d.modules, "INFO: Module Hash Table: size = %lu, maximum depth = %d, minimum depth = %d, "
+  hashdepth_stats(d.modules, "INFO: Module Hash Table: size = %lu, maximum depth = %s, minimum depth = %s, "
                              "average depth = %.2lf, # of empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_stats(d.specialnets, "INFO: Specialnethash: size = %lu, maximum depth = %d, minimum depth = %d, "
+  hashdepth_stats(d.specialnets, "INFO: Specialnethash: size = %lu, maximum depth = %s, minimum depth = %s, "
                                  "average depth = %.2lf, empty entries: %lu of %lu total (%.2lf%%)\n");
-  hashdepth_stats(d.nets, "INFO: Nethash: size = %lu, maximum depth = %d, minimum depth = %d, average depth = %.2lf, "
+  hashdepth_stats(d.nets, "INFO: Nethash: size = %lu, maximum depth = %s, minimum depth = %s, average depth = %.2lf, "
                           "# of empty entries: %lu of %lu total (%.2lf%%)\n");
   print_divider_line();
 }

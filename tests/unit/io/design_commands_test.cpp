@@ -30,7 +30,7 @@ TEST_F(DesignCommands, LoadsARealDesignAndListsIt) {
   const std::string design = listing("report_design");
   EXPECT_TRUE(contains(design, "INFO: Top-Level Module is \"s27\""));
   EXPECT_TRUE(contains(design, "Contains Total of 1 Verilog Module Declarations, 28 Gate-Level Instances"));
-  EXPECT_TRUE(contains(design, "INFO: 1024 Special Nets across all Modules (HIGHFANOUT = 128)."));
+  EXPECT_TRUE(contains(design, "INFO: 0 Special Nets across all Modules (HIGHFANOUT = 128)."));
   EXPECT_TRUE(contains(design, "INFO: Top-Level Module Pins (7):\nG1 (#0, INPUT), G2 (#1, INPUT)"));
   EXPECT_TRUE(contains(design, "G17 (#6, OUTPUT)."));
   EXPECT_TRUE(contains(design, "INFO: Design is in Placement State: nodata - no placement data available."));
@@ -379,6 +379,11 @@ TEST_F(DesignCommands, ScanPinNames) {
   r = run("set_scanpinnames {}");
   EXPECT_TRUE(contains(r.out, "INFO: Clearing Stored Scan Pin Names\nINFO: Stored 0 Scan Pin Names.\n"
                               "ERROR: Scan Pin Names are Empty!"));
+  // They belong to the design: clearing it drops them, and the next design starts without.
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  ASSERT_EQ(run("set_scanpinnames {SE SI}").status, TCL_OK);
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  EXPECT_TRUE(contains(run("list_scanpinnames").out, "ERROR: Scan Pin Names are Empty!"));
 }
 
 // The settings that change what a walk finds drop the answers kept from before.

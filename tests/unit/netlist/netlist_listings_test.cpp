@@ -137,9 +137,13 @@ TEST_F(NetlistListings, HashDepthStatistics) {
   const std::string out = captured([] { dump_dynamic_hashdepth_stats(0); });
   EXPECT_TRUE(contains(out, "INFO: Gatepin Hash Table: size = 3, maximum depth = 0, minimum depth = 0, average depth "
                             "= 1.33, # of empty entries: 5 of 8 total (62.50%)\n"));
-  // A table that was never built reports no slot.
-  EXPECT_TRUE(contains(out, "INFO: Nethash: size = 0, maximum depth = -1, minimum depth = 2147483647, average depth = "
+  // A table that was never built, or holds no record, has no deepest or shallowest slot.
+  EXPECT_TRUE(contains(out, "INFO: Nethash: size = 0, maximum depth = n/a, minimum depth = n/a, average depth = "
                             "0.00, # of empty entries: 0 of 0 total (0.00%)\n"));
+  init_specialnets(0, 2);
+  EXPECT_TRUE(contains(captured([] { dump_dynamic_hashdepth_stats(0); }),
+                       "INFO: Specialnethash: size = 2, maximum depth = n/a, minimum depth = n/a, average depth = "
+                       "1.50, empty entries: 6 of 6 total (100.00%)\n"));
 }
 
 }  // namespace
