@@ -39,13 +39,18 @@ using Names = std::vector<std::string>;
 // top: in -> u1 INV -> u2 AND2 (both inputs) -> sub.a -> b1 BUF -> sub.y -> u3 BUF -> out
 //      sub.undriven -> b2 BUF -> sub.dangling (nothing outside)
 //      u4, u5 INV tied to top/1'b0; u6 INV drives nothing; ff DFF with scan input SE from u1.
+// A wire inside a module is named like the port it carries, so that the same netlist can be
+// held as nets (see ConnectivityOnNets).
 class Connectivity : public NetlistDb {
  protected:
+  // Wires as nets instead of connections between every pair of their gatepins.
+  virtual bool nets() const { return false; }
   void SetUp() override {
     NetlistDb::SetUp();
     reachablecomponentsusespecialnets = 1;
     nb = std::make_unique<NetlistBuilder>();
     NetlistBuilder& b = *nb;
+    if (nets()) b.use_nets();
     b.cell("INV", {{"A", LIBPIN_INPUT}, {"ZN", LIBPIN_OUTPUT}});
     b.cell("AND2", {{"A1", LIBPIN_INPUT}, {"A2", LIBPIN_INPUT}, {"ZN", LIBPIN_OUTPUT}});
     b.cell("BUF", {{"A", LIBPIN_INPUT}, {"Z", LIBPIN_OUTPUT}});
@@ -77,11 +82,11 @@ class Connectivity : public NetlistDb {
     b.wire("sub", "a", {"sub/a", "sub/b1/A"});
     b.wire("sub", "y", {"sub/b1/Z", "sub/y"});
     b.wire("top", "n3", {"sub/y", "top/u3/A"});
-    b.wire("top", "out", {"top/u3/Z", "top/out", "top/io"});
-    b.wire("sub", "u", {"sub/undriven", "sub/b2/A"});
-    b.wire("sub", "d", {"sub/b2/Z", "sub/dangling"});
+    b.wire("top", "n4", {"top/u3/Z", "top/out", "top/io"});
+    b.wire("sub", "undriven", {"sub/undriven", "sub/b2/A"});
+    b.wire("sub", "dangling", {"sub/b2/Z", "sub/dangling"});
     b.tie("top/1'b0", {"top/u4/A", "top/u5/A"});
-    b.wire("top", "q", {"top/ff/Q", "top/io"});
+    b.wire("top", "io", {"top/ff/Q", "top/io"});
     b.finish();
     scanpinnames = {"SE"};
   }
@@ -105,7 +110,17 @@ class Connectivity : public NetlistDb {
   std::unique_ptr<NetlistBuilder> nb;
 };
 
-TEST_F(Connectivity, GatepinWalksFollowWiresAndPortsAndStopAtComponents) {
+// The walks over the netlist's wires held as nets: each net crosses into a module through the
+// port named like it, and out through the net named like a port. The walks, listings and
+// checks find what they find over direct connections.
+class ConnectivityOnNets : public Connectivity, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool nets() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(WiresAndNets, ConnectivityOnNets, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Nets" : "Wires"; });
+
+TEST_P(ConnectivityOnNets, GatepinWalksFollowWiresAndPortsAndStopAtComponents) {
   struct Case {
     const char* from;
     int direction;
@@ -142,7 +157,7 @@ TEST_F(Connectivity, GatepinWalksFollowWiresAndPortsAndStopAtComponents) {
   }
 }
 
-TEST_F(Connectivity, WalksWithoutCrossReferencesFindTheSameByName) {
+TEST_P(ConnectivityOnNets, WalksWithoutCrossReferencesFindTheSameByName) {
   const char* froms[] = {"top/u1/ZN", "top/u2/ZN", "sub/b1/Z", "top/u3/Z", "top/u3/A", "top/u1/A", "top/u4/A"};
   std::vector<Names> with;
   for (const char* f : froms) with.push_back(walk(f, f[std::string(f).size() - 1] == 'A' ? 0 : 1));
@@ -168,7 +183,7 @@ TEST_F(Connectivity, MarksLeftByOneWalkHideWhatItFound) {
   clear_gatepinhashv();
 }
 
-TEST_F(Connectivity, CachedListsRecordTheirDirection) {
+TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   hashref g = nb->g("sub/y");  // an output port of a lower module: both sides are pins
   init_gatepinhashv(0);
   const gatepinflatconns_record* succ = nullptr;
@@ -201,7 +216,7 @@ TEST_F(Connectivity, CachedListsRecordTheirDirection) {
   clear_gatepinhashv();
 }
 
-TEST_F(Connectivity, UnconnectedTestsAndDirectionWarnings) {
+TEST_P(ConnectivityOnNets, UnconnectedTestsAndDirectionWarnings) {
   init_gatepinhashv(0);
   hashref dangling = nb->g("top/u6/ZN"), fed = nb->g("top/u1/A");
   EXPECT_EQ(output_gatepin_is_unconnected(dangling.bucket, dangling.slot, 0), 1);
@@ -213,7 +228,7 @@ TEST_F(Connectivity, UnconnectedTestsAndDirectionWarnings) {
   clear_gatepinhashv();
 }
 
-TEST_F(Connectivity, ComponentWalks) {
+TEST_P(ConnectivityOnNets, ComponentWalks) {
   struct Case {
     const char* component;
     ReachVariant v;
@@ -242,7 +257,7 @@ TEST_F(Connectivity, ComponentWalks) {
   }
 }
 
-TEST_F(Connectivity, SameModuleFlagStaysInside) {
+TEST_P(ConnectivityOnNets, SameModuleFlagStaysInside) {
   hashref comp = nb->c("top/u2");
   hashref_list e;
   init_gatepinhashv(0);
@@ -251,7 +266,7 @@ TEST_F(Connectivity, SameModuleFlagStaysInside) {
   EXPECT_EQ(names(e, nullptr), (Names{"top/ff"}));
 }
 
-TEST_F(Connectivity, FlipFlopFlagSkipsFlipFlops) {
+TEST_P(ConnectivityOnNets, FlipFlopFlagSkipsFlipFlops) {
   libffname = "DFF";
   hashref comp = nb->c("top/ff");
   hashref_list e;
@@ -265,7 +280,7 @@ TEST_F(Connectivity, FlipFlopFlagSkipsFlipFlops) {
 }
 
 // Every listing prints the same text from its twin, whatever the thread count.
-TEST_F(Connectivity, TwinListingsPrintTheSingleThreadedText) {
+TEST_P(ConnectivityOnNets, TwinListingsPrintTheSingleThreadedText) {
   struct Listing {
     const char* name;
     std::function<void()> single;
@@ -302,7 +317,7 @@ TEST_F(Connectivity, TwinListingsPrintTheSingleThreadedText) {
   }
 }
 
-TEST_F(Connectivity, ListingTexts) {
+TEST_P(ConnectivityOnNets, ListingTexts) {
   const std::string out = captured([] { dump_component_connected_successors_or_predecessors_pins(1, 0, 0, 0); });
   EXPECT_TRUE(contains(out, "Dumping Component Successors with pin information per Component:\n"));
   EXPECT_TRUE(contains(out, "Component: top/u1\nConnected Successor Components (pins): top/u1 (/ZN), top/u2 (/A1), "
@@ -312,7 +327,7 @@ TEST_F(Connectivity, ListingTexts) {
   EXPECT_TRUE(contains(g, "Gatepin: top/u1/A\nConnected Predecessor Gatepins: top/in.\n"));
 }
 
-TEST_F(Connectivity, DesignCheckReportsDanglingAndUndriven) {
+TEST_P(ConnectivityOnNets, DesignCheckReportsDanglingAndUndriven) {
   std::string out;
   int result = 2;
   out = captured([&] { result = check_design(0); });
@@ -329,7 +344,7 @@ TEST_F(Connectivity, DesignCheckReportsDanglingAndUndriven) {
   EXPECT_EQ(captured([&] { check_design(0); }), out);
 }
 
-TEST_F(Connectivity, UnconnectedModulePorts) {
+TEST_P(ConnectivityOnNets, UnconnectedModulePorts) {
   create_unconnectedmoduleports(3, 1, 0);
   EXPECT_EQ(unconnectedmoduleportsstate[0], 3);
   std::vector<std::string> listed;

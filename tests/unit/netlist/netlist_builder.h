@@ -94,11 +94,35 @@ class NetlistBuilder {
     return c;
   }
 
-  // One wire over the named gatepins: every pair connected below 128 members, else a
-  // special net "module/wire".
+  // From now on wires below 128 members become nets, as a design read from a snapshot holds
+  // them, instead of connections between every pair.
+  void use_nets(uint64_t buckets = 64) {
+    init_nets(step_, buckets);
+    nets_ = true;
+  }
+
+  // One wire over the named gatepins: every pair connected (or one net "module/wire") below
+  // 128 members, else a special net "module/wire".
   void wire(const std::string& module, const std::string& name, const std::vector<std::string>& members) {
     std::vector<hashref> gs;
     for (const auto& n : members) gs.push_back(g(n));
+    if (gs.size() < HIGHFANOUT && nets_) {
+      const std::string netname = module + "/" + name;
+      hashref net;
+      design[step_].nets.insert(netname, net, true);
+      for (size_t i = 0; i < gs.size(); ++i) {
+        GatepinRec& gr = design[step_].gatepins[gs[i]];
+        // The port named like the wire carries it out of its module: the net finds it by that
+        // name, and it belongs to the net outside (a top-level port has none but this one).
+        if (members[i] == netname) {
+          if (gr.net.none()) gr.net = net;
+          continue;
+        }
+        design[step_].nets[net].gatepins.push_back(gs[i]);
+        gr.net = net;
+      }
+      return;
+    }
     if (gs.size() < HIGHFANOUT) {
       for (hashref a : gs)
         for (hashref b : gs)
@@ -146,6 +170,7 @@ class NetlistBuilder {
     return r;
   }
   int step_;
+  bool nets_ = false;
 };
 
 // A clock: top-level port clk -> BUF drv -> net clk_buf driving the CK pins of
