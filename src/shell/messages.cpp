@@ -1,5 +1,7 @@
 #include "shell/messages.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 
 char outputtologfile = 0;
@@ -7,7 +9,9 @@ char outputtologfile = 0;
 void print_one_attr(int attr, int colour) { fprint_one_attr(stdout, attr, colour); }
 
 void fprint_one_attr(FILE* f, int attr, int colour) {
-  if (outputtologfile) return;
+  // Colour is for a person at a terminal: files, pipes and the log get the plain text. Asked of
+  // the descriptor each time, since a log redirection moves standard output.
+  if (outputtologfile || !isatty(fileno(f))) return;
   fprintf(f, "%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
 }
 

@@ -1,4 +1,5 @@
-// Console messages: coloured lines through print_one_attr, off while output goes to a log file.
+// Console messages: coloured lines through print_one_attr, coloured only on a terminal (never in a
+// log file, a file or a pipe).
 // Every helper prints the caller's text exactly (the caller supplies "ERROR: " and any "\n").
 #pragma once
 
@@ -20,9 +21,10 @@ enum message_colour {
 // 1 while standard output is redirected into a log file (no colour escapes then).
 extern char outputtologfile;
 
-// ESC "[" attr ";" colour "m"; colour 30 is written as 0 (reset). Nothing while logging.
+// ESC "[" attr ";" colour "m"; colour 30 is written as 0 (reset). Nothing while logging or when
+// standard output is no terminal.
 void print_one_attr(int attr, int colour);
-// The same into a stream (listings that may go to a file).
+// The same into a stream (listings that may go to a file): nothing unless it is a terminal.
 void fprint_one_attr(FILE* f, int attr, int colour);
 // 38 '-' characters and a newline.
 void print_divider_line();
