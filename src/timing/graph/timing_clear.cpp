@@ -1,6 +1,7 @@
 #include "timing/graph/timing_clear.h"
 
 #include "netlist/flow_step.h"
+#include "timing/graph/clock_domains.h"
 #include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/timing_tables.h"
@@ -8,12 +9,14 @@
 void clear_timing_designdata(int step) {
   for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
     if (t->exists() && t->step() == step) clear_delaygatepinhash(*t, step);
+  if (gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step) clear_gatepinclockdomainhash(step);
   clear_step_clocks(step);
 }
 
 void clear_all_timing_data() {
   for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
     clear_delaygatepinhash(*t, t->exists() ? t->step() : currentflowstep);
+  clear_gatepinclockdomainhash(currentflowstep);
   clear_clocks();
   clear_clocksrelativearrivaltimesarray();
 }

@@ -32,17 +32,6 @@ bool find_gatepin(const std::string& name, hashref& out, int step) {
   return get_gatepinhash_indices(name.c_str(), out, step) == 1;
 }
 
-// The direction of a top-level port gatepin, or PORT_UNKNOWN for any other gatepin. With
-// cross references the gatepin's kind answers without a name look-up.
-int toplevel_port_direction(hashref g, int step) {
-  const DesignStep& d = design[step];
-  if (globalcrossreferencing == 1 && !(d.gatepins[g].kind & GATEPIN_TOPLEVEL)) return PORT_UNKNOWN;
-  const long index = get_topmoduleport_index_from_gatepin(g, step);
-  if (index < 0 || !d.modules.valid(d.topmodule)) return PORT_UNKNOWN;
-  const auto& ports = d.modules[d.topmodule].ports;
-  return size_t(index) < ports.size() ? ports[size_t(index)].direction : PORT_UNKNOWN;
-}
-
 bool module_is_declared_async(hashref module) {
   for (hashref m : asyncmodules)
     if (m == module) return true;
@@ -133,6 +122,17 @@ void TimingTable::build(int step) {
   records_.build_like(gatepins, step);
   // Records in walk order, so that walks over the table read memory in order.
   gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });
+}
+
+// With cross references the gatepin's kind answers without a name look-up.
+int toplevel_port_direction(hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(g)) return PORT_UNKNOWN;
+  if (globalcrossreferencing == 1 && !(d.gatepins[g].kind & GATEPIN_TOPLEVEL)) return PORT_UNKNOWN;
+  const long index = get_topmoduleport_index_from_gatepin(g, step);
+  if (index < 0 || !d.modules.valid(d.topmodule)) return PORT_UNKNOWN;
+  const auto& ports = d.modules[d.topmodule].ports;
+  return size_t(index) < ports.size() ? ports[size_t(index)].direction : PORT_UNKNOWN;
 }
 
 bool add_timing_table_listener(TimingTableListener listener) {

@@ -172,6 +172,9 @@ using TimingTableListener = void (*)(TimingTable& table, TimingTableEvent event,
 // Listeners run in registration order. Returns true, for registration by a static initialiser.
 bool add_timing_table_listener(TimingTableListener listener);
 
+// The moduleport_direction of a top-level port gatepin; PORT_UNKNOWN for any other gatepin.
+int toplevel_port_direction(hashref g, int step);
+
 // ---- operations --------------------------------------------------------------------------
 // (Re)creates the table for `step`: every gatepin with the initial values, state and clocks
 // state 0, TNS not computed, incrementaltimingoverwritemode 3.
