@@ -68,6 +68,18 @@ TEST_F(Clocks, NamesSourcesAndRefusals) {
   EXPECT_EQ(clocksnum(), 0u);
 }
 
+// A source gatepin behind a deleted one in its bucket is still found.
+TEST_F(Clocks, SourcesBehindAHoleInTheirBucket) {
+  const std::vector<std::string> names = same_bucket_names("s27/inst_18/X", gatepinnum(0), 4);
+  for (const std::string& n : names) {
+    hashref g;
+    ASSERT_EQ(insert_gatepin(0, n, g, 1), 0);
+  }
+  ASSERT_EQ(delete_gatepin(0, names[0]), 0);
+  EXPECT_EQ(add(names.back(), "behind", 5.0, CLOCK_GENERATED), 0);
+  EXPECT_EQ(clocksarray[0].source, pin(names.back()));
+}
+
 TEST_F(Clocks, UncertaintiesByExactKind) {
   ASSERT_EQ(add("clk_net", "c", 10.0), 0);
   insert_clock_uncertainty(0, "setup", 0.1);
