@@ -14,6 +14,16 @@ per_flow_step<DesignStep> design;
 int globalcrossreferencing = 1;
 std::string libffname = "sdf";
 
+int set_libffname(std::string_view name) {
+  if (name.size() > MAXLIBFFNAMELENGTH) {
+    print_error("ERROR: Flip-Flop Cell Name Substring too long (%lu characters, at most %lu).\n",
+                (unsigned long)name.size(), (unsigned long)MAXLIBFFNAMELENGTH);
+    return -1;
+  }
+  libffname.assign(name.data(), name.size());
+  return 0;
+}
+
 int binnum = 0;
 std::vector<double> binvalues;
 std::vector<uint64_t> bincount;
