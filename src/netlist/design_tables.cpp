@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "netlist/component_heap.h"
+#include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
@@ -13,6 +14,10 @@
 per_flow_step<DesignStep> design;
 int globalcrossreferencing = 1;
 std::string libffname = "sdf";
+
+bool libcell_is_flipflop(hashref libcell) {
+  return !libffname.empty() && get_libcell_name(libcell.bucket, libcell.slot).find(libffname) != std::string::npos;
+}
 
 int binnum = 0;
 std::vector<double> binvalues;

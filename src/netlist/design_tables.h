@@ -144,6 +144,8 @@ extern per_flow_step<DesignStep> design;
 extern int globalcrossreferencing;
 // Substring that marks flip-flop library cells.
 extern std::string libffname;
+// True when the library cell's name contains libffname (an empty libffname marks nothing).
+bool libcell_is_flipflop(hashref libcell);
 
 inline uint64_t gatepinnum(int step) { return design[step].gatepins.bucketcount(); }
 inline uint64_t componentnum(int step) { return design[step].components.bucketcount(); }

@@ -1,0 +1,285 @@
+#include "timing/graph/levelisation.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/netlist_names.h"
+#include "netlist/reachability.h"
+#include "netlist/successors.h"
+#include "netlist/visit_marks.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "timing/graph/gatepin_heap.h"
+#include "timing/graph/level_graph.h"
+#include "timing/graph/levels.h"
+
+namespace {
+
+std::string component_pin_name(hashref component, int libpin, int step) {
+  const DesignStep& d = design[step];
+  const libcell_record* cell = get_libcell(d.components[component].libcell.bucket, d.components[component].libcell.slot);
+  const std::string pin = cell && libpin >= 0 && size_t(libpin) < cell->pins.size() ? cell->pins[size_t(libpin)].name
+                                                                                     : std::to_string(libpin);
+  return join_name(d.components.name(component), pin);
+}
+
+bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step) {
+  return get_gatepin_from_component_or_moduleport(component, libpin, out, 0, step) == 1 &&
+         design[step].gatepins.valid(out);
+}
+
+const libcell_record* component_libcell(hashref component, int step) {
+  const hashref lc = design[step].components[component].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+// One procedure serves both analyses; they differ in the level rule (the largest or the
+// smallest stage count over the pins a gatepin is reached from) and in what they print.
+//
+// The levels are computed on the dense timing graph of the step: a breadth-first pass from the
+// start points finds the reached gatepins and counts their reached predecessors, then each
+// gatepin is expanded once, when its last predecessor is done (topological order), so its level
+// is final when it is expanded. (A levelling that re-expanded a pin each time its level rose
+// would expand long cones once per rise.) Gatepins left with predecessors to wait for lie on a
+// combinational loop, which has no levels.
+class Levelisation {
+ public:
+  Levelisation(int step, bool shortest) : step_(step), shortest_(shortest), d_(design[step]) {}
+
+  int64_t run() {
+    if (!d_.gatepins.built() || !d_.modules.valid(d_.topmodule)) {
+      print_error("ERROR: No Top-Level Module Found - Cannot Levelise.\n");
+      return -1;
+    }
+    print_info("INFO: Top-Level Module is %s.\n", d_.modules.name(d_.topmodule).c_str());
+    graph_.build(step_, maxthreads);
+    const bool ok = seed() && discover() && level();
+    if (!ok) {
+      print_one_attr(0, COLOUR_RESET);
+      if (shortest_)
+        clear_lsgatepinhash();
+      else
+        clear_llgatepinhash();
+      return -1;
+    }
+    if (shortest_)
+      init_lsgatepinhash(step_);
+    else
+      init_llgatepinhash(step_);
+    level_table& table = *(shortest_ ? lsgatepinhash : llgatepinhash);
+    // In bucket order, the order of the numbers.
+    for (uint64_t b = 0; b < table.bucketcount(); ++b)
+      for (int s = 0; s < table.depth(b); ++s) {
+        const uint64_t i = graph_.bucket_first(b) + uint64_t(s);
+        if (!reached_[i]) continue;
+        llgatepinhash_record& e = table[hashref{b, s}];
+        e.level = level_[i];
+        if (previous_[i] != LevelGraph::NONE) e.previous_gatepin = graph_.gatepin(previous_[i]);
+      }
+    hashref deepest = deepest_ == LevelGraph::NONE ? hashref{} : graph_.gatepin(deepest_);
+    graph_.clear();
+    if (shortest_)
+      insert_toplevel_POs_to_lsgatepinhash(step_, deepest);
+    else
+      insert_toplevel_POs_to_llgatepinhash(step_, deepest);
+    const char* deepestname = d_.gatepins.valid(deepest) ? d_.gatepins.name(deepest).c_str() : "none";
+    print_info(shortest_ ? "INFO: Shortest Path Level = %lu, Gatepin = %s\n" : "INFO: Longest Path Level = %lu, Gatepin = %s\n",
+               (unsigned long)largest_, deepestname);
+    if (!deepest.none()) {
+      if (shortest_)
+        dump_lsgatepinhashpath(deepest.bucket, deepest.slot, step_);
+      else
+        dump_llgatepinhashpath(deepest.bucket, deepest.slot, step_);
+    }
+    return int64_t(largest_);
+  }
+
+ private:
+  void start(hashref g) {
+    const uint32_t i = graph_.id(g);
+    if (reached_[i]) return;
+    reached_[i] = 1;
+    order_.push_back(i);
+  }
+
+  // The start points in their order: the top-level inputs in port order, then the outputs of
+  // the flip-flop cells.
+  bool seed() {
+    reached_.assign(graph_.size(), 0);
+    const ModuleRec& top = d_.modules[d_.topmodule];
+    for (size_t p = 0; p < top.ports.size(); ++p) {
+      if (top.ports[p].direction != PORT_INPUT) continue;
+      hashref g;
+      if (get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) != 1 || !d_.gatepins.valid(g)) {
+        print_error("ERROR: Cannot Find PI Gatepin %s.\n", join_name(d_.modules.name(d_.topmodule), top.ports[p].name).c_str());
+        return false;
+      }
+      start(g);
+    }
+    d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+      if (!libcell_is_flipflop(sl.rec.libcell)) return;
+      const libcell_record* cell = component_libcell(c, step_);
+      for (size_t p = 0; cell && p < cell->pins.size(); ++p) {
+        if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
+        hashref g;
+        if (!component_pin_gatepin(c, int(p), g, step_)) {
+          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                        component_pin_name(c, int(p), step_).c_str());
+          continue;
+        }
+        start(g);
+      }
+    });
+    starts_ = order_.size();
+    return true;
+  }
+
+  // Breadth-first from the start points: the reached gatepins and their reached predecessors.
+  bool discover() {
+    waiting_.assign(graph_.size(), 0);
+    for (size_t k = 0; k < order_.size(); ++k) {
+      const uint32_t i = order_[k];
+      bool fatal = false;
+      graph_.for_each_missing(i, [&](const LevelGraph::Missing& m) {
+        if (fatal) return;
+        if (m.fatal) {
+          print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", m.name.c_str());
+          fatal = true;
+        } else {
+          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n", m.name.c_str());
+        }
+      });
+      if (fatal) return false;
+      for (const LevelGraph::Edge* e = graph_.begin(i); e != graph_.end(i); ++e) {
+        ++waiting_[e->to];
+        if (!reached_[e->to]) {
+          reached_[e->to] = 1;
+          order_.push_back(e->to);
+        }
+      }
+    }
+    return true;
+  }
+
+  // Kahn's order: a gatepin is expanded when its last predecessor is done.
+  bool level() {
+    const uint64_t n = graph_.size();
+    level_.assign(n, 0);
+    previous_.assign(n, LevelGraph::NONE);
+    std::vector<uint8_t> levelled(n, 0);
+    std::vector<uint32_t> ready(order_.begin(), order_.begin() + long(starts_));
+    ready.reserve(order_.size());
+    for (const uint32_t i : ready) levelled[i] = 1;
+    for (size_t r = 0; r < ready.size(); ++r) {
+      const uint32_t i = ready[r];
+      const uint32_t from = level_[i];
+      if (graph_.role(i) == LevelGraph::INPUT && from > largest_) {
+        largest_ = from;
+        deepest_ = i;
+      }
+      for (const LevelGraph::Edge* e = graph_.begin(i); e != graph_.end(i); ++e) {
+        const uint32_t t = e->to;
+        const uint32_t candidate = from + e->stage;
+        if (!levelled[t] || (shortest_ ? candidate < level_[t] : candidate > level_[t])) {
+          levelled[t] = 1;
+          level_[t] = candidate;
+          previous_[t] = i;
+        }
+        if (--waiting_[t] == 0) ready.push_back(t);
+      }
+    }
+    if (ready.size() == order_.size()) return true;
+    for (const uint32_t i : order_)
+      if (waiting_[i] > 0) {
+        print_error("ERROR: Combinational Loop Through Gatepin %s - Cannot Levelise.\n",
+                    d_.gatepins.name(graph_.gatepin(i)).c_str());
+        break;
+      }
+    return false;
+  }
+
+  int step_;
+  bool shortest_;
+  const DesignStep& d_;
+  LevelGraph graph_;
+  std::vector<uint8_t> reached_;
+  std::vector<uint32_t> order_;  // reached gatepins, start points first, in discovery order
+  std::vector<uint32_t> waiting_;  // reached predecessors not yet done
+  std::vector<uint32_t> level_;
+  std::vector<uint32_t> previous_;
+  size_t starts_ = 0;
+  uint64_t largest_ = 0;
+  uint32_t deepest_ = LevelGraph::NONE;
+};
+
+int copy_levels_to_toplevel_outputs(level_table* table, int step, hashref& deepest) {
+  const DesignStep& d = design[step];
+  if (!table || !d.modules.valid(d.topmodule)) return 0;
+  const ModuleRec& top = d.modules[d.topmodule];
+  for (size_t p = 0; p < top.ports.size(); ++p) {
+    if (top.ports[p].direction != PORT_OUTPUT) continue;
+    hashref port;
+    if (get_gatepin_from_component_or_moduleport(d.topmodule, int(p), port, 1, step) != 1 || !d.gatepins.valid(port)) {
+      print_error("ERROR: Cannot Find Module Port Gatepin %s!\n", join_name(d.modules.name(d.topmodule), top.ports[p].name).c_str());
+      return -1;
+    }
+    const gatepinflatconns_record* drivers = nullptr;
+    get_gatepin_predecessors(port.bucket, port.slot, drivers, step);
+    if (!drivers) continue;
+    for (size_t i = 0; i < drivers->gatepins.size(); ++i) {
+      const int libpin = drivers->libpins[i];
+      if (libpin < 0) continue;  // a top-level port
+      const hashref c = drivers->gatepins[i];
+      const libcell_record* cell = component_libcell(c, step);
+      if (!cell || size_t(libpin) >= cell->pins.size() || cell->pins[size_t(libpin)].direction != LIBPIN_OUTPUT) continue;
+      hashref driver;
+      if (!component_pin_gatepin(c, libpin, driver, step)) {
+        print_error("ERROR: Cannot Find Output Gatepin %s!\n", component_pin_name(c, libpin, step).c_str());
+        return -1;
+      }
+      llgatepinhash_record* from = level_entry(table, driver);
+      llgatepinhash_record* to = level_entry(table, port);
+      if (!from || !to) continue;
+      to->level = from->level;
+      to->previous_gatepin = driver;
+      if (!deepest.none() && deepest == from->previous_gatepin) deepest = port;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int64_t levelise_longest_path(int step) { return Levelisation(step, false).run(); }
+int64_t levelise_shortest_path(int step) { return Levelisation(step, true).run(); }
+
+int insert_toplevel_POs_to_llgatepinhash(int step, hashref& deepest) {
+  return copy_levels_to_toplevel_outputs(llgatepinhash.get(), step, deepest);
+}
+int insert_toplevel_POs_to_lsgatepinhash(int step, hashref& deepest) {
+  return copy_levels_to_toplevel_outputs(lsgatepinhash.get(), step, deepest);
+}
+
+void clear_levelisation_data() {
+  // The heap belongs to the levelisation's interface; the walk itself orders by predecessors.
+  clear_gatepinheap();
+  clear_gatepinheaplookup();
+  clear_llgatepinhash();
+  clear_lsgatepinhash();
+}
+
+bool set_libffname(const std::string& substring) {
+  if (substring.empty()) {
+    print_error("ERROR: Empty Flip-Flop Name Substring Specified.\n");
+    return false;
+  }
+  if (substring.size() > MAXLIBFFNAMELENGTH) {
+    print_error("ERROR: Flip-Flop Name Substring Exceeds %zu Characters.\n", MAXLIBFFNAMELENGTH);
+    return false;
+  }
+  libffname = substring;
+  return true;
+}
