@@ -9,6 +9,7 @@
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
 #include "placement/placeable_modules.h"
+#include "timing/graph/timing_clear.h"
 
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
@@ -24,6 +25,8 @@ void clear_designdata(int step) {
     clear_scanpinnames();
     clear_topmodulemoduleportshash(step);
   }
+  // The timing data of the step's gatepins and components.
+  clear_timing_designdata(step);
   // The netlist tables, counts and references; the visit marks whichever step they serve.
   clear_gatepinhashv();
   clear_unconnectedmoduleports(step);
