@@ -36,6 +36,9 @@ class SideTableBase {
   int step_;
 };
 
+// One value per slot, stored flat (one allocation for the whole table, however many buckets):
+// a bucket's values are consecutive, and a bucket that grows moves to the end of the storage,
+// so a reference to a value is valid only until the next growth.
 template <class T>
 class SideTable : public SideTableBase {
  public:
@@ -45,9 +48,14 @@ class SideTable : public SideTableBase {
   // Gives the side table the shape of `table` (its buckets and depths), every slot empty.
   template <class Rec>
   void build_like(const KeyedTable<Rec>& table) {
-    buckets_.clear();
-    buckets_.resize(table.bucketcount() + 1);
-    for (uint64_t b = 0; b < buckets_.size(); ++b) buckets_[b].assign(size_t(table.depth(b)), empty_);
+    const uint64_t n = table.bucketcount() + 1;
+    std::vector<Head>(n).swap(heads_);
+    uint64_t total = 0;
+    for (uint64_t b = 0; b < n; ++b) {
+      heads_[b] = {total, uint32_t(table.depth(b))};
+      total += uint64_t(table.depth(b));
+    }
+    std::vector<T>(size_t(total), empty_).swap(values_);
     built_ = true;
   }
   // The same for the table of flow step `step`: the side table then grows with that step's edits.
@@ -57,27 +65,36 @@ class SideTable : public SideTableBase {
     build_like(table);
   }
   void clear() {
-    std::vector<std::vector<T>>().swap(buckets_);
+    std::vector<Head>().swap(heads_);
+    std::vector<T>().swap(values_);
     built_ = false;
   }
   // Every slot back to the empty value, shape kept.
-  void reset() {
-    for (auto& b : buckets_) std::fill(b.begin(), b.end(), empty_);
-  }
+  void reset() { std::fill(values_.begin(), values_.end(), empty_); }
 
   bool exists() const override { return built_; }
   void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
-    if (b < buckets_.size() && int(buckets_[b].size()) < newdepth) buckets_[b].resize(size_t(newdepth), empty_);
+    if (b >= heads_.size() || int(heads_[b].depth) >= newdepth) return;
+    Head& h = heads_[b];
+    const uint64_t first = values_.size();
+    values_.resize(values_.size() + size_t(newdepth), empty_);
+    std::copy(values_.begin() + long(h.first), values_.begin() + long(h.first + h.depth), values_.begin() + long(first));
+    h = {first, uint32_t(newdepth)};
   }
 
-  T& operator[](hashref r) { return buckets_[r.bucket][size_t(r.slot)]; }
-  const T& operator[](hashref r) const { return buckets_[r.bucket][size_t(r.slot)]; }
-  size_t bucketcount() const { return buckets_.size(); }
-  int depth(uint64_t b) const { return b < buckets_.size() ? int(buckets_[b].size()) : 0; }
+  T& operator[](hashref r) { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
+  const T& operator[](hashref r) const { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
+  size_t bucketcount() const { return heads_.size(); }
+  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
   const T& empty_value() const { return empty_; }
 
  private:
-  std::vector<std::vector<T>> buckets_;
+  struct Head {
+    uint64_t first;  // position of the bucket's values in values_
+    uint32_t depth;
+  };
+  std::vector<Head> heads_;
+  std::vector<T> values_;
   T empty_;
   bool built_ = false;
 };

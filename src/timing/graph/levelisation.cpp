@@ -11,9 +11,7 @@
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
 #include "shell/messages.h"
-#include "shell/shell_state.h"
 #include "timing/graph/gatepin_heap.h"
-#include "timing/graph/level_graph.h"
 #include "timing/graph/levels.h"
 
 namespace {
@@ -39,15 +37,19 @@ const libcell_record* component_libcell(hashref component, int step) {
 // One procedure serves both analyses; they differ in the level rule (the largest or the
 // smallest stage count over the pins a gatepin is reached from) and in what they print.
 //
-// The levels are computed on the dense timing graph of the step: a breadth-first pass from the
-// start points finds the reached gatepins and counts their reached predecessors, then each
-// gatepin is expanded once, when its last predecessor is done (topological order), so its level
-// is final when it is expanded. (A levelling that re-expanded a pin each time its level rose
-// would expand long cones once per rise.) Gatepins left with predecessors to wait for lie on a
-// combinational loop, which has no levels.
+// A breadth-first pass from the start points finds the reached gatepins, numbers them in the
+// order found, keeps their successors (a start point or cell output: the component input pins
+// its net reaches, one stage; an input pin of a cell that is not a flip-flop: the outputs of its
+// cell, no stage) and counts their predecessors. A second pass expands each gatepin once, when
+// its last predecessor is done (topological order), so a level is final when it is expanded: a
+// levelling that re-expanded a pin each time its level rose would expand long cones once per
+// rise. Gatepins left with predecessors to wait for lie on a combinational loop, which has no
+// levels. The fan-outs come from the netlist's successor lists, walked once per gatepin and
+// kept, which the other timing walks share.
 class Levelisation {
  public:
-  Levelisation(int step, bool shortest) : step_(step), shortest_(shortest), d_(design[step]) {}
+  Levelisation(int step, bool shortest)
+      : step_(step), shortest_(shortest), d_(design[step]), id_(SideTableKind::Gatepin, NONE, step) {}
 
   int64_t run() {
     if (!d_.gatepins.built() || !d_.modules.valid(d_.topmodule)) {
@@ -55,8 +57,9 @@ class Levelisation {
       return -1;
     }
     print_info("INFO: Top-Level Module is %s.\n", d_.modules.name(d_.topmodule).c_str());
-    graph_.build(step_, maxthreads);
+    id_.build_like(d_.gatepins);
     const bool ok = seed() && discover() && level();
+    id_.clear();
     if (!ok) {
       print_one_attr(0, COLOUR_RESET);
       if (shortest_)
@@ -70,17 +73,12 @@ class Levelisation {
     else
       init_llgatepinhash(step_);
     level_table& table = *(shortest_ ? lsgatepinhash : llgatepinhash);
-    // In bucket order, the order of the numbers.
-    for (uint64_t b = 0; b < table.bucketcount(); ++b)
-      for (int s = 0; s < table.depth(b); ++s) {
-        const uint64_t i = graph_.bucket_first(b) + uint64_t(s);
-        if (!reached_[i]) continue;
-        llgatepinhash_record& e = table[hashref{b, s}];
-        e.level = level_[i];
-        if (previous_[i] != LevelGraph::NONE) e.previous_gatepin = graph_.gatepin(previous_[i]);
-      }
-    hashref deepest = deepest_ == LevelGraph::NONE ? hashref{} : graph_.gatepin(deepest_);
-    graph_.clear();
+    for (size_t i = 0; i < pins_.size(); ++i) {
+      llgatepinhash_record& e = table[pins_[i]];
+      e.level = level_[i];
+      if (previous_[i] != NONE) e.previous_gatepin = pins_[previous_[i]];
+    }
+    hashref deepest = deepest_ == NONE ? hashref{} : pins_[deepest_];
     if (shortest_)
       insert_toplevel_POs_to_lsgatepinhash(step_, deepest);
     else
@@ -98,17 +96,23 @@ class Levelisation {
   }
 
  private:
-  void start(hashref g) {
-    const uint32_t i = graph_.id(g);
-    if (reached_[i]) return;
-    reached_[i] = 1;
-    order_.push_back(i);
+  static constexpr uint32_t NONE = ~uint32_t(0);
+  enum Kind : uint8_t { DRIVER = 0, INPUT = 1 };
+
+  uint32_t find(hashref g, Kind kind) {
+    uint32_t& id = id_[g];
+    if (id == NONE) {
+      id = uint32_t(pins_.size());
+      pins_.push_back(g);
+      kind_.push_back(kind);
+      waiting_.push_back(0);
+    }
+    return id;
   }
 
   // The start points in their order: the top-level inputs in port order, then the outputs of
   // the flip-flop cells.
   bool seed() {
-    reached_.assign(graph_.size(), 0);
     const ModuleRec& top = d_.modules[d_.topmodule];
     for (size_t p = 0; p < top.ports.size(); ++p) {
       if (top.ports[p].direction != PORT_INPUT) continue;
@@ -117,7 +121,7 @@ class Levelisation {
         print_error("ERROR: Cannot Find PI Gatepin %s.\n", join_name(d_.modules.name(d_.topmodule), top.ports[p].name).c_str());
         return false;
       }
-      start(g);
+      find(g, DRIVER);
     }
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
       if (!libcell_is_flipflop(sl.rec.libcell)) return;
@@ -130,59 +134,84 @@ class Levelisation {
                         component_pin_name(c, int(p), step_).c_str());
           continue;
         }
-        start(g);
+        find(g, DRIVER);
       }
     });
-    starts_ = order_.size();
+    starts_ = pins_.size();
     return true;
   }
 
-  // Breadth-first from the start points: the reached gatepins and their reached predecessors.
+  void add_edge(hashref to, Kind kind, uint32_t stage) {
+    const uint32_t t = find(to, kind);
+    edges_.push_back(Edge{t, stage});
+    ++waiting_[t];
+  }
+
+  // Breadth-first from the start points. Gatepins are numbered in the order found and expanded
+  // in that order, so the successors of gatepin i are edges_[first_[i] .. first_[i + 1]).
   bool discover() {
-    waiting_.assign(graph_.size(), 0);
-    for (size_t k = 0; k < order_.size(); ++k) {
-      const uint32_t i = order_[k];
-      bool fatal = false;
-      graph_.for_each_missing(i, [&](const LevelGraph::Missing& m) {
-        if (fatal) return;
-        if (m.fatal) {
-          print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", m.name.c_str());
-          fatal = true;
-        } else {
-          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n", m.name.c_str());
+    for (uint32_t i = 0; i < pins_.size(); ++i) {
+      first_.push_back(uint32_t(edges_.size()));
+      const hashref g = pins_[i];
+      if (kind_[i] == INPUT) {
+        hashref c;
+        if (get_component_from_gatepin(g, c, step_) != 1) continue;
+        if (libcell_is_flipflop(d_.components[c].libcell)) continue;  // flip-flops end the walk
+        const libcell_record* cell = component_libcell(c, step_);
+        for (size_t o = 0; cell && o < cell->pins.size(); ++o) {
+          if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
+          hashref out;
+          if (!component_pin_gatepin(c, int(o), out, step_)) {
+            print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                          component_pin_name(c, int(o), step_).c_str());
+            continue;
+          }
+          add_edge(out, DRIVER, 0);
         }
-      });
-      if (fatal) return false;
-      for (const LevelGraph::Edge* e = graph_.begin(i); e != graph_.end(i); ++e) {
-        ++waiting_[e->to];
-        if (!reached_[e->to]) {
-          reached_[e->to] = 1;
-          order_.push_back(e->to);
+        continue;
+      }
+      // The walk lists every reached pin once.
+      const gatepinflatconns_record* fanout = nullptr;
+      get_gatepin_successors(g.bucket, g.slot, fanout, step_);
+      if (!fanout) continue;
+      for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
+        const int libpin = fanout->libpins[k];
+        if (libpin < 0) continue;  // a top-level output
+        hashref q;
+        if (!component_pin_gatepin(fanout->gatepins[k], libpin, q, step_)) {
+          print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
+                      component_pin_name(fanout->gatepins[k], libpin, step_).c_str());
+          return false;
         }
+        add_edge(q, INPUT, 1);
       }
     }
+    first_.push_back(uint32_t(edges_.size()));
     return true;
   }
 
   // Kahn's order: a gatepin is expanded when its last predecessor is done.
   bool level() {
-    const uint64_t n = graph_.size();
+    const size_t n = pins_.size();
     level_.assign(n, 0);
-    previous_.assign(n, LevelGraph::NONE);
+    previous_.assign(n, NONE);
     std::vector<uint8_t> levelled(n, 0);
-    std::vector<uint32_t> ready(order_.begin(), order_.begin() + long(starts_));
-    ready.reserve(order_.size());
-    for (const uint32_t i : ready) levelled[i] = 1;
+    std::vector<uint32_t> ready;
+    ready.reserve(n);
+    for (uint32_t i = 0; i < starts_; ++i) {
+      levelled[i] = 1;
+      ready.push_back(i);
+    }
     for (size_t r = 0; r < ready.size(); ++r) {
       const uint32_t i = ready[r];
       const uint32_t from = level_[i];
-      if (graph_.role(i) == LevelGraph::INPUT && from > largest_) {
+      if (kind_[i] == INPUT && from > largest_) {
         largest_ = from;
         deepest_ = i;
       }
-      for (const LevelGraph::Edge* e = graph_.begin(i); e != graph_.end(i); ++e) {
-        const uint32_t t = e->to;
-        const uint32_t candidate = from + e->stage;
+      for (uint32_t k = first_[i]; k < first_[i + 1]; ++k) {
+        const uint32_t t = edges_[k].to;
+        const uint32_t candidate = from + edges_[k].stage;
         if (!levelled[t] || (shortest_ ? candidate < level_[t] : candidate > level_[t])) {
           levelled[t] = 1;
           level_[t] = candidate;
@@ -191,28 +220,34 @@ class Levelisation {
         if (--waiting_[t] == 0) ready.push_back(t);
       }
     }
-    if (ready.size() == order_.size()) return true;
-    for (const uint32_t i : order_)
+    if (ready.size() == n) return true;
+    for (uint32_t i = 0; i < n; ++i)
       if (waiting_[i] > 0) {
-        print_error("ERROR: Combinational Loop Through Gatepin %s - Cannot Levelise.\n",
-                    d_.gatepins.name(graph_.gatepin(i)).c_str());
+        print_error("ERROR: Combinational Loop Through Gatepin %s - Cannot Levelise.\n", d_.gatepins.name(pins_[i]).c_str());
         break;
       }
     return false;
   }
 
+  struct Edge {
+    uint32_t to;
+    uint32_t stage;  // 1 across a net, 0 through a cell
+  };
+
   int step_;
   bool shortest_;
   const DesignStep& d_;
-  LevelGraph graph_;
-  std::vector<uint8_t> reached_;
-  std::vector<uint32_t> order_;  // reached gatepins, start points first, in discovery order
-  std::vector<uint32_t> waiting_;  // reached predecessors not yet done
+  SideTable<uint32_t> id_;          // number of a reached gatepin, NONE otherwise
+  std::vector<hashref> pins_;       // reached gatepins by number: start points first
+  std::vector<uint8_t> kind_;
+  std::vector<uint32_t> waiting_;   // predecessors not yet done
+  std::vector<uint32_t> first_;     // successors of gatepin i: edges_[first_[i] .. first_[i + 1])
+  std::vector<Edge> edges_;
   std::vector<uint32_t> level_;
-  std::vector<uint32_t> previous_;
+  std::vector<uint32_t> previous_;  // number of the gatepin a level came from
   size_t starts_ = 0;
   uint64_t largest_ = 0;
-  uint32_t deepest_ = LevelGraph::NONE;
+  uint32_t deepest_ = NONE;
 };
 
 int copy_levels_to_toplevel_outputs(level_table* table, int step, hashref& deepest) {

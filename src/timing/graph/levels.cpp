@@ -4,6 +4,8 @@
 
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/timing_tables.h"
 
 std::unique_ptr<level_table> llgatepinhash;
 std::unique_ptr<level_table> lsgatepinhash;
@@ -57,7 +59,23 @@ void dump_level_path(level_table* table, hashref g, int step, bool shortest) {
   print_divider_line();
 }
 
+// An error exit discards the levels of its analysis and the frontiers of the traversal.
+void on_timing_table_event(TimingTable& table, TimingTableEvent event, int /*step*/) {
+  if (event != TimingTableEvent::ErrorExit) return;
+  if (table.longest())
+    clear_llgatepinhash();
+  else
+    clear_lsgatepinhash();
+  clear_BFS_arrays();
+}
+[[maybe_unused]] const bool registered = add_timing_table_listener(on_timing_table_event);
+
 }  // namespace
+
+void clear_level_tables_of_step(int step) {
+  if (llgatepinhash && llgatepinhash->step() == step) clear_llgatepinhash();
+  if (lsgatepinhash && lsgatepinhash->step() == step) clear_lsgatepinhash();
+}
 
 void init_llgatepinhash(int step) { init_level_table(llgatepinhash, step); }
 void init_lsgatepinhash(int step) { init_level_table(lsgatepinhash, step); }

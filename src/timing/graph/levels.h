@@ -29,6 +29,9 @@ void init_lsgatepinhash(int step);
 void clear_llgatepinhash();
 void clear_lsgatepinhash();
 
+// Releases the level tables built for `step` (its design is going).
+void clear_level_tables_of_step(int step);
+
 // The level entry of a gatepin, or nullptr when the table is absent or does not cover it.
 llgatepinhash_record* level_entry(level_table* table, hashref g);
 

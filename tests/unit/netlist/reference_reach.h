@@ -4,7 +4,7 @@
 #pragma once
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,7 @@
 // top-level outputs) or fan-in (0: component output pins and top-level inputs), in search order.
 inline std::vector<hashref> reference_reached_gatepins(hashref start, int direction, int step) {
   const DesignStep& d = design[step];
-  std::set<hashref> visited{start};
+  std::unordered_set<hashref, hashref_hash> visited{start};
   std::vector<hashref> queue{start};
   std::vector<hashref> found;
   auto neighbours = [&](hashref x) {

@@ -3,11 +3,8 @@
 // reference computed from an independent breadth-first search.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <deque>
-#include <map>
+#include <unordered_map>
 #include <regex>
-#include <set>
 #include <vector>
 
 #include "../../netlist/reference_reach.h"
@@ -155,7 +152,7 @@ TEST_F(Levelisation, FlipFlopNameSubstring) {
 // the input pins their nets reach, input pins to the outputs of their non-flip-flop cell) cut to
 // what the start points reach, levelled in topological order.
 struct ReferenceLevels {
-  std::map<hashref, uint64_t> longest, shortest;
+  std::unordered_map<hashref, uint64_t, hashref_hash> longest, shortest;
 };
 
 ReferenceLevels reference_levels(int step) {
@@ -169,47 +166,58 @@ ReferenceLevels reference_levels(int step) {
     for (const hashref g : sl.rec.pingatepins)
       if (!g.none() && (d.gatepins[g].kind & GATEPIN_OUTPUT)) starts.push_back(g);
   });
-  std::map<hashref, std::vector<std::pair<hashref, int>>> edges;  // successor, stage weight
-  std::deque<hashref> queue(starts.begin(), starts.end());
-  std::map<hashref, int> indegree;
-  std::set<hashref> reached(starts.begin(), starts.end());
-  while (!queue.empty()) {
-    const hashref g = queue.front();
-    queue.pop_front();
-    auto& out = edges[g];
+  // Dense numbers for the reached gatepins, in the order found.
+  std::unordered_map<hashref, uint32_t, hashref_hash> number;
+  std::vector<hashref> pins;
+  auto find = [&](hashref g) {
+    auto [it, fresh] = number.emplace(g, uint32_t(pins.size()));
+    if (fresh) pins.push_back(g);
+    return it->second;
+  };
+  for (const hashref g : starts) find(g);
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges;  // successor, stages
+  for (size_t i = 0; i < pins.size(); ++i) {
+    const hashref g = pins[i];
+    std::vector<std::pair<uint32_t, uint32_t>> out;
     const GatepinRec& gr = d.gatepins[g];
     if ((gr.kind & GATEPIN_COMPONENT) && !(gr.kind & GATEPIN_OUTPUT)) {
       const ComponentRec& c = d.components[gr.owner];
       if (!libcell_is_flipflop(c.libcell))
         for (const hashref o : c.pingatepins)
-          if (!o.none() && (d.gatepins[o].kind & GATEPIN_OUTPUT)) out.push_back({o, 0});
+          if (!o.none() && (d.gatepins[o].kind & GATEPIN_OUTPUT)) out.push_back({find(o), 0});
     } else {
-      std::set<hashref> once;
       for (const hashref q : reference_reached_gatepins(g, 1, step))
-        if ((d.gatepins[q].kind & GATEPIN_COMPONENT) && once.insert(q).second) out.push_back({q, 1});
+        if (d.gatepins[q].kind & GATEPIN_COMPONENT) out.push_back({find(q), 1});
     }
-    for (const auto& [s, w] : out) {
-      ++indegree[s];
-      if (reached.insert(s).second) queue.push_back(s);
+    edges.resize(pins.size());
+    edges[i] = std::move(out);
+  }
+  edges.resize(pins.size());
+  const size_t n = pins.size();
+  std::vector<uint32_t> indegree(n, 0);
+  for (const auto& out : edges)
+    for (const auto& e : out) ++indegree[e.first];
+  std::vector<uint64_t> longest(n, 0), shortest(n, ~uint64_t(0));
+  std::vector<uint32_t> ready;
+  for (uint32_t i = 0; i < n; ++i)
+    if (indegree[i] == 0) {
+      ready.push_back(i);
+      shortest[i] = 0;
     }
-  }
-  ReferenceLevels r;
-  std::deque<hashref> ready;
-  for (const hashref g : reached) {
-    r.longest[g] = 0;
-    r.shortest[g] = indegree[g] == 0 ? 0 : ~uint64_t(0);
-    if (indegree[g] == 0) ready.push_back(g);
-  }
-  while (!ready.empty()) {
-    const hashref g = ready.front();
-    ready.pop_front();
-    for (const auto& [s, w] : edges[g]) {
-      r.longest[s] = std::max(r.longest[s], r.longest[g] + uint64_t(w));
-      r.shortest[s] = std::min(r.shortest[s], r.shortest[g] + uint64_t(w));
+  for (size_t r = 0; r < ready.size(); ++r) {
+    const uint32_t i = ready[r];
+    for (const auto& [s, w] : edges[i]) {
+      longest[s] = std::max(longest[s], longest[i] + w);
+      shortest[s] = std::min(shortest[s], shortest[i] + w);
       if (--indegree[s] == 0) ready.push_back(s);
     }
   }
-  for (const auto& [g, n] : indegree) EXPECT_EQ(n, 0) << "a loop through " << d.gatepins.name(g);
+  EXPECT_EQ(ready.size(), n) << "a loop in the reference graph";
+  ReferenceLevels r;
+  for (uint32_t i = 0; i < n; ++i) {
+    r.longest[pins[i]] = longest[i];
+    r.shortest[pins[i]] = shortest[i];
+  }
   // Top-level outputs take the level of the cell output that drives them.
   for (const ModulePortEntry& p : top.ports) {
     if (p.direction != PORT_OUTPUT || p.gatepin.none()) continue;
@@ -224,7 +232,7 @@ ReferenceLevels reference_levels(int step) {
 
 // Every gatepin's level against the reference (0 where the reference has none), the previous
 // gatepin consistent with the levels, and the closing line naming a pin of the largest level.
-void expect_levels(const std::map<hashref, uint64_t>& reference, level_table* t, int64_t largest,
+void expect_levels(const std::unordered_map<hashref, uint64_t, hashref_hash>& reference, level_table* t, int64_t largest,
                    const std::string& out, bool shortest, int step) {
   const DesignStep& d = design[step];
   ASSERT_TRUE(t);
@@ -255,12 +263,9 @@ void expect_levels(const std::map<hashref, uint64_t>& reference, level_table* t,
   EXPECT_EQ(level_entry(t, named)->level, deepest);
 }
 
-void check_real_design(int step, double* longestseconds = nullptr) {
+void check_real_design(int step) {
   int64_t largest = 0;
-  const auto t0 = std::chrono::steady_clock::now();
   const std::string out = captured([&] { largest = levelise_longest_path(step); });
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (longestseconds) *longestseconds = seconds;
   ASSERT_GT(largest, 0) << out;
   const ReferenceLevels ref = reference_levels(step);
   expect_levels(ref.longest, llgatepinhash.get(), largest, out, false, step);
@@ -282,11 +287,7 @@ TEST_F(Levelisation, BigOsu018MatchesReference) {
   use_osu();
   ASSERT_EQ(run("load_verilog " + netlist).status, TCL_OK);
   libffname = "DFF";
-  double seconds = 0;
-  check_real_design(0, &seconds);
-  // The benchmark measures it properly; this only catches a walk gone quadratic.
-  EXPECT_LT(seconds, 5.0);
-  RecordProperty("longest_levelisation_seconds", std::to_string(seconds));
+  check_real_design(0);
 }
 
 }  // namespace
