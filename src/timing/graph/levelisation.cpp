@@ -13,26 +13,9 @@
 #include "shell/messages.h"
 #include "timing/graph/gatepin_heap.h"
 #include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
 
 namespace {
-
-std::string component_pin_name(hashref component, int libpin, int step) {
-  const DesignStep& d = design[step];
-  const libcell_record* cell = get_libcell(d.components[component].libcell.bucket, d.components[component].libcell.slot);
-  const std::string pin = cell && libpin >= 0 && size_t(libpin) < cell->pins.size() ? cell->pins[size_t(libpin)].name
-                                                                                     : std::to_string(libpin);
-  return join_name(d.components.name(component), pin);
-}
-
-bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step) {
-  return get_gatepin_from_component_or_moduleport(component, libpin, out, 0, step) == 1 &&
-         design[step].gatepins.valid(out);
-}
-
-const libcell_record* component_libcell(hashref component, int step) {
-  const hashref lc = design[step].components[component].libcell;
-  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-}
 
 // One procedure serves both analyses; they differ in the level rule (the largest or the
 // smallest stage count over the pins a gatepin is reached from) and in what they print.

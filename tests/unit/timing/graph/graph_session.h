@@ -31,7 +31,7 @@ class GraphSession : public DesignSession {
     clear_design_and_library();
     ASSERT_EQ(run("load_lef " + kOsuLef).status, TCL_OK);
     if (liberty) {
-      ASSERT_EQ(run("load_lib " + kOsuLib).status, TCL_OK);
+      ASSERT_EQ(run("load_lib {{" + kOsuLib + "}}").status, TCL_OK);
     }
   }
   hashref gatepin(const std::string& name, int step = 0) {
