@@ -9,6 +9,8 @@
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
 #include "placement/placeable_modules.h"
+#include "timing/graph/case_analysis.h"
+#include "timing/graph/levels.h"
 #include "timing/graph/timing_clear.h"
 
 void clear_designdata(int step) {
@@ -27,6 +29,8 @@ void clear_designdata(int step) {
   }
   // The timing data of the step's gatepins and components.
   clear_timing_designdata(step);
+  clear_level_tables_of_step(step);
+  clear_case_analysis_of_step(step);
   // The netlist tables, counts and references; the visit marks whichever step they serve.
   clear_gatepinhashv();
   clear_unconnectedmoduleports(step);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "netlist/component_heap.h"
+#include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
@@ -22,6 +23,10 @@ int set_libffname(std::string_view name) {
   }
   libffname.assign(name.data(), name.size());
   return 0;
+}
+
+bool libcell_is_flipflop(hashref libcell) {
+  return !libffname.empty() && get_libcell_name(libcell.bucket, libcell.slot).find(libffname) != std::string::npos;
 }
 
 int binnum = 0;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "../io/design_session.h"
+#include "../io/real_designs.h"
+#include "reference_reach.h"
+#include "../test_files.h"
 #include "io/design_state.h"
 #include "netlist/library_tables.h"
 #include "netlist/design_checks.h"
@@ -17,53 +20,6 @@
 #include "shell/shell_state.h"
 
 namespace {
-
-// Fan-out (direction 1) or fan-in (0) of a gatepin by breadth-first search over the raw
-// tables: wires, special nets and module ports are crossed, component pins end a path.
-// Entries as "component (/pin)" or the top-level port's name, sorted.
-std::vector<std::string> bfs(hashref start, int direction, int step) {
-  const DesignStep& d = design[step];
-  std::set<hashref> visited{start};
-  std::vector<hashref> queue{start};
-  std::vector<std::string> found;
-  auto neighbours = [&](hashref x) {
-    std::vector<hashref> out(d.gatepins[x].cons.begin(), d.gatepins[x].cons.end());
-    auto specialnet = [&](hashref s) {
-      for (hashref m : d.specialnets[s].gatepins) out.push_back(m);
-      hashref g;
-      if (d.gatepins.find(d.specialnets.name(s), g)) out.push_back(g);
-    };
-    if (reachablecomponentsusespecialnets == 1) {
-      hashref s;
-      if (d.specialnets.bucketcount() > 0 && d.specialnets.find(d.gatepins.name(x), s)) specialnet(s);
-      if (!d.gatepins[x].specialnet.none()) specialnet(d.gatepins[x].specialnet);
-    }
-    return out;
-  };
-  for (size_t q = 0; q < queue.size(); ++q) {
-    for (hashref n : neighbours(queue[q])) {
-      if (!visited.insert(n).second) continue;
-      const GatepinRec& gr = d.gatepins[n];
-      if (gr.kind & GATEPIN_COMPONENT) {
-        const auto& pin = library.libhash[d.components[gr.owner].libcell].pins[size_t(gr.pinindex)];
-        if (std::find(scanpinnames.begin(), scanpinnames.end(), pin.name) != scanpinnames.end()) continue;
-        if ((direction == 1 && pin.direction == LIBPIN_INPUT) || (direction == 0 && pin.direction == LIBPIN_OUTPUT))
-          found.push_back(d.components.name(gr.owner) + " (/" + pin.name + ")");
-      } else if (!gr.owner.none()) {
-        const std::string& key = d.gatepins.name(n);
-        if (key.size() >= 4 && (key.compare(key.size() - 4, 4, "1'b0") == 0 || key.compare(key.size() - 4, 4, "1'b1") == 0))
-          continue;
-        if (gr.owner == d.topmodule) {
-          const int dir = d.modules[gr.owner].ports[size_t(gr.pinindex)].direction;
-          if ((direction == 1 && dir == PORT_OUTPUT) || (direction == 0 && dir == PORT_INPUT)) found.push_back(key);
-        }
-        queue.push_back(n);
-      }
-    }
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 std::vector<std::string> entries_of(const gatepinflatconns_record* r, int step) {
   std::vector<std::string> out;
@@ -118,7 +74,7 @@ TEST_F(ConnectivityDesign, AesCoreWalksAgreeWithBreadthFirstSearch) {
       get_gatepin_predecessors(g.bucket, g.slot, r, 0);
     const auto walked = entries_of(r, 0);
     if (!walked.empty()) ++nonempty;
-    if (walked != bfs(g, direction, 0) && ++mismatches < 5) ADD_FAILURE() << "walk differs from the search at " << sl.name;
+    if (walked != reference_reach(g, direction, 0) && ++mismatches < 5) ADD_FAILURE() << "walk differs from the search at " << sl.name;
     ++checked;
   });
   clear_gatepinhashv();
