@@ -789,6 +789,8 @@ int VerilogReader::declaration(std::string_view tok) {
     transition_ = true;
     return 0;
   }
+  // `input wire a;`: the net type of a port, no name.
+  if (decltokens_ == 0 && declkind_ != 3 && tok == "wire") return 0;
   ++decltokens_;
   if (decltokens_ == 1) {
     int a = 0, b = 0;
@@ -829,6 +831,16 @@ int VerilogReader::declare_name(std::string_view name) {
     const std::string n(name);
     hashref w;
     if (check_wire_exists(n, w) != 0) {
+      // A direction for a name of the header, once.
+      hashref entry;
+      if (!orderedmoduleportshash.find(n, entry)) {
+        print_error("ERROR: Unable to find Module Port %s!\n", n.c_str());
+        return fail("Port is not in the Module Port List (P3 portstatement).");
+      }
+      if (orderedmoduleportshash[entry].moduleportindex != ~uint64_t(0)) {
+        print_error("ERROR: I/O Port Wire %s already exists.\n", n.c_str());
+        return fail("Port Declared Multiple Times (P3 portstatement).");
+      }
       int position = 0;
       insert_module_moduleport(n, module_, bussed_, msb_, lsb_, declkind_, position, step_);
       store_orderedmoduleporthash_moduleportindex(n, uint64_t(position));
@@ -852,7 +864,7 @@ int VerilogReader::declare_name(std::string_view name) {
     return 0;
   }
   if (port) connections_ += width;
-  store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0);
+  if (store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0) < 0) return fail("Invalid Redeclaration of a Wire or Port.");
   return 0;
 }
 
