@@ -85,12 +85,18 @@ TEST_F(BothReaders, LoadsThatPrintAnErrorFail) {
   } cases[] = {
       {"a port declared twice", head + "input a;\ninput a;\noutput y;\nendmodule\n",
        {"ERROR: I/O Port Wire a already exists.", "ERROR: Syntax Error at Line 3: Port Declared Multiple Times"}},
+      {"a name glued to a comment", head + "input a// ;\nwire a ;\noutput y;\nendmodule\n",
+       {"ERROR: Syntax Error at Line 3: Error Parsing Port Statement, missing semicolon (P16)."}},
       {"a wire declared twice", head + "input a; output y;\nwire w;\nwire w;\nendmodule\n",
        {"ERROR: Wire w already exists.", "ERROR: Syntax Error at Line 4: Invalid Redeclaration of a Wire or Port."}},
       {"a port declared again with another range", "module m (a);\ninput [3:0] a;\nwire [7:0] a;\nendmodule\n",
        {"ERROR: Inconsistent Size for Wire a!", "ERROR: Syntax Error at Line 3:"}},
       {"a direction for a name that is no port", head + "input a, b;\noutput y;\nendmodule\n",
        {"ERROR: Unable to find Module Port b!", "ERROR: Syntax Error at Line 2: Port is not in the Module Port List"}},
+      {"a wire assigned twice", "module m (a, b, y);\ninput a, b; output y;\nassign y = a;\nassign y = b;\nendmodule\n",
+       {"ERROR: Multiple Assignments to same Destination Wire y!"}},
+      {"a pin the cell does not have", head + "input a; output y;\nINV_X1 u (.A(a), .Q(), .ZN(y));\nendmodule\n",
+       {"ERROR: Port Q does not exist!", "ERROR: Syntax Error at Line 3: Error Parsing Gatepin (P31)."}},
   };
   const std::string good = "module g (a, y);\ninput a;\noutput y;\nINV_X1 i (.A(a), .ZN(y));\nendmodule\n";
   for (const auto& c : cases) {
