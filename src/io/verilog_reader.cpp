@@ -29,6 +29,9 @@ std::vector<uint64_t> verilogmodulewireslist;
 
 namespace {
 
+// ERROR lines printed before the load under way started.
+uint64_t loaderrorsbefore = 0;
+
 std::string sv(std::string_view s) { return std::string(s); }
 
 bool has_alpha(std::string_view s) {
@@ -511,6 +514,14 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
+  if (!incomment_ && tok[0] != '\\') {
+    // A comment glued to the end of a name (`a// note`): the name, then the comment.
+    const size_t c = tok.find('/', 1);
+    if (c != std::string_view::npos && c + 1 < tok.size() && (tok[c + 1] == '/' || tok[c + 1] == '*')) {
+      if (token(tok.substr(0, c), firstofline) != 0) return -1;
+      return token(tok.substr(c), false);
+    }
+  }
   if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
     if (!incomment_) incomment_ = true;
     ++pos_;
@@ -789,6 +800,8 @@ int VerilogReader::declaration(std::string_view tok) {
     transition_ = true;
     return 0;
   }
+  // `input wire a;`: the net type of a port, no name.
+  if (decltokens_ == 0 && declkind_ != 3 && tok == "wire") return 0;
   ++decltokens_;
   if (decltokens_ == 1) {
     int a = 0, b = 0;
@@ -829,6 +842,16 @@ int VerilogReader::declare_name(std::string_view name) {
     const std::string n(name);
     hashref w;
     if (check_wire_exists(n, w) != 0) {
+      // A direction for a name of the header, once.
+      hashref entry;
+      if (!orderedmoduleportshash.find(n, entry)) {
+        print_error("ERROR: Unable to find Module Port %s!\n", n.c_str());
+        return fail("Port is not in the Module Port List (P3 portstatement).");
+      }
+      if (orderedmoduleportshash[entry].moduleportindex != ~uint64_t(0)) {
+        print_error("ERROR: I/O Port Wire %s already exists.\n", n.c_str());
+        return fail("Port Declared Multiple Times (P3 portstatement).");
+      }
       int position = 0;
       insert_module_moduleport(n, module_, bussed_, msb_, lsb_, declkind_, position, step_);
       store_orderedmoduleporthash_moduleportindex(n, uint64_t(position));
@@ -852,7 +875,7 @@ int VerilogReader::declare_name(std::string_view name) {
     return 0;
   }
   if (port) connections_ += width;
-  store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0);
+  if (store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0) < 0) return fail("Invalid Redeclaration of a Wire or Port.");
   return 0;
 }
 
@@ -1288,7 +1311,10 @@ int VerilogReader::connection_piece(std::string_view piece) {
   PortTarget t;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
-    if (t.width == 0) printf("ERROR: Port %s does not exist!\n", port_.c_str());
+    if (t.width == 0) {
+      print_error("ERROR: Port %s does not exist!\n", port_.c_str());
+      if (pass_ == 3) return fail_code("Error Parsing Gatepin", "1");
+    }
   } else {
     find_port(port_, true, t);
   }
@@ -1493,6 +1519,14 @@ void clear_verilog_designdata(int step) {
   reset_design_load_flags(step);
 }
 
+bool begin_verilog_load(int step) {
+  if (!verilog_load_allowed(step)) return false;
+  loaderrorsbefore = error_lines_printed();
+  return true;
+}
+
+bool verilog_load_clean() { return error_lines_printed() == loaderrorsbefore; }
+
 bool verilog_load_allowed(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return false;
   if (verilogloaded[step] || defloaded[step] || sdfloaded[step] || design[step].gatepins.built() ||
@@ -1511,21 +1545,21 @@ int verilog_load_failed(int step) {
 }
 
 int load_verilog_netlist(const std::string& path, int step) {
-  if (!verilog_load_allowed(step)) return -1;
+  if (!begin_verilog_load(step)) return -1;
   auto failed = [step]() { return verilog_load_failed(step); };
   verilogfilenames[step] = path;
   verilog_pass_counts c1;
   const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1);
   printf("DEBUG: %lu Maximum Wires across all Modules.\n", (unsigned long)c1.maxwires);
-  if (r1 < 0) return failed();
+  if (r1 < 0 || !verilog_load_clean()) return failed();
   print_success("INFO: Initial Verilog Syntax Analysis Successful.\n");
   const uint64_t nm = c1.modules;
   init_modules(step, nm);
   verilog_pass_counts c2 = c1;
-  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0) return failed();
+  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0 || !verilog_load_clean()) return failed();
   verilog_pass_counts c3 = c2;
   const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3);
-  if (ng < 0) return failed();
+  if (ng < 0 || !verilog_load_clean()) return failed();
   const uint64_t nc = c3.instances;
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",
@@ -1536,7 +1570,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   init_nets(step, c3.nets);
   verilog_pass_counts c4 = c3;
   const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4);
-  if (ng4 < 0) return failed();
+  if (ng4 < 0 || !verilog_load_clean()) return failed();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",
              (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
@@ -1564,6 +1598,9 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);
   set_topmodule_hierarchyname(step);
+  // The netlist is read; what follows prepares placement, whose messages (no LEF site, say)
+  // are no fault of the file.
+  if (!verilog_load_clean()) return verilog_load_failed(step);
   // A new netlist starts without placement, die or core.
   placementstate[step] = PLACEMENT_NODATA;
   dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;

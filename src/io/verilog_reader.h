@@ -51,6 +51,11 @@ int load_verilog_netlist(const std::string& path, int step);
 int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads = 1);
 // The guard of both loaders: false (after its message) while the step holds design data.
 bool verilog_load_allowed(int step);
+// The start of both loaders: the guard, then the load is watched for ERROR lines.
+bool begin_verilog_load(int step);
+// False once the load has printed an ERROR line: some checks print theirs and go on, and a
+// load that printed one must fail all the same.
+bool verilog_load_clean();
 // "ERROR: VERILOG File Error!", then the step is emptied. Returns -1.
 int verilog_load_failed(int step);
 

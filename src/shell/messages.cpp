@@ -1,5 +1,6 @@
 #include "shell/messages.h"
 
+#include <atomic>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -39,7 +40,17 @@ void print_coloured(int colour, const char* fmt, ...) {
   vprint_coloured(colour, fmt, ap);
   va_end(ap);
 }
-TALVO_COLOURED_PRINTER(print_error, COLOUR_ERROR)
+static std::atomic<uint64_t> errorlines{0};
+
+uint64_t error_lines_printed() { return errorlines.load(); }
+
+void print_error(const char* fmt, ...) {
+  ++errorlines;
+  va_list ap;
+  va_start(ap, fmt);
+  vprint_coloured(COLOUR_ERROR, fmt, ap);
+  va_end(ap);
+}
 TALVO_COLOURED_PRINTER(print_warning, COLOUR_WARNING)
 TALVO_COLOURED_PRINTER(print_info, COLOUR_INFO)
 TALVO_COLOURED_PRINTER(print_success, COLOUR_SUCCESS)

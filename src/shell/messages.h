@@ -38,6 +38,9 @@ void print_info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_success(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_optinfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// ERROR lines printed so far by print_error (and so by syntaxerror), from any thread: a
+// command that must fail on any error of its own compares it before and after.
+uint64_t error_lines_printed();
 
 // "ERROR: Syntax Error at Line %lu: %s" in red: the one syntax-error line of every line-oriented
 // reader (line 0 for checks made before the file is read).
