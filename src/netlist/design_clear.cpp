@@ -9,7 +9,7 @@
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
 #include "placement/placeable_modules.h"
-#include "timing/interconnect/rc_net.h"
+#include "timing/interconnect/spef_reader.h"
 
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
@@ -26,7 +26,7 @@ void clear_designdata(int step) {
     clear_topmodulemoduleportshash(step);
   }
   // RC nets are keyed by the gatepins about to go.
-  release_spefnets(step);
+  release_spef_step(step);
   // The netlist tables, counts and references; the visit marks whichever step they serve.
   clear_gatepinhashv();
   clear_unconnectedmoduleports(step);

@@ -198,6 +198,12 @@ spefnet_record* allocate_spefnet(int analysis, hashref driver, int step) {
 
 hashref spefnode_receiver_gatepin(hashref g, int step) {
   if (!used_gatepin(g, step)) return hashref{};
+  if (globalcrossreferencing == 1) {
+    // The kinds of component input pins and top-level output ports.
+    const int kind = design[step].gatepins[g].kind;
+    return kind == (GATEPIN_COMPONENT) || kind == (GATEPIN_OUTPUT | GATEPIN_MODULEPORT | GATEPIN_TOPLEVEL) ? g
+                                                                                                           : hashref{};
+  }
   hashref libcell;
   const int pin = get_gatepin_libindices(g, libcell, step);
   if (pin >= 0) {

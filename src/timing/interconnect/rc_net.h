@@ -134,6 +134,21 @@ class rcnet_store {
   // Stores a net for a driver, replacing the one it had; returns true when one was replaced.
   bool put(hashref driver, std::unique_ptr<spefnet_record> net);
   std::unique_ptr<spefnet_record> take(hashref driver);
+  // Moves every net of `other` here, replacing a driver's net (told to `replaced` first).
+  template <class F>
+  void absorb(rcnet_store& other, F&& replaced) {
+    created_ = true;
+    if (nets_.empty()) {
+      nets_.swap(other.nets_);
+    } else {
+      for (auto& kv : other.nets_) {
+        if (nets_.count(kv.first)) replaced(kv.first);
+        put(kv.first, std::move(kv.second));
+      }
+      other.clear();
+    }
+    for (auto& kv : nets_) kv.second->step = step_;
+  }
   void erase(hashref driver) { nets_.erase(driver); }
   void clear() { std::unordered_map<hashref, std::unique_ptr<spefnet_record>, hashref_hash>().swap(nets_); }
   void release() {
