@@ -289,15 +289,3 @@ void clear_levelisation_data() {
   clear_lsgatepinhash();
 }
 
-bool set_libffname(const std::string& substring) {
-  if (substring.empty()) {
-    print_error("ERROR: Empty Flip-Flop Name Substring Specified.\n");
-    return false;
-  }
-  if (substring.size() > MAXLIBFFNAMELENGTH) {
-    print_error("ERROR: Flip-Flop Name Substring Exceeds %zu Characters.\n", MAXLIBFFNAMELENGTH);
-    return false;
-  }
-  libffname = substring;
-  return true;
-}

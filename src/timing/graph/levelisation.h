@@ -23,7 +23,3 @@ int insert_toplevel_POs_to_lsgatepinhash(int step, hashref& deepest);
 // Releases both level tables, the heap and its lookup.
 void clear_levelisation_data();
 
-// Longest accepted flip-flop name substring.
-constexpr size_t MAXLIBFFNAMELENGTH = 2047;
-// Sets `libffname`; an empty or over-long substring is refused with its ERROR line (false).
-bool set_libffname(const std::string& substring);

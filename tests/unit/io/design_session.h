@@ -11,15 +11,9 @@
 #include "../command_session.h"
 #include "../netlist/netlist_test_util.h"
 #include "../test_files.h"
+#include "real_designs.h"
 
 inline const std::string kDesignData = TALVO_SOURCE_DIR "/tests/data/";
-
-// The project's compressed copy of aes_core, unpacked once per test process; empty when it
-// could not be unpacked.
-inline std::string aes_core_netlist() {
-  static const UnpackedGzip netlist(kDesignData + "tau2015/aes_core.v.gz", "aes_core.v");
-  return netlist.path;
-}
 
 class DesignSession : public CommandSession {
  protected:

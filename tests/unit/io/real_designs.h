@@ -10,22 +10,12 @@
 #include <string>
 
 #include "../../common/shared_data.h"
+#include "../test_files.h"
 
-// aes_core unpacked once per test process into a file of its own (ctest runs the cases as
-// parallel processes) and removed when the process ends; empty when it could not be unpacked.
+// The project's compressed copy of aes_core, unpacked once per test process; empty when it
+// could not be unpacked.
 inline std::string aes_core_netlist() {
-  struct UnpackedNetlist {
-    std::string path;
-    UnpackedNetlist() {
-      const std::string out = ::testing::TempDir() + "talvo_aes_core_" + std::to_string(getpid()) + ".v";
-      const std::string cmd = "gzip -dc '" TALVO_SOURCE_DIR "/tests/data/tau2015/aes_core.v.gz' > '" + out + "'";
-      if (std::system(cmd.c_str()) == 0) path = out;
-    }
-    ~UnpackedNetlist() {
-      if (!path.empty()) std::remove(path.c_str());
-    }
-  };
-  static const UnpackedNetlist netlist;
+  static const UnpackedGzip netlist(TALVO_SOURCE_DIR "/tests/data/tau2015/aes_core.v.gz", "aes_core.v");
   return netlist.path;
 }
 

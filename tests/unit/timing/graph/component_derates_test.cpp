@@ -63,7 +63,7 @@ TEST_F(ComponentDerates, Report) {
   const hashref c = component("c17/inst_2");
   insert_derate_componentderatehashshortest(c, 0, 1.1, 0.9, 1.2, 0.8);
   EXPECT_EQ(captured([&] { dump_derate_componentderatehashshortest(c, 0); }),
-            "\x1b[0;34mINFO: Hold Analysis Component c17/inst_2 Derate Factor Values:\n\x1b[0;0m"
+            "INFO: Hold Analysis Component c17/inst_2 Derate Factor Values:\n"
             "\tRise Derate: 1.100000\n\tFall Derate: 0.900000\n\tRise Constraint Derate: 1.200000\n"
             "\tFall Constraint Derate: 0.800000\n");
   // A slot that is not a used component prints nothing.

@@ -137,17 +137,6 @@ TEST_F(Levelisation, CombinationalLoopFailsWithoutATable) {
   EXPECT_FALSE(lsgatepinhash);
 }
 
-TEST_F(Levelisation, FlipFlopNameSubstring) {
-  EXPECT_TRUE(set_libffname("DFF"));
-  EXPECT_EQ(libffname, "DFF");
-  std::string out = captured([] { EXPECT_FALSE(set_libffname(std::string(MAXLIBFFNAMELENGTH + 1, 'x'))); });
-  EXPECT_TRUE(contains(out, "ERROR: Flip-Flop Name Substring Exceeds 2047 Characters."));
-  out = captured([] { EXPECT_FALSE(set_libffname("")); });
-  EXPECT_TRUE(contains(out, "ERROR: Empty Flip-Flop Name Substring Specified."));
-  EXPECT_EQ(libffname, "DFF");
-  EXPECT_TRUE(set_libffname(std::string(MAXLIBFFNAMELENGTH, 'x')));
-}
-
 // Levels computed from the reference search: the timing graph (start points and cell outputs to
 // the input pins their nets reach, input pins to the outputs of their non-flip-flop cell) cut to
 // what the start points reach, levelled in topological order.
