@@ -337,6 +337,7 @@ class VerilogReader {
   int instance_type(std::string_view type);
   int instance_name(std::string_view name);
   int instance_end();
+  int check_pins_named_once();
   int connection_piece(std::string_view piece);
   int assign_end();
   void undeclared(const std::string& conn);
@@ -437,6 +438,9 @@ class VerilogReader {
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string port_, conn_;
   std::string gpname_, wirebuf_, plain_;  // reused for every pin: no allocation per connection
+  std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
+  size_t pinsnamed_ = 0;
+  std::vector<const std::string*> sortedpins_;
 
   // file totals
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
@@ -1107,6 +1111,7 @@ int VerilogReader::instance_end() {
   // Every comma separates two connections: an empty one keeps its place and leaves its
   // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
   const std::string text = conntext_;
+  pinsnamed_ = 0;
   size_t i = 0;
   for (;;) {
     size_t j = text.find(',', i);
@@ -1116,6 +1121,18 @@ int VerilogReader::instance_end() {
     if (last) break;
     i = j + 1;
   }
+  return pass_ == 3 ? check_pins_named_once() : 0;
+}
+
+// A pin connected twice would become two gatepins of one name.
+int VerilogReader::check_pins_named_once() {
+  if (pinsnamed_ < 2) return 0;
+  sortedpins_.clear();
+  for (size_t k = 0; k < pinsnamed_; ++k) sortedpins_.push_back(&pinnames_[k]);
+  std::sort(sortedpins_.begin(), sortedpins_.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (size_t k = 1; k < sortedpins_.size(); ++k)
+    if (*sortedpins_[k] == *sortedpins_[k - 1])
+      return fail("Pin " + *sortedpins_[k] + " of Instance " + instname_ + " Connected Multiple Times.");
   return 0;
 }
 
@@ -1314,6 +1331,10 @@ int VerilogReader::connection_piece(std::string_view piece) {
     if (t.width == 0) {
       print_error("ERROR: Port %s does not exist!\n", port_.c_str());
       if (pass_ == 3) return fail_code("Error Parsing Gatepin", "1");
+    }
+    if (pass_ == 3 && named) {
+      if (pinsnamed_ == pinnames_.size()) pinnames_.emplace_back();
+      pinnames_[pinsnamed_++].assign(port_);
     }
   } else {
     find_port(port_, true, t);

@@ -83,6 +83,11 @@ TEST_F(BothReaders, LoadsThatPrintAnErrorFail) {
     std::string text;
     std::vector<std::string> messages;
   } cases[] = {
+      {"a pin connected twice", head + "input a; output y;\nINV_X1 u (.A(a), .A(a), .ZN(y));\nendmodule\n",
+       {"ERROR: Syntax Error at Line 3: Pin A of Instance u Connected Multiple Times."}},
+      {"a pin connected twice among others",
+       head + "input a; output y;\nNAND2_X1 u (.A1(a),\n .A2(a), .ZN(y), .A2(1'b0));\nendmodule\n",
+       {"ERROR: Syntax Error at Line 4: Pin A2 of Instance u Connected Multiple Times."}},
       {"a port declared twice", head + "input a;\ninput a;\noutput y;\nendmodule\n",
        {"ERROR: I/O Port Wire a already exists.", "ERROR: Syntax Error at Line 3: Port Declared Multiple Times"}},
       {"a name glued to a comment", head + "input a// ;\nwire a ;\noutput y;\nendmodule\n",
