@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "io/design_state.h"
+#include "io/verilog_constant.h"
 #include "netlist/assign_processing.h"
 #include "netlist/design_clear.h"
 #include "netlist/crossreferencing.h"
@@ -29,8 +31,10 @@ std::vector<uint64_t> verilogmodulewireslist;
 
 namespace {
 
-// ERROR lines printed before the load under way started.
+// The load under way: ERROR lines printed before it started, and whether a constant with
+// x or z bits has been reported.
 uint64_t loaderrorsbefore = 0;
+std::atomic<bool> unknownbitsreported{false};
 
 std::string sv(std::string_view s) { return std::string(s); }
 
@@ -58,9 +62,6 @@ int width_of(int a, int b) {
   const int64_t w = (a >= b ? int64_t(a) - b : int64_t(b) - a) + 1;
   return w > INT32_MAX ? INT32_MAX : int(w);
 }
-
-// The widest bus or constant the reader accepts: wider ones are input errors, not designs.
-constexpr int MAXBUSBITS = 1 << 20;
 
 std::string bitname(std::string_view name, long bit) {
   std::string s(name);
@@ -113,33 +114,26 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
       return 0;
     }
   }
-  const size_t q = text.find("'b");
-  if (q != std::string::npos) {
-    const std::string digits = text.substr(q + 2);
-    if (digits.empty() || (digits[0] != '0' && digits[0] != '1') ||
-        digits.find_first_not_of("01") != std::string::npos) {
-      print_error("ERROR: Invalid constant string %s?\n", text.c_str());
-      return -1;
-    }
-    const int w = read_int(std::string_view(text).substr(0, q));
-    // A constant as wide as no bus can be would only cost memory to refuse later.
-    if (w > MAXBUSBITS) {
-      print_error("ERROR: Invalid constant string %s?\n", text.c_str());
-      return -1;
-    }
-    first = w - 1;
+  VerilogConstant c;
+  const int isconstant = constant_parse(text, c);
+  if (isconstant < 0) return -1;
+  if (isconstant > 0) {
+    bussed = 1;
+    kind = -2;
     second = 0;
-    bussed = w - 1 != 0 ? 1 : 0;
-    if (digits.size() == 1) {
+    if (!c.sized) {
+      // Its width is the context's.
+      first = -1;
+      text = c.bits;
+      return 0;
+    }
+    first = int(c.bits.size()) - 1;
+    if (first == 0) {
+      bussed = 0;
       kind = -1;
-      text = std::string("1'b") + digits[0];
+      text = "1'b" + c.bits;
     } else {
-      kind = -2;
-      const size_t width = w > 0 ? size_t(w) : 0;
-      if (digits.size() >= width)
-        text = digits.substr(digits.size() - width);
-      else
-        text = std::string(width - digits.size(), '0') + digits;
+      text = c.bits;
     }
     return 0;
   }
@@ -219,33 +213,65 @@ namespace {
 bool assign_operand(std::string_view text, bool destination, hashref& wire) {
   std::string name(text);
   int bussed = 0, kind = 0, first = 0, second = 0;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
-  if (kind == -2) {
-    print_error("ERROR: Multi-bit constant assign is not allowed, for Wire %s!\n", sv(text).c_str());
-    return false;
-  }
-  if (bussed && kind != -1) {
-    if (first != second) {
-      print_error("ERROR: Multi-bit assign is not allowed, for Wire %s!\n", sv(text).c_str());
-      return false;
+  if (!looks_like_constant(text)) {
+    if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
+    if (bussed) {
+      if (first != second) {
+        print_error("ERROR: Multi-bit assign is not allowed, for Wire %s!\n", sv(text).c_str());
+        return false;
+      }
+      name = bitname(name, first);
     }
-    name = bitname(name, first);
+    hashref d;
+    if (check_wire_exists(name, wire) == 0) return true;
+    if (strip_bus_suffix_and_check_wire_exists(name, wire, d) == 0) return true;
   }
-  hashref d;
-  if (check_wire_exists(name, wire) == 0) return true;
-  if (strip_bus_suffix_and_check_wire_exists(name, wire, d) == 0) return true;
   print_error(destination ? "ERROR: Unable to find assign for to Wire %s!\n"
                           : "ERROR: Unable to find assign for from Wire %s!\n",
               name.c_str());
   return false;
 }
 
-}  // namespace
+// The single-bit wires of an assign destination, most significant first: a wire, a bit, a
+// range or a whole bus. False after its message.
+bool assign_destination_bits(std::string_view text, std::vector<hashref>& wires) {
+  std::string name(text);
+  int bussed = 0, kind = 0, first = 0, second = 0;
+  hashref w, d;
+  if (!looks_like_constant(text)) {
+    if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
+    if (!bussed) {
+      if (check_wire_exists(name, w) == 0) {
+        wires.push_back(w);
+        return true;
+      }
+      if (modulewiredescriptorhash.find(name, d) && !modulewiredescriptorhash[d].members.empty()) {
+        wires = modulewiredescriptorhash[d].members.items;
+        return true;
+      }
+      if (strip_bus_suffix_and_check_wire_exists(name, w, d) == 0) {
+        wires.push_back(w);
+        return true;
+      }
+    } else {
+      const int step = first <= second ? 1 : -1;
+      for (int b = first;; b += step) {
+        const std::string bit = bitname(name, b);
+        if (check_wire_exists(bit, w) != 0 && strip_bus_suffix_and_check_wire_exists(bit, w, d) != 0) {
+          name = bit;
+          break;
+        }
+        wires.push_back(w);
+        if (b == second) return true;
+      }
+    }
+  }
+  print_error("ERROR: Unable to find assign for to Wire %s!\n", name.c_str());
+  return false;
+}
 
-int insert_assign(std::string_view destination, std::string_view source, uint64_t line) {
-  hashref d, s;
-  if (!assign_operand(destination, true, d)) return -1;
-  if (!assign_operand(source, false, s)) return -1;
+// Files d = s, unless it repeats an assignment of the module.
+int file_assign(hashref d, hashref s, uint64_t line) {
   for (const auto& a : modulewireassigns) {
     if (a.to == d && a.from == s) {
       print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
@@ -260,6 +286,45 @@ int insert_assign(std::string_view destination, std::string_view source, uint64_
   }
   insert_assign_to_modulewireassigns(d, s);
   return 0;
+}
+
+// destination = constant: each destination bit is assigned the constant net of its bit; an
+// x or z bit assigns nothing.
+int insert_constant_assign(std::string_view destination, std::string_view source, uint64_t line) {
+  VerilogConstant c;
+  if (constant_parse(source, c) < 0) return -1;
+  std::vector<hashref> to;
+  if (!assign_destination_bits(destination, to)) return -1;
+  if (c.sized && c.bits.size() != to.size()) {
+    if (to.size() == 1)
+      print_error("ERROR: Multi-bit constant assign is not allowed, for Wire %s!\n", sv(source).c_str());
+    else
+      print_error("ERROR: Inconsistent Size in assign %s = %s (%lu and %lu bits)!\n", sv(destination).c_str(),
+                  sv(source).c_str(), (unsigned long)to.size(), (unsigned long)c.bits.size());
+    return -1;
+  }
+  const std::string bits = c.fitted(to.size());
+  for (size_t i = 0; i < to.size(); ++i) {
+    const std::string_view net = constant_net(bits[i]);
+    if (net.empty()) continue;
+    hashref s;
+    if (check_wire_exists(net, s) != 0) {
+      print_error("ERROR: Unable to find assign for from Wire %s!\n", sv(net).c_str());
+      return -1;
+    }
+    file_assign(to[i], s, line);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int insert_assign(std::string_view destination, std::string_view source, uint64_t line) {
+  if (looks_like_constant(source)) return insert_constant_assign(destination, source, line);
+  hashref d, s;
+  if (!assign_operand(destination, true, d)) return -1;
+  if (!assign_operand(source, false, s)) return -1;
+  return file_assign(d, s, line);
 }
 
 void clear_processVERILOG_variables() {
@@ -346,6 +411,7 @@ class VerilogReader {
   bool connect(const std::string& pin, const std::string& wire);
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
+  int constant_bits(const PortTarget& t, const std::string& conn, long used, std::string& bits);
   // Shared-table inserts of the building pass: made at once by the single-threaded reader,
   // recorded for the module's turn by the threaded one.
   hashref new_gatepin(const std::string& name, bool findfirst);
@@ -1196,6 +1262,20 @@ bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
 // bit by `step` per connected bit. -1 (after the syntax message `failcode`) on failure.
 int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int& portbit, int step,
                                const char* failcode) {
+  std::string bits;
+  const int constant = constant_bits(t, conn, std::labs(long(portbit) - t.firstbit), bits);
+  if (constant < 0) return fail(failcode);
+  if (constant > 0) {
+    for (char b : bits) {
+      const std::string_view net = constant_net(b);
+      if (!net.empty()) {
+        wirebuf_.assign(net);
+        if (!connect(t.width == 1 ? t.name : t.name + "|" + std::to_string(portbit), wirebuf_)) return fail(failcode);
+      }
+      portbit += step;
+    }
+    return 0;
+  }
   if (t.width == 1) {
     wirebuf_.assign(conn);
     convert_busexpansion(wirebuf_);
@@ -1205,10 +1285,7 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   int bussed = 0, kind = 0, first = 0, second = 0;
   if (wirename_parse(name, bussed, kind, first, second) != 0) return fail(failcode);
   std::vector<std::string> wires;
-  if (kind == -1 || kind == -2) {
-    const int w = first + 1;
-    for (int n = 0; n < w; ++n) wires.push_back(std::string("1'b") + (kind == -1 ? name[3] : name[size_t(n)]));
-  } else if (bussed) {
+  if (bussed) {
     const int d = first <= second ? 1 : -1;
     for (int b = first;; b += d) {
       wires.push_back(bitname(name, b));
@@ -1232,8 +1309,40 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   return 0;
 }
 
+// The bits a constant connection gives to port t after `used` of its bits: a sized constant
+// as wide as it is, an unsized one as the bits left. 1 with the bits, 0 when the connection
+// is no constant, -1 after its message.
+int VerilogReader::constant_bits(const PortTarget& t, const std::string& conn, long used, std::string& bits) {
+  if (!looks_like_constant(conn)) return 0;
+  VerilogConstant c;
+  if (constant_parse(conn, c) < 0) return -1;
+  const long open = t.width - used;
+  const long width = c.sized ? long(c.bits.size()) : open;
+  if (width < 1 || width > open) {
+    print_error("ERROR: Inconsistent Port Size for port %s (is %ld, %ld Expected)!\n", t.name.c_str(),
+                used + std::max(width, 1L), t.width);
+    return -1;
+  }
+  bits = c.fitted(size_t(width));
+  return 1;
+}
+
 int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::string& conn) {
   if (t.width < 1) return 0;
+  std::string bits;
+  const int constant = constant_bits(t, conn, 0, bits);
+  if (constant < 0) return -1;
+  if (constant > 0) {
+    const auto* ports = typemodule_ ? &design[step_].modules[type_].ports : nullptr;
+    for (size_t m = 0; m < bits.size(); ++m) {
+      const std::string_view net = constant_net(bits[m]);
+      if (net.empty()) continue;
+      if (ports && t.entry + m >= ports->size()) break;
+      wirebuf_.assign(net);
+      if (!connect(ports ? (*ports)[t.entry + m].name : t.name, wirebuf_)) return -1;
+    }
+    return 0;
+  }
   if (t.width == 1) {
     const std::string pin = typemodule_ ? design[step_].modules[type_].ports[t.entry].name : t.name;
     std::string wire = conn;
@@ -1262,7 +1371,14 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
 }
 
 void VerilogReader::undeclared(const std::string& conn) {
-  if (conn.empty() || conn.find("'b") != std::string::npos) return;
+  if (conn.empty()) return;
+  if (looks_like_constant(conn)) {
+    // The netlist has no net for an unknown value: its pins stay open, its assigns drive nothing.
+    if (pass_ == 3 && conn.find_first_of("xXzZ?") != std::string::npos && !unknownbitsreported.exchange(true))
+      print_warning("WARNING: Constant %s has x or z bits, which are left unconnected (reported once per load).\n",
+                    conn.c_str());
+    return;
+  }
   hashref d;
   // Most connections name a declared wire as written.
   if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) return;
@@ -1369,11 +1485,16 @@ int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::
   if (conn.empty()) return 0;
   const int portwidth = int(t.width > 0 ? t.width : 0);
   if (portwidth == 1) return bitssofar > 0 ? -1 : 1;
+  std::string bits;
+  const int constant = constant_bits(t, conn, bitssofar, bits);
+  if (constant < 0) return -1;
   std::string name = conn;
   int bussed = 0, kind = 0, first = 0, second = 0;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return -1;
+  if (!constant && wirename_parse(name, bussed, kind, first, second) != 0) return -1;
   int width = 0;
-  if (bussed || kind < 0) {
+  if (constant) {
+    width = int(bits.size());
+  } else if (bussed) {
     width = width_of(first, second);
   } else {
     int msb = 0, lsb = 0;
@@ -1543,6 +1664,7 @@ void clear_verilog_designdata(int step) {
 bool begin_verilog_load(int step) {
   if (!verilog_load_allowed(step)) return false;
   loaderrorsbefore = error_lines_printed();
+  unknownbitsreported = false;
   return true;
 }
 

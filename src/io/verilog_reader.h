@@ -65,8 +65,10 @@ void clear_verilog_designdata(int step);
 // ---- operand parsing, exposed for the tests ------------------------------------------
 // 1 with both bounds for "[a:b]"; -1 for a bracketed token without ':'; 0 otherwise.
 int bus_parse(std::string_view token, int& first, int& second);
-// Operand forms (escaped name, binary constant, bit select or range, whole wire); the text
-// is rewritten in place. 0, or -1 after its message.
+// Operand forms (escaped name, constant, bit select or range, whole wire); the text is
+// rewritten in place: a one-bit constant to 1'b0, 1'b1, 1'bx or 1'bz (kind -1), a wider one
+// to its bits (kind -2; an unsized one, as wide as where it stands, has first bound -1).
+// 0, or -1 after its message.
 int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& second);
 // One piece of an instance's connection list: 1 named, 0 positional, 2 concatenation
 // boundary, -1 malformed, -2 empty list.

@@ -1,5 +1,5 @@
-// What both Verilog readers accept and refuse alike: names declared again, and the loads
-// that must fail.
+// What both Verilog readers accept and refuse alike: numbers as the constants they are,
+// names declared again, and the loads that must fail.
 #include "design_session.h"
 #include "../test_files.h"
 
@@ -40,7 +40,75 @@ class BothReaders : public DesignSession {
   const ScratchDir scratch_;
 };
 
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace
+
+TEST_F(BothReaders, ConstantsOfEveryFormAreTheConstantNets) {
+  const std::string path = write(R"(module sub (d, y);
+  input [3:0] d;
+  output y;
+  AND2_X1 g (.A1(d[3]), .A2(d[0]), .ZN(y));
+endmodule
+module sub2 (d, y);
+  input [3:0] d;
+  output y;
+  AND2_X1 g (.A1(d[3]), .A2(d[0]), .ZN(y));
+endmodule
+module top (a, y, z, s, t, q, r);
+  input a;
+  output y, z, s, t;
+  output [3:0] q;
+  output [1:0] r;
+  INV_X1 i1 (.A(1'h1), .ZN(y));
+  NAND2_X1 n1 (.A1('b0), .A2(1'bz), .ZN(z));
+  sub s1 (.d({2'd2, a, 1'bx}), .y(s));
+  sub2 u2 (4'o7, t);
+  assign q = 4'hA;
+  assign r[1] = 1'B1;
+  assign r[0] = 'd0;
+endmodule
+)");
+  std::string single;
+  for (const char* reader : kReaders) {
+    Result r = load_with(reader, path);
+    ASSERT_EQ(r.status, TCL_OK) << reader << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "is not declared")) << reader;
+    EXPECT_EQ(occurrences(r.out, "WARNING: Constant 1'bz has x or z bits, which are left unconnected (reported once "
+                                 "per load)."),
+              1u)
+        << reader << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "1'bx has x")) << reader;
+    EXPECT_TRUE(connected("top/i1/A", "top/1'b1")) << reader;
+    EXPECT_TRUE(connected("top/n1/A1", "top/1'b0")) << reader;
+    EXPECT_EQ(cons("top/n1/A2"), std::vector<std::string>{"<none>"}) << reader;  // z: left open
+    // {2'd2, a, 1'bx} from the port's most significant bit down.
+    EXPECT_TRUE(connected("top/s1/d|3", "top/1'b1")) << reader;
+    EXPECT_TRUE(connected("top/s1/d|2", "top/1'b0")) << reader;
+    EXPECT_TRUE(connected("top/s1/d|1", "top/a")) << reader;
+    EXPECT_EQ(cons("top/s1/d|0"), std::vector<std::string>{"<none>"}) << reader;
+    // A positional connection: 4'o7 is 0111.
+    EXPECT_TRUE(connected("top/u2/d|3", "top/1'b0")) << reader;
+    for (const char* bit : {"top/u2/d|2", "top/u2/d|1", "top/u2/d|0"}) EXPECT_TRUE(connected(bit, "top/1'b1")) << bit;
+    // Assigns of a whole bus, and of bits.
+    EXPECT_TRUE(connected("top/q|3", "top/1'b1")) << reader;
+    EXPECT_TRUE(connected("top/q|2", "top/1'b0")) << reader;
+    EXPECT_TRUE(connected("top/q|1", "top/1'b1")) << reader;
+    EXPECT_TRUE(connected("top/q|0", "top/1'b0")) << reader;
+    EXPECT_TRUE(connected("top/r|1", "top/1'b1")) << reader;
+    EXPECT_TRUE(connected("top/r|0", "top/1'b0")) << reader;
+    const std::string gatepins = listing("list_gatepins");
+    if (single.empty())
+      single = gatepins;
+    else
+      EXPECT_TRUE(gatepins == single) << "the readers differ";
+    run("clear_design_data");
+  }
+}
 
 // yosys declares every port again as a wire; a wire may also be declared before its port,
 // and `input wire` names the net type.
@@ -102,6 +170,14 @@ TEST_F(BothReaders, LoadsThatPrintAnErrorFail) {
        {"ERROR: Multiple Assignments to same Destination Wire y!"}},
       {"a pin the cell does not have", head + "input a; output y;\nINV_X1 u (.A(a), .Q(), .ZN(y));\nendmodule\n",
        {"ERROR: Port Q does not exist!", "ERROR: Syntax Error at Line 3: Error Parsing Gatepin (P31)."}},
+      {"a constant wider than its pin", head + "input a; output y;\nINV_X1 u (.A(2'b10), .ZN(y));\nendmodule\n",
+       {"ERROR: Inconsistent Port Size for port A (is 2, 1 Expected)!", "ERROR: Syntax Error at Line 3:"}},
+      {"a digit of another base", head + "input a; output y;\nINV_X1 u (.A(1'b2), .ZN(y));\nendmodule\n",
+       {"ERROR: Invalid constant string 1'b2?"}},
+      {"a constant assign of another width", "module m (q);\noutput [3:0] q;\nassign q = 3'b101;\nendmodule\n",
+       {"ERROR: Inconsistent Size in assign q = 3'b101 (4 and 3 bits)!", "Error Processing Assignment (P45f)."}},
+      {"a constant assigned to", head + "input a; output y;\nassign 1'b0 = a;\nendmodule\n",
+       {"ERROR: Unable to find assign for to Wire 1'b0!"}},
   };
   const std::string good = "module g (a, y);\ninput a;\noutput y;\nINV_X1 i (.A(a), .ZN(y));\nendmodule\n";
   for (const auto& c : cases) {
