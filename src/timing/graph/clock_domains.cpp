@@ -113,6 +113,7 @@ void dump_gatepinclockdomainhash(int step) {
   if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) return;
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   gatepinclockdomainhash.for_each([&](hashref g, const gatepinclockdomainhash_record& r) {
+    if (!gatepins.valid(g)) return;
     print_divider_line();
     printf("Gatepin: %s\n", gatepins.name(g).c_str());
     printf("Number of Launch Clocks: %d\n", r.launchcount());
