@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// How a program runs: in another working directory, with its standard output in a file, and
-// without some environment variables (each empty or none: as the process has them).
+// How a program runs: in another working directory, with its standard output and error in a
+// file, and without some environment variables (each empty or none: as the process has them).
 struct program_options {
   std::string workdir;
   std::string output;

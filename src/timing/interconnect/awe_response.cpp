@@ -41,14 +41,20 @@ bool compute_awe_voltage_at_timepoints_multiramp(hashref driver, const double* t
 double compute_awe_region_ceff_multiramp(hashref driver, int corner, const double* times, const double* values,
                                          double t1, double t2, double V1, double V2, int n, int step) {
   spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+  if (!net) return 0.0;
+  for (int i = 0; i < net->nodecount(); ++i)
+    if (i != net->drivernode && net->awe(i).awecomputed == 0) {
+      obtain_awe_spefnet_poles_and_residues(driver, step, corner, 1);
+      break;
+    }
   std::vector<long double> v1, v2;
-  if (!net || !compute_awe_voltage_at_timepoints_multiramp(driver, times, values, 1.0, t1, t2, n, v1, v2, step))
-    return 0.0;
+  if (!compute_awe_voltage_at_timepoints_multiramp(driver, times, values, 1.0, t1, t2, n, v1, v2, step)) return 0.0;
   double ceff = 0.0;
   for (int i = 0; i < net->nodecount(); ++i) {
     double c = net->node_capacitance(i);
     hashref g, libcell;
-    if (get_gatepinhash_indices(net->nodename(i), g, step) == 1) {
+    // The driver's own pin belongs to its cell, not to the load.
+    if (i != net->drivernode && get_gatepinhash_indices(net->nodename(i), g, step) == 1) {
       const int pin = get_gatepin_libindices(g, libcell, step);
       const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, corner, pin) : nullptr;
       if (p) c += p->capacitance;

@@ -22,7 +22,8 @@ bool compute_awe_voltage_at_timepoints_multiramp(hashref driver, const double* t
 
 // The effective capacitance (pF) over the region V1..V2 that the driver output crosses at t1
 // and t2 (ns): the charge the nodes take between the two times over the voltage change; each
-// node's capacitors and the library capacitance of the pin named like it count.
+// node's capacitors and the library capacitance of the pin named like it (not the driver's)
+// count. The net's AWE is made first when a node has no model.
 double compute_awe_region_ceff_multiramp(hashref driver, int corner, const double* times, const double* values,
                                          double t1, double t2, double V1, double V2, int n, int step);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interconnect_session.h"
+#include "timing/interconnect/awe_response.h"
 #include "timing/interconnect/downstream_capacitance.h"
 #include "timing/library/timing_library.h"
 
@@ -174,6 +175,44 @@ TEST_F(Awe, DownstreamWalkOfALoop) {
   EXPECT_TRUE(contains(out, "Resistor Loop")) << out;
   EXPECT_NEAR(net->ceffinfo(d)->downstreamcapfall, 3.0, 1e-12);
   EXPECT_EQ(net->awe(b).awecomputed, 1);
+}
+
+// A slow ramp: every node follows the driver, so the whole capacitance is effective; the
+// driver node is the waveform itself.
+TEST_F(Awe, RegionEffectiveCapacitanceAndVoltages) {
+  spefnet_record* net = chain();
+  const double times[] = {0, 1000};
+  const double values[] = {0, 1};
+  // Pin capacitances always count here: u2 is NAND2_X1 A2.
+  const double ceff = compute_awe_region_ceff_multiramp(driver, 0, times, values, 400, 600, 0.4, 0.6, 2, 0);
+  EXPECT_NEAR(ceff, 2.0 + 0.0016642, 1e-4);
+  EXPECT_EQ(net->awe(u2).awecomputed, 1);
+  std::vector<long double> v1, v2;
+  ASSERT_TRUE(compute_awe_voltage_at_timepoints_multiramp(driver, times, values, 2.0, 400, 600, 2, v1, v2, 0));
+  EXPECT_NEAR(double(v1[size_t(net->drivernode)]), 0.8, 1e-12);
+  // Lagging by its Elmore delay (the fit added the pin capacitance at u2).
+  EXPECT_NEAR(double(v2[size_t(u2)]), 2 * (0.6 - (3e-9 + 2 * 1.6642e-15 * 1000) / 1000e-9), 1e-9);
+  EXPECT_NEAR(compute_awe_region_ceff_multiramp(driver, 0, times, values, 400, 600, 0.4, 0.6, 2, 0), 2.0 + 0.0016642,
+              1e-4);
+}
+
+// The timing engine's forms fit a net that has no model yet, then reuse it.
+TEST_F(Awe, DelayFormsFitOnFirstUse) {
+  spefnet_record* net = chain();
+  const double times[] = {0, 0.001};
+  const double rise[] = {0, 1};
+  const double fall[] = {1, 0};
+  double delay = 0, slew = 0;
+  ASSERT_TRUE(compute_awe_model_analytical_delay_slew_multiramp_rise(driver, u2, times, rise, 2, delay, slew, 0));
+  EXPECT_EQ(net->awe(u2).awecomputed, 1);
+  // Pin capacitance added: 1 pF + 1.6642 fF at u2. A step into the exact model.
+  const double risedelay = delay;
+  EXPECT_GT(risedelay, 0.69 * 3.0 * 0.9);
+  EXPECT_LT(risedelay, 3.0 * 1.2);
+  ASSERT_TRUE(compute_awe_model_analytical_delay_slew_multiramp_fall(driver, u2, times, fall, 2, delay, slew, 0));
+  EXPECT_NEAR(delay, risedelay, 1e-6);
+  EXPECT_GT(slew, 0.0);
+  EXPECT_FALSE(compute_awe_model_analytical_delay_slew_multiramp_rise(driver, 7, times, rise, 2, delay, slew, 0));
 }
 
 // A chain of 100,000 nodes: the walks and the moment passes keep their own stacks.
