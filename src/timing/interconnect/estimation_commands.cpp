@@ -36,7 +36,7 @@ namespace {
 
 const char* const PIDELAYUSAGE =
     "<cnear> <resistance> <cfar> {<input timepoint1> <input voltage1> <input timepoint2> <input voltage2> ... }  "
-    "?-xyce? -corner <corner index>";
+    "?-xyce? -corner <corner index> ?-bisection_only?";
 const char* const PICEFFUSAGE =
     "<cnear> <resistance> <cfar> {<input timepoint1> <input voltage1> <input timepoint2> <input voltage2> ... } "
     "-timepoints <low_timepoint> <high_timepoint> | -voltages <low_voltage>  <high_voltage>";

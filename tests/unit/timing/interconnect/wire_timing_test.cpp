@@ -7,19 +7,39 @@
 #include "interconnect_session.h"
 #include "netlist/library_tables.h"
 #include "timing/interconnect/pi_model.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/library/lowest_metal.h"
 
 namespace {
 
+// What the driver's record in the setup timing table holds about its net.
+struct driver_wire_data {
+  double hpwl = 0.0, riseload = 0.0, fallload = 0.0;
+};
+
 class WireTiming : public InterconnectSession {
  protected:
+  void TearDown() override {
+    clear_delaylongestgatepinhash(0);
+    InterconnectSession::TearDown();
+  }
+  // Runs a mode with the driver's record holding `data` (no table when it is all 0).
   wire_timing run_mode(int mode, const driver_wire_data& data, const pi_model& pi, hashref receiver,
                        std::string* out = nullptr) {
     RCmode = mode;
+    const hashref driver = gatepin("c17/inst_0/ZN");
+    clear_delaylongestgatepinhash(0);
+    if (data.hpwl != 0.0 || data.riseload != 0.0 || data.fallload != 0.0) {
+      init_delaylongestgatepinhash(0);
+      delaygatepinhash_record& r = delaylongestgatepinhash[driver];
+      r.net_hpwl = data.hpwl;
+      r.rise_load = data.riseload;
+      r.fall_load = data.fallload;
+    }
     wire_timing w;
     const std::string printed = captured([&] {
-      w = calculate_interconnect_timing_from_output_to_input_gatepin(gatepin("c17/inst_0/ZN"), receiver, 0, data, pi,
-                                                                     times, rise, 2, times, fall, 2);
+      w = calculate_interconnect_timing_from_output_to_input_gatepin(driver, receiver, 0, pi, times, rise, 2, times,
+                                                                     fall, 2);
     });
     if (out) *out = printed;
     return w;
