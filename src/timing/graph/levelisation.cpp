@@ -7,9 +7,7 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/netlist_names.h"
-#include "netlist/reachability.h"
 #include "netlist/successors.h"
-#include "netlist/visit_marks.h"
 #include "shell/messages.h"
 #include "timing/graph/gatepin_heap.h"
 #include "timing/graph/levels.h"
@@ -130,6 +128,44 @@ class Levelisation {
     ++waiting_[t];
   }
 
+  // What the walk needs of a library cell, looked up once per cell.
+  struct CellInfo {
+    bool known = false;
+    bool flipflop = false;
+    std::vector<int> outputs;  // library pin indices
+  };
+  const CellInfo& cell_info(hashref libcell) {
+    static const CellInfo none{true, false, {}};
+    if (libcell.none() || libcell.slot < 0 || libcell.slot >= HASHDEPTH) return none;
+    const size_t key = size_t(libcell.bucket) * HASHDEPTH + size_t(libcell.slot);
+    if (key >= cells_.size()) cells_.resize(key + 1);
+    CellInfo& info = cells_[key];
+    if (!info.known) {
+      info.known = true;
+      info.flipflop = libcell_is_flipflop(libcell);
+      if (const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot))
+        for (size_t p = 0; p < cell->pins.size(); ++p)
+          if (cell->pins[p].direction == LIBPIN_OUTPUT) info.outputs.push_back(int(p));
+    }
+    return info;
+  }
+
+  // A cell input found by a walk: the outputs of its cell are noted now, while the component's
+  // record is at hand (bucket 0: a floating output, its slot the library pin).
+  void note_outputs(uint32_t input, hashref component) {
+    outfirst_.resize(pins_.size(), 0);
+    outcount_.resize(pins_.size(), 0);
+    outfirst_[input] = uint32_t(outputs_.size());
+    const CellInfo& info = cell_info(d_.components[component].libcell);
+    if (info.flipflop) return;  // flip-flops end the walk
+    for (const int o : info.outputs) {
+      hashref out;
+      if (!component_pin_gatepin(component, o, out, step_)) out = hashref{0, o};
+      outputs_.push_back(out);
+      ++outcount_[input];
+    }
+  }
+
   // Breadth-first from the start points. Gatepins are numbered in the order found and expanded
   // in that order, so the successors of gatepin i are edges_[first_[i] .. first_[i + 1]).
   bool discover() {
@@ -137,16 +173,13 @@ class Levelisation {
       first_.push_back(uint32_t(edges_.size()));
       const hashref g = pins_[i];
       if (kind_[i] == INPUT) {
-        hashref c;
-        if (get_component_from_gatepin(g, c, step_) != 1) continue;
-        if (libcell_is_flipflop(d_.components[c].libcell)) continue;  // flip-flops end the walk
-        const libcell_record* cell = component_libcell(c, step_);
-        for (size_t o = 0; cell && o < cell->pins.size(); ++o) {
-          if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
-          hashref out;
-          if (!component_pin_gatepin(c, int(o), out, step_)) {
+        for (uint32_t k = outfirst_[i]; k < outfirst_[i] + outcount_[i]; ++k) {
+          const hashref out = outputs_[k];
+          if (out.none()) {
+            hashref c;
+            get_component_from_gatepin(g, c, step_);
             print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                          component_pin_name(c, int(o), step_).c_str());
+                          component_pin_name(c, out.slot, step_).c_str());
             continue;
           }
           add_edge(out, DRIVER, 0);
@@ -160,13 +193,16 @@ class Levelisation {
       for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
         const int libpin = fanout->libpins[k];
         if (libpin < 0) continue;  // a top-level output
+        const hashref c = fanout->gatepins[k];
         hashref q;
-        if (!component_pin_gatepin(fanout->gatepins[k], libpin, q, step_)) {
+        if (!component_pin_gatepin(c, libpin, q, step_)) {
           print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
-                      component_pin_name(fanout->gatepins[k], libpin, step_).c_str());
+                      component_pin_name(c, libpin, step_).c_str());
           return false;
         }
+        const size_t before = pins_.size();
         add_edge(q, INPUT, 1);
+        if (pins_.size() > before) note_outputs(uint32_t(before), c);
       }
     }
     first_.push_back(uint32_t(edges_.size()));
@@ -228,6 +264,10 @@ class Levelisation {
   std::vector<Edge> edges_;
   std::vector<uint32_t> level_;
   std::vector<uint32_t> previous_;  // number of the gatepin a level came from
+  std::vector<uint32_t> outfirst_;  // a cell input's cell outputs: outputs_[outfirst_[i] .. + outcount_[i])
+  std::vector<uint32_t> outcount_;
+  std::vector<hashref> outputs_;
+  std::vector<CellInfo> cells_;     // by library cell
   size_t starts_ = 0;
   uint64_t largest_ = 0;
   uint32_t deepest_ = NONE;
