@@ -265,6 +265,12 @@ TEST_F(EstimationCommands, PiModelWaveforms) {
        "ERROR: Time, Voltage Pairs are incomplete or parameters are incorrect!"},
       {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {0 0 1 1} -corner 0 -end 5 -step 0", TCL_ERROR,
        "ERROR: The Time Step must be greater than 0!"},
+      {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {3 0 4 1} -corner 0 -end 3 -step 1", TCL_ERROR,
+       "ERROR: The End Time must be later than the first Time Point!"},
+      {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {0 0 1 1} -corner 2 -end 5 -step 1", TCL_ERROR,
+       "ERROR: Invalid Corner Number."},
+      {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {0 0 1 1} -end 5 -step 1 -corner", TCL_ERROR,
+       "ERROR: No Corner Specified!\nSyntax: estimate_pi_model_pwl_output (-gatepin"},
   });
 }
 
