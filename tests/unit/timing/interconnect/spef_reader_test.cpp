@@ -306,6 +306,15 @@ TEST_F(SpefReader, RepeatedDriverReplacesItsNet) {
   EXPECT_STREQ(net->nodename(net->capacitors[0].nodeA), "net_1:7");
   EXPECT_STREQ(net->nodename(net->capacitors[1].nodeA), "c17/inst_0/ZN");
   EXPECT_EQ(net->drivernode, 1);
+
+  // A net made before the load (a star net) gives way to the file's, with the same warning.
+  clear_spef_data(0);
+  spefnet_record* star = nullptr;
+  ASSERT_EQ(create_gatepin_spefnet(RCNET_LONGEST, gatepin("c17/inst_1/ZN"), &star, 0, 0), 1);
+  const Result c17 = run("load_spef " + kTauData + "c17.spef");
+  ASSERT_EQ(c17.status, TCL_OK) << c17.out;
+  EXPECT_TRUE(contains(c17.out, "WARNING: SPEF Driver Gatepin c17/inst_1/ZN already holds an RC Net, replaced.")) << c17.out;
+  EXPECT_EQ(count_rcnets(RCNET_LONGEST, 0), count_spef_text(kTauData + "c17.spef"));
 }
 
 TEST_F(SpefReader, EntriesWithoutADriverAreSkipped) {
