@@ -59,8 +59,26 @@ struct verilog_range_options {
   bool quiet = false;                                  // pass 1: no syntax message (a trial run)
 };
 
-// Reads a whole file. 0, or -1 after "ERROR: Unable to open VERILOG file %s.".
-int read_verilog_file(const std::string& path, std::string& data);
+// The text of a Verilog file. A regular file is mapped: its pages come from the page cache,
+// with neither a copy nor fresh memory to clear; anything else (a pipe) is read.
+class VerilogText {
+ public:
+  VerilogText() = default;
+  VerilogText(const VerilogText&) = delete;
+  VerilogText& operator=(const VerilogText&) = delete;
+  ~VerilogText() { release(); }
+  // 0, or -1 after "ERROR: Unable to open VERILOG file %s.".
+  int load(const std::string& path);
+  bool loaded() const { return loaded_; }
+  std::string_view view() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : copy_; }
+
+ private:
+  void release();
+  void* map_ = nullptr;
+  size_t size_ = 0;
+  std::string copy_;
+  bool loaded_ = false;
+};
 
 // One pass over data[begin, end), whose first line is line firstline + 1 of the file.
 // Results as processVERILOG; the counts are those of the range.

@@ -7,7 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <algorithm>
+#include <array>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "io/design_state.h"
 #include "netlist/assign_processing.h"
@@ -33,11 +39,17 @@ std::string sv(std::string_view s) { return std::string(s); }
 
 bool has_alpha(std::string_view s) {
   for (char c : s)
-    if (std::isalpha(static_cast<unsigned char>(c))) return true;
+    if (unsigned((c | 0x20) - 'a') < 26) return true;
   return false;
 }
 
-bool any_of_chars(std::string_view s, const char* set) { return s.find_first_of(set) != std::string_view::npos; }
+// A plain loop: the library's find_first_of searches the set once per character.
+bool any_of_chars(std::string_view s, std::string_view set) {
+  for (char c : s)
+    for (char x : set)
+      if (c == x) return true;
+  return false;
+}
 
 // Leading blanks and a sign accepted; reading stops at the first non-digit.
 int read_int(std::string_view s) {
@@ -165,12 +177,13 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
   return 0;
 }
 
-int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
-  port.clear();
-  connection.clear();
+namespace {
+// moduleport_parse with the port and the connection as views into the piece.
+int moduleport_parse_view(std::string_view piece, std::string_view& port, std::string_view& connection) {
+  port = connection = std::string_view();
   if (piece == "();") return -2;
   // An empty positional connection keeps its place: it leaves its pin open.
-  if (piece.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == ' '; })) return 0;
   if (!has_alpha(piece)) return -1;
   std::string_view rest = piece;
   if (!rest.empty() && rest.front() == '(') rest.remove_prefix(1);
@@ -185,15 +198,15 @@ int moduleport_parse(std::string_view piece, std::string& port, std::string& con
       closed = true;
     }
     if (!rest.empty() && rest.front() == '{') {
-      connection.assign(rest.substr(1));
+      connection = rest.substr(1);
       return 2;
     }
-    connection.assign(rest);
+    connection = rest;
     return closed ? 2 : 0;
   }
   const size_t open = rest.find('(');
   if (open == std::string_view::npos) return -1;
-  port.assign(rest.substr(1, open - 1));
+  port = rest.substr(1, open - 1);
   std::string_view c = rest.substr(open + 1);
   if (!c.empty() && c.front() == '{') {
     c.remove_prefix(1);
@@ -201,13 +214,22 @@ int moduleport_parse(std::string_view piece, std::string& port, std::string& con
       c.remove_suffix(1);
     } else {
       if (c.find('{') != std::string_view::npos) return -1;
-      connection.assign(c);
+      connection = c;
       return 2;
     }
   }
   if (any_of_chars(c, "{}")) return -1;
-  connection.assign(c);
+  connection = c;
   return 1;
+}
+}  // namespace
+
+int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
+  std::string_view p, c;
+  const int r = moduleport_parse_view(piece, p, c);
+  port.assign(p);
+  connection.assign(c);
+  return r;
 }
 
 namespace {
@@ -295,7 +317,7 @@ class VerilogReader {
       : step_(step), pass_(pass), compbuckets_(componentbuckets), gpbuckets_(gatepinbuckets),
         modbuckets_(modulebuckets), opts_(options) {}
 
-  int64_t run(const std::string& path, verilog_pass_counts& counts);
+  int64_t run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata);
   int64_t run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, verilog_pass_counts& counts);
 
  private:
@@ -308,13 +330,22 @@ class VerilogReader {
   int fail_code(const char* text, const char* suffix) { return fail(std::string(text) + " (" + code(suffix) + ")."); }
 
   // --- lines and tokens
-  void prepare_line(std::string_view raw);
+  // The line to tokenise: the raw line itself, or its prepared form when one of the
+  // rewrites that join or split tokens applies to it.
+  std::string_view prepare_line(std::string_view raw);
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
     return state_ != INSTANCE;
   }
-  int process_line();
+  int process_line(std::string_view line);
   int token(std::string_view tok, bool firstofline);
+  // Character classes of the tokeniser: delimiters always, the comma in some states; a
+  // character of ( ) { } ; = is a token of its own; the others tell which characters the
+  // current token holds (tokenclasses_).
+  enum : uint8_t {
+    CHAR_DELIMITER = 1, CHAR_COMMA = 2, CHAR_COMMENT = 4, CHAR_BRACKET = 8, CHAR_SEMICOLON = 16, CHAR_APART = 32
+  };
+  uint8_t tokenclasses_ = 0;
 
   // --- states
   int expect_module(std::string_view tok);
@@ -337,9 +368,12 @@ class VerilogReader {
   int connection_piece(std::string_view piece);
   int assign_end();
   void undeclared(const std::string& conn);
-  bool find_port(const std::string& port, bool bynumber, PortTarget& target);
+  bool find_port(std::string_view port, bool bynumber, PortTarget& target);
   int build_named(const PortTarget& t, const std::string& conn, int& portbit, int step, const char* failcode);
   bool connect(const std::string& pin, const std::string& wire);
+  bool connected_wire(const std::string& wire, hashref& w);
+  void add_gatepin_to_wire(hashref w, hashref g);
+  hashref conndescriptor_;  // the descriptor undeclared() found for plain_, when it did
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
   // Shared-table inserts of the building pass: made at once by the single-threaded reader,
@@ -391,7 +425,8 @@ class VerilogReader {
   }
   uint64_t deferredpins_ = 0;
   bool committing_ = false;
-  std::string prepared_, scratch_;
+  std::vector<char> preparebuffer_;
+  std::string scratch_;
 
   // token position and comments
   int pos_ = 1;
@@ -432,7 +467,7 @@ class VerilogReader {
   uint64_t positional_ = 0;
   PortTarget concattarget_;
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
-  std::string port_, conn_;
+  std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_;  // reused for every pin: no allocation per connection
 
   // file totals
@@ -443,55 +478,155 @@ class VerilogReader {
 
 }  // namespace
 
-int read_verilog_file(const std::string& path, std::string& data) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
+int VerilogText::load(const std::string& path) {
+  release();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
     print_error("ERROR: Unable to open VERILOG file %s.\n", path.c_str());
     return -1;
   }
-  char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  fclose(f);
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (m != MAP_FAILED) {
+      map_ = m;
+      size_ = size_t(st.st_size);
+    }
+  }
+  if (!map_) {
+    char buf[1 << 16];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) copy_.append(buf, size_t(n));
+  }
+  ::close(fd);
+  loaded_ = true;
   return 0;
+}
+
+void VerilogText::release() {
+  if (map_) munmap(map_, size_);
+  map_ = nullptr;
+  size_ = 0;
+  std::string().swap(copy_);
+  loaded_ = false;
+}
+
+std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& buffer, std::string& scratch) {
+  // The comment and endmodule rewrites come first and are rare: a line without '/' needs none.
+  if (std::memchr(raw.data(), '/', raw.size())) {
+    static const char* const rules[][2] = {{"//*", "// "}, {"*//", " //"}, {"endmodule/", "endmodule /"}};
+    std::string work;
+    scratch.assign(raw.data(), raw.size());
+    for (const auto& r : rules)
+      if (scratch.find(r[0]) != std::string::npos) replace_substring(scratch, r[0], r[1], 0, work);
+    raw = scratch;
+  }
+  // The other rewrites in one sweep, with the effect of applying them one after the other:
+  // a tab is a blank; the one blank right before a '[' goes; a declaration keyword that
+  // begins the line or follows a blank is parted from its '['; ( ) { } ; = get a blank on
+  // either side; and ",." becomes ", .".
+  enum : uint8_t { PLAIN = 0, BLANK, APART, COMMA, BRACKET };
+  static const auto classes = [] {
+    std::array<uint8_t, 256> t{};
+    t[uint8_t(' ')] = t[uint8_t('\t')] = BLANK;
+    for (unsigned char c : {'(', ')', '{', '}', ';', '='}) t[c] = APART;
+    t[uint8_t(',')] = COMMA;
+    t[uint8_t('[')] = BRACKET;
+    return t;
+  }();
+  const size_t n = raw.size();
+  const char* s = raw.data();
+  if (buffer.size() < 3 * n) buffer.resize(3 * n);  // every character at most tripled
+  char* o = buffer.data();
+  auto blank = [&](size_t i) { return s[i] == ' ' || s[i] == '\t'; };
+  for (size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    switch (classes[uint8_t(c)]) {
+      case PLAIN: *o++ = c; break;
+      case BLANK:
+        if (i + 1 < n && s[i + 1] == '[') break;
+        *o++ = ' ';
+        break;
+      case APART:
+        o[0] = ' ';
+        o[1] = c;
+        o[2] = ' ';
+        o += 3;
+        break;
+      case COMMA:
+        *o++ = ',';
+        if (i + 1 < n && s[i + 1] == '.') *o++ = ' ';
+        break;
+      case BRACKET: {
+        size_t k = i;  // the keyword ends at k (the blank before '[' is gone)
+        if (k > 0 && blank(k - 1)) --k;
+        for (std::string_view kw : {"input", "output", "inout", "wire"}) {
+          if (k < kw.size() || raw.compare(k - kw.size(), kw.size(), kw) != 0) continue;
+          const size_t b = k - kw.size();
+          if (b == 0 || blank(b - 1)) *o++ = ' ';
+          break;
+        }
+        *o++ = '[';
+        break;
+      }
+    }
+  }
+  return std::string_view(buffer.data(), size_t(o - buffer.data()));
 }
 
 namespace {
 
-void VerilogReader::prepare_line(std::string_view raw) {
-  static const struct {
-    const char* find;
-    const char* repl;
-    int mode;
-  } rules[] = {{"//*", "// ", 0},        {"*//", " //", 0},        {"endmodule/", "endmodule /", 0},
-               {"\t", " ", 0},           {" [", "[", 0},           {" input[", " input [", 0},
-               {"input[", "input [", 1}, {" output[", " output [", 0}, {"output[", "output [", 1},
-               {" inout[", " inout [", 0}, {"inout[", "inout [", 1}, {" wire[", " wire [", 0},
-               {"wire[", "wire [", 1},   {"(", " ( ", 0},          {")", " ) ", 0},
-               {"{", " { ", 0},          {"}", " } ", 0},          {";", " ; ", 0},
-               {"=", " = ", 0},          {",.", ", .", 0}};
-  prepared_.assign(raw.data(), raw.size());
-  for (const auto& r : rules) {
-    if (prepared_.find(r.find) == std::string::npos) continue;
-    replace_substring(prepared_, r.find, r.repl, r.mode, scratch_);
+std::string_view VerilogReader::prepare_line(std::string_view raw) {
+  // The tokeniser parts ( ) { } ; = from their neighbours itself and takes a tab for a
+  // blank, so a line needs preparing only for a comment marker, a blank or a declaration
+  // keyword before '[', or ",.".
+  const size_t n = raw.size();
+  bool needed = false;
+  for (size_t i = 0; i < n && !needed; ++i) {
+    switch (raw[i]) {
+      case '/': needed = true; break;
+      case ',': needed = i + 1 < n && raw[i + 1] == '.'; break;
+      case '[':
+        if (i == 0) break;
+        needed = raw[i - 1] == ' ' || raw[i - 1] == '\t';
+        for (std::string_view kw : {"input", "output", "inout", "wire"})
+          needed = needed || (i >= kw.size() && raw.compare(i - kw.size(), kw.size(), kw) == 0);
+        break;
+      default: break;
+    }
   }
+  return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
 }
 
-int VerilogReader::process_line() {
-  const std::string_view line = prepared_;
+int VerilogReader::process_line(std::string_view text) {
+  static const auto classes = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\x07'}) t[c] = CHAR_DELIMITER;
+    t[','] = CHAR_COMMA;
+    t['/'] = t['*'] = CHAR_COMMENT;
+    for (unsigned char c : {'(', ')', '{', '}'}) t[c] = CHAR_BRACKET | CHAR_APART;
+    t[';'] = CHAR_SEMICOLON | CHAR_APART;
+    t['='] = CHAR_APART;
+    return t;
+  }();
+  const char* line = text.data();
+  const size_t n = text.size();
   size_t i = 0;
   bool first = true;
   pos_ = 1;
   tokensonline_ = 0;
   linestartedincomment_ = incomment_ && blockopen_;
-  while (i < line.size()) {
-    const bool comma = comma_is_delimiter();
-    auto delim = [comma](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x07 || (comma && c == ','); };
-    while (i < line.size() && delim(line[i])) ++i;
-    if (i >= line.size()) break;
-    size_t j = i;
-    while (j < line.size() && !delim(line[j])) ++j;
-    if (token(line.substr(i, j - i), first) != 0) return -1;
+  for (;;) {
+    const uint8_t delimiters = comma_is_delimiter() ? CHAR_DELIMITER | CHAR_COMMA : CHAR_DELIMITER;
+    while (i < n && (classes[uint8_t(line[i])] & delimiters)) ++i;
+    if (i >= n) break;
+    size_t j = i + 1;
+    uint8_t seen = classes[uint8_t(line[i])];
+    if (!(seen & CHAR_APART))
+      for (uint8_t k; j < n && !((k = classes[uint8_t(line[j])]) & (delimiters | CHAR_APART)); ++j) seen |= k;
+    tokenclasses_ = seen;
+    if (token(std::string_view(line + i, j - i), first) != 0) return -1;
     first = false;
     i = j;
   }
@@ -511,30 +646,33 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
-  if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
-    if (!incomment_) incomment_ = true;
-    ++pos_;
-    return 0;
-  }
-  if (tok.substr(0, 2) == "/*") {
-    if (incomment_) return fail("Error Parsing Comment - Expected */.");
-    const size_t close = tok.find("*/", 2);
-    if (close == std::string_view::npos) {
-      incomment_ = blockopen_ = true;
+  // Only a token with a '/' or a '*' can open or close a comment.
+  if (tokenclasses_ & CHAR_COMMENT) {
+    if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
+      if (!incomment_) incomment_ = true;
       ++pos_;
       return 0;
     }
-    if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
-    pos_ = 1;
-    return 0;
-  }
-  const size_t close = tok.find("*/");
-  if (close != std::string_view::npos) {
-    if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
-    if (!incomment_) return fail("Error Parsing Comment - Expected /*.");
-    incomment_ = blockopen_ = false;
-    pos_ = 1;
-    return 0;
+    if (tok.substr(0, 2) == "/*") {
+      if (incomment_) return fail("Error Parsing Comment - Expected */.");
+      const size_t close = tok.find("*/", 2);
+      if (close == std::string_view::npos) {
+        incomment_ = blockopen_ = true;
+        ++pos_;
+        return 0;
+      }
+      if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
+      pos_ = 1;
+      return 0;
+    }
+    const size_t close = tok.find("*/");
+    if (close != std::string_view::npos) {
+      if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
+      if (!incomment_) return fail("Error Parsing Comment - Expected /*.");
+      incomment_ = blockopen_ = false;
+      pos_ = 1;
+      return 0;
+    }
   }
   if (incomment_) {
     ++pos_;
@@ -673,6 +811,7 @@ int VerilogReader::module_name(std::string_view name) {
     deferred_.reserve(size_t(mod.owngatepins + mod.owncomponents));
     deferrednames_.reserve(size_t(mod.owngatepins) * (modulename_.size() + 16));
   }
+  if (pass_ == 4) instancenames_.reserve(size_t(design[step_].modules[module_].owncomponents));
   clear_wiredescriptors();
   clear_wires();
   clear_modulewireassigns();
@@ -916,6 +1055,8 @@ int VerilogReader::build_module_nets() {
   specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
   check_assigns();
   process_assigns(step_, modulename_);
+  // The descriptors are done with; their memory serves the connection lists built next.
+  clear_wiredescriptors();
   if (process_wires(step_, modulename_, opts_.commit ? opts_.committhreads : 1) != 0)
     return fail("Error Processing Module Wires.");
   return 0;
@@ -1070,9 +1211,9 @@ int VerilogReader::instance(std::string_view tok) {
     brackets_.push_back('(');
     return 0;
   }
-  if (tok.find(';') == std::string_view::npos) {
+  if (!(tokenclasses_ & CHAR_SEMICOLON)) {
     conntext_.append(tok);
-    return count_bracket(tok);
+    return tokenclasses_ & CHAR_BRACKET ? count_bracket(tok) : 0;
   }
   if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
   state_ = MODULE_ITEM;
@@ -1083,20 +1224,20 @@ int VerilogReader::instance(std::string_view tok) {
 int VerilogReader::instance_end() {
   // Every comma separates two connections: an empty one keeps its place and leaves its
   // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
-  const std::string text = conntext_;
+  const std::string_view text = conntext_;
   size_t i = 0;
   for (;;) {
     size_t j = text.find(',', i);
     const bool last = j == std::string::npos;
     if (last) j = text.size();
-    if (connection_piece(std::string_view(text).substr(i, j - i)) != 0) return -1;
+    if (connection_piece(text.substr(i, j - i)) != 0) return -1;
     if (last) break;
     i = j + 1;
   }
   return 0;
 }
 
-bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget& t) {
+bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& t) {
   t = PortTarget{};
   if (typemodule_) {
     uint64_t index = 0;
@@ -1127,13 +1268,15 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
     t.entry = positional_;
     return true;
   }
-  std::string lookup = port;
-  if (!lookup.empty() && lookup[0] == '\\') {
+  int high = 0, low = 0;
+  if (!port.empty() && port[0] == '\\') {
+    std::string lookup(port);
     filter_char(lookup, '\\');
     convert_busexpansion(lookup);
+    t.width = libcellport_find(type_, lookup, high, low);
+  } else {
+    t.width = libcellport_find(type_, port, high, low);
   }
-  int high = 0, low = 0;
-  t.width = libcellport_find(type_, lookup, high, low);
   t.name = port;
   // A bus of library pins is walked from its highest bit down.
   t.firstbit = t.width > 1 ? high : 0;
@@ -1146,24 +1289,48 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
 // whole bus lands here, and a pin left off its net must fail the load, not vanish.
 bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
   gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
-  if (insert_gatepin_to_wire(step_, wire, new_gatepin(gpname_, false), 0) != 0) return false;
+  const hashref g = new_gatepin(gpname_, false);
+  hashref w;
+  if (!connected_wire(wire, w)) return false;
+  add_gatepin_to_wire(w, g);
   if (!typemodule_) return true;
-  const hashref g = new_gatepin(join_name(design[step_].modules.name(type_), pin), true);
-  return insert_gatepin_to_wire(step_, wire, g, 0) == 0;
+  add_gatepin_to_wire(w, new_gatepin(join_name(design[step_].modules.name(type_), pin), true));
+  return true;
 }
 
+// The wire of a connection, as insert_gatepin_to_wire finds it. Most connections name a
+// declared scalar, whose descriptor undeclared() has just found for the same text: its one
+// member is the wire, without a second look-up.
+bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
+  if (wire == plain_ && modulewiredescriptorhash.valid(conndescriptor_)) {
+    const auto& members = modulewiredescriptorhash[conndescriptor_].members;
+    if (members.size() == 1 && modulewirehash.name(members[0]) == wire) {
+      w = members[0];
+      return true;
+    }
+  }
+  hashref d;
+  if (modulewirehash.find(wire, w) || strip_bus_suffix_and_check_wire_exists(wire, w, d) == 0) return true;
+  print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", wire.c_str());
+  return false;
+}
+
+void VerilogReader::add_gatepin_to_wire(hashref w, hashref g) { modulewirehash[w].gatepins.push_back(g); }
+
 // Builds the gatepins of one connection to port t from its bit `portbit` on, moving the
-// bit by `step` per connected bit. -1 (after the syntax message `failcode`) on failure.
+// bit by `step` per connected bit. -1 (after the syntax message "Error Parsing Gatepin" with
+// its code) on failure.
 int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int& portbit, int step,
                                const char* failcode) {
+  auto failed = [&] { return fail_code("Error Parsing Gatepin", failcode); };
   if (t.width == 1) {
     wirebuf_.assign(conn);
     convert_busexpansion(wirebuf_);
-    return connect(t.name, wirebuf_) ? 0 : fail(failcode);
+    return connect(t.name, wirebuf_) ? 0 : failed();
   }
   std::string name = conn;
   int bussed = 0, kind = 0, first = 0, second = 0;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return fail(failcode);
+  if (wirename_parse(name, bussed, kind, first, second) != 0) return failed();
   std::vector<std::string> wires;
   if (kind == -1 || kind == -2) {
     const int w = first + 1;
@@ -1178,7 +1345,7 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
     hashref desc;
     if (find_wire_unbussed(name, desc) != 0) {
       print_error("ERROR: Unable to find Wire %s for Named, Bussed Port Connection!\n", name.c_str());
-      return fail(failcode);
+      return failed();
     }
     const auto& members = modulewiredescriptorhash[desc].members;
     if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", name.c_str());
@@ -1186,7 +1353,7 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   }
   for (const auto& wire : wires) {
     const std::string pin = t.name + "|" + std::to_string(portbit);
-    if (!connect(pin, wire)) return fail(failcode);
+    if (!connect(pin, wire)) return failed();
     portbit += step;
   }
   return 0;
@@ -1222,10 +1389,14 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
 }
 
 void VerilogReader::undeclared(const std::string& conn) {
+  conndescriptor_ = hashref{};
   if (conn.empty() || conn.find("'b") != std::string::npos) return;
   hashref d;
   // Most connections name a declared wire as written.
-  if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) return;
+  if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) {
+    conndescriptor_ = d;
+    return;
+  }
   std::string name = without_braces(conn);
   int bussed, kind, first, second;
   if (wirename_parse(name, bussed, kind, first, second) != 0) return;
@@ -1248,9 +1419,9 @@ int VerilogReader::connection_piece(std::string_view piece) {
     concat_ = false;
     return 0;
   }
-  const int r = moduleport_parse(piece, port_, conn_);
+  const int r = moduleport_parse_view(piece, port_, conn_);
   if (r == -2) return 0;
-  if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string::npos && conn_[0] != '\\')))
+  if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
     return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
   if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
   const bool named = r == 1 || (r == 2 && !port_.empty());
@@ -1282,13 +1453,13 @@ int VerilogReader::connection_piece(std::string_view piece) {
       return 0;
     }
     if (conn.empty() || concattarget_.width <= 0) return 0;
-    return build_named(concattarget_, conn, concatbit_, concatstep_, ("Error Parsing Gatepin (" + code("2") + ").").c_str());
+    return build_named(concattarget_, conn, concatbit_, concatstep_, "2");
   }
 
   PortTarget t;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
-    if (t.width == 0) printf("ERROR: Port %s does not exist!\n", port_.c_str());
+    if (t.width == 0) printf("ERROR: Port %.*s does not exist!\n", int(port_.size()), port_.data());
   } else {
     find_port(port_, true, t);
   }
@@ -1306,7 +1477,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
     concatbit_ = t.firstbit;
     concatstep_ = t.lastbit > t.firstbit ? 1 : -1;
     if (!conn.empty() && t.width > 0) {
-      if (build_named(t, conn, concatbit_, concatstep_, ("Error Parsing Gatepin (" + code("1") + ").").c_str()) != 0)
+      if (build_named(t, conn, concatbit_, concatstep_, "1") != 0)
         return -1;
     }
   } else if (!conn.empty()) {
@@ -1372,7 +1543,7 @@ int VerilogReader::assign_end() {
   return 0;
 }
 
-int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts) {
+int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata) {
   verilogpass = pass_;
   clear_processVERILOG_variables();
   if (pass_ == 1) {
@@ -1387,8 +1558,11 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
     if (declare_verilog_modules(step_, modbuckets_, true) != 0) return -1;
   }
   print_info("Reading VERILOG file: %s\n", path.c_str());
-  std::string data;
-  if (read_verilog_file(path, data) != 0) return -1;
+  // The passes of one load read the file once.
+  VerilogText owntext;
+  VerilogText& text = filedata ? *filedata : owntext;
+  if (!text.loaded() && text.load(path) != 0) return -1;
+  const std::string_view data = text.view();
   if (pass_ == 1 && library.librarycompnum() == 0) {
     syntaxerror(0, "No LEF information loaded.");
     return -1;
@@ -1411,8 +1585,7 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
     const std::string_view raw = data.substr(start, stop - start);
     if (opts_.spans && state_ != EXPECT_MODULE && raw.find_first_not_of(" \t\r\n\x07") != std::string_view::npos)
       ++span_.lines;
-    prepare_line(raw);
-    if (process_line() != 0) {
+    if (process_line(prepare_line(raw)) != 0) {
       clear_processVERILOG_variables();
       return -1;
     }
@@ -1471,10 +1644,10 @@ int64_t processVERILOG_range(std::string_view data, size_t begin, size_t end, ui
 }
 
 int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
-                       uint64_t modulebuckets, verilog_pass_counts& counts) {
+                       uint64_t modulebuckets, verilog_pass_counts& counts, VerilogText* filedata) {
   if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
   VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets);
-  return reader.run(path, counts);
+  return reader.run(path, counts, filedata);
 }
 
 void clearioglobals() {
@@ -1514,17 +1687,18 @@ int load_verilog_netlist(const std::string& path, int step) {
   if (!verilog_load_allowed(step)) return -1;
   auto failed = [step]() { return verilog_load_failed(step); };
   verilogfilenames[step] = path;
+  VerilogText data;
   verilog_pass_counts c1;
-  const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1);
+  const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1, &data);
   printf("DEBUG: %lu Maximum Wires across all Modules.\n", (unsigned long)c1.maxwires);
   if (r1 < 0) return failed();
   print_success("INFO: Initial Verilog Syntax Analysis Successful.\n");
   const uint64_t nm = c1.modules;
   init_modules(step, nm);
   verilog_pass_counts c2 = c1;
-  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0) return failed();
+  if (processVERILOG(path, step, 2, 0, 0, nm, c2, &data) < 0) return failed();
   verilog_pass_counts c3 = c2;
-  const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3);
+  const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3, &data);
   if (ng < 0) return failed();
   const uint64_t nc = c3.instances;
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
@@ -1535,7 +1709,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   init_specialnets(step, SPECIALNETNUM);
   init_nets(step, c3.nets);
   verilog_pass_counts c4 = c3;
-  const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4);
+  const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4, &data);
   if (ng4 < 0) return failed();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",

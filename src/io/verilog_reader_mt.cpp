@@ -33,7 +33,7 @@ struct PrepassChunk {
 };
 
 // Cuts the file into at most `parts` pieces at lines that start with a module declaration.
-std::vector<PrepassChunk> prepass_chunks(const std::string& data, int parts) {
+std::vector<PrepassChunk> prepass_chunks(std::string_view data, int parts) {
   std::vector<PrepassChunk> chunks(1);
   const size_t target = parts > 1 ? data.size() / size_t(parts) + 1 : data.size() + 1;
   size_t start = 0;
@@ -58,7 +58,7 @@ std::vector<PrepassChunk> prepass_chunks(const std::string& data, int parts) {
 
 }  // namespace
 
-int preprocessVERILOG(const std::string& data, int step, int threads, std::vector<verilog_module_span>& modules,
+int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<verilog_module_span>& modules,
                       uint64_t& maxwires, uint64_t& modulekeywords) {
   modules.clear();
   verilogmodulelist.clear();
@@ -116,7 +116,7 @@ struct PassTotals {
 
 // One pass over every module: threads take the modules in file order, one whole module
 // at a time. False when a module failed (its message printed).
-bool run_pass(const std::string& data, const std::vector<verilog_module_span>& modules, int step, int pass,
+bool run_pass(std::string_view data, const std::vector<verilog_module_span>& modules, int step, int pass,
               int threads, uint64_t componentbuckets, uint64_t gatepinbuckets, PassTotals& totals) {
   verilogpass = pass;
   const uint64_t m = modules.size();
@@ -168,8 +168,9 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
   if (!verilog_load_allowed(step)) return -1;
   verilogfilenames[step] = path;
   print_info("Syntax Checking VERILOG file: %s\n", path.c_str());
-  std::string data;
-  if (read_verilog_file(path, data) != 0) return verilog_load_failed(step);
+  VerilogText text;
+  if (text.load(path) != 0) return verilog_load_failed(step);
+  const std::string_view data = text.view();
   std::vector<verilog_module_span> modules;
   uint64_t maxwires = 0, keywords = 0;
   if (preprocessVERILOG(data, step, std::max(1, threads), modules, maxwires, keywords) != 0)

@@ -17,5 +17,5 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads);
 // The syntax pre-pass over a file held in memory, on up to `threads` threads: checks the
 // whole file and lists its modules in file order (also in verilogmodulelist and
 // verilogmodulewireslist). maxwires is the largest wire estimate + 2. 0, or -1 after its message.
-int preprocessVERILOG(const std::string& data, int step, int threads, std::vector<verilog_module_span>& modules,
+int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<verilog_module_span>& modules,
                       uint64_t& maxwires, uint64_t& modulekeywords);

@@ -173,6 +173,14 @@ int process_wires(int step, std::string_view modulename, int threads) {
   if (!mod) return -1;
   auto& modgatepins = mod->gatepins.items;
   int rc = 0;
+  // The module's gatepin list grows by the port gatepins and the gatepins of every wire
+  // that is no assign's child: room for all of them at once.
+  size_t added = 0;
+  modulewirehash.for_each([&](hashref, const KeyedSlot<WireRec>& sl) {
+    if (sl.rec.io == 1) ++added;
+    if (sl.rec.parent.none() && sl.rec.io != 2) added += sl.rec.gatepins.size();
+  });
+  modgatepins.reserve(modgatepins.size() + added);
 
   // Module ports first: their port gatepins join the module and their wires.
   modulewirehash.for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
