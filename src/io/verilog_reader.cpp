@@ -8,6 +8,7 @@
 #include <memory>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <unordered_set>
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include "netlist/module_table.h"
 #include "netlist/netlist_names.h"
 #include "netlist/parse_tables.h"
+#include "netlist/run_parts.h"
 #include "netlist/visit_marks.h"
 #include "placement/placeable_modules.h"
 #include "placement/placement_state.h"
@@ -32,6 +34,7 @@
 
 std::vector<std::string> verilogmodulelist;
 std::vector<uint64_t> verilogmodulewireslist;
+uint64_t verilogsplitbytes = uint64_t(1) << 20;
 
 namespace {
 
@@ -111,14 +114,14 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
     kind = 0;
     hashref d, w;
     if (check_wiredescriptor_exists(text, d) == 0) {
-      first = modulewiredescriptorhash[d].msb;
-      second = modulewiredescriptorhash[d].lsb;
+      first = modulewiredescriptorhash()[d].msb;
+      second = modulewiredescriptorhash()[d].lsb;
       return 0;
     }
     if (text.back() == ']' && strip_bus_suffix_and_check_wire_exists(text, w, d) == 0) {
-      text = modulewirehash.name(w);
-      first = modulewiredescriptorhash[d].msb;
-      second = modulewiredescriptorhash[d].lsb;
+      text = modulewirehash().name(w);
+      first = modulewiredescriptorhash()[d].msb;
+      second = modulewiredescriptorhash()[d].lsb;
       return 0;
     }
   }
@@ -162,7 +165,7 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
         kind = 1;
         bus_parse(sel, first, second);
         if (first == second) {
-          printf("ERROR: Incorrect Bussed Connection %s%s\n", text.c_str(), sel.c_str());
+          print_plain("ERROR: Incorrect Bussed Connection %s%s\n", text.c_str(), sel.c_str());
           return -1;
         }
       } else {
@@ -267,13 +270,13 @@ int insert_assign(std::string_view destination, std::string_view source, uint64_
   if (!assign_operand(source, false, s)) return -1;
   for (const auto& a : modulewireassigns) {
     if (a.to == d && a.from == s) {
-      print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
-                    modulewirehash.name(s).c_str(), (unsigned long)line);
+      print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash().name(d).c_str(),
+                    modulewirehash().name(s).c_str(), (unsigned long)line);
       return 0;
     }
     if (a.to == s && a.from == d) {
-      print_warning("WARNING: Cyclic assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
-                    modulewirehash.name(s).c_str(), (unsigned long)line);
+      print_warning("WARNING: Cyclic assignment %s = %s, at Line %lu!\n", modulewirehash().name(d).c_str(),
+                    modulewirehash().name(s).c_str(), (unsigned long)line);
       break;
     }
   }
@@ -317,8 +320,28 @@ class VerilogReader {
       : step_(step), pass_(pass), compbuckets_(componentbuckets), gpbuckets_(gatepinbuckets),
         modbuckets_(modulebuckets), opts_(options) {}
 
+  // A reader of a part of `owner`'s module body (passes 2 to 4): it begins between two
+  // statements of that module and keeps what the part adds aside (see absorb).
+  struct PartOf {};
+  VerilogReader(const VerilogReader& owner, PartOf)
+      : step_(owner.step_), pass_(owner.pass_), compbuckets_(owner.compbuckets_), gpbuckets_(owner.gpbuckets_),
+        modbuckets_(owner.modbuckets_), opts_(owner.opts_), part_(true), state_(MODULE_ITEM),
+        modulename_(owner.modulename_), module_(owner.module_), porttablebuilt_(owner.porttablebuilt_) {}
+
   int64_t run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata);
   int64_t run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, verilog_pass_counts& counts);
+  // The lines of data[begin, end), the first being line firstline + 1. 0, or -1 after its
+  // message (the parse tables then freed, unless this reads a part).
+  int run_lines(std::string_view data, size_t begin, size_t end, uint64_t firstline);
+  // The checks and totals at the end of a range: results as run_range.
+  int64_t end_of_range(verilog_pass_counts& counts);
+  // Reads a part (this reader made with PartOf) quietly; clean() tells whether it can stand
+  // for reading the part in turn.
+  void run_part(std::string_view data, size_t begin, size_t end, uint64_t firstline);
+  bool clean() const { return partclean_; }
+  // Takes a clean part's additions, in file order after everything read so far. False,
+  // taking nothing, when the part is not clean or names an instance named before.
+  bool absorb(VerilogReader& part);
 
  private:
   // --- errors
@@ -399,6 +422,16 @@ class VerilogReader {
   int tokensonline_ = 0;            // statement tokens of the current line so far
   bool linestartedincomment_ = false;
   verilog_module_span span_;
+  verilog_line_mark laststatement_;  // pass 1: the last line that begins a statement
+
+  // A part of another reader's module (PartOf): whatever would need a message or change the
+  // module's wire tables ends it unclean; the gatepins it files on wires are kept aside.
+  bool part_ = false;
+  bool partclean_ = false;
+  std::vector<std::pair<hashref, hashref>> partwires_;  // wire, local gatepin
+  bool partspoiled_ = false;  // the part met an undeclared wire
+  // Pass 1: a statement begins; where the threaded passes may cut the module.
+  void note_statement(bool declaration);
 
   // Deferred inserts of the threaded building pass, in the order the module makes them.
   // A recorded gatepin stands in the wires as a local reference until the commit.
@@ -734,6 +767,7 @@ int VerilogReader::expect_module(std::string_view tok) {
     span_.offset = int64_t(linestart_);
     span_.startline = int64_t(line_) - 1;
     span_.lines = 1;
+    laststatement_ = {span_.offset, span_.startline};
   }
   ++modulesseen_;
   orderedmoduleports.clear();
@@ -836,7 +870,7 @@ int VerilogReader::dotted_port_closed() {
   for (const auto& n : d.inner) {
     store_wire(n, 0, 0, 0, 2);
     hashref w;
-    if (pass_ == 2 && check_wire_exists(n, w) == 0) modulewirehash[w].dottedportindex = int64_t(orderedmoduleports.size()) - 1;
+    if (pass_ == 2 && check_wire_exists(n, w) == 0) modulewirehash()[w].dottedportindex = int64_t(orderedmoduleports.size()) - 1;
   }
   if (pass_ == 4) {
     for (int k = 0; k < m; ++k) {
@@ -864,6 +898,15 @@ int VerilogReader::header_end() {
   return 0;
 }
 
+void VerilogReader::note_statement(bool declaration) {
+  if (declaration) span_.cuts.clear();  // the cuts follow the last declaration
+  if (tokensonline_ != 1 || linestartedincomment_) return;
+  laststatement_ = {int64_t(linestart_), int64_t(line_) - 1};
+  if (declaration) return;
+  const int64_t gap = int64_t(std::max<uint64_t>(1, verilogsplitbytes / 64));
+  if (span_.cuts.empty() || laststatement_.offset - span_.cuts.back().offset >= gap) span_.cuts.push_back(laststatement_);
+}
+
 int VerilogReader::module_item(std::string_view tok) {
   reset_statement();
   int kind = 0;
@@ -871,6 +914,9 @@ int VerilogReader::module_item(std::string_view tok) {
   else if (tok == "output") kind = 2;
   else if (tok == "inout") kind = 4;
   else if (tok == "wire") kind = 3;
+  if (opts_.spans) note_statement(kind != 0);
+  // A part holds instances only: anything else is read in turn by the module's reader.
+  if (part_ && (kind || tok == "endmodule" || tok == "assign")) return -1;
   if (kind) {
     declkind_ = kind;
     msb_ = lsb_ = 0;
@@ -973,7 +1019,7 @@ int VerilogReader::declare_name(std::string_view name) {
       store_orderedmoduleporthash_moduleportindex(n, uint64_t(position));
       return 0;
     }
-    const WireRec& wr = modulewirehash[w];
+    const WireRec& wr = modulewirehash()[w];
     if (wr.io != 2) {
       print_error("ERROR: Port %s is predefined as a Wire!\n", n.c_str());
       return fail("Wire Redeclaration as an Input, Output or Inout Port is not allowed (P3 portstatement).");
@@ -1002,6 +1048,9 @@ int VerilogReader::module_end() {
       // Pieces of a file are checked side by side: the caller lists the modules.
       span_.name = modulename_;
       span_.wires = wires_;
+      span_.tail = laststatement_;
+      while (!span_.cuts.empty() && span_.cuts.back().offset >= span_.tail.offset) span_.cuts.pop_back();
+      if (uint64_t(span_.tail.offset - span_.offset) < verilogsplitbytes) span_.cuts.clear();
       opts_.spans->push_back(std::move(span_));
       return 0;
     }
@@ -1159,7 +1208,7 @@ int VerilogReader::commit_module() {
   std::string().swap(deferrednames_);
   deferredpins_ = 0;
   if (rc == 0) {
-    modulewirehash.for_each([&](hashref, KeyedSlot<WireRec>& sl) {
+    modulewirehash().for_each([&](hashref, KeyedSlot<WireRec>& sl) {
       for (hashref& g : sl.rec.gatepins)
         if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
     });
@@ -1302,20 +1351,25 @@ bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
 // declared scalar, whose descriptor undeclared() has just found for the same text: its one
 // member is the wire, without a second look-up.
 bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
-  if (wire == plain_ && modulewiredescriptorhash.valid(conndescriptor_)) {
-    const auto& members = modulewiredescriptorhash[conndescriptor_].members;
-    if (members.size() == 1 && modulewirehash.name(members[0]) == wire) {
+  if (wire == plain_ && modulewiredescriptorhash().valid(conndescriptor_)) {
+    const auto& members = modulewiredescriptorhash()[conndescriptor_].members;
+    if (members.size() == 1 && modulewirehash().name(members[0]) == wire) {
       w = members[0];
       return true;
     }
   }
   hashref d;
-  if (modulewirehash.find(wire, w) || strip_bus_suffix_and_check_wire_exists(wire, w, d) == 0) return true;
+  if (modulewirehash().find(wire, w) || strip_bus_suffix_and_check_wire_exists(wire, w, d) == 0) return true;
   print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", wire.c_str());
   return false;
 }
 
-void VerilogReader::add_gatepin_to_wire(hashref w, hashref g) { modulewirehash[w].gatepins.push_back(g); }
+void VerilogReader::add_gatepin_to_wire(hashref w, hashref g) {
+  if (part_)
+    partwires_.emplace_back(w, g);
+  else
+    modulewirehash()[w].gatepins.push_back(g);
+}
 
 // Builds the gatepins of one connection to port t from its bit `portbit` on, moving the
 // bit by `step` per connected bit. -1 (after the syntax message "Error Parsing Gatepin" with
@@ -1347,9 +1401,9 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
       print_error("ERROR: Unable to find Wire %s for Named, Bussed Port Connection!\n", name.c_str());
       return failed();
     }
-    const auto& members = modulewiredescriptorhash[desc].members;
+    const auto& members = modulewiredescriptorhash()[desc].members;
     if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", name.c_str());
-    for (hashref m : members) wires.push_back(modulewirehash.name(m));
+    for (hashref m : members) wires.push_back(modulewirehash().name(m));
   }
   for (const auto& wire : wires) {
     const std::string pin = t.name + "|" + std::to_string(portbit);
@@ -1377,12 +1431,12 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
     print_error("ERROR: Unable to find Wire %s for Numbered, Bussed Port Connection!\n", conn.c_str());
     return -1;
   }
-  const auto members = modulewiredescriptorhash[desc].members;
+  const auto members = modulewiredescriptorhash()[desc].members;
   if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", conn.c_str());
   const auto& ports = design[step_].modules[type_].ports;
   for (long m = 0; m < t.width && size_t(m) < members.size() && t.entry + uint64_t(m) < ports.size(); ++m) {
     const std::string pin = ports[t.entry + uint64_t(m)].name;
-    const std::string wire = modulewirehash.name(members[size_t(m)]);
+    const std::string wire = modulewirehash().name(members[size_t(m)]);
     if (!connect(pin, wire)) return -1;
   }
   return 0;
@@ -1401,6 +1455,11 @@ void VerilogReader::undeclared(const std::string& conn) {
   int bussed, kind, first, second;
   if (wirename_parse(name, bussed, kind, first, second) != 0) return;
   if (check_wiredescriptor_exists(name, d) == 0) return;
+  if (part_) {
+    // The module's reader makes the wire, in turn.
+    partspoiled_ = true;
+    return;
+  }
   if (pass_ == 3) {
     print_warning("WARNING: Wire %s is not declared.\n", name.c_str());
     // Pass 4 will create it: one more wire on top of the declared ones the tables are sized for.
@@ -1443,6 +1502,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
     if (ch != '{' && ch != '}') plain_.push_back(ch);
   const std::string& conn = plain_;
   undeclared(conn);
+  if (partspoiled_) return -1;
 
   if (inconcat) {
     // A middle or closing element of a concatenation: the port of the opening piece.
@@ -1459,7 +1519,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
   PortTarget t;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
-    if (t.width == 0) printf("ERROR: Port %.*s does not exist!\n", int(port_.size()), port_.data());
+    if (t.width == 0) print_plain("ERROR: Port %.*s does not exist!\n", int(port_.size()), port_.data());
   } else {
     find_port(port_, true, t);
   }
@@ -1575,6 +1635,11 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
 
 int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline,
                                  verilog_pass_counts& counts) {
+  if (run_lines(data, begin, end, firstline) != 0) return -1;
+  return end_of_range(counts);
+}
+
+int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, uint64_t firstline) {
   line_ = firstline;
   size_t start = begin;
   while (start < end) {
@@ -1586,7 +1651,8 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
     if (opts_.spans && state_ != EXPECT_MODULE && raw.find_first_not_of(" \t\r\n\x07") != std::string_view::npos)
       ++span_.lines;
     if (process_line(prepare_line(raw)) != 0) {
-      clear_processVERILOG_variables();
+      // A part reads another reader's tables: they are not its to free.
+      if (!part_) clear_processVERILOG_variables();
       return -1;
     }
     if (pass_ == 4 && progresstotal_ >= 20 && progress_ < 100 && ++progresslines_ >= progresstotal_ * 5 / 100) {
@@ -1597,6 +1663,10 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
     }
     start = stop + 1;
   }
+  return 0;
+}
+
+int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   if (incomment_ && blockopen_) {
     clear_processVERILOG_variables();
     return fail("Error Parsing Comment - Expected */.");
@@ -1615,6 +1685,35 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
   counts.lines = line_;
   if (pass_ == 1) return 0;
   return int64_t(filegatepins_);
+}
+
+void VerilogReader::run_part(std::string_view data, size_t begin, size_t end, uint64_t firstline) {
+  const MessageHold hold;
+  partclean_ = run_lines(data, begin, end, firstline) == 0 && hold.dropped() == 0 && !partspoiled_ &&
+               state_ == MODULE_ITEM && !(incomment_ && blockopen_);
+}
+
+bool VerilogReader::absorb(VerilogReader& part) {
+  if (!part.partclean_) return false;
+  for (const std::string& name : part.instancenames_)
+    if (instancenames_.count(name)) return false;
+  instancenames_.merge(part.instancenames_);
+  instances_ += part.instances_;
+  connections_ += part.connections_;
+  // The part's recorded gatepins follow those recorded so far.
+  const uint64_t firstpin = deferredpins_, firstname = deferrednames_.size();
+  for (DeferredInsert d : part.deferred_) {
+    d.nameoffset += firstname;
+    deferred_.push_back(d);
+  }
+  deferrednames_ += part.deferrednames_;
+  deferredpins_ += part.deferredpins_;
+  for (const auto& [wire, pin] : part.partwires_)
+    modulewirehash()[wire].gatepins.push_back(hashref{LOCALGATEPIN | (firstpin + (pin.bucket & ~LOCALGATEPIN)), 0});
+  incomment_ = part.incomment_;
+  blockopen_ = part.blockopen_;
+  lasttokenline_ = part.lasttokenline_;
+  return true;
 }
 
 }  // namespace
@@ -1641,6 +1740,42 @@ int64_t processVERILOG_range(std::string_view data, size_t begin, size_t end, ui
   if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
   VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets, options);
   return reader.run_range(data, begin, end, firstline, counts);
+}
+
+int64_t processVERILOG_shared_module(std::string_view data, const verilog_module_span& span, size_t end, int step,
+                                     int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
+                                     uint64_t modulebuckets, verilog_pass_counts& counts,
+                                     const verilog_range_options& options, int threads) {
+  if (step < 0 || step >= FLOWSTEPNUM || pass < 2 || pass > 4 || span.cuts.empty()) return -1;
+  VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets, options);
+  const auto& cuts = span.cuts;
+  const size_t n = cuts.size();
+  auto part_end = [&](size_t j) { return size_t(j + 1 < n ? cuts[j + 1].offset : span.tail.offset); };
+  // The header and the declarations make the wire tables that the parts read.
+  if (reader.run_lines(data, size_t(span.offset), size_t(cuts[0].offset), uint64_t(span.startline)) != 0) return -1;
+  std::vector<std::unique_ptr<VerilogReader>> parts(n);
+  ModuleWireTables& tables = wire_tables();
+  std::atomic<size_t> next{0};
+  run_parts(std::max(1, threads), [&](int) {
+    const BorrowedWireTables borrowed(tables);
+    for (size_t j; (j = next++) < n;) {
+      auto part = std::make_unique<VerilogReader>(reader, VerilogReader::PartOf{});
+      part->run_part(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line));
+      parts[j] = std::move(part);
+    }
+  });
+  // A part that cannot be taken is read in turn. No part holds a declaration (the cuts
+  // follow the last one), so what reading it adds (a wire it meets undeclared, an assign,
+  // its instance names) changes nothing that a later clean part relied on: a part that
+  // names such a wire met it undeclared and is not clean, and a part naming an instance
+  // named before is not taken.
+  for (size_t j = 0; j < n; ++j) {
+    const bool taken = reader.absorb(*parts[j]);
+    parts[j].reset();
+    if (!taken && reader.run_lines(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line)) != 0) return -1;
+  }
+  if (reader.run_lines(data, size_t(span.tail.offset), end, uint64_t(span.tail.line)) != 0) return -1;
+  return reader.end_of_range(counts);
 }
 
 int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,

@@ -115,43 +115,73 @@ struct PassTotals {
 };
 
 // One pass over every module: threads take the modules in file order, one whole module
-// at a time. False when a module failed (its message printed).
+// at a time, except that a module with cuts is read by all of them together, alone.
+// False when a module failed (its message printed).
 bool run_pass(std::string_view data, const std::vector<verilog_module_span>& modules, int step, int pass,
               int threads, uint64_t componentbuckets, uint64_t gatepinbuckets, PassTotals& totals) {
   verilogpass = pass;
   const uint64_t m = modules.size();
-  std::atomic<uint64_t> next{0};
   std::atomic<bool> failed{false};
   VerilogCommitOrder commit;
   std::vector<PassTotals> perthread(static_cast<size_t>(threads));
-  run_parts(threads, [&](int t) {
-    PassTotals& mine = perthread[size_t(t)];
-    bool first = true;
-    for (uint64_t i; !failed && (i = next++) < m;) {
-      const verilog_module_span& s = modules[i];
-      if (pass == 3 && first) print_success("DEBUG: Thread %d entered Pass 3 for module: %s\n", t, s.name.c_str());
-      first = false;
-      const size_t end = i + 1 < m ? size_t(modules[i + 1].offset) : data.size();
-      verilog_range_options o;
-      o.threaded = true;
-      o.commit = pass == 4 ? &commit : nullptr;
-      o.moduleindex = i;
-      o.committhreads = threads;
+  std::vector<char> entered(static_cast<size_t>(threads), 0);  // pass 3: the thread named its first module
+  auto announce = [&](int t, uint64_t i) {
+    if (pass == 3 && !entered[size_t(t)])
+      print_success("DEBUG: Thread %d entered Pass 3 for module: %s\n", t, modules[i].name.c_str());
+    entered[size_t(t)] = 1;
+  };
+  auto options = [&](uint64_t i) {
+    verilog_range_options o;
+    o.threaded = true;
+    o.commit = pass == 4 ? &commit : nullptr;
+    o.moduleindex = i;
+    o.committhreads = threads;
+    return o;
+  };
+  auto end_of = [&](uint64_t i) { return i + 1 < m ? size_t(modules[i + 1].offset) : data.size(); };
+  auto add = [](PassTotals& p, const verilog_pass_counts& c, int64_t r) {
+    p.modules += c.modules;
+    p.components += c.instances;
+    p.gatepins += uint64_t(r);
+    p.specialnets += c.specialnets;
+    p.maxwires = std::max(p.maxwires, c.maxwires);
+  };
+  auto shared = [&](uint64_t i) { return threads > 1 && !modules[i].cuts.empty(); };
+  for (uint64_t first = 0; first < m && !failed;) {
+    if (shared(first)) {
+      announce(0, first);
       verilog_pass_counts c;
-      const int64_t r = processVERILOG_range(data, size_t(s.offset), end, uint64_t(s.startline), step, pass,
-                                             componentbuckets, gatepinbuckets, m, c, o);
+      const int64_t r = processVERILOG_shared_module(data, modules[first], end_of(first), step, pass,
+                                                     componentbuckets, gatepinbuckets, m, c, options(first), threads);
       if (r < 0) {
         failed = true;
         commit.fail();
         break;
       }
-      mine.modules += c.modules;
-      mine.components += c.instances;
-      mine.gatepins += uint64_t(r);
-      mine.specialnets += c.specialnets;
-      mine.maxwires = std::max(mine.maxwires, c.maxwires);
+      add(perthread[0], c, r);
+      ++first;
+      continue;
     }
-  });
+    uint64_t last = first;
+    while (last < m && !shared(last)) ++last;
+    std::atomic<uint64_t> next{first};
+    run_parts(threads, [&](int t) {
+      for (uint64_t i; !failed && (i = next++) < last;) {
+        const verilog_module_span& s = modules[i];
+        announce(t, i);
+        verilog_pass_counts c;
+        const int64_t r = processVERILOG_range(data, size_t(s.offset), end_of(i), uint64_t(s.startline), step, pass,
+                                               componentbuckets, gatepinbuckets, m, c, options(i));
+        if (r < 0) {
+          failed = true;
+          commit.fail();
+          break;
+        }
+        add(perthread[size_t(t)], c, r);
+      }
+    });
+    first = last;
+  }
   for (const auto& p : perthread) {
     totals.modules += p.modules;
     totals.components += p.components;
@@ -187,7 +217,10 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
     clear_verilog_designdata(step);
     return -1;
   }
-  const int t = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), m)));
+  // Threads share the modules, and a module with cuts is shared between all of them.
+  const bool cut = std::any_of(modules.begin(), modules.end(), [](const verilog_module_span& s) { return !s.cuts.empty(); });
+  const uint64_t work = cut ? uint64_t(std::max(1, threads)) : m;
+  const int t = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), work)));
   print_info("INFO: Verilog Parsing Number of Threads: %d.\n", t);
 
   PassTotals p2, p3, p4;
