@@ -292,6 +292,14 @@ void clear_processVERILOG_variables() {
   clear_modulewireassigns();
 }
 
+void recycle_processVERILOG_variables() {
+  orderedmoduleports.clear();
+  clear_orderedmoduleportshash();
+  modulewiredescriptorhash().reset();
+  modulewirehash().reset();
+  clear_modulewireassigns();
+}
+
 // ---- the reader ---------------------------------------------------------------------------
 
 namespace {
@@ -846,8 +854,6 @@ int VerilogReader::module_name(std::string_view name) {
     deferrednames_.reserve(size_t(mod.owngatepins) * (modulename_.size() + 16));
   }
   if (pass_ == 4) instancenames_.reserve(size_t(design[step_].modules[module_].owncomponents));
-  clear_wiredescriptors();
-  clear_wires();
   clear_modulewireassigns();
   init_wiredescriptors(n);
   init_wires(n);
@@ -1080,7 +1086,7 @@ int VerilogReader::module_end() {
       orderedmoduleportshash.clear();
     }
     maxwires_ = std::max(maxwires_, moduleparsedata.get(module_));
-    clear_processVERILOG_variables();
+    recycle_processVERILOG_variables();
     return 0;
   }
   ModuleRec& mod = design[step_].modules[module_];
@@ -1095,7 +1101,7 @@ int VerilogReader::module_end() {
   filegatepins_ += connections_ + 2;
   if (pass_ == 3) specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
-  clear_processVERILOG_variables();
+  recycle_processVERILOG_variables();
   return 0;
 }
 
@@ -1605,7 +1611,7 @@ int VerilogReader::assign_end() {
 
 int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata) {
   verilogpass = pass_;
-  clear_processVERILOG_variables();
+  recycle_processVERILOG_variables();
   if (pass_ == 1) {
     verilogmodulelist.clear();
     verilogmodulewireslist.clear();
@@ -1676,7 +1682,12 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
     clear_processVERILOG_variables();
     return fail("Expecting endmodule.");
   }
-  clear_processVERILOG_variables();
+  // The next pass reads the modules again into tables of the same sizes: they keep their
+  // memory until the last pass is done.
+  if (pass_ == 4)
+    clear_processVERILOG_variables();
+  else
+    recycle_processVERILOG_variables();
   counts.modules = modulesseen_;
   counts.instances = pass_ >= 3 ? fileinstances_ : 0;
   counts.maxwires = maxwires_ + 2;

@@ -30,6 +30,8 @@ int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t com
 
 // Frees the parse-time tables of the module being read and the ordered port list.
 void clear_processVERILOG_variables();
+// Empties the same, keeping the memory of the wire tables for the next module or pass.
+void recycle_processVERILOG_variables();
 
 // The design-file state of the loads (verilogloaded, flowdata, verilogfilenames ...).
 #include "io/design_state.h"
