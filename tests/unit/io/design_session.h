@@ -10,6 +10,8 @@
 
 #include "../command_session.h"
 #include "../netlist/netlist_test_util.h"
+#include "../test_files.h"
+#include "real_designs.h"
 
 inline const std::string kDesignData = TALVO_SOURCE_DIR "/tests/data/";
 
@@ -62,5 +64,4 @@ class DesignSession : public CommandSession {
     EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
     return r.out;
   }
-
 };
