@@ -473,6 +473,7 @@ class VerilogReader {
   bool connected_wire(const std::string& wire, hashref& w);
   void add_gatepin_to_wire(hashref w, hashref g);
   hashref conndescriptor_;  // the descriptor undeclared() found for plain_, when it did
+  hashref connwire_;        // the wire undeclared() found named plain_, when it did
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
   int constant_bits(const PortTarget& t, const std::string& conn, long used, std::string& bits);
@@ -1459,9 +1460,13 @@ bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
 }
 
 // The wire of a connection, as insert_gatepin_to_wire finds it. Most connections name a
-// declared scalar, whose descriptor undeclared() has just found for the same text: its one
-// member is the wire, without a second look-up.
+// declared scalar, which undeclared() has just found for the same text; a one-member
+// descriptor it found gives its wire without a second look-up.
 bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
+  if (!connwire_.none() && wire == plain_) {
+    w = connwire_;
+    return true;
+  }
   if (wire == plain_ && modulewiredescriptorhash().valid(conndescriptor_)) {
     const auto& members = modulewiredescriptorhash()[conndescriptor_].members;
     if (members.size() == 1 && modulewirehash().name(members[0]) == wire) {
@@ -1597,7 +1602,7 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
 }
 
 void VerilogReader::undeclared(const std::string& conn) {
-  conndescriptor_ = hashref{};
+  conndescriptor_ = connwire_ = hashref{};
   if (conn.empty()) return;
   if (looks_like_constant(conn)) {
     // The netlist has no net for an unknown value: its pins stay open, its assigns drive nothing.
@@ -1613,8 +1618,10 @@ void VerilogReader::undeclared(const std::string& conn) {
     }
     return;
   }
+  // Most connections name a declared scalar wire as written: one look-up finds the wire
+  // that the pin joins. ('|' is the reader's own bus-bit separator, never a declared name.)
+  if (conn.back() != ']' && conn.find('|') == std::string::npos && modulewirehash().find(conn, connwire_)) return;
   hashref d;
-  // Most connections name a declared wire as written.
   if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) {
     conndescriptor_ = d;
     return;

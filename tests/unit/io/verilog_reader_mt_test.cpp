@@ -115,6 +115,17 @@ class VerilogMT : public DesignSession {
     run("clear_design_data");
     return out;
   }
+  // Every listing of a load of `path` with the given command, then the step is cleared.
+  std::string all_listings(const std::string& command, const std::string& path) {
+    Result r = run(command + " " + path);
+    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out.substr(0, 3000);
+    std::string all;
+    for (const char* l : {"list_gatepins", "list_components", "list_nets", "list_specialnets", "report_design",
+                          "list_verilog_modules", "check_design"})
+      all += listing(l);
+    run("clear_design_data");
+    return all;
+  }
   void same_tables_at_every_thread_count(const std::string& path) {
     const std::string single = tables("load_verilog", path);
     ASSERT_GT(single.size(), 100u);
@@ -285,22 +296,32 @@ TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsBuildsTheSingleThreadedTables) {
     EXPECT_NE(text.compare(size_t(c.offset), 10, "  comment;"), 0);
   }
   // Every listing of the load is that of the single-threaded reader.
-  auto listings = [&](const std::string& command) {
-    Result r = run(command + " " + path);
-    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out.substr(0, 3000);
-    std::string all;
-    for (const char* l : {"list_gatepins", "list_components", "list_nets", "list_specialnets", "report_design",
-                          "list_verilog_modules", "check_design"})
-      all += listing(l);
-    run("clear_design_data");
-    return all;
-  };
-  const std::string single = listings("load_verilog");
+  const std::string single = all_listings("load_verilog", path);
   EXPECT_TRUE(contains(single, "flat/fan")) << "the wire of 130 loads is a special net";
   for (int t : {2, 3, 8}) {
     run("set_maxthreads " + std::to_string(t));
-    EXPECT_TRUE(listings("load_verilog_MT") == single) << t << " threads";
+    EXPECT_TRUE(all_listings("load_verilog_MT", path) == single) << t << " threads";
   }
+  maxthreads = 8;
+}
+
+// The EPFL netlist of 217,717 cells in one module, cut between eight threads, gives every
+// listing of the single-threaded load. It takes about a minute, so it runs only when asked:
+// TALVO_LARGE_TESTS=1.
+TEST_F(VerilogMT, LargeFlatNetlistOnEightThreads) {
+  if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS=1 to load big_osu018.v";
+  const std::string big = shared_data_dir() + "/epfl/big_osu018.v";
+  const std::string lef = "/usr/share/qflow/tech/osu018/osu018_stdcells.lef";
+  if (!std::ifstream(big) || !std::ifstream(lef)) GTEST_SKIP() << "no " << big << " or no OSU 0.18 um library";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + lef).status, TCL_OK);
+  const std::string single = all_listings("load_verilog", big);
+  EXPECT_TRUE(contains(single, "217717")) << single.substr(0, 2000);
+  run("set_maxthreads 8");
+  Result r = run("load_verilog_MT " + big);
+  EXPECT_TRUE(contains(r.out, "INFO: Verilog Parsing Number of Threads: 8.")) << r.out.substr(0, 3000);
+  run("clear_design_data");
+  EXPECT_TRUE(all_listings("load_verilog_MT", big) == single);
   maxthreads = 8;
 }
 
@@ -319,6 +340,10 @@ TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsFailsAsTheWholeModule) {
       {"an unknown cell", head + body + "  FOO_X1 u (.A(a), .ZN(y));\n  INV_X1 v (.A(a), .ZN(y));\nendmodule\n",
        "ERROR: Syntax Error at Line 44: ERROR: Unknown Module/Library Cell"},
       {"a port the cell lacks", head + body + "  INV_X1 u (.B(a), .ZN(y));\nendmodule\n", "ERROR: Port B does not exist!"},
+      // Reported once per load, for the first such constant of the file.
+      {"constants with x and z bits",
+       head + body + "  INV_X1 u (.A(1'bx), .ZN(y));\n  INV_X1 v (.A(1'bz), .ZN(w0));\nendmodule\n",
+       "WARNING: Constant 1'bx has x or z bits"},
   };
   auto errors = [&](const std::string& path) {
     run("set_maxthreads 4");
