@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../netlist/reference_reach.h"
-#include "graph_session.h"
+#include "timing_session.h"
 #include "netlist/library_tables.h"
 #include "timing/graph/gatepin_heap.h"
 #include "timing/graph/levelisation.h"
@@ -31,11 +31,11 @@ INV_X1 u5 (.A(n2), .ZN(z));
 endmodule
 )";
 
-class Levelisation : public GraphSession {
+class Levelisation : public TimingSession {
  protected:
   void TearDown() override {
     clear_levelisation_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   uint64_t level(level_table* t, const std::string& name) { return level_entry(t, gatepin(name))->level; }
   std::string previous(level_table* t, const std::string& name) {
