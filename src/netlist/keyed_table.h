@@ -49,6 +49,14 @@ struct hashref {
 #pragma pack(pop)
 static_assert(sizeof(hashref) == 12, "hashref is two packed fields");
 
+// Receives a hashref from a function with (uint64_t& bucket, int& slot) out-parameters:
+// hashref's packed bucket may be misaligned, so a reference must not be bound to it.
+struct hashref_out {
+  uint64_t bucket = 0;
+  int slot = 0;
+  operator hashref() const { return hashref{bucket, slot}; }
+};
+
 struct hashref_hash {
   size_t operator()(const hashref& r) const { return (r.bucket * 0x9E3779B97F4A7C15ull) ^ uint64_t(r.slot); }
 };
