@@ -241,8 +241,9 @@ void expect_levels(const ReferenceLevels& ref, bool shortest, level_table* t, in
   const DesignStep& d = design[step];
   ASSERT_TRUE(t);
   const std::vector<uint64_t>& reference = shortest ? ref.shortest : ref.longest;
-  uint64_t mismatches = 0, levelled = 0, deepest = 0;
+  uint64_t mismatches = 0, levelled = 0, deepest = 0, cellpins = 0;
   d.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+    if (sl.rec.kind & GATEPIN_COMPONENT) ++cellpins;
     const uint64_t want = ref.at(reference, g);
     const llgatepinhash_record& e = *level_entry(t, g);
     deepest = std::max(deepest, want);
@@ -256,7 +257,7 @@ void expect_levels(const ReferenceLevels& ref, bool shortest, level_table* t, in
   });
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(uint64_t(largest), deepest);
-  EXPECT_GT(levelled, d.gatepins.count() / 2);
+  EXPECT_GT(levelled, cellpins / 2);
   std::smatch m;
   const std::regex closing(shortest ? "INFO: Shortest Path Level = (\\d+), Gatepin = (\\S+)\n"
                                     : "INFO: Longest Path Level = (\\d+), Gatepin = (\\S+)\n");
@@ -276,6 +277,12 @@ void check_real_design(int step) {
   expect_levels(ref, false, llgatepinhash.get(), largest, out, step);
   const std::string sout = captured([&] { largest = levelise_shortest_path(step); });
   expect_levels(ref, true, lsgatepinhash.get(), largest, sout, step);
+}
+
+// Drivers whose nets cross module ports take the netlist's walk; their levels match too.
+TEST_F(Levelisation, HierarchicalNetlistMatchesReference) {
+  ASSERT_TRUE(load_design("verilog/hier.v"));
+  check_real_design(0);
 }
 
 TEST_F(Levelisation, AesCoreMatchesReference) {
