@@ -552,7 +552,7 @@ class KeyedTable {
   size_t record_numbers() const { return pool_.size(); }
   // The number of r's record; NO_RECORD outside the table or for a slot that never held one.
   uint32_t record_number(hashref r) const {
-    return in_range(r) ? index_[heads_[r.bucket].first + uint64_t(r.slot)] : NO_RECORD;
+    return in_range(r) ? index_[first_of(r.bucket) + uint64_t(r.slot)] : NO_RECORD;
   }
   // Visits every numbered record, used or not, in number order: f(number, const Slot&).
   template <class F>
@@ -562,21 +562,29 @@ class KeyedTable {
   // As for_each, with the record number: f(hashref, number, const Slot&).
   template <class F>
   void for_each_numbered(F&& f) const {
-    for (uint64_t b = 0; b < heads_.size(); ++b)
-      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
-        const uint32_t i = index_[heads_[b].first + s];
+    const uint64_t last = bucketlimit();
+    for (uint64_t b = 0; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
         if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, i, pool_[i]);
       }
+    }
   }
   // Every slot with a record number, used or not, in bucket order: f(hashref, number). Reads no
   // record, so it costs only the bucket index.
   template <class F>
   void for_each_number(F&& f) const {
-    for (uint64_t b = 0; b < heads_.size(); ++b)
-      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
-        const uint32_t i = index_[heads_[b].first + s];
+    const uint64_t last = bucketlimit();
+    for (uint64_t b = 0; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
         if (i != NOSLOT) f(hashref{b, int(s)}, i);
       }
+    }
   }
 
  private:
