@@ -1,7 +1,8 @@
 // Levelisation of the EPFL "big" netlist (217,717 OSU 0.18 um cells) for the setup and the hold
-// analysis: the discovery walk over every net from the start points and the levelling in heap
-// order. The netlist is loaded once, outside the timing; the benchmark is skipped when the
-// shared data are absent.
+// analysis: reading the netlist into flat arrays, the discovery walk from the start points and
+// the levelling in topological order. The netlist is loaded once, outside the timing; the first
+// run also pays for fresh memory and the walked drivers' successor lists. The benchmark is
+// skipped when the shared data are absent.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -210,7 +210,7 @@ static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, 
   std::string name;
   if (!args.one_name(name)) return TCL_ERROR;
   // No library at all is answered like an unknown cell.
-  hashref cell;
+  hashref_out cell;
   if (get_libhash_indices(name.c_str(), &cell.bucket, &cell.slot) != 1) {
     print_error("ERROR: Specified Library Cell %s, does not exist!\n", name.c_str());
     return TCL_ERROR;

@@ -65,12 +65,11 @@ int finish_buffer_insert(int step, uint64_t& counter, const std::vector<hashref>
   return 0;
 }
 
-}  // namespace
-
-int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char* prefix, uint64_t counter,
-                      uint64_t& inb, int& ins, uint64_t& outb, int& outs, int step) {
+// The work of insert_new_buffer, giving the pins as hashrefs (the callers here keep them so;
+// hashref's packed fields cannot take the (bucket, slot) references of the named function).
+int make_new_buffer(hashref ref, const char* cellname, const char* prefix, uint64_t counter, hashref& in,
+                    hashref& out, int step) {
   DesignStep& d = design[step];
-  const hashref ref{refb, refs};
   if (!buffer_can_be_built(step, ref, cellname)) return -1;
   uint64_t lb = 0;
   int ls = 0;
@@ -89,7 +88,6 @@ int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char*
   const int outpin = last_pin_of_direction(cell, LIBPIN_OUTPUT);
   const std::string key = d.components.name(c);
   d.components[c].pingatepins.assign(cell.pins.size(), hashref{});
-  hashref in, out;
   for (int pin : {inpin, outpin}) {
     hashref g;
     insert_gatepin(step, key + "/" + cell.pins[size_t(pin)].name, g, 0);
@@ -104,6 +102,15 @@ int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char*
     ++d.allgatepinnum;
     (pin == inpin ? in : out) = g;
   }
+  return 0;
+}
+
+}  // namespace
+
+int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char* prefix, uint64_t counter,
+                      uint64_t& inb, int& ins, uint64_t& outb, int& outs, int step) {
+  hashref in, out;
+  if (make_new_buffer(hashref{refb, refs}, cellname, prefix, counter, in, out, step) != 0) return -1;
   inb = in.bucket;
   ins = in.slot;
   outb = out.bucket;
@@ -131,7 +138,7 @@ int insert_buffer_at_component_input_or_module_IO_gatepin(uint64_t lb, int ls, c
 
   uint64_t& counter = d.bufferatcomponentinputormoduleIOcomponentnum;
   hashref in, out;
-  insert_new_buffer(lb, ls, cellname, BUF_PREFIX, counter, in.bucket, in.slot, out.bucket, out.slot, step);
+  make_new_buffer(hashref{lb, ls}, cellname, BUF_PREFIX, counter, in, out, step);
   std::vector<hashref> touched{g, drv, in, out};
   if (ordinary) {
     // In takes G's place in the old net; G and Out form a net of two.
@@ -181,7 +188,7 @@ int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t
 
   uint64_t& counter = d.bufferatgatepincomponentnum;
   hashref in, out;
-  insert_new_buffer(db, ds, cellname, BUF_ALLF_PREFIX, counter, in.bucket, in.slot, out.bucket, out.slot, step);
+  make_new_buffer(hashref{db, ds}, cellname, BUF_ALLF_PREFIX, counter, in, out, step);
   std::vector<hashref> touched{drv, in, out};
   GatepinRec& dr = d.gatepins[drv];
   if (ordinary) {
@@ -246,7 +253,7 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
   uint64_t& counter = d.bufferatmultiplecomponentinputsormoduleIOgatepinscomponentnum;
   const uint64_t n = counter;
   hashref in, out;
-  insert_new_buffer(db, ds, cellname, BUF_MULTF_PREFIX, n, in.bucket, in.slot, out.bucket, out.slot, step);
+  make_new_buffer(hashref{db, ds}, cellname, BUF_MULTF_PREFIX, n, in, out, step);
   std::vector<hashref> touched{drv, in, out};
   touched.insert(touched.end(), loads.begin(), loads.end());
   const bool bignet = loads.size() >= HIGHFANOUT;

@@ -437,7 +437,7 @@ int tmr_component(uint64_t b, int s, int step) {
   DesignStep& d = design[step];
   const hashref c{b, s};
   if (!d.components.valid(c)) return -1;
-  hashref nand2, nand3;
+  hashref_out nand2, nand3;
   if (identify_NAND2_lib_cell(nand2.bucket, nand2.slot) != 1) {
     print_warning("WARNING: Could not find NAND2 cell in library, aborting TMR\n");
     return -1;
@@ -493,7 +493,7 @@ int tmr_component(uint64_t b, int s, int step) {
       if (!check_destination(l, step)) return -1;
   }
 
-  hashref r1, r2;
+  hashref_out r1, r2;
   if (replicate_component(b, s, {}, r1name, r1.bucket, r1.slot, step) != 0) {
     print_error("ERROR: Failed in insert first replica %s\n", r1name.c_str());
     return -1;
@@ -512,7 +512,7 @@ int tmr_component(uint64_t b, int s, int step) {
     std::vector<hashref> voted;
     for (int v = 0; v < 3; ++v) {
       const std::string vname = base + "_tmr_voter_nand2_" + std::to_string(v + 1) + "_" + n;
-      hashref vc;
+      hashref_out vc;
       if (insert_new_component(vname, nand2.bucket, nand2.slot, {pairs[v].first, pairs[v].second}, {}, vc.bucket,
                                vc.slot, step) != 0) {
         print_error("ERROR: Failed to insert component %s, aborting function %s\n", vname.c_str(), "tmr_component");
@@ -527,7 +527,7 @@ int tmr_component(uint64_t b, int s, int step) {
       voted.push_back(vg);
     }
     const std::string v3name = base + "_tmr_voter_nand3_" + n;
-    hashref v3;
+    hashref_out v3;
     if (insert_new_component(v3name, nand3.bucket, nand3.slot, voted, {o.loads}, v3.bucket, v3.slot, step) != 0) {
       print_error("ERROR: Failed to insert component %s, aborting function %s\n", v3name.c_str(), "tmr_component");
       return -1;

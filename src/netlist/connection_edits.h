@@ -62,7 +62,10 @@ void remove_gatepins_from_gatepin_and_gatepincons(hashref driver, const std::vec
 // The driver of a gatepin in its own module: 0 and the driver, -1 when there is none.
 int get_gatepin_moduleport_or_component_output_predecessor(uint64_t b, int s, uint64_t& outb, int& outs, int step);
 inline int gatepin_driver(hashref g, hashref& driver, int step) {
-  return get_gatepin_moduleport_or_component_output_predecessor(g.bucket, g.slot, driver.bucket, driver.slot, step);
+  hashref_out found{driver.bucket, driver.slot};
+  const int result = get_gatepin_moduleport_or_component_output_predecessor(g.bucket, g.slot, found.bucket, found.slot, step);
+  driver = found;
+  return result;
 }
 
 // Releases a gatepin's connection list and its per-connection delays.

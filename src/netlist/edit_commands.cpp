@@ -127,7 +127,7 @@ int eco_insert_buffer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     return TCL_ERROR;
   }
 
-  hashref in, out;
+  hashref_out in, out;
   int result = 0;
   if (objc == 4) {
     print_info("INFO: Inserting Buffer Cell %s after %s (connecting to %s complete fanout).\n", cell.c_str(),
@@ -310,7 +310,7 @@ int eco_insert_new_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!is_list(args.obj(succ))) return usage_with(interp, objv, "WARNING: syntax error in successors list\n");
   std::vector<std::vector<hashref>> successors;
   if (!read_successors(args, succ, successors, step)) return TCL_ERROR;
-  hashref c;
+  hashref_out c;
   if (insert_new_component(componentname, lb, ls, predecessors, successors, c.bucket, c.slot, step) != 0) {
     print_error("ERROR: Component %s could not be inserted\n", componentname.c_str());
     return TCL_ERROR;
@@ -343,7 +343,7 @@ int eco_replicate_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   if (!read_successors(args, succ, successors, step)) return TCL_ERROR;
   const int rn = switch_value(args, "-name");
   const std::string replicaname = rn ? args.word(rn) : "";
-  hashref r;
+  hashref_out r;
   if (replicate_component(c.bucket, c.slot, successors, replicaname, r.bucket, r.slot, step) != 0) return TCL_ERROR;
   print_info("INFO: Component %s has been replicated successfully, new component is %s.\n", name.c_str(),
              design[step].components.name(r).c_str());

@@ -50,6 +50,14 @@ struct hashref {
 #pragma pack(pop)
 static_assert(sizeof(hashref) == 12, "hashref is two packed fields");
 
+// Receives a hashref from a function with (uint64_t& bucket, int& slot) out-parameters:
+// hashref's packed bucket may be misaligned, so a reference must not be bound to it.
+struct hashref_out {
+  uint64_t bucket = 0;
+  int slot = 0;
+  operator hashref() const { return hashref{bucket, slot}; }
+};
+
 struct hashref_hash {
   size_t operator()(const hashref& r) const { return (r.bucket * 0x9E3779B97F4A7C15ull) ^ uint64_t(r.slot); }
 };
@@ -532,6 +540,49 @@ class KeyedTable {
       for (uint32_t s = 0; s < d; ++s) {
         const uint32_t i = index_[at + s];
         if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
+      }
+    }
+  }
+
+  // Record numbers: a slot that has held a record keeps one number for good (growth and deletes
+  // do not change it), dense from 0 in the order slots were first used, which is the records'
+  // order in memory. Flat arrays beside the table can be indexed by it, and a pass over the whole
+  // table that needs no hashref reads the records in that order instead of hopping by bucket.
+  static constexpr uint32_t NO_RECORD = ~uint32_t(0);
+  size_t record_numbers() const { return pool_.size(); }
+  // The number of r's record; NO_RECORD outside the table or for a slot that never held one.
+  uint32_t record_number(hashref r) const {
+    return in_range(r) ? index_[first_of(r.bucket) + uint64_t(r.slot)] : NO_RECORD;
+  }
+  // Visits every numbered record, used or not, in number order: f(number, const Slot&).
+  template <class F>
+  void for_each_record(F&& f) const {
+    for (size_t i = 0; i < pool_.size(); ++i) f(uint32_t(i), pool_[i]);
+  }
+  // As for_each, with the record number: f(hashref, number, const Slot&).
+  template <class F>
+  void for_each_numbered(F&& f) const {
+    const uint64_t last = bucketlimit();
+    for (uint64_t b = 0; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
+        if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, i, pool_[i]);
+      }
+    }
+  }
+  // Every slot with a record number, used or not, in bucket order: f(hashref, number). Reads no
+  // record, so it costs only the bucket index.
+  template <class F>
+  void for_each_number(F&& f) const {
+    const uint64_t last = bucketlimit();
+    for (uint64_t b = 0; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
+        if (i != NOSLOT) f(hashref{b, int(s)}, i);
       }
     }
   }

@@ -48,14 +48,15 @@ class SideTable : public SideTableBase {
   // Gives the side table the shape of `table` (its buckets and depths), every slot empty.
   template <class Rec>
   void build_like(const KeyedTable<Rec>& table) {
+    // Rebuilt in place: a table made again for the same design reuses its storage.
     const uint64_t n = table.bucketcount() + 1;
-    std::vector<Head>(n).swap(heads_);
+    heads_.resize(n);
     uint64_t total = 0;
     for (uint64_t b = 0; b < n; ++b) {
       heads_[b] = {total, uint32_t(table.depth(b))};
       total += uint64_t(table.depth(b));
     }
-    std::vector<T>(size_t(total), empty_).swap(values_);
+    values_.assign(size_t(total), empty_);
     built_ = true;
   }
   // The same for the table of flow step `step`: the side table then grows with that step's edits.

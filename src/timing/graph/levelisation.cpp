@@ -1,5 +1,6 @@
 #include "timing/graph/levelisation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/netlist_names.h"
+#include "netlist/reachability.h"
 #include "netlist/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/gatepin_heap.h"
@@ -18,19 +20,24 @@ namespace {
 // One procedure serves both analyses; they differ in the level rule (the largest or the
 // smallest stage count over the pins a gatepin is reached from) and in what they print.
 //
-// A breadth-first pass from the start points finds the reached gatepins, numbers them in the
-// order found, keeps their successors (a start point or cell output: the component input pins
-// its net reaches, one stage; an input pin of a cell that is not a flip-flop: the outputs of its
-// cell, no stage) and counts their predecessors. A second pass expands each gatepin once, when
-// its last predecessor is done (topological order), so a level is final when it is expanded: a
-// levelling that re-expanded a pin each time its level rose would expand long cones once per
-// rise. Gatepins left with predecessors to wait for lie on a combinational loop, which has no
-// levels. The fan-outs come from the netlist's successor lists, walked once per gatepin and
-// kept, which the other timing walks share.
+// The netlist is first read into flat arrays indexed by record number: one pass over the
+// components (their cells and outputs) and one over the gatepin records in memory order (what
+// the walk asks of each pin, and the connection lists of the drivers). The fan-out of every
+// driver whose wiring is its connection list alone becomes one edge array. A breadth-first pass
+// from the start points then finds the reached gatepins and counts their predecessors (a start
+// point or cell output reaches the component input pins of its net, one stage; an input pin of a
+// cell that is not a flip-flop reaches the outputs of its cell, no stage). A second pass expands
+// each gatepin once, when its last predecessor is done (topological order), so a level is final
+// when it is expanded: a levelling that re-expanded a pin each time its level rose would expand
+// long cones once per rise. Gatepins left with predecessors to wait for lie on a combinational
+// loop, which has no levels.
+//
+// A driver whose wiring crosses module ports, nets or special nets takes the netlist's
+// reachability walk (its successor lists); on a plain connection list that walk finds exactly
+// the pins read here.
 class Levelisation {
  public:
-  Levelisation(int step, bool shortest)
-      : step_(step), shortest_(shortest), d_(design[step]), id_(SideTableKind::Gatepin, NONE, step) {}
+  Levelisation(int step, bool shortest) : step_(step), shortest_(shortest), d_(design[step]) {}
 
   int64_t run() {
     if (!d_.gatepins.built() || !d_.modules.valid(d_.topmodule)) {
@@ -38,10 +45,9 @@ class Levelisation {
       return -1;
     }
     print_info("INFO: Top-Level Module is %s.\n", d_.modules.name(d_.topmodule).c_str());
-    id_.build_like(d_.gatepins);
-    const bool ok = seed() && discover() && level();
-    id_.clear();
-    if (!ok) {
+    read_components();
+    read_gatepins();
+    if (!(seed() && discover() && level())) {
       print_one_attr(0, COLOUR_RESET);
       if (shortest_)
         clear_lsgatepinhash();
@@ -49,17 +55,7 @@ class Levelisation {
         clear_llgatepinhash();
       return -1;
     }
-    if (shortest_)
-      init_lsgatepinhash(step_);
-    else
-      init_llgatepinhash(step_);
-    level_table& table = *(shortest_ ? lsgatepinhash : llgatepinhash);
-    for (size_t i = 0; i < pins_.size(); ++i) {
-      llgatepinhash_record& e = table[pins_[i]];
-      e.level = level_[i];
-      if (previous_[i] != NONE) e.previous_gatepin = pins_[previous_[i]];
-    }
-    hashref deepest = deepest_ == NONE ? hashref{} : pins_[deepest_];
+    hashref deepest = write_levels();
     if (shortest_)
       insert_toplevel_POs_to_lsgatepinhash(step_, deepest);
     else
@@ -78,17 +74,229 @@ class Levelisation {
 
  private:
   static constexpr uint32_t NONE = ~uint32_t(0);
-  enum Kind : uint8_t { DRIVER = 0, INPUT = 1 };
+  static_assert(NONE == KeyedTable<GatepinRec>::NO_RECORD, "one mark for no number");
 
-  uint32_t find(hashref g, Kind kind) {
-    uint32_t& id = id_[g];
-    if (id == NONE) {
-      id = uint32_t(pins_.size());
-      pins_.push_back(g);
-      kind_.push_back(kind);
-      waiting_.push_back(0);
+  // ---- the netlist as flat arrays ----
+
+  // What the walk needs of a library cell, looked up once per cell.
+  enum PinUse : uint8_t { OTHER_PIN = 0, LOAD_PIN = 1 };  // LOAD_PIN: an input that is no scan pin
+  struct CellFacts {
+    bool flipflop = false;
+    std::vector<int> outputs;   // library pin indices
+    std::vector<uint8_t> pins;  // PinUse by library pin
+  };
+  uint32_t cell_facts(hashref libcell) {
+    const bool known = !libcell.none() && libcell.slot >= 0 && libcell.slot < HASHDEPTH;
+    const size_t key = known ? size_t(libcell.bucket) * HASHDEPTH + size_t(libcell.slot) + 1 : 0;
+    if (key >= cellindex_.size()) cellindex_.resize(key + 1, NONE);
+    if (cellindex_[key] != NONE) return cellindex_[key];
+    const uint32_t index = uint32_t(cells_.size());
+    cellindex_[key] = index;
+    cells_.emplace_back();
+    CellFacts& f = cells_.back();
+    if (known) {  // else an I/O pin stand-in: no pins
+      f.flipflop = libcell_is_flipflop(libcell);
+      if (const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot))
+        for (size_t p = 0; p < cell->pins.size(); ++p) {
+          const libpin_record& pin = cell->pins[p];
+          if (pin.direction == LIBPIN_OUTPUT) f.outputs.push_back(int(p));
+          f.pins.push_back(pin.direction == LIBPIN_INPUT && !is_scanpinname(pin.name) ? LOAD_PIN : OTHER_PIN);
+        }
     }
-    return id;
+    return index;
+  }
+
+  // The gatepin of a component's library pin, as the cross references or the names give it
+  // (bucket 0: none; whether it is used shows in its number).
+  hashref pin_gatepin(hashref c, const ComponentRec& rec, int libpin) const {
+    if (globalcrossreferencing == 1)
+      return size_t(libpin) < rec.pingatepins.size() ? rec.pingatepins[size_t(libpin)] : hashref{};
+    hashref g;
+    return component_pin_gatepin(c, libpin, g, step_) ? g : hashref{};
+  }
+
+  // The number of a used gatepin, NONE for anything else.
+  uint32_t gatepin_number(hashref g) const {
+    const uint32_t k = d_.gatepins.record_number(g);
+    return k != NONE && (nodes_[k].state & USED) ? k : NONE;
+  }
+
+  struct CellOutput {
+    hashref gatepin;  // bucket 0: floating
+    int libpin;
+  };
+  struct ComponentFacts {
+    uint32_t cell = NONE;      // NONE: no used component has this number
+    uint32_t firstoutput = 0;  // its outputs: outputs_[firstoutput .. lastoutput), none for a flip-flop
+    uint32_t lastoutput = 0;
+  };
+
+  // Components in table order: their cell, the outputs of the cells that are not flip-flops
+  // (what an input of theirs leads to) and the flip-flop outputs (start points, in this order).
+  void read_components() {
+    components_.assign(d_.components.record_numbers(), ComponentFacts{});
+    componentrefs_.assign(d_.components.record_numbers(), hashref{});
+    d_.components.for_each_numbered([&](hashref c, uint32_t number, const KeyedSlot<ComponentRec>& sl) {
+      ComponentFacts& cf = components_[number];
+      componentrefs_[number] = c;
+      cf.cell = cell_facts(sl.rec.libcell);
+      cf.firstoutput = uint32_t(outputs_.size());
+      const CellFacts& cell = cells_[cf.cell];
+      for (const int o : cell.outputs)
+        if (cell.flipflop)
+          flipflopoutputs_.push_back(FlipflopOutput{pin_gatepin(c, sl.rec, o), c, o});
+        else
+          outputs_.push_back(CellOutput{pin_gatepin(c, sl.rec, o), o});
+      cf.lastoutput = uint32_t(outputs_.size());
+    });
+  }
+
+  enum PinKind : uint8_t {
+    LOAD = 1,         // an input pin (no scan pin) of a component with a cell
+    MODULE_PORT = 2,  // a walk goes on through it
+  };
+  struct PinFacts {
+    uint32_t component = NONE;  // number of the owner of a component pin
+    uint8_t kind = 0;
+  };
+
+  // Gatepin records in memory order, then the fan-out of the plain drivers.
+  void read_gatepins() {
+    const bool xref = globalcrossreferencing == 1;
+    const bool specialnets = reachablecomponentsusespecialnets == 1;
+    const size_t n = d_.gatepins.record_numbers();
+    nodes_.assign(n, Node{});
+    facts_.assign(n, PinFacts{});
+    fanfirst_.assign(n + 1, 0);
+    std::vector<hashref> cons;  // the drivers' connection lists, by number
+    cons.reserve(d_.gatepins.count());
+    d_.gatepins.for_each_record([&](uint32_t k, const KeyedSlot<GatepinRec>& sl) {
+      fanfirst_[k] = uint32_t(cons.size());
+      if (sl.used != 1) return;
+      const GatepinRec& r = sl.rec;
+      nodes_[k].state = USED;
+      PinFacts& f = facts_[k];
+      if (r.kind & GATEPIN_COMPONENT) {
+        // What the walk finds at a component pin: a load when its cell has it as an input.
+        const uint32_t c = d_.components.record_number(r.owner);
+        if (c != NONE && components_[c].cell != NONE) {
+          f.component = c;
+          const CellFacts& cell = cells_[components_[c].cell];
+          if (r.pinindex >= 0 && size_t(r.pinindex) < cell.pins.size() && cell.pins[size_t(r.pinindex)] == LOAD_PIN)
+            f.kind |= LOAD;
+        }
+      } else if (!r.owner.none()) {
+        f.kind |= MODULE_PORT;
+      }
+      // The drivers of the levelling: cell outputs and top-level ports.
+      const bool driver = (r.kind & GATEPIN_COMPONENT) ? (r.kind & GATEPIN_OUTPUT) != 0 : r.owner == d_.topmodule;
+      if (driver && xref && r.net.none() && !(specialnets && !r.specialnet.none())) {
+        nodes_[k].state |= PLAIN;
+        cons.insert(cons.end(), r.cons.begin(), r.cons.end());
+      }
+    });
+    fanfirst_[n] = uint32_t(cons.size());
+    // A gatepin named as a special net is walked into it.
+    if (specialnets && specialnetnum(step_) != 0)
+      d_.specialnets.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
+        hashref g;
+        if (!d_.gatepins.find(sl.name, g)) return;
+        const uint32_t k = gatepin_number(g);
+        if (k != NONE) nodes_[k].state &= uint8_t(~PLAIN);
+      });
+    plain_fanouts(cons);
+    std::vector<PinFacts>().swap(facts_);
+    outputnumbers_.reserve(outputs_.size());
+    for (const CellOutput& o : outputs_) outputnumbers_.push_back(gatepin_number(o.gatepin));
+  }
+
+  // The fan-out of every plain driver as gatepin numbers: the load pins of its connection list,
+  // each once, in list order. A list that leads into a module port is left to the walk.
+  void plain_fanouts(const std::vector<hashref>& cons) {
+    const uint32_t n = uint32_t(facts_.size());
+    std::vector<uint32_t> seen;  // for long lists: the driver that last listed a gatepin
+    fanout_.reserve(cons.size());
+    fancomponent_.reserve(cons.size());
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t first = fanfirst_[k], last = fanfirst_[k + 1];
+      const uint32_t begin = uint32_t(fanout_.size());
+      fanfirst_[k] = begin;
+      const bool longlist = last - first > 16;
+      if (longlist && seen.empty()) seen.assign(n, NONE);
+      for (uint32_t j = first; j < last; ++j) {
+        const uint32_t kn = d_.gatepins.record_number(cons[j]);
+        if (kn == NONE || kn == k) continue;
+        const PinFacts& f = facts_[kn];
+        if (f.kind & MODULE_PORT) {
+          nodes_[k].state &= uint8_t(~PLAIN);
+          fanout_.resize(begin);
+          fancomponent_.resize(begin);
+          break;
+        }
+        if (!(f.kind & LOAD)) continue;  // also an unused slot
+        // A pin listed twice is one load.
+        if (longlist) {
+          if (seen[kn] == k) continue;
+          seen[kn] = k;
+        } else if (std::find(fanout_.begin() + begin, fanout_.end(), kn) != fanout_.end()) {
+          continue;
+        }
+        fanout_.push_back(kn);
+        fancomponent_.push_back(f.component);
+      }
+    }
+    fanfirst_[n] = uint32_t(fanout_.size());
+  }
+
+  // ---- the walk ----
+
+  enum NodeState : uint8_t {
+    USED = 1,      // a used gatepin
+    PLAIN = 2,     // a driver, cross referenced, on no net or special net, whose connection list
+                   // reaches only component pins: its fan-out is read from the edge array
+    REACHED = 4,
+    INPUT = 8,     // reached as a cell input (else as a start point or cell output)
+    LEVELLED = 16,
+  };
+  // Everything the two passes need of a gatepin, by its number.
+  struct Node {
+    uint32_t level = 0;
+    uint32_t previous = NONE;  // number of the gatepin the level came from
+    uint32_t waiting = 0;      // predecessors not yet done
+    uint32_t link = NONE;      // an input: its component's number; a walked driver: its walked_ entry
+    uint8_t state = 0;
+  };
+  struct Walked {
+    hashref gatepin;
+    uint32_t first = 0, last = 0;  // its fan-out: walkedfanout_[first .. last)
+  };
+  struct FlipflopOutput {
+    hashref gatepin;  // bucket 0: floating
+    hashref component;
+    int libpin;
+  };
+
+  // Gatepin k reached as a start point or cell output (ref() gives its hashref, for a walk) or
+  // as an input of a component.
+  template <class Ref>
+  void reach_driver(uint32_t k, Ref&& ref) {
+    Node& nd = nodes_[k];
+    if (!(nd.state & REACHED)) {
+      nd.state |= REACHED;
+      queue_.push_back(k);
+      if (!(nd.state & PLAIN)) {
+        nd.link = uint32_t(walked_.size());
+        walked_.push_back(Walked{ref()});
+      }
+    }
+  }
+  void reach_input(uint32_t k, uint32_t component) {
+    Node& nd = nodes_[k];
+    if (!(nd.state & REACHED)) {
+      nd.state |= REACHED | INPUT;
+      nd.link = component;
+      queue_.push_back(k);
+    }
   }
 
   // The start points in their order: the top-level inputs in port order, then the outputs of
@@ -98,178 +306,186 @@ class Levelisation {
     for (size_t p = 0; p < top.ports.size(); ++p) {
       if (top.ports[p].direction != PORT_INPUT) continue;
       hashref g;
-      if (get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) != 1 || !d_.gatepins.valid(g)) {
+      const uint32_t k = get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) == 1 ? gatepin_number(g) : NONE;
+      if (k == NONE) {
         print_error("ERROR: Cannot Find PI Gatepin %s.\n", join_name(d_.modules.name(d_.topmodule), top.ports[p].name).c_str());
         return false;
       }
-      find(g, DRIVER);
+      reach_driver(k, [&] { return g; });
     }
-    d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
-      if (!libcell_is_flipflop(sl.rec.libcell)) return;
-      const libcell_record* cell = component_libcell(c, step_);
-      for (size_t p = 0; cell && p < cell->pins.size(); ++p) {
-        if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
-        hashref g;
-        if (!component_pin_gatepin(c, int(p), g, step_)) {
-          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                        component_pin_name(c, int(p), step_).c_str());
-          continue;
-        }
-        find(g, DRIVER);
+    for (const FlipflopOutput& o : flipflopoutputs_) {
+      const uint32_t k = gatepin_number(o.gatepin);
+      if (k == NONE) {
+        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                      component_pin_name(o.component, o.libpin, step_).c_str());
+        continue;
       }
-    });
-    starts_ = pins_.size();
+      reach_driver(k, [&] { return o.gatepin; });
+    }
+    starts_ = queue_.size();
     return true;
   }
 
-  void add_edge(hashref to, Kind kind, uint32_t stage) {
-    const uint32_t t = find(to, kind);
-    edges_.push_back(Edge{t, stage});
-    ++waiting_[t];
-  }
-
-  // What the walk needs of a library cell, looked up once per cell.
-  struct CellInfo {
-    bool known = false;
-    bool flipflop = false;
-    std::vector<int> outputs;  // library pin indices
-  };
-  const CellInfo& cell_info(hashref libcell) {
-    static const CellInfo none{true, false, {}};
-    if (libcell.none() || libcell.slot < 0 || libcell.slot >= HASHDEPTH) return none;
-    const size_t key = size_t(libcell.bucket) * HASHDEPTH + size_t(libcell.slot);
-    if (key >= cells_.size()) cells_.resize(key + 1);
-    CellInfo& info = cells_[key];
-    if (!info.known) {
-      info.known = true;
-      info.flipflop = libcell_is_flipflop(libcell);
-      if (const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot))
-        for (size_t p = 0; p < cell->pins.size(); ++p)
-          if (cell->pins[p].direction == LIBPIN_OUTPUT) info.outputs.push_back(int(p));
+  // A walked driver's fan-out, resolved to gatepin numbers once.
+  bool walk_driver(Walked& w) {
+    w.first = uint32_t(walkedfanout_.size());
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(w.gatepin.bucket, w.gatepin.slot, fanout, step_);
+    for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
+      const int libpin = fanout->libpins[e];
+      if (libpin < 0) continue;  // a top-level output
+      const hashref c = fanout->gatepins[e];
+      hashref q;
+      const uint32_t kq = component_pin_gatepin(c, libpin, q, step_) ? gatepin_number(q) : NONE;
+      if (kq == NONE) {
+        print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
+                    component_pin_name(c, libpin, step_).c_str());
+        return false;
+      }
+      walkedfanout_.push_back(kq);
+      walkedcomponent_.push_back(d_.components.record_number(c));
     }
-    return info;
+    w.last = uint32_t(walkedfanout_.size());
+    return true;
   }
 
-  // A cell input found by a walk: the outputs of its cell are noted now, while the component's
-  // record is at hand (bucket 0: a floating output, its slot the library pin).
-  void note_outputs(uint32_t input, hashref component) {
-    outfirst_.resize(pins_.size(), 0);
-    outcount_.resize(pins_.size(), 0);
-    outfirst_[input] = uint32_t(outputs_.size());
-    const CellInfo& info = cell_info(d_.components[component].libcell);
-    if (info.flipflop) return;  // flip-flops end the walk
-    for (const int o : info.outputs) {
-      hashref out;
-      if (!component_pin_gatepin(component, o, out, step_)) out = hashref{0, o};
-      outputs_.push_back(out);
-      ++outcount_[input];
+  // The successors of a reached gatepin, in their order: f(number, component of an input).
+  template <class F>
+  void for_each_successor(uint32_t k, F&& f) const {
+    const Node& nd = nodes_[k];
+    if (nd.state & INPUT) {
+      if (nd.link == NONE) return;
+      const ComponentFacts& cf = components_[nd.link];  // a flip-flop lists no outputs: it ends the walk
+      for (uint32_t o = cf.firstoutput; o < cf.lastoutput; ++o)
+        if (outputnumbers_[o] != NONE) f(outputnumbers_[o], NONE);
+    } else if (nd.state & PLAIN) {
+      for (uint32_t j = fanfirst_[k]; j < fanfirst_[k + 1]; ++j) f(fanout_[j], fancomponent_[j]);
+    } else {
+      const Walked& w = walked_[nd.link];
+      for (uint32_t j = w.first; j < w.last; ++j) f(walkedfanout_[j], walkedcomponent_[j]);
     }
   }
 
-  // Breadth-first from the start points. Gatepins are numbered in the order found and expanded
-  // in that order, so the successors of gatepin i are edges_[first_[i] .. first_[i + 1]).
+  // Breadth-first from the start points: every reached gatepin once, in the order found, with
+  // the number of its predecessors.
   bool discover() {
-    for (uint32_t i = 0; i < pins_.size(); ++i) {
-      first_.push_back(uint32_t(edges_.size()));
-      const hashref g = pins_[i];
-      if (kind_[i] == INPUT) {
-        for (uint32_t k = outfirst_[i]; k < outfirst_[i] + outcount_[i]; ++k) {
-          const hashref out = outputs_[k];
-          if (out.none()) {
-            hashref c;
-            get_component_from_gatepin(g, c, step_);
+    for (size_t q = 0; q < queue_.size(); ++q) {
+      const uint32_t k = queue_[q];
+      if (nodes_[k].state & INPUT) {
+        const uint32_t c = nodes_[k].link;
+        if (c == NONE) continue;
+        for (uint32_t o = components_[c].firstoutput; o < components_[c].lastoutput; ++o) {
+          const uint32_t t = outputnumbers_[o];
+          if (t == NONE) {
             print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                          component_pin_name(c, out.slot, step_).c_str());
+                          component_pin_name(componentrefs_[c], outputs_[o].libpin, step_).c_str());
             continue;
           }
-          add_edge(out, DRIVER, 0);
+          reach_driver(t, [&] { return outputs_[o].gatepin; });
+          ++nodes_[t].waiting;
         }
         continue;
       }
-      // The walk lists every reached pin once.
-      const gatepinflatconns_record* fanout = nullptr;
-      get_gatepin_successors(g.bucket, g.slot, fanout, step_);
-      if (!fanout) continue;
-      for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
-        const int libpin = fanout->libpins[k];
-        if (libpin < 0) continue;  // a top-level output
-        const hashref c = fanout->gatepins[k];
-        hashref q;
-        if (!component_pin_gatepin(c, libpin, q, step_)) {
-          print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
-                      component_pin_name(c, libpin, step_).c_str());
-          return false;
-        }
-        const size_t before = pins_.size();
-        add_edge(q, INPUT, 1);
-        if (pins_.size() > before) note_outputs(uint32_t(before), c);
-      }
+      if (!(nodes_[k].state & PLAIN) && !walk_driver(walked_[nodes_[k].link])) return false;
+      for_each_successor(k, [&](uint32_t t, uint32_t component) {
+        reach_input(t, component);
+        ++nodes_[t].waiting;
+      });
     }
-    first_.push_back(uint32_t(edges_.size()));
     return true;
   }
 
   // Kahn's order: a gatepin is expanded when its last predecessor is done.
   bool level() {
-    const size_t n = pins_.size();
-    level_.assign(n, 0);
-    previous_.assign(n, NONE);
-    std::vector<uint8_t> levelled(n, 0);
-    std::vector<uint32_t> ready;
-    ready.reserve(n);
-    for (uint32_t i = 0; i < starts_; ++i) {
-      levelled[i] = 1;
-      ready.push_back(i);
-    }
+    std::vector<uint32_t> ready(queue_.begin(), queue_.begin() + long(starts_));
+    ready.reserve(queue_.size());
+    for (const uint32_t k : ready) nodes_[k].state |= LEVELLED;
     for (size_t r = 0; r < ready.size(); ++r) {
-      const uint32_t i = ready[r];
-      const uint32_t from = level_[i];
-      if (kind_[i] == INPUT && from > largest_) {
-        largest_ = from;
-        deepest_ = i;
+      const uint32_t k = ready[r];
+      const Node& nd = nodes_[k];
+      const bool input = nd.state & INPUT;
+      if (input && nd.level > largest_) {
+        largest_ = nd.level;
+        deepest_ = k;
       }
-      for (uint32_t k = first_[i]; k < first_[i + 1]; ++k) {
-        const uint32_t t = edges_[k].to;
-        const uint32_t candidate = from + edges_[k].stage;
-        if (!levelled[t] || (shortest_ ? candidate < level_[t] : candidate > level_[t])) {
-          levelled[t] = 1;
-          level_[t] = candidate;
-          previous_[t] = i;
+      const uint32_t candidate = nd.level + (input ? 0 : 1);  // a net is a stage, a cell is not
+      for_each_successor(k, [&](uint32_t t, uint32_t) {
+        Node& nt = nodes_[t];
+        if (!(nt.state & LEVELLED) || (shortest_ ? candidate < nt.level : candidate > nt.level)) {
+          nt.state |= LEVELLED;
+          nt.level = candidate;
+          nt.previous = k;
         }
-        if (--waiting_[t] == 0) ready.push_back(t);
-      }
+        if (--nt.waiting == 0) ready.push_back(t);
+      });
     }
-    if (ready.size() == n) return true;
-    for (uint32_t i = 0; i < n; ++i)
-      if (waiting_[i] > 0) {
-        print_error("ERROR: Combinational Loop Through Gatepin %s - Cannot Levelise.\n", d_.gatepins.name(pins_[i]).c_str());
+    if (ready.size() == queue_.size()) return true;
+    for (const uint32_t k : queue_)
+      if (nodes_[k].waiting > 0) {
+        print_error("ERROR: Combinational Loop Through Gatepin %s - Cannot Levelise.\n",
+                    d_.gatepins.name(gatepin_hashrefs()[k]).c_str());
         break;
       }
     return false;
   }
 
-  struct Edge {
-    uint32_t to;
-    uint32_t stage;  // 1 across a net, 0 through a cell
-  };
+  // The levels into the table of the analysis; gives the deepest gatepin.
+  hashref write_levels() {
+    const std::vector<hashref> refs = gatepin_hashrefs();
+    release();
+    if (shortest_)
+      init_lsgatepinhash(step_);
+    else
+      init_llgatepinhash(step_);
+    // In table order: the table's storage is written front to back.
+    level_table& table = *(shortest_ ? lsgatepinhash : llgatepinhash);
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
+      const Node& nd = nodes_[k];
+      if (!(nd.state & REACHED)) return;
+      llgatepinhash_record& e = table[g];
+      e.level = nd.level;
+      if (nd.previous != NONE) e.previous_gatepin = refs[nd.previous];
+    });
+    return deepest_ == NONE ? hashref{} : refs[deepest_];
+  }
+
+  // The hashref of every used gatepin by number.
+  std::vector<hashref> gatepin_hashrefs() const {
+    std::vector<hashref> refs(d_.gatepins.record_numbers());
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) { refs[k] = g; });
+    return refs;
+  }
+
+  // The edge arrays are not needed once the levels are known.
+  void release() {
+    std::vector<uint32_t>().swap(fanfirst_);
+    std::vector<uint32_t>().swap(fanout_);
+    std::vector<uint32_t>().swap(fancomponent_);
+  }
 
   int step_;
   bool shortest_;
   const DesignStep& d_;
-  SideTable<uint32_t> id_;          // number of a reached gatepin, NONE otherwise
-  std::vector<hashref> pins_;       // reached gatepins by number: start points first
-  std::vector<uint8_t> kind_;
-  std::vector<uint32_t> waiting_;   // predecessors not yet done
-  std::vector<uint32_t> first_;     // successors of gatepin i: edges_[first_[i] .. first_[i + 1])
-  std::vector<Edge> edges_;
-  std::vector<uint32_t> level_;
-  std::vector<uint32_t> previous_;  // number of the gatepin a level came from
-  std::vector<uint32_t> outfirst_;  // a cell input's cell outputs: outputs_[outfirst_[i] .. + outcount_[i])
-  std::vector<uint32_t> outcount_;
-  std::vector<hashref> outputs_;
-  std::vector<CellInfo> cells_;     // by library cell
+  // The netlist: cells, components and gatepins by record number.
+  std::vector<CellFacts> cells_;
+  std::vector<uint32_t> cellindex_;          // cells_ index by library cell key, NONE while not looked up
+  std::vector<ComponentFacts> components_;
+  std::vector<hashref> componentrefs_;       // by number, for messages
+  std::vector<CellOutput> outputs_;          // of the cells that are not flip-flops
+  std::vector<uint32_t> outputnumbers_;      // their gatepins' numbers, NONE for a floating one
+  std::vector<FlipflopOutput> flipflopoutputs_;
+  std::vector<PinFacts> facts_;              // while the netlist is read
+  std::vector<uint32_t> fanfirst_;           // a plain driver's loads: fanout_[fanfirst_[k] .. fanfirst_[k + 1])
+  std::vector<uint32_t> fanout_;             // gatepin numbers
+  std::vector<uint32_t> fancomponent_;       // component number of each load
+  std::vector<Walked> walked_;
+  std::vector<uint32_t> walkedfanout_;
+  std::vector<uint32_t> walkedcomponent_;
+  // The walk.
+  std::vector<Node> nodes_;                  // by gatepin number
+  std::vector<uint32_t> queue_;              // reached gatepins in the order found, start points first
   size_t starts_ = 0;
-  uint64_t largest_ = 0;
+  uint32_t largest_ = 0;
   uint32_t deepest_ = NONE;
 };
 

@@ -13,9 +13,12 @@ std::unique_ptr<level_table> lsgatepinhash;
 namespace {
 
 void init_level_table(std::unique_ptr<level_table>& table, int step) {
-  table.reset();
-  // Made for its step, so that edits of another step's netlist do not grow it.
-  table = std::make_unique<level_table>(SideTableKind::Gatepin, llgatepinhash_record{}, step);
+  // Made for its step, so that edits of another step's netlist do not grow it; a table of the
+  // same step is refilled in its own storage (levelling again costs no fresh memory).
+  if (!table || table->step() != step) {
+    table.reset();
+    table = std::make_unique<level_table>(SideTableKind::Gatepin, llgatepinhash_record{}, step);
+  }
   table->build_like(design[step].gatepins);
 }
 

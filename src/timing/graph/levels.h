@@ -9,11 +9,14 @@
 #include "netlist/keyed_table.h"
 #include "netlist/side_table.h"
 
+// 20 bytes: one per gatepin slot of a design of millions of pins. Levels count stages, far
+// below 2^31 on any netlist.
 struct llgatepinhash_record {
-  uint64_t level = 0;          // 0: a start point, or a pin no walk has reached
-  int64_t inverse_level = 0;   // printed beside the level; kept for the engines that fill it
+  uint32_t level = 0;          // 0: a start point, or a pin no walk has reached
+  int32_t inverse_level = 0;   // printed beside the level; kept for the engines that fill it
   hashref previous_gatepin;    // bucket 0: none
 };
+static_assert(sizeof(llgatepinhash_record) == 20, "level records stay compact");
 
 using level_table = SideTable<llgatepinhash_record>;
 

@@ -198,7 +198,7 @@ int list_library_cell_boolean_info_TCL(ClientData, Tcl_Interp* interp, int objc,
   };
 
   const char* cellname = args.word(1);
-  hashref cellref;
+  hashref_out cellref;
   if (get_libhash_indices(cellname, &cellref.bucket, &cellref.slot) != 1) {
     print_error("ERROR: Specified Library Cell %s, does not exist!\n", cellname);
     return TCL_ERROR;

@@ -105,7 +105,7 @@ TEST_F(DesignCommands, PortDirectionsAndCellInstanceCounts) {
     EXPECT_EQ(direction, c.direction) << c.gatepin;
   }
   const auto counts = compute_library_cells_instances(0);
-  hashref nand, inv;
+  hashref_out nand, inv;
   ASSERT_EQ(get_libhash_indices("NAND2_X1", &nand.bucket, &nand.slot), 1);
   ASSERT_EQ(get_libhash_indices("INV_X1", &inv.bucket, &inv.slot), 1);
   EXPECT_EQ(counts[nand.bucket][size_t(nand.slot)], 2u);

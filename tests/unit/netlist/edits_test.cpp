@@ -130,7 +130,7 @@ class Edits : public ::testing::Test {
   }
   void TearDown() override { clear_plmodules(0); }
   hashref g(const std::string& n) { return b_.g(n); }
-  int insert_multiple(hashref drv, const std::vector<hashref>& loads, hashref& in, hashref& out) {
+  int insert_multiple(hashref drv, const std::vector<hashref>& loads, hashref_out& in, hashref_out& out) {
     return insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(drv.bucket, drv.slot, "BUF", loads,
                                                                             in.bucket, in.slot, out.bucket, out.slot, 0);
   }
@@ -186,7 +186,7 @@ TEST_F(Edits, LiveInsertsGrowEverySideTable) {
 
 TEST_F(Edits, SingleLoadBufferTakesTheLoadsPlace) {
   build(2);
-  hashref in, out;
+  hashref_out in, out;
   captured([&] {
     ASSERT_EQ(insert_buffer_at_component_input_or_module_IO_gatepin(g("top/u1/A").bucket, g("top/u1/A").slot, "BUF",
                                                                     in.bucket, in.slot, out.bucket, out.slot, 0),
@@ -225,7 +225,7 @@ TEST_F(Edits, TakenBufferNamesAreSkippedInStepsOfFour) {
   b_.component("top", "Vuruzavuvudar_BUF_3_0", "BUF");
   b_.component("top", "Vuruzavuvudar_BUF_3_4", "BUF");
   d0().bufferatcomponentinputormoduleIOcomponentnum = 3;
-  hashref in, out;
+  hashref_out in, out;
   const std::string log = captured([&] {
     insert_buffer_at_component_input_or_module_IO_gatepin(g("top/u1/A").bucket, g("top/u1/A").slot, "BUF", in.bucket,
                                                           in.slot, out.bucket, out.slot, 0);
@@ -236,7 +236,7 @@ TEST_F(Edits, TakenBufferNamesAreSkippedInStepsOfFour) {
 
 TEST_F(Edits, CompleteFanoutAndSubsetForms) {
   build(4);
-  hashref in, out;
+  hashref_out in, out;
   captured([&] {
     ASSERT_EQ(insert_multiple(g("top/u0/Y"), {g("top/u1/A"), g("top/u3/A")}, in, out), 0);
   });
@@ -258,7 +258,7 @@ TEST_F(Edits, CompleteFanoutAndSubsetForms) {
 TEST_F(Edits, RemovalRestoresTheNetAndLeavesNoStaleRecords) {
   build(2);
   const std::string before = snapshot(true);
-  hashref in, out;
+  hashref_out in, out;
   captured([&] {
     insert_buffer_at_component_input_or_module_IO_gatepin(g("top/u1/A").bucket, g("top/u1/A").slot, "BUF", in.bucket,
                                                           in.slot, out.bucket, out.slot, 0);
@@ -309,7 +309,7 @@ TEST_F(Edits, SubsetOfASpecialNetSplitsOrDissolvesIt) {
     ASSERT_FALSE(net.none());
     std::vector<hashref> loads;
     for (size_t i = 1; i <= 130; ++i) loads.push_back(g("top/u" + std::to_string(i) + "/A"));
-    hashref in, out;
+    hashref_out in, out;
     captured([&] { ASSERT_EQ(insert_multiple(g("top/u0/Y"), loads, in, out), 0); });
     const hashref split = d0().gatepins[out].specialnet;
     ASSERT_FALSE(split.none());
@@ -376,7 +376,7 @@ TEST_F(Edits, RefusedEditsChangeNothing) {
     std::function<int()> edit;
     const char* message;
   };
-  hashref in, out, x;
+  hashref_out in, out, x;
   const std::vector<Case> cases = {
       {"connect to an output", [&] { return connect_gatepins(g("top/drv/Y").bucket, g("top/drv/Y").slot, {g("top/u1/A"), g("top/u2/Y")}, nullptr, nullptr, 0); },
        "ERROR: destination gatepin top/u2/Y, is not an input gatepin nor an output module port, aborting connect_gatepins"},
@@ -442,7 +442,7 @@ TEST_F(Edits, SwapExchangesDriversAndSameDriverIsKept) {
 TEST_F(Edits, NewComponentIsWiredAndReplicasAreNumbered) {
   build(3);
   const hashref nand = d0().components[c("top/nd")].libcell;
-  hashref x;
+  hashref_out x;
   captured([&] {
     ASSERT_EQ(insert_new_component("n1", nand.bucket, nand.slot, {g("top/p/Y"), g("top/q/Y")}, {{g("top/u1/A")}},
                                    x.bucket, x.slot, 0),
@@ -469,7 +469,7 @@ TEST_F(Edits, EditsDropTheCachedSuccessorsOfTheirNets) {
   const gatepinflatconns_record* pred = nullptr;
   get_gatepin_predecessors(g("top/u2/A").bucket, g("top/u2/A").slot, pred, 0);
   ASSERT_NE(pred, nullptr);
-  hashref in, out;
+  hashref_out in, out;
   captured([&] {
     insert_buffer_at_gatepin(g("top/u0/Y").bucket, g("top/u0/Y").slot, "BUF", in.bucket, in.slot, out.bucket,
                              out.slot, 0);
@@ -542,7 +542,7 @@ TEST_F(HierarchyEdits, DriversAcrossModulePorts) {
     }
   }
   // A load fed through the child's output port is buffered in its own module.
-  hashref in, out;
+  hashref_out in, out;
   captured([&] {
     ASSERT_EQ(insert_buffer_at_component_input_or_module_IO_gatepin(b_.g("top/l/A").bucket, b_.g("top/l/A").slot,
                                                                     "BUF", in.bucket, in.slot, out.bucket, out.slot,

@@ -18,7 +18,7 @@ class LibraryTables : public ::testing::Test {
 
   // Adds a LEF-style cell with pins (name, direction); every pin gets one M1 rectangle.
   static hashref add_cell(const char* name, std::vector<std::pair<const char*, int>> pins, bool shapes = true) {
-    hashref r;
+    hashref_out r;
     EXPECT_EQ(insert_libhash_component(name, &r.bucket, &r.slot), 0);
     libcell_record* cell = get_libcell(r.bucket, r.slot);
     cell->hasshapes = shapes;
@@ -37,7 +37,7 @@ class LibraryTables : public ::testing::Test {
 TEST_F(LibraryTables, CellsAreFoundByExactNameAndDuplicatesTakeTwoSlots) {
   library.init_libhash(4);
   hashref inv = add_cell("INV", {{"A", 1}, {"Y", 2}});
-  hashref again;
+  hashref_out again;
   ASSERT_EQ(insert_libhash_component("INV", &again.bucket, &again.slot), 0);
   EXPECT_EQ(again.bucket, inv.bucket);
   EXPECT_NE(again.slot, inv.slot);
@@ -56,7 +56,7 @@ TEST_F(LibraryTables, CellsAreFoundByExactNameAndDuplicatesTakeTwoSlots) {
 TEST_F(LibraryTables, FullBucketFailsTheInsertAndKeepsEarlierCells) {
   library.init_libhash(1);  // one bucket: every name collides
   for (int i = 0; i < HASHDEPTH; ++i) {
-    hashref r;
+    hashref_out r;
     ASSERT_EQ(insert_libhash_component(("C" + std::to_string(i)).c_str(), &r.bucket, &r.slot), 0);
   }
   uint64_t b = 77;
@@ -112,7 +112,7 @@ TEST_F(LibraryTables, InsertErrors) {
 
 TEST_F(LibraryTables, LibertyCellsGetPinsAndDirections) {
   library.init_libhash(2);
-  hashref r;
+  hashref_out r;
   ASSERT_EQ(insert_libhash_component("AND2", &r.bucket, &r.slot), 0);
   EXPECT_EQ(insert_libhash_pin("A", r.bucket, r.slot), 0);
   EXPECT_EQ(insert_libhash_pin("B", r.bucket, r.slot), 1);

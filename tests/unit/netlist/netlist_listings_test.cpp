@@ -31,7 +31,7 @@ class NetlistListings : public NetlistDb {
     insert_gatepin(0, name, g, 1);
     return g;
   }
-  hashref inv_;
+  hashref_out inv_;
 };
 
 TEST_F(NetlistListings, ComponentOrientationsAndIoStandIns) {

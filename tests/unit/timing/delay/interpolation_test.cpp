@@ -168,7 +168,7 @@ class LookupTables : public CommandSession {
     library.clear();
   }
   static hashref cell(const char* name) {
-    hashref r;
+    hashref_out r;
     EXPECT_EQ(get_libhash_indices(name, &r.bucket, &r.slot), 1) << name;
     return r;
   }

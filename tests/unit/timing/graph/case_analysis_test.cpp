@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graph_session.h"
+#include "timing_session.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/case_analysis.h"
 #include "netlist/crossreferencing.h"
@@ -70,11 +70,11 @@ AND17 u5 (.I0(c), .I1(c), .I2(c), .I3(c), .I4(c), .I5(c), .I6(c), .I7(c), .I8(c)
 endmodule
 )";
 
-class CaseAnalysis : public GraphSession {
+class CaseAnalysis : public TimingSession {
  protected:
   void SetUp() override {
     clear_all_timing_data();
-    GraphSession::SetUp();
+    TimingSession::SetUp();
     clear_design_and_library();
     const std::string lib = scratch_.file("cells.lib");
     write_file(lib, cells_lib());
@@ -84,7 +84,7 @@ class CaseAnalysis : public GraphSession {
     clear_case_analysis();
     clear_all_timing_data();
     clear_levelisation_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   const delaygatepinhash_record& rec(const std::string& pin) { return delaylongestgatepinhash[gatepin("top/" + pin)]; }
   char value(const std::string& pin) { return rec(pin).constant_value; }
@@ -238,11 +238,11 @@ TEST_F(CaseAnalysis, WhenConditions) {
 
 // The EPFL adder (128-bit a + b, outputs f and cOut) on the OSU cells: constants on every input
 // reach every output through the cells' covers, along the whole carry chain.
-class AdderCaseAnalysis : public GraphSession {
+class AdderCaseAnalysis : public TimingSession {
  protected:
   void SetUp() override {
     clear_all_timing_data();
-    GraphSession::SetUp();
+    TimingSession::SetUp();
     use_osu(true);
     ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
   }
@@ -250,7 +250,7 @@ class AdderCaseAnalysis : public GraphSession {
     clear_case_analysis();
     clear_all_timing_data();
     clear_levelisation_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   // Sets every a input to `a`, b[0] to `b0` and the other b inputs to 0, propagates into the
   // hold table, and returns the outputs' constants: f[0..127] then cOut.

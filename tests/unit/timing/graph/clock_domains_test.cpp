@@ -31,7 +31,7 @@ class ClockDomains : public TimingSession {
 };
 
 TEST_F(ClockDomains, LaunchClocksAreASetAndANewOneDropsTheCaptureSide) {
-  const hashref g = pin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN");
   EXPECT_EQ(check_clock_domain_exists_in_gatepin(g, 0), -1);
   insert_clock_domain_to_gatepin(g, 0, 0);
   ASSERT_TRUE(gatepinclockdomainhash.exists());
@@ -50,10 +50,10 @@ TEST_F(ClockDomains, LaunchClocksAreASetAndANewOneDropsTheCaptureSide) {
   EXPECT_EQ(check_clock_domain_exists_in_gatepin(g, 2), 1);
   EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 2, 0), 1);
   EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 2, 2), -1);
-  EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(pin("s27/G1"), 2, 0), -1);
+  EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(gatepin("s27/G1"), 2, 0), -1);
 
-  const hashref to = pin("s27/inst_9/A");
-  extend_clock_domains_from_gatepin_to_gatepin(pin("s27/G1"), to, 0);
+  const hashref to = gatepin("s27/inst_9/A");
+  extend_clock_domains_from_gatepin_to_gatepin(gatepin("s27/G1"), to, 0);
   EXPECT_FALSE(get_gatepin_clockdomains(to));
   insert_clock_domain_to_gatepin(to, 2, 0);
   extend_clock_domains_from_gatepin_to_gatepin(g, to, 0);
@@ -62,7 +62,7 @@ TEST_F(ClockDomains, LaunchClocksAreASetAndANewOneDropsTheCaptureSide) {
 
 TEST_F(ClockDomains, TimingTableResetKeepsInputLaunchClocksAndTheClockTree) {
   init_delaylongestgatepinhash(0);
-  const hashref input = pin("s27/G1"), inner = pin("s27/inst_7/ZN"), clocktree = pin("s27/inst_18/Z");
+  const hashref input = gatepin("s27/G1"), inner = gatepin("s27/inst_7/ZN"), clocktree = gatepin("s27/inst_18/Z");
   for (hashref g : {input, inner, clocktree}) {
     insert_clock_domain_to_gatepin(g, 0, 0);
     capture(g, 0);
@@ -83,7 +83,7 @@ TEST_F(ClockDomains, TimingTableResetKeepsInputLaunchClocksAndTheClockTree) {
 TEST_F(ClockDomains, ComponentPinReports) {
   std::string out = captured([] { dump_component_pins_clock_domains(0); });
   EXPECT_TRUE(contains(out, "ERROR: Clock Domains Info does NOT Exist!")) << out;
-  insert_clock_domain_to_gatepin(pin("s27/inst_7/ZN"), 0, 0);
+  insert_clock_domain_to_gatepin(gatepin("s27/inst_7/ZN"), 0, 0);
   out = captured([] { dump_component_pins_clock_domains(0); });
   EXPECT_TRUE(contains(out, "ERROR: NO Clocks Exist!")) << out;
   // One clock without a table: every input and output pin of every component, under that clock.
@@ -98,7 +98,7 @@ TEST_F(ClockDomains, ComponentPinReports) {
   // Two clocks: only pins with clock domains, each with its launch clocks.
   add_clock("G0", 8);
   clocksarray[1].name.clear();
-  insert_clock_domain_to_gatepin(pin("s27/inst_7/ZN"), 1, 0);
+  insert_clock_domain_to_gatepin(gatepin("s27/inst_7/ZN"), 1, 0);
   out = captured([] { dump_component_pins_clock_domains(0); });
   EXPECT_EQ(out, "Component s27/inst_7, Pin ZN, Clock Domains:\n\tClock Source s27/G0\n");
 }
@@ -107,7 +107,7 @@ TEST_F(ClockDomains, GatepinReport) {
   add_clock("clk_net", 10);
   add_clock("G0", 8);
   captured([] { init_clocksrelativearrivaltimesarray(0); });
-  const hashref g = pin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN");
   insert_clock_domain_to_gatepin(g, 1, 0);
   capture(g, 0);
   get_gatepin_clockdomains(g)->delayrise[0] = 0.25;

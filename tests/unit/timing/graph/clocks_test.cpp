@@ -44,8 +44,8 @@ TEST_F(Clocks, ASecondClockOnTheSameSourceOverwritesTheFirst) {
   EXPECT_EQ(c.waveform.uncertainty.setup, 0.0);
   EXPECT_EQ(c.sourcename, "s27/clk_net");
   EXPECT_EQ(c.asyncoffset, 0.5);
-  EXPECT_EQ(find_clock_by_indices(pin("s27/clk_net")), 0);
-  EXPECT_EQ(find_clock_by_indices(pin("s27/G1")), -1);
+  EXPECT_EQ(find_clock_by_indices(gatepin("s27/clk_net")), 0);
+  EXPECT_EQ(find_clock_by_indices(gatepin("s27/G1")), -1);
 }
 
 TEST_F(Clocks, NamesSourcesAndRefusals) {
@@ -55,7 +55,7 @@ TEST_F(Clocks, NamesSourcesAndRefusals) {
   EXPECT_EQ(find_clock_by_name("s27/clk_net"), -1);
   // A generated clock names its source gatepin by key.
   ASSERT_EQ(add("s27/inst_18/Z", "gen", 20.0, CLOCK_GENERATED), 1);
-  EXPECT_EQ(clocksarray[1].source, pin("s27/inst_18/Z"));
+  EXPECT_EQ(clocksarray[1].source, gatepin("s27/inst_18/Z"));
   const uint64_t version = clocksversion;
   std::string out = captured([&] { EXPECT_EQ(add("nosuchport", "x", 10.0), -1); });
   EXPECT_TRUE(contains(out, "ERROR: Clock gatepin s27/nosuchport not found.\n")) << out;
@@ -77,7 +77,7 @@ TEST_F(Clocks, SourcesBehindAHoleInTheirBucket) {
   }
   ASSERT_EQ(delete_gatepin(0, names[0]), 0);
   EXPECT_EQ(add(names.back(), "behind", 5.0, CLOCK_GENERATED), 0);
-  EXPECT_EQ(clocksarray[0].source, pin(names.back()));
+  EXPECT_EQ(clocksarray[0].source, gatepin(names.back()));
 }
 
 TEST_F(Clocks, UncertaintiesByExactKind) {

@@ -34,10 +34,10 @@ TEST_F(ComponentDerates, OneWithoutATableAndOnlyPositiveFactorsStored) {
   ASSERT_EQ(insert_derate_componentderatehashlongest(c, 0, 1.5, 0, -1, 0), 0);
   EXPECT_EQ(factors(get_component_derates(componentderatehashlongest, c, 0)), (std::vector<double>{1.5, 2, 2, 2}));
   // The hold table is separate; a pin reads its component's factors.
-  EXPECT_EQ(factors(get_gatepin_derates(componentderatehashshortest, pin("c17/inst_1/ZN"), 0)),
+  EXPECT_EQ(factors(get_gatepin_derates(componentderatehashshortest, gatepin("c17/inst_1/ZN"), 0)),
             (std::vector<double>{1, 1, 1, 1}));
-  EXPECT_EQ(get_gatepin_derates(componentderatehashlongest, pin("c17/inst_1/ZN"), 0).risedelay, 1.5);
-  EXPECT_EQ(get_gatepin_derates(componentderatehashlongest, pin("c17/nx1"), 0).risedelay, 1.0);
+  EXPECT_EQ(get_gatepin_derates(componentderatehashlongest, gatepin("c17/inst_1/ZN"), 0).risedelay, 1.5);
+  EXPECT_EQ(get_gatepin_derates(componentderatehashlongest, gatepin("c17/nx1"), 0).risedelay, 1.0);
   const std::string out = captured([] { EXPECT_EQ(insert_derate_componentderatehashlongest(hashref{}, 0, 2, 2, 2, 2), -1); });
   EXPECT_TRUE(contains(out, "ERROR: Component NOT Found!")) << out;
   // Clearing the timing data drops the factors; the next store starts from 1.0.

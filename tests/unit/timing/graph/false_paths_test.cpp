@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "graph_session.h"
+#include "timing_session.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/false_paths.h"
 #include "timing/graph/levels.h"
@@ -25,15 +25,15 @@ INV_X1 u3 (.A(n2), .ZN(y));
 endmodule
 )";
 
-class FalsePaths : public GraphSession {
+class FalsePaths : public TimingSession {
  protected:
   void SetUp() override {
     clear_all_timing_data();
-    GraphSession::SetUp();
+    TimingSession::SetUp();
   }
   void TearDown() override {
     clear_all_timing_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   uint8_t& word(const std::string& pin) { return delaylongestgatepinhash[gatepin("top/" + pin)].false_path_bits; }
   // Runs the forward walk from the given start pins.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graph_session.h"
+#include "timing_session.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levelisation.h"
 #include "timing/graph/levels.h"
@@ -27,16 +27,16 @@ DFF_X1 f1 (.D(n2), .CK(clk), .Q(q));
 endmodule
 )";
 
-class IncrementalQueues : public GraphSession {
+class IncrementalQueues : public TimingSession {
  protected:
   void SetUp() override {
     clear_all_timing_data();
-    GraphSession::SetUp();
+    TimingSession::SetUp();
   }
   void TearDown() override {
     clear_all_timing_data();
     clear_levelisation_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   void load_gates() {
     ASSERT_EQ(load_text(kGates).status, TCL_OK);

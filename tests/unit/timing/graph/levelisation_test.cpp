@@ -3,12 +3,12 @@
 // reference computed from an independent breadth-first search.
 #include <gtest/gtest.h>
 
-#include <unordered_map>
+#include <algorithm>
 #include <regex>
 #include <vector>
 
 #include "../../netlist/reference_reach.h"
-#include "graph_session.h"
+#include "timing_session.h"
 #include "netlist/library_tables.h"
 #include "timing/graph/gatepin_heap.h"
 #include "timing/graph/levelisation.h"
@@ -31,11 +31,11 @@ INV_X1 u5 (.A(n2), .ZN(z));
 endmodule
 )";
 
-class Levelisation : public GraphSession {
+class Levelisation : public TimingSession {
  protected:
   void TearDown() override {
     clear_levelisation_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   uint64_t level(level_table* t, const std::string& name) { return level_entry(t, gatepin(name))->level; }
   std::string previous(level_table* t, const std::string& name) {
@@ -139,13 +139,23 @@ TEST_F(Levelisation, CombinationalLoopFailsWithoutATable) {
 
 // Levels computed from the reference search: the timing graph (start points and cell outputs to
 // the input pins their nets reach, input pins to the outputs of their non-flip-flop cell) cut to
-// what the start points reach, levelled in topological order.
+// what the start points reach, levelled in topological order. Gatepins are numbered in a side
+// table of their own, in table order.
 struct ReferenceLevels {
-  std::unordered_map<hashref, uint64_t, hashref_hash> longest, shortest;
+  static constexpr uint32_t NONE = ~uint32_t(0);
+  explicit ReferenceLevels(int step) : number(SideTableKind::Gatepin, NONE, step) {}
+  SideTable<uint32_t> number;      // NONE: not reached
+  std::vector<uint64_t> longest, shortest;
+  uint64_t at(const std::vector<uint64_t>& levels, hashref g) const {
+    const uint32_t i = number[g];
+    return i == NONE ? 0 : levels[i];
+  }
 };
 
-ReferenceLevels reference_levels(int step) {
+void reference_levels(int step, ReferenceLevels& r) {
   const DesignStep& d = design[step];
+  constexpr uint32_t NONE = ReferenceLevels::NONE;
+  r.number.build_like(d.gatepins, step);
   std::vector<hashref> starts;
   const ModuleRec& top = d.modules[d.topmodule];
   for (const ModulePortEntry& p : top.ports)
@@ -155,80 +165,86 @@ ReferenceLevels reference_levels(int step) {
     for (const hashref g : sl.rec.pingatepins)
       if (!g.none() && (d.gatepins[g].kind & GATEPIN_OUTPUT)) starts.push_back(g);
   });
-  // Dense numbers for the reached gatepins, in the order found.
-  std::unordered_map<hashref, uint32_t, hashref_hash> number;
+  // Dense numbers for the reached gatepins, in the order found; successors as one edge list.
   std::vector<hashref> pins;
   auto find = [&](hashref g) {
-    auto [it, fresh] = number.emplace(g, uint32_t(pins.size()));
-    if (fresh) pins.push_back(g);
-    return it->second;
+    uint32_t& i = r.number[g];
+    if (i == NONE) {
+      i = uint32_t(pins.size());
+      pins.push_back(g);
+    }
+    return i;
   };
   for (const hashref g : starts) find(g);
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges;  // successor, stages
+  std::vector<uint32_t> first, to, stages;
   for (size_t i = 0; i < pins.size(); ++i) {
+    first.push_back(uint32_t(to.size()));
     const hashref g = pins[i];
-    std::vector<std::pair<uint32_t, uint32_t>> out;
     const GatepinRec& gr = d.gatepins[g];
     if ((gr.kind & GATEPIN_COMPONENT) && !(gr.kind & GATEPIN_OUTPUT)) {
       const ComponentRec& c = d.components[gr.owner];
       if (!libcell_is_flipflop(c.libcell))
         for (const hashref o : c.pingatepins)
-          if (!o.none() && (d.gatepins[o].kind & GATEPIN_OUTPUT)) out.push_back({find(o), 0});
+          if (!o.none() && (d.gatepins[o].kind & GATEPIN_OUTPUT)) {
+            to.push_back(find(o));
+            stages.push_back(0);
+          }
     } else {
       for (const hashref q : reference_reached_gatepins(g, 1, step))
-        if (d.gatepins[q].kind & GATEPIN_COMPONENT) out.push_back({find(q), 1});
+        if (d.gatepins[q].kind & GATEPIN_COMPONENT) {
+          to.push_back(find(q));
+          stages.push_back(1);
+        }
     }
-    edges.resize(pins.size());
-    edges[i] = std::move(out);
   }
-  edges.resize(pins.size());
+  first.push_back(uint32_t(to.size()));
   const size_t n = pins.size();
   std::vector<uint32_t> indegree(n, 0);
-  for (const auto& out : edges)
-    for (const auto& e : out) ++indegree[e.first];
-  std::vector<uint64_t> longest(n, 0), shortest(n, ~uint64_t(0));
+  for (const uint32_t t : to) ++indegree[t];
+  r.longest.assign(n, 0);
+  r.shortest.assign(n, ~uint64_t(0));
   std::vector<uint32_t> ready;
   for (uint32_t i = 0; i < n; ++i)
     if (indegree[i] == 0) {
       ready.push_back(i);
-      shortest[i] = 0;
+      r.shortest[i] = 0;
     }
-  for (size_t r = 0; r < ready.size(); ++r) {
-    const uint32_t i = ready[r];
-    for (const auto& [s, w] : edges[i]) {
-      longest[s] = std::max(longest[s], longest[i] + w);
-      shortest[s] = std::min(shortest[s], shortest[i] + w);
+  for (size_t k = 0; k < ready.size(); ++k) {
+    const uint32_t i = ready[k];
+    for (uint32_t e = first[i]; e < first[i + 1]; ++e) {
+      const uint32_t s = to[e];
+      r.longest[s] = std::max(r.longest[s], r.longest[i] + stages[e]);
+      r.shortest[s] = std::min(r.shortest[s], r.shortest[i] + stages[e]);
       if (--indegree[s] == 0) ready.push_back(s);
     }
   }
   EXPECT_EQ(ready.size(), n) << "a loop in the reference graph";
-  ReferenceLevels r;
-  for (uint32_t i = 0; i < n; ++i) {
-    r.longest[pins[i]] = longest[i];
-    r.shortest[pins[i]] = shortest[i];
-  }
   // Top-level outputs take the level of the cell output that drives them.
   for (const ModulePortEntry& p : top.ports) {
     if (p.direction != PORT_OUTPUT || p.gatepin.none()) continue;
     for (const hashref q : reference_reached_gatepins(p.gatepin, 0, step))
       if (d.gatepins[q].kind & GATEPIN_COMPONENT) {
-        r.longest[p.gatepin] = r.longest.count(q) ? r.longest[q] : 0;
-        r.shortest[p.gatepin] = r.shortest.count(q) ? r.shortest[q] : 0;
+        const uint64_t longest = r.at(r.longest, q), shortest = r.at(r.shortest, q);
+        const uint32_t i = find(p.gatepin);
+        r.longest.resize(pins.size(), 0);
+        r.shortest.resize(pins.size(), 0);
+        r.longest[i] = longest;
+        r.shortest[i] = shortest;
       }
   }
-  return r;
 }
 
 // Every gatepin's level against the reference (0 where the reference has none), the previous
 // gatepin consistent with the levels, and the closing line naming a pin of the largest level.
-void expect_levels(const std::unordered_map<hashref, uint64_t, hashref_hash>& reference, level_table* t, int64_t largest,
-                   const std::string& out, bool shortest, int step) {
+void expect_levels(const ReferenceLevels& ref, bool shortest, level_table* t, int64_t largest, const std::string& out,
+                   int step) {
   const DesignStep& d = design[step];
   ASSERT_TRUE(t);
-  uint64_t mismatches = 0, levelled = 0, deepest = 0;
+  const std::vector<uint64_t>& reference = shortest ? ref.shortest : ref.longest;
+  uint64_t mismatches = 0, levelled = 0, deepest = 0, cellpins = 0;
   d.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
-    const auto it = reference.find(g);
-    const uint64_t want = it == reference.end() ? 0 : it->second;
+    if (sl.rec.kind & GATEPIN_COMPONENT) ++cellpins;
+    const uint64_t want = ref.at(reference, g);
     const llgatepinhash_record& e = *level_entry(t, g);
     deepest = std::max(deepest, want);
     if (e.level != want && ++mismatches < 5) ADD_FAILURE() << sl.name << ": " << e.level << " instead of " << want;
@@ -241,7 +257,7 @@ void expect_levels(const std::unordered_map<hashref, uint64_t, hashref_hash>& re
   });
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(uint64_t(largest), deepest);
-  EXPECT_GT(levelled, d.gatepins.count() / 2);
+  EXPECT_GT(levelled, cellpins / 2);
   std::smatch m;
   const std::regex closing(shortest ? "INFO: Shortest Path Level = (\\d+), Gatepin = (\\S+)\n"
                                     : "INFO: Longest Path Level = (\\d+), Gatepin = (\\S+)\n");
@@ -256,10 +272,17 @@ void check_real_design(int step) {
   int64_t largest = 0;
   const std::string out = captured([&] { largest = levelise_longest_path(step); });
   ASSERT_GT(largest, 0) << out;
-  const ReferenceLevels ref = reference_levels(step);
-  expect_levels(ref.longest, llgatepinhash.get(), largest, out, false, step);
+  ReferenceLevels ref(step);
+  reference_levels(step, ref);
+  expect_levels(ref, false, llgatepinhash.get(), largest, out, step);
   const std::string sout = captured([&] { largest = levelise_shortest_path(step); });
-  expect_levels(ref.shortest, lsgatepinhash.get(), largest, sout, true, step);
+  expect_levels(ref, true, lsgatepinhash.get(), largest, sout, step);
+}
+
+// Drivers whose nets cross module ports take the netlist's walk; their levels match too.
+TEST_F(Levelisation, HierarchicalNetlistMatchesReference) {
+  ASSERT_TRUE(load_design("verilog/hier.v"));
+  check_real_design(0);
 }
 
 TEST_F(Levelisation, AesCoreMatchesReference) {

@@ -32,7 +32,7 @@ class RestoreStore : public TimingSession {
 
 TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativeSlack) {
   TimingTable& t = delaylongestgatepinhash;
-  const hashref g = pin("s27/inst_7/ZN"), other = pin("s27/inst_9/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN"), other = gatepin("s27/inst_9/ZN");
   timing(t, g, 3.0, 5.0);   // slack -2 on both edges
   timing(t, other, 9.0, 1.0);
   t[g].total_load = 0.01;
@@ -69,7 +69,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
 
 TEST_F(RestoreStore, HoldSlackIsArrivalMinusRequired) {
   TimingTable& h = delayshortestgatepinhash;
-  const hashref g = pin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN");
   timing(h, g, 1.2, 1.0, 1);
   h.TNS = 0.0;
   h[g].rise_slack = 0.0;  // as if a pass had not accounted for it yet
@@ -81,7 +81,7 @@ TEST_F(RestoreStore, HoldSlackIsArrivalMinusRequired) {
 
 TEST_F(RestoreStore, RefusedWithoutAStoreAndSavesOnlyUsedGatepins) {
   TimingTable& t = delaylongestgatepinhash;
-  const hashref g = pin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN");
   timing(t, g, 3.0, 5.0);
   const std::string out = captured([] { EXPECT_EQ(restore_delaylongestgatepinhash_values(0), -1); });
   EXPECT_TRUE(contains(out, "ERROR: Incremental Update Restoring Mechanism NOT Allocated!")) << out;
@@ -103,11 +103,11 @@ TEST_F(RestoreStore, RefusedWithoutAStoreAndSavesOnlyUsedGatepins) {
 TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
   ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
   TimingTable& t = delaylongestgatepinhash;
-  const hashref comb = pin("s27/inst_7/ZN"), flop = pin("s27/inst_15/QN"), port = pin("s27/G17");
+  const hashref comb = gatepin("s27/inst_7/ZN"), flop = gatepin("s27/inst_15/QN"), port = gatepin("s27/G17");
   for (hashref g : {comb, flop, port}) {
     timing(t, g, 3.0, 5.0);
-    t[g].previous_rise_gatepin = pin("s27/inst_7/A1");
-    t[g].next_rise_gatepin = pin("s27/G1");
+    t[g].previous_rise_gatepin = gatepin("s27/inst_7/A1");
+    t[g].next_rise_gatepin = gatepin("s27/G1");
     t[g].net_hpwl = 2.0;
     save_gatepin_in_incrementalrestorehashlongest(g, 0);
     timing(t, g, 4.0, 6.0);
@@ -133,7 +133,7 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
 
 TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
   TimingTable& t = delaylongestgatepinhash;
-  const hashref a = pin("s27/inst_7/ZN"), b = pin("s27/inst_9/ZN");
+  const hashref a = gatepin("s27/inst_7/ZN"), b = gatepin("s27/inst_9/ZN");
   timing(t, a, 3.0, 5.0);
   t[a].rise_slack = 7.0;  // not RAT - arrival: kept as saved
   t[a].rise_from_fall = 1;
@@ -162,9 +162,9 @@ TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
 TEST_F(RestoreStore, RecordReport) {
   incrementalrestorehash_record r;
   r.rise_arrival = 1.5;
-  r.previous_fall_gatepin = pin("s27/G1");
+  r.previous_fall_gatepin = gatepin("s27/G1");
   r.constraint_flag = 2;
-  const hashref g = pin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN");
   const std::string out = captured([&] { dump_incrementalrestorevalues(g, 0, r); });
   const std::string divider(38, '-');
   const std::string zero = "0.0000000000000000000";

@@ -30,7 +30,7 @@ void expect_defaults(const gatepin_sdc_record& s) {
 }
 
 TEST_F(SdcRecords, StoresMakeTheRecordWithItsDefaultsAndMarkIt) {
-  const hashref in = pin("c17/nx1"), out = pin("c17/nx22");
+  const hashref in = gatepin("c17/nx1"), out = gatepin("c17/nx22");
   struct Store {
     const char* what;
     int (*store)(hashref, double);
@@ -63,7 +63,7 @@ TEST_F(SdcRecords, StoresMakeTheRecordWithItsDefaultsAndMarkIt) {
 }
 
 TEST_F(SdcRecords, InitKeepsAnExistingRecordAndClearOfNoneDoesNothing) {
-  const hashref g = pin("c17/nx22");
+  const hashref g = gatepin("c17/nx22");
   gatepin_sdc_record* r = init_gatepin_SDC_longest(g);
   ASSERT_TRUE(r);
   expect_defaults(*r);
@@ -81,13 +81,13 @@ TEST_F(SdcRecords, InitKeepsAnExistingRecordAndClearOfNoneDoesNothing) {
 
 TEST_F(SdcRecords, WithoutATableNothingIsStored) {
   clear_delaylongestgatepinhash(0);
-  EXPECT_EQ(insert_gatepin_SDC_wireload_longest(pin("c17/nx22"), 1.0), -1);
-  EXPECT_EQ(init_gatepin_SDC_longest(pin("c17/nx22")), nullptr);
+  EXPECT_EQ(insert_gatepin_SDC_wireload_longest(gatepin("c17/nx22"), 1.0), -1);
+  EXPECT_EQ(init_gatepin_SDC_longest(gatepin("c17/nx22")), nullptr);
   EXPECT_EQ(insert_delaylongestgatepinhash_rise_transition(hashref{1, 999}, 1.0), -1);
 }
 
 TEST_F(SdcRecords, ResetKeepsALoadButNotAnUncertainty) {
-  const hashref out = pin("c17/nx22"), other = pin("c17/nx23");
+  const hashref out = gatepin("c17/nx22"), other = gatepin("c17/nx23");
   insert_gatepin_SDC_wireload_longest(out, 0.02);
   init_gatepin_SDC_longest(other)->rise_uncertainty = 0.1;
   reset_delaylongestgatepinhash(0);

@@ -33,7 +33,7 @@ class SlackQueries : public TimingSession {
 
 TEST_F(SlackQueries, GatepinSlackByConstrainedEdges) {
   TimingTable& t = delaylongestgatepinhash;
-  const hashref g = pin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/ZN");
   const struct {
     int flag;
     double expected;
@@ -48,20 +48,20 @@ TEST_F(SlackQueries, GatepinSlackByConstrainedEdges) {
   t.state = TABLE_REQUIRED;
   ASSERT_EQ(delete_gatepin(0, "s27/inst_7/ZN"), 0);
   EXPECT_EQ(get_gatepin_slack_longest(g, 0), DBL_MAX);
-  slacks(delayshortestgatepinhash, pin("s27/G17"), 1, 0.5, -7.0);
-  EXPECT_EQ(get_gatepin_slack_shortest(pin("s27/G17"), 0), 0.5);
+  slacks(delayshortestgatepinhash, gatepin("s27/G17"), 1, 0.5, -7.0);
+  EXPECT_EQ(get_gatepin_slack_shortest(gatepin("s27/G17"), 0), 0.5);
 }
 
 TEST_F(SlackQueries, ComponentSlackIgnoresMissingSlacks) {
   TimingTable& t = delaylongestgatepinhash;
   const hashref nand = component("s27/inst_7");
-  slacks(t, pin("s27/inst_7/A1"), 0, 1.0, 2.0);
-  slacks(t, pin("s27/inst_7/A2"), 0, 0.5, 4.0);
-  slacks(t, pin("s27/inst_7/ZN"), 0, 3.0, 3.0);
+  slacks(t, gatepin("s27/inst_7/A1"), 0, 1.0, 2.0);
+  slacks(t, gatepin("s27/inst_7/A2"), 0, 0.5, 4.0);
+  slacks(t, gatepin("s27/inst_7/ZN"), 0, 3.0, 3.0);
   EXPECT_EQ(get_component_slack_longest(nand, 0), 0.0);
-  slacks(t, pin("s27/inst_7/A2"), 0, DBL_MAX, -4.0);
+  slacks(t, gatepin("s27/inst_7/A2"), 0, DBL_MAX, -4.0);
   EXPECT_EQ(get_component_slack_longest(nand, 0), 0.0);
-  slacks(t, pin("s27/inst_7/ZN"), 0, -0.25, -0.5);
+  slacks(t, gatepin("s27/inst_7/ZN"), 0, -0.25, -0.5);
   EXPECT_EQ(get_component_slack_longest(nand, 0), -0.5);
   // A pin without gatepin is reported and skipped.
   ASSERT_EQ(delete_gatepin(0, "s27/inst_7/A1"), 0);
@@ -80,7 +80,7 @@ TEST_F(SlackQueries, TotalNegativeSlack) {
   // Not accumulated by a required-time pass: the sum over the constrained edges, with a warning.
   t.state = TABLE_REQUIRED;
   t.TNS = DBL_MAX;
-  const hashref a = pin("s27/inst_15/D"), b = pin("s27/G17"), c = pin("s27/inst_14/D");
+  const hashref a = gatepin("s27/inst_15/D"), b = gatepin("s27/G17"), c = gatepin("s27/inst_14/D");
   t[a].constraint_flag = 3;
   t[a].rise_RAT = 1.0, t[a].rise_arrival = 1.5;  // -0.5
   t[a].fall_RAT = 1.0, t[a].fall_arrival = 1.25;  // -0.25
@@ -104,12 +104,12 @@ TEST_F(SlackQueries, TotalNegativeSlack) {
 TEST_F(SlackQueries, WorstEndpointAmongFlipFlopInputsAndOutputs) {
   // Without a library no cell is a flip-flop, and unconstrained outputs are no endpoint.
   TimingTable& t = delaylongestgatepinhash;
-  t.worstslack = pin("s27/G0");
+  t.worstslack = gatepin("s27/G0");
   EXPECT_EQ(update_worstslack_gatepin(t, 0, 0), 0);
   EXPECT_TRUE(t.worstslack.none());
 
   ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
-  const hashref d15 = pin("s27/inst_15/D"), d16 = pin("s27/inst_16/D"), out = pin("s27/G17");
+  const hashref d15 = gatepin("s27/inst_15/D"), d16 = gatepin("s27/inst_16/D"), out = gatepin("s27/G17");
   // A flip-flop input counts only when constrained; earlier endpoints win ties.
   slacks(t, d15, 0, -5.0, -5.0);
   slacks(t, d16, 1, -2.0, 1.0);

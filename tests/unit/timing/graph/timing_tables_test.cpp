@@ -65,7 +65,7 @@ TEST_F(TimingTables, NewTablesHoldTheInitialValuesOfTheirAnalysis) {
 TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;
-  const hashref in = pin("c17/nx1"), out = pin("c17/nx22"), inner = pin("c17/inst_1/ZN"), queued = pin("c17/inst_2/ZN");
+  const hashref in = gatepin("c17/nx1"), out = gatepin("c17/nx22"), inner = gatepin("c17/inst_1/ZN"), queued = gatepin("c17/inst_2/ZN");
   // An annotated input (input transition and delay), an annotated output (a load and its
   // required time), a pin with a record that holds only queue positions, a plain cell pin.
   ASSERT_EQ(insert_delaylongestgatepinhash_rise_transition(in, 0.2), 0);
@@ -118,7 +118,7 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
 TEST_F(TimingTables, HoldResetUsesTheLowestDouble) {
   init_delayshortestgatepinhash(0);
   TimingTable& t = delayshortestgatepinhash;
-  const hashref g = pin("c17/inst_1/ZN");
+  const hashref g = gatepin("c17/inst_1/ZN");
   t[g].rise_RAT = 1.0;
   t[g].fall_slack = 2.0;
   reset_delayshortestgatepinhash(0);
@@ -128,7 +128,7 @@ TEST_F(TimingTables, HoldResetUsesTheLowestDouble) {
 
 // What a reset does to a clock-tree pin (flag -32) once clocks have been propagated.
 TEST_F(TimingTables, ResetOfClockTreePins) {
-  const hashref g = pin("c17/inst_1/ZN"), other = pin("c17/inst_2/ZN");
+  const hashref g = gatepin("c17/inst_1/ZN"), other = gatepin("c17/inst_2/ZN");
   hashref module;
   ASSERT_EQ(get_gatepin_module(0, g, module), 1);
   struct Case {
@@ -188,7 +188,7 @@ TEST_F(TimingTables, ClearReleasesTheTableAndTellsTheStructuresBesideIt) {
   EXPECT_EQ(events[0].second, TimingTableEvent::Clear);
 
   init_delaylongestgatepinhash(0);
-  delaylongestgatepinhash.worstslack = pin("c17/nx22");
+  delaylongestgatepinhash.worstslack = gatepin("c17/nx22");
   delaylongestgatepinhash.clocksstate = 1;
   reset_delaylongestgatepinhash(0);
   clear_delaylongestgatepinhash(0);
@@ -249,7 +249,7 @@ TEST_F(TimingTables, ResetAndClearOfAnotherStepsTableLeaveItsPinsAlone) {
 TEST_F(TimingTables, PartialResetSkipsSpecialPins) {
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;
-  const hashref plain = pin("c17/inst_1/ZN"), clock = pin("c17/inst_2/ZN");
+  const hashref plain = gatepin("c17/inst_1/ZN"), clock = gatepin("c17/inst_2/ZN");
   for (hashref g : {plain, clock}) {
     t[g].rise_arrival = t[g].fall_transition = 1.0;
     t[g].rise_from_fall = 1;
@@ -270,8 +270,8 @@ TEST_F(TimingTables, PartialResetSkipsSpecialPins) {
 TEST_F(TimingTables, TopLevelOutputsTakeTheTimingOfTheirDrivers) {
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;
-  const hashref d22 = pin("c17/inst_5/ZN"), p22 = pin("c17/nx22");
-  const hashref d23 = pin("c17/inst_4/ZN"), p23 = pin("c17/nx23");
+  const hashref d22 = gatepin("c17/inst_5/ZN"), p22 = gatepin("c17/nx22");
+  const hashref d23 = gatepin("c17/inst_4/ZN"), p23 = gatepin("c17/nx23");
   t[d22] = delaygatepinhash_record{};
   t[d22].rise_arrival = 1.25;
   t[d22].fall_arrival = 1.5;
@@ -308,7 +308,7 @@ TEST_F(TimingTables, FanoutCountersOfReachedPinsAndTheMissingPinExit) {
   hashref c1, c2;
   ASSERT_EQ(get_componenthash_indices("c17/inst_1", c1, 0), 1);
   ASSERT_EQ(get_componenthash_indices("c17/inst_2", c2, 0), 1);
-  const hashref a1 = pin("c17/inst_1/A1"), a2 = pin("c17/inst_2/A2");
+  const hashref a1 = gatepin("c17/inst_1/A1"), a2 = gatepin("c17/inst_2/A2");
   t[a1].processed_fanouts = 2;
   t[a2].processed_fanouts = 5;
   // Library pins of NAND2_X1 by name.
@@ -356,9 +356,9 @@ TEST_F(TimingTables, ConstraintFlagDump) {
   EXPECT_EQ(dump(delaylongestgatepinhash), "");
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;
-  t[pin("c17/nx1")].constraint_flag = 1;
-  t[pin("c17/nx7")].constraint_flag = -1;
-  t[pin("c17/inst_1/ZN")].constraint_flag = CONSTRAINT_CLOCK_TREE;
+  t[gatepin("c17/nx1")].constraint_flag = 1;
+  t[gatepin("c17/nx7")].constraint_flag = -1;
+  t[gatepin("c17/inst_1/ZN")].constraint_flag = CONSTRAINT_CLOCK_TREE;
   const std::string out = dump(t);
   const std::string divider(38, '-');
   EXPECT_EQ(out.rfind(divider + "\nDumping gatepins, classified by their isconstrained flag:\n" + divider + "\n", 0), 0u)

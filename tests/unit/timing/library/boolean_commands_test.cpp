@@ -58,7 +58,7 @@ class BooleanCommands : public testing::Test {
   // Pins "A:I B:I Y:O"; `store` false leaves the output without a stored cover.
   void add(const std::string& name, const std::vector<std::pair<std::string, int>>& pins,
            const std::map<std::string, std::string>& functions, bool store = true) {
-    hashref h;
+    hashref_out h;
     ASSERT_EQ(insert_libhash_component(name.c_str(), &h.bucket, &h.slot), 0);
     libcell_record& cell = library.libhash[h];
     cell.width = 1.5;

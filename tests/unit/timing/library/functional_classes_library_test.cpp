@@ -27,7 +27,7 @@ class LoadedFixture : public testing::Test {
     library.clear();
   }
   hashref cell(const char* name) {
-    hashref h;
+    hashref_out h;
     EXPECT_EQ(get_libhash_indices(name, &h.bucket, &h.slot), 1) << name;
     return h;
   }

@@ -58,7 +58,7 @@ class LibraryFixture : public testing::Test {
   hashref add(const std::string& name, const std::vector<std::pair<std::string, char>>& pins,
               const std::map<std::string, std::string>& functions, double area = 1.0,
               int type = CELLTYPE_COMBINATIONAL) {
-    hashref h;
+    hashref_out h;
     EXPECT_EQ(insert_libhash_component(name.c_str(), &h.bucket, &h.slot), 0);
     libcell_record& cell = library.libhash[h];
     cell.width = area;

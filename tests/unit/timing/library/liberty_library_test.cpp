@@ -75,7 +75,7 @@ std::string library_listing() {
 }
 
 hashref cell_ref(const char* name) {
-  hashref r;
+  hashref_out r;
   EXPECT_EQ(get_libhash_indices(name, &r.bucket, &r.slot), 1) << name;
   return r;
 }
@@ -143,7 +143,7 @@ class TimingLibrary : public CommandSession {
   void lef_cells(uint64_t buckets) {
     library.init_libhash(buckets);
     lefloaded = 1;
-    hashref r;
+    hashref_out r;
     ASSERT_EQ(insert_libhash_component("KEEP", &r.bucket, &r.slot), 0);
     insert_libhash_pin("A", r.bucket, r.slot);
     insert_libhash_pin("Y", r.bucket, r.slot);

@@ -239,14 +239,10 @@ TEST(PceLogic, CoverMatchesTruthTableOnRandomFunctions) {
     pce_matrix off = positional_cube_universe_sharp_matrix(c, n);
     positional_cube_matrix_containment_elimination(off, n);
     std::vector<uint64_t> on = pce_truth_table(c, n), offt = pce_truth_table(off, n);
-    const uint64_t used = (uint64_t(1) << (1u << n)) - 1;
-    if (n == 6) {
-      EXPECT_EQ(on[0] ^ offt[0], ~uint64_t(0)) << text;
-      EXPECT_EQ(on[0] & offt[0], 0u) << text;
-    } else {
-      EXPECT_EQ((on[0] ^ offt[0]) & used, used) << text;
-      EXPECT_EQ(on[0] & offt[0], 0u) << text;
-    }
+    // Six inputs fill the whole word; a shift by 64 would be undefined.
+    const uint64_t used = n == 6 ? ~uint64_t(0) : (uint64_t(1) << (1u << n)) - 1;
+    EXPECT_EQ((on[0] ^ offt[0]) & used, used) << text;
+    EXPECT_EQ(on[0] & offt[0], 0u) << text;
     // Minterm expansion lists each minterm of the function once.
     const pce_matrix mins = positional_cube_expand_matrix_to_canonical_minterms_form(c, n);
     int ones = 0;
