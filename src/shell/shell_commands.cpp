@@ -1,5 +1,6 @@
 // The shell's own commands: outside viewers, the end of the program, version, thread limit,
 // flow step, log file and temporary output directory.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -25,10 +26,19 @@
 
 extern char** environ;
 
-int run_program(const std::vector<std::string>& words) {
+int run_program(const std::vector<std::string>& words, const program_options& options) {
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
+  // The environment without the variables the program must not see.
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    bool keep = true;
+    for (const std::string& name : options.unset)
+      if (strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=') keep = false;
+    if (keep) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
   // The program writes to the same descriptors: what was printed before comes first.
   fflush(stdout);
   fflush(stderr);
@@ -39,8 +49,17 @@ int run_program(const std::vector<std::string>& words) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!options.workdir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workdir.c_str());
+  if (!options.output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
   pid_t pid = 0;
-  const int err = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  const int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (err != 0) {
     print_error("ERROR: Cannot Run %s: %s!\n", argv[0], strerror(err));

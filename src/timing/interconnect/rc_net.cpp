@@ -10,6 +10,7 @@
 #include "netlist/library_tables.h"
 #include "netlist/successors.h"
 #include "shell/messages.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/library/ceff_thresholds.h"
 #include "timing/library/timing_library.h"
 
@@ -21,7 +22,14 @@ per_flow_step<std::array<rcnet_store, 2>> stores = {{{rcnet_store(0), rcnet_stor
                                                       {rcnet_store(3), rcnet_store(3)},
                                                       {rcnet_store(4), rcnet_store(4)},
                                                       {rcnet_store(5), rcnet_store(5)}}};
-port_load_provider portloads = nullptr;
+
+// The wire and pin load of a port from its constraints in the setup timing table; 0 for none.
+double port_load(hashref port, int step) {
+  const TimingTable& t = delaylongestgatepinhash;
+  if (!t.exists() || t.step() != step || !t.in_range(port)) return 0.0;
+  const gatepin_sdc_record* sdc = t[port].sdc.get();
+  return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
+}
 
 bool used_gatepin(hashref g, int step) {
   return step >= 0 && step < FLOWSTEPNUM && g.bucket != 0 && design[step].gatepins.valid(g);
@@ -258,8 +266,6 @@ int find_spefnode_index_by_name_case_insensitive(int analysis, hashref driver, s
   return net ? net->find_node_case_insensitive(name) : -1;
 }
 
-void set_star_net_port_load_provider(port_load_provider provider) { portloads = provider; }
-
 int create_gatepin_spefnet(int analysis, hashref driver, spefnet_record** out, int corner, int step) {
   if (!used_gatepin(driver, step)) return -1;
   const gatepinflatconns_record* fanout = nullptr;
@@ -276,7 +282,7 @@ int create_gatepin_spefnet(int analysis, hashref driver, spefnet_record** out, i
       // A top-level port, bound whatever its direction.
       const int node = net.add_node(d.gatepins.name(entry), entry);
       net.add_resistor(drivernode, node, 1e-8);
-      double load = portloads ? portloads(entry, step) : 0.0;
+      double load = port_load(entry, step);
       if (load == 0.0) load = 1e-11;
       net.add_capacitor(node, load);
       continue;

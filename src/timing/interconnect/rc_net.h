@@ -190,14 +190,9 @@ int insert_gatepin_spefresistor(int analysis, hashref driver, int a, int b, int 
 int find_spefnode_index_by_name(int analysis, hashref driver, std::string_view name, int step);
 int find_spefnode_index_by_name_case_insensitive(int analysis, hashref driver, std::string_view name, int step);
 
-// The load of a top-level output port (pF) that a star net gives its port node; none (0)
-// until the timing constraints provide one.
-using port_load_provider = double (*)(hashref port, int step);
-void set_star_net_port_load_provider(port_load_provider provider);
-
 // A star net for a driver that has none: a 1e-8 kOhm resistor from the driver node to a node
 // per receiver, each with a grounded capacitor of the receiver's pin capacitance at the corner
-// (a port: its load, 1e-11 pF without one). 1 with the net, -1 without fan-out (nothing made)
+// (a port: its wire and pin load in the setup timing table, 1e-11 pF without one). 1 with the net, -1 without fan-out (nothing made)
 // or after "ERROR: Cannot Find Reachable Component Input Gatepin %s." (the net stays as built).
 int create_gatepin_spefnet(int analysis, hashref driver, spefnet_record** out, int corner, int step);
 

@@ -310,44 +310,30 @@ struct SpefSettings {
   uint64_t maxindex = 0;
 };
 
-// What a reader produced, in file order: its nets, flat, and its console lines. A line is
-// printed when the nets before it have been stored, so the output is that of one reader
-// reading the whole file, however the file was shared out.
+// What a reader produced, in file order: its nets and its console lines. A line is printed
+// when the nets before it have been stored, so the output is that of one reader reading the
+// whole file, however the file was shared out.
 struct SpefOutput {
   struct Message {
     size_t netsbefore;
     int colour;  // 0: plain
     std::string text;
   };
-  // One net: its driver and the ranges of its elements in the flat arrays.
   struct Net {
     hashref driver;
     int line = 0;
-    int drivernode = 0;
-    size_t node0 = 0, nodes = 0, name0 = 0, names = 0, cap0 = 0, caps = 0, res0 = 0, res = 0;
+    std::unique_ptr<spefnet_record> net;
   };
   std::vector<Message> messages;
   std::vector<Net> nets;
-  std::vector<spefnode_record> nodes;  // name offsets within the net's names
-  std::string names;
-  std::vector<spefcapacitor_record> caps;
-  std::vector<spefresistor_record> res;
   bool coupling = false;
   bool failed = false;
   bool sequentialonly = false;  // met a statement that only a reader of the whole file may take
 
-  size_t bytes() const {
-    return nodes.size() * sizeof(spefnode_record) + names.size() + caps.size() * sizeof(spefcapacitor_record) +
-           res.size() * sizeof(spefresistor_record);
-  }
   // Emptied for the next part, keeping its storage.
   void reset() {
     messages.clear();
     nets.clear();
-    nodes.clear();
-    names.clear();
-    caps.clear();
-    res.clear();
     coupling = failed = sequentialonly = false;
   }
 };
@@ -358,8 +344,8 @@ struct SpefSink {
   int step;
   bool coupling = false;
 
-  // Prints an output's lines and stores its nets in order, each in arrays of exactly its size,
-  // and empties it; false when the reader had failed.
+  // Prints an output's lines and stores its nets in order, and empties it; false when the
+  // reader had failed.
   bool flush(SpefOutput& out) {
     size_t m = 0;
     auto print_until = [&](size_t nets) {
@@ -371,14 +357,8 @@ struct SpefSink {
     };
     for (size_t k = 0; k < out.nets.size(); ++k) {
       print_until(k);
-      const SpefOutput::Net& n = out.nets[k];
-      auto net = std::make_unique<spefnet_record>();
-      net->nodes.assign(out.nodes.begin() + long(n.node0), out.nodes.begin() + long(n.node0 + n.nodes));
-      net->names.assign(out.names, n.name0, n.names);
-      net->capacitors.assign(out.caps.begin() + long(n.cap0), out.caps.begin() + long(n.cap0 + n.caps));
-      net->resistors.assign(out.res.begin() + long(n.res0), out.res.begin() + long(n.res0 + n.res));
-      net->drivernode = n.drivernode;
-      if (staged.put(n.driver, std::move(net)))
+      SpefOutput::Net& n = out.nets[k];
+      if (staged.put(n.driver, std::move(n.net)))
         print_warning("WARNING: Line: %d, SPEF Driver Gatepin %s already holds an RC Net, replaced.\n", n.line,
                       design[step].gatepins.name(n.driver).c_str());
     }
@@ -455,7 +435,7 @@ class SpefParser {
         case KW_PORTS: ok = ports(); break;
         case KW_D_NET:
           release_behind(tok_.text.data());
-          if (sink_ && out_.bytes() > (size_t(4) << 20)) sink_->flush(out_);
+          if (sink_ && out_.nets.size() >= 4096) sink_->flush(out_);
           ok = net();
           break;
         case KW_END: advance(); break;
@@ -958,30 +938,20 @@ class SpefParser {
     return true;
   }
 
-  // The net read goes to the output for its driver.
+  // The net read goes to the output for its driver, in arrays of exactly its size.
   void finish_net() {
     if (driver_.none() || !design_.gatepins.valid(driver_)) return;
-    SpefOutput::Net n;
-    n.driver = driver_;
-    n.line = netline_;
+    auto net = std::make_unique<spefnet_record>();
+    net->nodes.assign(building_.nodes.begin(), building_.nodes.end());
+    net->names.assign(building_.names);
+    net->capacitors.assign(building_.capacitors.begin(), building_.capacitors.end());
+    net->resistors.assign(building_.resistors.begin(), building_.resistors.end());
     for (size_t i = 0; i < resolved_.size(); ++i)
       if (resolved_[i] == driver_) {
-        n.drivernode = int(i);
+        net->drivernode = int(i);
         break;
       }
-    n.node0 = out_.nodes.size();
-    n.nodes = building_.nodes.size();
-    n.name0 = out_.names.size();
-    n.names = building_.names.size();
-    n.cap0 = out_.caps.size();
-    n.caps = building_.capacitors.size();
-    n.res0 = out_.res.size();
-    n.res = building_.resistors.size();
-    out_.nodes.insert(out_.nodes.end(), building_.nodes.begin(), building_.nodes.end());
-    out_.names += building_.names;
-    out_.caps.insert(out_.caps.end(), building_.capacitors.begin(), building_.capacitors.end());
-    out_.res.insert(out_.res.end(), building_.resistors.begin(), building_.resistors.end());
-    out_.nets.push_back(n);
+    out_.nets.push_back(SpefOutput::Net{driver_, netline_, std::move(net)});
   }
 
   SpefSettings& settings_;
@@ -1007,6 +977,17 @@ class SpefParser {
   TextIndex nodes_;                // node names and terminals as written -> node
   std::string scratchname_, internal_, written_;
 };
+
+// A thread's malloc heap grows a page at a time, each growth a system call that every page
+// fault of the process waits for. A reader thread grows its heap once for the nets it will
+// make: the memory goes back at once, the heap's reach stays.
+void pregrow_thread_heap(size_t bytes) {
+  constexpr size_t block = size_t(96) << 10;  // below the size that malloc maps on its own
+  std::vector<void*> blocks;
+  blocks.reserve(bytes / block + 1);
+  for (size_t done = 0; done < bytes; done += block) blocks.push_back(malloc(block));
+  for (void* b : blocks) free(b);
+}
 
 // The nets of a file are read in parts of a few megabytes, each from one net start to
 // another, on up to `maxthreads` threads; the parts are stored in file order as they come, at
@@ -1043,23 +1024,14 @@ bool read_nets(const SpefBytes& bytes, const char* from, int line, SpefSettings&
   };
   if (parts == 1) return rest_from(0, line);
 
-  // Each part's first line: the newlines before it.
-  std::vector<int> lines(parts, line);
-  {
-    std::vector<size_t> newlines(parts, 0);
-    std::atomic<size_t> next{0};
-    run_parts(threads, [&](int) {
-      for (size_t p; (p = next++) < parts;) {
-        newlines[p] = size_t(std::count(starts[p], starts[p + 1], '\n'));
-        if (bytes.mapped()) release_pages(starts[p], starts[p + 1]);
-      }
-    });
-    for (size_t p = 1; p < parts; ++p) lines[p] = lines[p - 1] + int(newlines[p - 1]);
-  }
-
   const size_t window = size_t(2 * threads);
   std::vector<SpefOutput> outputs(window);
   std::vector<char> done(parts, 0);
+  // Each part's first line: the newlines before it, counted by the reader of each part just
+  // before it reads it.
+  std::vector<int> lines(parts, line);
+  std::vector<long> newlines(parts, -1);
+  size_t counted = 0;  // the leading parts whose newlines are known
   std::mutex mutex;
   std::condition_variable changed;
   size_t stored = 0;  // parts stored so far
@@ -1072,11 +1044,21 @@ bool read_nets(const SpefBytes& bytes, const char* from, int line, SpefSettings&
     if (bytes.mapped()) release_pages(starts[p], starts[p + 1]);
   };
   auto reader = [&] {
+    pregrow_thread_heap(std::min<size_t>(size_t(48) << 20, size_t(end - from) / size_t(threads) * 3 / 2));
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       changed.wait(lock, [&] { return stop || taken >= parts || taken < stored + window; });
       if (stop || taken >= parts) return;
       const size_t p = taken++;
+      lock.unlock();
+      const long n = long(std::count(starts[p], starts[p + 1], '\n'));
+      lock.lock();
+      newlines[p] = n;
+      for (; counted < parts && newlines[counted] >= 0; ++counted)
+        if (counted + 1 < parts) lines[counted + 1] = lines[counted] + int(newlines[counted]);
+      changed.notify_all();
+      changed.wait(lock, [&] { return stop || counted >= p; });
+      if (stop) return;
       lock.unlock();
       read_part(p);
       lock.lock();

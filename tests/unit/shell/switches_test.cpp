@@ -120,6 +120,8 @@ TEST(SwitchesOfUsage, SwitchesAndTheirValuesFromTheText) {
        {},
        {"-overlapsmethod", "-blockagesmethod"}},
       {"[-successors {{1st} ... {nth}}] ?-legalisation (after the change)?", {"-legalisation"}, {"-successors"}},
+      // A group in parentheses opens with its switch.
+      {"(-gatepin <gatepin name> | -pimodel <cnear> <r> <cfar>) {<list>}", {}, {"-gatepin", "-pimodel"}},
       {"", {}, {}},
   };
   for (const auto& c : cases) {

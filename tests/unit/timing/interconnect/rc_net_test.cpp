@@ -5,6 +5,8 @@
 #include <string>
 
 #include "interconnect_session.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_tables.h"
 
 namespace {
 
@@ -75,6 +77,13 @@ TEST_F(RcNet, StarNetOfComponentInputsAndOfAPort) {
   ASSERT_EQ(portnet->nodecount(), 2);
   EXPECT_STREQ(portnet->nodename(1), "c17/nx23");
   EXPECT_DOUBLE_EQ(portnet->capacitors[0].value, 1e-11);  // a port without a load
+  // A port with its wire and pin loads in the setup timing table.
+  init_delaylongestgatepinhash(0);
+  insert_gatepin_SDC_wireload_longest(gatepin("c17/nx22"), 0.02);
+  insert_gatepin_SDC_pinload_longest(gatepin("c17/nx22"), 0.005);
+  ASSERT_EQ(create_gatepin_spefnet(RCNET_LONGEST, gatepin("c17/inst_5/ZN"), &portnet, 0, 0), 1);
+  EXPECT_DOUBLE_EQ(portnet->capacitors[0].value, 0.025);
+  clear_delaylongestgatepinhash(0);
 
   // No fan-out: nothing is made.
   EXPECT_EQ(create_gatepin_spefnet(RCNET_LONGEST, gatepin("c17/nx23"), &net, 0, 0), -1);

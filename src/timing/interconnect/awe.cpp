@@ -1,0 +1,229 @@
+#include "timing/interconnect/awe.h"
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_poly.h>
+
+#include <cmath>
+#include <memory>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "shell/messages.h"
+#include "timing/interconnect/downstream_capacitance.h"
+#include "timing/interconnect/rc_net.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+
+// Beyond this many moments every fit has long run out of precision.
+constexpr int MAXMOMENTS = 48;
+
+// A node whose moment matrix is this close to singular sees one time constant.
+constexpr long double SINGLEPOLE = 1e-9L;
+
+// The 2x2 workspace of the fits, made once per AWE and reused for every node and order.
+struct Fit2x2 {
+  gsl_matrix* a = gsl_matrix_alloc(2, 2);
+  gsl_vector* b = gsl_vector_alloc(2);
+  gsl_vector* x = gsl_vector_alloc(2);
+  gsl_permutation* perm = gsl_permutation_alloc(2);
+  ~Fit2x2() {
+    gsl_matrix_free(a);
+    gsl_vector_free(b);
+    gsl_vector_free(x);
+    gsl_permutation_free(perm);
+  }
+  // Solves [[a00, a01], [a10, a11]] x = (b0, b1); the GSL status.
+  int solve(double a00, double a01, double a10, double a11, double b0, double b1, const char** step) {
+    gsl_matrix_set(a, 0, 0, a00);
+    gsl_matrix_set(a, 0, 1, a01);
+    gsl_matrix_set(a, 1, 0, a10);
+    gsl_matrix_set(a, 1, 1, a11);
+    gsl_vector_set(b, 0, b0);
+    gsl_vector_set(b, 1, b1);
+    int signum = 0;
+    int status = gsl_linalg_LU_decomp(a, perm, &signum);
+    if (status) {
+      *step = "LU Decomposition";
+      return status;
+    }
+    status = gsl_linalg_LU_solve(a, perm, b, x);
+    if (status) *step = "LU Solve";
+    return status;
+  }
+};
+
+spefnet_record* setup_net(hashref driver, int step) { return get_gatepin_spefnet(RCNET_LONGEST, driver, step); }
+
+// The library capacitance (pF) of the gatepin named like a node; 0 for other names.
+double named_pin_capacitance(const char* name, int corner, int step) {
+  hashref g;
+  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
+  hashref libcell;
+  const int pin = get_gatepin_libindices(g, libcell, step);
+  if (pin < 0) return 0.0;
+  const timinghash_pin_record* p = timing_pin(libcell.bucket, libcell.slot, corner, pin);
+  return p ? p->capacitance : 0.0;
+}
+
+int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
+  const int r = tree.parentres[size_t(node)];
+  if (r < 0) return -1;
+  const spefresistor_record& res = net.resistors[size_t(r)];
+  return res.nodeA == node ? res.nodeB : res.nodeA;
+}
+
+void store_single_pole(spefnode_awe& awe, long double elmore) {
+  awe.pole1 = awe.pole2 = 1.0L / elmore;
+  awe.residue1 = -1.0L;
+  awe.residue2 = 0.0L;
+  awe.awecomputed = 1;
+}
+
+}  // namespace
+
+int perform_spefnet_tree_link_analysis(hashref driver, int step) {
+  spefnet_record* net = setup_net(driver, step);
+  if (!net) return -1;
+  spefnet_analysis& an = net->analysis_data();
+  if (an.tree) return -1;
+  an.tree = std::make_unique<rcnet_tree>();
+  build_spefnet_tree(*net, net->drivernode, *an.tree);
+  return 1;
+}
+
+int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
+                              int addpincapacitance) {
+  spefnet_record* net = setup_net(driver, step);
+  if (!net || !net->analysis || !net->analysis->tree) return -1;
+  const rcnet_tree& tree = *net->analysis->tree;
+  const size_t nodes = size_t(net->nodecount());
+  moments.assign(nodes, std::vector<long double>(size_t(n), 0.0L));
+  if (nodes == 0 || n <= 0) return 1;
+  std::vector<long double> farads(nodes, 0.0L);
+  for (size_t i = 0; i < nodes; ++i) {
+    double c = net->node_capacitance(int(i));
+    if (addpincapacitance == 1) c += named_pin_capacitance(net->nodename(int(i)), corner, step);
+    farads[i] = (long double)c * 1e-12L;
+    moments[i][0] = 1.0L;
+  }
+  std::vector<long double> current(nodes, 0.0L);
+  for (int k = 1; k < n; ++k) {
+    // Branch currents, children before parents.
+    std::fill(current.begin(), current.end(), 0.0L);
+    for (int node : tree.postorder) {
+      current[size_t(node)] -= moments[size_t(node)][size_t(k - 1)] * farads[size_t(node)];
+      const int parent = parent_of(*net, tree, node);
+      if (parent >= 0) current[size_t(parent)] += current[size_t(node)];
+    }
+    // Moments, parents before children; the driver node is the source.
+    for (int node : tree.preorder) {
+      const int parent = parent_of(*net, tree, node);
+      if (parent < 0) {
+        moments[size_t(node)][size_t(k)] = 0.0L;
+        continue;
+      }
+      const long double ohms = (long double)net->resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
+      moments[size_t(node)][size_t(k)] = moments[size_t(parent)][size_t(k)] - current[size_t(node)] * ohms;
+    }
+  }
+  return 1;
+}
+
+int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n) {
+  gsl_set_error_handler_off();
+  Fit2x2 fit;
+  spefnet_analysis& an = net.analysis_data();
+  if (an.awe.size() < size_t(net.nodecount())) an.awe.resize(size_t(net.nodecount()));
+  for (int i = 0; i < net.nodecount(); ++i) {
+    if (i == net.drivernode || size_t(i) >= moments.size() || int(moments[size_t(i)].size()) < n || q + 3 >= n) continue;
+    const std::vector<long double>& m = moments[size_t(i)];
+    spefnode_awe& awe = an.awe[size_t(i)];
+    // One time constant: the moment matrix is singular and m_1 is that constant.
+    const long double scale = m[size_t(q + 1)] * m[size_t(q + 1)];
+    const long double det = m[size_t(q)] * m[size_t(q + 2)] - scale;
+    if (m[1] > 0.0L && (scale == 0.0L || std::fabs(det) <= SINGLEPOLE * scale)) {
+      store_single_pole(awe, m[1]);
+      continue;
+    }
+    const char* failedstep = "";
+    int status = fit.solve(double(m[size_t(q)]), double(m[size_t(q + 1)]), double(m[size_t(q + 1)]),
+                           double(m[size_t(q + 2)]), double(-m[size_t(q + 2)]), double(-m[size_t(q + 3)]),
+                           &failedstep);
+    if (status) {
+      // A node without capacitance below it, or not joined to the driver: no model, the
+      // other nodes are still fitted.
+      print_error("ERROR: GSL Library Reports ERROR \"%s\" at %s Step!!!\n", gsl_strerror(status), failedstep);
+      continue;
+    }
+    // The time constants are the roots of t^2 + x1 t + x0.
+    double t1 = 0.0, t2 = 0.0;
+    if (gsl_poly_solve_quadratic(1.0, gsl_vector_get(fit.x, 1), gsl_vector_get(fit.x, 0), &t1, &t2) != 2) return 1;
+    if (!(t1 > 0.0) || !(t2 > 0.0) || !std::isfinite(t1) || !std::isfinite(t2)) return 1;
+    const long double pole1 = 1.0L / (long double)t1;  // the faster pole first
+    const long double pole2 = 1.0L / (long double)t2;
+    status = fit.solve(1.0, 1.0, double(1.0L / pole1), double(1.0L / pole2), double(-m[0]), double(-m[1]),
+                       &failedstep);
+    if (status) {
+      // Two equal poles: the node sees one time constant.
+      store_single_pole(awe, m[1]);
+      continue;
+    }
+    awe.pole1 = pole1;
+    awe.pole2 = pole2;
+    awe.residue1 = gsl_vector_get(fit.x, 0);
+    awe.residue2 = gsl_vector_get(fit.x, 1);
+    awe.awecomputed = 1;
+    if (awe.residue1 == 0.0L && awe.residue2 == 0.0L)
+      print_warning("WARNING: Computed zero Residues for SPEF Node %s!\n", net.nodename(i));
+  }
+  return 0;
+}
+
+void obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance) {
+  spefnet_record* net = setup_net(driver, step);
+  if (!net) return;
+  if (!is_spefnet_levelised(*net)) propagate_spefnet_downstream_total_capacitance(net, net->drivernode, corner, -1, step);
+  perform_spefnet_tree_link_analysis(driver, step);
+  spefnet_moments moments;
+  for (int n = 5;; ++n) {
+    if (calculate_spefnet_moments(driver, moments, n, step, corner, addpincapacitance) != 1) return;
+    if (calculate_spefnet_poles_and_residues(*net, moments, n - 4, n) == 0) return;
+    if (n + 1 > MAXMOMENTS) {
+      print_warning("WARNING: No real Poles found for Gatepin %s up to Moments Order %d!\n",
+                    design[step].gatepins.name(driver).c_str(), n);
+      return;
+    }
+    print_warning("WARNING: Complex poles found for Gatepin %s, increasing Moments Order to %d!\n",
+                  design[step].gatepins.name(driver).c_str(), n + 1);
+  }
+}
+
+void obtain_awe_spefnet_moments(hashref driver, int step, int corner, int addpincapacitance) {
+  spefnet_record* net = setup_net(driver, step);
+  if (!net) return;
+  perform_spefnet_tree_link_analysis(driver, step);
+  spefnet_moments moments;
+  if (calculate_spefnet_moments(driver, moments, 5, step, corner, addpincapacitance) != 1) return;
+  print_divider_line();
+  for (int i = 0; i < net->nodecount(); ++i) {
+    printf("SPEF node index: %d (%s), Moments:\n", i, net->nodename(i));
+    for (int k = 0; k < 5; ++k) printf(k ? " M%d = %Lg" : "M%d = %Lg", k, moments[size_t(i)][size_t(k)]);
+    printf("\n");
+  }
+  print_divider_line();
+}
+
+void dump_gatepin_spefnet_poles_and_residues(hashref driver, int step) {
+  const spefnet_record* net = setup_net(driver, step);
+  if (!net) return;
+  print_divider_line();
+  for (int i = 0; i < net->nodecount(); ++i) {
+    const spefnode_awe awe = net->awe(i);
+    printf("SPEF node index: %d (%s), Poles and Residues:\n", i, net->nodename(i));
+    printf("Pole 0: %Lf\nPole 1: %Lf\n", awe.pole1, awe.pole2);
+    printf("Residue 0: %Lf\nResidue 1: %Lf\n", awe.residue1, awe.residue2);
+  }
+  print_divider_line();
+}

@@ -1,0 +1,40 @@
+// Two-pole asymptotic waveform evaluation of RC nets: the transfer-function moments of every
+// node by a two-pass recursion over the spanning tree from the driver node, and per node two
+// poles and residues fitted to four consecutive moments. A node whose moments show a single
+// time constant gets that one pole. When a fit gives complex or negative poles the moment
+// order is raised and the whole net fitted again from higher moments.
+//
+// Everything works on the nets of the setup analysis (RCNET_LONGEST).
+#pragma once
+
+#include <vector>
+
+#include "netlist/keyed_table.h"
+
+struct spefnet_record;
+
+// m[node][k], k = 0..n-1, in seconds to the power k; m_1 is the Elmore delay.
+using spefnet_moments = std::vector<std::vector<long double>>;
+
+// Builds the tree orders of the driver's net once. 1 when built, -1 when the gatepin is not
+// in use, has no net, or its orders exist already.
+int perform_spefnet_tree_link_analysis(hashref driver, int step);
+
+// Moments m_0 .. m_(n-1) of every node, with each node's library pin capacitance added when
+// `addpincapacitance` is 1. 1, or -1 (moments untouched) when there is no net or no orders.
+int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
+                              int addpincapacitance);
+
+// Fits every node but the driver node from moments q .. q+3 (residues always from m_0, m_1).
+// 1 when a node's fit gave complex or negative poles (the caller raises the order); 0 when
+// every node was fitted. A node the library cannot fit (printed) is left without a model.
+int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n);
+
+// The whole two-pole AWE of a driver's net, levelising it first when needed.
+void obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance);
+
+// Prints the five moments of every node of a driver's net.
+void obtain_awe_spefnet_moments(hashref driver, int step, int corner, int addpincapacitance);
+
+// Prints the stored poles and residues of every node of a driver's net.
+void dump_gatepin_spefnet_poles_and_residues(hashref driver, int step);

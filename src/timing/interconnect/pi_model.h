@@ -1,0 +1,31 @@
+// Pi-model responses: with the driver output an ideal source at the near node, the far node of
+// a pi model (near capacitance, resistance, far capacitance) is one RC stage of time constant
+// R x Cfar. Its voltage for a multi-ramp waveform, the far voltages at two times, the
+// effective capacitance over a voltage region, and the far-end wire delay and slew.
+// R in kOhm, capacitances in pF, so that R x C is in ns; a product of 0 counts as 1e-18 s.
+#pragma once
+
+// The time constant (s) of the far node.
+double pi_model_time_constant(double r, double cfar);
+
+// scale x the far voltage at t1 and t2 (ns).
+void compute_pi_model_far_voltage_at_timepoints_multiramp(const double* times, const double* values, int n,
+                                                          double& out1, double& out2, double scale, double r,
+                                                          double cfar, double t1, double t2);
+
+// Cnear + Cfar x (scale x far voltage at t2 - scale x far voltage at t1) / (V2 - V1), pF;
+// "ERROR: Ceff computed as NaN!" when it is not a number.
+double compute_pi_model_region_ceff_multiramp(const double* times, const double* values, int n, int edge, double scale,
+                                              double cnear, double r, double cfar, double t1, double t2, double V1,
+                                              double V2);
+
+// Far-end delay and slew (ns); edge 1 rising, 0 falling; step method 1 third-order steps with
+// bisection as safeguard, else bisection only. False, with 0 results, for fewer than 2 points.
+bool compute_pi_model_analytical_delay_slew_multiramp(const double* times, const double* values, int n, int edge,
+                                                      double& delay, double& slew, double scale, double r, double cfar,
+                                                      int stepmethod);
+// The timing engine's forms: scale 1, third-order steps; C is the far capacitance with the load.
+bool compute_pi_model_analytical_delay_slew_multiramp_rise(const double* times, const double* values, int n,
+                                                           double& delay, double& slew, double r, double c);
+bool compute_pi_model_analytical_delay_slew_multiramp_fall(const double* times, const double* values, int n,
+                                                           double& delay, double& slew, double r, double c);

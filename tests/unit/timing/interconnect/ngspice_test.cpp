@@ -1,0 +1,198 @@
+// Wire delays and slews of the AWE and pi models against an ngspice transient of the same
+// circuit: within 2% at the 50% point (and for the 10-90% slew). Skipped without ngspice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interconnect_session.h"
+#include "io/verilog_reader.h"
+#include "shell/shell_commands.h"
+#include "timing/interconnect/awe.h"
+#include "timing/interconnect/awe_response.h"
+#include "timing/interconnect/pi_model.h"
+#include "timing/interconnect/spef_reader.h"
+#include "timing/library/timing_library.h"
+#include "../../test_files.h"
+
+namespace {
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+struct Crossings {
+  double delay = 0, slew = 0;  // ns
+};
+
+// Runs a deck whose circuit drives node "in" with a ramp and measures the output nodes.
+std::vector<Crossings> simulate(const ScratchDir& dir, const std::string& circuit, const std::vector<std::string>& outs,
+                                bool rising, double ramp, double stop) {
+  const char* edge = rising ? "rise=1" : "fall=1";
+  std::ostringstream deck;
+  deck.precision(12);
+  deck << "* wire timing\n"
+       << "Vin in 0 PWL(0 " << (rising ? 0 : 1) << " " << ramp << " " << (rising ? 1 : 0) << ")\n"
+       << circuit << ".options reltol=1e-7 abstol=1e-20 vntol=1e-9 chgtol=1e-30\n"
+       << ".tran " << stop / 4000 << " " << stop << " 0 " << stop / 4000 << "\n"
+       << ".meas tran tin when v(in)=0.5 " << edge << "\n";
+  for (size_t k = 0; k < outs.size(); ++k)
+    deck << ".meas tran tlow" << k << " when v(" << outs[k] << ")=0.1 " << edge << "\n"
+         << ".meas tran tmid" << k << " when v(" << outs[k] << ")=0.5 " << edge << "\n"
+         << ".meas tran thigh" << k << " when v(" << outs[k] << ")=0.9 " << edge << "\n";
+  deck << ".end\n";
+  write_file(dir.file("deck.cir"), deck.str());
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("ngspice.out");
+  EXPECT_EQ(run_program({"ngspice", "-b", "deck.cir"}, options), 0);
+  std::map<std::string, double> m;
+  static const std::regex line(R"(^(\w+)\s*=\s*([-+0-9.eE]+))");
+  std::istringstream in(read_file(dir.file("ngspice.out")));
+  for (std::string l; std::getline(in, l);) {
+    std::smatch s;
+    if (std::regex_search(l, s, line)) m[s[1]] = std::strtod(s[2].str().c_str(), nullptr);
+  }
+  std::vector<Crossings> result(outs.size());
+  for (size_t k = 0; k < outs.size(); ++k) {
+    const std::string i = std::to_string(k);
+    EXPECT_EQ(m.count("tmid" + i), 1u) << read_file(dir.file("ngspice.out"));
+    result[k].delay = (m["tmid" + i] - m["tin"]) * 1e9;
+    result[k].slew = std::fabs(m["thigh" + i] - m["tlow" + i]) * 1e9;
+  }
+  return result;
+}
+
+// The net as a circuit: its driver node is "in", every other node "n<index>".
+std::string net_circuit(const spefnet_record& net) {
+  auto node = [&](int i) { return i < 0 ? std::string("0") : i == net.drivernode ? "in" : "n" + std::to_string(i); };
+  std::ostringstream o;
+  o.precision(12);
+  for (int k = 0; k < net.rescount(); ++k)
+    o << "R" << k << " " << node(net.resistors[size_t(k)].nodeA) << " " << node(net.resistors[size_t(k)].nodeB) << " "
+      << net.resistors[size_t(k)].value * 1e3 << "\n";
+  for (int k = 0; k < net.capcount(); ++k)
+    if (net.capacitors[size_t(k)].nodeA != net.drivernode)
+      o << "C" << k << " " << node(net.capacitors[size_t(k)].nodeA) << " 0 " << net.capacitors[size_t(k)].value * 1e-12
+        << "\n";
+  return o.str();
+}
+
+void expect_within(double model, double spice, double tolerance, const std::string& what) {
+  EXPECT_NEAR(model, spice, tolerance * std::fabs(spice))
+      << what << ": model " << model << " ns, ngspice " << spice << " ns";
+}
+
+class AgainstNgspice : public InterconnectSession {
+ protected:
+  void SetUp() override {
+    if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+    InterconnectSession::SetUp();
+  }
+  // AWE at nodes of a net, both edges, against one transient of the whole net per edge. The
+  // delay is held to 2%; a two-pole model's slew to `slewtolerance`.
+  void compare_awe(hashref driver, int step, const std::vector<int>& nodes, double ramp, double stop,
+                   double slewtolerance, const std::string& what) {
+    spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+    ASSERT_NE(net, nullptr);
+    std::vector<std::string> outs;
+    for (int node : nodes) outs.push_back("n" + std::to_string(node));
+    for (int rising = 1; rising >= 0; --rising) {
+      const std::vector<Crossings> spice = simulate(dir, net_circuit(*net), outs, rising, ramp, stop);
+      for (size_t k = 0; k < nodes.size(); ++k) {
+        const double times[] = {0, ramp * 1e9};
+        const double values[] = {double(1 - rising), double(rising)};
+        double delay = 0, slew = 0;
+        ASSERT_TRUE(compute_awe_model_analytical_delay_slew_multiramp(driver, 0, nodes[k], times, 1.0, values, 2,
+                                                                      rising, delay, slew, 0, step, 1));
+        const std::string label = what + " at " + net->nodename(nodes[k]) + (rising ? " rise" : " fall");
+        expect_within(delay, spice[k].delay, 0.02, label + " delay");
+        expect_within(slew, spice[k].slew, slewtolerance, label + " slew");
+      }
+    }
+  }
+  ScratchDir dir;
+};
+
+TEST_F(AgainstNgspice, Chain) {
+  const hashref driver = gatepin("c17/inst_0/ZN");
+  allocate_spefnet(RCNET_LONGEST, driver, 0);
+  const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
+  const int n1 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "n1", 0);
+  const int u2 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_2/A2", 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, n1, 0, 1.0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u2, 0, 1.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 1.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u2, 0, 1.0);
+  // The two-pole model of this ladder is exact: slews too within 2%.
+  for (double ramp : {0.1e-9, 2e-9}) compare_awe(driver, 0, {n1, u2}, ramp, 30e-9, 0.02, "chain");
+}
+
+TEST_F(AgainstNgspice, PiModel) {
+  struct Case {
+    double cnear, r, cfar, ramp;  // pF, kOhm, pF, ns
+  } cases[] = {{0.5, 1.0, 0.5, 0.1}, {0.01, 2.0, 0.2, 1.0}, {0.0, 0.05, 0.02, 0.01}};
+  for (const Case& c : cases) {
+    std::ostringstream circuit;
+    circuit << "Cnear in 0 " << c.cnear << "p\nR in out " << c.r << "k\nCfar out 0 " << c.cfar << "p\n";
+    const double tau = c.r * c.cfar * 1e-9;
+    for (int rising = 1; rising >= 0; --rising) {
+      const double times[] = {0, c.ramp};
+      const double values[] = {double(1 - rising), double(rising)};
+      double delay = 0, slew = 0;
+      ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp(times, values, 2, rising, delay, slew, 1.0, c.r,
+                                                                   c.cfar, 1));
+      const Crossings spice = simulate(dir, circuit.str(), {"out"}, rising, c.ramp * 1e-9, c.ramp * 1e-9 + 12 * tau)[0];
+      const std::string label = "pi " + std::to_string(c.r) + "k " + std::to_string(c.cfar) + "p" +
+                                (rising ? " rise" : " fall");
+      expect_within(delay, spice.delay, 0.02, label + " delay");
+      expect_within(slew, spice.slew, 0.02, label + " slew");
+    }
+  }
+}
+
+// Three nets of c7552 with 10 to 46 nodes, at every receiver, with a ramp as long as the
+// slowest receiver's time constant (the nets' time constants are femtoseconds).
+TEST_F(AgainstNgspice, RealNetsOfC7552) {
+  const int step = 1;
+  const int saved = currentflowstep;
+  currentflowstep = step;
+  ASSERT_EQ(run("load_verilog " + kTauData + "c7552.v").status, TCL_OK);
+  const Result r = run("load_spef " + kTauData + "c7552_three_nets.spef");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  currentflowstep = saved;
+  int compared = 0;
+  for (const char* name : {"c7552/inst_646/ZN", "c7552/inst_724/ZN", "c7552/inst_1008/ZN"}) {
+    hashref driver;
+    ASSERT_EQ(get_gatepinhash_indices(name, driver, step), 1) << name;
+    spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+    ASSERT_NE(net, nullptr) << name;
+    EXPECT_GE(net->nodecount(), 10);
+    captured([&] { obtain_awe_spefnet_poles_and_residues(driver, step, 0, 0); });
+    double slowest = 0;
+    std::vector<int> receivers;
+    for (int i = 0; i < net->nodecount(); ++i)
+      if (!net->nodes[size_t(i)].gatepin.none()) {
+        receivers.push_back(i);
+        slowest = std::max(slowest, double(1 / net->awe(i).pole2));
+      }
+    ASSERT_GE(receivers.size(), 2u) << name;
+    // Two poles of a branching net: the slew within 5% (the delay within 2%).
+    compare_awe(driver, step, receivers, slowest, slowest * 25, 0.05, name);
+    compared += int(receivers.size());
+  }
+  EXPECT_GE(compared, 6);
+  clear_verilog_designdata(step);
+}
+
+}  // namespace

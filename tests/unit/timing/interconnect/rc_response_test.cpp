@@ -1,0 +1,154 @@
+#include "timing/interconnect/rc_response.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "timing/interconnect/pi_model.h"
+#include "timing/library/timing_library.h"
+#include "../../netlist/netlist_test_util.h"
+
+namespace {
+
+// Thresholds of 10, 50 and 90 percent for both edges, as the libraries in use have them.
+class RcResponse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = {slewlowerthresholdpctrise, outputthresholdpctrise, slewupperthresholdpctrise,
+             slewlowerthresholdpctfall, outputthresholdpctfall, slewupperthresholdpctfall};
+    slewlowerthresholdpctrise = slewlowerthresholdpctfall = 0.1;
+    outputthresholdpctrise = outputthresholdpctfall = 0.5;
+    slewupperthresholdpctrise = slewupperthresholdpctfall = 0.9;
+  }
+  void TearDown() override {
+    slewlowerthresholdpctrise = saved[0];
+    outputthresholdpctrise = saved[1];
+    slewupperthresholdpctrise = saved[2];
+    slewlowerthresholdpctfall = saved[3];
+    outputthresholdpctfall = saved[4];
+    slewupperthresholdpctfall = saved[5];
+  }
+  std::vector<double> saved;
+};
+
+TEST_F(RcResponse, DecompositionRebuildsTheWaveform) {
+  const double t[] = {1, 2, 2, 4};
+  const double v[] = {0.2, 0.6, 0.8, 0.3};
+  const multiramp w = decompose_multiramp(t, v, 4);
+  node_model source;
+  source.source = true;
+  struct Case {
+    double t, v;
+  } cases[] = {{1.5, 0.4}, {2.0, 0.6}, {2.5, 0.8 - 0.5 * 0.25}, {4.0, 0.3}, {9.0, 0.3}};
+  for (const Case& c : cases) EXPECT_NEAR(double(node_response(w, source, c.t * 1e-9)), c.v, 1e-12) << c.t;
+}
+
+// A fast ramp through one time constant: the 50% point lies tau ln 2 after the input's.
+TEST_F(RcResponse, OnePoleDelayOfAFastRamp) {
+  const double tau = 1e-9;
+  const double t[] = {0, 1e-3};
+  const double v[] = {0, 1};
+  double delay = 0, slew = 0;
+  ASSERT_TRUE(rc_delay_and_slew(t, v, 2, 1, 1.0, single_pole_model(tau), AWE_SEARCH, delay, slew));
+  EXPECT_NEAR(delay, std::log(2.0), 1e-3);
+  EXPECT_NEAR(slew, std::log(9.0), 1e-3);  // from 10% to 90%
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(t, v, 2, delay, slew, 1.0, 1.0));
+  EXPECT_NEAR(delay, std::log(2.0), 1e-3);
+  // Falling: the slew is still positive.
+  const double fall[] = {1, 0};
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_fall(t, fall, 2, delay, slew, 1.0, 1.0));
+  EXPECT_NEAR(delay, std::log(2.0), 1e-3);
+  EXPECT_NEAR(slew, std::log(9.0), 1e-3);
+}
+
+// A ramp of length T through one pole has a closed-form response; the delay matches it.
+TEST_F(RcResponse, RampThroughOnePoleMatchesTheClosedForm) {
+  const double tau = 0.3e-9, T = 1e-9;
+  auto response = [&](double t) {  // unit ramp of length T into 1/(1 + s tau)
+    if (t <= T) return (t - tau * (1 - std::exp(-t / tau))) / T;
+    return 1.0 - tau / T * (std::exp(-(t - T) / tau) - std::exp(-t / tau));
+  };
+  const double times[] = {0, 1};
+  const double values[] = {0, 1};
+  double delay = 0, slew = 0;
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp(times, values, 2, 1, delay, slew, 1.0, 0.3, 1.0, 1));
+  const double t50 = (0.5e-9 + delay * 1e-9);
+  EXPECT_NEAR(response(t50), 0.5, 1e-6) << "t50 " << t50;
+  double bisected = 0, bslew = 0;
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp(times, values, 2, 1, bisected, bslew, 1.0, 0.3, 1.0, 0));
+  EXPECT_NEAR(bisected, delay, 1e-6);
+  EXPECT_NEAR(bslew, slew, 1e-6);
+}
+
+// Without a time constant the far node follows the input.
+TEST_F(RcResponse, ZeroTimeConstantFollowsTheInput) {
+  const double t[] = {0, 1};
+  const double v[] = {0, 1};
+  double delay = 1, slew = 0;
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(t, v, 2, delay, slew, 0.0, 1.0));
+  EXPECT_NEAR(delay, 0.0, 1e-6);
+  EXPECT_NEAR(slew, 0.8, 1e-6);
+}
+
+// A waveform from 0.2: the input is measured from its first value, the output at the
+// absolute levels.
+TEST_F(RcResponse, WaveformStartingAboveZero) {
+  const double t[] = {0, 1};
+  const double v[] = {0.2, 1.0};
+  double delay = 0, slew = 0;
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(t, v, 2, delay, slew, 0.0, 1.0));
+  // The input moves by 0.5 at 0.625 ns; the output reaches the absolute 0.5 at 0.375 ns.
+  EXPECT_NEAR(delay, 0.375 - 0.625, 1e-6);
+}
+
+// Two points at one time: a step. The input crosses at that time.
+TEST_F(RcResponse, StepInput) {
+  const double t[] = {0, 2, 2, 5};
+  const double v[] = {0, 0, 1, 1};
+  double delay = 0, slew = 0;
+  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(t, v, 4, delay, slew, 1.0, 1.0));
+  EXPECT_NEAR(delay, std::log(2.0), 1e-6);
+}
+
+// A breakpoint far beyond the time constant keeps the voltage finite.
+TEST_F(RcResponse, LateBreakpoint) {
+  const double t[] = {0, 1000, 1001};
+  const double v[] = {0, 0, 1};
+  double out1 = 0, out2 = 0;
+  compute_pi_model_far_voltage_at_timepoints_multiramp(t, v, 3, out1, out2, 1.0, 1.0, 0.001, 1000.5, 2000);
+  EXPECT_TRUE(std::isfinite(out1));
+  EXPECT_NEAR(out1, 0.5 - 1e-3, 1e-6);
+  EXPECT_NEAR(out2, 1.0, 1e-9);
+}
+
+// A level that is never reached: the search stops and warns instead of running on.
+TEST_F(RcResponse, ThresholdNeverReached) {
+  const double t[] = {0, 1};
+  const double v[] = {0, 0.3};
+  double delay = 0, slew = 0;
+  const std::string out = captured([&] {
+    ASSERT_TRUE(rc_delay_and_slew(t, v, 2, 1, 1.0, single_pole_model(1e-9), AWE_SEARCH, delay, slew));
+  });
+  EXPECT_TRUE(contains(out, "WARNING: Wire Delay and Slew Threshold")) << out;
+}
+
+TEST_F(RcResponse, PiEffectiveCapacitance) {
+  // A slow ramp: the far node follows, the whole far capacitance counts.
+  const double t[] = {0, 1000};
+  const double v[] = {0, 1};
+  EXPECT_NEAR(compute_pi_model_region_ceff_multiramp(t, v, 2, 1, 1.0, 0.1, 0.001, 0.2, 400, 600, 0.4, 0.6), 0.3,
+              1e-6);
+  // A fast one: the far node lags and shields part of it.
+  const double fast[] = {0, 0.01};
+  const double ceff = compute_pi_model_region_ceff_multiramp(fast, v, 2, 1, 1.0, 0.1, 1.0, 0.2, 0.004, 0.006, 0.4, 0.6);
+  EXPECT_GT(ceff, 0.1);
+  EXPECT_LT(ceff, 0.11);
+  // An empty region.
+  EXPECT_TRUE(contains(
+      captured([&] { compute_pi_model_region_ceff_multiramp(t, v, 2, 1, 1.0, 0.1, 1, 0.2, 1, 1, 0.5, 0.5); }),
+      "ERROR: Ceff computed as NaN!"));
+}
+
+}  // namespace
