@@ -101,7 +101,7 @@ class EdgeSearch {
     int steps = 0;
     while (after(lov_, threshold)) {
       if (++steps > 60 || lo_ <= first) {
-        limit(threshold, "its bracket could not be widened");
+        limit(threshold, "its bracket could not be widened", true);
         break;
       }
       lo_ -= width;
@@ -112,7 +112,7 @@ class EdgeSearch {
     hiv_ = voltage(hi_);
     while (before(hiv_, threshold)) {
       if (++steps > 60) {
-        limit(threshold, "it is not reached");
+        limit(threshold, "it is not reached", true);
         break;
       }
       hi_ += width;
@@ -153,17 +153,25 @@ class EdgeSearch {
       if (std::fabs(d1) <= s_.tolerance || std::isnan(next) || next <= first ||
           (ordered && (next < lo_ || next > hi_ || std::fabs(v - lov_) <= 1e-18 || std::fabs(v - hiv_) <= 1e-18)))
         next = refine(threshold);
+      // A bracket that cannot hold the crossing will not hold it on the next step either.
+      if (stuck_) {
+        stuck_ = false;
+        return next;
+      }
       t = next;
     }
-    if (s_.warn) limit(threshold, "the search took its last estimate");
+    if (s_.warn) limit(threshold, "the search took its last estimate", false);
     return t;
   }
 
   double lo_ = 0, lov_ = 0, hi_ = 0, hiv_ = 0;
 
  private:
-  void limit(double threshold, const char* what) {
-    if (!s_.warn || warned_) return;
+  // A threshold that is never crossed is worth a warning with either model; the pi model's
+  // search ends at its iteration limit by design, silently.
+  void limit(double threshold, const char* what, bool stuck) {
+    stuck_ = stuck_ || stuck;
+    if (warned_) return;
     warned_ = true;
     print_warning("WARNING: Wire Delay and Slew Threshold %g: %s, the last estimate is used!\n", threshold, what);
   }
@@ -174,6 +182,7 @@ class EdgeSearch {
   bool rising_;
   threshold_search s_;
   bool warned_ = false;
+  bool stuck_ = false;  // the bracket could not be made to hold the crossing
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ long double node_response(const multiramp& w, const node_model& m, double t, dou
 struct threshold_search {
   double tolerance;  // of |v - threshold| and of a vanishing slope
   int maxiterations; // per threshold; the last candidate is then taken
-  bool warn;         // a WARNING when a threshold search or bracket stops at its limit
+  bool warn;         // a WARNING when a search stops at its iteration limit (a bracket that
+                     // cannot be widened to hold the crossing is always warned)
   int stepmethod;    // 1: third-order steps with bisection as safeguard; else bisection only
 };
 // The limits of the searches: the AWE response and the pi model.

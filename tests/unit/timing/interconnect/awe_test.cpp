@@ -172,7 +172,9 @@ TEST_F(Awe, DownstreamWalkOfALoop) {
   insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, a, 0, 1.0);
   insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, b, 0, 2.0);
   const std::string out = captured([&] { obtain_awe_spefnet_poles_and_residues(driver, 0, 0, 0); });
+  // One warning for the net, though the downstream walk and the tree orders both meet the loop.
   EXPECT_TRUE(contains(out, "Resistor Loop")) << out;
+  EXPECT_EQ(out.find("Resistor Loop"), out.rfind("Resistor Loop")) << out;
   EXPECT_NEAR(net->ceffinfo(d)->downstreamcapfall, 3.0, 1e-12);
   EXPECT_EQ(net->awe(b).awecomputed, 1);
 }

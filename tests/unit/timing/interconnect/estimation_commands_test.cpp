@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "shell/shell_state.h"
 #include "timing/interconnect/awe_response.h"
 #include "timing/interconnect/pi_model.h"
+#include "timing/interconnect/waveform_files.h"
 #include "timing/library/timing_library.h"
 #include "../../test_files.h"
 
@@ -145,10 +147,50 @@ TEST_F(EstimationCommands, XyceCrossCheck) {
   unsetenv("XYCE_STANDIN_NOMEASURE");
   setenv("XYCE_STANDIN_DELAY", "0", 1);
   check({{command, TCL_ERROR, "ERROR: Xyce Measurements WIREDELAY and WIRESLEW NOT Found in"}});
+  // The simulator gets its words as they are: a directory name that a shell would take apart
+  // runs no command.
+  setenv("XYCE_STANDIN_DELAY", "2e-10", 1);
+  const std::string odd = dir.path + "/a dir;touch pwned;$(touch pwned2)'\"`touch pwned3`/";
+  ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+  tempoutputdirectory = odd;
+  r = run(command);
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(file_exists(odd + "given.deck"));
+  EXPECT_TRUE(file_exists(odd + "xyce.deck.mt0"));
+  for (const char* f : {"pwned", "pwned2", "pwned3"}) {
+    EXPECT_FALSE(file_exists(odd + f)) << f;
+    EXPECT_FALSE(file_exists(dir.file(f))) << f;
+    EXPECT_FALSE(file_exists(f)) << f;
+  }
+  tempoutputdirectory = dir.path + "/";
   setenv("PATH", "/nonexistent", 1);
   check({{command, TCL_ERROR, "ERROR: Cannot Run Xyce:"}});
   setenv("PATH", path.c_str(), 1);
   unsetenv("LD_LIBRARY_PATH");
+}
+
+// Names of gatepins and nodes in file names: one file in the output directory, whatever the name.
+TEST_F(EstimationCommands, FileNameParts) {
+  struct Case {
+    const char* name;
+    const char* part;
+  } cases[] = {
+      {"c17/inst_0/ZN", "c17#inst_0#ZN"},  {"net_1:12", "net_1_12"},      {"a[3].b-c_d", "a_3_.b-c_d"},
+      {"../../etc/x", "..#..#etc#x"},       {"..", "__"},                  {".", "_"},
+      {"a b;$(rm x)`y`", "a_b___rm_x__y_"}, {"\\n\t*?", "_n___"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_name_part(c.name), c.part) << c.name;
+  // A node named like a path is written beside the others.
+  const hashref driver = gatepin("c17/inst_0/ZN");
+  allocate_spefnet(RCNET_LONGEST, driver, 0);
+  const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
+  const int n = insert_gatepin_spefnode(RCNET_LONGEST, driver, "../../x y", 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, n, 0, 1.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n, 0, 1.0);
+  const Result r = run("estimate_spefnet_pwl_output inst_0/ZN {0 0 1 0.95} -corner 0 -end 2 -step 1");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(file_exists(dir.file("spefnode_..#..#x_y.tmp")));
+  EXPECT_TRUE(contains(read_file(dir.file("spefnode_..#..#x_y.tmp")), "# Node ../../x y:\n"));
 }
 
 TEST_F(EstimationCommands, PiEffectiveCapacitance) {
@@ -223,6 +265,12 @@ TEST_F(EstimationCommands, PiModelWaveforms) {
        "ERROR: Time, Voltage Pairs are incomplete or parameters are incorrect!"},
       {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {0 0 1 1} -corner 0 -end 5 -step 0", TCL_ERROR,
        "ERROR: The Time Step must be greater than 0!"},
+      {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {3 0 4 1} -corner 0 -end 3 -step 1", TCL_ERROR,
+       "ERROR: The End Time must be later than the first Time Point!"},
+      {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {0 0 1 1} -corner 2 -end 5 -step 1", TCL_ERROR,
+       "ERROR: Invalid Corner Number."},
+      {"estimate_pi_model_pwl_output -pimodel 0.1p 1K 1p {0 0 1 1} -end 5 -step 1 -corner", TCL_ERROR,
+       "ERROR: No Corner Specified!\nSyntax: estimate_pi_model_pwl_output (-gatepin"},
   });
 }
 

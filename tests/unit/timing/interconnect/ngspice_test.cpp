@@ -121,8 +121,46 @@ class AgainstNgspice : public InterconnectSession {
       }
     }
   }
+  // The pi model's far end, both edges, against a transient of the pi circuit.
+  void compare_pi(const pi_model& pi, double ramp, const std::string& what) {
+    std::ostringstream circuit;
+    circuit.precision(12);
+    circuit << "Cnear in 0 " << pi.cnear << "p\nR in out " << pi.r << "k\nCfar out 0 " << pi.cfar << "p\n";
+    const double tau = pi_model_time_constant(pi.r, pi.cfar);
+    for (int rising = 1; rising >= 0; --rising) {
+      const double times[] = {0, ramp};
+      const double values[] = {double(1 - rising), double(rising)};
+      double delay = 0, slew = 0;
+      ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp(times, values, 2, rising, delay, slew, 1.0, pi.r,
+                                                                   pi.cfar, 1));
+      const Crossings spice = simulate(dir, circuit.str(), {"out"}, rising, ramp * 1e-9, ramp * 1e-9 + 12 * tau)[0];
+      std::ostringstream label;
+      label << what << " " << pi.r << "k " << pi.cfar << "p" << (rising ? " rise" : " fall");
+      expect_within(delay, spice.delay, 0.02, label.str() + " delay");
+      expect_within(slew, spice.slew, 0.02, label.str() + " slew");
+    }
+  }
   ScratchDir dir;
 };
+
+// The pi model a driver sees of an RC tree, from the first three moments of its driving-point
+// admittance: y1 = sum C, y2 = sum C m1, y3 = sum C m2 over the nodes; Cfar = y2^2 / y3,
+// R = y3^2 / y2^3, Cnear = y1 - Cfar (pF, kOhm).
+pi_model reduced_pi(hashref driver, int step) {
+  spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+  perform_spefnet_tree_link_analysis(driver, step);
+  spefnet_moments m;
+  EXPECT_EQ(calculate_spefnet_moments(driver, m, 3, step, 0, 0), 1);
+  long double y1 = 0, y2 = 0, y3 = 0;
+  for (int i = 0; i < net->nodecount(); ++i) {
+    const long double c = net->node_capacitance(i) * 1e-12L;
+    y1 += c;
+    y2 += c * m[size_t(i)][1];
+    y3 += c * m[size_t(i)][2];
+  }
+  const long double cfar = y2 * y2 / y3;
+  return {double((y1 - cfar) * 1e12L), double(y3 * y3 / (y2 * y2 * y2) / 1000.0L), double(cfar * 1e12L)};
+}
 
 TEST_F(AgainstNgspice, Chain) {
   const hashref driver = gatepin("c17/inst_0/ZN");
@@ -142,23 +180,7 @@ TEST_F(AgainstNgspice, PiModel) {
   struct Case {
     double cnear, r, cfar, ramp;  // pF, kOhm, pF, ns
   } cases[] = {{0.5, 1.0, 0.5, 0.1}, {0.01, 2.0, 0.2, 1.0}, {0.0, 0.05, 0.02, 0.01}};
-  for (const Case& c : cases) {
-    std::ostringstream circuit;
-    circuit << "Cnear in 0 " << c.cnear << "p\nR in out " << c.r << "k\nCfar out 0 " << c.cfar << "p\n";
-    const double tau = c.r * c.cfar * 1e-9;
-    for (int rising = 1; rising >= 0; --rising) {
-      const double times[] = {0, c.ramp};
-      const double values[] = {double(1 - rising), double(rising)};
-      double delay = 0, slew = 0;
-      ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp(times, values, 2, rising, delay, slew, 1.0, c.r,
-                                                                   c.cfar, 1));
-      const Crossings spice = simulate(dir, circuit.str(), {"out"}, rising, c.ramp * 1e-9, c.ramp * 1e-9 + 12 * tau)[0];
-      const std::string label = "pi " + std::to_string(c.r) + "k " + std::to_string(c.cfar) + "p" +
-                                (rising ? " rise" : " fall");
-      expect_within(delay, spice.delay, 0.02, label + " delay");
-      expect_within(slew, spice.slew, 0.02, label + " slew");
-    }
-  }
+  for (const Case& c : cases) compare_pi({c.cnear, c.r, c.cfar}, c.ramp, "pi");
 }
 
 // Three nets of c7552 with 10 to 46 nodes, at every receiver, with a ramp as long as the
@@ -187,8 +209,14 @@ TEST_F(AgainstNgspice, RealNetsOfC7552) {
         slowest = std::max(slowest, double(1 / net->awe(i).pole2));
       }
     ASSERT_GE(receivers.size(), 2u) << name;
-    // Two poles of a branching net: the slew within 5% (the delay within 2%).
-    compare_awe(driver, step, receivers, slowest, slowest * 25, 0.05, name);
+    // Two poles of a branching net: the delay within 2%, the slew within 3% (2.7% is the
+    // largest error, at inst_89/A of inst_646/ZN).
+    compare_awe(driver, step, receivers, slowest, slowest * 25, 0.03, name);
+    // The net's reduced pi model against its own circuit.
+    const pi_model pi = reduced_pi(driver, step);
+    EXPECT_GT(pi.cfar, 0.0) << name;
+    EXPECT_GT(pi.cnear, 0.0) << name;
+    compare_pi(pi, slowest * 1e9, std::string("pi of ") + name);
     compared += int(receivers.size());
   }
   EXPECT_GE(compared, 6);

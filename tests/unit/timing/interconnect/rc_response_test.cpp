@@ -98,9 +98,12 @@ TEST_F(RcResponse, WaveformStartingAboveZero) {
   const double t[] = {0, 1};
   const double v[] = {0.2, 1.0};
   double delay = 0, slew = 0;
-  ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(t, v, 2, delay, slew, 0.0, 1.0));
-  // The input moves by 0.5 at 0.625 ns; the output reaches the absolute 0.5 at 0.375 ns.
+  const std::string out =
+      captured([&] { ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(t, v, 2, delay, slew, 0.0, 1.0)); });
+  // The input moves by 0.5 at 0.625 ns; the output reaches the absolute 0.5 at 0.375 ns. It
+  // starts beyond the absolute 10%: that crossing is never found, and said so.
   EXPECT_NEAR(delay, 0.375 - 0.625, 1e-6);
+  EXPECT_TRUE(contains(out, "WARNING: Wire Delay and Slew Threshold 0.1: its bracket could not be widened")) << out;
 }
 
 // Two points at one time: a step. The input crosses at that time.
@@ -124,14 +127,44 @@ TEST_F(RcResponse, LateBreakpoint) {
 }
 
 // A level that is never reached: the search stops and warns instead of running on.
-TEST_F(RcResponse, ThresholdNeverReached) {
+// A threshold the response never crosses, and a search that runs out of steps: each ends, with
+// its last estimate and one warning; the pi model's own iteration limit is silent.
+TEST_F(RcResponse, SearchLimits) {
   const double t[] = {0, 1};
-  const double v[] = {0, 0.3};
-  double delay = 0, slew = 0;
-  const std::string out = captured([&] {
-    ASSERT_TRUE(rc_delay_and_slew(t, v, 2, 1, 1.0, single_pole_model(1e-9), AWE_SEARCH, delay, slew));
-  });
-  EXPECT_TRUE(contains(out, "WARNING: Wire Delay and Slew Threshold")) << out;
+  const double low[] = {0, 0.3};      // never reaches 50%
+  const double high[] = {0.6, 1.0};   // starts beyond 10%
+  const double ramp[] = {0, 1};
+  const threshold_search fewsteps{1e-15, 3, true, 0};
+  const threshold_search fewstepssilent{1e-15, 3, false, 0};
+  struct Case {
+    const char* what;
+    const double* values;
+    threshold_search search;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {"AWE, never reached", low, AWE_SEARCH, "Threshold 0.5: it is not reached, the last estimate is used!"},
+      {"pi, never reached", low, PI_SEARCH, "Threshold 0.5: it is not reached, the last estimate is used!"},
+      {"pi, beyond the first level at the start", high, PI_SEARCH,
+       "Threshold 0.1: its bracket could not be widened, the last estimate is used!"},
+      {"out of steps", ramp, fewsteps, "Threshold 0.1: the search took its last estimate, the last estimate is used!"},
+      {"out of steps, silent", ramp, fewstepssilent, ""},
+      {"converges", ramp, AWE_SEARCH, ""},
+  };
+  for (const Case& c : cases) {
+    double delay = -1, slew = -1;
+    bool ok = false;
+    const std::string out = captured([&] {
+      ok = rc_delay_and_slew(t, c.values, 2, 1, 1.0, single_pole_model(1e-9), c.search, delay, slew);
+    });
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_TRUE(std::isfinite(delay) && std::isfinite(slew)) << c.what;
+    if (*c.warning) {
+      EXPECT_TRUE(contains(out, std::string("WARNING: Wire Delay and Slew ") + c.warning)) << c.what << "\n" << out;
+      EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING")) << c.what << ": one warning\n" << out;
+    } else {
+      EXPECT_EQ(out, "") << c.what;
+    }
+  }
 }
 
 TEST_F(RcResponse, PiEffectiveCapacitance) {

@@ -188,6 +188,20 @@ TEST_F(SpefReader, StandardForms) {
   EXPECT_EQ(net->nodes[size_t(net->find_node("c17/inst_2/A2"))].gatepin, gatepin("c17/inst_2/A2"));
 }
 
+// Names of any length are read whole: an internal node and a *D_NET name of 100,000 characters.
+TEST_F(SpefReader, LongNamesAreReadWhole) {
+  const std::string node = "net_1:1" + std::string(100000, 'x');
+  const std::string netname = "net_" + std::string(100000, 'y');
+  const Result r = load_text(std::string(kHeader) + "*D_NET " + netname + " 1.0\n*CONN\n*I inst_0:ZN O\n*CAP\n1 " +
+                             node + " 1\n*RES\n1 inst_0:ZN " + node + " 1\n*END\n");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+  const spefnet_record* net = net_of("c17/inst_0/ZN");
+  ASSERT_NE(net, nullptr);
+  ASSERT_EQ(net->nodecount(), 2);
+  EXPECT_EQ(std::string(net->nodename(net->capacitors[0].nodeA)), node);
+  EXPECT_EQ(net->find_node(node), net->capacitors[0].nodeA);
+}
+
 TEST_F(SpefReader, UnitsScaleValues) {
   struct Case {
     const char* units;
@@ -196,6 +210,8 @@ TEST_F(SpefReader, UnitsScaleValues) {
       {"*C_UNIT 1 FF\n*R_UNIT 1 OHM\n", 0.001, 0.001},  {"*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n", 1.0, 1.0},
       {"*C_UNIT 1 NF\n*R_UNIT 1 KOHM\n", 1000.0, 1.0},  {"*C_UNIT 10 FF\n*R_UNIT 100 OHM\n", 0.01, 0.1},
       {"*C_UNIT 1 AF\n", 1e-6, 0.001},
+      // Inductance is not used; the standard's three units are read.
+      {"*L_UNIT 1 HENRY\n", 1.0, 0.001},  {"*L_UNIT 1 MH\n", 1.0, 0.001},  {"*L_UNIT 1 UH\n", 1.0, 0.001},
   };
   for (const Case& c : cases) {
     clear_spef_data(0);
@@ -290,6 +306,15 @@ TEST_F(SpefReader, RepeatedDriverReplacesItsNet) {
   EXPECT_STREQ(net->nodename(net->capacitors[0].nodeA), "net_1:7");
   EXPECT_STREQ(net->nodename(net->capacitors[1].nodeA), "c17/inst_0/ZN");
   EXPECT_EQ(net->drivernode, 1);
+
+  // A net made before the load (a star net) gives way to the file's, with the same warning.
+  clear_spef_data(0);
+  spefnet_record* star = nullptr;
+  ASSERT_EQ(create_gatepin_spefnet(RCNET_LONGEST, gatepin("c17/inst_1/ZN"), &star, 0, 0), 1);
+  const Result c17 = run("load_spef " + kTauData + "c17.spef");
+  ASSERT_EQ(c17.status, TCL_OK) << c17.out;
+  EXPECT_TRUE(contains(c17.out, "WARNING: SPEF Driver Gatepin c17/inst_1/ZN already holds an RC Net, replaced.")) << c17.out;
+  EXPECT_EQ(count_rcnets(RCNET_LONGEST, 0), count_spef_text(kTauData + "c17.spef"));
 }
 
 TEST_F(SpefReader, EntriesWithoutADriverAreSkipped) {
