@@ -318,7 +318,9 @@ TEST_F(LookupTables, EveryRealTableShapeLooksUpInsideItsArrays) {
         }
       }
     EXPECT_GT(tables, 100u) << file;
-    if (std::string(file).find("osu018") != std::string::npos) EXPECT_GT(onevariable, 0u);
+    if (std::string(file).find("osu018") != std::string::npos) {
+      EXPECT_GT(onevariable, 0u);
+    }
   }
 }
 
