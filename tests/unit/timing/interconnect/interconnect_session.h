@@ -12,6 +12,7 @@
 #include "netlist/design_tables.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/wire_estimates.h"
+#include "timing/library/liberty_loader.h"
 #include "../../command_session.h"
 #include "../../netlist/netlist_test_util.h"
 
@@ -19,15 +20,21 @@ inline const std::string kTauData = TALVO_SOURCE_DIR "/tests/data/tau2015/";
 
 class InterconnectSession : public CommandSession {
  protected:
+  // The design and both libraries dropped: a suite run before in the same process may have
+  // left a timing library that the cell library's clear does not reach.
+  static void clear_design_and_library() {
+    CommandSession::clear_design_and_library();
+    clear_liberty_library_data();
+  }
   static void SetUpTestSuite() {
     clear_design_and_library();
     Tcl_Interp* interp = Tcl_CreateInterp();
     tclregistercommands(interp);
     const std::string load = "load_lib {{" + kTauData + "c17_Late.lib}}; load_verilog " + kTauData + "c17.v";
     int status = TCL_OK;
-    captured([&] { status = Tcl_Eval(interp, load.c_str()); });
+    const std::string out = captured([&] { status = Tcl_Eval(interp, load.c_str()); });
     Tcl_DeleteInterp(interp);
-    ASSERT_EQ(status, TCL_OK);
+    ASSERT_EQ(status, TCL_OK) << out;
   }
   static void TearDownTestSuite() { clear_design_and_library(); }
   void SetUp() override {
