@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "netlist/crossreferencing.h"
 #include "netlist/design_checks.h"
+#include "netlist/netlist_listings.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "shell/messages.h"
@@ -511,4 +513,43 @@ void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pi
     int direction, int ffflag, int samemodule, int allios, int step, VisitMarks& marks, int& flag) {
   listing_twin(step, component_listing(ReachVariant::TopPorts, direction, ffflag, samemodule, allios, step), true,
                marks, flag);
+}
+
+// ---- predicates -----------------------------------------------------------------------------
+
+namespace {
+bool is_port_gatepin(hashref g, int step) {
+  hashref module;
+  return check_gatepin_is_direct_moduleport(step, g, module) == 1 || get_topmoduleport_index_from_gatepin(g, step) >= 0;
+}
+}  // namespace
+
+int check_gatepin_is_successor(hashref candidate, hashref driver, int step) {
+  if (gatepinhashv.exists())
+    reinit_gatepinhashv(step);
+  else
+    init_gatepinhashv(step);
+  const DesignStep& d = design[step];
+  hashref component;
+  if (get_component_from_gatepin(driver, component, step) != 1 && !is_port_gatepin(driver, step)) {
+    print_error("ERROR: Did not find gatepin %s!\n", d.gatepins.name(driver).c_str());
+    return 0;
+  }
+  hashref candcomponent, libcell;
+  int candpin = -1;
+  if (get_component_from_gatepin(candidate, candcomponent, step) == 1) {
+    candpin = get_gatepin_libindices(candidate, libcell, step);
+  } else if (!is_port_gatepin(candidate, step)) {
+    print_error("ERROR: Did not find gatepin %s!\n", d.gatepins.name(candidate).c_str());
+    return 0;
+  }
+  const gatepinflatconns_record* succ = nullptr;
+  get_gatepin_successors(driver.bucket, driver.slot, succ, step);
+  if (!succ) return 0;
+  for (size_t i = 0; i < succ->gatepins.size(); ++i) {
+    const int pin = succ->libpins[i];
+    if (pin < 0 ? succ->gatepins[i] == candidate : (succ->gatepins[i] == candcomponent && pin == candpin && candpin >= 0))
+      return 1;
+  }
+  return 0;
 }

@@ -77,3 +77,9 @@ void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pi
 // "name (/pin), ", top-level ports (pin -1) as "name, ", the last ending with ".\n"; an
 // invalid library pin prints its red line in place of the entry.
 void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step);
+
+// ---- predicates -----------------------------------------------------------------------------
+// 1 when `candidate` is a direct successor of `driver` (a component pin on the driver's net, or
+// a module or top-level port gatepin reached directly), else 0. A gatepin that is neither a
+// component pin nor a port gets "ERROR: Did not find gatepin ..." and 0. Resets gatepinhashv.
+int check_gatepin_is_successor(hashref candidate, hashref driver, int step);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,99 @@ TEST_F(LookupTables, RealTablesOfTwoLibraries) {
   ASSERT_GE(arc, 0);
   EXPECT_NEAR(get_LUT_delay(nand.bucket, nand.slot, 0, zn, container, arc, 0.030, 0.005), 0.004340, 1e-12);
   EXPECT_NEAR(get_LUT_delay(nand.bucket, nand.slot, 0, zn, container, arc, 0.040, 0.0075), 0.004949, 1e-12);
+}
+
+// Ten points of a real table of each library against values computed by hand (bilinear
+// interpolation between the bracketing grid points, extrapolated with the end segments).
+TEST_F(LookupTables, RealTablesAgainstHandValues) {
+  const std::string data = std::string(TALVO_SOURCE_DIR) + "/tests/data/";
+  struct Point {
+    double slew, load, expected;
+  };
+  struct Library {
+    std::string file, cell, pin, related;
+    std::vector<Point> points;
+  } libraries[] = {
+      // OSU 0.18 um INVX1 cell_rise: load rows 0.005 .. 0.15 pF, slew columns 0.06 .. 1.2 ns.
+      {"osu/osu018_stdcells.lib",
+       "INVX1",
+       "Y",
+       "A",
+       {{0.06, 0.005, 0.037639},                // a grid corner
+        {0.1, 0.01, 0.056500222222222223},      // inside a cell
+        {0.3, 0.02, 0.1229239},                 //
+        {0.5, 0.05, 0.24022983333333334},       //
+        {0.9, 0.1, 0.45063483333333337},        //
+        {1.2, 0.15, 0.653064},                  // the far corner
+        {0.03, 0.002, 0.027964249999999996},    // below both axes
+        {1.5, 0.2, 0.88916983333333333},        // beyond both axes
+        {0.18, 0.0125, 0.083003},               // an inner grid point
+        {0.6, 0.03, 0.20518439999999999}}},     // on a slew grid line
+      // TAU 2015 Late NAND2_X4 cell_rise from A1: slew rows 5 .. 350 ps, load columns 1 .. 200 fF.
+      {"tau2015/c17_Late.lib",
+       "NAND2_X4",
+       "ZN",
+       "A1",
+       {{0.005, 0.001, 0.003122},
+        {0.01, 0.002, 0.0033985999999999999},
+        {0.04, 0.0075, 0.0049489999999999994},
+        {0.1, 0.012, 0.006566},
+        {0.17, 0.03, 0.008493},
+        {0.3, 0.075, 0.009914},
+        {0.35, 0.2, 0.01109},
+        {0.001, 0.0005, 0.0029502199999999995},
+        {0.5, 0.3, 0.012308},
+        {0.08, 0.015, 0.006776}}},
+  };
+  for (const Library& l : libraries) {
+    clear();
+    ASSERT_EQ(run("load_lib {{" + data + l.file + "}}"), TCL_OK);
+    const hashref c = cell(l.cell.c_str());
+    const int pin = find_libhashpin(c.bucket, c.slot, l.pin);
+    int container = -1, arc = -1;
+    find_tarc(c.bucket, c.slot, 0, pin, "cell_rise", 0, l.related.c_str(), &container, &arc);
+    ASSERT_GE(arc, 0) << l.cell;
+    for (const Point& p : l.points)
+      EXPECT_NEAR(get_LUT_delay(c.bucket, c.slot, 0, pin, container, arc, p.slew, p.load), p.expected, 1e-12)
+          << l.cell << " " << p.slew << " " << p.load;
+  }
+}
+
+// Every table of the real libraries looked up at and beyond its ends: scalar tables, the
+// one-variable three-state tables of OSU, both axis orders. Run under AddressSanitizer by the
+// sanitizer build, which catches any read outside a table.
+TEST_F(LookupTables, EveryRealTableShapeLooksUpInsideItsArrays) {
+  const std::string data = std::string(TALVO_SOURCE_DIR) + "/tests/data/";
+  for (const char* file : {"osu/osu018_stdcells.lib", "osu/osu035_stdcells.lib", "tau2015/c17_Late.lib",
+                           "tau2015/c17_Early.lib"}) {
+    clear();
+    ASSERT_EQ(run(std::string("load_lib {{") + data + file + "}}"), TCL_OK);
+    size_t tables = 0, onevariable = 0;
+    for (uint64_t b = 0; b < timinghash.size(); ++b)
+      for (int s = 0; s < int(timinghash[b].size()); ++s) {
+        const timinghash_cellcorner_record* cc = timing_cellcorner(b, s, 0);
+        if (!cc) continue;
+        for (int p = 0; p < int(cc->pins.size()); ++p) {
+          const timinghash_pin_record* pr = cc->pins[size_t(p)].get();
+          if (!pr) continue;
+          for (int k = 0; k < pr->containercount(); ++k)
+            for (int a = 0; a < pr->containers[size_t(k)].arccount(); ++a) {
+              const timinghash_arc_record& t = pr->containers[size_t(k)].arcs[size_t(a)];
+              if (t.templ && t.templ->variablecount() == 1) ++onevariable;
+              for (double x : {-1.0, 0.0, 0.05, 1.0, 1e3}) {
+                const double d = get_LUT_delay(b, s, 0, p, k, a, x, x / 10);
+                const double c = get_LUT_constraint(b, s, 0, p, k, a, x, x / 2);
+                EXPECT_TRUE(std::isfinite(d) && std::isfinite(c)) << file;
+              }
+              ++tables;
+            }
+        }
+      }
+    EXPECT_GT(tables, 100u) << file;
+    if (std::string(file).find("osu018") != std::string::npos) {
+      EXPECT_GT(onevariable, 0u);
+    }
+  }
 }
 
 }  // namespace
