@@ -1,0 +1,213 @@
+#include "timing/delay/nldm_delay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "shell/messages.h"
+#include "timing/delay/interpolation.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/interconnect/pi_model.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+
+const timinghash_arccontainer_record* arc_container(uint64_t bucket, int slot, uint8_t corner, int pin,
+                                                    int container) {
+  const timinghash_pin_record* p = timing_pin(bucket, slot, corner, pin);
+  if (!p || container < 0 || container >= p->containercount()) return nullptr;
+  return &p->containers[size_t(container)];
+}
+
+struct edge_tables {
+  const char* delay;
+  const char* transition;
+};
+edge_tables tables_of(int edge) {
+  return edge == 1 ? edge_tables{"cell_rise", "rise_transition"} : edge_tables{"cell_fall", "fall_transition"};
+}
+
+// Lower slew, delay and upper slew thresholds of the edge.
+void thresholds_of(int edge, double& L, double& O, double& U) {
+  if (edge == 1) {
+    L = slewlowerthresholdpctrise, O = outputthresholdpctrise, U = slewupperthresholdpctrise;
+  } else {
+    L = slewlowerthresholdpctfall, O = outputthresholdpctfall, U = slewupperthresholdpctfall;
+  }
+}
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+void write_edge(int edge, double delay, double slew, double& risedelay, double& falldelay, double& riseslew,
+                double& fallslew) {
+  if (edge == 1) {
+    risedelay = delay, riseslew = slew;
+  } else {
+    falldelay = delay, fallslew = slew;
+  }
+}
+
+// The lumped delay and slew of the edge at one load, without writing anything.
+void lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew, double load, int edge,
+            double& delay, double& outslew) {
+  delay = outslew = 0.0;
+  const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
+  if (!c) return;
+  const edge_tables names = tables_of(edge);
+  // A name given twice: the last table wins.
+  for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
+    if (c->arcnames[size_t(i)] == names.delay)
+      delay = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, load);
+    else if (c->arcnames[size_t(i)] == names.transition)
+      outslew = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, load);
+  }
+  delay = finite_or_zero(delay);
+  outslew = finite_or_zero(outslew);
+}
+
+// A straight full-swing ramp crossing the delay threshold at `delay`, whose lower-to-upper
+// threshold time is `slew`, moved later when it would start before 0.
+void straight_ramp(double delay, double slew, double L, double O, double U, double* times, double* volts) {
+  const double swing = std::fabs(U - L) > 0.0 ? slew / std::fabs(U - L) : slew;
+  double start = delay - O * swing;
+  const double shift = start < 0.0 ? -start : 0.0;
+  for (int i = 0; i < NLDM_WAVEFORM_POINTS; ++i) times[i] = delay + shift + (volts[i] - O) * swing;
+}
+
+}  // namespace
+
+double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew,
+                                      double load, int edge, double& risedelay, double& falldelay, double& riseslew,
+                                      double& fallslew) {
+  double delay = 0.0, outslew = 0.0;
+  lumped(bucket, slot, pin, corner, container, slew, load, edge, delay, outslew);
+  write_edge(edge, delay, outslew, risedelay, falldelay, riseslew, fallslew);
+  return delay;
+}
+
+double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew,
+                                       double cnear, double r, double cfar, int edge, double* times, double* volts,
+                                       int n, double& risedelay, double& falldelay, double& riseslew,
+                                       double& fallslew) {
+  if (!times || !volts || n != NLDM_WAVEFORM_POINTS) return 0.0;
+  double L, O, U;
+  thresholds_of(edge, L, O, U);
+  const double w[NLDM_WAVEFORM_POINTS] = {0.0, L, O, U, 1.0};
+  std::copy(w, w + NLDM_WAVEFORM_POINTS, volts);
+  const double A = std::fabs(U - L);
+  const double ctotal = cnear + cfar;
+
+  double d = 0.0, outslew = 0.0;
+  // The regions divide by O and by U - O as well: thresholds that leave any of them empty
+  // give no effective capacitance, so the load is taken whole.
+  const bool regions = A > 0.0 && O != 0.0 && U != O && std::isfinite(A);
+  bool done = false;
+  if (regions) {
+    const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
+    const edge_tables names = tables_of(edge);
+    double cd = ctotal, c1 = ctotal, c2 = ctotal;
+    double s1 = 0.0, s2 = 0.0, previous = 0.0;
+    for (int iteration = 1; iteration <= 50; ++iteration) {
+      d = 0.0;
+      if (c) {
+        for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
+          if (c->arcnames[size_t(i)] == names.delay) {
+            d = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, cd);
+          } else if (c->arcnames[size_t(i)] == names.transition) {
+            s1 = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, c1);
+            s2 = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, c2);
+          }
+        }
+      }
+      // The first ramp, from 0 to the delay threshold, must start at 0 or later.
+      const double B = s1 * std::fabs(O) / A;
+      const double S = B > d ? B - d : 0.0;
+      const double D = d + S;
+      times[0] = D - B;
+      times[1] = D - s1 * std::fabs(O - L) / A;
+      times[2] = D;
+      times[3] = D + s2 * std::fabs(U - O) / A;
+      times[4] = times[3] + S + s2 * std::fabs(2.0 - U) / A;
+      c1 = compute_pi_model_region_ceff_multiramp(times, volts, n, edge, 1.0, cnear, r, cfar, times[0], times[2],
+                                                  w[0], w[2]);
+      if (!std::isfinite(c1)) c1 = ctotal;
+      cd = c1;
+      c2 = compute_pi_model_region_ceff_multiramp(times, volts, n, edge, 1.0, cnear, r, cfar, times[2], times[3],
+                                                  w[2], w[3]);
+      if (!std::isfinite(c2)) c2 = ctotal;
+      outslew = times[3] - times[1];
+      if (!std::isfinite(d) || !std::isfinite(outslew)) break;
+      if (std::fabs(outslew - previous) < 0.01 || iteration == 50) {
+        done = true;
+        break;
+      }
+      previous = outslew;
+    }
+  }
+  if (!done) {
+    lumped(bucket, slot, pin, corner, container, slew, ctotal, edge, d, outslew);
+    straight_ramp(d, outslew, L, O, U, times, volts);
+  }
+  write_edge(edge, d, outslew, risedelay, falldelay, riseslew, fallslew);
+  return d;
+}
+
+void get_input_to_output_gatepin_slew(hashref in, hashref out, double& riseslew, double& fallslew, int corner,
+                                      int step) {
+  const TimingTable& t = delaylongestgatepinhash;
+  const bool have = t.exists() && t.in_range(out) && t.in_range(in);
+  const delaygatepinhash_record& o = have ? t[out] : t.initial();
+  double riseload = o.rise_load, fallload = o.fall_load;
+  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = o.total_load;
+
+  hashref outcell, incell;
+  const int outpin = get_gatepin_libindices(out, outcell, step);
+  const int inpin = get_gatepin_libindices(in, incell, step);
+  if (outpin < 0 || inpin < 0) {
+    const DesignStep& d = design[step];
+    print_error("ERROR: Cannot Find Gatepins %s->%s to Compute Input to Output Gatepin Slew!\n",
+                d.gatepins.name(in).c_str(), d.gatepins.name(out).c_str());
+    return;
+  }
+  const delaygatepinhash_record& i = have ? t[in] : t.initial();
+  const double r = i.rise_transition, f = i.fall_transition, m = std::max(r, f);
+  riseslew = fallslew = 0.0;
+
+  const timinghash_slot* cell = timing_cell(outcell.bucket, outcell.slot);
+  const timinghash_pin_record* p = timing_pin(outcell.bucket, outcell.slot, corner, outpin);
+  if (!cell || !p) return;
+  for (int k = 0; k < p->containercount(); ++k) {
+    const timinghash_arccontainer_record& c = p->containers[size_t(k)];
+    if (c.relatedpin != inpin || c.arccount() == 0) continue;
+    // Input slews for the rise and the fall transition table; NaN: not read.
+    double forrise = NAN, forfall = NAN;
+    if (cell->celltype == CELLTYPE_COMBINATIONAL) {
+      if (c.timingsense == TSENSE_POSITIVE)
+        forrise = r, forfall = f;
+      else if (c.timingsense == TSENSE_NEGATIVE)
+        forrise = f, forfall = r;
+      else
+        forrise = forfall = m;
+    } else if (cell->celltype == CELLTYPE_SEQUENTIAL) {
+      if (c.timingtype == 100)
+        forrise = forfall = r;
+      else if (c.timingtype == 101)
+        forrise = forfall = f;
+      else if ((c.timingtype == 0 || c.timingtype == 1) && c.timingsense == TSENSE_POSITIVE)
+        forrise = r, forfall = f;
+      else if ((c.timingtype == 0 || c.timingtype == 1) && c.timingsense == TSENSE_NEGATIVE)
+        forrise = f, forfall = r;
+    }
+    if (std::isnan(forrise)) continue;
+    for (int a = 0; a < c.arccount() && a < int(c.arcnames.size()); ++a) {
+      if (c.arcnames[size_t(a)] == "rise_transition")
+        riseslew = finite_or_zero(
+            get_LUT_delay(outcell.bucket, outcell.slot, uint8_t(corner), outpin, k, a, forrise, riseload));
+      else if (c.arcnames[size_t(a)] == "fall_transition")
+        fallslew = finite_or_zero(
+            get_LUT_delay(outcell.bucket, outcell.slot, uint8_t(corner), outpin, k, a, forfall, fallload));
+    }
+  }
+}

@@ -1,0 +1,82 @@
+// Per-gatepin arc-delay records: creation, bounds, the non-zero rewrite and the dump lines.
+#include "timing/delay/arc_delays.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "delay_session.h"
+
+namespace {
+
+class ArcDelays : public DelaySession {
+ protected:
+  void SetUp() override {
+    DelaySession::SetUp();
+    use_osu(true);
+    ASSERT_EQ(load_text("module top (a, b, y);\n input a, b;\n output y;\n wire n;\n"
+                        " NAND2X1 u1 (.A(a), .B(b), .Y(n));\n INVX1 u2 (.A(n), .Y(y));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    init_delaylongestgatepinhash(0);
+  }
+  TimingTable& t = delaylongestgatepinhash;
+};
+
+TEST_F(ArcDelays, CountBoundsEveryAccess) {
+  const hashref y = gatepin("top/u1/Y");
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 0, 1), 0.0);  // no record
+  insert_gatepin_arcdelay(t, y, 0, 1, 2);            // ignored without a record
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, y), 0);
+  init_gatepin_arcdelays(t, y, 3);
+  insert_gatepin_arcdelay(t, y, 2, 0.5, 0.25);
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 2, 1), 0.5);
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 2, 0), 0.25);
+  // Outside the count: inserts ignored, reads 0.
+  for (int index : {-1, 3, 1000}) {
+    insert_gatepin_arcdelay(t, y, index, 9, 9);
+    insert_gatepin_rewrite_non_zero_arcdelay(t, y, index, 9, 9);
+    EXPECT_EQ(get_gatepin_arcdelay(t, y, index, 1), 0.0) << index;
+  }
+  // Re-creating with another count leaves nothing of the old record.
+  init_gatepin_arcdelays(t, y, 5);
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, y), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(get_gatepin_arcdelay(t, y, i, 1), 0.0);
+  init_gatepin_arcdelays(t, y, 0);  // a count not above 0 changes nothing
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, y), 5);
+  // The non-zero rewrite changes only the non-zero side; NaN counts as a value.
+  insert_gatepin_arcdelay(t, y, 1, 0.7, 0.8);
+  insert_gatepin_rewrite_non_zero_arcdelay(t, y, 1, 0.0, 0.3);
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 1, 1), 0.7);
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 1, 0), 0.3);
+  insert_gatepin_rewrite_non_zero_arcdelay(t, y, 1, NAN, 0.0);
+  EXPECT_TRUE(std::isnan(get_gatepin_arcdelay(t, y, 1, 1)));
+  clear_gatepin_arcdelays(t, y);
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, y), 0);
+  // Nothing without a table.
+  clear_delaylongestgatepinhash(0);
+  init_gatepin_arcdelays(t, y, 2);
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 0, 1), 0.0);
+}
+
+TEST_F(ArcDelays, DumpNamesRelatedPinsOfOutputsOnly) {
+  const hashref y = gatepin("top/u1/Y"), a = gatepin("top/u2/A");
+  init_gatepin_arcdelays(t, y, 2);
+  insert_gatepin_arcdelay(t, y, 0, 0.125, 0.25);
+  insert_gatepin_arcdelay(t, y, 1, 0.5, 0.75);
+  init_gatepin_arcdelays(t, a, 1);
+  insert_gatepin_arcdelay(t, a, 0, 0.01, 0.02);
+  const std::string out = captured([&] {
+    dump_gatepin_arcdelays(t, y, 7, 0);  // clamped to the two entries
+    dump_gatepin_arcdelays(t, a, 1, 0);
+  });
+  EXPECT_NE(out.find("Dumping Stored Rise/Fall Arc Delays for Gatepin top/u1/Y:"), std::string::npos) << out;
+  EXPECT_NE(out.find("Index 0, Related Pin A, Rise Delay: 0.1250000000000000000, Fall Delay: 0.2500000000000000000"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Index 1, Related Pin B, Rise Delay: 0.5"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Index 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("Index 0, Rise Delay: 0.0100000000000000002, Fall Delay:"), std::string::npos) << out;
+}
+
+}  // namespace

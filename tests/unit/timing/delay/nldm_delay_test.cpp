@@ -1,0 +1,201 @@
+// NLDM arc delay and slew: the lumped form, the effective-capacitance iteration of the pi
+// model (its bounds, its shift, its fallbacks) and the output slews caused by one input.
+#include "timing/delay/nldm_delay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "delay_session.h"
+#include "timing/delay/interpolation.h"
+
+namespace {
+
+// Slew on index_1, load on index_2. INV has all four tables; NORISE no cell_rise; SLOW a slew
+// far longer than its delay; FAST slews below 0.01 ns.
+const char* arc_library = R"(library (arcs) {
+  time_unit : "1ns";
+  capacitive_load_unit (1, pf);
+  lu_table_template (slew_load) {
+    variable_1 : input_net_transition;
+    variable_2 : total_output_net_capacitance;
+    index_1 ("0.1, 0.3");
+    index_2 ("0.01, 0.02, 0.04");
+  }
+  cell (INV) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "!A";
+      timing () { related_pin : "A"; timing_sense : negative_unate;
+        cell_rise (slew_load) { values ("0.10, 0.15, 0.25", "0.14, 0.19, 0.29"); }
+        rise_transition (slew_load) { values ("0.05, 0.09, 0.17", "0.07, 0.11, 0.19"); }
+        cell_fall (slew_load) { values ("0.08, 0.12, 0.20", "0.12, 0.16, 0.24"); }
+        fall_transition (slew_load) { values ("0.04, 0.08, 0.16", "0.06, 0.10, 0.18"); }
+      }
+    }
+  }
+  cell (NORISE) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        rise_transition (slew_load) { values ("0.05, 0.09, 0.17", "0.07, 0.11, 0.19"); }
+        cell_fall (slew_load) { values ("0.08, 0.12, 0.20", "0.12, 0.16, 0.24"); }
+      }
+    }
+  }
+  cell (SLOW) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (slew_load) { values ("0.01, 0.01, 0.01", "0.01, 0.01, 0.01"); }
+        rise_transition (slew_load) { values ("0.5, 0.5, 0.5", "0.5, 0.5, 0.5"); }
+      }
+    }
+  }
+  cell (FAST) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (slew_load) { values ("0.10, 0.15, 0.25", "0.14, 0.19, 0.29"); }
+        rise_transition (slew_load) { values ("0.001, 0.001, 0.002", "0.001, 0.001, 0.002"); }
+      }
+    }
+  }
+}
+)";
+
+class NldmDelay : public DelaySession {
+ protected:
+  void SetUp() override {
+    DelaySession::SetUp();
+    load_liberty_text(arc_library);
+    set_thresholds(0.2, 0.5, 0.8);
+  }
+  struct Arc {
+    hashref cell;
+    int pin;
+  };
+  Arc arc(const char* name) {
+    const hashref c = libcell(name);
+    return {c, libpin(c, "Y")};
+  }
+  // The edge's lumped delay (slew in `slew`).
+  static double lumped(const Arc& a, double inslew, double load, int edge, double* slew = nullptr) {
+    double rd = -1, fd = -1, rs = -1, fs = -1;
+    const double d =
+        get_NLDM_delay_and_slew_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, 0, inslew, load, edge, rd, fd, rs, fs);
+    if (slew) *slew = edge == 1 ? rs : fs;
+    return d;
+  }
+  struct Pi {
+    double delay = -1, slew = -1, other = -1;  // other: an output of the other edge
+    double times[5] = {-1, -1, -1, -1, -1}, volts[5] = {-1, -1, -1, -1, -1};
+  };
+  static Pi pi(const Arc& a, double inslew, double cnear, double r, double cfar, int edge, int n = 5) {
+    Pi p;
+    double rd = -1, fd = -1, rs = -1, fs = -1;
+    p.delay = get_NLDM_delay_and_slew_pi_ceff(a.cell.bucket, a.cell.slot, a.pin, 0, 0, inslew, cnear, r, cfar, edge,
+                                              p.times, p.volts, n, rd, fd, rs, fs);
+    p.slew = edge == 1 ? rs : fs;
+    p.other = edge == 1 ? fd : rd;
+    return p;
+  }
+};
+
+TEST_F(NldmDelay, LumpedReadsTheEdgeTablesAndWritesOnlyThatEdge) {
+  const Arc inv = arc("INV");
+  double rd = -1, fd = -1, rs = -1, fs = -1;
+  EXPECT_DOUBLE_EQ(get_NLDM_delay_and_slew_lumped(inv.cell.bucket, inv.cell.slot, inv.pin, 0, 0, 0.2, 0.03, 1, rd, fd,
+                                                  rs, fs),
+                   0.22);
+  EXPECT_DOUBLE_EQ(rd, 0.22);
+  EXPECT_DOUBLE_EQ(rs, 0.14);
+  EXPECT_EQ(fd, -1);  // the fall outputs untouched
+  EXPECT_EQ(fs, -1);
+  EXPECT_DOUBLE_EQ(get_NLDM_delay_and_slew_lumped(inv.cell.bucket, inv.cell.slot, inv.pin, 0, 0, 0.1, 0.01, 0, rd, fd,
+                                                  rs, fs),
+                   0.08);
+  EXPECT_DOUBLE_EQ(fs, 0.04);
+  EXPECT_DOUBLE_EQ(rd, 0.22);
+  // Without cell_rise the rise delay is 0 while the rise slew is still read.
+  double slew = -1;
+  EXPECT_EQ(lumped(arc("NORISE"), 0.1, 0.02, 1, &slew), 0.0);
+  EXPECT_DOUBLE_EQ(slew, 0.09);
+  // A container that does not exist gives zeros, not a read outside the pin's list.
+  EXPECT_EQ(get_NLDM_delay_and_slew_lumped(inv.cell.bucket, inv.cell.slot, inv.pin, 0, 4, 0.1, 0.01, 1, rd, fd, rs, fs),
+            0.0);
+  EXPECT_EQ(rs, 0.0);
+}
+
+TEST_F(NldmDelay, PiModelDelayLiesBetweenTheLumpedDelaysAtNearAndTotal) {
+  const Arc inv = arc("INV");
+  struct Case {
+    double slew, cnear, r, cfar;
+    int edge;
+  } cases[] = {{0.1, 0.01, 1, 0.02, 1},  {0.1, 0.01, 10, 0.02, 1}, {0.3, 0.005, 5, 0.03, 0},
+               {0.2, 0.01, 0.5, 0.01, 0}, {0.15, 0.0, 20, 0.04, 1}, {0.1, 0.02, 100, 0.02, 1}};
+  for (const Case& c : cases) {
+    const Pi p = pi(inv, c.slew, c.cnear, c.r, c.cfar, c.edge);
+    const double low = lumped(inv, c.slew, c.cnear, c.edge), high = lumped(inv, c.slew, c.cnear + c.cfar, c.edge);
+    EXPECT_TRUE(std::isfinite(p.delay) && std::isfinite(p.slew)) << c.r;
+    EXPECT_GE(p.delay, low - 1e-12) << c.r << " " << c.cfar;
+    EXPECT_LE(p.delay, high + 1e-12) << c.r << " " << c.cfar;
+    EXPECT_EQ(p.other, -1);
+    // The waveform: voltages {0, L, O, U, 1}, time points ascending, t2 the delay.
+    const double volts[] = {0, 0.2, 0.5, 0.8, 1};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(p.volts[i], volts[i]);
+    for (int i = 0; i + 1 < 5; ++i) EXPECT_LE(p.times[i], p.times[i + 1]);
+    EXPECT_DOUBLE_EQ(p.times[2], p.delay);
+    EXPECT_NEAR(p.slew, p.times[3] - p.times[1], 1e-15);
+  }
+  // A strongly shielding resistance makes the delay fall clearly below the lumped total.
+  const Pi shielded = pi(inv, 0.1, 0.01, 100, 0.02, 1);
+  EXPECT_LT(shielded.delay, lumped(inv, 0.1, 0.03, 1) - 0.01);
+  // Without a far capacitance every effective capacitance is the near one.
+  EXPECT_DOUBLE_EQ(pi(inv, 0.2, 0.015, 3, 0, 1).delay, lumped(inv, 0.2, 0.015, 1));
+}
+
+TEST_F(NldmDelay, PiModelShiftAndEarlyEnd) {
+  // The slew needs longer than the delay to reach the delay threshold: t0 moves to 0 and t4
+  // gains the shift twice (constant 2 and the second S kept deliberately).
+  const Pi slow = pi(arc("SLOW"), 0.1, 0.01, 1, 0.01, 1);
+  const double A = 0.6, s = 0.5, B = s * 0.5 / A, S = B - 0.01;
+  EXPECT_NEAR(slow.times[0], 0.0, 1e-15);
+  EXPECT_NEAR(slow.times[2], 0.01 + S, 1e-15);
+  EXPECT_DOUBLE_EQ(slow.delay, 0.01);
+  const double t3 = slow.times[2] + s * 0.3 / A;
+  EXPECT_NEAR(slow.times[3], t3, 1e-15);
+  EXPECT_NEAR(slow.times[4], t3 + S + s * 1.2 / A, 1e-15);
+  // A first slew below 0.01 ns ends at once with the delay at Cnear + Cfar.
+  const Arc fast = arc("FAST");
+  EXPECT_DOUBLE_EQ(pi(fast, 0.1, 0.01, 50, 0.02, 1).delay, lumped(fast, 0.1, 0.03, 1));
+}
+
+TEST_F(NldmDelay, PiModelRefusesAndFallsBack) {
+  const Arc inv = arc("INV");
+  // Not five points: nothing written, 0 returned.
+  const Pi refused = pi(inv, 0.1, 0.01, 1, 0.02, 1, 4);
+  EXPECT_EQ(refused.delay, 0);
+  EXPECT_EQ(refused.slew, -1);
+  EXPECT_EQ(refused.times[0], -1);
+  double rd = -1, fd = -1, rs = -1, fs = -1, volts[5];
+  EXPECT_EQ(get_NLDM_delay_and_slew_pi_ceff(inv.cell.bucket, inv.cell.slot, inv.pin, 0, 0, 0.1, 0.01, 1, 0.02, 1,
+                                            nullptr, volts, 5, rd, fd, rs, fs),
+            0);
+  EXPECT_EQ(rd, -1);
+  // Thresholds not set (all 0): no region to iterate on, the lumped form at the whole load.
+  set_thresholds(0, 0, 0);
+  const Pi unset = pi(inv, 0.1, 0.01, 10, 0.02, 1);
+  double slew = 0;
+  EXPECT_DOUBLE_EQ(unset.delay, lumped(inv, 0.1, 0.03, 1, &slew));
+  EXPECT_DOUBLE_EQ(unset.slew, slew);
+  for (double t : unset.times) EXPECT_TRUE(std::isfinite(t));
+  // Nonsense loads never leave a value that is not a number.
+  set_thresholds(0.2, 0.5, 0.8);
+  for (double cfar : {double(NAN), double(INFINITY), -1e30}) {
+    const Pi bad = pi(inv, 0.1, 0.01, -5, cfar, 0);
+    EXPECT_TRUE(std::isfinite(bad.delay)) << cfar;
+    EXPECT_TRUE(std::isfinite(bad.slew)) << cfar;
+  }
+}
+
+}  // namespace
