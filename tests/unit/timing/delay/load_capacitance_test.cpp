@@ -1,0 +1,222 @@
+// Load capacitances: receiver sums with capacitance ranges and set_load values, the wire
+// estimate by RC mode, the stored-load query, bounding-box half-perimeters and CCS receiver
+// capacitances with their fallbacks.
+#include "timing/delay/load_capacitance.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "delay_session.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/successors.h"
+#include "placement/placement_positions.h"
+#include "placement/placement_state.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/library/lowest_metal.h"
+
+namespace {
+
+// P: plain capacitance; R: rise and fall capacitances with ranges; C: CCS receiver tables
+// (only the first of the two for rise).
+const char* load_library = R"(library (loads) {
+  time_unit : "1ns";
+  capacitive_load_unit (1, pf);
+  lu_table_template (slew_load) {
+    variable_1 : input_net_transition;
+    variable_2 : total_output_net_capacitance;
+    index_1 ("0.1, 0.3");
+    index_2 ("0.01, 0.02");
+  }
+  cell (P) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (slew_load) { values ("0.1, 0.2", "0.3, 0.4"); }
+      }
+    }
+  }
+  cell (R) {
+    pin (A) { direction : input; capacitance : 0.001; rise_capacitance : 0.0011; fall_capacitance : 0.0013;
+      rise_capacitance_range (0.0008, 0.0012); }
+    pin (Y) { direction : output; function : "A"; }
+  }
+  cell (C) {
+    pin (A) { direction : input; capacitance : 0.001; rise_capacitance : 0.001; fall_capacitance : 0.001; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        receiver_capacitance1_rise (slew_load) { values ("0.0010, 0.0012", "0.0014, 0.0016"); }
+        receiver_capacitance1_fall (slew_load) { values ("0.0020, 0.0022", "0.0024, 0.0026"); }
+        receiver_capacitance2_fall (slew_load) { values ("0.0030, 0.0032", "0.0034, 0.0036"); }
+      }
+    }
+  }
+}
+)";
+
+const char* load_netlist = R"(module top (a, y, z);
+input a;
+output y, z;
+wire n1, n2;
+P d (.A(a), .Y(n1));
+P r1 (.A(n1), .Y(y));
+R r2 (.A(n1), .Y(n2));
+C r3 (.A(n1), .Y(z));
+endmodule
+)";
+
+class Loads : public DelaySession {
+ protected:
+  void SetUp() override {
+    DelaySession::SetUp();
+    load_liberty_text(load_library);
+    ASSERT_EQ(load_text(load_netlist).status, TCL_OK);
+    init_delaylongestgatepinhash(0);
+    init_delayshortestgatepinhash(0);
+    savedmode_ = RCmode;
+    RCmode = RCMODE_LUMPED;
+  }
+  void TearDown() override {
+    RCmode = savedmode_;
+    placementstate[0] = 0;
+    DelaySession::TearDown();
+  }
+  static const gatepinflatconns_record* fanout(hashref g) {
+    const gatepinflatconns_record* f = nullptr;
+    get_gatepin_successors(g.bucket, g.slot, f, 0);
+    return f;
+  }
+  int savedmode_ = 0;
+};
+
+TEST_F(Loads, ReceiverSumsRangesAndDeclaredLoads) {
+  const hashref d = gatepin("top/d/Y");
+  const gatepinflatconns_record* f = fanout(d);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->gatepins.size(), 3u);
+  // Setup: the upper end of R's rise range, hold the lower; fall has no range.
+  EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), 0.004);
+  const delaygatepinhash_record& s = delaylongestgatepinhash[d];
+  EXPECT_DOUBLE_EQ(s.rise_load, 0.0012 + 0.001);
+  EXPECT_DOUBLE_EQ(s.fall_load, 0.0013 + 0.001);
+  get_total_output_capacitance_shortest(d, f, 0, 0);
+  EXPECT_DOUBLE_EQ(delayshortestgatepinhash[d].rise_load, 0.0008 + 0.001);
+  // A receiver with only a plain capacitance leaves the edge loads unknown (0).
+  const hashref a = gatepin("top/a");
+  const gatepinflatconns_record* fa = fanout(a);
+  EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(a, fa, 0, 0), 0.002);
+  EXPECT_EQ(delaylongestgatepinhash[a].rise_load, 0.0);
+  EXPECT_EQ(delaylongestgatepinhash[a].fall_load, 0.0);
+  // set_load on the driver and on a port receiver.
+  insert_gatepin_SDC_wireload(delaylongestgatepinhash, d, 0.01);
+  insert_gatepin_SDC_pinload(delaylongestgatepinhash, gatepin("top/y"), 0.02);
+  const hashref ry = gatepin("top/r1/Y");
+  EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(ry, fanout(ry), 0, 0), 0.02);
+  EXPECT_DOUBLE_EQ(delaylongestgatepinhash[ry].rise_load, 0.02);
+  EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), 0.014);
+}
+
+TEST_F(Loads, StoredLoadQueryLeavesTheStoredLoads) {
+  const hashref d = gatepin("top/d/Y");
+  delaygatepinhash_record& r = delaylongestgatepinhash[d];
+  r.total_load = 7, r.rise_load = 8, r.fall_load = 9;
+  double rise = 0, fall = 0, total = 0;
+  EXPECT_EQ(get_receiver_successors_total_capacitance(delaylongestgatepinhash, d, 0, rise, fall, total, 0), 0);
+  EXPECT_DOUBLE_EQ(total, 0.004);
+  EXPECT_DOUBLE_EQ(rise, 0.0022);
+  EXPECT_EQ(r.total_load, 7);
+  EXPECT_EQ(r.rise_load, 8);
+  EXPECT_EQ(r.fall_load, 9);
+}
+
+TEST_F(Loads, WireCapacitanceOnlyInLumpedModeWithALength) {
+  // The OSU cells with their layers: one inverter driving two.
+  clear_all_timing_data();
+  use_osu(true);
+  ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n;\n INVX1 d (.A(a), .Y(n));\n"
+                      " INVX1 r1 (.A(n), .Y(y));\n INVX1 r2 (.A(n), .Y(z));\nendmodule\n")
+                .status,
+            TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref inv = libcell("INVX1");
+  const double pins = 2 * timing_pin(inv.bucket, inv.slot, 0, libpin(inv, "A"))->capacitance;
+  ASSERT_GT(pins, 0);
+  ASSERT_EQ(get_lef_lowest_metal(), 1);
+  const hashref d = gatepin("top/d/Y");
+  const gatepinflatconns_record* f = fanout(d);
+  const double wire = get_net_BB_capacitance(lowestmetalh, lowestmetald, 100);
+  ASSERT_GT(wire, 0);
+  EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), pins);  // net_hpwl 0
+  delaylongestgatepinhash[d].net_hpwl = 100;
+  EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), pins + wire);
+  for (int mode : {RCMODE_PIMODEL, RCMODE_DETAILED}) {
+    RCmode = mode;
+    EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), pins) << mode;
+  }
+}
+
+TEST_F(Loads, BoundingBoxHalfPerimeter) {
+  const hashref d = gatepin("top/d/Y");
+  const gatepinflatconns_record* f = fanout(d);
+  std::string out = captured([&] { EXPECT_EQ(get_total_net_BB_HPWL(d, f, 0), 0.0); });
+  EXPECT_NE(out.find("ERROR: Placement Data Not Available, Cannot Compute Net HPWL!"), std::string::npos);
+  placementstate[0] = 2;
+  const int savedref = placementlocationreference;
+  placementlocationreference = 0;
+  auto place = [](const char* name, double x, double y, int orientation = 0) {
+    hashref c;
+    ASSERT_EQ(get_componenthash_indices(name, c, 0), 1) << name;
+    ComponentRec& rec = design[0].components[c];
+    rec.x = x, rec.y = y, rec.orientation = orientation;
+  };
+  for (const char* c : {"top/d", "top/r1", "top/r2", "top/r3"}) place(c, 5, 5);
+  EXPECT_EQ(get_total_net_BB_HPWL(d, f, 0), 0.0);  // everything at one point
+  EXPECT_EQ(get_total_net_BB_HPWL(d, nullptr, 0), 0.0);  // no fan-out
+  place("top/r2", 15, 2);
+  place("top/r3", 1, 9);
+  EXPECT_DOUBLE_EQ(get_total_net_BB_HPWL(d, f, 0), 14 + 7);
+  // Centres: the library cell's width and height (set here), swapped for orientation W.
+  hashref cell;
+  ASSERT_EQ(get_libhash_indices("R", &cell.bucket, &cell.slot), 1);
+  get_libcell(cell.bucket, cell.slot)->width = 4;
+  get_libcell(cell.bucket, cell.slot)->height = 2;
+  placementlocationreference = 1;
+  place("top/r2", 15, 2, 4);  // W: x + height/2, y + width/2
+  // r2's centre (16, 4); unswapped it would be (17, 3), giving 16 + 6.
+  EXPECT_DOUBLE_EQ(get_total_net_BB_HPWL(d, f, 0), (16 - 1) + (9 - 4));
+  placementlocationreference = savedref;
+}
+
+TEST_F(Loads, CcsReceiverCapacitancesAndFallbacks) {
+  const hashref in = gatepin("top/r3/A");
+  delaylongestgatepinhash[in].rise_transition = 0.2;
+  delaylongestgatepinhash[in].fall_transition = 0.2;
+  double r1, f1, r2, f2;
+  get_gatepin_receiver_capacitance(delaylongestgatepinhash, in, 0, 0, r1, f1, r2, f2);
+  // The output r3/Y drives the port z: no load, so the tables are read at load 0 (extrapolated).
+  EXPECT_NEAR(r1, 0.0012 - 0.0002, 1e-12);
+  EXPECT_EQ(r2, 0.0);  // no receiver_capacitance2_rise: the maximum stays 0
+  EXPECT_NEAR(f2, 0.0032 - 0.0002, 1e-12);
+  // A pin without tables falls back on its library capacitances (the range's upper end).
+  get_gatepin_receiver_capacitance(delaylongestgatepinhash, gatepin("top/r2/A"), 0, 0, r1, f1, r2, f2);
+  EXPECT_DOUBLE_EQ(r1, 0.0012);
+  EXPECT_DOUBLE_EQ(r2, 0.0012);
+  EXPECT_DOUBLE_EQ(f1, 0.0013);
+  // One edge at a given slew: setup keeps capacitance 2 at 0; hold starts capacitance 2 at the
+  // largest double, beyond the bound 2 x Cpin + L, so both become the bound.
+  double c1, c2;
+  get_gatepin_CCS_receiver_capacitance_rise_or_fall(delaylongestgatepinhash, in, 0, 1, 0, 0.1, c1, c2);
+  EXPECT_NEAR(c1, 0.0010 - 0.0002, 1e-12);
+  EXPECT_EQ(c2, 0.0);
+  get_gatepin_CCS_receiver_capacitance_rise_or_fall(delayshortestgatepinhash, in, 0, 1, 0, 0.1, c1, c2);
+  EXPECT_DOUBLE_EQ(c1, 2 * 0.001);
+  EXPECT_DOUBLE_EQ(c2, 2 * 0.001);
+  // The driver's four CCS sums: a plain receiver falls back on its pin capacitance.
+  const hashref d = gatepin("top/d/Y");
+  EXPECT_EQ(get_CCS_total_output_net_capacitance(delaylongestgatepinhash, d, fanout(d), 0, 0, r1, f1, r2, f2, 0), 0);
+  EXPECT_GT(r1, 0.0);
+  EXPECT_TRUE(delaylongestgatepinhash.exists());
+}
+
+}  // namespace
