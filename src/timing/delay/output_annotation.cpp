@@ -1,0 +1,440 @@
+#include "timing/delay/output_annotation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "analysis/event_graph.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "shell/messages.h"
+#include "timing/delay/arc_delays.h"
+#include "timing/delay/interpolation.h"
+#include "timing/delay/load_capacitance.h"
+#include "timing/delay/nldm_delay.h"
+#include "timing/graph/case_analysis.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/component_derates.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/restore_store.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/library/timing_library.h"
+
+int ICVactive = 0;
+
+namespace {
+
+constexpr int TIMINGTYPE_COMBINATIONAL = 1;
+constexpr int TIMINGTYPE_RISING_EDGE = 100;
+constexpr int TIMINGTYPE_FALLING_EDGE = 101;
+constexpr int TIMINGTYPE_PRESET = 102;
+constexpr int TIMINGTYPE_CLEAR = 103;
+
+// The rising ramp of a pin without a cell, crossing half the swing at its arrival, sampled at
+// n points up to where it reaches the full swing. Both edges use the rise thresholds.
+void saturated_ramp(double transition, double arrival, int n, double* times, double* volts) {
+  if (!times || !volts) return;
+  const double s = transition > 0.0 ? transition : 0.001;
+  const double t = arrival > 0.0 ? arrival : 0.001;
+  const double k = (slewupperthresholdpctrise - slewlowerthresholdpctrise) / s;
+  const double b = 0.5 - t * k;
+  const double T = (1.0 - b) / k;
+  const double start = (0.0 - b) / k;
+  for (int i = 0; i < n; ++i) {
+    times[i] = double(i + 1) * T / double(n);
+    volts[i] = start > times[i] ? 0.0 : k * times[i] + b;
+  }
+}
+
+// How an arc turns the input's slews and arrivals into the output's: the input slews of the
+// rise and fall lookups, whether each output edge comes from the opposite input edge, and
+// whether the arc is a clocked (non-combinational) one. skip: preset and clear arcs.
+struct arc_selection {
+  bool skip = false;
+  bool x = false;  // the rise output is driven by the input's fall
+  bool y = false;  // the fall output is driven by the input's rise
+  bool noncombinational = false;
+};
+
+arc_selection select_arc(const timinghash_arccontainer_record& c, double r, double f, double& sir, double& sif) {
+  arc_selection s;
+  switch (c.timingtype) {
+    case TIMINGTYPE_COMBINATIONAL:
+      if (c.timingsense == TSENSE_POSITIVE) {
+        sir = r, sif = f;
+      } else if (c.timingsense == TSENSE_NEGATIVE) {
+        sir = f, sif = r, s.x = s.y = true;
+      } else if (c.timingsense == TSENSE_NON_UNATE) {
+        sir = sif = std::max(r, f);
+      }
+      break;
+    case TIMINGTYPE_RISING_EDGE:
+      sir = sif = r, s.y = true, s.noncombinational = true;
+      break;
+    case TIMINGTYPE_FALLING_EDGE:
+      sir = sif = f, s.x = true, s.noncombinational = true;
+      break;
+    case TIMINGTYPE_PRESET:
+    case TIMINGTYPE_CLEAR:
+      s.skip = true;
+      break;
+    default:
+      s.noncombinational = true;
+      break;
+  }
+  return s;
+}
+
+// One arc's delays and slews, with which edges were actually computed.
+struct arc_result {
+  double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
+  bool rise = false, fall = false;
+  double risetimes[NLDM_WAVEFORM_POINTS] = {}, risevolts[NLDM_WAVEFORM_POINTS] = {};
+  double falltimes[NLDM_WAVEFORM_POINTS] = {}, fallvolts[NLDM_WAVEFORM_POINTS] = {};
+};
+
+struct arc_inputs {
+  hashref cell;
+  int pin = 0;
+  uint8_t corner = 0;
+  int container = 0;
+  double sir = 0.0, sif = 0.0, riseload = 0.0, fallload = 0.0;
+  int flag = 0;  // the output's constraint flag
+  double cnear = 0.0, r = 0.0, cfar = 0.0;
+  int risepoints = 0, fallpoints = 0;
+};
+
+void compute_arc(const arc_inputs& in, arc_result& out) {
+  const bool special = in.flag < 0 || in.flag >= 32;
+  if (RCmode == RCMODE_LUMPED || special) {
+    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.riseload,
+                                   1, out.dr, out.df, out.sr, out.sf);
+    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.fallload,
+                                   0, out.dr, out.df, out.sr, out.sf);
+    out.rise = out.fall = true;
+  } else if (RCmode == RCMODE_PIMODEL) {
+    // An edge without a five-point waveform is not computed, and so neither combined nor stored.
+    if (in.risepoints == NLDM_WAVEFORM_POINTS) {
+      get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.cnear,
+                                      in.r, in.cfar + in.riseload, 1, out.risetimes, out.risevolts,
+                                      NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+      out.rise = true;
+    }
+    if (in.fallpoints == NLDM_WAVEFORM_POINTS) {
+      get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.cnear,
+                                      in.r, in.cfar + in.fallload, 0, out.falltimes, out.fallvolts,
+                                      NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+      out.fall = true;
+    }
+  } else {
+    out.rise = out.fall = true;  // detailed RC: the wire model carries the timing
+  }
+}
+
+bool has_constrained_bit(int q, int bit) { return (q & bit) != 0 || (uint8_t(q) & 0xE0) != 0; }
+
+// The gatepin of a component's library pin, or none.
+hashref input_gatepin(hashref component, int libpin, int step) {
+  hashref g;
+  if (!find_component_pin_gatepin(component, libpin, g, step)) return hashref{};
+  return g;
+}
+
+}  // namespace
+
+double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner, int step, uint8_t save,
+                                      double* risetimes, double cnear, double r, double cfar, double* risevolts,
+                                      int risepoints, double* falltimes, double* fallvolts, int fallpoints) {
+  const bool longest = table.longest();
+  if (RCmode == RCMODE_PIMODEL) {
+    if (!risetimes || !risevolts) {
+      print_error("ERROR: Pi-Model Mode Rise Time Points or Voltages are NOT available!\n");
+      return 0.0;
+    }
+    if (!falltimes || !fallvolts) {
+      print_error("ERROR: Pi-Model Mode Fall Time Points or Voltages are NOT available!\n");
+      return 0.0;
+    }
+  }
+  for (double* a : {risetimes, risevolts, falltimes, fallvolts})
+    if (a) std::fill(a, a + NLDM_WAVEFORM_POINTS, 0.0);
+  if (!table.exists() || !table.in_range(g) || !design[step].gatepins.valid(g)) return longest ? 0.0 : DBL_MAX;
+  if (save) save_gatepin_in_incrementalrestorehash(table, g, step);
+  delaygatepinhash_record& P = table[g];
+  if (P.constraint_flag == CONSTRAINT_ASYNC_GENERATED_CLOCK) return CONSTRAINT_ASYNC_GENERATED_CLOCK;
+
+  double riseload = P.rise_load, fallload = P.fall_load;
+  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = P.total_load;
+
+  const bool queued = !delay_incremental_queue(table).empty();
+  const int mode = incrementaltimingoverwritemode;
+  if (queued && (!P.sdc || P.sdc->annotated != 1)) {
+    if (mode == 1 || mode == 3) P.rise_transition = P.fall_transition = 0.0;
+    if (mode == 2 || mode == 3) {
+      P.rise_arrival = P.fall_arrival = 0.0;
+      P.rise_from_fall = P.fall_from_rise = 0;
+    }
+    P.constraint_flag = CONSTRAINT_NONE;
+  }
+
+  double result = longest ? 0.0 : DBL_MAX;
+  hashref cell, component;
+  const int outpin = get_gatepin_libindices(g, cell, step);
+  const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
+  const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
+  if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+    if (RCmode == RCMODE_PIMODEL) {
+      saturated_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
+      saturated_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
+    }
+  } else {
+    const componentderatehash_record derate =
+        get_gatepin_derates(longest ? componentderatehashlongest : componentderatehashshortest, g, step);
+    const int containers = pinrec ? pinrec->containercount() : 0;
+    init_gatepin_arcdelays(table, g, containers);
+
+    double worstrise = longest ? 0.0 : DBL_MAX, worstfall = worstrise;
+    bool noncombinational = false;
+    arc_inputs in;
+    in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner);
+    in.riseload = riseload, in.fallload = fallload;
+    in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
+    // Setup keeps the larger, hold the smaller of two arrivals; hold ignores arrivals of 0.
+    auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
+    auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
+
+    for (size_t ip = 0; ip < lc->pins.size() && containers > 0; ++ip) {
+      if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
+      const hashref qg = input_gatepin(component, int(ip), step);
+      if (qg.none() || !table.in_range(qg)) continue;
+      const delaygatepinhash_record& Q = table[qg];
+      if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
+      const double qr = Q.rise_transition, qf = Q.fall_transition;
+      const int q = Q.constraint_flag;
+      for (int k = 0; k < containers; ++k) {
+        const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
+        if (c.when) {
+          char value = 0;
+          if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return result;
+          if (value != 'x' && value != '1' && value != 0) continue;
+        }
+        if (c.relatedpin != int(ip)) continue;
+
+        // Once with the stored arrivals, or once per launch clock of the input.
+        std::vector<int> clocks;
+        const gatepinclockdomainhash_record* qd = nullptr;
+        const bool perclock = clocksnum() >= 2 && ICVactive != 1;
+        if (perclock) {
+          qd = get_gatepin_clockdomains(qg);
+          if (!qd || qd->launchcount() == 0) continue;
+          clocks.assign(qd->launchclocks.begin(), qd->launchclocks.end());
+        } else {
+          clocks.push_back(-1);
+        }
+        for (size_t ci = 0; ci < clocks.size(); ++ci) {
+          double ar = Q.rise_arrival, af = Q.fall_arrival;
+          if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
+          const arc_selection sel = select_arc(c, qr, qf, in.sir, in.sif);
+          if (sel.skip) {
+            if (q > 0)
+              print_warning(
+                  "WARNING: Gatepin %s, with Preset/Clear Timing Type Arc attribute, is Timing Constrained. Slew "
+                  "values will be Ignored!\n",
+                  design[step].gatepins.name(qg).c_str());
+            continue;
+          }
+          noncombinational = noncombinational || sel.noncombinational;
+          in.container = k, in.flag = P.constraint_flag;
+          arc_result a;
+          compute_arc(in, a);
+
+          if (!(queued && mode == 2)) {
+            if (longest) {
+              if (a.rise) P.rise_transition = std::max(P.rise_transition, a.sr);
+              if (a.fall) P.fall_transition = std::max(P.fall_transition, a.sf);
+            } else {
+              if (a.rise && a.sr > 0.0)
+                P.rise_transition = P.rise_transition <= 0.0 ? a.sr : std::min(P.rise_transition, a.sr);
+              if (a.fall && a.sf > 0.0)
+                P.fall_transition = P.fall_transition <= 0.0 ? a.sf : std::min(P.fall_transition, a.sf);
+            }
+          }
+          bool risecomputed = false, fallcomputed = false;
+          double arise = 0.0, afall = 0.0;
+          if (!(queued && mode == 1)) {
+            insert_gatepin_arcdelay(table, g, k, a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1),
+                                    a.fall ? a.df : get_gatepin_arcdelay(table, g, k, 0));
+            if (a.rise && !(P.false_path_bits & 1)) {
+              risecomputed = true;
+              arise = (a.dr + (sel.x ? af : ar)) * derate.risedelay;
+              if (has_constrained_bit(q, sel.x ? 2 : 1) && better(arise, worstrise)) {
+                P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_RISE);
+                if (replaces(arise, P.rise_arrival)) {
+                  P.previous_rise_gatepin = qg;
+                  P.rise_from_fall = sel.x ? 1 : 0;
+                  P.rise_arrival = arise;
+                  if (RCmode == RCMODE_PIMODEL && risepoints >= 1) {
+                    const int n = std::min(risepoints, NLDM_WAVEFORM_POINTS);
+                    std::copy(a.risetimes, a.risetimes + n, risetimes);
+                    std::copy(a.risevolts, a.risevolts + n, risevolts);
+                  }
+                }
+                if (longest ? arise > result : (result <= 0.0 || arise < result)) result = arise;
+                worstrise = arise;
+              }
+            }
+            if ((P.false_path_bits & 1) && noncombinational) P.constraint_flag = int8_t(P.constraint_flag & ~1);
+            if (a.fall && !(P.false_path_bits & 2)) {
+              fallcomputed = true;
+              afall = (a.df + (sel.y ? ar : af)) * derate.falldelay;
+              if (has_constrained_bit(q, sel.y ? 1 : 2) && better(afall, worstfall)) {
+                P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_FALL);
+                if (replaces(afall, P.fall_arrival)) {
+                  P.previous_fall_gatepin = qg;
+                  P.fall_from_rise = sel.y ? 1 : 0;
+                  P.fall_arrival = afall;
+                  if (RCmode == RCMODE_PIMODEL && fallpoints >= 1) {
+                    const int n = std::min(fallpoints, NLDM_WAVEFORM_POINTS);
+                    std::copy(a.falltimes, a.falltimes + n, falltimes);
+                    std::copy(a.fallvolts, a.fallvolts + n, fallvolts);
+                  }
+                }
+                if (longest ? afall > result : (result <= 0.0 || afall < result)) result = afall;
+                worstfall = afall;
+              }
+            }
+            if ((P.false_path_bits & 2) && noncombinational) P.constraint_flag = int8_t(P.constraint_flag & ~2);
+          }
+          if (qd) {
+            gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
+            const int pi = pd ? get_clock_index_from_gatepin_clockdomainhash(g, clocks[ci], 0) : -1;
+            if (pi >= 0) {
+              const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->delayrise[ci]
+                                    : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->delayfall[ci]
+                                                                              : 0.0;
+              const double vr = risecomputed ? arise : qclock, vf = fallcomputed ? afall : qclock;
+              double& sr = pd->delayrise[size_t(pi)];
+              double& sf = pd->delayfall[size_t(pi)];
+              if (longest) {
+                sr = std::max(sr, vr), sf = std::max(sf, vf);
+              } else {
+                sr = sr == 0.0 ? vr : std::min(sr, vr);
+                sf = sf == 0.0 ? vf : std::min(sf, vf);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+
+  if (!(queued && mode == 1)) {
+    const double sign = longest ? 1.0 : -1.0;
+    if (P.sdc) {
+      P.rise_arrival *= 1.0 + sign * P.sdc->rise_uncertainty;
+      P.fall_arrival *= 1.0 + sign * P.sdc->fall_uncertainty;
+    }
+    gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
+    if (pd && P.sdc) {
+      for (double& v : pd->delayrise) v *= 1.0 + sign * P.sdc->rise_uncertainty;
+      for (double& v : pd->delayfall) v *= 1.0 + sign * P.sdc->fall_uncertainty;
+    }
+  }
+  return result;
+}
+
+int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int slot, int corner, int step,
+                                                         double* risetimes, double cnear, double r, double cfar,
+                                                         double* risevolts, int risepoints, double* falltimes,
+                                                         double* fallvolts, int fallpoints) {
+  TimingTable& table = delaylongestgatepinhash;
+  const hashref g{bucket, slot};
+  if (RCmode == RCMODE_PIMODEL) {
+    if (!risetimes || !risevolts) {
+      print_error("ERROR: Pi-Model Mode Rise Time Points or Voltages are NOT available!\n");
+      return 0;
+    }
+    if (!falltimes || !fallvolts) {
+      print_error("ERROR: Pi-Model Mode Fall Time Points or Voltages are NOT available!\n");
+      return 0;
+    }
+  }
+  for (double* a : {risetimes, risevolts, falltimes, fallvolts})
+    if (a) std::fill(a, a + NLDM_WAVEFORM_POINTS, 0.0);
+  if (!table.exists() || !table.in_range(g) || !design[step].gatepins.valid(g)) return 0;
+  delaygatepinhash_record& P = table[g];
+  double riseload = P.rise_load, fallload = P.fall_load;
+  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = P.total_load;
+
+  hashref cell, component;
+  const int outpin = get_gatepin_libindices(g, cell, step);
+  const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
+  if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+    if (RCmode == RCMODE_PIMODEL) {
+      saturated_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
+      saturated_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
+    }
+    return 0;
+  }
+  if (lc->pins.empty()) return 1;
+  const timinghash_pin_record* pinrec = timing_pin(cell.bucket, cell.slot, corner, outpin);
+  const int containers = pinrec ? pinrec->containercount() : 0;
+  bool changed = false, unknownseen = false, annotatedseen = false, noncombinational = false;
+  arc_inputs in;
+  in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner);
+  in.riseload = riseload, in.fallload = fallload;
+  in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
+  const DesignStep& d = design[step];
+  for (size_t ip = 0; ip < lc->pins.size(); ++ip) {
+    if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
+    hashref qg = input_gatepin(component, int(ip), step);
+    if (qg.none() || !table.in_range(qg)) {
+      if (globalcrossreferencing == 1)
+        print_warning("WARNING: Cannot Find Input Gatepin %s/%s!\n", d.components.name(component).c_str(),
+                      lc->pins[ip].name.c_str());
+      else
+        print_warning("WARNING: Cannot Find Input Gatepin %s!\n",
+                      (d.components.name(component) + "/" + lc->pins[ip].name).c_str());
+      continue;
+    }
+    const delaygatepinhash_record& Q = table[qg];
+    if (Q.constant_value == 'x') unknownseen = true;
+    if (pessimisticcyclicslewsNOprevannotation == 0) {
+      if (Q.previous_rise_gatepin.none()) continue;
+      annotatedseen = true;
+    }
+    if (Q.constant_value != 'x') continue;
+    for (int k = 0; k < containers; ++k) {
+      const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
+      if (c.when) {
+        char value = 0;
+        if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return 0;
+        if (value != 'x' && value != '1' && value != 0) continue;
+      }
+      if (c.relatedpin != int(ip)) continue;
+      const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, in.sir, in.sif);
+      if (sel.skip) {
+        if (Q.constraint_flag > 0)
+          print_warning(
+              "WARNING: Gatepin %s, with Preset/Clear Timing Type Arc attribute, is Timing Constrained. Slew values "
+              "will be Ignored!\n",
+              d.gatepins.name(qg).c_str());
+        continue;
+      }
+      noncombinational = noncombinational || sel.noncombinational;
+      in.container = k, in.flag = P.constraint_flag;
+      arc_result a;
+      compute_arc(in, a);
+      if (P.constraint_flag != CONSTRAINT_ASYNC_CONTROL)
+        P.constraint_flag = int8_t(noncombinational ? 3 : Q.constraint_flag);
+      if (a.rise && a.sr - P.rise_transition > DBL_THRSHLD) P.rise_transition = a.sr, changed = true;
+      if (a.fall && a.sf - P.fall_transition > DBL_THRSHLD) P.fall_transition = a.sf, changed = true;
+    }
+  }
+  if (changed) return 0;
+  return (!unknownseen || annotatedseen) ? 1 : 0;
+}

@@ -1,0 +1,48 @@
+// NLDM annotation of a driving gatepin: from the timing of its cell's inputs and the NLDM
+// tables of the arcs that end at it, the pin's slews, arrival times, predecessors, constraint
+// bits, stored arc delays and (pi-model mode) the driver waveform of the worst arc, written
+// into its record of the setup or the hold timing table.
+//
+// The waveform arrays (rise times, rise voltages, fall times, fall voltages) belong to the
+// caller and need at least five entries each; in RC mode 1 all four are required. The result
+// is informative (the table is what callers use): the worst arrival of the call (setup: the
+// largest, 0 when none; hold: the smallest, the largest double when none), -128 for a pin of
+// an asynchronously generated clock, 0 after the pi-model array error.
+#pragma once
+
+#include <cstdint>
+
+#include "netlist/keyed_table.h"
+#include "timing/graph/timing_tables.h"
+
+// 1 while the latch iteration runs (the latch outputs then take their departures from the
+// latch graph). 0 by default.
+extern int ICVactive;
+
+double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner, int step, uint8_t save,
+                                      double* risetimes, double cnear, double r, double cfar, double* risevolts,
+                                      int risepoints, double* falltimes, double* fallvolts, int fallpoints);
+
+inline double timing_annotate_output_gatepin_longest(uint64_t bucket, int slot, int corner, int step, uint8_t save,
+                                                     double* risetimes, double cnear, double r, double cfar,
+                                                     double* risevolts, int risepoints, double* falltimes,
+                                                     double* fallvolts, int fallpoints) {
+  return timing_annotate_output_gatepin(delaylongestgatepinhash, hashref{bucket, slot}, corner, step, save, risetimes,
+                                        cnear, r, cfar, risevolts, risepoints, falltimes, fallvolts, fallpoints);
+}
+inline double timing_annotate_output_gatepin_shortest(uint64_t bucket, int slot, int corner, int step, uint8_t save,
+                                                      double* risetimes, double cnear, double r, double cfar,
+                                                      double* risevolts, int risepoints, double* falltimes,
+                                                      double* fallvolts, int fallpoints) {
+  return timing_annotate_output_gatepin(delayshortestgatepinhash, hashref{bucket, slot}, corner, step, save,
+                                        risetimes, cnear, r, cfar, risevolts, risepoints, falltimes, fallvolts,
+                                        fallpoints);
+}
+
+// The slew-only step of the cyclic slew iteration on the setup table: raises the pin's slews
+// from its arcs. 0 when a slew grew or the iteration must go on through the pin's fan-out,
+// 1 when the pin is settled.
+int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int slot, int corner, int step,
+                                                         double* risetimes, double cnear, double r, double cfar,
+                                                         double* risevolts, int risepoints, double* falltimes,
+                                                         double* fallvolts, int fallpoints);
