@@ -1,6 +1,9 @@
 #include "timing/propagation/driver_annotation.h"
 
 #include "shell/messages.h"
+#include "timing/delay/load_capacitance.h"
+#include "timing/delay/output_annotation.h"
+#include "timing/graph/timing_tables.h"
 
 driver_waveforms::driver_waveforms(int n)
     : risetimes(size_t(n > 0 ? n : 0)),
@@ -15,19 +18,22 @@ void driver_waveforms::zero() {
 
 namespace {
 
-// Until the cell delay calculation is linked in, a timing run stops at its first driver.
-int wirelength_not_available(TimingTable&, hashref, const gatepinflatconns_record*, int) {
-  print_error("ERROR: Net wirelength from placement is not available yet.\n");
-  return -1;
+int net_wirelength(TimingTable& table, hashref driver, const gatepinflatconns_record* fanout, int step) {
+  table[driver].net_hpwl = get_total_net_BB_HPWL(driver, fanout, step);
+  return 0;
 }
-int annotation_not_available(TimingTable&, hashref, const gatepinflatconns_record*, int, int, uint8_t,
-                             driver_waveforms&, const pi_model&) {
-  print_error("ERROR: Cell delay calculation is not available yet.\n");
-  return -1;
+
+// The driver's load, then its NLDM annotation.
+int annotate_nldm(TimingTable& table, hashref driver, const gatepinflatconns_record* fanout, int corner, int step,
+                  uint8_t save, driver_waveforms& w, const pi_model& pi) {
+  if (get_total_output_capacitance(table, driver, fanout, uint8_t(corner), step) < 0.0 && !table.exists()) return -1;
+  timing_annotate_output_gatepin(table, driver, corner, step, save, w.risetimes.data(), pi.cnear, pi.r, pi.cfar,
+                                 w.risevalues.data(), w.points, w.falltimes.data(), w.fallvalues.data(), w.points);
+  return table.exists() ? 0 : -1;
 }
 
 driver_annotator& annotator() {
-  static driver_annotator a{wirelength_not_available, annotation_not_available};
+  static driver_annotator a{net_wirelength, annotate_nldm};
   return a;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/keyed_table.h"
+#include "timing/delay/nldm_delay.h"
 #include "timing/interconnect/wire_estimates.h"
 
 class TimingTable;
@@ -23,9 +24,6 @@ struct driver_waveforms {
   int points;  // used points of each array
   void zero();
 };
-
-// Points of a driver waveform for the NLDM model.
-constexpr int NLDM_WAVEFORM_POINTS = 5;
 
 struct driver_annotator {
   // The net wirelength of the driver (um) from placement, stored in its record; 0 or -1

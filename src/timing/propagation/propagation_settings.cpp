@@ -1,4 +1,3 @@
 #include "timing/propagation/propagation_settings.h"
 
-uint8_t ICVactive = 0;
 int timingmode = TIMINGMODE_FULL;

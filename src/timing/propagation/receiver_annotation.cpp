@@ -7,6 +7,7 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
+#include "timing/delay/arc_delays.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/false_paths.h"
 #include "timing/graph/incremental_queues.h"
@@ -14,6 +15,17 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_timing.h"
 #include "timing/propagation/driver_annotation.h"
+
+namespace {
+
+// A port of the top module: read from the gatepin's kind when cross references exist.
+bool is_toplevel_port(hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (globalcrossreferencing == 1 && !(d.gatepins[g].kind & GATEPIN_TOPLEVEL)) return false;
+  return get_moduleport_index_from_gatepin(g, d.topmodule, step) >= 0;
+}
+
+}  // namespace
 
 void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver, hashref receiver, int sequential,
                                              int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform) {
@@ -64,9 +76,8 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     }
     r.rise_arrival = d.rise_arrival + wire.risedelay;
     r.fall_arrival = d.fall_arrival + wire.falldelay;
-    r.arcdelays = std::make_unique<gatepin_arcdelays_record>();
-    r.arcdelays->rise_arc_delays.assign(1, wire.risedelay);
-    r.arcdelays->fall_arc_delays.assign(1, wire.falldelay);
+    init_gatepin_arcdelays(table, receiver, 1);
+    insert_gatepin_arcdelay(table, receiver, 0, wire.risedelay, wire.falldelay);
     if (r.sdc) {
       // Setup pushes arrivals later by the uncertainty, hold earlier.
       const double sign = table.longest() ? 1.0 : -1.0;
@@ -91,7 +102,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     r.constraint_flag = CONSTRAINT_NONE;
   } else if (sequential == 1) {
     r.constraint_flag = d.constraint_flag;
-  } else if (get_moduleport_index_from_gatepin(receiver, ds.topmodule, step) >= 0) {
+  } else if (is_toplevel_port(receiver, step)) {
     // A top-level output is an end point only when it is constrained.
     if (r.constraint_flag > 0) r.constraint_flag = d.constraint_flag;
   } else {

@@ -108,9 +108,9 @@ TEST_F(ClockPropagation, AnnotatesDriversWhenAsked) {
 TEST_F(ClockPropagation, FailedAnnotationIsPassedUp) {
   ASSERT_EQ(load_text(kClocked).status, TCL_OK);
   ASSERT_EQ(insert_clock("clk", "", {0.0}, {5.0}, CLOCK_USER_DEFINED, 10.0, 0), 0);
-  set_driver_annotator(previous_);
+  set_driver_annotator({stand_in_wirelength, failing_annotate});
   std::string out = captured([&] { EXPECT_EQ(propagate_clocks_longest(0, 0, 1), -1); });
-  EXPECT_TRUE(contains(out, "ERROR: Cell delay calculation is not available yet.")) << out;
+  EXPECT_TRUE(contains(out, "ERROR: stand-in failure.")) << out;
   EXPECT_EQ(delaylongestgatepinhash.clocksstate, 0);
 }
 

@@ -110,11 +110,25 @@ TEST_F(ForwardPropagation, DesignWithoutStartPoints) {
   EXPECT_TRUE(contains(out, "INFO: Longest Path Level = 0, Gatepin = none")) << out;
 }
 
+// A receiver the netlist lists but whose gatepin is gone discards the analysis: no table is
+// left for the next command to read.
+TEST_F(ForwardPropagation, MissingReceiverDiscardsTheAnalysis) {
+  ASSERT_EQ(load_text(kSmall).status, TCL_OK);
+  ASSERT_GE(full(), 0);  // the fan-out lists are kept from here on
+  ASSERT_EQ(delete_gatepin(0, "top/u2/A"), 0);
+  std::string out;
+  EXPECT_EQ(full(&out), -1);
+  EXPECT_TRUE(contains(out, "ERROR: Cannot Find Reachable Component Input Gatepin top/u2/A.")) << out;
+  EXPECT_FALSE(delaylongestgatepinhash.exists());
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_RESET);
+  EXPECT_FALSE(llgatepinhash);
+}
+
 TEST_F(ForwardPropagation, FailedAnnotationEndsTheRun) {
   ASSERT_EQ(load_text(kSmall).status, TCL_OK);
-  set_driver_annotator(previous_);
+  set_driver_annotator({stand_in_wirelength, failing_annotate});
   std::string out = captured([&] { EXPECT_EQ(propagate_delay_shortest_BFS(0, 0), -1); });
-  EXPECT_TRUE(contains(out, "ERROR: Cell delay calculation is not available yet.")) << out;
+  EXPECT_TRUE(contains(out, "ERROR: stand-in failure.")) << out;
   EXPECT_NE(delayshortestgatepinhash.state, TABLE_ARRIVALS);
 }
 

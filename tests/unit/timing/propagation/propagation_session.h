@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,13 @@ inline int stand_in_annotate(TimingTable& table, hashref g, const gatepinflatcon
     r.arcdelays->fall_arc_delays.push_back(delay + 0.002 * k);
   }
   return 0;
+}
+
+// A delay calculation that fails at the first driver.
+inline int failing_annotate(TimingTable&, hashref, const gatepinflatconns_record*, int, int, uint8_t, driver_waveforms&,
+                            const pi_model&) {
+  printf("ERROR: stand-in failure.\n");
+  return -1;
 }
 
 inline int stand_in_wirelength(TimingTable&, hashref, const gatepinflatconns_record*, int) { return 0; }
