@@ -24,6 +24,16 @@ inline void write_file(const std::string& path, const std::string& text) { std::
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
+// True when an executable of that name lies in a directory of PATH (tests of outside
+// programs skip without them).
+inline bool program_on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 // The device that refuses every write with "no space left", for the tests of write failures;
 // empty when the machine has none. Only a character device will do: where /dev/full is a
 // regular file, writing to it would succeed and overwrite it, so such tests skip.

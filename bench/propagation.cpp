@@ -1,0 +1,172 @@
+// Forward timing propagation of the EPFL "big" netlist (217,717 OSU 0.18 um cells) and of
+// aes_core (TAU 2015, its Late library): a full setup propagation, and one incremental update
+// after a single cell's delay changed. "Walk" runs the traversal with a driver annotation that
+// only reads its inputs (the cost of the walk itself); the others run the cell delay
+// calculation in use. The designs come from the shared data directory; a benchmark whose design
+// is absent, or whose delay calculation is not available, skips.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tests/common/shared_data.h"
+#include "io/lef_reader.h"
+#include "io/verilog_reader.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "quiet_stdout.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_clear.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/propagation/clock_propagation.h"
+#include "timing/propagation/driver_annotation.h"
+#include "timing/propagation/forward_propagation.h"
+#include "timing/propagation/incremental_propagation.h"
+
+namespace {
+
+struct Design {
+  std::string netlist;
+  std::vector<std::string> lefs;
+  std::string lib;
+};
+
+Design design_of(int which) {
+  const std::string data = shared_data_dir();
+  if (which == 0)
+    return {data + "/tau2015/aes_core/aes_core.v",
+            {TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.tech.lef",
+             TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef"},
+            data + "/tau2015/aes_core/aes_core_Late.lib"};
+  return {data + "/epfl/big_osu018.v", {TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"},
+          TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib"};
+}
+
+bool load(int which) {
+  static int loaded = -1;
+  if (loaded == which) return true;
+  const Design d = design_of(which);
+  if (access(d.netlist.c_str(), R_OK) != 0 || access(d.lib.c_str(), R_OK) != 0) return false;
+  QuietStdout quiet;
+  clear_all_timing_data();
+  clear_verilog_designdata(0);
+  clear_librarydata();
+  library_data fresh;
+  if (load_lef_files(d.lefs, fresh) != 0) return false;
+  std::swap(library, fresh);
+  lefloaded = 1;
+  if (!load_liberty_library({{d.lib}})) return false;
+  if (load_verilog_netlist(d.netlist, 0) != 0) return false;
+  loaded = which;
+  return true;
+}
+
+// The driver whose value the incremental benchmarks change, and the change.
+hashref changed_driver;
+double extra_load = 0.0;
+
+// Reads the arrivals of the driver's cell inputs, as an annotation must; the changed driver
+// takes its extra load as extra delay.
+int walk_only(TimingTable& table, hashref g, const gatepinflatconns_record*, int, int step, uint8_t,
+              driver_waveforms&, const pi_model&) {
+  hashref c;
+  if (get_component_from_gatepin(g, c, step) != 1) return 0;
+  double latest = 0.0;
+  for (const hashref in : design[step].components[c].pingatepins)
+    if (!in.none()) latest = std::max(latest, table[in].rise_arrival);
+  table[g].rise_arrival = table[g].fall_arrival = latest + 0.01 + (g == changed_driver ? extra_load : 0.0);
+  return 0;
+}
+int no_wirelength(TimingTable&, hashref, const gatepinflatconns_record*, int) { return 0; }
+
+bool full_run() {
+  QuietStdout quiet;
+  init_delaylongestgatepinhash(0);
+  return propagate_clocks_longest(0, 0, 1) == 0 && propagate_delay_longest_BFS(0, 0) >= 0;
+}
+
+void counters(benchmark::State& state) {
+  state.counters["gatepins"] = double(design[0].gatepins.count());
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+}
+
+void full(benchmark::State& state, int which, bool walk) {
+  if (!load(which)) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  const driver_annotator previous = walk ? set_driver_annotator({no_wirelength, walk_only}) : current_driver_annotator();
+  // The first run also lists every net's receivers, which the netlist keeps for later runs.
+  const auto start = std::chrono::steady_clock::now();
+  const bool first = full_run();
+  state.counters["first_run_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  for (auto _ : state)
+    if (!first || !full_run()) {
+      state.SkipWithError("propagation failed (cell delay calculation not available?)");
+      break;
+    }
+  set_driver_annotator(previous);
+  counters(state);
+}
+
+// One cell output of the middle of the table queued again after a full run.
+void incremental(benchmark::State& state, int which, bool walk) {
+  if (!load(which)) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  const driver_annotator previous = walk ? set_driver_annotator({no_wirelength, walk_only}) : current_driver_annotator();
+  if (!full_run()) {
+    state.SkipWithError("propagation failed (cell delay calculation not available?)");
+    set_driver_annotator(previous);
+    return;
+  }
+  hashref target;
+  uint64_t seen = 0;
+  const uint64_t middle = design[0].components.count() / 2;
+  design[0].components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+    if (seen++ != middle) return;
+    for (const hashref g : sl.rec.pingatepins)
+      if (!g.none() && delaylongestgatepinhash[g].fanout_count > 1) target = g;
+    (void)c;
+  });
+  changed_driver = target;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    extra_load = extra_load == 0.0 ? 0.01 : 0.0;
+    insert_gatepin_SDC_pinload(delaylongestgatepinhash, target, extra_load);
+    insert_delay_incremental_queue_element(delaylongestgatepinhash, target, 1, 1, 1, 1, 1, -1, 0);
+    update_timing(&delaylongestgatepinhash, 0, 0, 1, 0);
+    clear_RAT_incremental_update_queue(delaylongestgatepinhash);
+  }
+  changed_driver = hashref{};
+  set_driver_annotator(previous);
+  counters(state);
+}
+
+void BM_PropagateWalkAesCore(benchmark::State& s) { full(s, 0, true); }
+void BM_PropagateAesCore(benchmark::State& s) { full(s, 0, false); }
+void BM_PropagateWalkBigOsu018(benchmark::State& s) { full(s, 1, true); }
+void BM_PropagateBigOsu018(benchmark::State& s) { full(s, 1, false); }
+void BM_IncrementalOneCellBigOsu018(benchmark::State& s) { incremental(s, 1, false); }
+void BM_IncrementalWalkOneCellBigOsu018(benchmark::State& s) { incremental(s, 1, true); }
+BENCHMARK(BM_PropagateWalkAesCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PropagateAesCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PropagateWalkBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PropagateBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IncrementalWalkOneCellBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_IncrementalOneCellBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

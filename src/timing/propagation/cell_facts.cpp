@@ -1,0 +1,40 @@
+#include "timing/propagation/cell_facts.h"
+
+#include "netlist/library_tables.h"
+#include "timing/library/timing_library.h"
+
+const cell_facts& cell_facts_cache::get(hashref libcell) {
+  static const cell_facts none;
+  if (libcell.none() || libcell.slot < 0 || libcell.slot >= HASHDEPTH) return none;
+  const size_t key = size_t(libcell.bucket) * HASHDEPTH + size_t(libcell.slot);
+  if (key >= facts_.size()) {
+    facts_.resize(key + 1);
+    known_.resize(key + 1, 0);
+  }
+  cell_facts& f = facts_[key];
+  if (known_[key]) return f;
+  known_[key] = 1;
+  const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
+  if (!cell) return f;
+  if (const timinghash_slot* t = timing_cell(libcell.bucket, libcell.slot)) {
+    f.celltype = t->celltype;
+    f.seqtype = t->seqgroup.type;
+    if (t->seqgroup.type == SEQ_FF)
+      for (int k = 0; k < t->seqgroup.attributecount() && k < int(t->seqgroup.attributevalues.size()); ++k)
+        if (t->seqgroup.attributecodes[size_t(k)] == 1) {
+          f.risingflipflop = t->seqgroup.attributevalues[size_t(k)].find('!') == std::string::npos;
+          break;
+        }
+  }
+  f.isoutput.assign(cell->pins.size(), 0);
+  for (size_t p = 0; p < cell->pins.size(); ++p) {
+    const int dir = cell->pins[p].direction;
+    if (dir == LIBPIN_INPUT && timing_pin(libcell.bucket, libcell.slot, corner_, int(p))) f.inputs.push_back(int(p));
+    if (dir == LIBPIN_OUTPUT) {
+      f.outputs.push_back(int(p));
+      f.isoutput[p] = 1;
+    }
+    if (dir == LIBPIN_INPUT || dir == LIBPIN_OUTPUT) f.pins.push_back(int(p));
+  }
+  return f;
+}

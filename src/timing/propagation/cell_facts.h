@@ -1,0 +1,31 @@
+// What the timing walks need to know of a library cell, looked up once per cell and corner
+// during a walk.
+#pragma once
+
+#include <vector>
+
+#include "netlist/keyed_table.h"
+
+struct cell_facts {
+  int celltype = 2;           // timinghash_cell_type; combinational without timing data
+  int seqtype = 0;            // liberty_seqgroup_type
+  bool risingflipflop = false;  // a flip-flop group whose clocked_on has no "!"
+  std::vector<int> inputs;    // library input pins with timing data at the corner
+  std::vector<int> outputs;   // library output pins
+  std::vector<int> pins;      // library input and output pins
+  std::vector<char> isoutput;  // per library pin
+  bool sequential() const { return celltype == 1; }
+  bool latch() const { return celltype == 1 && seqtype == 3; }
+};
+
+class cell_facts_cache {
+ public:
+  explicit cell_facts_cache(int corner) : corner_(corner) {}
+  // The facts of a library cell (an empty record for an unknown cell).
+  const cell_facts& get(hashref libcell);
+
+ private:
+  int corner_;
+  std::vector<cell_facts> facts_;
+  std::vector<char> known_;
+};

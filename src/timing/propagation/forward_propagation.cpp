@@ -1,0 +1,254 @@
+#include "timing/propagation/forward_propagation.h"
+
+#include <cstdio>
+#include <string>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_checks.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/netlist_names.h"
+#include "netlist/successors.h"
+#include "netlist/visit_marks.h"
+#include "placement/placement_state.h"
+#include "shell/messages.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/lowest_metal.h"
+#include "timing/propagation/cell_facts.h"
+#include "timing/propagation/driver_annotation.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/propagation/receiver_annotation.h"
+
+uint64_t maxlllevel = 0;
+uint64_t maxlslevel = 0;
+
+namespace {
+
+class ForwardPropagation {
+ public:
+  ForwardPropagation(TimingTable& table, int step, int corner)
+      : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner),
+        waveform_(NLDM_WAVEFORM_POINTS), annotator_(current_driver_annotator()) {}
+
+  int64_t run() {
+    const bool longest = table_.longest();
+    print_info("INFO: Top-Level Module is %s.\n",
+               d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
+    init_gatepinhashv(step_);
+    clear_BFS_arrays();
+    if (longest)
+      init_llgatepinhash(step_);
+    else
+      init_lsgatepinhash(step_);
+    levels_ = longest ? llgatepinhash.get() : lsgatepinhash.get();
+    if (!table_.exists() || table_.step() != step_) init_delaygatepinhash(table_, step_);
+    gatepins_ = d_.gatepins.bucketcount();
+    waveform_.zero();
+
+    if (!seed()) return -1;
+    while (replace_current_with_successors_BFS_arrays() > 0) {
+      uint64_t b;
+      int s;
+      while (get_currentoutputgatepin(b, s) == 1) {
+        const int status = drive(hashref{b, s});
+        if (status < 0) {
+          if (status == -1) {  // the annotation failed: the table stays, unfinished
+            clear_BFS_arrays();
+            clear_gatepinhashv();
+          }
+          return -1;
+        }
+      }
+    }
+    clear_gatepinhashv();
+    clear_BFS_arrays();
+    const char* name = d_.gatepins.valid(deepest_) ? d_.gatepins.name(deepest_).c_str() : "none";
+    print_info(longest ? "INFO: Longest Path Level = %lu, Gatepin = %s\n"
+                       : "INFO: Shortest (Max) Path Level = %lu, Gatepin = %s\n",
+               (unsigned long)largest_, name);
+    (longest ? maxlllevel : maxlslevel) = largest_;
+    table_.state = TABLE_ARRIVALS;
+    return int64_t(largest_);
+  }
+
+ private:
+  // Data timing is launched per clock only when there are clocks to tell apart.
+  void copy_clock_domains(hashref from, hashref to) {
+    if (clocksnum() > 1 && ICVactive != 1) extend_clock_domains_from_gatepin_to_gatepin(from, to, step_);
+  }
+
+  llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
+
+  void reach(hashref g, hashref from, uint64_t lvl) {
+    llgatepinhash_record& e = level(g);
+    e.level = lvl;
+    e.previous_gatepin = from;
+    if (lvl > largest_) {
+      largest_ = lvl;
+      deepest_ = g;
+    }
+  }
+
+  // Start points in their order: the top-level inputs in port order (not those of the clock
+  // network), the undriven module ports, the outputs of sequential cells.
+  bool seed() {
+    if (d_.modules.valid(d_.topmodule)) {
+      const ModuleRec& top = d_.modules[d_.topmodule];
+      for (size_t p = 0; p < top.ports.size(); ++p) {
+        if (top.ports[p].direction != PORT_INPUT) continue;
+        hashref g;
+        if (get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) != 1 ||
+            !d_.gatepins.valid(g)) {
+          gatepin_error(table_, step_, "ERROR: Cannot Find PI Gatepin %s.\n",
+                        join_name(d_.modules.name(d_.topmodule), top.ports[p].name).c_str());
+          return false;
+        }
+        if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE) continue;
+        insert_successoroutputgatepin(g.bucket, g.slot);
+      }
+    }
+    for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step_])
+      insert_successoroutputgatepin(u.gatepin.bucket, u.gatepin.slot);
+    d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+      const cell_facts& cell = cells_.get(sl.rec.libcell);
+      if (!cell.sequential()) return;
+      for (const int o : cell.outputs) {
+        hashref g;
+        if (!component_pin_gatepin(c, o, g, step_)) {
+          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                        component_pin_name(c, o, step_).c_str());
+          continue;
+        }
+        // The clock pin the clock walk recorded on the output launches its data.
+        const gatepinref clockpin = table_[g].previous_rise_gatepin;
+        if (!clockpin.none()) copy_clock_domains(clockpin, g);
+        insert_successoroutputgatepin(g.bucket, g.slot);
+      }
+    });
+    return true;
+  }
+
+  // One driver: its annotation, then its live receivers, and through each combinational input
+  // the cell outputs whose inputs have all arrived. 0; -1 the annotation failed; -2 the
+  // analysis was discarded.
+  int drive(hashref dp) {
+    if (table_[dp].constraint_flag < 0) return 0;
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
+    if (placementstate[step_] > 1) {
+      if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
+      if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
+        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+    }
+    if (annotator_.annotate(table_, dp, fanout, corner_, step_, 0, waveform_, pi_) != 0) return -1;
+    ++visited_;
+    if (++sinceline_ > gatepins_ / 50) {
+      printf("STA Progress: %.2f%%\n", double(visited_) / double(gatepins_) * 100.0);
+      sinceline_ = 0;
+    }
+    const uint64_t dlevel = level(dp).level;
+    int32_t live = 0;
+    const size_t n = fanout ? fanout->gatepins.size() : 0;
+    for (size_t k = 0; k < n; ++k) {
+      const int libpin = fanout->libpins[k];
+      const hashref c = fanout->gatepins[k];
+      hashref r = c;
+      if (libpin >= 0 && !component_pin_gatepin(c, libpin, r, step_)) {
+        gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
+                      component_pin_name(c, libpin, step_).c_str());
+        return -2;
+      }
+      ++visited_;
+      ++sinceline_;
+      delaygatepinhash_record& rr = table_[r];
+      if (rr.constraint_flag < 0 || (rr.constant_value != 'x' && rr.constant_value != 'd')) continue;
+      reach(r, dp, dlevel + 1);
+      if (rr.sdc && rr.sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
+      copy_clock_domains(dp, r);
+      if (libpin < 0) {
+        timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
+      } else {
+        const cell_facts& cell = cells_.get(d_.components[c].libcell);
+        if (cell.sequential()) {
+          timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_);
+        } else {
+          timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
+          enter_cell(c, cell, r, dlevel);
+        }
+      }
+      ++live;
+    }
+    delaygatepinhash_record& dr = table_[dp];
+    dr.fanout_count = live;
+    dr.processed_fanouts = 0;
+    return 0;
+  }
+
+  // An arrival at input r of combinational cell c. The cell's live inputs are counted at its
+  // first arrival (the count is kept on each output, the mark on each input); an output is
+  // released as a driver when the last of them has arrived.
+  void enter_cell(hashref c, const cell_facts& cell, hashref r, uint64_t dlevel) {
+    int32_t expected = 0;
+    for (const int p : cell.inputs) {
+      hashref g;
+      if (!component_pin_gatepin(c, p, g, step_)) {
+        print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
+        continue;
+      }
+      delaygatepinhash_record& in = table_[g];
+      if (in.fanout_count == 1) break;  // counted at an earlier arrival
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
+          (in.constant_value == 'x' || in.constant_value == 'd')) {
+        ++expected;
+        in.fanout_count = 1;
+      }
+    }
+    for (const int o : cell.outputs) {
+      hashref g;
+      if (!component_pin_gatepin(c, o, g, step_)) {
+        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                      component_pin_name(c, o, step_).c_str());
+        continue;
+      }
+      copy_clock_domains(r, g);
+      delaygatepinhash_record& out = table_[g];
+      if (out.fanout_count == 0) out.fanout_count = expected;
+      if (++out.processed_fanouts == out.fanout_count) {
+        reach(g, r, dlevel + 2);
+        insert_successoroutputgatepin(g.bucket, g.slot);
+      }
+    }
+  }
+
+  TimingTable& table_;
+  int step_;
+  int corner_;
+  const DesignStep& d_;
+  cell_facts_cache cells_;
+  driver_waveforms waveform_;
+  const driver_annotator& annotator_;
+  pi_model pi_;
+  level_table* levels_ = nullptr;
+  uint64_t gatepins_ = 0;
+  uint64_t visited_ = 0;
+  uint64_t sinceline_ = 0;
+  uint64_t largest_ = 0;
+  hashref deepest_;
+};
+
+}  // namespace
+
+int64_t propagate_delay_BFS(TimingTable& table, int step, int corner) {
+  return ForwardPropagation(table, step, corner).run();
+}
+int64_t propagate_delay_longest_BFS(int step, int corner) {
+  return propagate_delay_BFS(delaylongestgatepinhash, step, corner);
+}
+int64_t propagate_delay_shortest_BFS(int step, int corner) {
+  return propagate_delay_BFS(delayshortestgatepinhash, step, corner);
+}

@@ -1,0 +1,286 @@
+#include "timing/propagation/incremental_propagation.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/successors.h"
+#include "netlist/visit_marks.h"
+#include "placement/placement_state.h"
+#include "shell/messages.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/restore_store.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/lowest_metal.h"
+#include "timing/propagation/cell_facts.h"
+#include "timing/propagation/driver_annotation.h"
+#include "timing/propagation/forward_propagation.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/propagation/receiver_annotation.h"
+
+namespace {
+
+// What both updates do with one driver and its receivers.
+class IncrementalUpdate {
+ public:
+  IncrementalUpdate(TimingTable& table, int step, int corner, uint8_t save)
+      : table_(table), step_(step), corner_(corner), save_(save), d_(design[step]), cells_(corner),
+        waveform_(NLDM_WAVEFORM_POINTS), annotator_(current_driver_annotator()) {
+    waveform_.zero();
+  }
+
+  // The driver annotated again. 1 its values changed (or it is a top-level port) and its
+  // receivers are to be visited; 0 it stopped the change (queued for the required times);
+  // -1 the annotation failed.
+  int reannotate(hashref dp, const gatepinflatconns_record*& fanout) {
+    fanout = nullptr;
+    get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
+    if (placementstate[step_] > 1) {
+      if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
+      if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
+        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+    }
+    const delaygatepinhash_record before = snapshot(dp);
+    const gatepinclockdomainhash_record* cd =
+        clocksnum() > 1 && ICVactive != 1 && gatepinclockdomainhash.exists() ? get_gatepin_clockdomains(dp) : nullptr;
+    const std::vector<double> cdrise = cd ? cd->delayrise : std::vector<double>();
+    const std::vector<double> cdfall = cd ? cd->delayfall : std::vector<double>();
+    if (annotator_.annotate(table_, dp, fanout, corner_, step_, save_, waveform_, pi_) != 0) return -1;
+    delaygatepinhash_record& r = table_[dp];
+    if (r.sdc) r.sdc->delay_queue_index = -1;
+    bool unchanged = r.fall_arrival == before.fall_arrival && r.rise_arrival == before.rise_arrival &&
+                     r.fall_transition == before.fall_transition && r.rise_transition == before.rise_transition;
+    cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
+    if (unchanged && cd && cd->launchcount() > 0)
+      unchanged = cd->delayrise == cdrise && cd->delayfall == cdfall;
+    if (unchanged && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
+      queue_RAT(dp);
+      return 0;
+    }
+    if (!fanout || fanout->gatepins.empty()) {
+      queue_RAT(dp);
+      return 0;
+    }
+    return 1;
+  }
+
+  void queue_RAT(hashref g) { insert_RAT_incremental_queue_element(table_, g, 1, 1, 1, 1, 1, step_); }
+
+  // A receiver of a changed driver. Returns the combinational cell it enters (none for a
+  // port or a sequential input), or -1 in `status` when its gatepin is missing (the analysis
+  // is discarded).
+  hashref receive(hashref dp, const gatepinflatconns_record& fanout, size_t k, bool markreceiver, int& status,
+                  const cell_facts*& cellout) {
+    status = 0;
+    cellout = nullptr;
+    const int libpin = fanout.libpins[k];
+    const hashref c = fanout.gatepins[k];
+    if (libpin < 0) {
+      if (markreceiver) table_[c].fanout_count = 1;
+      timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
+      queue_RAT(c);
+      return hashref{};
+    }
+    hashref r;
+    if (!component_pin_gatepin(c, libpin, r, step_)) {
+      gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
+                    component_pin_name(c, libpin, step_).c_str());
+      status = -1;
+      return hashref{};
+    }
+    if (markreceiver) table_[r].fanout_count = 1;
+    const cell_facts& cell = cells_.get(d_.components[c].libcell);
+    if (cell.sequential()) {
+      timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, save_, waveform_);
+      table_[r].fanout_count = 1;
+      queue_RAT(r);
+      return hashref{};
+    }
+    timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, save_, waveform_);
+    cellout = &cell;
+    return c;
+  }
+
+  // The cell's live inputs marked as the full run marks them.
+  void mark_inputs(hashref c, const cell_facts& cell) {
+    for (const int p : cell.inputs) {
+      hashref g;
+      if (!component_pin_gatepin(c, p, g, step_)) {
+        print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
+        continue;
+      }
+      delaygatepinhash_record& in = table_[g];
+      if (in.fanout_count == 1) break;
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
+          (in.constant_value == 'x' || in.constant_value == 'd'))
+        in.fanout_count = 1;
+    }
+  }
+
+  // The output gatepins of a cell; missing ones are warned about and left out.
+  template <class F>
+  void for_outputs(hashref c, const cell_facts& cell, F f) {
+    for (const int o : cell.outputs) {
+      hashref g;
+      if (!component_pin_gatepin(c, o, g, step_)) {
+        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                      component_pin_name(c, o, step_).c_str());
+        continue;
+      }
+      f(g);
+    }
+  }
+
+  void finish() {
+    clear_delay_incremental_update_queue(table_);
+    table_.state = TABLE_ARRIVALS;
+  }
+
+  TimingTable& table_;
+  int step_;
+
+ private:
+  delaygatepinhash_record snapshot(hashref g) const {
+    const delaygatepinhash_record& r = table_[g];
+    delaygatepinhash_record s;
+    s.rise_arrival = r.rise_arrival;
+    s.fall_arrival = r.fall_arrival;
+    s.rise_transition = r.rise_transition;
+    s.fall_transition = r.fall_transition;
+    return s;
+  }
+
+  int corner_;
+  uint8_t save_;
+  const DesignStep& d_;
+  cell_facts_cache cells_;
+  driver_waveforms waveform_;
+  const driver_annotator& annotator_;
+  pi_model pi_;
+};
+
+}  // namespace
+
+int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, int corner, uint8_t save) {
+  incremental_queue& queue = delay_incremental_queue(table);
+  if (queue.empty()) return 0;
+  if (!table.exists() || table.step() != step) return 0;
+  std::unique_ptr<level_table>& levels = table.longest() ? llgatepinhash : lsgatepinhash;
+  if (!levels) {
+    if (table.longest())
+      init_llgatepinhash(step);
+    else
+      init_lsgatepinhash(step);
+  }
+  sort_delay_incremental_queue(table, 0, queue.size() - 1);
+  init_gatepinhashv(step);
+  IncrementalUpdate u(table, step, corner, save);
+  for (size_t i = 0; i < queue.size(); ++i) {
+    clear_BFS_arrays();
+    const hashref start = queue[i].gatepin;
+    const delaygatepinhash_record& sr = table[start];
+    if (!sr.sdc || sr.sdc->delay_queue_index == -1) continue;  // done by an earlier wave
+    insert_successoroutputgatepin(start.bucket, start.slot);
+    while (replace_current_with_successors_BFS_arrays() > 0) {
+      uint64_t b;
+      int s;
+      while (get_currentoutputgatepin(b, s) == 1) {
+        const hashref dp{b, s};
+        if (table[dp].constraint_flag < 0) continue;
+        const gatepinflatconns_record* fanout = nullptr;
+        const int changed = u.reannotate(dp, fanout);
+        if (changed < 0) {
+          clear_BFS_arrays();
+          return -1;
+        }
+        if (changed == 0) continue;
+        for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
+          int status;
+          const cell_facts* cell;
+          const hashref c = u.receive(dp, *fanout, k, false, status, cell);
+          if (status < 0) return -1;
+          if (!cell) continue;
+          u.mark_inputs(c, *cell);
+          u.for_outputs(c, *cell, [](hashref g) { insert_successoroutputgatepin(g.bucket, g.slot); });
+        }
+        table[dp].fanout_count = int32_t(fanout->gatepins.size());
+      }
+    }
+  }
+  clear_BFS_arrays();
+  u.finish();
+  return 0;
+}
+
+int incremental_update_delay_levelised(TimingTable& table, int step, int corner, uint8_t save) {
+  incremental_queue& queue = delay_incremental_queue(table);
+  level_table* levels = (table.longest() ? llgatepinhash : lsgatepinhash).get();
+  if (queue.empty() || !levels || !table.exists() || table.step() != step) return 0;
+  init_gatepinhashv(step);
+  if (save == 1 && !restore_store(table).exists()) init_incrementalrestorehash(restore_store(table), step);
+  const uint64_t deepest = table.longest() ? maxlllevel : maxlslevel;
+  std::vector<std::vector<hashref>> buckets(size_t(deepest) + 1);
+  // A pin outside the last full run's levels waits in the last bucket; one not above the
+  // bucket being processed (an edit since that run) in the current one.
+  auto list = [&](hashref g, uint64_t current) {
+    const llgatepinhash_record* e = level_entry(levels, g);
+    uint64_t lvl = e ? e->level : deepest;
+    lvl = std::min(std::max(lvl, current), deepest);
+    buckets[size_t(lvl)].push_back(g);
+    table[g].processed_fanouts = 1;
+  };
+  for (const delayincrementalqueue_record& q : queue) list(q.gatepin, 0);
+  IncrementalUpdate u(table, step, corner, save);
+  for (uint64_t lvl = 0; lvl <= deepest; ++lvl) {
+    std::vector<hashref>& current = buckets[size_t(lvl)];
+    for (size_t i = 0; i < current.size(); ++i) {
+      const hashref dp = current[i];
+      table[dp].processed_fanouts = 0;
+      if (table[dp].constraint_flag < 0) continue;
+      const gatepinflatconns_record* fanout = nullptr;
+      const int changed = u.reannotate(dp, fanout);
+      if (changed < 0) return -1;
+      if (changed == 0) continue;
+      for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
+        int status;
+        const cell_facts* cell;
+        const hashref c = u.receive(dp, *fanout, k, true, status, cell);
+        if (status < 0) return -1;
+        if (!cell) continue;
+        u.for_outputs(c, *cell, [&](hashref g) {
+          if (table[g].processed_fanouts == 0) list(g, lvl);
+        });
+      }
+      table[dp].fanout_count = int32_t(fanout->gatepins.size());
+    }
+    std::vector<hashref>().swap(buckets[size_t(lvl)]);
+  }
+  u.finish();
+  return 0;
+}
+
+int incremental_update_delay_longest_prepare_RAT_TopoSort(int step, int corner, uint8_t save) {
+  return incremental_update_delay_prepare_RAT_TopoSort(delaylongestgatepinhash, step, corner, save);
+}
+int incremental_update_delay_shortest_prepare_RAT_TopoSort(int step, int corner, uint8_t save) {
+  return incremental_update_delay_prepare_RAT_TopoSort(delayshortestgatepinhash, step, corner, save);
+}
+int incremental_update_delay_levelised_longest(int step, int corner, uint8_t save) {
+  return incremental_update_delay_levelised(delaylongestgatepinhash, step, corner, save);
+}
+int incremental_update_delay_levelised_shortest(int step, int corner, uint8_t save) {
+  return incremental_update_delay_levelised(delayshortestgatepinhash, step, corner, save);
+}
+
+int update_timing(TimingTable* table, int step, int corner, int /*ratflag*/, uint8_t saveflag) {
+  if (table != &delaylongestgatepinhash && table != &delayshortestgatepinhash) return 0;
+  return incremental_update_delay_levelised(*table, step, corner, saveflag);
+}

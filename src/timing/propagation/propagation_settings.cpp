@@ -1,0 +1,3 @@
+#include "timing/propagation/propagation_settings.h"
+
+int timingmode = TIMINGMODE_FULL;

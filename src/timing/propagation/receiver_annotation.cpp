@@ -1,0 +1,128 @@
+#include "timing/propagation/receiver_annotation.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "shell/messages.h"
+#include "timing/delay/arc_delays.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/false_paths.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/restore_store.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/interconnect/wire_timing.h"
+#include "timing/propagation/driver_annotation.h"
+
+namespace {
+
+// A port of the top module: read from the gatepin's kind when cross references exist.
+bool is_toplevel_port(hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (globalcrossreferencing == 1 && !(d.gatepins[g].kind & GATEPIN_TOPLEVEL)) return false;
+  return get_moduleport_index_from_gatepin(g, d.topmodule, step) >= 0;
+}
+
+}  // namespace
+
+void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver, hashref receiver, int sequential,
+                                             int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform) {
+  if (!table.exists() || !table.in_range(driver) || !table.in_range(receiver)) return;
+  if (save) save_gatepin_in_incrementalrestorehash(table, receiver, step);
+
+  const wire_timing wire = calculate_interconnect_timing_from_output_to_input_gatepin(
+      driver, receiver, step, pi, waveform.risetimes.data(), waveform.risevalues.data(), waveform.points,
+      waveform.falltimes.data(), waveform.fallvalues.data(), waveform.points);
+
+  const delaygatepinhash_record& d = table[driver];
+  delaygatepinhash_record& r = table[receiver];
+  const bool queued = !delay_incremental_queue(table).empty();
+  const bool writeslews = !queued || incrementaltimingoverwritemode == 1 || incrementaltimingoverwritemode == 3;
+  const bool writearrivals = !queued || incrementaltimingoverwritemode == 2 || incrementaltimingoverwritemode == 3;
+
+  if (writeslews) {
+    switch (RCmode) {
+      case RCMODE_LUMPED:
+        r.rise_transition = d.rise_transition + wire.riseslew;
+        r.fall_transition = d.fall_transition + wire.fallslew;
+        break;
+      case RCMODE_PIMODEL:
+        r.rise_transition = std::max(wire.riseslew, d.rise_transition);
+        r.fall_transition = std::max(wire.fallslew, d.fall_transition);
+        break;
+      default:
+        r.rise_transition = wire.riseslew;
+        r.fall_transition = wire.fallslew;
+        break;
+    }
+  }
+
+  if (writearrivals) {
+    // Clock-domain arrivals of the launch clocks both pins carry, remembered for the uncertainty.
+    gatepinclockdomainhash_record* dc = get_gatepin_clockdomains(driver);
+    gatepinclockdomainhash_record* rc = get_gatepin_clockdomains(receiver);
+    std::vector<int> matched;
+    if (dc && rc) {
+      for (int j = 0; j < dc->launchcount(); ++j)
+        for (int k = 0; k < rc->launchcount(); ++k) {
+          if (rc->launchclocks[size_t(k)] != dc->launchclocks[size_t(j)]) continue;
+          rc->delayrise[size_t(k)] = dc->delayrise[size_t(j)] + wire.risedelay;
+          rc->delayfall[size_t(k)] = dc->delayfall[size_t(j)] + wire.falldelay;
+          matched.push_back(k);
+          break;
+        }
+    }
+    r.rise_arrival = d.rise_arrival + wire.risedelay;
+    r.fall_arrival = d.fall_arrival + wire.falldelay;
+    init_gatepin_arcdelays(table, receiver, 1);
+    insert_gatepin_arcdelay(table, receiver, 0, wire.risedelay, wire.falldelay);
+    if (r.sdc) {
+      // Setup pushes arrivals later by the uncertainty, hold earlier.
+      const double sign = table.longest() ? 1.0 : -1.0;
+      const double ur = sign * r.sdc->rise_uncertainty, uf = sign * r.sdc->fall_uncertainty;
+      r.rise_arrival += r.rise_arrival * ur;
+      r.fall_arrival += r.fall_arrival * uf;
+      for (const int k : matched) {
+        rc->delayrise[size_t(k)] += rc->delayrise[size_t(k)] * ur;
+        rc->delayfall[size_t(k)] += rc->delayfall[size_t(k)] * uf;
+      }
+    }
+  }
+
+  // A wire does not invert.
+  r.rise_from_fall = 0;
+  r.fall_from_rise = 0;
+  r.previous_rise_gatepin = driver;
+  r.previous_fall_gatepin = driver;
+
+  const DesignStep& ds = design[step];
+  if ((r.false_path_bits & (FALSE_RISE | FALSE_FALL)) || (d.false_path_bits & (FALSE_RISE | FALSE_FALL))) {
+    r.constraint_flag = CONSTRAINT_NONE;
+  } else if (sequential == 1) {
+    r.constraint_flag = d.constraint_flag;
+  } else if (is_toplevel_port(receiver, step)) {
+    // A top-level output is an end point only when it is constrained.
+    if (r.constraint_flag > 0) r.constraint_flag = d.constraint_flag;
+  } else {
+    r.constraint_flag = d.constraint_flag;
+  }
+
+  if (wire.risedelay < 0.0 || wire.falldelay < 0.0)
+    print_error(
+        "ERROR: Negative wire delay detected! Component input gatepin %s, rise wire delay = %.20lf, fall wire delay "
+        "= %.20lf\n",
+        ds.gatepins.name(receiver).c_str(), wire.risedelay, wire.falldelay);
+}
+
+void timing_annotate_successor_input_gatepin_longest(hashref driver, hashref receiver, int sequential, int step,
+                                                     const pi_model& pi, uint8_t save, driver_waveforms& waveform) {
+  timing_annotate_successor_input_gatepin(delaylongestgatepinhash, driver, receiver, sequential, step, pi, save,
+                                          waveform);
+}
+void timing_annotate_successor_input_gatepin_shortest(hashref driver, hashref receiver, int sequential, int step,
+                                                      const pi_model& pi, uint8_t save, driver_waveforms& waveform) {
+  timing_annotate_successor_input_gatepin(delayshortestgatepinhash, driver, receiver, sequential, step, pi, save,
+                                          waveform);
+}

@@ -1,0 +1,25 @@
+// Receiver pin annotation: carries the timing of a driver across its net to one receiver (a
+// component input or a top-level port) with the wire delay and slew of the current RC mode,
+// and writes the receiver's slews, arrivals, clock-domain arrivals, wire delay, predecessor
+// links and constraint flag.
+#pragma once
+
+#include <cstdint>
+
+#include "netlist/keyed_table.h"
+#include "timing/interconnect/wire_estimates.h"
+
+class TimingTable;
+struct driver_waveforms;
+
+// `sequential` is 1 when the receiver is an input of a sequential library cell. With `save`
+// the receiver's values are first kept in the table's restore store. During an incremental
+// update (the table's delay queue not empty) incrementaltimingoverwritemode chooses what is
+// written: 1 slews, 2 arrivals and wire delays, 3 both; links and the flag always.
+void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver, hashref receiver, int sequential,
+                                             int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform);
+
+void timing_annotate_successor_input_gatepin_longest(hashref driver, hashref receiver, int sequential, int step,
+                                                     const pi_model& pi, uint8_t save, driver_waveforms& waveform);
+void timing_annotate_successor_input_gatepin_shortest(hashref driver, hashref receiver, int sequential, int step,
+                                                      const pi_model& pi, uint8_t save, driver_waveforms& waveform);

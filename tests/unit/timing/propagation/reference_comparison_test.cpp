@@ -1,0 +1,199 @@
+// Arrivals and slews of real designs against OpenSTA (the reference analyser of the timing
+// comparison): the TAU 2015 designs with their Late library and the constraints of
+// <design>.constraints.tcl, clocks propagated, ideal wires. Over 200 pins per design, taken
+// evenly across the levels of the setup propagation, agree within 0.5% (or 0.05 ps) in rise
+// and fall slew and, but for a few listed pins behind non-unate arcs, in arrival. Skipped
+// without the shared data or without `sta`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <tuple>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../../common/shared_data.h"
+#include "../../io/design_session.h"
+#include "../../netlist/netlist_test_util.h"
+#include "../../test_files.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
+#include "timing/library/timing_library.h"
+#include "shell/shell_commands.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_clear.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/propagation/clock_propagation.h"
+#include "timing/propagation/forward_propagation.h"
+
+namespace {
+
+struct Values {
+  double rise_arrival = NAN, fall_arrival = NAN, rise_slew = NAN, fall_slew = NAN;  // ps
+};
+
+class ReferenceComparison : public DesignSession, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    clear_all_timing_data();
+    clear_clocks();
+    DesignSession::TearDown();
+  }
+
+  // The design's constraints as the engines take them: the clock, input transitions, output
+  // loads and the input delays (all 0 in these files, constraining the ports). Library units:
+  // ps and fF.
+  void apply_constraints(const std::string& file, const std::string& top) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string s; words >> s;) w.push_back(s);
+      if (w.empty()) continue;
+      std::string port = w.back();  // "{name}]"
+      port.erase(std::remove_if(port.begin(), port.end(), [](char c) { return c == '{' || c == '}' || c == ']'; }),
+                 port.end());
+      const double value = w.size() > 1 ? std::atof(w[1].c_str()) : 0.0;
+      hashref g;
+      if (w[0] == "create_clock") {
+        const double period = std::atof(w[3].c_str()) * 1e-3;
+        ASSERT_GE(insert_clock(w[1], w[5], {0.0}, {period / 2}, CLOCK_USER_DEFINED, period, 0), 0) << line;
+        continue;
+      }
+      if (get_gatepinhash_indices((top + "/" + port).c_str(), g, 0) != 1) continue;
+      const bool max = line.find("-max") != std::string::npos;
+      if (w[0] == "set_input_transition" && max) {
+        if (line.find("-rise") != std::string::npos) insert_delaylongestgatepinhash_rise_transition(g, value * 1e-3);
+        if (line.find("-fall") != std::string::npos) insert_delaylongestgatepinhash_fall_transition(g, value * 1e-3);
+      } else if (w[0] == "set_load" && max) {
+        insert_gatepin_SDC_pinload_longest(g, value * 1e-3);
+      } else if (w[0] == "set_input_delay") {
+        // An input delay of 0 constrains the port's rise and fall.
+        ASSERT_EQ(value, 0.0) << line;
+        delaylongestgatepinhash[g].constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
+      }
+    }
+  }
+
+  // The reference's arrivals and slews of the pins (names without the top module), in ps.
+  std::map<std::string, Values> reference(const std::string& dir, const std::string& top,
+                                          const std::vector<std::string>& pins) {
+    std::ostringstream script;
+    script << "read_liberty " << dir << "/" << top << "_Late.lib\nread_verilog " << dir << "/" << top
+           << ".v\nlink_design " << top << "\nread_sdc " << dir << "/" << top
+           << ".clamped.sdc\nset_propagated_clock [all_clocks]\n";
+    for (const std::string& p : pins)
+      script << "puts \"PIN " << p << "\"\nreport_arrival [get_pins {" << p << "}]\nreport_slews [get_pins {" << p
+             << "}]\n";
+    write_file(scratch_.file("ref.tcl"), script.str());
+    program_options options;
+    options.workdir = scratch_.path;
+    options.output = scratch_.file("ref.out");
+    EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "ref.tcl"}, options), 0);
+    std::map<std::string, Values> values;
+    std::istringstream out(read_file(scratch_.file("ref.out")));
+    std::string pin;
+    for (std::string line; std::getline(out, line);) {
+      if (line.rfind("PIN ", 0) == 0) {
+        pin = line.substr(4);
+        continue;
+      }
+      Values& v = values[pin];
+      double rmin, rmax, fmin, fmax;
+      char name[512];
+      if (sscanf(line.c_str(), " (%*s %*c) r %lf:%lf f %lf:%lf", &rmin, &rmax, &fmin, &fmax) == 4) {
+        if (std::isnan(v.rise_arrival) || rmax > v.rise_arrival) v.rise_arrival = rmax;
+        if (std::isnan(v.fall_arrival) || fmax > v.fall_arrival) v.fall_arrival = fmax;
+      } else if (sscanf(line.c_str(), "%511s ^ %lf:%lf v %lf:%lf", name, &rmin, &rmax, &fmin, &fmax) == 5) {
+        v.rise_slew = rmax;
+        v.fall_slew = fmax;
+      }
+    }
+    return values;
+  }
+
+  const ScratchDir scratch_;
+};
+
+bool close(double ours, double theirs) {
+  return std::fabs(ours - theirs) <= std::max(0.05, 0.005 * std::fabs(theirs));
+}
+
+TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
+  const std::string top = GetParam();
+  const std::string dir = shared_data_dir() + "/tau2015/" + top;
+  if (!file_exists(dir + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  ASSERT_EQ(run("load_lib {{" + dir + "/" + top + "_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + dir + "/" + top + ".v").status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  apply_constraints(dir + "/" + top + ".constraints.tcl", top);
+  // The reference counts a driving pin's own capacitance in its net's load (these libraries
+  // give output pins a capacitance); the load rule here counts the receivers and set_load
+  // only. The driver's capacitance is given as its pin load, so that the propagation itself is
+  // compared.
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    hashref cell;
+    const int pin = get_gatepin_libindices(g, cell, 0);
+    if (pin < 0 || get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction != LIBPIN_OUTPUT) return;
+    if (const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, 0, pin))
+      insert_gatepin_SDC_pinload_longest(g, tp->capacitance);
+  });
+  int64_t deepest = -1;
+  const std::string log = captured([&] {
+    if (propagate_clocks_longest(0, 0, 1) == 0) deepest = propagate_delay_longest_BFS(0, 0);
+  });
+  ASSERT_GT(deepest, 0) << log.substr(0, 2000);
+
+  // Component pins reached by the data propagation, in level order, taken evenly.
+  std::vector<std::pair<uint64_t, hashref>> reached;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+    const llgatepinhash_record* e = level_entry(llgatepinhash.get(), g);
+    if (e && e->level > 0 && (sl.rec.kind & GATEPIN_COMPONENT)) reached.push_back({e->level, g});
+  });
+  std::stable_sort(reached.begin(), reached.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> pins;
+  std::vector<hashref> gatepins;
+  const size_t want = 240;
+  for (size_t i = 0; i < want && reached.size() >= want; ++i) {
+    const hashref g = reached[i * reached.size() / want].second;
+    pins.push_back(design[0].gatepins.name(g).substr(top.size() + 1));
+    gatepins.push_back(g);
+  }
+  ASSERT_EQ(pins.size(), want);
+  const std::map<std::string, Values> ref = reference(dir, top, pins);
+  // Slews agree everywhere. Arrivals through the non-unate arcs of XOR/XNOR cells may differ (the
+  // reference times both edges of such an arc, the output annotation one per input edge): at
+  // most 2% of the arrivals, each listed.
+  int compared = 0, arrivalsoff = 0;
+  std::string off;
+  for (size_t i = 0; i < pins.size(); ++i) {
+    const auto it = ref.find(pins[i]);
+    ASSERT_NE(it, ref.end()) << pins[i];
+    const Values& v = it->second;
+    const delaygatepinhash_record& r = delaylongestgatepinhash[gatepins[i]];
+    EXPECT_TRUE(close(r.rise_transition * 1e3, v.rise_slew)) << pins[i] << " rise slew " << r.rise_transition * 1e3 << " vs " << v.rise_slew;
+    EXPECT_TRUE(close(r.fall_transition * 1e3, v.fall_slew)) << pins[i] << " fall slew " << r.fall_transition * 1e3 << " vs " << v.fall_slew;
+    for (const auto& [ours, theirs, what] : {std::make_tuple(r.rise_arrival * 1e3, v.rise_arrival, " rise arrival "),
+                                             std::make_tuple(r.fall_arrival * 1e3, v.fall_arrival, " fall arrival ")})
+      if (!close(ours, theirs)) {
+        ++arrivalsoff;
+        off += pins[i] + what + std::to_string(ours) + " vs " + std::to_string(theirs) + "\n";
+      }
+    ++compared;
+  }
+  EXPECT_LE(arrivalsoff, compared * 2 / 50) << off;
+  if (arrivalsoff > 0) std::cout << "Arrivals off by more than 0.5%:\n" << off;
+  EXPECT_GE(compared, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tau2015, ReferenceComparison, ::testing::Values("aes_core", "ac97_ctrl"));
+
+}  // namespace
