@@ -8,7 +8,7 @@
 #include "netlist/netlist_listings.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
-#include "placement/placeable_modules.h"
+#include "placement/floorplan/placeable_modules.h"
 
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;

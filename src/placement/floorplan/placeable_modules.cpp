@@ -1,4 +1,4 @@
-#include "placement/placeable_modules.h"
+#include "placement/floorplan/placeable_modules.h"
 
 #include <algorithm>
 #include <array>
