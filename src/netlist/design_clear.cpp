@@ -8,13 +8,17 @@
 #include "netlist/netlist_listings.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
+#include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
   DesignStep& d = design[step];
   // The design's derived data: only a step that holds modules has any.
   if (d.modules.built()) {
+    clear_cc_model(step);
+    if (!rows[step].empty()) clear_row_contents(step);
     clear_plmodules(step);
     d.modules.clear();
     clear_hierarchymodulehash();

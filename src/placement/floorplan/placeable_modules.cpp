@@ -1,21 +1,25 @@
 #include "placement/floorplan/placeable_modules.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/crossreferencing.h"
 #include "netlist/module_table.h"
 #include "netlist/side_table.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 
 per_flow_step<int> plmodulesexist{};
 per_flow_step<int> plmoduleareas{};
 per_flow_step<int> plmodulehierarchynames{};
 per_flow_step<int> plphysicalcontainers{};
+per_flow_step<int> plmodulecellgroups{};
+per_flow_step<int> plmodulecellgroupspreplacementBBs{};
+uint64_t totalgroupedcells = 0;
 per_flow_step<double> topmodulearea{};
 double coreutilisation = 0.7;
-lefsites_record plsite;
 
 namespace {
 using PlTable = SideTable<plmodule_record>;
@@ -38,9 +42,10 @@ void grow_module_side_tables(uint64_t b, int olddepth, int newdepth, void* conte
   modulehash_resize_hashdepth_for_all_related_hash_tables(b, olddepth, newdepth, *static_cast<const int*>(context));
 }
 
-double libcell_area(hashref cell) {
-  const libcell_record* c = get_libcell(cell.bucket, cell.slot);
-  return c ? c->width * c->height : 0.0;
+bool refuse_without_plmodules(int step, const char* what) {
+  if (plmodulesexist[step]) return false;
+  print_error("ERROR: Placeable Modules do not exist - %s\n", what);
+  return true;
 }
 }  // namespace
 
@@ -62,27 +67,17 @@ bool plmodules_built(int step) { return pltables()[step].exists(); }
 
 plmodule_record& plmodule(int step, hashref module) { return pltables()[step][module]; }
 
+double plmodule_floorplan_area(int step, hashref module) {
+  const plmodule_record& p = plmodule(step, module);
+  return p.area / p.utilisation;
+}
+
 void clear_plmodules(int step) {
   pltables()[step].clear();
   plmodulesexist[step] = plmoduleareas[step] = plmodulehierarchynames[step] = plphysicalcontainers[step] = 0;
+  plmodulecellgroups[step] = plmodulecellgroupspreplacementBBs[step] = 0;
+  totalgroupedcells = 0;
   topmodulearea[step] = 0.0;
-}
-
-void set_placement_site() {
-  double w = 0, h = 0;
-  if (lefsite_getsite(plsitename.c_str(), &w, &h)) {
-    plsite = {plsitename, w, h};
-  } else {
-    print_warning("WARNING: Unable to find Site %s in Declared LEF Sites!\n", plsitename.c_str());
-    if (library.lefsites.empty()) {
-      print_error("ERROR: No Sites Declared. Cannot Set Placement Site!\n");
-      return;
-    }
-    plsite = library.lefsites.front();
-    print_warning("WARNING: Using Default Declared LEF Site %s\n", plsite.name.c_str());
-  }
-  print_info("INFO: Placement Site Successfully Set to %s (%.3f x %.3f)\n", plsite.name.c_str(), plsite.width,
-             plsite.height);
 }
 
 void cell_area_report(int step) {
@@ -95,10 +90,7 @@ void cell_area_report(int step) {
 }
 
 void extract_module_areas(int step) {
-  if (!plmodulesexist[step]) {
-    print_error("ERROR: Placeable Modules do not exist - Cannot Extract Module Areas.\n");
-    return;
-  }
+  if (refuse_without_plmodules(step, "Cannot Extract Module Areas.")) return;
   if (plmoduleareas[step]) {
     print_error("ERROR: Module Areas were Previously Computed - Nothing to do.\n");
     return;
@@ -142,10 +134,7 @@ void extract_module_areas(int step) {
 }
 
 int copy_hierarchynames_to_globalhierarchy_names(int step) {
-  if (!plmodulesexist[step]) {
-    print_error("ERROR: Placeable Modules do not exist - Cannot Copy Hierarchy Names.\n");
-    return -1;
-  }
+  if (refuse_without_plmodules(step, "Cannot Copy Hierarchy Names.")) return -1;
   if (plmodulehierarchynames[step]) {
     print_error("ERROR: Global Hierarchy Names already exist in Memory.\n");
     return -1;
@@ -169,59 +158,168 @@ int copy_hierarchynames_to_globalhierarchy_names(int step) {
   return 0;
 }
 
-void create_physicalcontainer_modules(int step) {
-  if (!plmodulesexist[step]) {
-    print_error("ERROR: Placeable Modules do not exist - Cannot Create Physical Container Modules.\n");
-    return;
+int extract_globalhierarchy_names(int step) {
+  if (refuse_without_plmodules(step, "Cannot Extract Global Hierarchy Name.")) return -1;
+  if (plmodulehierarchynames[step]) {
+    print_error("ERROR: Global Hierarchy Names already exist in Memory.\n");
+    return -1;
   }
-  if (!plmodulehierarchynames[step]) {
-    print_error("ERROR: Global Hierarchy Names do not exist - Cannot Create Physical Container Modules.\n");
-    return;
-  }
-  if (plphysicalcontainers[step]) {
-    print_error("ERROR: Physical Container Modules were Previously Created - Nothing to do.\n");
-    return;
-  }
-  print_info("INFO: Creating Physical Containers.\n");
   DesignStep& d = design[step];
-  auto& modules = d.modules;
   PlTable& pl = pltables()[step];
-  // Indices, not iterators: the walk inserts into the table it walks (and meets the
-  // containers it made, which have no submodules).
-  for (uint64_t b = 0; b <= modules.bucketcount(); ++b) {
-    for (int s = 0; s < modules.depth(b); ++s) {
-      const hashref r{b, s};
-      if (!modules.valid(r)) continue;
-      const std::string name = modules.name(r);
-      printf("Module: %s\n", name.c_str());
-      const std::string global = pl[r].globalhierarchyname;
-      printf("Global Hierarchy Name: %s\n", global.empty() ? "-" : global.c_str());
-      const hashref_list& subs = modules[r].submodules;
-      if (subs.empty()) continue;
-      printf("Module Submodules: ");
-      double remaining = pl[r].area;
-      for (size_t i = 0; i < subs.size(); ++i) {
-        printf("%s%s", modules.name(subs[i]).c_str(), i + 1 < subs.size() ? ", " : ".\n");
-        remaining -= pl[subs[i]].area;
-      }
-      if ((remaining <= 0.0 && r != d.topmodule) || global.empty()) continue;
-      hashref container;
-      if (insert_module(step, global, container) != 0) {
-        print_error("ERROR: Cannot Create Physical Container %s, as a Module with the same name exists!\n",
-                    global.c_str());
-        continue;
-      }
-      modules[container].physicalcontainer = 1;
-      plmodule_record& c = pl[container];
-      c = plmodule_record{};
-      c.placeable = 1;
-      c.floorplanmodule = pl[r].floorplanmodule;
-      c.area = std::max(remaining, 0.001);
-      insert_submodule_to_module(step, name, container);
+  bool failed = false;
+  d.modules.for_each([&](hashref r, auto& sl) {
+    if (failed || sl.rec.ports.empty()) return;
+    // The hierarchical names of the module's port gatepins.
+    std::vector<std::string> names;
+    for (const ModulePortEntry& p : sl.rec.ports) {
+      hashref g = p.gatepin;
+      if (!d.gatepins.valid(g) && !d.gatepins.find(sl.name + "/" + p.name, g)) continue;
+      std::string h;
+      if (get_gatepin_hierarchy_name(h, g, step) == 1) names.push_back(std::move(h));
     }
+    if (names.empty()) return;
+    std::string prefix = names.front();
+    for (const std::string& n : names) {
+      size_t k = 0;
+      while (k < prefix.size() && k < n.size() && prefix[k] == n[k]) ++k;
+      prefix.resize(k);
+    }
+    for (const std::string& n : names)
+      if (n.compare(0, prefix.size(), prefix) != 0) {
+        print_error("ERROR: Inconsistency in Global Hierachy Name - Cannot match prefix %s with gatepin %s.\n",
+                    prefix.c_str(), n.c_str());
+        failed = true;
+        return;
+      }
+    print_info("INFO: Module %s - Global Hierarchy Name: %s\n", sl.name.c_str(), prefix.c_str());
+    if (!pl[r].globalhierarchyname.empty()) {
+      print_error("ERROR: Placeable Module %s already contains annotated global hierarchy name.\n", sl.name.c_str());
+      return;
+    }
+    pl[r].globalhierarchyname = prefix;
+  });
+  if (failed) return -1;
+  plmodulehierarchynames[step] = 1;
+  return 0;
+}
+
+void store_coreutilisation_in_plmodules(int step) {
+  PlTable& pl = pltables()[step];
+  if (!pl.exists()) return;
+  design[step].modules.for_each([&](hashref r, auto&) {
+    if (pl[r].placeable) pl[r].utilisation = coreutilisation;
+  });
+}
+
+void update_module_utilisations_down(hashref module, int step, double factor) {
+  const DesignStep& d = design[step];
+  PlTable& pl = pltables()[step];
+  // Explicit stack: the whole subtree, whatever its flags.
+  std::vector<hashref> stack{module};
+  while (!stack.empty()) {
+    const hashref m = stack.back();
+    stack.pop_back();
+    if (!d.modules.valid(m)) continue;
+    pl[m].utilisation *= factor;
+    for (hashref s : d.modules[m].submodules) stack.push_back(s);
   }
-  plphysicalcontainers[step] = 1;
-  print_info("INFO: Physical Container Creation Complete.\n");
+}
+
+double update_module_utilisations_up(hashref module, int step) {
+  const DesignStep& d = design[step];
+  plmodule_record& p = pltables()[step][module];
+  const double own = p.area / p.utilisation;
+  const hashref_list& subs = d.modules[module].submodules;
+  if (subs.empty()) return own;
+  double sum = 0.0;
+  for (hashref s : subs)
+    if (d.modules.valid(s) && plmodule(step, s).floorplanmodule == 1) sum += update_module_utilisations_up(s, step);
+  // Without a floorplan submodule there is nothing to share: the module keeps its own
+  // utilisation and floorplan area.
+  if (sum <= 0.0) return own;
+  if (std::fabs(own - sum) > 0.001) {
+    p.utilisation = p.area / sum;
+    return sum;
+  }
+  return own;
+}
+
+int update_module_area_and_utilisation(hashref module, int step, double delta) {
+  if (refuse_without_plmodules(step, "Cannot Extract Module Areas.")) return -1;
+  const DesignStep& d = design[step];
+  if (module.bucket > modulenum(step) || module.slot < 0 || module.slot >= d.modules.depth(module.bucket)) {
+    print_error("ERROR: Module Hash %lu Depth %d Out of Bounds.\n", (unsigned long)module.bucket, module.slot);
+    return -1;
+  }
+  PlTable& pl = pltables()[step];
+  pl[module].ownarea += delta;
+  hashref m = module;
+  // A module whose rectangle is not laid out yet keeps its utilisation (nothing to divide by).
+  bool utilisationknown = false;
+  for (size_t guard = 0; guard <= d.modules.count(); ++guard) {
+    plmodule_record& p = pl[m];
+    p.area += delta;
+    const double rect = p.width * p.height;
+    utilisationknown = rect > 0.0;
+    if (utilisationknown) p.utilisation = p.area / rect;
+    hashref parent;
+    if (get_submodule_parent_module(m, parent, step) != 1) break;
+    m = parent;
+  }
+  topmodulearea[step] = pl[m].area;
+  if (utilisationknown) coreutilisation = pl[m].utilisation;
+  return 0;
+}
+
+void resize_module_area(hashref module, int step, double factor) { pltables()[step][module].area /= factor; }
+
+void resize_module_areas(int step, double factor) {
+  PlTable& pl = pltables()[step];
+  if (!pl.exists()) return;
+  design[step].modules.for_each([&](hashref r, auto&) {
+    if (pl[r].placeable) pl[r].area /= factor;
+  });
+}
+
+int is_transitive_submodule(hashref a, hashref b, int step) {
+  const DesignStep& d = design[step];
+  if (!d.modules.valid(a)) return 0;
+  std::vector<hashref> stack(d.modules[a].submodules.begin(), d.modules[a].submodules.end());
+  std::reverse(stack.begin(), stack.end());
+  // Depth first; a hierarchy is a tree, but a damaged one must not loop.
+  size_t visits = 0;
+  while (!stack.empty() && visits++ <= d.modules.count()) {
+    const hashref m = stack.back();
+    stack.pop_back();
+    if (m == b) return 1;
+    if (!d.modules.valid(m)) continue;
+    const hashref_list& subs = d.modules[m].submodules;
+    for (size_t i = subs.size(); i-- > 0;) stack.push_back(subs[i]);
+  }
+  return 0;
+}
+
+int get_submodule_parent_module(hashref module, hashref& parent, int step) {
+  int found = -1;
+  design[step].modules.for_each([&](hashref r, auto& sl) {
+    if (found == 1) return;
+    for (hashref s : sl.rec.submodules)
+      if (s == module) {
+        parent = r;
+        found = 1;
+        return;
+      }
+  });
+  if (found != 1) parent = module;
+  return found;
+}
+
+void get_module_all_objects_down(hashref module, std::vector<module_object>& objects, int step) {
+  const DesignStep& d = design[step];
+  if (!d.modules.valid(module)) return;
+  const ModuleRec& m = d.modules[module];
+  for (hashref c : m.components) objects.push_back(module_object{c});
+  for (hashref s : m.submodules) get_module_all_objects_down(s, objects, step);
 }
 
 void prepare_placeable_modules(int step) {

@@ -23,25 +23,6 @@
 
 namespace {
 
-// The project's compressed copy of aes_core, unpacked once per test process into a file of
-// its own (ctest runs the cases as parallel processes) and removed when the process ends.
-struct UnpackedNetlist {
-  std::string path;
-  UnpackedNetlist() {
-    const std::string out = ::testing::TempDir() + "talvo_aes_core_" + std::to_string(getpid()) + ".v";
-    const std::string cmd = "gzip -dc '" TALVO_SOURCE_DIR "/tests/data/tau2015/aes_core.v.gz' > '" + out + "'";
-    if (std::system(cmd.c_str()) == 0) path = out;
-  }
-  ~UnpackedNetlist() {
-    if (!path.empty()) std::remove(path.c_str());
-  }
-};
-
-std::string aes_core_netlist() {
-  static const UnpackedNetlist netlist;
-  return netlist.path;
-}
-
 // Fan-out (direction 1) or fan-in (0) of a gatepin by breadth-first search over the raw
 // tables: wires, special nets and module ports are crossed, component pins end a path.
 // Entries as "component (/pin)" or the top-level port's name, sorted.
