@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "netlist/successors.h"
 #include "placement/ccnets/cc_duplicates.h"
@@ -154,48 +155,259 @@ bool prepare_pin_table(int mode, int step) {
   return true;
 }
 
-// Per-thread walk state, made on the calling thread (mark sets register with the
-// side-table registry) and freed after the parallel region.
+// Per-thread walk state. The objects are made on the calling thread (mark sets register with
+// the side-table registry); a thread sizes its marks, which is the costly part, the first
+// time it walks, inside the parallel region.
 struct ThreadWalkers {
   std::vector<std::unique_ptr<VisitMarks>> marks;
   std::vector<std::unique_ptr<SpecialNetMemo>> memos;
   std::vector<int> flags;
-  ThreadWalkers(int threads, int step) : flags(size_t(threads), 0) {
+  int step;
+  ThreadWalkers(int threads, int s) : flags(size_t(threads), 0), step(s) {
     for (int i = 0; i < threads; ++i) {
       marks.push_back(std::make_unique<VisitMarks>());
-      init_gatepinhashv_MT(step, *marks.back());
-      memos.push_back(std::make_unique<SpecialNetMemo>(step));
+      memos.push_back(std::make_unique<SpecialNetMemo>(s));
     }
   }
   ~ThreadWalkers() {
-    for (auto& m : marks) clear_gatepinhashv_MT(*m);
+    for (auto& m : marks)
+      if (m->exists()) clear_gatepinhashv_MT(*m);
   }
-  ReachContext context(int tid) { return ReachContext{*marks[size_t(tid)], flags[size_t(tid)], memos[size_t(tid)].get()}; }
+  ReachContext context(int tid) {
+    VisitMarks& m = *marks[size_t(tid)];
+    if (!m.exists()) init_gatepinhashv_MT(step, m);
+    return ReachContext{m, flags[size_t(tid)], memos[size_t(tid)].get()};
+  }
 };
 
-template <class Walk>
-void walk_components_single(int step, Walk walk) {
-  init_gatepinhashv(step);
-  {
-    SpecialNetMemoScope memo(step);
-    const ReachContext ctx = global_reach_context();
-    design[step].components.for_each([&](hashref c, auto&) { walk(c, ctx); });
-  }
-  clear_gatepinhashv();
+// ---- plain nets ----------------------------------------------------------------------------
+//
+// Walking every component in turn meets each net once per pin on it: the nets of n pins cost
+// n squared. Most nets are plain: an ordinary connection list of component pins, none of
+// which leads on into a special net or a hierarchical net. A walk from any pin of a plain
+// net meets exactly the other pins of that list, so one scan from its driver tells the
+// driver its loads and every load its driver. The whole-table extractions take what the
+// scans give for plain nets and walk the rest; the lists come out as the walks would make
+// them.
+
+struct PlainLoad {
+  int pin;  // the driver's output pin
+  hashref component;
+  int libpin;
+};
+struct PlainDriver {
+  int pin;  // the load's input pin
+  hashref component;
+  int libpin;
+  int drivers;  // output pins on the net
+};
+struct PlainRecord {
+  char successorsplain = 0;  // 1 when every output pin's net is plain
+  std::vector<PlainLoad> loads;  // in pin order, then list order
+  std::vector<PlainDriver> drivers;
+};
+
+const libcell_record* cell_of(hashref c, int step) {
+  const hashref lc = design[step].components[c].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
 }
 
-// Each worker takes one bucket of the component table at a time and writes only the lists
-// of that bucket's components.
-template <class Walk>
-void walk_components_parallel(int step, Walk walk) {
-  const int threads = std::max(1, maxthreads);
-  ThreadWalkers walkers(threads, step);
+hashref pin_gatepin(hashref c, size_t pin, int step) {
+  const DesignStep& d = design[step];
+  const auto& pg = d.components[c].pingatepins;
+  return pin < pg.size() && d.gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+}
+
+bool leaves_the_net(const GatepinRec& g) {
+  return !g.net.none() || (reachablecomponentsusespecialnets == 1 && !g.specialnet.none());
+}
+
+class PlainNets {
+ public:
+  // Scans from every driver pin on `threads` threads. Without cross references (the owners
+  // of the gatepins) nothing is known and every list is walked.
+  PlainNets(int step, int threads) : step_(step), table_(SideTableKind::Component, PlainRecord{}, step) {
+    if (globalcrossreferencing != 1) return;
+    usable_ = true;
+    auto& components = design[step].components;
+    table_.build_like(components);
+    const long buckets = long(components.bucketcount()) + 1;
+    std::vector<std::vector<std::pair<hashref, PlainDriver>>> found;
+    found.resize(static_cast<size_t>(threads));
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (threads > 1)
+    for (long b = 0; b < buckets; ++b) {
+      auto& mine = found[size_t(omp_get_thread_num())];
+      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, mine); });
+    }
+    // Each thread hands the drivers to the loads of its own range of buckets.
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+      const int t = omp_get_thread_num(), n = omp_get_num_threads();
+      const uint64_t lo = uint64_t(buckets) * uint64_t(t) / uint64_t(n);
+      const uint64_t hi = uint64_t(buckets) * uint64_t(t + 1) / uint64_t(n);
+      for (const auto& list : found)
+        for (const auto& [load, driver] : list)
+          if (load.bucket >= lo && load.bucket < hi) table_[load].drivers.push_back(driver);
+    }
+  }
+  PlainNets(const PlainNets&) = delete;
+  PlainNets& operator=(const PlainNets&) = delete;
+
+  bool usable() const { return usable_; }
+  bool successors_plain(hashref c) const { return usable_ && table_[c].successorsplain == 1; }
+  // The loads of output pin p, from the first not taken yet (the loads are in pin order).
+  template <class F>
+  void loads(hashref c, int p, size_t& next, F f) const {
+    const std::vector<PlainLoad>& l = table_[c].loads;
+    for (; next < l.size() && l[next].pin == p; ++next) f(l[next].component, l[next].libpin);
+  }
+  // The one driver of input pin p's net when that net is plain and has one; null otherwise.
+  const PlainDriver* driver(hashref c, int p) const {
+    const PlainDriver* found = nullptr;
+    for (const PlainDriver& d : table_[c].drivers)
+      if (d.pin == p) {
+        if (found || d.drivers != 1) return nullptr;
+        found = &d;
+      }
+    return found;
+  }
+
+ private:
+  // The loads of every output pin of c, when all its nets are plain.
+  void scan(hashref c, std::vector<std::pair<hashref, PlainDriver>>& found) {
+    const DesignStep& d = design[step_];
+    const libcell_record* cell = cell_of(c, step_);
+    if (!cell) return;
+    PlainRecord& r = table_[c];
+    std::vector<PlainLoad> loads;
+    std::vector<std::pair<hashref, PlainDriver>> drivers;
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
+      const hashref g = pin_gatepin(c, p, step_);
+      if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+      const GatepinRec& gr = d.gatepins[g];
+      if (leaves_the_net(gr)) return;
+      const size_t first = loads.size();
+      int outputs = 1;
+      for (hashref m : gr.cons) {
+        if (m == g || !d.gatepins.valid(m)) continue;
+        // A member is read from its cross references, as the walks classify it.
+        const GatepinRec& mr = d.gatepins[m];
+        if (leaves_the_net(mr) || !(mr.kind & GATEPIN_COMPONENT) || !d.components.valid(mr.owner)) return;
+        const libcell_record* mc = cell_of(mr.owner, step_);
+        if (!mc || mr.pinindex < 0 || size_t(mr.pinindex) >= mc->pins.size()) return;
+        const libpin_record& pin = mc->pins[size_t(mr.pinindex)];
+        if (is_scanpinname(pin.name)) continue;
+        if (pin.direction == LIBPIN_OUTPUT) ++outputs;
+        if (pin.direction == LIBPIN_INPUT) loads.push_back(PlainLoad{int(p), mr.owner, mr.pinindex});
+      }
+      for (size_t k = first; k < loads.size(); ++k)
+        drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});
+    }
+    r.successorsplain = 1;
+    r.loads = std::move(loads);
+    found.insert(found.end(), drivers.begin(), drivers.end());
+  }
+
+  int step_;
+  bool usable_ = false;
+  SideTable<PlainRecord> table_;
+};
+
+// The walk of one direction of one component, as the pin-level walk lists it (the component
+// itself on each walked pin first when `pinlevel`). Pins on plain nets take what the scans
+// found; the others are walked one by one, which meets what the walk of all pins meets: a
+// component level list keeps each component once, and the pin level starts every pin afresh.
+void reach_component(const PlainNets& nets, hashref c, int direction, bool pinlevel, const ReachContext& ctx,
+                     hashref_list& found, std::vector<int>& pins, int step) {
+  const libcell_record* cell = cell_of(c, step);
+  const ReachVariant variant = pinlevel ? ReachVariant::Pins : ReachVariant::Components;
+  if (!nets.usable() || !cell || (direction == REACH_FANOUT && !nets.successors_plain(c))) {
+    component_connected_walk(ctx, variant, c, direction, 0, 0, 0, found, pinlevel ? &pins : nullptr, step);
+    ctx.marks.reinit(step);
+    return;
+  }
+  auto take = [&](hashref e, int pin) {
+    found.push_back(e);
+    pins.push_back(pin);
+  };
+  size_t next = 0;
+  for (size_t p = 0; p < cell->pins.size(); ++p) {
+    if (cell->pins[p].direction != (direction == REACH_FANOUT ? LIBPIN_OUTPUT : LIBPIN_INPUT)) continue;
+    if (pinlevel) take(c, int(p));
+    const hashref g = pin_gatepin(c, p, step);
+    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    if (direction == REACH_FANOUT) {
+      nets.loads(c, int(p), next, take);
+    } else if (const PlainDriver* d = nets.driver(c, int(p))) {
+      take(d->component, d->libpin);
+    } else {
+      reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
+      ctx.marks.reinit(step);
+    }
+  }
+}
+
+void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
+  hashref_list found;
+  std::vector<int> pins;
+  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
+    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
+    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
+    reach_component(nets, c, direction, false, ctx, found, pins, step);
+    for (hashref e : found) insert_componenthash_connected_component(c, step, e);
+    found.clear();
+    pins.clear();
+  }
+  if ((*cccomponenthash[step])[c].cc.size() >= CCsslowfiltersize)
+    remove_cccomponenthash_connected_components_duplicates(c, step);
+}
+
+void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
+  const DesignStep& d = design[step];
+  hashref_list found;
+  std::vector<int> pins;
+  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
+    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
+    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
+    reach_component(nets, c, direction, true, ctx, found, pins, step);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const libcell_record* cell = cell_of(found[i], step);
+      if (!cell || pins[i] < 0 || size_t(pins[i]) >= cell->pins.size())
+        printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
+      insert_componenthashp_connected_component(c, step, found[i], pins[i]);
+    }
+    found.clear();
+    pins.clear();
+  }
+  std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
+  if (std::all_of(list.begin(), list.end(), [&](const ccpin_entry& e) { return e.component == c; }))
+    std::vector<ccpin_entry>().swap(list);
+}
+
+// Every used component of the step, on one thread (the program's marks, special-net
+// results kept for the batch) or on `threads` (each worker takes one bucket at a time and
+// writes only the lists of that bucket's components).
+template <class Build>
+void build_all_lists(int step, int threads, Build build) {
   auto& components = design[step].components;
+  const PlainNets nets(step, threads);
+  if (threads <= 1) {
+    init_gatepinhashv(step);
+    {
+      SpecialNetMemoScope memo(step);
+      const ReachContext ctx = global_reach_context();
+      components.for_each([&](hashref c, auto&) { build(nets, c, ctx); });
+    }
+    clear_gatepinhashv();
+    return;
+  }
+  ThreadWalkers walkers(threads, step);
   const long buckets = long(components.bucketcount()) + 1;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
   for (long b = 0; b < buckets; ++b) {
     const ReachContext ctx = walkers.context(omp_get_thread_num());
-    components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { walk(c, ctx); });
+    components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { build(nets, c, ctx); });
   }
 }
 
@@ -211,15 +423,18 @@ void extract_componenthash_connected_components(int mode, int preserve, int step
 void extract_componenthash_connected_components_1T(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  walk_components_single(step, [&](hashref c, const ReachContext& ctx) { walk_component_cc_list(c, mode, ctx, step); });
+  build_all_lists(step, 1, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_cc_list(nets, c, mode, ctx, step);
+  });
   CCstate[step] = mode;
 }
 
 void extract_componenthash_connected_components_MT(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  walk_components_parallel(step,
-                           [&](hashref c, const ReachContext& ctx) { walk_component_cc_list(c, mode, ctx, step); });
+  build_all_lists(step, std::max(1, maxthreads), [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_cc_list(nets, c, mode, ctx, step);
+  });
   CCstate[step] = mode;
 }
 
@@ -233,16 +448,18 @@ void extract_componenthashp_connected_components(int mode, int step) {
 void extract_componenthashp_connected_components_1T(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  walk_components_single(step,
-                         [&](hashref c, const ReachContext& ctx) { walk_component_ccp_list(c, mode, ctx, step); });
+  build_all_lists(step, 1, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_ccp_list(nets, c, mode, ctx, step);
+  });
   CCstatep[step] = mode;
 }
 
 void extract_componenthashp_connected_components_MT(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  walk_components_parallel(step,
-                           [&](hashref c, const ReachContext& ctx) { walk_component_ccp_list(c, mode, ctx, step); });
+  build_all_lists(step, std::max(1, maxthreads), [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_ccp_list(nets, c, mode, ctx, step);
+  });
   CCstatep[step] = mode;
 }
 
