@@ -97,3 +97,103 @@ inline std::vector<std::string> verilog_instance_cells(const std::string& text,
   }
   return out;
 }
+
+// Pin directions of the LEF cells ("INPUT", "OUTPUT", ...), read without the program's reader.
+inline std::map<std::string, std::map<std::string, std::string>> lef_pin_directions(const std::string& file) {
+  std::map<std::string, std::map<std::string, std::string>> cells;
+  std::istringstream in(read_file(file));
+  std::string word, macro, pin;
+  while (in >> word) {
+    if (word == "MACRO") {
+      in >> macro;
+    } else if (word == "PIN" && !macro.empty()) {
+      in >> pin;
+    } else if (word == "DIRECTION" && !pin.empty()) {
+      in >> word;
+      cells[macro][pin] = word;
+    } else if (word == "END") {
+      std::string name;
+      in >> name;
+      if (name == pin) pin.clear();
+      if (name == macro) macro.clear();
+    }
+  }
+  return cells;
+}
+
+// A flat gate-level Verilog netlist read by the test itself: ports, cell instances with their
+// pin connections, and the assigns joining two wires or tying a wire to a constant.
+struct FlatNetlist {
+  struct Instance {
+    std::string cell, name;
+    std::vector<std::pair<std::string, std::string>> pins;  // pin, wire
+  };
+  std::string module;
+  std::vector<std::string> inputs, outputs;
+  std::vector<Instance> instances;
+  std::vector<std::pair<std::string, std::string>> assigns;
+};
+
+// Names as the netlist database keeps them: an escaped identifier without its closing blank.
+inline FlatNetlist read_flat_netlist(const std::string& text, const std::map<std::string, double>& cells) {
+  FlatNetlist n;
+  std::vector<std::string> words;
+  size_t i = 0;
+  const size_t size = text.size();
+  auto flush = [&] {
+    if (words.empty()) return;
+    const std::string& w0 = words[0];
+    if (w0 == "module" && words.size() > 1) {
+      n.module = words[1];
+    } else if (w0 == "input" || w0 == "output") {
+      for (size_t k = 1; k < words.size(); ++k)
+        if (words[k] != ",") (w0 == "input" ? n.inputs : n.outputs).push_back(words[k]);
+    } else if (w0 == "assign" && words.size() >= 4) {
+      n.assigns.push_back({words[1], words[3]});
+    } else if (cells.count(w0) && words.size() > 2) {
+      FlatNetlist::Instance inst{w0, words[1], {}};
+      for (size_t k = 2; k + 3 < words.size(); ++k)
+        if (words[k] == "." && words[k + 2] == "(") {
+          const std::string wire = words[k + 3] == ")" ? std::string() : words[k + 3];
+          inst.pins.push_back({words[k + 1], wire});
+        }
+      n.instances.push_back(std::move(inst));
+    }
+    words.clear();
+  };
+  while (i < size) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+      while (i < size && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < size && text[i + 1] == '*') {
+      const size_t e = text.find("*/", i + 2);
+      i = e == std::string::npos ? size : e + 2;
+    } else if (c == '\\') {
+      size_t e = i;
+      while (e < size && !std::isspace(static_cast<unsigned char>(text[e]))) ++e;
+      words.push_back(text.substr(i, e - i));
+      i = e;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '\'') {
+      size_t e = i;
+      while (e < size && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_' || text[e] == '$' ||
+                          text[e] == '\''))
+        ++e;
+      words.push_back(text.substr(i, e - i));
+      i = e;
+    } else if (c == ';') {
+      flush();
+      ++i;
+    } else {
+      words.push_back(std::string(1, c));
+      ++i;
+    }
+    if (words.size() == 1 && words[0] == "endmodule") words.clear();
+  }
+  flush();
+  return n;
+}
+
+// True for the constants of a netlist (1'b0, 1'h1, ...).
+inline bool is_constant_wire(const std::string& wire) { return wire.find('\'') != std::string::npos; }
