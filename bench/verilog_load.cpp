@@ -3,7 +3,6 @@
 // post-load sequence. The data are read in place from the shared data directory beside the
 // repository; the benchmark is skipped when they are absent.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "../tests/common/shared_data.h"
+#include "quiet_stdout.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
@@ -24,27 +24,6 @@ std::string find_big_design() {
   const std::string path = shared_data_dir() + "/epfl/big_osu018.v";
   return access(path.c_str(), R_OK) == 0 ? path : "";
 }
-
-// The console lines of the loaders would swamp the timing output.
-class QuietStdout {
- public:
-  QuietStdout() {
-    fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    devnull_ = open("/dev/null", O_WRONLY);
-    dup2(devnull_, STDOUT_FILENO);
-  }
-  ~QuietStdout() {
-    fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    close(devnull_);
-  }
-
- private:
-  int saved_ = -1;
-  int devnull_ = -1;
-};
 
 void BM_LoadVerilogBigOsu018(benchmark::State& state) {
   const std::string netlist = find_big_design();

@@ -3,12 +3,13 @@
 # on a hierarchical netlist of about 1,000,000 instances: 44 renamed copies of the TAU 2015
 # aes_core (22,938 instances each) under one top module, generated into /tmp.
 # Usage: bench/verilog_load_mt.sh [copies]   (run from the repository root after a build)
+# The shared data is found as the tests find it (bench/shared_data.sh); without it the run fails.
 set -e
 COPIES=${1:-44}
-DATA=${TALVO_SHARED_DATA:-../shared/data}
-N=$DATA/nangate45
-SRC=$DATA/tau2015/aes_core/aes_core.v
-[ -f "$SRC" ] || { echo "SKIP: $SRC not found"; exit 0; }
+. "$(dirname "$0")/shared_data.sh"
+SRC=$(shared_data_file tau2015/aes_core/aes_core.v) || exit 1
+LEF=$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef) || exit 1
+N=$(dirname "$LEF")
 WORK=$(mktemp -d /tmp/talvo_bench_vmt.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 python3 "$(dirname "$0")/gen_hier_netlist.py" "$SRC" aes_core "$COPIES" "$WORK/hier.v"

@@ -4,6 +4,8 @@
 #   # status: N      (a line of the script) the exit status expected; 0 when absent
 #   <script>.expect  optional; every non-blank line must appear, in order, as a substring of an output line
 #                    (colour escapes removed); a line starting with "!" must appear nowhere.
+#   An output line starting with "ERROR" fails the test unless a line of the .expect (not a "!"
+#   line) is part of it: a command that complains must do so on purpose.
 # The environment variable TALVO_TEST_TMP names a fresh scratch directory for the script.
 set -u
 bin=$1
@@ -42,4 +44,13 @@ if [ -f "$expect" ]; then
     rest=$(tail -n +"$((n + 1))" <<<"$rest")
   done <"$expect"
 fi
+# every ERROR line must be one the .expect names
+allowed=$( { [ -f "$expect" ] && grep -v -e '^!' -e '^[[:space:]]*$' "$expect"; } || true)
+if [ -n "$allowed" ]; then
+  stray=$(grep '^ERROR' <<<"$clean" | grep -vF -- "$allowed")
+else
+  stray=$(grep '^ERROR' <<<"$clean")
+fi
+[ -z "$stray" ] || fail "ERROR lines the .expect does not list:
+$stray"
 echo "PASS"

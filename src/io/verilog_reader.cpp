@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "io/design_state.h"
+#include "io/verilog_constant.h"
 #include "netlist/assign_processing.h"
 #include "netlist/design_clear.h"
 #include "netlist/crossreferencing.h"
@@ -28,6 +30,11 @@ std::vector<std::string> verilogmodulelist;
 std::vector<uint64_t> verilogmodulewireslist;
 
 namespace {
+
+// The load under way: ERROR lines printed before it started, and whether a constant with
+// x or z bits has been reported.
+uint64_t loaderrorsbefore = 0;
+std::atomic<bool> unknownbitsreported{false};
 
 std::string sv(std::string_view s) { return std::string(s); }
 
@@ -55,9 +62,6 @@ int width_of(int a, int b) {
   const int64_t w = (a >= b ? int64_t(a) - b : int64_t(b) - a) + 1;
   return w > INT32_MAX ? INT32_MAX : int(w);
 }
-
-// The widest bus or constant the reader accepts: wider ones are input errors, not designs.
-constexpr int MAXBUSBITS = 1 << 20;
 
 std::string bitname(std::string_view name, long bit) {
   std::string s(name);
@@ -110,33 +114,26 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
       return 0;
     }
   }
-  const size_t q = text.find("'b");
-  if (q != std::string::npos) {
-    const std::string digits = text.substr(q + 2);
-    if (digits.empty() || (digits[0] != '0' && digits[0] != '1') ||
-        digits.find_first_not_of("01") != std::string::npos) {
-      print_error("ERROR: Invalid constant string %s?\n", text.c_str());
-      return -1;
-    }
-    const int w = read_int(std::string_view(text).substr(0, q));
-    // A constant as wide as no bus can be would only cost memory to refuse later.
-    if (w > MAXBUSBITS) {
-      print_error("ERROR: Invalid constant string %s?\n", text.c_str());
-      return -1;
-    }
-    first = w - 1;
+  VerilogConstant c;
+  const int isconstant = constant_parse(text, c);
+  if (isconstant < 0) return -1;
+  if (isconstant > 0) {
+    bussed = 1;
+    kind = -2;
     second = 0;
-    bussed = w - 1 != 0 ? 1 : 0;
-    if (digits.size() == 1) {
+    if (!c.sized) {
+      // Its width is the context's.
+      first = -1;
+      text = c.bits;
+      return 0;
+    }
+    first = int(c.bits.size()) - 1;
+    if (first == 0) {
+      bussed = 0;
       kind = -1;
-      text = std::string("1'b") + digits[0];
+      text = "1'b" + c.bits;
     } else {
-      kind = -2;
-      const size_t width = w > 0 ? size_t(w) : 0;
-      if (digits.size() >= width)
-        text = digits.substr(digits.size() - width);
-      else
-        text = std::string(width - digits.size(), '0') + digits;
+      text = c.bits;
     }
     return 0;
   }
@@ -216,33 +213,65 @@ namespace {
 bool assign_operand(std::string_view text, bool destination, hashref& wire) {
   std::string name(text);
   int bussed = 0, kind = 0, first = 0, second = 0;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
-  if (kind == -2) {
-    print_error("ERROR: Multi-bit constant assign is not allowed, for Wire %s!\n", sv(text).c_str());
-    return false;
-  }
-  if (bussed && kind != -1) {
-    if (first != second) {
-      print_error("ERROR: Multi-bit assign is not allowed, for Wire %s!\n", sv(text).c_str());
-      return false;
+  if (!looks_like_constant(text)) {
+    if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
+    if (bussed) {
+      if (first != second) {
+        print_error("ERROR: Multi-bit assign is not allowed, for Wire %s!\n", sv(text).c_str());
+        return false;
+      }
+      name = bitname(name, first);
     }
-    name = bitname(name, first);
+    hashref d;
+    if (check_wire_exists(name, wire) == 0) return true;
+    if (strip_bus_suffix_and_check_wire_exists(name, wire, d) == 0) return true;
   }
-  hashref d;
-  if (check_wire_exists(name, wire) == 0) return true;
-  if (strip_bus_suffix_and_check_wire_exists(name, wire, d) == 0) return true;
   print_error(destination ? "ERROR: Unable to find assign for to Wire %s!\n"
                           : "ERROR: Unable to find assign for from Wire %s!\n",
               name.c_str());
   return false;
 }
 
-}  // namespace
+// The single-bit wires of an assign destination, most significant first: a wire, a bit, a
+// range or a whole bus. False after its message.
+bool assign_destination_bits(std::string_view text, std::vector<hashref>& wires) {
+  std::string name(text);
+  int bussed = 0, kind = 0, first = 0, second = 0;
+  hashref w, d;
+  if (!looks_like_constant(text)) {
+    if (wirename_parse(name, bussed, kind, first, second) != 0) return false;
+    if (!bussed) {
+      if (check_wire_exists(name, w) == 0) {
+        wires.push_back(w);
+        return true;
+      }
+      if (modulewiredescriptorhash.find(name, d) && !modulewiredescriptorhash[d].members.empty()) {
+        wires = modulewiredescriptorhash[d].members.items;
+        return true;
+      }
+      if (strip_bus_suffix_and_check_wire_exists(name, w, d) == 0) {
+        wires.push_back(w);
+        return true;
+      }
+    } else {
+      const int step = first <= second ? 1 : -1;
+      for (int b = first;; b += step) {
+        const std::string bit = bitname(name, b);
+        if (check_wire_exists(bit, w) != 0 && strip_bus_suffix_and_check_wire_exists(bit, w, d) != 0) {
+          name = bit;
+          break;
+        }
+        wires.push_back(w);
+        if (b == second) return true;
+      }
+    }
+  }
+  print_error("ERROR: Unable to find assign for to Wire %s!\n", name.c_str());
+  return false;
+}
 
-int insert_assign(std::string_view destination, std::string_view source, uint64_t line) {
-  hashref d, s;
-  if (!assign_operand(destination, true, d)) return -1;
-  if (!assign_operand(source, false, s)) return -1;
+// Files d = s, unless it repeats an assignment of the module.
+int file_assign(hashref d, hashref s, uint64_t line) {
   for (const auto& a : modulewireassigns) {
     if (a.to == d && a.from == s) {
       print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
@@ -257,6 +286,45 @@ int insert_assign(std::string_view destination, std::string_view source, uint64_
   }
   insert_assign_to_modulewireassigns(d, s);
   return 0;
+}
+
+// destination = constant: each destination bit is assigned the constant net of its bit; an
+// x or z bit assigns nothing.
+int insert_constant_assign(std::string_view destination, std::string_view source, uint64_t line) {
+  VerilogConstant c;
+  if (constant_parse(source, c) < 0) return -1;
+  std::vector<hashref> to;
+  if (!assign_destination_bits(destination, to)) return -1;
+  if (c.sized && c.bits.size() != to.size()) {
+    if (to.size() == 1)
+      print_error("ERROR: Multi-bit constant assign is not allowed, for Wire %s!\n", sv(source).c_str());
+    else
+      print_error("ERROR: Inconsistent Size in assign %s = %s (%lu and %lu bits)!\n", sv(destination).c_str(),
+                  sv(source).c_str(), (unsigned long)to.size(), (unsigned long)c.bits.size());
+    return -1;
+  }
+  const std::string bits = c.fitted(to.size());
+  for (size_t i = 0; i < to.size(); ++i) {
+    const std::string_view net = constant_net(bits[i]);
+    if (net.empty()) continue;
+    hashref s;
+    if (check_wire_exists(net, s) != 0) {
+      print_error("ERROR: Unable to find assign for from Wire %s!\n", sv(net).c_str());
+      return -1;
+    }
+    file_assign(to[i], s, line);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int insert_assign(std::string_view destination, std::string_view source, uint64_t line) {
+  if (looks_like_constant(source)) return insert_constant_assign(destination, source, line);
+  hashref d, s;
+  if (!assign_operand(destination, true, d)) return -1;
+  if (!assign_operand(source, false, s)) return -1;
+  return file_assign(d, s, line);
 }
 
 void clear_processVERILOG_variables() {
@@ -334,6 +402,7 @@ class VerilogReader {
   int instance_type(std::string_view type);
   int instance_name(std::string_view name);
   int instance_end();
+  int check_pins_named_once();
   int connection_piece(std::string_view piece);
   int assign_end();
   void undeclared(const std::string& conn);
@@ -342,6 +411,7 @@ class VerilogReader {
   bool connect(const std::string& pin, const std::string& wire);
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
+  int constant_bits(const PortTarget& t, const std::string& conn, long used, std::string& bits);
   // Shared-table inserts of the building pass: made at once by the single-threaded reader,
   // recorded for the module's turn by the threaded one.
   hashref new_gatepin(const std::string& name, bool findfirst);
@@ -434,6 +504,9 @@ class VerilogReader {
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string port_, conn_;
   std::string gpname_, wirebuf_, plain_;  // reused for every pin: no allocation per connection
+  std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
+  size_t pinsnamed_ = 0;
+  std::vector<const std::string*> sortedpins_;
 
   // file totals
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
@@ -511,6 +584,14 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
+  if (!incomment_ && tok[0] != '\\') {
+    // A comment glued to the end of a name (`a// note`): the name, then the comment.
+    const size_t c = tok.find('/', 1);
+    if (c != std::string_view::npos && c + 1 < tok.size() && (tok[c + 1] == '/' || tok[c + 1] == '*')) {
+      if (token(tok.substr(0, c), firstofline) != 0) return -1;
+      return token(tok.substr(c), false);
+    }
+  }
   if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
     if (!incomment_) incomment_ = true;
     ++pos_;
@@ -789,6 +870,8 @@ int VerilogReader::declaration(std::string_view tok) {
     transition_ = true;
     return 0;
   }
+  // `input wire a;`: the net type of a port, no name.
+  if (decltokens_ == 0 && declkind_ != 3 && tok == "wire") return 0;
   ++decltokens_;
   if (decltokens_ == 1) {
     int a = 0, b = 0;
@@ -829,6 +912,16 @@ int VerilogReader::declare_name(std::string_view name) {
     const std::string n(name);
     hashref w;
     if (check_wire_exists(n, w) != 0) {
+      // A direction for a name of the header, once.
+      hashref entry;
+      if (!orderedmoduleportshash.find(n, entry)) {
+        print_error("ERROR: Unable to find Module Port %s!\n", n.c_str());
+        return fail("Port is not in the Module Port List (P3 portstatement).");
+      }
+      if (orderedmoduleportshash[entry].moduleportindex != ~uint64_t(0)) {
+        print_error("ERROR: I/O Port Wire %s already exists.\n", n.c_str());
+        return fail("Port Declared Multiple Times (P3 portstatement).");
+      }
       int position = 0;
       insert_module_moduleport(n, module_, bussed_, msb_, lsb_, declkind_, position, step_);
       store_orderedmoduleporthash_moduleportindex(n, uint64_t(position));
@@ -852,7 +945,7 @@ int VerilogReader::declare_name(std::string_view name) {
     return 0;
   }
   if (port) connections_ += width;
-  store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0);
+  if (store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0) < 0) return fail("Invalid Redeclaration of a Wire or Port.");
   return 0;
 }
 
@@ -1084,6 +1177,7 @@ int VerilogReader::instance_end() {
   // Every comma separates two connections: an empty one keeps its place and leaves its
   // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
   const std::string text = conntext_;
+  pinsnamed_ = 0;
   size_t i = 0;
   for (;;) {
     size_t j = text.find(',', i);
@@ -1093,6 +1187,18 @@ int VerilogReader::instance_end() {
     if (last) break;
     i = j + 1;
   }
+  return pass_ == 3 ? check_pins_named_once() : 0;
+}
+
+// A pin connected twice would become two gatepins of one name.
+int VerilogReader::check_pins_named_once() {
+  if (pinsnamed_ < 2) return 0;
+  sortedpins_.clear();
+  for (size_t k = 0; k < pinsnamed_; ++k) sortedpins_.push_back(&pinnames_[k]);
+  std::sort(sortedpins_.begin(), sortedpins_.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (size_t k = 1; k < sortedpins_.size(); ++k)
+    if (*sortedpins_[k] == *sortedpins_[k - 1])
+      return fail("Pin " + *sortedpins_[k] + " of Instance " + instname_ + " Connected Multiple Times.");
   return 0;
 }
 
@@ -1156,6 +1262,20 @@ bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
 // bit by `step` per connected bit. -1 (after the syntax message `failcode`) on failure.
 int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int& portbit, int step,
                                const char* failcode) {
+  std::string bits;
+  const int constant = constant_bits(t, conn, std::labs(long(portbit) - t.firstbit), bits);
+  if (constant < 0) return fail(failcode);
+  if (constant > 0) {
+    for (char b : bits) {
+      const std::string_view net = constant_net(b);
+      if (!net.empty()) {
+        wirebuf_.assign(net);
+        if (!connect(t.width == 1 ? t.name : t.name + "|" + std::to_string(portbit), wirebuf_)) return fail(failcode);
+      }
+      portbit += step;
+    }
+    return 0;
+  }
   if (t.width == 1) {
     wirebuf_.assign(conn);
     convert_busexpansion(wirebuf_);
@@ -1165,10 +1285,7 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   int bussed = 0, kind = 0, first = 0, second = 0;
   if (wirename_parse(name, bussed, kind, first, second) != 0) return fail(failcode);
   std::vector<std::string> wires;
-  if (kind == -1 || kind == -2) {
-    const int w = first + 1;
-    for (int n = 0; n < w; ++n) wires.push_back(std::string("1'b") + (kind == -1 ? name[3] : name[size_t(n)]));
-  } else if (bussed) {
+  if (bussed) {
     const int d = first <= second ? 1 : -1;
     for (int b = first;; b += d) {
       wires.push_back(bitname(name, b));
@@ -1192,8 +1309,40 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   return 0;
 }
 
+// The bits a constant connection gives to port t after `used` of its bits: a sized constant
+// as wide as it is, an unsized one as the bits left. 1 with the bits, 0 when the connection
+// is no constant, -1 after its message.
+int VerilogReader::constant_bits(const PortTarget& t, const std::string& conn, long used, std::string& bits) {
+  if (!looks_like_constant(conn)) return 0;
+  VerilogConstant c;
+  if (constant_parse(conn, c) < 0) return -1;
+  const long open = t.width - used;
+  const long width = c.sized ? long(c.bits.size()) : open;
+  if (width < 1 || width > open) {
+    print_error("ERROR: Inconsistent Port Size for port %s (is %ld, %ld Expected)!\n", t.name.c_str(),
+                used + std::max(width, 1L), t.width);
+    return -1;
+  }
+  bits = c.fitted(size_t(width));
+  return 1;
+}
+
 int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::string& conn) {
   if (t.width < 1) return 0;
+  std::string bits;
+  const int constant = constant_bits(t, conn, 0, bits);
+  if (constant < 0) return -1;
+  if (constant > 0) {
+    const auto* ports = typemodule_ ? &design[step_].modules[type_].ports : nullptr;
+    for (size_t m = 0; m < bits.size(); ++m) {
+      const std::string_view net = constant_net(bits[m]);
+      if (net.empty()) continue;
+      if (ports && t.entry + m >= ports->size()) break;
+      wirebuf_.assign(net);
+      if (!connect(ports ? (*ports)[t.entry + m].name : t.name, wirebuf_)) return -1;
+    }
+    return 0;
+  }
   if (t.width == 1) {
     const std::string pin = typemodule_ ? design[step_].modules[type_].ports[t.entry].name : t.name;
     std::string wire = conn;
@@ -1222,7 +1371,14 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
 }
 
 void VerilogReader::undeclared(const std::string& conn) {
-  if (conn.empty() || conn.find("'b") != std::string::npos) return;
+  if (conn.empty()) return;
+  if (looks_like_constant(conn)) {
+    // The netlist has no net for an unknown value: its pins stay open, its assigns drive nothing.
+    if (pass_ == 3 && conn.find_first_of("xXzZ?") != std::string::npos && !unknownbitsreported.exchange(true))
+      print_warning("WARNING: Constant %s has x or z bits, which are left unconnected (reported once per load).\n",
+                    conn.c_str());
+    return;
+  }
   hashref d;
   // Most connections name a declared wire as written.
   if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) return;
@@ -1288,7 +1444,14 @@ int VerilogReader::connection_piece(std::string_view piece) {
   PortTarget t;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
-    if (t.width == 0) printf("ERROR: Port %s does not exist!\n", port_.c_str());
+    if (t.width == 0) {
+      print_error("ERROR: Port %s does not exist!\n", port_.c_str());
+      if (pass_ == 3) return fail_code("Error Parsing Gatepin", "1");
+    }
+    if (pass_ == 3 && named) {
+      if (pinsnamed_ == pinnames_.size()) pinnames_.emplace_back();
+      pinnames_[pinsnamed_++].assign(port_);
+    }
   } else {
     find_port(port_, true, t);
   }
@@ -1322,11 +1485,16 @@ int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::
   if (conn.empty()) return 0;
   const int portwidth = int(t.width > 0 ? t.width : 0);
   if (portwidth == 1) return bitssofar > 0 ? -1 : 1;
+  std::string bits;
+  const int constant = constant_bits(t, conn, bitssofar, bits);
+  if (constant < 0) return -1;
   std::string name = conn;
   int bussed = 0, kind = 0, first = 0, second = 0;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return -1;
+  if (!constant && wirename_parse(name, bussed, kind, first, second) != 0) return -1;
   int width = 0;
-  if (bussed || kind < 0) {
+  if (constant) {
+    width = int(bits.size());
+  } else if (bussed) {
     width = width_of(first, second);
   } else {
     int msb = 0, lsb = 0;
@@ -1493,6 +1661,15 @@ void clear_verilog_designdata(int step) {
   reset_design_load_flags(step);
 }
 
+bool begin_verilog_load(int step) {
+  if (!verilog_load_allowed(step)) return false;
+  loaderrorsbefore = error_lines_printed();
+  unknownbitsreported = false;
+  return true;
+}
+
+bool verilog_load_clean() { return error_lines_printed() == loaderrorsbefore; }
+
 bool verilog_load_allowed(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return false;
   if (verilogloaded[step] || defloaded[step] || sdfloaded[step] || design[step].gatepins.built() ||
@@ -1511,21 +1688,21 @@ int verilog_load_failed(int step) {
 }
 
 int load_verilog_netlist(const std::string& path, int step) {
-  if (!verilog_load_allowed(step)) return -1;
+  if (!begin_verilog_load(step)) return -1;
   auto failed = [step]() { return verilog_load_failed(step); };
   verilogfilenames[step] = path;
   verilog_pass_counts c1;
   const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1);
   printf("DEBUG: %lu Maximum Wires across all Modules.\n", (unsigned long)c1.maxwires);
-  if (r1 < 0) return failed();
+  if (r1 < 0 || !verilog_load_clean()) return failed();
   print_success("INFO: Initial Verilog Syntax Analysis Successful.\n");
   const uint64_t nm = c1.modules;
   init_modules(step, nm);
   verilog_pass_counts c2 = c1;
-  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0) return failed();
+  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0 || !verilog_load_clean()) return failed();
   verilog_pass_counts c3 = c2;
   const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3);
-  if (ng < 0) return failed();
+  if (ng < 0 || !verilog_load_clean()) return failed();
   const uint64_t nc = c3.instances;
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",
@@ -1536,7 +1713,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   init_nets(step, c3.nets);
   verilog_pass_counts c4 = c3;
   const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4);
-  if (ng4 < 0) return failed();
+  if (ng4 < 0 || !verilog_load_clean()) return failed();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",
              (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
@@ -1564,6 +1741,9 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);
   set_topmodule_hierarchyname(step);
+  // The netlist is read; what follows prepares placement, whose messages (no LEF site, say)
+  // are no fault of the file.
+  if (!verilog_load_clean()) return verilog_load_failed(step);
   // A new netlist starts without placement, die or core.
   placementstate[step] = PLACEMENT_NODATA;
   dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;

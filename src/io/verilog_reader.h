@@ -51,6 +51,11 @@ int load_verilog_netlist(const std::string& path, int step);
 int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads = 1);
 // The guard of both loaders: false (after its message) while the step holds design data.
 bool verilog_load_allowed(int step);
+// The start of both loaders: the guard, then the load is watched for ERROR lines.
+bool begin_verilog_load(int step);
+// False once the load has printed an ERROR line: some checks print theirs and go on, and a
+// load that printed one must fail all the same.
+bool verilog_load_clean();
 // "ERROR: VERILOG File Error!", then the step is emptied. Returns -1.
 int verilog_load_failed(int step);
 
@@ -60,8 +65,10 @@ void clear_verilog_designdata(int step);
 // ---- operand parsing, exposed for the tests ------------------------------------------
 // 1 with both bounds for "[a:b]"; -1 for a bracketed token without ':'; 0 otherwise.
 int bus_parse(std::string_view token, int& first, int& second);
-// Operand forms (escaped name, binary constant, bit select or range, whole wire); the text
-// is rewritten in place. 0, or -1 after its message.
+// Operand forms (escaped name, constant, bit select or range, whole wire); the text is
+// rewritten in place: a one-bit constant to 1'b0, 1'b1, 1'bx or 1'bz (kind -1), a wider one
+// to its bits (kind -2; an unsized one, as wide as where it stands, has first bound -1).
+// 0, or -1 after its message.
 int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& second);
 // One piece of an instance's connection list: 1 named, 0 positional, 2 concatenation
 // boundary, -1 malformed, -2 empty list.

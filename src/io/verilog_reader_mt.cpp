@@ -165,14 +165,14 @@ bool run_pass(const std::string& data, const std::vector<verilog_module_span>& m
 }  // namespace
 
 int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
-  if (!verilog_load_allowed(step)) return -1;
+  if (!begin_verilog_load(step)) return -1;
   verilogfilenames[step] = path;
   print_info("Syntax Checking VERILOG file: %s\n", path.c_str());
   std::string data;
   if (read_verilog_file(path, data) != 0) return verilog_load_failed(step);
   std::vector<verilog_module_span> modules;
   uint64_t maxwires = 0, keywords = 0;
-  if (preprocessVERILOG(data, step, std::max(1, threads), modules, maxwires, keywords) != 0)
+  if (preprocessVERILOG(data, step, std::max(1, threads), modules, maxwires, keywords) != 0 || !verilog_load_clean())
     return verilog_load_failed(step);
   print_success("INFO: Initial Verilog Syntax Analysis Successful.\n");
   const uint64_t m = modules.size();
@@ -190,13 +190,14 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
   print_info("INFO: Verilog Parsing Number of Threads: %d.\n", t);
 
   PassTotals p2, p3, p4;
-  if (!run_pass(data, modules, step, 2, t, 0, 0, p2)) return verilog_load_failed(step);
-  if (!run_pass(data, modules, step, 3, t, 0, 0, p3)) return verilog_load_failed(step);
+  if (!run_pass(data, modules, step, 2, t, 0, 0, p2) || !verilog_load_clean()) return verilog_load_failed(step);
+  if (!run_pass(data, modules, step, 3, t, 0, 0, p3) || !verilog_load_clean()) return verilog_load_failed(step);
   init_componenthash(step, p3.components);
   init_gatepinhash(step, p3.gatepins);
   init_specialnets(step, SPECIALNETNUM);
   init_nets(step, 0);
-  if (!run_pass(data, modules, step, 4, t, p3.components, p3.gatepins, p4)) return verilog_load_failed(step);
+  if (!run_pass(data, modules, step, 4, t, p3.components, p3.gatepins, p4) || !verilog_load_clean())
+    return verilog_load_failed(step);
   clear_moduleparsedata();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu Gate-Level Pins "
              "and %lu Nets.\n",

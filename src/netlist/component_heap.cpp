@@ -32,7 +32,7 @@ void make_empty() { std::vector<componentheap_record>().swap(componentheap); }
 void init_componentheap() { componentheap.clear(); }
 void clear_componentheap() { make_empty(); }
 
-void init_componentheaplookup(int step) { componentheaplookup.build_like(design[step].components); }
+void init_componentheaplookup(int step) { componentheaplookup.build_like(design[step].components, step); }
 void clear_componentheaplookup() { componentheaplookup.clear(); }
 
 void componentheap_insert(int64_t key, hashref component) {

@@ -11,6 +11,10 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
+#include "timing/graph/case_analysis.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/timing_clear.h"
+#include "timing/interconnect/spef_reader.h"
 
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
@@ -28,6 +32,12 @@ void clear_designdata(int step) {
     clear_scanpinnames();
     clear_topmodulemoduleportshash(step);
   }
+  // The timing data of the step's gatepins and components.
+  clear_timing_designdata(step);
+  clear_level_tables_of_step(step);
+  clear_case_analysis_of_step(step);
+  // RC nets are keyed by the gatepins about to go.
+  release_spef_step(step);
   // The netlist tables, counts and references; the visit marks whichever step they serve.
   clear_gatepinhashv();
   clear_unconnectedmoduleports(step);

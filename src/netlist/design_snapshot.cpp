@@ -1,11 +1,13 @@
 #include "netlist/design_snapshot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -22,6 +24,10 @@ constexpr int I4MAX = 9999;
 // number the field holds.
 constexpr uint64_t ORDERNONE = U8MAX;
 constexpr size_t REVISIONLENGTH = 40;
+// Raised whenever the layout changes. Files of version 1 carry no version tag: their
+// special-net tag is followed directly by the component section.
+constexpr int FORMATVERSION = 2;
+constexpr size_t CHECKSUMDIGITS = 16;
 
 std::string revision_text() {
   std::string r = TALVO_REVISION;
@@ -34,6 +40,13 @@ std::string revision_text() {
 class Writer {
  public:
   explicit Writer(FILE* f) : f_(f) {}
+
+  // Everything appended from here on is covered by the checksum.
+  void start_checksum() {
+    summing_ = true;
+    sumfrom_ = buf_.size();
+  }
+  uint64_t checksum() const { return sum_; }
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
@@ -76,6 +89,8 @@ class Writer {
     for (hashref r : l) ref(r, what);
   }
   bool flush() {
+    if (summing_) sum_ = designbinary_checksum(std::string_view(buf_).substr(sumfrom_), sum_);
+    sumfrom_ = 0;
     if (!buf_.empty() && fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) {
       fail(std::string("write failed: ") + strerror(errno));
       return false;
@@ -91,6 +106,9 @@ class Writer {
   FILE* f_;
   std::string buf_;
   std::string error_;
+  bool summing_ = false;
+  size_t sumfrom_ = 0;
+  uint64_t sum_ = designbinary_checksum({});
 };
 
 // Every bucket 0..N, 50 slot positions each: "0" or the record. A used record beyond
@@ -116,16 +134,31 @@ void write_section(Writer& w, const KeyedTable<Rec>& t, const char* what, F&& re
   }
 }
 
-void write_design(Writer& w, int step) {
+std::string hex16(uint64_t v) {
+  char b[CHECKSUMDIGITS + 1];
+  snprintf(b, sizeof b, "%016" PRIx64, v);
+  return b;
+}
+
+// Writes everything but the checksum's digits, which the header holds before the body they
+// cover: they are written as zeros at `checksumat`, to be replaced once the body is known.
+void write_design(Writer& w, int step, size_t& checksumat) {
   const DesignStep& d = design[step];
-  w.raw("QELB");
-  w.raw("V");
-  w.raw(std::to_string(REVISIONLENGTH));
-  w.raw(revision_text());
-  w.raw("H");
-  w.raw(std::to_string(HASHDEPTH));
-  w.raw("S");
-  w.raw(std::to_string(SPECIALNETNUM));
+  std::string header = "QELBV" + std::to_string(REVISIONLENGTH) + revision_text() + "H" + std::to_string(HASHDEPTH) +
+                       "S" + std::to_string(SPECIALNETNUM);
+  char version[8];
+  snprintf(version, sizeof version, "F%02dK", FORMATVERSION);
+  header += version;
+  checksumat = header.size();
+  w.raw(header);
+  w.raw(std::string(CHECKSUMDIGITS, '0'));
+  w.start_checksum();
+
+  // Instance and pin totals count what edits added since the netlist was read; the
+  // tables' bucket counts do not.
+  w.raw("T");
+  w.u8(d.allcomponentnum, "Instance count");
+  w.u8(d.allgatepinnum, "Pin count");
 
   w.raw("CS");
   w.u8(d.components.bucketcount(), "Component count");
@@ -227,11 +260,14 @@ class Reader {
     }
     return false;
   }
+  bool next_is(const char* t) const {
+    const size_t n = strlen(t);
+    return left() >= n && b_.compare(pos_, n, t) == 0;
+  }
   // The literal `t` next (not consumed otherwise).
   bool tag(const char* t) {
-    const size_t n = strlen(t);
-    if (left() < n || b_.compare(pos_, n, t) != 0) return false;
-    pos_ += n;
+    if (!next_is(t)) return false;
+    pos_ += strlen(t);
     return true;
   }
   bool skip(size_t n) {
@@ -301,7 +337,13 @@ class Reader {
   // A reference into a table of n buckets: bucket 1..n (or 0 where `none` is allowed),
   // slot within the stored depth.
   bool ref(hashref& r, uint64_t n, bool none, const char* what) {
-    if (!u8(r.bucket, what) || !i4(r.slot, what)) return false;
+    // Read into locals: hashref is packed, so its 64-bit bucket may sit at an address no
+    // uint64_t reference may bind to.
+    uint64_t bucket = 0;
+    int slot = 0;
+    if (!u8(bucket, what) || !i4(slot, what)) return false;
+    r.bucket = bucket;
+    r.slot = slot;
     if (r.bucket == 0 && none) {
       if (r.slot != 0 && r.slot != -1) return fail(std::string(what) + " has a slot but no bucket");
       r = hashref{};
@@ -339,6 +381,8 @@ bool read_section(Reader& r, KeyedTable<Rec>& t, uint64_t n, const char* what, F
       std::string name;
       if (!r.text(name, what)) return false;
       if (b == 0 || hashstring(name, n) != b) return r.fail(std::string(what) + " " + name + " is not in its bucket");
+      hashref earlier;
+      if (t.find_hashed(name, b, earlier)) return r.fail(std::string(what) + " " + name + " is stored twice");
       if (!t.place(hashref{b, s}, name)) return r.fail(std::string(what) + " " + name + " cannot be placed");
       if (!record(t[hashref{b, s}])) return false;
     }
@@ -375,8 +419,43 @@ bool read_header(Reader& r) {
                   "variable SPECIALNETNUM. Cannot Load!\n");
     return false;
   }
+  long long version = -1;
+  if (r.tag("F")) {
+    if (!r.number(2, false, version, "format version")) version = -1;
+  } else if (r.next_is("CS")) {
+    version = 1;
+  }
+  if (version != FORMATVERSION) {
+    if (version < 0)
+      print_error("ERROR: Header Error!\n");
+    else
+      print_error("ERROR: The Design Binary is in format version %lld; this build reads version %d only. Load the "
+                  "netlist again and save a new Design Binary.\n",
+                  version, FORMATVERSION);
+    return false;
+  }
   print_info("INFO: Binary Header successfully read!\n");
   return true;
+}
+
+// The checksum tag and digits, then the body they cover: the rest of the file.
+bool check_checksum(Reader& r, const std::string& buf, const std::string& path) {
+  uint64_t stored = 0;
+  bool ok = r.tag("K") && r.left() >= CHECKSUMDIGITS;
+  for (size_t i = 0; ok && i < CHECKSUMDIGITS; ++i) {
+    const char c = buf[r.pos() + i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    ok = digit >= 0;
+    stored = stored << 4 | uint64_t(digit & 15);
+  }
+  if (ok) {
+    r.skip(CHECKSUMDIGITS);
+    ok = designbinary_checksum(std::string_view(buf).substr(r.pos())) == stored;
+  }
+  if (!ok)
+    print_error("ERROR: Design Binary %s does not match the checksum it was saved with: the snapshot is damaged\n",
+                path.c_str());
+  return ok;
 }
 
 // A section tag; its own message when missing.
@@ -392,45 +471,174 @@ bool field_error(const Reader& r) {
   return false;
 }
 
+// The first problem found in the records read, in the message form of field errors; the
+// text of a problem is only made when there is one.
+class Problems {
+ public:
+  template <class Text>
+  void need(bool ok, Text&& what) {
+    if (!ok && first_.empty()) first_ = what();
+  }
+  bool none() const { return first_.empty(); }
+  bool report() const {
+    if (none()) return true;
+    print_error("ERROR: Invalid Design Binary: %s.\n", first_.c_str());
+    return false;
+  }
+
+ private:
+  std::string first_;
+};
+
 // Every stored reference must name a record of the file (or a library cell of the
 // loaded library): the tables are used without further checks afterwards.
 bool check_references(int step) {
   const DesignStep& d = design[step];
-  std::string bad;
-  auto need = [&](bool ok, const std::string& what) {
-    if (!ok && bad.empty()) bad = what;
-  };
+  Problems p;
   d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
     const hashref lc = sl.rec.libcell;
-    need(lc.none() || (lc.bucket <= library.librarycompnum() && library.libhash.valid(lc)),
-         "component " + sl.name + " names a library cell that does not exist");
+    p.need(lc.none() || (lc.bucket <= library.librarycompnum() && library.libhash.valid(lc)),
+           [&] { return "component " + sl.name + " names a library cell that does not exist"; });
   });
   d.gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& sl) {
-    for (hashref h : sl.rec.cons) need(d.gatepins.valid(h), "gatepin " + sl.name + " connects to a missing gatepin");
-    need(sl.rec.specialnet.none() || d.specialnets.valid(sl.rec.specialnet),
-         "gatepin " + sl.name + " names a missing special net");
-    need(sl.rec.net.none() || d.nets.valid(sl.rec.net), "gatepin " + sl.name + " names a missing net");
+    for (hashref h : sl.rec.cons)
+      p.need(d.gatepins.valid(h), [&] { return "gatepin " + sl.name + " connects to a missing gatepin"; });
+    p.need(sl.rec.specialnet.none() || d.specialnets.valid(sl.rec.specialnet),
+           [&] { return "gatepin " + sl.name + " names a missing special net"; });
+    p.need(sl.rec.net.none() || d.nets.valid(sl.rec.net), [&] { return "gatepin " + sl.name + " names a missing net"; });
   });
   auto members = [&](const KeyedTable<NetRec>& t, const char* what) {
     t.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
       for (hashref h : sl.rec.gatepins)
-        need(d.gatepins.valid(h), std::string(what) + " " + sl.name + " holds a missing gatepin");
+        p.need(d.gatepins.valid(h), [&] { return std::string(what) + " " + sl.name + " holds a missing gatepin"; });
     });
   };
   members(d.nets, "net");
   members(d.specialnets, "special net");
   d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
-    for (hashref h : sl.rec.components) need(d.components.valid(h), "module " + sl.name + " holds a missing component");
-    for (hashref h : sl.rec.gatepins) need(d.gatepins.valid(h), "module " + sl.name + " holds a missing gatepin");
-    for (hashref h : sl.rec.submodules) need(d.modules.valid(h), "module " + sl.name + " holds a missing submodule");
+    for (hashref h : sl.rec.components)
+      p.need(d.components.valid(h), [&] { return "module " + sl.name + " holds a missing component"; });
+    for (hashref h : sl.rec.gatepins)
+      p.need(d.gatepins.valid(h), [&] { return "module " + sl.name + " holds a missing gatepin"; });
+    for (hashref h : sl.rec.submodules)
+      p.need(d.modules.valid(h), [&] { return "module " + sl.name + " holds a missing submodule"; });
   });
-  if (bad.empty()) return true;
-  print_error("ERROR: Invalid Design Binary: %s.\n", bad.c_str());
-  return false;
+  return p.report();
 }
 
-bool read_design(Reader& r, int step) {
-  if (!read_header(r)) return false;
+// A list that names one record twice. Most lists are short: those are compared pair by
+// pair without a sorted copy.
+bool has_duplicate(const hashref_list& l, hashref& twice) {
+  if (l.size() <= 16) {
+    for (size_t i = 0; i < l.size(); ++i)
+      for (size_t j = i + 1; j < l.size(); ++j)
+        if (l[i] == l[j]) {
+          twice = l[i];
+          return true;
+        }
+    return false;
+  }
+  std::vector<hashref> sorted(l.begin(), l.end());
+  std::sort(sorted.begin(), sorted.end());
+  const auto it = std::adjacent_find(sorted.begin(), sorted.end());
+  if (it == sorted.end()) return false;
+  twice = *it;
+  return true;
+}
+
+// The lists and counts must be those the Verilog reader builds: the walks that follow the
+// load trust them. The hierarchy is a tree (a loop of submodules would make the area pass
+// sweep for ever), every component belongs to one module once, no connection, net or
+// special-net list names a gatepin twice, and a module counts as its own components its
+// cells and its submodule instances. (A module's gatepin list may name a gatepin twice: the
+// reader lists a port that a port is assigned to again.)
+bool check_lists(int step) {
+  const DesignStep& d = design[step];
+  Problems p;
+  hashref twice;
+  d.gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& sl) {
+    p.need(!has_duplicate(sl.rec.cons, twice),
+         [&] { return "gatepin " + sl.name + " lists its connection to " + d.gatepins.name(twice) + " twice"; });
+  });
+  auto members = [&](const KeyedTable<NetRec>& t, const char* what) {
+    t.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
+      p.need(!has_duplicate(sl.rec.gatepins, twice),
+           [&] { return std::string(what) + " " + sl.name + " lists gatepin " + d.gatepins.name(twice) + " twice"; });
+    });
+  };
+  members(d.nets, "net");
+  members(d.specialnets, "special net");
+
+  std::unordered_map<hashref, hashref, hashref_hash> owner, parent;
+  d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& sl) {
+    const ModuleRec& rec = sl.rec;
+    for (hashref c : rec.components) {
+      const auto [at, fresh] = owner.emplace(c, m);
+      p.need(fresh, [&] {
+        return "component " + d.components.name(c) + " is listed by module " + d.modules.name(at->second) +
+               (at->second == m ? " twice" : " and by module " + sl.name);
+      });
+    }
+    for (hashref s : rec.submodules) {
+      p.need(s != m, [&] { return "module " + sl.name + " lists itself as a submodule"; });
+      const auto [at, fresh] = parent.emplace(s, m);
+      p.need(fresh, [&] {
+        return "module " + d.modules.name(s) + " is a submodule of module " + d.modules.name(at->second) +
+               (at->second == m ? " twice" : " and of module " + sl.name);
+      });
+    }
+    p.need(rec.owncomponents == rec.components.size() + rec.submodules.size(), [&] {
+      return "module " + sl.name + " counts " + std::to_string(rec.owncomponents) + " components of its own but lists " +
+             std::to_string(rec.components.size()) + " components and " + std::to_string(rec.submodules.size()) +
+             " submodules";
+    });
+  });
+  // With one parent at most per module, a loop is a chain of parents that comes back to a
+  // module of the same walk.
+  if (p.none()) {
+    std::unordered_map<hashref, int, hashref_hash> state;  // 1 on the current walk, 2 done
+    std::vector<hashref> walk;
+    d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>&) {
+      walk.clear();
+      hashref at = m;
+      for (;;) {
+        int& st = state[at];
+        if (st == 2) break;
+        if (st == 1) {
+          p.need(false, [&] { return "module " + d.modules.name(at) + " instantiates itself through its submodules"; });
+          break;
+        }
+        st = 1;
+        walk.push_back(at);
+        const auto up = parent.find(at);
+        if (up == parent.end()) break;
+        at = up->second;
+      }
+      for (hashref w : walk) state[w] = 2;
+    });
+  }
+  return p.report();
+}
+
+// The header port tables are not in the file: they follow from the port entries.
+bool rebuild_porttables(int step) {
+  bool ok = true;
+  design[step].modules.for_each([&](hashref, KeyedSlot<ModuleRec>& sl) {
+    if (ok && !rebuild_module_porttable(sl.rec)) {
+      print_error("ERROR: Invalid Design Binary: the ports of module %s do not form a module header.\n",
+                  sl.name.c_str());
+      ok = false;
+    }
+  });
+  return ok;
+}
+
+bool read_design(Reader& r, const std::string& buf, const std::string& path, int step) {
+  if (!read_header(r) || !check_checksum(r, buf, path)) return false;
+
+  DesignStep& d = design[step];
+  uint64_t instances = 0, pins = 0;
+  if (!r.tag("T") || !r.u8(instances, "instance count") || !r.u8(pins, "pin count")) return field_error(r);
 
   uint64_t n = 0;
   if (!section_tag(r, "CS", "ERROR: Expected CS Section Start!")) return false;
@@ -507,12 +715,23 @@ bool read_design(Reader& r, int step) {
     print_error("ERROR: Expected ME Section End!\n");
     return false;
   }
-  if (!check_references(step)) return false;
+  if (!check_references(step) || !check_lists(step) || !rebuild_porttables(step)) return false;
+  d.allcomponentnum = instances;
+  d.allgatepinnum = pins;
   print_info("INFO: Binary Footer successfully read!\n");
   return true;
 }
 
 }  // namespace
+
+// FNV-1a, 64 bits: any one changed byte changes it, and it is cheap beside the parsing.
+uint64_t designbinary_checksum(std::string_view bytes, uint64_t sum) {
+  for (const char c : bytes) {
+    sum ^= uint8_t(c);
+    sum *= 0x100000001b3ull;
+  }
+  return sum;
+}
 
 int savedesignbinary(const std::string& path, int step) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -521,8 +740,10 @@ int savedesignbinary(const std::string& path, int step) {
     return -1;
   }
   Writer w(f);
-  write_design(w, step);
-  w.flush();
+  size_t checksumat = 0;
+  write_design(w, step, checksumat);
+  if (w.flush() && (fseek(f, long(checksumat), SEEK_SET) != 0 || fputs(hex16(w.checksum()).c_str(), f) == EOF))
+    w.fail(std::string("the checksum could not be written: ") + strerror(errno));
   const bool closed = fclose(f) == 0;
   if (!closed) w.fail("the file could not be closed");
   if (w.failed()) {
@@ -547,7 +768,7 @@ int processdesignbinary(const std::string& path, int step) {
   }
   const std::string buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Reader r(buf);
-  if (read_design(r, step)) return 0;
+  if (read_design(r, buf, path, step)) return 0;
   // Nothing half-read stays: the step is as empty as before the load.
   clear_step_tables(step);
   return -1;

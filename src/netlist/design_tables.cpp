@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "netlist/component_heap.h"
+#include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
@@ -13,6 +14,20 @@
 per_flow_step<DesignStep> design;
 int globalcrossreferencing = 1;
 std::string libffname = "sdf";
+
+int set_libffname(std::string_view name) {
+  if (name.size() > MAXLIBFFNAMELENGTH) {
+    print_error("ERROR: Flip-Flop Cell Name Substring too long (%lu characters, at most %lu).\n",
+                (unsigned long)name.size(), (unsigned long)MAXLIBFFNAMELENGTH);
+    return -1;
+  }
+  libffname.assign(name.data(), name.size());
+  return 0;
+}
+
+bool libcell_is_flipflop(hashref libcell) {
+  return !libffname.empty() && get_libcell_name(libcell.bucket, libcell.slot).find(libffname) != std::string::npos;
+}
 
 int binnum = 0;
 std::vector<double> binvalues;

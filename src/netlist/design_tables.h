@@ -144,6 +144,12 @@ extern per_flow_step<DesignStep> design;
 extern int globalcrossreferencing;
 // Substring that marks flip-flop library cells.
 extern std::string libffname;
+constexpr size_t MAXLIBFFNAMELENGTH = 2047;
+// Sets libffname, as "-ffname" of the walks that stop at flip-flops does. A substring longer
+// than MAXLIBFFNAMELENGTH is refused with its red ERROR line and libffname is kept: 0 done, -1.
+int set_libffname(std::string_view name);
+// True when the library cell's name contains libffname (an empty libffname marks nothing).
+bool libcell_is_flipflop(hashref libcell);
 
 inline uint64_t gatepinnum(int step) { return design[step].gatepins.bucketcount(); }
 inline uint64_t componentnum(int step) { return design[step].components.bucketcount(); }

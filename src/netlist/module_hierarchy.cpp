@@ -278,13 +278,15 @@ long get_topmoduleport_index_from_portname(std::string_view name, int step) {
   return t.find(name, r) ? long(t[r].orderindex) : -1;
 }
 
-void check_topmodule_components_gatepins(int step) {
+bool check_topmodule_components_gatepins(int step) {
   const DesignStep& d = design[step];
   if (d.modules.valid(d.topmodule) && componentnum(step) == d.modules[d.topmodule].totalcomponents &&
-      gatepinnum(step) == d.modules[d.topmodule].totalgatepins)
+      gatepinnum(step) == d.modules[d.topmodule].totalgatepins) {
     printf("INFO: HIERARCHICAL GATEPIN/COMPONENT SIZES VALIDATED OK\n");
-  else
-    print_error("ERROR: Inconsistency Detected in Top-level Module's Component or Gatepin Counts.\n");
+    return true;
+  }
+  print_error("ERROR: Inconsistency Detected in Top-level Module's Component or Gatepin Counts.\n");
+  return false;
 }
 
 void set_module_hierarchynames(int step) {

@@ -43,7 +43,9 @@ void clear_topmodulemoduleportshash(int step);
 inline uint64_t topmodulemoduleportssize(int step) { return design[step].topmoduleports.bucketcount(); }
 // Port index of a top-level pin name ("top/port"), or -1.
 long get_topmoduleport_index_from_portname(std::string_view name, int step);
-void check_topmodule_components_gatepins(int step);
+// True, after its INFO line, when the top module's totals equal the step's component and
+// gatepin counts; false after its ERROR line.
+bool check_topmodule_components_gatepins(int step);
 void set_module_hierarchynames(int step);
 void set_module_hierarchyname(hashref module, const std::string& parent, int step);
 // The top module's own hierarchical name is its module name.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include <climits>
+#include <memory>
+#include <vector>
 
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -138,6 +140,40 @@ void insert_module_moduleport(std::string_view portname, hashref module, int bus
     e.order = order;
     mod.ports.push_back(std::move(e));
   }
+}
+
+bool rebuild_module_porttable(ModuleRec& m) {
+  m.porttable.reset();
+  std::vector<long> first;    // per header position, its first entry
+  std::vector<size_t> width;  // and its number of entries
+  for (size_t i = 0; i < m.ports.size(); ++i) {
+    const int64_t order = m.ports[i].order;
+    if (order < 0) continue;
+    // Every position holds at least one entry, so none lies beyond the entry count.
+    if (uint64_t(order) >= m.ports.size()) return false;
+    if (size_t(order) >= first.size()) {
+      first.resize(size_t(order) + 1, -1);
+      width.resize(size_t(order) + 1, 0);
+    }
+    if (first[size_t(order)] < 0) first[size_t(order)] = long(i);
+    ++width[size_t(order)];
+  }
+  if (first.empty()) return true;
+  auto table = std::make_unique<PortTable>();
+  table->build(first.size(), BucketDiscipline::Fixed);
+  for (size_t order = 0; order < first.size(); ++order) {
+    if (first[order] < 0) return false;
+    std::string_view name = m.ports[size_t(first[order])].name;
+    std::string_view base;
+    long bit = 0;
+    if (width[order] > 1 && split_busbit(name, base, bit)) name = base;
+    hashref r;
+    if (table->insert(name, r, true) != InsertStatus::Inserted) return false;
+    (*table)[r].orderindex = order;
+    (*table)[r].moduleportindex = uint64_t(first[order]);
+  }
+  m.porttable = std::move(table);
+  return true;
 }
 
 int find_module_moduleport(int step, hashref module, std::string_view name) {

@@ -29,6 +29,13 @@ int insert_submodule_to_module(int step, std::string_view modulename, hashref su
 void insert_module_moduleport(std::string_view portname, hashref module, int bus, int msb, int lsb, int type,
                               int& position, int step);
 
+// Builds a module's header port table (header port name -> header position and first port
+// entry) from its port entries, as the Verilog reader builds it from the header: one
+// record per header position, in header order; the entries of a bus share their position.
+// No table when no entry has a header position. False, leaving the module without a table,
+// when the entries cannot come from a header (a position without entries, a name twice).
+bool rebuild_module_porttable(ModuleRec& m);
+
 // 0 when the module has a port entry of that name, -1 otherwise.
 int find_module_moduleport(int step, hashref module, std::string_view name);
 // 0 not found; 1 scalar port; k = a bus of k consecutive entries starting at index.

@@ -1,6 +1,7 @@
 #include "netlist/parse_tables.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "netlist/netlist_names.h"
@@ -19,19 +20,27 @@ bool scanpinnamesbuilt = false;
 namespace {
 std::string sv(std::string_view s) { return std::string(s); }
 
-// The message of a name declared twice, chosen by the new and the existing I/O flags.
-// Returns -1 for an error, 1 for a warning.
-int redeclaration(const std::string& name, int newio, int existingio) {
+// A name declared again. A port may also be declared a wire, in either order (yosys writes
+// `input a; wire a;` for every port), and a member of a dotted port may be given a direction:
+// both are silent, and a wire declared before its port becomes the port. Two port or two
+// wire declarations of one name are errors (-1); a name repeated inside dotted ports is
+// warned about (1).
+int redeclaration(const std::string& name, int newio, int existingio, const hashref_list& wires) {
   if (newio == 1 && existingio == 1) {
     print_error("ERROR: I/O Port Wire %s already exists.\n", name.c_str());
     return -1;
   }
-  if (newio == 1 || newio == 2 || (newio == 0 && existingio != 0)) {
+  if (newio == 0 && existingio == 0) {
+    print_error("ERROR: Wire %s already exists.\n", name.c_str());
+    return -1;
+  }
+  if (newio == 2) {
     print_warning("WARNING: Wire %s already exists.\n", name.c_str());
     return 1;
   }
-  print_error("ERROR: Wire %s already exists.\n", name.c_str());
-  return -1;
+  if (newio == 1 && existingio == 0)
+    for (hashref w : wires) modulewirehash[w].io = 1;
+  return 0;
 }
 
 hashref store_descriptor(const std::string& name, int msb, int lsb, int dottedport) {
@@ -78,25 +87,28 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
   if (modulewiredescriptorhash.find(name, d)) {
     auto& desc = modulewiredescriptorhash[d];
     if (desc.msb != msb || desc.lsb != lsb) {
-      if (desc.dottedport || dottedport) {
-        print_warning("WARNING: Resetting Dotted Port Wire %s from [%d:%d] to [%d:%d]!\n", name.c_str(), desc.msb,
-                      desc.lsb, msb, lsb);
-        desc.msb = msb;
-        desc.lsb = lsb;
-      } else {
+      if (!desc.dottedport && !dottedport) {
         print_error("ERROR: Inconsistent Size for Wire %s! Wire %s already exists as [%d:%d], and is redeclared as "
                     "[%d:%d]!\n",
                     name.c_str(), name.c_str(), desc.msb, desc.lsb, msb, lsb);
+        return -1;
       }
+      print_warning("WARNING: Resetting Dotted Port Wire %s from [%d:%d] to [%d:%d]!\n", name.c_str(), desc.msb,
+                    desc.lsb, msb, lsb);
+      desc.msb = msb;
+      desc.lsb = lsb;
     }
-    return redeclaration(name, io, get_wiredescriptor_isio(d));
+    return redeclaration(name, io, get_wiredescriptor_isio(d), desc.members);
   }
   d = store_descriptor(name, msb, lsb, dottedport);
   if (d.none()) return -1;
 
   if (!bus) {
     hashref w;
-    if (modulewirehash.find(name, w)) return redeclaration(name, io, modulewirehash[w].io);
+    if (modulewirehash.find(name, w)) {
+      modulewiredescriptorhash[d].members.push_back(w);
+      return redeclaration(name, io, modulewirehash[w].io, modulewiredescriptorhash[d].members);
+    }
     w = store_single_wire(name, io);
     if (w.none()) return -1;
     modulewiredescriptorhash[d].members.push_back(w);
@@ -106,6 +118,7 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
   const bool escaped = !name.empty() && name[0] == '\\';
   const int width = msb >= lsb ? msb - lsb : lsb - msb;
   std::string bitname;
+  int result = 0;
   for (int j = 0; j <= width; ++j) {
     const int bit = msb >= lsb ? msb - j : msb + j;
     bitname = name;
@@ -113,22 +126,35 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
       bitname.append("[").append(std::to_string(bit)).append("]");
     else
       bitname.append("|").append(std::to_string(bit));
+    // A bit declared before as a name of its own is the same wire.
     hashref bitdesc;
+    if (escaped && modulewiredescriptorhash.find(bitname, bitdesc)) {
+      const hashref_list& members = modulewiredescriptorhash[bitdesc].members;
+      const int r = redeclaration(bitname, io, get_wiredescriptor_isio(bitdesc), members);
+      if (r < 0) return r;
+      result = std::max(result, r);
+      if (!members.empty()) modulewiredescriptorhash[d].members.push_back(members[0]);
+      continue;
+    }
     if (escaped) {
-      if (modulewiredescriptorhash.find(bitname, bitdesc)) {
-        return redeclaration(bitname, io, get_wiredescriptor_isio(bitdesc));
-      }
       bitdesc = store_descriptor(bitname, 0, 0, dottedport);
       if (bitdesc.none()) return -1;
     }
     hashref w;
-    if (modulewirehash.find(bitname, w)) return redeclaration(bitname, io, modulewirehash[w].io);
-    w = store_single_wire(bitname, io);
-    if (w.none()) return -1;
+    if (modulewirehash.find(bitname, w)) {
+      hashref_list one;
+      one.push_back(w);
+      const int r = redeclaration(bitname, io, modulewirehash[w].io, one);
+      if (r < 0) return r;
+      result = std::max(result, r);
+    } else {
+      w = store_single_wire(bitname, io);
+      if (w.none()) return -1;
+    }
     if (escaped) modulewiredescriptorhash[bitdesc].members.push_back(w);
     modulewiredescriptorhash[d].members.push_back(w);
   }
-  return 0;
+  return result;
 }
 
 int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire) {

@@ -28,11 +28,18 @@ class SideTableBase {
   virtual bool exists() const = 0;
   virtual void grow_bucket(uint64_t b, int olddepth, int newdepth) = 0;
 
+ protected:
+  // A table rebuilt for another flow step follows the edits of that step from then on.
+  void set_step(int step) { step_ = step; }
+
  private:
   SideTableKind kind_;
   int step_;
 };
 
+// One value per slot, stored flat (one allocation for the whole table, however many buckets):
+// a bucket's values are consecutive, and a bucket that grows moves to the end of the storage,
+// so a reference to a value is valid only until the next growth.
 template <class T>
 class SideTable : public SideTableBase {
  public:
@@ -43,54 +50,178 @@ class SideTable : public SideTableBase {
   template <class Rec>
   void build_like(const KeyedTable<Rec>& table) {
     const uint64_t n = table.bucketcount() + 1;
-    first_.assign(n, 0);
-    depth_.assign(n, 0);
-    size_t total = 0;
+    std::vector<Head>(n).swap(heads_);
+    uint64_t total = 0;
     for (uint64_t b = 0; b < n; ++b) {
-      first_[b] = total;
-      depth_[b] = uint32_t(table.depth(b));
-      total += depth_[b];
+      heads_[b] = {total, uint32_t(table.depth(b))};
+      total += uint64_t(table.depth(b));
     }
-    std::vector<T>().swap(data_);
-    data_.assign(total, empty_);
+    std::vector<T>(size_t(total), empty_).swap(values_);
     built_ = true;
   }
+  // The same for the table of flow step `step`: the side table then grows with that step's edits.
+  template <class Rec>
+  void build_like(const KeyedTable<Rec>& table, int step) {
+    set_step(step);
+    build_like(table);
+  }
   void clear() {
-    std::vector<uint64_t>().swap(first_);
-    std::vector<uint32_t>().swap(depth_);
-    std::vector<T>().swap(data_);
+    std::vector<Head>().swap(heads_);
+    std::vector<T>().swap(values_);
     built_ = false;
   }
   // Every slot back to the empty value, shape kept.
-  void reset() { std::fill(data_.begin(), data_.end(), empty_); }
+  void reset() { std::fill(values_.begin(), values_.end(), empty_); }
 
   bool exists() const override { return built_; }
-  // The slots of a grown bucket move to the end of the storage (the few slots they leave
-  // behind stay unused), so that the table is a handful of arrays rather than one per bucket.
   void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
-    if (b >= first_.size() || int(depth_[b]) >= newdepth) return;
-    const size_t start = data_.size();
-    data_.resize(start + size_t(newdepth), empty_);
-    for (uint32_t s = 0; s < depth_[b]; ++s) {
-      data_[start + s] = std::move(data_[first_[b] + s]);
-      data_[first_[b] + s] = empty_;
+    if (b >= heads_.size() || int(heads_[b].depth) >= newdepth) return;
+    Head& h = heads_[b];
+    const uint64_t first = values_.size();
+    values_.resize(values_.size() + size_t(newdepth), empty_);
+    // Moved, and the slots left behind emptied: values that own lists do not stay twice.
+    for (uint32_t s = 0; s < h.depth; ++s) {
+      values_[first + s] = std::move(values_[h.first + s]);
+      values_[h.first + s] = empty_;
     }
-    first_[b] = start;
-    depth_[b] = uint32_t(newdepth);
+    h = {first, uint32_t(newdepth)};
   }
 
-  // A reference to a slot stays valid until a bucket of the table grows.
-  T& operator[](hashref r) { return data_[first_[r.bucket] + size_t(r.slot)]; }
-  const T& operator[](hashref r) const { return data_[first_[r.bucket] + size_t(r.slot)]; }
-  size_t bucketcount() const { return first_.size(); }
-  int depth(uint64_t b) const { return b < depth_.size() ? int(depth_[b]) : 0; }
+  T& operator[](hashref r) { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
+  const T& operator[](hashref r) const { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
+  size_t bucketcount() const { return heads_.size(); }
+  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
   const T& empty_value() const { return empty_; }
 
  private:
-  std::vector<uint64_t> first_;  // per bucket: its first slot in data_
-  std::vector<uint32_t> depth_;
-  std::vector<T> data_;
+  struct Head {
+    uint64_t first;  // position of the bucket's values in values_
+    uint32_t depth;
+  };
+  std::vector<Head> heads_;
+  std::vector<T> values_;
   T empty_;
+  bool built_ = false;
+};
+
+// Optional records per slot, for side data that many slots lack or whose records must stay
+// where they are: a flat slot index (4 bytes a slot, no allocation per bucket) into a pool of
+// records that never move, so a reference to a record stays valid while others are made or
+// the table grows. Absent records cost only their index entry; released records are reused.
+template <class T>
+class SideRecords : public SideTableBase {
+ public:
+  explicit SideRecords(SideTableKind kind, int step = -1) : SideTableBase(kind, step) {}
+
+  // Gives the index the shape of `table`, the table of flow step `step`; no record.
+  template <class Rec>
+  void build_like(const KeyedTable<Rec>& table, int step) {
+    clear();
+    set_step(step);
+    const uint64_t n = table.bucketcount() + 1;
+    heads_.resize(n);
+    uint64_t total = 0;
+    for (uint64_t b = 0; b < n; ++b) {
+      heads_[b] = {total, uint32_t(table.depth(b))};
+      total += uint64_t(table.depth(b));
+    }
+    index_.assign(total, NOREC);
+    built_ = true;
+  }
+  // Releases every record and the index.
+  void clear() {
+    std::vector<Head>().swap(heads_);
+    std::vector<uint32_t>().swap(index_);
+    std::vector<uint32_t>().swap(free_);
+    pool_.clear();
+    live_ = 0;
+    built_ = false;
+  }
+  // Releases every record; the index keeps its shape.
+  void reset() {
+    std::fill(index_.begin(), index_.end(), NOREC);
+    std::vector<uint32_t>().swap(free_);
+    pool_.clear();
+    live_ = 0;
+  }
+
+  bool exists() const override { return built_; }
+  void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
+    if (b >= heads_.size() || int(heads_[b].depth) >= newdepth) return;
+    // The bucket's entries move to the end of the index; records themselves never move.
+    Head& h = heads_[b];
+    const uint64_t first = index_.size();
+    index_.resize(index_.size() + size_t(newdepth), NOREC);
+    std::copy(index_.begin() + long(h.first), index_.begin() + long(h.first + h.depth), index_.begin() + long(first));
+    h = {first, uint32_t(newdepth)};
+  }
+
+  size_t bucketcount() const { return heads_.size(); }
+  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
+  bool in_range(hashref r) const {
+    return r.bucket < heads_.size() && r.slot >= 0 && uint32_t(r.slot) < heads_[r.bucket].depth;
+  }
+  size_t count() const { return live_; }
+
+  // The slot's record, or nullptr when it has none (or lies outside the index).
+  T* find(hashref r) {
+    if (!in_range(r)) return nullptr;
+    const uint32_t i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+    return i == NOREC ? nullptr : &pool_[i];
+  }
+  const T* find(hashref r) const { return const_cast<SideRecords*>(this)->find(r); }
+  // The slot's record; when it has none, a value-initialised one passed through init(T&)
+  // first. r must be in range.
+  template <class Init>
+  T& make(hashref r, Init&& init) {
+    uint32_t& i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+    if (i == NOREC) {
+      if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+      } else {
+        i = uint32_t(pool_.size());
+        pool_.emplace_back();
+      }
+      ++live_;
+      init(pool_[i]);
+    }
+    return pool_[i];
+  }
+  T& make(hashref r) {
+    return make(r, [](T&) {});
+  }
+  // Releases the slot's record (what it owns is freed now; its storage is reused).
+  void erase(hashref r) {
+    if (!in_range(r)) return;
+    uint32_t& i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+    if (i == NOREC) return;
+    pool_[i] = T{};
+    free_.push_back(i);
+    i = NOREC;
+    --live_;
+  }
+  // Visits every record in bucket order, then slot order: f(hashref, T&).
+  template <class F>
+  void for_each(F&& f) {
+    for (uint64_t b = 0; b < heads_.size(); ++b)
+      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
+        const uint32_t i = index_[heads_[b].first + s];
+        if (i != NOREC) f(hashref{b, int(s)}, pool_[i]);
+      }
+  }
+
+ private:
+  static constexpr uint32_t NOREC = ~uint32_t(0);
+  struct Head {
+    uint64_t first;  // position of the bucket's entries in index_
+    uint32_t depth;
+  };
+  std::vector<Head> heads_;
+  std::vector<uint32_t> index_;
+  std::vector<uint32_t> free_;
+  RecordPool<T> pool_;
+  size_t live_ = 0;
   bool built_ = false;
 };
 

@@ -7,7 +7,6 @@
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "netlist/crossreferencing.h"
-#include "netlist/design_clear.h"
 #include "netlist/design_snapshot.h"
 #include "netlist/design_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -50,20 +49,16 @@ int load_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     return TCL_ERROR;
   }
   print_info("INFO: Binary Loaded.\n");
-  DesignStep& d = design[step];
-  d.allcomponentnum = d.components.count();
-  d.allgatepinnum = d.gatepins.count();
-  verilogloaded[step] = 1;
-  flowdata[step] = 1;
-  placementstate[step] = PLACEMENT_NODATA;
-  if (derive_topmodule(step) != 0) {
-    // A snapshot without a top module is no design: nothing of it stays.
-    clear_designdata(step);
-    reset_design_load_flags(step);
+  // A snapshot without a top module, or whose top module's totals disagree with its tables,
+  // is no design: nothing of it stays, and the step is as empty as before.
+  if (derive_topmodule(step) != 0 || !check_topmodule_components_gatepins(step)) {
+    clear_step_tables(step);
     print_error("ERROR: Error with Binary Design File %s\n", path.c_str());
     return TCL_ERROR;
   }
-  check_topmodule_components_gatepins(step);
+  verilogloaded[step] = 1;
+  flowdata[step] = 1;
+  placementstate[step] = PLACEMENT_NODATA;
   dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);

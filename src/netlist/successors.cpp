@@ -164,8 +164,7 @@ void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref c
     print_error("ERROR: Cannot Identify Library Cell for Specified Component %s!\n", d.components.name(c).c_str());
     return;
   }
-  if (ffflag == 1 && !libffname.empty() && get_libcell_name(lc.bucket, lc.slot).find(libffname) != std::string::npos)
-    return;
+  if (ffflag == 1 && libcell_is_flipflop(lc)) return;
   const bool pinvariant = v != ReachVariant::Components;
   auto record = [&](hashref r, int pin) {
     if (pinvariant)

@@ -10,7 +10,7 @@ hashref_list netcons;
 uint64_t netconssize = 0;
 
 void VisitMarks::init(int step) {
-  marks_.build_like(design[step].gatepins);
+  marks_.build_like(design[step].gatepins, step);
   std::vector<uint64_t>().swap(touched_);
 }
 

@@ -20,7 +20,8 @@ class VisitMarks {
   int get(hashref g) const { return marks_[g]; }
   void mark(hashref g) {
     marks_[g] = 1;
-    touched_.push_back(g.bucket);
+    // A copy: push_back takes a reference, and the packed bucket is not 8-byte aligned.
+    touched_.push_back(uint64_t(g.bucket));
   }
   const std::vector<uint64_t>& touched() const { return touched_; }
   // Appends a bucket to the touched list (a walk that sets marks itself).

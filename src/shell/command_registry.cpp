@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "shell/messages.h"
+#include "shell/switches.h"
 
 namespace {
 std::unordered_map<std::string, TclCommandProc>& bindings() {
@@ -44,9 +45,23 @@ int command_not_available(ClientData, Tcl_Interp*, int, Tcl_Obj* const objv[]) {
   return TCL_ERROR;
 }
 
+// Every bound handler runs through here (its binding as client data): a word that the switch
+// scanner refused ends the command with its message already printed.
+static int run_handler(ClientData binding, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  try {
+    return (*static_cast<TclCommandProc*>(binding))(nullptr, interp, objc, objv);
+  } catch (const unknown_switch&) {
+    return TCL_ERROR;
+  }
+}
+
 void tclregistercommands(Tcl_Interp* interp) {
   for (const auto& name : all_command_names()) {
-    TclCommandProc proc = find_command_handler(name);
-    Tcl_CreateObjCommand(interp, name.c_str(), proc ? proc : command_not_available, nullptr, nullptr);
+    // Bindings are made once, before main(): the map's entries stay where they are.
+    auto it = bindings().find(name);
+    if (it == bindings().end())
+      Tcl_CreateObjCommand(interp, name.c_str(), command_not_available, nullptr, nullptr);
+    else
+      Tcl_CreateObjCommand(interp, name.c_str(), run_handler, &it->second, nullptr);
   }
 }

@@ -101,7 +101,9 @@ void readlinehandler(char* line) {
   std::string command;
   if (!line) {
     fflush(stdout);  // what was printed comes before the question on the terminal
-    if (ask_exit_question(fileno(rl_instream ? rl_instream : stdin), ctrl_d_question)) command = "quit";
+    // Input from a file or a pipe has simply ended: nobody is there to answer.
+    const int fd = fileno(rl_instream ? rl_instream : stdin);
+    if (!isatty(fd) || ask_exit_question(fd, ctrl_d_question)) command = "quit";
   } else {
     const bool expanded = expand_console_line(line, command);
     free(line);

@@ -61,11 +61,21 @@ int source_command_file(Tcl_Interp* interp, const char* line, std::string& filen
   return kind;
 }
 
+// The message and where it came from: the failing command, the procedures and the file line.
+static void print_error_trace(Tcl_Interp* interp) {
+  const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+  if (!info) return print_result_line(interp);
+  while (*info == '\n') ++info;  // a command that failed without a message
+  printf("%s\n", info);
+}
+
 int tclfileeval(Tcl_Interp* interp, const std::string& filename) {
   Tcl_ResetResult(interp);
   const int status = Tcl_EvalFile(interp, filename.c_str());
   if (exit_requested()) return status;
-  print_result_line(interp);
+  // QA mode names the failure in its own last line and stops.
+  if (status == TCL_ERROR && !qamode) print_error_trace(interp);
+  else print_result_line(interp);
   if (status != TCL_OK) print_error("ERROR: TCL Error for File \"%s\".\n", filename.c_str());
   return status;
 }

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   XInitThreads();
   gdk_threads_init();
 
-  if (argc > 1 && !check_command_line(argc, argv)) return 0;
+  if (const int status = check_command_line(argc, argv); status >= 0) return status;
 
   // The console prepares itself meanwhile; it evaluates nothing before the main loop runs.
   std::thread consolethread(start_console);

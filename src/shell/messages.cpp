@@ -1,5 +1,8 @@
 #include "shell/messages.h"
 
+#include <atomic>
+#include <unistd.h>
+
 #include <cstdarg>
 
 char outputtologfile = 0;
@@ -7,7 +10,9 @@ char outputtologfile = 0;
 void print_one_attr(int attr, int colour) { fprint_one_attr(stdout, attr, colour); }
 
 void fprint_one_attr(FILE* f, int attr, int colour) {
-  if (outputtologfile) return;
+  // Colour is for a person at a terminal: files, pipes and the log get the plain text. Asked of
+  // the descriptor each time, since a log redirection moves standard output.
+  if (outputtologfile || !isatty(fileno(f))) return;
   fprintf(f, "%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
 }
 
@@ -35,7 +40,17 @@ void print_coloured(int colour, const char* fmt, ...) {
   vprint_coloured(colour, fmt, ap);
   va_end(ap);
 }
-TALVO_COLOURED_PRINTER(print_error, COLOUR_ERROR)
+static std::atomic<uint64_t> errorlines{0};
+
+uint64_t error_lines_printed() { return errorlines.load(); }
+
+void print_error(const char* fmt, ...) {
+  ++errorlines;
+  va_list ap;
+  va_start(ap, fmt);
+  vprint_coloured(COLOUR_ERROR, fmt, ap);
+  va_end(ap);
+}
 TALVO_COLOURED_PRINTER(print_warning, COLOUR_WARNING)
 TALVO_COLOURED_PRINTER(print_info, COLOUR_INFO)
 TALVO_COLOURED_PRINTER(print_success, COLOUR_SUCCESS)

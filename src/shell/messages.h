@@ -1,4 +1,5 @@
-// Console messages: coloured lines through print_one_attr, off while output goes to a log file.
+// Console messages: coloured lines through print_one_attr, coloured only on a terminal (never in a
+// log file, a file or a pipe).
 // Every helper prints the caller's text exactly (the caller supplies "ERROR: " and any "\n").
 #pragma once
 
@@ -20,9 +21,10 @@ enum message_colour {
 // 1 while standard output is redirected into a log file (no colour escapes then).
 extern char outputtologfile;
 
-// ESC "[" attr ";" colour "m"; colour 30 is written as 0 (reset). Nothing while logging.
+// ESC "[" attr ";" colour "m"; colour 30 is written as 0 (reset). Nothing while logging or when
+// standard output is no terminal.
 void print_one_attr(int attr, int colour);
-// The same into a stream (listings that may go to a file).
+// The same into a stream (listings that may go to a file): nothing unless it is a terminal.
 void fprint_one_attr(FILE* f, int attr, int colour);
 // 38 '-' characters and a newline.
 void print_divider_line();
@@ -36,6 +38,9 @@ void print_info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_success(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_optinfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// ERROR lines printed so far by print_error (and so by syntaxerror), from any thread: a
+// command that must fail on any error of its own compares it before and after.
+uint64_t error_lines_printed();
 
 // "ERROR: Syntax Error at Line %lu: %s" in red: the one syntax-error line of every line-oriented
 // reader (line 0 for checks made before the file is read).

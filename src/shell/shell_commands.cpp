@@ -54,7 +54,8 @@ int run_program(const std::vector<std::string>& words) {
 
 // ls / less / more: the program, its fixed options, then the typed words as they are.
 static int viewer_command(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], std::vector<std::string> words) {
-  CommandArgs args(interp, objc, objv, "?-flags? <filename>");
+  // The flags are the program's own: no switch of ours to check them against.
+  CommandArgs args(interp, objc, objv, "?-flags? <filename>", SwitchCheck::none);
   if (!args.count_between(1, 3)) return TCL_ERROR;
   for (int i = 1; i < objc; ++i) words.emplace_back(args.word(i));
   // The program's own exit status is its business: only a program that never ran fails.

@@ -32,18 +32,19 @@ void print_usage() {
   fflush(stdout);
 }
 
-bool check_command_line(int argc, char** argv) {
+int check_command_line(int argc, char** argv) {
   bool valid = true;
   for (int i = 1; i < argc; ++i) {
     const char* w = argv[i];
     if (!strcmp(w, "-help")) {
       print_usage();
-      return false;
+      // An invalid word before it was already reported: the command line stays a mistake.
+      return valid ? 0 : EXIT_USAGE;
     }
     if (!strcmp(w, "-f")) {
       if (i + 1 >= argc) {
         print_usage();
-        return false;
+        return EXIT_USAGE;
       }
       ++i;  // the file name, whatever it is
     } else if (strcmp(w, "-no_gui") != 0 && strcmp(w, "-qamode") != 0) {
@@ -51,8 +52,9 @@ bool check_command_line(int argc, char** argv) {
       valid = false;
     }
   }
-  if (!valid) print_usage();
-  return valid;
+  if (valid) return -1;
+  print_usage();
+  return EXIT_USAGE;
 }
 
 void apply_command_line(int argc, char** argv) {
@@ -92,7 +94,7 @@ void sigint_handler(int) {
   // Only descriptor calls: the signal may arrive inside any buffered output.
   close_redirection_from_signal();
   if (!ask_exit_question(STDIN_FILENO, "\nCtrl-C Interrupt Detected.\nAre you sure you want to exit? (y/n): ")) return;
-  write_text(STDERR_FILENO, "\033[0;34mINFO: Forcing Exit!\n\033[0;0m");
+  write_text(STDERR_FILENO, isatty(STDERR_FILENO) ? "\033[0;34mINFO: Forcing Exit!\n\033[0;0m" : "INFO: Forcing Exit!\n");
   kill(processid, SIGKILL);
 }
 

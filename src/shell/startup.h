@@ -6,10 +6,12 @@ void print_version();
 // The usage text of the command line.
 void print_usage();
 
-// Checks every option word after the program name. Prints the usage (after a line for each
-// invalid word) and returns false when start-up must stop: -help, -f without a file name, or any
-// invalid word. True when start-up goes on.
-bool check_command_line(int argc, char** argv);
+// Exit status of a start-up stopped by a wrong command line.
+constexpr int EXIT_USAGE = 2;
+// Checks every option word after the program name. When start-up must stop, prints the usage
+// (after a line for each invalid word) and returns the exit status: 0 for -help, EXIT_USAGE for
+// -f without a file name or an invalid word. -1 when start-up goes on.
+int check_command_line(int argc, char** argv);
 // Takes the options into showgui, tclinitscript and qamode.
 void apply_command_line(int argc, char** argv);
 

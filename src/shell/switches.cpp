@@ -1,5 +1,7 @@
 #include "shell/switches.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/messages.h"
@@ -21,8 +23,67 @@ int findexclusiveparameterindex(int objc, Tcl_Obj* const objv[], const char* con
   return found;
 }
 
-CommandArgs::CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage)
-    : interp_(interp), objc_(objc), objv_(objv), usage_(usage ? usage : "") {}
+namespace {
+
+// A word that can only be meant as a switch: "-" and more, no blank (a list), not a number.
+bool looks_like_switch(const char* w) {
+  if (w[0] != '-' || w[1] == '\0') return false;
+  for (const char* p = w; *p; ++p)
+    if (isspace(static_cast<unsigned char>(*p))) return false;
+  char* end = nullptr;
+  strtod(w, &end);
+  return *end != '\0';
+}
+
+// Characters after which a "-name" of a usage text is a switch: not inside a hyphenated word.
+bool starts_usage_word(char c) { return isspace(static_cast<unsigned char>(c)) || strchr("?[{|", c); }
+
+}  // namespace
+
+std::vector<usage_switch> switches_of_usage(const char* usage) {
+  std::vector<usage_switch> out;
+  if (!usage) return out;
+  for (const char* p = usage; *p; ++p) {
+    if (*p != '-' || !isalpha(static_cast<unsigned char>(p[1]))) continue;
+    if (p != usage && !starts_usage_word(p[-1])) continue;
+    const char* end = p + 1;
+    while (isalnum(static_cast<unsigned char>(*end)) || *end == '_') ++end;
+    const char* next = end;
+    while (*next == ' ' || *next == '\t') ++next;
+    out.push_back({std::string(p, end), *next == '<' || *next == '{' || *next == '['});
+    p = end - 1;
+  }
+  return out;
+}
+
+CommandArgs::CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage, SwitchCheck check)
+    : interp_(interp), objc_(objc), objv_(objv), usage_(usage ? usage : "") {
+  if (check == SwitchCheck::usage) refuse_unknown_switch();
+}
+
+void CommandArgs::refuse_unknown_switch() const {
+  std::vector<usage_switch> known;
+  bool parsed = false;
+  for (int i = 1; i < objc_; ++i) {
+    const char* w = word(i);
+    if (!looks_like_switch(w)) continue;
+    // Most commands are typed without switches: the usage text is read only when one appears.
+    if (!parsed) {
+      known = switches_of_usage(usage_);
+      parsed = true;
+    }
+    const usage_switch* sw = nullptr;
+    for (const auto& k : known)
+      if (k.name == w) sw = &k;
+    if (sw) {
+      if (sw->takes_value) ++i;  // its value may start with "-" as well
+      continue;
+    }
+    print_error("ERROR: Unknown switch %s for %s.\n", w, command());
+    Tcl_SetObjResult(interp_, Tcl_ObjPrintf("should be \"%s%s%s\"", command(), *usage_ ? " " : "", usage_));
+    throw unknown_switch{};
+  }
+}
 
 bool CommandArgs::usage() const {
   // A command without arguments gets no trailing blank in its usage line.

@@ -14,14 +14,31 @@ int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* i
 // indices[]; returns how many of the names were found.
 int findexclusiveparameterindex(int objc, Tcl_Obj* const objv[], const char* const names[], int* indices, int n);
 
+// Thrown by CommandArgs for a word that looks like a switch but is none of the command's; the
+// registration wrapper that runs every handler turns it into TCL_ERROR (the message is printed).
+struct unknown_switch {};
+
+// How the words are checked against the switches of the usage text.
+enum class SwitchCheck {
+  usage,  // the switches that the usage text shows, and no other
+  none    // the words go to another program as its own options
+};
+
 // A handler's view of its words. Typical use:
 //   CommandArgs args(interp, objc, objv, "-corner <n> ?-file <name>?");
 //   if (!args.count_between(1, 5)) return TCL_ERROR;          // usage answered
 //   int corner = 0;
 //   if (args.has("-corner") && !args.int_after("-corner", corner, "ERROR: Invalid Corner!\n")) return TCL_ERROR;
+//
+// The usage text is also the list of the command's switches: a "-name" word in it is a switch,
+// taking a value when the next word of the text opens with "<", "{" or "[". A word of the command
+// that starts with "-", is not a number, holds no blank, is not such a switch and is not the
+// value of one is refused at construction: "ERROR: Unknown switch -x for <command>." and the
+// usage, then unknown_switch is thrown.
 class CommandArgs {
  public:
-  CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage);
+  CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage,
+              SwitchCheck check = SwitchCheck::usage);
 
   int count() const { return objc_; }
   const char* word(int i) const { return Tcl_GetString(objv_[i]); }
@@ -60,12 +77,20 @@ class CommandArgs {
 
  private:
   bool fail(const char* error) const;
+  void refuse_unknown_switch() const;
 
   Tcl_Interp* interp_;
   int objc_;
   Tcl_Obj* const* objv_;
   const char* usage_;
 };
+
+// The switches a usage text shows, in order; `takes_value` tells which take the next word.
+struct usage_switch {
+  std::string name;
+  bool takes_value;
+};
+std::vector<usage_switch> switches_of_usage(const char* usage);
 
 // Commands without arguments answer any argument with the usage; true when there is none.
 bool no_arguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);

@@ -4,7 +4,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,5 +46,23 @@ struct ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   std::string file(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+// A gzip-compressed file unpacked into a file of this process's own (ctest runs the cases as
+// parallel processes), removed by the destructor. `path` is empty when it could not be
+// unpacked.
+struct UnpackedGzip {
+  UnpackedGzip(const std::string& gz, const std::string& name) {
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("talvo_" + std::to_string(getpid()) + "_" + name)).string();
+    const std::string cmd = "gzip -dc '" + gz + "' > '" + out + "'";
+    if (std::system(cmd.c_str()) == 0) path = out;
+  }
+  ~UnpackedGzip() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  UnpackedGzip(const UnpackedGzip&) = delete;
+  UnpackedGzip& operator=(const UnpackedGzip&) = delete;
   std::string path;
 };

@@ -112,9 +112,11 @@ void extract_module_areas(int step) {
     pl[r].area = 0.0;
   });
   // Totals bubble up through the submodule lists until a pass changes nothing; the
-  // hierarchy depth bounds the number of passes.
+  // hierarchy depth bounds the number of passes (and the bound stops a cyclic hierarchy,
+  // which would grow its areas for ever).
   bool changed = true;
-  while (changed) {
+  size_t sweeps = 0;
+  while (changed && sweeps++ <= d.modules.count()) {
     changed = false;
     d.modules.for_each([&](hashref r, auto& sl) {
       double area = pl[r].ownarea;

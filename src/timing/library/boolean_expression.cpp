@@ -88,10 +88,7 @@ Token next_token() {
   return Token{TK_END, {}};
 }
 
-void print_parse_error(const std::string& msg) {
-  // Raw escapes, so that the line also reaches log files coloured.
-  printf("%c[0;31m%s%c[0m\n", 27, msg.c_str(), 27);
-}
+void print_parse_error(const std::string& msg) { print_error("%s\n", msg.c_str()); }
 
 bool starts_operand(TokenKind k) {
   return k == TK_STRING || k == TK_B_ZERO || k == TK_B_ONE || k == TK_LPAREN || k == TK_EXCLAM;

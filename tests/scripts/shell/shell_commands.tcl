@@ -21,7 +21,7 @@ foreach bad {6 -1 two} {
 report_flowstep
 set_flowstep 0
 
-# Temporary output directory: a trailing slash is added; a name that is a switch is a usage error.
+# Temporary output directory: a trailing slash is added; a name that looks like a switch is refused.
 set_tempoutputdirectory $tmp/scratch
 log_output_to_file $tmp/dir.log
 report_tempoutputdirectory

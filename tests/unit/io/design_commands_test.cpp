@@ -265,7 +265,7 @@ TEST_F(DesignCommands, GuardsAndUsage) {
   const char* const guarded[] = {"report_design", "report_area", "current_design", "get_current_design",
                                  "list_verilog_modules", "list_nets", "list_specialnets", "report_memory_stats",
                                  "list_verilog_module m", "list_component c", "list_gatepin g",
-                                 "list_gatepin -x", "list_net n", "list_hierarchyname h"};
+                                 "list_gatepin -1", "list_net n", "list_hierarchyname h"};
   for (const char* c : guarded) {
     Result r = run(c);
     EXPECT_EQ(r.status, TCL_ERROR) << c;
@@ -280,9 +280,9 @@ TEST_F(DesignCommands, GuardsAndUsage) {
   }
   ASSERT_EQ(load("tau2015/c17.v").status, TCL_OK);
   // Usage errors: the interpreter's message, nothing printed.
-  const char* const usage[] = {"list_gatepin -x",          "list_gatepin a b",       "list_component -CCs c17/x",
-                               "list_component c17/x -CCs -pinsCCs", "list_component c17/x -CCs -foo",
-                               "get_current_design x",     "report_area -cellgroups x", "list_verilog_module -m",
+  const char* const usage[] = {"list_gatepin -1",          "list_gatepin a b",       "list_component -CCs c17/x",
+                               "list_component c17/x -CCs -pinsCCs", "list_component c17/x -CCs foo",
+                               "get_current_design x",     "report_area -cellgroups x", "list_verilog_module -2",
                                "list_net",                 "set_scanpinnames"};
   for (const char* c : usage) {
     Result r = run(c);

@@ -5,36 +5,15 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <string>
 
 #include "../command_session.h"
 #include "../netlist/netlist_test_util.h"
+#include "../test_files.h"
+#include "real_designs.h"
 
 inline const std::string kDesignData = TALVO_SOURCE_DIR "/tests/data/";
-
-// The project's compressed copy of aes_core, unpacked once per test process into a file of
-// its own (ctest runs the cases as parallel processes) and removed when the process ends;
-// empty when it could not be unpacked.
-inline std::string aes_core_netlist() {
-  struct UnpackedNetlist {
-    std::string path;
-    UnpackedNetlist() {
-      const std::string out = ::testing::TempDir() + "talvo_aes_core_" + std::to_string(getpid()) + ".v";
-      const std::string cmd = "gzip -dc '" + kDesignData + "tau2015/aes_core.v.gz' > '" + out + "'";
-      if (std::system(cmd.c_str()) == 0) path = out;
-    }
-    ~UnpackedNetlist() {
-      if (!path.empty()) std::remove(path.c_str());
-    }
-  };
-  static const UnpackedNetlist netlist;
-  return netlist.path;
-}
 
 class DesignSession : public CommandSession {
  protected:
@@ -85,5 +64,4 @@ class DesignSession : public CommandSession {
     EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
     return r.out;
   }
-
 };

@@ -1,6 +1,7 @@
 // What the reader builds from instances, connections, assigns and dotted ports.
 #include <algorithm>
 
+#include "io/verilog_constant.h"
 #include "netlist/module_table.h"
 #include "netlist/parse_tables.h"
 #include "verilog_test_util.h"
@@ -27,9 +28,12 @@ TEST(VerilogOperands, WirenameParse) {
     int rc, bussed, kind, first, second;
     const char* out;
   } cases[] = {
-      {"4'b101", 0, 1, -2, 3, 0, "0101"}, {"2'b1101", 0, 1, -2, 1, 0, "01"}, {"4'b1", 0, 1, -1, 3, 0, "1'b1"},
-      {"1'b0", 0, 0, -1, 0, 0, "1'b0"},   {"n[7:4]", 0, 1, 1, 7, 4, "n"},    {"n[3]", 0, 1, 0, 3, 3, "n"},
+      {"4'b101", 0, 1, -2, 3, 0, "0101"}, {"2'b1101", 0, 1, -2, 1, 0, "01"}, {"4'b1", 0, 1, -2, 3, 0, "0001"},
+      {"1'b0", 0, 0, -1, 0, 0, "1'b0"},   {"1'h1", 0, 0, -1, 0, 0, "1'b1"},  {"4'hA", 0, 1, -2, 3, 0, "1010"},
+      {"1'bx", 0, 0, -1, 0, 0, "1'bx"},   {"n[7:4]", 0, 1, 1, 7, 4, "n"},    {"n[3]", 0, 1, 0, 3, 3, "n"},
       {"n[-1]", 0, 1, 0, -1, -1, "n"},    {"plain", 0, 0, 0, 5, 5, "plain"},
+      // An unsized constant takes the width of where it stands: first bound -1.
+      {"'b1", 0, 1, -2, -1, 0, "00000000000000000000000000000001"},
   };
   for (const auto& c : cases) {
     std::string s = c.in;
@@ -47,6 +51,65 @@ TEST(VerilogOperands, WirenameParse) {
     std::string out = captured([&] { EXPECT_EQ(wirename_parse(s, bussed, kind, first, second), -1) << bad; });
     EXPECT_TRUE(contains(out, "ERROR: Invalid constant string") || contains(out, "ERROR: Incorrect Bussed Connection"));
   }
+}
+
+TEST(VerilogOperands, NumbersOfEveryBase) {
+  struct Case {
+    const char* text;
+    int rc;
+    const char* bits;  // for rc 1
+    bool sized;
+    char fill;
+  } cases[] = {
+      {"1'b0", 1, "0", true, '0'},
+      {"1'h1", 1, "1", true, '0'},
+      {"4'hA", 1, "1010", true, '0'},
+      {"8'd3", 1, "00000011", true, '0'},
+      {"6'o57", 1, "101111", true, '0'},
+      {"4'b1", 1, "0001", true, '0'},          // padded with 0, not repeated
+      {"2'b1101", 1, "01", true, '0'},         // cut to its rightmost bits
+      {"4'bx1", 1, "xxx1", true, '0'},         // a leftmost x pads with x
+      {"8'hz_F", 1, "zzzz1111", true, '0'},
+      {"5'B1?", 1, "0001z", true, '0'},
+      {"4'dx", 1, "xxxx", true, '0'},
+      {"4'sb1010", 1, "1010", true, '1'},      // signed: extends with its sign
+      {"70'd18446744073709551616", 1, "0000010000000000000000000000000000000000000000000000000000000000000000", true, '0'},
+      {"'b1", 1, "00000000000000000000000000000001", false, '0'},
+      {"'hx", 1, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", false, 'x'},
+      {"5", 1, "00000000000000000000000000000101", false, '0'},
+      {"abc", 0, "", false, '0'},
+      {"\\1'b0", 0, "", false, '0'},  // an escaped name
+      {"1'b2", -1, "", false, '0'},
+      {"4'hG", -1, "", false, '0'},
+      {"0'b1", -1, "", false, '0'},
+      {"1'q0", -1, "", false, '0'},
+      {"4'd1x", -1, "", false, '0'},
+      {"1'b", -1, "", false, '0'},
+      {"1'b_1", -1, "", false, '0'},
+      {"1a", -1, "", false, '0'},
+      {"2000000'b1", -1, "", false, '0'},
+  };
+  for (const auto& c : cases) {
+    VerilogConstant k;
+    int rc = 0;
+    const std::string out = captured([&] { rc = constant_parse(c.text, k); });
+    EXPECT_EQ(rc, c.rc) << c.text;
+    if (rc < 0) {
+      EXPECT_TRUE(contains(out, std::string("ERROR: Invalid constant string ") + c.text + "?")) << out;
+    }
+    if (rc != 1 || c.rc != 1) continue;
+    EXPECT_EQ(k.bits, c.bits) << c.text;
+    EXPECT_EQ(k.sized, c.sized) << c.text;
+    EXPECT_EQ(k.fill, c.fill) << c.text;
+  }
+  VerilogConstant k;
+  ASSERT_EQ(constant_parse("'bx0", k), 1);
+  EXPECT_EQ(k.fitted(36), std::string(35, 'x') + "0");
+  ASSERT_EQ(constant_parse("4'sb1010", k), 1);
+  EXPECT_EQ(k.fitted(6), "111010");
+  EXPECT_EQ(k.fitted(2), "10");
+  ASSERT_EQ(constant_parse("'d3", k), 1);
+  EXPECT_EQ(k.fitted(3), "011");
 }
 
 TEST(VerilogOperands, ModuleportParse) {

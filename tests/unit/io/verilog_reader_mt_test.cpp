@@ -99,15 +99,13 @@ TEST_F(VerilogMT, RealDesignsOfTheSharedData) {
 // gatepins, enough for the threads to share one module's inserts, into a table with as
 // many buckets as gatepins, so that many buckets take several records and grow.
 TEST_F(VerilogMT, LargeHierarchyOfManyBucketCollisions) {
-  const std::string aes = testing::TempDir() + "/talvo_mt_large_aes_core.v";
-  const std::string hier = testing::TempDir() + "/talvo_mt_large_hier.v";
+  const std::string aes = scratch_.file("large_aes_core.v");
+  const std::string hier = scratch_.file("large_hier.v");
   const std::string cmd = "gzip -dc '" TALVO_SOURCE_DIR "/tests/data/tau2015/aes_core.v.gz' > '" + aes +
                           "' && python3 '" TALVO_SOURCE_DIR "/bench/gen_hier_netlist.py' '" + aes +
                           "' aes_core 2 '" + hier + "'";
   if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "could not generate the hierarchy (gzip, python3)";
   same_tables_at_every_thread_count(hier);
-  std::remove(aes.c_str());
-  std::remove(hier.c_str());
 }
 
 TEST_F(VerilogMT, RealDesignsOnTheOsu018Cells) {

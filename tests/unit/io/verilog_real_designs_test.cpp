@@ -68,7 +68,7 @@ TEST_F(VerilogReaderTest, EscapedBusBitsOfASynthesisedAdder) {
 
 TEST_F(VerilogReaderTest, LookupsOfALoadedHierarchy) {
   std::string out;
-  ASSERT_EQ(load(R"(module leaf (a, y);
+  ASSERT_EQ(load(R"(module leaf (a, y, io);
   input a; output y; inout io;
   INV i1 (.A(a), .Y(y));
 endmodule

@@ -26,7 +26,7 @@ const SyntaxCase syntax_cases[] = {
     {"assign of a concatenation", "module m (a, b, c);\ninput b, c; output a;\nassign a = {b, c};\nendmodule\n",
      "Error Parsing Assignment (P15c)."},
     {"declarations accepted",
-     "module m (a, b, c, d, e);\ninput [3:0] a, b;\ninput[3:0] c,d;\ninput e , f ;\nendmodule\n", nullptr},
+     "module m (a, b, c, d, e, f);\ninput [3:0] a, b;\ninput[3:0] c,d;\ninput e , f ;\nendmodule\n", nullptr},
     {"missing comma", "module m (a, b);\ninput [3:0] a b;\nendmodule\n",
      "Error Parsing Port Statement, missing comma separator (P17)."},
     {"missing semicolon after name", "module m (a, b);\ninput a\nb;\nendmodule\n",

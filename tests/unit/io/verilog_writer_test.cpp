@@ -162,6 +162,58 @@ TEST_F(VerilogWriter, OsuDesignsAreAcceptedByASimulatorParser) {
   }
 }
 
+// The netlist written after a load is the logic that was read, constants included: an
+// independent tool proves the two equivalent. (The readers build the same tables: one each.)
+TEST_F(VerilogWriter, WrittenNetlistIsEquivalentToTheOneRead) {
+  const std::string osu = "/usr/share/qflow/tech/osu018/osu018_stdcells";
+  if (!std::ifstream(osu + ".lef") || std::system("yosys -V > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no OSU 0.18 um library or no yosys (scripts/setup)";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + osu + ".lef").status, TCL_OK);
+  struct Design {
+    std::string file, top, reader;
+  };
+  std::vector<Design> designs = {{write("consts.v", R"(module sub (d, y);
+  input [3:0] d;
+  output y;
+  wire n;
+  NAND2X1 g1 (.A(d[3]), .B(d[2]), .Y(n));
+  NAND2X1 g2 (.A(d[1]), .B(n), .Y(y));
+endmodule
+module consts (a, b, y, z, q, r);
+  input a, b;
+  output y, z;
+  output [3:0] q;
+  output r;
+  wire s;
+  NAND2X1 g1 (.A(a), .B(1'h1), .Y(y));
+  AND2X2 g2 (.A('b1), .B(b), .Y(s));
+  sub u (.d({2'd2, s, 1'b0}), .y(z));
+  assign q = 4'hA;
+  assign r = 1'h0;
+endmodule
+)"),
+                                  "consts", "load_verilog_MT"}};
+  const std::string i2c = shared_data_dir() + "/epfl/i2c_osu018.v";
+  if (std::ifstream(i2c)) designs.push_back({i2c, "i2c", "load_verilog"});
+  for (const auto& d : designs) {
+    Result r = run(d.reader + " " + d.file);
+    ASSERT_EQ(r.status, TCL_OK) << d.reader << " " << d.file << "\n" << r.out.substr(0, 3000);
+    const std::string written = path("written.v");
+    ASSERT_EQ(run("save_verilog " + written).status, TCL_OK);
+    run("clear_design_data");
+    const std::string log = path("yosys.log");
+    // The original is flattened first, so that the written copies of its submodules (and
+    // the cells, which flattening used up) can be read again.
+    const std::string cmd = "yosys -q -p \"read_liberty " + osu + ".lib; read_verilog " + d.file + "; hierarchy -top " +
+                            d.top + "; flatten; rename " + d.top + " gold; read_liberty -overwrite " + osu +
+                            ".lib; read_verilog -overwrite " + written + "; rename " + d.top +
+                            " gate; miter -equiv -flatten -make_assert gold gate miter; sat -verify -prove-asserts "
+                            "miter\" > " + log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << d.reader << " " << d.file << "\n" << read_file(log);
+  }
+}
+
 TEST_F(VerilogWriter, TauDesignsOfTheSharedData) {
   const std::string data = shared_data_dir();
   if (!std::ifstream(data + "/tau2015/aes_core/aes_core.v")) GTEST_SKIP() << "no shared design data at " << data;

@@ -237,3 +237,12 @@ TEST_F(NetlistDb, ClearstructsDefaults) {
   EXPECT_EQ(gatepinnum(3), 0u);
   EXPECT_FALSE(scanpinnamesbuilt);
 }
+
+TEST_F(NetlistDb, FlipFlopNameSubstringOfAtMost2047Characters) {
+  EXPECT_EQ(set_libffname(std::string(2047, 'd')), 0);
+  EXPECT_EQ(libffname.size(), 2047u);
+  EXPECT_EQ(set_libffname("DFF"), 0);
+  std::string out = captured([] { EXPECT_EQ(set_libffname(std::string(2048, 'd')), -1); });
+  EXPECT_TRUE(contains(out, "ERROR: Flip-Flop Cell Name Substring too long (2048 characters, at most 2047).")) << out;
+  EXPECT_EQ(libffname, "DFF");
+}

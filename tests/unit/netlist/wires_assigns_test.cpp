@@ -66,16 +66,23 @@ TEST_F(ModuleBeingRead, BusDeclarationsInRangeOrder) {
   EXPECT_EQ(lsb, -1);
 }
 
-TEST_F(ModuleBeingRead, RedeclarationMessages) {
+// A port may also be declared a wire, in either order, silently (yosys writes `input a;
+// wire a;` for every port); two declarations of one kind, or of two sizes, are errors.
+TEST_F(ModuleBeingRead, Redeclarations) {
   struct Case {
     int firstio, secondio, secondmsb;
-    const char* message;
+    int rc;
+    const char* message;  // nullptr: nothing printed
+    int io;               // the wire's kind afterwards
   } cases[] = {
-      {1, 1, 0, "ERROR: I/O Port Wire w already exists.\n"},
-      {0, 0, 0, "ERROR: Wire w already exists.\n"},
-      {1, 0, 0, "WARNING: Wire w already exists.\n"},
-      {0, 1, 0, "WARNING: Wire w already exists.\n"},
-      {0, 0, 2, "ERROR: Inconsistent Size for Wire w! Wire w already exists as [0:0], and is redeclared as [2:0]!\n"},
+      {1, 1, 0, -1, "ERROR: I/O Port Wire w already exists.\n", 1},
+      {0, 0, 0, -1, "ERROR: Wire w already exists.\n", 0},
+      {1, 0, 0, 0, nullptr, 1},
+      {0, 1, 0, 0, nullptr, 1},
+      {2, 1, 0, 0, nullptr, 2},
+      {2, 0, 0, 0, nullptr, 2},
+      {0, 0, 2, -1, "ERROR: Inconsistent Size for Wire w! Wire w already exists as [0:0], and is redeclared as [2:0]!\n",
+       0},
   };
   for (const auto& c : cases) {
     clear_wires();
@@ -83,16 +90,36 @@ TEST_F(ModuleBeingRead, RedeclarationMessages) {
     init_wires(8);
     init_wiredescriptors(8);
     store_wire("w", 0, 0, 0, c.firstio);
-    std::string out = captured([&] { store_wire("w", c.secondmsb != 0, c.secondmsb, 0, c.secondio); });
-    EXPECT_TRUE(contains(out, c.message)) << out;
+    int rc = 0;
+    std::string out = captured([&] { rc = store_wire("w", c.secondmsb != 0, c.secondmsb, 0, c.secondio); });
+    EXPECT_EQ(rc, c.rc) << c.firstio << " " << c.secondio;
+    if (c.message)
+      EXPECT_TRUE(contains(out, c.message)) << out;
+    else
+      EXPECT_EQ(out, "") << c.firstio << " " << c.secondio;
+    EXPECT_EQ(modulewirehash[wire("w")].io, c.io) << c.firstio << " " << c.secondio;
   }
+  // A bus declared a wire after its port, and a bus wire that becomes a port: every bit is
+  // the port's.
+  clear_wires();
+  clear_wiredescriptors();
+  init_wires(16);
+  init_wiredescriptors(16);
+  store_wire("\\a", 1, 1, 0, 1);
+  store_wire("b", 1, 1, 0, 0);
+  std::string out = captured([] {
+    EXPECT_EQ(store_wire("\\a", 1, 1, 0, 0), 0);
+    EXPECT_EQ(store_wire("b", 1, 1, 0, 1), 0);
+  });
+  EXPECT_EQ(out, "");
+  for (const char* w : {"\\a[1]", "\\a[0]", "b|1", "b|0"}) EXPECT_EQ(modulewirehash[wire(w)].io, 1) << w;
   // A dotted-port wire takes the new range with a warning, then the redeclaration message.
   clear_wires();
   clear_wiredescriptors();
   init_wires(8);
   init_wiredescriptors(8);
   store_wire("dp", 1, 1, 0, 2, 1);
-  std::string out = captured([] { store_wire("dp", 1, 3, 0, 2); });
+  out = captured([] { store_wire("dp", 1, 3, 0, 2); });
   EXPECT_TRUE(contains(out, "WARNING: Resetting Dotted Port Wire dp from [1:0] to [3:0]!"));
   EXPECT_TRUE(contains(out, "WARNING: Wire dp already exists."));
 }

@@ -17,8 +17,43 @@ static std::string without_colours(const std::string& raw) {
   return std::regex_replace(raw, std::regex("\x1b\\[[0-9;]*m"), "");
 }
 
-TalvoProcess::TalvoProcess(const std::vector<std::string>& args, const Options& options) {
+// The child's side: the binary with its standard descriptors already in place.
+[[noreturn]] static void exec_talvo(const std::string& binary, const std::vector<std::string>& args,
+                                    const TalvoProcess::Options& options) {
+  if (options.address_space_kb > 0) {
+    const rlim_t bytes = static_cast<rlim_t>(options.address_space_kb) * 1024;
+    struct rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  unsetenv("DISPLAY");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(binary.c_str(), argv.data());
+  _exit(127);
+}
+
+TalvoProcess::TalvoProcess(const std::vector<std::string>& args, const Options& options)
+    : terminal_(options.terminal) {
   const std::string binary = options.binary.empty() ? talvo_binary() : options.binary;
+  if (options.terminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    const std::string slave_name = ptsname(master);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();  // the terminal becomes the child's controlling terminal when opened
+      const int slave = open(slave_name.c_str(), O_RDWR);
+      for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) dup2(slave, fd);
+      if (slave > STDERR_FILENO) close(slave);
+      close(master);
+      exec_talvo(binary, args, options);
+    }
+    in_ = master;
+    out_ = dup(master);
+    return;
+  }
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
   pid_ = fork();
@@ -34,18 +69,7 @@ TalvoProcess::TalvoProcess(const std::vector<std::string>& args, const Options& 
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
-    if (options.address_space_kb > 0) {
-      const rlim_t bytes = static_cast<rlim_t>(options.address_space_kb) * 1024;
-      struct rlimit limit = {bytes, bytes};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    unsetenv("DISPLAY");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    exec_talvo(binary, args, options);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -71,6 +95,8 @@ void TalvoProcess::write_input(const std::string& text) {
 }
 
 void TalvoProcess::close_input() {
+  // Closing a terminal's master side would hang the terminal up under the process.
+  if (terminal_) return write_input("\x04");
   if (in_ >= 0) close(in_);
   in_ = -1;
 }
@@ -115,6 +141,7 @@ TalvoRun TalvoProcess::finish(int timeout_s) {
   pid_ = -1;
   run.status = timed_out ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.output = without_colours(raw_);
+  run.raw = raw_;
   return run;
 }
 

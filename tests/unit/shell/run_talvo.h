@@ -18,23 +18,27 @@ constexpr bool kSanitizedBuild = false;
 struct TalvoRun {
   int status = -1;     // exit status; 128 + signal when a signal ended it; -2 on time-out
   std::string output;  // standard output and standard error together, colour escapes removed
+  std::string raw;     // the same as written, escapes included
 };
 
 // The built binary.
 std::string talvo_binary();
 
-// One running binary with a pipe on its standard input and one on its output (stdout and stderr).
+// One running binary with a pipe on its standard input and one on its output (stdout and stderr),
+// or a terminal (pseudo-terminal) for all three.
 class TalvoProcess {
  public:
   struct Options {
     bool close_stdin = false;     // start with standard input closed
     long address_space_kb = 0;    // > 0 limits its memory
     std::string binary;           // the built binary when empty
+    bool terminal = false;        // a terminal instead of the pipes (close_stdin is then ignored)
   };
   TalvoProcess(const std::vector<std::string>& args, const Options& options);
   ~TalvoProcess();
 
   void write_input(const std::string& text);
+  // Closes the input pipe; on a terminal, types the end-of-input character instead.
   void close_input();
   void send_signal(int signal);
   // Reads output until `text` has appeared (true) or the time is up (false).
@@ -44,6 +48,7 @@ class TalvoProcess {
 
  private:
   bool read_some(int timeout_ms);
+  bool terminal_ = false;
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;

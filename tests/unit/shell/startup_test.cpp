@@ -15,30 +15,33 @@ const char* const kBanner = "Welcome to the Talvo";
 
 struct OptionCase {
   std::vector<std::string> args;
+  int status;
   std::vector<std::string> present;
   std::vector<std::string> absent;
 };
 
 TEST(Startup, OptionsThatStopStartUp) {
   const std::vector<OptionCase> cases = {
-      {{"-help"}, {"Talvo, Version: ", kUsage, "-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup."},
+      {{"-help"}, 0, {"Talvo, Version: ", kUsage, "-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup."},
        {kBanner, "Invalid"}},
       // -help before an invalid word: the usage once, no complaint about the word.
-      {{"-help", "-bogus"}, {kUsage}, {"Invalid", kBanner}},
+      {{"-help", "-bogus"}, 0, {kUsage}, {"Invalid", kBanner}},
+      // A mistake stays one when -help follows it.
+      {{"-bogus", "-help"}, 2, {"Invalid Command Line Parameter \"-bogus\"", kUsage}, {kBanner}},
       // Any invalid word stops start-up, wherever it stands.
-      {{"-bogus", "-no_gui"}, {"Invalid Command Line Parameter \"-bogus\"", kUsage}, {kBanner}},
-      {{"-no_gui", "-f"}, {kUsage}, {kBanner, "Invalid"}},
+      {{"-bogus", "-no_gui"}, 2, {"Invalid Command Line Parameter \"-bogus\"", kUsage}, {kBanner}},
+      {{"-no_gui", "--help"}, 2, {"Invalid Command Line Parameter \"--help\"", kUsage}, {kBanner}},
+      {{"-no_gui", "-f"}, 2, {kUsage}, {kBanner, "Invalid"}},
   };
   for (const auto& c : cases) {
     const TalvoRun run = run_talvo(c.args);
-    SCOPED_TRACE(c.args[0]);
-    EXPECT_EQ(run.status, 0) << run.output;
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    EXPECT_EQ(run.status, c.status) << run.output;
     for (const auto& s : c.present) EXPECT_NE(run.output.find(s), std::string::npos) << s << "\n" << run.output;
     for (const auto& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+    // The usage is printed exactly once.
+    EXPECT_EQ(run.output.find(kUsage), run.output.rfind(kUsage)) << run.output;
   }
-  // The usage is printed exactly once even with -help after a bad word.
-  const TalvoRun run = run_talvo({"-bogus", "-help"});
-  EXPECT_EQ(run.output.find(kUsage), run.output.rfind(kUsage));
 }
 
 TEST(Startup, ScriptWithoutExitEndsAtEndOfInput) {
@@ -48,7 +51,8 @@ TEST(Startup, ScriptWithoutExitEndsAtEndOfInput) {
     const TalvoRun run = run_talvo({"-no_gui", "-f", dir.file("s.tcl")}, "", {closed, 0, ""}, 30);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("from script"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Ctrl-D Detected."), std::string::npos) << run.output;
+    // Nobody is there to answer a question on input that is no terminal.
+    EXPECT_EQ(run.output.find("Ctrl-D Detected."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos) << run.output;
   }
 }
@@ -72,11 +76,23 @@ TEST(Startup, QaModeEndsAtTheFirstErrorWithStatus13) {
   EXPECT_NE(run.output.find("QA MODE ERROR: broken on purpose"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("two"), std::string::npos);
 
-  // Without QA mode the failure is reported and the console goes on.
+  // Without QA mode the failure is reported with the failing command and its line, and the
+  // console goes on.
   run = run_talvo({"-no_gui", "-f", dir.file("bad.tcl")}, "puts \"still here\"\n");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("ERROR: TCL Error for File \"" + dir.file("bad.tcl") + "\"."), std::string::npos);
+  EXPECT_NE(run.output.find("broken on purpose\n    while executing\n\"error \"broken on purpose\"\"\n"
+                            "    (file \"" + dir.file("bad.tcl") + "\" line 2)\n"
+                            "ERROR: TCL Error for File \"" + dir.file("bad.tcl") + "\"."),
+            std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("still here"), std::string::npos) << run.output;
+
+  // A failing command inside a procedure: the procedure and the line that called it.
+  write_file(dir.file("proc.tcl"), "proc p {} {\n  list_component\n}\nputs one\np\n");
+  run = run_talvo({"-no_gui", "-f", dir.file("proc.tcl")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("(procedure \"p\" line 2)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("(file \"" + dir.file("proc.tcl") + "\" line 5)"), std::string::npos) << run.output;
 
   // A console line in QA mode.
   run = run_talvo({"-no_gui", "-qamode"}, "puts ok\nno_such_command\nputs late\n");
@@ -153,12 +169,44 @@ TEST(Console, LinesHistoryAndEndOfInput) {
   EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos);
 }
 
-TEST(Console, CtrlDAnsweredNoGoesOn) {
-  // Ctrl-D on an empty line asks; 'n' goes on, and the later end of input ends the process.
-  const TalvoRun run = run_talvo({"-no_gui"}, "\x04nputs \"went on\"\n");
+TEST(Console, CtrlDOnATerminalAsksAndNoGoesOn) {
+  // Ctrl-D on an empty line of a terminal asks; 'n' goes on.
+  TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
+  ASSERT_TRUE(talvo.wait_for("]%> "));
+  talvo.write_input("\x04");
+  ASSERT_TRUE(talvo.wait_for("Are you sure you want to exit? (y/n): "));
+  talvo.write_input("n\n");
+  talvo.write_input("puts \"went [expr 40 + 2]\"\r");
+  ASSERT_TRUE(talvo.wait_for("went 42"));
+  talvo.write_input("exit\r");
+  const TalvoRun run = talvo.finish(30);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("went on"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos);
+  EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos) << run.output;
+}
+
+TEST(Console, ColourOnlyOnATerminal) {
+  ScratchDir dir;
+  const std::string log = dir.file("c.log");
+  const std::string lines = "set_maxthreads 0\nlog_output_to_file " + log + "\nset_maxthreads 0\nclose_log_output_file\n";
+  const char* const error = "ERROR: maxthreads value must be greater than zero.";
+
+  // Output into a pipe, and the log file: plain text.
+  TalvoRun run = run_talvo({"-no_gui"}, lines);
+  EXPECT_NE(run.raw.find(error), std::string::npos) << run.raw;
+  EXPECT_EQ(run.raw.find('\x1b'), std::string::npos) << run.raw;
+  EXPECT_NE(read_file(log).find(error), std::string::npos);
+  EXPECT_EQ(read_file(log).find('\x1b'), std::string::npos) << read_file(log);
+
+  // On a terminal the same line is red, and the log still gets none.
+  TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
+  ASSERT_TRUE(talvo.wait_for("]%> "));
+  for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+    talvo.write_input(lines.substr(start, end - start) + "\r");
+  talvo.write_input("exit\r");
+  run = talvo.finish(30);
+  EXPECT_NE(run.raw.find(std::string("\x1b[0;31m") + error), std::string::npos) << run.raw;
+  EXPECT_NE(read_file(log).find(error), std::string::npos);
+  EXPECT_EQ(read_file(log).find('\x1b'), std::string::npos) << read_file(log);
 }
 
 TEST(Console, CtrlCAsksAndEndOfInputAnswersYes) {

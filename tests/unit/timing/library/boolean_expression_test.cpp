@@ -115,7 +115,7 @@ TEST(BooleanExpression, SyntaxErrorsNameTheTokens) {
     EXPECT_EQ(code, 1) << c.text;
     EXPECT_EQ(root, nullptr) << c.text;
     EXPECT_TRUE(leaves.empty()) << c.text;
-    EXPECT_EQ(out, std::string("\x1b[0;31m") + c.line + "\x1b[0m\n") << c.text;
+    EXPECT_EQ(out, std::string(c.line) + "\n") << c.text;  // no colour into a file
   }
 }
 

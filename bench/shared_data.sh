@@ -1,0 +1,34 @@
+# Sourced by the benchmark scripts. shared_data_dir prints the directory of the shared real
+# designs, looked up as the tests do: $TALVO_SHARED_DATA, then the directory recorded at configure
+# time in the build's CMakeCache.txt ($TALVO_BUILD_DIR, default build/), then the usual places
+# beside the repository. Fails (status 1, a message on stderr) when none exists.
+shared_data_dir() {
+  local root cached d
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  if [ -n "${TALVO_SHARED_DATA:-}" ]; then
+    [ -d "$TALVO_SHARED_DATA" ] && { echo "$TALVO_SHARED_DATA"; return 0; }
+    echo "TALVO_SHARED_DATA=$TALVO_SHARED_DATA is no directory" >&2
+    return 1
+  fi
+  cached=$(sed -n 's/^TALVO_SHARED_DATA:[A-Z]*=//p' "${TALVO_BUILD_DIR:-$root/build}/CMakeCache.txt" 2>/dev/null)
+  if [ -n "$cached" ] && [ -d "$cached" ]; then
+    echo "$cached"
+    return 0
+  fi
+  for d in "$root/../shared/data" "$root/../../shared/data" /work/shared/data; do
+    if [ -f "$d/README.md" ]; then
+      echo "$d"
+      return 0
+    fi
+  done
+  echo "shared data not found: set TALVO_SHARED_DATA or configure with -DTALVO_SHARED_DATA=<dir>" >&2
+  return 1
+}
+
+# The path of one file of the shared data, or a message on stderr and status 1.
+shared_data_file() {
+  local dir
+  dir=$(shared_data_dir) || return 1
+  [ -f "$dir/$1" ] || { echo "$dir/$1 not found" >&2; return 1; }
+  echo "$dir/$1"
+}

@@ -1,0 +1,153 @@
+// Building, resetting and clearing the setup and hold timing tables on real designs: aes_core
+// (TAU 2015, Nangate 45 nm cells) and the EPFL "big" netlist on the OSU 0.18 um cells, ten
+// times its gatepins. The time per gatepin staying level between the two shows that each
+// operation is linear in gatepins; the bytes per gatepin are what one table holds.
+// The designs come from the shared data directory; a benchmark whose design is absent skips.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tests/common/shared_data.h"
+#include "io/lef_reader.h"
+#include "io/verilog_reader.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "quiet_stdout.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_clear.h"
+#include "timing/graph/timing_tables.h"
+
+namespace {
+
+struct Design {
+  const char* name;
+  std::string netlist;
+  std::vector<std::string> lefs;
+};
+
+Design design_of(int which) {
+  const std::string data = shared_data_dir();
+  if (which == 0)
+    return {"aes_core", data + "/tau2015/aes_core/aes_core.v",
+            {TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.tech.lef",
+             TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef"}};
+  return {"big_osu018", data + "/epfl/big_osu018.v", {"/usr/share/qflow/tech/osu018/osu018_stdcells.lef"}};
+}
+
+// Loads the design into flow step 0 unless it is there already; false when it cannot.
+bool load(int which) {
+  static int loaded = -1;
+  if (loaded == which) return true;
+  const Design d = design_of(which);
+  if (access(d.netlist.c_str(), R_OK) != 0) return false;
+  for (const std::string& f : d.lefs)
+    if (access(f.c_str(), R_OK) != 0) return false;
+  QuietStdout quiet;
+  clear_all_timing_data();
+  clear_verilog_designdata(0);
+  clear_librarydata();
+  library_data fresh;
+  if (load_lef_files(d.lefs, fresh) != 0) return false;
+  std::swap(library, fresh);
+  lefloaded = 1;
+  if (load_verilog_netlist(d.netlist, 0) != 0) return false;
+  loaded = which;
+  return true;
+}
+
+size_t allocated() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Annotates every tenth gatepin as a user would with input transitions and loads, so that
+// resets meet both kinds of pins.
+void annotate(TimingTable& t) {
+  size_t i = 0;
+  design[0].gatepins.for_each([&](hashref g, const auto&) {
+    if (i++ % 10 == 0) insert_delaygatepinhash_rise_transition(t, g, 0.1);
+  });
+}
+
+void finish(benchmark::State& state, int which) {
+  const double gatepins = double(design[0].gatepins.count());
+  state.SetLabel(design_of(which).name);
+  state.counters["gatepins"] = gatepins;
+  // Seconds per gatepin (printed with an SI prefix: "25n" is 25 ns), both tables together.
+  state.counters["time_per_gatepin"] = benchmark::Counter(
+      gatepins * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TimingTablesInit(benchmark::State& state) {
+  const int which = int(state.range(0));
+  if (!load(which)) {
+    state.SkipWithError("design or LEF not found");
+    return;
+  }
+  double bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_all_timing_data();
+    const size_t before = allocated();
+    state.ResumeTiming();
+    init_delaylongestgatepinhash(0);
+    init_delayshortestgatepinhash(0);
+    state.PauseTiming();
+    bytes = double(allocated() - before) / 2.0;
+    state.ResumeTiming();
+  }
+  finish(state, which);
+  state.counters["bytes_per_gatepin"] = bytes / double(design[0].gatepins.count());
+  state.counters["bytes_per_record"] = double(sizeof(delaygatepinhash_record));
+  clear_all_timing_data();
+}
+
+void BM_TimingTablesReset(benchmark::State& state) {
+  const int which = int(state.range(0));
+  if (!load(which)) {
+    state.SkipWithError("design or LEF not found");
+    return;
+  }
+  init_delaylongestgatepinhash(0);
+  init_delayshortestgatepinhash(0);
+  annotate(delaylongestgatepinhash);
+  annotate(delayshortestgatepinhash);
+  for (auto _ : state) {
+    reset_delaylongestgatepinhash(0);
+    reset_delayshortestgatepinhash(0);
+  }
+  finish(state, which);
+  clear_all_timing_data();
+}
+
+void BM_TimingTablesClear(benchmark::State& state) {
+  const int which = int(state.range(0));
+  if (!load(which)) {
+    state.SkipWithError("design or LEF not found");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    init_delaylongestgatepinhash(0);
+    init_delayshortestgatepinhash(0);
+    annotate(delaylongestgatepinhash);
+    annotate(delayshortestgatepinhash);
+    state.ResumeTiming();
+    clear_delaylongestgatepinhash(0);
+    clear_delayshortestgatepinhash(0);
+  }
+  finish(state, which);
+}
+
+}  // namespace
+
+// Both tables per iteration; argument 0 aes_core, 1 big_osu018.
+BENCHMARK(BM_TimingTablesInit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimingTablesReset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimingTablesClear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

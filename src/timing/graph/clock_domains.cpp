@@ -1,0 +1,175 @@
+#include "timing/graph/clock_domains.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <string>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "shell/messages.h"
+#include "timing/graph/clock_relations.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/timing_tables.h"
+
+SideRecords<gatepinclockdomainhash_record> gatepinclockdomainhash(SideTableKind::Gatepin);
+
+namespace {
+// The table, built for `step` when it is absent or belongs to another step.
+SideRecords<gatepinclockdomainhash_record>& table_for(int step) {
+  if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) init_gatepinclockdomainhash(step);
+  return gatepinclockdomainhash;
+}
+
+const char* clock_name(int32_t index) {
+  return index >= 0 && uint64_t(index) < clocksnum() ? clocksarray[size_t(index)].name.c_str() : "";
+}
+
+void print_clock(const clocksarray_record& c) {
+  if (c.name.empty())
+    printf("\tClock Source %s\n", c.sourcename.c_str());
+  else
+    printf("\tClock Name: %s, Clock Source %s\n", c.name.c_str(), c.sourcename.c_str());
+}
+
+// The timing tables tell the clock domains when they are reset or cleared.
+void on_timing_table(TimingTable&, TimingTableEvent event, int step) {
+  if (event == TimingTableEvent::Reset) reset_gatepinclockdomainhash(step);
+  if (event == TimingTableEvent::Clear) clear_gatepinclockdomainhash(step);
+}
+const bool registered = add_timing_table_listener(on_timing_table);
+}  // namespace
+
+void gatepinclockdomainhash_record::clear_capture() {
+  std::vector<int32_t>().swap(captureclocks);
+  std::vector<double>().swap(RATreferencerise);
+  std::vector<double>().swap(RATreferencefall);
+}
+
+void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(design[step].gatepins, step); }
+
+void clear_gatepinclockdomainhash(int) { gatepinclockdomainhash.clear(); }
+
+void reset_gatepinclockdomainhash(int step) {
+  if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) return;
+  const TimingTable& flags = delaylongestgatepinhash.exists() ? delaylongestgatepinhash : delayshortestgatepinhash;
+  const bool haveflags = flags.exists() && flags.step() == step;
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  std::vector<hashref> released;
+  gatepinclockdomainhash.for_each([&](hashref g, gatepinclockdomainhash_record& r) {
+    if (!gatepins.valid(g)) return;
+    if (haveflags && is_clocktree_flag(flags[g].constraint_flag)) return;
+    r.clear_capture();
+    if (toplevel_port_direction(g, step) == PORT_INPUT) return;
+    released.push_back(g);
+  });
+  for (hashref g : released) gatepinclockdomainhash.erase(g);
+}
+
+void insert_clock_domain_to_gatepin(hashref g, int clock, int step) {
+  auto& table = table_for(step);
+  if (!table.in_range(g)) return;
+  gatepinclockdomainhash_record& r = table.make(g);
+  if (std::find(r.launchclocks.begin(), r.launchclocks.end(), clock) != r.launchclocks.end()) return;
+  r.launchclocks.push_back(clock);
+  r.delayrise.push_back(0.0);
+  r.delayfall.push_back(0.0);
+  // Capture data belong to the launch clocks they were computed for.
+  r.clear_capture();
+  r.worsecdcslackarrivalrise = r.worsecdcslackarrivalfall = 0.0;
+}
+
+void extend_clock_domains_from_gatepin_to_gatepin(hashref from, hashref to, int step) {
+  const gatepinclockdomainhash_record* source = get_gatepin_clockdomains(from);
+  if (!source) return;
+  // A copy: the source may be the target itself.
+  const std::vector<int32_t> clocks = source->launchclocks;
+  auto& table = table_for(step);
+  if (!table.in_range(to)) return;
+  table.make(to);
+  for (int32_t c : clocks) insert_clock_domain_to_gatepin(to, c, step);
+}
+
+gatepinclockdomainhash_record* get_gatepin_clockdomains(hashref g) {
+  return gatepinclockdomainhash.exists() ? gatepinclockdomainhash.find(g) : nullptr;
+}
+
+int check_clock_domain_exists_in_gatepin(hashref g, int clock) {
+  const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
+  if (!r) return -1;
+  return std::find(r->launchclocks.begin(), r->launchclocks.end(), clock) != r->launchclocks.end() ? 1 : -1;
+}
+
+int get_clock_index_from_gatepin_clockdomainhash(hashref g, int clock, int selector) {
+  const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
+  if (!r || (selector != 0 && selector != 1)) return -1;
+  const std::vector<int32_t>& list = selector == 0 ? r->launchclocks : r->captureclocks;
+  const auto it = std::find(list.begin(), list.end(), clock);
+  return it == list.end() ? -1 : int(it - list.begin());
+}
+
+void dump_gatepinclockdomainhash(int step) {
+  if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) return;
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  gatepinclockdomainhash.for_each([&](hashref g, const gatepinclockdomainhash_record& r) {
+    if (!gatepins.valid(g)) return;
+    print_divider_line();
+    printf("Gatepin: %s\n", gatepins.name(g).c_str());
+    printf("Number of Launch Clocks: %d\n", r.launchcount());
+    for (int k = 0; k < r.launchcount(); ++k) {
+      printf("%d: Clock: %s, ", k + 1, clock_name(r.launchclocks[size_t(k)]));
+      printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
+    }
+    printf("Number of Capture Clocks: %d\n", r.capturecount());
+    for (int k = 0; k < r.capturecount(); ++k) {
+      printf("%d: Clock: %s, ", k + 1, clock_name(r.captureclocks[size_t(k)]));
+      printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", r.RATreferencerise[size_t(k)],
+             r.RATreferencefall[size_t(k)]);
+    }
+    print_divider_line();
+    for (int32_t launch : r.launchclocks)
+      for (int32_t capture : r.captureclocks) {
+        double capturetime, launchtime;
+        get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
+        printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);
+      }
+    printf("Worse CDC Slack AT (cellrise, cellfall): (%.19lf, %.19lf)\n", r.worsecdcslackarrivalrise,
+           r.worsecdcslackarrivalfall);
+    print_divider_line();
+  });
+}
+
+void dump_component_pins_clock_domains(int step) {
+  const bool table = gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step;
+  if (table && clocksnum() == 0) {
+    print_warning("ERROR: NO Clocks Exist!\n");
+    return;
+  }
+  if (!table && clocksnum() != 1) {
+    print_warning("ERROR: Clock Domains Info does NOT Exist!\n");
+    return;
+  }
+  const DesignStep& d = design[step];
+  std::string name;
+  d.components.for_each([&](hashref, const auto& sl) {
+    const hashref cell = sl.rec.libcell;
+    if (!library.libhash.valid(cell)) return;
+    for (const libpin_record& p : library.libhash[cell].pins) {
+      if (p.direction != LIBPIN_INPUT && p.direction != LIBPIN_OUTPUT) continue;
+      name.assign(sl.name).append("/").append(p.name);
+      hashref g;
+      if (get_gatepinhash_indices(name.c_str(), g, step) != 1) continue;
+      if (clocksnum() == 1) {
+        printf("Component %s, Pin %s, Clock Domains:\n", sl.name.c_str(), p.name.c_str());
+        print_clock(clocksarray[0]);
+        continue;
+      }
+      const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
+      if (!r) continue;
+      printf("Component %s, Pin %s, Clock Domains:\n", sl.name.c_str(), p.name.c_str());
+      for (int32_t c : r->launchclocks)
+        if (c >= 0 && uint64_t(c) < clocksnum()) print_clock(clocksarray[size_t(c)]);
+    }
+  });
+}

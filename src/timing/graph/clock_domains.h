@@ -1,0 +1,50 @@
+// Clock domains of gatepins: per gatepin, the clocks that launch the data arriving there (with
+// the arrival per launch clock) and the clocks that capture it (with a required-time
+// reference per capture clock). One table for the program, shaped like the gatepin table of
+// the flow step it was built for; a gatepin without clock domains has no record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+#include "netlist/side_table.h"
+
+struct gatepinclockdomainhash_record {
+  std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order
+  std::vector<double> delayrise;      // per launch clock: arrival from that clock's launching edge
+  std::vector<double> delayfall;
+  double worsecdcslackarrivalrise = 0.0;  // at an endpoint: the arrival that gave the worst slack
+  double worsecdcslackarrivalfall = 0.0;
+  std::vector<int32_t> captureclocks;
+  std::vector<double> RATreferencerise;  // per capture clock
+  std::vector<double> RATreferencefall;
+  int launchcount() const { return int(launchclocks.size()); }
+  int capturecount() const { return int(captureclocks.size()); }
+  void clear_capture();
+};
+
+extern SideRecords<gatepinclockdomainhash_record> gatepinclockdomainhash;
+
+// Releases an existing table and builds an empty one for the step's gatepins.
+void init_gatepinclockdomainhash(int step);
+// Releases every record and the table; nothing without a table.
+void clear_gatepinclockdomainhash(int step);
+// Before a new timing run: clock-tree pins keep their records; every other pin loses its
+// capture side, and its launch side too unless it is a top-level input (whose launch clocks come
+// from input delays). Run by the timing-table resets.
+void reset_gatepinclockdomainhash(int step);
+// Adds a launch clock (with zero delays) to a gatepin, building the table and the record when
+// needed; a new launch clock empties the record's capture side. Nothing for a clock already there.
+void insert_clock_domain_to_gatepin(hashref g, int clock, int step);
+// Adds every launch clock of `from` to `to`; nothing when `from` has no record.
+void extend_clock_domains_from_gatepin_to_gatepin(hashref from, hashref to, int step);
+// 1 when the clock launches data at the gatepin, else -1 (also without table or record).
+int check_clock_domain_exists_in_gatepin(hashref g, int clock);
+// The clock's position among the gatepin's launch clocks (selector 0) or capture clocks
+// (selector 1); -1 when absent, without table or record, or for another selector.
+int get_clock_index_from_gatepin_clockdomainhash(hashref g, int clock, int selector);
+// The gatepin's record, or nullptr.
+gatepinclockdomainhash_record* get_gatepin_clockdomains(hashref g);
+void dump_gatepinclockdomainhash(int step);
+void dump_component_pins_clock_domains(int step);

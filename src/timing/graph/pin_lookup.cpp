@@ -1,0 +1,33 @@
+#include "timing/graph/pin_lookup.h"
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/netlist_names.h"
+
+const libcell_record* component_libcell(hashref component, int step) {
+  const DesignStep& d = design[step];
+  if (!d.components.valid(component)) return nullptr;
+  const hashref lc = d.components[component].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+std::string component_pin_name(hashref component, int libpin, int step) {
+  const libcell_record* cell = component_libcell(component, step);
+  const std::string pin = cell && libpin >= 0 && size_t(libpin) < cell->pins.size() ? cell->pins[size_t(libpin)].name
+                                                                                     : std::to_string(libpin);
+  return join_name(design[step].components.name(component), pin);
+}
+
+bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step) {
+  return get_gatepin_from_component_or_moduleport(component, libpin, out, 0, step) == 1 &&
+         design[step].gatepins.valid(out);
+}
+
+bool component_named_pin_gatepin(hashref component, std::string_view pin, hashref& out, int step) {
+  if (const libcell_record* cell = component_libcell(component, step))
+    for (size_t p = 0; p < cell->pins.size(); ++p)
+      if (cell->pins[p].name == pin) return component_pin_gatepin(component, int(p), out, step);
+  const std::string name = join_name(design[step].components.name(component), pin);
+  return get_gatepinhash_indices(name.c_str(), out, step) == 1 && design[step].gatepins.valid(out);
+}

@@ -1,0 +1,21 @@
+// The gatepins of component pins, as the timing walks look them up: through the cross
+// references when they exist, else by the pin's full name ("component/pin": every used slot of
+// its bucket, then the hierarchical names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "netlist/keyed_table.h"
+
+struct libcell_record;
+
+// The library cell of a component, or nullptr.
+const libcell_record* component_libcell(hashref component, int step);
+// "component/pin" for messages (the pin index when the cell has no such pin).
+std::string component_pin_name(hashref component, int libpin, int step);
+// True with the used gatepin of a component's library pin.
+bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step);
+// The same for a pin named in a Boolean function or condition of the component's cell; a name
+// that is no pin of the cell is looked up as "component/name".
+bool component_named_pin_gatepin(hashref component, std::string_view pin, hashref& out, int step);

@@ -1,0 +1,195 @@
+#include "timing/graph/restore_store.h"
+
+#include <cfloat>
+#include <cstdio>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "shell/messages.h"
+#include "timing/library/timing_library.h"
+
+IncrementalRestoreStore incrementalrestorehashlongest(SideTableKind::Gatepin);
+IncrementalRestoreStore incrementalrestorehashshortest(SideTableKind::Gatepin);
+
+namespace {
+// The values a save copies (and a plain restore writes back), shared by both forms.
+void copy_saved(const delaygatepinhash_record& from, incrementalrestorehash_record& to) {
+  to.rise_RAT = from.rise_RAT;
+  to.fall_RAT = from.fall_RAT;
+  to.rise_transition = from.rise_transition;
+  to.fall_transition = from.fall_transition;
+  to.rise_arrival = from.rise_arrival;
+  to.fall_arrival = from.fall_arrival;
+  to.total_load = from.total_load;
+  to.rise_load = from.rise_load;
+  to.fall_load = from.fall_load;
+  to.constraint_flag = from.constraint_flag;
+  to.constant_value = from.constant_value;
+  to.false_path_bits = from.false_path_bits;
+  to.previous_rise_gatepin = from.previous_rise_gatepin;
+  to.previous_fall_gatepin = from.previous_fall_gatepin;
+  to.next_rise_gatepin = from.next_rise_gatepin;
+  to.next_fall_gatepin = from.next_fall_gatepin;
+  to.processed_fanouts = from.processed_fanouts;
+  to.fanout_count = from.fanout_count;
+  to.net_hpwl = from.net_hpwl;
+}
+
+// Timing values, loads and the pin's markings: what every restore writes back.
+void write_back_values(const incrementalrestorehash_record& from, delaygatepinhash_record& to) {
+  to.rise_RAT = from.rise_RAT;
+  to.fall_RAT = from.fall_RAT;
+  to.rise_transition = from.rise_transition;
+  to.fall_transition = from.fall_transition;
+  to.rise_arrival = from.rise_arrival;
+  to.fall_arrival = from.fall_arrival;
+  to.total_load = from.total_load;
+  to.rise_load = from.rise_load;
+  to.fall_load = from.fall_load;
+  to.constraint_flag = int8_t(from.constraint_flag);
+  to.constant_value = from.constant_value;
+  to.false_path_bits = uint8_t(from.false_path_bits);
+}
+
+void write_back_links(const incrementalrestorehash_record& from, delaygatepinhash_record& to) {
+  to.previous_rise_gatepin = from.previous_rise_gatepin;
+  to.previous_fall_gatepin = from.previous_fall_gatepin;
+  to.next_rise_gatepin = from.next_rise_gatepin;
+  to.next_fall_gatepin = from.next_fall_gatepin;
+}
+
+// Adds (sign 1) or takes out (sign -1) a pin's negative slacks of its constrained edges.
+void account(double& tns, const delaygatepinhash_record& r, double sign) {
+  if (tns == DBL_MAX) return;  // not computed: nothing to keep up to date
+  if ((r.constraint_flag & CONSTRAINT_RISE) && r.rise_slack < 0.0) tns += sign * r.rise_slack;
+  if ((r.constraint_flag & CONSTRAINT_FALL) && r.fall_slack < 0.0) tns += sign * r.fall_slack;
+}
+
+// The store of the table's analysis when it holds saved values for the step's pins.
+IncrementalRestoreStore* store_to_restore(const TimingTable& table, int step) {
+  IncrementalRestoreStore& store = restore_store(table);
+  if (!store.exists() || store.step() != step || !table.exists() || table.step() != step) {
+    print_error("ERROR: Incremental Update Restoring Mechanism NOT Allocated!\n");
+    return nullptr;
+  }
+  return &store;
+}
+
+bool sequential_cell_pin(hashref g, int step) {
+  hashref cell;
+  if (get_gatepin_libindices(g, cell, step) < 0) return false;
+  const timinghash_slot* t = timing_cell(cell.bucket, cell.slot);
+  return t && t->celltype == CELLTYPE_SEQUENTIAL;
+}
+}  // namespace
+
+void init_incrementalrestorehash(IncrementalRestoreStore& store, int step) {
+  store.build_like(design[step].gatepins, step);
+}
+
+void clear_incrementalrestorehash(IncrementalRestoreStore& store) { store.clear(); }
+
+void reset_incrementalrestorehash(IncrementalRestoreStore& store) {
+  if (store.exists()) store.reset();
+}
+
+void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g, int step) {
+  IncrementalRestoreStore& store = restore_store(table);
+  if (!store.exists() || store.step() != step) init_incrementalrestorehash(store, step);
+  if (!design[step].gatepins.valid(g) || !store.in_range(g) || store.find(g)) return;
+  if (!table.exists() || table.step() != step || !table.in_range(g)) return;
+  copy_saved(table[g], store.make(g));
+}
+
+int restore_delaygatepinhash_values(TimingTable& table, int step) {
+  IncrementalRestoreStore* store = store_to_restore(table, step);
+  if (!store) return -1;
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  const bool longest = table.longest();
+  store->for_each([&](hashref g, const incrementalrestorehash_record& saved) {
+    if (!gatepins.valid(g) || !table.in_range(g)) return;
+    delaygatepinhash_record& r = table[g];
+    account(table.TNS, r, -1.0);
+    write_back_values(saved, r);
+    r.rise_slack = longest ? r.rise_RAT - r.rise_arrival : r.rise_arrival - r.rise_RAT;
+    r.fall_slack = longest ? r.fall_RAT - r.fall_arrival : r.fall_arrival - r.fall_RAT;
+    write_back_links(saved, r);
+    r.net_hpwl = saved.net_hpwl;
+    account(table.TNS, r, 1.0);
+  });
+  return 0;
+}
+
+int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(TimingTable& table, int step) {
+  IncrementalRestoreStore* store = store_to_restore(table, step);
+  if (!store) return -1;
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  store->for_each([&](hashref g, const incrementalrestorehash_record& saved) {
+    if (!gatepins.valid(g) || !table.in_range(g) || sequential_cell_pin(g, step)) return;
+    delaygatepinhash_record& r = table[g];
+    write_back_values(saved, r);
+    r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
+    r.processed_fanouts = r.fanout_count = 0;
+  });
+  return 0;
+}
+
+void incrementalrestore_longest_queue_insert(std::vector<incrementalrestorehash_record>& list, hashref g) {
+  const TimingTable& table = delaylongestgatepinhash;
+  incrementalrestorehash_record saved;
+  if (table.exists() && table.in_range(g)) {
+    const delaygatepinhash_record& r = table[g];
+    copy_saved(r, saved);
+    saved.rise_slack = r.rise_slack;
+    saved.fall_slack = r.fall_slack;
+    saved.rise_from_fall = r.rise_from_fall;
+    saved.fall_from_rise = r.fall_from_rise;
+  }
+  list.push_back(saved);
+}
+
+int restore_gatepins_timing_values_longest(const hashref_list& gatepins,
+                                           const std::vector<incrementalrestorehash_record>& list) {
+  TimingTable& table = delaylongestgatepinhash;
+  if (!table.exists()) return 0;
+  for (size_t i = 0; i < gatepins.size() && i < list.size(); ++i) {
+    const hashref g = gatepins[i];
+    if (g.none()) break;
+    if (!table.in_range(g)) continue;
+    const incrementalrestorehash_record& saved = list[i];
+    delaygatepinhash_record& r = table[g];
+    write_back_values(saved, r);
+    write_back_links(saved, r);
+    r.rise_slack = saved.rise_slack;
+    r.fall_slack = saved.fall_slack;
+    r.rise_from_fall = uint8_t(saved.rise_from_fall);
+    r.fall_from_rise = uint8_t(saved.fall_from_rise);
+    r.processed_fanouts = saved.processed_fanouts;
+    r.fanout_count = saved.fanout_count;
+    r.net_hpwl = saved.net_hpwl;
+  }
+  return 0;
+}
+
+void dump_incrementalrestorevalues(hashref g, int step, const incrementalrestorehash_record& r) {
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  auto name = [&](gatepinref p) { return gatepins.name(hashref(p)).c_str(); };
+  print_divider_line();
+  printf("Gatepin: %s (%ld, %d), Stored Timing Values:\n", gatepins.name(g).c_str(), long(g.bucket), g.slot);
+  printf("Rise Delay: %.19lf\n", r.rise_arrival);
+  printf("Fall Delay: %.19lf\n", r.fall_arrival);
+  printf("Rise Transition: %.19lf\n", r.rise_transition);
+  printf("Fall Transition: %.19lf\n", r.fall_transition);
+  if (!r.previous_rise_gatepin.none()) printf("Previous Rise Gatepin is %s\n", name(r.previous_rise_gatepin));
+  if (!r.previous_fall_gatepin.none()) printf("Previous Fall Gatepin is %s\n", name(r.previous_fall_gatepin));
+  if (!r.next_rise_gatepin.none()) printf("Next Rise Gatepin is %s\n", name(r.next_rise_gatepin));
+  if (!r.next_fall_gatepin.none()) printf("Next Fall Gatepin is %s\n", name(r.next_fall_gatepin));
+  printf("HPWL: %.19lf\n", r.net_hpwl);
+  printf("Capacitance: %.19lf\n", r.total_load);
+  printf("Rise Capacitance: %.19lf\n", r.rise_load);
+  printf("Fall Capacitance: %.19lf\n", r.fall_load);
+  printf("Rise RAT: %.19lf\n", r.rise_RAT);
+  printf("Fall RAT: %.19lf\n", r.fall_RAT);
+  printf("Is Constrained Flag: %d\n", r.constraint_flag);
+  print_divider_line();
+}

@@ -1,0 +1,140 @@
+#include "timing/graph/slack_queries.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "shell/messages.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+bool table_of_step(const TimingTable& table, int step) { return table.exists() && table.step() == step; }
+
+bool missing(double slack) { return slack == DBL_MAX || slack == -DBL_MAX; }
+
+// Slack to TNS precision (1e-7 ns); values too large for the rounding stay as they are.
+double round_tns(double value) {
+  const double units = value / 1e-7;
+  if (!(std::fabs(units) < 9.0e18)) return value;
+  return double(std::llround(units)) * 1e-7;
+}
+
+// A flip-flop: a sequential cell with an ff group, or with no sequential group at all (some
+// libraries mark their flip-flops only by the clocked timing arcs that made them sequential).
+bool flipflop_cell(const timinghash_slot* t) {
+  return t && t->celltype == CELLTYPE_SEQUENTIAL && (t->seqgroup.type == SEQ_FF || t->seqgroup.type == SEQ_NONE);
+}
+
+// Keeps the gatepin as the worst endpoint when its slack is below the best so far; a missing
+// slack is no candidate.
+void consider(const TimingTable& table, hashref g, hashref& worst, double& best) {
+  const delaygatepinhash_record& r = table[g];
+  const double s = std::min(r.rise_slack, r.fall_slack);
+  if (s == table.none()) return;
+  if (s < best) {
+    best = s;
+    worst = g;
+  }
+}
+}  // namespace
+
+double get_gatepin_slack(const TimingTable& table, hashref g, int step) {
+  if (!table_of_step(table, step) || table.state <= TABLE_CYCLIC_SLEWS || !design[step].gatepins.valid(g))
+    return DBL_MAX;
+  const delaygatepinhash_record& r = table[g];
+  if (r.constraint_flag <= 0) return DBL_MAX;
+  double slack = DBL_MAX;
+  if (r.constraint_flag & CONSTRAINT_RISE) slack = r.rise_slack;
+  if (r.constraint_flag & CONSTRAINT_FALL) slack = (r.constraint_flag & CONSTRAINT_RISE) ? std::min(slack, r.fall_slack)
+                                                                                          : r.fall_slack;
+  return slack;
+}
+
+double get_component_slack(const TimingTable& table, hashref component, int step) {
+  const DesignStep& d = design[step];
+  if (!table_of_step(table, step) || !d.components.valid(component)) return 0.0;
+  const hashref cell = d.components[component].libcell;
+  if (!library.libhash.valid(cell)) return 0.0;
+  double worst = 0.0;
+  std::string name;
+  for (const libpin_record& p : library.libhash[cell].pins) {
+    if (p.direction != LIBPIN_INPUT && p.direction != LIBPIN_OUTPUT) continue;
+    name.assign(d.components.name(component)).append("/").append(p.name);
+    hashref g;
+    if (!d.gatepins.find(name, g)) {
+      print_error("ERROR: Gatepin %s does not exist.\n", name.c_str());
+      continue;
+    }
+    const delaygatepinhash_record& r = table[g];
+    if (missing(r.rise_slack) || missing(r.fall_slack)) continue;
+    worst = std::min({worst, r.rise_slack, r.fall_slack});
+  }
+  return worst;
+}
+
+double get_total_negative_slack(const TimingTable& table, int step) {
+  if (!table_of_step(table, step) || table.state < TABLE_REQUIRED) {
+    print_error(table.longest() ? "ERROR: Setup Slack Info NOT Present for TNS Computation!\n"
+                                : "ERROR: Hold Slack Info NOT Present for TNS Computation!\n");
+    return DBL_MAX;
+  }
+  double tns = table.TNS;
+  if (tns == DBL_MAX) {
+    print_warning(
+        "WARNING: TNS computed only for Sequential elements, as RAT backannotation has not been performed!\n");
+    tns = 0.0;
+    const bool longest = table.longest();
+    design[step].gatepins.for_each([&](hashref g, const auto&) {
+      const delaygatepinhash_record& r = table[g];
+      if (r.constraint_flag <= 0) return;
+      const double rise = longest ? r.rise_RAT - r.rise_arrival : r.rise_arrival - r.rise_RAT;
+      const double fall = longest ? r.fall_RAT - r.fall_arrival : r.fall_arrival - r.fall_RAT;
+      if ((r.constraint_flag & CONSTRAINT_RISE) && rise < 0.0) tns += rise;
+      if ((r.constraint_flag & CONSTRAINT_FALL) && fall < 0.0) tns += fall;
+    });
+  }
+  return round_tns(tns);
+}
+
+int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
+  if (!table_of_step(table, step)) return -1;
+  const DesignStep& d = design[step];
+  hashref worst;
+  double best = DBL_MAX;
+  std::string name;
+  d.components.for_each([&](hashref, const auto& sl) {
+    const hashref cell = sl.rec.libcell;
+    if (!library.libhash.valid(cell)) return;
+    if (!flipflop_cell(timing_cell(cell.bucket, cell.slot))) return;
+    for (const libpin_record& p : library.libhash[cell].pins) {
+      if (p.direction != LIBPIN_INPUT) continue;
+      name.assign(sl.name).append("/").append(p.name);
+      hashref g;
+      if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n", name.c_str());
+        continue;
+      }
+      if (table[g].constraint_flag > 0) consider(table, g, worst, best);
+    }
+  });
+  if (d.modules.valid(d.topmodule)) {
+    const std::string& topname = d.modules.name(d.topmodule);
+    for (const ModulePortEntry& port : d.modules[d.topmodule].ports) {
+      if (port.direction != PORT_OUTPUT) continue;
+      name.assign(topname).append("/").append(port.name);
+      hashref g;
+      if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+        print_error("ERROR: Cannot Find Module Port Gatepin %s!\n", name.c_str());
+        return -1;
+      }
+      consider(table, g, worst, best);
+    }
+  }
+  table.worstslack = worst;
+  return 0;
+}

@@ -1,0 +1,318 @@
+#include "timing/graph/timing_tables.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "analysis/event_graph.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/successors.h"
+#include "netlist/visit_marks.h"
+#include "shell/messages.h"
+
+TimingTable delaylongestgatepinhash(ANALYSIS_LONGEST);
+TimingTable delayshortestgatepinhash(ANALYSIS_SHORTEST);
+int incrementaltimingoverwritemode = 3;
+
+namespace {
+std::vector<TimingTableListener>& listeners() {
+  static std::vector<TimingTableListener> list;
+  return list;
+}
+
+void tell(TimingTable& table, TimingTableEvent event, int step) {
+  for (TimingTableListener f : listeners()) f(table, event, step);
+}
+
+// The used gatepin of a name: the used slots of its bucket, then the hierarchical names.
+bool find_gatepin(const std::string& name, hashref& out, int step) {
+  return get_gatepinhash_indices(name.c_str(), out, step) == 1;
+}
+
+bool module_is_declared_async(hashref module) {
+  for (hashref m : asyncmodules)
+    if (m == module) return true;
+  return false;
+}
+
+// The flag of a clock-tree pin once an event graph exists: asynchronous control when no
+// modules are declared asynchronous or the pin's module is one of them.
+int8_t eventgraph_clocktree_flag(hashref g, int step) {
+  if (asyncmodules.empty()) return CONSTRAINT_ASYNC_CONTROL;
+  hashref module;
+  if (get_gatepin_module(step, g, module) == 1 && module_is_declared_async(module)) return CONSTRAINT_ASYNC_CONTROL;
+  return CONSTRAINT_NONE;
+}
+
+void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int step) {
+  const double none = table.none();
+  if (table.clocksstate == 1) {
+    if (!eventgraph) {
+      // Propagated clocks stay: a clock-tree pin only loses its requirements.
+      if (is_clocktree_flag(r.constraint_flag)) {
+        r.rise_RAT = r.fall_RAT = none;
+        r.rise_slack = r.fall_slack = none;
+        return;
+      }
+    } else {
+      if (!pessimisticcyclicslewsNOprevannotation) r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
+      if (is_clocktree_flag(r.constraint_flag))
+        r.constraint_flag = eventgraph_clocktree_flag(g, step);
+      else if (!is_async_flag(r.constraint_flag) && !r.sdc)
+        r.constraint_flag = CONSTRAINT_NONE;
+    }
+  }
+  const bool annotated = r.sdc && r.sdc->annotated;
+  if (r.sdc && !annotated) r.sdc.reset();
+  const int direction = toplevel_port_direction(g, step);
+  if (direction != PORT_UNKNOWN && direction != PORT_OUTPUT) r.rise_RAT = r.fall_RAT = none;
+  if (!annotated) {
+    r.rise_RAT = r.fall_RAT = none;
+    r.rise_transition = r.fall_transition = 0.0;
+    r.rise_arrival = r.fall_arrival = 0.0;
+  }
+  r.rise_slack = r.fall_slack = none;
+  r.total_load = r.rise_load = r.fall_load = 0.0;
+  r.rise_from_fall = r.fall_from_rise = 0;
+  r.processed_fanouts = r.fanout_count = 0;
+  r.net_hpwl = 0.0;
+  if (!r.sdc) r.false_path_bits = 0;
+  r.constant_value = 'x';
+}
+
+// The clean-up of an error exit once its message is out.
+void discard_analysis(TimingTable& table, int step) {
+  tell(table, TimingTableEvent::ErrorExit, step);
+  clear_delaygatepinhash(table, step);
+  clear_gatepinhashv();
+}
+
+int vgatepin_error(TimingTable& table, int step, const char* format, va_list args) {
+  if (!format) return 0;
+  print_one_attr(0, COLOUR_ERROR);
+  vprintf(format, args);
+  print_one_attr(0, COLOUR_RESET);
+  discard_analysis(table, step);
+  return -1;
+}
+
+void print_names(const std::vector<hashref>& list, int step) {
+  const DesignStep& d = design[step];
+  for (size_t i = 0; i < list.size(); ++i)
+    printf(i + 1 < list.size() ? "%s, " : "%s.\n", d.gatepins.name(list[i]).c_str());
+}
+}  // namespace
+
+TimingTable::TimingTable(timing_analysis analysis)
+    : analysis_(analysis), records_(SideTableKind::Gatepin) {
+  initialise(initial_);
+}
+
+void TimingTable::initialise(delaygatepinhash_record& r) const {
+  r = delaygatepinhash_record{};
+  r.rise_RAT = r.fall_RAT = none();
+  r.rise_slack = r.fall_slack = none();
+}
+
+void TimingTable::build(int step) {
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  records_.build_like(gatepins, step);
+  // Records in walk order, so that walks over the table read memory in order.
+  gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });
+}
+
+// With cross references the gatepin's kind answers without a name look-up.
+int toplevel_port_direction(hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(g)) return PORT_UNKNOWN;
+  if (globalcrossreferencing == 1 && !(d.gatepins[g].kind & GATEPIN_TOPLEVEL)) return PORT_UNKNOWN;
+  const long index = get_topmoduleport_index_from_gatepin(g, step);
+  if (index < 0 || !d.modules.valid(d.topmodule)) return PORT_UNKNOWN;
+  const auto& ports = d.modules[d.topmodule].ports;
+  return size_t(index) < ports.size() ? ports[size_t(index)].direction : PORT_UNKNOWN;
+}
+
+bool add_timing_table_listener(TimingTableListener listener) {
+  listeners().push_back(listener);
+  return true;
+}
+
+void init_delaygatepinhash(TimingTable& table, int step) {
+  if (table.exists()) clear_delaygatepinhash(table, step);
+  table.build(step);
+  table.state = TABLE_RESET;
+  table.clocksstate = 0;
+  table.TNS = DBL_MAX;
+  incrementaltimingoverwritemode = 3;
+  tell(table, TimingTableEvent::Init, step);
+}
+
+void reset_delaygatepinhash(TimingTable& table, int step) {
+  if (!table.exists()) return;
+  // A table of another flow step holds nothing of this one's pins.
+  if (table.step() != step) {
+    init_delaygatepinhash(table, step);
+    return;
+  }
+  design[step].gatepins.for_each([&](hashref g, const auto&) { reset_pin(table, g, table[g], step); });
+  tell(table, TimingTableEvent::Reset, step);
+  table.state = TABLE_RESET;
+  table.boolconstantsstate = 0;
+  table.TNS = DBL_MAX;
+}
+
+void clear_delaygatepinhash(TimingTable& table, int step) {
+  if (table.exists()) {
+    table.release();
+    table.state = TABLE_RESET;
+    table.clocksstate = 0;
+    table.worstslack = hashref{};
+  }
+  tell(table, TimingTableEvent::Clear, step);
+  table.TNS = DBL_MAX;
+}
+
+void reset_delaygatepinhash_delays_slews(TimingTable& table, int step) {
+  if (!table.exists() || table.step() != step) return;
+  design[step].gatepins.for_each([&](hashref g, const auto&) {
+    delaygatepinhash_record& r = table[g];
+    if (r.constraint_flag < 0) return;
+    r.rise_arrival = r.fall_arrival = 0.0;
+    r.rise_from_fall = r.fall_from_rise = 0;
+    r.rise_transition = r.fall_transition = 0.0;
+    r.processed_fanouts = r.fanout_count = 0;
+  });
+}
+
+int insert_toplevel_POs_to_delaygatepinhash(TimingTable& table, int step) {
+  if (!table.exists() || table.step() != step) return -1;
+  const DesignStep& d = design[step];
+  if (!d.modules.valid(d.topmodule)) return 0;
+  const std::string& topname = d.modules.name(d.topmodule);
+  const auto& ports = d.modules[d.topmodule].ports;
+  std::string portname, drivername;
+  for (const ModulePortEntry& port : ports) {
+    if (port.direction != PORT_OUTPUT) continue;
+    portname.assign(topname).append("/").append(port.name);
+    hashref pg;
+    if (!find_gatepin(portname, pg, step)) {
+      print_error("ERROR: Cannot Find Module Port Gatepin %s!\n", portname.c_str());
+      return -1;
+    }
+    // The port's drivers: the component output pins reached backwards from it.
+    const gatepinflatconns_record* drivers = nullptr;
+    get_gatepin_predecessors(pg.bucket, pg.slot, drivers, step);
+    if (!drivers) {
+      printf("No Connected Components stored.\n");
+      continue;
+    }
+    for (size_t i = 0; i < drivers->gatepins.size(); ++i) {
+      const int libpin = drivers->libpins[i];
+      const hashref component = drivers->gatepins[i];
+      if (libpin < 0 || !d.components.valid(component)) continue;
+      const hashref cell = d.components[component].libcell;
+      if (!library.libhash.valid(cell)) continue;
+      const auto& pins = library.libhash[cell].pins;
+      if (size_t(libpin) >= pins.size() || pins[size_t(libpin)].direction != LIBPIN_OUTPUT) continue;
+      drivername.assign(d.components.name(component)).append("/").append(pins[size_t(libpin)].name);
+      hashref dg;
+      if (!find_gatepin(drivername, dg, step)) {
+        print_error("ERROR: Cannot Find Output Gatepin %s!\n", drivername.c_str());
+        return -1;
+      }
+      const delaygatepinhash_record& from = table[dg];
+      delaygatepinhash_record& to = table[pg];
+      to.rise_arrival = from.rise_arrival;
+      to.fall_arrival = from.fall_arrival;
+      to.rise_transition = from.rise_transition;
+      to.fall_transition = from.fall_transition;
+      to.previous_rise_gatepin = to.previous_fall_gatepin = dg;
+      to.rise_from_fall = to.fall_from_rise = 0;
+      to.constraint_flag = (to.constraint_flag == 1 && from.constraint_flag == 1) ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+int reinit_successors_list_visited_flags(TimingTable& table, const hashref_list& components,
+                                         const std::vector<int>& pins, int step) {
+  if (!table.exists() || table.step() != step) return -1;
+  const DesignStep& d = design[step];
+  std::string name;
+  for (size_t i = 0; i < components.size() && i < pins.size(); ++i) {
+    const hashref c = components[i];
+    if (c.none()) break;
+    const int pin = pins[i];
+    name.assign(d.components.name(c)).append("/");
+    const hashref cell = d.components.valid(c) ? d.components[c].libcell : hashref{};
+    if (library.libhash.valid(cell) && pin >= 0 && size_t(pin) < library.libhash[cell].pins.size())
+      name.append(library.libhash[cell].pins[size_t(pin)].name);
+    hashref g;
+    if (!find_gatepin(name, g, step)) {
+      print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", name.c_str());
+      discard_analysis(table, step);
+      return -1;
+    }
+    table[g].processed_fanouts = 0;
+  }
+  return 0;
+}
+
+int gatepin_error(TimingTable& table, int step, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int rc = vgatepin_error(table, step, format, args);
+  va_end(args);
+  return rc;
+}
+
+int gatepin_error_longest(int step, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int rc = vgatepin_error(delaylongestgatepinhash, step, format, args);
+  va_end(args);
+  return rc;
+}
+
+int gatepin_error_shortest(int step, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int rc = vgatepin_error(delayshortestgatepinhash, step, format, args);
+  va_end(args);
+  return rc;
+}
+
+void dump_gatepins_isconstrained_flag(const TimingTable& table, int step) {
+  if (!table.exists() || table.step() != step) return;
+  std::vector<hashref> generated, async, clocktree, unconstrained, constrained;
+  design[step].gatepins.for_each([&](hashref g, const auto&) {
+    switch (table[g].constraint_flag) {
+      case CONSTRAINT_NONE: unconstrained.push_back(g); break;
+      case CONSTRAINT_ASYNC_GENERATED_CLOCK: generated.push_back(g); break;
+      case CONSTRAINT_ASYNC_CONTROL: async.push_back(g); break;
+      case CONSTRAINT_CLOCK_TREE: clocktree.push_back(g); break;
+      default: constrained.push_back(g); break;
+    }
+  });
+  print_divider_line();
+  printf("Dumping gatepins, classified by their isconstrained flag:\n");
+  print_divider_line();
+  const struct {
+    const std::vector<hashref>& list;
+    const char* header;
+  } groups[] = {{generated, "Asynchronous Generated Clock Gatepins (%lu):\n"},
+                {async, "Asynchronous Control (ASTA) Gatepins (%lu):\n"},
+                {clocktree, "Clock Tree Gatepins (%lu):\n"},
+                {unconstrained, "Unconstrained Gatepins (%lu):\n"},
+                {constrained, "Constrained Gatepins (Rise/Fall or Both) (%lu):\n"}};
+  for (const auto& group : groups) {
+    if (group.list.empty()) continue;
+    print_divider_line();
+    printf(group.header, (unsigned long)group.list.size());
+    print_divider_line();
+    print_names(group.list, step);
+  }
+}

@@ -1,0 +1,232 @@
+// The per-gatepin timing tables: one record per gatepin for the setup analysis ("longest",
+// latest arrivals) and one for the hold analysis ("shortest", earliest arrivals), parallel to
+// the gatepin table of the flow step they were built for and addressed by the gatepin's
+// hashref; the analysis state kept beside each table; and the operations that create, reset
+// and release them.
+//
+// Every operation is written once, taking the table; the named setup and hold twins are thin
+// wrappers. A table grows with the gatepin table when an edit deepens a bucket; a gatepin
+// added by an edit reads the table's initial values until something is written to it.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+#include "netlist/side_table.h"
+#include "timing/graph/sdc_records.h"
+
+struct spefnet_record;  // RC network of a driver, owned by the interconnect analysis
+
+enum timing_analysis { ANALYSIS_LONGEST = 0, ANALYSIS_SHORTEST = 1 };
+
+// timing_table_state
+enum timing_table_state {
+  TABLE_RESET = 0,         // reset or empty
+  TABLE_CYCLIC_SLEWS = 2,  // cyclic slews only
+  TABLE_ARRIVALS = 3,      // arrivals and slews propagated
+  TABLE_REQUIRED = 4       // required times and slacks present
+};
+
+// timing_constraint_flag: 0 unconstrained; bits 1 (rise) and 2 (fall) constrained; the
+// special pins below are negative.
+enum timing_constraint_flag {
+  CONSTRAINT_NONE = 0,
+  CONSTRAINT_RISE = 1,
+  CONSTRAINT_FALL = 2,
+  CONSTRAINT_CLOCK_TREE = -32,
+  CONSTRAINT_ASYNC_CONTROL = -64,
+  CONSTRAINT_ASYNC_GENERATED_CLOCK = -128
+};
+// A clock-tree pin: -32 to -1 (every bit from bit 5 upward set).
+inline bool is_clocktree_flag(int flag) { return flag >= -32 && flag <= -1; }
+// An asynchronous pin: -64 or -128.
+inline bool is_async_flag(int flag) { return (flag & ~64) == -128; }
+inline bool is_special_flag(int flag) { return flag < 0; }
+
+// gatepin_constant_value: 'x' unknown, '0' and '1' case-analysis constants, 'd' don't care.
+
+// A gatepin reference inside a timing record: 8 bytes where a hashref takes 12.
+struct gatepinref {
+  uint32_t bucket = 0;  // 0 = none
+  int32_t slot = 0;
+  gatepinref() = default;
+  gatepinref(hashref r) : bucket(uint32_t(r.bucket)), slot(r.slot) {}
+  operator hashref() const { return hashref{bucket, slot}; }
+  bool none() const { return bucket == 0; }
+};
+inline bool operator==(gatepinref a, gatepinref b) { return a.bucket == b.bucket && a.slot == b.slot; }
+inline bool operator!=(gatepinref a, gatepinref b) { return !(a == b); }
+
+// The arc delays the last annotation stored for a pin: per timing group of an output's
+// library pin (an input pin: entry 0, the wire delay). The creator's count bounds every access.
+struct gatepin_arcdelays_record {
+  std::vector<double> rise_arc_delays;
+  std::vector<double> fall_arc_delays;
+};
+
+// One gatepin of a timing table. Times in ns, capacitances in pF, lengths in microns. A
+// missing required time or slack is the table's none() marker.
+struct delaygatepinhash_record {
+  double rise_transition = 0.0;  // slews
+  double fall_transition = 0.0;
+  double rise_arrival = 0.0;  // arrival times (printed as "Rise Delay")
+  double fall_arrival = 0.0;
+  double total_load = 0.0;  // loads seen by a driver
+  double rise_load = 0.0;
+  double fall_load = 0.0;
+  double net_hpwl = 0.0;  // half-perimeter wirelength of the driven net
+  double rise_RAT = DBL_MAX;  // required arrival times
+  double fall_RAT = DBL_MAX;
+  double rise_slack = DBL_MAX;
+  double fall_slack = DBL_MAX;
+  gatepinref previous_rise_gatepin;  // predecessors on the worst arrival paths
+  gatepinref previous_fall_gatepin;
+  gatepinref next_rise_gatepin;  // successors on the worst required-time paths
+  gatepinref next_fall_gatepin;
+  int32_t processed_fanouts = 0;  // fan-outs folded into the required time so far
+  int32_t fanout_count = 0;       // the required time is final once processed >= count
+  std::unique_ptr<gatepin_sdc_record> sdc;             // user constraints; none = null
+  spefnet_record* spefnet = nullptr;                   // not owned
+  std::unique_ptr<gatepin_arcdelays_record> arcdelays;  // none = null
+  int8_t constraint_flag = CONSTRAINT_NONE;  // timing_constraint_flag
+  uint8_t false_path_bits = 0;  // 1 false rise, 2 false fall; 4..0x80 candidate marks of one application
+  char constant_value = 'x';    // gatepin_constant_value
+  uint8_t rise_from_fall = 0;   // 1: the rise arrival came from the predecessor's fall
+  uint8_t fall_from_rise = 0;   // 1: the fall arrival came from the predecessor's rise
+};
+static_assert(sizeof(delaygatepinhash_record) <= 168, "one timing record per gatepin and analysis: keep it small");
+
+// One analysis: its table (absent until init) and the state kept beside it.
+class TimingTable {
+ public:
+  explicit TimingTable(timing_analysis analysis);
+  TimingTable(const TimingTable&) = delete;
+  TimingTable& operator=(const TimingTable&) = delete;
+
+  timing_analysis analysis() const { return analysis_; }
+  bool longest() const { return analysis_ == ANALYSIS_LONGEST; }
+  // The marker of a missing required time or slack: the largest double in the setup table,
+  // its negative in the hold table.
+  double none() const { return longest() ? DBL_MAX : -DBL_MAX; }
+
+  bool exists() const { return records_.exists(); }
+  int step() const { return records_.step(); }  // the flow step the table was built for
+  // True for a hashref inside the table (used gatepin or not).
+  bool in_range(hashref g) const { return records_.in_range(g); }
+  // The record of a gatepin of an existing table (in_range). A slot that has no record yet (a
+  // gatepin added by an edit) gets one with the initial values when written through the
+  // non-const form; the const form reads the initial values.
+  delaygatepinhash_record& operator[](hashref g) {
+    return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
+  }
+  const delaygatepinhash_record& operator[](hashref g) const {
+    const delaygatepinhash_record* r = records_.find(g);
+    return r ? *r : initial_;
+  }
+  // The values of a new record of this analysis.
+  const delaygatepinhash_record& initial() const { return initial_; }
+  // Gives a record the initial values of this analysis (owned records released).
+  void initialise(delaygatepinhash_record& r) const;
+  size_t recordcount() const { return records_.count(); }
+
+  // Built for the gatepins of `step`, every used gatepin with the initial values; and released.
+  // Only init_delaygatepinhash and clear_delaygatepinhash call them.
+  void build(int step);
+  void release() { records_.clear(); }
+
+  // Beside the table:
+  int state = TABLE_RESET;     // timing_table_state
+  int clocksstate = 0;         // 1 once clock propagation has marked the clock network
+  int boolconstantsstate = 0;  // case-analysis state
+  double TNS = DBL_MAX;        // total negative slack; DBL_MAX = not computed
+  hashref worstslack;          // worst-slack endpoint; bucket 0 = none
+
+ private:
+  timing_analysis analysis_;
+  delaygatepinhash_record initial_;
+  SideRecords<delaygatepinhash_record> records_;
+};
+
+extern TimingTable delaylongestgatepinhash;   // setup
+extern TimingTable delayshortestgatepinhash;  // hold
+inline TimingTable& timing_table(timing_analysis analysis) {
+  return analysis == ANALYSIS_LONGEST ? delaylongestgatepinhash : delayshortestgatepinhash;
+}
+
+// incremental_overwrite_mode: 1 transitions, 2 delays, 3 both (set to 3 by init of either table).
+extern int incrementaltimingoverwritemode;
+
+// ---- structures kept beside the tables --------------------------------------------------
+// Queues, false-path requests, clock domains, level tables and the latch graph live in their
+// own modules; each registers once to be told when a table is built, reset, cleared, or
+// discarded by an error exit, and empties or releases what it keeps for that analysis.
+//   Init:      after the table was built (the latch graph is released, the queues emptied);
+//   Reset:     after the pins were reset, before the state is set back;
+//   Clear:     after the table was released, also when no table existed;
+//   ErrorExit: before the table is cleared by an error exit (level tables, frontiers).
+enum class TimingTableEvent { Init, Reset, Clear, ErrorExit };
+using TimingTableListener = void (*)(TimingTable& table, TimingTableEvent event, int step);
+// Listeners run in registration order. Returns true, for registration by a static initialiser.
+bool add_timing_table_listener(TimingTableListener listener);
+
+// The moduleport_direction of a top-level port gatepin; PORT_UNKNOWN for any other gatepin.
+int toplevel_port_direction(hashref g, int step);
+
+// ---- operations --------------------------------------------------------------------------
+// (Re)creates the table for `step`: every gatepin with the initial values, state and clocks
+// state 0, TNS not computed, incrementaltimingoverwritemode 3.
+void init_delaygatepinhash(TimingTable& table, int step);
+// Back to the state before propagation, keeping user constraints and, once clocks have been
+// propagated, the clock network. Nothing without a table.
+void reset_delaygatepinhash(TimingTable& table, int step);
+// Releases the table and what it owns; whether or not it existed, the structures kept beside
+// it are released and TNS is set to not computed.
+void clear_delaygatepinhash(TimingTable& table, int step);
+// Zeroes arrivals, edge flags, slews and fan-out counters of every used gatepin that is not
+// special (flag 0 or more).
+void reset_delaygatepinhash_delays_slews(TimingTable& table, int step);
+// Copies the timing of each cell output that drives a top-level output onto the port's
+// gatepin. 0, or -1 after "ERROR: Cannot Find Output Gatepin ..." / "... Module Port Gatepin".
+int insert_toplevel_POs_to_delaygatepinhash(TimingTable& table, int step);
+// Zeroes processed_fanouts of the listed component pins (components and library pin indices,
+// as the reachability walks give them). 0, or -1 when a pin is not found: the error line is
+// printed and the analysis discarded as by gatepin_error.
+int reinit_successors_list_visited_flags(TimingTable& table, const hashref_list& components,
+                                         const std::vector<int>& pins, int step);
+// Error exit of a traversal: prints the message in red and discards the analysis (level
+// table, the timing table with all it owns, the visit marks, the frontiers). The caller must
+// not touch the table afterwards and passes the returned -1 up to its command. A null format
+// does nothing and returns 0.
+int gatepin_error(TimingTable& table, int step, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Prints the used gatepins by their constraint flag; nothing without a table.
+void dump_gatepins_isconstrained_flag(const TimingTable& table, int step);
+
+// ---- the named twins ---------------------------------------------------------------------------
+inline void init_delaylongestgatepinhash(int step) { init_delaygatepinhash(delaylongestgatepinhash, step); }
+inline void init_delayshortestgatepinhash(int step) { init_delaygatepinhash(delayshortestgatepinhash, step); }
+inline void reset_delaylongestgatepinhash(int step) { reset_delaygatepinhash(delaylongestgatepinhash, step); }
+inline void reset_delayshortestgatepinhash(int step) { reset_delaygatepinhash(delayshortestgatepinhash, step); }
+inline void clear_delaylongestgatepinhash(int step) { clear_delaygatepinhash(delaylongestgatepinhash, step); }
+inline void clear_delayshortestgatepinhash(int step) { clear_delaygatepinhash(delayshortestgatepinhash, step); }
+inline void reset_delaylongestgatepinhash_delays_slews(int step) {
+  reset_delaygatepinhash_delays_slews(delaylongestgatepinhash, step);
+}
+inline int insert_toplevel_POs_to_delaylongestgatepinhash(int step) {
+  return insert_toplevel_POs_to_delaygatepinhash(delaylongestgatepinhash, step);
+}
+inline int insert_toplevel_POs_to_delayshortestgatepinhash(int step) {
+  return insert_toplevel_POs_to_delaygatepinhash(delayshortestgatepinhash, step);
+}
+inline int reinit_successors_list_visited_flags_longest(const hashref_list& components, const std::vector<int>& pins,
+                                                        int step) {
+  return reinit_successors_list_visited_flags(delaylongestgatepinhash, components, pins, step);
+}
+inline int reinit_successors_list_visited_flags_shortest(const hashref_list& components, const std::vector<int>& pins,
+                                                         int step) {
+  return reinit_successors_list_visited_flags(delayshortestgatepinhash, components, pins, step);
+}
+int gatepin_error_longest(int step, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int gatepin_error_shortest(int step, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,233 @@
+// RC nets: the resistor-capacitor network of the net a driver gatepin drives, read from SPEF
+// or built as a star. Every driver owns at most one RC net per analysis (setup and hold);
+// the nets of a flow step are kept here, keyed by the driver's gatepin hashref, and live
+// until they are cleared or the step's design goes.
+//
+// Nodes, capacitors and resistors refer to each other by index, so that growing or
+// shrinking a net never leaves a stale reference. The per-node lists of capacitors and
+// resistors are derived on demand and rebuilt after a change. Capacitances in pF,
+// resistances in kOhm.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+
+// The analysis a net belongs to; the values are those of the setup and hold timing tables.
+enum rcnet_analysis { RCNET_LONGEST = 0, RCNET_SHORTEST = 1 };
+
+struct spefnode_record {
+  hashref gatepin;    // the receiver input pin or top-level output port it stands for; none otherwise
+  uint32_t name = 0;  // offset of its NUL-terminated name in the net's name arena
+  int level = 0;      // resistors from the driver node (0 there)
+};
+
+// Every capacitor is grounded: nodeB is -1.
+struct spefcapacitor_record {
+  int nodeA = -1;
+  int nodeB = -1;
+  double value = 0.0;
+};
+
+// An end of -1 is ground.
+struct spefresistor_record {
+  int nodeA = -1;
+  int nodeB = -1;
+  double value = 0.0;
+};
+
+// Per-node results of the downstream-capacitance walk and the effective-capacitance
+// iterations, made when a node is first levelised.
+struct nodeceffinfo_record {
+  double downstreamcaprise = 0.0, downstreamcapfall = 0.0;
+  double pincaprise = 0.0, pincapfall = 0.0;  // of the receiver pin the node stands for
+  // One entry per voltage region (thresholds - 1) of each edge.
+  std::vector<double> ceffrise, cefffall;
+  std::vector<double> shieldingrise, shieldingfall;  // 1.0 until computed
+  std::vector<double> slewrise, slewfall;
+  std::unique_ptr<double[]> measuredslews;  // rise and fall slews in ns read from SPICE; none until read
+};
+
+// The two-pole model of a node: step response 1 + residue1 e^(-pole1 t) + residue2 e^(-pole2 t).
+struct spefnode_awe {
+  long double pole1 = 0, pole2 = 0, residue1 = 0, residue2 = 0;
+  int awecomputed = 0;
+};
+
+// The lists of capacitors and resistors touching each node: node i's are items[start[i]] up
+// to items[start[i + 1]], in the order the elements were added.
+struct rcnet_adjacency {
+  std::vector<int> capstart, caps;
+  std::vector<int> resstart, res;
+};
+
+// A depth-first spanning tree of the resistors from the driver node: each node is entered
+// once; a resistor that would enter a node a second time closes a loop and is not part of it.
+struct rcnet_tree {
+  std::vector<int> preorder, postorder;  // the nodes reached, parents before and after their subtrees
+  std::vector<int> parentres;            // per node the resistor from its parent; -1 at the root and unreached
+  int root = -1;
+};
+
+struct spefnet_analysis {
+  std::unique_ptr<rcnet_adjacency> adjacency;
+  std::unique_ptr<rcnet_tree> tree;  // built once per net by the AWE orders, kept until an edit
+  std::vector<spefnode_awe> awe;     // per node once fitted; shorter means not fitted
+  std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
+};
+
+struct spefnet_record {
+  std::vector<spefnode_record> nodes;
+  std::string names;  // the node names, each ended by a NUL
+  std::vector<spefcapacitor_record> capacitors;
+  std::vector<spefresistor_record> resistors;
+  hashref driver;       // the gatepin that owns the net
+  int step = 0;         // and its flow step
+  int drivernode = 0;   // the node that stands for the driver gatepin
+  char levelised = 0;   // 1 once levelised or walked from the driver node
+  char loopwarned = 0;  // the resistor-loop warning has been printed
+  std::unique_ptr<spefnet_analysis> analysis;  // made by the first analysis
+
+  int nodecount() const { return int(nodes.size()); }
+  int capcount() const { return int(capacitors.size()); }
+  int rescount() const { return int(resistors.size()); }
+  const char* nodename(int i) const { return names.c_str() + nodes[size_t(i)].name; }
+
+  // Appends a node, capacitor or resistor without any search or check; returns its index.
+  int add_node(std::string_view name, hashref gatepin = hashref{});
+  int add_capacitor(int node, double value);
+  int add_resistor(int a, int b, double value);
+  // The node of that exact name, -1 when none.
+  int find_node(std::string_view name) const;
+  int find_node_case_insensitive(std::string_view name) const;
+
+  // Sum of the values of the capacitors at a node.
+  double node_capacitance(int node);
+  // The derived lists, rebuilt after a change.
+  const rcnet_adjacency& adjacency();
+  spefnet_analysis& analysis_data();
+  // Whatever was derived from the shape of the net is dropped (called by every change).
+  void shape_changed();
+  // The AWE model of a node, or an empty one when the node has not been fitted.
+  spefnode_awe awe(int node) const;
+  nodeceffinfo_record* ceffinfo(int node) const;
+  // Releases what the net holds and leaves it with no nodes, capacitors or resistors.
+  void clear();
+};
+
+// The RC nets of one flow step and analysis.
+class rcnet_store {
+ public:
+  // The store counts as created once anything has been allocated in it or a SPEF load has
+  // targeted it; clearing the nets keeps it created.
+  bool exists() const { return created_; }
+  void create() { created_ = true; }
+  explicit rcnet_store(int step = 0) : step_(step) {}
+  spefnet_record* find(hashref driver) const;
+  // The driver's net, made empty when it had none.
+  spefnet_record& allocate(hashref driver);
+  // Stores a net for a driver, replacing the one it had; returns true when one was replaced.
+  bool put(hashref driver, std::unique_ptr<spefnet_record> net);
+  std::unique_ptr<spefnet_record> take(hashref driver);
+  // Moves every net of `other` here, replacing a driver's net (told to `replaced` first).
+  template <class F>
+  void absorb(rcnet_store& other, F&& replaced) {
+    created_ = true;
+    if (nets_.empty()) {
+      nets_.swap(other.nets_);
+    } else {
+      for (auto& kv : other.nets_) {
+        if (nets_.count(kv.first)) replaced(kv.first);
+        put(kv.first, std::move(kv.second));
+      }
+      other.clear();
+    }
+    for (auto& kv : nets_) kv.second->step = step_;
+  }
+  void erase(hashref driver) { nets_.erase(driver); }
+  void clear() { std::unordered_map<hashref, std::unique_ptr<spefnet_record>, hashref_hash>().swap(nets_); }
+  void release() {
+    clear();
+    created_ = false;
+  }
+  size_t size() const { return nets_.size(); }
+  template <class F>
+  void for_each(F&& f) const {
+    for (const auto& kv : nets_) f(kv.first, *kv.second);
+  }
+  void reserve(size_t n) { nets_.reserve(n); }
+
+ private:
+  std::unordered_map<hashref, std::unique_ptr<spefnet_record>, hashref_hash> nets_;
+  bool created_ = false;
+  int step_;
+};
+
+rcnet_store& rcnets(int analysis, int step);
+
+// The RC net of a driver, or nullptr when the gatepin is not in use in the step or has none.
+spefnet_record* get_gatepin_spefnet(int analysis, hashref driver, int step);
+
+// ---- building ---------------------------------------------------------------------------
+// Creates an empty net for a used driver gatepin unless it has one; nullptr for a gatepin
+// that is not in use.
+spefnet_record* allocate_spefnet(int analysis, hashref driver, int step);
+// The gatepin a node of that name stands for: a component input pin, or a top-level output
+// port; none otherwise.
+hashref spefnode_receiver_gatepin(hashref gatepin, int step);
+// The node of that name, inserted (and bound to the gatepin of its name, or made the driver
+// node when it names the driver) when absent. -1 when the driver has no net.
+int insert_gatepin_spefnode(int analysis, hashref driver, std::string_view name, int step);
+// A grounded capacitor at a node; its index, -1 when the driver has no net or no such node.
+int insert_gatepin_grounded_spefcapacitor(int analysis, hashref driver, int node, int step, double value);
+// A resistor between two nodes (either -1 for ground); its index, -1 as above.
+int insert_gatepin_spefresistor(int analysis, hashref driver, int a, int b, int step, double value);
+int find_spefnode_index_by_name(int analysis, hashref driver, std::string_view name, int step);
+int find_spefnode_index_by_name_case_insensitive(int analysis, hashref driver, std::string_view name, int step);
+
+// The load of a top-level output port (pF) that a star net gives its port node; none (0)
+// until the timing constraints provide one.
+using port_load_provider = double (*)(hashref port, int step);
+void set_star_net_port_load_provider(port_load_provider provider);
+
+// A star net for a driver that has none: a 1e-8 kOhm resistor from the driver node to a node
+// per receiver, each with a grounded capacitor of the receiver's pin capacitance at the corner
+// (a port: its load, 1e-11 pF without one). 1 with the net, -1 without fan-out (nothing made)
+// or after "ERROR: Cannot Find Reachable Component Input Gatepin %s." (the net stays as built).
+int create_gatepin_spefnet(int analysis, hashref driver, spefnet_record** out, int corner, int step);
+
+// ---- walks ---------------------------------------------------------------------------------
+// The spanning tree of the net from a node (see rcnet_tree); prints the loop warning once per net.
+void build_spefnet_tree(spefnet_record& net, int start, rcnet_tree& tree);
+// Levels from a node (its own level kept), the nodes' effective-capacitance records made; from
+// the driver node the net becomes levelised.
+void levelise_spefnet(spefnet_record& net, int start);
+// Makes the node's effective-capacitance record unless it has one.
+nodeceffinfo_record& initialise_spefnode_nodeceffinfo(spefnet_record& net, int node);
+// 1 when any node has a nonzero level.
+int is_spefnet_levelised(const spefnet_record& net);
+// Sorts node indices by ascending level (equal levels keep their order).
+void sort_spefnodes_by_level(const spefnet_record& net, std::vector<int>& nodes);
+
+// ---- edits of a finished net (undone in reverse order) ----------------------------------------
+int append_gatepin_spefnode(int analysis, hashref driver, std::string_view name, int step);
+int append_gatepin_grounded_spefcapacitor(int analysis, hashref driver, int node, int step, double value);
+void remove_last_gatepin_grounded_spefcapacitor(int analysis, hashref driver, int step);
+// Removes a node without capacitors or resistors; the last node takes its place (its
+// references renumbered). The freed position, or -1 ("ERROR: Capacitors or Resistors are
+// connected to %s node." for a connected node).
+int remove_gatepin_spefnode(int analysis, hashref driver, std::string_view name, int step);
+// The last resistor takes the place of the removed one.
+void remove_spefnet_resistor_by_index(spefnet_record& net, int index);
+
+// ---- clearing ------------------------------------------------------------------------------------
+void clear_gatepin_spefnet(int analysis, hashref driver, int step);
+void clear_spefnets(int analysis, int step);
+void clear_spefnet_nodes(spefnet_record& net);
+// Every RC net of a step in both analyses, and the stores themselves (the step's design goes).
+void release_spefnets(int step);

@@ -1,0 +1,57 @@
+// load_spef and clear_spef_data.
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+#include "io/design_guards.h"
+#include "netlist/flow_step.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+#include "timing/interconnect/rc_net.h"
+#include "timing/interconnect/spef_reader.h"
+
+namespace {
+
+int load_spef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-longest | -shortest ?-errors? {<filenames>}");
+  if (spefloaded[size_t(currentflowstep)] == 1) {
+    print_error("ERROR: SPEF design data Exist in Memory!\nLoading a new SPEF file requires clearing SPEF data.\n");
+    return TCL_ERROR;
+  }
+  if (!args.count_between(2, 4)) return TCL_ERROR;
+  // The file list is the word that is no switch.
+  const std::vector<int> lists = args.positionals({}, {"-longest", "-shortest", "-errors"});
+  if (lists.size() != 1) return args.usage(), TCL_ERROR;
+  int n = 0;
+  Tcl_Obj** elems = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, objv[lists[0]], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int analysis = args.has("-shortest") && !args.has("-longest") ? RCNET_SHORTEST : RCNET_LONGEST;
+  std::vector<std::string> files;
+  for (int i = 0; i < n; ++i) {
+    int m = 0;
+    Tcl_Obj** words = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) {
+      print_error("ERROR: Could not determine filename from TCL List.\n");
+      return TCL_ERROR;
+    }
+    files.emplace_back(Tcl_GetString(words[0]));
+  }
+  return load_spef_files(files, analysis, currentflowstep) ? TCL_OK : TCL_ERROR;
+}
+
+int clear_spef_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  clear_spef_data(currentflowstep);
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"load_spef", load_spef_TCL},
+    {"read_spef", load_spef_TCL},
+    {"clear_spef_data", clear_spef_data_TCL},
+});
+
+}  // namespace

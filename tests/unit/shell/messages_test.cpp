@@ -1,0 +1,64 @@
+// Console message colours: escapes for a terminal only.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../test_files.h"
+#include "shell/messages.h"
+
+namespace {
+
+// What a terminal's other side has received so far.
+std::string drain(int master) {
+  std::string got;
+  char buf[256];
+  struct pollfd p = {master, POLLIN, 0};
+  while (poll(&p, 1, 100) > 0) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+TEST(Messages, ColourEscapesOnlyIntoATerminal) {
+  // A file: the text alone.
+  ScratchDir dir;
+  FILE* file = fopen(dir.file("out.txt").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fprint_one_attr(file, 0, COLOUR_ERROR);
+  fputs("ERROR: plain\n", file);
+  fprint_one_attr(file, 0, COLOUR_RESET);
+  fclose(file);
+  EXPECT_EQ(read_file(dir.file("out.txt")), "ERROR: plain\n");
+
+  // A terminal: coloured, unless the output goes to a log file.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  FILE* terminal = fopen(ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  fprint_one_attr(terminal, 0, COLOUR_ERROR);
+  fputs("red", terminal);
+  fprint_one_attr(terminal, 0, COLOUR_RESET);
+  fflush(terminal);
+  EXPECT_EQ(drain(master), "\x1b[0;31mred\x1b[0;0m");
+
+  outputtologfile = 1;
+  fprint_one_attr(terminal, 0, COLOUR_INFO);
+  fputs("logged", terminal);
+  fflush(terminal);
+  outputtologfile = 0;
+  EXPECT_EQ(drain(master), "logged");
+  fclose(terminal);
+  close(master);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Clock domains of gatepins on the s27 netlist: launch and capture lists, the partial reset
+// by the timing tables, look-ups and the two reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clock_relations.h"
+#include "timing/graph/clocks.h"
+#include "timing_session.h"
+
+namespace {
+
+class ClockDomains : public TimingSession {
+ protected:
+  void SetUp() override {
+    TimingSession::SetUp();
+    ASSERT_TRUE(load_design("tau2015/s27.v"));
+  }
+  static void add_clock(const std::string& port, double period) {
+    ASSERT_GE(insert_clock(port, port, {0.0}, {period / 2}, CLOCK_USER_DEFINED, period, 0), 0);
+  }
+  static void capture(hashref g, int clock) {
+    gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
+    ASSERT_TRUE(r);
+    r->captureclocks.push_back(clock);
+    r->RATreferencerise.push_back(1.5);
+    r->RATreferencefall.push_back(2.5);
+    r->worsecdcslackarrivalrise = 3.0;
+  }
+};
+
+TEST_F(ClockDomains, LaunchClocksAreASetAndANewOneDropsTheCaptureSide) {
+  const hashref g = pin("s27/inst_7/ZN");
+  EXPECT_EQ(check_clock_domain_exists_in_gatepin(g, 0), -1);
+  insert_clock_domain_to_gatepin(g, 0, 0);
+  ASSERT_TRUE(gatepinclockdomainhash.exists());
+  capture(g, 1);
+  insert_clock_domain_to_gatepin(g, 0, 0);
+  const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
+  EXPECT_EQ(r->launchcount(), 1);
+  EXPECT_EQ(r->capturecount(), 1);
+  EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 1, 1), 0);
+  insert_clock_domain_to_gatepin(g, 2, 0);
+  EXPECT_EQ(r->launchcount(), 2);
+  EXPECT_EQ(r->delayrise, (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(r->capturecount(), 0);
+  EXPECT_TRUE(r->RATreferencerise.empty());
+  EXPECT_EQ(r->worsecdcslackarrivalrise, 0.0);
+  EXPECT_EQ(check_clock_domain_exists_in_gatepin(g, 2), 1);
+  EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 2, 0), 1);
+  EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 2, 2), -1);
+  EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(pin("s27/G1"), 2, 0), -1);
+
+  const hashref to = pin("s27/inst_9/A");
+  extend_clock_domains_from_gatepin_to_gatepin(pin("s27/G1"), to, 0);
+  EXPECT_FALSE(get_gatepin_clockdomains(to));
+  insert_clock_domain_to_gatepin(to, 2, 0);
+  extend_clock_domains_from_gatepin_to_gatepin(g, to, 0);
+  EXPECT_EQ(get_gatepin_clockdomains(to)->launchclocks, (std::vector<int32_t>{2, 0}));
+}
+
+TEST_F(ClockDomains, TimingTableResetKeepsInputLaunchClocksAndTheClockTree) {
+  init_delaylongestgatepinhash(0);
+  const hashref input = pin("s27/G1"), inner = pin("s27/inst_7/ZN"), clocktree = pin("s27/inst_18/Z");
+  for (hashref g : {input, inner, clocktree}) {
+    insert_clock_domain_to_gatepin(g, 0, 0);
+    capture(g, 0);
+  }
+  delaylongestgatepinhash[clocktree].constraint_flag = CONSTRAINT_CLOCK_TREE;
+  reset_delaylongestgatepinhash(0);
+  ASSERT_TRUE(get_gatepin_clockdomains(input));
+  EXPECT_EQ(get_gatepin_clockdomains(input)->launchclocks, (std::vector<int32_t>{0}));
+  EXPECT_EQ(get_gatepin_clockdomains(input)->capturecount(), 0);
+  EXPECT_FALSE(get_gatepin_clockdomains(inner));
+  ASSERT_TRUE(get_gatepin_clockdomains(clocktree));
+  EXPECT_EQ(get_gatepin_clockdomains(clocktree)->capturecount(), 1);
+  // A clear of either table releases the whole table.
+  clear_delayshortestgatepinhash(0);
+  EXPECT_FALSE(gatepinclockdomainhash.exists());
+}
+
+TEST_F(ClockDomains, ComponentPinReports) {
+  std::string out = captured([] { dump_component_pins_clock_domains(0); });
+  EXPECT_TRUE(contains(out, "ERROR: Clock Domains Info does NOT Exist!")) << out;
+  insert_clock_domain_to_gatepin(pin("s27/inst_7/ZN"), 0, 0);
+  out = captured([] { dump_component_pins_clock_domains(0); });
+  EXPECT_TRUE(contains(out, "ERROR: NO Clocks Exist!")) << out;
+  // One clock without a table: every input and output pin of every component, under that clock.
+  clear_gatepinclockdomainhash(0);
+  add_clock("clk_net", 10);
+  out = captured([] { dump_component_pins_clock_domains(0); });
+  EXPECT_TRUE(contains(out, "Component s27/inst_7, Pin A1, Clock Domains:\n\tClock Name: clk_net, Clock Source "
+                            "s27/clk_net\n"))
+      << out;
+  EXPECT_TRUE(contains(out, "Component s27/inst_14, Pin QN, Clock Domains:\n"));
+  EXPECT_FALSE(contains(out, "Pin VDD"));
+  // Two clocks: only pins with clock domains, each with its launch clocks.
+  add_clock("G0", 8);
+  clocksarray[1].name.clear();
+  insert_clock_domain_to_gatepin(pin("s27/inst_7/ZN"), 1, 0);
+  out = captured([] { dump_component_pins_clock_domains(0); });
+  EXPECT_EQ(out, "Component s27/inst_7, Pin ZN, Clock Domains:\n\tClock Source s27/G0\n");
+}
+
+TEST_F(ClockDomains, GatepinReport) {
+  add_clock("clk_net", 10);
+  add_clock("G0", 8);
+  captured([] { init_clocksrelativearrivaltimesarray(0); });
+  const hashref g = pin("s27/inst_7/ZN");
+  insert_clock_domain_to_gatepin(g, 1, 0);
+  capture(g, 0);
+  get_gatepin_clockdomains(g)->delayrise[0] = 0.25;
+  const std::string divider(38, '-');
+  EXPECT_EQ(captured([] { dump_gatepinclockdomainhash(0); }),
+            divider + "\nGatepin: s27/inst_7/ZN\nNumber of Launch Clocks: 1\n"
+                      "1: Clock: G0, Clock domain delay (r/f): (0.2500000000000000000/0.0000000000000000000)\n"
+                      "Number of Capture Clocks: 1\n"
+                      "1: Clock: clk_net, Clock domain RAT Reference (r/f): (1.5000000000000000000/"
+                      "2.5000000000000000000)\n" +
+                divider +
+                "\n1, 0: Launch AT, Capture AT = (8.0000000000000000000, 10.0000000000000000000)\n"
+                "Worse CDC Slack AT (cellrise, cellfall): (3.0000000000000000000, 0.0000000000000000000)\n" +
+                divider + "\n");
+}
+
+}  // namespace

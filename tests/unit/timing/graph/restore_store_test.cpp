@@ -1,0 +1,179 @@
+// Saving and restoring pins' timing values around a tentative change: first-save-wins, slack
+// and total negative slack kept consistent, the latch roll-back, the list form, the refusal
+// without a store and the record report.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "timing/graph/restore_store.h"
+#include "timing_session.h"
+
+namespace {
+
+class RestoreStore : public TimingSession {
+ protected:
+  void SetUp() override {
+    TimingSession::SetUp();
+    ASSERT_TRUE(load_design("tau2015/s27.v"));
+    init_delaylongestgatepinhash(0);
+    init_delayshortestgatepinhash(0);
+  }
+  // A constrained setup pin with the given required time and arrival (slack RAT - arrival).
+  static void timing(TimingTable& t, hashref g, double rat, double arrival, int flag = 3) {
+    delaygatepinhash_record& r = t[g];
+    r.constraint_flag = int8_t(flag);
+    r.rise_RAT = r.fall_RAT = rat;
+    r.rise_arrival = r.fall_arrival = arrival;
+    r.rise_slack = r.fall_slack = t.longest() ? rat - arrival : arrival - rat;
+  }
+};
+
+TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativeSlack) {
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref g = pin("s27/inst_7/ZN"), other = pin("s27/inst_9/ZN");
+  timing(t, g, 3.0, 5.0);   // slack -2 on both edges
+  timing(t, other, 9.0, 1.0);
+  t[g].total_load = 0.01;
+  t[g].processed_fanouts = 1;
+  t.TNS = -4.0;
+  init_incrementalrestorehashlongest(0);
+  // The change: the pin is overwritten twice; only the first save counts.
+  save_gatepin_in_incrementalrestorehashlongest(g, 0);
+  timing(t, g, 3.0, 8.0);  // slack -5
+  t.TNS = -10.0;
+  save_gatepin_in_incrementalrestorehashlongest(g, 0);
+  timing(t, g, 3.0, 9.0);  // slack -6
+  t[g].total_load = 0.5;
+  t[g].processed_fanouts = 7;
+  t.TNS = -12.0;
+  ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+  EXPECT_EQ(t[g].rise_arrival, 5.0);
+  EXPECT_EQ(t[g].rise_slack, -2.0);
+  EXPECT_EQ(t[g].fall_slack, -2.0);
+  EXPECT_EQ(t[g].total_load, 0.01);
+  EXPECT_EQ(t[g].processed_fanouts, 7);  // fan-out counters are left as they are
+  EXPECT_EQ(t.TNS, -4.0);
+  // A second restore without a reset writes the same values and leaves TNS alone.
+  ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+  EXPECT_EQ(t[g].rise_arrival, 5.0);
+  EXPECT_EQ(t.TNS, -4.0);
+  // After a reset the store is empty: a restore changes nothing.
+  reset_incrementalrestorehashlongest(0);
+  EXPECT_TRUE(incrementalrestorehashlongest.exists());
+  timing(t, g, 3.0, 4.0);
+  ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+  EXPECT_EQ(t[g].rise_arrival, 4.0);
+}
+
+TEST_F(RestoreStore, HoldSlackIsArrivalMinusRequired) {
+  TimingTable& h = delayshortestgatepinhash;
+  const hashref g = pin("s27/inst_7/ZN");
+  timing(h, g, 1.2, 1.0, 1);
+  h.TNS = 0.0;
+  h[g].rise_slack = 0.0;  // as if a pass had not accounted for it yet
+  save_gatepin_in_incrementalrestorehashshortest(g, 0);
+  ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
+  EXPECT_DOUBLE_EQ(h[g].rise_slack, -0.2);
+  EXPECT_DOUBLE_EQ(h.TNS, -0.2);
+}
+
+TEST_F(RestoreStore, RefusedWithoutAStoreAndSavesOnlyUsedGatepins) {
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref g = pin("s27/inst_7/ZN");
+  timing(t, g, 3.0, 5.0);
+  const std::string out = captured([] { EXPECT_EQ(restore_delaylongestgatepinhash_values(0), -1); });
+  EXPECT_TRUE(contains(out, "ERROR: Incremental Update Restoring Mechanism NOT Allocated!")) << out;
+  captured([] {
+    EXPECT_EQ(restore_delaylongestgatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(0), -1);
+  });
+  EXPECT_EQ(t[g].rise_arrival, 5.0);
+  // The first save builds the store; an unused slot is not saved.
+  ASSERT_EQ(delete_gatepin(0, "s27/inst_9/ZN"), 0);
+  save_gatepin_in_incrementalrestorehashlongest(g, 0);
+  EXPECT_EQ(incrementalrestorehashlongest.count(), 1u);
+  for (int s = 0; s < design[0].gatepins.depth(g.bucket); ++s)
+    if (!design[0].gatepins.valid(hashref{g.bucket, s})) save_gatepin_in_incrementalrestorehashlongest({g.bucket, s}, 0);
+  EXPECT_EQ(incrementalrestorehashlongest.count(), 1u);
+  clear_incrementalrestorehashlongest(0);
+  EXPECT_FALSE(incrementalrestorehashlongest.exists());
+}
+
+TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref comb = pin("s27/inst_7/ZN"), flop = pin("s27/inst_15/QN"), port = pin("s27/G17");
+  for (hashref g : {comb, flop, port}) {
+    timing(t, g, 3.0, 5.0);
+    t[g].previous_rise_gatepin = pin("s27/inst_7/A1");
+    t[g].next_rise_gatepin = pin("s27/G1");
+    t[g].net_hpwl = 2.0;
+    save_gatepin_in_incrementalrestorehashlongest(g, 0);
+    timing(t, g, 4.0, 6.0);
+    t[g].processed_fanouts = t[g].fanout_count = 3;
+    t[g].net_hpwl = 9.0;
+  }
+  t.TNS = -4.0;
+  ASSERT_EQ(restore_delaylongestgatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(0), 0);
+  for (hashref g : {comb, port}) {
+    EXPECT_EQ(t[g].rise_arrival, 5.0);
+    EXPECT_EQ(t[g].rise_RAT, 3.0);
+    EXPECT_EQ(t[g].rise_slack, -2.0);  // not recomputed
+    EXPECT_TRUE(t[g].previous_rise_gatepin.none());
+    EXPECT_FALSE(t[g].next_rise_gatepin.none());
+    EXPECT_EQ(t[g].processed_fanouts, 0);
+    EXPECT_EQ(t[g].fanout_count, 0);
+    EXPECT_EQ(t[g].net_hpwl, 9.0);
+  }
+  EXPECT_EQ(t[flop].rise_arrival, 6.0);
+  EXPECT_EQ(t[flop].processed_fanouts, 3);
+  EXPECT_EQ(t.TNS, -4.0);
+}
+
+TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref a = pin("s27/inst_7/ZN"), b = pin("s27/inst_9/ZN");
+  timing(t, a, 3.0, 5.0);
+  t[a].rise_slack = 7.0;  // not RAT - arrival: kept as saved
+  t[a].rise_from_fall = 1;
+  t[a].processed_fanouts = 2;
+  timing(t, b, 1.0, 1.0);
+  std::vector<incrementalrestorehash_record> list;
+  hashref_list gatepins;
+  for (hashref g : {a, b}) {
+    incrementalrestore_longest_queue_insert(list, g);
+    gatepins.push_back(g);
+  }
+  gatepins.push_back(hashref{});
+  ASSERT_EQ(list.size(), 2u);
+  for (hashref g : {a, b}) timing(t, g, 0.0, 0.0);
+  t[a].rise_from_fall = 0;
+  t.TNS = -1.0;
+  EXPECT_EQ(restore_gatepins_timing_values_longest(gatepins, list), 0);
+  EXPECT_EQ(t[a].rise_slack, 7.0);
+  EXPECT_EQ(t[a].rise_arrival, 5.0);
+  EXPECT_EQ(t[a].rise_from_fall, 1);
+  EXPECT_EQ(t[a].processed_fanouts, 2);
+  EXPECT_EQ(t[b].rise_RAT, 1.0);
+  EXPECT_EQ(t.TNS, -1.0);
+}
+
+TEST_F(RestoreStore, RecordReport) {
+  incrementalrestorehash_record r;
+  r.rise_arrival = 1.5;
+  r.previous_fall_gatepin = pin("s27/G1");
+  r.constraint_flag = 2;
+  const hashref g = pin("s27/inst_7/ZN");
+  const std::string out = captured([&] { dump_incrementalrestorevalues(g, 0, r); });
+  const std::string divider(38, '-');
+  const std::string zero = "0.0000000000000000000";
+  EXPECT_EQ(out, divider + "\nGatepin: s27/inst_7/ZN (" + std::to_string(g.bucket) + ", " + std::to_string(g.slot) +
+                     "), Stored Timing Values:\nRise Delay: 1.5000000000000000000\nFall Delay: " + zero +
+                     "\nRise Transition: " + zero + "\nFall Transition: " + zero +
+                     "\nPrevious Fall Gatepin is s27/G1\nHPWL: " + zero + "\nCapacitance: " + zero +
+                     "\nRise Capacitance: " + zero + "\nFall Capacitance: " + zero + "\nRise RAT: " + zero +
+                     "\nFall RAT: " + zero + "\nIs Constrained Flag: 2\n" + divider + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The per-gatepin timing tables on the c17 netlist: initial values of both analyses, what a
+// reset keeps and drops, clear, growth with the gatepin table and holes left by deletes, the
+// copy onto top-level outputs, the fan-out counters, the error exits and the flag dump.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "analysis/event_graph.h"
+#include "netlist/design_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/visit_marks.h"
+#include "timing_session.h"
+
+namespace {
+
+class TimingTables : public TimingSession {
+ protected:
+  void SetUp() override {
+    TimingSession::SetUp();
+    ASSERT_TRUE(load_design("tau2015/c17.v"));
+  }
+  void TearDown() override {
+    eventgraph.reset();
+    asyncmodules.clear();
+    pessimisticcyclicslewsNOprevannotation = 0;
+    TimingSession::TearDown();
+  }
+  static std::string dump(const TimingTable& t) {
+    return captured([&] { dump_gatepins_isconstrained_flag(t, 0); });
+  }
+};
+
+TEST_F(TimingTables, NewTablesHoldTheInitialValuesOfTheirAnalysis) {
+  delaylongestgatepinhash.TNS = -3.0;
+  delayshortestgatepinhash.TNS = -3.0;
+  incrementaltimingoverwritemode = 1;
+  init_delaylongestgatepinhash(0);
+  init_delayshortestgatepinhash(0);
+  for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    ASSERT_TRUE(t->exists());
+    EXPECT_EQ(t->step(), 0);
+    EXPECT_EQ(t->state, TABLE_RESET);
+    EXPECT_EQ(t->TNS, DBL_MAX);
+    // One record per used gatepin; every one with the analysis's marker for no requirement.
+    EXPECT_EQ(t->recordcount(), design[0].gatepins.count());
+    const double none = t->longest() ? DBL_MAX : -DBL_MAX;
+    design[0].gatepins.for_each([&](hashref g, const auto&) {
+      const delaygatepinhash_record& r = (*t)[g];
+      EXPECT_EQ(r.rise_RAT, none);
+      EXPECT_EQ(r.fall_RAT, none);
+      EXPECT_EQ(r.rise_slack, none);
+      EXPECT_EQ(r.fall_slack, none);
+      EXPECT_EQ(r.rise_arrival, 0.0);
+      EXPECT_EQ(r.constraint_flag, 0);
+      EXPECT_EQ(r.constant_value, 'x');
+      EXPECT_TRUE(r.previous_rise_gatepin.none());
+      EXPECT_FALSE(r.sdc);
+    });
+  }
+  EXPECT_EQ(incrementaltimingoverwritemode, 3);
+}
+
+TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
+  init_delaylongestgatepinhash(0);
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref in = pin("c17/nx1"), out = pin("c17/nx22"), inner = pin("c17/inst_1/ZN"), queued = pin("c17/inst_2/ZN");
+  // An annotated input (input transition and delay), an annotated output (a load and its
+  // required time), a pin with a record that holds only queue positions, a plain cell pin.
+  ASSERT_EQ(insert_delaylongestgatepinhash_rise_transition(in, 0.2), 0);
+  t[in].rise_arrival = 1.5;
+  t[in].rise_RAT = 7.0;
+  ASSERT_EQ(insert_gatepin_SDC_wireload_longest(out, 0.01), 0);
+  t[out].rise_RAT = 8.0;
+  t[out].rise_arrival = 3.0;
+  init_gatepin_SDC_longest(queued)->delay_queue_index = 4;
+  t[queued].false_path_bits = 3;
+  t[queued].rise_arrival = 2.0;
+  t[inner].rise_arrival = 2.5;
+  t[inner].rise_slack = -1.0;
+  t[inner].total_load = 0.004;
+  t[inner].fanout_count = 2;
+  t[inner].false_path_bits = 1;
+  t[inner].constant_value = '1';
+  t[inner].previous_rise_gatepin = in;
+  t.state = TABLE_REQUIRED;
+  t.TNS = -1.0;
+  t.boolconstantsstate = 1;
+
+  reset_delaylongestgatepinhash(0);
+  EXPECT_EQ(t.state, TABLE_RESET);
+  EXPECT_EQ(t.boolconstantsstate, 0);
+  EXPECT_EQ(t.TNS, DBL_MAX);
+  // The annotated top-level input keeps its slews and arrivals but not its required times.
+  EXPECT_EQ(t[in].rise_transition, 0.2);
+  EXPECT_EQ(t[in].rise_arrival, 1.5);
+  EXPECT_EQ(t[in].rise_RAT, DBL_MAX);
+  // The annotated output keeps its required time and its record.
+  ASSERT_TRUE(t[out].sdc);
+  EXPECT_EQ(t[out].sdc->wire_load, 0.01);
+  EXPECT_EQ(t[out].rise_RAT, 8.0);
+  EXPECT_EQ(t[out].rise_arrival, 3.0);
+  // A record without user constraints is released, and the false-path bits with it.
+  EXPECT_FALSE(t[queued].sdc);
+  EXPECT_EQ(t[queued].false_path_bits, 0);
+  EXPECT_EQ(t[queued].rise_arrival, 0.0);
+  // A plain pin loses everything propagated but its predecessor links.
+  EXPECT_EQ(t[inner].rise_arrival, 0.0);
+  EXPECT_EQ(t[inner].rise_slack, DBL_MAX);
+  EXPECT_EQ(t[inner].total_load, 0.0);
+  EXPECT_EQ(t[inner].fanout_count, 0);
+  EXPECT_EQ(t[inner].false_path_bits, 0);
+  EXPECT_EQ(t[inner].constant_value, 'x');
+  EXPECT_EQ(hashref(t[inner].previous_rise_gatepin), in);
+}
+
+TEST_F(TimingTables, HoldResetUsesTheLowestDouble) {
+  init_delayshortestgatepinhash(0);
+  TimingTable& t = delayshortestgatepinhash;
+  const hashref g = pin("c17/inst_1/ZN");
+  t[g].rise_RAT = 1.0;
+  t[g].fall_slack = 2.0;
+  reset_delayshortestgatepinhash(0);
+  EXPECT_EQ(t[g].rise_RAT, -DBL_MAX);
+  EXPECT_EQ(t[g].fall_slack, -DBL_MAX);
+}
+
+// What a reset does to a clock-tree pin (flag -32) once clocks have been propagated.
+TEST_F(TimingTables, ResetOfClockTreePins) {
+  const hashref g = pin("c17/inst_1/ZN"), other = pin("c17/inst_2/ZN");
+  hashref module;
+  ASSERT_EQ(get_gatepin_module(0, g, module), 1);
+  struct Case {
+    const char* what;
+    bool graph;
+    std::vector<hashref> async;
+    int expectflag;
+    bool keepsarrival;
+  };
+  const Case cases[] = {
+      {"no event graph: the clock network stays", false, {}, -32, true},
+      {"event graph, no asynchronous modules", true, {}, -64, false},
+      {"event graph, the pin's module declared", true, {module}, -64, false},
+      {"event graph, other modules declared", true, {hashref{module.bucket, module.slot + 1}}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    init_delaylongestgatepinhash(0);
+    TimingTable& t = delaylongestgatepinhash;
+    t.clocksstate = 1;
+    t[g].constraint_flag = CONSTRAINT_CLOCK_TREE;
+    t[g].rise_arrival = 0.7;
+    t[g].rise_RAT = 5.0;
+    t[g].previous_rise_gatepin = other;
+    t[other].constraint_flag = CONSTRAINT_ASYNC_GENERATED_CLOCK;
+    if (c.graph) eventgraph = std::make_unique<eventgraph_record>();
+    asyncmodules = c.async;
+    reset_delaylongestgatepinhash(0);
+    EXPECT_EQ(t[g].constraint_flag, c.expectflag);
+    EXPECT_EQ(t[g].rise_arrival, c.keepsarrival ? 0.7 : 0.0);
+    EXPECT_EQ(t[g].rise_RAT, DBL_MAX);
+    // The previous links go with an event graph, unless cyclic slews keep them.
+    EXPECT_EQ(t[g].previous_rise_gatepin.none(), c.graph);
+    EXPECT_EQ(t[other].constraint_flag, CONSTRAINT_ASYNC_GENERATED_CLOCK);
+    EXPECT_EQ(t.clocksstate, 1);
+    eventgraph.reset();
+  }
+  pessimisticcyclicslewsNOprevannotation = 1;
+  eventgraph = std::make_unique<eventgraph_record>();
+  delaylongestgatepinhash[g].previous_rise_gatepin = other;
+  reset_delaylongestgatepinhash(0);
+  EXPECT_EQ(hashref(delaylongestgatepinhash[g].previous_rise_gatepin), other);
+}
+
+TEST_F(TimingTables, ClearReleasesTheTableAndTellsTheStructuresBesideIt) {
+  static std::vector<std::pair<timing_analysis, TimingTableEvent>> events;
+  static const bool registered = add_timing_table_listener([](TimingTable& t, TimingTableEvent e, int) {
+    events.emplace_back(t.analysis(), e);
+  });
+  ASSERT_TRUE(registered);
+  events.clear();
+  // Without a table the structures beside it are still released and TNS is reset.
+  delayshortestgatepinhash.TNS = -2.0;
+  clear_delayshortestgatepinhash(0);
+  EXPECT_EQ(delayshortestgatepinhash.TNS, DBL_MAX);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].second, TimingTableEvent::Clear);
+
+  init_delaylongestgatepinhash(0);
+  delaylongestgatepinhash.worstslack = pin("c17/nx22");
+  delaylongestgatepinhash.clocksstate = 1;
+  reset_delaylongestgatepinhash(0);
+  clear_delaylongestgatepinhash(0);
+  EXPECT_FALSE(delaylongestgatepinhash.exists());
+  EXPECT_TRUE(delaylongestgatepinhash.worstslack.none());
+  EXPECT_EQ(delaylongestgatepinhash.clocksstate, 0);
+  const std::vector<std::pair<timing_analysis, TimingTableEvent>> expected = {
+      {ANALYSIS_SHORTEST, TimingTableEvent::Clear},
+      {ANALYSIS_LONGEST, TimingTableEvent::Init},
+      {ANALYSIS_LONGEST, TimingTableEvent::Reset},
+      {ANALYSIS_LONGEST, TimingTableEvent::Clear}};
+  EXPECT_EQ(events, expected);
+}
+
+// An edit that deepens a gatepin bucket grows the table; a deleted gatepin leaves a hole that
+// walks step over to the pins behind it.
+TEST_F(TimingTables, GrowsWithTheGatepinTableAndWalksPastHoles) {
+  init_delaylongestgatepinhash(0);
+  TimingTable& t = delaylongestgatepinhash;
+  const std::vector<std::string> names = same_bucket_names("c17/extra_", gatepinnum(0), 6);
+  std::vector<hashref> added;
+  for (const std::string& n : names) {
+    hashref g;
+    ASSERT_EQ(insert_gatepin(0, n, g, 1), 0);
+    added.push_back(g);
+  }
+  const uint64_t b = added[0].bucket;
+  ASSERT_GE(design[0].gatepins.depth(b), 6);
+  for (hashref g : added) {
+    ASSERT_TRUE(t.in_range(g));
+    EXPECT_EQ(std::as_const(t)[g].rise_RAT, DBL_MAX);
+  }
+  // Delete the first of them: the ones behind it are still reset and listed.
+  ASSERT_EQ(delete_gatepin(0, names[0]), 0);
+  const hashref last = added.back();
+  t[last].rise_arrival = 4.0;
+  t[last].constraint_flag = -1;
+  reset_delaylongestgatepinhash(0);
+  EXPECT_EQ(t[last].rise_arrival, 0.0);
+  const std::string out = dump(t);
+  EXPECT_TRUE(contains(out, "Constrained Gatepins (Rise/Fall or Both) (1):\n"));
+  EXPECT_TRUE(contains(out, names.back() + ".\n"));
+  EXPECT_FALSE(contains(out, names[0] + ","));
+}
+
+TEST_F(TimingTables, ResetAndClearOfAnotherStepsTableLeaveItsPinsAlone) {
+  // A design in step 1 too; a table built for step 0 is rebuilt when step 1 is reset.
+  ASSERT_EQ(load("tau2015/c17.v", 1).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  reset_delaylongestgatepinhash(1);
+  EXPECT_EQ(delaylongestgatepinhash.step(), 1);
+  clear_timing_designdata(0);
+  EXPECT_TRUE(delaylongestgatepinhash.exists());
+  clear_timing_designdata(1);
+  EXPECT_FALSE(delaylongestgatepinhash.exists());
+}
+
+TEST_F(TimingTables, PartialResetSkipsSpecialPins) {
+  init_delaylongestgatepinhash(0);
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref plain = pin("c17/inst_1/ZN"), clock = pin("c17/inst_2/ZN");
+  for (hashref g : {plain, clock}) {
+    t[g].rise_arrival = t[g].fall_transition = 1.0;
+    t[g].rise_from_fall = 1;
+    t[g].processed_fanouts = 3;
+    t[g].rise_RAT = 6.0;
+  }
+  t[clock].constraint_flag = CONSTRAINT_CLOCK_TREE;
+  reset_delaylongestgatepinhash_delays_slews(0);
+  EXPECT_EQ(t[plain].rise_arrival, 0.0);
+  EXPECT_EQ(t[plain].fall_transition, 0.0);
+  EXPECT_EQ(t[plain].rise_from_fall, 0);
+  EXPECT_EQ(t[plain].processed_fanouts, 0);
+  EXPECT_EQ(t[plain].rise_RAT, 6.0);
+  EXPECT_EQ(t[clock].rise_arrival, 1.0);
+  EXPECT_EQ(t[clock].processed_fanouts, 3);
+}
+
+TEST_F(TimingTables, TopLevelOutputsTakeTheTimingOfTheirDrivers) {
+  init_delaylongestgatepinhash(0);
+  TimingTable& t = delaylongestgatepinhash;
+  const hashref d22 = pin("c17/inst_5/ZN"), p22 = pin("c17/nx22");
+  const hashref d23 = pin("c17/inst_4/ZN"), p23 = pin("c17/nx23");
+  t[d22] = delaygatepinhash_record{};
+  t[d22].rise_arrival = 1.25;
+  t[d22].fall_arrival = 1.5;
+  t[d22].rise_transition = 0.1;
+  t[d22].fall_transition = 0.2;
+  t[d22].constraint_flag = 1;
+  t[p22].constraint_flag = 1;
+  t[p22].rise_from_fall = 1;
+  t[d23].constraint_flag = 3;
+  t[p23].constraint_flag = 3;
+  std::string out;
+  int rc = 1;
+  out = captured([&] { rc = insert_toplevel_POs_to_delaylongestgatepinhash(0); });
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(t[p22].rise_arrival, 1.25);
+  EXPECT_EQ(t[p22].fall_arrival, 1.5);
+  EXPECT_EQ(t[p22].rise_transition, 0.1);
+  EXPECT_EQ(t[p22].fall_transition, 0.2);
+  EXPECT_EQ(hashref(t[p22].previous_rise_gatepin), d22);
+  EXPECT_EQ(hashref(t[p22].previous_fall_gatepin), d22);
+  EXPECT_EQ(t[p22].rise_from_fall, 0);
+  EXPECT_EQ(t[p22].constraint_flag, 1);
+  // Only 1 on both sides stays 1: a port flag of 3 becomes 0.
+  EXPECT_EQ(t[p23].constraint_flag, 0);
+  // Without a table nothing is copied.
+  clear_delayshortestgatepinhash(0);
+  EXPECT_EQ(insert_toplevel_POs_to_delayshortestgatepinhash(0), -1);
+}
+
+TEST_F(TimingTables, FanoutCountersOfReachedPinsAndTheMissingPinExit) {
+  init_delaylongestgatepinhash(0);
+  init_gatepinhashv(0);
+  TimingTable& t = delaylongestgatepinhash;
+  hashref c1, c2;
+  ASSERT_EQ(get_componenthash_indices("c17/inst_1", c1, 0), 1);
+  ASSERT_EQ(get_componenthash_indices("c17/inst_2", c2, 0), 1);
+  const hashref a1 = pin("c17/inst_1/A1"), a2 = pin("c17/inst_2/A2");
+  t[a1].processed_fanouts = 2;
+  t[a2].processed_fanouts = 5;
+  // Library pins of NAND2_X1 by name.
+  const auto& pins = library.libhash[design[0].components[c1].libcell].pins;
+  int ia1 = -1, ia2 = -1;
+  for (size_t i = 0; i < pins.size(); ++i) {
+    if (pins[i].name == "A1") ia1 = int(i);
+    if (pins[i].name == "A2") ia2 = int(i);
+  }
+  hashref_list components;
+  components.push_back(c1);
+  components.push_back(c2);
+  components.push_back(hashref{});
+  EXPECT_EQ(reinit_successors_list_visited_flags_longest(components, {ia1, ia2, 0}, 0), 0);
+  EXPECT_EQ(t[a1].processed_fanouts, 0);
+  EXPECT_EQ(t[a2].processed_fanouts, 0);
+  // A pin that is not there: the error line, and the analysis is discarded.
+  ASSERT_EQ(delete_gatepin(0, "c17/inst_2/A2"), 0);
+  int rc = 0;
+  const std::string out =
+      captured([&] { rc = reinit_successors_list_visited_flags_longest(components, {ia1, ia2, 0}, 0); });
+  EXPECT_EQ(rc, -1);
+  EXPECT_TRUE(contains(out, "ERROR: Cannot Find Reachable Component Input Gatepin c17/inst_2/A2.\n")) << out;
+  EXPECT_FALSE(t.exists());
+  EXPECT_FALSE(gatepinhashv.exists());
+}
+
+TEST_F(TimingTables, ErrorExitsDiscardTheirAnalysisOnly) {
+  init_delaylongestgatepinhash(0);
+  init_delayshortestgatepinhash(0);
+  // A null format changes nothing.
+  EXPECT_EQ(gatepin_error_longest(0, nullptr), 0);
+  EXPECT_TRUE(delaylongestgatepinhash.exists());
+  init_gatepinhashv(0);
+  int rc = 0;
+  const std::string out = captured([&] { rc = gatepin_error_shortest(0, "ERROR: Cannot Find PI Gatepin %s.\n", "c17/x"); });
+  EXPECT_EQ(rc, -1);
+  EXPECT_TRUE(contains(out, "ERROR: Cannot Find PI Gatepin c17/x.\n"));
+  EXPECT_FALSE(delayshortestgatepinhash.exists());
+  EXPECT_FALSE(gatepinhashv.exists());
+  EXPECT_TRUE(delaylongestgatepinhash.exists());
+}
+
+TEST_F(TimingTables, ConstraintFlagDump) {
+  EXPECT_EQ(dump(delaylongestgatepinhash), "");
+  init_delaylongestgatepinhash(0);
+  TimingTable& t = delaylongestgatepinhash;
+  t[pin("c17/nx1")].constraint_flag = 1;
+  t[pin("c17/nx7")].constraint_flag = -1;
+  t[pin("c17/inst_1/ZN")].constraint_flag = CONSTRAINT_CLOCK_TREE;
+  const std::string out = dump(t);
+  const std::string divider(38, '-');
+  EXPECT_EQ(out.rfind(divider + "\nDumping gatepins, classified by their isconstrained flag:\n" + divider + "\n", 0), 0u)
+      << out;
+  // Empty groups are left out; a flag of -1 counts as constrained; the group order is fixed.
+  EXPECT_FALSE(contains(out, "Asynchronous"));
+  const size_t clock = out.find("Clock Tree Gatepins (1):\n" + divider + "\nc17/inst_1/ZN.\n");
+  const size_t unconstrained = out.find("Unconstrained Gatepins (");
+  const size_t constrained = out.find("Constrained Gatepins (Rise/Fall or Both) (2):\n");
+  ASSERT_NE(clock, std::string::npos) << out;
+  ASSERT_NE(unconstrained, std::string::npos);
+  ASSERT_NE(constrained, std::string::npos);
+  EXPECT_LT(clock, unconstrained);
+  EXPECT_LT(unconstrained, constrained);
+  EXPECT_TRUE(contains(out.substr(constrained), ", ")) << out;
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// A session with the TAU 2015 c17 design and its late library loaded once per test suite;
+// every test starts and ends without RC nets, in RC mode lumped, on flow step 0.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <regex>
+#include <string>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "timing/interconnect/rc_net.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "../../command_session.h"
+#include "../../netlist/netlist_test_util.h"
+
+inline const std::string kTauData = TALVO_SOURCE_DIR "/tests/data/tau2015/";
+
+class InterconnectSession : public CommandSession {
+ protected:
+  static void SetUpTestSuite() {
+    clear_design_and_library();
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    tclregistercommands(interp);
+    const std::string load = "load_lib {{" + kTauData + "c17_Late.lib}}; load_verilog " + kTauData + "c17.v";
+    int status = TCL_OK;
+    captured([&] { status = Tcl_Eval(interp, load.c_str()); });
+    Tcl_DeleteInterp(interp);
+    ASSERT_EQ(status, TCL_OK);
+  }
+  static void TearDownTestSuite() { clear_design_and_library(); }
+  void SetUp() override {
+    CommandSession::SetUp();
+    release_spefnets(0);
+    RCmode = RCMODE_LUMPED;
+  }
+  void TearDown() override {
+    release_spefnets(0);
+    RCmode = RCMODE_LUMPED;
+    CommandSession::TearDown();
+  }
+
+  struct Result {
+    int status;
+    std::string out;  // standard output without colour escapes
+  };
+  Result run(const std::string& script) {
+    int status = TCL_OK;
+    std::string out = captured([&] { status = Tcl_Eval(interp_, script.c_str()); });
+    static const std::regex escapes("\x1b\\[[0-9;]*m");
+    return {status, std::regex_replace(out, escapes, "")};
+  }
+  static hashref gatepin(const std::string& name) {
+    hashref g;
+    EXPECT_EQ(get_gatepinhash_indices(name.c_str(), g, 0), 1) << name;
+    return g;
+  }
+};
