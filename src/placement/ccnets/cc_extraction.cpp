@@ -173,11 +173,11 @@ struct ThreadWalkers {
   }
   ~ThreadWalkers() {
     for (auto& m : marks)
-      if (m->exists()) clear_gatepinhashv_MT(*m);
+      m->clear();
   }
   ReachContext context(int tid) {
     VisitMarks& m = *marks[size_t(tid)];
-    if (!m.exists()) init_gatepinhashv_MT(step, m);
+    if (!m.exists()) m.init_frozen(step);
     return ReachContext{m, flags[size_t(tid)], memos[size_t(tid)].get()};
   }
 };

@@ -21,27 +21,17 @@
 
 namespace {
 
-// Wires joined by assigns, each to its representative. A constant is no net, except where
-// an assign ties it to a port: the reader keeps the constant's pins on that port's net
-// (a special net of the port's name), and the port lists follow it.
+// Wires joined by assigns, each to its representative. A constant is no net: the pins tied
+// to it, and a port assigned to it, share no net.
 struct Nets {
   std::map<std::string, std::string> parent;
-  std::map<std::string, std::string> tiedconstants;
   std::string find(const std::string& w) {
-    if (w.empty()) return "";
-    if (is_constant_wire(w)) {
-      const auto t = tiedconstants.find(w);
-      return t == tiedconstants.end() ? "" : find(t->second);
-    }
+    if (w.empty() || is_constant_wire(w)) return "";
     auto it = parent.find(w);
     if (it == parent.end() || it->second == w) return w;
     return it->second = find(it->second);
   }
   void join(const std::string& a, const std::string& b) {
-    if (is_constant_wire(b)) {
-      tiedconstants[b] = a;
-      return;
-    }
     const std::string ra = find(a), rb = find(b);
     if (ra.empty() || rb.empty() || ra == rb) return;
     parent[ra] = rb;
