@@ -139,6 +139,7 @@ TEST_F(CCRealDesigns, BigDesignListsMatchTheNetlist) {
   for (const auto& inst : n.instances) area += areas.at(inst.cell);
   EXPECT_NEAR(plmodule(0, design[0].topmodule).area, area, 1e-6 * area);
   EXPECT_NEAR(topmodulearea[0], area, 1e-6 * area);
+  expect_rows_cover_core();
 
   Nets joined;
   const auto nets = nets_of(n, joined, lef_pin_directions(kOsuLef));
