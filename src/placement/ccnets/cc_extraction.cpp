@@ -177,7 +177,7 @@ struct ThreadWalkers {
   }
   ReachContext context(int tid) {
     VisitMarks& m = *marks[size_t(tid)];
-    if (!m.exists()) m.init_frozen(step);
+    if (!m.exists()) init_gatepinhashv_MT(step, m);
     return ReachContext{m, flags[size_t(tid)], memos[size_t(tid)].get()};
   }
 };

@@ -274,7 +274,7 @@ void extract_ports_MT(const PortTableKind& kind, hashref module, int step) {
     std::vector<uint64_t> counts(size_t(threads), 0);
     for (int t = 0; t < threads; ++t) {
       marks.push_back(std::make_unique<VisitMarks>());
-      marks.back()->init_frozen(step);
+      init_gatepinhashv_MT(step, *marks.back());
     }
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (long i = 0; i < ports; ++i) {
