@@ -29,8 +29,8 @@
 #include "netlist/parse_tables.h"
 #include "netlist/run_parts.h"
 #include "netlist/visit_marks.h"
-#include "placement/placeable_modules.h"
-#include "placement/placement_state.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 
 std::vector<std::string> verilogmodulelist;

@@ -494,6 +494,10 @@ class KeyedTable {
     const Slot* sl = peek(r.bucket, r.slot);
     return sl && sl->used == 1;
   }
+  // Every slot of the table has a position 0..slotpositions()-1; a slot keeps it until its
+  // bucket grows. Data kept by position need no bucket heads of their own.
+  uint64_t slotposition(hashref r) const { return heads_[r.bucket].first + uint64_t(r.slot); }
+  uint64_t slotpositions() const { return index_.size(); }
   // True when r lies inside the allocated buckets and slots (used or not).
   bool in_range(hashref r) const {
     return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
