@@ -16,8 +16,11 @@
 #include "netlist/netlist_settings.h"
 #include "netlist/parse_tables.h"
 #include "netlist/successors.h"
-#include "placement/placeable_modules.h"
-#include "placement/placement_state.h"
+#include "placement/ccnets/cc_listings.h"
+#include "placement/ccnets/cc_queries.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -53,12 +56,17 @@ int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   const int step = currentflowstep;
   const DesignStep& d = design[step];
   const std::string& top = topmodule_name(step);
+  // Nets are those of the pin-level connected-component model.
+  uint64_t nets = 0;
+  with_pin_level_nets(step, [&] {
+    uint64_t pins = 0;
+    nets = get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pins);
+  });
   print_info("INFO: Top-Level Module is \"%s\"\n", top.c_str());
-  // Nets are counted on the connected-component net model, which is not part of this build.
   print_info("INFO: \"%s\" Contains Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu "
-             "Gate-Level Pins, Nets not available (no connected-component net model).\n",
+             "Gate-Level Pins, %lu Nets.\n",
              top.c_str(), (unsigned long)modulenum(step), (unsigned long)d.allcomponentnum,
-             (unsigned long)d.allgatepinnum);
+             (unsigned long)d.allgatepinnum, (unsigned long)nets);
   // The special nets the design has, not the size of the table that holds them.
   print_info("INFO: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)d.specialnets.count(),
              int(HIGHFANOUT));
@@ -88,7 +96,7 @@ int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   print_info("INFO: %lu Pins on East/Right Core Side\n", 0ul);
   print_info("INFO: %lu Pins on North/Top Core Side\n", 0ul);
   print_info("INFO: %lu Total Groups, %lu Total Level 0 (Seed) Groups:\n", 0ul, 0ul);
-  print_info("INFO: %lu Placed Components.\n", 0ul);
+  print_info("INFO: %lu Placed Components.\n", (unsigned long)get_total_placed_components(step));
   print_one_attr(0, COLOUR_INFO);
   printf("INFO: Design is in Placement State: ");
   dump_placementstate(step);
@@ -128,6 +136,17 @@ int table_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!Guard()) return TCL_ERROR;
   Dump(currentflowstep);
+  return TCL_OK;
+}
+
+// Every net of the design: the hierarchical wires the reader kept, then the nets of the
+// pin-level connected-component model (each port net and each component output-pin net).
+int list_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (design[step].nets.count() > 0) dump_nets(step);
+  with_pin_level_nets(step, [&] { dump_ccnets(step); });
   return TCL_OK;
 }
 
@@ -445,7 +464,7 @@ const CommandRegistrar registrar({
     {"list_modules", table_listing_TCL<dump_modulehash, check_design_loaded>},
     {"list_components", table_listing_TCL<dump_componenthash, check_netlist_loaded>},
     {"list_gatepins", table_listing_TCL<dump_gatepinhash, check_netlist_loaded>},
-    {"list_nets", table_listing_TCL<dump_nets, check_design_loaded>},
+    {"list_nets", list_nets_TCL},
     {"list_specialnets", table_listing_TCL<dump_specialnets, check_design_loaded>},
     {"report_memory_stats", table_listing_TCL<dump_dynamic_hashdepth_stats, check_design_loaded>},
     {"list_verilog_module", module_listing_TCL<module_report::full>},

@@ -8,7 +8,7 @@
 #include "io/lef_reader.h"
 #include "netlist/library_listings.h"
 #include "netlist/library_tables.h"
-#include "placement/pin_layers.h"
+#include "placement/floorplan/pin_layers.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"

@@ -22,8 +22,8 @@
 #include "netlist/netlist_names.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
-#include "placement/placeable_modules.h"
-#include "placement/placement_state.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 
 std::vector<std::string> verilogmodulelist;

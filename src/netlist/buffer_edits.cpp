@@ -58,6 +58,7 @@ int finish_buffer_insert(int step, uint64_t& counter, const std::vector<hashref>
                          uint64_t& inb, int& ins, uint64_t& outb, int& outs) {
   count_buffer(step, counter);
   drop_connectivity_answers(step, touched);
+  refresh_connected_components_after_edit(step, {}, touched);
   inb = in.bucket;
   ins = in.slot;
   outb = out.bucket;
@@ -380,6 +381,7 @@ int disconnect_buffer(uint64_t b, int s, int step) {
       release_gatepin_connections(d.gatepins[out]);
     }
     drop_connectivity_answers(step, touched);
+    refresh_connected_components_after_edit(step, {}, touched);
     return 0;
   }
   // The input's net keeps every gatepin of the output's net.
@@ -419,6 +421,7 @@ int disconnect_buffer(uint64_t b, int s, int step) {
       release_gatepin_connections(d.gatepins[out]);
     }
     drop_connectivity_answers(step, touched);
+    refresh_connected_components_after_edit(step, {}, touched);
     return 0;
   }
   printf("DEBUG: CASE 2.\n");
@@ -461,6 +464,7 @@ int disconnect_buffer(uint64_t b, int s, int step) {
     }
   }
   drop_connectivity_answers(step, touched);
+  refresh_connected_components_after_edit(step, {}, touched);
   return 0;
 }
 

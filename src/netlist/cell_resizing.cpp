@@ -4,6 +4,8 @@
 
 #include "netlist/connection_edits.h"
 #include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 #include "timing/library/cell_function.h"
 #include "timing/library/functional_classes.h"
@@ -11,18 +13,10 @@
 
 namespace {
 
-double cell_area(hashref cell) {
-  const libcell_record* c = get_libcell(cell.bucket, cell.slot);
-  return c ? c->width * c->height : 0.0;
-}
-
 // Placed components that a footprint overlaps. The placement rows do not exist in this
 // program yet, so no component is placed and none is overlapped.
 std::vector<hashref> overlapping_placed_components(int, hashref) { return {}; }
 
-// Where the module area and utilisation would follow the new footprint (floorplan data,
-// not built in this program yet).
-void update_module_area_after_resize(int, hashref, double) {}
 
 }  // namespace
 
@@ -35,7 +29,7 @@ int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int
   }
   if (!d.components.valid(c)) return -1;
   const hashref oldcell = d.components[c].libcell;
-  const double oldarea = cell_area(oldcell);
+  const double oldarea = libcell_area(oldcell);
   if (check_if_cells_are_equivalent(oldcell, newcell) != 1) {
     print_error("ERROR: new cell is not identical with the component\n");
     return -1;
@@ -59,9 +53,12 @@ int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int
     touched.push_back(g);
   }
   if (!cr.pingatepins.empty()) cr.pingatepins = std::move(pins);
-  // Cached walk results carry library pin numbers of this component.
+  // Cached walk results and the connected components carry library pin numbers of this component.
   drop_connectivity_answers(step, touched);
-  update_module_area_after_resize(step, c, cell_area(newcell) - oldarea);
+  refresh_connected_components_after_edit(step, {c}, touched);
+  hashref module;
+  if (plmodulesexist[step] && find_component_module(step, c, module) == 1)
+    update_module_area_and_utilisation(module, step, libcell_area(newcell) - oldarea);
   if (overlapsmethod == 0) return 0;
   const std::vector<hashref> overlapped = overlapping_placed_components(step, c);
   if (overlapped.empty()) return 0;
@@ -112,10 +109,10 @@ int upsize_component(uint64_t b, int s, int overlapsmethod, int step) {
   const int index = sorted_class(c, step);
   if (index < 0) return -1;
   const hashref cur = design[step].components[c].libcell;
-  const double area = cell_area(cur);
+  const double area = libcell_area(cur);
   const std::vector<hashref> members = fcarray[size_t(index)].members;
   for (hashref m : members) {
-    const double a = cell_area(m);
+    const double a = libcell_area(m);
     if (a > area) {
       if (set_component_libcell_type(b, s, m.bucket, m.slot, overlapsmethod, step) != 0) {
         print_error("ERROR: set_component_libcell_type failed to set new lib cell type to component\n");
@@ -135,10 +132,10 @@ int downsize_component(uint64_t b, int s, int overlapsmethod, int step) {
   if (!design[step].components.valid(c)) return -1;
   const int index = sorted_class(c, step);
   if (index < 0) return -1;
-  const double area = cell_area(design[step].components[c].libcell);
+  const double area = libcell_area(design[step].components[c].libcell);
   const std::vector<hashref> members = fcarray[size_t(index)].members;
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (cell_area(*it) < area) {
+    if (libcell_area(*it) < area) {
       if (set_component_libcell_type(b, s, it->bucket, it->slot, overlapsmethod, step) != 0) {
         print_error("ERROR: set_component_libcell_type failed to set new lib cell type to component\n");
         return -1;

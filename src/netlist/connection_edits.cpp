@@ -9,6 +9,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/netlist_listings.h"
 #include "netlist/successors.h"
+#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 // ---- unique hash-indices list ----------------------------------------------------------
@@ -75,6 +76,7 @@ int insert_component_into_module(int step, const std::string& key, hashref libce
   ModuleRec& m = d.modules[module];
   m.components.push_back(out);
   ++m.owncomponents;
+  if (plmodulesexist[step]) update_module_area_and_utilisation(module, step, libcell_area(libcell));
   return 0;
 }
 
@@ -122,6 +124,8 @@ void remove_component_from_module_lists(int step, hashref module, hashref compon
   const size_t before = m.components.size();
   erase_from(m.components, component);
   if (m.components.size() < before && m.owncomponents > 0) --m.owncomponents;
+  if (m.components.size() < before && plmodulesexist[step] && d.components.valid(component))
+    update_module_area_and_utilisation(module, step, -libcell_area(d.components[component].libcell));
 }
 
 void remove_gatepin_from_module_lists(int step, hashref module, hashref gatepin) {
@@ -415,4 +419,3 @@ void drop_connectivity_answers(int step, const uniquehashindiceslist& gatepins) 
   drop_connectivity_answers(step, list);
 }
 
-void refresh_connected_components_after_edit(int, const uniquehashindiceslist&, const uniquehashindiceslist&) {}

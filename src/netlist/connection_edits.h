@@ -97,7 +97,10 @@ int component_pin_direction(int step, hashref g);
 void drop_connectivity_answers(int step, const std::vector<hashref>& gatepins);
 void drop_connectivity_answers(int step, const uniquehashindiceslist& gatepins);
 
-// Where an edit would refresh the connected components of the placement (not built in this
-// program yet): the one place to call them from once they exist.
+// Brings the connected-component net model of the placement (placement/ccnets) up to date
+// after an edit changed the nets of the given gatepins; every edit calls it once its
+// connections are final. Nothing while the step has no model.
 void refresh_connected_components_after_edit(int step, const uniquehashindiceslist& components,
                                              const uniquehashindiceslist& gatepins);
+void refresh_connected_components_after_edit(int step, const std::vector<hashref>& components,
+                                             const std::vector<hashref>& gatepins);

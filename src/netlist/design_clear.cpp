@@ -8,7 +8,9 @@
 #include "netlist/netlist_listings.h"
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
-#include "placement/placeable_modules.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_clear.h"
@@ -19,6 +21,8 @@ void clear_designdata(int step) {
   DesignStep& d = design[step];
   // The design's derived data: only a step that holds modules has any.
   if (d.modules.built()) {
+    clear_cc_model(step);
+    if (!rows[step].empty()) clear_row_contents(step);
     clear_plmodules(step);
     d.modules.clear();
     clear_hierarchymodulehash();

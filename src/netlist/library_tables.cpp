@@ -93,6 +93,11 @@ libcell_record* get_libcell(uint64_t bucket, int slot) {
   return library.libhash.valid(r) ? &library.libhash[r] : nullptr;
 }
 
+double libcell_area(hashref cell) {
+  const libcell_record* c = get_libcell(cell.bucket, cell.slot);
+  return c ? c->width * c->height : 0.0;
+}
+
 const std::string& get_libcell_name(uint64_t bucket, int slot) {
   static const std::string none;
   const hashref r{bucket, slot};

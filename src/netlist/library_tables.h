@@ -163,6 +163,8 @@ int insert_libhash_pin_type(int code, uint64_t bucket, int slot, int pinindex);
 // The cell or nullptr when (bucket, slot) holds none.
 libcell_record* get_libcell(uint64_t bucket, int slot);
 const std::string& get_libcell_name(uint64_t bucket, int slot);
+// Width x height of a cell, um^2; 0 for none.
+double libcell_area(hashref cell);
 
 // Smallest x and smallest y over all shapes of a pin; DBL_MAX for both without shapes.
 void get_pin_shapes_min_coordinates(uint64_t bucket, int slot, int pinindex, double* x, double* y);

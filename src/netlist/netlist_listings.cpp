@@ -10,7 +10,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/module_table.h"
 #include "netlist/visit_marks.h"
-#include "placement/placeable_modules.h"
+#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/parse_tables.h"
 #include "netlist/successors.h"
-#include "placement/placeable_modules.h"
+#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "netlist/successors.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
-#include "placement/placeable_modules.h"
+#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 

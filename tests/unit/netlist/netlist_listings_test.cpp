@@ -5,7 +5,7 @@
 #include "netlist/module_hierarchy.h"
 #include "netlist/module_table.h"
 #include "netlist_test_util.h"
-#include "placement/placeable_modules.h"
+#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "placement/pin_layers.h"
+#include "placement/floorplan/pin_layers.h"
 
 #include <gtest/gtest.h>
 

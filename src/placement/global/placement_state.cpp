@@ -1,4 +1,4 @@
-#include "placement/placement_state.h"
+#include "placement/global/placement_state.h"
 
 #include <cstdio>
 

@@ -1,0 +1,139 @@
+// Extraction of the connected-component net model of the EPFL "big" design (over 200,000
+// OSU 0.18 um cells, flattened): the component lists in every netlist mode and the
+// pin-level lists, on 1, 2, 4 and 8 threads, with the memory the lists take per component.
+// The design is read once from the shared data directory beside the repository; the
+// benchmark is skipped when it is absent.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "../tests/common/shared_data.h"
+#include "io/lef_reader.h"
+#include "io/verilog_reader_mt.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// The console lines of the loaders would swamp the timing output.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    devnull_ = open("/dev/null", O_WRONLY);
+    dup2(devnull_, STDOUT_FILENO);
+  }
+  ~QuietStdout() {
+    fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    close(devnull_);
+  }
+
+ private:
+  int saved_ = -1;
+  int devnull_ = -1;
+};
+
+// Loads the design once for every benchmark; false when the data are absent.
+bool big_design_loaded() {
+  static int state = 0;  // 0 not tried, 1 loaded, -1 unavailable
+  if (state != 0) return state == 1;
+  const std::string netlist = shared_data_dir() + "/epfl/big_osu018.v";
+  const std::string lef = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lef";
+  state = -1;
+  if (access(netlist.c_str(), R_OK) != 0) return false;
+  QuietStdout quiet;
+  library_data fresh;
+  if (load_lef_files({lef}, fresh) != 0) return false;
+  std::swap(library, fresh);
+  lefloaded = 1;
+  if (load_verilog_netlist_MT(netlist, 0, 8) != 0) return false;
+  state = 1;
+  return true;
+}
+
+long peak_rss_kb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+// Bytes the component table holds: its slots and its lists.
+double component_table_bytes() {
+  const CCComponentTable& t = *cccomponenthash[0];
+  double bytes = 0;
+  for (uint64_t b = 0; b < t.bucketcount(); ++b)
+    for (int s = 0; s < t.depth(b); ++s)
+      bytes += double(sizeof(cccomponent_record)) + double(t[hashref{b, s}].cc.items.capacity() * sizeof(hashref));
+  return bytes;
+}
+
+double pin_table_bytes() {
+  const CCComponentPTable& t = *cccomponenthashp[0];
+  double bytes = 0;
+  for (uint64_t b = 0; b < t.bucketcount(); ++b)
+    for (int s = 0; s < t.depth(b); ++s)
+      bytes += double(sizeof(cccomponentp_record)) + double(t[hashref{b, s}].cc.capacity() * sizeof(ccpin_entry));
+  return bytes;
+}
+
+// args: mode, threads
+void BM_ComponentCCs(benchmark::State& state) {
+  if (!big_design_loaded()) {
+    state.SkipWithError("big_osu018.v not found in the shared data directory");
+    return;
+  }
+  const int mode = int(state.range(0));
+  maxthreads = int(state.range(1));
+  const long before = peak_rss_kb();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_cccomponenthash(0);
+    state.ResumeTiming();
+    QuietStdout quiet;
+    extract_componenthash_connected_components(mode, 0, 0);
+  }
+  const double components = double(design[0].components.count());
+  state.counters["components"] = components;
+  state.counters["bytes_per_component"] = component_table_bytes() / components;
+  state.counters["peak_rss_growth_MB"] = double(peak_rss_kb() - before) / 1024.0;
+}
+BENCHMARK(BM_ComponentCCs)
+    ->ArgsProduct({{CC_GATEOUT, CC_ALL}, {1, 2, 4, 8}})
+    ->ArgNames({"mode", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_PinCCs(benchmark::State& state) {
+  if (!big_design_loaded()) {
+    state.SkipWithError("big_osu018.v not found in the shared data directory");
+    return;
+  }
+  maxthreads = int(state.range(0));
+  const long before = peak_rss_kb();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_cccomponenthashp(0);
+    state.ResumeTiming();
+    QuietStdout quiet;
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  }
+  const double components = double(design[0].components.count());
+  state.counters["bytes_per_component"] = pin_table_bytes() / components;
+  state.counters["peak_rss_growth_MB"] = double(peak_rss_kb() - before) / 1024.0;
+}
+BENCHMARK(BM_PinCCs)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,500 @@
+#include "placement/ccnets/cc_extraction.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
+#include "netlist/successors.h"
+#include "placement/ccnets/cc_duplicates.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_walks.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+// ---- list insertion ---------------------------------------------------------------------------
+
+namespace {
+
+template <class List, class Same>
+bool present_in_short_list(const List& list, Same same) {
+  if (list.size() >= CCsslowfiltersize) return false;
+  for (const auto& e : list)
+    if (same(e)) return true;
+  return false;
+}
+
+}  // namespace
+
+void insert_componenthash_connected_component(hashref target, int step, hashref entry) {
+  if (entry == target) return;
+  hashref_list& list = (*cccomponenthash[step])[target].cc;
+  if (present_in_short_list(list, [&](hashref e) { return e == entry; })) return;
+  list.push_back(entry);
+}
+
+void insert_componenthashp_connected_component(hashref target, int step, hashref entry, int libpin) {
+  (*cccomponenthashp[step])[target].cc.push_back(ccpin_entry{entry, libpin});
+}
+
+void append_moduleport_entry(std::vector<ccport_entry>& list, hashref entry, int type, int direction,
+                             uint64_t& appendedcomponents) {
+  if (present_in_short_list(list, [&](const ccport_entry& e) { return e.ref == entry && e.type == type; })) return;
+  list.push_back(ccport_entry{entry, type, direction});
+  if (type == CC_ENTRY_COMPONENT) ++appendedcomponents;
+}
+
+void append_moduleportp_entry(std::vector<ccportp_entry>& list, hashref entry, int libpin, int type, int direction,
+                              uint64_t& appendedcomponents) {
+  if (present_in_short_list(list, [&](const ccportp_entry& e) {
+        return e.ref == entry && e.libpin == libpin && e.type == type;
+      }))
+    return;
+  list.push_back(ccportp_entry{entry, libpin, type, direction});
+  if (type == CC_ENTRY_COMPONENT) ++appendedcomponents;
+}
+
+void insert_moduleportscc_connected_component(uint64_t port, int step, hashref entry, int type, int direction) {
+  uint64_t appended = 0;
+  append_moduleport_entry((*moduleportscc[step])[port].cc, entry, type, direction, appended);
+  if (!topmodulecomponentshash[step].built()) topmodulecomponentshashsize[step] += appended;
+}
+
+void insert_moduleportsccp_connected_component(uint64_t port, int step, hashref entry, int libpin, int type,
+                                               int direction) {
+  uint64_t appended = 0;
+  append_moduleportp_entry((*moduleportsccp[step])[port].cc, entry, libpin, type, direction, appended);
+  if (!topmodulecomponentshash[step].built()) topmodulecomponentshashsize[step] += appended;
+}
+
+// ---- one component ------------------------------------------------------------------------------
+
+void walk_component_cc_list(hashref c, int mode, const ReachContext& ctx, int step) {
+  hashref_list found;
+  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
+    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
+    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
+    component_connected_walk(ctx, ReachVariant::Components, c, direction, 0, 0, 0, found, nullptr, step);
+    ctx.marks.reinit(step);
+    for (hashref e : found) insert_componenthash_connected_component(c, step, e);
+    found.clear();
+  }
+  if ((*cccomponenthash[step])[c].cc.size() >= CCsslowfiltersize)
+    remove_cccomponenthash_connected_components_duplicates(c, step);
+}
+
+void walk_component_ccp_list(hashref c, int mode, const ReachContext& ctx, int step) {
+  const DesignStep& d = design[step];
+  hashref_list found;
+  std::vector<int> pins;
+  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
+    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
+    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
+    component_connected_walk(ctx, ReachVariant::Pins, c, direction, 0, 0, 0, found, &pins, step);
+    ctx.marks.reinit(step);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const hashref lc = d.components[found[i]].libcell;
+      const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+      if (!cell || pins[i] < 0 || size_t(pins[i]) >= cell->pins.size())
+        printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
+      insert_componenthashp_connected_component(c, step, found[i], pins[i]);
+    }
+    found.clear();
+    pins.clear();
+  }
+  // A list of nothing but the component's own pins is no list.
+  std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
+  if (std::all_of(list.begin(), list.end(), [&](const ccpin_entry& e) { return e.component == c; }))
+    std::vector<ccpin_entry>().swap(list);
+}
+
+// ---- whole tables ---------------------------------------------------------------------------
+
+namespace {
+
+bool valid_component_mode(int mode) {
+  if (mode >= CC_GATEIN && mode <= CC_ALL) return true;
+  print_error("ERROR: Invalid Component CC Extraction Parameter.\n");
+  return false;
+}
+
+// Steps shared by both twins before the walks: false when the table already holds the mode.
+bool prepare_component_table(int mode, int preserve, int step) {
+  if (CCstate[step] == mode) {
+    if (cccomponenthash[step]) return false;
+    init_cccomponenthash(step);
+    return true;
+  }
+  if (!cccomponenthash[step]) {
+    init_cccomponenthash(step);
+  } else if (preserve == 0) {
+    print_info("INFO: Clearing Existing Component Interconnections.\n");
+    clear_cccomponenthash(step);
+    init_cccomponenthash(step);
+  } else {
+    print_info("INFO: Clearing Existing Component Interconnections, while Preserving Placed/Fixed Component State.\n");
+    CCComponentTable& t = *cccomponenthash[step];
+    for (uint64_t b = 0; b < t.bucketcount(); ++b)
+      for (int s = 0; s < t.depth(b); ++s) t[hashref{b, s}].cc.clear();
+  }
+  return true;
+}
+
+bool prepare_pin_table(int mode, int step) {
+  if (CCstatep[step] == mode && cccomponenthashp[step]) return false;
+  if (CCstatep[step] != mode && cccomponenthashp[step]) {
+    print_info("INFO: Clearing Existing Component Interconnections.\n");
+    clear_cccomponenthashp(step);
+  }
+  cccomponenthashp[step].reset();
+  init_cccomponenthashp(step);
+  return true;
+}
+
+// Per-thread walk state. The objects are made on the calling thread (mark sets register with
+// the side-table registry); a thread sizes its marks, which is the costly part, the first
+// time it walks, inside the parallel region.
+struct ThreadWalkers {
+  std::vector<std::unique_ptr<VisitMarks>> marks;
+  std::vector<std::unique_ptr<SpecialNetMemo>> memos;
+  std::vector<int> flags;
+  int step;
+  ThreadWalkers(int threads, int s) : flags(size_t(threads), 0), step(s) {
+    for (int i = 0; i < threads; ++i) {
+      marks.push_back(std::make_unique<VisitMarks>());
+      memos.push_back(std::make_unique<SpecialNetMemo>(s));
+    }
+  }
+  ~ThreadWalkers() {
+    for (auto& m : marks)
+      if (m->exists()) clear_gatepinhashv_MT(*m);
+  }
+  ReachContext context(int tid) {
+    VisitMarks& m = *marks[size_t(tid)];
+    if (!m.exists()) init_gatepinhashv_MT(step, m);
+    return ReachContext{m, flags[size_t(tid)], memos[size_t(tid)].get()};
+  }
+};
+
+// ---- plain nets ----------------------------------------------------------------------------
+//
+// Walking every component in turn meets each net once per pin on it: the nets of n pins cost
+// n squared. Most nets are plain: an ordinary connection list of component pins, none of
+// which leads on into a special net or a hierarchical net. A walk from any pin of a plain
+// net meets exactly the other pins of that list, so one scan from its driver tells the
+// driver its loads and every load its driver. The whole-table extractions take what the
+// scans give for plain nets and walk the rest; the lists come out as the walks would make
+// them.
+
+struct PlainLoad {
+  int pin;  // the driver's output pin
+  hashref component;
+  int libpin;
+};
+struct PlainDriver {
+  int pin;  // the load's input pin
+  hashref component;
+  int libpin;
+  int drivers;  // output pins on the net
+};
+struct PlainRecord {
+  char successorsplain = 0;  // 1 when every output pin's net is plain
+  std::vector<PlainLoad> loads;  // in pin order, then list order
+  std::vector<PlainDriver> drivers;
+};
+
+const libcell_record* cell_of(hashref c, int step) {
+  const hashref lc = design[step].components[c].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+hashref pin_gatepin(hashref c, size_t pin, int step) {
+  const DesignStep& d = design[step];
+  const auto& pg = d.components[c].pingatepins;
+  return pin < pg.size() && d.gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+}
+
+bool leaves_the_net(const GatepinRec& g) {
+  return !g.net.none() || (reachablecomponentsusespecialnets == 1 && !g.specialnet.none());
+}
+
+class PlainNets {
+ public:
+  // Scans from every driver pin on `threads` threads. Without cross references (the owners
+  // of the gatepins) nothing is known and every list is walked.
+  PlainNets(int step, int threads) : step_(step), table_(SideTableKind::Component, PlainRecord{}, step) {
+    if (globalcrossreferencing != 1) return;
+    usable_ = true;
+    auto& components = design[step].components;
+    table_.build_like(components);
+    const long buckets = long(components.bucketcount()) + 1;
+    std::vector<std::vector<std::pair<hashref, PlainDriver>>> found;
+    found.resize(static_cast<size_t>(threads));
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (threads > 1)
+    for (long b = 0; b < buckets; ++b) {
+      auto& mine = found[size_t(omp_get_thread_num())];
+      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, mine); });
+    }
+    // Each thread hands the drivers to the loads of its own range of buckets.
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+      const int t = omp_get_thread_num(), n = omp_get_num_threads();
+      const uint64_t lo = uint64_t(buckets) * uint64_t(t) / uint64_t(n);
+      const uint64_t hi = uint64_t(buckets) * uint64_t(t + 1) / uint64_t(n);
+      for (const auto& list : found)
+        for (const auto& [load, driver] : list)
+          if (load.bucket >= lo && load.bucket < hi) table_[load].drivers.push_back(driver);
+    }
+  }
+  PlainNets(const PlainNets&) = delete;
+  PlainNets& operator=(const PlainNets&) = delete;
+
+  bool usable() const { return usable_; }
+  bool successors_plain(hashref c) const { return usable_ && table_[c].successorsplain == 1; }
+  // The loads of output pin p, from the first not taken yet (the loads are in pin order).
+  template <class F>
+  void loads(hashref c, int p, size_t& next, F f) const {
+    const std::vector<PlainLoad>& l = table_[c].loads;
+    for (; next < l.size() && l[next].pin == p; ++next) f(l[next].component, l[next].libpin);
+  }
+  // The one driver of input pin p's net when that net is plain and has one; null otherwise.
+  const PlainDriver* driver(hashref c, int p) const {
+    const PlainDriver* found = nullptr;
+    for (const PlainDriver& d : table_[c].drivers)
+      if (d.pin == p) {
+        if (found || d.drivers != 1) return nullptr;
+        found = &d;
+      }
+    return found;
+  }
+
+ private:
+  // The loads of every output pin of c, when all its nets are plain.
+  void scan(hashref c, std::vector<std::pair<hashref, PlainDriver>>& found) {
+    const DesignStep& d = design[step_];
+    const libcell_record* cell = cell_of(c, step_);
+    if (!cell) return;
+    PlainRecord& r = table_[c];
+    std::vector<PlainLoad> loads;
+    std::vector<std::pair<hashref, PlainDriver>> drivers;
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
+      const hashref g = pin_gatepin(c, p, step_);
+      if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+      const GatepinRec& gr = d.gatepins[g];
+      if (leaves_the_net(gr)) return;
+      const size_t first = loads.size();
+      int outputs = 1;
+      for (hashref m : gr.cons) {
+        if (m == g || !d.gatepins.valid(m)) continue;
+        // A member is read from its cross references, as the walks classify it.
+        const GatepinRec& mr = d.gatepins[m];
+        if (leaves_the_net(mr) || !(mr.kind & GATEPIN_COMPONENT) || !d.components.valid(mr.owner)) return;
+        const libcell_record* mc = cell_of(mr.owner, step_);
+        if (!mc || mr.pinindex < 0 || size_t(mr.pinindex) >= mc->pins.size()) return;
+        const libpin_record& pin = mc->pins[size_t(mr.pinindex)];
+        if (is_scanpinname(pin.name)) continue;
+        if (pin.direction == LIBPIN_OUTPUT) ++outputs;
+        if (pin.direction == LIBPIN_INPUT) loads.push_back(PlainLoad{int(p), mr.owner, mr.pinindex});
+      }
+      for (size_t k = first; k < loads.size(); ++k)
+        drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});
+    }
+    r.successorsplain = 1;
+    r.loads = std::move(loads);
+    found.insert(found.end(), drivers.begin(), drivers.end());
+  }
+
+  int step_;
+  bool usable_ = false;
+  SideTable<PlainRecord> table_;
+};
+
+// The walk of one direction of one component, as the pin-level walk lists it (the component
+// itself on each walked pin first when `pinlevel`). Pins on plain nets take what the scans
+// found; the others are walked one by one, which meets what the walk of all pins meets: a
+// component level list keeps each component once, and the pin level starts every pin afresh.
+void reach_component(const PlainNets& nets, hashref c, int direction, bool pinlevel, const ReachContext& ctx,
+                     hashref_list& found, std::vector<int>& pins, int step) {
+  const libcell_record* cell = cell_of(c, step);
+  const ReachVariant variant = pinlevel ? ReachVariant::Pins : ReachVariant::Components;
+  if (!nets.usable() || !cell || (direction == REACH_FANOUT && !nets.successors_plain(c))) {
+    component_connected_walk(ctx, variant, c, direction, 0, 0, 0, found, pinlevel ? &pins : nullptr, step);
+    ctx.marks.reinit(step);
+    return;
+  }
+  auto take = [&](hashref e, int pin) {
+    found.push_back(e);
+    pins.push_back(pin);
+  };
+  size_t next = 0;
+  for (size_t p = 0; p < cell->pins.size(); ++p) {
+    if (cell->pins[p].direction != (direction == REACH_FANOUT ? LIBPIN_OUTPUT : LIBPIN_INPUT)) continue;
+    if (pinlevel) take(c, int(p));
+    const hashref g = pin_gatepin(c, p, step);
+    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    if (direction == REACH_FANOUT) {
+      nets.loads(c, int(p), next, take);
+    } else if (const PlainDriver* d = nets.driver(c, int(p))) {
+      take(d->component, d->libpin);
+    } else {
+      reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
+      ctx.marks.reinit(step);
+    }
+  }
+}
+
+void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
+  hashref_list found;
+  std::vector<int> pins;
+  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
+    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
+    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
+    reach_component(nets, c, direction, false, ctx, found, pins, step);
+    for (hashref e : found) insert_componenthash_connected_component(c, step, e);
+    found.clear();
+    pins.clear();
+  }
+  if ((*cccomponenthash[step])[c].cc.size() >= CCsslowfiltersize)
+    remove_cccomponenthash_connected_components_duplicates(c, step);
+}
+
+void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
+  const DesignStep& d = design[step];
+  hashref_list found;
+  std::vector<int> pins;
+  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
+    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
+    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
+    reach_component(nets, c, direction, true, ctx, found, pins, step);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const libcell_record* cell = cell_of(found[i], step);
+      if (!cell || pins[i] < 0 || size_t(pins[i]) >= cell->pins.size())
+        printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
+      insert_componenthashp_connected_component(c, step, found[i], pins[i]);
+    }
+    found.clear();
+    pins.clear();
+  }
+  std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
+  if (std::all_of(list.begin(), list.end(), [&](const ccpin_entry& e) { return e.component == c; }))
+    std::vector<ccpin_entry>().swap(list);
+}
+
+// Every used component of the step, on one thread (the program's marks, special-net
+// results kept for the batch) or on `threads` (each worker takes one bucket at a time and
+// writes only the lists of that bucket's components).
+template <class Build>
+void build_all_lists(int step, int threads, Build build) {
+  auto& components = design[step].components;
+  const PlainNets nets(step, threads);
+  if (threads <= 1) {
+    init_gatepinhashv(step);
+    {
+      SpecialNetMemoScope memo(step);
+      const ReachContext ctx = global_reach_context();
+      components.for_each([&](hashref c, auto&) { build(nets, c, ctx); });
+    }
+    clear_gatepinhashv();
+    return;
+  }
+  ThreadWalkers walkers(threads, step);
+  const long buckets = long(components.bucketcount()) + 1;
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
+  for (long b = 0; b < buckets; ++b) {
+    const ReachContext ctx = walkers.context(omp_get_thread_num());
+    components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { build(nets, c, ctx); });
+  }
+}
+
+}  // namespace
+
+void extract_componenthash_connected_components(int mode, int preserve, int step) {
+  if (maxthreads > 1)
+    extract_componenthash_connected_components_MT(mode, preserve, step);
+  else
+    extract_componenthash_connected_components_1T(mode, preserve, step);
+}
+
+void extract_componenthash_connected_components_1T(int mode, int preserve, int step) {
+  if (!valid_component_mode(mode)) return;
+  if (!prepare_component_table(mode, preserve, step)) return;
+  build_all_lists(step, 1, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_cc_list(nets, c, mode, ctx, step);
+  });
+  CCstate[step] = mode;
+}
+
+void extract_componenthash_connected_components_MT(int mode, int preserve, int step) {
+  if (!valid_component_mode(mode)) return;
+  if (!prepare_component_table(mode, preserve, step)) return;
+  build_all_lists(step, std::max(1, maxthreads), [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_cc_list(nets, c, mode, ctx, step);
+  });
+  CCstate[step] = mode;
+}
+
+void extract_componenthashp_connected_components(int mode, int step) {
+  if (maxthreads > 1)
+    extract_componenthashp_connected_components_MT(mode, step);
+  else
+    extract_componenthashp_connected_components_1T(mode, step);
+}
+
+void extract_componenthashp_connected_components_1T(int mode, int step) {
+  if (!valid_component_mode(mode)) return;
+  if (!prepare_pin_table(mode, step)) return;
+  build_all_lists(step, 1, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_ccp_list(nets, c, mode, ctx, step);
+  });
+  CCstatep[step] = mode;
+}
+
+void extract_componenthashp_connected_components_MT(int mode, int step) {
+  if (!valid_component_mode(mode)) return;
+  if (!prepare_pin_table(mode, step)) return;
+  build_all_lists(step, std::max(1, maxthreads), [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    build_component_ccp_list(nets, c, mode, ctx, step);
+  });
+  CCstatep[step] = mode;
+}
+
+// ---- placement states ---------------------------------------------------------------------------
+
+namespace {
+template <class F>
+void for_every_slot(CCComponentTable& t, F f) {
+  for (uint64_t b = 0; b < t.bucketcount(); ++b)
+    for (int s = 0; s < t.depth(b); ++s) f(t[hashref{b, s}]);
+}
+}  // namespace
+
+void reset_cccomponenthash_placed_flag(int step) {
+  if (!cccomponenthash[step]) {
+    print_error("ERROR: CCs are Empty - Cannot Reset Placed Flag.\n");
+    return;
+  }
+  for_every_slot(*cccomponenthash[step], [](cccomponent_record& r) {
+    if ((r.state & ~8) == CC_PLACED) r.state = CC_NOTPLACED;
+  });
+}
+
+void set_cccomponenthash_placed_flag(int step) {
+  if (!cccomponenthash[step]) {
+    print_error("ERROR: CCs are Empty - Cannot Set Placed Flag.\n");
+    return;
+  }
+  for_every_slot(*cccomponenthash[step], [](cccomponent_record& r) { r.state = CC_PLACED; });
+}
+
+void reset_cccomponenthash_placed_flag_grouped_cells(int step) {
+  if (!cccomponenthash[step]) {
+    print_error("ERROR: CCs are Empty - Cannot Reset Placed Flag of Grouped Components.\n");
+    return;
+  }
+  // Cell groups are made by the clustered placer; without them no component is grouped.
+}

@@ -1,0 +1,46 @@
+// Questions the placers, net measures, writers and reports ask of the CC tables: which
+// top-level ports a component drives or loads, how many nets and pins the pin-level model
+// holds, how many components there are, placed, or in rows. They only read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+
+// The top-level ports of port direction `portdirection` whose port list holds the component
+// as a component entry of pin direction `pindirection`; their indices are appended.
+uint64_t get_component_toplevel_pins(hashref component, int portdirection, int pindirection,
+                                     std::vector<uint64_t>& ports, int step);
+// The pin-level twin: the entry must also carry that library pin.
+uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int libpin, int portdirection,
+                                                      int pindirection, std::vector<uint64_t>& ports, int step);
+// The top-level output ports that a component's output pin drives.
+uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int libpin, std::vector<uint64_t>& ports,
+                                                      int step);
+
+// Distinct nets of the pin-level model (mode 4): the port nets and the component output-pin
+// nets that drive no top-level output; pins receives the number of pins on them.
+uint64_t get_total_unique_moduleportsccp_cccomponenthashp_nets(int step, uint64_t& pins);
+uint64_t get_total_components(int step);
+uint64_t get_total_placed_components(int step);
+uint64_t get_total_components_in_rows(int step);
+uint64_t get_moduleports_size(int step);
+
+// One net of the pin-level model: a top-level port's net (port >= 0), or the net of a
+// component's output pin that drives no top-level output port.
+struct ccnet_pin {
+  hashref component;
+  int libpin = 0;
+};
+struct ccnet_record {
+  int64_t port = -1;
+  hashref driver;        // component net: the driving component and its library pin
+  int driverpin = -1;
+  std::vector<ccnet_pin> pins;  // the component pins on the net (a component net's driver first)
+};
+// Visits the nets that get_total_unique_moduleportsccp_cccomponenthashp_nets counts, ports first,
+// then the component nets in table order. False (after its ERROR line) when the pin-level model
+// is missing or not in mode 4.
+bool visit_unique_ccnets(int step, const std::function<void(const ccnet_record&)>& f);

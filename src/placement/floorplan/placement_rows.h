@@ -1,0 +1,65 @@
+// The placement site and the rows of one flow step: the DEF row list (design[step].rows,
+// the defrows) and, index-parallel, the row contents: per row its orientation and the
+// x-sorted list of what occupies it (components and placement blockages, as x intervals).
+// Row r lies at y = coreyoffset + r x site height.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+
+enum rows_element_kind { ROWELEMENT_COMPONENT = 0, ROWELEMENT_BLOCKAGE = 1 };
+
+struct rows_element_record {
+  int kind = ROWELEMENT_COMPONENT;  // rows_element_kind
+  uint64_t bucket = 0;              // the component's bucket, or the blockage's index
+  int slot = 0;                     // the component's slot; 0 for a blockage
+  double x = 0;                     // layout x of the left edge
+  double width = 0;
+};
+
+struct rows_record {
+  int orientation = 0;  // component_orientation: even rows FS, odd rows N
+  std::vector<rows_element_record> elements;  // ascending x; on equal x the later insert first
+};
+
+// The site of the placement rows; an empty name when none is selected.
+extern lefsites_record plsite;
+// Row contents of each flow step (as many as the step's defrows once made).
+extern per_flow_step<std::vector<rows_record>> rows;
+// Free space that the overlap test requires between neighbouring elements (0 at start).
+extern double minimumcellspacinginrow;
+
+// Selects the site named plsitename (or the first declared one, with a warning).
+void set_placement_site();
+// Resets plsitename to the first declared site when it names none.
+void check_placement_site(int step);
+// Covers the core of the step with rows of the site. 0, or -1 after its ERROR line.
+int create_placement_rows(int step);
+// count empty rows in the orientation pattern (rownum is the defrows' business).
+void init_row_contents(int step, uint64_t count);
+
+// Insertion position of x in a row: the number of elements starting strictly left of x
+// (lo = hi = 0 searches the whole row).
+uint64_t get_nearest_row_element(uint64_t row, uint64_t lo, uint64_t hi, int step, double x);
+void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, int step, double x, double width);
+// Mirrors a component's orientation to suit the row.
+void update_component_orientation_from_row(uint64_t bucket, int slot, uint64_t row, int componentstep, int rowsstep);
+// Removes the component's element that starts at x; nothing else is touched when there is none.
+void remove_component_from_row(uint64_t row, uint64_t bucket, int slot, int step, double x);
+// 1 with the element's x when the element at x belongs to the component, else 0.
+int check_component_is_placed_in_row(uint64_t row, uint64_t bucket, int slot, double& outx, int step, double x);
+// Takes every component that is neither fixed nor temporarily fixed out of the rows.
+void remove_non_fixed_components_from_rows(int step);
+void remove_non_fixed_components_from_row(int step, uint64_t row);
+// 1 when the component fits at x in the row, else 0 with an INFO line naming the overlap.
+int check_component_insertion_to_row_for_overlaps(uint64_t row, uint64_t bucket, int slot, int step, double x,
+                                                  double width, double xlimit);
+
+// The list_row_contents report.
+void dump_row_contents(int step);
+// Frees the row contents and forgets the site; clear_placement_rows also drops the defrows.
+void clear_row_contents(int step);
+void clear_placement_rows(int step);
