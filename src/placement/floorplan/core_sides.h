@@ -17,6 +17,7 @@ enum core_side { SIDE_WEST = 0, SIDE_SOUTH = 1, SIDE_EAST = 2, SIDE_NORTH = 3 };
 struct coresides_record {
   uint64_t port = 0;  // index in the port list of the module recorded in moduleportspmhash
   double offset = 0;  // West and East: y from the North end; South and North: x from the West end
+  bool operator==(const coresides_record& o) const { return port == o.port && offset == o.offset; }
 };
 
 extern per_flow_step<std::array<std::vector<coresides_record>, 4>> coresides;
