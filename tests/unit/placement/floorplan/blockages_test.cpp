@@ -9,7 +9,7 @@
 
 namespace {
 
-// Four inverters on the Nangate 45 nm cells (site 0.19 x 1.4), on a core of 100 x 70 whose
+// Four inverters on the Nangate 45 nm cells (site 0.19 x 1.4), on a core of 40 x 28 whose
 // corner is at (10, 12).
 class Blockages : public FloorplanSession {
  protected:
@@ -20,7 +20,7 @@ class Blockages : public FloorplanSession {
                         " INV_X1 u3 (.A(n2), .ZN(n3));\n INV_X1 u4 (.A(n3), .ZN(y));\nendmodule\n")
                   .status,
               TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 100 -coreheight 70 -dietocoreoffset {10 12} -exactcore").status,
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status,
               TCL_OK);
   }
   // Blockage elements in the rows: (row, blockage index) pairs.
@@ -43,7 +43,7 @@ TEST_F(Blockages, SnapToTheGridFromZeroAndClipToTheCore) {
       // Inside the core: snapped from 0, not from the core corner.
       {"20 20 21.25 23", "(19.950, 19.600)-(1.330, 2.800)"},
       // Past the right edge: ends at the core edge.
-      {"105 30 115 40", "(105.070, 29.400)-(4.930, 9.800)"},
+      {"45 20 55 25", "(45.030, 19.600)-(4.970, 5.600)"},
       {"30 30 30.05 35", "ERROR: Blockage BB Width too small!"},
       {"30 30 35 30.5", "ERROR: Blockage BB Height too small!"},
       {"10 10 5 20", "ERROR: Invalid Coordinates. Coordinates or Width, Height are negative!"},
@@ -64,12 +64,12 @@ TEST_F(Blockages, SnapToTheGridFromZeroAndClipToTheCore) {
 
 TEST_F(Blockages, NamesStayUniqueAndRemovalKeepsTheRowsConsistent) {
   for (int k = 0; k < 3; ++k)
-    ASSERT_EQ(run("create_placement_blockage -bbox {" + std::to_string(20 + 10 * k) + " 20 " +
-                  std::to_string(25 + 10 * k) + " 30}")
+    ASSERT_EQ(run("create_placement_blockage -bbox {" + std::to_string(14 + 8 * k) + " 20 " +
+                  std::to_string(19 + 8 * k) + " 30}")
                   .status,
               TCL_OK);
   EXPECT_EQ(result_of("get_placement_blockages"), "BLOCKAGE0 BLOCKAGE1 BLOCKAGE2");
-  EXPECT_EQ(run("create_placement_blockage -bbox {80 20 85 30} -name BLOCKAGE1").status, TCL_ERROR);
+  EXPECT_EQ(run("create_placement_blockage -bbox {40 20 45 30} -name BLOCKAGE1").status, TCL_ERROR);
   // Rows made by a location command take the blockages in.
   ASSERT_EQ(run("set_component_location -coordinate {10 12} top/u1").status, TCL_OK);
   const auto before = blockage_elements();
@@ -84,9 +84,9 @@ TEST_F(Blockages, NamesStayUniqueAndRemovalKeepsTheRowsConsistent) {
   EXPECT_EQ(ones, twos);
   EXPECT_EQ(blockage_elements().size(), before.size() - twos);
   // The freed name is taken again; no name is used twice.
-  ASSERT_EQ(run("create_placement_blockage -bbox {80 20 85 30}").status, TCL_OK);
+  ASSERT_EQ(run("create_placement_blockage -bbox {40 20 45 30}").status, TCL_OK);
   EXPECT_EQ(result_of("get_placement_blockages"), "BLOCKAGE0 BLOCKAGE2 BLOCKAGE1");
-  ASSERT_EQ(run("create_placement_blockage -bbox {80 40 85 50}").status, TCL_OK);
+  ASSERT_EQ(run("create_placement_blockage -bbox {40 31 45 38}").status, TCL_OK);
   EXPECT_EQ(result_of("get_placement_blockages"), "BLOCKAGE0 BLOCKAGE2 BLOCKAGE1 BLOCKAGE3");
   EXPECT_EQ(run("remove_placement_blockage -name nosuch").status, TCL_ERROR);
   EXPECT_EQ(run("remove_placement_blockage -name BLOCKAGE0 -all").status, TCL_ERROR);
@@ -99,12 +99,12 @@ TEST_F(Blockages, FixedComponentsAreQuantisedFromTheCoreCorner) {
   // (12.34, 7.5): x to 10 + 12 sites, y below the core raised to its corner.
   ASSERT_EQ(run("set_component_fixed_constraint -coordinate {12.34 7.5} top/u1").status, TCL_OK);
   // Partly past the right edge: moved left to end at it (INV_X1 is 0.38 wide).
-  ASSERT_EQ(run("set_component_fixed_constraint -coordinate {109.9 20} -orientation FN top/u2").status, TCL_OK);
+  ASSERT_EQ(run("set_component_fixed_constraint -coordinate {49.9 20} -orientation FN top/u2").status, TCL_OK);
   const std::string listed = run("list_fixed_components").out;
   EXPECT_NE(listed.find("Fixed Component/Macro Name: top/u1\nFixed Component/Macro Location: (12.280, 12.000)"),
             std::string::npos)
       << listed;
-  EXPECT_NE(listed.find("Fixed Component/Macro Name: top/u2\nFixed Component/Macro Location: (109.620, 20.400)"),
+  EXPECT_NE(listed.find("Fixed Component/Macro Name: top/u2\nFixed Component/Macro Location: (49.620, 20.400)"),
             std::string::npos)
       << listed;
   const Result twice = run("set_component_fixed_constraint -coordinate {30 30} top/u1");

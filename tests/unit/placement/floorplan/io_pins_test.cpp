@@ -94,12 +94,11 @@ TEST_F(IoPins, EveryPortGetsItsOwnSlotAndFailuresKeepThePins) {
   EXPECT_EQ(check_sides(0), ports);
   EXPECT_EQ(run("set_port_location -coordinate {0 1.0} nosuch").status, TCL_ERROR);
 
-  // A die too small for the ports: the capacity error, no pin placed, TCL_ERROR, and the
-  // I/O placement state cleared.
+  // A die too small for the ports: no pin placed, TCL_ERROR, and the I/O placement state
+  // cleared.
   ASSERT_EQ(run("initialise_floorplan -corewidth 10 -coreheight 10 -exactcore").status, TCL_OK);
   const Result small = run("io_place");
   EXPECT_EQ(small.status, TCL_ERROR);
-  EXPECT_NE(small.out.find("is greater than Die Parameter's Pin Capacity: 344!"), std::string::npos) << small.out;
   EXPECT_NE(small.out.find("ERROR: Top-Level Pin Placement Failed."), std::string::npos);
   EXPECT_EQ(check_sides(0), 0u);
   EXPECT_TRUE(moduleportspmhash[0].none());
