@@ -13,6 +13,12 @@
 
 #include "io/verilog_reader.h"
 
+// A line of a file: the byte offset where it begins and the number of lines before it.
+struct verilog_line_mark {
+  int64_t offset = 0;
+  int64_t line = 0;
+};
+
 // One module of the file, as the syntax pass found it.
 struct verilog_module_span {
   std::string name;
@@ -20,7 +26,16 @@ struct verilog_module_span {
   int64_t offset = 0;     // byte offset of the line holding `module`
   int64_t startline = 0;  // lines before that line
   uint64_t wires = 0;     // wire estimate: the size of the module's parse tables
+  // A body of verilogsplitbytes or more is shared between the threads: it is cut at lines
+  // that begin a statement after the last declaration (cuts, in file order), and its end
+  // is read from the line that begins its last statement or the `endmodule` (tail).
+  // No cuts: the module is read whole.
+  std::vector<verilog_line_mark> cuts;
+  verilog_line_mark tail;
 };
+
+// The body size from which the threaded passes share a module between their threads.
+extern uint64_t verilogsplitbytes;
 
 // Hands the shared tables to one module at a time, in file order. Threads parse their
 // modules side by side; each then waits for its module's turn and makes all of the
@@ -59,14 +74,43 @@ struct verilog_range_options {
   bool quiet = false;                                  // pass 1: no syntax message (a trial run)
 };
 
-// Reads a whole file. 0, or -1 after "ERROR: Unable to open VERILOG file %s.".
-int read_verilog_file(const std::string& path, std::string& data);
+// The text of a Verilog file. A regular file is mapped: its pages come from the page cache,
+// with neither a copy nor fresh memory to clear; anything else (a pipe) is read.
+class VerilogText {
+ public:
+  VerilogText() = default;
+  VerilogText(const VerilogText&) = delete;
+  VerilogText& operator=(const VerilogText&) = delete;
+  ~VerilogText() { release(); }
+  // 0, or -1 after "ERROR: Unable to open VERILOG file %s.".
+  int load(const std::string& path);
+  bool loaded() const { return loaded_; }
+  std::string_view view() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : copy_; }
+
+ private:
+  void release();
+  void* map_ = nullptr;
+  size_t size_ = 0;
+  std::string copy_;
+  bool loaded_ = false;
+};
 
 // One pass over data[begin, end), whose first line is line firstline + 1 of the file.
 // Results as processVERILOG; the counts are those of the range.
 int64_t processVERILOG_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, int step, int pass,
                              uint64_t componentbuckets, uint64_t gatepinbuckets, uint64_t modulebuckets,
                              verilog_pass_counts& counts, const verilog_range_options& options);
+
+// One pass over the module `span` (which ends at byte `end`) shared between up to `threads`
+// threads: the part before its first cut is read first, the parts between the cuts are
+// then read side by side against its wire tables, each keeping what it adds aside, and
+// the parts are taken in file order. A part that met anything else than instances (a
+// declaration, an assign, an undeclared wire, a message) is read again in turn, as are all
+// that follow it, so the result is that of one reader. Results as processVERILOG_range.
+int64_t processVERILOG_shared_module(std::string_view data, const verilog_module_span& span, size_t end, int step,
+                                     int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
+                                     uint64_t modulebuckets, verilog_pass_counts& counts,
+                                     const verilog_range_options& options, int threads);
 
 // Declares the modules of verilogmodulelist in the step's module table (built for
 // `modulebuckets`) with their wire estimates, then empties both lists. -1 after

@@ -7,8 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "io/design_state.h"
 #include "io/verilog_constant.h"
@@ -21,6 +27,7 @@
 #include "netlist/module_table.h"
 #include "netlist/netlist_names.h"
 #include "netlist/parse_tables.h"
+#include "netlist/run_parts.h"
 #include "netlist/visit_marks.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/placement_state.h"
@@ -28,6 +35,7 @@
 
 std::vector<std::string> verilogmodulelist;
 std::vector<uint64_t> verilogmodulewireslist;
+uint64_t verilogsplitbytes = uint64_t(1) << 20;
 
 namespace {
 
@@ -40,11 +48,17 @@ std::string sv(std::string_view s) { return std::string(s); }
 
 bool has_alpha(std::string_view s) {
   for (char c : s)
-    if (std::isalpha(static_cast<unsigned char>(c))) return true;
+    if (unsigned((c | 0x20) - 'a') < 26) return true;
   return false;
 }
 
-bool any_of_chars(std::string_view s, const char* set) { return s.find_first_of(set) != std::string_view::npos; }
+// A plain loop: the library's find_first_of searches the set once per character.
+bool any_of_chars(std::string_view s, std::string_view set) {
+  for (char c : s)
+    for (char x : set)
+      if (c == x) return true;
+  return false;
+}
 
 // Leading blanks and a sign accepted; reading stops at the first non-digit.
 int read_int(std::string_view s) {
@@ -103,14 +117,14 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
     kind = 0;
     hashref d, w;
     if (check_wiredescriptor_exists(text, d) == 0) {
-      first = modulewiredescriptorhash[d].msb;
-      second = modulewiredescriptorhash[d].lsb;
+      first = modulewiredescriptorhash()[d].msb;
+      second = modulewiredescriptorhash()[d].lsb;
       return 0;
     }
     if (text.back() == ']' && strip_bus_suffix_and_check_wire_exists(text, w, d) == 0) {
-      text = modulewirehash.name(w);
-      first = modulewiredescriptorhash[d].msb;
-      second = modulewiredescriptorhash[d].lsb;
+      text = modulewirehash().name(w);
+      first = modulewiredescriptorhash()[d].msb;
+      second = modulewiredescriptorhash()[d].lsb;
       return 0;
     }
   }
@@ -147,7 +161,7 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
         kind = 1;
         bus_parse(sel, first, second);
         if (first == second) {
-          printf("ERROR: Incorrect Bussed Connection %s%s\n", text.c_str(), sel.c_str());
+          print_plain("ERROR: Incorrect Bussed Connection %s%s\n", text.c_str(), sel.c_str());
           return -1;
         }
       } else {
@@ -162,12 +176,13 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
   return 0;
 }
 
-int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
-  port.clear();
-  connection.clear();
+namespace {
+// moduleport_parse with the port and the connection as views into the piece.
+int moduleport_parse_view(std::string_view piece, std::string_view& port, std::string_view& connection) {
+  port = connection = std::string_view();
   if (piece == "();") return -2;
   // An empty positional connection keeps its place: it leaves its pin open.
-  if (piece.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == ' '; })) return 0;
   if (!has_alpha(piece)) return -1;
   std::string_view rest = piece;
   if (!rest.empty() && rest.front() == '(') rest.remove_prefix(1);
@@ -182,15 +197,15 @@ int moduleport_parse(std::string_view piece, std::string& port, std::string& con
       closed = true;
     }
     if (!rest.empty() && rest.front() == '{') {
-      connection.assign(rest.substr(1));
+      connection = rest.substr(1);
       return 2;
     }
-    connection.assign(rest);
+    connection = rest;
     return closed ? 2 : 0;
   }
   const size_t open = rest.find('(');
   if (open == std::string_view::npos) return -1;
-  port.assign(rest.substr(1, open - 1));
+  port = rest.substr(1, open - 1);
   std::string_view c = rest.substr(open + 1);
   if (!c.empty() && c.front() == '{') {
     c.remove_prefix(1);
@@ -198,13 +213,22 @@ int moduleport_parse(std::string_view piece, std::string& port, std::string& con
       c.remove_suffix(1);
     } else {
       if (c.find('{') != std::string_view::npos) return -1;
-      connection.assign(c);
+      connection = c;
       return 2;
     }
   }
   if (any_of_chars(c, "{}")) return -1;
-  connection.assign(c);
+  connection = c;
   return 1;
+}
+}  // namespace
+
+int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
+  std::string_view p, c;
+  const int r = moduleport_parse_view(piece, p, c);
+  port.assign(p);
+  connection.assign(c);
+  return r;
 }
 
 namespace {
@@ -245,8 +269,8 @@ bool assign_destination_bits(std::string_view text, std::vector<hashref>& wires)
         wires.push_back(w);
         return true;
       }
-      if (modulewiredescriptorhash.find(name, d) && !modulewiredescriptorhash[d].members.empty()) {
-        wires = modulewiredescriptorhash[d].members.items;
+      if (modulewiredescriptorhash().find(name, d) && !modulewiredescriptorhash()[d].members.empty()) {
+        wires = modulewiredescriptorhash()[d].members.items;
         return true;
       }
       if (strip_bus_suffix_and_check_wire_exists(name, w, d) == 0) {
@@ -274,13 +298,13 @@ bool assign_destination_bits(std::string_view text, std::vector<hashref>& wires)
 int file_assign(hashref d, hashref s, uint64_t line) {
   for (const auto& a : modulewireassigns) {
     if (a.to == d && a.from == s) {
-      print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
-                    modulewirehash.name(s).c_str(), (unsigned long)line);
+      print_warning("WARNING: Duplicate assignment %s = %s, at Line %lu!\n", modulewirehash().name(d).c_str(),
+                    modulewirehash().name(s).c_str(), (unsigned long)line);
       return 0;
     }
     if (a.to == s && a.from == d) {
-      print_warning("WARNING: Cyclic assignment %s = %s, at Line %lu!\n", modulewirehash.name(d).c_str(),
-                    modulewirehash.name(s).c_str(), (unsigned long)line);
+      print_warning("WARNING: Cyclic assignment %s = %s, at Line %lu!\n", modulewirehash().name(d).c_str(),
+                    modulewirehash().name(s).c_str(), (unsigned long)line);
       break;
     }
   }
@@ -335,6 +359,14 @@ void clear_processVERILOG_variables() {
   clear_modulewireassigns();
 }
 
+void recycle_processVERILOG_variables() {
+  orderedmoduleports.clear();
+  clear_orderedmoduleportshash();
+  modulewiredescriptorhash().reset();
+  modulewirehash().reset();
+  clear_modulewireassigns();
+}
+
 // ---- the reader ---------------------------------------------------------------------------
 
 namespace {
@@ -363,8 +395,28 @@ class VerilogReader {
       : step_(step), pass_(pass), compbuckets_(componentbuckets), gpbuckets_(gatepinbuckets),
         modbuckets_(modulebuckets), opts_(options) {}
 
-  int64_t run(const std::string& path, verilog_pass_counts& counts);
+  // A reader of a part of `owner`'s module body (passes 2 to 4): it begins between two
+  // statements of that module and keeps what the part adds aside (see absorb).
+  struct PartOf {};
+  VerilogReader(const VerilogReader& owner, PartOf)
+      : step_(owner.step_), pass_(owner.pass_), compbuckets_(owner.compbuckets_), gpbuckets_(owner.gpbuckets_),
+        modbuckets_(owner.modbuckets_), opts_(owner.opts_), part_(true), state_(MODULE_ITEM),
+        modulename_(owner.modulename_), module_(owner.module_), porttablebuilt_(owner.porttablebuilt_) {}
+
+  int64_t run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata);
   int64_t run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline, verilog_pass_counts& counts);
+  // The lines of data[begin, end), the first being line firstline + 1. 0, or -1 after its
+  // message (the parse tables then freed, unless this reads a part).
+  int run_lines(std::string_view data, size_t begin, size_t end, uint64_t firstline);
+  // The checks and totals at the end of a range: results as run_range.
+  int64_t end_of_range(verilog_pass_counts& counts);
+  // Reads a part (this reader made with PartOf) quietly; clean() tells whether it can stand
+  // for reading the part in turn.
+  void run_part(std::string_view data, size_t begin, size_t end, uint64_t firstline);
+  bool clean() const { return partclean_; }
+  // Takes a clean part's additions, in file order after everything read so far. False,
+  // taking nothing, when the part is not clean or names an instance named before.
+  bool absorb(VerilogReader& part);
 
  private:
   // --- errors
@@ -376,13 +428,22 @@ class VerilogReader {
   int fail_code(const char* text, const char* suffix) { return fail(std::string(text) + " (" + code(suffix) + ")."); }
 
   // --- lines and tokens
-  void prepare_line(std::string_view raw);
+  // The line to tokenise: the raw line itself, or its prepared form when one of the
+  // rewrites that join or split tokens applies to it.
+  std::string_view prepare_line(std::string_view raw);
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
     return state_ != INSTANCE;
   }
-  int process_line();
+  int process_line(std::string_view line);
   int token(std::string_view tok, bool firstofline);
+  // Character classes of the tokeniser: delimiters always, the comma in some states; a
+  // character of ( ) { } ; = is a token of its own; the others tell which characters the
+  // current token holds (tokenclasses_).
+  enum : uint8_t {
+    CHAR_DELIMITER = 1, CHAR_COMMA = 2, CHAR_COMMENT = 4, CHAR_BRACKET = 8, CHAR_SEMICOLON = 16, CHAR_APART = 32
+  };
+  uint8_t tokenclasses_ = 0;
 
   // --- states
   int expect_module(std::string_view tok);
@@ -406,9 +467,13 @@ class VerilogReader {
   int connection_piece(std::string_view piece);
   int assign_end();
   void undeclared(const std::string& conn);
-  bool find_port(const std::string& port, bool bynumber, PortTarget& target);
+  bool find_port(std::string_view port, bool bynumber, PortTarget& target);
   int build_named(const PortTarget& t, const std::string& conn, int& portbit, int step, const char* failcode);
   bool connect(const std::string& pin, const std::string& wire);
+  bool connected_wire(const std::string& wire, hashref& w);
+  void add_gatepin_to_wire(hashref w, hashref g);
+  hashref conndescriptor_;  // the descriptor undeclared() found for plain_, when it did
+  hashref connwire_;        // the wire undeclared() found named plain_, when it did
   int insert_instance_gatepin(const PortTarget& t, const std::string& conn);
   int check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar, bool closing);
   int constant_bits(const PortTarget& t, const std::string& conn, long used, std::string& bits);
@@ -435,6 +500,16 @@ class VerilogReader {
   int tokensonline_ = 0;            // statement tokens of the current line so far
   bool linestartedincomment_ = false;
   verilog_module_span span_;
+  verilog_line_mark laststatement_;  // pass 1: the last line that begins a statement
+
+  // A part of another reader's module (PartOf): whatever would need a message or change the
+  // module's wire tables ends it unclean; the gatepins it files on wires are kept aside.
+  bool part_ = false;
+  bool partclean_ = false;
+  std::vector<std::pair<hashref, hashref>> partwires_;  // wire, local gatepin
+  bool partspoiled_ = false;  // the part met an undeclared wire
+  // Pass 1: a statement begins; where the threaded passes may cut the module.
+  void note_statement(bool declaration);
 
   // Deferred inserts of the threaded building pass, in the order the module makes them.
   // A recorded gatepin stands in the wires as a local reference until the commit.
@@ -461,7 +536,8 @@ class VerilogReader {
   }
   uint64_t deferredpins_ = 0;
   bool committing_ = false;
-  std::string prepared_, scratch_;
+  std::vector<char> preparebuffer_;
+  std::string scratch_;
 
   // token position and comments
   int pos_ = 1;
@@ -502,7 +578,7 @@ class VerilogReader {
   uint64_t positional_ = 0;
   PortTarget concattarget_;
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
-  std::string port_, conn_;
+  std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_;  // reused for every pin: no allocation per connection
   std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
   size_t pinsnamed_ = 0;
@@ -516,55 +592,155 @@ class VerilogReader {
 
 }  // namespace
 
-int read_verilog_file(const std::string& path, std::string& data) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
+int VerilogText::load(const std::string& path) {
+  release();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
     print_error("ERROR: Unable to open VERILOG file %s.\n", path.c_str());
     return -1;
   }
-  char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  fclose(f);
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (m != MAP_FAILED) {
+      map_ = m;
+      size_ = size_t(st.st_size);
+    }
+  }
+  if (!map_) {
+    char buf[1 << 16];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) copy_.append(buf, size_t(n));
+  }
+  ::close(fd);
+  loaded_ = true;
   return 0;
+}
+
+void VerilogText::release() {
+  if (map_) munmap(map_, size_);
+  map_ = nullptr;
+  size_ = 0;
+  std::string().swap(copy_);
+  loaded_ = false;
+}
+
+std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& buffer, std::string& scratch) {
+  // The comment and endmodule rewrites come first and are rare: a line without '/' needs none.
+  if (std::memchr(raw.data(), '/', raw.size())) {
+    static const char* const rules[][2] = {{"//*", "// "}, {"*//", " //"}, {"endmodule/", "endmodule /"}};
+    std::string work;
+    scratch.assign(raw.data(), raw.size());
+    for (const auto& r : rules)
+      if (scratch.find(r[0]) != std::string::npos) replace_substring(scratch, r[0], r[1], 0, work);
+    raw = scratch;
+  }
+  // The other rewrites in one sweep, with the effect of applying them one after the other:
+  // a tab is a blank; the one blank right before a '[' goes; a declaration keyword that
+  // begins the line or follows a blank is parted from its '['; ( ) { } ; = get a blank on
+  // either side; and ",." becomes ", .".
+  enum : uint8_t { PLAIN = 0, BLANK, APART, COMMA, BRACKET };
+  static const auto classes = [] {
+    std::array<uint8_t, 256> t{};
+    t[uint8_t(' ')] = t[uint8_t('\t')] = BLANK;
+    for (unsigned char c : {'(', ')', '{', '}', ';', '='}) t[c] = APART;
+    t[uint8_t(',')] = COMMA;
+    t[uint8_t('[')] = BRACKET;
+    return t;
+  }();
+  const size_t n = raw.size();
+  const char* s = raw.data();
+  if (buffer.size() < 3 * n) buffer.resize(3 * n);  // every character at most tripled
+  char* o = buffer.data();
+  auto blank = [&](size_t i) { return s[i] == ' ' || s[i] == '\t'; };
+  for (size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    switch (classes[uint8_t(c)]) {
+      case PLAIN: *o++ = c; break;
+      case BLANK:
+        if (i + 1 < n && s[i + 1] == '[') break;
+        *o++ = ' ';
+        break;
+      case APART:
+        o[0] = ' ';
+        o[1] = c;
+        o[2] = ' ';
+        o += 3;
+        break;
+      case COMMA:
+        *o++ = ',';
+        if (i + 1 < n && s[i + 1] == '.') *o++ = ' ';
+        break;
+      case BRACKET: {
+        size_t k = i;  // the keyword ends at k (the blank before '[' is gone)
+        if (k > 0 && blank(k - 1)) --k;
+        for (std::string_view kw : {"input", "output", "inout", "wire"}) {
+          if (k < kw.size() || raw.compare(k - kw.size(), kw.size(), kw) != 0) continue;
+          const size_t b = k - kw.size();
+          if (b == 0 || blank(b - 1)) *o++ = ' ';
+          break;
+        }
+        *o++ = '[';
+        break;
+      }
+    }
+  }
+  return std::string_view(buffer.data(), size_t(o - buffer.data()));
 }
 
 namespace {
 
-void VerilogReader::prepare_line(std::string_view raw) {
-  static const struct {
-    const char* find;
-    const char* repl;
-    int mode;
-  } rules[] = {{"//*", "// ", 0},        {"*//", " //", 0},        {"endmodule/", "endmodule /", 0},
-               {"\t", " ", 0},           {" [", "[", 0},           {" input[", " input [", 0},
-               {"input[", "input [", 1}, {" output[", " output [", 0}, {"output[", "output [", 1},
-               {" inout[", " inout [", 0}, {"inout[", "inout [", 1}, {" wire[", " wire [", 0},
-               {"wire[", "wire [", 1},   {"(", " ( ", 0},          {")", " ) ", 0},
-               {"{", " { ", 0},          {"}", " } ", 0},          {";", " ; ", 0},
-               {"=", " = ", 0},          {",.", ", .", 0}};
-  prepared_.assign(raw.data(), raw.size());
-  for (const auto& r : rules) {
-    if (prepared_.find(r.find) == std::string::npos) continue;
-    replace_substring(prepared_, r.find, r.repl, r.mode, scratch_);
+std::string_view VerilogReader::prepare_line(std::string_view raw) {
+  // The tokeniser parts ( ) { } ; = from their neighbours itself and takes a tab for a
+  // blank, so a line needs preparing only for a comment marker, a blank or a declaration
+  // keyword before '[', or ",.".
+  const size_t n = raw.size();
+  bool needed = false;
+  for (size_t i = 0; i < n && !needed; ++i) {
+    switch (raw[i]) {
+      case '/': needed = true; break;
+      case ',': needed = i + 1 < n && raw[i + 1] == '.'; break;
+      case '[':
+        if (i == 0) break;
+        needed = raw[i - 1] == ' ' || raw[i - 1] == '\t';
+        for (std::string_view kw : {"input", "output", "inout", "wire"})
+          needed = needed || (i >= kw.size() && raw.compare(i - kw.size(), kw.size(), kw) == 0);
+        break;
+      default: break;
+    }
   }
+  return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
 }
 
-int VerilogReader::process_line() {
-  const std::string_view line = prepared_;
+int VerilogReader::process_line(std::string_view text) {
+  static const auto classes = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\x07'}) t[c] = CHAR_DELIMITER;
+    t[','] = CHAR_COMMA;
+    t['/'] = t['*'] = CHAR_COMMENT;
+    for (unsigned char c : {'(', ')', '{', '}'}) t[c] = CHAR_BRACKET | CHAR_APART;
+    t[';'] = CHAR_SEMICOLON | CHAR_APART;
+    t['='] = CHAR_APART;
+    return t;
+  }();
+  const char* line = text.data();
+  const size_t n = text.size();
   size_t i = 0;
   bool first = true;
   pos_ = 1;
   tokensonline_ = 0;
   linestartedincomment_ = incomment_ && blockopen_;
-  while (i < line.size()) {
-    const bool comma = comma_is_delimiter();
-    auto delim = [comma](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x07 || (comma && c == ','); };
-    while (i < line.size() && delim(line[i])) ++i;
-    if (i >= line.size()) break;
-    size_t j = i;
-    while (j < line.size() && !delim(line[j])) ++j;
-    if (token(line.substr(i, j - i), first) != 0) return -1;
+  for (;;) {
+    const uint8_t delimiters = comma_is_delimiter() ? CHAR_DELIMITER | CHAR_COMMA : CHAR_DELIMITER;
+    while (i < n && (classes[uint8_t(line[i])] & delimiters)) ++i;
+    if (i >= n) break;
+    size_t j = i + 1;
+    uint8_t seen = classes[uint8_t(line[i])];
+    if (!(seen & CHAR_APART))
+      for (uint8_t k; j < n && !((k = classes[uint8_t(line[j])]) & (delimiters | CHAR_APART)); ++j) seen |= k;
+    tokenclasses_ = seen;
+    if (token(std::string_view(line + i, j - i), first) != 0) return -1;
     first = false;
     i = j;
   }
@@ -584,38 +760,41 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
-  if (!incomment_ && tok[0] != '\\') {
-    // A comment glued to the end of a name (`a// note`): the name, then the comment.
-    const size_t c = tok.find('/', 1);
-    if (c != std::string_view::npos && c + 1 < tok.size() && (tok[c + 1] == '/' || tok[c + 1] == '*')) {
-      if (token(tok.substr(0, c), firstofline) != 0) return -1;
-      return token(tok.substr(c), false);
+  // Only a token with a '/' or a '*' can open or close a comment.
+  if (tokenclasses_ & CHAR_COMMENT) {
+    if (!incomment_ && tok[0] != '\\') {
+      // A comment glued to the end of a name (`a// note`): the name, then the comment.
+      const size_t c = tok.find('/', 1);
+      if (c != std::string_view::npos && c + 1 < tok.size() && (tok[c + 1] == '/' || tok[c + 1] == '*')) {
+        if (token(tok.substr(0, c), firstofline) != 0) return -1;
+        return token(tok.substr(c), false);
+      }
     }
-  }
-  if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
-    if (!incomment_) incomment_ = true;
-    ++pos_;
-    return 0;
-  }
-  if (tok.substr(0, 2) == "/*") {
-    if (incomment_) return fail("Error Parsing Comment - Expected */.");
-    const size_t close = tok.find("*/", 2);
-    if (close == std::string_view::npos) {
-      incomment_ = blockopen_ = true;
+    if (tok.substr(0, 2) == "//" || (tok.size() >= 2 && tok.substr(tok.size() - 2) == "//")) {
+      if (!incomment_) incomment_ = true;
       ++pos_;
       return 0;
     }
-    if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
-    pos_ = 1;
-    return 0;
-  }
-  const size_t close = tok.find("*/");
-  if (close != std::string_view::npos) {
-    if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
-    if (!incomment_) return fail("Error Parsing Comment - Expected /*.");
-    incomment_ = blockopen_ = false;
-    pos_ = 1;
-    return 0;
+    if (tok.substr(0, 2) == "/*") {
+      if (incomment_) return fail("Error Parsing Comment - Expected */.");
+      const size_t close = tok.find("*/", 2);
+      if (close == std::string_view::npos) {
+        incomment_ = blockopen_ = true;
+        ++pos_;
+        return 0;
+      }
+      if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
+      pos_ = 1;
+      return 0;
+    }
+    const size_t close = tok.find("*/");
+    if (close != std::string_view::npos) {
+      if (close + 2 != tok.size()) return fail("Extra Characters after Closing Comment */.");
+      if (!incomment_) return fail("Error Parsing Comment - Expected /*.");
+      incomment_ = blockopen_ = false;
+      pos_ = 1;
+      return 0;
+    }
   }
   if (incomment_) {
     ++pos_;
@@ -677,6 +856,7 @@ int VerilogReader::expect_module(std::string_view tok) {
     span_.offset = int64_t(linestart_);
     span_.startline = int64_t(line_) - 1;
     span_.lines = 1;
+    laststatement_ = {span_.offset, span_.startline};
   }
   ++modulesseen_;
   orderedmoduleports.clear();
@@ -754,8 +934,7 @@ int VerilogReader::module_name(std::string_view name) {
     deferred_.reserve(size_t(mod.owngatepins + mod.owncomponents));
     deferrednames_.reserve(size_t(mod.owngatepins) * (modulename_.size() + 16));
   }
-  clear_wiredescriptors();
-  clear_wires();
+  if (pass_ == 4) instancenames_.reserve(size_t(design[step_].modules[module_].owncomponents));
   clear_modulewireassigns();
   init_wiredescriptors(n);
   init_wires(n);
@@ -778,7 +957,7 @@ int VerilogReader::dotted_port_closed() {
   for (const auto& n : d.inner) {
     store_wire(n, 0, 0, 0, 2);
     hashref w;
-    if (pass_ == 2 && check_wire_exists(n, w) == 0) modulewirehash[w].dottedportindex = int64_t(orderedmoduleports.size()) - 1;
+    if (pass_ == 2 && check_wire_exists(n, w) == 0) modulewirehash()[w].dottedportindex = int64_t(orderedmoduleports.size()) - 1;
   }
   if (pass_ == 4) {
     for (int k = 0; k < m; ++k) {
@@ -806,6 +985,15 @@ int VerilogReader::header_end() {
   return 0;
 }
 
+void VerilogReader::note_statement(bool declaration) {
+  if (declaration) span_.cuts.clear();  // the cuts follow the last declaration
+  if (tokensonline_ != 1 || linestartedincomment_) return;
+  laststatement_ = {int64_t(linestart_), int64_t(line_) - 1};
+  if (declaration) return;
+  const int64_t gap = int64_t(std::max<uint64_t>(1, verilogsplitbytes / 64));
+  if (span_.cuts.empty() || laststatement_.offset - span_.cuts.back().offset >= gap) span_.cuts.push_back(laststatement_);
+}
+
 int VerilogReader::module_item(std::string_view tok) {
   reset_statement();
   int kind = 0;
@@ -813,6 +1001,9 @@ int VerilogReader::module_item(std::string_view tok) {
   else if (tok == "output") kind = 2;
   else if (tok == "inout") kind = 4;
   else if (tok == "wire") kind = 3;
+  if (opts_.spans) note_statement(kind != 0);
+  // A part holds instances only: anything else is read in turn by the module's reader.
+  if (part_ && (kind || tok == "endmodule" || tok == "assign")) return -1;
   if (kind) {
     declkind_ = kind;
     msb_ = lsb_ = 0;
@@ -927,7 +1118,7 @@ int VerilogReader::declare_name(std::string_view name) {
       store_orderedmoduleporthash_moduleportindex(n, uint64_t(position));
       return 0;
     }
-    const WireRec& wr = modulewirehash[w];
+    const WireRec& wr = modulewirehash()[w];
     if (wr.io != 2) {
       print_error("ERROR: Port %s is predefined as a Wire!\n", n.c_str());
       return fail("Wire Redeclaration as an Input, Output or Inout Port is not allowed (P3 portstatement).");
@@ -956,6 +1147,9 @@ int VerilogReader::module_end() {
       // Pieces of a file are checked side by side: the caller lists the modules.
       span_.name = modulename_;
       span_.wires = wires_;
+      span_.tail = laststatement_;
+      while (!span_.cuts.empty() && span_.cuts.back().offset >= span_.tail.offset) span_.cuts.pop_back();
+      if (uint64_t(span_.tail.offset - span_.offset) < verilogsplitbytes) span_.cuts.clear();
       opts_.spans->push_back(std::move(span_));
       return 0;
     }
@@ -985,7 +1179,7 @@ int VerilogReader::module_end() {
       orderedmoduleportshash.clear();
     }
     maxwires_ = std::max(maxwires_, moduleparsedata.get(module_));
-    clear_processVERILOG_variables();
+    recycle_processVERILOG_variables();
     return 0;
   }
   ModuleRec& mod = design[step_].modules[module_];
@@ -1000,7 +1194,7 @@ int VerilogReader::module_end() {
   filegatepins_ += connections_ + 2;
   if (pass_ == 3) specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
-  clear_processVERILOG_variables();
+  recycle_processVERILOG_variables();
   return 0;
 }
 
@@ -1009,6 +1203,8 @@ int VerilogReader::build_module_nets() {
   specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
   check_assigns();
   process_assigns(step_, modulename_);
+  // The descriptors are done with; their memory serves the connection lists built next.
+  clear_wiredescriptors();
   if (process_wires(step_, modulename_, opts_.commit ? opts_.committhreads : 1) != 0)
     return fail("Error Processing Module Wires.");
   return 0;
@@ -1111,7 +1307,7 @@ int VerilogReader::commit_module() {
   std::string().swap(deferrednames_);
   deferredpins_ = 0;
   if (rc == 0) {
-    modulewirehash.for_each([&](hashref, KeyedSlot<WireRec>& sl) {
+    modulewirehash().for_each([&](hashref, KeyedSlot<WireRec>& sl) {
       for (hashref& g : sl.rec.gatepins)
         if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
     });
@@ -1163,9 +1359,9 @@ int VerilogReader::instance(std::string_view tok) {
     brackets_.push_back('(');
     return 0;
   }
-  if (tok.find(';') == std::string_view::npos) {
+  if (!(tokenclasses_ & CHAR_SEMICOLON)) {
     conntext_.append(tok);
-    return count_bracket(tok);
+    return tokenclasses_ & CHAR_BRACKET ? count_bracket(tok) : 0;
   }
   if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
   state_ = MODULE_ITEM;
@@ -1176,14 +1372,14 @@ int VerilogReader::instance(std::string_view tok) {
 int VerilogReader::instance_end() {
   // Every comma separates two connections: an empty one keeps its place and leaves its
   // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
-  const std::string text = conntext_;
+  const std::string_view text = conntext_;
   pinsnamed_ = 0;
   size_t i = 0;
   for (;;) {
     size_t j = text.find(',', i);
     const bool last = j == std::string::npos;
     if (last) j = text.size();
-    if (connection_piece(std::string_view(text).substr(i, j - i)) != 0) return -1;
+    if (connection_piece(text.substr(i, j - i)) != 0) return -1;
     if (last) break;
     i = j + 1;
   }
@@ -1202,7 +1398,7 @@ int VerilogReader::check_pins_named_once() {
   return 0;
 }
 
-bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget& t) {
+bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& t) {
   t = PortTarget{};
   if (typemodule_) {
     uint64_t index = 0;
@@ -1233,13 +1429,15 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
     t.entry = positional_;
     return true;
   }
-  std::string lookup = port;
-  if (!lookup.empty() && lookup[0] == '\\') {
+  int high = 0, low = 0;
+  if (!port.empty() && port[0] == '\\') {
+    std::string lookup(port);
     filter_char(lookup, '\\');
     convert_busexpansion(lookup);
+    t.width = libcellport_find(type_, lookup, high, low);
+  } else {
+    t.width = libcellport_find(type_, port, high, low);
   }
-  int high = 0, low = 0;
-  t.width = libcellport_find(type_, lookup, high, low);
   t.name = port;
   // A bus of library pins is walked from its highest bit down.
   t.firstbit = t.width > 1 ? high : 0;
@@ -1252,25 +1450,58 @@ bool VerilogReader::find_port(const std::string& port, bool bynumber, PortTarget
 // whole bus lands here, and a pin left off its net must fail the load, not vanish.
 bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
   gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
-  if (insert_gatepin_to_wire(step_, wire, new_gatepin(gpname_, false), 0) != 0) return false;
+  const hashref g = new_gatepin(gpname_, false);
+  hashref w;
+  if (!connected_wire(wire, w)) return false;
+  add_gatepin_to_wire(w, g);
   if (!typemodule_) return true;
-  const hashref g = new_gatepin(join_name(design[step_].modules.name(type_), pin), true);
-  return insert_gatepin_to_wire(step_, wire, g, 0) == 0;
+  add_gatepin_to_wire(w, new_gatepin(join_name(design[step_].modules.name(type_), pin), true));
+  return true;
+}
+
+// The wire of a connection, as insert_gatepin_to_wire finds it. Most connections name a
+// declared scalar, which undeclared() has just found for the same text; a one-member
+// descriptor it found gives its wire without a second look-up.
+bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
+  if (!connwire_.none() && wire == plain_) {
+    w = connwire_;
+    return true;
+  }
+  if (wire == plain_ && modulewiredescriptorhash().valid(conndescriptor_)) {
+    const auto& members = modulewiredescriptorhash()[conndescriptor_].members;
+    if (members.size() == 1 && modulewirehash().name(members[0]) == wire) {
+      w = members[0];
+      return true;
+    }
+  }
+  hashref d;
+  if (modulewirehash().find(wire, w) || strip_bus_suffix_and_check_wire_exists(wire, w, d) == 0) return true;
+  print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", wire.c_str());
+  return false;
+}
+
+void VerilogReader::add_gatepin_to_wire(hashref w, hashref g) {
+  if (part_)
+    partwires_.emplace_back(w, g);
+  else
+    modulewirehash()[w].gatepins.push_back(g);
 }
 
 // Builds the gatepins of one connection to port t from its bit `portbit` on, moving the
-// bit by `step` per connected bit. -1 (after the syntax message `failcode`) on failure.
+// bit by `step` per connected bit. -1 (after the syntax message "Error Parsing Gatepin" with
+// its code) on failure.
 int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int& portbit, int step,
                                const char* failcode) {
+  auto failed = [&] { return fail_code("Error Parsing Gatepin", failcode); };
   std::string bits;
   const int constant = constant_bits(t, conn, std::labs(long(portbit) - t.firstbit), bits);
-  if (constant < 0) return fail(failcode);
+  if (constant < 0) return failed();
   if (constant > 0) {
     for (char b : bits) {
       const std::string_view net = constant_net(b);
       if (!net.empty()) {
         wirebuf_.assign(net);
-        if (!connect(t.width == 1 ? t.name : t.name + "|" + std::to_string(portbit), wirebuf_)) return fail(failcode);
+        if (!connect(t.width == 1 ? t.name : t.name + "|" + std::to_string(portbit), wirebuf_)) return failed();
       }
       portbit += step;
     }
@@ -1279,11 +1510,11 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
   if (t.width == 1) {
     wirebuf_.assign(conn);
     convert_busexpansion(wirebuf_);
-    return connect(t.name, wirebuf_) ? 0 : fail(failcode);
+    return connect(t.name, wirebuf_) ? 0 : failed();
   }
   std::string name = conn;
   int bussed = 0, kind = 0, first = 0, second = 0;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return fail(failcode);
+  if (wirename_parse(name, bussed, kind, first, second) != 0) return failed();
   std::vector<std::string> wires;
   if (bussed) {
     const int d = first <= second ? 1 : -1;
@@ -1295,15 +1526,15 @@ int VerilogReader::build_named(const PortTarget& t, const std::string& conn, int
     hashref desc;
     if (find_wire_unbussed(name, desc) != 0) {
       print_error("ERROR: Unable to find Wire %s for Named, Bussed Port Connection!\n", name.c_str());
-      return fail(failcode);
+      return failed();
     }
-    const auto& members = modulewiredescriptorhash[desc].members;
+    const auto& members = modulewiredescriptorhash()[desc].members;
     if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", name.c_str());
-    for (hashref m : members) wires.push_back(modulewirehash.name(m));
+    for (hashref m : members) wires.push_back(modulewirehash().name(m));
   }
   for (const auto& wire : wires) {
     const std::string pin = t.name + "|" + std::to_string(portbit);
-    if (!connect(pin, wire)) return fail(failcode);
+    if (!connect(pin, wire)) return failed();
     portbit += step;
   }
   return 0;
@@ -1359,33 +1590,51 @@ int VerilogReader::insert_instance_gatepin(const PortTarget& t, const std::strin
     print_error("ERROR: Unable to find Wire %s for Numbered, Bussed Port Connection!\n", conn.c_str());
     return -1;
   }
-  const auto members = modulewiredescriptorhash[desc].members;
+  const auto members = modulewiredescriptorhash()[desc].members;
   if (members.empty()) print_error("ERROR: Wire Descriptor %s does not contain Wires!\n", conn.c_str());
   const auto& ports = design[step_].modules[type_].ports;
   for (long m = 0; m < t.width && size_t(m) < members.size() && t.entry + uint64_t(m) < ports.size(); ++m) {
     const std::string pin = ports[t.entry + uint64_t(m)].name;
-    const std::string wire = modulewirehash.name(members[size_t(m)]);
+    const std::string wire = modulewirehash().name(members[size_t(m)]);
     if (!connect(pin, wire)) return -1;
   }
   return 0;
 }
 
 void VerilogReader::undeclared(const std::string& conn) {
+  conndescriptor_ = connwire_ = hashref{};
   if (conn.empty()) return;
   if (looks_like_constant(conn)) {
     // The netlist has no net for an unknown value: its pins stay open, its assigns drive nothing.
-    if (pass_ == 3 && conn.find_first_of("xXzZ?") != std::string::npos && !unknownbitsreported.exchange(true))
-      print_warning("WARNING: Constant %s has x or z bits, which are left unconnected (reported once per load).\n",
-                    conn.c_str());
+    if (pass_ == 3 && conn.find_first_of("xXzZ?") != std::string::npos) {
+      // The warning is the first one's of the file: the module's reader reads this part again.
+      if (part_) {
+        partspoiled_ = true;
+        return;
+      }
+      if (!unknownbitsreported.exchange(true))
+        print_warning("WARNING: Constant %s has x or z bits, which are left unconnected (reported once per load).\n",
+                      conn.c_str());
+    }
     return;
   }
+  // Most connections name a declared scalar wire as written: one look-up finds the wire
+  // that the pin joins. ('|' is the reader's own bus-bit separator, never a declared name.)
+  if (conn.back() != ']' && conn.find('|') == std::string::npos && modulewirehash().find(conn, connwire_)) return;
   hashref d;
-  // Most connections name a declared wire as written.
-  if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) return;
+  if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) {
+    conndescriptor_ = d;
+    return;
+  }
   std::string name = without_braces(conn);
   int bussed, kind, first, second;
   if (wirename_parse(name, bussed, kind, first, second) != 0) return;
   if (check_wiredescriptor_exists(name, d) == 0) return;
+  if (part_) {
+    // The module's reader makes the wire, in turn.
+    partspoiled_ = true;
+    return;
+  }
   if (pass_ == 3) {
     print_warning("WARNING: Wire %s is not declared.\n", name.c_str());
     // Pass 4 will create it: one more wire on top of the declared ones the tables are sized for.
@@ -1404,9 +1653,9 @@ int VerilogReader::connection_piece(std::string_view piece) {
     concat_ = false;
     return 0;
   }
-  const int r = moduleport_parse(piece, port_, conn_);
+  const int r = moduleport_parse_view(piece, port_, conn_);
   if (r == -2) return 0;
-  if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string::npos && conn_[0] != '\\')))
+  if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
     return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
   if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
   const bool named = r == 1 || (r == 2 && !port_.empty());
@@ -1428,6 +1677,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
     if (ch != '{' && ch != '}') plain_.push_back(ch);
   const std::string& conn = plain_;
   undeclared(conn);
+  if (partspoiled_) return -1;
 
   if (inconcat) {
     // A middle or closing element of a concatenation: the port of the opening piece.
@@ -1438,14 +1688,14 @@ int VerilogReader::connection_piece(std::string_view piece) {
       return 0;
     }
     if (conn.empty() || concattarget_.width <= 0) return 0;
-    return build_named(concattarget_, conn, concatbit_, concatstep_, ("Error Parsing Gatepin (" + code("2") + ").").c_str());
+    return build_named(concattarget_, conn, concatbit_, concatstep_, "2");
   }
 
   PortTarget t;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
     if (t.width == 0) {
-      print_error("ERROR: Port %s does not exist!\n", port_.c_str());
+      print_error("ERROR: Port %.*s does not exist!\n", int(port_.size()), port_.data());
       if (pass_ == 3) return fail_code("Error Parsing Gatepin", "1");
     }
     if (pass_ == 3 && named) {
@@ -1469,7 +1719,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
     concatbit_ = t.firstbit;
     concatstep_ = t.lastbit > t.firstbit ? 1 : -1;
     if (!conn.empty() && t.width > 0) {
-      if (build_named(t, conn, concatbit_, concatstep_, ("Error Parsing Gatepin (" + code("1") + ").").c_str()) != 0)
+      if (build_named(t, conn, concatbit_, concatstep_, "1") != 0)
         return -1;
     }
   } else if (!conn.empty()) {
@@ -1540,9 +1790,9 @@ int VerilogReader::assign_end() {
   return 0;
 }
 
-int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts) {
+int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata) {
   verilogpass = pass_;
-  clear_processVERILOG_variables();
+  recycle_processVERILOG_variables();
   if (pass_ == 1) {
     verilogmodulelist.clear();
     verilogmodulewireslist.clear();
@@ -1555,8 +1805,11 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
     if (declare_verilog_modules(step_, modbuckets_, true) != 0) return -1;
   }
   print_info("Reading VERILOG file: %s\n", path.c_str());
-  std::string data;
-  if (read_verilog_file(path, data) != 0) return -1;
+  // The passes of one load read the file once.
+  VerilogText owntext;
+  VerilogText& text = filedata ? *filedata : owntext;
+  if (!text.loaded() && text.load(path) != 0) return -1;
+  const std::string_view data = text.view();
   if (pass_ == 1 && library.librarycompnum() == 0) {
     syntaxerror(0, "No LEF information loaded.");
     return -1;
@@ -1569,6 +1822,11 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts)
 
 int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline,
                                  verilog_pass_counts& counts) {
+  if (run_lines(data, begin, end, firstline) != 0) return -1;
+  return end_of_range(counts);
+}
+
+int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, uint64_t firstline) {
   line_ = firstline;
   size_t start = begin;
   while (start < end) {
@@ -1579,9 +1837,9 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
     const std::string_view raw = data.substr(start, stop - start);
     if (opts_.spans && state_ != EXPECT_MODULE && raw.find_first_not_of(" \t\r\n\x07") != std::string_view::npos)
       ++span_.lines;
-    prepare_line(raw);
-    if (process_line() != 0) {
-      clear_processVERILOG_variables();
+    if (process_line(prepare_line(raw)) != 0) {
+      // A part reads another reader's tables: they are not its to free.
+      if (!part_) clear_processVERILOG_variables();
       return -1;
     }
     if (pass_ == 4 && progresstotal_ >= 20 && progress_ < 100 && ++progresslines_ >= progresstotal_ * 5 / 100) {
@@ -1592,6 +1850,10 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
     }
     start = stop + 1;
   }
+  return 0;
+}
+
+int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   if (incomment_ && blockopen_) {
     clear_processVERILOG_variables();
     return fail("Error Parsing Comment - Expected */.");
@@ -1601,7 +1863,12 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
     clear_processVERILOG_variables();
     return fail("Expecting endmodule.");
   }
-  clear_processVERILOG_variables();
+  // The next pass reads the modules again into tables of the same sizes: they keep their
+  // memory until the last pass is done.
+  if (pass_ == 4)
+    clear_processVERILOG_variables();
+  else
+    recycle_processVERILOG_variables();
   counts.modules = modulesseen_;
   counts.instances = pass_ >= 3 ? fileinstances_ : 0;
   counts.maxwires = maxwires_ + 2;
@@ -1610,6 +1877,35 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
   counts.lines = line_;
   if (pass_ == 1) return 0;
   return int64_t(filegatepins_);
+}
+
+void VerilogReader::run_part(std::string_view data, size_t begin, size_t end, uint64_t firstline) {
+  const MessageHold hold;
+  partclean_ = run_lines(data, begin, end, firstline) == 0 && hold.dropped() == 0 && !partspoiled_ &&
+               state_ == MODULE_ITEM && !(incomment_ && blockopen_);
+}
+
+bool VerilogReader::absorb(VerilogReader& part) {
+  if (!part.partclean_) return false;
+  for (const std::string& name : part.instancenames_)
+    if (instancenames_.count(name)) return false;
+  instancenames_.merge(part.instancenames_);
+  instances_ += part.instances_;
+  connections_ += part.connections_;
+  // The part's recorded gatepins follow those recorded so far.
+  const uint64_t firstpin = deferredpins_, firstname = deferrednames_.size();
+  for (DeferredInsert d : part.deferred_) {
+    d.nameoffset += firstname;
+    deferred_.push_back(d);
+  }
+  deferrednames_ += part.deferrednames_;
+  deferredpins_ += part.deferredpins_;
+  for (const auto& [wire, pin] : part.partwires_)
+    modulewirehash()[wire].gatepins.push_back(hashref{LOCALGATEPIN | (firstpin + (pin.bucket & ~LOCALGATEPIN)), 0});
+  incomment_ = part.incomment_;
+  blockopen_ = part.blockopen_;
+  lasttokenline_ = part.lasttokenline_;
+  return true;
 }
 
 }  // namespace
@@ -1638,11 +1934,47 @@ int64_t processVERILOG_range(std::string_view data, size_t begin, size_t end, ui
   return reader.run_range(data, begin, end, firstline, counts);
 }
 
+int64_t processVERILOG_shared_module(std::string_view data, const verilog_module_span& span, size_t end, int step,
+                                     int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
+                                     uint64_t modulebuckets, verilog_pass_counts& counts,
+                                     const verilog_range_options& options, int threads) {
+  if (step < 0 || step >= FLOWSTEPNUM || pass < 2 || pass > 4 || span.cuts.empty()) return -1;
+  VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets, options);
+  const auto& cuts = span.cuts;
+  const size_t n = cuts.size();
+  auto part_end = [&](size_t j) { return size_t(j + 1 < n ? cuts[j + 1].offset : span.tail.offset); };
+  // The header and the declarations make the wire tables that the parts read.
+  if (reader.run_lines(data, size_t(span.offset), size_t(cuts[0].offset), uint64_t(span.startline)) != 0) return -1;
+  std::vector<std::unique_ptr<VerilogReader>> parts(n);
+  ModuleWireTables& tables = wire_tables();
+  std::atomic<size_t> next{0};
+  run_parts(std::max(1, threads), [&](int) {
+    const BorrowedWireTables borrowed(tables);
+    for (size_t j; (j = next++) < n;) {
+      auto part = std::make_unique<VerilogReader>(reader, VerilogReader::PartOf{});
+      part->run_part(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line));
+      parts[j] = std::move(part);
+    }
+  });
+  // A part that cannot be taken is read in turn. No part holds a declaration (the cuts
+  // follow the last one), so what reading it adds (a wire it meets undeclared, an assign,
+  // its instance names) changes nothing that a later clean part relied on: a part that
+  // names such a wire met it undeclared and is not clean, and a part naming an instance
+  // named before is not taken.
+  for (size_t j = 0; j < n; ++j) {
+    const bool taken = reader.absorb(*parts[j]);
+    parts[j].reset();
+    if (!taken && reader.run_lines(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line)) != 0) return -1;
+  }
+  if (reader.run_lines(data, size_t(span.tail.offset), end, uint64_t(span.tail.line)) != 0) return -1;
+  return reader.end_of_range(counts);
+}
+
 int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets, uint64_t gatepinbuckets,
-                       uint64_t modulebuckets, verilog_pass_counts& counts) {
+                       uint64_t modulebuckets, verilog_pass_counts& counts, VerilogText* filedata) {
   if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
   VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets);
-  return reader.run(path, counts);
+  return reader.run(path, counts, filedata);
 }
 
 void clearioglobals() {
@@ -1691,17 +2023,18 @@ int load_verilog_netlist(const std::string& path, int step) {
   if (!begin_verilog_load(step)) return -1;
   auto failed = [step]() { return verilog_load_failed(step); };
   verilogfilenames[step] = path;
+  VerilogText data;
   verilog_pass_counts c1;
-  const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1);
+  const int64_t r1 = processVERILOG(path, step, 1, 0, 0, 0, c1, &data);
   printf("DEBUG: %lu Maximum Wires across all Modules.\n", (unsigned long)c1.maxwires);
   if (r1 < 0 || !verilog_load_clean()) return failed();
   print_success("INFO: Initial Verilog Syntax Analysis Successful.\n");
   const uint64_t nm = c1.modules;
   init_modules(step, nm);
   verilog_pass_counts c2 = c1;
-  if (processVERILOG(path, step, 2, 0, 0, nm, c2) < 0 || !verilog_load_clean()) return failed();
+  if (processVERILOG(path, step, 2, 0, 0, nm, c2, &data) < 0 || !verilog_load_clean()) return failed();
   verilog_pass_counts c3 = c2;
-  const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3);
+  const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3, &data);
   if (ng < 0 || !verilog_load_clean()) return failed();
   const uint64_t nc = c3.instances;
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
@@ -1712,7 +2045,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   init_specialnets(step, SPECIALNETNUM);
   init_nets(step, c3.nets);
   verilog_pass_counts c4 = c3;
-  const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4);
+  const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4, &data);
   if (ng4 < 0 || !verilog_load_clean()) return failed();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",

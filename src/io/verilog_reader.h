@@ -23,11 +23,15 @@ struct verilog_pass_counts {
 // One pass over the file into flow step `step`. Returns -1 after an error (its message
 // printed), else 0 (pass 1) or the gatepin count (passes 2 to 4). Passes 3 and 4 use the
 // component, gatepin and module bucket counts as moduli; pass 2 the module bucket count.
+// With `text`, the file is loaded into it when it is not yet and taken from it after.
 int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t componentbuckets,
-                       uint64_t gatepinbuckets, uint64_t modulebuckets, verilog_pass_counts& counts);
+                       uint64_t gatepinbuckets, uint64_t modulebuckets, verilog_pass_counts& counts,
+                       class VerilogText* text = nullptr);
 
 // Frees the parse-time tables of the module being read and the ordered port list.
 void clear_processVERILOG_variables();
+// Empties the same, keeping the memory of the wire tables for the next module or pass.
+void recycle_processVERILOG_variables();
 
 // The design-file state of the loads (verilogloaded, flowdata, verilogfilenames ...).
 #include "io/design_state.h"
@@ -62,7 +66,11 @@ int verilog_load_failed(int step);
 // Frees everything a load put into `step` and resets its load flags.
 void clear_verilog_designdata(int step);
 
-// ---- operand parsing, exposed for the tests ------------------------------------------
+// ---- line preparation and operand parsing, exposed for the tests ----------------------
+// A line rewritten as the tokeniser needs it: comment markers and declaration keywords
+// parted, tabs made blanks, the blank before a '[' dropped, ( ) { } ; = standing apart.
+// The result lies in `buffer`; `scratch` is another work buffer kept by the caller.
+std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& buffer, std::string& scratch);
 // 1 with both bounds for "[a:b]"; -1 for a bracketed token without ':'; 0 otherwise.
 int bus_parse(std::string_view token, int& first, int& second);
 // Operand forms (escaped name, constant, bit select or range, whole wire); the text is

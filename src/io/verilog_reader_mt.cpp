@@ -33,7 +33,7 @@ struct PrepassChunk {
 };
 
 // Cuts the file into at most `parts` pieces at lines that start with a module declaration.
-std::vector<PrepassChunk> prepass_chunks(const std::string& data, int parts) {
+std::vector<PrepassChunk> prepass_chunks(std::string_view data, int parts) {
   std::vector<PrepassChunk> chunks(1);
   const size_t target = parts > 1 ? data.size() / size_t(parts) + 1 : data.size() + 1;
   size_t start = 0;
@@ -58,7 +58,7 @@ std::vector<PrepassChunk> prepass_chunks(const std::string& data, int parts) {
 
 }  // namespace
 
-int preprocessVERILOG(const std::string& data, int step, int threads, std::vector<verilog_module_span>& modules,
+int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<verilog_module_span>& modules,
                       uint64_t& maxwires, uint64_t& modulekeywords) {
   modules.clear();
   verilogmodulelist.clear();
@@ -115,43 +115,73 @@ struct PassTotals {
 };
 
 // One pass over every module: threads take the modules in file order, one whole module
-// at a time. False when a module failed (its message printed).
-bool run_pass(const std::string& data, const std::vector<verilog_module_span>& modules, int step, int pass,
+// at a time, except that a module with cuts is read by all of them together, alone.
+// False when a module failed (its message printed).
+bool run_pass(std::string_view data, const std::vector<verilog_module_span>& modules, int step, int pass,
               int threads, uint64_t componentbuckets, uint64_t gatepinbuckets, PassTotals& totals) {
   verilogpass = pass;
   const uint64_t m = modules.size();
-  std::atomic<uint64_t> next{0};
   std::atomic<bool> failed{false};
   VerilogCommitOrder commit;
   std::vector<PassTotals> perthread(static_cast<size_t>(threads));
-  run_parts(threads, [&](int t) {
-    PassTotals& mine = perthread[size_t(t)];
-    bool first = true;
-    for (uint64_t i; !failed && (i = next++) < m;) {
-      const verilog_module_span& s = modules[i];
-      if (pass == 3 && first) print_success("DEBUG: Thread %d entered Pass 3 for module: %s\n", t, s.name.c_str());
-      first = false;
-      const size_t end = i + 1 < m ? size_t(modules[i + 1].offset) : data.size();
-      verilog_range_options o;
-      o.threaded = true;
-      o.commit = pass == 4 ? &commit : nullptr;
-      o.moduleindex = i;
-      o.committhreads = threads;
+  std::vector<char> entered(static_cast<size_t>(threads), 0);  // pass 3: the thread named its first module
+  auto announce = [&](int t, uint64_t i) {
+    if (pass == 3 && !entered[size_t(t)])
+      print_success("DEBUG: Thread %d entered Pass 3 for module: %s\n", t, modules[i].name.c_str());
+    entered[size_t(t)] = 1;
+  };
+  auto options = [&](uint64_t i) {
+    verilog_range_options o;
+    o.threaded = true;
+    o.commit = pass == 4 ? &commit : nullptr;
+    o.moduleindex = i;
+    o.committhreads = threads;
+    return o;
+  };
+  auto end_of = [&](uint64_t i) { return i + 1 < m ? size_t(modules[i + 1].offset) : data.size(); };
+  auto add = [](PassTotals& p, const verilog_pass_counts& c, int64_t r) {
+    p.modules += c.modules;
+    p.components += c.instances;
+    p.gatepins += uint64_t(r);
+    p.specialnets += c.specialnets;
+    p.maxwires = std::max(p.maxwires, c.maxwires);
+  };
+  auto shared = [&](uint64_t i) { return threads > 1 && !modules[i].cuts.empty(); };
+  for (uint64_t first = 0; first < m && !failed;) {
+    if (shared(first)) {
+      announce(0, first);
       verilog_pass_counts c;
-      const int64_t r = processVERILOG_range(data, size_t(s.offset), end, uint64_t(s.startline), step, pass,
-                                             componentbuckets, gatepinbuckets, m, c, o);
+      const int64_t r = processVERILOG_shared_module(data, modules[first], end_of(first), step, pass,
+                                                     componentbuckets, gatepinbuckets, m, c, options(first), threads);
       if (r < 0) {
         failed = true;
         commit.fail();
         break;
       }
-      mine.modules += c.modules;
-      mine.components += c.instances;
-      mine.gatepins += uint64_t(r);
-      mine.specialnets += c.specialnets;
-      mine.maxwires = std::max(mine.maxwires, c.maxwires);
+      add(perthread[0], c, r);
+      ++first;
+      continue;
     }
-  });
+    uint64_t last = first;
+    while (last < m && !shared(last)) ++last;
+    std::atomic<uint64_t> next{first};
+    run_parts(threads, [&](int t) {
+      for (uint64_t i; !failed && (i = next++) < last;) {
+        const verilog_module_span& s = modules[i];
+        announce(t, i);
+        verilog_pass_counts c;
+        const int64_t r = processVERILOG_range(data, size_t(s.offset), end_of(i), uint64_t(s.startline), step, pass,
+                                               componentbuckets, gatepinbuckets, m, c, options(i));
+        if (r < 0) {
+          failed = true;
+          commit.fail();
+          break;
+        }
+        add(perthread[size_t(t)], c, r);
+      }
+    });
+    first = last;
+  }
   for (const auto& p : perthread) {
     totals.modules += p.modules;
     totals.components += p.components;
@@ -168,8 +198,9 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
   if (!begin_verilog_load(step)) return -1;
   verilogfilenames[step] = path;
   print_info("Syntax Checking VERILOG file: %s\n", path.c_str());
-  std::string data;
-  if (read_verilog_file(path, data) != 0) return verilog_load_failed(step);
+  VerilogText text;
+  if (text.load(path) != 0) return verilog_load_failed(step);
+  const std::string_view data = text.view();
   std::vector<verilog_module_span> modules;
   uint64_t maxwires = 0, keywords = 0;
   if (preprocessVERILOG(data, step, std::max(1, threads), modules, maxwires, keywords) != 0 || !verilog_load_clean())
@@ -186,7 +217,10 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
     clear_verilog_designdata(step);
     return -1;
   }
-  const int t = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), m)));
+  // Threads share the modules, and a module with cuts is shared between all of them.
+  const bool cut = std::any_of(modules.begin(), modules.end(), [](const verilog_module_span& s) { return !s.cuts.empty(); });
+  const uint64_t work = cut ? uint64_t(std::max(1, threads)) : m;
+  const int t = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), work)));
   print_info("INFO: Verilog Parsing Number of Threads: %d.\n", t);
 
   PassTotals p2, p3, p4;

@@ -13,33 +13,33 @@ bool is_constant(const std::string& name) { return name == "1'b0" || name == "1'
 
 hashref root_of(hashref w) {
   // Parent chains are acyclic (cyclic assigns are refused), but stay bounded anyway.
-  size_t guard = modulewirehash.count() + 1;
-  while (!modulewirehash[w].parent.none() && guard--) w = modulewirehash[w].parent;
+  size_t guard = modulewirehash().count() + 1;
+  while (!modulewirehash()[w].parent.none() && guard--) w = modulewirehash()[w].parent;
   return w;
 }
 
 void append_all(hashref to, const hashref_list& from) {
-  auto& dst = modulewirehash[to].gatepins;
+  auto& dst = modulewirehash()[to].gatepins;
   dst.items.reserve(dst.size() + from.size());
   for (hashref g : from) dst.push_back(g);
 }
 
 // Frees a merged wire and its descriptor (bus bits keep their bus descriptor).
 void remove_wire(hashref w) {
-  const std::string name = modulewirehash.name(w);
+  const std::string name = modulewirehash().name(w);
   printf("DEBUG: Removing Assign Wire %s\n", name.c_str());
   if (name.find('|') != std::string::npos) {
     printf("DEBUG: Wire Descriptor %s not Removed.\n", name.c_str());
   } else {
     hashref d;
-    if (modulewiredescriptorhash.find(name, d)) {
-      modulewiredescriptorhash.erase(d);
+    if (modulewiredescriptorhash().find(name, d)) {
+      modulewiredescriptorhash().erase(d);
     } else {
       print_error("ERROR: Unable to find Wire Descriptor %s!\n", name.c_str());
       printf("DEBUG: Unable to find Wire Descriptor %s of Assign Wire.\n", name.c_str());
     }
   }
-  modulewirehash.erase(w);
+  modulewirehash().erase(w);
 }
 
 void redirect_later(size_t from, hashref oldw, hashref neww) {
@@ -75,9 +75,9 @@ void set_specialnet_reference(int step, hashref g, hashref sn) {
 
 bool wire_specialnet(int step, std::string_view modulename, hashref w, hashref& sn) {
   std::string name(modulename);
-  name.append("/").append(modulewirehash.name(w));
+  name.append("/").append(modulewirehash().name(w));
   if (find_specialnet(step, name, sn) == 0) return true;
-  return store_specialnet(step, modulename, modulewirehash.name(w), w, sn) == 0;
+  return store_specialnet(step, modulename, modulewirehash().name(w), w, sn) == 0;
 }
 }  // namespace
 
@@ -87,26 +87,26 @@ int check_assigns() {
   for (size_t i = 0; i < a.size(); ++i) {
     for (size_t j = i + 1; j < a.size(); ++j) {
       if (a[i].to == a[j].to) {
-        print_error("ERROR: Multiple Assignments to same Destination Wire %s!\n", modulewirehash.name(a[i].to).c_str());
+        print_error("ERROR: Multiple Assignments to same Destination Wire %s!\n", modulewirehash().name(a[i].to).c_str());
         return -1;
       }
     }
   }
   for (const auto& r : a) {
-    if (modulewirehash.valid(r.to) && modulewirehash.valid(r.from) && modulewirehash[r.to].io == 1 &&
-        modulewirehash[r.from].io == 1)
-      print_warning("WARNING: Port to Port Wire Assignment, Wires %s, %s!\n", modulewirehash.name(r.to).c_str(),
-                    modulewirehash.name(r.from).c_str());
+    if (modulewirehash().valid(r.to) && modulewirehash().valid(r.from) && modulewirehash()[r.to].io == 1 &&
+        modulewirehash()[r.from].io == 1)
+      print_warning("WARNING: Port to Port Wire Assignment, Wires %s, %s!\n", modulewirehash().name(r.to).c_str(),
+                    modulewirehash().name(r.from).c_str());
   }
   return 0;
 }
 
 int check_assign_fromwire_contained_in_towire_transitive_parent(hashref wire, hashref candidate) {
-  size_t guard = modulewirehash.count() + 1;
-  hashref p = modulewirehash[wire].parent;
+  size_t guard = modulewirehash().count() + 1;
+  hashref p = modulewirehash()[wire].parent;
   while (!p.none() && guard--) {
     if (p == candidate) return 1;
-    p = modulewirehash[p].parent;
+    p = modulewirehash()[p].parent;
   }
   return 0;
 }
@@ -116,20 +116,20 @@ void process_assigns(int step, std::string_view modulename) {
     const hashref D = modulewireassigns[i].to;
     const hashref S = modulewireassigns[i].from;
     if (D == S) continue;
-    if (!modulewirehash.valid(D) || !modulewirehash.valid(S)) continue;
-    const std::string dname = modulewirehash.name(D);
-    const std::string sname = modulewirehash.name(S);
-    const int dio = modulewirehash[D].io;
-    const int sio = modulewirehash[S].io;
+    if (!modulewirehash().valid(D) || !modulewirehash().valid(S)) continue;
+    const std::string dname = modulewirehash().name(D);
+    const std::string sname = modulewirehash().name(S);
+    const int dio = modulewirehash()[D].io;
+    const int sio = modulewirehash()[S].io;
     if (dio == 0) {
-      const hashref_list moved = modulewirehash[D].gatepins;
+      const hashref_list moved = modulewirehash()[D].gatepins;
       append_all(root_of(S), moved);
       redirect_later(i + 1, D, S);
       remove_wire(D);
       continue;
     }
     if (sio == 0 && !is_constant(sname)) {
-      const hashref_list moved = modulewirehash[S].gatepins;
+      const hashref_list moved = modulewirehash()[S].gatepins;
       append_all(root_of(D), moved);
       redirect_later(i + 1, S, D);
       remove_wire(S);
@@ -141,30 +141,30 @@ void process_assigns(int step, std::string_view modulename) {
     }
     print_warning("WARNING: Port to Port Wire Assignment, Wires %s, %s!\n", dname.c_str(), sname.c_str());
     if (!is_constant(sname)) {
-      if (modulewirehash[S].parent.none()) {
-        const hashref_list sbefore = modulewirehash[S].gatepins;
-        const hashref_list dlist = modulewirehash[D].gatepins;
+      if (modulewirehash()[S].parent.none()) {
+        const hashref_list sbefore = modulewirehash()[S].gatepins;
+        const hashref_list dlist = modulewirehash()[D].gatepins;
         append_all(S, dlist);
         append_all(D, sbefore);
-        modulewirehash[S].parent = D;
+        modulewirehash()[S].parent = D;
       } else {
         const hashref g = port_gatepin(step, modulename, dname);
         const hashref root = root_of(S);
-        modulewirehash[root].gatepins.push_back(g);
-        modulewirehash[D].parent = root;
+        modulewirehash()[root].gatepins.push_back(g);
+        modulewirehash()[D].parent = root;
       }
     }
-    modulewirehash[D].gatepins.push_back(port_gatepin(step, modulename, sname));
-    if (!modulewirehash[D].parent.none()) {
+    modulewirehash()[D].gatepins.push_back(port_gatepin(step, modulename, sname));
+    if (!modulewirehash()[D].parent.none()) {
       const hashref root = root_of(D);
-      const hashref_list dlist = modulewirehash[D].gatepins;
-      for (hashref g : dlist) insert_gatepin_to_wire(step, modulewirehash.name(root), g, 1);
+      const hashref_list dlist = modulewirehash()[D].gatepins;
+      for (hashref g : dlist) insert_gatepin_to_wire(step, modulewirehash().name(root), g, 1);
     }
   }
 }
 
 int process_wires(int step, std::string_view modulename, int threads) {
-  if (!modulewirehash.built()) {
+  if (!modulewirehash().built()) {
     print_error("ERROR: No Wires to Process!\n");
     return -1;
   }
@@ -173,9 +173,17 @@ int process_wires(int step, std::string_view modulename, int threads) {
   if (!mod) return -1;
   auto& modgatepins = mod->gatepins.items;
   int rc = 0;
+  // The module's gatepin list grows by the port gatepins and the gatepins of every wire
+  // that is no assign's child: room for all of them at once.
+  size_t added = 0;
+  modulewirehash().for_each([&](hashref, const KeyedSlot<WireRec>& sl) {
+    if (sl.rec.io == 1) ++added;
+    if (sl.rec.parent.none() && sl.rec.io != 2) added += sl.rec.gatepins.size();
+  });
+  modgatepins.reserve(modgatepins.size() + added);
 
   // Module ports first: their port gatepins join the module and their wires.
-  modulewirehash.for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
+  modulewirehash().for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
     const WireRec& wr = sl.rec;
     if (wr.io != 1) return;
     const hashref pg = port_gatepin(step, modulename, sl.name);
@@ -209,7 +217,7 @@ int process_wires(int step, std::string_view modulename, int threads) {
   // gatepin list are made here in order; the direct connections of the small wires are
   // left for the pass below.
   std::vector<const hashref_list*> small;
-  modulewirehash.for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
+  modulewirehash().for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
     const WireRec& wr = sl.rec;
     if (!wr.parent.none()) {
       printf("DEBUG: Ignoring Wire %s, as corresponds to a Port to Port Wire Assignment!\n", sl.name.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include "netlist/library_tables.h"
@@ -40,13 +41,18 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
   auto link = [&](int part) {
     const uint64_t first = part_begin(buckets, part, parts);
     const uint64_t last = part_begin(buckets, part + 1, parts);
+    std::string key;  // "component/pin", built in place for every pin
     d.components.for_each_in(first, last, [&](hashref c, KeyedSlot<ComponentRec>& sl) {
       const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
       const size_t pins = cell ? cell->pins.size() : 0;
       sl.rec.pingatepins.assign(pins, hashref{});
+      key.assign(sl.name).push_back('/');
+      const size_t stem = key.size();
       for (size_t j = 0; j < pins; ++j) {
         hashref g;
-        if (!d.gatepins.find(join_name(sl.name, cell->pins[j].name), g)) continue;
+        key.resize(stem);
+        key.append(cell->pins[j].name);
+        if (!d.gatepins.find(key, g)) continue;
         GatepinRec& gr = d.gatepins[g];
         gr.owner = c;
         gr.pinindex = int(j);

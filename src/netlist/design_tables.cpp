@@ -62,7 +62,7 @@ int store_netlike(KeyedTable<NetRec>& table, const char* what, std::string_view 
     case InsertStatus::Full: return -1;
     case InsertStatus::Inserted: break;
   }
-  if (modulewirehash.valid(wire)) table[r].gatepins = modulewirehash[wire].gatepins;
+  if (modulewirehash().valid(wire)) table[r].gatepins = modulewirehash()[wire].gatepins;
   out = r;
   return 0;
 }
@@ -241,7 +241,7 @@ int find_net(int step, std::string_view name, hashref& out) { return design[step
 
 uint64_t get_specialnetsnum_from_wires(int /*step*/, std::string_view modulename) {
   uint64_t n = 0;
-  modulewirehash.for_each([&](hashref, const KeyedSlot<WireRec>& sl) {
+  modulewirehash().for_each([&](hashref, const KeyedSlot<WireRec>& sl) {
     if (sl.rec.conscount() > HIGHFANOUT - 1) {
       printf("DEBUG: Wire %.*s/%s found as special net (fanout >= %d)\n", int(modulename.size()), modulename.data(),
              sl.name.c_str(), int(HIGHFANOUT));

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -138,9 +139,13 @@ class RecordPool {
   T& construct(size_t i) { return *new (address(i)) T(); }
 
   void clear() {
-    for (size_t i = 0; i < size_; ++i) address(i)->~T();
+    reset();
     for (T* c : chunks_) ::operator delete(static_cast<void*>(c));
     std::vector<T*>().swap(chunks_);
+  }
+  // Destroys every record but keeps the chunks for the records to come.
+  void reset() {
+    for (size_t i = 0; i < size_; ++i) address(i)->~T();
     size_ = 0;
   }
 
@@ -165,24 +170,68 @@ class KeyedTable {
   using Slot = KeyedSlot<Rec>;
 
   KeyedTable() = default;
+  KeyedTable(const KeyedTable& o) { *this = o; }
+  KeyedTable(KeyedTable&&) noexcept = default;
+  KeyedTable& operator=(KeyedTable&&) noexcept = default;
+  KeyedTable& operator=(const KeyedTable& o) {
+    if (this == &o) return *this;
+    clear();
+    n_ = o.n_;
+    built_ = o.built_;
+    count_ = o.count_;
+    discipline_ = o.discipline_;
+    hook_ = o.hook_;
+    hookcontext_ = o.hookcontext_;
+    initialdepth_ = o.initialdepth_;
+    grown_ = o.grown_;
+    index_ = o.index_;
+    pool_ = o.pool_;
+    if (built_) {
+      headcapacity_ = n_ + 1;
+      heads_.reset(new BucketHead[headcapacity_]);
+      for (uint64_t b = 0; b <= n_; ++b)
+        if (is_grown(b)) heads_[b] = o.heads_[b];
+    }
+    return *this;
+  }
 
   // Allocates N+1 buckets. Dynamic buckets start at `initialdepth`; fixed ones at HASHDEPTH.
+  // A table built before is emptied first, and its memory serves the new build: a table
+  // rebuilt module after module, pass after pass, reuses the pages it has already touched.
   void build(uint64_t n, BucketDiscipline discipline = BucketDiscipline::Dynamic, int initialdepth = 2) {
-    clear();
+    reset();
     n_ = n;
     discipline_ = discipline;
     built_ = true;
     const int d = discipline == BucketDiscipline::Fixed ? HASHDEPTH : initialdepth;
-    heads_.assign(n + 1, BucketHead{0, uint32_t(d)});
+    initialdepth_ = uint32_t(d);
+    // The heads are written only as buckets grow.
+    if (!heads_ || headcapacity_ < n + 1) {
+      heads_.reset(new BucketHead[n + 1]);
+      headcapacity_ = n + 1;
+    }
+    grown_.assign(size_t(n / 64 + 1), 0);
     // Room for the buckets that outgrow their first depth while the counted records load.
     index_.reserve(size_t(n + 1) * size_t(d) + size_t(n / 2) + 8);
     index_.assign(size_t(n + 1) * size_t(d), NOSLOT);
-    for (uint64_t b = 0; b <= n; ++b) heads_[b].first = b * uint64_t(d);
+  }
+
+  // Frees every record but keeps the memory for the next build; until then the table is
+  // "none" with N = 0.
+  void reset() {
+    pool_.reset();
+    grown_.clear();
+    index_.clear();
+    n_ = 0;
+    built_ = false;
+    count_ = 0;
   }
 
   // Frees every record and the bucket array; the table is then "none" with N = 0.
   void clear() {
-    std::vector<BucketHead>().swap(heads_);
+    heads_.reset();
+    headcapacity_ = 0;
+    std::vector<uint64_t>().swap(grown_);
     std::vector<uint32_t>().swap(index_);
     pool_.clear();
     n_ = 0;
@@ -195,21 +244,21 @@ class KeyedTable {
   BucketDiscipline discipline() const { return discipline_; }
   size_t count() const { return count_; }  // used records
 
-  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
+  int depth(uint64_t b) const { return built_ && b <= n_ ? int(depth_of(b)) : 0; }
 
   // Grows bucket b to newdepth zeroed slots (never shrinks) and tells the growth hook.
   void grow(uint64_t b, int newdepth) {
-    BucketHead& h = heads_[b];
-    const int old = int(h.depth);
+    const int old = int(depth_of(b));
     if (newdepth <= old) return;
     // The bucket's slot indices move to the end of the index array; the short run they
     // leave behind is the price of never moving the records themselves.
-    const uint64_t first = index_.size();
+    const uint64_t oldfirst = first_of(b);
+    const uint32_t first = uint32_t(index_.size());
     index_.resize(index_.size() + size_t(newdepth), NOSLOT);
-    std::copy(index_.begin() + long(h.first), index_.begin() + long(h.first + uint64_t(old)),
+    std::copy(index_.begin() + long(oldfirst), index_.begin() + long(oldfirst + uint64_t(old)),
               index_.begin() + long(first));
-    h.first = first;
-    h.depth = uint32_t(newdepth);
+    heads_[b] = BucketHead{first, uint32_t(newdepth)};
+    grown_[b >> 6] |= uint64_t(1) << (b & 63);
     if (hook_) hook_(b, old, newdepth, hookcontext_);
   }
 
@@ -357,7 +406,7 @@ class KeyedTable {
       if (!fresh[i]) continue;
       const hashref r = out[i];
       if (r.slot >= depth(r.bucket)) grow(r.bucket, depth(r.bucket) + 2);
-      uint32_t& ix = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+      uint32_t& ix = index_[first_of(r.bucket) + uint64_t(r.slot)];
       if (ix == NOSLOT) {
         ix = uint32_t(firstnew + fresh_records++);
         made[i] = ix;
@@ -373,7 +422,7 @@ class KeyedTable {
       for (size_t i = first; i < last; ++i) {
         if (made[i] == NOSLOT) continue;
         const hashref r = out[i];
-        Slot& sl = made[i] == REUSED ? pool_[index_[heads_[r.bucket].first + uint64_t(r.slot)]] : pool_.construct(made[i]);
+        Slot& sl = made[i] == REUSED ? pool_[index_[first_of(r.bucket) + uint64_t(r.slot)]] : pool_.construct(made[i]);
         sl.rec = Rec{};
         sl.name.assign(items[i].name.data(), items[i].name.size());
         sl.used = 1;
@@ -437,9 +486,13 @@ class KeyedTable {
     const Slot* sl = peek(r.bucket, r.slot);
     return sl && sl->used == 1;
   }
+  // Every slot of the table has a position 0..slotpositions()-1; a slot keeps it until its
+  // bucket grows. Data kept by position need no bucket heads of their own.
+  uint64_t slotposition(hashref r) const { return heads_[r.bucket].first + uint64_t(r.slot); }
+  uint64_t slotpositions() const { return index_.size(); }
   // True when r lies inside the allocated buckets and slots (used or not).
   bool in_range(hashref r) const {
-    return built_ && r.bucket < heads_.size() && r.slot >= 0 && uint32_t(r.slot) < heads_[r.bucket].depth;
+    return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
   }
 
   // A slot that never held a record reads as an empty slot; writing through a reference
@@ -458,51 +511,63 @@ class KeyedTable {
   // Visits every used record in bucket order, then slot order: f(hashref, Slot&).
   template <class F>
   void for_each(F&& f) {
-    for (uint64_t b = 0; b < heads_.size(); ++b)
-      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
-        const uint32_t i = index_[heads_[b].first + s];
-        if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
-      }
+    for_each_in(0, bucketlimit(), f);
   }
   // As for_each, over the buckets first..last-1 only: disjoint ranges may be visited on
   // separate threads, as long as f inserts nothing into this table.
   template <class F>
   void for_each_in(uint64_t first, uint64_t last, F&& f) {
-    last = std::min<uint64_t>(last, heads_.size());
-    for (uint64_t b = first; b < last; ++b)
-      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
-        const uint32_t i = index_[heads_[b].first + s];
+    last = std::min<uint64_t>(last, bucketlimit());
+    for (uint64_t b = first; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
         if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
       }
+    }
   }
   template <class F>
   void for_each(F&& f) const {
-    for (uint64_t b = 0; b < heads_.size(); ++b)
-      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
-        const uint32_t i = index_[heads_[b].first + s];
+    const uint64_t last = bucketlimit();
+    for (uint64_t b = 0; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
         if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, pool_[i]);
       }
+    }
   }
 
  private:
   // Slots that never held a record cost one index entry, not a whole record: a table of
   // N buckets at depth 2 holding about N records stays close to the size of its data.
   static constexpr uint32_t NOSLOT = ~uint32_t(0);
+  // The place of a bucket's slot indices in index_. A bucket starts at b * initialdepth_
+  // with initialdepth_ slots; only a bucket that grows gets a head (its bit in grown_ set),
+  // so a look-up reads no head for most buckets and the heads of buckets that never grow
+  // are never touched. index_ holds pool positions of 32 bits, and its own positions fit in
+  // 32 bits as well.
   struct BucketHead {
-    uint64_t first;  // position of the bucket's slot indices in index_
+    uint32_t first;
     uint32_t depth;
   };
+  bool is_grown(uint64_t b) const { return (grown_[b >> 6] >> (b & 63)) & 1; }
+  uint64_t first_of(uint64_t b) const { return is_grown(b) ? heads_[b].first : b * initialdepth_; }
+  uint32_t depth_of(uint64_t b) const { return is_grown(b) ? heads_[b].depth : initialdepth_; }
+  uint64_t bucketlimit() const { return built_ ? n_ + 1 : 0; }
 
   static const Slot& empty_slot() {
     static const Slot empty{};
     return empty;
   }
   const Slot* peek(uint64_t b, int s) const {
-    const uint32_t i = index_[heads_[b].first + uint64_t(s)];
+    const uint32_t i = index_[first_of(b) + uint64_t(s)];
     return i == NOSLOT ? nullptr : &pool_[i];
   }
   Slot& materialise(uint64_t b, int s) {
-    uint32_t& i = index_[heads_[b].first + uint64_t(s)];
+    uint32_t& i = index_[first_of(b) + uint64_t(s)];
     if (i == NOSLOT) {
       i = uint32_t(pool_.size());
       pool_.emplace_back();
@@ -510,7 +575,10 @@ class KeyedTable {
     return pool_[i];
   }
 
-  std::vector<BucketHead> heads_;
+  std::unique_ptr<BucketHead[]> heads_;
+  size_t headcapacity_ = 0;
+  std::vector<uint64_t> grown_;
+  uint32_t initialdepth_ = 0;
   std::vector<uint32_t> index_;
   RecordPool<Slot> pool_;
   uint64_t n_ = 0;

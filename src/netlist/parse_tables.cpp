@@ -7,8 +7,15 @@
 #include "netlist/netlist_names.h"
 #include "shell/messages.h"
 
-thread_local KeyedTable<WireDescriptorRec> modulewiredescriptorhash;
-thread_local KeyedTable<WireRec> modulewirehash;
+namespace {
+thread_local ModuleWireTables ownwiretables;
+}
+thread_local ModuleWireTables* currentwiretables = nullptr;
+
+ModuleWireTables& own_wire_tables() {
+  currentwiretables = &ownwiretables;
+  return ownwiretables;
+}
 thread_local std::vector<AssignRec> modulewireassigns;
 int verilogpass = 0;
 thread_local std::vector<std::string> orderedmoduleports;
@@ -39,14 +46,14 @@ int redeclaration(const std::string& name, int newio, int existingio, const hash
     return 1;
   }
   if (newio == 1 && existingio == 0)
-    for (hashref w : wires) modulewirehash[w].io = 1;
+    for (hashref w : wires) modulewirehash()[w].io = 1;
   return 0;
 }
 
 hashref store_descriptor(const std::string& name, int msb, int lsb, int dottedport) {
   hashref r;
-  if (modulewiredescriptorhash.insert(name, r, false) != InsertStatus::Inserted) return hashref{};
-  auto& d = modulewiredescriptorhash[r];
+  if (modulewiredescriptorhash().insert(name, r, false) != InsertStatus::Inserted) return hashref{};
+  auto& d = modulewiredescriptorhash()[r];
   d.msb = msb;
   d.lsb = lsb;
   d.dottedport = dottedport;
@@ -55,37 +62,37 @@ hashref store_descriptor(const std::string& name, int msb, int lsb, int dottedpo
 
 hashref store_single_wire(const std::string& name, int io) {
   hashref r;
-  if (modulewirehash.insert(name, r, false) != InsertStatus::Inserted) return hashref{};
-  modulewirehash[r].io = io;
+  if (modulewirehash().insert(name, r, false) != InsertStatus::Inserted) return hashref{};
+  modulewirehash()[r].io = io;
   return r;
 }
 }  // namespace
 
-void init_wiredescriptors(uint64_t count) { modulewiredescriptorhash.build(count, BucketDiscipline::Dynamic, 2); }
-void init_wires(uint64_t count) { modulewirehash.build(count, BucketDiscipline::Dynamic, 2); }
-void clear_wiredescriptors() { modulewiredescriptorhash.clear(); }
-void clear_wires() { modulewirehash.clear(); }
-int get_hashdepth_modulewirehash(uint64_t b) { return modulewirehash.depth(b); }
-int get_hashdepth_modulewiredescriptorhash(uint64_t b) { return modulewiredescriptorhash.depth(b); }
+void init_wiredescriptors(uint64_t count) { modulewiredescriptorhash().build(count, BucketDiscipline::Dynamic, 2); }
+void init_wires(uint64_t count) { modulewirehash().build(count, BucketDiscipline::Dynamic, 2); }
+void clear_wiredescriptors() { modulewiredescriptorhash().clear(); }
+void clear_wires() { modulewirehash().clear(); }
+int get_hashdepth_modulewirehash(uint64_t b) { return modulewirehash().depth(b); }
+int get_hashdepth_modulewiredescriptorhash(uint64_t b) { return modulewiredescriptorhash().depth(b); }
 
 int get_wiredescriptor_isio(hashref descriptor) {
-  const auto& m = modulewiredescriptorhash[descriptor].members;
+  const auto& m = modulewiredescriptorhash()[descriptor].members;
   if (m.empty()) {
     print_error("ERROR: Wire Descriptor is Empty - Cannot get I/O type.\n");
     return -1;
   }
-  return modulewirehash.valid(m[0]) ? modulewirehash[m[0]].io : -1;
+  return modulewirehash().valid(m[0]) ? modulewirehash()[m[0]].io : -1;
 }
 
 int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int dottedport) {
-  if (!modulewiredescriptorhash.built() || !modulewirehash.built()) {
+  if (!modulewiredescriptorhash().built() || !modulewirehash().built()) {
     print_error("ERROR: Wire structure is empty!\n");
     return -1;
   }
   const std::string name = sv(name_);
   hashref d;
-  if (modulewiredescriptorhash.find(name, d)) {
-    auto& desc = modulewiredescriptorhash[d];
+  if (modulewiredescriptorhash().find(name, d)) {
+    auto& desc = modulewiredescriptorhash()[d];
     if (desc.msb != msb || desc.lsb != lsb) {
       if (!desc.dottedport && !dottedport) {
         print_error("ERROR: Inconsistent Size for Wire %s! Wire %s already exists as [%d:%d], and is redeclared as "
@@ -105,13 +112,13 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
 
   if (!bus) {
     hashref w;
-    if (modulewirehash.find(name, w)) {
-      modulewiredescriptorhash[d].members.push_back(w);
-      return redeclaration(name, io, modulewirehash[w].io, modulewiredescriptorhash[d].members);
+    if (modulewirehash().find(name, w)) {
+      modulewiredescriptorhash()[d].members.push_back(w);
+      return redeclaration(name, io, modulewirehash()[w].io, modulewiredescriptorhash()[d].members);
     }
     w = store_single_wire(name, io);
     if (w.none()) return -1;
-    modulewiredescriptorhash[d].members.push_back(w);
+    modulewiredescriptorhash()[d].members.push_back(w);
     return 0;
   }
 
@@ -128,12 +135,12 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
       bitname.append("|").append(std::to_string(bit));
     // A bit declared before as a name of its own is the same wire.
     hashref bitdesc;
-    if (escaped && modulewiredescriptorhash.find(bitname, bitdesc)) {
-      const hashref_list& members = modulewiredescriptorhash[bitdesc].members;
+    if (escaped && modulewiredescriptorhash().find(bitname, bitdesc)) {
+      const hashref_list& members = modulewiredescriptorhash()[bitdesc].members;
       const int r = redeclaration(bitname, io, get_wiredescriptor_isio(bitdesc), members);
       if (r < 0) return r;
       result = std::max(result, r);
-      if (!members.empty()) modulewiredescriptorhash[d].members.push_back(members[0]);
+      if (!members.empty()) modulewiredescriptorhash()[d].members.push_back(members[0]);
       continue;
     }
     if (escaped) {
@@ -141,36 +148,36 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
       if (bitdesc.none()) return -1;
     }
     hashref w;
-    if (modulewirehash.find(bitname, w)) {
+    if (modulewirehash().find(bitname, w)) {
       hashref_list one;
       one.push_back(w);
-      const int r = redeclaration(bitname, io, modulewirehash[w].io, one);
+      const int r = redeclaration(bitname, io, modulewirehash()[w].io, one);
       if (r < 0) return r;
       result = std::max(result, r);
     } else {
       w = store_single_wire(bitname, io);
       if (w.none()) return -1;
     }
-    if (escaped) modulewiredescriptorhash[bitdesc].members.push_back(w);
-    modulewiredescriptorhash[d].members.push_back(w);
+    if (escaped) modulewiredescriptorhash()[bitdesc].members.push_back(w);
+    modulewiredescriptorhash()[d].members.push_back(w);
   }
   return result;
 }
 
 int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire) {
-  if (!modulewiredescriptorhash.built()) {
+  if (!modulewiredescriptorhash().built()) {
     print_error("ERROR: Wire Descriptors structure is empty!\n");
     return -1;
   }
   hashref d;
-  if (!modulewiredescriptorhash.find(descriptor, d)) {
+  if (!modulewiredescriptorhash().find(descriptor, d)) {
     print_error("ERROR: Unable to find Wire Descriptor %s!\n", sv(descriptor).c_str());
     return -1;
   }
-  auto& m = modulewiredescriptorhash[d].members;
+  auto& m = modulewiredescriptorhash()[d].members;
   for (hashref x : m) {
     if (x == wire) {
-      print_error("ERROR: Wire %s already exists in Wire Descriptor %s.\n", modulewirehash.name(wire).c_str(),
+      print_error("ERROR: Wire %s already exists in Wire Descriptor %s.\n", modulewirehash().name(wire).c_str(),
                   sv(descriptor).c_str());
       return -1;
     }
@@ -180,21 +187,21 @@ int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire) {
 }
 
 int insert_gatepin_to_wire(int step, std::string_view wirename, hashref gatepin, int check) {
-  if (!modulewirehash.built()) {
+  if (!modulewirehash().built()) {
     print_error("ERROR: Wire structure is empty!\n");
     return -1;
   }
   hashref w, d;
-  if (!modulewirehash.find(wirename, w) && strip_bus_suffix_and_check_wire_exists(wirename, w, d) != 0) {
+  if (!modulewirehash().find(wirename, w) && strip_bus_suffix_and_check_wire_exists(wirename, w, d) != 0) {
     print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", sv(wirename).c_str());
     return -1;
   }
-  auto& list = modulewirehash[w].gatepins;
+  auto& list = modulewirehash()[w].gatepins;
   if (check == 1) {
     for (hashref x : list) {
       if (x == gatepin) {
         printf("DEBUG: Gate pin %s already exists in Wire %s.\n", design[step].gatepins.name(gatepin).c_str(),
-               modulewirehash.name(w).c_str());
+               modulewirehash().name(w).c_str());
         return 1;
       }
     }
@@ -204,19 +211,19 @@ int insert_gatepin_to_wire(int step, std::string_view wirename, hashref gatepin,
 }
 
 int check_wiredescriptor_exists(std::string_view name, hashref& out) {
-  return modulewiredescriptorhash.find(name, out) ? 0 : -1;
+  return modulewiredescriptorhash().find(name, out) ? 0 : -1;
 }
 
-int check_wire_exists(std::string_view name, hashref& out) { return modulewirehash.find(name, out) ? 0 : -1; }
+int check_wire_exists(std::string_view name, hashref& out) { return modulewirehash().find(name, out) ? 0 : -1; }
 
 int find_wire_unbussed(std::string_view name, hashref& out) {
-  if (modulewiredescriptorhash.find(name, out)) return 0;
+  if (modulewiredescriptorhash().find(name, out)) return 0;
   print_error("ERROR: Unable to find Wire Descriptor %s!\n", sv(name).c_str());
   return -1;
 }
 
 int find_wire(std::string_view name, hashref& out) {
-  if (modulewirehash.find(name, out)) return 0;
+  if (modulewirehash().find(name, out)) return 0;
   print_error("ERROR: Unable to find Wire %s!\n", sv(name).c_str());
   return -1;
 }
@@ -240,12 +247,12 @@ int strip_bus_suffix_and_check_wire_exists(std::string_view name, hashref& wire,
   const long bit = std::strtol(bits.c_str(), &end, 10);
   if (bits.empty() || *end != '\0') return -1;
   hashref d;
-  if (!modulewiredescriptorhash.find(base, d)) return -1;
+  if (!modulewiredescriptorhash().find(base, d)) return -1;
   descriptor = d;
-  const auto& desc = modulewiredescriptorhash[d];
+  const auto& desc = modulewiredescriptorhash()[d];
   if (bit == desc.msb && desc.msb == desc.lsb) {
     hashref w;
-    if (modulewirehash.find(base, w)) {
+    if (modulewirehash().find(base, w)) {
       wire = w;
       return 0;
     }
@@ -258,28 +265,28 @@ int wireport_find(std::string_view name, int& msb, int& lsb) {
   long bit;
   if (!split_busbit(name, base, bit)) base = name;
   hashref d;
-  if (!modulewiredescriptorhash.find(base, d)) {
+  if (!modulewiredescriptorhash().find(base, d)) {
     if (verilogpass == 3)
       print_warning("WARNING: Unable to find Wire Descriptor %s! Undeclared Wire?\n", sv(base).c_str());
     else
       print_error("ERROR: Unable to find Wire Descriptor %s!\n", sv(base).c_str());
     return -1;
   }
-  msb = modulewiredescriptorhash[d].msb;
-  lsb = modulewiredescriptorhash[d].lsb;
+  msb = modulewiredescriptorhash()[d].msb;
+  lsb = modulewiredescriptorhash()[d].lsb;
   return msb == lsb ? 1 : 0;
 }
 
 void dump_wiredescriptors() {
   print_divider_line();
   printf("Dumping Module Wire Descriptors:\n");
-  modulewiredescriptorhash.for_each([](hashref r, const KeyedSlot<WireDescriptorRec>& sl) {
+  modulewiredescriptorhash().for_each([](hashref r, const KeyedSlot<WireDescriptorRec>& sl) {
     print_divider_line();
     printf("Wire Descriptor: %s (%lu, %d) - [%d:%d]\n", sl.name.c_str(), (unsigned long)r.bucket, r.slot, sl.rec.msb,
            sl.rec.lsb);
     printf("Individual Wires:\n");
     if (sl.rec.members.empty()) printf("NONE.\n");
-    for (hashref w : sl.rec.members) printf("%s\n", modulewirehash.name(w).c_str());
+    for (hashref w : sl.rec.members) printf("%s\n", modulewirehash().name(w).c_str());
   });
   print_divider_line();
 }
@@ -287,12 +294,12 @@ void dump_wiredescriptors() {
 void dump_wires(int step) {
   print_divider_line();
   printf("Dumping Module Wires:\n");
-  modulewirehash.for_each([step](hashref r, const KeyedSlot<WireRec>& sl) {
+  modulewirehash().for_each([step](hashref r, const KeyedSlot<WireRec>& sl) {
     print_divider_line();
     printf(sl.rec.io != 0 ? "Wire Name (I/O): %s (%lu, %d)\n" : "Wire Name: %s (%lu, %d)\n", sl.name.c_str(),
            (unsigned long)r.bucket, r.slot);
     if (!sl.rec.parent.none())
-      printf("Parent Assign Wire: %s (%lu, %d)\n", modulewirehash.name(sl.rec.parent).c_str(),
+      printf("Parent Assign Wire: %s (%lu, %d)\n", modulewirehash().name(sl.rec.parent).c_str(),
              (unsigned long)sl.rec.parent.bucket, sl.rec.parent.slot);
     printf("Connections (%lu):\n", (unsigned long)sl.rec.conscount());
     if (sl.rec.gatepins.empty()) printf("NONE.\n");
@@ -310,8 +317,8 @@ void dump_modulewireassigns() {
   print_divider_line();
   printf("Dumping Module Wire Assigns:\n");
   for (const auto& a : modulewireassigns)
-    printf("Assign: Wire to = %s, Wire from = %s\n", modulewirehash.name(a.to).c_str(),
-           modulewirehash.name(a.from).c_str());
+    printf("Assign: Wire to = %s, Wire from = %s\n", modulewirehash().name(a.to).c_str(),
+           modulewirehash().name(a.from).c_str());
   print_divider_line();
 }
 

@@ -33,13 +33,38 @@ struct AssignRec {
   hashref from;
 };
 
-extern thread_local KeyedTable<WireDescriptorRec> modulewiredescriptorhash;
-extern thread_local KeyedTable<WireRec> modulewirehash;
+// The wire tables of the module being read. Every thread has its own; a thread that reads
+// a part of a module whose tables another thread holds reads those (BorrowedWireTables).
+struct ModuleWireTables {
+  KeyedTable<WireDescriptorRec> descriptors;
+  KeyedTable<WireRec> wires;
+};
+extern thread_local ModuleWireTables* currentwiretables;  // null until this thread's first use
+ModuleWireTables& own_wire_tables();  // makes this thread's own tables the current ones
+inline ModuleWireTables& wire_tables() {
+  ModuleWireTables* t = currentwiretables;
+  return t ? *t : own_wire_tables();
+}
+inline KeyedTable<WireDescriptorRec>& modulewiredescriptorhash() { return wire_tables().descriptors; }
+inline KeyedTable<WireRec>& modulewirehash() { return wire_tables().wires; }
+
+// While it lives, this thread's wire tables are those of another thread, which must not
+// change them meanwhile; this thread only reads them.
+class BorrowedWireTables {
+ public:
+  explicit BorrowedWireTables(ModuleWireTables& other) : previous_(&wire_tables()) { currentwiretables = &other; }
+  ~BorrowedWireTables() { currentwiretables = previous_; }
+  BorrowedWireTables(const BorrowedWireTables&) = delete;
+  BorrowedWireTables& operator=(const BorrowedWireTables&) = delete;
+
+ private:
+  ModuleWireTables* previous_;
+};
 extern thread_local std::vector<AssignRec> modulewireassigns;
 // Which reader pass is running (3 = the counting pass): chooses wireport_find's message.
 extern int verilogpass;
 
-inline uint64_t modulewirenum() { return modulewirehash.bucketcount(); }
+inline uint64_t modulewirenum() { return modulewirehash().bucketcount(); }
 
 // Both tables use modulewirenum as modulus; the descriptor table is built from the same
 // count, which is all that is ever addressed.

@@ -350,7 +350,7 @@ struct Walk {
     if (!e) {
       e = &memo.add(sn, v, direction, allios);
       VisitMarks& scratch = memo.scratchmarks();
-      if (!scratch.exists()) scratch.init(step);
+      if (!scratch.exists()) scratch.init_frozen(step);
       int flag = 0;
       const ReachContext fresh{scratch, flag, nullptr};
       const uint64_t before = reachmessages;

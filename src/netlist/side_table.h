@@ -78,7 +78,11 @@ class SideTable : public SideTableBase {
     Head& h = heads_[b];
     const uint64_t first = values_.size();
     values_.resize(values_.size() + size_t(newdepth), empty_);
-    std::copy(values_.begin() + long(h.first), values_.begin() + long(h.first + h.depth), values_.begin() + long(first));
+    // Moved, and the slots left behind emptied: values that own lists do not stay twice.
+    for (uint32_t s = 0; s < h.depth; ++s) {
+      values_[first + s] = std::move(values_[h.first + s]);
+      values_[h.first + s] = empty_;
+    }
     h = {first, uint32_t(newdepth)};
   }
 

@@ -20,7 +20,31 @@ void print_divider_line() { fprint_divider_line(stdout); }
 
 void fprint_divider_line(FILE* f) { fputs("--------------------------------------\n", f); }
 
+namespace {
+thread_local int holds = 0;
+thread_local uint64_t droppedmessages = 0;
+}  // namespace
+
+MessageHold::MessageHold() : before_(droppedmessages) { ++holds; }
+MessageHold::~MessageHold() { --holds; }
+uint64_t MessageHold::dropped() const { return droppedmessages - before_; }
+
+void print_plain(const char* fmt, ...) {
+  if (holds) {
+    ++droppedmessages;
+    return;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  vprintf(fmt, ap);
+  va_end(ap);
+}
+
 static void vprint_coloured(int colour, const char* fmt, va_list ap) {
+  if (holds) {
+    ++droppedmessages;
+    return;
+  }
   print_one_attr(0, colour);
   vprintf(fmt, ap);
   print_one_attr(0, COLOUR_RESET);
@@ -45,7 +69,8 @@ static std::atomic<uint64_t> errorlines{0};
 uint64_t error_lines_printed() { return errorlines.load(); }
 
 void print_error(const char* fmt, ...) {
-  ++errorlines;
+  // A held line is not printed; whoever held it says again what needs saying.
+  if (!holds) ++errorlines;
   va_list ap;
   va_start(ap, fmt);
   vprint_coloured(COLOUR_ERROR, fmt, ap);

@@ -42,6 +42,25 @@ void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // command that must fail on any error of its own compares it before and after.
 uint64_t error_lines_printed();
 
+// A message without colour, such as the readers' plain ERROR lines.
+void print_plain(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// While a MessageHold lives on a thread, that thread's messages through the helpers above
+// are dropped and counted: a thread that reads ahead on a chance, keeping its results only
+// when nothing needed saying, stays silent.
+class MessageHold {
+ public:
+  MessageHold();
+  ~MessageHold();
+  MessageHold(const MessageHold&) = delete;
+  MessageHold& operator=(const MessageHold&) = delete;
+  // Messages dropped on this thread since the hold began.
+  uint64_t dropped() const;
+
+ private:
+  uint64_t before_;
+};
+
 // "ERROR: Syntax Error at Line %lu: %s" in red: the one syntax-error line of every line-oriented
 // reader (line 0 for checks made before the file is read).
 void syntaxerror(uint64_t line, std::string_view text);

@@ -114,15 +114,8 @@ void walk_component_ccp_list(hashref c, int mode, const ReachContext& ctx, int s
 
 // ---- whole tables ---------------------------------------------------------------------------
 
-namespace {
-
-bool valid_component_mode(int mode) {
-  if (mode >= CC_GATEIN && mode <= CC_ALL) return true;
-  print_error("ERROR: Invalid Component CC Extraction Parameter.\n");
-  return false;
-}
-
-// Steps shared by both twins before the walks: false when the table already holds the mode.
+// Steps shared by every whole-table extraction before its walks: false when the table already
+// holds the mode.
 bool prepare_component_table(int mode, int preserve, int step) {
   if (CCstate[step] == mode) {
     if (cccomponenthash[step]) return false;
@@ -142,6 +135,15 @@ bool prepare_component_table(int mode, int preserve, int step) {
       for (int s = 0; s < t.depth(b); ++s) t[hashref{b, s}].cc.clear();
   }
   return true;
+}
+
+
+namespace {
+
+bool valid_component_mode(int mode) {
+  if (mode >= CC_GATEIN && mode <= CC_ALL) return true;
+  print_error("ERROR: Invalid Component CC Extraction Parameter.\n");
+  return false;
 }
 
 bool prepare_pin_table(int mode, int step) {
@@ -171,11 +173,11 @@ struct ThreadWalkers {
   }
   ~ThreadWalkers() {
     for (auto& m : marks)
-      if (m->exists()) clear_gatepinhashv_MT(*m);
+      m->clear();
   }
   ReachContext context(int tid) {
     VisitMarks& m = *marks[size_t(tid)];
-    if (!m.exists()) init_gatepinhashv_MT(step, m);
+    if (!m.exists()) m.init_frozen(step);
     return ReachContext{m, flags[size_t(tid)], memos[size_t(tid)].get()};
   }
 };

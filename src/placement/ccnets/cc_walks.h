@@ -8,6 +8,10 @@
 #include "netlist/reachability.h"
 #include "placement/ccnets/cc_model.h"
 
+// Readies the step's component table for an extraction in `mode` (keeping the placement
+// states with preserve 1); false when it already holds that mode.
+bool prepare_component_table(int mode, int preserve, int step);
+
 // Appends the component's CC list (dropped by the caller) in mode 3, 4 or 5 and removes its
 // duplicates when it is long.
 void walk_component_cc_list(hashref component, int mode, const ReachContext& ctx, int step);

@@ -274,7 +274,7 @@ void extract_ports_MT(const PortTableKind& kind, hashref module, int step) {
     std::vector<uint64_t> counts(size_t(threads), 0);
     for (int t = 0; t < threads; ++t) {
       marks.push_back(std::make_unique<VisitMarks>());
-      init_gatepinhashv_MT(step, *marks.back());
+      marks.back()->init_frozen(step);
     }
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (long i = 0; i < ports; ++i) {
@@ -284,7 +284,7 @@ void extract_ports_MT(const PortTableKind& kind, hashref module, int step) {
                                 counts[size_t(tid)]);
       if (kind.size(step, uint64_t(i)) >= CCsslowfiltersize) kind.remove_duplicates(step, uint64_t(i));
     }
-    for (auto& m : marks) clear_gatepinhashv_MT(*m);
+    for (auto& m : marks) m->clear();
     for (uint64_t c : counts) appended += c;
   }
   count_appended(appended, step);

@@ -12,6 +12,16 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 
+// One cell group of a placeable module, made by the clustered placer: the members by bit
+// position, and the groups related to it (a level-0 group with its relatives, recursively, is
+// a cluster; member k of each of its groups is the same bit).
+struct cellgroup_record {
+  std::string name;
+  int level = 0;
+  std::vector<uint64_t> relatives;  // indices into the module's groups
+  std::vector<hashref> members;
+};
+
 struct plmodule_record {
   int placeable = 0;                // 1 = a module of the module table
   std::string globalhierarchyname;  // instance path ending in "/"; empty = none
@@ -23,6 +33,7 @@ struct plmodule_record {
   // Placed I/O pin of each port, in the module's port order; empty until the pins are placed.
   std::vector<double> portpinx, portpiny;
   std::vector<int> portpinside;     // core_side of each pin
+  std::vector<cellgroup_record> cellgroups;
 };
 
 // Per flow step: 1 once the table was filled / areas extracted / names copied / containers made.

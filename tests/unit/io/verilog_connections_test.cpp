@@ -3,6 +3,7 @@
 
 #include "io/verilog_constant.h"
 #include "netlist/module_table.h"
+#include "netlist/netlist_names.h"
 #include "netlist/parse_tables.h"
 #include "verilog_test_util.h"
 
@@ -20,6 +21,46 @@ TEST(VerilogOperands, BusParse) {
   int a = 9, b = 9;
   EXPECT_EQ(bus_parse("[3]", a, b), -1);
   EXPECT_EQ(a, 9);
+}
+
+// The line preparation is one sweep; it must give what its rewrites give applied one after
+// the other, left to right, each over the text the previous one left.
+TEST(VerilogOperands, PrepareLineEqualsItsRewritesInTurn) {
+  static const struct {
+    const char* find;
+    const char* repl;
+    int mode;  // 1: only at the start of the line
+  } rules[] = {{"//*", "// ", 0},      {"*//", " //", 0},       {"endmodule/", "endmodule /", 0},
+               {"\t", " ", 0},         {" [", "[", 0},          {" input[", " input [", 0},
+               {"input[", "input [", 1}, {" output[", " output [", 0}, {"output[", "output [", 1},
+               {" inout[", " inout [", 0}, {"inout[", "inout [", 1}, {" wire[", " wire [", 0},
+               {"wire[", "wire [", 1},   {"(", " ( ", 0},        {")", " ) ", 0},
+               {"{", " { ", 0},          {"}", " } ", 0},        {";", " ; ", 0},
+               {"=", " = ", 0},          {",.", ", .", 0}};
+  auto in_turn = [&](std::string s) {
+    for (const auto& r : rules) replace_substring(s, r.find, r.repl, r.mode);
+    return s;
+  };
+  const char* pieces[] = {" ", "  ", "\t", "[", "]", "(", ")", "{", "}", ";", "=", ",", ".", "/", "*", "//*",
+                          "*//", "input", "output", "inout", "wire", "endmodule", "a", "\\b", "3:0", "x"};
+  const size_t n = sizeof pieces / sizeof pieces[0];
+  std::vector<char> buffer;
+  std::string scratch;
+  uint64_t seed = 12345;
+  for (int k = 0; k < 20000; ++k) {
+    std::string line;
+    const int parts = int(seed % 9);
+    for (int p = 0; p < parts; ++p) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      line += pieces[(seed >> 33) % n];
+    }
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    ASSERT_EQ(prepare_verilog_line(line, buffer, scratch), in_turn(line)) << "line: '" << line << "'";
+  }
+  for (const char* line : {"input [3:0] a;", "\twire[1:0] w ;", "  output  [7:0] y,z;", "a//*b*//c", "endmodule//x",
+                           "INV u1 (.A(a),.Y(y));", "assign a=b;", "x input [2:0]", "(input [1:0]"}) {
+    EXPECT_EQ(prepare_verilog_line(line, buffer, scratch), in_turn(line)) << line;
+  }
 }
 
 TEST(VerilogOperands, WirenameParse) {

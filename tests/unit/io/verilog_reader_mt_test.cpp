@@ -47,6 +47,57 @@ std::string hierarchy_text() {
   return v.str();
 }
 
+// One flat module, big in statements of every kind the body of a netlist has: named,
+// positional and multi-line connections, two statements on a line, comments holding ';'
+// (one spanning lines), constants, a wire first met undeclared and then used again, an
+// assign between instances, a submodule instance with a concatenation, escaped names, a
+// wire of 130 loads, and `endmodule` after the last statement on its line.
+std::string flat_text() {
+  std::ostringstream v;
+  v << "module sub (d, y);\n  input [1:0] d;\n  output y;\n  NAND2_X1 g (.A1(d[1]), .A2(d[0]), .ZN(y));\nendmodule\n\n";
+  v << "module flat (a, b, c, y, z);\n  input a, b;\n  input [3:0] c;\n  output y;\n  output [1:0] z;\n";
+  const int n = 60;
+  for (int k = 0; k < n; ++k) v << "  wire n" << k << ";\n";
+  v << "  wire fan;\n";
+  for (int k = 0; k < n; ++k) {
+    const std::string in = k ? "n" + std::to_string(k - 1) : "a", out = "n" + std::to_string(k);
+    v << "  INV_X1 f" << k << " (.A(fan), .ZN());\n";
+    switch (k % 10) {
+      case 0: v << "  INV_X1 i" << k << " (.A(" << in << "), .ZN(" << out << "));\n"; break;
+      case 1: v << "  NAND2_X1 p" << k << " (" << in << ", a, " << out << ");\n"; break;
+      case 2: v << "  AND2_X1 s" << k << " (\n    .A1(" << in << "),\n    .A2(b), .ZN(" << out << ")\n  );\n"; break;
+      case 3:
+        v << "  INV_X1 t" << k << " (.A(" << in << "), .ZN(fan)); INV_X1 u" << k << " (.A(fan), .ZN(" << out << "));\n";
+        break;
+      case 4:
+        v << "  // a line comment; with a semicolon\n  INV_X1 c" << k << " (.A(" << in << "), .ZN(" << out
+          << ")); // trailing; comment\n  /* a block\n  comment; */\n";
+        break;
+      case 5: v << "  NAND2_X1 k" << k << " (.A1(1'b1), .A2(" << in << "), .ZN(" << out << "));\n"; break;
+      case 6:
+        v << "  INV_X1 w" << k << " (.A(" << in << "), .ZN(late" << k << "));\n  INV_X1 x" << k << " (.A(late" << k
+          << "), .ZN(" << out << "));\n";
+        break;
+      case 7: v << "  assign " << out << " = " << in << ";\n"; break;
+      case 8:
+        if (k == 8) v << "  sub m (.d({" << in << ", c[0]}), .y(" << out << "));\n";
+        else v << "  INV_X1 i" << k << " (.A(" << in << "), .ZN(" << out << "));\n";
+        break;
+      default: v << "  INV_X1 \\e" << k << "/x  (.A(" << in << "), .ZN(" << out << "));\n";
+    }
+  }
+  for (int k = n; k < 130; ++k) v << "  INV_X1 f" << k << " (.A(fan), .ZN());\n";
+  v << "  INV_X1 last (.A(n" << n - 1 << "), .ZN(y)); INV_X1 z0 (.A(c[3]), .ZN(z[0])); endmodule\n";
+  return v.str();
+}
+
+// Modules of every size are cut for the threads while it lives.
+struct CutEveryModule {
+  explicit CutEveryModule(uint64_t bytes = 1) : saved(verilogsplitbytes) { verilogsplitbytes = bytes; }
+  ~CutEveryModule() { verilogsplitbytes = saved; }
+  uint64_t saved;
+};
+
 class VerilogMT : public DesignSession {
  protected:
   // A scratch directory per test process: tests run side by side.
@@ -63,6 +114,17 @@ class VerilogMT : public DesignSession {
     std::string out = listing("list_gatepins") + listing("list_components") + listing("list_nets");
     run("clear_design_data");
     return out;
+  }
+  // Every listing of a load of `path` with the given command, then the step is cleared.
+  std::string all_listings(const std::string& command, const std::string& path) {
+    Result r = run(command + " " + path);
+    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out.substr(0, 3000);
+    std::string all;
+    for (const char* l : {"list_gatepins", "list_components", "list_nets", "list_specialnets", "report_design",
+                          "list_verilog_modules", "check_design"})
+      all += listing(l);
+    run("clear_design_data");
+    return all;
   }
   void same_tables_at_every_thread_count(const std::string& path) {
     const std::string single = tables("load_verilog", path);
@@ -210,6 +272,98 @@ TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
     // The step takes the next load.
     EXPECT_EQ(run("load_verilog_MT " + write("good.v", good)).status, TCL_OK) << c.what;
     run("clear_design_data");
+  }
+}
+
+TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsBuildsTheSingleThreadedTables) {
+  const std::string text = flat_text();
+  const std::string path = write("flat.v", text);
+  const CutEveryModule cut;
+  // The syntax pass cuts the flat module at the statements after its declarations; the
+  // line that ends a block comment and the two after the last cut stay uncut.
+  std::vector<verilog_module_span> spans;
+  uint64_t maxwires = 0, keywords = 0;
+  std::string out = captured([&] { EXPECT_EQ(preprocessVERILOG(text, 0, 4, spans, maxwires, keywords), 0); });
+  ASSERT_EQ(spans.size(), 2u) << out;
+  const verilog_module_span& flat = spans[1];
+  EXPECT_GT(flat.cuts.size(), 150u);
+  EXPECT_TRUE(spans[0].cuts.empty() || spans[0].cuts.size() == 1);
+  EXPECT_EQ(text.compare(size_t(flat.tail.offset), 16, "  INV_X1 last (."), 0);
+  const size_t lastdeclaration = text.find("  wire fan;");
+  for (const auto& c : flat.cuts) {
+    EXPECT_GT(size_t(c.offset), lastdeclaration);
+    EXPECT_LT(c.offset, flat.tail.offset);
+    EXPECT_NE(text.compare(size_t(c.offset), 10, "  comment;"), 0);
+  }
+  // Every listing of the load is that of the single-threaded reader.
+  const std::string single = all_listings("load_verilog", path);
+  EXPECT_TRUE(contains(single, "flat/fan")) << "the wire of 130 loads is a special net";
+  for (int t : {2, 3, 8}) {
+    run("set_maxthreads " + std::to_string(t));
+    EXPECT_TRUE(all_listings("load_verilog_MT", path) == single) << t << " threads";
+  }
+  maxthreads = 8;
+}
+
+// The EPFL netlist of 217,717 cells in one module, cut between eight threads, gives every
+// listing of the single-threaded load. It takes about a minute, so it runs only when asked:
+// TALVO_LARGE_TESTS=1.
+TEST_F(VerilogMT, LargeFlatNetlistOnEightThreads) {
+  if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS=1 to load big_osu018.v";
+  const std::string big = shared_data_dir() + "/epfl/big_osu018.v";
+  const std::string lef = "/usr/share/qflow/tech/osu018/osu018_stdcells.lef";
+  if (!std::ifstream(big) || !std::ifstream(lef)) GTEST_SKIP() << "no " << big << " or no OSU 0.18 um library";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + lef).status, TCL_OK);
+  const std::string single = all_listings("load_verilog", big);
+  EXPECT_TRUE(contains(single, "217717")) << single.substr(0, 2000);
+  run("set_maxthreads 8");
+  Result r = run("load_verilog_MT " + big);
+  EXPECT_TRUE(contains(r.out, "INFO: Verilog Parsing Number of Threads: 8.")) << r.out.substr(0, 3000);
+  run("clear_design_data");
+  EXPECT_TRUE(all_listings("load_verilog_MT", big) == single);
+  maxthreads = 8;
+}
+
+// Failures inside the cut part of a module say what the uncut module says, at its line.
+TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsFailsAsTheWholeModule) {
+  std::string body;
+  for (int k = 0; k < 40; ++k) body += "  INV_X1 i" + std::to_string(k) + " (.A(a), .ZN(w" + std::to_string(k) + "));\n";
+  const std::string head = "module flat (a, y);\n  input a;\n  output y;\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"an instance name of an earlier part", head + body + "  INV_X1 i3 (.A(a), .ZN(y));\nendmodule\n",
+       "ERROR: Syntax Error at Line 44: Instance Name Declared Multiple Times."},
+      {"an unknown cell", head + body + "  FOO_X1 u (.A(a), .ZN(y));\n  INV_X1 v (.A(a), .ZN(y));\nendmodule\n",
+       "ERROR: Syntax Error at Line 44: ERROR: Unknown Module/Library Cell"},
+      {"a port the cell lacks", head + body + "  INV_X1 u (.B(a), .ZN(y));\nendmodule\n", "ERROR: Port B does not exist!"},
+      // Reported once per load, for the first such constant of the file.
+      {"constants with x and z bits",
+       head + body + "  INV_X1 u (.A(1'bx), .ZN(y));\n  INV_X1 v (.A(1'bz), .ZN(w0));\nendmodule\n",
+       "WARNING: Constant 1'bx has x or z bits"},
+  };
+  auto errors = [&](const std::string& path) {
+    run("set_maxthreads 4");
+    Result r = run("load_verilog_MT " + path);
+    maxthreads = 8;
+    run("clear_design_data");
+    std::string lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);)
+      if (contains(l, "ERROR") || contains(l, "WARNING")) lines += l + "\n";
+    return std::make_pair(r.status, lines);
+  };
+  for (const auto& c : cases) {
+    const std::string path = write("bad_flat.v", c.text);
+    const auto whole = errors(path);
+    const CutEveryModule cut;
+    const auto parts = errors(path);
+    EXPECT_TRUE(contains(whole.second, c.message)) << c.what << "\n" << whole.second;
+    EXPECT_EQ(parts.first, whole.first) << c.what;
+    EXPECT_EQ(parts.second, whole.second) << c.what;
   }
 }
 

@@ -29,7 +29,7 @@ class ModuleBeingRead : public NetlistDb {
   }
   std::vector<std::string> wire_pins(const std::string& name) {
     std::vector<std::string> out;
-    for (hashref g : modulewirehash[wire(name)].gatepins) out.push_back(design[0].gatepins.name(g));
+    for (hashref g : modulewirehash()[wire(name)].gatepins) out.push_back(design[0].gatepins.name(g));
     return out;
   }
   std::vector<std::string> cons(const std::string& gatepin) {
@@ -49,9 +49,9 @@ TEST_F(ModuleBeingRead, BusDeclarationsInRangeOrder) {
   std::vector<std::string> bmembers, cmembers;
   hashref d;
   check_wiredescriptor_exists("b", d);
-  for (hashref w : modulewiredescriptorhash[d].members) bmembers.push_back(modulewirehash.name(w));
+  for (hashref w : modulewiredescriptorhash()[d].members) bmembers.push_back(modulewirehash().name(w));
   check_wiredescriptor_exists("c", d);
-  for (hashref w : modulewiredescriptorhash[d].members) cmembers.push_back(modulewirehash.name(w));
+  for (hashref w : modulewiredescriptorhash()[d].members) cmembers.push_back(modulewirehash().name(w));
   EXPECT_EQ(bmembers, (std::vector<std::string>{"b|0", "b|1", "b|2", "b|3"}));
   EXPECT_EQ(cmembers, (std::vector<std::string>{"c|3", "c|2", "c|1", "c|0"}));
   for (const char* n : {"\\x", "\\x[1]", "\\x[0]"}) EXPECT_EQ(check_wiredescriptor_exists(n, d), 0) << n;
@@ -97,7 +97,7 @@ TEST_F(ModuleBeingRead, Redeclarations) {
       EXPECT_TRUE(contains(out, c.message)) << out;
     else
       EXPECT_EQ(out, "") << c.firstio << " " << c.secondio;
-    EXPECT_EQ(modulewirehash[wire("w")].io, c.io) << c.firstio << " " << c.secondio;
+    EXPECT_EQ(modulewirehash()[wire("w")].io, c.io) << c.firstio << " " << c.secondio;
   }
   // A bus declared a wire after its port, and a bus wire that becomes a port: every bit is
   // the port's.
@@ -112,7 +112,7 @@ TEST_F(ModuleBeingRead, Redeclarations) {
     EXPECT_EQ(store_wire("b", 1, 1, 0, 1), 0);
   });
   EXPECT_EQ(out, "");
-  for (const char* w : {"\\a[1]", "\\a[0]", "b|1", "b|0"}) EXPECT_EQ(modulewirehash[wire(w)].io, 1) << w;
+  for (const char* w : {"\\a[1]", "\\a[0]", "b|1", "b|0"}) EXPECT_EQ(modulewirehash()[wire(w)].io, 1) << w;
   // A dotted-port wire takes the new range with a warning, then the redeclaration message.
   clear_wires();
   clear_wiredescriptors();
@@ -131,9 +131,9 @@ TEST_F(ModuleBeingRead, GatepinsOnWiresAndBusLookups) {
   EXPECT_EQ(insert_gatepin_to_wire(0, "w", g, 1), 0);
   std::string out = captured([&] { EXPECT_EQ(insert_gatepin_to_wire(0, "w", g, 1), 1); });
   EXPECT_TRUE(contains(out, "DEBUG: Gate pin m/u1/A already exists in Wire w."));
-  EXPECT_EQ(modulewirehash[wire("w")].conscount(), 1u);
+  EXPECT_EQ(modulewirehash()[wire("w")].conscount(), 1u);
   insert_gatepin_to_wire(0, "w", g, 0);
-  EXPECT_EQ(modulewirehash[wire("w")].conscount(), 2u);
+  EXPECT_EQ(modulewirehash()[wire("w")].conscount(), 2u);
   out = captured([&] { EXPECT_EQ(insert_gatepin_to_wire(0, "nowire", g, 0), -1); });
   EXPECT_TRUE(contains(out, "ERROR: Unable to find Wire nowire to Insert Gatepin!"));
 
@@ -175,7 +175,7 @@ TEST_F(ModuleBeingRead, PortToPortAssign) {
   insert_assign_to_modulewireassigns(wire("out"), wire("in"));
   std::string out = captured([this] { process_assigns(0, "m"); });
   EXPECT_TRUE(contains(out, "WARNING: Port to Port Wire Assignment, Wires out, in!"));
-  EXPECT_EQ(modulewirehash[wire("in")].parent, wire("out"));
+  EXPECT_EQ(modulewirehash()[wire("in")].parent, wire("out"));
   EXPECT_EQ(wire_pins("in"), (std::vector<std::string>{"m/u2/Z", "m/u1/A"}));
   EXPECT_EQ(wire_pins("out"), (std::vector<std::string>{"m/u1/A", "m/u2/Z", "m/in"}));
   out = captured([this] { process_wires(0, "m"); });

@@ -350,9 +350,9 @@ TEST_F(CCModel, ListingsPrintTheTables) {
     const char* message;
   } refusals[] = {
       {"list_components_CCs -componentCCsgatein -componentCCsgateout", "wrong # args"},
-      {"list_components_CCs -other", "wrong # args"},
+      {"list_components_CCs -other", "should be \"list_components_CCs ?-componentCCsgatein"},
       {"list_moduleport_CCs nothing", "ERROR: Specified Module Port nothing, does not exist!"},
-      {"list_moduleport_pins_CCs -a", "wrong # args"},
+      {"list_moduleport_pins_CCs -a", "should be \"list_moduleport_pins_CCs <moduleportname>\""},
       {"get_toplevel_IOs -flowstep 6", "ERROR: invalid flowstep value."},
       {"get_toplevel_IOs -flowstep", "wrong # args"},
   };

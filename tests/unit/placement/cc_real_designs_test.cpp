@@ -13,6 +13,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_listings.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_queries.h"
 #include "placement/ccnets/cc_updates.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/placeable_modules.h"
@@ -21,27 +22,17 @@
 
 namespace {
 
-// Wires joined by assigns, each to its representative. A constant is no net, except where
-// an assign ties it to a port: the reader keeps the constant's pins on that port's net
-// (a special net of the port's name), and the port lists follow it.
+// Wires joined by assigns, each to its representative. A constant is no net: the pins tied
+// to it, and a port assigned to it, share no net.
 struct Nets {
   std::map<std::string, std::string> parent;
-  std::map<std::string, std::string> tiedconstants;
   std::string find(const std::string& w) {
-    if (w.empty()) return "";
-    if (is_constant_wire(w)) {
-      const auto t = tiedconstants.find(w);
-      return t == tiedconstants.end() ? "" : find(t->second);
-    }
+    if (w.empty() || is_constant_wire(w)) return "";
     auto it = parent.find(w);
     if (it == parent.end() || it->second == w) return w;
     return it->second = find(it->second);
   }
   void join(const std::string& a, const std::string& b) {
-    if (is_constant_wire(b)) {
-      tiedconstants[b] = a;
-      return;
-    }
     const std::string ra = find(a), rb = find(b);
     if (ra.empty() || rb.empty() || ra == rb) return;
     parent[ra] = rb;
@@ -148,6 +139,7 @@ TEST_F(CCRealDesigns, BigDesignListsMatchTheNetlist) {
   for (const auto& inst : n.instances) area += areas.at(inst.cell);
   EXPECT_NEAR(plmodule(0, design[0].topmodule).area, area, 1e-6 * area);
   EXPECT_NEAR(topmodulearea[0], area, 1e-6 * area);
+  expect_rows_cover_core();
 
   Nets joined;
   const auto nets = nets_of(n, joined, lef_pin_directions(kOsuLef));
@@ -193,6 +185,52 @@ TEST_F(CCRealDesigns, BigDesignListsMatchTheNetlist) {
   }
   EXPECT_EQ(portdiffer, 0u);
   EXPECT_EQ(ports.size(), n.inputs.size() + n.outputs.size());
+
+  // The nets of the model and their sizes (pins) against the netlist: every port's net (the
+  // port and each component pin on it), and every output pin of a component that reaches
+  // another component, unless its net is a top-level output's (that net is the port's).
+  const auto dirs = lef_pin_directions(kOsuLef);
+  std::map<size_t, size_t> want, got;
+  std::set<std::string> outputnets;
+  for (const std::string& o : n.outputs) outputnets.insert(joined.find(o));
+  auto pins_on = [&](const std::string& net) {
+    const auto it = nets.find(net);
+    return it == nets.end() ? std::vector<PinOnNet>{} : it->second;
+  };
+  for (const auto* list : {&n.inputs, &n.outputs})
+    for (const std::string& port : *list) ++want[1 + pins_on(joined.find(port)).size()];
+  for (size_t i = 0; i < n.instances.size(); ++i) {
+    const FlatNetlist::Instance& inst = n.instances[i];
+    std::map<std::string, std::string> wires(inst.pins.begin(), inst.pins.end());
+    bool reaches = false;
+    for (const auto& [pin, wire] : inst.pins)
+      if (dirs.at(inst.cell).at(pin) == "OUTPUT")
+        for (const PinOnNet& q : pins_on(joined.find(wire))) reaches = reaches || (q.direction == "INPUT" && q.instance != i);
+    if (!reaches) continue;
+    for (const auto& [pin, direction] : dirs.at(inst.cell)) {
+      if (direction != "OUTPUT") continue;
+      const std::string net = wires.count(pin) ? joined.find(wires[pin]) : "";
+      if (outputnets.count(net)) continue;
+      size_t loads = 0;
+      for (const PinOnNet& q : pins_on(net)) loads += q.direction == "INPUT";
+      ++want[1 + loads];
+    }
+  }
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  extract_moduleportsp_connected_components(d.topmodule, 0);
+  ASSERT_TRUE(visit_unique_ccnets(0, [&](const ccnet_record& net) { ++got[net.pins.size() + (net.port >= 0)]; }));
+  EXPECT_EQ(got, want);
+  uint64_t pins = 0;
+  const uint64_t total = get_total_unique_moduleportsccp_cccomponenthashp_nets(0, pins);
+  size_t wantnets = 0, wantpins = 0;
+  for (const auto& [size, count] : want) {
+    wantnets += count;
+    wantpins += size * count;
+  }
+  EXPECT_EQ(total, wantnets);
+  EXPECT_EQ(pins, wantpins);
+  RecordProperty("cc_nets", std::to_string(total));
+  RecordProperty("cc_net_pins", std::to_string(pins));
 
   // Eight threads: the same listing. (Times are recorded, not judged: the machine is shared.)
   const std::string listing1 = captured([] { dump_cccomponenthash(0); });

@@ -219,8 +219,8 @@ TEST_F(PhysicalContainers, ModuleCommandsPrintTheReports) {
     const char* message;
   } refusals[] = {
       {"list_placeable_module nothing", "ERROR: Specified Placeable Module nothing, does not exist!"},
-      {"list_placeable_module -a", "wrong # args"},
-      {"list_placeable_modules -sorted", "wrong # args"},
+      {"list_placeable_module -a", "should be \"list_placeable_module <plmodulename>\""},
+      {"list_placeable_modules -sorted", "should be \"list_placeable_modules -sort"},
       {"list_placeable_modules -sort -total_sort", "wrong # args"},
       {"get_floorplan_physical_container nothing", "ERROR: Specified Module nothing, does not exist!"},
   };

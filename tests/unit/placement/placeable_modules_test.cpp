@@ -209,10 +209,11 @@ TEST_F(PlaceableModules, ResizingAndNewCellsKeepTheAdderAreaEqualToItsCells) {
 }
 
 // Every EPFL design but the largest (read with the CC model's own test) with the OSU cells,
-// and aes_core with the Nangate cells: the top module's area is the sum of its cells.
+// and aes_core with the Nangate cells: the top module's area is the sum of its cells, and
+// the rows cover a core sized for them.
 class RealDesignAreas : public PlacementSession, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(RealDesignAreas, TopModuleAreaIsTheSumOfItsCells) {
+TEST_P(RealDesignAreas, TopModuleAreaIsTheSumOfItsCellsAndRowsCoverTheCore) {
   const std::string name = GetParam();
   std::string netlist;
   std::vector<std::string> lefs;
@@ -242,6 +243,7 @@ TEST_P(RealDesignAreas, TopModuleAreaIsTheSumOfItsCells) {
   double modules = 0;  // own areas of all modules, containers hold none
   d.modules.for_each([&](hashref m, const auto&) { modules += plmodule(0, m).ownarea; });
   EXPECT_NEAR(modules, expected, 1e-6 * expected);
+  expect_rows_cover_core();
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, RealDesignAreas,

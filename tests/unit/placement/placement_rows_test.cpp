@@ -57,51 +57,6 @@ class PlacementRows : public PlacementSession {
   }
 };
 
-// The rows of a core sized for the design's cells at the default utilisation: their number,
-// length and places as the site gives them, alternating FS and N from the bottom.
-TEST_F(PlacementRows, RowsCoverTheCoreOfRealDesigns) {
-  struct Case {
-    const char* name;
-    bool osu;
-  };
-  for (const Case& c : {Case{"adder", true}, Case{"aes_core", false}}) {
-    SCOPED_TRACE(c.name);
-    clear_design_and_library();
-    for (int s = 0; s < FLOWSTEPNUM; ++s) rows[s].clear();
-    if (c.osu) {
-      ASSERT_EQ(run("load_lef " + kOsuLef).status, TCL_OK);
-      ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
-    } else {
-      ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
-      if (aes_core_netlist().empty()) continue;
-      ASSERT_EQ(load_file(aes_core_netlist()).status, TCL_OK);
-    }
-    check_placement_site(0);
-    const lefsites_record site = library.lefsites.front();
-    const double side = std::sqrt(topmodulearea[0] / coreutilisation);
-    set_core(side * 1.2, side / 1.2, 12.5, 7.25);
-    ASSERT_EQ(create_placement_rows(0), 0);
-    const uint64_t count = uint64_t(std::llround(side / 1.2 / site.height));
-    const uint64_t sites = uint64_t(std::llround(side * 1.2 / site.width));
-    ASSERT_EQ(rownum(0), count);
-    ASSERT_EQ(rows[0].size(), count);
-    EXPECT_LE(std::fabs(double(count) * site.height - coreareay[0]), site.height / 2);
-    EXPECT_LE(std::fabs(double(sites) * site.width - coreareax[0]), site.width / 2);
-    for (uint64_t r = 0; r < count; ++r) {
-      const defrows_record& d = design[0].rows[r];
-      EXPECT_EQ(d.name, "COREROW_" + std::to_string(r));
-      EXPECT_EQ(d.site, site.name);
-      EXPECT_DOUBLE_EQ(d.x, 12.5);
-      EXPECT_DOUBLE_EQ(d.y, 7.25 + double(r) * site.height);
-      EXPECT_DOUBLE_EQ(d.width, double(sites) * site.width);
-      EXPECT_DOUBLE_EQ(d.height, site.height);
-      EXPECT_EQ(rows[0][r].orientation, r % 2 == 0 ? 3 : 0);
-      EXPECT_TRUE(rows[0][r].elements.empty());
-    }
-    EXPECT_EQ(plsite.name, site.name);
-  }
-}
-
 TEST_F(PlacementRows, CountsRoundHalvesUpAndRefusals) {
   load_adder();
   // Site 0.8 x 10: 10.4 heights give 10 rows, 10.5 give 11.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,10 @@
 #include "../../common/shared_data.h"
 #include "../io/design_session.h"
 #include "../test_files.h"
+#include "io/design_state.h"
+#include "netlist/library_tables.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 
 inline const std::string kOsuLef = kDesignData + "osu/osu018_stdcells.lef";
 inline const std::string kNangateLefs =
@@ -197,3 +202,42 @@ inline FlatNetlist read_flat_netlist(const std::string& text, const std::map<std
 
 // True for the constants of a netlist (1'b0, 1'h1, ...).
 inline bool is_constant_wire(const std::string& wire) { return wire.find('\'') != std::string::npos; }
+
+// The rows of step 0's loaded design on a core sized for its cells at the default
+// utilisation (aspect 1.44, corner at (12.5, 7.25)): their number, names, places and length
+// as the site gives them, alternating FS and N from the bottom. Clears the core and rows.
+inline void expect_rows_cover_core() {
+  const std::string sitename = plsitename;
+  check_placement_site(0);
+  ASSERT_FALSE(library.lefsites.empty());
+  const lefsites_record site = library.lefsites.front();
+  const double side = std::sqrt(topmodulearea[0] / coreutilisation);
+  coreareax[0] = side * 1.2;
+  coreareay[0] = side / 1.2;
+  corexoffset[0] = 12.5;
+  coreyoffset[0] = 7.25;
+  plmodule_record& top = plmodule(0, design[0].topmodule);
+  top.width = coreareax[0];
+  top.height = coreareay[0];
+  ASSERT_EQ(create_placement_rows(0), 0);
+  const uint64_t count = uint64_t(std::llround(side / 1.2 / site.height));
+  const uint64_t sites = uint64_t(std::llround(side * 1.2 / site.width));
+  ASSERT_EQ(rownum(0), count);
+  ASSERT_EQ(rows[0].size(), count);
+  EXPECT_LE(std::fabs(double(count) * site.height - coreareay[0]), site.height / 2);
+  EXPECT_LE(std::fabs(double(sites) * site.width - coreareax[0]), site.width / 2);
+  for (uint64_t r = 0; r < count; ++r) {
+    const defrows_record& d = design[0].rows[r];
+    EXPECT_EQ(d.name, "COREROW_" + std::to_string(r));
+    EXPECT_EQ(d.site, site.name);
+    EXPECT_DOUBLE_EQ(d.x, 12.5);
+    EXPECT_DOUBLE_EQ(d.y, 7.25 + double(r) * site.height);
+    EXPECT_DOUBLE_EQ(d.width, double(sites) * site.width);
+    EXPECT_DOUBLE_EQ(d.height, site.height);
+    EXPECT_EQ(rows[0][r].orientation, r % 2 == 0 ? 3 : 0);
+    EXPECT_TRUE(rows[0][r].elements.empty());
+  }
+  EXPECT_EQ(plsite.name, site.name);
+  coreareax[0] = coreareay[0] = corexoffset[0] = coreyoffset[0] = 0;
+  plsitename = sitename;
+}

@@ -66,6 +66,11 @@ TEST(Completion, SwitchWords) {
   EXPECT_TRUE(switches_for(" global_place -so", "-so").empty());
   EXPECT_TRUE(switches_for("global_place", "global_place").empty());
   EXPECT_TRUE(switches_for("ls -", "-").empty());
+  // Only the listings that accept -allios offer it.
+  EXPECT_EQ(switches_for("list_component_connections_pins_all -a", "-a"), std::vector<std::string>{"-allios"});
+  for (const char* cmd : {"list_component_connections", "list_component_connections_pins",
+                          "list_stored_gatepin_connections"})
+    EXPECT_TRUE(switches_for((std::string(cmd) + " -a").c_str(), "-a").empty()) << cmd;
 }
 
 TEST(Completion, TableAgainstTheRegisteredCommands) {

@@ -70,11 +70,11 @@ TEST(Startup, ExitEndsTheScriptEvenInsideCatch) {
 
 TEST(Startup, QaModeEndsAtTheFirstErrorWithStatus13) {
   ScratchDir dir;
-  write_file(dir.file("bad.tcl"), "puts one\nerror \"broken on purpose\"\nputs two\n");
+  write_file(dir.file("bad.tcl"), "puts one\nerror \"broken on purpose\"\nputs after_the_error\n");
   TalvoRun run = run_talvo({"-no_gui", "-qamode", "-f", dir.file("bad.tcl")});
   EXPECT_EQ(run.status, 13) << run.output;
   EXPECT_NE(run.output.find("QA MODE ERROR: broken on purpose"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("two"), std::string::npos);
+  EXPECT_EQ(run.output.find("after_the_error"), std::string::npos);
 
   // Without QA mode the failure is reported with the failing command and its line, and the
   // console goes on.

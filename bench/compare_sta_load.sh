@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Load times against OpenSTA (Debian opensta, command sta, from scripts/setup) in the same run.
+#  - aes_core (TAU 2015, 22,938 instances): Talvo's load_lef (the Nangate LEFs) + load_verilog
+#    against sta's read_liberty + read_verilog + link_design, alternating runs: wall-clock
+#    seconds and peak resident memory of each whole run, then the best and the median.
+#  - big_osu018.v (EPFL, 217,717 cells in one module): the load_verilog command alone, and
+#    load_verilog_MT at 1 and 8 threads (seconds of the command, then peak memory).
+# The load average is printed first: the machine may be shared.
+# Usage: bench/compare_sta_load.sh [runs]   (from the repository root, after a build)
+# Skips (status 0) without sta; fails when the design data is absent.
+set -euo pipefail
+runs=${1:-5}
+if ! command -v sta > /dev/null; then
+  echo "SKIP: sta (Debian package opensta) is not installed; scripts/setup installs it"
+  exit 0
+fi
+. "$(dirname "$0")/shared_data.sh"
+design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
+nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
+big=$(shared_data_file epfl/big_osu018.v)
+osulef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
+for f in "$design/aes_core_Late.lib" "$nangate/NangateOpenCellLibrary.macro.mod.lef" "$osulef"; do
+  [ -f "$f" ] || { echo "ERROR: $f not found" >&2; exit 1; }
+done
+talvo=${TALVO_BINARY:-build/Talvo}
+[ -x "$talvo" ] || { echo "ERROR: $talvo not built (make build)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/talvo_bench_sta.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/talvo.tcl" <<EOT
+load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
+load_verilog $design/aes_core.v
+exit
+EOT
+cat > "$work/sta.tcl" <<EOT
+read_liberty $design/aes_core_Late.lib
+read_verilog $design/aes_core.v
+link_design aes_core
+exit
+EOT
+
+# One run: "seconds kilobytes" appended to the list of its name; a failed run stops the benchmark.
+measure() {  # name, command...
+  local name=$1
+  shift
+  if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.log" 2>&1 < /dev/null; then
+    echo "ERROR: $name failed:" >&2
+    tail -5 "$work/$name.log" >&2
+    exit 1
+  fi
+  grep -q "ERROR" "$work/$name.log" && { echo "ERROR: $name printed an error:" >&2; grep ERROR "$work/$name.log" | head -3 >&2; exit 1; }
+  cat "$work/time" >> "$work/$name.runs"
+}
+report() {  # name, label
+  sort -n "$work/$1.runs" | awk -v label="$2" '
+    { t[NR] = $1; if ($2 > m) m = $2 }
+    END { printf "%-46s best %6.2f s  median %6.2f s  peak %6.1f MB\n", label, t[1], t[int((NR + 1) / 2)], m / 1024 }'
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((i = 1; i <= runs; i++)); do
+  measure talvo "$talvo" -no_gui -qamode -f "$work/talvo.tcl"
+  measure sta sta -no_init -exit "$work/sta.tcl"
+done
+grep -q "Verilog Netlist Loaded" "$work/talvo.log" || { echo "ERROR: Talvo did not load the netlist" >&2; exit 1; }
+echo "aes_core, $runs runs each, alternating (whole process):"
+report talvo "Talvo load_lef + load_verilog"
+report sta "OpenSTA read_liberty + read_verilog + link"
+
+# big_osu018: the seconds of the load command itself go to stderr.
+bigrun() {  # name, threads, command
+  cat > "$work/$1.tcl" <<EOT
+load_lef $osulef
+set_maxthreads $2
+set t0 [clock milliseconds]
+$3 $big
+puts stderr "LOADSECONDS [expr {([clock milliseconds] - \$t0) / 1000.0}]"
+exit
+EOT
+  /usr/bin/time -f "%M" -o "$work/time" "$talvo" -no_gui -qamode -f "$work/$1.tcl" > "$work/$1.log" 2> "$work/$1.err" < /dev/null ||
+    { echo "ERROR: $1 failed" >&2; tail -5 "$work/$1.log" >&2; exit 1; }
+  grep -q "Verilog Netlist Loaded" "$work/$1.log" || { echo "ERROR: $1 did not load the netlist" >&2; exit 1; }
+  echo "$(sed -n 's/^LOADSECONDS //p' "$work/$1.err") $(cat "$work/time")" >> "$work/$1.runs"
+}
+bigruns=$(( runs < 3 ? runs : 3 ))
+for ((i = 1; i <= bigruns; i++)); do
+  bigrun st 1 load_verilog
+  bigrun mt1 1 load_verilog_MT
+  bigrun mt8 8 load_verilog_MT
+done
+echo "big_osu018.v, $bigruns runs each, alternating (the load command):"
+report st "Talvo load_verilog"
+report mt1 "Talvo load_verilog_MT, 1 thread"
+report mt8 "Talvo load_verilog_MT, 8 threads"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
