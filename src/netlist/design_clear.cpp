@@ -9,6 +9,7 @@
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 #include "timing/graph/case_analysis.h"
@@ -22,6 +23,7 @@ void clear_designdata(int step) {
   // The design's derived data: only a step that holds modules has any.
   if (d.modules.built()) {
     clear_cc_model(step);
+    clear_floorplan_of_step(step);
     if (!rows[step].empty()) clear_row_contents(step);
     clear_plmodules(step);
     d.modules.clear();

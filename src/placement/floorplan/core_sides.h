@@ -1,0 +1,55 @@
+// The top-level I/O pins on the four die sides of a flow step: per side the pins placed on it,
+// sorted by their offset along the side, and the queries every pin placer shares (insertion
+// position, fit on a side, clearance at the corners, fewest pins, nearest side, dump).
+// The die spans (0, 0) to (dieareax, dieareay), y growing towards the South side.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netlist/flow_step.h"
+
+// core_side; loops over the sides run in this order.
+enum core_side { SIDE_WEST = 0, SIDE_SOUTH = 1, SIDE_EAST = 2, SIDE_NORTH = 3 };
+
+struct coresides_record {
+  uint64_t port = 0;  // index in the port list of the module recorded in moduleportspmhash
+  double offset = 0;  // West and East: y from the North end; South and North: x from the West end
+  bool operator==(const coresides_record& o) const { return port == o.port && offset == o.offset; }
+};
+
+extern per_flow_step<std::array<std::vector<coresides_record>, 4>> coresides;
+
+// The pin parameter pair a side uses: 1 (horizontal layer) for West and East, 0 for South and North.
+inline int side_pair(int side) { return (side & 1) ^ 1; }
+// The pin pitch of a pair: pin size plus minimum spacing.
+double pin_pitch(int pair);
+// A value snapped to the pin track grid of a pair (halves away from zero).
+double snap_to_pin_grid(double v, int pair);
+// Length of a side of the step's die.
+double side_length(int side, int step);
+
+void init_coresides_contents(int step);
+void clear_coresides_contents(int step);
+bool coresides_hold_pins(int step);
+// Index of the first slot whose offset is not below `offset` (lo = hi = 0: the whole side).
+uint64_t get_nearest_coresides_element(int side, uint64_t lo, uint64_t hi, int step, double offset);
+// No overlap test: callers test first. Equal offsets: the new slot goes before the others.
+void insert_pin_to_coresides(int side, uint64_t port, int step, double offset);
+// Removes the side's first slot of the port; nothing when the side does not hold it.
+void remove_pin_from_coresides(int side, uint64_t port, int step);
+// The side whose slot holds the port named, -1 when none.
+int check_pin_is_placed_in_coresides(const std::string& portname, int step);
+// The side (and slot offset) of a port by index, -1 when none.
+int find_pin_in_coresides(uint64_t port, int step, double& offset);
+// 1 when a pin of the port fits at the offset of the side, else 0 (with verbose 1 the reason).
+int check_pin_insertion_to_coresides_for_overlaps(int side, uint64_t port, int verbose, int step, double offset);
+// 1 when the pin is clear of the pins of the adjacent sides at the corners it reaches.
+int check_pin_insertion_against_adjacent_coresides_for_overlaps(int side, int& adjacent, int& corner, uint64_t port,
+                                                                int step, double offset, double x0, double height,
+                                                                double width, double y0);
+int get_coreside_minimum_pins(int step);
+int get_nearest_coreside_to_x_y(double x, double y, double westx, double southy, double eastx, double northy);
+void dump_coresides_contents(int step);

@@ -1,0 +1,145 @@
+#include "placement/floorplan/floorplan_init.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/fptree_connections.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/placement_state.h"
+#include "shell/messages.h"
+
+void reset_placed_pins(int step) {
+  if (moduleportspmhash[step].none()) return;
+  clear_coresides_contents(step);
+  init_coresides_contents(step);
+  clear_moduleportscc(step);
+  moduleportspmhash[step] = hashref{};
+}
+
+void rebuild_fptree(int step, bool extractconnections) {
+  print_info("INFO: Clearing Existing Floorplan Data.\n");
+  clear_fptree();
+  clear_fptree_connections();
+  if (extractconnections && Fpmodulecons.empty()) extract_intermodule_connections(0, step);
+  init_fptree(1, step);
+  build_fptree(step);
+  if (!Fpmodulecons.empty()) create_fptree_connections(step);
+  extract_fptree_BB_to_plmodules(step);
+  if (rownum(step) != 0) clear_placement_rows(step);
+  placementstate[step] = PLACEMENT_NODATA;
+}
+
+int initialise_floorplan(const floorplan_request& q, int step) {
+  check_placement_site(step);
+  double sw = 0, sh = 0;
+  if (!lefsite_getsite(plsitename.c_str(), &sw, &sh)) {
+    print_error("ERROR: Site %s is not Defined!\n", plsitename.c_str());
+    return -1;
+  }
+  print_info("INFO: LEF Placement Selected Site: %s (%.3f x %.3f)\n", plsitename.c_str(), sw, sh);
+  const DesignStep& d = design[step];
+  const double area = plmodule(step, d.topmodule).area;
+  // Everything is computed and checked before anything is written: a refusal changes nothing.
+  double width = q.width, height = q.height;
+  if (q.explicitsize) {
+    if (!(width > 0.0) || !(height > 0.0)) {
+      print_error("ERROR: Core Width and Height must be greater than 0.\n");
+      return -1;
+    }
+  } else {
+    if (!(q.utilisation > 0.0) || !(q.aspectratio > 0.0)) {
+      print_error("ERROR: Utilisation and Aspect Ratio must be greater than 0.\n");
+      return -1;
+    }
+    width = std::sqrt(q.aspectratio * area / (q.utilisation / 100.0));
+    height = width / q.aspectratio;
+  }
+  double corew = width, coreh = height;
+  if (!(q.explicitsize && q.exactcore)) {
+    const double sites = sw > 0.0 ? std::round(width / sw) : 0.0;
+    const double rowsn = sh > 0.0 ? std::round(height / sh) : 0.0;
+    if (!(sites >= 1.0)) {
+      print_error("ERROR: Core Area cannot be Covered Horizontally by Site %s. Please appropriately Re-Initialise "
+                  "Floorplan.\n",
+                  plsitename.c_str());
+      return -1;
+    }
+    if (!(rowsn >= 1.0)) {
+      print_error("ERROR: Core Area cannot be Covered Vertically by Site %s Rows. Please appropriately Re-Initialise "
+                  "Floorplan.\n",
+                  plsitename.c_str());
+      return -1;
+    }
+    corew = sites * sw;
+    coreh = rowsn * sh;
+  }
+  const double utilisation = area / (corew * coreh);
+  if (!(utilisation >= 0.001) || !std::isfinite(utilisation)) {
+    print_error("ERROR: Invalid Utilisation! Cannot Initialise Floorplan\n");
+    return -1;
+  }
+  double xoffset = q.hoffset, yoffset = q.voffset, diew = 0, dieh = 0;
+  if (q.exactcore) {
+    diew = 2 * xoffset + width;
+    dieh = 2 * yoffset + height;
+  } else {
+    xoffset = std::round(q.hoffset / sw) * sw;
+    yoffset = std::round(q.voffset / sh) * sh;
+    diew = 2 * xoffset + corew;
+    dieh = 2 * yoffset + coreh;
+  }
+  coreareax[step] = corew;
+  coreareay[step] = coreh;
+  coreutilisation = utilisation;
+  print_info("INFO: Setting (Effective) Utilisation to %.0f%%\n", 100.0 * coreutilisation);
+  print_info("INFO: Setting Core Dimensions to (%.3f, %.3f)\n", corew, coreh);
+  corexoffset[step] = xoffset;
+  coreyoffset[step] = yoffset;
+  dieareax[step] = diew;
+  dieareay[step] = dieh;
+  print_info("INFO: Setting Core Offset to (%.3f, %.3f)\n", xoffset, yoffset);
+  print_info("INFO: Setting Die Dimensions to (%.3f, %.3f)\n", diew, dieh);
+  if (!Fptree.empty()) {
+    print_info("INFO: Clearing Existing Floorplan Data.\n");
+    clear_fptree();
+    clear_fptree_connections();
+  }
+  // The connections follow the floorplan-module flags, which are reset below.
+  clear_intermodule_connections();
+  store_coreutilisation_in_plmodules(step);
+  toggle_all_floorplan_modules(0, step);
+  update_physicalcontainers_hierarchy(d.topmodule, step);
+  init_fptree(1, step);
+  build_fptree(step);
+  if (fptreesize() > 2) {
+    if (Fpmodulecons.empty()) extract_intermodule_connections(0, step);
+    if (Fpcons.empty() && !Fpmodulecons.empty()) create_fptree_connections(step);
+  }
+  extract_fptree_BB_to_plmodules(step);
+  if (rownum(step) != 0 || !rows[step].empty()) clear_placement_rows(step);
+  clear_cc_model(step);
+  placementstate[step] = PLACEMENT_NODATA;
+  clear_coresides_contents(step);
+  init_coresides_contents(step);
+  return 0;
+}
+
+void clear_floorplan_of_step(int step) {
+  if (fptreestep == step) {
+    clear_fptree();
+    clear_fptree_connections();
+    clear_intermodule_connections();
+    clear_userdefinedfpmodules();
+  }
+  clear_placement_constraints(step);
+  clear_coresides_contents(step);
+}

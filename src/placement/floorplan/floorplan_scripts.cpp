@@ -1,0 +1,155 @@
+#include "placement/floorplan/floorplan_scripts.h"
+
+#include <tcl.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "shell/messages.h"
+
+namespace {
+
+const char* const orientationwords[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
+
+// The header every script opens with: the floorplan it was written for.
+void header(FILE* f, const char* what, int step) {
+  const double aspect = coreareay[step] != 0.0 ? coreareax[step] / coreareay[step] : 0.0;
+  uint64_t placed = 0;
+  if (cccomponenthash_exists(step))
+    design[step].components.for_each([&](hashref c, auto&) {
+      if (cc_component_state(step, c) & 1) ++placed;
+    });
+  fprintf(f, "# %s\n", what);
+  fprintf(f, "# Core Utilisation: %.3f%%\n", 100.0 * coreutilisation);
+  fprintf(f, "# Core Size: (%.3f, %.3f), Aspect Ratio: %.3f\n", coreareax[step], coreareay[step], aspect);
+  fprintf(f, "# Core Offsets: (%.3f, %.3f)\n", corexoffset[step], coreyoffset[step]);
+  fprintf(f, "# Placed Components: %lu\n", (unsigned long)placed);
+}
+
+// Writes through f; false when the file could not be made or written completely.
+bool write_script(const std::string& file, const std::function<void(FILE*)>& body) {
+  FILE* f = fopen(file.c_str(), "w");
+  if (!f) return false;
+  body(f);
+  const bool ok = !ferror(f);
+  return fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+std::string tcl_list_element(const std::string& text) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  Tcl_IncrRefCount(list);
+  Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.data(), int(text.size())));
+  std::string out = Tcl_GetString(list);
+  Tcl_DecrRefCount(list);
+  return out;
+}
+
+std::string port_command_name(const std::string& stored) {
+  if (!stored.empty() && stored[0] == '\\') return stored;
+  const size_t bar = stored.rfind('|');
+  if (bar == std::string::npos) return stored;
+  return stored.substr(0, bar) + "[" + stored.substr(bar + 1) + "]";
+}
+
+int savefixedcomponentsplacementtcl(const std::string& file, int step) {
+  const bool ok = write_script(file, [&](FILE* f) {
+    header(f, "Fixed Components Placement", step);
+    for (const plfixedcomponents_record& c : plfixedcomponents[step]) {
+      const ComponentRec& r = design[step].components[c.component];
+      const int o = r.orientation >= 0 && r.orientation < 8 ? r.orientation : 0;
+      fprintf(f, "set_component_fixed_constraint -coordinate {%.3f %.3f} -orientation %s %s\n", r.x, r.y,
+              orientationwords[o], tcl_list_element(design[step].components.name(c.component)).c_str());
+    }
+  });
+  if (!ok) {
+    print_warning("WARNING: Unable to create file %s, to Save the Fixed Components Placement.\n", file.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int saveplacementblockagestcl(const std::string& file, int step) {
+  const bool ok = write_script(file, [&](FILE* f) {
+    header(f, "Placement Blockages", step);
+    for (const plblockages_record& b : plblockages[step])
+      fprintf(f, "create_placement_blockage -bbox {%.3f %.3f %.3f %.3f} -name %s\n", b.x, b.y, b.x + b.width,
+              b.y + b.height, tcl_list_element(b.name).c_str());
+  });
+  if (!ok) {
+    print_warning("WARNING: Unable to create file %s, to Save the Placement Blockages.\n", file.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int savetopleveliopintcl(const std::string& file, int step) {
+  static const char* const sidenames[4] = {"West", "South", "East", "North"};
+  const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+  const bool ok = write_script(file, [&](FILE* f) {
+    header(f, "Top-Level I/O Pin Placement", step);
+    for (int s = 0; s < 4; ++s)
+      for (const coresides_record& r : coresides[step][s]) {
+        if (r.port >= ports.size()) continue;
+        const double x = s == SIDE_WEST ? 0.0 : s == SIDE_EAST ? dieareax[step] : r.offset;
+        const double y = s == SIDE_SOUTH ? dieareay[step] : s == SIDE_NORTH ? 0.0 : r.offset;
+        fprintf(f, "set_port_location -coordinate {%.3f %.3f} %s\n", x, y,
+                tcl_list_element(port_command_name(ports[r.port].name)).c_str());
+        fprintf(f, "# Side: %s, Offset: %.3f\n", sidenames[s], r.offset);
+      }
+  });
+  if (!ok) {
+    print_warning("WARNING: Unable to create file %s, to output the Cell Top-Level I/O Pin Placement.\n",
+                  file.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int savefloorplantcl(const std::string& file, int step) {
+  const DesignStep& d = design[step];
+  const bool ok = write_script(file, [&](FILE* f) {
+    header(f, "Floorplan", step);
+    fprintf(f, "set_floorplan_mode_type %d\n", fphierarchymode);
+    fprintf(f, "set_floorplan_first_cut_method_type %d\n", fpfirstcutmethodtype);
+    fprintf(f, "set_floorplan_flat_mode_cut_method_type %d\n", fpflatmodecutmethodtype);
+    std::string list;
+    for (hashref m : userdefinedfpmodules) list += (list.empty() ? "" : " ") + tcl_list_element(d.modules.name(m));
+    fprintf(f, "set_floorplan_modules %s\n", tcl_list_element(list).c_str());
+    // The exact core and offsets: the die follows from them.
+    fprintf(f, "initialise_floorplan -corewidth %.6f -coreheight %.6f -dietocoreoffset {%.6f %.6f} -exactcore\n",
+            coreareax[step], coreareay[step], corexoffset[step], coreyoffset[step]);
+    // Floorplan flags, parents before their children: initialise_floorplan leaves every module
+    // off, and turning a module on turns everything below it on, so each toggle line sets the
+    // flag a module must end with.
+    std::function<void(hashref)> walk = [&](hashref m) {
+      const char current = m == d.topmodule ? 0 : 1;
+      for (hashref s : d.modules[m].submodules) {
+        if (d.modules[s].physicalcontainer) continue;
+        const char wanted = plmodule(step, s).floorplanmodule;
+        if (wanted != current) fprintf(f, "toggle_floorplan_module %s\n", tcl_list_element(d.modules.name(s)).c_str());
+        if (wanted == 1) walk(s);
+      }
+    };
+    walk(d.topmodule);
+    d.modules.for_each([&](hashref m, auto& sl) {
+      const plmodule_record& p = plmodule(step, m);
+      if (p.floorplanmodule == 1 && (p.width != 0.0 || p.height != 0.0))
+        fprintf(f, "# Module %s: (%.3f, %.3f)-(%.3f, %.3f)\n", sl.name.c_str(), p.x, p.y, p.width, p.height);
+    });
+  });
+  if (!ok) {
+    print_error("ERROR: Unable to create file %s, to Save the Floorplan.\n", file.c_str());
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,19 @@
+// Replay scripts of the floorplan: Tcl scripts made of the program's own commands that, sourced
+// in a fresh session after the design is loaded, rebuild the floorplan, the blockages, the
+// fixed components or the top-level pins. Every name is written as one Tcl word, so that bus
+// bits, escaped identifiers and names with Tcl's special characters come back unchanged and
+// run nothing.
+#pragma once
+
+#include <string>
+
+// A string as one element of a Tcl list (quoted or braced as Tcl needs).
+std::string tcl_list_element(const std::string& text);
+// The port name as the commands take it: a bus bit "d|7" as "d[7]".
+std::string port_command_name(const std::string& stored);
+
+// 0, or -1 after the writer's WARNING when the file cannot be written.
+int savefixedcomponentsplacementtcl(const std::string& file, int step);
+int saveplacementblockagestcl(const std::string& file, int step);
+int savetopleveliopintcl(const std::string& file, int step);
+int savefloorplantcl(const std::string& file, int step);

@@ -1,0 +1,242 @@
+#include "placement/floorplan/io_placement.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "io/design_state.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_queries.h"
+#include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/pin_layers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "shell/messages.h"
+
+namespace {
+
+struct side_limits {
+  double low = 0, high = 0;
+  uint64_t capacity = 0;
+};
+
+side_limits limits_of(int side, uint64_t ports, int step) {
+  const int i = side_pair(side);
+  const double p = pin_pitch(i), length = side_length(side, step);
+  side_limits l;
+  double margin;
+  if (fptreesize() == 2) {
+    // A single-module floorplan fills every side from its middle outwards.
+    l.capacity = ports / 4;
+    margin = length / 2;
+  } else {
+    l.capacity = uint64_t(std::floor(length / p));
+    margin = (length - double(l.capacity) * p) / 2;
+  }
+  const double r = length - double(l.capacity) * p;
+  if (r > pinsize[i]) {
+    ++l.capacity;
+    margin -= pinsize[i] / 2;
+  }
+  l.low = snap_to_pin_grid(margin, i);
+  l.high = snap_to_pin_grid(length - l.low, i);
+  return l;
+}
+
+// The free slot of a side nearest to its target t; false when the side has none. stop is set
+// when a blocked corner shift ends the scan of the remaining sides.
+bool candidate_slot(int s, uint64_t port, double& t, const side_limits& lim, int step, const std::string& name,
+                    double& slot, bool& stop) {
+  const int i = side_pair(s);
+  const double H = dieareay[step], W = dieareax[step];
+  const double p = pin_pitch(i);
+  if (t < lim.low)
+    t = lim.low;
+  else if (t + pinsize[i] > lim.high)
+    t = lim.high;
+  int adjacent = -1, corner = -1;
+  const bool fits = check_pin_insertion_to_coresides_for_overlaps(s, port, 0, step, t) == 1;
+  const bool clear =
+      check_pin_insertion_against_adjacent_coresides_for_overlaps(s, adjacent, corner, port, step, t, 0, H, W, 0) == 1;
+  if (fits && clear) {
+    slot = t;
+    return true;
+  }
+  const std::vector<coresides_record>& pins = coresides[step][s];
+  if (!clear && pins.empty()) {
+    const double d = pinheight[s & 1] + minimumpinspacingincoreside[i];
+    const double shifted = pinoffset[i] + p * std::ceil((t + (corner == 1 ? d : -d) - pinoffset[i]) / p);
+    if (check_pin_insertion_to_coresides_for_overlaps(s, port, 0, step, shifted) != 1) {
+      print_error("ERROR: Shifted Pin Location is Invalid for Pin %s\n", name.c_str());
+      stop = true;
+      return false;
+    }
+    t = shifted;
+    if (check_pin_insertion_against_adjacent_coresides_for_overlaps(s, adjacent, corner, port, step, t, 0, H, W, 0) !=
+        1) {
+      print_error("ERROR: Shifted Pin Location is Invalid on Adjacent Side for Pin %s\n", name.c_str());
+      stop = true;
+      return false;
+    }
+    slot = t;
+    return true;
+  }
+  // Nothing placed on the side to search from: no slot.
+  if (pins.empty()) return false;
+  const uint64_t n = pins.size();
+  uint64_t j = get_nearest_coresides_element(s, 0, 0, step, t);
+  if (j == n) j = n - 1;
+  if (j > 0 && std::fabs(t - pins[j].offset) > std::fabs(t - pins[j - 1].offset)) --j;
+  auto ok = [&](double c) {
+    int a = -1, k = -1;
+    return check_pin_insertion_to_coresides_for_overlaps(s, port, 0, step, c) == 1 &&
+           check_pin_insertion_against_adjacent_coresides_for_overlaps(s, a, k, port, step, c, 0, H, W, 0) == 1;
+  };
+  double best = 0, bestdistance = DBL_MAX;
+  bool found = false;
+  for (uint64_t k = j; k < n; ++k) {
+    const double c = snap_to_pin_grid(pins[k].offset + pinsize[i] + minimumpinspacingincoreside[i], i);
+    if (ok(c)) {
+      best = c;
+      bestdistance = std::fabs(c - t);
+      found = true;
+      break;
+    }
+  }
+  for (uint64_t k = j + 1; k-- > 0;) {
+    const double c = snap_to_pin_grid(pins[k].offset - pinsize[i] - minimumpinspacingincoreside[i], i);
+    if (c < 0) break;
+    if (ok(c)) {
+      if (std::fabs(c - t) < bestdistance) {
+        best = c;
+        found = true;
+      }
+      break;
+    }
+  }
+  if (found) slot = best;
+  return found;
+}
+
+}  // namespace
+
+void ensure_port_pin_arrays(int step) {
+  plmodule_record& top = plmodule(step, design[step].topmodule);
+  if (!top.portpinx.empty() && !top.portpiny.empty()) return;
+  const uint64_t n = get_moduleports_size(step);
+  top.portpinx.assign(n, 0.0);
+  top.portpiny.assign(n, 0.0);
+  top.portpinside.assign(n, SIDE_NORTH);
+}
+
+void set_port_pin_record(uint64_t port, int side, double offset, int step) {
+  plmodule_record& top = plmodule(step, design[step].topmodule);
+  if (port >= top.portpinx.size()) return;
+  const double x = side == SIDE_WEST ? 0.0 : side == SIDE_EAST ? dieareax[step] : offset;
+  const double y = side == SIDE_SOUTH ? dieareay[step] : side == SIDE_NORTH ? 0.0 : offset;
+  top.portpinx[port] = x;
+  top.portpiny[port] = y;
+  top.portpinside[port] = side;
+}
+
+int coresides_pin_placement(int step) {
+  const uint64_t n = get_moduleports_size(step);
+  if (n == 0) {
+    print_warning("WARNING: Design contains No Top-Level Pins.\n");
+    return 0;
+  }
+  ensure_port_pin_arrays(step);
+  print_info("INFO: Starting Top-Level Pin Placement for %lu Top-Level Pins.\n", (unsigned long)n);
+  side_limits lim[4];
+  uint64_t capacity = 0;
+  for (int s = 0; s < 4; ++s) {
+    lim[s] = limits_of(s, n, step);
+    capacity += lim[s].capacity;
+  }
+  if (capacity < n)
+    print_error("ERROR: Total Number of Top-Level I/O Pins: %lu, is greater than Die Parameter's Pin Capacity: %d!\n",
+                (unsigned long)n, int(capacity));
+  const DesignStep& d = design[step];
+  const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+  const double H = dieareay[step], W = dieareax[step];
+  const bool hascc = cccomponenthash_exists(step);
+  for (uint64_t p = 0; p < n; ++p) {
+    const std::string& name = p < ports.size() ? ports[p].name : std::string();
+    const long order = p < ports.size() ? long(ports[p].order) : -1L;
+    print_info("INFO: Placing Module Port %s (#%ld)\r", name.c_str(), order);
+    fputs("\033[2K\r", stdout);
+    double target[4] = {pinoffset[1], pinoffset[0], pinoffset[1], pinoffset[0]};
+    double xc = 0, yc = 0;
+    bool hascentre = false;
+    if (moduleportscc[step] && p < moduleportscc[step]->size() && fptreesize() > 2) {
+      double mx = 0, my = 0;
+      uint64_t members = 0;
+      auto add = [&](double x, double y) {
+        mx = (mx * double(members) + x) / double(members + 1);
+        my = (my * double(members) + y) / double(members + 1);
+        ++members;
+      };
+      for (const ccport_entry& e : (*moduleportscc[step])[p].cc) {
+        if (e.type == CC_ENTRY_COMPONENT) {
+          if (hascc && (cc_component_state(step, e.ref) & 1)) add(d.components[e.ref].x, d.components[e.ref].y);
+        } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
+          hashref module;
+          if (check_gatepin_is_moduleport(step, e.ref, module) != 1) {
+            print_error("ERROR: Module Port CC Gatepin %s, cannot be Verified as Module Gatepin.\n",
+                        d.gatepins.name(e.ref).c_str());
+            continue;
+          }
+          const plmodule_record& pm = plmodule(step, module);
+          if (module == d.topmodule || pm.floorplanmodule == 0) continue;
+          add(pm.x + pm.width / 2, pm.y + pm.height / 2);
+        } else {
+          print_error("ERROR: Invalid Module Port CC.\n");
+        }
+      }
+      if (members > 0) {
+        hascentre = true;
+        xc = snap_to_pin_grid(mx, 0);
+        yc = snap_to_pin_grid(my, 1);
+        target[SIDE_WEST] = target[SIDE_EAST] = yc;
+        target[SIDE_SOUTH] = target[SIDE_NORTH] = xc;
+      }
+    }
+    bool has[4] = {false, false, false, false};
+    double slot[4] = {0, 0, 0, 0};
+    bool stop = false;
+    for (int s = 0; s < 4 && !stop; ++s) has[s] = candidate_slot(s, p, target[s], lim[s], step, name, slot[s], stop);
+    if (!hascentre) {
+      const int fewest = get_coreside_minimum_pins(step);
+      if (has[fewest])
+        for (int s = 0; s < 4; ++s) has[s] = s == fewest;
+    }
+    int chosen = -1;
+    double best = 0;
+    for (int s = 0; s < 4; ++s) {
+      if (!has[s]) continue;
+      const double distance = s == SIDE_WEST    ? std::fabs(yc - slot[s]) + std::fabs(xc)
+                              : s == SIDE_SOUTH ? std::fabs(xc - slot[s]) + std::fabs(H - yc)
+                              : s == SIDE_EAST  ? std::fabs(yc - slot[s]) + std::fabs(W - xc)
+                                                : std::fabs(xc - slot[s]) + std::fabs(yc);
+      if (chosen < 0 || distance < best) {
+        chosen = s;
+        best = distance;
+      }
+    }
+    if (chosen < 0) {
+      print_error("ERROR: Unable to Place Pin %s. Unable to Complete Pin Placement.\n", name.c_str());
+      print_error("ERROR: Top-Level Pin Placement Failed.\n");
+      fflush(stdout);
+      return -1;
+    }
+    insert_pin_to_coresides(chosen, p, step, slot[chosen]);
+    static const char* const sidenames[4] = {"West/Left, ", "South/Bottom, ", "East/Right, ", "North/Top, "};
+    print_info("INFO: Pin %s (#%ld) Successfully Placed on Side %sOffset: %.3f\r", name.c_str(), order,
+               sidenames[chosen], slot[chosen]);
+    fputs("\033[2K\r", stdout);
+    set_port_pin_record(p, chosen, slot[chosen], step);
+  }
+  print_info("INFO: Top-Level Pin Placement Complete.\n");
+  fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,399 @@
+// The blockage, fixed-component and location commands, and the choice of the point of a cell
+// that the net measures use.
+#include <tcl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/floorplan_scripts.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/placement_state.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+int placementlocationreference = 1;
+
+namespace {
+
+const char* const orientationwords[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
+
+// The orientation after -orientation (N when absent): -1 after the refusal.
+int read_orientation(const CommandArgs& args) {
+  const int at = args.find("-orientation");
+  if (at == 0) return 0;
+  if (at + 1 >= args.count()) {
+    print_error("ERROR: Invalid, or Unspecified Component Orientation!\n");
+    return args.usage(), -1;
+  }
+  const std::string w = args.word(at + 1);
+  if (!w.empty() && w[0] == '-') return args.usage(), -1;
+  for (int o = 0; o < 8; ++o)
+    if (w == orientationwords[o]) return o;
+  print_error("ERROR: Invalid Component Orientation!\n");
+  return args.usage(), -1;
+}
+
+// The two numbers of -coordinate {<x> <y>}: false after the usage or the reading error.
+bool read_coordinate(const CommandArgs& args, Tcl_Interp* interp, double& x, double& y) {
+  const int at = args.find("-coordinate");
+  if (at == 0 || at + 1 >= args.count()) return args.usage();
+  int n = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(interp, args.obj(at + 1), &n, &items) != TCL_OK || n != 2) return args.usage();
+  if (Tcl_GetDoubleFromObj(interp, items[0], &x) != TCL_OK) {
+    print_error("ERROR: TCL Error reading x coordinate\n");
+    return false;
+  }
+  if (Tcl_GetDoubleFromObj(interp, items[1], &y) != TCL_OK) {
+    print_error("ERROR: TCL Error reading y coordinate\n");
+    return false;
+  }
+  return true;
+}
+
+// The component named by the last word: false after the usage or the refusal.
+bool read_component(const CommandArgs& args, hashref& c, const char* missing) {
+  const std::string name = args.word(args.count() - 1);
+  if (!name.empty() && name[0] == '-') return args.usage();
+  if (!design[currentflowstep].components.find(name, c)) {
+    print_error(missing, name.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Rows, their blockages and fixed components, and the CC model, made when first needed.
+void ensure_rows_and_model(int step) {
+  if (rownum(step) == 0) {
+    check_placement_site(step);
+    if (create_placement_rows(step) == 0) {
+      insert_plblockages_to_rows(step);
+      insert_plfixedcomponents_to_rows(step);
+    }
+  }
+  if (!cccomponenthash_exists(step)) extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+}
+
+int set_placementlocationreference_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<centre (default) | topleft>");
+  if (objc != 2) return args.usage(), TCL_ERROR;
+  const std::string w = args.word(1);
+  if (w == "centre") {
+    placementlocationreference = 1;
+    print_info("INFO: Setting the Placement Location Reference to Centre.\n");
+  } else if (w == "topleft") {
+    placementlocationreference = 0;
+    print_info("INFO: Setting the Placement Location Reference to Top-Left Corner.\n");
+  } else {
+    return args.usage(), TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+int report_placementlocationreference_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  print_info(placementlocationreference == 1 ? "INFO: Placement Location Reference is Centre.\n"
+                                             : "INFO: Placement Location Reference is Top-Left Corner.\n");
+  return TCL_OK;
+}
+
+int list_placement_blockages_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  dump_plblockages(currentflowstep);
+  return TCL_OK;
+}
+
+int list_fixed_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  dump_plfixedcomponents(currentflowstep);
+  return TCL_OK;
+}
+
+// The two save commands share everything but their writer and texts.
+int save_script(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* start, const char* done,
+                int (*writer)(const std::string&, int)) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  std::string file;
+  if (!args.one_name(file)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  print_info(start, file.c_str());
+  if (writer(file, currentflowstep) != 0) return TCL_ERROR;
+  print_info("%s", done);
+  return TCL_OK;
+}
+
+int save_fixed_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return save_script(interp, objc, objv, "INFO: Saving Fixed Components Placement to File: %s\n",
+                     "INFO: Saving Fixed Components Placement Complete.\n", savefixedcomponentsplacementtcl);
+}
+
+int save_placement_blockages_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return save_script(interp, objc, objv, "INFO: Saving Placement Blockages to File: %s\n",
+                     "INFO: Saving Placement Blockages Complete.\n", saveplacementblockagestcl);
+}
+
+int create_placement_blockage_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-bbox {<minx> <miny> <maxx> <maxy>} ?-name <blockage_name>?");
+  if (objc < 3) return args.usage(), TCL_ERROR;
+  const int at = args.find("-bbox");
+  int n = 0;
+  Tcl_Obj** items = nullptr;
+  if (at == 0 || at + 1 >= objc || Tcl_ListObjGetElements(interp, objv[at + 1], &n, &items) != TCL_OK || n != 4)
+    return args.usage(), TCL_ERROR;
+  double v[4];
+  static const char* const errors[4] = {"ERROR: TCL Error reading minx coordinate.\n",
+                                        "ERROR: TCL Error reading miny coordinate.\n",
+                                        "ERROR: TCL Error reading maxx coordinate.\n",
+                                        "ERROR: TCL Error reading maxy coordinate.\n"};
+  for (int k = 0; k < 4; ++k)
+    if (Tcl_GetDoubleFromObj(interp, items[k], &v[k]) != TCL_OK) {
+      print_error("%s", errors[k]);
+      return TCL_ERROR;
+    }
+  if (v[0] < 0 || v[1] < 0 || v[2] < v[0] || v[3] < v[1]) {
+    print_error("ERROR: Invalid Coordinates. Coordinates or Width, Height are negative!\n");
+    return TCL_ERROR;
+  }
+  std::string name;
+  const bool named = args.has("-name");
+  if (named) {
+    const int k = args.find("-name");
+    if (k + 1 >= objc) {
+      print_error("ERROR: Invalid, or Unspecified Blockage Name!\n");
+      return args.usage(), TCL_ERROR;
+    }
+    name = args.word(k + 1);
+    if (!name.empty() && name[0] == '-') return args.usage(), TCL_ERROR;
+    print_info("INFO: Attempting to Add a New, Named Placement Blockage, %s, as (%.3f, %.3f)-(%.3f, %.3f).\n",
+               name.c_str(), v[0], v[1], v[2] - v[0], v[3] - v[1]);
+  } else {
+    print_info("INFO: Attempting to Add a New Placement Blockage as (%.3f, %.3f)-(%.3f, %.3f).\n", v[0], v[1],
+               v[2] - v[0], v[3] - v[1]);
+  }
+  const int step = currentflowstep;
+  if (!insert_plblockage(named ? &name : nullptr, step, v[0], v[1], v[2] - v[0], v[3] - v[1])) return TCL_ERROR;
+  if (rownum(step) != 0) insert_plblockages_to_rows(step);
+  return TCL_OK;
+}
+
+int remove_placement_blockage_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-name <blockage_name> | -all");
+  if (objc < 2) return args.usage(), TCL_ERROR;
+  const bool all = args.has("-all"), named = args.has("-name");
+  if (all == named) return args.usage(), TCL_ERROR;
+  const int step = currentflowstep;
+  if (all) {
+    clear_plblockages(step);
+    return TCL_OK;
+  }
+  const int k = args.find("-name");
+  if (k + 1 >= objc) {
+    print_error("ERROR: Invalid, or Unspecified Blockage Name!\n");
+    return args.usage(), TCL_ERROR;
+  }
+  const std::string name = args.word(k + 1);
+  if (!name.empty() && name[0] == '-') return args.usage(), TCL_ERROR;
+  return remove_plblockage(name, step) ? TCL_OK : TCL_ERROR;
+}
+
+int get_placement_blockages_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-all(default)? ?-flowstep <flowstep index>?");
+  if (objc > 4) {
+    print_error("ERROR: Wrong number of arguments.\n");
+    return args.usage(), TCL_ERROR;
+  }
+  if (!check_netlist_loaded()) return TCL_ERROR;
+  int step = currentflowstep;
+  const int at = args.find("-flowstep");
+  const bool all = args.has("-all");
+  if (at > 0) {
+    if (objc != (all ? 4 : 3) || at + 1 >= objc) return args.usage(), TCL_ERROR;
+    if (Tcl_GetIntFromObj(interp, objv[at + 1], &step) != TCL_OK) {
+      print_error("ERROR: TCL Error reading flowstep value.\n");
+      return args.usage(), TCL_ERROR;
+    }
+    if (step < 0 || step >= FLOWSTEPNUM) {
+      print_error("ERROR: invalid flowstep value.\n");
+      return args.usage(), TCL_ERROR;
+    }
+  } else if (objc != (all ? 2 : 1)) {
+    return args.usage(), TCL_ERROR;
+  }
+  if (plblockages[step].empty()) {
+    print_error("ERROR: Placement_blockage-structure is empty.\n");
+    return TCL_ERROR;
+  }
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const plblockages_record& b : plblockages[step])
+    Tcl_ListObjAppendElement(interp, list, Tcl_NewStringObj(b.name.c_str(), -1));
+  Tcl_SetObjResult(interp, list);
+  return TCL_OK;
+}
+
+int set_component_fixed_constraint_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-coordinate {<x> <y> (top-left)} ?-orientation <N | S | E | W | FN | FS | FE | FW>? <componentname>");
+  if (objc != 4 && objc != 6) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_floorplan_initialised(step, "specifying Fixed Component Placement Location")) return TCL_ERROR;
+  hashref c;
+  if (!read_component(args, c, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
+  double x = 0, y = 0;
+  if (!read_coordinate(args, interp, x, y)) return TCL_ERROR;
+  const int orientation = read_orientation(args);
+  if (orientation < 0) return TCL_ERROR;
+  if (!cccomponenthash_exists(step) || CCstate[step] != CC_ALL)
+    extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  if (!insert_plfixedcomponent(c, x, y, step)) return TCL_ERROR;
+  ComponentRec& r = design[step].components[c];
+  r.x = x;
+  r.y = y;
+  r.orientation = orientation;
+  if (rownum(step) == 0) {
+    check_placement_site(step);
+    if (create_placement_rows(step) == 0) insert_plblockages_to_rows(step);
+  }
+  if (rownum(step) != 0) insert_plfixedcomponent_to_rows(plfixedcomponents[step].size() - 1, step);
+  if (!processDEFactive)
+    print_info("INFO: Component %s (%s) Placed and Fixed Successfully.\n", design[step].components.name(c).c_str(),
+               library.libhash.name(r.libcell).c_str());
+  placementstate[step] = PLACEMENT_MANUAL;
+  return TCL_OK;
+}
+
+int remove_component_fixed_constraint_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<componentname>");
+  std::string name;
+  if (!args.one_name(name)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_floorplan_initialised(step, "unspecifying Fixed Component Placement Location")) return TCL_ERROR;
+  hashref c;
+  if (!read_component(args, c, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
+  return remove_plfixedcomponent(c, step) ? TCL_OK : TCL_ERROR;
+}
+
+int set_component_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-coordinate {<x> <y>} ?-orientation <N | S | E | W | FN | FS | FE | FW>? <componentname>");
+  if (objc < 4) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_floorplan_initialised(step, "specifying Component Placement Locations")) return TCL_ERROR;
+  double x = 0, y = 0;
+  if (!read_coordinate(args, interp, x, y)) return TCL_ERROR;
+  const int orientation = read_orientation(args);
+  if (orientation < 0) return TCL_ERROR;
+  hashref c;
+  if (!read_component(args, c, "ERROR: Specified Component Name %s does not exist!\n")) return TCL_ERROR;
+  ensure_rows_and_model(step);
+  const bool given = args.has("-orientation");
+  if (!processDEFactive) {
+    print_info("INFO: Setting the Component Location of Component %s to (%.3f, %.3f)%s%s\n",
+               design[step].components.name(c).c_str(), x, y, given ? ", Orientation: " : "",
+               given ? orientationwords[orientation] : "");
+    fputs("\033[2K\r", stdout);
+  }
+  ComponentRec& r = design[step].components[c];
+  const libcell_record& cell = library.libhash[r.libcell];
+  if (x < corexoffset[step] || y < coreyoffset[step] || x + cell.width > corexoffset[step] + coreareax[step] ||
+      y + cell.height > coreyoffset[step] + coreareay[step])
+    print_warning("WARNING: Component is Outside of Core Area Bounds!\n");
+  r.x = x;
+  r.y = y;
+  r.orientation = orientation;
+  if (cccomponenthash_exists(step)) (*cccomponenthash[step])[c].state = CC_PLACED;
+  if (!processDEFactive)
+    print_info("INFO: Component %s (%s) Placed Successfully.\n", design[step].components.name(c).c_str(),
+               library.libhash.name(r.libcell).c_str());
+  placementstate[step] = PLACEMENT_MANUAL;
+  return TCL_OK;
+}
+
+int set_component_row_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-row <rowindex> -offset <rowxoffset> <componentname>");
+  if (objc < 6) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_floorplan_initialised(step, "specifying Component Placement Locations")) return TCL_ERROR;
+  long row = 0;
+  if (!args.long_after("-row", row)) return args.usage(), TCL_ERROR;
+  if (row < 0) {
+    print_error("ERROR: Row Index must be positive!\n");
+    return args.usage(), TCL_ERROR;
+  }
+  double offset = 0;
+  if (!args.double_after("-offset", offset)) return args.usage(), TCL_ERROR;
+  if (offset < 0) {
+    print_error("ERROR: Row X-offset must be positive!\n");
+    return args.usage(), TCL_ERROR;
+  }
+  hashref c;
+  if (!read_component(args, c, "ERROR: Specified Component Name %s does not exist!\n")) return TCL_ERROR;
+  ensure_rows_and_model(step);
+  const DesignStep& d = design[step];
+  const std::string& name = d.components.name(c);
+  print_info("INFO: Setting the Row Location of Component %s to Row: %ld, Row X-offset: %.3f\n", name.c_str(), row,
+             offset);
+  if (rownum(step) == 0) return TCL_ERROR;
+  const double x = std::round(offset / plsite.width) * plsite.width;
+  hashref module = d.components[c].module, container = module;
+  if (!module.none() && get_physicalcontainer(module, container, step) != 1) container = module;
+  double xlimit = corexoffset[step] + coreareax[step];
+  if (!container.none()) {
+    const plmodule_record& p = plmodule(step, container);
+    xlimit = p.x + p.width;
+  }
+  const libcell_record& cell = library.libhash[d.components[c].libcell];
+  const char* cellname = library.libhash.name(d.components[c].libcell).c_str();
+  double placedx = 0;
+  if (!check_component_insertion_to_row_for_overlaps(uint64_t(row), c.bucket, c.slot, step, x, cell.width, xlimit) &&
+      check_component_is_placed_in_row(uint64_t(row), c.bucket, c.slot, placedx, step, x)) {
+    if (std::fabs(placedx - x) > plsite.width / 2)
+      print_error("ERROR: Component %s Row X-offset Mismatch. Expected at X-offset of %.3f, Placed at %.3f\n",
+                  name.c_str(), x, placedx);
+    print_info("INFO: Component %s (%s) alread Placed in Row.\n", name.c_str(), cellname);
+    return TCL_OK;
+  }
+  // A row outside the core refuses the insertion with its own ERROR line.
+  if (uint64_t(row) >= rownum(step)) {
+    insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, x, cell.width);
+    return TCL_ERROR;
+  }
+  insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, x, cell.width);
+  print_info("INFO: Component %s (%s) Placed Successfully in Row.\n", name.c_str(), cellname);
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"set_placementlocationreference", set_placementlocationreference_TCL},
+    {"report_placementlocationreference", report_placementlocationreference_TCL},
+    {"list_placement_blockages", list_placement_blockages_TCL},
+    {"list_fixed_components", list_fixed_components_TCL},
+    {"save_fixed_components", save_fixed_components_TCL},
+    {"save_placement_blockages", save_placement_blockages_TCL},
+    {"create_placement_blockage", create_placement_blockage_TCL},
+    {"remove_placement_blockage", remove_placement_blockage_TCL},
+    {"get_placement_blockages", get_placement_blockages_TCL},
+    {"set_component_fixed_constraint", set_component_fixed_constraint_TCL},
+    {"remove_component_fixed_constraint", remove_component_fixed_constraint_TCL},
+    {"set_component_location", set_component_location_TCL},
+    {"set_component_row_location", set_component_row_location_TCL},
+});
+
+}  // namespace

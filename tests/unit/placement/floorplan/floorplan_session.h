@@ -1,0 +1,46 @@
+// A placement session whose floorplan state (the one tree, its modes and connections, the pin
+// parameters, the site name) is back at its start-up values after every test.
+#pragma once
+
+#include "../placement_session.h"
+#include "io/design_state.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/fptree_connections.h"
+#include "placement/floorplan/pin_layers.h"
+#include "placement/floorplan/placement_rows.h"
+
+class FloorplanSession : public PlacementSession {
+ protected:
+  void TearDown() override {
+    PlacementSession::TearDown();
+    clear_fptree();
+    clear_fptree_connections();
+    clear_intermodule_connections();
+    clear_userdefinedfpmodules();
+    fphierarchymode = 1;
+    fpfirstcutmethodtype = fpflatmodecutmethodtype = 0;
+    plsitename = "CORE";
+    const double size[2] = {0.05, 0.05}, height[2] = {0.15, 0.15}, spacing[2] = {0.09, 0.05}, offset[2] = {0.07, 0.0};
+    for (int i = 0; i < 2; ++i) {
+      pinsize[i] = size[i];
+      pinheight[i] = height[i];
+      minimumpinspacingincoreside[i] = spacing[i];
+      pinoffset[i] = offset[i];
+      pitchmultiplier[i] = 1;
+    }
+    plioparametersexist = plionamesinleffile = lowestpinmetalsWARNING = 0;
+    for (int s = 0; s < FLOWSTEPNUM; ++s)
+      dieareax[s] = dieareay[s] = coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
+  }
+  void load_adder() {
+    use_osu();
+    ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  }
+  // The core, die and offsets of step 0 as one string, to see that a refusal changed nothing.
+  static std::string geometry() {
+    char b[256];
+    snprintf(b, sizeof b, "%.4f %.4f %.4f %.4f %.4f %.4f %lu", coreareax[0], coreareay[0], corexoffset[0],
+             coreyoffset[0], dieareax[0], dieareay[0], (unsigned long)fptreesize());
+    return b;
+  }
+};

@@ -1,0 +1,122 @@
+// Top-level I/O pins: the core-side queries, the automatic placement of every port without two
+// pins on one slot, and the failures that leave the pins as they were.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "../../io/real_designs.h"
+#include "floorplan_session.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/core_sides.h"
+
+namespace {
+
+class IoPins : public FloorplanSession {
+ protected:
+  // Every side sorted, every neighbour at least a pitch away (less half a pitch of tolerance);
+  // returns the number of pins.
+  static size_t check_sides(int step) {
+    size_t n = 0;
+    for (int s = 0; s < 4; ++s) {
+      const auto& side = coresides[step][s];
+      const double pitch = pin_pitch(side_pair(s));
+      for (size_t k = 1; k < side.size(); ++k)
+        EXPECT_GT(side[k].offset - side[k - 1].offset, pitch / 2 - 1e-9) << "side " << s << " slot " << k;
+      n += side.size();
+    }
+    return n;
+  }
+};
+
+TEST_F(IoPins, SideQueries) {
+  load_adder();
+  ASSERT_EQ(run("initialise_floorplan -corewidth 10 -coreheight 10 -exactcore").status, TCL_OK);
+  // The West side with size 0.05 and spacing 0.05 (tolerance 0.05).
+  pinsize[1] = 0.05;
+  minimumpinspacingincoreside[1] = 0.05;
+  for (double o : {5.0, 1.0, 3.0}) insert_pin_to_coresides(SIDE_WEST, uint64_t(o), 0, o);
+  insert_pin_to_coresides(SIDE_WEST, 9, 0, 3.0);
+  const auto& west = coresides[0][SIDE_WEST];
+  ASSERT_EQ(west.size(), 4u);
+  EXPECT_EQ(west[0].offset, 1.0);
+  EXPECT_EQ(west[1].port, 9u) << "an equal offset goes before";
+  EXPECT_EQ(get_nearest_coresides_element(SIDE_WEST, 0, 0, 0, 0.5), 0u);
+  EXPECT_EQ(get_nearest_coresides_element(SIDE_WEST, 0, 0, 0, 4), 3u);
+  EXPECT_EQ(get_nearest_coresides_element(SIDE_WEST, 0, 0, 0, 6), 4u);
+  clear_coresides_contents(0);
+  insert_pin_to_coresides(SIDE_WEST, 0, 0, 1.0);
+  struct Case {
+    double offset;
+    int fits;
+  } cases[] = {{1.2, 1}, {1.06, 1}, {1.04, 0}, {-0.01, 0}, {10.0, 1}, {10.01, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(check_pin_insertion_to_coresides_for_overlaps(SIDE_WEST, 1, 0, 0, c.offset), c.fits) << c.offset;
+  remove_pin_from_coresides(SIDE_WEST, 7, 0);  // not on the side: nothing changes
+  EXPECT_EQ(coresides[0][SIDE_WEST].size(), 1u);
+  remove_pin_from_coresides(SIDE_WEST, 0, 0);
+  EXPECT_TRUE(coresides[0][SIDE_WEST].empty());
+  const int counts[4] = {2, 1, 1, 0};
+  for (int s = 0; s < 4; ++s)
+    for (int k = 0; k < counts[s]; ++k) insert_pin_to_coresides(s, uint64_t(10 * s + k), 0, 2.0 * k);
+  EXPECT_EQ(get_coreside_minimum_pins(0), SIDE_NORTH);
+  EXPECT_EQ(get_nearest_coreside_to_x_y(1, 1, 0, 10, 10, 0), SIDE_NORTH) << "ties go North before West";
+  EXPECT_EQ(get_nearest_coreside_to_x_y(9.5, 5, 0, 10, 10, 0), SIDE_EAST);
+}
+
+TEST_F(IoPins, EveryPortGetsItsOwnSlotAndFailuresKeepThePins) {
+  load_adder();
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  const size_t ports = design[0].modules[design[0].topmodule].ports.size();
+  EXPECT_EQ(check_sides(0), ports);
+  EXPECT_FALSE(moduleportspmhash[0].none());
+  const auto placed = coresides[0];
+
+  // A refused toggle (unknown module) keeps the placed pins.
+  EXPECT_EQ(run("toggle_floorplan_module nosuch").status, TCL_ERROR);
+  EXPECT_EQ(coresides[0], placed);
+  EXPECT_FALSE(moduleportspmhash[0].none());
+
+  // Moving a pin onto another one is refused; the pin keeps its slot.
+  const coresides_record first = coresides[0][SIDE_WEST][0], second = coresides[0][SIDE_WEST][1];
+  const auto& names = design[0].modules[design[0].topmodule].ports;
+  const std::string moved = names[second.port].name;
+  const Result r = run("set_port_location -coordinate {0 " + std::to_string(first.offset) + "} {" + moved + "}");
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_NE(r.out.find("ERROR: User-Specified Pin Location is Invalid."), std::string::npos);
+  EXPECT_EQ(coresides[0], placed);
+  // A free point is taken.
+  ASSERT_EQ(run("set_port_location -coordinate {0 1.0} {" + moved + "}").status, TCL_OK);
+  double offset = 0;
+  EXPECT_EQ(find_pin_in_coresides(second.port, 0, offset), SIDE_WEST);
+  EXPECT_NEAR(offset, 1.0, 1e-9);
+  EXPECT_EQ(check_sides(0), ports);
+  EXPECT_EQ(run("set_port_location -coordinate {0 1.0} nosuch").status, TCL_ERROR);
+
+  // A die too small for the ports: no pin placed, TCL_ERROR, and the I/O placement state
+  // cleared.
+  ASSERT_EQ(run("initialise_floorplan -corewidth 10 -coreheight 10 -exactcore").status, TCL_OK);
+  const Result small = run("io_place");
+  EXPECT_EQ(small.status, TCL_ERROR);
+  EXPECT_NE(small.out.find("ERROR: Top-Level Pin Placement Failed."), std::string::npos);
+  EXPECT_EQ(check_sides(0), 0u);
+  EXPECT_TRUE(moduleportspmhash[0].none());
+}
+
+TEST_F(IoPins, BigDesignPlacesEveryPort) {
+  const std::string big = big_osu018_netlist();
+  if (big.empty()) GTEST_SKIP() << "the shared EPFL big netlist is absent";
+  use_osu();
+  ASSERT_EQ(load_file(big).status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  EXPECT_EQ(check_sides(0), 2435u);
+  // Again, with the port lists in place: the placement itself.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+  EXPECT_EQ(check_sides(0), 2435u);
+}
+
+}  // namespace
