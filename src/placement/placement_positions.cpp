@@ -2,11 +2,10 @@
 
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
+#include "placement/floorplan/placeable_modules.h"
 
-int placementlocationreference = 1;
 int GPtimingdriven = 0;
 per_flow_step<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
-per_flow_step<std::vector<placement_position>> plmodulehash;
 
 placement_position component_location(hashref component, int step) {
   const ComponentRec& c = design[step].components[component];
@@ -26,8 +25,9 @@ placement_position component_location(hashref component, int step) {
 }
 
 bool toplevel_port_location(long port, int step, placement_position& out) {
-  const std::vector<placement_position>& ports = plmodulehash[size_t(step)];
-  if (port < 0 || size_t(port) >= ports.size()) return false;
-  out = ports[size_t(port)];
+  if (!plmodules_built(step)) return false;
+  const plmodule_record& top = plmodule(step, design[step].topmodule);
+  if (port < 0 || size_t(port) >= top.portpinx.size() || size_t(port) >= top.portpiny.size()) return false;
+  out = placement_position{top.portpinx[size_t(port)], top.portpiny[size_t(port)]};
   return true;
 }

@@ -10,7 +10,7 @@
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
 #include "placement/placement_positions.h"
-#include "placement/placement_state.h"
+#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
 #include "timing/interconnect/wire_estimates.h"

@@ -14,7 +14,7 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
-#include "placement/placement_state.h"
+#include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"

@@ -10,7 +10,7 @@
 #include "netlist/netlist_names.h"
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
-#include "placement/placement_state.h"
+#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"

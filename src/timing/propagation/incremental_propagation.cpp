@@ -9,7 +9,7 @@
 #include "netlist/library_tables.h"
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
-#include "placement/placement_state.h"
+#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"

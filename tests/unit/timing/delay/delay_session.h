@@ -4,23 +4,23 @@
 
 #include <string>
 
-#include "../graph/graph_session.h"
+#include "../graph/timing_session.h"
 #include "netlist/library_tables.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 
-class DelaySession : public GraphSession {
+class DelaySession : public TimingSession {
  protected:
   void SetUp() override {
     clear_all_timing_data();
     saved_ = {slewlowerthresholdpctrise, outputthresholdpctrise, slewupperthresholdpctrise,
               slewlowerthresholdpctfall, outputthresholdpctfall, slewupperthresholdpctfall};
-    GraphSession::SetUp();
+    TimingSession::SetUp();
   }
   void TearDown() override {
     clear_all_timing_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
     slewlowerthresholdpctrise = saved_[0], outputthresholdpctrise = saved_[1], slewupperthresholdpctrise = saved_[2];
     slewlowerthresholdpctfall = saved_[3], outputthresholdpctfall = saved_[4], slewupperthresholdpctfall = saved_[5];
   }

@@ -11,7 +11,7 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/successors.h"
 #include "placement/placement_positions.h"
-#include "placement/placement_state.h"
+#include "placement/global/placement_state.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"

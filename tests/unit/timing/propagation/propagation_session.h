@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../graph/graph_session.h"
+#include "../graph/timing_session.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "timing/graph/clocks.h"
@@ -65,11 +65,11 @@ inline int failing_annotate(TimingTable&, hashref, const gatepinflatconns_record
 
 inline int stand_in_wirelength(TimingTable&, hashref, const gatepinflatconns_record*, int) { return 0; }
 
-class PropagationSession : public GraphSession {
+class PropagationSession : public TimingSession {
  protected:
   void SetUp() override {
     clear_all_timing_data();
-    GraphSession::SetUp();
+    TimingSession::SetUp();
     use_osu(true);
     previous_ = set_driver_annotator({stand_in_wirelength, stand_in_annotate});
     stand_in_delays().clear();
@@ -79,7 +79,7 @@ class PropagationSession : public GraphSession {
     clear_all_timing_data();
     clear_clocks();
     clear_levelisation_data();
-    GraphSession::TearDown();
+    TimingSession::TearDown();
   }
   const delaygatepinhash_record& rec(const std::string& pin) { return delaylongestgatepinhash[gatepin(pin)]; }
 
