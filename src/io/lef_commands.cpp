@@ -17,7 +17,9 @@
 
 static LibertyReloadBuilder libertyreloadbuilder = nullptr;
 
-void set_liberty_reload_builder(LibertyReloadBuilder builder) { libertyreloadbuilder = builder; }
+LibertyReloadBuilder set_liberty_reload_builder(LibertyReloadBuilder builder) {
+  return std::exchange(libertyreloadbuilder, builder);
+}
 
 static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filenames>}");
@@ -27,6 +29,19 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
         "ERROR: LEF design data Exist in Memory!\nLoading a new LEF file requires clearing any loaded LEF, LIB, "
         "VERILOG, DEF, SDF and STA design data.\n");
     return TCL_ERROR;
+  }
+  // A timing library loaded without LEF sits on cells its own reader made. Those cells and the
+  // library go before the file list is even looked at, and the library is read again onto the
+  // LEF cells at the end; a load that fails in between leaves no library and no reload.
+  struct reload_line {
+    Tcl_Obj* obj;
+    ~reload_line() {
+      if (obj) Tcl_DecrRefCount(obj);
+    }
+  } reload{libertyreloadbuilder ? libertyreloadbuilder() : nullptr};
+  if (reload.obj) {
+    Tcl_IncrRefCount(reload.obj);
+    clear_librarydata();
   }
   int n = 0;
   Tcl_Obj** elems = nullptr;
@@ -49,13 +64,10 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     files.emplace_back(Tcl_GetString(words[0]));
   }
 
-  // Everything is read into a fresh library; the session's library, and a timing library
-  // built on it, stay untouched until the whole load has succeeded.
+  // Read into a fresh library, so that a failing file leaves no half-filled tables behind.
   library_data fresh;
   if (load_lef_files(files, fresh) != 0) return TCL_ERROR;
 
-  Tcl_Obj* reload = libertyreloadbuilder ? libertyreloadbuilder() : nullptr;
-  clear_librarydata();  // the timing library mirrors the cells about to be replaced
   std::swap(library, fresh);
   leffilenames = std::move(files);
   lefloaded = 1;
@@ -64,12 +76,9 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   dump_pinnames();
   sort_libhash_pininfo_by_pinname();
 
-  if (reload) {
-    Tcl_IncrRefCount(reload);
-    printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload));
-    const int ok = tclwrapeval(interp, reload);
-    Tcl_DecrRefCount(reload);
-    if (!ok) return TCL_ERROR;
+  if (reload.obj) {
+    printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload.obj));
+    if (!tclwrapeval(interp, reload.obj)) return TCL_ERROR;
   }
   return TCL_OK;
 }

@@ -9,7 +9,8 @@
 
 // A LEF load replaces the library cells that a timing library loaded without LEF was built
 // on; that library is then loaded again. The timing library sets this builder once: it
-// returns a new Tcl list object holding the command that reloads it (load_lib with one list
+// returns a new Tcl object holding the command that reloads it (load_lib with one list
 // of file names per corner), or nullptr when no timing library is loaded. Unset: no reload.
 using LibertyReloadBuilder = Tcl_Obj* (*)();
-void set_liberty_reload_builder(LibertyReloadBuilder builder);
+// Returns the builder set before.
+LibertyReloadBuilder set_liberty_reload_builder(LibertyReloadBuilder builder);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "shell/messages.h"
 
@@ -14,7 +15,9 @@ std::string plsitename = "CORE";
 
 static TimingLibraryClearHook timinglibraryclearhook = nullptr;
 
-void set_timinglibrary_clear_hook(TimingLibraryClearHook hook) { timinglibraryclearhook = hook; }
+TimingLibraryClearHook set_timinglibrary_clear_hook(TimingLibraryClearHook hook) {
+  return std::exchange(timinglibraryclearhook, hook);
+}
 
 void clear_timinglibrary() {
   if (timinglibraryclearhook) timinglibraryclearhook();

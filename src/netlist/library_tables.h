@@ -138,7 +138,7 @@ extern std::string plsitename;
 // The timing library mirrors libhash, so it must go whenever the library cells go. The
 // timing library sets this once; clear_librarydata and a LEF load call it first.
 using TimingLibraryClearHook = void (*)();
-void set_timinglibrary_clear_hook(TimingLibraryClearHook hook);
+TimingLibraryClearHook set_timinglibrary_clear_hook(TimingLibraryClearHook hook);  // returns the hook set before
 void clear_timinglibrary();  // calls the hook when set
 
 // Releases the library data shared by all steps: the timing library (through the hook), the

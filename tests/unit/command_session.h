@@ -10,6 +10,7 @@
 #include "netlist/flow_step.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
+#include "timing/library/liberty_loader.h"
 
 class CommandSession : public ::testing::Test {
  protected:
@@ -27,6 +28,8 @@ class CommandSession : public ::testing::Test {
     clearstructs();
     clearioglobals();
     clear_librarydata();
+    // Also when a test has replaced the hook through which the line above clears it.
+    clear_liberty_library_data();
     currentflowstep = 0;
   }
 

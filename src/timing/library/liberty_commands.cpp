@@ -148,21 +148,31 @@ struct reload_builder_registration {
 
 Tcl_Obj* build_liberty_reload_command() {
   if (libloaded != 1) return nullptr;
-  Tcl_Obj* corners = Tcl_NewListObj(0, nullptr);
+  // Written out rather than left to the list's canonical form, so that every corner keeps its
+  // braces on the console: load_lib {{x.lib} {y.lib z.lib}}.
+  std::string line = "load_lib {";
+  bool firstcorner = true;
   for (const auto& files : libfilenames) {
     if (files.empty() || files[0].empty()) continue;
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    // Each file element is read back as a list whose first word is the name, so a name
-    // with blanks or braces travels as a one-element list.
+    if (!firstcorner) line += ' ';
+    firstcorner = false;
+    line += '{';
+    bool firstfile = true;
     for (const auto& f : files) {
       if (f.empty()) continue;
+      if (!firstfile) line += ' ';
+      firstfile = false;
+      // Each file element is read back as a list whose first word is the name, so a name with
+      // blanks or braces travels quoted twice; a plain name stays as it is.
       Tcl_Obj* name = Tcl_NewStringObj(f.c_str(), int(f.size()));
-      Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(1, &name));
+      Tcl_Obj* element = Tcl_NewListObj(1, &name);
+      Tcl_Obj* quoted = Tcl_NewListObj(1, &element);
+      Tcl_IncrRefCount(quoted);
+      line += Tcl_GetString(quoted);
+      Tcl_DecrRefCount(quoted);
     }
-    Tcl_ListObjAppendElement(nullptr, corners, list);
+    line += '}';
   }
-  Tcl_Obj* cmd = Tcl_NewListObj(0, nullptr);
-  Tcl_ListObjAppendElement(nullptr, cmd, Tcl_NewStringObj("load_lib", -1));
-  Tcl_ListObjAppendElement(nullptr, cmd, corners);
-  return cmd;
+  line += "}\n\n";
+  return Tcl_NewStringObj(line.c_str(), int(line.size()));
 }

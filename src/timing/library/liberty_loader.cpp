@@ -110,8 +110,6 @@ bool fail_load(std::optional<libhash_table>& saved) {
   }
   libcornerscount = 0;
   libparserpass = 0;
-  // The names of a library that is not loaded must not be replayed.
-  libfilenames.clear();
   return false;
 }
 
@@ -125,6 +123,8 @@ void clear_liberty_library_data() {
   libcornerscount = 0;
   defaultwireloadindex = selectedwireloadindex = -1;
   libloaded = 0;
+  // The names of a library that is not loaded must not be replayed.
+  libfilenames.clear();
 }
 
 int count_lib_cells(const char* path) {
@@ -198,7 +198,9 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
   liberty_text text;
   for (int i = 0; i < ncorners; ++i) {
     const auto& files = corners[i];
-    if (library.libhash.built()) {
+    // A LEF load without cells (a technology file alone) leaves a table of no buckets; the
+    // Liberty files size it then, as without LEF.
+    if (library.librarycompnum() != 0) {
       incrementalparsing = 1;
     } else {
       unsigned long sum = 0;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "netlist/library_tables.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/timing_library.h"
 #include "../command_session.h"
 
 namespace {
@@ -51,20 +53,26 @@ class LefCommands : public CommandSession {
     clear_librarydata();
     CommandSession::SetUp();
     Tcl_CreateObjCommand(interp_, "load_lib", fake_load_lib, nullptr, nullptr);
+    reloadfails = false;
+    savedhook_ = set_timinglibrary_clear_hook([] { ++timingclears; });
+    savedbuilder_ = set_liberty_reload_builder(two_corner_reload);
+    seed_liberty_cells();
+  }
+  // The cells a Liberty load without LEF would have made.
+  static void seed_liberty_cells() {
+    clear_librarydata();
     timingclears = 0;
     reloads.clear();
-    reloadfails = false;
     library.init_libhash(3);
     uint64_t b;
     int s;
     insert_libhash_component("LIBCELL", &b, &s);
     insert_libhash_pin("A", b, s);
-    set_timinglibrary_clear_hook([] { ++timingclears; });
-    set_liberty_reload_builder(two_corner_reload);
   }
+  // The timing library's own hook and builder go back, for the tests that run after these.
   void TearDown() override {
-    set_liberty_reload_builder(nullptr);
-    set_timinglibrary_clear_hook(nullptr);
+    set_liberty_reload_builder(savedbuilder_);
+    set_timinglibrary_clear_hook(savedhook_);
     clear_librarydata();
     CommandSession::TearDown();
   }
@@ -88,11 +96,23 @@ class LefCommands : public CommandSession {
     EXPECT_EQ(timingclears, 0) << what;
     EXPECT_TRUE(reloads.empty()) << what;
   }
+  // The timing library and its cells went before the files were read; nothing came back.
+  void expect_no_library_left(const std::string& what) {
+    EXPECT_FALSE(has_cell("LIBCELL")) << what;
+    EXPECT_FALSE(library.libhash.built()) << what;
+    EXPECT_EQ(lefloaded, 0) << what;
+    EXPECT_EQ(timingclears, 1) << what;
+    EXPECT_TRUE(reloads.empty()) << what;
+    EXPECT_FALSE(printed("DEBUG: Reloading")) << what;
+  }
 
   std::string output;
+  TimingLibraryClearHook savedhook_ = nullptr;
+  LibertyReloadBuilder savedbuilder_ = nullptr;
 };
 
-TEST_F(LefCommands, BadInputFailsAndKeepsTheLoadedLibrary) {
+// Only a malformed command keeps the library; any later failure has already dropped it.
+TEST_F(LefCommands, BadInputFailsAndLeavesNoTimingLibrary) {
   const std::string bad = kData + "lef/bad/";
   std::string many = "load_lef {";
   for (int i = 0; i < 101; ++i) many += " " + kTech;
@@ -123,12 +143,17 @@ TEST_F(LefCommands, BadInputFailsAndKeepsTheLoadedLibrary) {
        {"ERROR: Unable to allocate hash memory space at depth 50."}},
       {many, {"ERROR: Too many LEF Files Specified. Supported maximum in current version is 100."}},
       {"load_lef [list \\{a.lef]", {"ERROR: TCL Error reading filename"}},
-      {"load_lef {a b} c", {}},
   };
   for (const auto& c : cases) {
+    seed_liberty_cells();
     EXPECT_EQ(run(c.script), TCL_ERROR) << c.script;
     for (const auto& m : c.messages) EXPECT_TRUE(printed(m)) << c.script << "\nmissing: " << m << "\n" << output;
-    expect_previous_library_intact(c.script);
+    expect_no_library_left(c.script);
+  }
+  for (const char* usage : {"load_lef {a b} c", "load_lef"}) {
+    seed_liberty_cells();
+    EXPECT_EQ(run(usage), TCL_ERROR) << usage;
+    expect_previous_library_intact(usage);
   }
 }
 
@@ -201,6 +226,99 @@ TEST_F(LefCommands, FileListForms) {
   EXPECT_FALSE(has_cell("INV_X1"));
   EXPECT_EQ(run("list_library_cell_info INV_X1"), TCL_ERROR);
   EXPECT_TRUE(printed("ERROR: Specified Library Cell INV_X1, does not exist!"));
+}
+
+// The real Liberty reader and reload: a library loaded without LEF is read again onto the LEF
+// cells, so that they carry both the LEF shapes and the timing data.
+class LefAfterLiberty : public CommandSession {
+ protected:
+  void SetUp() override {
+    clear_design_and_library();
+    CommandSession::SetUp();
+  }
+  void TearDown() override {
+    CommandSession::TearDown();
+    clear_design_and_library();
+  }
+  int run(const std::string& script) {
+    testing::internal::CaptureStdout();
+    const int status = Tcl_Eval(interp_, script.c_str());
+    output = testing::internal::GetCapturedStdout();
+    return status;
+  }
+  bool printed(const std::string& text) const { return output.find(text) != std::string::npos; }
+  // The cell has its LEF size and, at every loaded corner, timing data for its pin.
+  static void expect_lef_and_liberty(const char* cell, const char* pin) {
+    uint64_t b;
+    int s;
+    ASSERT_EQ(get_libhash_indices(cell, &b, &s), 1) << cell;
+    const libcell_record* rec = get_libcell(b, s);
+    EXPECT_GT(rec->width, 0.0) << cell;
+    EXPECT_TRUE(rec->hasshapes) << cell;
+    int k = -1;
+    for (size_t i = 0; i < rec->pins.size(); ++i)
+      if (rec->pins[i].name == pin) k = int(i);
+    ASSERT_GE(k, 0) << cell << "/" << pin;
+    for (int c = 0; c < libcornerscount; ++c) EXPECT_NE(timing_pin(b, s, c, k), nullptr) << cell << " corner " << c;
+  }
+
+  std::string output;
+};
+
+const std::string kOsuLib = kData + "osu/osu018_stdcells.lib";
+const std::string kOsuLef = kData + "osu/osu018_stdcells.lef";
+
+TEST_F(LefAfterLiberty, ReloadPutsTheLibraryOntoTheLefCells) {
+  ASSERT_EQ(run("load_lib {{" + kOsuLib + "}}"), TCL_OK) << output;
+  ASSERT_EQ(run("load_lef {" + kOsuLef + "}"), TCL_OK) << output;
+  EXPECT_TRUE(printed("DEBUG: Reloading previously loaded .lib file, after loading LEF...\nload_lib {{" + kOsuLib +
+                      "}}\n\n"))
+      << output;
+  EXPECT_FALSE(printed("ERROR")) << output;
+  EXPECT_EQ(lefloaded, 1);
+  EXPECT_EQ(libloaded, 1);
+  EXPECT_EQ(libcornerscount, 1);
+  EXPECT_EQ(library.librarycompnum(), 33u);  // sized by the LEF cells, not the Liberty ones
+  expect_lef_and_liberty("INVX1", "A");
+  expect_lef_and_liberty("DFFPOSX1", "CLK");
+}
+
+TEST_F(LefAfterLiberty, TwoCornersComeBackAsTwoCorners) {
+  const std::string early = kData + "tau2015/c17_Early.lib", late = kData + "tau2015/c17_Late.lib";
+  ASSERT_EQ(run("load_lib {{" + early + "} {" + late + "}}"), TCL_OK) << output;
+  ASSERT_EQ(run("load_lef {" + kTech + " " + kCells + "}"), TCL_OK) << output;
+  EXPECT_TRUE(printed("\nload_lib {{" + early + "} {" + late + "}}\n")) << output;
+  EXPECT_EQ(libcornerscount, 2);
+  ASSERT_EQ(libfilenames.size(), 2u);
+  EXPECT_EQ(libfilenames[1], std::vector<std::string>{late});
+  expect_lef_and_liberty("NAND2_X1", "A1");
+}
+
+// A technology LEF declares no cells; the Liberty files then size the cell table themselves.
+TEST_F(LefAfterLiberty, TechnologyLefAloneStillReloads) {
+  ASSERT_EQ(run("load_lib {{" + kOsuLib + "}}"), TCL_OK) << output;
+  ASSERT_EQ(run("load_lef {" + kTech + "}"), TCL_OK) << output;
+  EXPECT_FALSE(printed("Libhash is NOT Allocated")) << output;
+  EXPECT_EQ(libloaded, 1);
+  EXPECT_EQ(library.librarycompnum(), 32u);
+  EXPECT_GT(library.librarylayernum(), 0u);
+}
+
+// The library went before the files were read: a failing LEF load leaves none, and a later
+// successful one has nothing to reload.
+TEST_F(LefAfterLiberty, FailedLefLoadLeavesNoLibraryAndNoReload) {
+  ASSERT_EQ(run("load_lib {{" + kOsuLib + "}}"), TCL_OK) << output;
+  EXPECT_EQ(run("load_lef {" + kData + "osu/missing.lef}"), TCL_ERROR);
+  EXPECT_FALSE(printed("DEBUG: Reloading")) << output;
+  EXPECT_EQ(libloaded, 0);
+  EXPECT_EQ(lefloaded, 0);
+  EXPECT_FALSE(timinghash_exists());
+  EXPECT_FALSE(library.libhash.built());
+  EXPECT_TRUE(libfilenames.empty());
+  ASSERT_EQ(run("load_lef {" + kOsuLef + "}"), TCL_OK) << output;
+  EXPECT_FALSE(printed("DEBUG: Reloading")) << output;
+  EXPECT_EQ(libloaded, 0);
+  EXPECT_EQ(lefloaded, 1);
 }
 
 }  // namespace

@@ -10,11 +10,16 @@ namespace {
 // Every test starts from, and leaves, an empty library.
 class LibraryTables : public ::testing::Test {
  protected:
-  void SetUp() override { clear_librarydata(); }
+  void SetUp() override {
+    clear_librarydata();
+    savedhook_ = set_timinglibrary_clear_hook(nullptr);
+  }
+  // The timing library's own hook goes back, for the tests that run after these.
   void TearDown() override {
-    set_timinglibrary_clear_hook(nullptr);
+    set_timinglibrary_clear_hook(savedhook_);
     clear_librarydata();
   }
+  TimingLibraryClearHook savedhook_ = nullptr;
 
   // Adds a LEF-style cell with pins (name, direction); every pin gets one M1 rectangle.
   static hashref add_cell(const char* name, std::vector<std::pair<const char*, int>> pins, bool shapes = true) {
