@@ -57,6 +57,7 @@ struct arc_selection {
   bool skip = false;
   bool x = false;  // the rise output is driven by the input's fall
   bool y = false;  // the fall output is driven by the input's rise
+  bool both = false;  // non-unate: either input edge can drive either output edge
   bool noncombinational = false;
 };
 
@@ -69,7 +70,7 @@ arc_selection select_arc(const timinghash_arccontainer_record& c, double r, doub
       } else if (c.timingsense == TSENSE_NEGATIVE) {
         sir = f, sif = r, s.x = s.y = true;
       } else if (c.timingsense == TSENSE_NON_UNATE) {
-        sir = sif = std::max(r, f);
+        sir = sif = std::max(r, f), s.both = true;
       }
       break;
     case TIMINGTYPE_RISING_EDGE:
@@ -268,43 +269,53 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           if (!(queued && mode == 1)) {
             insert_gatepin_arcdelay(table, g, k, a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1),
                                     a.fall ? a.df : get_gatepin_arcdelay(table, g, k, 0));
+            // A non-unate arc offers each output edge both input edges (its x and y are false), the
+            // same edge first so that it stays on a tie; the worse arrival wins.
+            const bool from[2][2] = {{sel.x, true}, {sel.y, true}};
+            const int choices = sel.both ? 2 : 1;
             if (a.rise && !(P.false_path_bits & 1)) {
               risecomputed = true;
-              arise = (a.dr + (sel.x ? af : ar)) * derate.risedelay;
-              if (has_constrained_bit(q, sel.x ? 2 : 1) && better(arise, worstrise)) {
+              for (int i = 0; i < choices; ++i) {
+                const bool x = from[0][i];
+                const double cand = (a.dr + (x ? af : ar)) * derate.risedelay;
+                if (i == 0 || better(cand, arise)) arise = cand;
+                if (!has_constrained_bit(q, x ? 2 : 1) || !better(cand, worstrise)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_RISE);
-                if (replaces(arise, P.rise_arrival)) {
+                if (replaces(cand, P.rise_arrival)) {
                   P.previous_rise_gatepin = qg;
-                  P.rise_from_fall = sel.x ? 1 : 0;
-                  P.rise_arrival = arise;
+                  P.rise_from_fall = x ? 1 : 0;
+                  P.rise_arrival = cand;
                   if (RCmode == RCMODE_PIMODEL && risepoints >= 1) {
                     const int n = std::min(risepoints, NLDM_WAVEFORM_POINTS);
                     std::copy(a.risetimes, a.risetimes + n, risetimes);
                     std::copy(a.risevolts, a.risevolts + n, risevolts);
                   }
                 }
-                if (longest ? arise > result : (result <= 0.0 || arise < result)) result = arise;
-                worstrise = arise;
+                if (longest ? cand > result : (result <= 0.0 || cand < result)) result = cand;
+                worstrise = cand;
               }
             }
             if ((P.false_path_bits & 1) && noncombinational) P.constraint_flag = int8_t(P.constraint_flag & ~1);
             if (a.fall && !(P.false_path_bits & 2)) {
               fallcomputed = true;
-              afall = (a.df + (sel.y ? ar : af)) * derate.falldelay;
-              if (has_constrained_bit(q, sel.y ? 1 : 2) && better(afall, worstfall)) {
+              for (int i = 0; i < choices; ++i) {
+                const bool y = from[1][i];
+                const double cand = (a.df + (y ? ar : af)) * derate.falldelay;
+                if (i == 0 || better(cand, afall)) afall = cand;
+                if (!has_constrained_bit(q, y ? 1 : 2) || !better(cand, worstfall)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_FALL);
-                if (replaces(afall, P.fall_arrival)) {
+                if (replaces(cand, P.fall_arrival)) {
                   P.previous_fall_gatepin = qg;
-                  P.fall_from_rise = sel.y ? 1 : 0;
-                  P.fall_arrival = afall;
+                  P.fall_from_rise = y ? 1 : 0;
+                  P.fall_arrival = cand;
                   if (RCmode == RCMODE_PIMODEL && fallpoints >= 1) {
                     const int n = std::min(fallpoints, NLDM_WAVEFORM_POINTS);
                     std::copy(a.falltimes, a.falltimes + n, falltimes);
                     std::copy(a.fallvolts, a.fallvolts + n, fallvolts);
                   }
                 }
-                if (longest ? afall > result : (result <= 0.0 || afall < result)) result = afall;
-                worstfall = afall;
+                if (longest ? cand > result : (result <= 0.0 || cand < result)) result = cand;
+                worstfall = cand;
               }
             }
             if ((P.false_path_bits & 2) && noncombinational) P.constraint_flag = int8_t(P.constraint_flag & ~2);

@@ -20,7 +20,10 @@
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "netlist/successors.h"
 #include "timing/delay/interpolation.h"
+#include "timing/delay/load_capacitance.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/interconnect/awe.h"
 #include "timing/interconnect/awe_response.h"
 #include "timing/interconnect/downstream_capacitance.h"
@@ -30,6 +33,7 @@
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/interconnect/xyce_deck.h"
 #include "timing/library/liberty_loader.h"
+#include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -436,8 +440,19 @@ int estimate_pi_model_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, T
       print_error("ERROR: Tcl Could not Retrieve HPWL data.\n");
       return TCL_ERROR;
     }
-    print_error("ERROR: Net wirelengths from placement are not available yet.\n");
-    return TCL_ERROR;
+    printf("DEBUG: Computing HPWL:\n");
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(g.bucket, g.slot, fanout, currentflowstep);
+    const double hpwl = get_total_net_BB_HPWL(g, fanout, currentflowstep);
+    printf("DEBUG: HPWL = %.3f\n", hpwl);
+    if (delaylongestgatepinhash.exists()) delaylongestgatepinhash[g].net_hpwl = hpwl;
+    if (lowestmetalh == 0 && get_lef_lowest_metal() != 1) {
+      print_error("ERROR: No Routing Layer Found for the Wire Estimate.\n");
+      return TCL_ERROR;
+    }
+    model = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, hpwl);
+    printf("DEBUG: Pi-Model Parameters: Cnear = %.12f, R = %.12f, Cfar = %.12f\n", model.cnear, model.r, model.cfar);
+    name = design[currentflowstep].gatepins.name(g);
   }
   if (model.cfar * model.r == 0.0 && RCmode == RCMODE_PIMODEL)
     print_warning("WARNING: Pi-Model (Rpi x Cfar) time constant is 0.0!\n");

@@ -15,6 +15,7 @@
 #include "timing/graph/sdc_records.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -154,6 +155,44 @@ TEST_F(Loads, WireCapacitanceOnlyInLumpedModeWithALength) {
     RCmode = mode;
     EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), pins) << mode;
   }
+}
+
+// The pi-model waveform of a placed net: its wirelength from the placed cells, the pi model of
+// the lowest routing layer for that length, and the files named after the driver.
+TEST_F(Loads, PiModelWaveformOfAPlacedDriver) {
+  clear_all_timing_data();
+  use_osu(true);
+  ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n;\n INVX1 d (.A(a), .Y(n));\n"
+                      " INVX1 r1 (.A(n), .Y(y));\n INVX1 r2 (.A(n), .Y(z));\nendmodule\n")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(get_lef_lowest_metal(), 1);
+  const int savedref = placementlocationreference;
+  placementlocationreference = 0;
+  const std::pair<const char*, std::pair<double, double>> places[] = {
+      {"top/d", {0, 0}}, {"top/r1", {30, 10}}, {"top/r2", {-20, 40}}};
+  for (const auto& [name, xy] : places) {
+    hashref c;
+    ASSERT_EQ(get_componenthash_indices(name, c, 0), 1) << name;
+    design[0].components[c].x = xy.first, design[0].components[c].y = xy.second;
+  }
+  placementstate[0] = 2;
+  RCmode = RCMODE_PIMODEL;
+  const std::string saveddir = tempoutputdirectory;
+  tempoutputdirectory = scratch_.path + "/";
+  const Result r = run("estimate_pi_model_pwl_output -gatepin top/d/Y {0 0 0.1 1.8} -corner 0 -end 1 -step 0.5");
+  tempoutputdirectory = saveddir;
+  placementlocationreference = savedref;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // Box from (-20, 0) to (30, 40): 50 + 40.
+  EXPECT_NE(r.out.find("DEBUG: HPWL = 90.000\n"), std::string::npos) << r.out;
+  const pi_model pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, 90);
+  char expected[160];
+  snprintf(expected, sizeof expected, "DEBUG: Pi-Model Parameters: Cnear = %.12f, R = %.12f, Cfar = %.12f\n", pi.cnear,
+           pi.r, pi.cfar);
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_GT(pi.cfar * pi.r, 0.0);
+  EXPECT_TRUE(file_exists(scratch_.file("PWL_OUTPUT_pi_top#d#Y.tmp"))) << r.out;
 }
 
 TEST_F(Loads, BoundingBoxHalfPerimeter) {

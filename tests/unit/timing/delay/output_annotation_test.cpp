@@ -20,10 +20,11 @@ namespace {
 const char* chain = R"(module top (a, b, y);
 input a, b;
 output y;
-wire n1, n2;
+wire n1, n2, n3;
 INVX1 u1 (.A(a), .Y(n1));
 NAND2X1 u2 (.A(n1), .B(b), .Y(n2));
 BUFX2 u3 (.A(n2), .Y(y));
+XOR2X1 u4 (.A(a), .B(b), .Y(n3));
 endmodule
 )";
 
@@ -92,6 +93,49 @@ TEST_F(OutputAnnotation, InverterTakesTheOppositeInputEdge) {
   EXPECT_EQ(get_gatepin_arcdelays_count(L, gatepin("top/u1/Y")), 1);
   EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(L, gatepin("top/u1/Y"), 0, 1), dr);
   EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(L, gatepin("top/u1/Y"), 0, 0), df);
+}
+
+// XOR2X1's arcs are non-unate: either input edge can cause either output edge, so each output
+// edge takes the worse of the two input arrivals (the same edge on a tie), both looked up at the
+// larger input slew. The input's constraint bits still decide which edges count.
+TEST_F(OutputAnnotation, NonUnateArcTakesTheWorseInputEdge) {
+  struct Case {
+    const char* what;
+    bool longest;
+    double ar, af;
+    int flag;
+    double rise, fall;  // the input arrival each output edge comes from
+    int risefromfall, fallfromrise;
+  } cases[] = {
+      {"setup, fall later", true, 1.0, 2.0, 3, 2.0, 2.0, 1, 0},
+      {"setup, rise later", true, 2.0, 1.0, 3, 2.0, 2.0, 0, 1},
+      {"setup, tie keeps the same edge", true, 1.5, 1.5, 3, 1.5, 1.5, 0, 0},
+      {"setup, fall constrained only", true, 3.0, 1.0, 2, 1.0, 1.0, 1, 0},
+      {"hold, fall later", false, 1.0, 2.0, 3, 1.0, 1.0, 0, 1},
+      {"hold, rise later", false, 2.0, 1.0, 3, 1.0, 1.0, 1, 0},
+  };
+  double dr, df, sr, sf;
+  arc("XOR2X1", "A", 0.2, 0.02, 1, dr, sr);  // both edges at the larger input slew
+  arc("XOR2X1", "A", 0.2, 0.02, 0, df, sf);
+  const hashref y = gatepin("top/u4/Y");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    init_delaylongestgatepinhash(0);
+    init_delayshortestgatepinhash(0);
+    TimingTable& t = c.longest ? L : S;
+    set_input(t, "top/u4/A", 0.1, 0.2, c.ar, c.af, c.flag);
+    const double result = annotate(t, "top/u4/Y");
+    const delaygatepinhash_record& p = t[y];
+    EXPECT_DOUBLE_EQ(p.rise_arrival, c.rise + dr);
+    EXPECT_DOUBLE_EQ(p.fall_arrival, c.fall + df);
+    EXPECT_EQ(p.rise_from_fall, c.risefromfall);
+    EXPECT_EQ(p.fall_from_rise, c.fallfromrise);
+    EXPECT_TRUE(p.previous_rise_gatepin == gatepinref(gatepin("top/u4/A")));
+    EXPECT_DOUBLE_EQ(p.rise_transition, sr);
+    EXPECT_DOUBLE_EQ(p.fall_transition, sf);
+    EXPECT_EQ(p.constraint_flag, 3);
+    EXPECT_DOUBLE_EQ(result, c.longest ? std::max(c.rise + dr, c.fall + df) : std::min(c.rise + dr, c.fall + df));
+  }
 }
 
 TEST_F(OutputAnnotation, FirstOfEqualArrivalsAndConstraintBits) {

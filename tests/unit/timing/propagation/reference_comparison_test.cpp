@@ -2,15 +2,12 @@
 // comparison): the TAU 2015 designs with their Late library and the constraints of
 // <design>.constraints.tcl, clocks propagated, ideal wires. Over 200 pins per design, taken
 // evenly across the levels of the setup propagation, agree within 0.5% (or 0.05 ps) in rise
-// and fall slew and, but for a few listed pins behind non-unate arcs, in arrival. Skipped
-// without the shared data or without `sta`.
+// and fall slew and in rise and fall arrival. Skipped without the shared data or without `sta`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iostream>
-#include <tuple>
 #include <map>
 #include <sstream>
 #include <string>
@@ -169,11 +166,7 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
   }
   ASSERT_EQ(pins.size(), want);
   const std::map<std::string, Values> ref = reference(dir, top, pins);
-  // Slews agree everywhere. Arrivals through the non-unate arcs of XOR/XNOR cells may differ (the
-  // reference times both edges of such an arc, the output annotation one per input edge): at
-  // most 2% of the arrivals, each listed.
-  int compared = 0, arrivalsoff = 0;
-  std::string off;
+  int compared = 0;
   for (size_t i = 0; i < pins.size(); ++i) {
     const auto it = ref.find(pins[i]);
     ASSERT_NE(it, ref.end()) << pins[i];
@@ -181,16 +174,10 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
     const delaygatepinhash_record& r = delaylongestgatepinhash[gatepins[i]];
     EXPECT_TRUE(close(r.rise_transition * 1e3, v.rise_slew)) << pins[i] << " rise slew " << r.rise_transition * 1e3 << " vs " << v.rise_slew;
     EXPECT_TRUE(close(r.fall_transition * 1e3, v.fall_slew)) << pins[i] << " fall slew " << r.fall_transition * 1e3 << " vs " << v.fall_slew;
-    for (const auto& [ours, theirs, what] : {std::make_tuple(r.rise_arrival * 1e3, v.rise_arrival, " rise arrival "),
-                                             std::make_tuple(r.fall_arrival * 1e3, v.fall_arrival, " fall arrival ")})
-      if (!close(ours, theirs)) {
-        ++arrivalsoff;
-        off += pins[i] + what + std::to_string(ours) + " vs " + std::to_string(theirs) + "\n";
-      }
+    EXPECT_TRUE(close(r.rise_arrival * 1e3, v.rise_arrival)) << pins[i] << " rise arrival " << r.rise_arrival * 1e3 << " vs " << v.rise_arrival;
+    EXPECT_TRUE(close(r.fall_arrival * 1e3, v.fall_arrival)) << pins[i] << " fall arrival " << r.fall_arrival * 1e3 << " vs " << v.fall_arrival;
     ++compared;
   }
-  EXPECT_LE(arrivalsoff, compared * 2 / 50) << off;
-  if (arrivalsoff > 0) std::cout << "Arrivals off by more than 0.5%:\n" << off;
   EXPECT_GE(compared, 200);
 }
 
