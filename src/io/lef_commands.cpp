@@ -30,19 +30,15 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
         "VERILOG, DEF, SDF and STA design data.\n");
     return TCL_ERROR;
   }
-  // A timing library loaded without LEF sits on cells its own reader made. Those cells and the
-  // library go before the file list is even looked at, and the library is read again onto the
-  // LEF cells at the end; a load that fails in between leaves no library and no reload.
+  // A timing library loaded without LEF sits on cells its own reader made. It is dropped once
+  // the LEF files have loaded and read again onto the LEF cells; a LEF load that fails keeps it.
   struct reload_line {
     Tcl_Obj* obj;
     ~reload_line() {
       if (obj) Tcl_DecrRefCount(obj);
     }
   } reload{libertyreloadbuilder ? libertyreloadbuilder() : nullptr};
-  if (reload.obj) {
-    Tcl_IncrRefCount(reload.obj);
-    clear_librarydata();
-  }
+  if (reload.obj) Tcl_IncrRefCount(reload.obj);
   int n = 0;
   Tcl_Obj** elems = nullptr;
   if (Tcl_ListObjGetElements(nullptr, objv[1], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
@@ -67,6 +63,7 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   // Read into a fresh library, so that a failing file leaves no half-filled tables behind.
   library_data fresh;
   if (load_lef_files(files, fresh) != 0) return TCL_ERROR;
+  if (reload.obj) clear_librarydata();
 
   std::swap(library, fresh);
   leffilenames = std::move(files);

@@ -96,16 +96,6 @@ class LefCommands : public CommandSession {
     EXPECT_EQ(timingclears, 0) << what;
     EXPECT_TRUE(reloads.empty()) << what;
   }
-  // The timing library and its cells went before the files were read; nothing came back.
-  void expect_no_library_left(const std::string& what) {
-    EXPECT_FALSE(has_cell("LIBCELL")) << what;
-    EXPECT_FALSE(library.libhash.built()) << what;
-    EXPECT_EQ(lefloaded, 0) << what;
-    EXPECT_EQ(timingclears, 1) << what;
-    EXPECT_TRUE(reloads.empty()) << what;
-    EXPECT_FALSE(printed("DEBUG: Reloading")) << what;
-  }
-
   std::string output;
   TimingLibraryClearHook savedhook_ = nullptr;
   LibertyReloadBuilder savedbuilder_ = nullptr;
@@ -148,7 +138,7 @@ TEST_F(LefCommands, BadInputFailsAndLeavesNoTimingLibrary) {
     seed_liberty_cells();
     EXPECT_EQ(run(c.script), TCL_ERROR) << c.script;
     for (const auto& m : c.messages) EXPECT_TRUE(printed(m)) << c.script << "\nmissing: " << m << "\n" << output;
-    expect_no_library_left(c.script);
+    expect_previous_library_intact(c.script);
   }
   for (const char* usage : {"load_lef {a b} c", "load_lef"}) {
     seed_liberty_cells();
@@ -304,20 +294,22 @@ TEST_F(LefAfterLiberty, TechnologyLefAloneStillReloads) {
   EXPECT_GT(library.librarylayernum(), 0u);
 }
 
-// The library went before the files were read: a failing LEF load leaves none, and a later
-// successful one has nothing to reload.
-TEST_F(LefAfterLiberty, FailedLefLoadLeavesNoLibraryAndNoReload) {
+// A failing LEF load keeps the timing library loaded without LEF; a later successful one
+// reloads it onto the LEF cells.
+TEST_F(LefAfterLiberty, FailedLefLoadKeepsTheLibraryForTheNextLoad) {
   ASSERT_EQ(run("load_lib {{" + kOsuLib + "}}"), TCL_OK) << output;
   EXPECT_EQ(run("load_lef {" + kData + "osu/missing.lef}"), TCL_ERROR);
   EXPECT_FALSE(printed("DEBUG: Reloading")) << output;
-  EXPECT_EQ(libloaded, 0);
+  EXPECT_EQ(libloaded, 1);
   EXPECT_EQ(lefloaded, 0);
-  EXPECT_FALSE(timinghash_exists());
-  EXPECT_FALSE(library.libhash.built());
-  EXPECT_TRUE(libfilenames.empty());
+  EXPECT_TRUE(timinghash_exists());
+  EXPECT_TRUE(library.libhash.built());
+  uint64_t b;
+  int sl;
+  EXPECT_EQ(get_libhash_indices("INVX1", &b, &sl), 1);
   ASSERT_EQ(run("load_lef {" + kOsuLef + "}"), TCL_OK) << output;
-  EXPECT_FALSE(printed("DEBUG: Reloading")) << output;
-  EXPECT_EQ(libloaded, 0);
+  EXPECT_TRUE(printed("DEBUG: Reloading")) << output;
+  EXPECT_EQ(libloaded, 1);
   EXPECT_EQ(lefloaded, 1);
 }
 
