@@ -494,10 +494,6 @@ class KeyedTable {
     const Slot* sl = peek(r.bucket, r.slot);
     return sl && sl->used == 1;
   }
-  // Every slot of the table has a position 0..slotpositions()-1; a slot keeps it until its
-  // bucket grows. Data kept by position need no bucket heads of their own.
-  uint64_t slotposition(hashref r) const { return heads_[r.bucket].first + uint64_t(r.slot); }
-  uint64_t slotpositions() const { return index_.size(); }
   // True when r lies inside the allocated buckets and slots (used or not).
   bool in_range(hashref r) const {
     return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
@@ -566,15 +562,9 @@ class KeyedTable {
   // As for_each, with the record number: f(hashref, number, const Slot&).
   template <class F>
   void for_each_numbered(F&& f) const {
-    const uint64_t last = bucketlimit();
-    for (uint64_t b = 0; b < last; ++b) {
-      const uint64_t at = first_of(b);
-      const uint32_t d = depth_of(b);
-      for (uint32_t s = 0; s < d; ++s) {
-        const uint32_t i = index_[at + s];
-        if (i != NOSLOT && pool_[i].used == 1) f(hashref{b, int(s)}, i, pool_[i]);
-      }
-    }
+    for_each_number([&](hashref r, uint32_t i) {
+      if (pool_[i].used == 1) f(r, i, pool_[i]);
+    });
   }
   // Every slot with a record number, used or not, in bucket order: f(hashref, number). Reads no
   // record, so it costs only the bucket index.

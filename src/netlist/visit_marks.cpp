@@ -10,26 +10,12 @@ hashref_list netcons;
 uint64_t netconssize = 0;
 
 void VisitMarks::init(int step) {
-  frozen_ = nullptr;
-  std::vector<unsigned char>().swap(flat_);
   marks_.build_like(design[step].gatepins, step);
   std::vector<uint64_t>().swap(touched_);
 }
 
-void VisitMarks::init_frozen(int step) {
-  marks_.clear();
-  frozen_ = &design[step].gatepins;
-  flat_.assign(size_t(frozen_->slotpositions()), 0);
-  std::vector<uint64_t>().swap(touched_);
-}
-
 void VisitMarks::reinit(int /*step*/) {
-  if (frozen_) {
-    for (uint64_t b : touched_) {
-      const int depth = frozen_->depth(b);
-      for (int s = 0; s < depth; ++s) flat_[frozen_->slotposition(hashref{b, s})] = 0;
-    }
-  } else if (marks_.exists()) {
+  if (marks_.exists()) {
     for (uint64_t b : touched_)
       for (int s = 0; s < marks_.depth(b); ++s) marks_[hashref{b, s}] = 0;
   }
@@ -39,8 +25,6 @@ void VisitMarks::reinit(int /*step*/) {
 
 void VisitMarks::clear() {
   marks_.clear();
-  frozen_ = nullptr;
-  std::vector<unsigned char>().swap(flat_);
   std::vector<uint64_t>().swap(touched_);
 }
 

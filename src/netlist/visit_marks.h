@@ -10,23 +10,16 @@
 #include "netlist/side_table.h"
 
 // One set of marks: a gatepin side table plus the buckets touched since the last reset.
-// init_frozen gives a set for walks over a netlist that does not change while the set lives
-// (the threads of a parallel extraction): a byte per gatepin slot by the table's own slot
-// positions, a tenth of the memory of a side table, which matters when every thread has one.
 class VisitMarks {
  public:
   VisitMarks() : marks_(SideTableKind::Gatepin, 0) {}
   void init(int step);         // (re)builds for the step, all marks 0
-  void init_frozen(int step);  // the same for an unchanging netlist
   void reinit(int step);       // resets the touched buckets only
   void clear();
-  bool exists() const { return frozen_ ? true : marks_.exists(); }
-  int get(hashref g) const { return frozen_ ? flat_[frozen_->slotposition(g)] : marks_[g]; }
+  bool exists() const { return marks_.exists(); }
+  int get(hashref g) const { return marks_[g]; }
   void mark(hashref g) {
-    if (frozen_)
-      flat_[frozen_->slotposition(g)] = 1;
-    else
-      marks_[g] = 1;
+    marks_[g] = 1;
     // A copy: push_back takes a reference, and the packed bucket is not 8-byte aligned.
     touched_.push_back(uint64_t(g.bucket));
   }
@@ -36,8 +29,6 @@ class VisitMarks {
 
  private:
   SideTable<int> marks_;
-  const KeyedTable<GatepinRec>* frozen_ = nullptr;
-  std::vector<unsigned char> flat_;
   std::vector<uint64_t> touched_;
 };
 
