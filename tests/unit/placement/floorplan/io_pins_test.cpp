@@ -110,10 +110,14 @@ TEST_F(IoPins, BigDesignPlacesEveryPort) {
   use_osu();
   ASSERT_EQ(load_file(big).status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  // The first run extracts the port lists (without a visit-mark table per thread for a few
+  // thousand short walks).
+  auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(run("io_place").status, TCL_OK);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
   EXPECT_EQ(check_sides(0), 2435u);
   // Again, with the port lists in place: the placement itself.
-  const auto t0 = std::chrono::steady_clock::now();
+  t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(run("io_place").status, TCL_OK);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
   EXPECT_EQ(check_sides(0), 2435u);
