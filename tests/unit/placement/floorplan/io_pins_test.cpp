@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "../../io/real_designs.h"
@@ -111,13 +112,13 @@ TEST_F(IoPins, BigDesignPlacesEveryPort) {
   ASSERT_EQ(load_file(big).status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
   // The first run extracts the port lists (without a visit-mark table per thread for a few
-  // thousand short walks).
-  auto t0 = std::chrono::steady_clock::now();
+  // thousand short walks). Processor time, so that a busy machine does not decide.
+  const std::clock_t c0 = std::clock();
   ASSERT_EQ(run("io_place").status, TCL_OK);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+  EXPECT_LT(double(std::clock() - c0) / CLOCKS_PER_SEC, 0.5);
   EXPECT_EQ(check_sides(0), 2435u);
   // Again, with the port lists in place: the placement itself.
-  t0 = std::chrono::steady_clock::now();
+  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(run("io_place").status, TCL_OK);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
   EXPECT_EQ(check_sides(0), 2435u);
