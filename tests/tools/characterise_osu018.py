@@ -278,6 +278,11 @@ def cell_text(cell, subckts, models, workdir):
         s += table("rise_transition", grid(meas[True], "slew"), "        ")
         s += table("cell_fall", grid(meas[False], "delay"), "        ")
         s += table("fall_transition", grid(meas[False], "slew"), "        ")
+        # The CCS receiver capacitance of the related pin: its gate capacitance in both regions.
+        cin = pin_capacitance(sub, p)
+        for name in ("receiver_capacitance1_rise", "receiver_capacitance1_fall", "receiver_capacitance2_rise",
+                     "receiver_capacitance2_fall"):
+            s += table(name, [[cin] * len(LOADS)] * len(SLEWS), "        ")
         s += currents("output_current_rise", meas[True], "        ")
         s += currents("output_current_fall", meas[False], "        ")
         s += "      }\n"

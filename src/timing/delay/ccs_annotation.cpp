@@ -15,6 +15,8 @@
 #include "timing/delay/ccs_delay.h"
 #include "timing/delay/ccs_vectors.h"
 #include "timing/delay/load_capacitance.h"
+#include "analysis/event_graph.h"
+#include "timing/delay/nldm_delay.h"
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
@@ -99,6 +101,10 @@ struct direction_source {
       get_CCS_FWPtimepoints_ceff(table, driver, cell, corner, slew, cnear, r, cfar, pin, group, edge, nullptr, times,
                                  volts, points, delay, outslew, step);
     }
+    // The waveform is built as the fraction of the swing covered; the wire calculation takes a
+    // falling output as falling.
+    if ((net || RCmode == RCMODE_PIMODEL) && edge != 1)
+      for (int i = 0; i < std::min(points, FWPpointsnum); ++i) volts[i] = 1.0 - volts[i];
     return true;
   }
 };
@@ -440,4 +446,190 @@ int dump_local_delay_calculation(TimingTable& table, hashref in, hashref out, in
              fa, rs, fs);
   riseslew = rs, fallslew = fs, risearrival = ra, fallarrival = fa;
   return status;
+}
+
+double combine_max(double a, double b) { return a > b ? a : b; }
+double combine_min(double a, double b) { return a < b ? a : b; }
+
+void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+    hashref g, hashref cell, int outpin, int relatedpin, double ar, double af, double sr, double sf, double cnear,
+    double r, double cfar, int inputtransition, combine_function combine, double* riseresult, double* fallresult,
+    int* outputtransition, int* risesource, int* fallsource, int* both, double* risetimes, double* risevolts,
+    int risepoints, double* falltimes, double* fallvolts, int fallpoints, int corner, int step) {
+  TimingTable& table = delaylongestgatepinhash;
+  if (combine == combine_max) {
+    *riseresult = *fallresult = 0.0;
+  } else if (combine == combine_min) {
+    *riseresult = *fallresult = DBL_MAX;
+  } else {
+    print_warning("WARNING: combinefunction is NOT min() or max()!\n");
+  }
+  *risesource = *fallsource = -1;
+  const DesignStep& d = design[size_t(step)];
+  if (!table.exists() || !table.in_range(g) || !d.gatepins.valid(g)) return;
+  hashref libcell;
+  if (get_gatepin_libindices(g, libcell, step) < 0) {
+    print_warning("ERROR: Gatepin %s does NOT correspond to a Component Output!\n", d.gatepins.name(g).c_str());
+    return;
+  }
+  const timinghash_slot* ts = timing_cell(cell.bucket, cell.slot);
+  const timinghash_pin_record* pinrec = timing_pin(cell.bucket, cell.slot, corner, outpin);
+  if (!ts || !pinrec) return;
+  const bool sequential = ts->celltype == CELLTYPE_SEQUENTIAL;
+  if (sequential) *both = 1;
+  double riseload = table[g].rise_load, fallload = table[g].fall_load;
+  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table[g].total_load;
+  if (!table[g].arcdelays) init_gatepin_arcdelays(table, g, pinrec->containercount());
+  const direction_source src{table, g, cell, corner, outpin, step, cnear, r, cfar};
+  int previoussense = -1;
+  for (int k = 0; k < pinrec->containercount(); ++k) {
+    const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
+    if (c.relatedpin != relatedpin) continue;
+    if (previoussense >= 0 && c.timingsense != previoussense) *both = 1;
+    previoussense = c.timingsense;
+    double sir = 0.0, sif = 0.0;
+    bool risefromfall = false, fallfromrise = false, opposite = false;
+    int out = inputtransition;
+    if (!sequential && ts->celltype == CELLTYPE_COMBINATIONAL && c.timingtype == TIMINGTYPE_COMBINATIONAL) {
+      if (c.timingsense == TSENSE_POSITIVE) {
+        sir = sr, sif = sf;
+      } else if (c.timingsense == TSENSE_NEGATIVE) {
+        out = inputtransition == 1 ? 0 : 1, opposite = risefromfall = fallfromrise = true;
+        sir = sf, sif = sr;
+      } else if (c.timingsense == TSENSE_NON_UNATE) {
+        sir = sif = std::max(sr, sf);
+      } else {
+        continue;
+      }
+    } else if (sequential && c.timingtype == TIMINGTYPE_RISING_EDGE) {
+      sir = sif = sr, fallfromrise = true;
+    } else if (sequential && c.timingtype == TIMINGTYPE_FALLING_EDGE) {
+      sir = sif = sf, risefromfall = true;
+    } else {
+      continue;
+    }
+    *outputtransition = out;
+    const bool sourced = c.timingsense != TSENSE_NON_UNATE || sequential;
+    const int source = opposite ? 1 : 0;
+    double dr = 0.0, df = 0.0, rs = 0.0, fs = 0.0;
+    bool rise = false, fall = false;
+    auto nldm = [&](int edge, double slew, double load, double* times, double* volts, int points, double& delay) {
+      if (RCmode == RCMODE_LUMPED) {
+        get_NLDM_delay_and_slew_lumped(cell.bucket, cell.slot, outpin, uint8_t(corner), k, slew, load, edge, dr, df,
+                                       rs, fs);
+      } else if (RCmode == RCMODE_PIMODEL) {
+        if (times && volts) std::fill(times, times + points, 0.0), std::fill(volts, volts + points, 0.0);
+        if (!times || !volts || points != NLDM_WAVEFORM_POINTS) return false;
+        get_NLDM_delay_and_slew_pi_ceff(cell.bucket, cell.slot, outpin, uint8_t(corner), k, slew, cnear, r,
+                                        cfar + load, edge, times, volts, points, dr, df, rs, fs);
+      } else {
+        return false;
+      }
+      delay = edge == 1 ? dr : df;
+      return true;
+    };
+    if (out == 1 || *both == 1) {
+      rise = timingmodel == TIMINGMODEL_CCS ? src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, rs)
+                                            : nldm(1, sir, riseload, risetimes, risevolts, risepoints, dr);
+    }
+    if (out == 0 || *both == 1) {
+      fall = timingmodel == TIMINGMODEL_CCS ? src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, fs)
+                                            : nldm(0, sif, fallload, falltimes, fallvolts, fallpoints, df);
+    }
+    if (rise) {
+      *riseresult = combine(*riseresult, dr + (risefromfall ? af : ar));
+      if (sourced) *risesource = source;
+    }
+    if (fall) {
+      *fallresult = combine(*fallresult, df + (fallfromrise ? ar : af));
+      if (sourced) *fallsource = source;
+    }
+    if (combine == combine_max && table[g].arcdelays) {
+      if (rise && dr != 0.0) table[g].arcdelays->rise_arc_delays.at(size_t(k)) = dr;
+      if (fall && df != 0.0) table[g].arcdelays->fall_arc_delays.at(size_t(k)) = df;
+    }
+  }
+}
+
+int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref g,
+                                                     const gatepinflatconns_record* fanout, double cnear, double r,
+                                                     double cfar, int corner, int step, double* risetimes,
+                                                     double* risevolts, int risepoints, double* falltimes,
+                                                     double* fallvolts, int fallpoints) {
+  const DesignStep& d = design[size_t(step)];
+  if (!table.exists() || !table.in_range(g) || !d.gatepins.valid(g)) return 0;
+  hashref cell, component;
+  const int outpin = get_gatepin_libindices(g, cell, step);
+  delaygatepinhash_record& P = table[g];
+  const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
+  if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+    if (RCmode == RCMODE_PIMODEL || RCmode == RCMODE_DETAILED) {
+      saturated_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
+      saturated_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
+    }
+    return 0;
+  }
+  std::vector<hashref> receivers;
+  if (resolve_fanout(table, fanout, step, receivers) < 0) return -1;
+  const timinghash_pin_record* pinrec = timing_pin(cell.bucket, cell.slot, corner, outpin);
+  const int containers = pinrec ? pinrec->containercount() : 0;
+  init_gatepin_arcdelays(table, g, containers);
+  const timinghash_slot* ts = timing_cell(cell.bucket, cell.slot);
+  const bool sequential = ts && ts->celltype == CELLTYPE_SEQUENTIAL;
+  const direction_source src{table, g, cell, corner, outpin, step, cnear, r, cfar};
+  bool changed = false, unknownseen = false, reached = false;
+  for (size_t ip = 0; ip < lc->pins.size() && containers > 0; ++ip) {
+    if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
+    hashref qg;
+    if (!find_component_pin_gatepin(component, int(ip), qg, step) || !table.in_range(qg)) {
+      print_warning("WARNING: Cannot Find Input Gatepin %s!\n",
+                    component_pin_name(component, lc->pins[ip].name, step).c_str());
+      continue;
+    }
+    const delaygatepinhash_record& Q = table[qg];
+    if (Q.constant_value == 'x') unknownseen = true;
+    if (pessimisticcyclicslewsNOprevannotation == 0) {
+      if (Q.previous_rise_gatepin.none()) continue;
+      reached = true;
+    }
+    if (Q.constant_value != 'x') continue;
+    const double w = std::max(Q.rise_transition, Q.fall_transition);
+    for (int k = 0; k < containers; ++k) {
+      const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
+      if (c.relatedpin != int(ip)) continue;
+      if (c.when) {
+        char value = 0;
+        if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return -1;
+        if (value != 'x' && value != '1' && value != 0) continue;
+      }
+      double sir = 0.0, sif = 0.0;
+      const selection sel = select(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+      if (sel.unknown)
+        return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
+                             d.gatepins.name(qg).c_str());
+      if (sel.skip) {
+        if (Q.constraint_flag > 0)
+          print_warning(
+              "WARNING: Gatepin %s, with Preset/Clear Timing Type Arc attribute, is Timing Constrained. Slew values "
+              "will be Ignored!\n",
+              d.gatepins.name(qg).c_str());
+        continue;
+      }
+      double dr = 0.0, df = 0.0, sr = P.rise_transition, sf = P.fall_transition;
+      const bool fall = src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, sf);
+      const bool rise = src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, sr);
+      if (!P.spefnet) {
+        double r1 = 0, f1 = 0, r2 = 0, f2 = 0;
+        if (get_CCS_total_output_net_capacitance(table, g, fanout, uint8_t(corner), 0, r1, f1, r2, f2, step) < 0)
+          return -1;
+        P.rise_load = r1, P.fall_load = f1;
+      }
+      if (P.constraint_flag != CONSTRAINT_ASYNC_CONTROL)
+        P.constraint_flag = int8_t(sel.edge && sequential ? 3 : Q.constraint_flag);
+      if (rise && sr - P.rise_transition > 0.0) P.rise_transition = sr, changed = true;
+      if (fall && sf - P.fall_transition > 0.0) P.fall_transition = sf, changed = true;
+    }
+  }
+  if (changed) return 0;
+  return (!unknownseen || reached) ? 1 : 0;
 }

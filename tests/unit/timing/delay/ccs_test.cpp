@@ -3,6 +3,7 @@
 // commands and the CCS forward propagation on the EPFL adder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -428,6 +429,176 @@ TEST(CcsCharacterisation, RegeneratedCellMatchesTheLibrary) {
   const std::string fresh = cell_text(read_file(out));
   ASSERT_FALSE(fresh.empty());
   EXPECT_EQ(fresh, cell_text(read_file(kCcsLib)));
+}
+
+}  // namespace
+
+namespace {
+
+// Without placement the pi model has no wire: the waveform form of the CCS delay runs through
+// the whole adder and stays near the lumped arrivals (the receiver side reads the 80-point
+// driver waveform; the stages agree exactly, the path ends within a fifth).
+TEST_F(CcsSession, PiModelWithoutWireStaysNearLumped) {
+  use_ccs_library();
+  ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  std::vector<double> arrivals[2];
+  for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL}) {
+    RCmode = mode;
+    init_delaylongestgatepinhash(0);
+    constrain_inputs(delaylongestgatepinhash);
+    const std::string out = captured([&] { ASSERT_GT(propagate_delay_CCS(&delaylongestgatepinhash, 0, 0), 0); });
+    EXPECT_EQ(out.find("ERROR"), std::string::npos);
+    EXPECT_EQ(out.find("WARNING: CCS MAX ITERS"), std::string::npos);
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      arrivals[mode].push_back(delaylongestgatepinhash[g].rise_arrival);
+      arrivals[mode].push_back(delaylongestgatepinhash[g].fall_arrival);
+    });
+  }
+  ASSERT_EQ(arrivals[0].size(), arrivals[1].size());
+  const double latest = *std::max_element(arrivals[0].begin(), arrivals[0].end());
+  for (size_t i = 0; i < arrivals[0].size(); ++i) {
+    ASSERT_TRUE(std::isfinite(arrivals[1][i]));
+    EXPECT_NEAR(arrivals[1][i], arrivals[0][i], 0.2 * latest) << i;
+  }
+}
+
+// Arc delays for given slews: with zero arrivals and max the results are the arcs' delays; a
+// negative-unate arc driven by a rising input computes the falling output only.
+TEST_F(CcsSession, ArcDelaysForGivenSlews) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref y = gatepin("chain/i2/Y");
+  hashref cell;
+  const int out = get_gatepin_libindices(y, cell, 0);
+  const int a = libpin(cell, "A");
+  delaylongestgatepinhash[y].total_load = 0.02;
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  struct Case {
+    int model, both;
+    combine_function combine;
+    bool rise, fall;
+  } cases[] = {
+      {TIMINGMODEL_CCS, 0, combine_max, false, true},  {TIMINGMODEL_NLDM, 0, combine_max, false, true},
+      {TIMINGMODEL_CCS, 1, combine_max, true, true},   {TIMINGMODEL_CCS, 1, combine_min, true, true},
+  };
+  for (const Case& c : cases) {
+    timingmodel = c.model;
+    init_FWPthresholds();
+    double rr = -1, fr = -1;
+    int outtr = -1, rs = -9, fs = -9, both = c.both;
+    get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+        y, cell, out, a, 0.0, 0.0, 0.1, 0.1, 0.0, 0.0, 0.0, 1, c.combine, &rr, &fr, &outtr, &rs, &fs, &both, rt.data(),
+        rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+    EXPECT_EQ(outtr, 0);
+    EXPECT_EQ(fs, 1);
+    EXPECT_GT(fr, 0.01);
+    EXPECT_LT(fr, 0.5);
+    if (c.rise) {
+      EXPECT_EQ(rs, 1);
+      EXPECT_GT(rr, 0.01);
+      EXPECT_LT(rr, 0.5);
+    } else {
+      EXPECT_EQ(rs, -1);
+      EXPECT_EQ(rr, 0.0);  // the direction not computed keeps its initial value
+    }
+  }
+  // The CCS and NLDM delays of one arc come from the same runs.
+  double ccs = 0, nldm = 0, rr = 0;
+  int outtr, rs, fs, both = 0;
+  timingmodel = TIMINGMODEL_CCS;
+  init_FWPthresholds();
+  get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+      y, cell, out, a, 0.0, 0.0, 0.1, 0.1, 0.0, 0.0, 0.0, 1, combine_max, &rr, &ccs, &outtr, &rs, &fs, &both,
+      rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+  timingmodel = TIMINGMODEL_NLDM;
+  get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+      y, cell, out, a, 0.0, 0.0, 0.1, 0.1, 0.0, 0.0, 0.0, 1, combine_max, &rr, &nldm, &outtr, &rs, &fs, &both,
+      rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+  EXPECT_NEAR(ccs, nldm, 0.05 * nldm);
+}
+
+// The cyclic slew step raises the driver's slews once, then reports the driver settled.
+TEST_F(CcsSession, CyclicSlewStepSettles) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref a = gatepin("chain/i1/A"), y = gatepin("chain/i1/Y");
+  arrive(a, 0.0, 0.0, 0.2);
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(y.bucket, y.slot, fanout, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  auto step = [&] {
+    return annotate_output_gatepin_iterative_transition_CCS(delaylongestgatepinhash, y, fanout, 0, 0, 0, 0, 0,
+                                                            rt.data(), rv.data(), 80, ft.data(), fv.data(), 80);
+  };
+  EXPECT_EQ(step(), 0);
+  const double rise = delaylongestgatepinhash[y].rise_transition;
+  EXPECT_GT(rise, 0.0);
+  EXPECT_GT(delaylongestgatepinhash[y].rise_load, 0.0);
+  EXPECT_EQ(delaylongestgatepinhash[y].constraint_flag, 3);
+  EXPECT_EQ(step(), 1);
+  EXPECT_EQ(delaylongestgatepinhash[y].rise_transition, rise);
+  EXPECT_EQ(delaylongestgatepinhash[y].rise_arrival, 0.0);  // arrivals are not this step's
+}
+
+// The hold table keeps the smallest positive arrival.
+TEST_F(CcsSession, HoldTableKeepsTheEarliestArrival) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  init_delayshortestgatepinhash(0);
+  const hashref a = gatepin("chain/i2/A"), b = gatepin("chain/i2/B"), y = gatepin("chain/i2/Y");
+  for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    for (auto [pin, at] : {std::pair<hashref, double>{a, 0.2}, {b, 1.0}}) {
+      delaygatepinhash_record& r = (*t)[pin];
+      r.rise_arrival = r.fall_arrival = at;
+      r.rise_transition = r.fall_transition = 0.1;
+      r.previous_rise_gatepin = pin;
+      r.constraint_flag = 3;
+    }
+  }
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(y.bucket, y.slot, fanout, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
+    ASSERT_EQ(timing_annotate_CCS_output_gatepin(*t, y, fanout, 0, 0, 0, 0, 0, 0, rt.data(), rv.data(), 80, ft.data(),
+                                                 fv.data(), 80),
+              0);
+  EXPECT_EQ(hashref(delaylongestgatepinhash[y].previous_rise_gatepin), b);
+  EXPECT_EQ(hashref(delayshortestgatepinhash[y].previous_rise_gatepin), a);
+  EXPECT_GT(delaylongestgatepinhash[y].rise_arrival, 1.0);
+  EXPECT_GT(delayshortestgatepinhash[y].rise_arrival, 0.2);
+  EXPECT_LT(delayshortestgatepinhash[y].rise_arrival, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// With no wire the waveform form's effective capacitance is the whole load in every region: it
+// gives the lumped delay and slew, and a waveform that ends at the full swing.
+TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  init_CCSthresholds(1);
+  const hashref y = gatepin("chain/i1/Y");
+  hashref cell;
+  const int pin = get_gatepin_libindices(y, cell, 0);
+  for (const int edge : {1, 0}) {
+    double d = 0, s = 0, dw = 0, sw = 0;
+    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, edge, d, s, 0);
+    std::vector<double> t(80), v(80);
+    RCmode = RCMODE_PIMODEL;
+    get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, 0.1, 0, 0, 0, pin, 0, edge, nullptr, t.data(),
+                               v.data(), 80, dw, sw, 0);
+    EXPECT_GT(d, 0.0);
+    EXPECT_NEAR(dw, d, 1e-9) << edge;
+    EXPECT_NEAR(sw, s, 1e-9) << edge;
+    EXPECT_EQ(v[79], 1.0);
+    for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]);
+  }
 }
 
 }  // namespace
