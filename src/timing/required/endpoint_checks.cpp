@@ -210,6 +210,46 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains_shortest(uint6
       launchclock, step);
 }
 
+void ff_endpoint_required_times(TimingTable& table, hashref libcell, int pin, hashref K, hashref T, int corner,
+                                int step, double& W) {
+  delaygatepinhash_record& t = table[T];
+  if (table[K].constraint_flag >= 0) t.constraint_flag = CONSTRAINT_NONE;
+  if (clock_pairs()) {
+    const gatepinclockdomainhash_record* trec = get_gatepin_clockdomains(T);
+    if (!trec || trec->launchcount() == 0) return;
+    const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
+    if (!krec || krec->launchcount() == 0) {
+      print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
+                    design[step].gatepins.name(K).c_str(), design[step].gatepins.name(T).c_str());
+      t.constraint_flag = CONSTRAINT_NONE;
+      return;
+    }
+    int launch = 0;
+    const int capture = krec->launchclocks[0];
+    const double s =
+        store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table, K, T, capture, corner, launch, step);
+    if (s < W) {
+      W = s;
+      table.worstslack = T;
+      worstslackgatepinclockindex = capture;
+      worstslacklaunchclockindex = launch;
+    }
+    return;
+  }
+  double period = 0.0;
+  if (!ff_capture_period(table, K, period, step)) return;
+  hashref worstpin = table.worstslack;
+  const int seen = apply_ff_constraint_tables(table, libcell, pin, K, T, period, constraint_derates(table, T, step),
+                                              corner, W, worstpin);
+  table.worstslack = worstpin;
+  if (seen < 0) {
+    t.constraint_flag = CONSTRAINT_NONE;
+    return;
+  }
+  if (!(seen & CONSTRAINT_RISE)) t.constraint_flag = int8_t(t.constraint_flag & ~CONSTRAINT_RISE);
+  if (!(seen & CONSTRAINT_FALL)) t.constraint_flag = int8_t(t.constraint_flag & ~CONSTRAINT_FALL);
+}
+
 double ff_check(TimingTable& table, int step, int corner) {
   if (!table.exists() || table.step() != step) {
     print_plain("No constrained paths found.\n");

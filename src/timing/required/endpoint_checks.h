@@ -33,6 +33,13 @@ int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin,
 // The constraint derates of a gatepin's component for the table's analysis (1.0 without table).
 componentderatehash_record constraint_derates(const TimingTable& table, hashref gatepin, int step);
 
+// The endpoint rules of the required-time passes for a constrained flip-flop input `data`
+// (library pin `datapin`) with clock pin `clockpin`: unclocked flip-flops leave the constrained
+// set; with clock pairs the store function below, else the constraint tables, whose missing
+// transitions leave the pin's flag. Lowers `worst` and records the worst endpoint in the table.
+void ff_endpoint_required_times(TimingTable& table, hashref libcell, int datapin, hashref clockpin, hashref data,
+                                int corner, int step, double& worst);
+
 // ---- flip-flop checks ----------------------------------------------------------------------
 // Every flip-flop's constrained inputs; the worst slack found (0 after "No constrained paths
 // found."). Table state 4 once an endpoint was found.

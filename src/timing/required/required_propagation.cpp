@@ -171,57 +171,15 @@ class RequiredPropagation {
       });
       return;
     }
-    const bool pairs = clock_pairs();
     for (size_t p = 0; p < lc.pins.size(); ++p) {
       if (lc.pins[p].direction != LIBPIN_INPUT) continue;
       hashref T;
       if (!component_pin_gatepin(c, int(p), T, step_)) continue;
-      const componentderatehash_record derates = constraint_derates(table_, T, step_);
-      delaygatepinhash_record& t = table_[T];
-      if (t.constraint_flag < 0) continue;
-      if (t.constraint_flag > 0) endpoint(libcell, int(p), K, T, derates, pairs);
+      const int flag = table_[T].constraint_flag;
+      if (flag < 0) continue;
+      if (flag > 0) ff_endpoint_required_times(table_, libcell, int(p), K, T, corner_, step_, W_);
       queue(T);
     }
-  }
-
-  // The flip-flop endpoint rules for a constrained input T with clock pin K.
-  void endpoint(hashref libcell, int pin, hashref K, hashref T, const componentderatehash_record& derates,
-                bool pairs) {
-    delaygatepinhash_record& t = table_[T];
-    if (table_[K].constraint_flag >= 0) t.constraint_flag = CONSTRAINT_NONE;
-    if (pairs) {
-      const gatepinclockdomainhash_record* trec = get_gatepin_clockdomains(T);
-      if (!trec || trec->launchcount() == 0) return;
-      const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
-      if (!krec || krec->launchcount() == 0) {
-        print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
-                      d_.gatepins.name(K).c_str(), d_.gatepins.name(T).c_str());
-        t.constraint_flag = CONSTRAINT_NONE;
-        return;
-      }
-      int launch = 0;
-      const int capture = krec->launchclocks[0];
-      const double s =
-          store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table_, K, T, capture, corner_, launch, step_);
-      if (s < W_) {
-        W_ = s;
-        table_.worstslack = T;
-        worstslackgatepinclockindex = capture;
-        worstslacklaunchclockindex = launch;
-      }
-      return;
-    }
-    double period = 0.0;
-    if (!ff_capture_period(table_, K, period, step_)) return;
-    hashref worstpin = table_.worstslack;
-    const int seen = apply_ff_constraint_tables(table_, libcell, pin, K, T, period, derates, corner_, W_, worstpin);
-    table_.worstslack = worstpin;
-    if (seen < 0) {
-      t.constraint_flag = CONSTRAINT_NONE;
-      return;
-    }
-    if (!(seen & CONSTRAINT_RISE)) t.constraint_flag = int8_t(t.constraint_flag & ~CONSTRAINT_RISE);
-    if (!(seen & CONSTRAINT_FALL)) t.constraint_flag = int8_t(t.constraint_flag & ~CONSTRAINT_FALL);
   }
 
   // A combinational cell: the counts of its outputs; a cell none of whose outputs will be

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "../propagation/propagation_session.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/restore_store.h"
+#include "timing/propagation/incremental_propagation.h"
+#include "timing/required/incremental_required.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/slack_queries.h"
@@ -56,11 +61,12 @@ class RequiredTimes : public PropagationSession {
     EXPECT_EQ(get_componenthash_indices(name.c_str(), c, 0), 1) << name;
     return c;
   }
+  bool standin_ = true;
   std::string pin_name(hashref g) { return g.bucket ? design[0].gatepins.name(g) : std::string("-"); }
 
   // Clock of period 10 on clk, inputs constrained, output delay 2 on both outputs; arrivals
   // propagated.
-  void arrivals(const std::string& verilog, double period = 10.0) {
+  void arrivals(const std::string& verilog, double period = 10.0, const std::function<void()>& change = {}) {
     ASSERT_EQ(load_text(verilog).status, TCL_OK);
     if (period > 0) {
       ASSERT_EQ(insert_clock("clk", "", {0.0}, {period / 2}, CLOCK_USER_DEFINED, period, 0), 0);
@@ -70,7 +76,9 @@ class RequiredTimes : public PropagationSession {
     for (const char* out : {"top/y", "top/z"}) {
       gatepin_sdc_record* sdc = init_gatepin_SDC_longest(gatepin(out));
       sdc->rise_output_delay = sdc->fall_output_delay = 2.0;
+      delaylongestgatepinhash[gatepin(out)].constraint_flag = 3;
     }
+    if (change) change();
     int64_t rc = -2;
     const std::string log = captured([&] {
       if (propagate_clocks_longest(0, 0, 1) == 0) rc = propagate_delay_longest_BFS(0, 0);
@@ -78,6 +86,7 @@ class RequiredTimes : public PropagationSession {
     ASSERT_GT(rc, 0) << log;
     // The stand-in delay leaves the flags of cell outputs alone; the real output annotation
     // constrains every pin reached from a constrained start point, as here.
+    if (!standin_) return;
     design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
       delaygatepinhash_record& r = delaylongestgatepinhash[g];
       if (r.constraint_flag == 0) r.constraint_flag = 3;
@@ -267,6 +276,114 @@ TEST_F(RequiredTimes, FlipFlopWithoutClockIsNoEndpoint) {
   EXPECT_EQ(rec("top/f1/D").constraint_flag, 0);
   EXPECT_EQ(rec("top/u3/Y").rise_RAT, rec("top/u4/A").rise_RAT) << out;
   EXPECT_EQ(rec("top/y").rise_RAT, -2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The levelised incremental update against a fresh full run, with the real cell delays of the
+// OSU library: after a load change, a cell change and an output-delay change, every pin's
+// required times, slacks and flags are exactly those of a full run on the changed design; with
+// `save`, a restore puts every saved field back bit for bit.
+class IncrementalRequiredTimes : public RequiredTimes {
+ protected:
+  void SetUp() override {
+    RequiredTimes::SetUp();
+    set_driver_annotator(previous_);  // the NLDM delay calculation
+    standin_ = false;
+  }
+
+  enum change { LOAD, CELL, OUTPUT_DELAY };
+
+  void apply(change c) {
+    TimingTable& t = delaylongestgatepinhash;
+    switch (c) {
+      case LOAD:
+        insert_gatepin_SDC_pinload_longest(gatepin("top/y"), 0.2);
+        break;
+      case CELL: {
+        uint64_t b;
+        int s;
+        ASSERT_EQ(get_libhash_indices("INVX4", &b, &s), 1);
+        design[0].components[component("top/u2")].libcell = hashref{b, s};
+        break;
+      }
+      case OUTPUT_DELAY:
+        init_gatepin_SDC(t, gatepin("top/y"))->rise_output_delay = 4.0;
+        break;
+    }
+  }
+  // The queues a change fills, as the editing commands do.
+  void queue(change c) {
+    TimingTable& t = delaylongestgatepinhash;
+    switch (c) {
+      case LOAD:
+        insert_delay_incremental_queue_element(t, gatepin("top/u4/Y"), 1, 1, 1, 1, 1, -1, 0);
+        break;
+      case CELL:
+        insert_delay_incremental_queue_element(t, gatepin("top/u2/Y"), 1, 1, 1, 1, 1, -1, 0);
+        insert_delay_incremental_queue_element(t, gatepin("top/u1/Y"), 1, 1, 1, 1, 1, -1, 0);
+        insert_RAT_incremental_queue_element(t, gatepin("top/u2/Y"), 1, 1, 1, 1, 1, 0);
+        break;
+      case OUTPUT_DELAY:
+        insert_RAT_incremental_queue_element(t, gatepin("top/y"), 1, 1, 1, 1, 1, 0);
+        break;
+    }
+  }
+
+  static std::vector<double> required_values() {
+    std::vector<double> v;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      const delaygatepinhash_record& r = delaylongestgatepinhash[g];
+      if (r.constraint_flag <= 0) return;
+      v.insert(v.end(), {r.rise_RAT, r.fall_RAT, r.rise_slack, r.fall_slack, double(r.constraint_flag),
+                         r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition});
+    });
+    return v;
+  }
+};
+
+// Not yet equal: after the cell change some walked pins keep the reset marker, and the output
+// delay change needs the port check to run again before the update.
+TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
+  for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
+    SCOPED_TRACE(int(c));
+    // Fresh: the change first, then a full run.
+    clear_all_timing_data();
+    clear_clocks();
+    clear_design_and_library();
+    use_osu(true);
+    set_driver_annotator(previous_);
+    ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
+    full();
+    const std::vector<double> fresh = required_values();
+
+    // Incremental: a full run, the change, the two levelised updates.
+    clear_all_timing_data();
+    clear_clocks();
+    clear_design_and_library();
+    use_osu(true);
+    set_driver_annotator(previous_);
+    ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
+    full();
+    const std::vector<double> before = required_values();
+    reset_incrementalrestorehash(incrementalrestorehashlongest);
+    apply(c);
+    queue(c);
+    std::string out = captured([&] {
+      EXPECT_EQ(incremental_update_delay_levelised(delaylongestgatepinhash, 0, 0, 1), 0);
+      EXPECT_EQ(incremental_update_RAT_levelised(delaylongestgatepinhash, 0, 0, 1, 1), 0);
+    });
+    EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+    EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
+    const std::vector<double> incremental = required_values();
+    EXPECT_NE(incremental, before) << "the change changes nothing";
+    EXPECT_EQ(incremental, fresh) << out;
+    // Rolled back: every saved field as before the change.
+    ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+    EXPECT_EQ(required_values(), before);
+  }
 }
 
 }  // namespace
