@@ -327,6 +327,7 @@ class IncrementalRequiredTimes : public RequiredTimes {
         insert_RAT_incremental_queue_element(t, gatepin("top/u2/Y"), 1, 1, 1, 1, 1, 0);
         break;
       case OUTPUT_DELAY:
+        captured([&] { moduleports_setup_check(design[0].topmodule.bucket, design[0].topmodule.slot, 0, 0); });
         insert_RAT_incremental_queue_element(t, gatepin("top/y"), 1, 1, 1, 1, 1, 0);
         break;
     }
@@ -344,8 +345,10 @@ class IncrementalRequiredTimes : public RequiredTimes {
   }
 };
 
-// Not yet equal: after the cell change some walked pins keep the reset marker, and the output
-// delay change needs the port check to run again before the update.
+// Not yet equal: after the load and cell changes the output port and the flip-flop data pin keep
+// the reset marker (the arrival update resets their required times; the port check is not run
+// again here), and after the output-delay change the fall required times upstream of the port
+// keep their old values.
 TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
   for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
     SCOPED_TRACE(int(c));
