@@ -1,6 +1,6 @@
 // Arrivals and slews of real designs against OpenSTA (the reference analyser of the timing
 // comparison): the TAU 2015 designs with their Late library and the constraints of
-// <design>.constraints.tcl, clocks propagated, ideal wires. Over 200 pins per design, taken
+// <design>.constraints.tcl (sourced), clocks propagated, ideal wires. Over 200 pins per design, taken
 // evenly across the levels of the setup propagation, agree within 0.5% (or 0.05 ps) in rise
 // and fall slew and in rise and fall arrival. Skipped without the shared data or without `sta`.
 #include <gtest/gtest.h>
@@ -43,39 +43,11 @@ class ReferenceComparison : public DesignSession, public ::testing::WithParamInt
     DesignSession::TearDown();
   }
 
-  // The design's constraints as the engines take them: the clock, input transitions, output
-  // loads and the input delays (all 0 in these files, constraining the ports). Library units:
-  // ps and fF.
-  void apply_constraints(const std::string& file, const std::string& top) {
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line);
-      std::vector<std::string> w;
-      for (std::string s; words >> s;) w.push_back(s);
-      if (w.empty()) continue;
-      std::string port = w.back();  // "{name}]"
-      port.erase(std::remove_if(port.begin(), port.end(), [](char c) { return c == '{' || c == '}' || c == ']'; }),
-                 port.end());
-      const double value = w.size() > 1 ? std::atof(w[1].c_str()) : 0.0;
-      hashref g;
-      if (w[0] == "create_clock") {
-        const double period = std::atof(w[3].c_str()) * 1e-3;
-        ASSERT_GE(insert_clock(w[1], w[5], {0.0}, {period / 2}, CLOCK_USER_DEFINED, period, 0), 0) << line;
-        continue;
-      }
-      if (get_gatepinhash_indices((top + "/" + port).c_str(), g, 0) != 1) continue;
-      const bool max = line.find("-max") != std::string::npos;
-      if (w[0] == "set_input_transition" && max) {
-        if (line.find("-rise") != std::string::npos) insert_delaylongestgatepinhash_rise_transition(g, value * 1e-3);
-        if (line.find("-fall") != std::string::npos) insert_delaylongestgatepinhash_fall_transition(g, value * 1e-3);
-      } else if (w[0] == "set_load" && max) {
-        insert_gatepin_SDC_pinload_longest(g, value * 1e-3);
-      } else if (w[0] == "set_input_delay") {
-        // An input delay of 0 constrains the port's rise and fall.
-        ASSERT_EQ(value, 0.0) << line;
-        delaylongestgatepinhash[g].constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
-      }
-    }
+  // The design's constraints through the constraint commands: every line must be accepted.
+  void apply_constraints(const std::string& file) {
+    const Result r = run("source " + file);
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    ASSERT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   }
 
   // The reference's arrivals and slews of the pins (names without the top module), in ps.
@@ -129,8 +101,7 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
   ASSERT_EQ(run("load_lib {{" + dir + "/" + top + "_Late.lib}}").status, TCL_OK);
   ASSERT_EQ(run("load_verilog " + dir + "/" + top + ".v").status, TCL_OK);
-  init_delaylongestgatepinhash(0);
-  apply_constraints(dir + "/" + top + ".constraints.tcl", top);
+  apply_constraints(dir + "/" + top + ".constraints.tcl");
   // The reference counts a driving pin's own capacitance in its net's load (these libraries
   // give output pins a capacitance); the load rule here counts the receivers and set_load
   // only. The driver's capacitance is given as its pin load, so that the propagation itself is
