@@ -9,7 +9,7 @@ load_verilog tests/data/tau2015/s27.v
 create_clock clk_net -period 1000 -name clk
 fails {create_clock G0 -period 10 -name clk}
 set_input_delay 100 -clock clk [get_ports {G0 G1 G2 G3}]
-set_input_transition 20 [all_inputs]
+set_input_transition 20 -rise [all_inputs]
 set_output_delay 50 -clock clk -max [get_ports G17]
 set_load 4 -max -pin_load [get_ports G17]
 set_false_path -from [get_ports G0] -to [get_ports G17]
