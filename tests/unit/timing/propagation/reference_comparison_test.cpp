@@ -1,6 +1,6 @@
 // Arrivals and slews of real designs against OpenSTA (the reference analyser of the timing
 // comparison): the TAU 2015 designs with their Late library and the constraints of
-// <design>.constraints.tcl (sourced), clocks propagated, ideal wires. Over 200 pins per design, taken
+// <design>.constraints.tcl, clocks propagated, ideal wires. Over 200 pins per design, taken
 // evenly across the levels of the setup propagation, agree within 0.5% (or 0.05 ps) in rise
 // and fall slew and in rise and fall arrival. Skipped without the shared data or without `sta`.
 #include <gtest/gtest.h>
@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/shared_data.h"
-#include "../../io/design_session.h"
 #include "../../netlist/netlist_test_util.h"
 #include "../../test_files.h"
 #include "netlist/crossreferencing.h"
@@ -28,6 +26,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/forward_propagation.h"
+#include "tau2015_session.h"
 
 namespace {
 
@@ -35,21 +34,8 @@ struct Values {
   double rise_arrival = NAN, fall_arrival = NAN, rise_slew = NAN, fall_slew = NAN;  // ps
 };
 
-class ReferenceComparison : public DesignSession, public ::testing::WithParamInterface<const char*> {
+class ReferenceComparison : public Tau2015Session, public ::testing::WithParamInterface<const char*> {
  protected:
-  void TearDown() override {
-    clear_all_timing_data();
-    clear_clocks();
-    DesignSession::TearDown();
-  }
-
-  // The design's constraints through the constraint commands: every line must be accepted.
-  void apply_constraints(const std::string& file) {
-    const Result r = run("source " + file);
-    ASSERT_EQ(r.status, TCL_OK) << r.out;
-    ASSERT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
-  }
-
   // The reference's arrivals and slews of the pins (names without the top module), in ps.
   std::map<std::string, Values> reference(const std::string& dir, const std::string& top,
                                           const std::vector<std::string>& pins) {
@@ -60,13 +46,9 @@ class ReferenceComparison : public DesignSession, public ::testing::WithParamInt
     for (const std::string& p : pins)
       script << "puts \"PIN " << p << "\"\nreport_arrival [get_pins {" << p << "}]\nreport_slews [get_pins {" << p
              << "}]\n";
-    write_file(scratch_.file("ref.tcl"), script.str());
-    program_options options;
-    options.workdir = scratch_.path;
-    options.output = scratch_.file("ref.out");
-    EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "ref.tcl"}, options), 0);
+    const std::string text = run_reference(script.str());
     std::map<std::string, Values> values;
-    std::istringstream out(read_file(scratch_.file("ref.out")));
+    std::istringstream out(text);
     std::string pin;
     for (std::string line; std::getline(out, line);) {
       if (line.rfind("PIN ", 0) == 0) {
@@ -86,8 +68,6 @@ class ReferenceComparison : public DesignSession, public ::testing::WithParamInt
     }
     return values;
   }
-
-  const ScratchDir scratch_;
 };
 
 bool close(double ours, double theirs) {
@@ -99,20 +79,10 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
   const std::string dir = shared_data_dir() + "/tau2015/" + top;
   if (!file_exists(dir + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
-  ASSERT_EQ(run("load_lib {{" + dir + "/" + top + "_Late.lib}}").status, TCL_OK);
-  ASSERT_EQ(run("load_verilog " + dir + "/" + top + ".v").status, TCL_OK);
-  apply_constraints(dir + "/" + top + ".constraints.tcl");
-  // The reference counts a driving pin's own capacitance in its net's load (these libraries
-  // give output pins a capacitance); the load rule here counts the receivers and set_load
-  // only. The driver's capacitance is given as its pin load, so that the propagation itself is
-  // compared.
-  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-    hashref cell;
-    const int pin = get_gatepin_libindices(g, cell, 0);
-    if (pin < 0 || get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction != LIBPIN_OUTPUT) return;
-    if (const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, 0, pin))
-      insert_gatepin_SDC_pinload_longest(g, tp->capacitance);
-  });
+  ASSERT_TRUE(load_tau(top));
+  init_delaylongestgatepinhash(0);
+  apply_constraints(delaylongestgatepinhash, top);
+  add_driver_capacitances(delaylongestgatepinhash);
   int64_t deepest = -1;
   const std::string log = captured([&] {
     if (propagate_clocks_longest(0, 0, 1) == 0) deepest = propagate_delay_longest_BFS(0, 0);
