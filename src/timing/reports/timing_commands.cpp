@@ -5,20 +5,26 @@
 #include <omp.h>
 #include <tcl.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "io/design_guards.h"
 #include "netlist/design_checks.h"
+#include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/spef_reader.h"
 #include "timing/interconnect/wire_estimates.h"
@@ -28,6 +34,8 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/propagation/propagation_settings.h"
+#include "timing/required/endpoint_checks.h"
+#include "timing/required/required_propagation.h"
 
 namespace {
 
@@ -104,22 +112,84 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   return propagate_delay_BFS(table, step, corner) < 0 ? TCL_ERROR : TCL_OK;
 }
 
-int not_yet(const char* command) {
-  print_error("ERROR: %s is not available yet: required times are not built.\n", command);
-  return TCL_ERROR;
+// The worst endpoint of a side: its name and slack. The path through it is not printed yet.
+void print_worst_endpoint(const TimingTable& table, const std::string& target, int step) {
+  const auto& gatepins = design[step].gatepins;
+  hashref g = table.worstslack;
+  if (!target.empty() && get_gatepinhash_indices(target.c_str(), g, step) != 1) {
+    print_error("ERROR: Gatepin %s NOT Found!\n", target.c_str());
+    return;
+  }
+  if (g.bucket == 0 || !gatepins.valid(g)) {
+    printf("No constrained paths found.\n");
+    return;
+  }
+  const delaygatepinhash_record& r = table[g];
+  const double slack = std::min(r.rise_slack, r.fall_slack);
+  printf("Endpoint: %s\nSlack: %lf\n", gatepins.name(g).c_str(), slack);
 }
 
 int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, COMPUTE_SLACK_USAGE);
   if (!args.count_between(4, 8)) return TCL_ERROR;
   if (!check_design_loaded() || !check_library_loaded()) return TCL_ERROR;
-  return not_yet("compute_slack");
+  const int cornerat = args.find("-corner");
+  const bool longest = args.has("-longest"), shortest = args.has("-shortest");
+  if (cornerat == 0 || cornerat == objc - 1 || (longest && shortest) || (!longest && !shortest))
+    return args.usage(), TCL_ERROR;
+  int corner = 0;
+  if (!read_corner(args, corner)) return TCL_ERROR;
+  std::string target;
+  const int to = args.find("-to");
+  if (to == objc - 1) {
+    print_error("ERROR: No Gatepin Name Specified!\n");
+    return TCL_ERROR;
+  }
+  if (to > 0) target = args.word(to + 1);
+  const int step = currentflowstep;
+  TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
+  if (!table.exists() || table.step() != step) {
+    print_error(longest ? "ERROR: Worst Case Delay Info Not Found.\n" : "ERROR: Best Case Delay Info Not Found.\n");
+    return TCL_ERROR;
+  }
+  if (args.has("-incremental")) {
+    print_error("ERROR: compute_slack -incremental is not available yet.\n");
+    return TCL_ERROR;
+  }
+  const bool backannotate = args.has("-backannotate");
+  init_BFS_arrays();
+  moduleports_check(table, design[step].topmodule, backannotate ? 1 : 0, step);
+  timingmode = TIMINGMODE_FULL;
+  if (backannotate) {
+    // A pass that ended in an error has discarded the analysis: nothing reads the table then.
+    if (table.state <= TABLE_ARRIVALS && propagate_RAT(table, step, corner) == -DBL_MAX) {
+      clear_BFS_arrays();
+      return TCL_ERROR;
+    }
+  } else {
+    ff_check(table, step, corner);
+  }
+  clear_BFS_arrays();
+  if (update_worstslack_gatepin(table, step, corner) != 0) return TCL_ERROR;
+  print_worst_endpoint(table, target, step);
+  if (propagateRATcomponentswithalloutputsunconnecteddetected == 1)
+    print_warning("WARNING: Components with all Outputs Unconnected Identified in Netlist.\n");
+  return TCL_OK;
 }
 
 int get_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-longest | -shortest");
   if (!args.count_between(2, 2)) return TCL_ERROR;
-  return not_yet("get_TNS");
+  const TimingTable& table = args.has("-shortest") ? delayshortestgatepinhash : delaylongestgatepinhash;
+  if (!table.exists() || table.step() != currentflowstep || table.state < TABLE_REQUIRED) {
+    print_error(
+        "ERROR: Delay/Slack Information NOT Present! STA Delay Analysis Information are required for this function. "
+        "Please use the report_timing command first.\n");
+    return TCL_ERROR;
+  }
+  const double tns = get_total_negative_slack(table, currentflowstep);
+  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%lf", tns));
+  return TCL_OK;
 }
 
 // Evaluates one composed command; false when it failed.

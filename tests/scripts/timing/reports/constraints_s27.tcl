@@ -1,5 +1,5 @@
 # Constraints of the TAU 2015 s27 design through the console: clock, ports, loads, a false
-# path, listings; report_timing stops at the slack step that does not exist yet.
+# path, listings, the analysis and its total negative slack.
 proc fails {script} {
   if {![catch {uplevel 1 $script}]} { error "did not fail: $script" }
 }
@@ -18,4 +18,6 @@ report_clocks
 list_gatepin_constraints s27/G17 -longest
 list_false_path_gatepins
 compute_delay -corner 0 -longest
-fails {report_timing -corner 0 -longest}
+report_timing -corner 0 -longest -backannotate
+puts "TNS [get_TNS -longest]"
+
