@@ -741,8 +741,10 @@ int def_build(def_file& def, int step, bool fillrows) {
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
   // The pins where the file puts them, on the side their orientation gives.
   moduleportspmhash[step] = d.topmodule;
-  ensure_port_pin_arrays(step);
   plmodule_record& top = plmodule(step, d.topmodule);
+  // Pins that none of them has a place stay unplaced.
+  if (std::any_of(def.pins.begin(), def.pins.end(), [](const def_pin& p) { return p.placement != 0; }))
+    ensure_port_pin_arrays(step);
   for (size_t i = 0; i < def.pins.size(); ++i) {
     const def_pin& p = def.pins[i];
     if (!p.placement) continue;

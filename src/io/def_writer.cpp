@@ -1,7 +1,5 @@
 #include "io/def_writer.h"
 
-#include <tcl.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/pin_layers.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
@@ -268,12 +267,7 @@ int savecomponentsDEFmapping(const std::string& path, int step) {
       return;
     }
     // The key as one Tcl word, the DEF name as the file shows it.
-    Tcl_Obj* word = Tcl_NewListObj(0, nullptr);
-    Tcl_IncrRefCount(word);
-    Tcl_ListObjAppendElement(nullptr, word, Tcl_NewStringObj(sl.name.data(), int(sl.name.size())));
-    Tcl_ListObjAppendElement(nullptr, word, Tcl_NewStringObj(name.data(), int(name.size())));
-    fprintf(f, "%s\n", Tcl_GetString(word));
-    Tcl_DecrRefCount(word);
+    fprintf(f, "%s %s\n", tcl_list_element(sl.name).c_str(), tcl_list_element(name).c_str());
   });
   fclose(f);
   return rc;

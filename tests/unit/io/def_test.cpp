@@ -377,4 +377,74 @@ TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {
   expect_same_lines(without_comments(read_file(second)), without_comments(read_file(first)));
 }
 
+TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
+  EXPECT_EQ(run("save_def " + dir_.file("x.def")).status, TCL_ERROR);  // nothing loaded
+  const std::string def = def_path(
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 2000 ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n"
+      "COMPONENTS 2 ;\n- u1 INVX1 + PLACED ( 2469 6000 ) N ;\n- u2 INVX1 ;\nEND COMPONENTS\n"
+      "PINS 1 ;\n- a + NET a + DIRECTION INPUT ;\nEND PINS\nNETS 1 ;\n- a ( PIN a ) ( u1 A ) ;\nEND NETS\n");
+  ASSERT_EQ(run("load_def " + def).status, TCL_OK);
+  const std::string out = dir_.file("out.def");
+  struct Case {
+    std::string words;
+    int status;
+  } cases[] = {
+      {out, TCL_OK},
+      {"-nets " + out, TCL_OK},
+      {"-legal " + out, TCL_OK},
+      {"-legal -nets " + out, TCL_OK},
+      {"-nets " + out + " more", TCL_ERROR},
+      {out + " -nets", TCL_ERROR},
+      {"-nets -nets " + out, TCL_ERROR},
+      {"", TCL_ERROR},
+      {dir_.file("no/such/dir.def"), TCL_ERROR},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("save_def " + c.words);
+    EXPECT_EQ(r.status, c.status) << c.words << "\n" << r.out;
+    EXPECT_EQ(r.out.find("INFO: DEF Export Complete.") != std::string::npos, c.status == TCL_OK) << c.words;
+  }
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string text = read_file(out);
+  // 2000 units per micron: u1 at (1.2345, 3.0) um is written 2469 6000; u2, unplaced, is not written.
+  EXPECT_NE(text.find("UNITS DISTANCE MICRONS 2000 ;"), std::string::npos);
+  EXPECT_NE(text.find("COMPONENTS 1 ;\n- u1 INVX1 \n  + PLACED ( 2469 6000 ) N ;\nEND COMPONENTS"), std::string::npos);
+  EXPECT_EQ(text.find("BLOCKAGES"), std::string::npos);
+  EXPECT_NE(text.find("- a + NET a + DIRECTION INPUT + USE SIGNAL ;"), std::string::npos);
+  EXPECT_NE(text.find("- a\n  ( PIN a )\n  ( u1 A ) ;"), std::string::npos);
+  // A position left of the die keeps its sign.
+  ASSERT_EQ(run("set_component_location -coordinate {-1.5 2} {t/u1}").status, TCL_OK);
+  ASSERT_EQ(run("save_def " + out).status, TCL_OK);
+  EXPECT_NE(read_file(out).find("+ PLACED ( -3000 4000 ) N ;"), std::string::npos);
+}
+
+TEST_F(DefTest, ComponentMappingWritesKeysAsTclWords) {
+  const std::string def = def_path(
+      "DESIGN t ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n"
+      "COMPONENTS 2 ;\n- a[1]\\x$y INVX1 + PLACED ( 0 0 ) N ;\n- {b;c} INVX1 + PLACED ( 0 0 ) N ;\n"
+      "END COMPONENTS\n");
+  ASSERT_EQ(run("load_def " + def).status, TCL_OK);
+  const std::string out = dir_.file("map.txt");
+  ASSERT_EQ(run("save_components_DEF_mapping " + out).status, TCL_OK);
+  // Each line read back by Tcl gives the key and the DEF name unchanged.
+  std::set<std::pair<std::string, std::string>> got;
+  std::istringstream in(read_file(out));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Tcl_Obj* l = Tcl_NewStringObj(line.c_str(), -1);
+    Tcl_IncrRefCount(l);
+    int n = 0;
+    Tcl_Obj** items = nullptr;
+    ASSERT_EQ(Tcl_ListObjGetElements(interp_, l, &n, &items), TCL_OK) << line;
+    ASSERT_EQ(n, 2) << line;
+    got.emplace(Tcl_GetString(items[0]), Tcl_GetString(items[1]));
+    Tcl_DecrRefCount(l);
+  }
+  const std::set<std::pair<std::string, std::string>> want = {{"t/a[1]\\x$y", "a[1]\\x$y"}, {"t/{b;c}", "{b;c}"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(run("save_components_DEF_mapping -x").status, TCL_ERROR);
+  EXPECT_EQ(run("save_components_DEF_mapping " + dir_.file("no/dir/map.txt")).status, TCL_ERROR);
+}
+
 }  // namespace
