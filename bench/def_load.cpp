@@ -71,8 +71,8 @@ std::string prefixed(const std::string& s, const std::string& prefix, bool insid
   for (std::string t; in >> t;) w.push_back(t);
   std::string o;
   for (size_t i = 0; i < w.size(); ++i) {
-    const bool name = i == 1 || (w[i - 1] == "NET") || (insideparens && w[i - 1] == "(" && w[i] != "PIN") ||
-                      (insideparens && i >= 2 && w[i - 2] == "(" && w[i - 1] == "PIN");
+    const bool name = i >= 1 && (i == 1 || w[i - 1] == "NET" || (insideparens && w[i - 1] == "(" && w[i] != "PIN") ||
+                                 (insideparens && i >= 2 && w[i - 2] == "(" && w[i - 1] == "PIN"));
     o += (name ? prefix : "") + w[i] + (i + 1 < w.size() ? " " : "\n");
   }
   return o;

@@ -493,14 +493,8 @@ void def_build_ports(const def_file& def, ModuleRec& top, std::vector<size_t>& p
   std::vector<size_t> order(def.pins.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::vector<size_t> firstseen(order.size());
-  {
-    std::vector<std::pair<std::string, size_t>> first;
-    for (size_t i = 0; i < order.size(); ++i) {
-      auto it = std::find_if(first.begin(), first.end(), [&](const auto& f) { return f.first == bases[i]; });
-      firstseen[i] = it == first.end() ? (first.emplace_back(bases[i], first.size()), first.size() - 1) : it->second;
-      if (first.size() > 4096 && it == first.end()) {}  // linear search is fine for port counts
-    }
-  }
+  std::unordered_map<std::string, size_t> first;
+  for (size_t i = 0; i < order.size(); ++i) firstseen[i] = first.emplace(bases[i], first.size()).first->second;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return firstseen[a] < firstseen[b]; });
   portofpin.assign(def.pins.size(), 0);
   top.ports.clear();
