@@ -1,7 +1,7 @@
 // DEF load and save of a placed design of a million components: MB/s and peak memory.
 //
 // The placed EPFL adder (tests/data/def/adder_qflow.def, 710 cells) is replicated side by side
-// under new names (copy k prefixes every component, pin and net with "k<k>_") into one DEF that
+// under new names (copy k prefixes every component and net with "k<k>_") into one DEF that
 // the reader loads; save_def then writes it with its nets, and the written file is loaded again
 // into an emptied step. Everything is generated into a scratch directory removed afterwards.
 // The peak-memory figures are the process's peak resident size after each load.
@@ -97,17 +97,18 @@ size_t write_replicated(const adder_sections& a, const std::string& out, int cop
         << std::atol(y.c_str()) + dy << " ) " << orient << " ;\n";
     }
   }
-  f << "END COMPONENTS\nPINS " << size_t(copies) * a.pins.size() << " ;\n";
-  for (int k = 0; k < copies; ++k)
-    for (const std::string& s : a.pins) {
-      // Pins on the first copy's edges keep their place; the others get none.
-      std::string t = prefixed(s, "k" + std::to_string(k) + "_", false);
-      if (k != 0) t = t.substr(0, t.find(" + LAYER")) + " ;\n";
-      f << t;
-    }
+  // Only the first copy has top-level pins, as a real design of this size has few; the nets
+  // of the other copies' pins are internal nets (the undriven ones are ignored by the reader).
+  f << "END COMPONENTS\nPINS " << a.pins.size() << " ;\n";
+  for (const std::string& s : a.pins) f << prefixed(s, "k0_", false);
   f << "END PINS\nNETS " << size_t(copies) * a.nets.size() << " ;\n";
   for (int k = 0; k < copies; ++k)
-    for (const std::string& s : a.nets) f << prefixed(s, "k" + std::to_string(k) + "_", true);
+    for (const std::string& s : a.nets) {
+      std::string t = prefixed(s, "k" + std::to_string(k) + "_", true);
+      if (k != 0)
+        for (size_t at; (at = t.find("( PIN ")) != std::string::npos;) t.erase(at, t.find(')', at) + 1 - at);
+      f << t;
+    }
   f << "END NETS\nEND DESIGN\n";
   return size_t(f.tellp());
 }
