@@ -174,3 +174,98 @@ TEST_F(NetBoxes, ReportCommandsPrintTheBoxesAndRefuseWhatTheyCannotReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetBoxes, NetCountsAndLargestNetListings) {
+  struct Case {
+    const char* command;
+    int status;
+    const char* text;  // a line of the output, or the refusal
+    const char* absent = nullptr;
+  } before[] = {
+      // Pins not placed: the lists of port nets refuse, the others answer.
+      {"report_largest_size_moduleport_CC_nets 6", TCL_ERROR,
+       "before Reporting the Largest Size Moduleport CC Nets."},
+      {"report_largest_HPWL_component_nets 6", TCL_ERROR, "before Reporting the Largest HPWL Component Nets."},
+      // The three ports, u1's and u2's nets, and u3 and u4, whose outputs reach only ports and
+      // so have no list: each counts as one net.
+      {"report_number_of_nets", TCL_OK, "INFO: Total Number of Nets: 7"},
+  };
+  for (const Case& c : before) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.command << "\n" << r.out;
+  }
+  // A borrowed port table is dropped again.
+  EXPECT_TRUE(moduleportspmhash[0].none());
+  EXPECT_FALSE(moduleportsccp[0]);
+  place_pins();
+  const Case after[] = {
+      {"report_largest_size_component_CC_nets 5", TCL_ERROR, "ERROR: Invalid Size Value. Must be greater than 5!"},
+      {"report_largest_size_component_CC_nets six", TCL_ERROR, "ERROR: TCL Error reading size argument"},
+      // Far more rows asked than nets exist: only the filled rows, and no huge allocation.
+      {"report_largest_size_component_nets 10000000000", TCL_OK, "0: top/u1/ZN (3)", "4: "},
+      {"report_largest_size_component_CC_nets 6", TCL_OK, "0: top/u1 (3)"},
+      {"report_largest_size_moduleport_nets 6", TCL_OK, "INFO: Reporting Largest 6 Moduleport Component CC Nets:"},
+      {"report_largest_HPWL_component_nets 6", TCL_OK, "Top-Level I/O CC Net 0: y (40.510)"},
+      {"report_largest_CCs_HPWL_component_nets 6", TCL_OK, "Component CC Net 3: top/u1 (20.000)"},
+      {"report_largest_size_nets", TCL_OK, "INFO: Total Number of Nets: 7"},
+      {"report_number_of_grouped_cells_nets", TCL_ERROR, "ERROR: Module Groups do NOT exist!"},
+      {"report_specialnets_sizes", TCL_OK, "Dumping Special Nets (0):"},
+  };
+  for (const Case& c : after) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.command << "\n" << r.out;
+    if (c.absent) {
+      EXPECT_EQ(r.out.find(c.absent), std::string::npos) << c.command << "\n" << r.out;
+    }
+  }
+}
+
+}  // namespace
+
+#include "netlist/crossreferencing.h"
+#include "placement/netmetrics/component_output.h"
+#include "timing/graph/timing_tables.h"
+
+namespace {
+
+TEST_F(NetBoxes, OutputPinFanoutAndMissingTiming) {
+  hashref g;
+  ASSERT_EQ(get_gatepinhash_indices("top/u1/ZN", g, 0), 1);
+  // Without pin-level lists nothing can be counted.
+  std::string out = captured([&] { EXPECT_EQ(get_component_output_gatepin_fanout(g, 0), 0); });
+  EXPECT_NE(out.find("ERROR: CCs with library pins are Empty!"), std::string::npos) << out;
+  extract();
+  struct Case {
+    const char* gatepin;
+    long fanout;
+    const char* error;
+  } cases[] = {
+      {"top/u1/ZN", 2, nullptr},
+      {"top/u2/ZN", 1, nullptr},
+      {"top/u3/ZN", 0, nullptr},  // drives only the port
+      {"top/u1/A", 0, "ERROR: Component Pin A is NOT an Output!"},
+      {"top/a", 0, "ERROR: Component top NOT Found!"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(get_gatepinhash_indices(c.gatepin, g, 0), 1) << c.gatepin;
+    long fanout = -1;
+    out = captured([&] { fanout = get_component_output_gatepin_fanout(g, 0); });
+    EXPECT_EQ(fanout, c.fanout) << c.gatepin;
+    if (c.error) {
+      EXPECT_NE(out.find(c.error), std::string::npos) << c.gatepin << "\n" << out;
+    }
+  }
+  // No timing table: the largest double after its message.
+  double delay = 0;
+  out = captured([&] { delay = get_component_output_pin_delay(nullptr, component("top/u1"), 1, 0); });
+  EXPECT_EQ(delay, kNoTimingValue);
+  EXPECT_NE(out.find("ERROR: Timing Delay Data Not Found!"), std::string::npos);
+  out = captured([&] { delay = get_component_output_pin_slack(&delaylongestgatepinhash, component("top/u1"), 1, 0); });
+  EXPECT_EQ(delay, kNoTimingValue);
+}
+
+}  // namespace
