@@ -223,10 +223,10 @@ TEST_F(PlacedAdder, PinLevelHpwlEqualsAnIndependentComputation) {
   EXPECT_NEAR(THPWL, reference, 1e-6 * reference);
   EXPECT_GT(IOHPWL, 0);
   EXPECT_LT(IOHPWL, THPWL);
-  // The CC model joins a cell to all its successors at once: another measure of the same
-  // placement, never the same total here.
+  // The CC model joins a cell to the successors of all its outputs in one box; every cell of
+  // the adder has one output, so both models hold the same nets here.
   ASSERT_EQ(run("report_placement_CCs_HPWL").status, TCL_OK);
-  EXPECT_NE(THPWL, reference);
+  EXPECT_NEAR(THPWL, reference, 1e-6 * reference);
 }
 
 TEST_F(PlacedAdder, IncrementalHpwlFollowsRandomMoves) {
