@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
+#include "netlist/side_table.h"
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
 #include "placement/ccnets/cc_model.h"
@@ -139,36 +141,129 @@ void print_hpwl() {
   print_info("INFO: Total Half-Perimeter Wirelength (THPWL) = %.3f\n", THPWL);
 }
 
-// The pin-level nets of a placed component that reach no top-level output, each from the
-// component point to its placed members.
-double component_pin_nets_hpwl(hashref c, int step) {
+// The pin-level nets of the last full measure, flat, so that a move re-measures only the nets
+// of the moved components: each net's placed component members, the points that no move
+// shifts (a port's pin, submodule centres), its half-perimeter as last measured, and for each
+// component the nets it belongs to.
+struct pin_net_index {
+  int step = -1;
+  const void* cctable = nullptr;
+  const void* porttable = nullptr;
+  uint64_t components = 0;
+  std::vector<uint32_t> first;  // member offsets, one past the last net too
+  std::vector<hashref> members;
+  std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
+  std::vector<double> hpwl;
+  SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
+  std::vector<uint32_t> netsfirst;  // per dense component: offsets into nets
+  std::vector<uint32_t> nets;
+  std::vector<uint32_t> seen;       // per net: the stamp of the last update that measured it
+  uint32_t stamp = 0;
+
+  size_t portnets() const { return fixed.size(); }
+  size_t size() const { return hpwl.size(); }
+  double measure(size_t n, int s) const {
+    bool any = n < fixed.size();
+    box b = any ? fixed[n] : box(0, 0);
+    for (uint32_t k = first[n]; k < first[n + 1]; ++k) {
+      const placement_position p = component_location(members[k], s);
+      if (any) {
+        b.add(p.x, p.y);
+      } else {
+        b = box(p.x, p.y);
+        any = true;
+      }
+    }
+    return any ? b.hpwl() : 0.0;
+  }
+  bool current(int s) const {
+    return step == s && cctable == cccomponenthashp[s].get() && porttable == moduleportsccp[s].get() &&
+           components == design[s].components.count();
+  }
+};
+
+pin_net_index netindex;
+
+// Collects the nets exactly as the full measure counts them and measures each.
+void build_pin_net_index(int step) {
+  pin_net_index& x = netindex;
+  const DesignStep& d = design[step];
+  x.step = step;
+  x.cctable = cccomponenthashp[step].get();
+  x.porttable = moduleportsccp[step].get();
+  x.components = d.components.count();
+  x.first.assign(1, 0);
+  x.members.clear();
+  x.fixed.clear();
+  if (const auto& records = moduleportsccp[step]) {
+    const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
+    for (uint64_t p = 0; p < ports; ++p) {
+      const auto& list = (*records)[p].cc;
+      if (list.empty()) continue;
+      double px = 0, py = 0;
+      moduleport_point(p, step, px, py);
+      box b(px, py);
+      int drivers = 0;
+      for (const ccportp_entry& e : list) {
+        if (e.type == CC_ENTRY_COMPONENT) {
+          if (!placed(e.ref, step)) continue;
+          x.members.push_back(e.ref);
+          drivers += e.direction == LIBPIN_OUTPUT;
+        } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
+          double sx = 0, sy = 0;
+          if (submodule_point(e.ref, step, sx, sy)) b.add(sx, sy);
+        }
+      }
+      if (drivers > 1)
+        print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
+                    "Component CCs!\n",
+                    port_name(p, step).c_str(), drivers);
+      x.fixed.push_back(b);
+      x.first.push_back(uint32_t(x.members.size()));
+    }
+  }
+  // The output-pin nets of placed components that reach no top-level output, each from the
+  // component to its placed members.
   const auto& t = cccomponenthashp[step];
-  if (!t || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return 0;
-  const std::vector<ccpin_entry>& list = (*t)[c].cc;
-  const placement_position own = component_location(c, step);
   const bool reverse = topmodulecomponentshash[step].built();
   std::vector<uint64_t> ports;
-  double sum = 0;
-  box b(own.x, own.y);
-  bool skipping = false;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const ccpin_entry& e = list[i];
-    if (e.component == c) {
-      if (i > 0 && !skipping) sum += b.hpwl();
-      b = box(own.x, own.y);
-      ports.clear();
-      skipping = reverse && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
-                                                                         ports, step) != 0;
-      continue;
-    }
-    if (skipping || !placed(e.component, step)) continue;
-    const placement_position p = component_location(e.component, step);
-    b.add(p.x, p.y);
-  }
-  if (!list.empty() && !skipping) sum += b.hpwl();
-  return sum;
+  if (t)
+    d.components.for_each([&](hashref c, auto&) {
+      if (!placed(c, step) || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
+      const std::vector<ccpin_entry>& list = (*t)[c].cc;
+      bool skipping = true;
+      for (size_t i = 0; i < list.size(); ++i) {
+        const ccpin_entry& e = list[i];
+        if (e.component == c || i == 0) {
+          if (i > 0 && !skipping) x.first.push_back(uint32_t(x.members.size()));
+          ports.clear();
+          skipping = e.component == c && reverse &&
+                     get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports,
+                                                                  step) != 0;
+          if (!skipping) x.members.push_back(c);
+          if (e.component == c) continue;
+        }
+        if (skipping || !placed(e.component, step)) continue;
+        x.members.push_back(e.component);
+      }
+      if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
+    });
+  x.hpwl.resize(x.first.size() - 1);
+  for (size_t n = 0; n < x.hpwl.size(); ++n) x.hpwl[n] = x.measure(n, step);
+  // Nets per component, by a counting pass over the members.
+  x.dense.build_like(d.components);
+  uint32_t count = 0;
+  d.components.for_each([&](hashref c, auto&) { x.dense[c] = count++; });
+  x.netsfirst.assign(size_t(count) + 1, 0);
+  for (const hashref m : x.members) ++x.netsfirst[x.dense[m] + 1];
+  for (size_t i = 0; i < count; ++i) x.netsfirst[i + 1] += x.netsfirst[i];
+  x.nets.resize(x.members.size());
+  std::vector<uint32_t> fill(x.netsfirst.begin(), x.netsfirst.end() - 1);
+  for (size_t n = 0; n < x.hpwl.size(); ++n)
+    for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.nets[fill[x.dense[x.members[k]]]++] = uint32_t(n);
+  x.seen.assign(x.hpwl.size(), 0);
+  x.stamp = 0;
 }
-
 }  // namespace
 
 double compute_two_lines_FI_cost(double x1, double y1, double x2, double y2, double minx1, double maxx1,
@@ -245,11 +340,11 @@ double compute_placement_connections_cost_CCs_HPWL(int step) {
 
 double compute_placement_connections_cost_HPWL(int step) {
   THPWL = IOHPWL = 0;
-  add_port_nets(moduleportsccp[step], step);
-  if (cccomponenthashp[step])
-    design[step].components.for_each([&](hashref c, auto&) {
-      if (placed(c, step)) THPWL += component_pin_nets_hpwl(c, step);
-    });
+  build_pin_net_index(step);
+  for (size_t n = 0; n < netindex.size(); ++n) {
+    THPWL += netindex.hpwl[n];
+    if (n + 1 == netindex.portnets()) IOHPWL = THPWL;
+  }
   print_hpwl();
   return THPWL;
 }
@@ -258,72 +353,44 @@ double compute_placement_connections_cost_HPWL_incremental(const std::vector<has
                                                            const std::vector<double>& oldx,
                                                            const std::vector<double>& oldy, int step) {
   DesignStep& d = design[step];
-  if (moved.empty()) {
-    reinit_gatepinhashv(step);
-    return THPWL;
+  if (!netindex.current(step)) {
+    // Measured where the moved components were, so that the update below is the whole change.
+    std::vector<double> newx(moved.size()), newy(moved.size());
+    for (size_t i = 0; i < moved.size() && i < oldx.size() && i < oldy.size(); ++i) {
+      ComponentRec& r = d.components[moved[i]];
+      newx[i] = r.x;
+      newy[i] = r.y;
+      r.x = oldx[i];
+      r.y = oldy[i];
+    }
+    build_pin_net_index(step);
+    for (size_t i = 0; i < moved.size() && i < oldx.size() && i < oldy.size(); ++i) {
+      ComponentRec& r = d.components[moved[i]];
+      r.x = newx[i];
+      r.y = newy[i];
+    }
   }
-  // The port nets that reach a moved component, and the drivers of the nets entering one.
-  std::vector<uint64_t> portset;
-  std::vector<hashref> drivers;
-  const TopModuleComponentsTable& reverse = topmodulecomponentshash[step];
-  if (!gatepinhashv.exists()) init_gatepinhashv(step);
+  pin_net_index& x = netindex;
+  if (++x.stamp == 0) {
+    std::fill(x.seen.begin(), x.seen.end(), 0);
+    x.stamp = 1;
+  }
   for (const hashref c : moved) {
-    hashref r;
-    if (reverse.built() && reverse.find(d.components.name(c), r))
-      for (int64_t p : reverse[r])
-        if (p >= 0 && std::find(portset.begin(), portset.end(), uint64_t(p)) == portset.end())
-          portset.push_back(uint64_t(p));
-    hashref_list found;
-    std::vector<int> pins;
-    get_component_connected_successors_or_predecessors_pins(c.bucket, c.slot, 0, 0, 0, found, pins, step);
-    for (size_t k = 0; k < found.size(); ++k) {
-      const hashref o = found[k];
-      if (o == c) continue;
-      const hashref lc = d.components[o].libcell;
-      const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-      if (!cell || k >= pins.size() || pins[k] < 0 || size_t(pins[k]) >= cell->pins.size())
-        print_error("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(o).c_str());
-      if (std::find(drivers.begin(), drivers.end(), o) == drivers.end() &&
-          std::find(moved.begin(), moved.end(), o) == moved.end())
-        drivers.push_back(o);
+    if (!d.components.valid(c)) continue;
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.netsfirst.size()) continue;
+    for (uint32_t k = x.netsfirst[id]; k < x.netsfirst[id + 1]; ++k) {
+      const uint32_t n = x.nets[k];
+      if (x.seen[n] == x.stamp) continue;
+      x.seen[n] = x.stamp;
+      const double now = x.measure(n, step);
+      const double change = now - x.hpwl[n];
+      x.hpwl[n] = now;
+      THPWL += change;
+      // Port nets count in both totals.
+      if (n < x.portnets()) IOHPWL += change;
     }
-    reinit_gatepinhashv(step);
   }
-  std::vector<pinnet_box> boxes;
-  // Port nets count in both totals; component nets that are port nets were counted there.
-  auto measure = [&](double sign) {
-    for (const uint64_t p : portset) {
-      boxes.clear();
-      get_moduleportsccp_net_BB_and_size(p, boxes, 0, step);
-      IOHPWL += sign * boxes[0].hpwl();
-      THPWL += sign * boxes[0].hpwl();
-    }
-    auto components = [&](const std::vector<hashref>& list) {
-      for (const hashref c : list) {
-        boxes.clear();
-        get_unique_cccomponenthashp_nets_BB_and_size(c, boxes, 0, step);
-        for (const pinnet_box& b : boxes)
-          if (b.ionet != 1) THPWL += sign * b.hpwl();
-      }
-    };
-    components(drivers);
-    components(moved);
-  };
-  std::vector<double> newx(moved.size()), newy(moved.size());
-  for (size_t i = 0; i < moved.size(); ++i) {
-    ComponentRec& r = d.components[moved[i]];
-    newx[i] = r.x;
-    newy[i] = r.y;
-    r.x = oldx[i];
-    r.y = oldy[i];
-  }
-  measure(-1.0);
-  for (size_t i = 0; i < moved.size(); ++i) {
-    ComponentRec& r = d.components[moved[i]];
-    r.x = newx[i];
-    r.y = newy[i];
-  }
-  measure(1.0);
   return THPWL;
 }
 
