@@ -142,39 +142,84 @@ void print_hpwl() {
 }
 
 // The pin-level nets of the last full measure, flat, so that a move re-measures only the nets
-// of the moved components: each net's placed component members, the points that no move
-// shifts (a port's pin, submodule centres), its half-perimeter as last measured, and for each
-// component the nets it belongs to.
+// of the moved components: each net's placed component members with the position each had
+// when last measured, the points that no move shifts (a port's pin, submodule centres), its
+// box with the number of points on each edge, and for each component its places in the nets.
+// A move then costs O(1) per net unless it takes the last point off an edge inward.
 struct pin_net_index {
+  struct edges {
+    box b{0, 0};
+    uint32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // points on each edge
+    bool empty = true;
+    void add(double x, double y) {
+      if (empty) {
+        b = box(x, y);
+        xmin = xmax = ymin = ymax = 1;
+        empty = false;
+        return;
+      }
+      count(x, b.xmin, xmin, x < b.xmin);
+      count(x, b.xmax, xmax, x > b.xmax);
+      count(y, b.ymin, ymin, y < b.ymin);
+      count(y, b.ymax, ymax, y > b.ymax);
+    }
+    static void count(double v, double& edge, uint32_t& n, bool beyond) {
+      if (beyond) {
+        edge = v;
+        n = 1;
+      } else if (v == edge) {
+        ++n;
+      }
+    }
+    // False when a point left an edge that no other point holds: the box must be measured again.
+    bool remove(double x, double y) {
+      xmin -= x == b.xmin;
+      xmax -= x == b.xmax;
+      ymin -= y == b.ymin;
+      ymax -= y == b.ymax;
+      return xmin && xmax && ymin && ymax;
+    }
+    double hpwl() const { return empty ? 0.0 : b.hpwl(); }
+  };
   int step = -1;
   const void* cctable = nullptr;
   const void* porttable = nullptr;
   uint64_t components = 0;
   std::vector<uint32_t> first;  // member offsets, one past the last net too
   std::vector<hashref> members;
+  std::vector<double> memberx, membery;
+  std::vector<uint32_t> owner;  // the net of each member
   std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
-  std::vector<double> hpwl;
+  std::vector<edges> boxes;
   SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
-  std::vector<uint32_t> netsfirst;  // per dense component: offsets into nets
-  std::vector<uint32_t> nets;
-  std::vector<uint32_t> seen;       // per net: the stamp of the last update that measured it
-  uint32_t stamp = 0;
+  std::vector<uint32_t> slotsfirst;  // per dense component: offsets into slots
+  std::vector<uint32_t> slots;       // member positions
 
   size_t portnets() const { return fixed.size(); }
-  size_t size() const { return hpwl.size(); }
-  double measure(size_t n, int s) const {
-    bool any = n < fixed.size();
-    box b = any ? fixed[n] : box(0, 0);
-    for (uint32_t k = first[n]; k < first[n + 1]; ++k) {
-      const placement_position p = component_location(members[k], s);
-      if (any) {
-        b.add(p.x, p.y);
-      } else {
-        b = box(p.x, p.y);
-        any = true;
-      }
+  size_t size() const { return boxes.size(); }
+  double hpwl(size_t n) const { return boxes[n].hpwl(); }
+  void measure(size_t n) {
+    edges e;
+    if (n < fixed.size()) {
+      e.add(fixed[n].xmin, fixed[n].ymin);
+      e.add(fixed[n].xmax, fixed[n].ymax);
     }
-    return any ? b.hpwl() : 0.0;
+    for (uint32_t k = first[n]; k < first[n + 1]; ++k) e.add(memberx[k], membery[k]);
+    boxes[n] = e;
+  }
+  // The member at k moved to where its component is now; returns the change of its net.
+  double follow(uint32_t k, int s) {
+    const placement_position p = component_location(members[k], s);
+    edges& e = boxes[owner[k]];
+    const double before = e.hpwl();
+    const bool kept = e.remove(memberx[k], membery[k]);
+    memberx[k] = p.x;
+    membery[k] = p.y;
+    if (kept)
+      e.add(p.x, p.y);
+    else
+      measure(owner[k]);
+    return e.hpwl() - before;
   }
   bool current(int s) const {
     return step == s && cctable == cccomponenthashp[s].get() && porttable == moduleportsccp[s].get() &&
@@ -248,21 +293,30 @@ void build_pin_net_index(int step) {
       }
       if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
     });
-  x.hpwl.resize(x.first.size() - 1);
-  for (size_t n = 0; n < x.hpwl.size(); ++n) x.hpwl[n] = x.measure(n, step);
-  // Nets per component, by a counting pass over the members.
+  const size_t nets = x.first.size() - 1;
+  x.memberx.resize(x.members.size());
+  x.membery.resize(x.members.size());
+  x.owner.resize(x.members.size());
+  for (size_t k = 0; k < x.members.size(); ++k) {
+    const placement_position p = component_location(x.members[k], step);
+    x.memberx[k] = p.x;
+    x.membery[k] = p.y;
+  }
+  x.boxes.assign(nets, pin_net_index::edges{});
+  for (size_t n = 0; n < nets; ++n) {
+    for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.owner[k] = uint32_t(n);
+    x.measure(n);
+  }
+  // Places per component, by a counting pass over the members.
   x.dense.build_like(d.components);
   uint32_t count = 0;
   d.components.for_each([&](hashref c, auto&) { x.dense[c] = count++; });
-  x.netsfirst.assign(size_t(count) + 1, 0);
-  for (const hashref m : x.members) ++x.netsfirst[x.dense[m] + 1];
-  for (size_t i = 0; i < count; ++i) x.netsfirst[i + 1] += x.netsfirst[i];
-  x.nets.resize(x.members.size());
-  std::vector<uint32_t> fill(x.netsfirst.begin(), x.netsfirst.end() - 1);
-  for (size_t n = 0; n < x.hpwl.size(); ++n)
-    for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.nets[fill[x.dense[x.members[k]]]++] = uint32_t(n);
-  x.seen.assign(x.hpwl.size(), 0);
-  x.stamp = 0;
+  x.slotsfirst.assign(size_t(count) + 1, 0);
+  for (const hashref m : x.members) ++x.slotsfirst[x.dense[m] + 1];
+  for (size_t i = 0; i < count; ++i) x.slotsfirst[i + 1] += x.slotsfirst[i];
+  x.slots.resize(x.members.size());
+  std::vector<uint32_t> fill(x.slotsfirst.begin(), x.slotsfirst.end() - 1);
+  for (size_t k = 0; k < x.members.size(); ++k) x.slots[fill[x.dense[x.members[k]]]++] = uint32_t(k);
 }
 }  // namespace
 
@@ -342,7 +396,7 @@ double compute_placement_connections_cost_HPWL(int step) {
   THPWL = IOHPWL = 0;
   build_pin_net_index(step);
   for (size_t n = 0; n < netindex.size(); ++n) {
-    THPWL += netindex.hpwl[n];
+    THPWL += netindex.hpwl(n);
     if (n + 1 == netindex.portnets()) IOHPWL = THPWL;
   }
   print_hpwl();
@@ -371,24 +425,16 @@ double compute_placement_connections_cost_HPWL_incremental(const std::vector<has
     }
   }
   pin_net_index& x = netindex;
-  if (++x.stamp == 0) {
-    std::fill(x.seen.begin(), x.seen.end(), 0);
-    x.stamp = 1;
-  }
   for (const hashref c : moved) {
     if (!d.components.valid(c)) continue;
     const uint32_t id = x.dense[c];
-    if (id == UINT32_MAX || size_t(id) + 1 >= x.netsfirst.size()) continue;
-    for (uint32_t k = x.netsfirst[id]; k < x.netsfirst[id + 1]; ++k) {
-      const uint32_t n = x.nets[k];
-      if (x.seen[n] == x.stamp) continue;
-      x.seen[n] = x.stamp;
-      const double now = x.measure(n, step);
-      const double change = now - x.hpwl[n];
-      x.hpwl[n] = now;
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
+      const uint32_t k = x.slots[i];
+      const double change = x.follow(k, step);
       THPWL += change;
       // Port nets count in both totals.
-      if (n < x.portnets()) IOHPWL += change;
+      if (x.owner[k] < x.portnets()) IOHPWL += change;
     }
   }
   return THPWL;
