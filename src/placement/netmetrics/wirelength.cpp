@@ -240,7 +240,32 @@ void build_pin_net_index(int step) {
   x.first.assign(1, 0);
   x.members.clear();
   x.fixed.clear();
+  // One pass in table order for what the nets read of every member (dense number, placed
+  // flag, position): the nets then read small arrays instead of the component records.
+  x.dense.build_like(d.components);
+  uint32_t count = 0;
+  std::vector<uint8_t> isplaced, drivesport;
+  std::vector<placement_position> where;
+  isplaced.reserve(x.components);
+  where.reserve(x.components);
+  d.components.for_each([&](hashref c, auto&) {
+    x.dense[c] = count++;
+    isplaced.push_back(placed(c, step));
+    where.push_back(component_location(c, step));
+  });
+  drivesport.assign(count, 0);
+  auto add_member = [&](hashref c) {
+    x.members.push_back(c);
+    const placement_position& p = where[x.dense[c]];
+    x.memberx.push_back(p.x);
+    x.membery.push_back(p.y);
+  };
+  x.memberx.clear();
+  x.membery.clear();
   if (const auto& records = moduleportsccp[step]) {
+    for (const auto& r : *records)
+      for (const ccportp_entry& e : r.cc)
+        if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) drivesport[x.dense[e.ref]] = 1;
     const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
     for (uint64_t p = 0; p < ports; ++p) {
       const auto& list = (*records)[p].cc;
@@ -251,8 +276,8 @@ void build_pin_net_index(int step) {
       int drivers = 0;
       for (const ccportp_entry& e : list) {
         if (e.type == CC_ENTRY_COMPONENT) {
-          if (!placed(e.ref, step)) continue;
-          x.members.push_back(e.ref);
+          if (!isplaced[x.dense[e.ref]]) continue;
+          add_member(e.ref);
           drivers += e.direction == LIBPIN_OUTPUT;
         } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
           double sx = 0, sy = 0;
@@ -268,49 +293,42 @@ void build_pin_net_index(int step) {
     }
   }
   // The output-pin nets of placed components that reach no top-level output, each from the
-  // component to its placed members.
+  // component to its placed members. Only a component listed as a driver of some port net can
+  // drive a top-level output.
   const auto& t = cccomponenthashp[step];
   const bool reverse = topmodulecomponentshash[step].built();
   std::vector<uint64_t> ports;
   if (t)
     d.components.for_each([&](hashref c, auto&) {
-      if (!placed(c, step) || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
+      const uint32_t own = x.dense[c];
+      if (!isplaced[own] || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
       const std::vector<ccpin_entry>& list = (*t)[c].cc;
+      const bool toports = reverse && drivesport[own];
       bool skipping = true;
       for (size_t i = 0; i < list.size(); ++i) {
         const ccpin_entry& e = list[i];
         if (e.component == c || i == 0) {
           if (i > 0 && !skipping) x.first.push_back(uint32_t(x.members.size()));
           ports.clear();
-          skipping = e.component == c && reverse &&
+          skipping = e.component == c && toports &&
                      get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports,
                                                                   step) != 0;
-          if (!skipping) x.members.push_back(c);
+          if (!skipping) add_member(c);
           if (e.component == c) continue;
         }
-        if (skipping || !placed(e.component, step)) continue;
-        x.members.push_back(e.component);
+        if (skipping || !isplaced[x.dense[e.component]]) continue;
+        add_member(e.component);
       }
       if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
     });
   const size_t nets = x.first.size() - 1;
-  x.memberx.resize(x.members.size());
-  x.membery.resize(x.members.size());
   x.owner.resize(x.members.size());
-  for (size_t k = 0; k < x.members.size(); ++k) {
-    const placement_position p = component_location(x.members[k], step);
-    x.memberx[k] = p.x;
-    x.membery[k] = p.y;
-  }
   x.boxes.assign(nets, pin_net_index::edges{});
   for (size_t n = 0; n < nets; ++n) {
     for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.owner[k] = uint32_t(n);
     x.measure(n);
   }
   // Places per component, by a counting pass over the members.
-  x.dense.build_like(d.components);
-  uint32_t count = 0;
-  d.components.for_each([&](hashref c, auto&) { x.dense[c] = count++; });
   x.slotsfirst.assign(size_t(count) + 1, 0);
   for (const hashref m : x.members) ++x.slotsfirst[x.dense[m] + 1];
   for (size_t i = 0; i < count; ++i) x.slotsfirst[i + 1] += x.slotsfirst[i];
