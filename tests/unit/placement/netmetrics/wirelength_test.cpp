@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -235,21 +236,30 @@ TEST_F(PlacedAdder, IncrementalHpwlFollowsRandomMoves) {
   design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
   std::mt19937 random(7);
   std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
-  std::uniform_real_distribution<double> where(100, 600);
-  for (int move = 1; move <= 2000; ++move) {
-    const hashref c = cells[pick(random)];
-    ComponentRec& r = design[0].components[c];
-    const std::vector<double> oldx{r.x}, oldy{r.y};
-    r.x = where(random);
-    r.y = where(random);
-    compute_placement_connections_cost_HPWL_incremental({c}, oldx, oldy, 0);
-    if (move % 500 == 0) {
-      const double incremental = THPWL, io = IOHPWL;
-      captured([] { compute_placement_connections_cost_HPWL(0); });
-      ASSERT_NEAR(incremental, THPWL, 1e-6 * THPWL) << "after " << move << " moves";
-      ASSERT_NEAR(io, IOHPWL, 1e-6 * IOHPWL) << "after " << move << " moves";
+  // Anywhere, and on a coarse grid where many pins share a box edge and a move often takes
+  // one of several pins off an edge (the box must keep the edge) or the last one (it must shrink).
+  std::uniform_real_distribution<double> anywhere(100, 600);
+  std::uniform_int_distribution<int> grid(1, 6);
+  const struct {
+    const char* name;
+    std::function<double()> where;
+  } placements[] = {{"anywhere", [&] { return anywhere(random); }},
+                    {"coarse grid", [&] { return 100.0 * grid(random); }}};
+  for (const auto& placement : placements)
+    for (int move = 1; move <= 2000; ++move) {
+      const hashref c = cells[pick(random)];
+      ComponentRec& r = design[0].components[c];
+      const std::vector<double> oldx{r.x}, oldy{r.y};
+      r.x = placement.where();
+      r.y = placement.where();
+      compute_placement_connections_cost_HPWL_incremental({c}, oldx, oldy, 0);
+      if (move % 250 == 0) {
+        const double incremental = THPWL, io = IOHPWL;
+        captured([] { compute_placement_connections_cost_HPWL(0); });
+        ASSERT_NEAR(incremental, THPWL, 1e-6 * THPWL) << placement.name << " after " << move << " moves";
+        ASSERT_NEAR(io, IOHPWL, 1e-6 * IOHPWL) << placement.name << " after " << move << " moves";
+      }
     }
-  }
   // Two moved cells at once, one of them driving the other, and a move back to the start.
   const hashref a = cells[3], b = cells[4];
   const double ax = design[0].components[a].x, ay = design[0].components[a].y;
