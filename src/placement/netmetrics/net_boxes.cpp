@@ -242,6 +242,24 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref c, netBB_record& bb,
   return bb.size;
 }
 
+uint64_t get_totalccstarcomponents(uint64_t threshold, int step) {
+  uint64_t n = 0;
+  netBB_record bb;
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step) >= threshold && bb.ionet != 1) ++n;
+  });
+  return n;
+}
+
+uint64_t get_totalccstarmoduleports(uint64_t threshold, int step) {
+  uint64_t n = 0;
+  netBB_record bb;
+  const uint64_t ports = topmodulemoduleportssize(step);
+  for (uint64_t p = 0; p < ports; ++p)
+    if (get_moduleportscc_net_BB_and_size(p, bb, 0, step) >= threshold) ++n;
+  return n;
+}
+
 void create_componentccBBshash(int step) {
   if (enableccBBs == 1 && !componentccBBshash[step]) init_componentccBBshash(step);
   if (enableccBBs == 1 && cccomponenthash[step]) {

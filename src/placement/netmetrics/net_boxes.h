@@ -23,6 +23,10 @@ void moduleport_point(uint64_t port, int step, double& x, double& y);
 uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step);
 // The CC net of a component (size in bb.size too); bb.ionet 1 when the port net stands for it.
 uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref component, netBB_record& bb, int verbose, int step);
+// The used components whose CC net counts at least `threshold` objects (those whose net is a
+// top-level port's left out), and the top-level ports whose CC net does: the nets worth a star.
+uint64_t get_totalccstarcomponents(uint64_t threshold, int step);
+uint64_t get_totalccstarmoduleports(uint64_t threshold, int step);
 // Fills the cache for every used component with a CC list (ccBBsstate 1).
 void create_componentccBBshash(int step);
 

@@ -351,7 +351,58 @@ int report_nets_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   return TCL_ERROR;
 }
 
+// ---- star-model counts and centre of mass ---------------------------------------------------
+
+// The hybrid net model makes a star of a net from this many objects.
+constexpr uint64_t kStarObjects = 4;
+
+int report_starinfo_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (moduleportspmhash[step].none()) {
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Reporting "
+                "Star Model Information.\n");
+    return TCL_ERROR;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  if (!moduleportscc[step]) extract_moduleports_connected_components(design[step].topmodule, step);
+  const uint64_t components = get_totalccstarcomponents(kStarObjects, step);
+  const uint64_t ports = get_totalccstarmoduleports(kStarObjects, step);
+  print_info("INFO: Component CC Net Star Model Nodes = %lu\n", (unsigned long)components);
+  print_info("INFO: Moduleport CC Net Star Mode Nodes = %lu\n", (unsigned long)ports);
+  return TCL_OK;
+}
+
+// Cell-group clusters and the detailed placer's optimal region come with their subsystems.
+int star_or_region_not_yet_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const std::string command = Tcl_GetString(objv[0]);
+  const bool region = command.find("center_of_mass") != std::string::npos;
+  CommandArgs args(interp, objc, objv, region ? "<componentname>" : "", SwitchCheck::none);
+  if (objc != (region ? 2 : 1)) return args.usage(), TCL_ERROR;
+  if (region ? !check_netlist_loaded() : !check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (region) {
+    hashref c;
+    if (!find_named_component(args.word(1), c, step)) return TCL_ERROR;
+    if (command.find("_3D") != std::string::npos && currentvintegrationmode == 0) {
+      print_error("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report.\n");
+      return TCL_ERROR;
+    }
+  } else if (moduleportspmhash[step].none()) {
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Reporting "
+                "Star Model Information.\n");
+    return TCL_ERROR;
+  }
+  print_error("ERROR: Command %s is not available yet.\n", command.c_str());
+  return TCL_ERROR;
+}
+
 const CommandRegistrar registrar({
+    {"report_starinfo", report_starinfo_TCL},
+    {"report_starinfo_cellgroups", star_or_region_not_yet_TCL},
+    {"compute_component_nets_BB_center_of_mass", star_or_region_not_yet_TCL},
+    {"compute_component_nets_BB_center_of_mass_3D", star_or_region_not_yet_TCL},
     {"report_placement_HPWL", report_placement_HPWL_TCL<true>},
     {"report_HPWL", report_placement_HPWL_TCL<true>},
     {"report_placement_CCs_HPWL", report_placement_HPWL_TCL<false>},

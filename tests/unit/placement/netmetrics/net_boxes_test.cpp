@@ -269,3 +269,61 @@ TEST_F(NetBoxes, OutputPinFanoutAndMissingTiming) {
 }
 
 }  // namespace
+
+namespace {
+
+// a feeds u1-u3 (pin and three cells: a star); b feeds u4 alone; u1 drives u5-u7 (four objects);
+// u4 drives the output y and u8-u10, so its net is y's and counts among the ports only.
+class StarCounts : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    ASSERT_EQ(load_text("module top (a, b, y);\n input a, b;\n output y;\n"
+                        " wire n1, n2, n3, n5, n6, n7, n8, n9, n10;\n"
+                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(a), .ZN(n2));\n INV_X1 u3 (.A(a), .ZN(n3));\n"
+                        " INV_X1 u4 (.A(b), .ZN(y));\n INV_X1 u5 (.A(n1), .ZN(n5));\n INV_X1 u6 (.A(n1), .ZN(n6));\n"
+                        " INV_X1 u7 (.A(n1), .ZN(n7));\n INV_X1 u8 (.A(y), .ZN(n8));\n INV_X1 u9 (.A(y), .ZN(n9));\n"
+                        " INV_X1 u10 (.A(y), .ZN(n10));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+  }
+};
+
+TEST_F(StarCounts, CountsNetsOfFourObjectsAndRefusesWhatIsNotThere) {
+  const Result early = run("report_starinfo");
+  EXPECT_EQ(early.status, TCL_ERROR);
+  EXPECT_NE(early.out.find("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins "
+                           "before Reporting Star Model Information."),
+            std::string::npos)
+      << early.out;
+  // The region commands need no placed pins; they find the component first.
+  const Result region = run("compute_component_nets_BB_center_of_mass top/nothere");
+  EXPECT_EQ(region.status, TCL_ERROR);
+  EXPECT_NE(region.out.find("ERROR: Specified Component top/nothere, does not exist!"), std::string::npos)
+      << region.out;
+  const char* pins[] = {"{0 8} a", "{0 20} b", "{50 20} y"};
+  for (const char* p : pins)
+    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  struct Case {
+    const char* command;
+    int status;
+    const char* text;
+  } cases[] = {
+      {"report_starinfo", TCL_OK, "INFO: Component CC Net Star Model Nodes = 1\n"},
+      {"report_starinfo", TCL_OK, "INFO: Moduleport CC Net Star Mode Nodes = 2\n"},
+      {"report_starinfo extra", TCL_ERROR, "wrong # args"},
+      {"report_starinfo_cellgroups", TCL_ERROR, "ERROR: Command report_starinfo_cellgroups is not available yet."},
+      {"compute_component_nets_BB_center_of_mass", TCL_ERROR, "wrong # args"},
+      {"compute_component_nets_BB_center_of_mass -u1", TCL_ERROR, "ERROR: Specified Component -u1, does not exist!"},
+      {"compute_component_nets_BB_center_of_mass_3D top/u1", TCL_ERROR, "2D - Nothing to report"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.out;
+    EXPECT_NE((r.out + result()).find(c.text), std::string::npos) << c.command << "\n" << r.out << result();
+  }
+}
+
+}  // namespace
