@@ -2,6 +2,7 @@
 // refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "../floorplan/floorplan_session.h"
@@ -9,6 +10,8 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/placement_characteristics.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -324,6 +327,66 @@ TEST_F(StarCounts, CountsNetsOfFourObjectsAndRefusesWhatIsNotThere) {
     EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.out;
     EXPECT_NE((r.out + result()).find(c.text), std::string::npos) << c.command << "\n" << r.out << result();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// u1 and u2 are a chain from a to y; u3 hangs on wires nothing drives or reads, and nothing
+// drives the output q.
+class Characteristics : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    ASSERT_EQ(load_text("module top (a, y, q);\n input a;\n output y, q;\n wire n1, n8, n9;\n"
+                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n"
+                        " INV_X1 u3 (.A(n9), .ZN(n8));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+  }
+  std::string written() {
+    FILE* f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    if (!f) return "";
+    Tcl_Interp* const console = tclinterp;
+    tclinterp = interp_;
+    captured([&] { dump_placement_characteristics(f, 0); });
+    tclinterp = console;
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+  }
+};
+
+TEST_F(Characteristics, CountsAndTheMeanAreaOverTheCellsSummed) {
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  const hashref portmodule = moduleportspmhash[0];
+  const std::string text = written();
+  const char* lines[] = {
+      "# Design Characteristics\n",
+      "# Total Components: 3\n",
+      "# Unconnected Components: 1\n",
+      "# Total Top-Level I/O Ports: 3\n",
+      "# Unconnected Top-Level I/O Ports: 1\n",
+      // Every cell is 0.38 x 1.4: the mean is that area, the unconnected cell summed and counted.
+      "# Components (Min, Average, Max) Area: (0.532, 0.532, 0.532)\n",
+      "# Exporting Components Area Distribution to file: NOT SUPPORTED\n",
+      "# Top-Level I/O Port to Top-Level I/O Port (Top-Level Feedthrough) Nets: NOT SUPPORTED\n",
+      "# Core Width, Height: 40.000, 28.000, Aspect Ratio: 1.429\n",
+      // No density bins chosen yet: none, and no division by them.
+      "# Placement Bins Number: 0 (0 x 0)\n",
+      "# Placement Bin-Components Area Aspect Ratio (Min, Average, Max): (0.000, 0.000, 0.000)\n",
+  };
+  for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  // A borrowed port module is given back.
+  EXPECT_EQ(moduleportspmhash[0], portmodule);
 }
 
 }  // namespace
