@@ -29,6 +29,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"
+#include "process_stats.h"
 #include "quiet_stdout.h"
 
 namespace {
@@ -77,9 +78,7 @@ bool load_placed_big() {
 }
 
 void peak(benchmark::State& state) {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
 void BM_FullHpwlBigOsu018(benchmark::State& state) {
