@@ -1,5 +1,7 @@
 #include "timing/reports/constraint_args.h"
 
+#include <cstring>
+
 #include "netlist/flow_step.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
@@ -15,6 +17,14 @@ bool list_first_words(Tcl_Obj* list, std::vector<std::string>& out) {
   Tcl_Obj** elems = nullptr;
   if (Tcl_ListObjGetElements(nullptr, list, &n, &elems) != TCL_OK) return false;
   for (int i = 0; i < n; ++i) {
+    // A name holds no blank: an element without one is the name as written. Splitting it again
+    // would read the backslash of an escaped name (`adder/\a[0]` from `all_inputs`) as a Tcl
+    // escape.
+    const char* text = Tcl_GetString(elems[i]);
+    if (*text && !std::strpbrk(text, " \t\n\r\f\v")) {
+      out.emplace_back(text);
+      continue;
+    }
     int m = 0;
     Tcl_Obj** words = nullptr;
     if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) continue;

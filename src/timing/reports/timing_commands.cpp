@@ -28,7 +28,9 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/spef_reader.h"
 #include "timing/interconnect/wire_estimates.h"
+#include "timing/library/ccs_thresholds.h"
 #include "timing/library/timing_library.h"
+#include "timing/propagation/ccs_propagation.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/false_path_marks.h"
 #include "timing/propagation/forward_propagation.h"
@@ -77,9 +79,13 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     case RCMODE_DETAILED: print_info("INFO: Timing RC Mode is Detailed RC (SPEF-based).\n"); break;
     default: print_error("ERROR: Unknown Timing RC Mode.\n"); return TCL_ERROR;
   }
-  print_info("INFO: Timing Model is NLDM.\n");
+  switch (timingmodel) {
+    case TIMINGMODEL_NLDM: print_info("INFO: Timing Model is NLDM.\n"); break;
+    case TIMINGMODEL_CCS: print_info("INFO: Timing Model is CCS.\n"); break;
+    default: print_error("ERROR: Unknown Timing Model.\n"); return TCL_ERROR;
+  }
   const int step = currentflowstep;
-  if (placementstate[step] < 2) {
+  if ((timingmodel == TIMINGMODEL_NLDM || spefloaded[step] != 1) && placementstate[step] < 2) {
     print_warning("WARNING: Resetting RC Mode to lumpedRC, as no Placement Data Exists for the Current Flow Step!\n");
     RCmode = RCMODE_LUMPED;
   }
@@ -91,6 +97,7 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   }
   int corner = 0;
   if (!read_corner(args, corner)) return TCL_ERROR;
+  init_FWPthresholds();
   if (clocksnum() > 1 && ICVactive != 1) init_clocksrelativearrivaltimesarray(shortest ? 1 : 0);
   if (unconnectedmoduleportsstate[step] != 3) create_unconnectedmoduleports(3, 0, step);
   if (!longest && !shortest) {
@@ -109,7 +116,10 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   timingmode = incremental ? TIMINGMODE_INCREMENTAL : TIMINGMODE_FULL;
   if (table.clocksstate == 0 && propagate_clocks(table, step, corner, 1) != 0) return TCL_ERROR;
   if (incremental) return incremental_update_delay_prepare_RAT_TopoSort(table, step, corner, 0) < 0 ? TCL_ERROR : TCL_OK;
-  return propagate_delay_BFS(table, step, corner) < 0 ? TCL_ERROR : TCL_OK;
+  // "-ccs" itself changes nothing: the cell delay model in force chooses the walk.
+  const int64_t levels =
+      timingmodel == TIMINGMODEL_CCS ? propagate_delay_CCS(&table, step, corner) : propagate_delay_BFS(table, step, corner);
+  return levels < 0 ? TCL_ERROR : TCL_OK;
 }
 
 // The worst endpoint of a side: its name and slack. The path through it is not printed yet.
