@@ -83,6 +83,12 @@ class LevelisedUpdate {
     if (!d_.gatepins.valid(P) || !table_.in_range(P)) return;
     if (is_clocktree_flag(table_[P].constraint_flag)) return;
     schedule(P);
+    if (toplevel_port_direction(P, step_) == PORT_OUTPUT) {
+      // Its output delay or its arrival changed: the port check again, before the walk.
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, P, step_);
+      moduleport_required_times(table_, P, W_);
+      return;
+    }
     hashref component;
     if (!(d_.gatepins[P].kind & GATEPIN_COMPONENT) || get_component_from_gatepin(P, component, step_) != 1) return;
     const hashref libcell = d_.components[component].libcell;
@@ -144,21 +150,26 @@ class LevelisedUpdate {
     const int portdirection = toplevel_port_direction(X, step_);
     const bool outputport = portdirection == PORT_OUTPUT;
     delaygatepinhash_record& x = table_[X];
+    if (!outputport && !sequential) x.rise_RAT = x.fall_RAT = table_.none();
+    count_negative_slacks(table_, x, flag, -1);
+    // Endpoints (output ports, flip-flop inputs) keep the required times their checks gave
+    // them and only take their slacks from them; the incremental rule would put back the
+    // empty value of a pin without successors.
+    const int mode = outputport || sequential ? 0 : 1;
+    double rat;
+    if (annotate_input_required_times(table_, X, corner_, mode, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
+      return -1;
+    count_negative_slacks(table_, table_[X], table_[X].constraint_flag, 1);
     if (outputport) {
+      const delaygatepinhash_record& o = table_[X];
       double s = DBL_MAX;
-      if (x.constraint_flag & CONSTRAINT_RISE) s = x.rise_slack;
-      if (x.constraint_flag & CONSTRAINT_FALL) s = std::min(s, x.fall_slack);
+      if (o.constraint_flag & CONSTRAINT_RISE) s = o.rise_slack;
+      if (o.constraint_flag & CONSTRAINT_FALL) s = std::min(s, o.fall_slack);
       if (s < W_) {
         W_ = s;
         table_.worstslack = X;
       }
-    } else if (!sequential) {
-      x.rise_RAT = x.fall_RAT = table_.none();
     }
-    count_negative_slacks(table_, x, flag, -1);
-    double rat;
-    if (annotate_input_required_times(table_, X, corner_, 1, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0) return -1;
-    count_negative_slacks(table_, table_[X], table_[X].constraint_flag, 1);
     const delaygatepinhash_record& after = table_[X];
     if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
       return 0;

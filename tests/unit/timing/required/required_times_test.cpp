@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -327,29 +329,45 @@ class IncrementalRequiredTimes : public RequiredTimes {
         insert_RAT_incremental_queue_element(t, gatepin("top/u2/Y"), 1, 1, 1, 1, 1, 0);
         break;
       case OUTPUT_DELAY:
-        captured([&] { moduleports_setup_check(design[0].topmodule.bucket, design[0].topmodule.slot, 0, 0); });
         insert_RAT_incremental_queue_element(t, gatepin("top/y"), 1, 1, 1, 1, 1, 0);
         break;
     }
   }
 
-  static std::vector<double> required_values() {
-    std::vector<double> v;
-    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+  // Per constrained pin, by name, so that a difference names the pin.
+  static std::map<std::string, std::vector<double>> required_values() {
+    std::map<std::string, std::vector<double>> v;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
       const delaygatepinhash_record& r = delaylongestgatepinhash[g];
       if (r.constraint_flag <= 0) return;
-      v.insert(v.end(), {r.rise_RAT, r.fall_RAT, r.rise_slack, r.fall_slack, double(r.constraint_flag),
-                         r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition});
+      v[sl.name] = {r.rise_RAT, r.fall_RAT, r.rise_slack, r.fall_slack, double(r.constraint_flag),
+                    r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition};
     });
     return v;
   }
+  static std::string differences(const std::map<std::string, std::vector<double>>& a,
+                                 const std::map<std::string, std::vector<double>>& b) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& [name, values] : a) {
+      const auto it = b.find(name);
+      if (it == b.end()) {
+        out << name << " only on the left\n";
+        continue;
+      }
+      if (it->second == values) continue;
+      out << name << ":";
+      for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != it->second[i]) out << " [" << i << "] " << values[i] << " vs " << it->second[i];
+      out << "\n";
+    }
+    for (const auto& [name, values] : b)
+      if (!a.count(name)) out << name << " only on the right\n";
+    return out.str();
+  }
 };
 
-// Not yet equal: after the load and cell changes the output port and the flip-flop data pin keep
-// the reset marker (the arrival update resets their required times; the port check is not run
-// again here), and after the output-delay change the fall required times upstream of the port
-// keep their old values.
-TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
+TEST_F(IncrementalRequiredTimes, LevelisedUpdateEqualsFullRun) {
   for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
     SCOPED_TRACE(int(c));
     // Fresh: the change first, then a full run.
@@ -360,7 +378,7 @@ TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
     set_driver_annotator(previous_);
     ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
     full();
-    const std::vector<double> fresh = required_values();
+    const auto fresh = required_values();
 
     // Incremental: a full run, the change, the two levelised updates.
     clear_all_timing_data();
@@ -370,7 +388,7 @@ TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
     set_driver_annotator(previous_);
     ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
     full();
-    const std::vector<double> before = required_values();
+    const auto before = required_values();
     reset_incrementalrestorehash(incrementalrestorehashlongest);
     apply(c);
     queue(c);
@@ -380,12 +398,12 @@ TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
     });
     EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
     EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
-    const std::vector<double> incremental = required_values();
+    const auto incremental = required_values();
     EXPECT_NE(incremental, before) << "the change changes nothing";
-    EXPECT_EQ(incremental, fresh) << out;
+    EXPECT_TRUE(incremental == fresh) << differences(incremental, fresh) << out;
     // Rolled back: every saved field as before the change.
     ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
-    EXPECT_EQ(required_values(), before);
+    EXPECT_TRUE(required_values() == before) << differences(required_values(), before);
   }
 }
 
