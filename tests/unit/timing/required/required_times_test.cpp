@@ -367,44 +367,59 @@ class IncrementalRequiredTimes : public RequiredTimes {
   }
 };
 
-TEST_F(IncrementalRequiredTimes, LevelisedUpdateEqualsFullRun) {
-  for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
-    SCOPED_TRACE(int(c));
-    // Fresh: the change first, then a full run.
-    clear_all_timing_data();
-    clear_clocks();
-    clear_design_and_library();
-    use_osu(true);
-    set_driver_annotator(previous_);
-    ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
-    full();
-    const auto fresh = required_values();
+// Each form of the update, after each change, against a fresh full run; the total negative
+// slack follows (except in the queue-driven form, which does not keep it).
+TEST_F(IncrementalRequiredTimes, UpdateEqualsFullRun) {
+  using update = int (*)(TimingTable&, int, int, int, uint8_t);
+  const struct {
+    const char* name;
+    update run;
+    bool tns;
+  } forms[] = {{"levelised", incremental_update_RAT_levelised, true},
+               {"sorted", incremental_update_RAT_TopoSort, true},
+               {"queue", incremental_update_RAT, false}};
+  for (const auto& form : forms)
+    for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
+      SCOPED_TRACE(std::string(form.name) + " " + std::to_string(int(c)));
+      // Fresh: the change first, then a full run.
+      clear_all_timing_data();
+      clear_clocks();
+      clear_design_and_library();
+      use_osu(true);
+      set_driver_annotator(previous_);
+      ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
+      full();
+      const auto fresh = required_values();
+      const double freshtns = delaylongestgatepinhash.TNS;
 
-    // Incremental: a full run, the change, the two levelised updates.
-    clear_all_timing_data();
-    clear_clocks();
-    clear_design_and_library();
-    use_osu(true);
-    set_driver_annotator(previous_);
-    ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
-    full();
-    const auto before = required_values();
-    reset_incrementalrestorehash(incrementalrestorehashlongest);
-    apply(c);
-    queue(c);
-    std::string out = captured([&] {
-      EXPECT_EQ(incremental_update_delay_levelised(delaylongestgatepinhash, 0, 0, 1), 0);
-      EXPECT_EQ(incremental_update_RAT_levelised(delaylongestgatepinhash, 0, 0, 1, 1), 0);
-    });
-    EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
-    EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
-    const auto incremental = required_values();
-    EXPECT_NE(incremental, before) << "the change changes nothing";
-    EXPECT_TRUE(incremental == fresh) << differences(incremental, fresh) << out;
-    // Rolled back: every saved field as before the change.
-    ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
-    EXPECT_TRUE(required_values() == before) << differences(required_values(), before);
-  }
+      // Incremental: a full run, the change, the delay update and the required-time update.
+      clear_all_timing_data();
+      clear_clocks();
+      clear_design_and_library();
+      use_osu(true);
+      set_driver_annotator(previous_);
+      ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
+      full();
+      const auto before = required_values();
+      reset_incrementalrestorehash(incrementalrestorehashlongest);
+      apply(c);
+      queue(c);
+      std::string out = captured([&] {
+        EXPECT_EQ(incremental_update_delay_levelised(delaylongestgatepinhash, 0, 0, 1), 0);
+        EXPECT_EQ(form.run(delaylongestgatepinhash, 0, 0, 1, 1), 0);
+      });
+      EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+      EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
+      const auto incremental = required_values();
+      EXPECT_NE(incremental, before) << "the change changes nothing";
+      EXPECT_TRUE(incremental == fresh) << differences(incremental, fresh) << out;
+      if (form.tns) {
+        EXPECT_NEAR(delaylongestgatepinhash.TNS, freshtns, 1e-9);
+      }
+      // Rolled back: every saved field as before the change.
+      ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+      EXPECT_TRUE(required_values() == before) << differences(required_values(), before);
+    }
 }
 
 }  // namespace
