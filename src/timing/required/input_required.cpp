@@ -17,8 +17,6 @@
 #include "timing/propagation/propagation_settings.h"
 #include "timing/required/required_common.h"
 
-int timingmodel = TIMINGMODEL_NLDM;
-
 using namespace required;
 
 namespace {

@@ -8,12 +8,9 @@
 #include <cstdint>
 
 #include "netlist/keyed_table.h"
+#include "timing/library/ccs_thresholds.h"
 
 class TimingTable;
-
-// timing_model
-enum timing_model { TIMINGMODEL_NLDM = 0, TIMINGMODEL_CCS = 1 };
-extern int timingmodel;
 
 // Mode 0 (full run): required times only tighten. Mode 1 (incremental): a pin whose worst path
 // still goes through the same successor takes the new value even when it is looser. Callers

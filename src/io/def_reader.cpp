@@ -1,0 +1,899 @@
+#include "io/def_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "io/design_state.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_clear.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/module_table.h"
+#include "netlist/netlist_names.h"
+#include "netlist/assign_processing.h"
+#include "netlist/parse_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/floorplan_init.h"
+#include "placement/floorplan/io_placement.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/placement_state.h"
+#include "shell/messages.h"
+
+uint64_t unitvalue = 1000;
+
+const char* const def_orientation_words[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
+
+int def_orientation_code(std::string_view w) {
+  for (int o = 0; o < 8; ++o)
+    if (w == def_orientation_words[o]) return o;
+  return -1;
+}
+
+namespace {
+
+std::string sv(std::string_view s) { return std::string(s); }
+
+// Tokens of a DEF text: separated by blanks, tabs, line ends, BEL and parentheses; a line
+// that begins with '#' is a comment.
+class DefLexer {
+ public:
+  explicit DefLexer(std::string_view text) : t_(text) {}
+  bool next(std::string_view& tok) {
+    for (;;) {
+      if (p_ >= t_.size()) return false;
+      const char c = t_[p_];
+      if (c == '\n') {
+        ++line_;
+        ++p_;
+        atlinestart_ = true;
+        continue;
+      }
+      if (atlinestart_ && c == '#') {
+        while (p_ < t_.size() && t_[p_] != '\n') ++p_;
+        continue;
+      }
+      atlinestart_ = false;
+      if (separator(c)) {
+        ++p_;
+        continue;
+      }
+      const size_t s = p_;
+      while (p_ < t_.size() && !separator(t_[p_]) && t_[p_] != '\n') ++p_;
+      tok = t_.substr(s, p_ - s);
+      tokline_ = line_;
+      return true;
+    }
+  }
+  uint64_t line() const { return tokline_; }
+
+ private:
+  static bool separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\a' || c == '(' || c == ')'; }
+  std::string_view t_;
+  size_t p_ = 0;
+  uint64_t line_ = 1, tokline_ = 1;
+  bool atlinestart_ = true;
+};
+
+// Sections of statements "- ... ;" closed by "END <name>".
+enum def_section { SEC_COMPONENTS, SEC_PINS, SEC_BLOCKAGES, SEC_NETS, SEC_NONE };
+const char* const sectionnames[4] = {"COMPONENTS", "PINS", "BLOCKAGES", "NETS"};
+
+int section_of(std::string_view w) {
+  for (int s = 0; s < 4; ++s)
+    if (w == sectionnames[s]) return s;
+  return SEC_NONE;
+}
+
+// Statements of other sections that may hold section keywords: skipped whole up to their END.
+bool skipped_block(std::string_view w) {
+  static const char* const blocks[] = {"SPECIALNETS", "VIAS", "NONDEFAULTRULES", "REGIONS", "GROUPS",
+                                       "SCANCHAINS",  "FILLS", "STYLES",         "SLOTS",   "PINPROPERTIES"};
+  for (const char* b : blocks)
+    if (w == b) return true;
+  return false;
+}
+
+bool number(std::string_view s, double& v) {
+  if (s.empty()) return false;
+  if (s[0] == '+') s.remove_prefix(1);
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+}
+
+class DefParser {
+ public:
+  explicit DefParser(def_file& d) : d_(d), lex_(d.text) {}
+
+  int run() {
+    std::string_view t;
+    while (lex_.next(t)) {
+      if (t == "DESIGN") {
+        if (!lex_.next(d_.design)) return fail("Expected ; Character for DESIGN Section");
+        if (!lex_.next(t) || t != ";") return fail("Expected ; Character for DESIGN Section");
+      } else if (t == "UNITS") {
+        if (d_.units != 0) return fail("UNITS");
+        if (units() != 0) return -1;
+      } else if (t == "DIEAREA") {
+        if (d_.hasdie) return fail("DIEAREA");
+        if (diearea() != 0) return -1;
+      } else if (t == "PROPERTYDEFINITIONS") {
+        if (properties() != 0) return -1;
+      } else if (t == "ROW") {
+        if (row() != 0) return -1;
+      } else if (section_of(t) != SEC_NONE) {
+        if (section(section_of(t)) != 0) return -1;
+      } else if (t == "END") {
+        if (!lex_.next(t)) return fail("END");
+        if (t == "DESIGN") return 0;
+      } else if (skipped_block(t)) {
+        const std::string block = sv(t);
+        if (skip_block(block) != 0) return -1;
+      } else if (t == "BEGINEXT") {
+        while (lex_.next(t) && t != "ENDEXT") {}
+      } else if (t != ";") {
+        skip_statement();
+      }
+    }
+    return 0;
+  }
+
+ private:
+  int fail(const std::string& message) {
+    syntaxerror(lex_.line(), message);
+    return -1;
+  }
+  void skip_statement() {
+    std::string_view t;
+    while (lex_.next(t) && t != ";") {}
+  }
+  int skip_block(const std::string& block) {
+    std::string_view t;
+    while (lex_.next(t)) {
+      if (t == "END") {
+        if (!lex_.next(t)) break;
+        if (t == block) return 0;
+      }
+    }
+    return fail("Missing END " + block);
+  }
+  // The tokens up to the next ";" (not included): false at the end of the file.
+  bool statement(std::vector<std::string_view>& toks) {
+    toks.clear();
+    std::string_view t;
+    while (lex_.next(t)) {
+      if (t == ";") return true;
+      toks.push_back(t);
+    }
+    return false;
+  }
+  int units() {
+    if (!statement(toks_) || toks_.size() != 3 || toks_[0] != "DISTANCE" || toks_[1] != "MICRONS")
+      return fail("UNITS");
+    double v = 0;
+    if (!number(toks_[2], v) || v < 1 || v != std::floor(v) || v > 1e15) return fail(sv(toks_[2]));
+    d_.units = uint64_t(v);
+    return 0;
+  }
+  int diearea() {
+    if (!statement(toks_) || toks_.size() < 4) return fail("DIEAREA");
+    double v[4];
+    for (int k = 0; k < 4; ++k)
+      if (!number(toks_[size_t(k)], v[k])) return fail(sv(toks_[size_t(k)]));
+    // A polygon's bounding box is the die.
+    double x1 = std::min(v[0], v[2]), y1 = std::min(v[1], v[3]), x2 = std::max(v[0], v[2]), y2 = std::max(v[1], v[3]);
+    for (size_t k = 4; k + 1 < toks_.size(); k += 2) {
+      double x = 0, y = 0;
+      if (!number(toks_[k], x) || !number(toks_[k + 1], y)) return fail(sv(toks_[k]));
+      x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    }
+    if (!(x2 > x1) || !(y2 > y1)) return fail("DIEAREA");
+    d_.die = {x1, y1, x2, y2};
+    d_.hasdie = true;
+    return 0;
+  }
+  int properties() {
+    static const char* const names[4] = {"FE_CORE_BOX_LL_X", "FE_CORE_BOX_UR_X", "FE_CORE_BOX_LL_Y",
+                                         "FE_CORE_BOX_UR_Y"};
+    std::string_view t;
+    while (lex_.next(t)) {
+      if (t == "END") {
+        if (lex_.next(t) && t == "PROPERTYDEFINITIONS") return 0;
+        return fail("Missing END PROPERTYDEFINITIONS");
+      }
+      for (int k = 0; k < 4; ++k)
+        if (t == names[k]) {
+          std::string_view type, value;
+          if (!lex_.next(type) || !lex_.next(value) || !number(value, d_.corebox[k])) return fail(sv(t));
+          d_.hascorebox[k] = true;
+        }
+    }
+    return fail("Missing END PROPERTYDEFINITIONS");
+  }
+  int row() {
+    if (!statement(toks_) || toks_.size() < 5) return fail("ROW");
+    def_row r;
+    r.line = lex_.line();
+    r.name = toks_[0];
+    r.site = toks_[1];
+    if (!number(toks_[2], r.x)) return fail(sv(toks_[2]));
+    if (!number(toks_[3], r.y)) return fail(sv(toks_[3]));
+    for (size_t k = 5; k + 3 < toks_.size() + 0 && k + 3 <= toks_.size(); ++k) {
+      if (toks_[k] == "DO" && k + 3 < toks_.size() && toks_[k + 2] == "BY") {
+        double a = 0, b = 0;
+        if (!number(toks_[k + 1], a) || !number(toks_[k + 3], b) || a < 1 || b < 1) return fail(sv(toks_[k + 1]));
+        r.across = uint64_t(a);
+        r.up = uint64_t(b);
+        break;
+      }
+    }
+    d_.rows.push_back(r);
+    return 0;
+  }
+  int section(int s) {
+    const std::string name = sectionnames[s];
+    std::string_view t;
+    if (!lex_.next(t) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
+    if (s == SEC_NETS) d_.hasnets = true;
+    for (;;) {
+      if (!lex_.next(t)) return fail("Missing END " + name);
+      if (t == "END") {
+        if (lex_.next(t) && t == name) return 0;
+        return fail("Missing END " + name);
+      }
+      if (section_of(t) != SEC_NONE || t == "ROW") return fail("Missing END " + name);
+      if (t != "-") return fail("Expected - Character for " + name + " Section");
+      const uint64_t line = lex_.line();
+      toks_.clear();
+      bool closed = false;
+      while (lex_.next(t)) {
+        if (t == ";") {
+          closed = true;
+          break;
+        }
+        if (section_of(t) == s || t == "END") return fail("Missing END " + name);
+        toks_.push_back(t);
+      }
+      if (!closed) return fail("Missing END " + name);
+      int rc = 0;
+      switch (s) {
+        case SEC_COMPONENTS: rc = component(line); break;
+        case SEC_PINS: rc = pin(line); break;
+        case SEC_BLOCKAGES: rc = blockage(); break;
+        default: rc = net(line); break;
+      }
+      if (rc != 0) return -1;
+    }
+  }
+  // PLACED / FIXED ( x y ) orientation at toks_[k].
+  int location(size_t k, int& placement, double& x, double& y, int& orientation) {
+    if (k + 2 >= toks_.size() || !number(toks_[k + 1], x) || !number(toks_[k + 2], y))
+      return fail(sv(toks_[std::min(k + 1, toks_.size() - 1)]));
+    placement = toks_[k] == "PLACED" ? 1 : 2;
+    orientation = k + 3 < toks_.size() ? def_orientation_code(toks_[k + 3]) : -1;
+    return 0;
+  }
+  int component(uint64_t line) {
+    if (toks_.size() < 2) return fail("Expected - Character for COMPONENTS Section");
+    def_component c;
+    c.line = line;
+    c.name = toks_[0];
+    c.cell = toks_[1];
+    int orientation = -1;
+    for (size_t k = 2; k < toks_.size(); ++k) {
+      if (c.placement == 0 && (toks_[k] == "PLACED" || toks_[k] == "FIXED" || toks_[k] == "COVER")) {
+        if (location(k, c.placement, c.x, c.y, orientation) != 0) return -1;
+        if (orientation < 0)
+          print_warning("WARNING: COMPONENT %s is missing Orientation String!\n", sv(c.name).c_str());
+        k += 3;
+      } else if (toks_[k] == "HALO") {
+        size_t j = k + 1;
+        if (j < toks_.size() && toks_[j] == "SOFT") ++j;
+        for (int h = 0; h < 4; ++h, ++j)
+          if (j >= toks_.size() || !number(toks_[j], c.halovalues[h])) return fail("HALO");
+        c.halo = true;
+        k = j - 1;
+      }
+    }
+    if (c.placement == 0) print_warning("WARNING: COMPONENT %s is not PLACED or FIXED!\n", sv(c.name).c_str());
+    c.orientation = orientation < 0 ? 0 : orientation;
+    d_.components.push_back(c);
+    return 0;
+  }
+  int pin(uint64_t line) {
+    if (toks_.empty()) return fail("Expected - Character for PINS Section");
+    def_pin p;
+    p.line = line;
+    p.name = toks_[0];
+    for (size_t k = 1; k < toks_.size(); ++k) {
+      if (toks_[k] == "DIRECTION" && k + 1 < toks_.size() && p.direction.empty()) {
+        p.direction = toks_[++k];
+      } else if (p.placement == 0 && (toks_[k] == "PLACED" || toks_[k] == "FIXED" || toks_[k] == "COVER")) {
+        if (location(k, p.placement, p.x, p.y, p.orientation) != 0) return -1;
+        if (p.orientation < 0) print_warning("WARNING: PIN %s is missing Orientation String!\n", sv(p.name).c_str());
+        k += 3;
+      }
+    }
+    if (p.placement == 0) print_warning("WARNING: PIN %s is not PLACED or FIXED!\n", sv(p.name).c_str());
+    d_.pins.push_back(p);
+    return 0;
+  }
+  int blockage() {
+    if (toks_.empty() || toks_[0] != "PLACEMENT") return 0;
+    for (size_t k = 1; k < toks_.size(); ++k) {
+      if (toks_[k] != "RECT") continue;
+      double v[4];
+      for (int j = 0; j < 4; ++j)
+        if (k + 1 + size_t(j) >= toks_.size() || !number(toks_[k + 1 + size_t(j)], v[j])) return fail("RECT");
+      d_.blockages.push_back({std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])});
+      k += 4;
+    }
+    return 0;
+  }
+  int net(uint64_t line) {
+    if (toks_.empty()) return fail("Expected - Character for NETS Section");
+    def_net n;
+    n.line = line;
+    n.name = toks_[0];
+    n.firstpair = d_.pairs.size();
+    for (size_t k = 1; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+    n.pairs = d_.pairs.size() - n.firstpair;
+    d_.nets.push_back(n);
+    return 0;
+  }
+
+  def_file& d_;
+  DefLexer lex_;
+  std::vector<std::string_view> toks_;
+};
+
+}  // namespace
+
+int read_def_file(const std::string& path, def_file& def) {
+  print_info("Reading DEF file: %s\n", path.c_str());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    print_error("ERROR: Unable to open DEF file %s.\n", path.c_str());
+    return -1;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    def.text.resize(size_t(size));
+    in.read(&def.text[0], size);
+    def.text.resize(size_t(in.gcount()));
+  } else {
+    std::ostringstream all;
+    all << in.rdbuf();
+    def.text = all.str();
+  }
+  DefParser parser(def);
+  if (parser.run() != 0) return -1;
+  printf("DEF Contains %lu Components, %lu Gate Pin Annotations and %lu Rows\n", (unsigned long)def.components.size(),
+         (unsigned long)def.pairs.size(), (unsigned long)def.rows.size());
+  return 0;
+}
+
+namespace {
+
+// The geometry of a read file in microns, relative to the die origin.
+struct def_geometry {
+  double u = 1000;
+  double ox = 0, oy = 0;
+  double diew = 0, dieh = 0;
+  double corex = 0, corey = 0, corew = 0, coreh = 0;
+  double x(double v) const { return v / u - ox; }
+  double y(double v) const { return v / u - oy; }
+};
+
+int def_error(uint64_t line, const char* message) {
+  syntaxerror(line, message);
+  return -1;
+}
+
+// Die, core and the site of the rows; false after its error.
+bool def_derive_geometry(const def_file& def, def_geometry& g, double& sitew, double& siteh) {
+  g.u = double(def.units != 0 ? def.units : unitvalue);
+  if (def.hasdie) {
+    g.ox = def.die.x1 / g.u;
+    g.oy = def.die.y1 / g.u;
+    g.diew = (def.die.x2 - def.die.x1) / g.u;
+    g.dieh = (def.die.y2 - def.die.y1) / g.u;
+    if (g.ox != 0 || g.oy != 0) print_info("INFO: Die Origin in DEF is displaced by (%.3f, %.3f)\n", g.ox, g.oy);
+    print_info("INFO: DEF Die Size is (%.3f, %.3f)\n", g.diew, g.dieh);
+  }
+  sitew = siteh = 0;
+  for (const def_row& r : def.rows) {
+    double w = 0, h = 0;
+    if (!lefsite_getsite(sv(r.site).c_str(), &w, &h)) return def_error(r.line, "Unable to find Library Row Site.") == 0;
+    if (sitew == 0) sitew = w, siteh = h;
+  }
+  const bool corebox = def.hascorebox[0] && def.hascorebox[1] && def.hascorebox[2] && def.hascorebox[3];
+  if (corebox) {
+    g.corex = def.corebox[0] - g.ox;
+    g.corey = def.corebox[2] - g.oy;
+    g.corew = def.corebox[1] - def.corebox[0];
+    g.coreh = def.corebox[3] - def.corebox[2];
+    print_info("INFO: DEF Core Size is (%.3f, %.3f)\n", g.corew, g.coreh);
+  } else if (!def.rows.empty()) {
+    // Without a core box the rows span the core.
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const def_row& r : def.rows) {
+      double w = 0, h = 0;
+      lefsite_getsite(sv(r.site).c_str(), &w, &h);
+      x1 = std::min(x1, g.x(r.x)), y1 = std::min(y1, g.y(r.y));
+      x2 = std::max(x2, g.x(r.x) + double(r.across) * w), y2 = std::max(y2, g.y(r.y) + double(r.up) * h);
+    }
+    g.corex = x1, g.corey = y1, g.corew = x2 - x1, g.coreh = y2 - y1;
+  } else {
+    g.corex = g.corey = 0;
+    g.corew = g.diew;
+    g.coreh = g.dieh;
+  }
+  return true;
+}
+
+// The floorplan of the file through the floorplan engine: the core exactly as given, the die
+// as the file has it, and rows laid over the core.
+int def_floorplan(const def_file& def, const def_geometry& g, int step) {
+  if (!def.rows.empty()) plsitename = sv(def.rows.front().site);
+  floorplan_request q;
+  q.explicitsize = true;
+  q.exactcore = true;
+  q.width = g.corew;
+  q.height = g.coreh;
+  q.hoffset = g.corex;
+  q.voffset = g.corey;
+  if (initialise_floorplan(q, step) != 0) return -1;
+  dieareax[step] = g.diew;
+  dieareay[step] = g.dieh;
+  if (create_placement_rows(step) != 0) return -1;
+  if (def.rows.empty()) {
+    print_warning("WARNING: DEF File has no ROW Statements: Rows of Site %s are laid over the Core.\n",
+                  plsitename.c_str());
+    return 0;
+  }
+  if (def.rows.size() != rownum(step)) {
+    print_error("ERROR: Top-level Module Floorplan Rows Number Times Row Height do not Match Module Height - Please "
+                "Check DEF Rows and Core Height Statements\n");
+    return -1;
+  }
+  // The rows keep the file's names, in ascending y as the row indices run.
+  std::vector<const def_row*> order;
+  for (const def_row& r : def.rows) order.push_back(&r);
+  std::stable_sort(order.begin(), order.end(), [](const def_row* a, const def_row* b) { return a->y < b->y; });
+  for (size_t i = 0; i < order.size(); ++i) design[step].rows[i].name = sv(order[i]->name);
+  return 0;
+}
+
+// Port entries of the file's pins: bits of one bus next to each other, in order of first
+// appearance, sharing their header position.
+void def_build_ports(const def_file& def, ModuleRec& top, std::vector<size_t>& portofpin) {
+  std::vector<std::string> names;
+  std::vector<std::string> bases;
+  for (const def_pin& p : def.pins) {
+    std::string n = sv(p.name);
+    convert_busexpansion(n);
+    const size_t bar = n.rfind('|');
+    bases.push_back(bar == std::string::npos ? n : n.substr(0, bar));
+    names.push_back(std::move(n));
+  }
+  std::vector<size_t> order(def.pins.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<size_t> firstseen(order.size());
+  std::unordered_map<std::string, size_t> first;
+  for (size_t i = 0; i < order.size(); ++i) firstseen[i] = first.emplace(bases[i], first.size()).first->second;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return firstseen[a] < firstseen[b]; });
+  portofpin.assign(def.pins.size(), 0);
+  top.ports.clear();
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = order[k];
+    const def_pin& p = def.pins[i];
+    ModulePortEntry e;
+    e.name = names[i];
+    e.direction = p.direction == "INPUT" ? PORT_INPUT : p.direction == "OUTPUT" ? PORT_OUTPUT : PORT_INOUT;
+    e.order = int64_t(firstseen[i]);
+    portofpin[i] = top.ports.size();
+    top.ports.push_back(std::move(e));
+  }
+  rebuild_module_porttable(top);
+}
+
+// Pins written without DIRECTION (some placers' DEF has none) take it from their net: OUTPUT
+// when a cell output drives it, else INPUT. A pin on no net keeps none and is refused.
+int infer_pin_directions(def_file& def, const std::vector<hashref>& cells) {
+  std::unordered_map<std::string_view, size_t> undirected;
+  for (size_t i = 0; i < def.pins.size(); ++i)
+    if (def.pins[i].direction.empty()) undirected.emplace(def.pins[i].name, i);
+  if (undirected.empty()) return 0;
+  std::unordered_map<std::string_view, hashref> cellof;
+  for (size_t i = 0; i < def.components.size(); ++i) cellof.emplace(def.components[i].name, cells[i]);
+  uint64_t inferred = 0;
+  for (const def_net& n : def.nets) {
+    bool driven = false;
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
+      const auto& pr = def.pairs[k];
+      const auto c = pr.first == "PIN" ? cellof.end() : cellof.find(pr.first);
+      if (c == cellof.end()) continue;
+      for (const libpin_record& q : library.libhash[c->second].pins)
+        if (q.name == pr.second && q.direction == LIBPIN_OUTPUT) driven = true;
+    }
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
+      if (def.pairs[k].first != "PIN") continue;
+      const auto u = undirected.find(def.pairs[k].second);
+      if (u == undirected.end() || !def.pins[u->second].direction.empty()) continue;
+      def.pins[u->second].direction = driven ? "OUTPUT" : "INPUT";
+      ++inferred;
+    }
+  }
+  if (inferred != 0)
+    print_warning("WARNING: %lu DEF PINs have no DIRECTION: OUTPUT taken for those that a cell output drives, else "
+                  "INPUT.\n",
+                  (unsigned long)inferred);
+  return 0;
+}
+
+// The netlist of the file: one top module with its ports, components and nets.
+int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std::vector<size_t>& portofpin) {
+  const std::string top = sv(def.design);
+  // Everything the build needs is checked before the first table is made.
+  std::vector<hashref> cells(def.components.size());
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    uint64_t b = 0;
+    int s = 0;
+    if (get_libhash_indices(sv(def.components[i].cell).c_str(), &b, &s) != 1)
+      return def_error(def.components[i].line, "DEF library cell does not match to any stored library component.");
+    cells[i] = hashref{b, s};
+  }
+  if (infer_pin_directions(def, cells) != 0) return -1;
+  for (const def_pin& p : def.pins) {
+    if (p.direction.empty()) {
+      printf("ERROR: Unable to determine DIRECTION for PIN %s\n", sv(p.name).c_str());
+      return def_error(p.line, "DEF Top-Level I/O (PIN) DIRECTION ERROR.");
+    }
+    if (p.direction != "INPUT" && p.direction != "OUTPUT" && p.direction != "INOUT") {
+      printf("ERROR: Unrecognised PIN TYPE (NOT INPUT, OUTPUT or INOUT for PIN %s\n", sv(p.name).c_str());
+      return def_error(p.line, "DEF Top-Level I/O (PIN) TYPE ERROR.");
+    }
+  }
+  const uint64_t ncomp = std::max<uint64_t>(def.components.size(), 1);
+  init_componenthash(step, ncomp);
+  init_gatepinhash(step, std::max<uint64_t>(def.pairs.size() + def.pins.size(), 1));
+  init_specialnets(step, SPECIALNETNUM);
+  init_modules(step, 1);
+  hashref topref;
+  insert_module(step, top, topref);
+  DesignStep& d = design[step];
+  d.topmodule = topref;
+  def_build_ports(def, d.modules[topref], portofpin);
+
+  comps.assign(def.components.size(), hashref{});
+  std::string key;
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    const def_component& c = def.components[i];
+    key.assign(top).append("/").append(c.name);
+    if (insert_component(step, key, cells[i], comps[i]) != 0)
+      return def_error(c.line, "Instance Name Declared Multiple Times.");
+    insert_component_to_module(step, top, comps[i]);
+  }
+
+  // The nets become the wires of the one module, a net with a PIN named after its port so
+  // that the port joins it.
+  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
+  clear_wiredescriptors();
+  clear_wires();
+  init_wiredescriptors(nwires);
+  init_wires(nwires);
+  for (const ModulePortEntry& e : d.modules[topref].ports) store_wire(e.name, 0, 0, 0, 1);
+  std::string wire, pin, gname;
+  std::vector<size_t> members;
+  for (const def_net& n : def.nets) {
+    int ports = 0;
+    size_t portpair = 0;
+    long driver = -1;
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
+      const auto& pr = def.pairs[k];
+      if (pr.first == "PIN") {
+        if (ports++ == 0) portpair = k;
+        continue;
+      }
+      key.assign(top).append("/").append(pr.first);
+      hashref c;
+      if (!d.components.find(key, c)) return def_error(n.line, "Unable to find DEF Component in NETS section.");
+      const libcell_record& cell = library.libhash[d.components[c].libcell];
+      const libpin_record* lp = nullptr;
+      for (const libpin_record& q : cell.pins)
+        if (q.name == pr.second) lp = &q;
+      if (!lp) return def_error(n.line, "Unable to find Library Pin.");
+      if (lp->direction == LIBPIN_OUTPUT) driver = long(k);
+    }
+    if (ports > 1) return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
+    if (driver < 0 && ports == 0) {
+      print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
+      continue;
+    }
+    if (ports == 1) {
+      wire = sv(def.pairs[portpair].second);
+      convert_busexpansion(wire);
+    } else {
+      wire = sv(n.name);
+      convert_busexpansion(wire);
+      hashref existing;
+      if (check_wire_exists(wire, existing) == 1) wire.insert(0, "\\");
+      store_wire(wire, 0, 0, 0, 0);
+    }
+    members.clear();
+    if (driver >= 0) members.push_back(size_t(driver));
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
+      if (long(k) != driver && def.pairs[k].first != "PIN") members.push_back(k);
+    for (size_t k : members) {
+      pin = sv(def.pairs[k].second);
+      convert_busexpansion(pin);
+      gname.assign(top).append("/").append(def.pairs[k].first).append("/").append(pin);
+      hashref g;
+      if (get_gatepin(step, gname, g, 0) == 1) continue;
+      insert_gatepin(step, gname, g, 0);
+      insert_gatepin_to_wire(step, wire, g, 0);
+    }
+  }
+  const int rc = process_wires(step, top);
+  clear_wiredescriptors();
+  clear_wires();
+  if (rc != 0) return def_error(0, "Error Processing DEF Nets.");
+
+  d.allgatepinnum = gatepinnum(step);
+  d.allcomponentnum = componentnum(step);
+  defloaded[step] = 1;
+  flowdata[step] = 1;
+  print_info("INFO: DEF Netlist Loaded.\n");
+  extract_total_module_component_gatepin_counts(step);
+  print_info("INFO: Top-Level DEF Module %s (%lu Ports).\n", top.c_str(), (unsigned long)d.modules[topref].ports.size());
+  if (create_topmodulemoduleportshash(d.modules[topref].ports.size(), step) != 0)
+    return def_error(0, "Top-Level Port Declared Multiple Times.");
+  set_module_hierarchynames(step);
+  set_topmodule_hierarchyname(step);
+  placementstate[step] = PLACEMENT_NODATA;
+  prepare_placeable_modules(step);
+  create_hierarchymodulehash(modulenum(step), step);
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
+  return 0;
+}
+
+int core_side_of_pin(int orientation) {
+  switch (orientation) {
+    case 0: return SIDE_SOUTH;
+    case 1: return SIDE_NORTH;
+    case 5: return SIDE_WEST;
+    case 4: return SIDE_EAST;
+    default: return -1;
+  }
+}
+
+double footprint_width(hashref component, int step) {
+  const ComponentRec& r = design[step].components[component];
+  const libcell_record& cell = library.libhash[r.libcell];
+  return r.orientation >= 4 ? cell.height : cell.width;
+}
+
+void def_fill_row(hashref c, int step) {
+  if (plsite.height <= 0) return;
+  const ComponentRec& r = design[step].components[c];
+  const double row = std::round((r.y - coreyoffset[step]) / plsite.height);
+  if (row < 0 || row >= double(rownum(step))) return;
+  insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, r.x, footprint_width(c, step));
+}
+
+int def_build(def_file& def, int step, bool fillrows) {
+  if (!def.hasdie) return def_error(0, "DIEAREA");
+  def_geometry g;
+  double sw = 0, sh = 0;
+  if (!def_derive_geometry(def, g, sw, sh)) return -1;
+  std::vector<hashref> comps;
+  std::vector<size_t> portofpin;
+  if (def_build_netlist(def, step, comps, portofpin) != 0) return -1;
+  if (def.nets.empty() && !def.hasnets) {
+    print_warning("WARNING: Specified DEF File does NOT include a NETS Section.\n");
+    print_warning("WARNING: Netlist Connectivity is UNKNOWN. Thus, all connectivity related tool functionality will "
+                  "NOT work!\n");
+    print_warning("WARNING: Please use a DEF File with a NETS Section instead.\n");
+  }
+  if (def_floorplan(def, g, step) != 0) return -1;
+  DesignStep& d = design[step];
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    ComponentRec& r = d.components[comps[i]];
+    const def_component& c = def.components[i];
+    r.x = c.placement ? g.x(c.x) : 0;
+    r.y = c.placement ? g.y(c.y) : 0;
+    r.orientation = c.orientation;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 0, step);
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    const def_component& c = def.components[i];
+    (*cccomponenthash[step])[comps[i]].state = c.placement ? CC_PLACED : CC_NOTPLACED;
+    if (c.placement == 2) {
+      double x = d.components[comps[i]].x, y = d.components[comps[i]].y;
+      insert_plfixedcomponent(comps[i], x, y, step);
+    } else if (c.placement == 1 && fillrows) {
+      def_fill_row(comps[i], step);
+    }
+  }
+  for (const def_rect& b : def.blockages)
+    insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u);
+  if (!def.blockages.empty()) insert_plblockages_to_rows(step);
+  if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
+  // The pins where the file puts them, on the side their orientation gives.
+  moduleportspmhash[step] = d.topmodule;
+  plmodule_record& top = plmodule(step, d.topmodule);
+  // Pins that none of them has a place stay unplaced.
+  if (std::any_of(def.pins.begin(), def.pins.end(), [](const def_pin& p) { return p.placement != 0; }))
+    ensure_port_pin_arrays(step);
+  for (size_t i = 0; i < def.pins.size(); ++i) {
+    const def_pin& p = def.pins[i];
+    if (!p.placement) continue;
+    int side = core_side_of_pin(p.orientation);
+    if (side < 0) {
+      print_warning("WARNING: PIN %s has invalid orientation (not N, S, E or W)!\n", sv(p.name).c_str());
+      side = SIDE_SOUTH;
+    }
+    const size_t port = portofpin[i];
+    top.portpinx[port] = g.x(p.x);
+    top.portpiny[port] = g.y(p.y);
+    top.portpinside[port] = side;
+    insert_pin_to_coresides(side, port, step, side == SIDE_WEST || side == SIDE_EAST ? top.portpiny[port]
+                                                                                     : top.portpinx[port]);
+  }
+  extract_moduleports_connected_components(d.topmodule, step);
+  coreutilisation = top.area / (coreareax[step] * coreareay[step]);
+  print_info("INFO: Setting Utilisation from DEF to %.0f%%\n", 100.0 * coreutilisation);
+  return 0;
+}
+
+// One of the system's commands with its words as separate Tcl words, quietly.
+int eval_words(Tcl_Interp* interp, std::initializer_list<std::string> words) {
+  std::vector<Tcl_Obj*> objs;
+  for (const std::string& w : words) {
+    objs.push_back(Tcl_NewStringObj(w.data(), int(w.size())));
+    Tcl_IncrRefCount(objs.back());
+  }
+  processDEFactive = 1;
+  const int rc = Tcl_EvalObjv(interp, int(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+  processDEFactive = 0;
+  for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
+  return rc;
+}
+
+std::string xy(double x, double y) {
+  char b[80];
+  snprintf(b, sizeof b, "%.3f %.3f", x, y);
+  return b;
+}
+
+// The Verilog component key of a DEF instance name; false when there is none.
+bool incremental_component_key(const std::string& instance, int step, std::string& key) {
+  const DesignStep& d = design[step];
+  const std::string& top = d.modules.name(d.topmodule);
+  auto lookup = [&](const std::string& inst) {
+    uint64_t cut = 0;
+    hashref m;
+    const bool found = hierarchymodulehash.built()
+                           ? get_component_module_by_hierarchyname_using_hierarchymodulehash(step, inst, cut, m) == 1
+                           : get_component_module_by_hierarchyname(step, inst, cut, m) == 1;
+    key = found ? d.modules.name(m) + "/" + inst.substr(cut + 1) : top + "/" + inst;
+    hashref c;
+    return d.components.find(key, c);
+  };
+  std::string inst = instance;
+  if (inst.find("\\[") != std::string::npos || inst.find("\\]") != std::string::npos) {
+    print_warning("WARNING: DEF Component Name %s contains Escaped Brackets. Instance Name %s will be converted to an "
+                  "Escaped Name!\n",
+                  instance.c_str(), instance.c_str());
+    replace_escapedbrackets(inst);
+  }
+  if (lookup(inst)) return true;
+  print_warning("WARNING: DEF Component Name %s is NOT identical in Verilog Netlist!\n", key.c_str());
+  // The leaf as an escaped identifier.
+  std::string plain = inst;
+  filter_char(plain, '\\');
+  const size_t s = plain.rfind('/');
+  const std::string escaped = s == std::string::npos ? "\\" + plain : plain.substr(0, s + 1) + "\\" + plain.substr(s + 1);
+  return lookup(escaped);
+}
+
+int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, bool forcecoordinates) {
+  def_geometry g;
+  double sw = 0, sh = 0;
+  if (!def_derive_geometry(def, g, sw, sh)) return -1;
+  // Every component is matched before anything is applied: a file that names components the
+  // netlist lacks changes nothing.
+  std::vector<std::string> keys(def.components.size());
+  size_t missing = 0;
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    if (!incremental_component_key(sv(def.components[i].name), step, keys[i])) {
+      print_error("ERROR: DEF Component %s NOT found in the Verilog Netlist.\n", sv(def.components[i].name).c_str());
+      if (++missing == 1) syntaxerror(def.components[i].line, "DEF (Incremental) Component ERROR (escaped name also NOT found!).");
+    }
+  }
+  if (missing != 0) {
+    print_error("ERROR: %lu DEF Components are NOT in the Verilog Netlist.\n", (unsigned long)missing);
+    return -1;
+  }
+  if (def.hasdie || def.hascorebox[0]) {
+    if (def_floorplan(def, g, step) != 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
+  } else if (rownum(step) == 0) {
+    return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
+  }
+  const DesignStep& d = design[step];
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    const def_component& c = def.components[i];
+    const double x = c.placement ? g.x(c.x) : 0, y = c.placement ? g.y(c.y) : 0;
+    const char* command = c.placement == 2 ? "set_component_fixed_constraint" : "set_component_location";
+    if (eval_words(interp, {command, "-coordinate", xy(x, y), "-orientation", def_orientation_words[c.orientation],
+                            keys[i]}) != TCL_OK)
+      return def_error(c.line, "DEF (Incremental) Component ERROR.");
+    hashref ref;
+    d.components.find(keys[i], ref);
+    if (fillrows && c.placement == 1) def_fill_row(ref, step);
+    if (c.halo) {
+      const ComponentRec& r = d.components[ref];
+      const libcell_record& cell = library.libhash[r.libcell];
+      const double w = r.orientation >= 4 ? cell.height : cell.width, h = r.orientation >= 4 ? cell.width : cell.height;
+      char box[160];
+      snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", x - c.halovalues[0] / g.u, y - c.halovalues[3] / g.u,
+               x + w + c.halovalues[2] / g.u, y + h + c.halovalues[1] / g.u);
+      if (eval_words(interp, {"create_placement_blockage", "-bbox", box}) != TCL_OK)
+        return def_error(c.line, "DEF Component HALO Blockage ERROR.");
+    }
+  }
+  for (const def_pin& p : def.pins) {
+    if (!p.placement) continue;
+    std::string name = sv(p.name);
+    const int rc = forcecoordinates
+                       ? eval_words(interp, {"set_port_location", "-coordinate", xy(g.x(p.x), g.y(p.y)),
+                                             "-forcecoordinates", name})
+                       : eval_words(interp, {"set_port_location", "-coordinate", xy(g.x(p.x), g.y(p.y)), name});
+    if (rc != TCL_OK) return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
+  }
+  for (const def_rect& b : def.blockages) {
+    char box[160];
+    snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", g.x(b.x1), g.y(b.y1), g.x(b.x2), g.y(b.y2));
+    if (eval_words(interp, {"create_placement_blockage", "-bbox", box}) != TCL_OK)
+      return def_error(0, "DEF Blockage ERROR.");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Interp* interp, bool fillrows,
+                       bool forcecoordinates) {
+  const bool incremental = verilogloaded[step] == 1;
+  if (library.librarycompnum() == 0) return def_error(0, "No LEF information loaded");
+  if (def.units != 0) unitvalue = def.units;
+  if (incremental) {
+    print_coloured(COLOUR_SUCCESS, "INFO: Reading DEF design data in incremental mode.\n");
+    if (def_incremental(def, step, interp, fillrows, forcecoordinates) != 0) return -1;
+  } else {
+    if (def.design.empty()) return def_error(0, "DESIGN");
+    if (def_build(def, step, fillrows) != 0) {
+      clear_designdata(step);
+      reset_design_load_flags(step);
+      return -1;
+    }
+  }
+  deffilenames[step] = path;
+  flowdata[step] = 1;
+  placementstate[step] = PLACEMENT_FINALISED;
+  return 0;
+}

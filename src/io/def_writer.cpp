@@ -1,0 +1,274 @@
+#include "io/def_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "io/def_reader.h"
+#include "io/design_state.h"
+#include "io/file_banner.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/netlist_names.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_queries.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/floorplan_scripts.h"
+#include "placement/floorplan/pin_layers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "shell/messages.h"
+
+namespace {
+
+// Text gathered in a large buffer and written in big blocks: a million-component file is
+// written at disk speed, not at the speed of one formatted call per number.
+class DefOut {
+ public:
+  explicit DefOut(FILE* f) : f_(f) { buf_.reserve(1 << 20); }
+  ~DefOut() { flush(); }
+  DefOut& operator<<(std::string_view s) {
+    buf_.append(s);
+    if (buf_.size() >= (1u << 20)) flush();
+    return *this;
+  }
+  DefOut& operator<<(char c) {
+    buf_.push_back(c);
+    return *this;
+  }
+  DefOut& operator<<(int64_t v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    buf_.append(b, size_t(r.ptr - b));
+    return *this;
+  }
+  DefOut& operator<<(uint64_t v) { return *this << int64_t(v); }
+  void flush() {
+    if (!buf_.empty()) fwrite(buf_.data(), 1, buf_.size(), f_);
+    buf_.clear();
+  }
+
+ private:
+  FILE* f_;
+  std::string buf_;
+};
+
+// A length in database units; signed, so that a position outside the die keeps its sign.
+int64_t dbu(double microns) { return int64_t(std::llround(double(unitvalue) * microns)); }
+int64_t dbu_truncated(double microns) { return int64_t(double(unitvalue) * microns); }
+
+std::string port_def_name(std::string name) {
+  replace_busexpansion(name, 0);
+  return name;
+}
+
+const char* const directionwords[4] = {"UNKNOWN", "INPUT", "OUTPUT", "INOUT"};
+
+bool write_component(DefOut& out, hashref c, int step, std::string& name) {
+  const DesignStep& d = design[step];
+  if (!component_def_name(c, step, name)) return false;
+  const ComponentRec& r = d.components[c];
+  out << "- " << name << ' ' << library.libhash.name(r.libcell) << " \n  + "
+      << ((cc_component_state(step, c) & 2) ? "FIXED" : "PLACED") << " ( " << dbu(r.x) << ' ' << dbu(r.y) << " ) "
+      << def_orientation_words[r.orientation & 7] << " ;\n";
+  return true;
+}
+
+// "  ( name pin )" for one pin-level entry.
+bool write_net_pin(DefOut& out, hashref c, int libpin, int step, std::string& name) {
+  if (!component_def_name(c, step, name)) return false;
+  const libcell_record& cell = library.libhash[design[step].components[c].libcell];
+  std::string pin = libpin >= 0 && size_t(libpin) < cell.pins.size() ? cell.pins[size_t(libpin)].name : "";
+  replace_busexpansion(pin, 0);
+  out << "  ( " << name << ' ' << pin << " )";
+  return true;
+}
+
+int write_nets(DefOut& out, int step) {
+  const DesignStep& d = design[step];
+  uint64_t pins = 0;
+  out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pins) << " ;\n";
+  const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+  std::string name;
+  for (size_t p = 0; p < ports.size(); ++p) {
+    const std::string port = port_def_name(ports[p].name);
+    out << "- " << port << "\n  ( PIN " << port << " )";
+    if (moduleportsccp[step] && p < moduleportsccp[step]->size())
+      for (const ccportp_entry& e : (*moduleportsccp[step])[p].cc)
+        if (e.type == CC_ENTRY_COMPONENT) {
+          out << '\n';
+          if (!write_net_pin(out, e.ref, e.libpin, step, name)) return -1;
+        }
+    out << " ;\n";
+  }
+  int rc = 0;
+  std::vector<uint64_t> driven;
+  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
+    if (rc != 0 || !cccomponenthashp[step]) return;
+    const std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
+    const libcell_record& cell = library.libhash[d.components[c].libcell];
+    bool open = false, skipping = false;
+    for (const ccpin_entry& e : list) {
+      // A group starts at the component's own output pin.
+      const bool self = e.component == c && e.libpin >= 0 && size_t(e.libpin) < cell.pins.size() &&
+                        cell.pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
+      if (self) {
+        if (open) out << " ;\n";
+        open = false;
+        driven.clear();
+        // A pin that drives a top-level output was written with the port's net.
+        skipping = get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
+        if (skipping) continue;
+        if (!component_def_name(c, step, name)) {
+          rc = -1;
+          return;
+        }
+        std::string pin = cell.pins[size_t(e.libpin)].name;
+        replace_busexpansion(pin, 0);
+        out << "- " << name << "_net_" << pin;
+        open = true;
+      } else if (skipping || !open) {
+        continue;
+      }
+      out << '\n';
+      if (!write_net_pin(out, e.component, e.libpin, step, name)) {
+        rc = -1;
+        return;
+      }
+    }
+    if (open) out << " ;\n";
+  });
+  if (rc != 0) return -1;
+  out << "END NETS\n";
+  return 0;
+}
+
+}  // namespace
+
+bool component_def_name(hashref component, int step, std::string& name) {
+  return get_component_flat_module_hierarchy_name(component, name, step) == 1;
+}
+
+int saveDEF(const std::string& path, int step, bool legal, bool nets) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) {
+    print_error("ERROR: Unable to save DEF to file %s.\n", path.c_str());
+    return -1;
+  }
+  const DesignStep& d = design[step];
+  savetclheader(f, step);
+  int rc = 0;
+  {
+    DefOut out(f);
+    out << "VERSION 5.7 ;\nDIVIDERCHAR \"/\" ;\nBUSBITCHARS \"[]\" ;\nDESIGN " << d.modules.name(d.topmodule)
+        << " ;\n\n";
+    out << "UNITS DISTANCE MICRONS " << unitvalue << " ;\n";
+    char line[256];
+    snprintf(line, sizeof line,
+             "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_X REAL %.3f ;\n"
+             "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
+             corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step],
+             coreyoffset[step] + coreareay[step]);
+    out << line;
+    out << "DIEAREA ( 0 0 ) ( " << dbu(dieareax[step]) << ' ' << dbu(dieareay[step]) << " ) ;\n\n";
+    for (uint64_t r = 0; r < rownum(step); ++r) {
+      const defrows_record& row = d.rows[r];
+      double sw = 0, sh = 0;
+      lefsite_getsite(row.site.c_str(), &sw, &sh);
+      const int orientation = r < rows[step].size() ? rows[step][r].orientation : 0;
+      out << "ROW " << row.name << ' ' << row.site << ' ' << dbu(row.x) << ' ' << dbu(row.y) << ' '
+          << def_orientation_words[orientation & 7] << " DO " << int64_t(sw > 0 ? std::llround(row.width / sw) : 0)
+          << " BY 1 STEP " << dbu(sw) << " 0 ;\n";
+    }
+    if (library.librarylayernum() != 0) {
+      out << '\n';
+      library.liblayerhash.for_each([&](hashref, const KeyedSlot<liblayer_record>& sl) {
+        const liblayer_record& l = sl.rec;
+        if (l.type != LAYER_ROUTING) return;
+        out << "TRACKS X " << dbu(l.offsetx) << " DO " << int64_t(l.pitchx > 0 ? dieareax[step] / l.pitchx : 0)
+            << " STEP " << dbu(l.pitchx) << " LAYER " << sl.name << " ;\n";
+        out << "TRACKS Y " << dbu(l.offsety) << " DO " << int64_t(l.pitchy > 0 ? dieareay[step] / l.pitchy : 0)
+            << " STEP " << dbu(l.pitchy) << " LAYER " << sl.name << " ;\n";
+      });
+    }
+    std::string name;
+    out << '\n';
+    if (legal) {
+      out << "COMPONENTS " << get_total_components_in_rows(step) << " ;\n";
+      for (uint64_t r = 0; r < rows[step].size() && rc == 0; ++r)
+        for (const rows_element_record& e : rows[step][r].elements)
+          if (e.kind == ROWELEMENT_COMPONENT && !write_component(out, hashref{e.bucket, e.slot}, step, name)) {
+            rc = -1;
+            break;
+          }
+    } else {
+      out << "COMPONENTS " << get_total_placed_components(step) << " ;\n";
+      d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
+        if (rc == 0 && (cc_component_state(step, c) & 1) && !write_component(out, c, step, name)) rc = -1;
+      });
+    }
+    if (rc == 0) {
+      out << "END COMPONENTS\n";
+      if (!plblockages[step].empty()) {
+        out << "\nBLOCKAGES " << uint64_t(plblockages[step].size()) << " ;\n";
+        for (const plblockages_record& b : plblockages[step])
+          out << "- PLACEMENT\nRECT ( " << dbu(b.x) << ' ' << dbu(b.y) << " ) ( " << dbu(b.x + b.width) << ' '
+              << dbu(b.y + b.height) << " ) ;\n";
+        out << "END BLOCKAGES\n";
+      }
+      if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
+      const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+      out << "\nPINS " << get_moduleports_size(step) << " ;\n";
+      const plmodule_record* pm = plmodules_built(step) ? &plmodule(step, moduleportspmhash[step]) : nullptr;
+      const bool positions = pm && !pm->portpinx.empty() && !pm->portpiny.empty();
+      static const char* const sideorient[4] = {" E ;", " N ;", " W ;", " S ;"};
+      for (size_t p = 0; p < ports.size(); ++p) {
+        const std::string port = port_def_name(ports[p].name);
+        out << "- " << port << " + NET " << port << " + DIRECTION " << directionwords[ports[p].direction & 3]
+            << " + USE SIGNAL";
+        if (!positions || p >= pm->portpinx.size()) {
+          out << " ;\n";
+          continue;
+        }
+        const int side = pm->portpinside[p] & 3;
+        const bool horizontal = side == SIDE_WEST || side == SIDE_EAST;
+        const int k = horizontal ? 1 : 0;
+        const int64_t s = dbu_truncated(pinsize[k] / 2), h = dbu_truncated(pinheight[k]);
+        out << "\n  + LAYER " << (horizontal ? pinlayernameh : pinlayernamev) << " ( " << -s << " 0 ) ( " << s << ' '
+            << (side == SIDE_SOUTH ? -h : h) << " )\n  + PLACED ( " << dbu(pm->portpinx[p]) << ' '
+            << dbu(pm->portpiny[p]) << " )" << sideorient[side] << '\n';
+      }
+      out << "END PINS\n";
+      if (nets && write_nets(out, step) != 0) rc = -1;
+      if (rc == 0) out << "\nEND DESIGN\n";
+    }
+  }
+  fclose(f);
+  return rc;
+}
+
+int savecomponentsDEFmapping(const std::string& path, int step) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) {
+    print_warning("WARNING: Unable to create file %s, to Save Component DEF Mapping.\n", path.c_str());
+    return -1;
+  }
+  savetclheader(f, step);
+  int rc = 0;
+  const DesignStep& d = design[step];
+  std::string name;
+  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+    if (rc != 0) return;
+    if (!component_def_name(c, step, name)) {
+      rc = -1;
+      return;
+    }
+    // The key as one Tcl word, the DEF name as the file shows it.
+    fprintf(f, "%s %s\n", tcl_list_element(sl.name).c_str(), tcl_list_element(name).c_str());
+  });
+  fclose(f);
+  return rc;
+}

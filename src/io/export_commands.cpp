@@ -1,0 +1,122 @@
+// The commands that read DEF and write the placement out: load_def (read_def), save_def,
+// save_components_DEF_mapping and save_bookshelf.
+#include <tcl.h>
+
+#include <string>
+
+#include "io/bookshelf_writer.h"
+#include "io/def_reader.h"
+#include "io/def_writer.h"
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/flow_step.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/global/placement_state.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+namespace {
+
+int load_def_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filename>} ?-fillrows? ?-forcecoordinates?");
+  if (!args.count_between(2, 4)) return TCL_ERROR;
+  const std::string path = args.word(1);
+  if (path.empty() || path[0] == '-') return args.usage(), TCL_ERROR;
+  const int step = currentflowstep;
+  if (defloaded[step] == 1 || sdfloaded[step] == 1) {
+    print_error("ERROR: DEF design data Exist in Memory!\nLoading a new DEF file requires clearing any loaded DEF, "
+                "SDF and STA design data.\n");
+    return TCL_ERROR;
+  }
+  if (!check_lef_loaded()) return TCL_ERROR;
+  def_file def;
+  if (read_def_file(path, def) != 0 || def.components.empty()) {
+    print_error("ERROR: Invalid DEF file %s.\n", path.c_str());
+    return TCL_ERROR;
+  }
+  if (load_def_into_step(def, path, step, interp, args.has("-fillrows"), args.has("-forcecoordinates")) != 0) {
+    print_error("ERROR: DEF File Error!\n");
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+// The design and placement checks of the save commands.
+bool check_placement_exists(const char* what) {
+  if (!check_design_loaded()) return false;
+  if (placementstate[currentflowstep] == PLACEMENT_NODATA) {
+    print_error("ERROR: No Component Placement Data Exists For the Current Flow Step! Cannot Save %s.\n", what);
+    return false;
+  }
+  return true;
+}
+
+int save_def_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-legal? ?-nets? <filename>");
+  if (!args.count_between(2, 4)) return TCL_ERROR;
+  const bool legal = args.has("-legal"), nets = args.has("-nets");
+  if (int(legal) + int(nets) != objc - 2) return args.usage(), TCL_ERROR;
+  const std::string path = args.word(objc - 1);
+  if (path.empty() || path[0] == '-') return args.usage(), TCL_ERROR;
+  if (!check_placement_exists("DEF")) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (nets && componentnum(step) == 0) {
+    print_error("ERROR: No Component Information Exists! Please Review Previous Errors.\n");
+    return TCL_ERROR;
+  }
+  int rc = 0;
+  auto write = [&] {
+    print_info("INFO: Exporting Placement as DEF File: %s\n", path.c_str());
+    rc = saveDEF(path, step, legal, nets);
+  };
+  if (nets) {
+    with_pin_level_nets(step, write);
+  } else {
+    BorrowedPortTable ports(step, false);
+    write();
+  }
+  if (rc != 0) return TCL_ERROR;
+  print_info("INFO: DEF Export Complete.\n");
+  return TCL_OK;
+}
+
+int save_components_DEF_mapping_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  std::string path;
+  if (!args.one_name(path)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  print_info("INFO: Saving Components DEF Mapping to File: %s\n", path.c_str());
+  if (savecomponentsDEFmapping(path, currentflowstep) != 0) return TCL_ERROR;
+  print_info("INFO: Saving Components DEF Mapping Complete.\n");
+  return TCL_OK;
+}
+
+int save_bookshelf_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  std::string base;
+  if (!args.one_name(base)) return TCL_ERROR;
+  if (!check_placement_exists("BOOKSHELF")) return TCL_ERROR;
+  const int step = currentflowstep;
+  int rc = 0;
+  with_pin_level_nets(step, [&] {
+    print_info("INFO: Exporting Placement as BOOKSHELF Files: %s\n", base.c_str());
+    rc = saveBOOKSHELF(base, step);
+  });
+  if (rc != 0) return TCL_ERROR;
+  print_info("INFO: BOOKSHELF Export Complete.\n");
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"save_bookshelf", save_bookshelf_TCL},
+    {"load_def", load_def_TCL},
+    {"read_def", load_def_TCL},
+    {"save_def", save_def_TCL},
+    {"save_components_DEF_mapping", save_components_DEF_mapping_TCL},
+});
+
+}  // namespace

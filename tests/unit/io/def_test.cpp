@@ -1,0 +1,450 @@
+// DEF in and out: a DEF written by another tool loads with its placement and connections,
+// bad files are refused with their line and leave nothing behind, DEF placement applies to a
+// Verilog netlist whatever its names hold, and a saved DEF reads back to the same design.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "design_session.h"
+#include "io/def_reader.h"
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/placeable_modules.h"
+
+namespace {
+
+class DefTest : public DesignSession {
+ protected:
+  void SetUp() override {
+    DesignSession::SetUp();
+    reset();
+    unitvalue = 1000;  // what a file without UNITS reads in a fresh session
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  }
+  std::string def_path(const std::string& text) {
+    const std::string p = dir_.file("t" + std::to_string(++files_) + ".def");
+    write_file(p, text);
+    return p;
+  }
+  ScratchDir dir_;
+  int files_ = 0;
+};
+
+const std::string kAdderDef = kDesignData + "def/adder_qflow.def";
+
+struct placed {
+  std::string cell;
+  double x, y;
+  std::string orientation;
+};
+
+// The components of a DEF file as an independent reading sees them (one statement per line).
+std::map<std::string, placed> def_components(const std::string& path, double units, double ox, double oy) {
+  std::map<std::string, placed> out;
+  std::ifstream in(path);
+  std::string line;
+  static const std::regex re(R"(^- (\S+) (\S+)\s*\+ (?:PLACED|FIXED) \( (-?\d+) (-?\d+) \) (\S+) ;)");
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_search(line, m, re))
+      out[m[1]] = {m[2], std::stod(m[3]) / units - ox, std::stod(m[4]) / units - oy, m[5]};
+  return out;
+}
+
+// Net name -> its (component, pin) pairs and PIN names, from the DEF text.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> def_nets(const std::string& path) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> nets;
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const size_t from = text.find("\nNETS "), to = text.find("END NETS");
+  std::istringstream body(text.substr(from, to - from));
+  std::string tok, net;
+  std::getline(body, tok);  // the NETS line
+  std::getline(body, tok);
+  std::vector<std::string> words;
+  while (body >> tok)
+    if (tok != "(" && tok != ")") words.push_back(tok);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "-") {
+      net = words[++i];
+      nets[net];
+    } else if (words[i] == ";") {
+      net.clear();
+    } else if (!net.empty() && i + 1 < words.size()) {
+      nets[net].emplace_back(words[i], words[i + 1]);
+      ++i;
+    }
+  }
+  return nets;
+}
+
+const char* const kOrientations[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
+
+TEST_F(DefTest, AdderFromAnotherToolLandsWhereTheFileSaysWithItsConnections) {
+  const Result r = run("load_def " + kAdderDef);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Die Origin in DEF is displaced by (-200.000, -160.000)"), std::string::npos);
+  EXPECT_NE(r.out.find("WARNING: DEF File has no ROW Statements"), std::string::npos);
+  EXPECT_EQ(defloaded[0], 1);
+  EXPECT_EQ(verilogloaded[0], 0);
+  EXPECT_EQ(dieareax[0], 800.0);
+  EXPECT_EQ(dieareay[0], 640.0);
+  const DesignStep& d = design[0];
+  ASSERT_EQ(d.modules.name(d.topmodule), "adder");
+  EXPECT_EQ(d.modules[d.topmodule].ports.size(), 385u);
+
+  const auto expected = def_components(kAdderDef, 100, -200, -160);
+  ASSERT_EQ(expected.size(), 710u);
+  uint64_t count = 0;
+  d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>&) { ++count; });
+  EXPECT_EQ(count, 710u);
+  for (const auto& [name, p] : expected) {
+    hashref c;
+    ASSERT_TRUE(d.components.find("adder/" + name, c)) << name;
+    const ComponentRec& rec = d.components[c];
+    EXPECT_EQ(library.libhash.name(rec.libcell), p.cell) << name;
+    EXPECT_NEAR(rec.x, p.x, 1e-9) << name;
+    EXPECT_NEAR(rec.y, p.y, 1e-9) << name;
+    EXPECT_EQ(kOrientations[rec.orientation], p.orientation) << name;
+    EXPECT_EQ(cc_component_state(0, c), CC_PLACED) << name;
+  }
+
+  // Every net joins exactly the pins the file lists: each pin's connections are the others.
+  const auto nets = def_nets(kAdderDef);
+  ASSERT_EQ(nets.size(), 966u);
+  for (const auto& [net, pins] : nets) {
+    std::set<std::string> members;
+    for (const auto& [comp, pin] : pins) {
+      std::string port = pin;
+      if (comp == "PIN") {
+        const size_t open = port.rfind('[');
+        if (open != std::string::npos) port = port.substr(0, open) + "|" + port.substr(open + 1, port.size() - open - 2);
+      }
+      members.insert(comp == "PIN" ? "adder/" + port : "adder/" + comp + "/" + pin);
+    }
+    if (members.size() >= HIGHFANOUT) continue;
+    for (const std::string& m : members) {
+      hashref g;
+      ASSERT_TRUE(d.gatepins.find(m, g)) << net << ": " << m;
+      std::set<std::string> others;
+      for (hashref o : d.gatepins[g].cons) others.insert(d.gatepins.name(o));
+      std::set<std::string> want = members;
+      want.erase(m);
+      EXPECT_EQ(others, want) << net << ": " << m;
+    }
+  }
+  EXPECT_EQ(run("load_def " + kAdderDef).status, TCL_ERROR);
+}
+
+TEST_F(DefTest, BadFilesAreRefusedWithTheirLineAndLeaveTheStepEmpty) {
+  const std::string head = "VERSION 5.7 ;\nDESIGN t ;\n";
+  const std::string die = "DIEAREA ( 0 0 ) ( 20000 20000 ) ;\n";
+  const std::string comps = "COMPONENTS 1 ;\n- u1 INVX1 + PLACED ( 1000 2000 ) N ;\nEND COMPONENTS\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"zero units", head + "UNITS DISTANCE MICRONS 0 ;\n" + die + comps, "Syntax Error at Line 3: 0"},
+      {"negative units", head + "UNITS DISTANCE MICRONS -5 ;\n" + die + comps, "Syntax Error at Line 3: -5"},
+      {"words as units", head + "UNITS DISTANCE MICRONS many ;\n" + die + comps, "Syntax Error at Line 3: many"},
+      {"two units", head + "UNITS DISTANCE MICRONS 100 ;\nUNITS DISTANCE MICRONS 100 ;\n" + die + comps,
+       "Syntax Error at Line 4: UNITS"},
+      {"two die areas", head + die + die + comps, "Syntax Error at Line 4: DIEAREA"},
+      {"first line counted as 1", "DIEAREA ( 0 0 ) ( 1 1 ) ; DIEAREA ( 0 0 ) ( 1 1 ) ;\n" + comps,
+       "Syntax Error at Line 1: DIEAREA"},
+      {"missing dash", head + die + "COMPONENTS 1 ;\nu1 INVX1 ;\nEND COMPONENTS\n",
+       "Expected - Character for COMPONENTS Section"},
+      {"missing end", head + die + "COMPONENTS 1 ;\n- u1 INVX1 + PLACED ( 0 0 ) N ;\nPINS 0 ;\nEND PINS\n",
+       "Syntax Error at Line 6: Missing END COMPONENTS"},
+      {"no semicolon after header", head + die + "COMPONENTS 1\n- u1 INVX1 ;\nEND COMPONENTS\n",
+       "Expected ; Character for COMPONENTS Section"},
+      {"unknown cell", head + die + "COMPONENTS 1 ;\n- u1 NOSUCHCELL + PLACED ( 0 0 ) N ;\nEND COMPONENTS\n",
+       "Syntax Error at Line 5: DEF library cell does not match to any stored library component."},
+      {"unknown row site", head + die + "ROW r0 nosite 0 0 N DO 10 BY 1 STEP 800 0 ;\n" + comps,
+       "Unable to find Library Row Site."},
+      {"row count off the core", head + die +
+           "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL 0 ;\nDESIGN FE_CORE_BOX_UR_X REAL 16 ;\n"
+           "DESIGN FE_CORE_BOX_LL_Y REAL 0 ;\nDESIGN FE_CORE_BOX_UR_Y REAL 20 ;\nEND PROPERTYDEFINITIONS\n"
+           "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\n" + comps,
+       "Rows Number Times Row Height do not Match"},
+      {"pin without direction", head + die + comps + "PINS 1 ;\n- a + NET a + PLACED ( 0 0 ) N ;\nEND PINS\n",
+       "DEF Top-Level I/O (PIN) DIRECTION ERROR."},
+      {"net to an unknown component", head + die + comps + "NETS 1 ;\n- n1 ( u9 A ) ( u1 Y ) ;\nEND NETS\n",
+       "Unable to find DEF Component in NETS section."},
+      {"net to an unknown pin", head + die + comps + "NETS 1 ;\n- n1 ( u1 Q ) ;\nEND NETS\n",
+       "Unable to find Library Pin."},
+      {"feedthrough", head + die + comps +
+           "PINS 2 ;\n- a + NET a + DIRECTION INPUT ;\n- b + NET b + DIRECTION OUTPUT ;\nEND PINS\n"
+           "NETS 1 ;\n- n1 ( PIN a ) ( PIN b ) ( u1 A ) ;\nEND NETS\n",
+       "No Recognised Output Pin exists for unsupported NET feedthrough statement."},
+      {"no components", head + die, "ERROR: Invalid DEF file"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("load_def " + def_path(c.text));
+    EXPECT_EQ(r.status, TCL_ERROR) << c.what;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(defloaded[0], 0) << c.what;
+    EXPECT_EQ(flowdata[0], 0) << c.what;
+    EXPECT_EQ(componentnum(0), 0u) << c.what;
+    EXPECT_TRUE(deffilenames[0].empty()) << c.what;
+  }
+  // The step still takes a good file afterwards.
+  const Result good = run("load_def " + def_path(head + die + comps));
+  EXPECT_EQ(good.status, TCL_OK) << good.out;
+}
+
+TEST_F(DefTest, FileDetailsThatMustNotChangeTheResult) {
+  const std::string body =
+      "DIEAREA ( 1000 1000 ) ( 41000 21000 ) ;\n"
+      "COMPONENTS 2 ;\n"
+      "- u1 INVX1 + PLACED ( 101000 201000 ) FN + HALO 1000 2000 3000 4000 ;\n"
+      "- u2 INVX1 + SOURCE NETLIST ;\n"
+      "END COMPONENTS\n"
+      "PINS 1 ;\n- a + NET a + DIRECTION INPUT + USE SIGNAL; + PLACED ( 1000 5000 ) E ;\nEND PINS\n"
+      "NETS 1 ;\n- a ( PIN a ) ( u1 A ) ;\nEND NETS\nEND DESIGN\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    double x, y;
+  } cases[] = {
+      {"comment line and blanks before #", "# DESIGN x ;\nDESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\n" + body, 100, 200},
+      {"units 2000 halve", "DESIGN t ;\nUNITS DISTANCE MICRONS 2000 ;\n" + body, 50, 100},
+      {"CRLF line ends", std::regex_replace("DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\n" + body,
+                                            std::regex("\n"), "\r\n"),
+       100, 200},
+  };
+  for (const Case& c : cases) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const Result r = run("load_def " + def_path(c.text));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find("WARNING: COMPONENT u2 is not PLACED or FIXED!"), std::string::npos) << c.what;
+    const DesignStep& d = design[0];
+    hashref u1, u2;
+    ASSERT_TRUE(d.components.find("t/u1", u1)) << c.what;
+    ASSERT_TRUE(d.components.find("t/u2", u2)) << c.what;
+    EXPECT_NEAR(d.components[u1].x, c.x, 1e-9) << c.what;
+    EXPECT_NEAR(d.components[u1].y, c.y, 1e-9) << c.what;
+    EXPECT_EQ(d.components[u1].orientation, 2) << c.what;
+    EXPECT_EQ(cc_component_state(0, u2), CC_NOTPLACED) << c.what;
+    // The glued "SIGNAL;" closes nothing: the pin still has its placement.
+    const plmodule_record& top = plmodule(0, d.topmodule);
+    ASSERT_EQ(top.portpinx.size(), 1u) << c.what;
+    EXPECT_EQ(top.portpinside[0], 0) << c.what;  // E: the west side
+  }
+}
+
+TEST_F(DefTest, IncrementalPlacementOfAVerilogNetlistWithNamesTclWouldRead) {
+  const std::string v = dir_.file("odd.v");
+  write_file(v,
+             "module odd (\\in[0] , \\x$exit , out);\n"
+             "  input \\in[0] ;\n  input \\x$exit ;\n  output out;\n  wire \\w$1 ;\n"
+             "  NAND2X1 \\u[3]$x ( .A(\\in[0] ), .B(\\x$exit ), .Y(\\w$1 ) );\n"
+             "  INVX1 \\v[exit]\"x ( .A(\\w$1 ), .Y(out) );\nendmodule\n");
+  ASSERT_EQ(run("load_verilog " + v).status, TCL_OK);
+  const std::string def = def_path(
+      "DESIGN odd ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n"
+      "COMPONENTS 2 ;\n- \\u[3]$x NAND2X1 + PLACED ( 8000 10000 ) FS ;\n"
+      "- \\v[exit]\"x INVX1 + FIXED ( 16000 20000 ) N + HALO 800 0 800 0 ;\nEND COMPONENTS\n"
+      "PINS 1 ;\n- \\x$exit + NET \\x$exit + DIRECTION INPUT + PLACED ( 0 20000 ) E ;\nEND PINS\n");
+  const Result r = run("load_def " + def);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("incremental mode"), std::string::npos);
+  const DesignStep& d = design[0];
+  hashref u, w;
+  ASSERT_TRUE(d.components.find("odd/\\u[3]$x", u));
+  ASSERT_TRUE(d.components.find("odd/\\v[exit]\"x", w));
+  EXPECT_EQ(d.components[u].x, 8.0);
+  EXPECT_EQ(d.components[u].y, 10.0);
+  EXPECT_EQ(d.components[u].orientation, 3);
+  EXPECT_EQ(d.components[w].x, 16.0);
+  EXPECT_EQ(cc_component_state(0, w), CC_FIXED);
+  EXPECT_EQ(verilogloaded[0], 1);
+  EXPECT_EQ(defloaded[0], 0);
+  ASSERT_EQ(plblockages[0].size(), 1u);  // the halo
+  EXPECT_NEAR(plblockages[0][0].x, 15.2, 1e-9);
+}
+
+TEST_F(DefTest, IncrementalReportsComponentsTheNetlistLacksAndKeepsIt) {
+  ASSERT_EQ(run("load_verilog " + std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v").status, TCL_OK);
+  const uint64_t components = componentnum(0);
+  const Result r = run("load_def " + kAdderDef);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: DEF Component XOR2X1_10 NOT found in the Verilog Netlist."), std::string::npos);
+  EXPECT_NE(r.out.find("ERROR: 710 DEF Components are NOT in the Verilog Netlist."), std::string::npos);
+  EXPECT_EQ(verilogloaded[0], 1);
+  EXPECT_EQ(componentnum(0), components);
+  EXPECT_EQ(run("list_component {adder/_0581_}").status, TCL_OK);
+}
+
+// What a DEF round trip must keep: every component's place, orientation and state, every
+// gatepin's connections, the die, core and pins.
+std::string design_snapshot(int step) {
+  std::ostringstream o;
+  const DesignStep& d = design[step];
+  std::map<std::string, std::string> lines;
+  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+    std::ostringstream l;
+    l << library.libhash.name(sl.rec.libcell) << " " << sl.rec.x << " " << sl.rec.y << " " << sl.rec.orientation << " "
+      << cc_component_state(step, c);
+    lines["C " + sl.name] = l.str();
+  });
+  // Unconnected constants of a Verilog netlist have no DEF form.
+  d.gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& sl) {
+    if (sl.rec.cons.empty()) return;
+    std::set<std::string> cons;
+    for (hashref g : sl.rec.cons) cons.insert(d.gatepins.name(g));
+    std::string l;
+    for (const std::string& c : cons) l += c + " ";
+    lines["G " + sl.name] = l;
+  });
+  const plmodule_record& top = plmodule(step, d.topmodule);
+  const auto& ports = d.modules[d.topmodule].ports;
+  for (size_t p = 0; p < ports.size(); ++p) {
+    std::ostringstream l;
+    l << ports[p].direction << " ";
+    if (p < top.portpinx.size()) l << top.portpinx[p] << " " << top.portpiny[p] << " " << top.portpinside[p];
+    lines["P " + ports[p].name] = l.str();
+  }
+  for (const auto& [k, v] : lines) o << k << ": " << v << "\n";
+  o << "die " << dieareax[step] << " " << dieareay[step] << " core " << corexoffset[step] << " " << coreyoffset[step]
+    << " " << coreareax[step] << " " << coreareay[step] << " rows " << rownum(step) << "\n";
+  return o.str();
+}
+
+// The first lines that differ, rather than two whole designs.
+void expect_same_lines(const std::string& got, const std::string& want) {
+  std::istringstream a(got), b(want);
+  std::string la, lb;
+  int shown = 0;
+  while (shown < 5) {
+    const bool ra = bool(std::getline(a, la)), rb = bool(std::getline(b, lb));
+    if (!ra && !rb) break;
+    if (la != lb || ra != rb) {
+      ADD_FAILURE() << "got:  " << (ra ? la : "<end>") << "\nwant: " << (rb ? lb : "<end>");
+      ++shown;
+    }
+  }
+}
+
+std::string without_comments(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.empty() || line[0] != '#') out += line + "\n";
+  return out;
+}
+
+TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {
+  ASSERT_EQ(run("load_verilog " + std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v").status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1 -dietocoreoffset {20 20}").status, TCL_OK);
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  // A placement by hand: cells side by side along the rows, every orientation used, one fixed.
+  std::vector<std::string> names;
+  design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) { names.push_back(sl.name); });
+  double x = corexoffset[0], y = coreyoffset[0];
+  for (size_t i = 0; i < names.size(); ++i) {
+    hashref c;
+    design[0].components.find(names[i], c);
+    const double w = library.libhash[design[0].components[c].libcell].width;
+    if (x + w > corexoffset[0] + coreareax[0]) x = corexoffset[0], y += 10;
+    std::ostringstream cmd;
+    cmd << (i == 7 ? "set_component_fixed_constraint" : "set_component_location") << " -coordinate {" << x << " " << y
+        << "} -orientation " << kOrientations[i % 8] << " {" << names[i] << "}";
+    ASSERT_EQ(run(cmd.str()).status, TCL_OK) << cmd.str();
+    x += w;
+  }
+  ASSERT_EQ(run("create_placement_blockage -bbox {30 30 40 50}").status, TCL_OK);
+  const std::string first = dir_.file("first.def"), second = dir_.file("second.def");
+  const Result saved = run("save_def -nets " + first);
+  ASSERT_EQ(saved.status, TCL_OK) << saved.out;
+  const std::string before = design_snapshot(0);
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  const Result loaded = run("load_def " + first);
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  expect_same_lines(design_snapshot(0), before);
+  ASSERT_EQ(run("save_def -nets " + second).status, TCL_OK);
+  expect_same_lines(without_comments(read_file(second)), without_comments(read_file(first)));
+}
+
+TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
+  EXPECT_EQ(run("save_def " + dir_.file("x.def")).status, TCL_ERROR);  // nothing loaded
+  const std::string def = def_path(
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 2000 ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n"
+      "COMPONENTS 2 ;\n- u1 INVX1 + PLACED ( 2469 6000 ) N ;\n- u2 INVX1 ;\nEND COMPONENTS\n"
+      "PINS 1 ;\n- a + NET a + DIRECTION INPUT ;\nEND PINS\nNETS 1 ;\n- a ( PIN a ) ( u1 A ) ;\nEND NETS\n");
+  ASSERT_EQ(run("load_def " + def).status, TCL_OK);
+  const std::string out = dir_.file("out.def");
+  struct Case {
+    std::string words;
+    int status;
+  } cases[] = {
+      {out, TCL_OK},
+      {"-nets " + out, TCL_OK},
+      {"-legal " + out, TCL_OK},
+      {"-legal -nets " + out, TCL_OK},
+      {"-nets " + out + " more", TCL_ERROR},
+      {out + " -nets", TCL_ERROR},
+      {"-nets -nets " + out, TCL_ERROR},
+      {"", TCL_ERROR},
+      {dir_.file("no/such/dir.def"), TCL_ERROR},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("save_def " + c.words);
+    EXPECT_EQ(r.status, c.status) << c.words << "\n" << r.out;
+    EXPECT_EQ(r.out.find("INFO: DEF Export Complete.") != std::string::npos, c.status == TCL_OK) << c.words;
+  }
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string text = read_file(out);
+  // 2000 units per micron: u1 at (1.2345, 3.0) um is written 2469 6000; u2, unplaced, is not written.
+  EXPECT_NE(text.find("UNITS DISTANCE MICRONS 2000 ;"), std::string::npos);
+  EXPECT_NE(text.find("COMPONENTS 1 ;\n- u1 INVX1 \n  + PLACED ( 2469 6000 ) N ;\nEND COMPONENTS"), std::string::npos);
+  EXPECT_EQ(text.find("BLOCKAGES"), std::string::npos);
+  EXPECT_NE(text.find("- a + NET a + DIRECTION INPUT + USE SIGNAL ;"), std::string::npos);
+  EXPECT_NE(text.find("- a\n  ( PIN a )\n  ( u1 A ) ;"), std::string::npos);
+  // A position left of the die keeps its sign.
+  ASSERT_EQ(run("set_component_location -coordinate {-1.5 2} {t/u1}").status, TCL_OK);
+  ASSERT_EQ(run("save_def " + out).status, TCL_OK);
+  EXPECT_NE(read_file(out).find("+ PLACED ( -3000 4000 ) N ;"), std::string::npos);
+}
+
+TEST_F(DefTest, ComponentMappingWritesKeysAsTclWords) {
+  const std::string def = def_path(
+      "DESIGN t ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n"
+      "COMPONENTS 2 ;\n- a[1]\\x$y INVX1 + PLACED ( 0 0 ) N ;\n- {b;c} INVX1 + PLACED ( 0 0 ) N ;\n"
+      "END COMPONENTS\n");
+  ASSERT_EQ(run("load_def " + def).status, TCL_OK);
+  const std::string out = dir_.file("map.txt");
+  ASSERT_EQ(run("save_components_DEF_mapping " + out).status, TCL_OK);
+  // Each line read back by Tcl gives the key and the DEF name unchanged.
+  std::set<std::pair<std::string, std::string>> got;
+  std::istringstream in(read_file(out));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Tcl_Obj* l = Tcl_NewStringObj(line.c_str(), -1);
+    Tcl_IncrRefCount(l);
+    int n = 0;
+    Tcl_Obj** items = nullptr;
+    ASSERT_EQ(Tcl_ListObjGetElements(interp_, l, &n, &items), TCL_OK) << line;
+    ASSERT_EQ(n, 2) << line;
+    got.emplace(Tcl_GetString(items[0]), Tcl_GetString(items[1]));
+    Tcl_DecrRefCount(l);
+  }
+  const std::set<std::pair<std::string, std::string>> want = {{"t/a[1]\\x$y", "a[1]\\x$y"}, {"t/{b;c}", "{b;c}"}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(run("save_components_DEF_mapping -x").status, TCL_ERROR);
+  EXPECT_EQ(run("save_components_DEF_mapping " + dir_.file("no/dir/map.txt")).status, TCL_ERROR);
+}
+
+}  // namespace
