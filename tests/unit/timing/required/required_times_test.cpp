@@ -422,4 +422,30 @@ TEST_F(IncrementalRequiredTimes, UpdateEqualsFullRun) {
     }
 }
 
+// Without propagation only the queued pins themselves are treated: a flip-flop data pin gets
+// its check again, nothing upstream moves.
+TEST_F(IncrementalRequiredTimes, WithoutPropagationOnlyQueuedEndpointsChange) {
+  using update = int (*)(TimingTable&, int, int, int, uint8_t);
+  for (const update run : {incremental_update_RAT_levelised, incremental_update_RAT_TopoSort, incremental_update_RAT}) {
+    clear_all_timing_data();
+    clear_clocks();
+    clear_design_and_library();
+    use_osu(true);
+    set_driver_annotator(previous_);
+    ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
+    full();
+    const auto before = required_values();
+    delaygatepinhash_record& d = delaylongestgatepinhash[gatepin("top/f1/D")];
+    d.rise_RAT = d.fall_RAT = 0.0;
+    const double upstream = rec("top/u3/Y").rise_RAT;
+    delaylongestgatepinhash[gatepin("top/u3/Y")].rise_RAT = -1.0;
+    insert_RAT_incremental_queue_element(delaylongestgatepinhash, gatepin("top/f1/D"), 1, 1, 1, 1, 1, 0);
+    captured([&] { EXPECT_EQ(run(delaylongestgatepinhash, 0, 0, 0, 0), 0); });
+    EXPECT_EQ(rec("top/u3/Y").rise_RAT, -1.0);
+    delaylongestgatepinhash[gatepin("top/u3/Y")].rise_RAT = upstream;
+    EXPECT_TRUE(required_values() == before) << differences(required_values(), before);
+    EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
+  }
+}
+
 }  // namespace
