@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader_mt.h"
@@ -62,12 +63,6 @@ bool big_design_loaded() {
   return true;
 }
 
-long peak_rss_kb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
-
 // Bytes the component table holds: its slots and its lists.
 double component_table_bytes() {
   const CCComponentTable& t = *cccomponenthash[0];
@@ -95,7 +90,7 @@ void BM_ComponentCCs(benchmark::State& state) {
   }
   const int mode = int(state.range(0));
   maxthreads = int(state.range(1));
-  const long before = peak_rss_kb();
+  const long before = status_kb("VmHWM:");
   for (auto _ : state) {
     state.PauseTiming();
     clear_cccomponenthash(0);
@@ -106,7 +101,7 @@ void BM_ComponentCCs(benchmark::State& state) {
   const double components = double(design[0].components.count());
   state.counters["components"] = components;
   state.counters["bytes_per_component"] = component_table_bytes() / components;
-  state.counters["peak_rss_growth_MB"] = double(peak_rss_kb() - before) / 1024.0;
+  state.counters["peak_rss_growth_MB"] = double(status_kb("VmHWM:") - before) / 1024.0;
 }
 BENCHMARK(BM_ComponentCCs)
     ->ArgsProduct({{CC_GATEOUT, CC_ALL}, {1, 2, 4, 8}})
@@ -120,7 +115,7 @@ void BM_PinCCs(benchmark::State& state) {
     return;
   }
   maxthreads = int(state.range(0));
-  const long before = peak_rss_kb();
+  const long before = status_kb("VmHWM:");
   for (auto _ : state) {
     state.PauseTiming();
     clear_cccomponenthashp(0);
@@ -130,7 +125,7 @@ void BM_PinCCs(benchmark::State& state) {
   }
   const double components = double(design[0].components.count());
   state.counters["bytes_per_component"] = pin_table_bytes() / components;
-  state.counters["peak_rss_growth_MB"] = double(peak_rss_kb() - before) / 1024.0;
+  state.counters["peak_rss_growth_MB"] = double(status_kb("VmHWM:") - before) / 1024.0;
 }
 BENCHMARK(BM_PinCCs)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "process_stats.h"
 #include "io/def_reader.h"
 #include "io/def_writer.h"
 #include "io/design_state.h"
@@ -28,15 +29,6 @@
 #include "../tests/unit/test_files.h"
 
 namespace {
-
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  return 0;
-}
 
 // The adder's statements, as lines of the sections that are replicated.
 struct adder_sections {

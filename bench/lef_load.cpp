@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "process_stats.h"
 #include "io/lef_reader.h"
 
 static void BM_LoadNangate45Lef(benchmark::State& state) {
@@ -34,10 +35,8 @@ static void BM_LoadNangate45Lef(benchmark::State& state) {
   dup2(saved, STDOUT_FILENO);
   close(saved);
   close(devnull);
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
   state.counters["cells"] = double(cells);
-  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
   state.SetBytesProcessed(int64_t(state.iterations()) * (19485 + 255903) * 2);
 }
 BENCHMARK(BM_LoadNangate45Lef)->Unit(benchmark::kMillisecond);

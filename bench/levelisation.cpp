@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "quiet_stdout.h"
 #include "io/lef_reader.h"
@@ -50,9 +51,7 @@ void levelise(benchmark::State& state, bool shortest) {
   }
   state.counters["largest_level"] = double(largest);
   state.counters["gatepins"] = double(design[0].gatepins.count());
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
 void BM_LeveliseLongestBigOsu018(benchmark::State& state) { levelise(state, false); }

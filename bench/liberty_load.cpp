@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "process_stats.h"
 #include "netlist/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/timing_library.h"
@@ -61,25 +62,10 @@ size_t make_library(const std::string& source, const std::string& out, size_t by
   return written + 2;
 }
 
-// CPU time of this process (user and system): steadier than wall time on a shared machine.
-double cpu_seconds() {
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-}
-
-long peak_rss_kb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 void run_one(const std::string& source, size_t mb) {
   const std::string path = "/tmp/talvo_bench_liberty_" + std::to_string(getpid()) + ".lib";
   const size_t bytes = make_library(source, path, mb << 20);
-  const long before = peak_rss_kb();
+  const long before = status_kb("VmHWM:");
   // Keep the load's own output off the report.
   fflush(stdout);
   FILE* saved = fdopen(dup(fileno(stdout)), "w");
@@ -92,7 +78,7 @@ void run_one(const std::string& source, size_t mb) {
   fflush(stdout);
   dup2(fileno(saved), fileno(stdout));
   fclose(saved);
-  const long peak = peak_rss_kb();
+  const long peak = status_kb("VmHWM:");
   int cells = 0;
   for (const auto& b : timinghash)
     for (const auto& s : b) cells += s.present == 1;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
@@ -60,9 +61,7 @@ bool full_run() {
 
 void counters(benchmark::State& state) {
   state.counters["gatepins"] = double(design[0].gatepins.count());
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
 void full(benchmark::State& state, int which, bool walk) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "process_stats.h"
 #include "io/verilog_reader.h"
 #include "io/verilog_reader_mt.h"
 #include "netlist/design_tables.h"
@@ -132,21 +133,6 @@ size_t write_spef(const std::string& source, const std::string& out, size_t byte
     written += text.size();
   }
   return written;
-}
-
-double cpu_seconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-}
-
-long status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  return 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "quiet_stdout.h"
 #include "io/lef_reader.h"
@@ -54,10 +55,8 @@ void BM_LoadVerilogBigOsu018(benchmark::State& state) {
     }
     clear_librarydata();
   }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
   state.counters["cells"] = double(cells);
-  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_LoadVerilogBigOsu018)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
@@ -77,10 +78,8 @@ void BM_LoadVerilog(benchmark::State& state, const char* file) {
     clear_verilog_designdata(0);
     state.ResumeTiming();
   }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
   state.counters["components"] = double(components);
-  state.counters["peak_rss_MB"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 }  // namespace
 

@@ -210,6 +210,28 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains_shortest(uint6
       launchclock, step);
 }
 
+// With clock pairs: checks data pin T against the first clock of its clock pin K and keeps the
+// worst slack in W. False (one WARNING, nothing stored) when K has no clock.
+static bool check_clock_pair_endpoint(TimingTable& table, hashref K, hashref T, int corner, int step, double& W) {
+  const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
+  if (!krec || krec->launchcount() == 0) {
+    print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
+                  design[step].gatepins.name(K).c_str(), design[step].gatepins.name(T).c_str());
+    return false;
+  }
+  int launch = 0;
+  const int capture = krec->launchclocks[0];
+  const double s =
+      store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table, K, T, capture, corner, launch, step);
+  if (s < W) {
+    W = s;
+    table.worstslack = T;
+    worstslackgatepinclockindex = capture;
+    worstslacklaunchclockindex = launch;
+  }
+  return true;
+}
+
 void ff_endpoint_required_times(TimingTable& table, hashref libcell, int pin, hashref K, hashref T, int corner,
                                 int step, double& W) {
   delaygatepinhash_record& t = table[T];
@@ -217,23 +239,7 @@ void ff_endpoint_required_times(TimingTable& table, hashref libcell, int pin, ha
   if (clock_pairs()) {
     const gatepinclockdomainhash_record* trec = get_gatepin_clockdomains(T);
     if (!trec || trec->launchcount() == 0) return;
-    const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
-    if (!krec || krec->launchcount() == 0) {
-      print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
-                    design[step].gatepins.name(K).c_str(), design[step].gatepins.name(T).c_str());
-      t.constraint_flag = CONSTRAINT_NONE;
-      return;
-    }
-    int launch = 0;
-    const int capture = krec->launchclocks[0];
-    const double s =
-        store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table, K, T, capture, corner, launch, step);
-    if (s < W) {
-      W = s;
-      table.worstslack = T;
-      worstslackgatepinclockindex = capture;
-      worstslacklaunchclockindex = launch;
-    }
+    if (!check_clock_pair_endpoint(table, K, T, corner, step, W)) t.constraint_flag = CONSTRAINT_NONE;
     return;
   }
   double period = 0.0;
@@ -284,24 +290,7 @@ double ff_check(TimingTable& table, int step, int corner) {
         continue;
       }
       const gatepinclockdomainhash_record* trec = get_gatepin_clockdomains(T);
-      if (trec && trec->launchcount() > 0) {
-        const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
-        if (!krec || krec->launchcount() == 0) {
-          print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
-                        ds.gatepins.name(K).c_str(), ds.gatepins.name(T).c_str());
-        } else {
-          int launch = 0;
-          const int capture = krec->launchclocks[0];
-          const double s =
-              store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table, K, T, capture, corner, launch, step);
-          if (s < W) {
-            W = s;
-            table.worstslack = T;
-            worstslackgatepinclockindex = capture;
-            worstslacklaunchclockindex = launch;
-          }
-        }
-      }
+      if (trec && trec->launchcount() > 0) check_clock_pair_endpoint(table, K, T, corner, step, W);
       insert_successoroutputgatepin(T.bucket, T.slot);
     }
   });

@@ -1,0 +1,186 @@
+#include "placement/netmetrics/largest_nets.h"
+
+#include <algorithm>
+
+#include "netlist/design_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/wirelength.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+bool larger(const net_entry& a, const net_entry& b) { return a.size > b.size; }
+
+// Visits every component with its CC box, after extracting the component table (successors,
+// placement states kept) and, borrowed when needed, the port table of the kind given.
+template <class F>
+void with_tables(bool pinlevel, bool components, int step, F&& f) {
+  if (components) {
+    extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+    if (pinlevel) extract_componenthashp_connected_components(CC_GATEOUT, step);
+  }
+  BorrowedPortTable ports(step, pinlevel);
+  ports.extract(maxthreads > 1);
+  f();
+}
+
+uint64_t port_count(bool pinlevel, int step) {
+  const uint64_t n = topmodulemoduleportssize(step);
+  if (pinlevel) return moduleportsccp[step] ? std::min<uint64_t>(n, moduleportsccp[step]->size()) : 0;
+  return moduleportscc[step] ? std::min<uint64_t>(n, moduleportscc[step]->size()) : 0;
+}
+
+}  // namespace
+
+void sort_largest_size_nets(std::vector<net_entry>& entries) {
+  const size_t n = entries.size();
+  if (n <= 10000) {
+    std::stable_sort(entries.begin(), entries.end(), larger);
+    return;
+  }
+  size_t bounds[9];
+  for (int k = 0; k < 8; ++k) bounds[k] = n / 8 * size_t(k);
+  bounds[8] = n;
+#pragma omp parallel for num_threads(8) schedule(static, 1)
+  for (int k = 0; k < 8; ++k)
+    std::stable_sort(entries.begin() + long(bounds[k]), entries.begin() + long(bounds[k + 1]), larger);
+  // Pairwise merges: 8 runs, then 4, then 2. On equal sizes the later run's entry comes first.
+  std::vector<net_entry> scratch(n);
+  for (int width = 1; width < 8; width *= 2) {
+#pragma omp parallel for num_threads(8 / (2 * width)) schedule(static, 1)
+    for (int k = 0; k < 8; k += 2 * width) {
+      const size_t a = bounds[k], m = bounds[k + width], e = bounds[k + 2 * width];
+      std::merge(entries.begin() + long(m), entries.begin() + long(e), entries.begin() + long(a),
+                 entries.begin() + long(m), scratch.begin() + long(a), larger);
+      std::copy(scratch.begin() + long(a), scratch.begin() + long(e), entries.begin() + long(a));
+    }
+  }
+}
+
+bool get_largest_size_nets(std::vector<net_entry>& out, int step) {
+  if (!out.empty()) {
+    print_error("ERROR: Nets Sorted List is not empty - Cannot Sort Largest Size Nets.\n");
+    return false;
+  }
+  std::vector<pinnet_box> boxes;
+  const uint64_t ports = port_count(true, step);
+  for (uint64_t p = 0; p < ports; ++p) {
+    boxes.clear();
+    out.push_back(net_entry{p, 0, -1, 0, get_moduleportsccp_net_BB_and_size(p, boxes, 0, step)});
+  }
+  design[step].components.for_each([&](hashref c, auto&) {
+    boxes.clear();
+    get_unique_cccomponenthashp_nets_BB_and_size(c, boxes, 0, step);
+    for (const pinnet_box& b : boxes) out.push_back(net_entry{c.bucket, c.slot, b.libpin, 1, b.size});
+  });
+  sort_largest_size_nets(out);
+  return true;
+}
+
+void topn_list::offer(const net_entry& e, double value) {
+  for (size_t k = 0; k < values.size(); ++k)
+    if (values[k] < value) {
+      for (size_t j = values.size() - 1; j > k; --j) {
+        values[j] = values[j - 1];
+        entries[j] = entries[j - 1];
+      }
+      values[k] = value;
+      entries[k] = e;
+      return;
+    }
+}
+
+void get_largest_size_cccomponenthash_nets(topn_list& list, int step) {
+  with_tables(false, true, step, [&] {
+    netBB_record bb;
+    design[step].components.for_each([&](hashref c, auto&) {
+      const uint64_t size = get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
+      list.offer(net_entry{c.bucket, c.slot, 0, 1, size}, double(size));
+    });
+  });
+}
+
+void get_largest_size_moduleportscc_nets(topn_list& list, int step) {
+  with_tables(false, false, step, [&] {
+    netBB_record bb;
+    const uint64_t ports = port_count(false, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      const uint64_t size = get_moduleportscc_net_BB_and_size(p, bb, 0, step);
+      list.offer(net_entry{p, 0, 0, 0, size}, double(size));
+    }
+  });
+}
+
+void get_largest_CCs_HPWL_cccomponenthash_nets(topn_list& list, int step) {
+  THPWL = IOHPWL = 0;
+  with_tables(false, true, step, [&] {
+    netBB_record bb;
+    const uint64_t ports = port_count(false, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      get_moduleportscc_net_BB_and_size(p, bb, 0, step);
+      const double w = (bb.xmax - bb.xmin) + (bb.ymax - bb.ymin);
+      IOHPWL += w;
+      THPWL += w;
+      list.offer(net_entry{p, 0, 0, 0, bb.size}, w);
+    }
+    design[step].components.for_each([&](hashref c, auto&) {
+      get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
+      if (bb.ionet == 1) return;
+      const double w = (bb.xmax - bb.xmin) + (bb.ymax - bb.ymin);
+      THPWL += w;
+      list.offer(net_entry{c.bucket, c.slot, 0, 1, bb.size}, w);
+    });
+  });
+}
+
+void get_largest_size_cccomponenthashp_nets(topn_list& list, int step) {
+  with_tables(true, true, step, [&] {
+    std::vector<pinnet_box> boxes;
+    design[step].components.for_each([&](hashref c, auto&) {
+      boxes.clear();
+      get_unique_cccomponenthashp_nets_BB_and_size(c, boxes, 0, step);
+      for (const pinnet_box& b : boxes) list.offer(net_entry{c.bucket, c.slot, b.libpin, 1, b.size}, double(b.size));
+    });
+  });
+}
+
+void get_largest_size_moduleportsccp_nets(topn_list& list, int step) {
+  with_tables(true, false, step, [&] {
+    std::vector<pinnet_box> boxes;
+    const uint64_t ports = port_count(true, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      boxes.clear();
+      const uint64_t size = get_moduleportsccp_net_BB_and_size(p, boxes, 0, step);
+      list.offer(net_entry{p, 0, 0, 0, size}, double(size));
+    }
+  });
+}
+
+void get_largest_HPWL_cccomponenthashp_nets(topn_list& list, int step) {
+  THPWL = IOHPWL = 0;
+  with_tables(true, true, step, [&] {
+    std::vector<pinnet_box> boxes;
+    const uint64_t ports = port_count(true, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      boxes.clear();
+      get_moduleportsccp_net_BB_and_size(p, boxes, 0, step);
+      IOHPWL += boxes[0].hpwl();
+      THPWL += boxes[0].hpwl();
+      list.offer(net_entry{p, 0, 0, 0, boxes[0].size}, boxes[0].hpwl());
+    }
+    design[step].components.for_each([&](hashref c, auto&) {
+      boxes.clear();
+      get_unique_cccomponenthashp_nets_BB_and_size(c, boxes, 0, step);
+      for (const pinnet_box& b : boxes) {
+        if (b.ionet == 1) continue;
+        THPWL += b.hpwl();
+        list.offer(net_entry{c.bucket, c.slot, b.libpin, 1, b.size}, b.hpwl());
+      }
+    });
+  });
+}

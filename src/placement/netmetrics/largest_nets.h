@@ -1,0 +1,44 @@
+// Nets ordered by size or by half-perimeter wirelength: the list of every pin-level net sorted
+// by decreasing size, and top-N lists kept in decreasing order while the nets are scanned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One net of a list: a top-level port net (kind 0, key = port index) or a component net
+// (kind 1, key = component bucket, with its slot and, pin-level, the library pin).
+struct net_entry {
+  uint64_t key = 0;
+  int slot = 0;
+  int pin = 0;
+  int kind = 0;
+  uint64_t size = 0;
+};
+
+// Every port pin-level net (pin -1), then every component output-pin net, sorted by decreasing
+// size; stable within a chunk, and beyond 10000 entries eight chunks are sorted in parallel and
+// merged, the later chunk's entry first on equal sizes. `out` must be empty (else its ERROR line
+// and false). The caller has the pin-level tables extracted.
+bool get_largest_size_nets(std::vector<net_entry>& out, int step);
+// Sorts entries by decreasing size as get_largest_size_nets does.
+void sort_largest_size_nets(std::vector<net_entry>& entries);
+
+// A top-N list: n entries with zero keys, in decreasing order of value; a candidate goes before
+// the first strictly smaller value and the last entry drops out.
+struct topn_list {
+  explicit topn_list(size_t n) : entries(n), values(n, 0.0) {}
+  void offer(const net_entry& e, double value);
+  std::vector<net_entry> entries;
+  std::vector<double> values;
+};
+
+// The top-N lists; each extracts (and, when no port module was recorded, borrows) the tables
+// it reads. The wirelength lists set THPWL and IOHPWL over every net they consider; nets that
+// are top-level output nets of a component are counted under their port only.
+void get_largest_size_cccomponenthash_nets(topn_list& list, int step);
+void get_largest_size_moduleportscc_nets(topn_list& list, int step);
+void get_largest_CCs_HPWL_cccomponenthash_nets(topn_list& list, int step);
+void get_largest_size_cccomponenthashp_nets(topn_list& list, int step);
+void get_largest_size_moduleportsccp_nets(topn_list& list, int step);
+void get_largest_HPWL_cccomponenthashp_nets(topn_list& list, int step);

@@ -1,0 +1,55 @@
+// Bounding boxes of the nets the placers see: the CC net of a component (the component and its
+// CC list, or the top-level output port net it drives), the CC net of a top-level port, and the
+// pin-level nets (one per driven output pin, one per port). Every box gives the size (points
+// counted, 0 when only the start object), the box, the centroid and, for CC nets, which list
+// entry holds each extreme (-1 = the start object). Component CC boxes are cached per component
+// in componentccBBshash while enableccBBs is 1.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+#include "placement/ccnets/cc_model.h"
+
+// 1 (default): component CC boxes are kept in and read from componentccBBshash.
+extern int enableccBBs;
+
+// The point a net measure takes for a top-level port: its placed pin, or the origin with its
+// warning when the pins are not placed.
+void moduleport_point(uint64_t port, int step, double& x, double& y);
+
+// The CC net of a port: its pin and the component entries of its moduleportscc list.
+uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step);
+// The CC net of a component (size in bb.size too); bb.ionet 1 when the port net stands for it.
+uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref component, netBB_record& bb, int verbose, int step);
+// The used components whose CC net counts at least `threshold` objects (those whose net is a
+// top-level port's left out), and the top-level ports whose CC net does: the nets worth a star.
+uint64_t get_totalccstarcomponents(uint64_t threshold, int step);
+uint64_t get_totalccstarmoduleports(uint64_t threshold, int step);
+// Fills the cache for every used component with a CC list (ccBBsstate 1).
+void create_componentccBBshash(int step);
+
+// One pin-level net.
+struct pinnet_box {
+  uint64_t size = 0;
+  int libpin = 0;
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, centroidx = 0, centroidy = 0;
+  int ionet = 0;
+  double hpwl() const { return (xmax - xmin) + (ymax - ymin); }
+};
+// The pin-level net of a port, appended to `out`; returns its size.
+uint64_t get_moduleportsccp_net_BB_and_size(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step);
+// One box per net the component drives, appended to `out` (a net reaching a top-level output
+// is that port's net, with ionet 1).
+void get_unique_cccomponenthashp_nets_BB_and_size(hashref component, std::vector<pinnet_box>& out, int verbose,
+                                                   int step);
+
+// The components that drive a port's pin-level net through an output pin.
+struct port_driver {
+  hashref component;
+  int libpin = 0;
+  uint64_t port = 0;
+};
+uint64_t create_moduleportsccp_cccomponenthashp_common_output_components_arrays(int step,
+                                                                                std::vector<port_driver>& out);

@@ -1,0 +1,490 @@
+#include "placement/netmetrics/wirelength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "netlist/side_table.h"
+#include "netlist/successors.h"
+#include "netlist/visit_marks.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_queries.h"
+#include "placement/floorplan/fptree_connections.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "shell/messages.h"
+
+double THPWL = 0.0;
+double IOHPWL = 0.0;
+
+namespace {
+
+constexpr double kSideTolerance = 0.0009765625;  // 2^-10
+
+struct box {
+  double xmin, xmax, ymin, ymax;
+  explicit box(double x, double y) : xmin(x), xmax(x), ymin(y), ymax(y) {}
+  void add(double x, double y) {
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  double hpwl() const { return (xmax - xmin) + (ymax - ymin); }
+};
+
+bool placed(hashref c, int step) { return (cc_component_state(step, c) & CC_PLACED) != 0; }
+
+const std::string& port_name(uint64_t port, int step) {
+  static const std::string none;
+  const auto& ports = moduleports_of_record(step);
+  return port < ports.size() ? ports[port].name : none;
+}
+
+// The centre of a submodule's floorplan rectangle for a module-gatepin entry; false when the
+// entry adds no point.
+bool submodule_point(hashref gatepin, int step, double& x, double& y) {
+  hashref m;
+  if (!check_gatepin_is_moduleport(step, gatepin, m)) {
+    print_error("ERROR: Module Port CC Gatepin %s, cannot be Verified as Module Gatepin.\n",
+                design[step].gatepins.name(gatepin).c_str());
+    return false;
+  }
+  if (m == design[step].topmodule) return false;
+  const plmodule_record& r = plmodule(step, m);
+  if (r.floorplanmodule != 1) return false;
+  x = (2 * r.x + r.width) / 2;
+  y = (2 * r.y + r.height) / 2;
+  return true;
+}
+
+// Visits the flylines of the step: every placed component to each placed member of its CC
+// list, then every port pin to the entries of its CC list; stored corners throughout.
+template <class F>
+void for_each_flyline(int step, F&& f) {
+  const DesignStep& d = design[step];
+  const CCComponentTable& t = *cccomponenthash[step];
+  d.components.for_each([&](hashref c, const auto& slotrec) {
+    const ComponentRec& r = slotrec.rec;
+    if (!(t[c].state & CC_PLACED)) return;
+    for (const hashref m : t[c].cc) {
+      if (!placed(m, step)) continue;
+      const ComponentRec& o = d.components[m];
+      f(r.x, r.y, o.x, o.y);
+    }
+  });
+  if (!moduleportscc[step]) return;
+  const auto& records = *moduleportscc[step];
+  const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records.size());
+  for (uint64_t p = 0; p < ports; ++p) {
+    if (records[p].cc.empty()) continue;
+    double px = 0, py = 0;
+    moduleport_point(p, step, px, py);
+    for (const ccport_entry& e : records[p].cc) {
+      double x = 0, y = 0;
+      if (e.type == CC_ENTRY_COMPONENT) {
+        if (!placed(e.ref, step)) continue;
+        x = d.components[e.ref].x;
+        y = d.components[e.ref].y;
+      } else if (e.type != CC_ENTRY_MODULEGATEPIN || !submodule_point(e.ref, step, x, y)) {
+        continue;
+      }
+      f(px, py, x, y);
+    }
+  }
+}
+
+// A port net of either model, at the pin and the placed component entries; entries of
+// direction output are its drivers.
+template <class Entry>
+double port_net_hpwl(uint64_t port, const std::vector<Entry>& list, int step) {
+  double px = 0, py = 0;
+  moduleport_point(port, step, px, py);
+  box b(px, py);
+  int drivers = 0;
+  for (const Entry& e : list) {
+    if (e.type == CC_ENTRY_COMPONENT) {
+      if (!placed(e.ref, step)) continue;
+      const placement_position p = component_location(e.ref, step);
+      b.add(p.x, p.y);
+      drivers += e.direction == LIBPIN_OUTPUT;
+    } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
+      double x = 0, y = 0;
+      if (submodule_point(e.ref, step, x, y)) b.add(x, y);
+    }
+  }
+  if (drivers > 1)
+    print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d Component "
+                "CCs!\n",
+                port_name(port, step).c_str(), drivers);
+  return b.hpwl();
+}
+
+template <class Records>
+void add_port_nets(const Records& records, int step) {
+  if (!records) return;
+  const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
+  for (uint64_t p = 0; p < ports; ++p)
+    if (!(*records)[p].cc.empty()) THPWL += port_net_hpwl(p, (*records)[p].cc, step);
+  IOHPWL = THPWL;
+}
+
+void print_hpwl() {
+  print_info("INFO: Top-Level IO HPWL = %.3f\n", IOHPWL);
+  print_info("INFO: Internal Net HPWL = %.3f\n", THPWL - IOHPWL);
+  print_info("INFO: Total Half-Perimeter Wirelength (THPWL) = %.3f\n", THPWL);
+}
+
+// The pin-level nets of the last full measure, flat, so that a move re-measures only the nets
+// of the moved components: each net's placed component members with the position each had
+// when last measured, the points that no move shifts (a port's pin, submodule centres), its
+// box with the number of points on each edge, and for each component its places in the nets.
+// A move then costs O(1) per net unless it takes the last point off an edge inward.
+struct pin_net_index {
+  struct edges {
+    box b{0, 0};
+    uint32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // points on each edge
+    bool empty = true;
+    void add(double x, double y) {
+      if (empty) {
+        b = box(x, y);
+        xmin = xmax = ymin = ymax = 1;
+        empty = false;
+        return;
+      }
+      count(x, b.xmin, xmin, x < b.xmin);
+      count(x, b.xmax, xmax, x > b.xmax);
+      count(y, b.ymin, ymin, y < b.ymin);
+      count(y, b.ymax, ymax, y > b.ymax);
+    }
+    static void count(double v, double& edge, uint32_t& n, bool beyond) {
+      if (beyond) {
+        edge = v;
+        n = 1;
+      } else if (v == edge) {
+        ++n;
+      }
+    }
+    // False when a point left an edge that no other point holds: the box must be measured again.
+    bool remove(double x, double y) {
+      xmin -= x == b.xmin;
+      xmax -= x == b.xmax;
+      ymin -= y == b.ymin;
+      ymax -= y == b.ymax;
+      return xmin && xmax && ymin && ymax;
+    }
+    double hpwl() const { return empty ? 0.0 : b.hpwl(); }
+  };
+  int step = -1;
+  const void* cctable = nullptr;
+  const void* porttable = nullptr;
+  uint64_t components = 0;
+  std::vector<uint32_t> first;  // member offsets, one past the last net too
+  std::vector<hashref> members;
+  std::vector<double> memberx, membery;
+  std::vector<uint32_t> owner;  // the net of each member
+  std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
+  std::vector<edges> boxes;
+  SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
+  std::vector<uint32_t> slotsfirst;  // per dense component: offsets into slots
+  std::vector<uint32_t> slots;       // member positions
+
+  size_t portnets() const { return fixed.size(); }
+  size_t size() const { return boxes.size(); }
+  double hpwl(size_t n) const { return boxes[n].hpwl(); }
+  void measure(size_t n) {
+    edges e;
+    if (n < fixed.size()) {
+      e.add(fixed[n].xmin, fixed[n].ymin);
+      e.add(fixed[n].xmax, fixed[n].ymax);
+    }
+    for (uint32_t k = first[n]; k < first[n + 1]; ++k) e.add(memberx[k], membery[k]);
+    boxes[n] = e;
+  }
+  // The member at k moved to where its component is now; returns the change of its net.
+  double follow(uint32_t k, int s) {
+    const placement_position p = component_location(members[k], s);
+    edges& e = boxes[owner[k]];
+    const double before = e.hpwl();
+    const bool kept = e.remove(memberx[k], membery[k]);
+    memberx[k] = p.x;
+    membery[k] = p.y;
+    if (kept)
+      e.add(p.x, p.y);
+    else
+      measure(owner[k]);
+    return e.hpwl() - before;
+  }
+  bool current(int s) const {
+    return step == s && cctable == cccomponenthashp[s].get() && porttable == moduleportsccp[s].get() &&
+           components == design[s].components.count();
+  }
+};
+
+pin_net_index netindex;
+
+// Collects the nets exactly as the full measure counts them and measures each.
+void build_pin_net_index(int step) {
+  pin_net_index& x = netindex;
+  const DesignStep& d = design[step];
+  x.step = step;
+  x.cctable = cccomponenthashp[step].get();
+  x.porttable = moduleportsccp[step].get();
+  x.components = d.components.count();
+  x.first.assign(1, 0);
+  x.members.clear();
+  x.fixed.clear();
+  // One pass in table order for what the nets read of every member (dense number, placed
+  // flag, position): the nets then read small arrays instead of the component records.
+  x.dense.build_like(d.components);
+  uint32_t count = 0;
+  std::vector<uint8_t> isplaced, drivesport;
+  std::vector<placement_position> where;
+  isplaced.reserve(x.components);
+  where.reserve(x.components);
+  d.components.for_each([&](hashref c, auto&) {
+    x.dense[c] = count++;
+    isplaced.push_back(placed(c, step));
+    where.push_back(component_location(c, step));
+  });
+  drivesport.assign(count, 0);
+  auto add_member = [&](hashref c) {
+    x.members.push_back(c);
+    const placement_position& p = where[x.dense[c]];
+    x.memberx.push_back(p.x);
+    x.membery.push_back(p.y);
+  };
+  x.memberx.clear();
+  x.membery.clear();
+  if (const auto& records = moduleportsccp[step]) {
+    for (const auto& r : *records)
+      for (const ccportp_entry& e : r.cc)
+        if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) drivesport[x.dense[e.ref]] = 1;
+    const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
+    for (uint64_t p = 0; p < ports; ++p) {
+      const auto& list = (*records)[p].cc;
+      if (list.empty()) continue;
+      double px = 0, py = 0;
+      moduleport_point(p, step, px, py);
+      box b(px, py);
+      int drivers = 0;
+      for (const ccportp_entry& e : list) {
+        if (e.type == CC_ENTRY_COMPONENT) {
+          if (!isplaced[x.dense[e.ref]]) continue;
+          add_member(e.ref);
+          drivers += e.direction == LIBPIN_OUTPUT;
+        } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
+          double sx = 0, sy = 0;
+          if (submodule_point(e.ref, step, sx, sy)) b.add(sx, sy);
+        }
+      }
+      if (drivers > 1)
+        print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
+                    "Component CCs!\n",
+                    port_name(p, step).c_str(), drivers);
+      x.fixed.push_back(b);
+      x.first.push_back(uint32_t(x.members.size()));
+    }
+  }
+  // The output-pin nets of placed components that reach no top-level output, each from the
+  // component to its placed members. Only a component listed as a driver of some port net can
+  // drive a top-level output.
+  const auto& t = cccomponenthashp[step];
+  const bool reverse = topmodulecomponentshash[step].built();
+  std::vector<uint64_t> ports;
+  if (t)
+    d.components.for_each([&](hashref c, auto&) {
+      const uint32_t own = x.dense[c];
+      if (!isplaced[own] || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
+      const std::vector<ccpin_entry>& list = (*t)[c].cc;
+      const bool toports = reverse && drivesport[own];
+      bool skipping = true;
+      for (size_t i = 0; i < list.size(); ++i) {
+        const ccpin_entry& e = list[i];
+        if (e.component == c || i == 0) {
+          if (i > 0 && !skipping) x.first.push_back(uint32_t(x.members.size()));
+          ports.clear();
+          skipping = e.component == c && toports &&
+                     get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports,
+                                                                  step) != 0;
+          if (!skipping) add_member(c);
+          if (e.component == c) continue;
+        }
+        if (skipping || !isplaced[x.dense[e.component]]) continue;
+        add_member(e.component);
+      }
+      if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
+    });
+  const size_t nets = x.first.size() - 1;
+  x.owner.resize(x.members.size());
+  x.boxes.assign(nets, pin_net_index::edges{});
+  for (size_t n = 0; n < nets; ++n) {
+    for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.owner[k] = uint32_t(n);
+    x.measure(n);
+  }
+  // Places per component, by a counting pass over the members.
+  x.slotsfirst.assign(size_t(count) + 1, 0);
+  for (const hashref m : x.members) ++x.slotsfirst[x.dense[m] + 1];
+  for (size_t i = 0; i < count; ++i) x.slotsfirst[i + 1] += x.slotsfirst[i];
+  x.slots.resize(x.members.size());
+  std::vector<uint32_t> fill(x.slotsfirst.begin(), x.slotsfirst.end() - 1);
+  for (size_t k = 0; k < x.members.size(); ++k) x.slots[fill[x.dense[x.members[k]]]++] = uint32_t(k);
+}
+}  // namespace
+
+double compute_two_lines_FI_cost(double x1, double y1, double x2, double y2, double minx1, double maxx1,
+                                 double miny1, double maxy1, double u1, double v1, double u2, double v2,
+                                 double minx2, double maxx2, double miny2, double maxy2) {
+  const double h = plsite.width / 2;
+  if (minx2 > maxx1 || std::fabs(maxx1 - minx2) < h || minx1 > maxx2 || std::fabs(minx1 - maxx2) < h ||
+      miny2 > maxy1 || std::fabs(maxy1 - miny2) < h || miny1 > maxy2 || std::fabs(miny1 - maxy2) < h)
+    return 0.0;
+  const double e1[2][2] = {{x1, y1}, {x2, y2}}, e2[2][2] = {{u1, v1}, {u2, v2}};
+  for (const auto& a : e1)
+    for (const auto& b : e2)
+      if (std::fabs(a[0] - b[0]) < h && std::fabs(a[1] - b[1]) < h) return 0.0;
+  double bx = x2, by = y2, ox = x1, oy = y1;
+  if (x1 - x2 >= kSideTolerance) bx = x1, by = y1, ox = x2, oy = y2;
+  const double dx = ox - bx, dy = oy - by;
+  auto positive = [&](double ex, double ey) { return (ey - by) * dx - (ex - bx) * dy > kSideTolerance; };
+  return positive(u1, v1) != positive(u2, v2) ? 2.0 : 0.0;
+}
+
+double compute_flyline_FI_cost(int step, double x1, double y1, double x2, double y2) {
+  if (!cccomponenthash[step]) return 0.0;
+  const double minx1 = std::min(x1, x2), maxx1 = std::max(x1, x2), miny1 = std::min(y1, y2),
+               maxy1 = std::max(y1, y2);
+  double sum = 0;
+  for_each_flyline(step, [&](double u1, double v1, double u2, double v2) {
+    sum += compute_two_lines_FI_cost(x1, y1, x2, y2, minx1, maxx1, miny1, maxy1, u1, v1, u2, v2, std::min(u1, u2),
+                                     std::max(u1, u2), std::min(v1, v2), std::max(v1, v2));
+  });
+  return sum;
+}
+
+double compute_placement_connections_cost(int noFI, int step) {
+  if (!cccomponenthash[step]) {
+    print_plain("ERROR: CCs are Empty - Unable to Compute Placement Connections Cost.\n");
+    return 0;
+  }
+  double TWL = 0, TFI = 0;
+  for_each_flyline(step, [&](double x1, double y1, double x2, double y2) {
+    TWL += std::fabs(x1 - x2) + std::fabs(y1 - y2);
+    if (noFI != 1) TFI += compute_flyline_FI_cost(step, x1, y1, x2, y2);
+  });
+  print_info("INFO: Total Wirelength (TWL) = %.3f, Total Flyline Intersections (TFI) = %.3f\n", TWL, TFI);
+  print_info("INFO: WL Weight Parameter = %.3f, FI Weight Parameter = %.3f\n", WLweightparam, FIweightparam);
+  const double cost = WLweightparam * TWL + FIweightparam * TFI;
+  print_info("INFO: Total Placement Cost = %.3f\n", cost);
+  return cost;
+}
+
+double compute_placement_connections_cost_CCs_HPWL(int step) {
+  THPWL = IOHPWL = 0;
+  add_port_nets(moduleportscc[step], step);
+  if (cccomponenthash[step]) {
+    const CCComponentTable& t = *cccomponenthash[step];
+    const bool reverse = topmodulecomponentshash[step].built();
+    std::vector<uint64_t> ports;
+    design[step].components.for_each([&](hashref c, auto&) {
+      if (!(t[c].state & CC_PLACED)) return;
+      ports.clear();
+      if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return;
+      const placement_position own = component_location(c, step);
+      box b(own.x, own.y);
+      for (const hashref m : t[c].cc)
+        if (placed(m, step)) {
+          const placement_position p = component_location(m, step);
+          b.add(p.x, p.y);
+        }
+      THPWL += b.hpwl();
+    });
+  }
+  print_hpwl();
+  return THPWL;
+}
+
+double compute_placement_connections_cost_HPWL(int step) {
+  THPWL = IOHPWL = 0;
+  build_pin_net_index(step);
+  for (size_t n = 0; n < netindex.size(); ++n) {
+    THPWL += netindex.hpwl(n);
+    if (n + 1 == netindex.portnets()) IOHPWL = THPWL;
+  }
+  print_hpwl();
+  return THPWL;
+}
+
+double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                           const std::vector<double>& oldx,
+                                                           const std::vector<double>& oldy, int step) {
+  DesignStep& d = design[step];
+  if (!netindex.current(step)) {
+    // Measured where the moved components were, so that the update below is the whole change.
+    std::vector<double> newx(moved.size()), newy(moved.size());
+    for (size_t i = 0; i < moved.size() && i < oldx.size() && i < oldy.size(); ++i) {
+      ComponentRec& r = d.components[moved[i]];
+      newx[i] = r.x;
+      newy[i] = r.y;
+      r.x = oldx[i];
+      r.y = oldy[i];
+    }
+    build_pin_net_index(step);
+    for (size_t i = 0; i < moved.size() && i < oldx.size() && i < oldy.size(); ++i) {
+      ComponentRec& r = d.components[moved[i]];
+      r.x = newx[i];
+      r.y = newy[i];
+    }
+  }
+  pin_net_index& x = netindex;
+  for (const hashref c : moved) {
+    if (!d.components.valid(c)) continue;
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
+      const uint32_t k = x.slots[i];
+      const double change = x.follow(k, step);
+      THPWL += change;
+      // Port nets count in both totals.
+      if (x.owner[k] < x.portnets()) IOHPWL += change;
+    }
+  }
+  return THPWL;
+}
+
+bool compute_placement_centre_of_mass(double& meanx, double& meany, double& devx, double& devy, int step) {
+  if (!cccomponenthash[step]) {
+    print_plain("ERROR: CCs are Empty - Unable to Compute Placement Centre of Mass.\n");
+    return false;
+  }
+  const DesignStep& d = design[step];
+  double mx = 0, my = 0;
+  uint64_t n = 0;
+  d.components.for_each([&](hashref c, const auto& slotrec) {
+    const ComponentRec& r = slotrec.rec;
+    if (!placed(c, step)) return;
+    ++n;
+    mx = (mx * double(n - 1) + r.x) / double(n);
+    my = (my * double(n - 1) + r.y) / double(n);
+  });
+  double vx = 0, vy = 0;
+  n = 0;
+  d.components.for_each([&](hashref c, const auto& slotrec) {
+    const ComponentRec& r = slotrec.rec;
+    if (!placed(c, step)) return;
+    ++n;
+    vx = (vx * double(n - 1) + (r.x - mx) * (r.x - mx)) / double(n);
+    vy = (vy * double(n - 1) + (r.y - my) * (r.y - my)) / double(n);
+  });
+  meanx = mx;
+  meany = my;
+  devx = std::sqrt(vx);
+  devy = std::sqrt(vy);
+  return true;
+}

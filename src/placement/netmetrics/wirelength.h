@@ -1,0 +1,39 @@
+// Whole-design wirelength of the current placement of one flow step: the flyline cost
+// (Manhattan length and crossings), the half-perimeter wirelength over the CC nets or the
+// pin-level nets, its incremental update after moves, and the centre of mass of the placement.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+
+// Results of the last half-perimeter measure: the total, and the part of the top-level port nets.
+extern double THPWL;
+extern double IOHPWL;
+// The cost weights WLweightparam and FIweightparam are the floorplan cost's (fptree_connections.h).
+
+// 2.0 when the two flylines cross, else 0.0. Each line: its ends, then its box (min x, max x,
+// min y, max y).
+double compute_two_lines_FI_cost(double x1, double y1, double x2, double y2, double minx1, double maxx1,
+                                 double miny1, double maxy1, double u1, double v1, double u2, double v2,
+                                 double minx2, double maxx2, double miny2, double maxy2);
+// The crossings of one line with every flyline of the step.
+double compute_flyline_FI_cost(int step, double x1, double y1, double x2, double y2);
+// WLweightparam x TWL + FIweightparam x TFI (TFI left 0 with noFI 1); prints the three lines.
+double compute_placement_connections_cost(int noFI, int step);
+
+// THPWL over the CC nets / over the pin-level nets; both set THPWL and IOHPWL and print them.
+double compute_placement_connections_cost_CCs_HPWL(int step);
+double compute_placement_connections_cost_HPWL(int step);
+
+// THPWL after the components of `moved` left the positions (oldx, oldy) for the ones they hold
+// now. THPWL and IOHPWL must hold a full pin-level measure of the step; the pin-level tables
+// and the reverse port table must exist.
+double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                           const std::vector<double>& oldx,
+                                                           const std::vector<double>& oldy, int step);
+
+// Means and population deviations of the stored corners of the placed components; false (and
+// the outputs untouched) without a CC table.
+bool compute_placement_centre_of_mass(double& meanx, double& meany, double& devx, double& devy, int step);
