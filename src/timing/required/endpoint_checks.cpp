@@ -334,14 +334,87 @@ int constrain_all_connected_ff_input_gatepins_longest(int step) {
 
 // ---- ports ----------------------------------------------------------------------------------
 
+void moduleport_required_times(TimingTable& table, hashref g, double& W) {
+  const bool longest = table.longest();
+  const bool pairs = clock_pairs();
+  delaygatepinhash_record& r = table[g];
+  if (!r.sdc) return;
+  const double od[2] = {r.sdc->rise_output_delay, r.sdc->fall_output_delay};
+  const gatepinclockdomainhash_record* crec = get_gatepin_clockdomains(g);
+  double stored[2] = {r.rise_slack, r.fall_slack};
+  auto consider = [&](double s) {
+    if (s < W) {
+      W = s;
+      table.worstslack = g;
+    }
+  };
+  if (clocksnum() == 0) {
+    for (const int t : {RISE, FALL}) RAT(r, t) = longest ? 0.0 - od[t] : od[t];
+    consider(std::min(slack_of(longest, r.rise_RAT, r.rise_arrival), slack_of(longest, r.fall_RAT, r.fall_arrival)));
+  } else if (!pairs) {
+    for (const int t : {RISE, FALL}) {
+      const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
+      long clock = 0;
+      if (crec && crec->launchcount() > 0)
+        clock = std::find(crec->launchclocks.begin(), crec->launchclocks.end(), wanted) != crec->launchclocks.end()
+                    ? wanted
+                    : crec->launchclocks[0];
+      if (clock < 0 || uint64_t(clock) >= clocksnum()) clock = 0;
+      const clocksarray_record& ck = clocksarray[size_t(clock)];
+      const double edge = ck.waveform.rising.empty() ? 0.0 : ck.waveform.rising[0];
+      RAT(r, t) = longest ? ck.period + edge - od[t] : edge + od[t];
+    }
+    stored[RISE] = slack_of(longest, r.rise_RAT, r.rise_arrival);
+    stored[FALL] = slack_of(longest, r.fall_RAT, r.fall_arrival);
+    consider(std::min(stored[RISE], stored[FALL]));
+  } else {
+    double best[2] = {DBL_MAX, DBL_MAX};
+    gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(g);
+    if (rec) {
+      const int capture = r.sdc->rise_clock_index;
+      rec->captureclocks.assign(1, capture);
+      rec->RATreferencerise.assign(1, table.none());
+      rec->RATreferencefall.assign(1, table.none());
+      for (int k = 0; k < rec->launchcount(); ++k) {
+        const int L = rec->launchclocks[size_t(k)];
+        const double A0[2] = {rec->launchcount() > 1 ? rec->delayrise[size_t(k)] : r.rise_arrival,
+                              rec->launchcount() > 1 ? rec->delayfall[size_t(k)] : r.fall_arrival};
+        for (const int t : {RISE, FALL}) {
+          double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
+          ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
+        }
+        double CE, LE;
+        pair_edges(capture, L, CE, LE);
+        for (const int t : {RISE, FALL}) {
+          const double R = longest ? CE - od[t] : CE + od[t];
+          const double A = A0[t] + LE;
+          const double S = slack_of(longest, R, A);
+          if (S < best[t]) {
+            best[t] = S;
+            RAT(r, t) = R;
+            (t == RISE ? rec->worsecdcslackarrivalrise : rec->worsecdcslackarrivalfall) = A;
+          }
+          consider(S);
+        }
+      }
+    }
+    stored[RISE] = best[RISE];
+    stored[FALL] = best[FALL];
+  }
+  count_negative_slacks(table, r, r.constraint_flag, -1);
+  if (clocksnum() > 0) {
+    r.rise_slack = stored[RISE];
+    r.fall_slack = stored[FALL];
+  }
+  count_negative_slacks(table, r, r.constraint_flag, 1);
+}
+
 void moduleports_check(TimingTable& table, hashref module, int frontier, int step) {
   if (!table.exists() || table.step() != step || table.state <= TABLE_CYCLIC_SLEWS) return;
   const DesignStep& ds = design[step];
   if (!ds.modules.valid(module)) return;
-  const bool longest = table.longest();
   double W = table.worstslack.bucket != 0 ? get_gatepin_slack(table, table.worstslack, step) : DBL_MAX;
   const ModuleRec& m = ds.modules[module];
-  const bool pairs = clock_pairs();
   for (size_t p = 0; p < m.ports.size(); ++p) {
     if (m.ports[p].direction != PORT_OUTPUT) continue;
     hashref g;
@@ -351,76 +424,7 @@ void moduleports_check(TimingTable& table, hashref module, int frontier, int ste
       return;
     }
     if (frontier == 1) insert_successoroutputgatepin(g.bucket, g.slot);
-    delaygatepinhash_record& r = table[g];
-    if (!r.sdc) continue;
-    const double od[2] = {r.sdc->rise_output_delay, r.sdc->fall_output_delay};
-    const gatepinclockdomainhash_record* crec = get_gatepin_clockdomains(g);
-    double stored[2] = {r.rise_slack, r.fall_slack};
-    auto consider = [&](double s) {
-      if (s < W) {
-        W = s;
-        table.worstslack = g;
-      }
-    };
-    if (clocksnum() == 0) {
-      for (const int t : {RISE, FALL}) RAT(r, t) = longest ? 0.0 - od[t] : od[t];
-      consider(std::min(slack_of(longest, r.rise_RAT, r.rise_arrival), slack_of(longest, r.fall_RAT, r.fall_arrival)));
-    } else if (!pairs) {
-      for (const int t : {RISE, FALL}) {
-        const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
-        long clock = 0;
-        if (crec && crec->launchcount() > 0)
-          clock = std::find(crec->launchclocks.begin(), crec->launchclocks.end(), wanted) != crec->launchclocks.end()
-                      ? wanted
-                      : crec->launchclocks[0];
-        if (clock < 0 || uint64_t(clock) >= clocksnum()) clock = 0;
-        const clocksarray_record& ck = clocksarray[size_t(clock)];
-        const double edge = ck.waveform.rising.empty() ? 0.0 : ck.waveform.rising[0];
-        RAT(r, t) = longest ? ck.period + edge - od[t] : edge + od[t];
-      }
-      stored[RISE] = slack_of(longest, r.rise_RAT, r.rise_arrival);
-      stored[FALL] = slack_of(longest, r.fall_RAT, r.fall_arrival);
-      consider(std::min(stored[RISE], stored[FALL]));
-    } else {
-      double best[2] = {DBL_MAX, DBL_MAX};
-      gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(g);
-      if (rec) {
-        const int capture = r.sdc->rise_clock_index;
-        rec->captureclocks.assign(1, capture);
-        rec->RATreferencerise.assign(1, table.none());
-        rec->RATreferencefall.assign(1, table.none());
-        for (int k = 0; k < rec->launchcount(); ++k) {
-          const int L = rec->launchclocks[size_t(k)];
-          const double A0[2] = {rec->launchcount() > 1 ? rec->delayrise[size_t(k)] : r.rise_arrival,
-                                rec->launchcount() > 1 ? rec->delayfall[size_t(k)] : r.fall_arrival};
-          for (const int t : {RISE, FALL}) {
-            double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
-            ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
-          }
-          double CE, LE;
-          pair_edges(capture, L, CE, LE);
-          for (const int t : {RISE, FALL}) {
-            const double R = longest ? CE - od[t] : CE + od[t];
-            const double A = A0[t] + LE;
-            const double S = slack_of(longest, R, A);
-            if (S < best[t]) {
-              best[t] = S;
-              RAT(r, t) = R;
-              (t == RISE ? rec->worsecdcslackarrivalrise : rec->worsecdcslackarrivalfall) = A;
-            }
-            consider(S);
-          }
-        }
-      }
-      stored[RISE] = best[RISE];
-      stored[FALL] = best[FALL];
-    }
-    count_negative_slacks(table, r, r.constraint_flag, -1);
-    if (clocksnum() > 0) {
-      r.rise_slack = stored[RISE];
-      r.fall_slack = stored[FALL];
-    }
-    count_negative_slacks(table, r, r.constraint_flag, 1);
+    moduleport_required_times(table, g, W);
   }
   for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step])
     insert_successoroutputgatepin(u.gatepin.bucket, u.gatepin.slot);

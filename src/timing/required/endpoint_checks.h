@@ -69,5 +69,7 @@ int constrain_all_connected_ff_input_gatepins_longest(int step);
 // `frontier` 1 each output port is appended to the next frontier; the unconnected module ports
 // always are.
 void moduleports_check(TimingTable& table, hashref module, int frontier, int step);
+// The same for one output port gatepin `port` (nothing without output delays); lowers `worst`.
+void moduleport_required_times(TimingTable& table, hashref port, double& worst);
 void moduleports_setup_check(uint64_t bucket, int slot, int frontier, int step);
 void moduleports_hold_check(uint64_t bucket, int slot, int frontier, int step);

@@ -27,11 +27,16 @@ using namespace required;
 
 namespace {
 
-class LevelisedUpdate {
+// LEVELISED: every queued pin seeded, then one walk through the inverse-level buckets.
+// SORTED: queued pins by descending level, each seeded and followed by its own walk in waves.
+// QUEUE: as SORTED without the total-negative-slack accounting.
+enum update_form { LEVELISED, SORTED, QUEUE };
+
+class RequiredUpdate {
  public:
-  LevelisedUpdate(TimingTable& table, int step, int corner, int propagate, uint8_t save)
-      : table_(table), step_(step), corner_(corner), propagate_(propagate), save_(save), d_(design[step]),
-        cells_(corner), longest_(table.longest()), scheduled_(SideTableKind::Gatepin, 0) {}
+  RequiredUpdate(TimingTable& table, int step, int corner, int propagate, uint8_t save, update_form form)
+      : table_(table), step_(step), corner_(corner), propagate_(propagate), save_(save), form_(form),
+        d_(design[step]), cells_(corner), longest_(table.longest()), scheduled_(SideTableKind::Gatepin, 0) {}
 
   int run() {
     if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -53,8 +58,24 @@ class LevelisedUpdate {
       const delaygatepinhash_record& w = table_[table_.worstslack];
       W_ = std::min(slack_of(longest_, w.rise_RAT, w.rise_arrival), slack_of(longest_, w.fall_RAT, w.fall_arrival));
     }
-    for (size_t i = 0; i < queue.size(); ++i) seed(queue[i].gatepin);
-    if (propagate_ && walk() < 0) return -1;
+    if (form_ == LEVELISED) {
+      // Pins queued while seeding are seeded too.
+      for (size_t i = 0; i < queue.size(); ++i) seed(queue[i].gatepin);
+      if (propagate_ && walk() < 0) return -1;
+    } else {
+      // Highest level first; pins queued while seeding stay for a later call.
+      sort_RAT_incremental_queue(table_, 0, queue.size() - 1);
+      for (size_t i = queue.size(); i-- > 0;) {
+        const hashref P = queue[i].gatepin;
+        seed(P);
+        if (!propagate_) {
+          for (const hashref g : next_) scheduled_[g] = 0;
+          next_.clear();
+          continue;
+        }
+        if (walk_waves() < 0) return -1;
+      }
+    }
     for (const delayincrementalqueue_record& e : queue)
       if (table_.in_range(e.gatepin) && table_[e.gatepin].sdc) table_[e.gatepin].sdc->RAT_queue_index = -1;
     clear_RAT_incremental_update_queue(table_);
@@ -74,6 +95,10 @@ class LevelisedUpdate {
   void schedule(hashref g) {
     if (scheduled_[g]) return;
     scheduled_[g] = 1;
+    if (form_ != LEVELISED) {
+      next_.push_back(g);
+      return;
+    }
     int64_t level = std::clamp<int64_t>(inverse(g), 0, int64_t(buckets_.size()) - 1);
     level = std::max(level, walking_);
     buckets_[size_t(level)].push_back(g);
@@ -83,6 +108,12 @@ class LevelisedUpdate {
     if (!d_.gatepins.valid(P) || !table_.in_range(P)) return;
     if (is_clocktree_flag(table_[P].constraint_flag)) return;
     schedule(P);
+    if (toplevel_port_direction(P, step_) == PORT_OUTPUT) {
+      // Its output delay or its arrival changed: the port check again, before the walk.
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, P, step_);
+      moduleport_required_times(table_, P, W_);
+      return;
+    }
     hashref component;
     if (!(d_.gatepins[P].kind & GATEPIN_COMPONENT) || get_component_from_gatepin(P, component, step_) != 1) return;
     const hashref libcell = d_.components[component].libcell;
@@ -132,6 +163,24 @@ class LevelisedUpdate {
     return 0;
   }
 
+  // A pin may be taken again in a later wave when another of its outputs changes later; each
+  // treatment starts from the current values of its outputs, so the last one stands.
+  int walk_waves() {
+    std::vector<hashref> current;
+    while (!next_.empty()) {
+      current.swap(next_);
+      next_.clear();
+      for (const hashref X : current)
+        if (treat(X) < 0) return -1;
+      current.clear();
+    }
+    return 0;
+  }
+
+  void count(const delaygatepinhash_record& r, int flag, int sign) {
+    if (form_ != QUEUE) count_negative_slacks(table_, r, flag, sign);
+  }
+
   int treat(hashref X) {
     scheduled_[X] = 0;
     const int flag = table_[X].constraint_flag;
@@ -144,21 +193,26 @@ class LevelisedUpdate {
     const int portdirection = toplevel_port_direction(X, step_);
     const bool outputport = portdirection == PORT_OUTPUT;
     delaygatepinhash_record& x = table_[X];
+    if (!outputport && !sequential) x.rise_RAT = x.fall_RAT = table_.none();
+    count(x, flag, -1);
+    // Endpoints (output ports, flip-flop inputs) keep the required times their checks gave
+    // them and only take their slacks from them; the incremental rule would put back the
+    // empty value of a pin without successors.
+    const int mode = outputport || sequential ? 0 : 1;
+    double rat;
+    if (annotate_input_required_times(table_, X, corner_, mode, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
+      return -1;
+    count(table_[X], table_[X].constraint_flag, 1);
     if (outputport) {
+      const delaygatepinhash_record& o = table_[X];
       double s = DBL_MAX;
-      if (x.constraint_flag & CONSTRAINT_RISE) s = x.rise_slack;
-      if (x.constraint_flag & CONSTRAINT_FALL) s = std::min(s, x.fall_slack);
+      if (o.constraint_flag & CONSTRAINT_RISE) s = o.rise_slack;
+      if (o.constraint_flag & CONSTRAINT_FALL) s = std::min(s, o.fall_slack);
       if (s < W_) {
         W_ = s;
         table_.worstslack = X;
       }
-    } else if (!sequential) {
-      x.rise_RAT = x.fall_RAT = table_.none();
     }
-    count_negative_slacks(table_, x, flag, -1);
-    double rat;
-    if (annotate_input_required_times(table_, X, corner_, 1, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0) return -1;
-    count_negative_slacks(table_, table_[X], table_[X].constraint_flag, 1);
     const delaygatepinhash_record& after = table_[X];
     if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
       return 0;
@@ -203,12 +257,14 @@ class LevelisedUpdate {
   TimingTable& table_;
   const int step_, corner_, propagate_;
   const uint8_t save_;
+  const update_form form_;
   const DesignStep& d_;
   cell_facts_cache cells_;
   const bool longest_;
   SideTable<uint8_t> scheduled_;
   level_table* levels_ = nullptr;
   std::vector<std::vector<hashref>> buckets_;
+  std::vector<hashref> next_;
   int64_t walking_ = 0;
   double W_ = DBL_MAX;
 };
@@ -216,7 +272,25 @@ class LevelisedUpdate {
 }  // namespace
 
 int incremental_update_RAT_levelised(TimingTable& table, int step, int corner, int propagate, uint8_t save) {
-  return LevelisedUpdate(table, step, corner, propagate, save).run();
+  return RequiredUpdate(table, step, corner, propagate, save, LEVELISED).run();
+}
+int incremental_update_RAT_TopoSort(TimingTable& table, int step, int corner, int propagate, uint8_t save) {
+  return RequiredUpdate(table, step, corner, propagate, save, SORTED).run();
+}
+int incremental_update_RAT(TimingTable& table, int step, int corner, int propagate, uint8_t save) {
+  return RequiredUpdate(table, step, corner, propagate, save, QUEUE).run();
+}
+void incremental_update_RAT_longest_TopoSort(int step, int corner, int propagate, uint8_t save) {
+  incremental_update_RAT_TopoSort(delaylongestgatepinhash, step, corner, propagate, save);
+}
+void incremental_update_RAT_shortest_TopoSort(int step, int corner, int propagate, uint8_t save) {
+  incremental_update_RAT_TopoSort(delayshortestgatepinhash, step, corner, propagate, save);
+}
+void incremental_update_RAT_longest(int step, int corner, int propagate, uint8_t save) {
+  incremental_update_RAT(delaylongestgatepinhash, step, corner, propagate, save);
+}
+void incremental_update_RAT_shortest(int step, int corner, int propagate, uint8_t save) {
+  incremental_update_RAT(delayshortestgatepinhash, step, corner, propagate, save);
 }
 void incremental_update_RAT_levelised_longest(int step, int corner, int propagate, uint8_t save) {
   incremental_update_RAT_levelised(delaylongestgatepinhash, step, corner, propagate, save);

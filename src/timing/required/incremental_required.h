@@ -18,3 +18,15 @@ class TimingTable;
 int incremental_update_RAT_levelised(TimingTable& table, int step, int corner, int propagate, uint8_t save);
 void incremental_update_RAT_levelised_longest(int step, int corner, int propagate, uint8_t save);
 void incremental_update_RAT_levelised_shortest(int step, int corner, int propagate, uint8_t save);
+
+// Sorted form: the queued pins by descending level, each seeded as above and, with
+// `propagate`, followed by its own backward walk in waves (a pin is taken again when a later
+// change reaches it), the total negative slack corrected pin by pin. Pins queued during the
+// seeding are left for a later call. Returns as the levelised form.
+int incremental_update_RAT_TopoSort(TimingTable& table, int step, int corner, int propagate, uint8_t save);
+void incremental_update_RAT_longest_TopoSort(int step, int corner, int propagate, uint8_t save);
+void incremental_update_RAT_shortest_TopoSort(int step, int corner, int propagate, uint8_t save);
+// Queue-driven form: as the sorted form, without the total-negative-slack accounting.
+int incremental_update_RAT(TimingTable& table, int step, int corner, int propagate, uint8_t save);
+void incremental_update_RAT_longest(int step, int corner, int propagate, uint8_t save);
+void incremental_update_RAT_shortest(int step, int corner, int propagate, uint8_t save);

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -327,42 +329,104 @@ class IncrementalRequiredTimes : public RequiredTimes {
         insert_RAT_incremental_queue_element(t, gatepin("top/u2/Y"), 1, 1, 1, 1, 1, 0);
         break;
       case OUTPUT_DELAY:
-        captured([&] { moduleports_setup_check(design[0].topmodule.bucket, design[0].topmodule.slot, 0, 0); });
         insert_RAT_incremental_queue_element(t, gatepin("top/y"), 1, 1, 1, 1, 1, 0);
         break;
     }
   }
 
-  static std::vector<double> required_values() {
-    std::vector<double> v;
-    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+  // Per constrained pin, by name, so that a difference names the pin.
+  static std::map<std::string, std::vector<double>> required_values() {
+    std::map<std::string, std::vector<double>> v;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
       const delaygatepinhash_record& r = delaylongestgatepinhash[g];
       if (r.constraint_flag <= 0) return;
-      v.insert(v.end(), {r.rise_RAT, r.fall_RAT, r.rise_slack, r.fall_slack, double(r.constraint_flag),
-                         r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition});
+      v[sl.name] = {r.rise_RAT, r.fall_RAT, r.rise_slack, r.fall_slack, double(r.constraint_flag),
+                    r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition};
     });
     return v;
   }
+  static std::string differences(const std::map<std::string, std::vector<double>>& a,
+                                 const std::map<std::string, std::vector<double>>& b) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& [name, values] : a) {
+      const auto it = b.find(name);
+      if (it == b.end()) {
+        out << name << " only on the left\n";
+        continue;
+      }
+      if (it->second == values) continue;
+      out << name << ":";
+      for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != it->second[i]) out << " [" << i << "] " << values[i] << " vs " << it->second[i];
+      out << "\n";
+    }
+    for (const auto& [name, values] : b)
+      if (!a.count(name)) out << name << " only on the right\n";
+    return out.str();
+  }
 };
 
-// Not yet equal: after the load and cell changes the output port and the flip-flop data pin keep
-// the reset marker (the arrival update resets their required times; the port check is not run
-// again here), and after the output-delay change the fall required times upstream of the port
-// keep their old values.
-TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
-  for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
-    SCOPED_TRACE(int(c));
-    // Fresh: the change first, then a full run.
-    clear_all_timing_data();
-    clear_clocks();
-    clear_design_and_library();
-    use_osu(true);
-    set_driver_annotator(previous_);
-    ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
-    full();
-    const std::vector<double> fresh = required_values();
+// Each form of the update, after each change, against a fresh full run; the total negative
+// slack follows (except in the queue-driven form, which does not keep it).
+TEST_F(IncrementalRequiredTimes, UpdateEqualsFullRun) {
+  using update = int (*)(TimingTable&, int, int, int, uint8_t);
+  const struct {
+    const char* name;
+    update run;
+    bool tns;
+  } forms[] = {{"levelised", incremental_update_RAT_levelised, true},
+               {"sorted", incremental_update_RAT_TopoSort, true},
+               {"queue", incremental_update_RAT, false}};
+  for (const auto& form : forms)
+    for (const change c : {LOAD, CELL, OUTPUT_DELAY}) {
+      SCOPED_TRACE(std::string(form.name) + " " + std::to_string(int(c)));
+      // Fresh: the change first, then a full run.
+      clear_all_timing_data();
+      clear_clocks();
+      clear_design_and_library();
+      use_osu(true);
+      set_driver_annotator(previous_);
+      ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
+      full();
+      const auto fresh = required_values();
+      const double freshtns = delaylongestgatepinhash.TNS;
 
-    // Incremental: a full run, the change, the two levelised updates.
+      // Incremental: a full run, the change, the delay update and the required-time update.
+      clear_all_timing_data();
+      clear_clocks();
+      clear_design_and_library();
+      use_osu(true);
+      set_driver_annotator(previous_);
+      ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
+      full();
+      const auto before = required_values();
+      reset_incrementalrestorehash(incrementalrestorehashlongest);
+      apply(c);
+      queue(c);
+      std::string out = captured([&] {
+        EXPECT_EQ(incremental_update_delay_levelised(delaylongestgatepinhash, 0, 0, 1), 0);
+        EXPECT_EQ(form.run(delaylongestgatepinhash, 0, 0, 1, 1), 0);
+      });
+      EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+      EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
+      const auto incremental = required_values();
+      EXPECT_NE(incremental, before) << "the change changes nothing";
+      EXPECT_TRUE(incremental == fresh) << differences(incremental, fresh) << out;
+      if (form.tns) {
+        EXPECT_NEAR(delaylongestgatepinhash.TNS, freshtns, 1e-9);
+      }
+      // Rolled back: every saved field as before the change.
+      ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+      EXPECT_TRUE(required_values() == before) << differences(required_values(), before);
+    }
+}
+
+// Without propagation only the queued pins themselves are treated: a flip-flop data pin gets
+// its check again, nothing upstream moves.
+TEST_F(IncrementalRequiredTimes, WithoutPropagationOnlyQueuedEndpointsChange) {
+  using update = int (*)(TimingTable&, int, int, int, uint8_t);
+  for (const update run : {incremental_update_RAT_levelised, incremental_update_RAT_TopoSort, incremental_update_RAT}) {
     clear_all_timing_data();
     clear_clocks();
     clear_design_and_library();
@@ -370,22 +434,17 @@ TEST_F(IncrementalRequiredTimes, DISABLED_LevelisedUpdateEqualsFullRun) {
     set_driver_annotator(previous_);
     ASSERT_NO_FATAL_FAILURE(arrivals(kSmall));
     full();
-    const std::vector<double> before = required_values();
-    reset_incrementalrestorehash(incrementalrestorehashlongest);
-    apply(c);
-    queue(c);
-    std::string out = captured([&] {
-      EXPECT_EQ(incremental_update_delay_levelised(delaylongestgatepinhash, 0, 0, 1), 0);
-      EXPECT_EQ(incremental_update_RAT_levelised(delaylongestgatepinhash, 0, 0, 1, 1), 0);
-    });
-    EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+    const auto before = required_values();
+    delaygatepinhash_record& d = delaylongestgatepinhash[gatepin("top/f1/D")];
+    d.rise_RAT = d.fall_RAT = 0.0;
+    const double upstream = rec("top/u3/Y").rise_RAT;
+    delaylongestgatepinhash[gatepin("top/u3/Y")].rise_RAT = -1.0;
+    insert_RAT_incremental_queue_element(delaylongestgatepinhash, gatepin("top/f1/D"), 1, 1, 1, 1, 1, 0);
+    captured([&] { EXPECT_EQ(run(delaylongestgatepinhash, 0, 0, 0, 0), 0); });
+    EXPECT_EQ(rec("top/u3/Y").rise_RAT, -1.0);
+    delaylongestgatepinhash[gatepin("top/u3/Y")].rise_RAT = upstream;
+    EXPECT_TRUE(required_values() == before) << differences(required_values(), before);
     EXPECT_TRUE(RAT_incremental_queue(delaylongestgatepinhash).empty());
-    const std::vector<double> incremental = required_values();
-    EXPECT_NE(incremental, before) << "the change changes nothing";
-    EXPECT_EQ(incremental, fresh) << out;
-    // Rolled back: every saved field as before the change.
-    ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
-    EXPECT_EQ(required_values(), before);
   }
 }
 

@@ -1,0 +1,121 @@
+// Required times of the EPFL "big" netlist (OSU 0.18 um): the full backward pass after a full
+// arrival propagation, and one incremental update (arrivals, then the levelised required-time
+// update) after a single driver's load changed. Every output port carries an output delay of 0,
+// so the walk starts from all of them. Skips when the design is not in the shared data.
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <chrono>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
+#include "quiet_stdout.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/propagation/clock_propagation.h"
+#include "timing/propagation/forward_propagation.h"
+#include "timing/propagation/incremental_propagation.h"
+#include "timing/required/endpoint_checks.h"
+#include "timing/required/incremental_required.h"
+#include "timing/required/required_propagation.h"
+#include "timing_designs.h"
+
+namespace {
+
+bool arrivals() {
+  QuietStdout quiet;
+  init_delaylongestgatepinhash(0);
+  const DesignStep& d = design[0];
+  if (d.modules.valid(d.topmodule)) {
+    const ModuleRec& top = d.modules[d.topmodule];
+    for (size_t p = 0; p < top.ports.size(); ++p) {
+      hashref g;
+      if (top.ports[p].direction == PORT_OUTPUT &&
+          get_gatepin_from_component_or_moduleport(d.topmodule, int(p), g, 1, 0) == 1 && d.gatepins.valid(g))
+        init_gatepin_SDC(delaylongestgatepinhash, g);
+    }
+  }
+  return propagate_clocks_longest(0, 0, 1) == 0 && propagate_delay_longest_BFS(0, 0) >= 0;
+}
+
+bool required() {
+  QuietStdout quiet;
+  init_BFS_arrays();
+  moduleports_check(delaylongestgatepinhash, design[0].topmodule, 1, 0);
+  return propagate_RAT(delaylongestgatepinhash, 0, 0) > -DBL_MAX;
+}
+
+void BM_RequiredBigOsu018(benchmark::State& state) {
+  if (!load(1)) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool ok = arrivals();
+    state.ResumeTiming();
+    if (!ok || !required()) {
+      state.SkipWithError("propagation failed");
+      break;
+    }
+  }
+  state.counters["gatepins"] = double(design[0].gatepins.count());
+}
+
+// A driver in the middle of the component table with several fanouts takes an extra load and
+// back, alternately.
+void BM_IncrementalRequiredOneLoadBigOsu018(benchmark::State& state) {
+  if (!load(1)) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  if (!arrivals() || !required()) {
+    state.SkipWithError("propagation failed");
+    return;
+  }
+  hashref target;
+  uint64_t seen = 0;
+  const uint64_t middle = design[0].components.count() / 2;
+  design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
+    if (seen++ < middle || !target.none()) return;
+    for (const hashref g : sl.rec.pingatepins) {
+      hashref cell;
+      const int pin = g.none() ? -1 : get_gatepin_libindices(g, cell, 0);
+      const libcell_record* lc = pin < 0 ? nullptr : get_libcell(cell.bucket, cell.slot);
+      if (lc && lc->pins[size_t(pin)].direction == LIBPIN_OUTPUT && counted_fanouts(delaylongestgatepinhash, g, 0) > 1)
+        target = g;
+    }
+  });
+  if (target.none()) {
+    state.SkipWithError("no driver with several fanouts");
+    return;
+  }
+  double extra = 0.0, ratms = 0.0;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    extra = extra == 0.0 ? 0.01 : 0.0;
+    insert_gatepin_SDC_pinload(delaylongestgatepinhash, target, extra);
+    insert_delay_incremental_queue_element(delaylongestgatepinhash, target, 1, 1, 1, 1, 1, -1, 0);
+    if (incremental_update_delay_levelised(delaylongestgatepinhash, 0, 0, 0) != 0) {
+      state.SkipWithError("arrival update failed");
+      break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (incremental_update_RAT_levelised(delaylongestgatepinhash, 0, 0, 1, 0) != 0) {
+      state.SkipWithError("required-time update failed");
+      break;
+    }
+    ratms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["required_update_ms"] = ratms / double(std::max<int64_t>(1, state.iterations()));
+}
+
+BENCHMARK(BM_RequiredBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IncrementalRequiredOneLoadBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,59 @@
+// The designs of the timing benchmarks, from the shared data directory: 0 aes_core (TAU 2015,
+// its Late library), 1 the EPFL "big" netlist with the OSU 0.18 um library. load() keeps the
+// last design loaded.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../tests/common/shared_data.h"
+#include "io/lef_reader.h"
+#include "io/verilog_reader.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "quiet_stdout.h"
+#include "timing/graph/timing_clear.h"
+#include "timing/library/liberty_loader.h"
+
+namespace {
+
+struct Design {
+  std::string netlist;
+  std::vector<std::string> lefs;
+  std::string lib;
+};
+
+inline Design design_of(int which) {
+  const std::string data = shared_data_dir();
+  if (which == 0)
+    return {data + "/tau2015/aes_core/aes_core.v",
+            {TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.tech.lef",
+             TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef"},
+            data + "/tau2015/aes_core/aes_core_Late.lib"};
+  return {data + "/epfl/big_osu018.v", {TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"},
+          TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib"};
+}
+
+inline bool load(int which) {
+  static int loaded = -1;
+  if (loaded == which) return true;
+  const Design d = design_of(which);
+  if (access(d.netlist.c_str(), R_OK) != 0 || access(d.lib.c_str(), R_OK) != 0) return false;
+  QuietStdout quiet;
+  clear_all_timing_data();
+  clear_verilog_designdata(0);
+  clear_librarydata();
+  library_data fresh;
+  if (load_lef_files(d.lefs, fresh) != 0) return false;
+  std::swap(library, fresh);
+  lefloaded = 1;
+  if (!load_liberty_library({{d.lib}})) return false;
+  if (load_verilog_netlist(d.netlist, 0) != 0) return false;
+  loaded = which;
+  return true;
+}
+
+}  // namespace
