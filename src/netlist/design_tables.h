@@ -35,6 +35,7 @@ struct gatepin_extras {
   std::vector<double> risedelays;  // one per connection, in connection order
   std::vector<double> falldelays;
   std::unique_ptr<gatepinflatconns_record> flatconns[2];  // indexed by direction
+  uint8_t noflatconns = 0;  // bit d: the walk of direction d found nothing (kept like flatconns)
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.

@@ -59,10 +59,17 @@ const gatepinflatconns_record* request(hashref g, int direction, int step) {
   if (!gatepinhashv.exists()) init_gatepinhashv(step);
   direction_warning(g, direction, step);
   if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
+  GatepinRec& gr = design[step].gatepins[g];
+  if (gr.extras && (gr.extras->noflatconns >> direction & 1)) return nullptr;
   gatepinflatconns_record lists;
   reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, lists.gatepins, &lists.libpins,
                      step);
   reinit_gatepinhashv(step);
+  // An empty answer is remembered too: the timing walks ask again for every fan-out.
+  if (lists.gatepins.empty()) {
+    gr.extra().noflatconns |= uint8_t(1 << direction);
+    return nullptr;
+  }
   return insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
 }
 
@@ -104,6 +111,7 @@ void clear_gatepin_flatconns(uint64_t b, int s, int step) {
   if (!gr.extras) return;
   gr.extras->flatconns[0].reset();
   gr.extras->flatconns[1].reset();
+  gr.extras->noflatconns = 0;
 }
 
 int input_gatepin_is_unconnected(uint64_t b, int s, int step) { return request({b, s}, 0, step) ? 0 : 1; }
@@ -116,6 +124,7 @@ void netlist_connectivity_changed(int step) {
       if (sl.rec.extras) {
         sl.rec.extras->flatconns[0].reset();
         sl.rec.extras->flatconns[1].reset();
+        sl.rec.extras->noflatconns = 0;
       }
     });
   clear_unconnectedmoduleports(step);
