@@ -147,7 +147,20 @@ int save_practicalformat_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   return TCL_OK;
 }
 
+// Design directories and the placement snapshot scripts are not written yet: the commands say so
+// and fail rather than leave a partial directory that a later load would trust.
+int not_yet_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) {
+  const std::string name = Tcl_GetString(objv[0]);
+  print_error("ERROR: %s is not yet available.\n", name.c_str());
+  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s is not yet available", name.c_str()));
+  return TCL_ERROR;
+}
+
 const CommandRegistrar registrar({
+    {"save_design", not_yet_TCL},
+    {"load_design", not_yet_TCL},
+    {"save_components_placement", not_yet_TCL},
+    {"save_placement", not_yet_TCL},
     {"save_practicalformat", save_practicalformat_TCL},
     {"save_bookshelf", save_bookshelf_TCL},
     {"load_def", load_def_TCL},
