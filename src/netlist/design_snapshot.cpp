@@ -12,6 +12,7 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_table.h"
+#include "shell/build_revision.h"
 #include "shell/messages.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr int FORMATVERSION = 2;
 constexpr size_t CHECKSUMDIGITS = 16;
 
 std::string revision_text() {
-  std::string r = TALVO_REVISION;
+  std::string r = talvo_revision;
   r.resize(REVISIONLENGTH, ' ');
   return r;
 }

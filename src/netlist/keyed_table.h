@@ -193,6 +193,7 @@ class KeyedTable {
     initialdepth_ = o.initialdepth_;
     grown_ = o.grown_;
     index_ = o.index_;
+    tags_ = o.tags_;
     pool_ = o.pool_;
     if (built_) {
       headcapacity_ = n_ + 1;
@@ -222,6 +223,8 @@ class KeyedTable {
     // Room for the buckets that outgrow their first depth while the counted records load.
     index_.reserve(size_t(n + 1) * size_t(d) + size_t(n / 2) + 8);
     index_.assign(size_t(n + 1) * size_t(d), NOSLOT);
+    tags_.reserve(index_.capacity());
+    tags_.assign(index_.size(), 0);
   }
 
   // Frees every record but keeps the memory for the next build; until then the table is
@@ -230,6 +233,7 @@ class KeyedTable {
     pool_.reset();
     grown_.clear();
     index_.clear();
+    tags_.clear();
     n_ = 0;
     built_ = false;
     count_ = 0;
@@ -241,6 +245,7 @@ class KeyedTable {
     headcapacity_ = 0;
     std::vector<uint64_t>().swap(grown_);
     std::vector<uint32_t>().swap(index_);
+    std::vector<uint8_t>().swap(tags_);
     pool_.clear();
     n_ = 0;
     built_ = false;
@@ -263,8 +268,11 @@ class KeyedTable {
     const uint64_t oldfirst = first_of(b);
     const uint32_t first = uint32_t(index_.size());
     index_.resize(index_.size() + size_t(newdepth), NOSLOT);
+    tags_.resize(index_.size(), 0);
     std::copy(index_.begin() + long(oldfirst), index_.begin() + long(oldfirst + uint64_t(old)),
               index_.begin() + long(first));
+    std::copy(tags_.begin() + long(oldfirst), tags_.begin() + long(oldfirst + uint64_t(old)),
+              tags_.begin() + long(first));
     heads_[b] = BucketHead{first, uint32_t(newdepth)};
     grown_[b >> 6] |= uint64_t(1) << (b & 63);
     if (hook_) hook_(b, old, newdepth, hookcontext_);
@@ -287,10 +295,11 @@ class KeyedTable {
   InsertStatus insert_hashed(std::string_view name, uint64_t b, hashref& out, bool checkduplicate = true) {
     if (!built_ || n_ == 0 || b == 0 || b > n_) return InsertStatus::Full;
     const int d = depth(b);
+    const uint8_t tag = name_tag(name);
+    const uint8_t* tags = tags_.data() + first_of(b);
     if (checkduplicate) {
       for (int s = 0; s < d; ++s) {
-        const Slot* sl = peek(b, s);
-        if (sl && sl->used == 1 && sl->name == name) {
+        if (tags[s] == tag && peek(b, s)->name == name) {
           out = {b, s};
           return InsertStatus::Duplicate;
         }
@@ -298,8 +307,7 @@ class KeyedTable {
     }
     int slot = -1;
     for (int s = 0; s < d; ++s) {
-      const Slot* sl = peek(b, s);
-      if (!sl || sl->used != 1) {
+      if (tags[s] == 0) {
         slot = s;
         break;
       }
@@ -316,6 +324,7 @@ class KeyedTable {
     sl.rec = Rec{};
     sl.name.assign(name.data(), name.size());
     sl.used = 1;
+    tags_[first_of(b) + uint64_t(slot)] = tag;
     ++count_;
     out = {b, slot};
     return InsertStatus::Inserted;
@@ -386,10 +395,7 @@ class KeyedTable {
         const int stored = depth(b);
         int slot = -1;
         for (int s = 0; s < p.depth && slot < 0; ++s) {
-          if (s < stored) {
-            const Slot* sl = peek(b, s);
-            if (sl && sl->used == 1) continue;
-          }
+          if (s < stored && tags_[first_of(b) + uint64_t(s)] != 0) continue;
           bool taken = false;
           for (const auto& t : p.taken) taken = taken || t.first == s;
           if (!taken) slot = s;
@@ -430,10 +436,12 @@ class KeyedTable {
       for (size_t i = first; i < last; ++i) {
         if (made[i] == NOSLOT) continue;
         const hashref r = out[i];
-        Slot& sl = made[i] == REUSED ? pool_[index_[first_of(r.bucket) + uint64_t(r.slot)]] : pool_.construct(made[i]);
+        const uint64_t at = first_of(r.bucket) + uint64_t(r.slot);
+        Slot& sl = made[i] == REUSED ? pool_[index_[at]] : pool_.construct(made[i]);
         sl.rec = Rec{};
         sl.name.assign(items[i].name.data(), items[i].name.size());
         sl.used = 1;
+        tags_[at] = name_tag(items[i].name);  // distinct slots: distinct bytes
       }
     });
   }
@@ -455,6 +463,7 @@ class KeyedTable {
     sl.rec = Rec{};
     sl.name.assign(name.data(), name.size());
     sl.used = 1;
+    tags_[first_of(r.bucket) + uint64_t(r.slot)] = name_tag(name);
     ++count_;
     return true;
   }
@@ -467,9 +476,10 @@ class KeyedTable {
   bool find_hashed(std::string_view name, uint64_t b, hashref& out) const {
     if (!built_ || n_ == 0 || b == 0 || b > n_) return false;
     const int d = depth(b);
+    const uint8_t tag = name_tag(name);
+    const uint8_t* tags = tags_.data() + first_of(b);
     for (int s = 0; s < d; ++s) {
-      const Slot* sl = peek(b, s);
-      if (sl && sl->used == 1 && sl->name == name) {
+      if (tags[s] == tag && peek(b, s)->name == name) {
         out = {b, s};
         return true;
       }
@@ -484,16 +494,13 @@ class KeyedTable {
     std::string().swap(sl.name);
     sl.rec = Rec{};
     sl.used = 0;
+    tags_[first_of(r.bucket) + uint64_t(r.slot)] = 0;
     --count_;
     return true;
   }
 
   // True when r addresses a used record of this table.
-  bool valid(hashref r) const {
-    if (!in_range(r)) return false;
-    const Slot* sl = peek(r.bucket, r.slot);
-    return sl && sl->used == 1;
-  }
+  bool valid(hashref r) const { return in_range(r) && tags_[first_of(r.bucket) + uint64_t(r.slot)] != 0; }
   // True when r lies inside the allocated buckets and slots (used or not).
   bool in_range(hashref r) const {
     return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
@@ -599,6 +606,15 @@ class KeyedTable {
   uint32_t depth_of(uint64_t b) const { return is_grown(b) ? heads_[b].depth : initialdepth_; }
   uint64_t bucketlimit() const { return built_ ? n_ + 1 : 0; }
 
+  // A byte of a second hash of the name, kept beside each slot position (0: no used record
+  // there), so that a probe reads a record only when its name is likely the one sought and
+  // finds a free slot without reading any.
+  static uint8_t name_tag(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    const uint8_t t = uint8_t(h >> 24);
+    return t != 0 ? t : 1;
+  }
   static const Slot& empty_slot() {
     static const Slot empty{};
     return empty;
@@ -621,6 +637,7 @@ class KeyedTable {
   std::vector<uint64_t> grown_;
   uint32_t initialdepth_ = 0;
   std::vector<uint32_t> index_;
+  std::vector<uint8_t> tags_;  // by index_ position
   RecordPool<Slot> pool_;
   uint64_t n_ = 0;
   bool built_ = false;

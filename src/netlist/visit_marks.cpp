@@ -10,21 +10,29 @@ hashref_list netcons;
 uint64_t netconssize = 0;
 
 void VisitMarks::init(int step) {
-  marks_.build_like(design[step].gatepins, step);
+  table_ = &design[step].gatepins;
+  marks_.assign(table_->record_numbers(), 0);
+  loose_.clear();
   std::vector<uint64_t>().swap(touched_);
 }
 
 void VisitMarks::reinit(int /*step*/) {
-  if (marks_.exists()) {
+  if (table_) {
     for (uint64_t b : touched_)
-      for (int s = 0; s < marks_.depth(b); ++s) marks_[hashref{b, s}] = 0;
+      for (int s = 0; s < table_->depth(b); ++s) {
+        const uint32_t k = table_->record_number(hashref{b, s});
+        if (k < marks_.size()) marks_[k] = 0;
+      }
+    loose_.clear();
   }
   // The list keeps its room: walks reset the marks after every query.
   touched_.clear();
 }
 
 void VisitMarks::clear() {
-  marks_.clear();
+  table_ = nullptr;
+  std::vector<uint8_t>().swap(marks_);
+  std::vector<hashref>().swap(loose_);
   std::vector<uint64_t>().swap(touched_);
 }
 

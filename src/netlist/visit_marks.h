@@ -1,25 +1,40 @@
-// Visit marks shaped like the gatepin table, with touched-bucket lists so that a reset
-// costs only what the last walk marked; the net walks over gatepins and nets; the
-// component-list appends of the reachability walks.
+// Visit marks of the gatepins, with touched-bucket lists so that a reset costs only what the
+// last walk marked; the net walks over gatepins and nets; the component-list appends of the
+// reachability walks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "netlist/design_tables.h"
-#include "netlist/side_table.h"
 
-// One set of marks: a gatepin side table plus the buckets touched since the last reset.
+// One set of marks: a byte per gatepin record, by the table's record numbers, plus the buckets
+// touched since the last reset. A byte per record rather than a value per slot of every bucket:
+// each thread of a parallel walk has its own set, and the first touch of a page is what a fresh
+// set costs. Record numbers never change while the table lives, so a set needs no growth with
+// the table; records made after init are marked in room added then.
 class VisitMarks {
  public:
-  VisitMarks() : marks_(SideTableKind::Gatepin, 0) {}
-  void init(int step);         // (re)builds for the step, all marks 0
-  void reinit(int step);       // resets the touched buckets only
+  void init(int step);   // (re)builds for the step, all marks 0
+  void reinit(int step); // resets the touched buckets only
   void clear();
-  bool exists() const { return marks_.exists(); }
-  int get(hashref g) const { return marks_[g]; }
+  bool exists() const { return table_ != nullptr; }
+  int get(hashref g) const {
+    if (!table_) return 0;
+    const uint32_t k = table_->record_number(g);
+    if (k != KeyedTable<GatepinRec>::NO_RECORD) return k < marks_.size() ? marks_[k] : 0;
+    return std::find(loose_.begin(), loose_.end(), g) != loose_.end() ? 1 : 0;
+  }
   void mark(hashref g) {
-    marks_[g] = 1;
+    if (!table_) return;
+    const uint32_t k = table_->record_number(g);
+    if (k != KeyedTable<GatepinRec>::NO_RECORD) {
+      if (k >= marks_.size()) marks_.resize(std::max<size_t>(size_t(k) + 1, table_->record_numbers()), 0);
+      marks_[k] = 1;
+    } else if (std::find(loose_.begin(), loose_.end(), g) == loose_.end()) {
+      loose_.push_back(g);  // a slot that never held a record
+    }
     // A copy: push_back takes a reference, and the packed bucket is not 8-byte aligned.
     touched_.push_back(uint64_t(g.bucket));
   }
@@ -28,7 +43,9 @@ class VisitMarks {
   void modified(uint64_t b) { touched_.push_back(b); }
 
  private:
-  SideTable<int> marks_;
+  const KeyedTable<GatepinRec>* table_ = nullptr;
+  std::vector<uint8_t> marks_;
+  std::vector<hashref> loose_;
   std::vector<uint64_t> touched_;
 };
 

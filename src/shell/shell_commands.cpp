@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "netlist/flow_step.h"
+#include "shell/build_revision.h"
 #include "shell/command_registry.h"
 #include "shell/console.h"
 #include "shell/log_redirection.h"
@@ -127,13 +128,13 @@ static int exitcommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 static int version_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  printf("Mervik Toolset Version: %s\n", TALVO_REVISION);
+  printf("Mervik Toolset Version: %s\n", talvo_revision);
   return TCL_OK;
 }
 
 static int report_commithash_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(TALVO_REVISION, -1));
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(talvo_revision, -1));
   return TCL_OK;
 }
 

@@ -13,6 +13,7 @@
 #include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
+#include "placement/floorplan/tiers.h"
 #include "shell/backtrace.h"
 #include "shell/console.h"
 #include "shell/log_redirection.h"
@@ -76,7 +77,7 @@ void set_configscript(const char* argv0) {
 
 void init_globals() {
   currentflowstep = 0;
-  currentvintegrationmode = 0;
+  reset_tiers();
   srand(static_cast<unsigned>(time(nullptr)));
   clearstructs();
   clearioglobals();

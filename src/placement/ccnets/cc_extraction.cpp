@@ -157,9 +157,8 @@ bool prepare_pin_table(int mode, int step) {
   return true;
 }
 
-// Per-thread walk state. The objects are made on the calling thread (mark sets register with
-// the side-table registry); a thread sizes its marks, which is the costly part, the first
-// time it walks, inside the parallel region.
+// Per-thread walk state, made on the calling thread; a thread sizes its marks the first time it
+// walks, inside the parallel region.
 struct ThreadWalkers {
   std::vector<std::unique_ptr<VisitMarks>> marks;
   std::vector<std::unique_ptr<SpecialNetMemo>> memos;

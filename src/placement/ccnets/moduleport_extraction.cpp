@@ -209,6 +209,19 @@ struct PortTableKind {
     else
       remove_moduleportscc_connected_components_duplicates(i, step);
   }
+  // Entries that lead into the netlist beyond the port (submodule ports and wires): only
+  // these are walked further.
+  uint64_t module_gatepin_entries(int step, uint64_t ports) const {
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < ports; ++i) {
+      if (pinlevel) {
+        for (const ccportp_entry& e : *listp(step, i)) n += e.type == CC_ENTRY_MODULEGATEPIN;
+      } else {
+        for (const ccport_entry& e : *list(step, i)) n += e.type == CC_ENTRY_MODULEGATEPIN;
+      }
+    }
+    return n;
+  }
   void reverse_table(int step) const {
     if (pinlevel)
       build_reverse_table(*moduleportsccp[step], step);
@@ -243,20 +256,26 @@ long start_port_extraction(const PortTableKind& kind, hashref module, int step) 
   return long(ports);
 }
 
-void extract_ports_1T(const PortTableKind& kind, hashref module, int step) {
-  const long ports = start_port_extraction(kind, module, step);
-  if (ports < 0) return;
-  uint64_t appended = 0;
-  const bool complete = collect_all_ports(kind, module, uint64_t(ports), step, appended);
-  if (complete) {
+// The walks on the calling thread with the one global set of visit marks, then the duplicates.
+void walk_ports_1T(const PortTableKind& kind, long ports, int step, uint64_t& appended) {
+  // The visit marks span every gatepin: without an entry to walk they are not made.
+  if (kind.module_gatepin_entries(step, uint64_t(ports)) != 0) {
     init_gatepinhashv(step);
     const ReachContext ctx = global_reach_context();
     for (long i = 0; i < ports; ++i)
       walk_port_module_gatepins(kind.list(step, uint64_t(i)), kind.listp(step, uint64_t(i)), ctx, step, appended);
     clear_gatepinhashv();
-    for (long i = 0; i < ports; ++i)
-      if (kind.size(step, uint64_t(i)) >= CCsslowfiltersize) kind.remove_duplicates(step, uint64_t(i));
   }
+  for (long i = 0; i < ports; ++i)
+    if (kind.size(step, uint64_t(i)) >= CCsslowfiltersize) kind.remove_duplicates(step, uint64_t(i));
+}
+
+void extract_ports_1T(const PortTableKind& kind, hashref module, int step) {
+  const long ports = start_port_extraction(kind, module, step);
+  if (ports < 0) return;
+  uint64_t appended = 0;
+  const bool complete = collect_all_ports(kind, module, uint64_t(ports), step, appended);
+  if (complete) walk_ports_1T(kind, ports, step, appended);
   count_appended(appended, step);
   if (complete) kind.reverse_table(step);
 }
@@ -266,8 +285,13 @@ void extract_ports_MT(const PortTableKind& kind, hashref module, int step) {
   if (ports < 0) return;
   uint64_t appended = 0;
   const bool complete = collect_all_ports(kind, module, uint64_t(ports), step, appended);
-  if (complete) {
-    const int threads = std::max(1, maxthreads);
+  // Each thread needs visit marks over every gatepin, which cost more to make than a few
+  // thousand walks: threads are taken only for many entries to walk.
+  const uint64_t entries = complete ? kind.module_gatepin_entries(step, uint64_t(ports)) : 0;
+  const int threads = int(std::min<uint64_t>(uint64_t(std::max(1, maxthreads)), 1 + entries / 16384));
+  if (complete && threads == 1) {
+    walk_ports_1T(kind, ports, step, appended);
+  } else if (complete) {
     std::vector<std::unique_ptr<VisitMarks>> marks;
     std::vector<int> flags(size_t(threads), 0);
     // Counted per thread and added after the region: no increment is lost.

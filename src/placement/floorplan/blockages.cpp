@@ -9,6 +9,7 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 per_flow_step<std::vector<plblockages_record>> plblockages{};
@@ -65,7 +66,15 @@ void insert_fixed_to_rows(uint64_t index, int step) {
 }  // namespace
 
 int insert_plblockage(const std::string* name, int step, double x, double y, double w, double h) {
-  if (!floorplan_exists(step)) {
+  return insert_plblockage_from(step, name, step, x, y, w, h);
+}
+
+int insert_plblockage_3D(const std::string* name, int step, double x, double y, double w, double h) {
+  return insert_plblockage_from(initialtierindex, name, step, x, y, w, h);
+}
+
+int insert_plblockage_from(int core, const std::string* name, int step, double x, double y, double w, double h) {
+  if (!floorplan_exists(core)) {
     print_error("ERROR: Floorplan NOT Initialised! Cannot Insert Placement Blockage.\n");
     return 0;
   }
@@ -82,7 +91,7 @@ int insert_plblockage(const std::string* name, int step, double x, double y, dou
   double bx = nearest(x / sw) * sw, by = nearest(y / sh) * sh;
   const double x1 = nearest((x + w) / sw), y1 = nearest((y + h) / sh);
   const double nw = nearest(w / sw), nh = nearest(h / sh);
-  const double cx = corexoffset[step], cw = coreareax[step], cy = coreyoffset[step], ch = coreareay[step];
+  const double cx = corexoffset[core], cw = coreareax[core], cy = coreyoffset[core], ch = coreareay[core];
   double bw = nw * sw, bh = nh * sh;
   if (bx < cx) {
     bx = cx;

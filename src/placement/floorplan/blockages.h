@@ -29,6 +29,11 @@ extern per_flow_step<std::vector<hashref>> pldontclustercomponents;
 // 1 inserted, 0 refused after its ERROR line. Without a name the blockage is called by the
 // first BLOCKAGEk (k = 0, 1, ...) that no blockage of the step has.
 int insert_plblockage(const std::string* name, int step, double x, double y, double width, double height);
+// The same in 2.5D/3D: clipped to the first tier's core, stored into the list of slot step.
+int insert_plblockage_3D(const std::string* name, int step, double x, double y, double width, double height);
+// The one body of both: clipped to the core of step `core`, stored into the list of `step`.
+int insert_plblockage_from(int core, const std::string* name, int step, double x, double y, double width,
+                           double height);
 int64_t find_plblockage(const std::string& name, int step);
 // 1 removed (with its row elements; the later blockages' row elements renumbered), 0 when no
 // blockage has the name.

@@ -1,5 +1,6 @@
 #include "placement/floorplan/floorplan_init.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
 
@@ -125,7 +127,10 @@ int initialise_floorplan(const floorplan_request& q, int step) {
     if (Fpcons.empty() && !Fpmodulecons.empty()) create_fptree_connections(step);
   }
   extract_fptree_BB_to_plmodules(step);
-  if (rownum(step) != 0 || !rows[step].empty()) clear_placement_rows(step);
+  // Every tier carries the rows of the first tier's core: they all go with the old core.
+  const int last = currentvintegrationmode != 0 ? std::min(initialtierindex + tiersnum, FLOWSTEPNUM) : step + 1;
+  for (int s = currentvintegrationmode != 0 ? initialtierindex : step; s < last; ++s)
+    if (rownum(s) != 0 || !rows[s].empty()) clear_placement_rows(s);
   clear_cc_model(step);
   placementstate[step] = PLACEMENT_NODATA;
   clear_coresides_contents(step);

@@ -141,6 +141,10 @@ int savefloorplantcl(const std::string& file, int step) {
       }
     };
     walk(d.topmodule);
+    // The cut turns and subtree exchanges made since the build (by hand or by the optimiser).
+    for (const auto& e : fptree_edits_since_build())
+      fprintf(f, "%s %lu\n", e.first == 1 ? "eco_FP_swap_node_children" : "eco_FP_swap_cut_type",
+              (unsigned long)e.second);
     d.modules.for_each([&](hashref m, auto& sl) {
       const plmodule_record& p = plmodule(step, m);
       if (p.floorplanmodule == 1 && (p.width != 0.0 || p.height != 0.0))

@@ -1,6 +1,7 @@
 #include "placement/floorplan/fptree.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -117,6 +118,36 @@ void build_fptree(int step) {
         flat_mode_fptreenode_divide(i, step);
     }
   }
+  for (uint64_t i = 0; i < Fptree.size(); ++i) {
+    Fptree[i].origin = i;
+    Fptree[i].turned = false;
+  }
+}
+
+std::vector<std::pair<int, uint64_t>> fptree_edits_since_build() {
+  std::vector<std::pair<int, uint64_t>> edits;
+  // Replay on the built order: at[i] is the origin of the record now at node i of the replay.
+  std::vector<uint64_t> at(Fptree.size());
+  for (uint64_t i = 0; i < at.size(); ++i) at[i] = i;
+  std::function<void(uint64_t, uint64_t)> exchange = [&](uint64_t a, uint64_t b) {
+    while (a < at.size() && b < at.size()) {
+      std::swap(at[a], at[b]);
+      exchange(2 * a, 2 * b);
+      a = 2 * a + 1;
+      b = 2 * b + 1;
+    }
+  };
+  // Top down: an exchange at a parent moves only nodes below it, so a node once right stays so.
+  for (uint64_t i = 1; i < at.size(); ++i) {
+    if (i > 1 && i % 2 == 0 && at[i] != Fptree[i].origin && i + 1 < at.size() && at[i + 1] == Fptree[i].origin) {
+      exchange(i, i + 1);
+      edits.push_back({1, i / 2});
+    }
+  }
+  // The turns once every record stands where it ends: a turn travels with its record.
+  for (uint64_t i = 1; i < Fptree.size(); ++i)
+    if (Fptree[i].turned) edits.push_back({0, i});
+  return edits;
 }
 
 int best_aspect_cut(uint64_t node, double a) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "netlist/keyed_table.h"
@@ -23,6 +24,10 @@ struct fptree_record {
   std::vector<fptree_entry> modules;
   double totalarea = 0;
   double x = 0, y = 0, width = 0, height = 0;
+  // Where the record stood when the tree was built and whether its cut was turned since: the
+  // edits only permute records, so these two say how to repeat them on a fresh build.
+  uint64_t origin = 0;
+  bool turned = false;
 };
 
 // The tree (its size is the number of node slots; 0 = no tree, 2 = a flat floorplan).
@@ -44,6 +49,9 @@ bool floorplan_exists(int step);
 int init_fptree(uint64_t count, int step);
 // Divides the tree down to its leaves.
 void build_fptree(int step);
+// The edits that turn a freshly built tree into the current one, parents first: pairs of
+// (0 turn the cut, 1 exchange the subtrees) and the node number, in the order to apply them.
+std::vector<std::pair<int, uint64_t>> fptree_edits_since_build();
 void fptreenode_expand_module(hashref module, uint64_t node, int step);
 void fptreenode_divide(uint64_t node, int step);
 void flat_mode_fptreenode_divide(uint64_t node, int step);

@@ -352,8 +352,8 @@ int optimise_FP_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   CommandArgs args(interp, objc, objv,
                    "-maxiterations <maxiterations> (if <=0: (Fptreesize * 2 * 10))\n?-deltaiter <deltaiterations> "
                    "(default: 20)?\n?-deltacutoff <deltacutoff> (default: 2%)?\n?-costcutoff <costcutoff> (default: "
-                   "2)?\n?-ARbound <ARbound> (default: 15.0)?");
-  if (objc < 3 || objc > 11) return args.usage(), TCL_ERROR;
+                   "2)?\n?-ARbound <ARbound> (default: 15.0)?\n?-seed <seed>?");
+  if (objc < 3 || objc > 13) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (!tree_ready(step, "performing FP optimisation")) return TCL_ERROR;
   if (fptreesize() == 2) {
@@ -403,6 +403,16 @@ int optimise_FP_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
       print_info("INFO: Specified Value of ARbound is too small!\n");
       return TCL_ERROR;
     }
+  }
+  // A seed makes the search repeat itself; without one it goes on from the sequence left.
+  if (args.has("-seed")) {
+    long seed = 0;
+    if (!args.long_after("-seed", seed, "ERROR: TCL Error reading seed argument\n")) return TCL_ERROR;
+    if (seed < 0) {
+      print_error("ERROR: Specified Seed must not be negative.\n");
+      return TCL_ERROR;
+    }
+    seed_fptree_random(uint64_t(seed));
   }
   optimise_fptree(step, uint64_t(maxiterations), uint64_t(deltaiter), deltacutoff, costcutoff, arbound);
   extract_fptree_BB_to_plmodules(step);

@@ -71,7 +71,7 @@ void quiet_cost() {
 
 }  // namespace
 
-void reset_fptree_random() { generator().seed(1); }
+void seed_fptree_random(uint64_t seed) { generator().seed(std::minstd_rand::result_type(seed % 2147483647u)); }
 
 int swap_fptreenode_cut_type(uint64_t node) {
   if (node >= Fptree.size() || !is_cut(node)) {
@@ -79,6 +79,7 @@ int swap_fptreenode_cut_type(uint64_t node) {
     return -1;
   }
   Fptree[node].type = Fptree[node].type == FPNODE_V ? FPNODE_H : FPNODE_V;
+  Fptree[node].turned = !Fptree[node].turned;
   fptreenode_update_BB(node);
   return 0;
 }
@@ -130,6 +131,7 @@ void optimise_fptree(int step, uint64_t maxiterations, uint64_t deltaiter, doubl
     do node = random_number() % Fptree.size();
     while (!is_cut(node));
     temp = store();
+    const double ratiobefore = least_leaf_ratio();
     print_coloured(COLOUR_OPTINFO, "Iteration #%lu: ", (unsigned long)i);
     if (r % 2 == 0) {
       print_coloured(COLOUR_OPTINFO, "Swapping FP Cut Type at Tree Node %d\n", int(node));
@@ -142,7 +144,11 @@ void optimise_fptree(int step, uint64_t maxiterations, uint64_t deltaiter, doubl
     quiet_cost();
     print_coloured(COLOUR_OPTINFO, "INFO: New Cost = %.3f, Current Cost = %.3f, Best Known Cost = %.3f\n", Fpcost,
                    temp.cost, BestFpcost);
-    if (arbound > least_leaf_ratio()) {
+    // A leaf that is too elongated before the move (a module's thin container, say) does not
+    // veto every move: only a move that leaves the worst leaf beyond the bound and worse than
+    // it was is undone.
+    const double ratio = least_leaf_ratio();
+    if (arbound > ratio && ratio < ratiobefore * (1 - 1e-9)) {
       load(temp);
     } else if (Fpcost > temp.cost) {
       const double keep = double(f) / double(maxiterations) * 100.0;

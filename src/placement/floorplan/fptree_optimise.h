@@ -17,5 +17,6 @@ int swap_fptreenode_cut_type(uint64_t node);
 // Exchanges the node's two subtrees, then the rectangles below it. 0, or -1.
 int swap_fptreenode_children(uint64_t node, int step);
 void fptreenode_swap_same_tree_level_nodes(uint64_t a, uint64_t b, int step);
-// The random sequence of the search starts again from its first number.
-void reset_fptree_random();
+// The random sequence of the search starts again from the sequence of this seed (the program
+// starts with seed 1).
+void seed_fptree_random(uint64_t seed = 1);

@@ -185,7 +185,9 @@ int create_placement_blockage_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
                v[2] - v[0], v[3] - v[1]);
   }
   const int step = currentflowstep;
-  if (!insert_plblockage(named ? &name : nullptr, step, v[0], v[1], v[2] - v[0], v[3] - v[1])) return TCL_ERROR;
+  // Tiers share the first tier's core: a blockage of any tier is clipped to it.
+  const auto insert = currentvintegrationmode != 0 ? insert_plblockage_3D : insert_plblockage;
+  if (!insert(named ? &name : nullptr, step, v[0], v[1], v[2] - v[0], v[3] - v[1])) return TCL_ERROR;
   if (rownum(step) != 0) insert_plblockages_to_rows(step);
   return TCL_OK;
 }

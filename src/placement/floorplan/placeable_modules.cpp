@@ -9,6 +9,7 @@
 #include "netlist/side_table.h"
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 per_flow_step<int> plmodulesexist{};
@@ -332,4 +333,5 @@ void prepare_placeable_modules(int step) {
   extract_module_areas(step);
   copy_hierarchynames_to_globalhierarchy_names(step);
   create_physicalcontainer_modules(step);
+  tiers_after_design_load(step);
 }

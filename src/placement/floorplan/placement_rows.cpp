@@ -66,10 +66,12 @@ void init_row_contents(int step, uint64_t count) {
   for (uint64_t r = 0; r < count; ++r) rows[step][r].orientation = row_orientation(r);
 }
 
-int create_placement_rows(int step) {
-  const DesignStep& d = design[step];
-  const bool hastop = plmodules_built(step) && d.modules.valid(d.topmodule);
-  if (!hastop || (plmodule(step, d.topmodule).width == 0.0 && plmodule(step, d.topmodule).height == 0.0)) {
+int create_placement_rows(int step) { return create_placement_rows_3D(step, step); }
+
+int create_placement_rows_3D(int source, int step) {
+  const DesignStep& d = design[source];
+  const bool hastop = plmodules_built(source) && d.modules.valid(d.topmodule);
+  if (!hastop || (plmodule(source, d.topmodule).width == 0.0 && plmodule(source, d.topmodule).height == 0.0)) {
     print_error("ERROR: Top-level Module Floorplan Area Invalid - Cannot Create Placement Rows - Please Initialise "
                 "the Floorplan.\n");
     return -1;
@@ -86,13 +88,13 @@ int create_placement_rows(int step) {
   }
   plsite = {plsitename, w, h};
   // Halves round away from zero; a site of zero size covers nothing.
-  const double sitesf = w > 0.0 ? std::round(coreareax[step] / w) : 0.0;
-  const double rowsf = h > 0.0 ? std::round(coreareay[step] / h) : 0.0;
+  const double sitesf = w > 0.0 ? std::round(coreareax[source] / w) : 0.0;
+  const double rowsf = h > 0.0 ? std::round(coreareay[source] / h) : 0.0;
   const uint64_t sites = sitesf > 0.0 ? uint64_t(sitesf) : 0;
   const uint64_t count = rowsf > 0.0 ? uint64_t(rowsf) : 0;
   print_info("INFO: LEF Placement Selected Site: %s (%.3f x %.3f)\n", plsitename.c_str(), w, h);
   print_info("INFO: Core Area Width = %.3f, Height = %.3f. Covered by %lu Vertical Rows, %lu Horizontal Sites\n",
-             coreareax[step], coreareay[step], (unsigned long)count, (unsigned long)sites);
+             coreareax[source], coreareay[source], (unsigned long)count, (unsigned long)sites);
   if (count == 0) {
     print_error("ERROR: Core Area cannot be Covered Vertically by Site %s Rows. Please appropriately Re-Initialise "
                 "Floorplan.\n",
@@ -110,8 +112,8 @@ int create_placement_rows(int step) {
     defrows_record& r = design[step].rows[i];
     r.name = "COREROW_" + std::to_string(i);
     r.site = plsitename;
-    r.x = corexoffset[step];
-    r.y = coreyoffset[step] + double(i) * h;
+    r.x = corexoffset[source];
+    r.y = coreyoffset[source] + double(i) * h;
     r.width = double(sites) * w;
     r.height = h;
   }

@@ -38,6 +38,9 @@ void set_placement_site();
 void check_placement_site(int step);
 // Covers the core of the step with rows of the site. 0, or -1 after its ERROR line.
 int create_placement_rows(int step);
+// The same with the core, site and top-module test of step source and the rows made in slot
+// step: every tier slot gets the rows of the first tier's core.
+int create_placement_rows_3D(int source, int step);
 // count empty rows in the orientation pattern (rownum is the defrows' business).
 void init_row_contents(int step, uint64_t count);
 

@@ -26,16 +26,6 @@
 
 int ICVactive = 0;
 
-namespace {
-
-constexpr int TIMINGTYPE_COMBINATIONAL = 1;
-constexpr int TIMINGTYPE_RISING_EDGE = 100;
-constexpr int TIMINGTYPE_FALLING_EDGE = 101;
-constexpr int TIMINGTYPE_PRESET = 102;
-constexpr int TIMINGTYPE_CLEAR = 103;
-
-// The rising ramp of a pin without a cell, crossing half the swing at its arrival, sampled at
-// n points up to where it reaches the full swing. Both edges use the rise thresholds.
 void saturated_ramp(double transition, double arrival, int n, double* times, double* volts) {
   if (!times || !volts) return;
   const double s = transition > 0.0 ? transition : 0.001;
@@ -49,6 +39,14 @@ void saturated_ramp(double transition, double arrival, int n, double* times, dou
     volts[i] = start > times[i] ? 0.0 : k * times[i] + b;
   }
 }
+
+namespace {
+
+constexpr int TIMINGTYPE_COMBINATIONAL = 1;
+constexpr int TIMINGTYPE_RISING_EDGE = 100;
+constexpr int TIMINGTYPE_FALLING_EDGE = 101;
+constexpr int TIMINGTYPE_PRESET = 102;
+constexpr int TIMINGTYPE_CLEAR = 103;
 
 // How an arc turns the input's slews and arrivals into the output's: the input slews of the
 // rise and fall lookups, whether each output edge comes from the opposite input edge, and

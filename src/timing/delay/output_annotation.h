@@ -19,6 +19,11 @@
 // latch graph). 0 by default.
 extern int ICVactive;
 
+// The rising ramp of a pin without a cell (a top-level input), crossing half the swing at its
+// arrival, sampled at n points up to where it reaches the full swing: the driver waveform of
+// such a pin. Both edges use the rise thresholds; nothing without arrays.
+void saturated_ramp(double transition, double arrival, int n, double* times, double* volts);
+
 double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner, int step, uint8_t save,
                                       double* risetimes, double cnear, double r, double cfar, double* risevolts,
                                       int risepoints, double* falltimes, double* fallvolts, int fallpoints);

@@ -188,21 +188,22 @@ void invalidate_false_path_candidates(TimingTable& table, int step) {
 }
 
 void dump_false_path_requests(const falsepath_requests* requests, int step) {
-  if (requests != &falsepathrequestslongest) return;
+  const bool setup = requests == &falsepathrequestslongest;
+  if (!setup && requests != &falsepathrequestsshortest) return;
   for (size_t i = 0; i < requests->size(); ++i) {
     print_info("INFO: False Paths Request %d:\n", int(i));
-    dump_false_path_request_gatepins(delaylongestgatepinhash, int(i), step);
+    dump_false_path_request_gatepins(setup ? delaylongestgatepinhash : delayshortestgatepinhash, int(i), step);
   }
 }
 
 void dump_false_path_request_gatepins(const TimingTable& table, int index, int step) {
-  if (&table != &delaylongestgatepinhash) return;
-  if (falsepathrequestslongest.empty()) {
+  const falsepath_requests& requests = false_path_requests(table);
+  if (requests.empty()) {
     printf("No False Paths Found!\n");
     return;
   }
-  if (index < 0 || size_t(index) >= falsepathrequestslongest.size()) return;
-  const falsepathrequests_record& r = falsepathrequestslongest[size_t(index)];
+  if (index < 0 || size_t(index) >= requests.size()) return;
+  const falsepathrequests_record& r = requests[size_t(index)];
   print_request_list("From:", r.from, FROM_CANDIDATE_RISE | FROM_CANDIDATE_FALL, FROM_CANDIDATE_RISE,
                      FROM_CANDIDATE_FALL, step);
   print_request_list("Through:", r.through, THROUGH_CANDIDATE_RISE | THROUGH_CANDIDATE_FALL, THROUGH_CANDIDATE_RISE,

@@ -151,51 +151,40 @@ class Levelisation {
     });
   }
 
-  enum PinKind : uint8_t {
-    LOAD = 1,         // an input pin (no scan pin) of a component with a cell
-    MODULE_PORT = 2,  // a walk goes on through it
-  };
-  struct PinFacts {
-    uint32_t component = NONE;  // number of the owner of a component pin
-    uint8_t kind = 0;
-  };
-
-  // Gatepin records in memory order, then the fan-out of the plain drivers.
+  // Gatepin records in memory order: what the walk asks of each pin, then the fan-out of the
+  // plain drivers. Both passes read the records where they lie; the first run of a levelling
+  // pays for every byte of fresh memory it writes, so nothing is copied that can be read again.
   void read_gatepins() {
     const bool xref = globalcrossreferencing == 1;
     const bool specialnets = reachablecomponentsusespecialnets == 1;
     const size_t n = d_.gatepins.record_numbers();
     nodes_.assign(n, Node{});
-    facts_.assign(n, PinFacts{});
-    fanfirst_.assign(n + 1, 0);
-    std::vector<hashref> cons;  // the drivers' connection lists, by number
-    cons.reserve(d_.gatepins.count());
+    size_t listed = 0;  // connection entries of the plain drivers: room for their fan-out
     d_.gatepins.for_each_record([&](uint32_t k, const KeyedSlot<GatepinRec>& sl) {
-      fanfirst_[k] = uint32_t(cons.size());
       if (sl.used != 1) return;
       const GatepinRec& r = sl.rec;
-      nodes_[k].state = USED;
-      PinFacts& f = facts_[k];
+      Node& nd = nodes_[k];
+      nd.state = USED;
       if (r.kind & GATEPIN_COMPONENT) {
         // What the walk finds at a component pin: a load when its cell has it as an input.
         const uint32_t c = d_.components.record_number(r.owner);
         if (c != NONE && components_[c].cell != NONE) {
-          f.component = c;
           const CellFacts& cell = cells_[components_[c].cell];
-          if (r.pinindex >= 0 && size_t(r.pinindex) < cell.pins.size() && cell.pins[size_t(r.pinindex)] == LOAD_PIN)
-            f.kind |= LOAD;
+          if (r.pinindex >= 0 && size_t(r.pinindex) < cell.pins.size() && cell.pins[size_t(r.pinindex)] == LOAD_PIN) {
+            nd.state |= LOAD;
+            nd.link = c;
+          }
         }
       } else if (!r.owner.none()) {
-        f.kind |= MODULE_PORT;
+        nd.state |= MODULE_PORT;
       }
       // The drivers of the levelling: cell outputs and top-level ports.
       const bool driver = (r.kind & GATEPIN_COMPONENT) ? (r.kind & GATEPIN_OUTPUT) != 0 : r.owner == d_.topmodule;
       if (driver && xref && r.net.none() && !(specialnets && !r.specialnet.none())) {
-        nodes_[k].state |= PLAIN;
-        cons.insert(cons.end(), r.cons.begin(), r.cons.end());
+        nd.state |= PLAIN;
+        listed += r.cons.size();
       }
     });
-    fanfirst_[n] = uint32_t(cons.size());
     // A gatepin named as a special net is walked into it.
     if (specialnets && specialnetnum(step_) != 0)
       d_.specialnets.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
@@ -204,36 +193,35 @@ class Levelisation {
         const uint32_t k = gatepin_number(g);
         if (k != NONE) nodes_[k].state &= uint8_t(~PLAIN);
       });
-    plain_fanouts(cons);
-    std::vector<PinFacts>().swap(facts_);
+    plain_fanouts(listed);
     outputnumbers_.reserve(outputs_.size());
     for (const CellOutput& o : outputs_) outputnumbers_.push_back(gatepin_number(o.gatepin));
   }
 
   // The fan-out of every plain driver as gatepin numbers: the load pins of its connection list,
   // each once, in list order. A list that leads into a module port is left to the walk.
-  void plain_fanouts(const std::vector<hashref>& cons) {
-    const uint32_t n = uint32_t(facts_.size());
+  void plain_fanouts(size_t listed) {
+    const uint32_t n = uint32_t(nodes_.size());
     std::vector<uint32_t> seen;  // for long lists: the driver that last listed a gatepin
-    fanout_.reserve(cons.size());
-    fancomponent_.reserve(cons.size());
-    for (uint32_t k = 0; k < n; ++k) {
-      const uint32_t first = fanfirst_[k], last = fanfirst_[k + 1];
+    fanfirst_.assign(size_t(n) + 1, 0);
+    fanout_.reserve(listed);  // pages past the fan-out's end are never touched
+    d_.gatepins.for_each_record([&](uint32_t k, const KeyedSlot<GatepinRec>& sl) {
       const uint32_t begin = uint32_t(fanout_.size());
       fanfirst_[k] = begin;
-      const bool longlist = last - first > 16;
+      if (!(nodes_[k].state & PLAIN)) return;
+      const hashref_list& cons = sl.rec.cons;
+      const bool longlist = cons.size() > 16;
       if (longlist && seen.empty()) seen.assign(n, NONE);
-      for (uint32_t j = first; j < last; ++j) {
-        const uint32_t kn = d_.gatepins.record_number(cons[j]);
+      for (const hashref m : cons) {
+        const uint32_t kn = d_.gatepins.record_number(m);
         if (kn == NONE || kn == k) continue;
-        const PinFacts& f = facts_[kn];
-        if (f.kind & MODULE_PORT) {
+        const uint8_t kind = nodes_[kn].state;
+        if (kind & MODULE_PORT) {
           nodes_[k].state &= uint8_t(~PLAIN);
           fanout_.resize(begin);
-          fancomponent_.resize(begin);
           break;
         }
-        if (!(f.kind & LOAD)) continue;  // also an unused slot
+        if (!(kind & LOAD)) continue;  // also an unused slot
         // A pin listed twice is one load.
         if (longlist) {
           if (seen[kn] == k) continue;
@@ -242,9 +230,8 @@ class Levelisation {
           continue;
         }
         fanout_.push_back(kn);
-        fancomponent_.push_back(f.component);
       }
-    }
+    });
     fanfirst_[n] = uint32_t(fanout_.size());
   }
 
@@ -257,6 +244,8 @@ class Levelisation {
     REACHED = 4,
     INPUT = 8,     // reached as a cell input (else as a start point or cell output)
     LEVELLED = 16,
+    LOAD = 32,         // an input pin (no scan pin) of a component with a cell; link: the component
+    MODULE_PORT = 64,  // a port of a module: a walk goes on through it
   };
   // Everything the two passes need of a gatepin, by its number.
   struct Node {
@@ -264,6 +253,7 @@ class Levelisation {
     uint32_t previous = NONE;  // number of the gatepin the level came from
     uint32_t waiting = 0;      // predecessors not yet done
     uint32_t link = NONE;      // an input: its component's number; a walked driver: its walked_ entry
+                               // (once levelled, waiting and link hold the gatepin's hashref)
     uint8_t state = 0;
   };
   struct Walked {
@@ -303,6 +293,7 @@ class Levelisation {
   // the flip-flop cells.
   bool seed() {
     const ModuleRec& top = d_.modules[d_.topmodule];
+    queue_.reserve(nodes_.size());  // pages past the reached gatepins are never touched
     for (size_t p = 0; p < top.ports.size(); ++p) {
       if (top.ports[p].direction != PORT_INPUT) continue;
       hashref g;
@@ -359,7 +350,7 @@ class Levelisation {
       for (uint32_t o = cf.firstoutput; o < cf.lastoutput; ++o)
         if (outputnumbers_[o] != NONE) f(outputnumbers_[o], NONE);
     } else if (nd.state & PLAIN) {
-      for (uint32_t j = fanfirst_[k]; j < fanfirst_[k + 1]; ++j) f(fanout_[j], fancomponent_[j]);
+      for (uint32_t j = fanfirst_[k]; j < fanfirst_[k + 1]; ++j) f(fanout_[j], nodes_[fanout_[j]].link);
     } else {
       const Walked& w = walked_[nd.link];
       for (uint32_t j = w.first; j < w.last; ++j) f(walkedfanout_[j], walkedcomponent_[j]);
@@ -429,9 +420,15 @@ class Levelisation {
     return false;
   }
 
-  // The levels into the table of the analysis; gives the deepest gatepin.
+  // The levels into the table of the analysis; gives the deepest gatepin. A node's waiting count
+  // and link are spent once the levels are known: they take its hashref, so that no separate
+  // array of hashrefs is made (bucket numbers, like the table's slot positions, fit 32 bits).
   hashref write_levels() {
-    const std::vector<hashref> refs = gatepin_hashrefs();
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
+      nodes_[k].waiting = uint32_t(g.bucket);
+      nodes_[k].link = uint32_t(g.slot);
+    });
+    auto ref = [&](uint32_t k) { return hashref{nodes_[k].waiting, int(nodes_[k].link)}; };
     release();
     if (shortest_)
       init_lsgatepinhash(step_);
@@ -444,9 +441,9 @@ class Levelisation {
       if (!(nd.state & REACHED)) return;
       llgatepinhash_record& e = table[g];
       e.level = nd.level;
-      if (nd.previous != NONE) e.previous_gatepin = refs[nd.previous];
+      if (nd.previous != NONE) e.previous_gatepin = ref(nd.previous);
     });
-    return deepest_ == NONE ? hashref{} : refs[deepest_];
+    return deepest_ == NONE ? hashref{} : ref(deepest_);
   }
 
   // The hashref of every used gatepin by number.
@@ -460,7 +457,6 @@ class Levelisation {
   void release() {
     std::vector<uint32_t>().swap(fanfirst_);
     std::vector<uint32_t>().swap(fanout_);
-    std::vector<uint32_t>().swap(fancomponent_);
   }
 
   int step_;
@@ -474,10 +470,8 @@ class Levelisation {
   std::vector<CellOutput> outputs_;          // of the cells that are not flip-flops
   std::vector<uint32_t> outputnumbers_;      // their gatepins' numbers, NONE for a floating one
   std::vector<FlipflopOutput> flipflopoutputs_;
-  std::vector<PinFacts> facts_;              // while the netlist is read
   std::vector<uint32_t> fanfirst_;           // a plain driver's loads: fanout_[fanfirst_[k] .. fanfirst_[k + 1])
   std::vector<uint32_t> fanout_;             // gatepin numbers
-  std::vector<uint32_t> fancomponent_;       // component number of each load
   std::vector<Walked> walked_;
   std::vector<uint32_t> walkedfanout_;
   std::vector<uint32_t> walkedcomponent_;

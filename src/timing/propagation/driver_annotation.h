@@ -34,6 +34,10 @@ struct driver_annotator {
   // mode. 0, or -1 after an ERROR line.
   int (*annotate)(TimingTable& table, hashref driver, const gatepinflatconns_record* fanout, int corner, int step,
                   uint8_t save, driver_waveforms& waveform, const pi_model& pi);
+  // Points of the driver waveform the annotation writes (five for NLDM, the CCS driver
+  // waveform points for CCS), and the closing line of a hold propagation.
+  int waveform_points = NLDM_WAVEFORM_POINTS;
+  const char* shortest_level_line = "INFO: Shortest (Max) Path Level = %lu, Gatepin = %s\n";
 };
 
 // The annotator the engines use. Replacing it returns the previous one.

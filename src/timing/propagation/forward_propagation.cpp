@@ -33,7 +33,7 @@ class ForwardPropagation {
  public:
   ForwardPropagation(TimingTable& table, int step, int corner)
       : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner),
-        waveform_(NLDM_WAVEFORM_POINTS), annotator_(current_driver_annotator()) {}
+        waveform_(current_driver_annotator().waveform_points), annotator_(current_driver_annotator()) {}
 
   int64_t run() {
     const bool longest = table_.longest();
@@ -68,8 +68,7 @@ class ForwardPropagation {
     clear_gatepinhashv();
     clear_BFS_arrays();
     const char* name = d_.gatepins.valid(deepest_) ? d_.gatepins.name(deepest_).c_str() : "none";
-    print_info(longest ? "INFO: Longest Path Level = %lu, Gatepin = %s\n"
-                       : "INFO: Shortest (Max) Path Level = %lu, Gatepin = %s\n",
+    print_info(longest ? "INFO: Longest Path Level = %lu, Gatepin = %s\n" : annotator_.shortest_level_line,
                (unsigned long)largest_, name);
     (longest ? maxlllevel : maxlslevel) = largest_;
     table_.state = TABLE_ARRIVALS;

@@ -52,3 +52,30 @@ foreach s {floorplan placement_blockages fixed_components io_placement} {
   close $b
   puts "REPLAYED $s"
 }
+
+# A hierarchical floorplan changed by the optimiser and by hand replays to the same tree: the
+# saved script ends with the module rectangles, which must come out the same.
+exec gzip -dc tests/data/epfl/trio_osu018.v.gz > $tmp/trio.v
+clear_design_data
+load_verilog $tmp/trio.v
+initialise_floorplan -utilisation 70 -aspectratio 1
+foreach m {adder i2c voter} { toggle_floorplan_module $m }
+optimise_FP -maxiterations 300 -seed 11
+eco_FP_swap_node_children 1
+eco_FP_swap_cut_type 1
+save_floorplan $tmp/tree.tcl
+set r [open $tmp/tree_replay.tcl w]
+puts $r [list load_lef $lef]
+puts $r [list load_verilog $tmp/trio.v]
+puts $r [list source $tmp/tree.tcl]
+puts $r [list save_floorplan $tmp/tree_again.tcl]
+close $r
+exec [file readlink /proc/self/exe] -no_gui -qamode -f $tmp/tree_replay.tcl < /dev/null > $tmp/tree_replay.out
+set a [open $tmp/tree.tcl]
+set b [open $tmp/tree_again.tcl]
+set saved [read $a]
+if {$saved ne [read $b]} { error "the floorplan tree differs after the replay" }
+close $a
+close $b
+if {![string match "*eco_FP_swap_node_children*" $saved]} { error "no tree edit was saved" }
+puts "REPLAYED floorplan tree"

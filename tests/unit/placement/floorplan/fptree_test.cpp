@@ -4,6 +4,9 @@
 // starting cost and repeats itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,7 +76,7 @@ TEST_F(FloorplanTree, OptimisationNeverEndsAboveItsStartAndRepeatsItself) {
   double twl = 0, tfi = 0;
   fptree_connections_cost_terms(twl, tfi);
   const double start = WLweightparam * twl + FIweightparam * tfi;
-  reset_fptree_random();
+  seed_fptree_random();
   ASSERT_EQ(run("optimise_FP -maxiterations 200 -ARbound 100").status, TCL_OK);
   const double first = Fpcost;
   const std::vector<double> rectangles = leaf_rectangles();
@@ -82,7 +85,7 @@ TEST_F(FloorplanTree, OptimisationNeverEndsAboveItsStartAndRepeatsItself) {
   EXPECT_NEAR(WLweightparam * twl + FIweightparam * tfi, first, 1e-6) << "the tree left is the best one";
 
   floorplan_with_both_modules();
-  reset_fptree_random();
+  seed_fptree_random();
   ASSERT_EQ(run("optimise_FP -maxiterations 200 -ARbound 100").status, TCL_OK);
   EXPECT_EQ(Fpcost, first);
   EXPECT_EQ(leaf_rectangles(), rectangles);
@@ -119,6 +122,125 @@ TEST_F(FloorplanTree, FlatModeWithUserModules) {
   for (const fptree_record& n : Fptree) leaves += n.type == FPNODE_M;
   EXPECT_EQ(leaves, 3u);
   EXPECT_EQ(run("set_floorplan_modules {adder_i2c adder}").status, TCL_ERROR);
+}
+
+// The adder_i2c container of the top module's own cells is a sliver (about 8 by 260 microns),
+// far beyond the default aspect bound of 15 before any move: moves must still be made.
+TEST_F(FloorplanTree, DefaultAspectBoundDoesNotFreezeTheSearchOnAThinContainer) {
+  floorplan_with_both_modules();
+  double thinnest = 1;
+  for (const fptree_record& n : Fptree)
+    if (n.type == FPNODE_M) thinnest = std::min(thinnest, std::min(n.width / n.height, n.height / n.width));
+  ASSERT_LT(thinnest, 1 / 15.0) << "the fixture no longer has a leaf beyond the bound";
+  double twl = 0, tfi = 0;
+  fptree_connections_cost_terms(twl, tfi);
+  const double start = WLweightparam * twl + FIweightparam * tfi;
+  const Result r = run("optimise_FP -maxiterations 60 -seed 3");
+  ASSERT_EQ(r.status, TCL_OK);
+  // A kept move shows as a current cost other than the start in a later iteration's line.
+  char line[128];
+  snprintf(line, sizeof line, "Current Cost = %.3f", start);
+  size_t kept = 0;
+  for (size_t at = r.out.find("Current Cost = "); at != std::string::npos; at = r.out.find("Current Cost = ", at + 1))
+    kept += r.out.compare(at, strlen(line), line) != 0;
+  EXPECT_GT(kept, 0u) << r.out.substr(0, 2000);
+  EXPECT_LE(Fpcost, start + 1e-9);
+}
+
+// Three EPFL netlists (adder, i2c controller, majority voter) under a top with cells of its own.
+class TrioFloorplan : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    use_osu();
+    static const UnpackedGzip netlist(kDesignData + "epfl/trio_osu018.v.gz", "trio_osu018.v");
+    ASSERT_FALSE(netlist.path.empty());
+    ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+  }
+  void floorplan() {
+    ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+    for (const char* m : {"adder", "i2c", "voter"})
+      ASSERT_EQ(run(std::string("toggle_floorplan_module ") + m).status, TCL_OK) << m;
+  }
+  static double cost() {
+    double twl = 0, tfi = 0;
+    fptree_connections_cost_terms(twl, tfi);
+    return WLweightparam * twl + FIweightparam * tfi;
+  }
+  // Module name and rectangle of every leaf, in module-name order.
+  std::vector<std::string> leaves() const {
+    std::vector<std::string> out;
+    char b[256];
+    for (const fptree_record& n : Fptree)
+      if (n.type == FPNODE_M) {
+        snprintf(b, sizeof b, "%s %.6f %.6f %.6f %.6f", design[0].modules.name(n.modules[0].module).c_str(), n.x, n.y,
+                 n.width, n.height);
+        out.push_back(b);
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(TrioFloorplan, LeavesFollowTheModulesAndASeededSearchRepeatsItself) {
+  floorplan();
+  const std::vector<std::string> built = leaves();
+  ASSERT_EQ(built.size(), 4u);  // the three netlists and the container of the top's own cells
+  const double core = coreareax[0] * coreareay[0];
+  for (const fptree_record& n : Fptree) {
+    if (n.type != FPNODE_M) continue;
+    EXPECT_NEAR(n.width * n.height / core, n.totalarea / Fptree[1].totalarea, 1e-9);
+  }
+
+  const double start = cost();
+  ASSERT_EQ(run("optimise_FP -maxiterations 400 -seed 7").status, TCL_OK);
+  const double first = Fpcost;
+  const std::vector<std::string> optimised = leaves();
+  EXPECT_LT(first, start) << "the default bounds leave room to improve this floorplan";
+  EXPECT_NEAR(cost(), first, 1e-6) << "the tree left is the best one met";
+
+  // The same seed on the same start gives the same floorplan, whatever ran in between.
+  ASSERT_EQ(run("optimise_FP -maxiterations 50 -seed 99").status, TCL_OK);
+  floorplan();
+  EXPECT_EQ(leaves(), built);
+  ASSERT_EQ(run("optimise_FP -maxiterations 400 -seed 7").status, TCL_OK);
+  EXPECT_EQ(Fpcost, first);
+  EXPECT_EQ(leaves(), optimised);
+
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"optimise_FP -maxiterations 5 -seed", "ERROR: TCL Error reading seed argument"},
+      {"optimise_FP -maxiterations 5 -seed x", "ERROR: TCL Error reading seed argument"},
+      {"optimise_FP -maxiterations 5 -seed -1", "ERROR: Specified Seed must not be negative."},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.command << "\n" << r.out;
+    EXPECT_EQ(leaves(), optimised) << c.command << " changed the floorplan";
+  }
+}
+
+// The saved floorplan repeats the optimiser's result and the edits made by hand after it.
+TEST_F(TrioFloorplan, SavedFloorplanReplaysEditsAndOptimisation) {
+  const ScratchDir dir;
+  floorplan();
+  ASSERT_EQ(run("optimise_FP -maxiterations 300 -seed 5").status, TCL_OK);
+  ASSERT_EQ(run("eco_FP_swap_node_children 1").status, TCL_OK);
+  ASSERT_EQ(run("eco_FP_swap_cut_type 1").status, TCL_OK);
+  const std::vector<std::string> edited = leaves();
+  const double edited_cost = cost();
+  ASSERT_EQ(run("save_floorplan " + dir.file("fp.tcl")).status, TCL_OK);
+  floorplan();
+  ASSERT_NE(leaves(), edited) << "the edits must change the floorplan for this test to tell";
+  ASSERT_EQ(run("source " + dir.file("fp.tcl")).status, TCL_OK);
+  EXPECT_EQ(leaves(), edited);
+  EXPECT_NEAR(cost(), edited_cost, 1e-6);
+  // Saved again, the script is the same: the replayed tree has no edits of its own left over.
+  ASSERT_EQ(run("save_floorplan " + dir.file("again.tcl")).status, TCL_OK);
+  EXPECT_EQ(read_file(dir.file("fp.tcl")), read_file(dir.file("again.tcl")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "../../io/real_designs.h"
@@ -110,7 +111,11 @@ TEST_F(IoPins, BigDesignPlacesEveryPort) {
   use_osu();
   ASSERT_EQ(load_file(big).status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  // The first run extracts the port lists (without a visit-mark table per thread for a few
+  // thousand short walks). Processor time, so that a busy machine does not decide.
+  const std::clock_t c0 = std::clock();
   ASSERT_EQ(run("io_place").status, TCL_OK);
+  EXPECT_LT(double(std::clock() - c0) / CLOCKS_PER_SEC, 0.5);
   EXPECT_EQ(check_sides(0), 2435u);
   // Again, with the port lists in place: the placement itself.
   const auto t0 = std::chrono::steady_clock::now();

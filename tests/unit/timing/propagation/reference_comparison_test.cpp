@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/shared_data.h"
-#include "../../io/design_session.h"
 #include "../../netlist/netlist_test_util.h"
 #include "../../test_files.h"
 #include "netlist/crossreferencing.h"
@@ -28,6 +26,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/forward_propagation.h"
+#include "tau2015_session.h"
 
 namespace {
 
@@ -35,49 +34,8 @@ struct Values {
   double rise_arrival = NAN, fall_arrival = NAN, rise_slew = NAN, fall_slew = NAN;  // ps
 };
 
-class ReferenceComparison : public DesignSession, public ::testing::WithParamInterface<const char*> {
+class ReferenceComparison : public Tau2015Session, public ::testing::WithParamInterface<const char*> {
  protected:
-  void TearDown() override {
-    clear_all_timing_data();
-    clear_clocks();
-    DesignSession::TearDown();
-  }
-
-  // The design's constraints as the engines take them: the clock, input transitions, output
-  // loads and the input delays (all 0 in these files, constraining the ports). Library units:
-  // ps and fF.
-  void apply_constraints(const std::string& file, const std::string& top) {
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line);
-      std::vector<std::string> w;
-      for (std::string s; words >> s;) w.push_back(s);
-      if (w.empty()) continue;
-      std::string port = w.back();  // "{name}]"
-      port.erase(std::remove_if(port.begin(), port.end(), [](char c) { return c == '{' || c == '}' || c == ']'; }),
-                 port.end());
-      const double value = w.size() > 1 ? std::atof(w[1].c_str()) : 0.0;
-      hashref g;
-      if (w[0] == "create_clock") {
-        const double period = std::atof(w[3].c_str()) * 1e-3;
-        ASSERT_GE(insert_clock(w[1], w[5], {0.0}, {period / 2}, CLOCK_USER_DEFINED, period, 0), 0) << line;
-        continue;
-      }
-      if (get_gatepinhash_indices((top + "/" + port).c_str(), g, 0) != 1) continue;
-      const bool max = line.find("-max") != std::string::npos;
-      if (w[0] == "set_input_transition" && max) {
-        if (line.find("-rise") != std::string::npos) insert_delaylongestgatepinhash_rise_transition(g, value * 1e-3);
-        if (line.find("-fall") != std::string::npos) insert_delaylongestgatepinhash_fall_transition(g, value * 1e-3);
-      } else if (w[0] == "set_load" && max) {
-        insert_gatepin_SDC_pinload_longest(g, value * 1e-3);
-      } else if (w[0] == "set_input_delay") {
-        // An input delay of 0 constrains the port's rise and fall.
-        ASSERT_EQ(value, 0.0) << line;
-        delaylongestgatepinhash[g].constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
-      }
-    }
-  }
-
   // The reference's arrivals and slews of the pins (names without the top module), in ps.
   std::map<std::string, Values> reference(const std::string& dir, const std::string& top,
                                           const std::vector<std::string>& pins) {
@@ -88,13 +46,9 @@ class ReferenceComparison : public DesignSession, public ::testing::WithParamInt
     for (const std::string& p : pins)
       script << "puts \"PIN " << p << "\"\nreport_arrival [get_pins {" << p << "}]\nreport_slews [get_pins {" << p
              << "}]\n";
-    write_file(scratch_.file("ref.tcl"), script.str());
-    program_options options;
-    options.workdir = scratch_.path;
-    options.output = scratch_.file("ref.out");
-    EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "ref.tcl"}, options), 0);
+    const std::string text = run_reference(script.str());
     std::map<std::string, Values> values;
-    std::istringstream out(read_file(scratch_.file("ref.out")));
+    std::istringstream out(text);
     std::string pin;
     for (std::string line; std::getline(out, line);) {
       if (line.rfind("PIN ", 0) == 0) {
@@ -114,8 +68,6 @@ class ReferenceComparison : public DesignSession, public ::testing::WithParamInt
     }
     return values;
   }
-
-  const ScratchDir scratch_;
 };
 
 bool close(double ours, double theirs) {
@@ -127,21 +79,10 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
   const std::string dir = shared_data_dir() + "/tau2015/" + top;
   if (!file_exists(dir + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
-  ASSERT_EQ(run("load_lib {{" + dir + "/" + top + "_Late.lib}}").status, TCL_OK);
-  ASSERT_EQ(run("load_verilog " + dir + "/" + top + ".v").status, TCL_OK);
+  ASSERT_TRUE(load_tau(top));
   init_delaylongestgatepinhash(0);
-  apply_constraints(dir + "/" + top + ".constraints.tcl", top);
-  // The reference counts a driving pin's own capacitance in its net's load (these libraries
-  // give output pins a capacitance); the load rule here counts the receivers and set_load
-  // only. The driver's capacitance is given as its pin load, so that the propagation itself is
-  // compared.
-  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-    hashref cell;
-    const int pin = get_gatepin_libindices(g, cell, 0);
-    if (pin < 0 || get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction != LIBPIN_OUTPUT) return;
-    if (const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, 0, pin))
-      insert_gatepin_SDC_pinload_longest(g, tp->capacitance);
-  });
+  apply_constraints(delaylongestgatepinhash, top);
+  add_driver_capacitances(delaylongestgatepinhash);
   int64_t deepest = -1;
   const std::string log = captured([&] {
     if (propagate_clocks_longest(0, 0, 1) == 0) deepest = propagate_delay_longest_BFS(0, 0);

@@ -1,0 +1,270 @@
+// compute_delay, compute_slack, report_timing, get_TNS: the commands that run the analysis.
+// report_timing composes the compute_delay and compute_slack calls as word vectors, so that every
+// word the user typed (a gatepin such as "U1/D[3]", or one holding ";", "$" or braces) reaches
+// them verbatim and is never evaluated again.
+#include <omp.h>
+#include <tcl.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "io/design_guards.h"
+#include "netlist/design_checks.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/flow_step.h"
+#include "placement/global/placement_state.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/case_analysis.h"
+#include "timing/graph/clock_relations.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/slack_queries.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/interconnect/spef_reader.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/library/timing_library.h"
+#include "timing/propagation/clock_propagation.h"
+#include "timing/propagation/false_path_marks.h"
+#include "timing/propagation/forward_propagation.h"
+#include "timing/propagation/incremental_propagation.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/required/endpoint_checks.h"
+#include "timing/required/required_propagation.h"
+
+namespace {
+
+const char* const COMPUTE_DELAY_USAGE = "-corner <corner_number> -longest | -shortest ?-incremental? ?-ccs?";
+const char* const COMPUTE_SLACK_USAGE =
+    "-corner <corner_number> -longest | -shortest ?-backannotate? ?-to <gatepin>? ?-incremental?";
+
+bool check_library_loaded() {
+  if (libcornerscount != 0) return true;
+  print_error("ERROR: No Timing Library Loaded.\n");
+  return false;
+}
+
+// The corner after "-corner": false after its refusal (with the usage for a word that is no
+// integer).
+bool read_corner(const CommandArgs& args, int& corner) {
+  const int at = args.find("-corner");
+  if (Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &corner) != TCL_OK) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return args.usage();
+  }
+  if (corner < 0 || corner >= int(libcornerscount)) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return false;
+  }
+  return true;
+}
+
+int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-corner <corner_number> -longest | -shortest ?-incremental? ?-ccs? ?-asynclatch?");
+  if (objc < 4 || objc > 7) {
+    Tcl_WrongNumArgs(interp, 1, objv, COMPUTE_DELAY_USAGE);
+    return TCL_ERROR;
+  }
+  if (!check_design_loaded() || !check_library_loaded()) return TCL_ERROR;
+  switch (RCmode) {
+    case RCMODE_LUMPED: print_info("INFO: Timing RC Mode is Elmore, Lumped RC.\n"); break;
+    case RCMODE_PIMODEL: print_info("INFO: Timing RC Mode is Pi-Model.\n"); break;
+    case RCMODE_DETAILED: print_info("INFO: Timing RC Mode is Detailed RC (SPEF-based).\n"); break;
+    default: print_error("ERROR: Unknown Timing RC Mode.\n"); return TCL_ERROR;
+  }
+  print_info("INFO: Timing Model is NLDM.\n");
+  const int step = currentflowstep;
+  if (placementstate[step] < 2) {
+    print_warning("WARNING: Resetting RC Mode to lumpedRC, as no Placement Data Exists for the Current Flow Step!\n");
+    RCmode = RCMODE_LUMPED;
+  }
+  const int cornerat = args.find("-corner");
+  const bool longest = args.has("-longest"), shortest = args.has("-shortest");
+  if (cornerat == 0 || cornerat == objc - 1 || (longest && shortest)) {
+    Tcl_WrongNumArgs(interp, 1, objv, COMPUTE_DELAY_USAGE);
+    return TCL_ERROR;
+  }
+  int corner = 0;
+  if (!read_corner(args, corner)) return TCL_ERROR;
+  if (clocksnum() > 1 && ICVactive != 1) init_clocksrelativearrivaltimesarray(shortest ? 1 : 0);
+  if (unconnectedmoduleportsstate[step] != 3) create_unconnectedmoduleports(3, 0, step);
+  if (!longest && !shortest) {
+    Tcl_WrongNumArgs(interp, 1, objv, COMPUTE_DELAY_USAGE);
+    return TCL_ERROR;
+  }
+  TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
+  const bool incremental = args.has("-incremental");
+  if (table.exists() && table.step() == step && !incremental && !args.has("-asynclatch"))
+    reset_delaygatepinhash(table, step);
+  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  // An engine that ends through the table's error exit has discarded the analysis: nothing
+  // touches the table after it.
+  if (table.boolconstantsstate != 2 && propagate_constants(table, step, corner) != 0) return TCL_ERROR;
+  if (propagate_false_paths_info(table, step) != 0) return TCL_ERROR;
+  timingmode = incremental ? TIMINGMODE_INCREMENTAL : TIMINGMODE_FULL;
+  if (table.clocksstate == 0 && propagate_clocks(table, step, corner, 1) != 0) return TCL_ERROR;
+  if (incremental) return incremental_update_delay_prepare_RAT_TopoSort(table, step, corner, 0) < 0 ? TCL_ERROR : TCL_OK;
+  return propagate_delay_BFS(table, step, corner) < 0 ? TCL_ERROR : TCL_OK;
+}
+
+// The worst endpoint of a side: its name and slack. The path through it is not printed yet.
+void print_worst_endpoint(const TimingTable& table, const std::string& target, int step) {
+  const auto& gatepins = design[step].gatepins;
+  hashref g = table.worstslack;
+  if (!target.empty() && get_gatepinhash_indices(target.c_str(), g, step) != 1) {
+    print_error("ERROR: Gatepin %s NOT Found!\n", target.c_str());
+    return;
+  }
+  if (g.bucket == 0 || !gatepins.valid(g)) {
+    printf("No constrained paths found.\n");
+    return;
+  }
+  const delaygatepinhash_record& r = table[g];
+  const double slack = std::min(r.rise_slack, r.fall_slack);
+  printf("Endpoint: %s\nSlack: %lf\n", gatepins.name(g).c_str(), slack);
+}
+
+int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, COMPUTE_SLACK_USAGE);
+  if (!args.count_between(4, 8)) return TCL_ERROR;
+  if (!check_design_loaded() || !check_library_loaded()) return TCL_ERROR;
+  const int cornerat = args.find("-corner");
+  const bool longest = args.has("-longest"), shortest = args.has("-shortest");
+  if (cornerat == 0 || cornerat == objc - 1 || (longest && shortest) || (!longest && !shortest))
+    return args.usage(), TCL_ERROR;
+  int corner = 0;
+  if (!read_corner(args, corner)) return TCL_ERROR;
+  std::string target;
+  const int to = args.find("-to");
+  if (to == objc - 1) {
+    print_error("ERROR: No Gatepin Name Specified!\n");
+    return TCL_ERROR;
+  }
+  if (to > 0) target = args.word(to + 1);
+  const int step = currentflowstep;
+  TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
+  if (!table.exists() || table.step() != step) {
+    print_error(longest ? "ERROR: Worst Case Delay Info Not Found.\n" : "ERROR: Best Case Delay Info Not Found.\n");
+    return TCL_ERROR;
+  }
+  if (args.has("-incremental")) {
+    print_error("ERROR: compute_slack -incremental is not available yet.\n");
+    return TCL_ERROR;
+  }
+  const bool backannotate = args.has("-backannotate");
+  init_BFS_arrays();
+  moduleports_check(table, design[step].topmodule, backannotate ? 1 : 0, step);
+  timingmode = TIMINGMODE_FULL;
+  if (backannotate) {
+    // A pass that ended in an error has discarded the analysis: nothing reads the table then.
+    if (table.state <= TABLE_ARRIVALS && propagate_RAT(table, step, corner) == -DBL_MAX) {
+      clear_BFS_arrays();
+      return TCL_ERROR;
+    }
+  } else {
+    ff_check(table, step, corner);
+  }
+  clear_BFS_arrays();
+  if (update_worstslack_gatepin(table, step, corner) != 0) return TCL_ERROR;
+  print_worst_endpoint(table, target, step);
+  if (propagateRATcomponentswithalloutputsunconnecteddetected == 1)
+    print_warning("WARNING: Components with all Outputs Unconnected Identified in Netlist.\n");
+  return TCL_OK;
+}
+
+int get_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-longest | -shortest");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  const TimingTable& table = args.has("-shortest") ? delayshortestgatepinhash : delaylongestgatepinhash;
+  if (!table.exists() || table.step() != currentflowstep || table.state < TABLE_REQUIRED) {
+    print_error(
+        "ERROR: Delay/Slack Information NOT Present! STA Delay Analysis Information are required for this function. "
+        "Please use the report_timing command first.\n");
+    return TCL_ERROR;
+  }
+  const double tns = get_total_negative_slack(table, currentflowstep);
+  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%lf", tns));
+  return TCL_OK;
+}
+
+// Evaluates one composed command; false when it failed.
+bool evaluate(Tcl_Interp* interp, const std::vector<std::string>& words) {
+  std::vector<Tcl_Obj*> objs;
+  for (const std::string& w : words) {
+    objs.push_back(Tcl_NewStringObj(w.c_str(), int(w.size())));
+    Tcl_IncrRefCount(objs.back());
+  }
+  const int status = Tcl_EvalObjv(interp, int(objs.size()), objs.data(), 0);
+  for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
+  return status == TCL_OK;
+}
+
+int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "", SwitchCheck::none);
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (objc == 1) {
+    const bool ok = evaluate(interp, {"report_timing", "-longest", "-corner", "0", "-backannotate"});
+    const char* result = Tcl_GetStringResult(interp);
+    if (*result) printf("%s\n", result);
+    return ok ? TCL_OK : TCL_ERROR;
+  }
+  std::vector<std::string> passthrough;
+  std::string target;
+  bool backannotate = false, pendingtype = false, async = false, cycles = false;
+  for (int i = 1; i < objc; ++i) {
+    const std::string w = args.word(i);
+    if (w == "-save_cycles_PT") {
+      cycles = true;
+      ++i;
+    } else if (pendingtype && (w == "max" || w == "min")) {
+      passthrough.push_back(w == "max" ? "-longest" : "-shortest");
+      pendingtype = false;
+    } else if (w == "-to") {
+      if (i == objc - 1) {
+        print_error("ERROR: No Gatepin Name Specified!\n");
+        return TCL_ERROR;
+      }
+      target = args.word(++i);
+    } else if (w == "-backannotate") {
+      backannotate = true;
+    } else if (w == "-delay_type") {
+      pendingtype = true;
+    } else if (w == "-async") {
+      async = true;
+    } else {
+      passthrough.push_back(w);
+    }
+  }
+  if (async || cycles) {
+    print_error("ERROR: report_timing -async is not available yet.\n");
+    return TCL_ERROR;
+  }
+  const double start = omp_get_wtime();
+  std::vector<std::string> delay = {"compute_delay"};
+  delay.insert(delay.end(), passthrough.begin(), passthrough.end());
+  if (!evaluate(interp, delay)) return TCL_ERROR;
+  std::vector<std::string> slack = {"compute_slack"};
+  if (backannotate) slack.push_back("-backannotate");
+  slack.insert(slack.end(), passthrough.begin(), passthrough.end());
+  if (!target.empty()) {
+    slack.push_back("-to");
+    slack.push_back(target);
+  }
+  if (!evaluate(interp, slack)) return TCL_ERROR;
+  print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - start);
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"compute_delay", compute_delay_TCL},
+    {"compute_slack", compute_slack_TCL},
+    {"report_timing", report_timing_TCL},
+    {"get_TNS", get_TNS_TCL},
+});
+
+}  // namespace

@@ -1,0 +1,445 @@
+#include "timing/required/endpoint_checks.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+#include "analysis/event_graph.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/design_checks.h"
+#include "netlist/library_tables.h"
+#include "netlist/successors.h"
+#include "shell/messages.h"
+#include "timing/delay/interpolation.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/slack_queries.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/required/required_common.h"
+#include "timing/required/sequential_pins.h"
+
+using namespace required;
+
+int32_t worstslackgatepinclockindex = -1;
+int32_t worstslacklaunchclockindex = -1;
+
+namespace {
+
+// The clock-pin transition a constraint arc is related to: RISE, FALL, or -1 for an arc that
+// is no check of the analysis.
+int check_edge(bool longest, int type) {
+  if (longest) {
+    if (type == 106 || type == 108) return RISE;
+    if (type == 107 || type == 109) return FALL;
+  } else {
+    if (type == 104 || type == 112) return RISE;
+    if (type == 105 || type == 113) return FALL;
+  }
+  return -1;
+}
+
+
+double start_worst(const TimingTable& table, int step) {
+  if (table.worstslack.bucket == 0 || table.state < TABLE_ARRIVALS) return DBL_MAX;
+  return get_gatepin_slack(table, table.worstslack, step);
+}
+
+}  // namespace
+
+componentderatehash_record constraint_derates(const TimingTable& table, hashref gatepin, int step) {
+  return get_gatepin_derates(table.longest() ? componentderatehashlongest : componentderatehashshortest, gatepin,
+                             step);
+}
+
+bool ff_capture_period(const TimingTable& table, hashref clockpin, double& period, int step) {
+  period = 0.0;
+  if (!is_clocktree_flag(table[clockpin].constraint_flag)) return true;
+  if (const gatepinclockdomainhash_record* k = get_gatepin_clockdomains(clockpin)) {
+    if (k->launchcount() == 1 && k->launchclocks[0] >= 0 && uint64_t(k->launchclocks[0]) < clocksnum()) {
+      period = clocksarray[size_t(k->launchclocks[0])].period;
+      return true;
+    }
+  } else if (clocksnum() == 1) {
+    // One clock reaches every clock-tree pin.
+    period = clocksarray[0].period;
+    return true;
+  }
+  const std::string& name = design[step].gatepins.name(clockpin);
+  if (eventgraph) {
+    period = eventgraph->period;
+  } else if (clocksnum() == 0) {
+    print_error("ERROR: Unable to determine Clock for Gatepin %s, and no clock is defined!\n", name.c_str());
+    return false;
+  } else {
+    period = clocksarray[0].period;
+    print_error("ERROR: Unable to determine Clock for Gatepin %s.\n", name.c_str());
+  }
+  if (period == 0.0) {
+    print_error("ERROR: Invalid Period Value.\n");
+    return false;
+  }
+  return true;
+}
+
+int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin, hashref clockpin, hashref data,
+                               double period, const componentderatehash_record& derates, int corner, double& worst,
+                               hashref& worstpin) {
+  const bool longest = table.longest();
+  const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
+  if (!tp || tp->containercount() == 0) return -1;
+  int seen = 0;
+  const delaygatepinhash_record k = [&] {
+    const delaygatepinhash_record& r = table[clockpin];
+    delaygatepinhash_record c;
+    c.rise_arrival = r.rise_arrival, c.fall_arrival = r.fall_arrival;
+    c.rise_transition = r.rise_transition, c.fall_transition = r.fall_transition;
+    return c;
+  }();
+  for (int a = 0; a < tp->containercount(); ++a) {
+    const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
+    const int edge = check_edge(longest, arc.timingtype);
+    if (edge < 0) continue;
+    delaygatepinhash_record& d = table[data];
+    d.rise_RAT = d.fall_RAT = table.none();
+    for (int t = 0; t < arc.arccount(); ++t) {
+      const std::string& name = arc.arcnames[size_t(t)];
+      const int tr = name == "rise_constraint" ? RISE : name == "fall_constraint" ? FALL : -1;
+      if (tr < 0) continue;
+      const double c = get_LUT_constraint(libcell.bucket, libcell.slot, uint8_t(corner), datapin, a, t,
+                                          transition_time(k, edge), transition_time(d, tr));
+      const double derate = tr == RISE ? derates.riseconstraint : derates.fallconstraint;
+      const double clock = arrival(k, edge);
+      double& rat = RAT(d, tr);
+      rat = longest ? std::min(rat, clock + period - c * derate) : std::max(rat, clock + c * derate);
+      slack(d, tr) = slack_of(longest, rat, arrival(d, tr));
+      if (slack(d, tr) < worst) {
+        worst = slack(d, tr);
+        worstpin = data;
+      }
+      seen |= bit(tr);
+    }
+  }
+  return seen;
+}
+
+double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& table, hashref clockpin, hashref data,
+                                                                  int captureclock, int corner, int& launchclock,
+                                                                  int step) {
+  const bool longest = table.longest();
+  const double none = table.none();
+  hashref libcell;
+  const int datapin = get_gatepin_libindices(data, libcell, step);
+  if (datapin < 0) {
+    print_error("ERROR: Data gatepin %s lib indices not found.\n", design[step].gatepins.name(data).c_str());
+    return none;
+  }
+  const componentderatehash_record derates = constraint_derates(table, data, step);
+  launchclock = 0;
+  gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(data);
+  delaygatepinhash_record& d = table[data];
+  d.rise_RAT = d.fall_RAT = none;
+  if (!rec) return DBL_MAX;
+  if (timingmode != TIMINGMODE_INCREMENTAL || rec->capturecount() == 0) {
+    rec->captureclocks.assign(1, captureclock);
+    rec->RATreferencerise.assign(1, none);
+    rec->RATreferencefall.assign(1, none);
+  } else {
+    rec->RATreferencerise[0] = rec->RATreferencefall[0] = none;
+  }
+  if (rec->launchcount() == 0) return DBL_MAX;
+  const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
+  const delaygatepinhash_record& k = table[clockpin];
+  double best[2] = {DBL_MAX, DBL_MAX};
+  for (int l = 0; l < rec->launchcount(); ++l) {
+    const int L = rec->launchclocks[size_t(l)];
+    double CE, LE;
+    pair_edges(captureclock, L, CE, LE);
+    bool seen[2] = {false, false};
+    for (int a = 0; tp && a < tp->containercount(); ++a) {
+      const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
+      const int edge = check_edge(longest, arc.timingtype);
+      if (edge < 0) continue;
+      seen[RISE] = seen[FALL] = false;
+      for (int t = 0; t < arc.arccount(); ++t) {
+        const std::string& name = arc.arcnames[size_t(t)];
+        const int tr = name == "rise_constraint" ? RISE : name == "fall_constraint" ? FALL : -1;
+        if (tr < 0) continue;
+        const double c = get_LUT_constraint(libcell.bucket, libcell.slot, uint8_t(corner), datapin, a, t,
+                                            transition_time(k, edge), transition_time(d, tr));
+        const double derate = tr == RISE ? derates.riseconstraint : derates.fallconstraint;
+        const double clock = arrival(k, edge);
+        double& ref = tr == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
+        ref = longest ? std::min(ref, c * derate - clock) : std::max(ref, clock + c * derate);
+        const double R = longest ? CE + clock - derate * c : CE + clock + derate * c;
+        const double A = (tr == RISE ? rec->delayrise[size_t(l)] : rec->delayfall[size_t(l)]) + LE;
+        const double S = slack_of(longest, R, A);
+        if (S < best[tr]) {
+          best[tr] = S;
+          launchclock = L;
+          RAT(d, tr) = R;
+          slack(d, tr) = S;
+          (tr == RISE ? rec->worsecdcslackarrivalrise : rec->worsecdcslackarrivalfall) = A;
+        }
+        seen[tr] = true;
+      }
+    }
+    if (!seen[RISE]) d.constraint_flag = int8_t(d.constraint_flag & 2);
+    if (!seen[FALL]) d.constraint_flag = int8_t(d.constraint_flag & 1);
+  }
+  return std::min(best[RISE], best[FALL]);
+}
+
+double store_worst_FF_slack_and_RAT_across_multiple_clock_domains_longest(uint64_t clockbucket, int clockslot,
+                                                                          uint64_t databucket, int dataslot,
+                                                                          int captureclock, int corner,
+                                                                          int& launchclock, int step) {
+  return store_worst_FF_slack_and_RAT_across_multiple_clock_domains(
+      delaylongestgatepinhash, hashref{clockbucket, clockslot}, hashref{databucket, dataslot}, captureclock, corner,
+      launchclock, step);
+}
+double store_worst_FF_slack_and_RAT_across_multiple_clock_domains_shortest(uint64_t clockbucket, int clockslot,
+                                                                           uint64_t databucket, int dataslot,
+                                                                           int captureclock, int corner,
+                                                                           int& launchclock, int step) {
+  return store_worst_FF_slack_and_RAT_across_multiple_clock_domains(
+      delayshortestgatepinhash, hashref{clockbucket, clockslot}, hashref{databucket, dataslot}, captureclock, corner,
+      launchclock, step);
+}
+
+void ff_endpoint_required_times(TimingTable& table, hashref libcell, int pin, hashref K, hashref T, int corner,
+                                int step, double& W) {
+  delaygatepinhash_record& t = table[T];
+  if (table[K].constraint_flag >= 0) t.constraint_flag = CONSTRAINT_NONE;
+  if (clock_pairs()) {
+    const gatepinclockdomainhash_record* trec = get_gatepin_clockdomains(T);
+    if (!trec || trec->launchcount() == 0) return;
+    const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
+    if (!krec || krec->launchcount() == 0) {
+      print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
+                    design[step].gatepins.name(K).c_str(), design[step].gatepins.name(T).c_str());
+      t.constraint_flag = CONSTRAINT_NONE;
+      return;
+    }
+    int launch = 0;
+    const int capture = krec->launchclocks[0];
+    const double s =
+        store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table, K, T, capture, corner, launch, step);
+    if (s < W) {
+      W = s;
+      table.worstslack = T;
+      worstslackgatepinclockindex = capture;
+      worstslacklaunchclockindex = launch;
+    }
+    return;
+  }
+  double period = 0.0;
+  if (!ff_capture_period(table, K, period, step)) return;
+  hashref worstpin = table.worstslack;
+  const int seen = apply_ff_constraint_tables(table, libcell, pin, K, T, period, constraint_derates(table, T, step),
+                                              corner, W, worstpin);
+  table.worstslack = worstpin;
+  if (seen < 0) {
+    t.constraint_flag = CONSTRAINT_NONE;
+    return;
+  }
+  if (!(seen & CONSTRAINT_RISE)) t.constraint_flag = int8_t(t.constraint_flag & ~CONSTRAINT_RISE);
+  if (!(seen & CONSTRAINT_FALL)) t.constraint_flag = int8_t(t.constraint_flag & ~CONSTRAINT_FALL);
+}
+
+double ff_check(TimingTable& table, int step, int corner) {
+  if (!table.exists() || table.step() != step) {
+    print_plain("No constrained paths found.\n");
+    return 0.0;
+  }
+  const DesignStep& ds = design[step];
+  double W = start_worst(table, step);
+  const bool pairs = clock_pairs();
+  ds.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+    if (!is_flipflop_cell(sl.rec.libcell)) return;
+    const hashref libcell = sl.rec.libcell;
+    hashref K;
+    if (get_ff_clock_gatepin(c, libcell, K, corner, step) < 0) {
+      print_error("ERROR: Inconsistent Lib Info. Cannot Find FF Clock Pin. %s.\n", ds.components.name(c).c_str());
+      return;
+    }
+    const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_INPUT) continue;
+      hashref T;
+      if (!component_pin_gatepin(c, int(p), T, step)) continue;  // an unconnected input
+      const componentderatehash_record derates = constraint_derates(table, T, step);
+      delaygatepinhash_record& t = table[T];
+      if (t.constraint_flag <= 0 || T == K) continue;
+      if (table[K].constraint_flag >= 0) t.constraint_flag = CONSTRAINT_NONE;
+      if (!pairs) {
+        double period = 0.0;
+        if (!ff_capture_period(table, K, period, step)) continue;
+        hashref worstpin = table.worstslack;
+        apply_ff_constraint_tables(table, libcell, int(p), K, T, period, derates, corner, W, worstpin);
+        table.worstslack = worstpin;
+        continue;
+      }
+      const gatepinclockdomainhash_record* trec = get_gatepin_clockdomains(T);
+      if (trec && trec->launchcount() > 0) {
+        const gatepinclockdomainhash_record* krec = get_gatepin_clockdomains(K);
+        if (!krec || krec->launchcount() == 0) {
+          print_warning("WARNING: Clock Gatepin %s has no Clock, Data Gatepin %s NOT Checked.\n",
+                        ds.gatepins.name(K).c_str(), ds.gatepins.name(T).c_str());
+        } else {
+          int launch = 0;
+          const int capture = krec->launchclocks[0];
+          const double s =
+              store_worst_FF_slack_and_RAT_across_multiple_clock_domains(table, K, T, capture, corner, launch, step);
+          if (s < W) {
+            W = s;
+            table.worstslack = T;
+            worstslackgatepinclockindex = capture;
+            worstslacklaunchclockindex = launch;
+          }
+        }
+      }
+      insert_successoroutputgatepin(T.bucket, T.slot);
+    }
+  });
+  if (table.worstslack.bucket != 0) {
+    table.state = TABLE_REQUIRED;
+    return W;
+  }
+  print_plain("No constrained paths found.\n");
+  return 0.0;
+}
+
+double ff_setup_check(int step, int corner) { return ff_check(delaylongestgatepinhash, step, corner); }
+double ff_hold_check(int step, int corner) { return ff_check(delayshortestgatepinhash, step, corner); }
+
+int constrain_all_connected_ff_input_gatepins_longest(int step) {
+  TimingTable& table = delaylongestgatepinhash;
+  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  int marked = -1;
+  const DesignStep& ds = design[step];
+  ds.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+    const timinghash_slot* t = timing_cell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
+    const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
+    if (!t || !cell || t->celltype != CELLTYPE_SEQUENTIAL) return;
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_INPUT) continue;
+      hashref g;
+      if (!component_pin_gatepin(c, int(p), g, step)) {
+        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
+                      component_pin_name(c, int(p), step).c_str());
+        continue;
+      }
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step) == 1) continue;
+      delaygatepinhash_record& r = table[g];
+      if (r.constraint_flag == CONSTRAINT_CLOCK_TREE || r.constraint_flag == CONSTRAINT_ASYNC_CONTROL) continue;
+      r.constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
+      marked = 1;
+    }
+  });
+  return marked;
+}
+
+// ---- ports ----------------------------------------------------------------------------------
+
+void moduleports_check(TimingTable& table, hashref module, int frontier, int step) {
+  if (!table.exists() || table.step() != step || table.state <= TABLE_CYCLIC_SLEWS) return;
+  const DesignStep& ds = design[step];
+  if (!ds.modules.valid(module)) return;
+  const bool longest = table.longest();
+  double W = table.worstslack.bucket != 0 ? get_gatepin_slack(table, table.worstslack, step) : DBL_MAX;
+  const ModuleRec& m = ds.modules[module];
+  const bool pairs = clock_pairs();
+  for (size_t p = 0; p < m.ports.size(); ++p) {
+    if (m.ports[p].direction != PORT_OUTPUT) continue;
+    hashref g;
+    if (get_gatepin_from_component_or_moduleport(module, int(p), g, 1, step) != 1 || !ds.gatepins.valid(g)) {
+      print_error("ERROR: Cannot Find Module Port Gatepin %s!\n",
+                  (ds.modules.name(module) + "/" + m.ports[p].name).c_str());
+      return;
+    }
+    if (frontier == 1) insert_successoroutputgatepin(g.bucket, g.slot);
+    delaygatepinhash_record& r = table[g];
+    if (!r.sdc) continue;
+    const double od[2] = {r.sdc->rise_output_delay, r.sdc->fall_output_delay};
+    const gatepinclockdomainhash_record* crec = get_gatepin_clockdomains(g);
+    double stored[2] = {r.rise_slack, r.fall_slack};
+    auto consider = [&](double s) {
+      if (s < W) {
+        W = s;
+        table.worstslack = g;
+      }
+    };
+    if (clocksnum() == 0) {
+      for (const int t : {RISE, FALL}) RAT(r, t) = longest ? 0.0 - od[t] : od[t];
+      consider(std::min(slack_of(longest, r.rise_RAT, r.rise_arrival), slack_of(longest, r.fall_RAT, r.fall_arrival)));
+    } else if (!pairs) {
+      for (const int t : {RISE, FALL}) {
+        const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
+        long clock = 0;
+        if (crec && crec->launchcount() > 0)
+          clock = std::find(crec->launchclocks.begin(), crec->launchclocks.end(), wanted) != crec->launchclocks.end()
+                      ? wanted
+                      : crec->launchclocks[0];
+        if (clock < 0 || uint64_t(clock) >= clocksnum()) clock = 0;
+        const clocksarray_record& ck = clocksarray[size_t(clock)];
+        const double edge = ck.waveform.rising.empty() ? 0.0 : ck.waveform.rising[0];
+        RAT(r, t) = longest ? ck.period + edge - od[t] : edge + od[t];
+      }
+      stored[RISE] = slack_of(longest, r.rise_RAT, r.rise_arrival);
+      stored[FALL] = slack_of(longest, r.fall_RAT, r.fall_arrival);
+      consider(std::min(stored[RISE], stored[FALL]));
+    } else {
+      double best[2] = {DBL_MAX, DBL_MAX};
+      gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(g);
+      if (rec) {
+        const int capture = r.sdc->rise_clock_index;
+        rec->captureclocks.assign(1, capture);
+        rec->RATreferencerise.assign(1, table.none());
+        rec->RATreferencefall.assign(1, table.none());
+        for (int k = 0; k < rec->launchcount(); ++k) {
+          const int L = rec->launchclocks[size_t(k)];
+          const double A0[2] = {rec->launchcount() > 1 ? rec->delayrise[size_t(k)] : r.rise_arrival,
+                                rec->launchcount() > 1 ? rec->delayfall[size_t(k)] : r.fall_arrival};
+          for (const int t : {RISE, FALL}) {
+            double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
+            ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
+          }
+          double CE, LE;
+          pair_edges(capture, L, CE, LE);
+          for (const int t : {RISE, FALL}) {
+            const double R = longest ? CE - od[t] : CE + od[t];
+            const double A = A0[t] + LE;
+            const double S = slack_of(longest, R, A);
+            if (S < best[t]) {
+              best[t] = S;
+              RAT(r, t) = R;
+              (t == RISE ? rec->worsecdcslackarrivalrise : rec->worsecdcslackarrivalfall) = A;
+            }
+            consider(S);
+          }
+        }
+      }
+      stored[RISE] = best[RISE];
+      stored[FALL] = best[FALL];
+    }
+    count_negative_slacks(table, r, r.constraint_flag, -1);
+    if (clocksnum() > 0) {
+      r.rise_slack = stored[RISE];
+      r.fall_slack = stored[FALL];
+    }
+    count_negative_slacks(table, r, r.constraint_flag, 1);
+  }
+  for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step])
+    insert_successoroutputgatepin(u.gatepin.bucket, u.gatepin.slot);
+}
+
+void moduleports_setup_check(uint64_t bucket, int slot, int frontier, int step) {
+  moduleports_check(delaylongestgatepinhash, hashref{bucket, slot}, frontier, step);
+}
+void moduleports_hold_check(uint64_t bucket, int slot, int frontier, int step) {
+  moduleports_check(delayshortestgatepinhash, hashref{bucket, slot}, frontier, step);
+}

@@ -1,0 +1,226 @@
+#include "timing/required/incremental_required.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <vector>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
+#include "netlist/side_table.h"
+#include "netlist/successors.h"
+#include "shell/messages.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/restore_store.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+#include "timing/propagation/cell_facts.h"
+#include "timing/required/endpoint_checks.h"
+#include "timing/required/fanout_required.h"
+#include "timing/required/input_required.h"
+#include "timing/required/required_common.h"
+#include "timing/required/required_propagation.h"
+#include "timing/required/sequential_pins.h"
+
+using namespace required;
+
+namespace {
+
+class LevelisedUpdate {
+ public:
+  LevelisedUpdate(TimingTable& table, int step, int corner, int propagate, uint8_t save)
+      : table_(table), step_(step), corner_(corner), propagate_(propagate), save_(save), d_(design[step]),
+        cells_(corner), longest_(table.longest()), scheduled_(SideTableKind::Gatepin, 0) {}
+
+  int run() {
+    if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
+      print_error("ERROR: Delay Information NOT Found!\n");
+      return 0;
+    }
+    incremental_queue& queue = RAT_incremental_queue(table_);
+    if (queue.empty()) {
+      table_.state = TABLE_REQUIRED;
+      return 0;
+    }
+    levels_ = longest_ ? llgatepinhash.get() : lsgatepinhash.get();
+    if (levels_ && (!levels_->exists() || levels_->step() != step_)) levels_ = nullptr;
+    const int64_t maxinverse = std::max<int64_t>(0, longest_ ? maxllinverselevel : maxlsinverselevel);
+    buckets_.assign(size_t(maxinverse) + 1, {});
+    scheduled_.build_like(d_.gatepins, step_);
+    W_ = DBL_MAX;
+    if (d_.gatepins.valid(table_.worstslack) && table_.in_range(table_.worstslack)) {
+      const delaygatepinhash_record& w = table_[table_.worstslack];
+      W_ = std::min(slack_of(longest_, w.rise_RAT, w.rise_arrival), slack_of(longest_, w.fall_RAT, w.fall_arrival));
+    }
+    for (size_t i = 0; i < queue.size(); ++i) seed(queue[i].gatepin);
+    if (propagate_ && walk() < 0) return -1;
+    for (const delayincrementalqueue_record& e : queue)
+      if (table_.in_range(e.gatepin) && table_[e.gatepin].sdc) table_[e.gatepin].sdc->RAT_queue_index = -1;
+    clear_RAT_incremental_update_queue(table_);
+    clear_incremental_temp_memory(table_);
+    table_.state = TABLE_REQUIRED;
+    return 0;
+  }
+
+ private:
+  int32_t inverse(hashref g) const {
+    const llgatepinhash_record* e = levels_ ? level_entry(levels_, g) : nullptr;
+    return e ? e->inverse_level : 0;
+  }
+
+  // Into the bucket of the pin's inverse level, or the one being walked when that was already
+  // walked, or the last one beyond the last level.
+  void schedule(hashref g) {
+    if (scheduled_[g]) return;
+    scheduled_[g] = 1;
+    int64_t level = std::clamp<int64_t>(inverse(g), 0, int64_t(buckets_.size()) - 1);
+    level = std::max(level, walking_);
+    buckets_[size_t(level)].push_back(g);
+  }
+
+  void seed(hashref P) {
+    if (!d_.gatepins.valid(P) || !table_.in_range(P)) return;
+    if (is_clocktree_flag(table_[P].constraint_flag)) return;
+    schedule(P);
+    hashref component;
+    if (!(d_.gatepins[P].kind & GATEPIN_COMPONENT) || get_component_from_gatepin(P, component, step_) != 1) return;
+    const hashref libcell = d_.components[component].libcell;
+    const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
+    if (!lc) return;
+    if (is_flipflop_cell(libcell)) {
+      hashref K;
+      if (get_ff_clock_gatepin(component, libcell, K, corner_, step_) < 0) {
+        print_error("ERROR: Inconsistent Lib Info. Cannot Find FF Clock Pin. %s.\n",
+                    d_.components.name(component).c_str());
+        return;
+      }
+      hashref cell;
+      const int pin = get_gatepin_libindices(P, cell, step_);
+      delaygatepinhash_record& p = table_[P];
+      if (P == K || pin < 0 || lc->pins[size_t(pin)].direction != LIBPIN_INPUT) return;
+      if (table_[K].constraint_flag >= 0 || p.constraint_flag < 0) p.constraint_flag = CONSTRAINT_NONE;
+      if (p.constraint_flag > 0) ff_endpoint_required_times(table_, libcell, pin, K, P, corner_, step_, W_);
+      return;
+    }
+    if (cells_.get(libcell).sequential()) return;
+    for (size_t o = 0; o < lc->pins.size(); ++o) {
+      if (lc->pins[o].direction != LIBPIN_OUTPUT) continue;
+      hashref O;
+      if (component_pin_gatepin(component, int(o), O, step_) && output_gatepin_is_unconnected(O.bucket, O.slot, step_) != 1)
+        return;
+    }
+    // No output is connected: the cell's pins leave the constrained set; its inputs are seeded
+    // later in this loop.
+    for (size_t p = 0; p < lc->pins.size(); ++p) {
+      hashref g;
+      if (!component_pin_gatepin(component, int(p), g, step_)) continue;
+      delaygatepinhash_record& r = table_[g];
+      if (r.constraint_flag <= 0) continue;
+      r.constraint_flag = CONSTRAINT_NONE;
+      if (lc->pins[p].direction == LIBPIN_INPUT) insert_RAT_incremental_queue_element(table_, g, 1, 1, 1, 1, 1, step_);
+    }
+  }
+
+  int walk() {
+    for (walking_ = 0; walking_ < int64_t(buckets_.size()); ++walking_) {
+      std::vector<hashref>& bucket = buckets_[size_t(walking_)];
+      for (size_t i = 0; i < bucket.size(); ++i)
+        if (treat(bucket[i]) < 0) return -1;
+      std::vector<hashref>().swap(bucket);
+    }
+    return 0;
+  }
+
+  int treat(hashref X) {
+    scheduled_[X] = 0;
+    const int flag = table_[X].constraint_flag;
+    if (flag <= 0) return 0;
+    const double rise = table_[X].rise_RAT, fall = table_[X].fall_RAT;
+    if (save_) save_gatepin_in_incrementalrestorehash(table_, X, step_);
+    hashref libcell;
+    const int pin = get_gatepin_libindices(X, libcell, step_);
+    const bool sequential = pin >= 0 && cells_.get(libcell).sequential();
+    const int portdirection = toplevel_port_direction(X, step_);
+    const bool outputport = portdirection == PORT_OUTPUT;
+    delaygatepinhash_record& x = table_[X];
+    if (outputport) {
+      double s = DBL_MAX;
+      if (x.constraint_flag & CONSTRAINT_RISE) s = x.rise_slack;
+      if (x.constraint_flag & CONSTRAINT_FALL) s = std::min(s, x.fall_slack);
+      if (s < W_) {
+        W_ = s;
+        table_.worstslack = X;
+      }
+    } else if (!sequential) {
+      x.rise_RAT = x.fall_RAT = table_.none();
+    }
+    count_negative_slacks(table_, x, flag, -1);
+    double rat;
+    if (annotate_input_required_times(table_, X, corner_, 1, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0) return -1;
+    count_negative_slacks(table_, table_[X], table_[X].constraint_flag, 1);
+    const delaygatepinhash_record& after = table_[X];
+    if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
+      return 0;
+    const gatepinflatconns_record* fanin = nullptr;
+    get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
+    for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
+      const int libpin = fanin->libpins[e];
+      hashref D = fanin->gatepins[e];
+      if (libpin < 0) {
+        if (is_clocktree_flag(table_[D].constraint_flag)) {
+          if (clock_pairs()) update_clock_input_gatepin_worst_arrival_time(table_, D, step_);
+          continue;
+        }
+        if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
+      } else if (!component_pin_gatepin(fanin->gatepins[e], libpin, D, step_)) {
+        gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
+                      component_pin_name(fanin->gatepins[e], libpin, step_).c_str());
+        return -1;
+      }
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, D, step_);
+      if (!(table_[X].constraint_flag & table_[D].constraint_flag & (CONSTRAINT_RISE | CONSTRAINT_FALL))) continue;
+      update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
+      if (libpin < 0) continue;
+      const hashref component = fanin->gatepins[e];
+      const hashref dcell = d_.components[component].libcell;
+      if (cells_.get(dcell).sequential()) continue;
+      const libcell_record* lc = get_libcell(dcell.bucket, dcell.slot);
+      for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
+        if (lc->pins[p].direction != LIBPIN_INPUT) continue;
+        hashref I;
+        if (!component_pin_gatepin(component, int(p), I, step_)) {
+          print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
+                        component_pin_name(component, int(p), step_).c_str());
+          continue;
+        }
+        schedule(I);
+      }
+    }
+    return 0;
+  }
+
+  TimingTable& table_;
+  const int step_, corner_, propagate_;
+  const uint8_t save_;
+  const DesignStep& d_;
+  cell_facts_cache cells_;
+  const bool longest_;
+  SideTable<uint8_t> scheduled_;
+  level_table* levels_ = nullptr;
+  std::vector<std::vector<hashref>> buckets_;
+  int64_t walking_ = 0;
+  double W_ = DBL_MAX;
+};
+
+}  // namespace
+
+int incremental_update_RAT_levelised(TimingTable& table, int step, int corner, int propagate, uint8_t save) {
+  return LevelisedUpdate(table, step, corner, propagate, save).run();
+}
+void incremental_update_RAT_levelised_longest(int step, int corner, int propagate, uint8_t save) {
+  incremental_update_RAT_levelised(delaylongestgatepinhash, step, corner, propagate, save);
+}
+void incremental_update_RAT_levelised_shortest(int step, int corner, int propagate, uint8_t save) {
+  incremental_update_RAT_levelised(delayshortestgatepinhash, step, corner, propagate, save);
+}

@@ -1,0 +1,294 @@
+#include "timing/required/input_required.h"
+
+#include <vector>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
+#include "netlist/successors.h"
+#include "placement/global/placement_state.h"
+#include "shell/messages.h"
+#include "timing/delay/load_capacitance.h"
+#include "timing/graph/case_analysis.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/required/required_common.h"
+
+using namespace required;
+
+namespace {
+
+// The working values of one annotation, per transition.
+struct working {
+  double best[2];
+  gatepinref successor[2];
+  double worst[2] = {DBL_MAX, DBL_MAX};
+  double worstarrival[2] = {0.0, 0.0};
+  bool worstfound[2] = {false, false};
+  explicit working(double none) : best{none, none} {}
+};
+
+class InputAnnotation {
+ public:
+  InputAnnotation(TimingTable& table, hashref input, int corner, int mode, int step, bool ccs)
+      : table_(table), I_(input), corner_(corner), mode_(mode), step_(step), ccs_(ccs),
+        longest_(table.longest()), w_(table.none()) {}
+
+  int run(double& result) {
+    hashref libcell;
+    const int pin = get_gatepin_libindices(I_, libcell, step_);
+    if (pin >= 0 && walk_outputs(pin, libcell) < 0) return -1;
+    write();
+    const delaygatepinhash_record& r = table_[I_];
+    result = longest_ || ccs_ ? std::min(r.rise_RAT, r.fall_RAT) : std::max(r.rise_RAT, r.fall_RAT);
+    return 0;
+  }
+
+ private:
+  // Steps 1 to 4: the candidates from every constrained output of the cell.
+  int walk_outputs(int pin, hashref libcell) {
+    const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
+    const timinghash_slot* tcell = timing_cell(libcell.bucket, libcell.slot);
+    hashref component;
+    if (!cell || get_component_from_gatepin(I_, component, step_) != 1) return 0;
+    if (cell->pins.empty()) {
+      table_[I_].constraint_flag = CONSTRAINT_NONE;
+      return 0;
+    }
+    const bool sequentialcell = tcell && tcell->celltype == CELLTYPE_SEQUENTIAL;
+    bool sequential = false, reached = false;
+    for (size_t i = 0; i < cell->pins.size(); ++i) {
+      if (sequentialcell) {
+        if (table_[I_].constraint_flag == 0) return 0;  // straight to the write, nothing cleared
+        sequential = true;
+      }
+      if (cell->pins[i].direction != LIBPIN_OUTPUT) continue;
+      hashref O;
+      if (!component_pin_gatepin(component, int(i), O, step_)) {
+        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                      component_pin_name(component, int(i), step_).c_str());
+        continue;
+      }
+      if (table_[O].constant_value != 'x') {
+        table_[I_].constraint_flag = CONSTRAINT_NONE;
+        break;
+      }
+      if (mode_ != 0 && placementstate[step_] > 1 && !ccs_) refresh_wire(O);
+      if (table_[O].constraint_flag == 0) continue;
+      reached = true;
+      const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner_, int(i));
+      for (int k = 0; tp && k < tp->containercount(); ++k) {
+        const timinghash_arccontainer_record& arc = tp->containers[size_t(k)];
+        if (arc.relatedpin != pin) continue;
+        if (arc.when) {
+          char value = 0;
+          if (calculate_when_constant_value(table_, arc.when->c_str(), component, step_, value) < 0) return -1;
+          if (value != 0 && value != 'x' && value != '1') continue;
+        }
+        if (clock_pairs())
+          pair_rules(O, arc, k);
+        else
+          single_clock_rules(O, arc, k);
+      }
+    }
+    if (!sequential && !reached) table_[I_].constraint_flag = CONSTRAINT_NONE;
+    return 0;
+  }
+
+  void refresh_wire(hashref O) {
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(O.bucket, O.slot, fanout, step_);
+    table_[O].net_hpwl = get_total_net_BB_HPWL(O, fanout, step_);
+    get_total_output_capacitance(table_, O, fanout, uint8_t(corner_), step_);
+  }
+
+  void arc_delay_message(bool pairs) const {
+    if (!ccs_)
+      print_error("ERROR: Unable to Perform RAT Annotation. Arc Delays are NOT Available!!!\n");
+    else if (pairs)
+      print_error("ERROR: Unable to Perform CCS RAT Annotation (CDCs). Arc Delays are NOT Available!!!\n");
+    else
+      print_error("ERROR: Unable to Perform CCS RAT Annotation. Arc Delays are NOT Available!!!\n");
+  }
+
+  // The arc's two stored delays (to O's rise, to O's fall); false when O has none for it.
+  bool arc_delays(hashref O, int k, double d[2]) const {
+    const gatepin_arcdelays_record* a = table_[O].arcdelays.get();
+    if (!a || k >= int(a->rise_arc_delays.size()) || k >= int(a->fall_arc_delays.size())) return false;
+    d[RISE] = a->rise_arc_delays[size_t(k)];
+    d[FALL] = a->fall_arc_delays[size_t(k)];
+    return true;
+  }
+
+  // The input transition an arc feeds from output transition u; -1 when the arc gives none.
+  int fed(const timinghash_arccontainer_record& arc, int u) const {
+    const int flag = table_[I_].constraint_flag;
+    if (arc.timingtype == 1) {
+      if (arc.timingsense == TSENSE_POSITIVE) return u;
+      if (arc.timingsense == TSENSE_NEGATIVE) return 1 - u;
+      return -1;
+    }
+    if (arc.timingtype == 100) return (flag & CONSTRAINT_RISE) ? RISE : -1;
+    if (arc.timingtype == 101) return (flag & CONSTRAINT_FALL) ? FALL : -1;
+    return -1;
+  }
+
+  void single_clock_rules(hashref O, const timinghash_arccontainer_record& arc, int k) {
+    if (fed(arc, RISE) < 0 && fed(arc, FALL) < 0) return;
+    double d[2];
+    if (!arc_delays(O, k, d)) {
+      arc_delay_message(false);
+      return;
+    }
+    const delaygatepinhash_record& o = table_[O];
+    for (const int u : {FALL, RISE}) {
+      const int t = fed(arc, u);
+      if (t < 0) continue;
+      const double c = RAT(o, u) - d[u];
+      if (tighter(longest_, c, w_.best[t])) {
+        w_.best[t] = c;
+        w_.successor[t] = O;
+      }
+    }
+  }
+
+  void pair_rules(hashref O, const timinghash_arccontainer_record& arc, int k) {
+    if (fed(arc, RISE) < 0 && fed(arc, FALL) < 0) return;
+    if (!gatepinclockdomainhash.exists()) return;
+    gatepinclockdomainhash_record* orec = get_gatepin_clockdomains(O);
+    gatepinclockdomainhash_record* irec = get_gatepin_clockdomains(I_);
+    if (!orec || !irec || irec->launchcount() == 0) return;
+    delaygatepinhash_record& o = table_[O];
+    const delaygatepinhash_record& in = table_[I_];
+    const double fresh = table_.none();
+    for (int kk = 0; kk < irec->launchcount(); ++kk) {
+      const int La = irec->launchclocks[size_t(kk)];
+      for (int i = 0; i < orec->capturecount(); ++i) {
+        const int Ca = orec->captureclocks[size_t(i)];
+        int j = get_clock_index_from_gatepin_clockdomainhash(I_, Ca, 1);
+        if (j < 0) {
+          irec->captureclocks.push_back(Ca);
+          irec->RATreferencerise.push_back(fresh);
+          irec->RATreferencefall.push_back(fresh);
+          j = irec->capturecount() - 1;
+        }
+        if (timingmode == TIMINGMODE_INCREMENTAL) {
+          if (size_t(j) >= resetentries_.size()) resetentries_.resize(size_t(j) + 1, 0);
+          if (!resetentries_[size_t(j)]) {
+            resetentries_[size_t(j)] = 1;
+            irec->RATreferencerise[size_t(j)] = irec->RATreferencefall[size_t(j)] = fresh;
+          }
+        }
+        double CE, LE;
+        pair_edges(Ca, La, CE, LE);
+        double A[2];
+        if (irec->launchcount() == 1 && La == Ca) {
+          A[RISE] = in.rise_arrival;
+          A[FALL] = in.fall_arrival;
+        } else {
+          A[RISE] = irec->delayrise[size_t(kk)];
+          A[FALL] = irec->delayfall[size_t(kk)];
+        }
+        const double oref[2] = {orec->RATreferencerise[size_t(i)], orec->RATreferencefall[size_t(i)]};
+        bool plain = orec->launchcount() == 1 && La == Ca;
+        if ((!longest_ || ccs_) && (in.constraint_flag & CONSTRAINT_RISE) && in.rise_arrival == 0.0 &&
+            in.fall_arrival == 0.0)
+          plain = false;
+        double R[2];
+        for (const int u : {RISE, FALL}) R[u] = plain ? RAT(o, u) : (longest_ ? CE - oref[u] : CE + oref[u]);
+        double d[2];
+        if (!arc_delays(O, k, d)) {
+          arc_delay_message(true);
+          continue;
+        }
+        for (const int u : {FALL, RISE}) {
+          const int t = fed(arc, u);
+          if (t < 0) continue;
+          const double c = R[u] - d[u];
+          const double at = A[t] + LE;
+          const double s = slack_of(longest_, c, at);
+          if (s == slack(o, u)) previous(o, u) = I_;
+          double& iref = t == RISE ? irec->RATreferencerise[size_t(j)] : irec->RATreferencefall[size_t(j)];
+          iref = longest_ ? std::min(iref, oref[u] + d[u]) : std::max(iref, oref[u] - d[u]);
+          if (s < w_.worst[t]) {
+            w_.worst[t] = s;
+            w_.successor[t] = O;
+            w_.best[t] = c;
+            w_.worstarrival[t] = at;
+            w_.worstfound[t] = true;
+          }
+        }
+      }
+    }
+  }
+
+  // Steps 5 and 6: required times of the flagged transitions, then both slacks.
+  void write() {
+    delaygatepinhash_record& r = table_[I_];
+    const bool setprevious = longest_ || ccs_;
+    for (const int t : {FALL, RISE}) {
+      if (!(r.constraint_flag > 0 && (r.constraint_flag & bit(t)))) continue;
+      if (mode_ == 1 && next(r, t) == w_.successor[t]) {
+        RAT(r, t) = w_.best[t];
+        continue;
+      }
+      if (mode_ != 0 && mode_ != 1) continue;
+      if (tighter(longest_, w_.best[t], RAT(r, t))) {
+        RAT(r, t) = w_.best[t];
+        next(r, t) = w_.successor[t];
+        if (w_.worstfound[t] && setprevious && !w_.successor[t].none()) previous(table_[w_.successor[t]], t) = I_;
+      }
+    }
+    delaygatepinhash_record& rr = table_[I_];
+    gatepinclockdomainhash_record* irec = clock_pairs() ? get_gatepin_clockdomains(I_) : nullptr;
+    for (const int t : {FALL, RISE}) {
+      if (w_.worstfound[t]) {
+        if (irec) (t == RISE ? irec->worsecdcslackarrivalrise : irec->worsecdcslackarrivalfall) = w_.worstarrival[t];
+        slack(rr, t) = w_.worst[t];
+        if (!longest_ && !ccs_) RAT(rr, t) = w_.worstarrival[t] - w_.worst[t];
+      } else if (irec) {
+        const double at = t == RISE ? irec->worsecdcslackarrivalrise : irec->worsecdcslackarrivalfall;
+        slack(rr, t) = slack_of(longest_, RAT(rr, t), at);
+      } else {
+        slack(rr, t) = slack_of(longest_, RAT(rr, t), arrival(rr, t));
+      }
+    }
+  }
+
+  TimingTable& table_;
+  const hashref I_;
+  const int corner_, mode_, step_;
+  const bool ccs_, longest_;
+  working w_;
+  std::vector<char> resetentries_;
+};
+
+double annotate_or_none(TimingTable& table, hashref g, int corner, int mode, int step, bool ccs) {
+  double result = 0.0;
+  if (annotate_input_required_times(table, g, corner, mode, step, ccs, result) < 0) return -DBL_MAX;
+  return result;
+}
+
+}  // namespace
+
+int annotate_input_required_times(TimingTable& table, hashref input, int corner, int mode, int step, bool ccs,
+                                  double& result) {
+  return InputAnnotation(table, input, corner, mode, step, ccs).run(result);
+}
+
+double timing_annotate_input_RAT_longest(uint64_t bucket, int slot, int corner, int mode, int step) {
+  return annotate_or_none(delaylongestgatepinhash, hashref{bucket, slot}, corner, mode, step, false);
+}
+double timing_annotate_input_RAT_shortest(uint64_t bucket, int slot, int corner, int mode, int step) {
+  return annotate_or_none(delayshortestgatepinhash, hashref{bucket, slot}, corner, mode, step, false);
+}
+double timing_annotate_input_RAT_CCS(TimingTable* table, uint64_t bucket, int slot, int corner, int mode, int step) {
+  if (table != &delaylongestgatepinhash && table != &delayshortestgatepinhash) {
+    print_error("ERROR: Invalid delaygatepinhash Pointer Specified!\n");
+    return 0.0;
+  }
+  return annotate_or_none(*table, hashref{bucket, slot}, corner, mode, step, true);
+}

@@ -1,0 +1,33 @@
+#include "timing/required/required_common.h"
+
+#include "shell/messages.h"
+#include "timing/graph/clock_relations.h"
+#include "timing/graph/clocks.h"
+#include "timing/propagation/propagation_settings.h"
+
+namespace required {
+
+bool clock_pairs() { return clocksnum() >= 2 && ICVactive != 1; }
+
+void pair_edges(long capture, long launch, double& captureedge, double& launchedge) {
+  captureedge = launchedge = DBL_MAX;
+  if (capture < 0 || uint64_t(capture) >= clocksnum()) {
+    print_error(
+        "ERROR: Invalid Capture Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
+    return;
+  }
+  if (launch < 0 || uint64_t(launch) >= clocksnum()) {
+    print_error("ERROR: Invalid Launch Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
+    return;
+  }
+  if (get_capture_launch_clocks_min_distance_arrival_times(capture, launch, captureedge, launchedge) != 1)
+    captureedge = launchedge = DBL_MAX;
+}
+
+void count_negative_slacks(TimingTable& table, const delaygatepinhash_record& r, int flag, int sign) {
+  if (table.TNS == DBL_MAX || flag <= 0) return;
+  if ((flag & CONSTRAINT_RISE) && r.rise_slack < 0) table.TNS += sign * r.rise_slack;
+  if ((flag & CONSTRAINT_FALL) && r.fall_slack < 0) table.TNS += sign * r.fall_slack;
+}
+
+}  // namespace required

@@ -1,0 +1,48 @@
+// What the required-time engines share: the two transitions, the comparisons that differ
+// between the setup and the hold analysis, and the clock-pair edge lookup with its messages.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "netlist/keyed_table.h"
+#include "timing/graph/timing_tables.h"
+
+namespace required {
+
+enum transition { RISE = 0, FALL = 1 };
+inline int bit(int t) { return t == RISE ? CONSTRAINT_RISE : CONSTRAINT_FALL; }
+
+inline double& RAT(delaygatepinhash_record& r, int t) { return t == RISE ? r.rise_RAT : r.fall_RAT; }
+inline double RAT(const delaygatepinhash_record& r, int t) { return t == RISE ? r.rise_RAT : r.fall_RAT; }
+inline double& slack(delaygatepinhash_record& r, int t) { return t == RISE ? r.rise_slack : r.fall_slack; }
+inline double slack(const delaygatepinhash_record& r, int t) { return t == RISE ? r.rise_slack : r.fall_slack; }
+inline double arrival(const delaygatepinhash_record& r, int t) { return t == RISE ? r.rise_arrival : r.fall_arrival; }
+inline double transition_time(const delaygatepinhash_record& r, int t) {
+  return t == RISE ? r.rise_transition : r.fall_transition;
+}
+inline gatepinref& next(delaygatepinhash_record& r, int t) { return t == RISE ? r.next_rise_gatepin : r.next_fall_gatepin; }
+inline gatepinref& previous(delaygatepinhash_record& r, int t) {
+  return t == RISE ? r.previous_rise_gatepin : r.previous_fall_gatepin;
+}
+
+// Setup keeps the smallest required time, hold the largest: true when `candidate` is strictly
+// tighter than `current`.
+inline bool tighter(bool longest, double candidate, double current) {
+  return longest ? candidate < current : candidate > current;
+}
+// The slack of a required time against an arrival: RAT - AT for setup, AT - RAT for hold.
+inline double slack_of(bool longest, double rat, double at) { return longest ? rat - at : at - rat; }
+
+// Clock pairs are told apart only with two or more clocks outside the latch iteration.
+bool clock_pairs();
+
+// The launch and capture edge times of a (capture, launch) clock pair; both the largest double
+// after the index message when an index lies outside the clock list or there is no pair table.
+void pair_edges(long capture, long launch, double& captureedge, double& launchedge);
+
+// Adds the negative slacks of the flagged transitions of a pin to the table's total negative
+// slack (sign -1 takes them out). Nothing while the total is not computed.
+void count_negative_slacks(TimingTable& table, const delaygatepinhash_record& r, int flag, int sign);
+
+}  // namespace required

@@ -1,0 +1,411 @@
+#include "timing/required/required_propagation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <unordered_map>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
+#include "netlist/side_table.h"
+#include "netlist/successors.h"
+#include "shell/messages.h"
+#include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clock_relations.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+#include "timing/propagation/cell_facts.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/required/endpoint_checks.h"
+#include "timing/required/fanout_required.h"
+#include "timing/required/input_required.h"
+#include "timing/required/required_common.h"
+#include "timing/required/sequential_pins.h"
+
+using namespace required;
+
+int64_t maxllinverselevel = 0;
+int64_t maxlsinverselevel = 0;
+int propagateRATcomponentswithalloutputsunconnecteddetected = 0;
+
+bool counted_receiver(const TimingTable& table, hashref pin, int step) {
+  const delaygatepinhash_record& r = table[pin];
+  if (r.constraint_flag < 0) return false;
+  if (design[step].gatepins[pin].kind & GATEPIN_COMPONENT) return r.constant_value == 'x' || r.constant_value == 'd';
+  return toplevel_port_direction(pin, step) == PORT_OUTPUT;
+}
+
+int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
+  int32_t n = 0;
+  for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
+    hashref r = fanout->gatepins[e];
+    if (fanout->libpins[e] >= 0 && !component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) continue;
+    if (counted_receiver(table, r, step)) ++n;
+  }
+  return n;
+}
+
+namespace {
+
+enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
+
+class RequiredPropagation {
+ public:
+  RequiredPropagation(TimingTable& table, int step, int corner)
+      : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner), longest_(table.longest()),
+        marks_(SideTableKind::Gatepin, 0) {}
+
+  double run() {
+    if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
+      print_error("ERROR: Delay Information NOT Found!\n");
+      return -DBL_MAX;
+    }
+    print_info("INFO: Top-Level Module is %s.\n",
+               d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
+    std::unique_ptr<level_table>& levels = longest_ ? llgatepinhash : lsgatepinhash;
+    if (!levels || !levels->exists() || levels->step() != step_) {
+      if (longest_)
+        init_llgatepinhash(step_);
+      else
+        init_lsgatepinhash(step_);
+    }
+    levels_ = levels.get();
+    maxinverse_ = 0;
+    marks_.build_like(d_.gatepins, step_);
+    for (const hashref g : bfsfrontiers.next) marks_[g] |= QUEUED;
+    table_.TNS = 0.0;
+    propagateRATcomponentswithalloutputsunconnecteddetected = 0;
+    W_ = DBL_MAX;
+    if (d_.gatepins.valid(table_.worstslack) && table_.in_range(table_.worstslack)) {
+      const delaygatepinhash_record& w = table_[table_.worstslack];
+      if (w.constraint_flag > 0) {
+        if (w.constraint_flag & CONSTRAINT_RISE) W_ = w.rise_slack;
+        if (w.constraint_flag & CONSTRAINT_FALL) W_ = std::min(W_, w.fall_slack);
+      }
+    }
+    seed();
+    while (replace_current_with_successors_BFS_arrays() > 0) {
+      uint64_t b;
+      int s;
+      while (get_currentoutputgatepin(b, s) == 1)
+        if (!take(hashref{b, s})) return -DBL_MAX;
+    }
+    (longest_ ? maxllinverselevel : maxlsinverselevel) = maxinverse_;
+    table_.state = TABLE_REQUIRED;
+    return W_;
+  }
+
+ private:
+  int32_t& inverse(hashref g) {
+    int32_t& l = (*levels_)[g].inverse_level;
+    return l;
+  }
+  void raise(hashref g, int32_t level) {
+    int32_t& l = inverse(g);
+    if (l < level) l = level;
+    if (l > maxinverse_) maxinverse_ = l;
+  }
+
+  void queue(hashref g) {
+    if (marks_[g] & QUEUED) return;
+    if (!counted_receiver(table_, g, step_)) return;
+    marks_[g] |= QUEUED;
+    insert_successoroutputgatepin(g.bucket, g.slot);
+  }
+
+  void seed() {
+    d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+      const hashref libcell = sl.rec.libcell;
+      const cell_facts& cell = cells_.get(libcell);
+      const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
+      if (!lc) return;
+      if (is_flipflop_cell(libcell)) {
+        flipflop(c, libcell, *lc);
+      } else if (cell.sequential()) {
+        // A latch is an endpoint of this pass without a check of its own.
+        for_inputs(c, *lc, [&](hashref g) {
+          if (table_[g].constraint_flag > 0) table_[g].constraint_flag = CONSTRAINT_NONE;
+          queue(g);
+        });
+      } else {
+        combinational(c, *lc);
+      }
+    });
+    if (d_.modules.valid(d_.topmodule)) {
+      const ModuleRec& top = d_.modules[d_.topmodule];
+      for (size_t p = 0; p < top.ports.size(); ++p) {
+        hashref g;
+        if (top.ports[p].direction == PORT_OUTPUT &&
+            get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) == 1 && d_.gatepins.valid(g))
+          queue(g);
+      }
+    }
+  }
+
+  template <class F>
+  void for_inputs(hashref c, const libcell_record& lc, F f) {
+    for (size_t p = 0; p < lc.pins.size(); ++p) {
+      if (lc.pins[p].direction != LIBPIN_INPUT) continue;
+      hashref g;
+      if (!component_pin_gatepin(c, int(p), g, step_)) {
+        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
+                      component_pin_name(c, int(p), step_).c_str());
+        continue;
+      }
+      f(g);
+    }
+  }
+
+  void flipflop(hashref c, hashref libcell, const libcell_record& lc) {
+    hashref K;
+    if (get_ff_clock_gatepin(c, libcell, K, corner_, step_) < 0) {
+      print_error("ERROR: Inconsistent Lib Info. Cannot Find FF Clock Pin. %s.\n", d_.components.name(c).c_str());
+      for_inputs(c, lc, [&](hashref g) {
+        if (table_[g].constraint_flag > 0) table_[g].constraint_flag = CONSTRAINT_NONE;
+        queue(g);
+      });
+      return;
+    }
+    for (size_t p = 0; p < lc.pins.size(); ++p) {
+      if (lc.pins[p].direction != LIBPIN_INPUT) continue;
+      hashref T;
+      if (!component_pin_gatepin(c, int(p), T, step_)) continue;
+      const int flag = table_[T].constraint_flag;
+      if (flag < 0) continue;
+      if (flag > 0) ff_endpoint_required_times(table_, libcell, int(p), K, T, corner_, step_, W_);
+      queue(T);
+    }
+  }
+
+  // A combinational cell: the counts of its outputs; a cell none of whose outputs will be
+  // finished by the walk hands its inputs to the walk now.
+  void combinational(hashref c, const libcell_record& lc) {
+    bool connected = false;
+    int live = 0;
+    for (size_t p = 0; p < lc.pins.size(); ++p) {
+      if (lc.pins[p].direction != LIBPIN_OUTPUT) continue;
+      hashref O;
+      if (!component_pin_gatepin(c, int(p), O, step_)) {
+        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                      component_pin_name(c, int(p), step_).c_str());
+        continue;
+      }
+      if (output_gatepin_is_unconnected(O.bucket, O.slot, step_) != 1) connected = true;
+      if (live_output(c, int(p), O)) ++live;
+    }
+    if (!connected) {
+      print_warning("WARNING: Component %s has all Outputs Unconnected!\n", d_.components.name(c).c_str());
+      propagateRATcomponentswithalloutputsunconnecteddetected = 1;
+      for (size_t p = 0; p < lc.pins.size(); ++p) {
+        hashref g;
+        if (!component_pin_gatepin(c, int(p), g, step_)) continue;
+        delaygatepinhash_record& r = table_[g];
+        if (lc.pins[p].direction == LIBPIN_OUTPUT && r.constraint_flag > 0) {
+          r.constraint_flag = CONSTRAINT_NONE;
+          r.processed_fanouts = 0;
+        } else if (lc.pins[p].direction == LIBPIN_INPUT && r.constraint_flag > 0) {
+          r.constraint_flag = CONSTRAINT_NONE;
+        }
+      }
+    }
+    if (live == 0) for_inputs(c, lc, [&](hashref g) { queue(g); });
+  }
+
+  // An output the walk finishes: it has timing data, and fanouts that the walk counts.
+  bool live_output(hashref c, int pin, hashref O) {
+    const hashref libcell = d_.components[c].libcell;
+    if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
+    const char cv = table_[O].constant_value;
+    if (cv != 'x' && cv != 'd') return false;
+    return count(O) > 0;
+  }
+
+  int32_t count(hashref D) {
+    if (!(marks_[D] & COUNTED)) {
+      marks_[D] |= COUNTED;
+      delaygatepinhash_record& r = table_[D];
+      r.fanout_count = counted_fanouts(table_, D, step_);
+      r.processed_fanouts = 0;
+    }
+    return table_[D].fanout_count;
+  }
+
+  bool take(hashref X) {
+    if (marks_[X] & TAKEN) return true;
+    marks_[X] |= TAKEN;
+    delaygatepinhash_record& x = table_[X];
+    if (x.constraint_flag < 0) return true;
+    if (x.constraint_flag > 0) {
+      double rat;
+      if (annotate_input_required_times(table_, X, corner_, 0, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
+        return false;
+      count_negative_slacks(table_, table_[X], table_[X].constraint_flag, 1);
+    }
+    if (!counted_receiver(table_, X, step_)) return true;
+    const int32_t L = inverse(X);
+    const gatepinflatconns_record* fanin = nullptr;
+    get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
+    for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
+      const int libpin = fanin->libpins[e];
+      hashref D = fanin->gatepins[e];
+      if (libpin >= 0) {
+        if (!component_pin_gatepin(fanin->gatepins[e], libpin, D, step_)) {
+          gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Output Gatepin %s.\n",
+                        component_pin_name(fanin->gatepins[e], libpin, step_).c_str());
+          return false;
+        }
+      } else {
+        if (is_clocktree_flag(table_[D].constraint_flag)) {
+          if (clock_pairs()) update_clock_input_gatepin_worst_arrival_time(table_, D, step_);
+          continue;
+        }
+        if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
+      }
+      raise(D, L + 1);
+      if (marks_[D] & COMPLETED) continue;
+      const int32_t n = count(D);
+      delaygatepinhash_record& dr = table_[D];
+      if (++dr.processed_fanouts >= n) complete(D, libpin >= 0 ? fanin->gatepins[e] : hashref{});
+    }
+    table_[X].processed_fanouts = 0;
+    table_[X].fanout_count = 0;
+    return true;
+  }
+
+  // A driver all of whose counted fanouts are finished.
+  void complete(hashref D, hashref component) {
+    marks_[D] |= COMPLETED;
+    update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
+    delaygatepinhash_record& dr = table_[D];
+    dr.processed_fanouts = 0;
+    dr.fanout_count = 0;
+    if (component.none()) return;
+    const hashref libcell = d_.components[component].libcell;
+    if (cells_.get(libcell).sequential()) return;
+    const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
+    if (!lc) return;
+    int live = 0;
+    for (size_t p = 0; p < lc->pins.size(); ++p) {
+      if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
+      hashref O;
+      if (component_pin_gatepin(component, int(p), O, step_) && live_output(component, int(p), O)) ++live;
+    }
+    if (live > 1) {
+      const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
+      if (++finished_[key] < live) return;
+      finished_.erase(key);
+    }
+    const int32_t L = inverse(D);
+    for_inputs(component, *lc, [&](hashref g) {
+      if (marks_[g] & QUEUED) return;
+      raise(g, L + 1);
+      queue(g);
+    });
+  }
+
+  TimingTable& table_;
+  const int step_, corner_;
+  const DesignStep& d_;
+  cell_facts_cache cells_;
+  const bool longest_;
+  SideTable<uint8_t> marks_;
+  level_table* levels_ = nullptr;
+  int32_t maxinverse_ = 0;
+  double W_ = DBL_MAX;
+  std::unordered_map<uint64_t, int> finished_;
+};
+
+}  // namespace
+
+double propagate_RAT(TimingTable& table, int step, int corner) {
+  return RequiredPropagation(table, step, corner).run();
+}
+double propagate_RAT_longest(int step, int corner) { return propagate_RAT(delaylongestgatepinhash, step, corner); }
+double propagate_RAT_shortest(int step, int corner) { return propagate_RAT(delayshortestgatepinhash, step, corner); }
+
+int update_clock_input_gatepin_worst_arrival_time(TimingTable& table, hashref Q, int step) {
+  delaygatepinhash_record& q = table[Q];
+  if (clocksnum() == 1) {
+    const clock_waveform_record& w = clocksarray[0].waveform;
+    q.rise_arrival = w.rising.empty() ? 0.0 : w.rising[0];
+    q.fall_arrival = w.falling.empty() ? 0.0 : w.falling[0];
+    return 1;
+  }
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(Q.bucket, Q.slot, fanout, step);
+  if (!fanout || fanout->gatepins.empty()) return 1;
+  const bool longest = table.longest();
+  double pulse = 0.0;
+  if (!longest) {
+    const long own = find_clock_by_indices(Q);
+    // A port that is the source of no clock takes the first clock's pulse width.
+    const long c = own >= 0 ? own : (clocksnum() > 0 ? 0 : -1);
+    if (c >= 0) {
+      const clock_waveform_record& w = clocksarray[size_t(c)].waveform;
+      if (!w.rising.empty() && !w.falling.empty()) pulse = w.falling[0] - w.rising[0];
+    }
+  }
+  double bestdistance = DBL_MAX, bestfanout = 0.0, besthold = DBL_MAX;
+  for (size_t e = 0; e < fanout->gatepins.size(); ++e) {
+    hashref F = fanout->gatepins[e];
+    if (fanout->libpins[e] >= 0 && !component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], F, step)) {
+      print_plain("ERROR: Unable to Find Clock Gatepin %s\n",
+                  component_pin_name(fanout->gatepins[e], fanout->libpins[e], step).c_str());
+      return -1;
+    }
+    const gatepinclockdomainhash_record* frec = get_gatepin_clockdomains(F);
+    if (!frec) continue;
+    for (int k = 0; k < frec->launchcount(); ++k) {
+      const int La = frec->launchclocks[size_t(k)];
+      for (int j = 0; j < frec->capturecount(); ++j) {
+        const int Ca = frec->captureclocks[size_t(j)];
+        if (get_clock_index_from_gatepin_clockdomainhash(Q, Ca, 1) < 0) {
+          insert_clock_domain_to_gatepin(Q, La, step);
+          if (gatepinclockdomainhash_record* qrec = get_gatepin_clockdomains(Q)) {
+            qrec->captureclocks.push_back(Ca);
+            qrec->RATreferencerise.push_back(table.none());
+            qrec->RATreferencefall.push_back(table.none());
+          }
+        }
+        double CE, LE;
+        pair_edges(Ca, La, CE, LE);
+        if (longest) {
+          const double distance = CE == DBL_MAX ? 0.0 : CE - LE;
+          const double halfperiod = La >= 0 && uint64_t(La) < clocksnum() ? clocksarray[size_t(La)].period / 2 : 0.0;
+          const double fanoutarrival = std::max(table[F].rise_arrival, table[F].fall_arrival);
+          if (distance < bestdistance) {
+            bestdistance = distance;
+            q.rise_arrival = LE;
+            q.fall_arrival = LE + halfperiod;
+          } else if (distance == bestdistance && fanoutarrival > bestfanout) {
+            bestfanout = fanoutarrival;
+            q.rise_arrival = LE;
+            q.fall_arrival = LE + halfperiod;
+          }
+        } else {
+          const double rise = frec->delayrise[size_t(k)] + LE - (frec->RATreferencerise[size_t(j)] + CE);
+          const double fall = frec->delayfall[size_t(k)] + LE - (frec->RATreferencefall[size_t(j)] + CE);
+          const double s = std::min(rise, fall);
+          if (s < besthold) {
+            besthold = s;
+            q.rise_arrival = LE;
+            q.fall_arrival = LE + pulse;
+          }
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+int update_clock_input_gatepin_worst_arrival_time_longest(uint64_t bucket, int slot, int step) {
+  return update_clock_input_gatepin_worst_arrival_time(delaylongestgatepinhash, hashref{bucket, slot}, step);
+}
+int update_clock_input_gatepin_worst_arrival_time_shortest(uint64_t bucket, int slot, int step) {
+  return update_clock_input_gatepin_worst_arrival_time(delayshortestgatepinhash, hashref{bucket, slot}, step);
+}

@@ -1,0 +1,604 @@
+// CCS delay: threshold points, current-vector search, arc delay against the NLDM tables of
+// the same characterisation, annotation of drivers, the single-arc calculation, the model
+// commands and the CCS forward propagation on the EPFL adder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../netlist/netlist_test_util.h"
+#include "delay_session.h"
+#include "netlist/crossreferencing.h"
+#include "netlist/successors.h"
+#include "timing/delay/ccs_annotation.h"
+#include "timing/delay/ccs_delay.h"
+#include "timing/delay/ccs_vectors.h"
+#include "timing/delay/interpolation.h"
+#include "timing/delay/load_capacitance.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/library/ccs_thresholds.h"
+#include "timing/propagation/ccs_propagation.h"
+#include "timing/propagation/forward_propagation.h"
+
+namespace {
+
+const std::string kCcsLib = TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib";
+
+// The characterised grid of the library.
+const std::vector<double> kSlews = {0.05, 0.1, 0.2, 0.4, 0.8};
+const std::vector<double> kLoads = {0.005, 0.01, 0.02, 0.05, 0.1};
+
+class CcsSession : public DelaySession {
+ protected:
+  void SetUp() override {
+    DelaySession::SetUp();
+    saved_model_ = timingmodel, saved_rcmode_ = RCmode, saved_tol_ = ccstol, saved_iters_ = maxccsiterations;
+  }
+  void TearDown() override {
+    timingmodel = saved_model_, RCmode = saved_rcmode_, ccstol = saved_tol_, maxccsiterations = saved_iters_;
+    init_FWPthresholds();
+    DelaySession::TearDown();
+  }
+  void use_ccs_library() {
+    use_osu(false);
+    const Result r = run("load_lib {{" + kCcsLib + "}}");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    ASSERT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  }
+  static int arc_index(const timinghash_arccontainer_record& c, const std::string& name) {
+    for (size_t i = 0; i < c.arcnames.size(); ++i)
+      if (c.arcnames[i] == name) return int(i);
+    return -1;
+  }
+
+  // The top-level inputs timed from 0, as an input delay of 0 would leave them.
+  static void constrain_inputs(TimingTable& table) {
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      if (toplevel_port_direction(g, 0) == PORT_INPUT) table[g].constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
+    });
+  }
+
+  int saved_model_ = 0, saved_rcmode_ = 0, saved_iters_ = 0;
+  double saved_tol_ = 0.0;
+};
+
+TEST_F(CcsSession, ThresholdPointsForBothModels) {
+  init_CCSthresholds(1);
+  ASSERT_EQ(CCSthresholds.size(), 80u);
+  EXPECT_NEAR(CCSthresholds[78], 0.975, 1e-12);
+  EXPECT_EQ(CCSthresholds[79], 1.0);  // the last step is 0.025, not 0.0125
+  EXPECT_EQ(FWPpointsnum, 80);
+  EXPECT_EQ(FWPthresholds[40], CCSthresholds[40]);
+
+  set_thresholds(0.2, 0.5, 0.8);
+  timingmodel = TIMINGMODEL_NLDM;
+  init_FWPthresholds();
+  EXPECT_EQ(FWPpointsnum, 5);
+  const std::vector<double> nldm(FWPthresholds.begin(), FWPthresholds.begin() + 5);
+  EXPECT_EQ(nldm, (std::vector<double>{0.0, 0.2, 0.5, 0.8, 1.0}));
+}
+
+TEST_F(CcsSession, ModelCommands) {
+  struct Case {
+    std::string command;
+    int status;
+    std::string line;
+    int points;
+  } cases[] = {
+      {"set_timing_model ccs", TCL_OK, "INFO: Timing Model set to CCS.", 80},
+      {"report_timing_model", TCL_OK, "INFO: Timing Model is CCS.", 80},
+      {"set_timing_model CCS", TCL_ERROR, "ERROR: Invalid Timing Model Specified. Must be \"nldm\" OR \"ccs\"", 80},
+      {"set_timing_model nldm", TCL_OK, "INFO: Timing Model set to NLDM.", 5},
+      {"report_timing_model", TCL_OK, "INFO: Timing Model is NLDM.", 5},
+      {"set_ccs_receiver_capacitance_heuristic_method 2", TCL_ERROR,
+       "ERROR: CCS Receiver Capacitance heuristic method must be 0 or 1.", 5},
+      {"set_ccs_receiver_capacitance_consider_unateness x", TCL_ERROR, "ERROR: TCL Error reading value.", 5},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.command << "\n" << r.out;
+    EXPECT_EQ(FWPpointsnum, c.points) << c.command;
+  }
+}
+
+// Every vector of the characterised library is prepared while it loads: its waveform reaches
+// the threshold points in time order, and the last point is the vector's last sample.
+TEST_F(CcsSession, VectorsArePreparedOnLoad) {
+  use_ccs_library();
+  const hashref inv = libcell("INVX1");
+  const timinghash_ccsvectorset_record* set = get_ccs_vector_set(inv.bucket, inv.slot, 0, libpin(inv, "Y"), 0, 1);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->vectorcount(), 25);
+  ASSERT_EQ(set->inputslewstarts, (std::vector<int>{0, 5, 10, 15, 20}));
+  for (const auto& v : set->vectors) {
+    ASSERT_EQ(v->thresholdtimes.size(), 80u);
+    for (int i = 1; i < 80; ++i) EXPECT_GE(v->thresholdtimes[i], v->thresholdtimes[i - 1]);
+    EXPECT_EQ(v->thresholdtimes[79], v->timevalues.back());
+    EXPECT_NEAR(v->thresholdvoltages[40], 1.8 * 0.5, 1e-12);
+  }
+  EXPECT_EQ(get_ccs_vector_set(inv.bucket, inv.slot, 1, libpin(inv, "Y"), 0, 1), nullptr);  // corner 0 only
+}
+
+TEST_F(CcsSession, SurroundingVectors) {
+  use_ccs_library();
+  const hashref inv = libcell("INVX1");
+  const int y = libpin(inv, "Y");
+  struct Case {
+    double slew, load;
+    int a1, a2, b1, b2;
+  } cases[] = {
+      {0.01, 0.001, 0, 1, 5, 6},      // below both: the first two of runs 0 and 1
+      {2.0, 1.0, 18, 19, 23, 24},     // above both: the last two of the last two runs
+      {0.05, 0.02, 2, 3, 7, 8},       // first slew exactly: runs 0, 1; a tabulated load and the next
+      {0.3, 0.015, 11, 12, 16, 17},   // inside: runs 2, 3 around 0.3; loads 1, 2
+      {0.2, 0.1, 8, 9, 13, 14},       // an exact slew takes the run before it; the last load pairs with its neighbour
+      {0.01, 0.07, 3, 4, 8, 9},       // below the slews only
+  };
+  for (const Case& c : cases) {
+    int a1 = -9, a2 = -9, b1 = -9, b2 = -9;
+    ASSERT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, c.slew, c.load, a1, a2, b1,
+                                                        b2),
+              1);
+    EXPECT_EQ((std::vector<int>{a1, a2, b1, b2}), (std::vector<int>{c.a1, c.a2, c.b1, c.b2}))
+        << "slew " << c.slew << " load " << c.load;
+  }
+  int a1, a2, b1, b2;
+  EXPECT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 1, y, 0, 1, 0.1, 0.01, a1, a2, b1, b2), -1);
+  int first = -9, second = -9;
+  ASSERT_EQ(find_reference_time_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, 0.3, first,
+                                                                     second),
+            1);
+  EXPECT_EQ(first, 10);
+  EXPECT_EQ(second, 15);
+}
+
+TEST(CcsThresholdScaling, RestatesATransition) {
+  EXPECT_DOUBLE_EQ(scale_value_to_new_thresholds(0.3, 0.2, 0.8, 0.1, 0.9), 0.4);
+  EXPECT_DOUBLE_EQ(scale_value_to_new_thresholds(0.3, 0.8, 0.2, 0.9, 0.1), 0.4);
+}
+
+// The current vectors and the NLDM tables describe the same simulated waveforms: the CCS delay
+// and slew at grid and off-grid points stay within 5 % of the NLDM lookup.
+TEST_F(CcsSession, ArcDelayAgreesWithTheNldmTables) {
+  use_ccs_library();
+  const std::vector<std::pair<double, double>> points = {
+      {0.05, 0.005}, {0.2, 0.02}, {0.8, 0.1}, {0.1, 0.05}, {0.07, 0.007}, {0.3, 0.03}, {0.6, 0.075}, {0.15, 0.012}};
+  int checked = 0;
+  // The pass-gate output of XOR2X1 creeps before its edge; at its fastest corner the lumped
+  // reading of that creep costs a few per cent more.
+  const std::vector<std::pair<const char*, double>> cells = {{"INVX1", 0.05},   {"NAND2X1", 0.05}, {"NOR2X1", 0.05},
+                                                             {"DFFPOSX1", 0.05}, {"AOI22X1", 0.05}, {"XOR2X1", 0.08}};
+  for (const auto& [name, tolerance] : cells) {
+    const hashref cell = libcell(name);
+    const int out = libpin(cell, std::string(name) == "DFFPOSX1" ? "Q" : "Y");
+    const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, 0, out);
+    ASSERT_NE(p, nullptr) << name;
+    for (int k = 0; k < p->containercount(); ++k) {
+      for (const int edge : {1, 0}) {
+        const int delaytable = arc_index(p->containers[k], edge == 1 ? "cell_rise" : "cell_fall");
+        const int slewtable = arc_index(p->containers[k], edge == 1 ? "rise_transition" : "fall_transition");
+        ASSERT_GE(delaytable, 0);
+        for (const auto& [x, c] : points) {
+          double delay = 0.0, slew = 0.0;
+          get_CCS_delay_at_load(cell, 0, x, c, out, k, edge, delay, slew);
+          const double nd = get_LUT_delay(cell.bucket, cell.slot, 0, out, k, delaytable, x, c);
+          const double ns = get_LUT_delay(cell.bucket, cell.slot, 0, out, k, slewtable, x, c);
+          EXPECT_NEAR(delay, nd, tolerance * nd) << name << " arc " << k << " edge " << edge << " at " << x << ", " << c;
+          EXPECT_NEAR(slew, ns, tolerance * ns) << name << " arc " << k << " edge " << edge << " at " << x << ", " << c;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// A small design with a flip-flop and an inverter chain, placed in step 0 tables.
+const char* kChain = R"(module chain (clk, d, q);
+  input clk, d;
+  output q;
+  wire q0, n1;
+  DFFPOSX1 ff (.D(d), .CLK(clk), .Q(q0));
+  INVX1 i1 (.A(q0), .Y(n1));
+  NAND2X1 i2 (.A(n1), .B(d), .Y(q));
+endmodule
+)";
+
+// The related pin's timing as the propagation would have left it.
+void arrive(hashref g, double rise, double fall, double slew) {
+  delaygatepinhash_record& r = delaylongestgatepinhash[g];
+  r.rise_arrival = rise, r.fall_arrival = fall;
+  r.rise_transition = r.fall_transition = slew;
+  r.previous_rise_gatepin = g;
+  r.constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
+}
+
+int annotate(hashref g) {
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(g.bucket, g.slot, fanout, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  return timing_annotate_CCS_output_gatepin(delaylongestgatepinhash, g, fanout, 0.0, 0.0, 0.0, 0, 0, 0, rt.data(),
+                                            rv.data(), 80, ft.data(), fv.data(), 80);
+}
+
+// A clocked arc adds its CCS delay to the clock arrival once; without an RC network in detailed
+// RC mode the delay is 0 and the clock arrival is not added a second time.
+TEST_F(CcsSession, EdgeArcAddsTheClockArrivalOnce) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref clk = gatepin("chain/ff/CLK"), q = gatepin("chain/ff/Q");
+  struct Case {
+    int rcmode;
+    bool delayed;
+  } cases[] = {{RCMODE_DETAILED, false}, {RCMODE_LUMPED, true}};
+  for (const Case& c : cases) {
+    RCmode = c.rcmode;
+    reset_delaylongestgatepinhash(0);
+    arrive(clk, 1.0, 1.5, 0.1);
+    ASSERT_EQ(annotate(q), 0);
+    const delaygatepinhash_record& r = delaylongestgatepinhash[q];
+    if (c.delayed) {
+      EXPECT_GT(r.rise_arrival, 1.05);
+      EXPECT_LT(r.rise_arrival, 2.0);
+      EXPECT_GT(r.fall_arrival, 1.05);
+    } else {
+      EXPECT_DOUBLE_EQ(r.rise_arrival, 1.0);
+      EXPECT_DOUBLE_EQ(r.fall_arrival, 1.0);  // rising_edge: both edges from the clock's rise
+    }
+    EXPECT_EQ(hashref(r.previous_rise_gatepin), clk);
+    EXPECT_EQ(r.constraint_flag, 3);
+  }
+}
+
+// The single-arc calculation reads the table and writes nothing; pins of two components of the
+// same cell have no arc between them.
+TEST_F(CcsSession, SingleArcCalculation) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module two (a, b, y, z);
+  input a, b;
+  output y, z;
+  NAND2X1 u1 (.A(a), .B(b), .Y(y));
+  NAND2X1 u2 (.A(a), .B(b), .Y(z));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref a1 = gatepin("two/u1/A"), y1 = gatepin("two/u1/Y"), y2 = gatepin("two/u2/Y");
+  arrive(a1, 0.5, 0.6, 0.1);
+  const double before = delaylongestgatepinhash[y1].rise_arrival;
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  double rs = 0, fs = 0, ra = 0, fa = 0;
+  EXPECT_EQ(calculate_CCS_timing_from_input_to_output_gatepin(delaylongestgatepinhash, a1, y1, 0, 0, 0, 0, 0,
+                                                              rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, rs,
+                                                              fs, ra, fa),
+            0);
+  EXPECT_GT(ra, 0.6);  // negative unate: the rise output follows the input's fall arrival
+  EXPECT_GT(fa, 0.5);
+  EXPECT_LT(fa, ra + 0.5);
+  EXPECT_GT(rs, 0.0);
+  EXPECT_EQ(delaylongestgatepinhash[y1].rise_arrival, before);
+
+  double r2 = 0, f2 = 0, a2 = 0, b2 = 0;
+  std::string out = captured([&] {
+    EXPECT_EQ(calculate_CCS_timing_from_input_to_output_gatepin(delaylongestgatepinhash, a1, y2, 0, 0, 0, 0, 0,
+                                                                rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, r2,
+                                                                f2, a2, b2),
+              1);
+  });
+  EXPECT_NE(out.find("ERROR: No Timing Arcs Exist From two/u1/A To two/u2/Y!"), std::string::npos) << out;
+  EXPECT_EQ(a2, 0.0);
+}
+
+// A slew that never settles warns once, at the iteration limit, and keeps the last evaluation.
+TEST_F(CcsSession, IterationLimitWarnsOnce) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref y = gatepin("chain/i1/Y");
+  hashref cell;
+  const int pin = get_gatepin_libindices(y, cell, 0);
+  const std::string settles = captured([&] {
+    double d = 0, s = 0;
+    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0);
+    EXPECT_GT(d, 0.0);
+  });
+  EXPECT_EQ(settles.find("WARNING: CCS MAX ITERS"), std::string::npos) << settles;
+  ccstol = -1.0;  // no slew difference is ever small enough
+  maxccsiterations = 4;
+  double d = 0, s = 0;
+  const std::string forced = captured([&] { get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0); });
+  size_t count = 0;
+  for (size_t at = forced.find("WARNING: CCS MAX ITERS"); at != std::string::npos;
+       at = forced.find("WARNING: CCS MAX ITERS", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << forced;
+  EXPECT_NE(forced.find("gatepin chain/i1/Y, iter = 4"), std::string::npos) << forced;
+  EXPECT_GT(d, 0.0);
+}
+
+// The CCS propagation of the EPFL adder: it finishes without an iteration warning, every
+// arrival is at least the arrival it came from, and the stage report changes no arrival.
+TEST_F(CcsSession, AdderPropagation) {
+  use_ccs_library();
+  ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  constrain_inputs(delaylongestgatepinhash);
+  int64_t level = -1;
+  const std::string out = captured([&] { level = propagate_delay_CCS(&delaylongestgatepinhash, 0, 0); });
+  ASSERT_GT(level, 10) << out;
+  EXPECT_EQ(out.find("WARNING: CCS MAX ITERS"), std::string::npos);
+  EXPECT_EQ(out.find("ERROR"), std::string::npos);
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_ARRIVALS);
+  EXPECT_EQ(maxlllevel, uint64_t(level));
+
+  size_t chained = 0;
+  double latest = 0.0;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    const delaygatepinhash_record& r = delaylongestgatepinhash[g];
+    latest = std::max(latest, r.rise_arrival);
+    if (r.previous_rise_gatepin.none() || hashref(r.previous_rise_gatepin) == g) return;
+    const delaygatepinhash_record& p = delaylongestgatepinhash[r.previous_rise_gatepin];
+    const double from = r.rise_from_fall ? p.fall_arrival : p.rise_arrival;
+    EXPECT_GE(r.rise_arrival, from) << design[0].gatepins.name(g);
+    ++chained;
+  });
+  EXPECT_GT(chained, 500u);
+  EXPECT_GT(latest, 1.0);  // 100+ stages of a few tens of ps
+
+  std::vector<double> before;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    before.push_back(delaylongestgatepinhash[g].rise_arrival);
+    before.push_back(delaylongestgatepinhash[g].fall_arrival);
+  });
+  const Result r = run("report_local_delay_calculation -from adder/_0600_/A -to adder/_0600_/Y -longest -ccs");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Reporting CCS Timing Annotation From adder/_0600_/A To adder/_0600_/Y."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("INFO: Rise Delay: "), std::string::npos) << r.out;
+  std::vector<double> after;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    after.push_back(delaylongestgatepinhash[g].rise_arrival);
+    after.push_back(delaylongestgatepinhash[g].fall_arrival);
+  });
+  EXPECT_EQ(before, after);
+
+  init_delayshortestgatepinhash(0);
+  constrain_inputs(delayshortestgatepinhash);
+  const uint64_t longestlevel = maxlllevel;
+  const std::string hold = captured([&] { propagate_delay_CCS(&delayshortestgatepinhash, 0, 0); });
+  EXPECT_NE(hold.find("INFO: Shortest Path Level = "), std::string::npos);
+  EXPECT_EQ(delayshortestgatepinhash.state, TABLE_ARRIVALS);
+  EXPECT_EQ(maxlllevel, longestlevel);
+}
+
+TEST_F(CcsSession, LocalCalculationRefusals) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  struct Case {
+    std::string args;
+    std::string line;
+  } cases[] = {
+      {"-to chain/i1/Y -longest -ccs x", "ERROR: -from Component Pin NOT Specified."},
+      {"-from chain/i1/A -longest -ccs -to", "ERROR: No Gatepin Name Specified!"},
+      {"-from chain/nope -to chain/i1/Y -longest", "ERROR: Pin chain/nope Not Found."},
+      {"-from chain/i1/A -to chain/i1/Y -longest -riseslew 0.1", "ERROR: Fall Slew NOT Specified."},
+      {"-from chain/i1/Y -to chain/i1/Y -longest", "ERROR: -from gatepin must be a Component Input, but is a "
+                                                    "Component Output instead!"},
+      {"-from chain/i1/A -to chain/i1/A -longest", "ERROR: -to gatepin must be a Component Output, but is a "
+                                                    "Component Input instead!"},
+      {"-from chain/i1/A -to chain/i1/Y -upto chain/ff/D -longest", "ERROR: -upto gatepin is NOT a successor of -to "
+                                                                     "gatepin!"},
+      {"-from chain/i1/A -to chain/i2/Y -longest -ccs", "ERROR: No Timing Arcs Exist From chain/i1/A To chain/i2/Y!"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("report_local_delay_calculation " + c.args);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.args;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args << "\n" << r.out;
+  }
+  const Result upto = run("report_local_delay_calculation -from chain/i1/A -to chain/i1/Y -upto chain/i2/A -longest -ccs");
+  EXPECT_EQ(upto.status, TCL_OK) << upto.out;
+  EXPECT_NE(upto.out.find("INFO: Total Rise Delay: "), std::string::npos) << upto.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The committed library is what the generator writes: one cell characterised afresh gives the
+// same tables (skipped where ngspice is not installed).
+TEST(CcsCharacterisation, RegeneratedCellMatchesTheLibrary) {
+  if (std::system("command -v ngspice > /dev/null 2>&1") != 0) GTEST_SKIP() << "ngspice not installed";
+  const ScratchDir scratch;
+  const std::string out = scratch.file("inv.lib");
+  const std::string command = "python3 " TALVO_SOURCE_DIR "/tests/tools/characterise_osu018.py --cells INVX1 --out " +
+                              out + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto cell_text = [](const std::string& text) {
+    const size_t from = text.find("cell (INVX1)");
+    const size_t to = text.find("\n  }\n", from);
+    return from == std::string::npos ? std::string() : text.substr(from, to - from);
+  };
+  const std::string fresh = cell_text(read_file(out));
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(fresh, cell_text(read_file(kCcsLib)));
+}
+
+}  // namespace
+
+namespace {
+
+// Without placement the pi model has no wire: the waveform form of the CCS delay runs through
+// the whole adder and stays near the lumped arrivals (the receiver side reads the 80-point
+// driver waveform; the stages agree exactly, the path ends within a fifth).
+TEST_F(CcsSession, PiModelWithoutWireStaysNearLumped) {
+  use_ccs_library();
+  ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  std::vector<double> arrivals[2];
+  for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL}) {
+    RCmode = mode;
+    init_delaylongestgatepinhash(0);
+    constrain_inputs(delaylongestgatepinhash);
+    const std::string out = captured([&] { ASSERT_GT(propagate_delay_CCS(&delaylongestgatepinhash, 0, 0), 0); });
+    EXPECT_EQ(out.find("ERROR"), std::string::npos);
+    EXPECT_EQ(out.find("WARNING: CCS MAX ITERS"), std::string::npos);
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      arrivals[mode].push_back(delaylongestgatepinhash[g].rise_arrival);
+      arrivals[mode].push_back(delaylongestgatepinhash[g].fall_arrival);
+    });
+  }
+  ASSERT_EQ(arrivals[0].size(), arrivals[1].size());
+  const double latest = *std::max_element(arrivals[0].begin(), arrivals[0].end());
+  for (size_t i = 0; i < arrivals[0].size(); ++i) {
+    ASSERT_TRUE(std::isfinite(arrivals[1][i]));
+    EXPECT_NEAR(arrivals[1][i], arrivals[0][i], 0.2 * latest) << i;
+  }
+}
+
+// Arc delays for given slews: with zero arrivals and max the results are the arcs' delays; a
+// negative-unate arc driven by a rising input computes the falling output only.
+TEST_F(CcsSession, ArcDelaysForGivenSlews) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref y = gatepin("chain/i2/Y");
+  hashref cell;
+  const int out = get_gatepin_libindices(y, cell, 0);
+  const int a = libpin(cell, "A");
+  delaylongestgatepinhash[y].total_load = 0.02;
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  struct Case {
+    int model, both;
+    combine_function combine;
+    bool rise, fall;
+  } cases[] = {
+      {TIMINGMODEL_CCS, 0, combine_max, false, true},  {TIMINGMODEL_NLDM, 0, combine_max, false, true},
+      {TIMINGMODEL_CCS, 1, combine_max, true, true},   {TIMINGMODEL_CCS, 1, combine_min, true, true},
+  };
+  for (const Case& c : cases) {
+    timingmodel = c.model;
+    init_FWPthresholds();
+    double rr = -1, fr = -1;
+    int outtr = -1, rs = -9, fs = -9, both = c.both;
+    get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+        y, cell, out, a, 0.0, 0.0, 0.1, 0.1, 0.0, 0.0, 0.0, 1, c.combine, &rr, &fr, &outtr, &rs, &fs, &both, rt.data(),
+        rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+    EXPECT_EQ(outtr, 0);
+    EXPECT_EQ(fs, 1);
+    EXPECT_GT(fr, 0.01);
+    EXPECT_LT(fr, 0.5);
+    if (c.rise) {
+      EXPECT_EQ(rs, 1);
+      EXPECT_GT(rr, 0.01);
+      EXPECT_LT(rr, 0.5);
+    } else {
+      EXPECT_EQ(rs, -1);
+      EXPECT_EQ(rr, 0.0);  // the direction not computed keeps its initial value
+    }
+  }
+  // The CCS and NLDM delays of one arc come from the same runs.
+  double ccs = 0, nldm = 0, rr = 0;
+  int outtr, rs, fs, both = 0;
+  timingmodel = TIMINGMODEL_CCS;
+  init_FWPthresholds();
+  get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+      y, cell, out, a, 0.0, 0.0, 0.1, 0.1, 0.0, 0.0, 0.0, 1, combine_max, &rr, &ccs, &outtr, &rs, &fs, &both,
+      rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+  timingmodel = TIMINGMODEL_NLDM;
+  get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+      y, cell, out, a, 0.0, 0.0, 0.1, 0.1, 0.0, 0.0, 0.0, 1, combine_max, &rr, &nldm, &outtr, &rs, &fs, &both,
+      rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+  EXPECT_NEAR(ccs, nldm, 0.05 * nldm);
+}
+
+// The cyclic slew step raises the driver's slews once, then reports the driver settled.
+TEST_F(CcsSession, CyclicSlewStepSettles) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  const hashref a = gatepin("chain/i1/A"), y = gatepin("chain/i1/Y");
+  arrive(a, 0.0, 0.0, 0.2);
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(y.bucket, y.slot, fanout, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  auto step = [&] {
+    return annotate_output_gatepin_iterative_transition_CCS(delaylongestgatepinhash, y, fanout, 0, 0, 0, 0, 0,
+                                                            rt.data(), rv.data(), 80, ft.data(), fv.data(), 80);
+  };
+  EXPECT_EQ(step(), 0);
+  const double rise = delaylongestgatepinhash[y].rise_transition;
+  EXPECT_GT(rise, 0.0);
+  EXPECT_GT(delaylongestgatepinhash[y].rise_load, 0.0);
+  EXPECT_EQ(delaylongestgatepinhash[y].constraint_flag, 3);
+  EXPECT_EQ(step(), 1);
+  EXPECT_EQ(delaylongestgatepinhash[y].rise_transition, rise);
+  EXPECT_EQ(delaylongestgatepinhash[y].rise_arrival, 0.0);  // arrivals are not this step's
+}
+
+// The hold table keeps the smallest positive arrival.
+TEST_F(CcsSession, HoldTableKeepsTheEarliestArrival) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  init_delayshortestgatepinhash(0);
+  const hashref a = gatepin("chain/i2/A"), b = gatepin("chain/i2/B"), y = gatepin("chain/i2/Y");
+  for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    for (auto [pin, at] : {std::pair<hashref, double>{a, 0.2}, {b, 1.0}}) {
+      delaygatepinhash_record& r = (*t)[pin];
+      r.rise_arrival = r.fall_arrival = at;
+      r.rise_transition = r.fall_transition = 0.1;
+      r.previous_rise_gatepin = pin;
+      r.constraint_flag = 3;
+    }
+  }
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(y.bucket, y.slot, fanout, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
+    ASSERT_EQ(timing_annotate_CCS_output_gatepin(*t, y, fanout, 0, 0, 0, 0, 0, 0, rt.data(), rv.data(), 80, ft.data(),
+                                                 fv.data(), 80),
+              0);
+  EXPECT_EQ(hashref(delaylongestgatepinhash[y].previous_rise_gatepin), b);
+  EXPECT_EQ(hashref(delayshortestgatepinhash[y].previous_rise_gatepin), a);
+  EXPECT_GT(delaylongestgatepinhash[y].rise_arrival, 1.0);
+  EXPECT_GT(delayshortestgatepinhash[y].rise_arrival, 0.2);
+  EXPECT_LT(delayshortestgatepinhash[y].rise_arrival, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// With no wire the waveform form's effective capacitance is the whole load in every region: it
+// gives the lumped delay and slew, and a waveform that ends at the full swing.
+TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  init_CCSthresholds(1);
+  const hashref y = gatepin("chain/i1/Y");
+  hashref cell;
+  const int pin = get_gatepin_libindices(y, cell, 0);
+  for (const int edge : {1, 0}) {
+    double d = 0, s = 0, dw = 0, sw = 0;
+    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, edge, d, s, 0);
+    std::vector<double> t(80), v(80);
+    RCmode = RCMODE_PIMODEL;
+    get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, 0.1, 0, 0, 0, pin, 0, edge, nullptr, t.data(),
+                               v.data(), 80, dw, sw, 0);
+    EXPECT_GT(d, 0.0);
+    EXPECT_NEAR(dw, d, 1e-9) << edge;
+    EXPECT_NEAR(sw, s, 1e-9) << edge;
+    EXPECT_EQ(v[79], 1.0);
+    for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]);
+  }
+}
+
+}  // namespace

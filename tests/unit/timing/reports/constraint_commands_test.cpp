@@ -1,0 +1,381 @@
+// The constraint commands: the TAU 2015 constraint scripts are accepted line by line and leave
+// exactly the records their lines ask for; the refusals print their texts; and the sound
+// behaviour where a plain reading of the commands goes wrong (every annotated pin queued, edge
+// lists of set_false_path recorded, hold listings, top-module prefixes, refused clocks).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../../common/shared_data.h"
+#include "../graph/timing_session.h"
+#include "timing/graph/case_analysis.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/false_paths.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+
+class ConstraintCommands : public TimingSession {
+ protected:
+  void TearDown() override {
+    clear_case_analysis();
+    TimingSession::TearDown();
+  }
+  // s27 (two flip-flops) with its Late library, both from tests/data.
+  void load_s27() {
+    ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+    ASSERT_TRUE(load_design("tau2015/s27.v"));
+  }
+};
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// What one side of one pin must hold after a constraint script (times in ns, loads in pF).
+struct expected_pin {
+  double rise_arrival = 0, fall_arrival = 0, rise_slew = 0, fall_slew = 0;
+  int flag = 0;
+  bool sdc = false;
+  double pin_load = 0, rise_output_delay = 0, fall_output_delay = 0;
+  int rise_clock = -1, fall_clock = -1;
+};
+
+// The records a TAU constraint script asks for, read from the file independently of the
+// commands: the port list is "[get_ports {name}]", values are in ps and fF.
+struct expected_records {
+  std::map<std::string, expected_pin> side[2];  // setup, hold; keyed by the port name
+  std::string clockport, clockname;
+  double period = 0;
+};
+
+expected_records read_constraints(const std::string& file) {
+  expected_records e;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ws(line);
+    std::vector<std::string> w;
+    for (std::string s; ws >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    if (w[0] == "create_clock") {
+      e.clockport = w[1];
+      e.period = std::stod(w[3]) * 1e-3;
+      e.clockname = w[5];
+      continue;
+    }
+    const size_t open = line.find("{"), close = line.find("}");
+    const std::string port = line.substr(open + 1, close - open - 1);
+    const double v = std::stod(w[1]) * 1e-3;
+    const bool rise = contains(line, "-rise") || !contains(line, "-fall");
+    const bool fall = contains(line, "-fall") || !contains(line, "-rise");
+    for (int s = 0; s < 2; ++s) {
+      if (contains(line, s == 0 ? "-min" : "-max")) continue;
+      if (port == e.clockport && w[0] != "set_load" && w[0] != "set_output_delay") continue;
+      expected_pin& p = e.side[s][port];
+      if (w[0] == "set_input_delay") {
+        if (rise) p.rise_arrival = v, p.flag |= 1;
+        if (fall) p.fall_arrival = v, p.flag |= 2;
+        p.sdc = true;
+      } else if (w[0] == "set_input_transition") {
+        if (rise) p.rise_slew = v;
+        if (fall) p.fall_slew = v;
+        p.sdc = true;
+      } else if (w[0] == "set_output_delay") {
+        const double sign = s == 0 ? 1.0 : -1.0;
+        if (rise) p.rise_output_delay = sign * v, p.flag |= 1, p.rise_clock = 0;
+        if (fall) p.fall_output_delay = sign * v, p.flag |= 2, p.fall_clock = 0;
+        p.sdc = true;
+      } else if (w[0] == "set_load") {
+        p.pin_load = v;
+        p.sdc = true;
+      }
+    }
+  }
+  return e;
+}
+
+class TauConstraintScripts : public ConstraintCommands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TauConstraintScripts, EveryLineAcceptedAndRecordsAsWritten) {
+  const std::string top = GetParam();
+  const std::string dir = shared_data_dir() + "/tau2015/" + top;
+  if (!file_exists(dir + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
+  ASSERT_EQ(run("load_lib {{" + dir + "/" + top + "_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + dir + "/" + top + ".v").status, TCL_OK);
+  ASSERT_EQ(timeunit, -12);
+  ASSERT_EQ(capacitanceunit, -15);
+  std::ifstream in(dir + "/" + top + ".constraints.tcl");
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    const Result r = run(line);
+    ASSERT_EQ(r.status, TCL_OK) << line << "\n" << r.out << result();
+    ASSERT_FALSE(contains(r.out, "ERROR")) << line << "\n" << r.out;
+    ++lines;
+  }
+  ASSERT_GT(lines, 0);
+
+  const expected_records e = read_constraints(dir + "/" + top + ".constraints.tcl");
+  ASSERT_EQ(clocksnum(), 1u);
+  EXPECT_EQ(clocksarray[0].name, e.clockname);
+  EXPECT_EQ(design[0].gatepins.name(clocksarray[0].source), top + "/" + e.clockport);
+  EXPECT_DOUBLE_EQ(clocksarray[0].period, e.period);
+  ASSERT_EQ(clocksarray[0].waveform.rising, std::vector<double>{0.0});
+  ASSERT_EQ(clocksarray[0].waveform.falling, std::vector<double>{e.period / 2});
+
+  // Every gatepin of both tables: the ports named hold their values, all others the initial ones.
+  for (int s = 0; s < 2; ++s) {
+    const TimingTable& table = s == 0 ? delaylongestgatepinhash : delayshortestgatepinhash;
+    ASSERT_TRUE(table.exists());
+    int checked = 0;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& slot) {
+      const std::string name = slot.name.substr(top.size() + 1);
+      const auto it = e.side[s].find(name);
+      const expected_pin want = it == e.side[s].end() ? expected_pin{} : it->second;
+      const delaygatepinhash_record& r = table[g];
+      const std::string at = slot.name + (s == 0 ? " setup" : " hold");
+      EXPECT_NEAR(r.rise_arrival, want.rise_arrival, 1e-12) << at;
+      EXPECT_NEAR(r.fall_arrival, want.fall_arrival, 1e-12) << at;
+      EXPECT_NEAR(r.rise_transition, want.rise_slew, 1e-12) << at;
+      EXPECT_NEAR(r.fall_transition, want.fall_slew, 1e-12) << at;
+      EXPECT_EQ(int(r.constraint_flag), want.flag) << at;
+      ASSERT_EQ(r.sdc != nullptr, want.sdc) << at;
+      if (r.sdc) {
+        EXPECT_EQ(int(r.sdc->annotated), 1) << at;
+        EXPECT_NEAR(r.sdc->pin_load, want.pin_load, 1e-12) << at;
+        EXPECT_EQ(r.sdc->wire_load, 0.0) << at;
+        EXPECT_NEAR(r.sdc->rise_output_delay, want.rise_output_delay, 1e-12) << at;
+        EXPECT_NEAR(r.sdc->fall_output_delay, want.fall_output_delay, 1e-12) << at;
+        EXPECT_EQ(r.sdc->rise_clock_index, want.rise_clock) << at;
+        EXPECT_EQ(r.sdc->fall_clock_index, want.fall_clock) << at;
+      }
+      ++checked;
+    });
+    EXPECT_GT(checked, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tau2015, TauConstraintScripts,
+                         ::testing::Values("aes_core", "ac97_ctrl", "s27", "s1196", "s1494", "simple"));
+
+// The refusals and their exact texts, each on a fresh s27 with one clock "c" on port clk_net.
+TEST_F(ConstraintCommands, UsageFailuresPrintTheirTexts) {
+  struct Case {
+    const char* command;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"compute_delay -corner 5 -longest", "ERROR: Invalid Corner Number."},
+      {"compute_delay -corner x -longest", "ERROR: Invalid Corner Number."},
+      {"report_timing -corner 0 -longest -to", "ERROR: No Gatepin Name Specified!"},
+      {"create_clock G0 -period 0", "ERROR: The given period is not valid."},
+      {"create_clock G0 -period -4", "ERROR: The given period is not valid."},
+      {"create_clock G0 -name d", "ERROR: Argument \"-period\" was not used."},
+      {"create_clock G0 -period 10 -waveform {0 5 10}", "ERROR: Invalid list of edges."},
+      {"create_clock G0 -period 10 -waveform {0 x}", "ERROR: TCL Error reading list of edges."},
+      {"create_clock G0 -period 10 -name c", "There is already a clock with name \"c\"."},
+      {"set_input_delay -2 -clock c {s27/G0}", "ERROR: set_input_delay Delay Value must be greater than 0.0!"},
+      {"set_input_delay -clock c -2 {s27/G0}", "ERROR: set_input_delay Delay Value must be greater than 0.0!"},
+      {"set_input_delay x -clock c {s27/G0}", "ERROR: Error reading input delay value!\nSyntax: "},
+      {"set_input_delay 1 -clock nope {s27/G0}", "ERROR: Clock nope NOT Found!"},
+      {"set_output_delay 1 -clock c {s27/nope}", "ERROR: Gatepin s27/nope NOT Found!"},
+      {"set_input_delay 1 {s27/G17}", "ERROR: Moduleport s27/G17 is NOT Top-Level Input!"},
+      {"set_input_transition x -rise {s27/G0}", "ERROR: TCL Error reading transition value.\nSyntax: "},
+      {"set_input_transition 1 -rise {s27/G17}", "ERROR: Moduleport G17 is NOT an Input."},
+      {"set_load -1 -max {s27/G17}", "ERROR: Load Value < 0!"},
+      {"set_load 1 -max {s27/G0}", "ERROR: Moduleport G0 is NOT an Output."},
+      {"set_load 1 -max {s27/inst_1/A1}", "ERROR: Gatepin s27/inst_1/A1 Does NOT Drive Any Net."},
+      {"set_false_path -rise -rise_to {s27/G17}", "ERROR: Mixed Arguments -rise/-fall with -rise_from"},
+      {"set_false_path -from {s27/G0} -to", "ERROR: No Gatepin Name Specified!"},
+      {"set_false_path -from {s27/inst_1/ZN}", "ERROR: Gatepin s27/inst_1/ZN is NOT a Timing Path Startpoint!"},
+      {"set_false_path -to {s27/G0}", "ERROR: Gatepin s27/G0 is NOT a Timing Path Endpoint!"},
+      {"set_timing_derate 0.05 {s27/inst_1}", "ERROR: Derate Factor 0.050000 Out of Range!\n\tValid Range is [0.1, 10]"},
+      {"set_timing_derate 12 -net_delay {s27/inst_1}", "ERROR: Derate Factor 12.000000 Out of Range!"},
+      {"set_timing_derate -rise {s27/inst_1}", "ERROR: INVALID Derate Factor -rise Specified!"},
+      {"set_timing_derate 1.2 {s27/nope}", "ERROR: Component s27/nope NOT Found!"},
+      {"set_delay_uncertainty 150 {s27/G0}", "ERROR: Invalid Uncertainty Value! Valid range: [0, 100] !"},
+      {"set_case_analysis 01 {G0}", "ERROR: Invalid Boolean Constant. Valid Values: {0 1 x z}"},
+      {"set_case_analysis 1 {other/G0}", "ERROR: Gatepin other/G0 is NOT a Top Module Primary Input (PI)!"},
+      {"list_gatepin_constraints s27/nope -longest", "ERROR: Specified Gatepin s27/nope, does not exist!"},
+  };
+  for (const Case& c : cases) {
+    clear_all_timing_data();
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef {" + kDesignData + "nangate45/NangateOpenCellLibrary.tech.lef " + kDesignData +
+                  "nangate45/NangateOpenCellLibrary.macro.mod.lef}")
+                  .status,
+              TCL_OK);
+    load_s27();
+    ASSERT_EQ(run("create_clock clk_net -period 1000 -name c").status, TCL_OK);
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, c.text)) << c.command << "\n" << r.out;
+  }
+}
+
+TEST_F(ConstraintCommands, GuardsWithoutDesignOrLibrary) {
+  const char* design_guard = "ERROR: No Design Information Loaded For the Current Flow Step.\n Please load VERILOG Netlist or DEF!";
+  for (const char* command : {"create_clock G0 -period 10", "set_input_delay 1 {top/a}", "set_false_path -to {top/y}",
+                              "set_case_analysis 1 {a}", "compute_delay -corner 0 -longest", "report_timing",
+                              "get_ports *"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_TRUE(contains(r.out, design_guard)) << command << "\n" << r.out;
+  }
+  ASSERT_TRUE(load_design("tau2015/s27.v"));
+  const Result r = run("compute_delay -corner 0 -longest");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: No Timing Library Loaded.")) << r.out;
+}
+
+TEST_F(ConstraintCommands, ClocksAndPorts) {
+  load_s27();
+  // Library time unit ps: a period of 1000 is 1 ns; four edges are two pairs.
+  ASSERT_EQ(run("create_clock clk_net -period 1000 -waveform {0 500 600 800}").status, TCL_OK);
+  ASSERT_EQ(clocksnum(), 1u);
+  EXPECT_EQ(clocksarray[0].name, "clk_net");
+  EXPECT_DOUBLE_EQ(clocksarray[0].period, 1.0);
+  EXPECT_EQ(clocksarray[0].waveform.rising, (std::vector<double>{0.0, 0.6}));
+  EXPECT_EQ(clocksarray[0].waveform.falling, (std::vector<double>{0.5, 0.8}));
+  EXPECT_EQ(clocksarray[0].type, CLOCK_USER_DEFINED);
+
+  EXPECT_EQ(result_of("get_ports G0"), "s27/G0");
+  EXPECT_EQ(result_of("get_ports -exact G17"), "s27/G17");
+  EXPECT_EQ(result_of("get_ports -inputs -outputs *"), "");
+  EXPECT_EQ(result_of("get_ports -outputs *"), "s27/G17");
+  EXPECT_EQ(result_of("get_ports -nocase g1?"), "s27/G17");
+  EXPECT_EQ(run("get_ports G0 -nocase").status, TCL_ERROR);
+
+  // The reference edge of an input delay: the clock's first rising (or, -clock_fall, falling)
+  // edge; -add_delay adds to the present arrival; a value may follow -clock and its name.
+  ASSERT_EQ(run("set_input_delay 200 -clock clk_net -rise -max {s27/G0}").status, TCL_OK);
+  ASSERT_EQ(run("set_input_delay -clock clk_net 100 -clock_fall -fall -max {s27/G0}").status, TCL_OK);
+  const hashref g0 = gatepin("s27/G0");
+  EXPECT_NEAR(delaylongestgatepinhash[g0].rise_arrival, 0.2, 1e-12);
+  EXPECT_NEAR(delaylongestgatepinhash[g0].fall_arrival, 0.6, 1e-12);
+  EXPECT_EQ(int(delaylongestgatepinhash[g0].constraint_flag), 3);
+  EXPECT_EQ(int(delayshortestgatepinhash[g0].constraint_flag), 0);
+  ASSERT_EQ(run("set_input_delay 50 -add_delay -rise -max {s27/G0}").status, TCL_OK);
+  EXPECT_NEAR(delaylongestgatepinhash[g0].rise_arrival, 0.25, 1e-12);
+  // The clock source is skipped with a warning.
+  const Result skip = run("set_input_delay 1 {s27/clk_net}");
+  EXPECT_EQ(skip.status, TCL_OK);
+  EXPECT_TRUE(contains(skip.out, "WARNING: Skipping PI s27/clk_net, as is defined as a Clock.")) << skip.out;
+}
+
+TEST_F(ConstraintCommands, OutputDelaysWithoutClocksAreRequiredTimes) {
+  load_s27();
+  ASSERT_EQ(run("set_output_delay 500 {s27/G17}").status, TCL_OK);
+  const hashref g = gatepin("s27/G17");
+  EXPECT_NEAR(delaylongestgatepinhash[g].rise_RAT, 0.5, 1e-12);
+  EXPECT_NEAR(delayshortestgatepinhash[g].fall_RAT, -0.5, 1e-12);
+  EXPECT_EQ(delaylongestgatepinhash[g].sdc->rise_output_delay, 0.0);
+}
+
+TEST_F(ConstraintCommands, LoadsAndUncertainties) {
+  load_s27();
+  const hashref g = gatepin("s27/G17");
+  // Without -max / -min both sides take the load (as every other constraint command does),
+  // rather than nothing being stored.
+  ASSERT_EQ(run("set_load 4 -wire_load {s27/G17}").status, TCL_OK);
+  ASSERT_TRUE(delaylongestgatepinhash[g].sdc && delayshortestgatepinhash[g].sdc);
+  EXPECT_NEAR(delaylongestgatepinhash[g].sdc->wire_load, 0.004, 1e-15);
+  EXPECT_NEAR(delayshortestgatepinhash[g].sdc->wire_load, 0.004, 1e-15);
+  ASSERT_EQ(run("set_load 6 -min -pin_load {s27/G17}").status, TCL_OK);
+  EXPECT_NEAR(delayshortestgatepinhash[g].sdc->pin_load, 0.006, 1e-15);
+  EXPECT_EQ(delaylongestgatepinhash[g].sdc->pin_load, 0.0);
+
+  ASSERT_EQ(run("set_delay_uncertainty 5 -rise -max {s27/G17}").status, TCL_OK);
+  EXPECT_NEAR(delaylongestgatepinhash[g].sdc->rise_uncertainty, 0.05, 1e-15);
+  EXPECT_EQ(delaylongestgatepinhash[g].sdc->fall_uncertainty, 0.0);
+  EXPECT_EQ(delayshortestgatepinhash[g].sdc->rise_uncertainty, 0.0);
+
+  const Result listed = run("list_constrained_gatepins -longest");
+  EXPECT_TRUE(contains(listed.out, "s27/G17 (1).")) << listed.out;
+  ASSERT_EQ(run("remove_gatepin_constraints {s27/G17} -shortest").status, TCL_OK);
+  EXPECT_EQ(delayshortestgatepinhash[g].sdc, nullptr);
+  EXPECT_NE(delaylongestgatepinhash[g].sdc, nullptr);
+}
+
+TEST_F(ConstraintCommands, FalsePathEdgeListsAndHoldListing) {
+  load_s27();
+  const hashref g17 = gatepin("s27/G17"), g0 = gatepin("s27/G0");
+  // An edge list records its own edge only, rather than being dropped.
+  ASSERT_EQ(run("set_false_path -setup -rise_from {s27/G0} -fall_to {s27/G17}").status, TCL_OK);
+  ASSERT_EQ(falsepathrequestslongest.size(), 1u);
+  EXPECT_TRUE(falsepathrequestsshortest.empty());
+  ASSERT_EQ(falsepathrequestslongest[0].from.size(), 1u);
+  EXPECT_EQ(falsepathrequestslongest[0].from[0].bits, FROM_CANDIDATE_RISE);
+  ASSERT_EQ(falsepathrequestslongest[0].to.size(), 1u);
+  EXPECT_EQ(falsepathrequestslongest[0].to[0].bits, TO_CANDIDATE_FALL);
+  EXPECT_EQ(delaylongestgatepinhash[g0].false_path_bits, FROM_CANDIDATE_RISE);
+  EXPECT_EQ(delaylongestgatepinhash[g17].false_path_bits, TO_CANDIDATE_FALL);
+
+  // A failing element takes back the requests of its command.
+  EXPECT_EQ(run("set_false_path -from {s27/G0} -to {s27/nope}").status, TCL_ERROR);
+  EXPECT_EQ(falsepathrequestslongest.size(), 1u);
+  EXPECT_TRUE(falsepathrequestsshortest.empty());
+
+  ASSERT_EQ(run("set_false_path -hold -to {s27/G17}").status, TCL_OK);
+  ASSERT_EQ(falsepathrequestsshortest.size(), 1u);
+  const Result hold = run("list_false_path_gatepins -hold");
+  EXPECT_TRUE(contains(hold.out, "INFO: False Paths Request 0:\nTo:\ns27/G17 r/f\n")) << hold.out;
+  EXPECT_FALSE(contains(hold.out, "s27/G0 r\n")) << hold.out;  // the setup request's start pin
+  const Result setup = run("list_false_path_gatepins -setup");
+  EXPECT_TRUE(contains(setup.out, "s27/G0 r")) << setup.out;
+}
+
+TEST_F(ConstraintCommands, CaseAnalysisNames) {
+  // A port whose name contains the top module's name is still completed with it.
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(load_text("module top (stop, y);\ninput stop;\noutput y;\nINV_X1 u1 (.A(stop), .ZN(y));\nendmodule\n").status,
+            TCL_OK);
+  Result r = run("set_case_analysis X {stop}");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Set PI stop Constant Value as x.")) << r.out;
+  r = run("set_case_analysis 1 {top/stop}");
+  EXPECT_TRUE(contains(r.out, "INFO: Replaced PI top/stop Constant Value of x with 1.")) << r.out;
+  ASSERT_EQ(constantPIs.size(), 1u);
+  EXPECT_EQ(constantPIs[0].value, '1');
+  r = run("list_case_analysis_constants");
+  EXPECT_TRUE(contains(r.out, "0 : Gatepin top/stop, Constant Value 1.")) << r.out;
+  ASSERT_EQ(run("remove_case_analysis_constants").status, TCL_OK);
+  EXPECT_TRUE(constantPIs.empty());
+}
+
+TEST_F(ConstraintCommands, AfterATimingRun) {
+  load_s27();
+  ASSERT_EQ(run("create_clock clk_net -period 1000 -name c").status, TCL_OK);
+  ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+  ASSERT_EQ(delaylongestgatepinhash.state, TABLE_ARRIVALS);
+  ASSERT_EQ(delaylongestgatepinhash.clocksstate, 1);
+  // Every port of the list is queued for the incremental update, not only the last one.
+  ASSERT_EQ(run("set_input_delay 10 -max {s27/G0 s27/G1 s27/G2}").status, TCL_OK);
+  for (const char* name : {"s27/G0", "s27/G1", "s27/G2"}) {
+    const gatepin_sdc_record* sdc = delaylongestgatepinhash[gatepin(name)].sdc.get();
+    ASSERT_NE(sdc, nullptr) << name;
+    EXPECT_GE(sdc->delay_queue_index, 0) << name;
+  }
+  // A refused clock discards no timing data; an accepted one resets the propagated table.
+  EXPECT_EQ(run("create_clock G0 -period 0").status, TCL_ERROR);
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_ARRIVALS);
+  const Result r = run("create_clock clk_net -period 2000 -name c2");
+  EXPECT_TRUE(contains(r.out, "WARNING: Resetting Timing Data, Clock(s) Information Updated!")) << r.out;
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_RESET);
+  EXPECT_EQ(delaylongestgatepinhash.clocksstate, 0);
+}
+
+TEST_F(ConstraintCommands, ComposedWordsReachTheCommandsVerbatim) {
+  load_s27();
+  // A word that Tcl would evaluate if it were pasted into a command line stays a word.
+  const Result r = run("report_timing -corner 0 -longest {[puts INJECTED]} -to {s27/inst_1/A1;puts INJECTED}");
+  EXPECT_FALSE(contains(r.out, "INJECTED\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Timing Model is NLDM.")) << r.out;
+}
+
+}  // namespace
