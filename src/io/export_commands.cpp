@@ -9,11 +9,15 @@
 #include "io/def_writer.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
+#include "io/practical_writer.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/placement_rows.h"
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -111,7 +115,53 @@ int save_bookshelf_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   return TCL_OK;
 }
 
+int save_practicalformat_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  if (objc != 2) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!floorplan_exists(step)) {
+    print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before Saving Design Data in "
+                "Practical Format.\n");
+    return TCL_ERROR;
+  }
+  if (moduleportspmhash[step].none()) {
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Saving "
+                "Design Data in Practical Format.\n");
+    return TCL_ERROR;
+  }
+  const std::string path = args.word(1);
+  if (path.empty() || path[0] == '-') return args.usage(), TCL_ERROR;
+  if (rownum(step) == 0) {
+    check_placement_site(step);
+    if (create_placement_rows(step) == 0) {
+      insert_plblockages_to_rows(step);
+      insert_plfixedcomponents_to_rows(step);
+    }
+  }
+  if (!cccomponenthash_exists(step) || CCstate[step] == CC_ALL) extract_componenthash_connected_components(CC_GATEOUT, 0, step);
+  if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
+  print_info("INFO: Saving Design in Practical Format to File: %s\n", path.c_str());
+  if (savepracticalformat(path, step) != 0) return TCL_ERROR;
+  print_info("INFO: Saving Design in Practical Format Complete.\n");
+  return TCL_OK;
+}
+
+// Design directories and the placement snapshot scripts are not written yet: the commands say so
+// and fail rather than leave a partial directory that a later load would trust.
+int not_yet_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) {
+  const std::string name = Tcl_GetString(objv[0]);
+  print_error("ERROR: %s is not yet available.\n", name.c_str());
+  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s is not yet available", name.c_str()));
+  return TCL_ERROR;
+}
+
 const CommandRegistrar registrar({
+    {"save_design", not_yet_TCL},
+    {"load_design", not_yet_TCL},
+    {"save_components_placement", not_yet_TCL},
+    {"save_placement", not_yet_TCL},
+    {"save_practicalformat", save_practicalformat_TCL},
     {"save_bookshelf", save_bookshelf_TCL},
     {"load_def", load_def_TCL},
     {"read_def", load_def_TCL},

@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "io/design_state.h"
 #include "netlist/design_tables.h"
+#include "placement/floorplan/placeable_modules.h"
 #include "shell/shell_state.h"
 
 void savetclheader(FILE* f, int step) {
@@ -24,4 +26,12 @@ void savetclheader(FILE* f, int step) {
   fprintf(f, "# Generated on: %s", date);
   fprintf(f, "# Design: %s\n", top.c_str());
   fprintf(f, "%s \n", rule);
+}
+
+void savecoresummaryheader(FILE* f, int step) {
+  const double w = coreareax[step], h = coreareay[step];
+  fprintf(f, "# Core Utilisation: %.0f%%\n", 100.0 * coreutilisation);
+  fprintf(f, "# Core Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", w, h, h != 0.0 ? w / h : 0.0);
+  fprintf(f, "# Core X, Y Offsets: %.3f, %.3f\n", (dieareax[step] - w) / 2, (dieareay[step] - h) / 2);
+  fprintf(f, "###############################################################\n");
 }

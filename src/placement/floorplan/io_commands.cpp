@@ -7,6 +7,7 @@
 
 #include "io/design_guards.h"
 #include "io/design_state.h"
+#include "io/innovus_io_reader.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_table.h"
@@ -163,6 +164,23 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
+int load_innovus_io_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filename>}");
+  if (objc != 2) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_floorplan_initialised(step, "loading an Innovus I/O Pin Placement File")) return TCL_ERROR;
+  check_pinlayers_in_liblayerhash();
+  pinlayernames_get_parameters();
+  const DesignStep& d = design[step];
+  moduleportspmhash[step] = d.topmodule;
+  ensure_port_pin_arrays(step);
+  // The pins placed before an error stay: the file is applied entry by entry.
+  const int rc = processInnovusIO(args.word(1), step);
+  if (!moduleportscc[step]) extract_moduleports_connected_components(d.topmodule, step);
+  return rc == 0 ? TCL_OK : TCL_ERROR;
+}
+
 int save_io_placement_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<filename>");
   std::string file;
@@ -240,6 +258,8 @@ const CommandRegistrar registrar({
     {"io_place", io_place_TCL},
     {"set_port_location", set_port_location_TCL},
     {"save_io_placement", save_io_placement_TCL},
+    {"load_innovus_io", load_innovus_io_TCL},
+    {"read_innovus_io", load_innovus_io_TCL},
     {"set_toplevelpinlayers", set_toplevelpinlayers_TCL},
     {"set_pitchmultipliers", set_pitchmultipliers_TCL},
     {"list_coresides_contents", list_coresides_contents_TCL},
