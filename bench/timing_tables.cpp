@@ -11,53 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "../tests/common/shared_data.h"
-#include "io/lef_reader.h"
-#include "io/verilog_reader.h"
 #include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "quiet_stdout.h"
 #include "timing/graph/sdc_records.h"
-#include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
+#include "timing_designs.h"
 
 namespace {
-
-struct Design {
-  const char* name;
-  std::string netlist;
-  std::vector<std::string> lefs;
-};
-
-Design design_of(int which) {
-  const std::string data = shared_data_dir();
-  if (which == 0)
-    return {"aes_core", data + "/tau2015/aes_core/aes_core.v",
-            {TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.tech.lef",
-             TALVO_SOURCE_DIR "/tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef"}};
-  return {"big_osu018", data + "/epfl/big_osu018.v", {"/usr/share/qflow/tech/osu018/osu018_stdcells.lef"}};
-}
-
-// Loads the design into flow step 0 unless it is there already; false when it cannot.
-bool load(int which) {
-  static int loaded = -1;
-  if (loaded == which) return true;
-  const Design d = design_of(which);
-  if (access(d.netlist.c_str(), R_OK) != 0) return false;
-  for (const std::string& f : d.lefs)
-    if (access(f.c_str(), R_OK) != 0) return false;
-  QuietStdout quiet;
-  clear_all_timing_data();
-  clear_verilog_designdata(0);
-  clear_librarydata();
-  library_data fresh;
-  if (load_lef_files(d.lefs, fresh) != 0) return false;
-  std::swap(library, fresh);
-  lefloaded = 1;
-  if (load_verilog_netlist(d.netlist, 0) != 0) return false;
-  loaded = which;
-  return true;
-}
 
 size_t allocated() {
   const struct mallinfo2 m = mallinfo2();
@@ -75,7 +34,7 @@ void annotate(TimingTable& t) {
 
 void finish(benchmark::State& state, int which) {
   const double gatepins = double(design[0].gatepins.count());
-  state.SetLabel(design_of(which).name);
+  state.SetLabel(which == 0 ? "aes_core" : "big_osu018");
   state.counters["gatepins"] = gatepins;
   // Seconds per gatepin (printed with an SI prefix: "25n" is 25 ns), both tables together.
   state.counters["time_per_gatepin"] = benchmark::Counter(
