@@ -67,6 +67,20 @@ void add_to_centroid(double& cx, double& cy, uint64_t n, double px, double py) {
   cy = (cy * double(n) + py) / double(n + 1);
 }
 
+// Widens the box by a member component's location and moves the centroid of its n points.
+void add_component_point(pinnet_box& box, hashref component, int libpin, uint64_t& n, int verbose, int step) {
+  const placement_position p = component_location(component, step);
+  if (verbose)
+    print_info("INFO: CC Component %s (/%s), Location: (%.3f, %.3f)\n", component_name(component, step).c_str(),
+               pin_name(component, libpin, step), p.x, p.y);
+  box.xmin = std::min(box.xmin, p.x);
+  box.xmax = std::max(box.xmax, p.x);
+  box.ymin = std::min(box.ymin, p.y);
+  box.ymax = std::max(box.ymax, p.y);
+  add_to_centroid(box.centroidx, box.centroidy, n, p.x, p.y);
+  ++n;
+}
+
 // Whether the step's cache can hold an entry for the component.
 netBB_record* cache_entry(hashref c, int step) {
   auto& t = componentccBBshash[step];
@@ -96,16 +110,7 @@ uint64_t port_pin_net(uint64_t port, pinnet_box& box, int verbose, int step) {
   if (records && port < records->size()) {
     for (const ccportp_entry& e : (*records)[port].cc) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
-      const placement_position p = component_location(e.ref, step);
-      if (verbose)
-        print_info("INFO: CC Component %s (/%s), Location: (%.3f, %.3f)\n", component_name(e.ref, step).c_str(),
-                   pin_name(e.ref, e.libpin, step), p.x, p.y);
-      box.xmin = std::min(box.xmin, p.x);
-      box.xmax = std::max(box.xmax, p.x);
-      box.ymin = std::min(box.ymin, p.y);
-      box.ymax = std::max(box.ymax, p.y);
-      add_to_centroid(box.centroidx, box.centroidy, n, p.x, p.y);
-      ++n;
+      add_component_point(box, e.ref, e.libpin, n, verbose, step);
     }
   }
   box.size = n > 1 ? n : 0;
@@ -353,16 +358,7 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
       }
       continue;
     }
-    const placement_position p = component_location(e.component, step);
-    if (verbose)
-      print_info("INFO: CC Component %s (/%s), Location: (%.3f, %.3f)\n", component_name(e.component, step).c_str(),
-                 pin_name(e.component, e.libpin, step), p.x, p.y);
-    net.xmin = std::min(net.xmin, p.x);
-    net.xmax = std::max(net.xmax, p.x);
-    net.ymin = std::min(net.ymin, p.y);
-    net.ymax = std::max(net.ymax, p.y);
-    add_to_centroid(net.centroidx, net.centroidy, n, p.x, p.y);
-    ++n;
+    add_component_point(net, e.component, e.libpin, n, verbose, step);
   }
   flush();
 }
