@@ -253,3 +253,39 @@ TEST_F(GetPathsS1196, PathCountMatchesDynamicProgramming) {
 }
 
 }  // namespace
+
+namespace {
+
+class GetPathsAesCore : public Tau2015Session {};
+
+TEST_F(GetPathsAesCore, FastSearchToTheWorstEndpointIsQuick) {
+  if (!file_exists(tau_dir("aes_core") + "/aes_core.v")) GTEST_SKIP() << "no shared data";
+  ASSERT_TRUE(load_tau("aes_core"));
+  ASSERT_EQ(run("source " + tau_dir("aes_core") + "/aes_core.constraints.tcl").status, TCL_OK);
+  ASSERT_EQ(run("report_timing -corner 0 -longest").status, TCL_OK);
+  const TimingTable& table = delaylongestgatepinhash;
+  const hashref end = table.worstslack;
+  ASSERT_FALSE(end.none());
+  // Back along the worst arrivals to the pin that launches the path.
+  hashref from = end;
+  for (int guard = 0; guard < 10000; ++guard) {
+    const delaygatepinhash_record& r = table[from];
+    if (is_clocktree_flag(r.constraint_flag) || toplevel_port_direction(from, 0) == PORT_INPUT) break;
+    const hashref prev = r.previous_rise_gatepin.none() ? hashref(r.previous_fall_gatepin) : hashref(r.previous_rise_gatepin);
+    ASSERT_FALSE(prev.none()) << design[0].gatepins.name(from);
+    from = prev;
+  }
+  const std::string command = "get_paths -corner 0 -longest -mode fast -from " + design[0].gatepins.name(from) +
+                              " -to " + design[0].gatepins.name(end);
+  const Result r = run("set t [time {" + command + "}]; llength [lindex $t 0]");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+  const long micros = std::stol(result_of("lindex $t 0"));
+  EXPECT_LT(micros, 1000000);
+  ASSERT_EQ(run(command).status, TCL_OK);
+  int n = 0;
+  Tcl_Obj** elements = nullptr;
+  ASSERT_EQ(Tcl_ListObjGetElements(nullptr, Tcl_GetObjResult(interp_), &n, &elements), TCL_OK);
+  EXPECT_GT(n, 0);
+}
+
+}  // namespace
