@@ -1,17 +1,24 @@
 // Delay calculations for inspection, outside any timing run: one NLDM arc of a library cell at
-// a given input transition and load (or a pi-model load), and one constraint table.
+// a given input transition and load (or a pi-model load), one constraint table, delay curves of
+// an arc for gnuplot, and the stored delay calculation of a gatepin.
 #include <tcl.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "io/design_guards.h"
+#include "netlist/design_tables.h"
+#include "netlist/flow_step.h"
 #include "netlist/keyed_table.h"
 #include "netlist/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/delay/delay_analysis_files.h"
 #include "timing/delay/interpolation.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/delay/nldm_delay.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
@@ -27,6 +34,10 @@ const char* const ARC_CONSTRAINT_USAGE =
     "-cell <cell_name> -pin <pin_name> -related_pin <related_pin_name> -corner corner_number -arc <arc_name> "
     "-relatedpintransition <related_pin_transition_value> -constrainedpintransition "
     "<constrained_pin_transition_value>";
+
+const char* const DELAY_ANALYSIS_USAGE =
+    "-cell <cell_name> -pin <pin_name> -related_pin <related_pin_name> -corner <corner_number> -visualise -arc "
+    "<arc_name> -averaged";
 
 // Highest timing type code the reports look at.
 constexpr int LAST_TIMING_TYPE = 117;
@@ -214,7 +225,101 @@ int report_timing_arc_constraint_TCL(ClientData, Tcl_Interp* interp, int objc, T
   return TCL_OK;
 }
 
+int gatepin_delay_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  // "-slope" is accepted beside the switches the usage shows.
+  CommandArgs args(interp, objc, objv, DELAY_ANALYSIS_USAGE, SwitchCheck::none);
+  if (objc < 3) return args.usage(), TCL_ERROR;
+  if (!check_library_loaded()) return TCL_ERROR;
+  std::vector<int> corners;
+  if (const int at = args.find("-corner")) {
+    Tcl_Obj** elements = nullptr;
+    int n = 0;
+    if (at == objc - 1 || Tcl_ListObjGetElements(nullptr, args.obj(at + 1), &n, &elements) != TCL_OK || n == 0)
+      return args.usage(), TCL_ERROR;
+    for (int i = 0; i < n; ++i) {
+      Tcl_Obj** words = nullptr;
+      int w = 0, corner = 0;
+      if (Tcl_ListObjGetElements(nullptr, elements[i], &w, &words) != TCL_OK || w == 0 ||
+          Tcl_GetIntFromObj(nullptr, words[0], &corner) != TCL_OK || corner >= int(libcornerscount)) {
+        print_error("ERROR: TCL Error reading .lib corners\n");
+        return TCL_ERROR;
+      }
+      if (corner < 0) {
+        print_error("ERROR: Invalid Corner Number.\n");
+        return TCL_ERROR;
+      }
+      corners.push_back(corner);
+    }
+  }
+  for (const char* sw : {"-pin", "-cell", "-related_pin", "-arc"})
+    if (!args.has(sw) || args.find(sw) == objc - 1) return args.usage(), TCL_ERROR;
+  hashref cell;
+  int pin = -1;
+  const std::string pinname = args.word(args.find("-pin") + 1);
+  if (!find_cell_pin(args.word(args.find("-cell") + 1), pinname, cell, pin)) return TCL_OK;
+  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
+  if (!lc || lc->pins[size_t(pin)].direction != LIBPIN_OUTPUT) {
+    print_error("ERROR: Pin %s is NOT an Output Pin.\n", pinname.c_str());
+    return TCL_OK;
+  }
+  const std::string arcname = args.word(args.find("-arc") + 1);
+  const std::string related = args.word(args.find("-related_pin") + 1);
+  int container = -1, arc = -1;
+  find_tarc(cell.bucket, cell.slot, 0, pin, arcname.c_str(), 0, related.c_str(), &container, &arc);
+  if (container < 0) {
+    print_error("ERROR: No Timing Arc %s Exist for Related Pin %s.\n", arcname.c_str(), related.c_str());
+    return TCL_OK;
+  }
+  if (arcname.find("constraint") != std::string::npos) {
+    print_warning("WARNING: Specified Timing Arc %s Describes Sequential Component Constraint.\n", arcname.c_str());
+    return TCL_OK;
+  }
+  const int n = int(corners.size());
+  int written = 0;
+  if (args.has("-slope"))
+    written = create_gatepin_delay_slope_analysis_file("delay.tmp", cell.bucket, cell.slot, corners.data(), n, pin, container);
+  else if (args.has("-averaged"))
+    written = create_gatepin_average_delay_analysis_file("delay.tmp", cell.bucket, cell.slot, corners.data(), n, pin,
+                                                         container, arc);
+  else
+    written = create_gatepin_delay_analysis_file("delay.tmp", cell.bucket, cell.slot, corners.data(), n, pin, container,
+                                                 arc);
+  if (written != 0) return TCL_ERROR;
+  // The script is handed to gnuplot as an argument: no shell sees the library's names.
+  if (args.has("-visualise")) run_gnuplot_script({"--persist"}, DELAY_ANALYSIS_SCRIPT);
+  return TCL_OK;
+}
+
+int report_delay_calculation_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-gatepin <pinname> -longest | -shortest");
+  if (objc != 2 && objc != 4) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const bool longest = args.has("-longest"), shortest = args.has("-shortest");
+  if (longest && shortest) return args.usage(), TCL_ERROR;
+  const int at = args.find("-gatepin");
+  if (at == objc - 1) return args.usage(), TCL_ERROR;
+  const char* name = args.word(at ? at + 1 : 1);
+  const int step = currentflowstep;
+  hashref g;
+  if (!design[step].gatepins.find(name, g)) {
+    print_error("ERROR: Pin %s Not Found.\n", name);
+    return TCL_ERROR;
+  }
+  const TimingTable& table = shortest ? delayshortestgatepinhash : delaylongestgatepinhash;
+  if (!table.exists() || table.step() != step) {
+    print_error(shortest ? "ERROR: Best Case Delay Data Not Found.\n" : "ERROR: Worst Case Delay Data Not Found.\n");
+    return TCL_ERROR;
+  }
+  if (shortest)
+    dump_delay_calculation_shortest(g.bucket, g.slot, step);
+  else
+    dump_delay_calculation_longest(g.bucket, g.slot, step);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
+    {"gatepin_delay_analysis", gatepin_delay_analysis_TCL},
+    {"report_delay_calculation", report_delay_calculation_TCL},
     {"report_timing_arc_delay", report_timing_arc_delay_TCL},
     {"report_timing_arc_constraint", report_timing_arc_constraint_TCL},
 });

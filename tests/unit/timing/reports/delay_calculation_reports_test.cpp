@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../../io/design_session.h"
+#include "../../test_files.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
 
@@ -139,6 +141,63 @@ TEST_F(DelayCalculationReports, RefusalsAndMessages) {
       "-output_load 1f");
   EXPECT_EQ(none.status, TCL_ERROR);
   EXPECT_NE(none.out.find("ERROR: No Timing Library Loaded."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class DelayAnalysisCommand : public DelayCalculationReports {
+ protected:
+  // The curves go to the working directory: a scratch one for the test.
+  Result in_scratch(const std::string& command) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(scratch_.path);
+    Result r = run(command);
+    std::filesystem::current_path(saved);
+    return r;
+  }
+  const ScratchDir scratch_;
+};
+
+TEST_F(DelayAnalysisCommand, CurvesAndRefusals) {
+  const std::string arc = "gatepin_delay_analysis -cell NAND2_X4 -related_pin A1 ";
+  Result r = in_scratch(arc + "-pin ZN -corner {0} -arc cell_rise");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(file_exists(scratch_.file("gnuplot.tmp")));
+  struct Case {
+    const char* args;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"-pin A1 -corner {0} -arc cell_rise", TCL_OK, "ERROR: Pin A1 is NOT an Output Pin."},
+      {"-pin ZN -corner {0} -arc cell_high", TCL_OK, "ERROR: No Timing Arc cell_high Exist for Related Pin A1."},
+      {"-pin ZN -corner {3} -arc cell_rise", TCL_ERROR, "ERROR: TCL Error reading .lib corners"},
+      {"-pin ZN -corner {-1} -arc cell_rise", TCL_ERROR, "ERROR: Invalid Corner Number."},
+      {"-pin ZN -corner {0}", TCL_ERROR, "wrong # args"},
+  };
+  for (const Case& c : cases) {
+    r = in_scratch(arc + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE((r.out + result()).find(c.text), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST_F(DelayAnalysisCommand, StoredDelayCalculation) {
+  ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/tests/data/tau2015/c17.v").status, TCL_OK);
+  Result r = run("report_delay_calculation -gatepin c17/inst_1/ZN -longest");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Worst Case Delay Data Not Found."), std::string::npos) << r.out;
+  r = run("report_delay_calculation -gatepin c17/inst_1/ZN -shortest");
+  EXPECT_NE(r.out.find("ERROR: Best Case Delay Data Not Found."), std::string::npos) << r.out;
+  ASSERT_EQ(run("report_timing -corner 0 -longest").status, TCL_OK);
+  r = run("report_delay_calculation c17/inst_1/ZN");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  r = run("report_delay_calculation -gatepin c17/nosuch -longest");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Pin c17/nosuch Not Found."), std::string::npos) << r.out;
+  EXPECT_EQ(run("report_delay_calculation -gatepin c17/inst_1/ZN -longest -shortest").status, TCL_ERROR);
 }
 
 }  // namespace
