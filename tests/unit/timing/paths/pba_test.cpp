@@ -122,3 +122,37 @@ TEST_F(PathBasedAnalysis, Command) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PathBasedAnalysis, AesCoreEndpointsNoWorseThanGraphBased) {
+  if (!analyse("aes_core")) GTEST_SKIP() << "no shared data";
+  const TimingTable& table = delaylongestgatepinhash;
+  pba_request r;
+  r.table = &table;
+  r.starts = path_timing::timing_startpoints(table, 0);
+  const std::vector<hashref> ends = path_timing::timing_endpoints(table, 0);
+  // Endpoints spread over the design's list. (1,000 of them hold 2.25 million paths and take over a
+  // minute; the suite checks a tenth of them.)
+  const size_t count = 100;
+  ASSERT_GE(ends.size(), count);
+  for (size_t i = 0; i < count; ++i) r.ends.push_back(ends[i * ends.size() / count]);
+  r.conemode = 1;  // the cones of all of them marked at once
+  std::vector<path_timing::path> paths;
+  captured([&] { EXPECT_EQ(get_timing_paths_using_logic_cones(r, paths), 1); });
+  const std::map<hashref, double> worst = worst_by_endpoint(paths);
+  size_t checked = 0, below = 0;
+  for (hashref e : r.ends) {
+    const delaygatepinhash_record& rec = table[e];
+    const double graph = std::min(rec.rise_slack, rec.fall_slack);
+    if (graph == DBL_MAX) continue;
+    const auto it = worst.find(e);
+    ASSERT_NE(it, worst.end()) << design[0].gatepins.name(e) << " has no path";
+    if (it->second < graph - 1e-6 && ++below <= 10) ADD_FAILURE() << design[0].gatepins.name(e) << " " << it->second << " < " << graph;
+    ++checked;
+  }
+  EXPECT_EQ(below, 0u);
+  EXPECT_GT(checked, count * 9 / 10);
+}
+
+}  // namespace
