@@ -423,7 +423,12 @@ void latch_pulse_width_check(int step, int corner) {
     const clocksarray_record& k = clocksarray[size_t(clock)];
     if (k.waveform.rising.empty() || k.waveform.falling.empty()) return;
     const double R = k.waveform.rising[0], F = k.waveform.falling[0], P = k.period;
-    const double ar = r.rise_arrival, af = r.fall_arrival;
+    // The clock pin's edges: the waveform's edges delayed by the pin's latency from the source
+    // (the source carries either the absolute edges or 0, depending on how it was propagated).
+    const bool hassource = d.gatepins.valid(k.source) && setup.in_range(k.source);
+    const double sr = hassource ? setup[k.source].rise_arrival : 0.0;
+    const double sf = hassource ? setup[k.source].fall_arrival : 0.0;
+    const double ar = R + (r.rise_arrival - sr), af = F + (r.fall_arrival - sf);
     double roothigh, rootlow, pinhigh, pinlow;
     if (R < F) {
       roothigh = F - R, rootlow = R + P - F, pinhigh = af - ar, pinlow = ar + P - af;

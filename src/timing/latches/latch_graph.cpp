@@ -1,5 +1,6 @@
 #include "timing/latches/latch_graph.h"
 
+#include <cfloat>
 #include <cstdio>
 
 #include "netlist/crossreferencing.h"
@@ -337,6 +338,9 @@ void init_latch_delay_values(uint64_t bucket, int slot, double edge) {
   l->latest_arrival_rise_time = l->latest_arrival_fall_time = -1.0;
   l->latest_departure_rise_time = l->latest_departure_fall_time = edge;
   l->enabling_clock_edge = edge;
+  // No sweep has run yet: the first departure update always counts as a change, also when
+  // the graph was iterated before with the same result.
+  l->old_latest_departure_rise_time = l->old_latest_departure_fall_time = -DBL_MAX;
   l->incoming_rise_transition = l->incoming_fall_transition = 0.0;
 }
 
