@@ -2,6 +2,7 @@
 // iterations, the latch checks and reports, the pulse-width check, and their two settings.
 #include <tcl.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "io/design_guards.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
+#include "netlist/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -180,6 +182,59 @@ int compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   return TCL_OK;
 }
 
+// The maximum delay of one latch-graph edge, measured by re-timing from the launching latch's
+// outputs. Every arrival of the step is 0 afterwards apart from what the restore store holds.
+int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-from <launchlatchname> -to <capturelatchname> -corner <cornervalue>");
+  if (!args.count_between(7, 7)) return TCL_ERROR;
+  std::string from, to;
+  int corner = 0;
+  if (!args.string_after("-from", from) || !args.string_after("-to", to) || !args.has("-corner") ||
+      args.find("-corner") == objc - 1)
+    return args.usage(), TCL_ERROR;
+  if (Tcl_GetIntFromObj(nullptr, objv[args.find("-corner") + 1], &corner) != TCL_OK) corner = 0;
+  if (corner < 0 || corner >= int(libcornerscount)) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return TCL_ERROR;
+  }
+  if (!check_design_loaded() || !latchgraph_exists()) return TCL_ERROR;
+  const int step = currentflowstep;
+  hashref launch, capture, data;
+  if (!find_named_latch(from, "ERROR: Cannot find Launching Latch %s!\n", launch) ||
+      !find_named_latch(to, "ERROR: Cannot find Capturing Latch %s!\n", capture))
+    return TCL_ERROR;
+  TimingTable& setup = delaylongestgatepinhash;
+  if (!setup.exists() || setup.step() != step) {
+    print_error("ERROR: Delay Information NOT Found!\n");
+    return TCL_ERROR;
+  }
+  const latch_record& l = *latch_at(launch);
+  const hashref cell = component_cell(l.component, step);
+  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
+  const std::string& name = design[step].components.name(l.component);
+  for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
+    if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
+    hashref q;
+    if (find_gatepin_by_name(name + "/" + lc->pins[p].name, q, step))
+      insert_delay_incremental_queue_element_longest(q.bucket, q.slot, 0, 0, 0, 0, 1, 0, step);
+    else
+      print_warning("WARNING: Cannot Find Latch Output Gatepin %s, Floating Output?\n",
+                    (name + "/" + lc->pins[p].name).c_str());
+  }
+  incrementaltimingoverwritemode = 2;
+  incremental_update_delay_longest_prepare_RAT_TopoSort(step, corner, 0);
+  if (!capture_data_gatepin(capture, data)) return TCL_ERROR;
+  const double rise = setup[data].rise_arrival, fall = setup[data].fall_arrival;
+  design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    delaygatepinhash_record& r = setup[g];
+    r.rise_arrival = r.fall_arrival = 0.0;
+  });
+  print_info("INFO: Latch Graph Edge: %s to %s:\n", from.c_str(), to.c_str());
+  printf("Maximum Rise Delay: %.7lf, Maximum Fall Delay: %.7lf\n", rise, fall);
+  if (incrementalrestorehashlongest.exists()) restore_delaylongestgatepinhash_values(step);
+  return TCL_OK;
+}
+
 // set_latchcyclicslews / set_latchdataoverruncheck and their reports.
 struct latch_flag {
   const char* setter;
@@ -240,6 +295,7 @@ const CommandRegistrar registrar({
     {"compute_pulse_width", compute_pulse_width_TCL},
     {"check_pulse_width", compute_pulse_width_TCL},
     {"compute_cyclic_slews", compute_cyclic_slews_TCL},
+    {"report_latchgraph_edge_delay", report_latchgraph_edge_delay_TCL},
     {"set_latchcyclicslews", latch_flag_TCL},
     {"report_latchcyclicslews", latch_flag_TCL},
     {"set_latchdataoverruncheck", latch_flag_TCL},

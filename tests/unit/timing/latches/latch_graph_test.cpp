@@ -204,3 +204,44 @@ TEST_F(LatchGraph, ReinitialisingTheSetupTableDropsTheGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// More latches than a bucket used to hold, all hashed to one bucket: none is left out.
+TEST_F(NoLatches, LatchesSharingOneBucketAreAllKept) {
+  use_hand_library();
+  const uint64_t n = 60;
+  std::vector<std::string> instances;
+  const uint64_t target = hashstring("top/x0", n);
+  for (int k = 0; instances.size() < n; ++k) {
+    const std::string name = "x" + std::to_string(k);
+    if (hashstring("top/" + name, n) == target) instances.push_back(name);
+  }
+  std::string v = "module top (d, phi1, phi2);\ninput d, phi1, phi2;\n";
+  for (const std::string& i : instances) v += "HLATCH " + i + " (.D(d), .CLK(phi1), .Q());\n";
+  v += "endmodule\n";
+  ASSERT_EQ(load_text(v).status, TCL_OK);
+  two_phase_clocks();
+  propagate();
+  ASSERT_EQ(latchhashsize, n);
+  EXPECT_EQ(latchhash[target].size(), n);
+  for (const std::string& i : instances) {
+    hashref l;
+    EXPECT_EQ(get_latchhash_indices("top/" + i, l, 0), 1) << i;
+  }
+}
+
+TEST_F(LatchGraph, EdgeDelayIsMeasuredFromTheLaunchingOutputs) {
+  two_phase_clocks();
+  propagate();
+  const Result r = run("report_latchgraph_edge_delay -from top/l1 -to top/l2 -corner 0");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Latch Graph Edge: top/l1 to top/l2:\nMaximum Rise Delay: ")) << r.out;
+  EXPECT_EQ(incrementaltimingoverwritemode, 2);
+  const Result missing = run("report_latchgraph_edge_delay -from top/l1 -to top/i1 -corner 0");
+  EXPECT_EQ(missing.status, TCL_ERROR);
+  EXPECT_TRUE(contains(missing.out, "ERROR: Cannot find Capturing Latch top/i1!")) << missing.out;
+  incrementaltimingoverwritemode = 3;
+}
+
+}  // namespace
