@@ -218,6 +218,24 @@ TEST_F(LatchTiming, ALoopThatNeverSettlesIsFlaggedInTheLastSweep) {
   EXPECT_TRUE(contains(slack, "at Latch top/l1 - Timing Values are Invalid!")) << slack;
 }
 
+TEST_F(LatchTiming, DataOverrunEndsTheIterationAndFailsTheCommand) {
+  ASSERT_EQ(load_text(kLoop).status, TCL_OK);
+  // Open for 1 only: the loop's data soon arrives after the closing edge.
+  ok("create_clock other -period 10 -waveform {0 5}");
+  ok("create_clock phi -period 10 -waveform {0 1}");
+  propagate();
+  ok("set_latchdataoverruncheck 1");
+  for (const char* command : {"compute_latch_delays -corner 0", "compute_latch_delays_fast -corner 0"}) {
+    ok("init_latchgraph -corner 0");
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_TRUE(contains(r.out, "ERROR: Data Error (Data Overrun) at Latch top/l")) << r.out;
+    EXPECT_FALSE(contains(r.out, "SETUP Constraint Violation")) << r.out;
+    EXPECT_EQ(ICVactive, 0);
+    EXPECT_EQ(incrementaltimingoverwritemode, 3);
+  }
+}
+
 TEST_F(LatchTiming, FastIterationEndsAfterASweepWhoseLastClockPassChangedNothing) {
   ASSERT_EQ(load_text(kLoop).status, TCL_OK);
   // As built: the latches' clock comes first, the last pass (clock "other") never changes
