@@ -69,6 +69,18 @@ void retime(const std::vector<hashref>& start, int corner, int step, uint8_t sav
   incremental_update_delay_longest_prepare_RAT_TopoSort(step, corner, save);
 }
 
+// The connection updates roll the setup table back to what it held before the iteration: the
+// store starts empty (no record of an earlier, unrelated update) and is emptied at the end.
+struct restore_scope {
+  explicit restore_scope(int step) {
+    if (incrementalrestorehashlongest.exists())
+      reset_incrementalrestorehashlongest(step);
+    else
+      init_incrementalrestorehashlongest(step);
+  }
+  ~restore_scope() { reset_incrementalrestorehashlongest(0); }
+};
+
 bool departures_unchanged(const latch_record& l) {
   return l.latest_departure_rise_time == l.old_latest_departure_rise_time &&
          l.latest_departure_fall_time == l.old_latest_departure_fall_time;
@@ -144,6 +156,7 @@ int update_latch_latest_arrival_time_ICV(uint64_t abucket, int aslot, uint64_t b
 int update_latchgraph_delay_values_ICV(int corner, int step) {
   if (!latchgraph_exists()) return 0;
   iteration_scope scope;
+  restore_scope store(step);
   const uint64_t n = latchhashsize;
   // Per latch slot the latch that last raised its arrival (bucket 0: none yet).
   std::vector<std::vector<hashref>> lastupdater(latchhash.size());
