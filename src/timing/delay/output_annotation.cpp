@@ -25,6 +25,7 @@
 #include "timing/library/timing_library.h"
 
 int ICVactive = 0;
+latch_departure_lookup latch_departures_of_output = nullptr;
 
 void saturated_ramp(double transition, double arrival, int n, double* times, double* volts) {
   if (!times || !volts) return;
@@ -352,6 +353,12 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
       for (double& v : pd->delayrise) v *= 1.0 + sign * P.sdc->rise_uncertainty;
       for (double& v : pd->delayfall) v *= 1.0 + sign * P.sdc->fall_uncertainty;
     }
+  }
+  double departrise = 0.0, departfall = 0.0;
+  if (longest && ICVactive == 1 && latch_departures_of_output &&
+      latch_departures_of_output(g, step, departrise, departfall)) {
+    P.rise_arrival = departrise;
+    P.fall_arrival = departfall;
   }
   return result;
 }

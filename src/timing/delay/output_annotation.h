@@ -18,6 +18,10 @@
 // 1 while the latch iteration runs (the latch outputs then take their departures from the
 // latch graph). 0 by default.
 extern int ICVactive;
+// While ICVactive is 1 a latch output's setup arrivals are its latch's latest departures; the
+// latch graph answers through this lookup (false for any other pin). None until it is set.
+using latch_departure_lookup = bool (*)(hashref g, int step, double& rise, double& fall);
+extern latch_departure_lookup latch_departures_of_output;
 
 // The rising ramp of a pin without a cell (a top-level input), crossing half the swing at its
 // arrival, sampled at n points up to where it reaches the full swing: the driver waveform of

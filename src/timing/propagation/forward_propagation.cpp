@@ -18,6 +18,7 @@
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/latches/latch_graph.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/propagation/cell_facts.h"
 #include "timing/propagation/driver_annotation.h"
@@ -49,6 +50,7 @@ class ForwardPropagation {
     if (!table_.exists() || table_.step() != step_) init_delaygatepinhash(table_, step_);
     gatepins_ = d_.gatepins.bucketcount();
     waveform_.zero();
+    latchgraph_build_begin(step_);
 
     if (!seed()) return -1;
     while (replace_current_with_successors_BFS_arrays() > 0) {
@@ -169,6 +171,9 @@ class ForwardPropagation {
       reach(r, dp, dlevel + 1);
       if (rr.sdc && rr.sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
       copy_clock_domains(dp, r);
+      // The latch graph: which latches reach this pin, and the latch inputs they reach.
+      if (latchgraph_exists())
+        latchgraph_reach_receiver(dp, r, libpin >= 0 && cells_.get(d_.components[c].libcell).latch(), step_);
       if (libpin < 0) {
         timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
       } else {
@@ -218,6 +223,7 @@ class ForwardPropagation {
       delaygatepinhash_record& out = table_[g];
       if (out.fanout_count == 0) out.fanout_count = expected;
       if (++out.processed_fanouts == out.fanout_count) {
+        if (latchgraph_exists()) insert_latchlookup_predecessors_to_gatepin(g.bucket, g.slot, step_);
         reach(g, r, dlevel + 2);
         insert_successoroutputgatepin(g.bucket, g.slot);
       }
