@@ -156,7 +156,7 @@ TEST_F(DisplayList, CommandsRefreshWhatTheyChanged) {
 
   ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
   EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 1u);
-  ASSERT_EQ(run("remove_placement_blockage " + plblockages[0][0].name).status, TCL_OK);
+  ASSERT_EQ(run("remove_placement_blockage -name " + plblockages[0][0].name).status, TCL_OK);
   EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 0u);
 
   place_pins();
