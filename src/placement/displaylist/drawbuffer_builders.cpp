@@ -511,8 +511,9 @@ void locked_refresh(F&& f) {
 }  // namespace
 
 void refresh_floorplan_drawbuffer(int fs) {
-  // A command that left no tree has nothing to draw (and nothing to complain about).
-  if (Fptree.empty()) return;
+  // A command that left no tree has nothing to draw (and nothing to complain about). A session
+  // that never drew keeps no list: the first redraw builds it.
+  if (Fptree.empty() || (!drawbuffer && !drawbuffer_view_shown())) return;
   locked_refresh([&] {
     create_floorplan_drawbuffer(fs);
     if (!drawbuffer) return;
