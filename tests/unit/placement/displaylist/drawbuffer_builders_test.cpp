@@ -2,8 +2,10 @@
 // refresh of the floorplan, pin and blockage commands, the density overlay and the tier list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../floorplan/floorplan_session.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -173,6 +175,33 @@ TEST_F(DisplayList, CommandsRefreshWhatTheyChanged) {
   EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 0u);
 }
 
+TEST_F(DisplayList, ComponentTableQueryTakesUnplacedCellsAndClosedBounds) {
+  // u1 and u2 placed; u3 and u4 never placed stay at the origin.
+  ASSERT_EQ(run("set_component_location -coordinate {10 10} top/u1").status, TCL_OK);
+  ASSERT_EQ(run("set_component_location -coordinate {20 10} top/u2").status, TCL_OK);
+  struct Case {
+    double x, y, w, h;
+    std::vector<std::string> found;
+  } cases[] = {
+      {10, 10, 0, 0, {"top/u1"}},                       // the corner itself: bounds included
+      {10.38, 11.4, 0, 0, {"top/u1"}},                  // the opposite corner
+      {0.1, 0.1, 0, 0, {"top/u3", "top/u4"}},           // unplaced cells count where they are
+      {10 + 0.38 / 2, 10 + 1.4 / 2, 5, 1, {"top/u1"}},  // a centre on the region's corner
+      {10.2, 10.7, 9.98, 1, {}},                        // both centres just outside
+      {5, 5, 20, 10, {"top/u1", "top/u2"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<hashref> found;
+    uint64_t count = 99;
+    get_components_within_region_using_componenthash(found, count, 0, c.x, c.y, c.w, c.h);
+    std::vector<std::string> names;
+    for (const hashref& r : found) names.push_back(design[0].components.name(r));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.found) << c.x << " " << c.y << " " << c.w << " " << c.h;
+    EXPECT_EQ(count, found.size());
+  }
+}
+
 TEST_F(DisplayList, ClusterColoursOnlyForIndicesOfTheTable) {
   struct Case {
     long index;
@@ -194,21 +223,20 @@ TEST_F(DisplayList, DensityBinsAreLabelledWithTheirPercentage) {
   place_cells();
   extract();
   drawdensitybins = 1;
-  densitybinsx = 2;
-  densitybinsy = 1;
+  densitybinsx = 20;  // bins of 2 x 2 over the 40 x 28 core
+  densitybinsy = 14;
   rebuild_drawbuffer(0);
   const uint64_t start = drawbuffer_layout_2D(0).densitybins_start();
-  ASSERT_EQ(drawbuffersize(), start + 3);
-  // Cells taken at their centres: all four lie in the left half (x < 25) of the core.
-  const double binarea = 20.0 * 28.0;
-  const int p = int(std::lround(100.0 * 4 * 0.38 * 1.4 / binarea));
-  const drawbuffer_record& left = at(start);
-  EXPECT_EQ(left.kind, DRAW_DENSITYBIN);
-  EXPECT_EQ(left.weight, p);
-  EXPECT_EQ(left.name, "(0, 0) " + std::to_string(p) + "%");
-  EXPECT_EQ(at(start + 1).name, "(0, 1) 0%");
-  EXPECT_DOUBLE_EQ(at(start + 1).x, 25);
-  EXPECT_DOUBLE_EQ(at(start + 1).width, 20);
+  ASSERT_EQ(drawbuffersize(), start + 20 * 14 + 1);
+  // u1's 0.38 x 1.4 rectangle, centred on its stored corner (10, 10), lies in the bin of row
+  // 2, column 2 (core-relative 4 to 6): 0.532 / 4 covered.
+  const drawbuffer_record& bin = at(start + 2 * 20 + 2);
+  EXPECT_EQ(bin.kind, DRAW_DENSITYBIN);
+  EXPECT_EQ(bin.weight, 13);
+  EXPECT_EQ(bin.name, "(2, 2) 13%");
+  EXPECT_DOUBLE_EQ(bin.x, 5 + 2 * 2);
+  EXPECT_DOUBLE_EQ(bin.height, 2);
+  EXPECT_EQ(at(start).name, "(0, 0) 0%");
 
   // Without a core height there are no bins to divide it into.
   const double height = coreareay[0];
