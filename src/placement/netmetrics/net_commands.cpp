@@ -14,6 +14,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
@@ -214,6 +215,7 @@ bool find_named_port(const std::string& name, uint64_t& port, int step) {
 }
 
 void prepare_component_nets(bool pinlevel, int step) {
+  const int before = CCstate[step];
   extract_componenthash_connected_components(CC_GATEOUT, 1, step);
   if (pinlevel) {
     extract_componenthashp_connected_components(CC_GATEOUT, step);
@@ -221,6 +223,8 @@ void prepare_component_nets(bool pinlevel, int step) {
   } else if (!moduleportscc[step]) {
     extract_moduleports_connected_components(design[step].topmodule, step);
   }
+  // The flylines the view shows follow the component lists just made.
+  if (before != CC_GATEOUT) eco_update_drawbuffer();
 }
 
 void print_extremes(const netBB_record& bb) {

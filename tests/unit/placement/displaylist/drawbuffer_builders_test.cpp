@@ -37,6 +37,7 @@ class DisplayList : public FloorplanSession {
   }
   void TearDown() override {
     FloorplanSession::TearDown();
+    set_drawbuffer_view_hooks(drawbuffer_view_hooks{});
     clear_drawbuffer();
     drawcomponentflylines = drawflylines = drawdensitybins = 0;
     densitybinsx = densitybinsy = -1;
@@ -200,6 +201,51 @@ TEST_F(DisplayList, ComponentTableQueryTakesUnplacedCellsAndClosedBounds) {
     EXPECT_EQ(names, c.found) << c.x << " " << c.y << " " << c.w << " " << c.h;
     EXPECT_EQ(count, found.size());
   }
+}
+
+// A stand-in for the layout view: counts redraws and checks that they come without the lock.
+int redraws = 0, lockedredraws = 0, highlightrefreshes = 0;
+bool view_shown() { return true; }
+void view_redraw(bool) {
+  ++redraws;
+  if (g__drawbuffermutex_lock.try_lock())
+    g__drawbuffermutex_lock.unlock();
+  else
+    ++lockedredraws;
+}
+void view_highlights() { ++highlightrefreshes; }
+
+TEST_F(DisplayList, WithAViewCommandsRedrawAfterReleasingTheLock) {
+  redraws = lockedredraws = highlightrefreshes = 0;
+  drawbuffer_view_hooks hooks;
+  hooks.shown = view_shown;
+  hooks.redraw = view_redraw;
+  hooks.refresh_highlights = view_highlights;
+  set_drawbuffer_view_hooks(hooks);
+  place_cells();
+  EXPECT_EQ(redraws, 0);
+  // With a view the floorplan commands start a list of their own.
+  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+            TCL_OK);
+  EXPECT_EQ(redraws, 1);
+  ASSERT_TRUE(drawbuffer);
+  place_pins();
+  EXPECT_EQ(redraws, 4);
+  EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 3u);
+  // A report that makes the component lists anew refreshes the whole list once.
+  clear_cccomponenthash(0);
+  EXPECT_EQ(run("report_component_nets_BB_sizes top/u1").status, TCL_OK);
+  EXPECT_EQ(redraws, 5);
+  EXPECT_EQ(highlightrefreshes, 1);
+  EXPECT_EQ(run("report_component_nets_BB_sizes top/u1").status, TCL_OK);
+  EXPECT_EQ(redraws, 5);
+  // The tier commands show the tier selected.
+  ASSERT_EQ(run("set_vertical_integration_mode 2").status, TCL_OK);
+  ASSERT_EQ(run("set_tiers_number 2").status, TCL_OK);
+  ASSERT_EQ(run("set_tier 1").status, TCL_OK);
+  EXPECT_EQ(redraws, 7);
+  EXPECT_EQ(highlightrefreshes, 3);
+  EXPECT_EQ(lockedredraws, 0);
 }
 
 TEST_F(DisplayList, ClusterColoursOnlyForIndicesOfTheTable) {
