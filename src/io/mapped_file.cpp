@@ -19,7 +19,7 @@ bool MappedFile::open(const std::string& path) {
   }
   bool ok = true;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (m != MAP_FAILED) {
       map_ = static_cast<char*>(m);
       size_ = size_t(st.st_size);

@@ -42,6 +42,34 @@ void split_tokens(std::string_view line, const Separators& separators, std::vect
 double token_number(std::string_view token) {
   const char* p = token.data();
   const char* end = p + token.size();
+  // The common plain decimal ("-0.1234") directly: its digits as an integer divided by an exact
+  // power of ten is the correctly rounded value while the digits fit in a double's mantissa.
+  {
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, plain = q < end;
+    for (; q < end; ++q) {
+      const char c = *q;
+      if (c >= '0' && c <= '9') {
+        digits = digits * 10 + uint64_t(c - '0');
+        ++count;
+        decimals += point;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (plain && count > 0 && count <= 15) {
+      const double v = double(digits) / tens[decimals];
+      return negative ? -v : v;
+    }
+  }
   // Leading blanks and a plus sign, as the C library's reading accepts them.
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
@@ -75,6 +103,12 @@ size_t outside_connection(int step, hashref from, hashref to) {
   const size_t n = rec.cons.size();
   for (size_t k = 0; k < n; ++k)
     if (rec.cons[k] == to) return k;
+  // A driver's list is mostly short: room for four at once spares the first regrowths.
+  if (n == 0) {
+    rec.cons.items.reserve(4);
+    x.risedelays.reserve(4);
+    x.falldelays.reserve(4);
+  }
   rec.cons.push_back(to);
   x.risedelays.resize(n + 1);
   x.falldelays.resize(n + 1);

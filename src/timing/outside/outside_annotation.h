@@ -41,16 +41,34 @@ class TextLines {
 class Separators {
  public:
   explicit Separators(std::string_view chars) {
-    for (unsigned char c : chars) bits_[c >> 6] |= uint64_t(1) << (c & 63);
+    for (unsigned char c : chars) is_[c] = true;
   }
-  bool operator()(char c) const {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (bits_[u >> 6] >> (u & 63)) & 1;
-  }
+  bool operator()(char c) const { return is_[static_cast<unsigned char>(c)]; }
 
  private:
-  uint64_t bits_[4] = {0, 0, 0, 0};
+  bool is_[256] = {};
 };
+
+// Calls f(token, line) for every token of a text, front to back, lines numbered from 1 (a
+// token never spans a line break when '\n' is a separator); stops when f returns false.
+// Returns the number of lines read (the last one when f stopped).
+template <class F>
+uint64_t for_each_token(std::string_view text, const Separators& separators, F&& f) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  uint64_t line = text.empty() ? 0 : 1;
+  while (p < end) {
+    if (separators(*p)) {
+      if (*p == '\n' && p + 1 < end) ++line;
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (p < end && !separators(*p)) ++p;
+    if (!f(std::string_view(start, size_t(p - start)), line)) return line;
+  }
+  return line;
+}
 
 // The tokens of a line (views into it), empty tokens dropped.
 void split_tokens(std::string_view line, const Separators& separators, std::vector<std::string_view>& tokens);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -17,24 +18,14 @@ namespace {
 // three tokens. The carriage return of a DOS line end is a blank too.
 const Separators kSdfSeparators(std::string_view(" \t\n\r\a:", 6));
 
-// One line's tokens; backslashes (escaped names: a\[3\]/Y reads a[3]/Y) are removed first,
-// into `keep` when the tokens must outlive the line.
-class SdfLineTokens {
- public:
-  void read(std::string_view line, std::deque<std::string>* keep) {
-    if (line.find('\\') != std::string_view::npos) {
-      std::string* s = keep ? &keep->emplace_back() : &scratch_;
-      s->assign(line.data(), line.size());
-      s->erase(std::remove(s->begin(), s->end(), '\\'), s->end());
-      line = *s;
-    }
-    split_tokens(line, kSdfSeparators, tokens);
-  }
-  std::vector<std::string_view> tokens;
-
- private:
-  std::string scratch_;
-};
+// A token without its backslashes (escaped names: a\[3\]/Y reads a[3]/Y), kept in `keep` when
+// it had any; empty when it was nothing else.
+std::string_view unescaped(std::string_view t, std::deque<std::string>& keep) {
+  if (std::memchr(t.data(), '\\', t.size()) == nullptr) return t;
+  std::string& s = keep.emplace_back(t);
+  s.erase(std::remove(s.begin(), s.end(), '\\'), s.end());
+  return s;
+}
 
 void maximum_line() {
   print_info("INFO: Maximum SDF Interconnect Delay: %2.3f, Arc (%s -> %s)\n", maxdelay, maxdelayfrom.c_str(),
@@ -42,30 +33,29 @@ void maximum_line() {
 }
 
 uint64_t count_pass(std::string_view text) {
-  TextLines lines(text);
-  SdfLineTokens line;
   uint64_t count = 0;
-  bool incell = false, blockread = false;
-  for (std::string_view l; lines.next(l);) {
-    line.read(l, nullptr);
-    for (std::string_view t : line.tokens) {
-      if (incell) {
-        if (t == "(INTERCONNECT") {
-          if (!blockread) count += 2;
-        } else if (t[0] == ')' && t.size() == 1) {
-          incell = false;
-          blockread = true;
-        }
-      } else if (t == "(CELL") {
-        incell = true;
-      } else if (t == "(INTERCONNECT") {
-        syntaxerror(lines.number(), t);
-        return OUTSIDE_READ_FAILED;
+  bool incell = false, blockread = false, failed = false;
+  // Backslashes change no keyword and no lone parenthesis, so the tokens are read as they stand.
+  const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view t, uint64_t line) {
+    if (incell) {
+      if (t == "(INTERCONNECT") {
+        if (!blockread) count += 2;
+      } else if (t[0] == ')' && t.size() == 1) {
+        incell = false;
+        blockread = true;
       }
+    } else if (t == "(CELL") {
+      incell = true;
+    } else if (t == "(INTERCONNECT") {
+      syntaxerror(line, t);
+      failed = true;
+      return false;
     }
-  }
+    return true;
+  });
+  if (failed) return OUTSIDE_READ_FAILED;
   if (count == 0) {
-    syntaxerror(lines.number(), "Check File Format is SDF.");
+    syntaxerror(lines, "Check File Format is SDF.");
     return OUTSIDE_READ_FAILED;
   }
   print_plain("SDF Contains %lu Interconnect Gate Pin Annotations\n", static_cast<unsigned long>(count));
@@ -99,56 +89,52 @@ class AnnotationPass {
  public:
   // False after the syntax error line.
   bool read(std::string_view text) {
-    TextLines lines(text);
-    SdfLineTokens line;
+    // About one entry per 60 bytes: reserved, not touched, so the list never moves while it grows.
+    entries_.reserve(text.size() / 60 + 16);
     uint64_t tsline = 0;
-    for (std::string_view l; lines.next(l);) {
-      line.read(l, &kept_);
-      const auto& tokens = line.tokens;
-      for (size_t i = 0; i < tokens.size(); ++i) {
-        const std::string_view t = tokens[i];
-        switch (state_) {
-          case State::Outside:
-            if (t == "(CELL") {
-              state_ = State::InCell;
-            } else if (t == "(INTERCONNECT") {
-              syntaxerror(lines.number(), t);
-              return false;
-            } else if (t == "(TIMESCALE") {
-              state_ = State::Timescale;
-              tsline = lines.number();
-              tsnumber_ = 0.0;
-            }
-            break;
-          case State::InCell:
-            if (t == "(INTERCONNECT" && !blockread_) {
-              state_ = State::Block;
-              position_ = 1;
-            } else if (t == "(RELATIVE") {
-              syntaxerror(lines.number(), t);
-              return false;
-            }
-            break;
-          case State::Timescale:
-            // The value and unit follow on the TIMESCALE's own line: "1.0 ns)", "1ns)", "100 ps)".
-            if (lines.number() != tsline || !timescale_token(t)) {
-              syntaxerror(lines.number(), t);
-              return false;
-            }
-            break;
-          case State::Block:
-            if (t.size() == 1 && t[0] == ')') {
-              blockread_ = true;
-              state_ = State::Outside;
-            } else {
-              entry_token(t);
-            }
-            break;
-        }
+    bool failed = false;
+    const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
+      const std::string_view t = unescaped(raw, kept_);
+      if (t.empty()) return true;
+      switch (state_) {
+        case State::Outside:
+          if (t == "(CELL") {
+            state_ = State::InCell;
+          } else if (t == "(INTERCONNECT") {
+            failed = true;
+          } else if (t == "(TIMESCALE") {
+            state_ = State::Timescale;
+            tsline = line;
+            tsnumber_ = 0.0;
+          }
+          break;
+        case State::InCell:
+          if (t == "(INTERCONNECT" && !blockread_) {
+            state_ = State::Block;
+            position_ = 1;
+          } else if (t == "(RELATIVE") {
+            failed = true;
+          }
+          break;
+        case State::Timescale:
+          // The value and unit follow on the TIMESCALE's own line: "1.0 ns)", "1ns)", "100 ps)".
+          failed = line != tsline || !timescale_token(t);
+          break;
+        case State::Block:
+          if (t.size() == 1 && t[0] == ')') {
+            blockread_ = true;
+            state_ = State::Outside;
+          } else {
+            entry_token(t);
+          }
+          break;
       }
-    }
+      if (failed) syntaxerror(line, t);
+      return !failed;
+    });
+    if (failed) return false;
     if (state_ == State::Timescale) {
-      syntaxerror(lines.number(), "(TIMESCALE");
+      syntaxerror(lines, "(TIMESCALE");
       return false;
     }
     return true;
@@ -221,6 +207,9 @@ class AnnotationPass {
   }
   // Parentheses removed wherever they are; what is left read as a number (nothing: 0).
   static double value_of(std::string_view t) {
+    // Usually they stand only at the ends: "(0.1", "0.3)", "0.35))".
+    while (!t.empty() && t.front() == '(') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ')') t.remove_suffix(1);
     if (t.find_first_of("()") == std::string_view::npos) return token_number(t);
     char buf[128];
     size_t n = 0;
