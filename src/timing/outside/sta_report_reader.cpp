@@ -119,6 +119,7 @@ class ReportReading {
     slackflag_ = false;
     incrcol_ = pathcol_ = 0;
     prevlast_ = 0;
+    hasconn_ = false;
   }
 
   bool point_table(const std::vector<std::string_view>& tokens, size_t from) {
@@ -190,7 +191,13 @@ class ReportReading {
     } else if (i == 1) {
       if (open) {
         const hashref g = gatepin(t);
-        if (pointcount_ > 0 && store_) curconn_ = outside_connection(step_, prev_, g);
+        if (pointcount_ > 0) {
+          if (store_) curconn_ = outside_connection(step_, prev_, g);
+          connfrom_ = prev_;
+          connfromname_ = prevname_;
+          conntoname_ = t;
+          hasconn_ = true;
+        }
         cur_ = g;
         curname_ = t;
         put_point(pointcount_, t, g);
@@ -199,14 +206,15 @@ class ReportReading {
       pathcol_ = 4;
       return;
     }
-    if (i == incrcol_ && open && pointcount_ > 0) {
+    // The numbers go onto the connection made last (numbers wrapped onto a line of their own
+    // included), which need not start at the previous point.
+    if (i == incrcol_ && open && pointcount_ > 0 && hasconn_) {
       const double v = token_number(t);
-      offer(v, prevname_, curname_);
-      if (store_) connection_rise_delays(step_, prev_)[curconn_] = v;
+      offer(v, connfromname_, conntoname_);
+      if (store_) connection_rise_delays(step_, connfrom_)[curconn_] = v;
     }
     if (i == pathcol_ && open) {
-      if (pointcount_ > 0 && store_)
-        connection_fall_delays(step_, prev_)[curconn_] = token_number(t);
+      if (pointcount_ > 0 && hasconn_ && store_) connection_fall_delays(step_, connfrom_)[curconn_] = token_number(t);
       prev_ = cur_;
       prevname_ = curname_;
       ++pointcount_;
@@ -472,8 +480,11 @@ class ReportReading {
   bool slackflag_ = false, columnsbody_ = false;
   size_t incrcol_ = 0, pathcol_ = 0, prevlast_ = 0;
   hashref prev_, cur_;
-  size_t curconn_ = 0;  // the connection from the previous point to the current one
-  std::string_view prevname_, curname_;
+  // The connection made last: its owner, its position in the owner's list, its two names.
+  hashref connfrom_;
+  size_t curconn_ = 0;
+  bool hasconn_ = false;
+  std::string_view prevname_, curname_, connfromname_, conntoname_;
 
   // Bordered tables.
   BoxState boxstate_ = BoxState::Header;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outside_session.h"
+#include "timing/outside/sdf_reader.h"
 #include "timing/outside/sta_report_reader.h"
 
 namespace {
@@ -272,6 +273,47 @@ TEST_F(StaReportReader, ReadsTheReferenceAnalysersReport) {
   EXPECT_DOUBLE_EQ(design[0].paths[0].slack, -487.87);
   EXPECT_DOUBLE_EQ(delay("inst_20154/ZN", "inst_20988/ZN", 0), 110.32);
   EXPECT_DOUBLE_EQ(delay("inst_20154/ZN", "inst_20988/ZN", 1), 366.43);
+}
+
+}  // namespace
+
+namespace {
+
+// Cut short anywhere, or with bytes replaced, a report or an SDF file is read or refused, never
+// a crash, and every record kept is a whole path of existing gatepins.
+TEST_F(StaReportReader, DamagedFilesAreReadOrRefused) {
+  const std::vector<std::pair<std::string, Reader>> files = {
+      {std::string(kPointTable) + kPointTable, processSTAreport},
+      {kBordered, processSTAreport},
+      {read_file(kDesignData + "opensta/aes_core_report_checks_full.txt").substr(0, 6000), processSTAreport},
+      {read_file(kDesignData + "opensta/s27_write_sdf.sdf"), processSDF},
+  };
+  uint64_t seed = 12345;
+  auto random = [&](uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % n;
+  };
+  const char noise[] = "()|:-+ \n\\x0.5#*";
+  for (const auto& [text, reader] : files) {
+    std::vector<std::string> variants;
+    for (size_t cut = 0; cut < text.size(); cut += 1 + text.size() / 40) variants.push_back(text.substr(0, cut));
+    for (int k = 0; k < 40; ++k) {
+      std::string t = text;
+      for (int flips = 0; flips < 8; ++flips) t[random(t.size())] = noise[random(sizeof noise - 1)];
+      variants.push_back(t);
+    }
+    for (const std::string& v : variants) {
+      clear_designs();
+      const Read r = load_with(reader, text_file("damaged.txt", v));
+      if (r.count == OUTSIDE_READ_FAILED || r.result == OUTSIDE_READ_FAILED) {
+        EXPECT_TRUE(contains(r.out, "ERROR: ")) << v;
+        continue;
+      }
+      EXPECT_EQ(r.result, gatepinnum(0));
+      for (const paths_record& p : design[0].paths)
+        for (hashref g : p.gatepins) ASSERT_TRUE(design[0].gatepins.valid(g)) << v;
+    }
+  }
 }
 
 }  // namespace
