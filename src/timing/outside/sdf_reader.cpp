@@ -18,11 +18,11 @@ namespace {
 // three tokens. The carriage return of a DOS line end is a blank too.
 const Separators kSdfSeparators(std::string_view(" \t\n\r\a:", 6));
 
-// A token without its backslashes (escaped names: a\[3\]/Y reads a[3]/Y), kept in `keep` when
+// A token without its backslashes (escaped names: a\[3\]/Y reads a[3]/Y), written into `s` when
 // it had any; empty when it was nothing else.
-std::string_view unescaped(std::string_view t, std::deque<std::string>& keep) {
+std::string_view unescaped(std::string_view t, std::string& s) {
   if (std::memchr(t.data(), '\\', t.size()) == nullptr) return t;
-  std::string& s = keep.emplace_back(t);
+  s.assign(t.data(), t.size());
   s.erase(std::remove(s.begin(), s.end(), '\\'), s.end());
   return s;
 }
@@ -35,8 +35,10 @@ void maximum_line() {
 uint64_t count_pass(std::string_view text) {
   uint64_t count = 0;
   bool incell = false, blockread = false, failed = false;
-  // Backslashes change no keyword and no lone parenthesis, so the tokens are read as they stand.
-  const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view t, uint64_t line) {
+  std::string scratch;
+  const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
+    const std::string_view t = unescaped(raw, scratch);
+    if (t.empty()) return true;
     if (incell) {
       if (t == "(INTERCONNECT") {
         if (!blockread) count += 2;
@@ -94,8 +96,10 @@ class AnnotationPass {
     uint64_t tsline = 0;
     bool failed = false;
     const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
-      const std::string_view t = unescaped(raw, kept_);
+      std::string_view t = unescaped(raw, scratch_);
       if (t.empty()) return true;
+      // Names outlive the token: one that lost its backslashes is kept.
+      if (t.data() == scratch_.data()) t = kept_.emplace_back(scratch_);
       switch (state_) {
         case State::Outside:
           if (t == "(CELL") {
@@ -225,7 +229,8 @@ class AnnotationPass {
   double scale_ = 1.0;
   int unit_ = 0;
   std::vector<SdfEntry> entries_;
-  std::deque<std::string> kept_;  // lines whose backslashes were removed
+  std::string scratch_;
+  std::deque<std::string> kept_;  // tokens whose backslashes were removed
 };
 
 }  // namespace
