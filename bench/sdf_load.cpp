@@ -1,0 +1,82 @@
+// SDF read speed: a generated file of INTERCONNECT lines (default 1,000,000) read with both passes
+// onto an empty flow step, as the interface's load does: MB/s of the whole read (counting pass,
+// table build, annotation pass) and the growth of the peak resident size, with the heap settings
+// of the program (large pages).
+//
+// Drivers "u<i>/Y" of fan-out 1 to 4 feed receivers "u<j>/A<k>"; every entry has two triples.
+//
+//   bench_sdf_load [lines]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "../tests/unit/test_files.h"
+#include "netlist/design_tables.h"
+#include "process_stats.h"
+#include "shell/allocation.h"
+#include "quiet_stdout.h"
+#include "timing/outside/outside_annotation.h"
+#include "timing/outside/sdf_reader.h"
+
+namespace {
+
+size_t write_sdf(const std::string& file, long lines) {
+  std::ofstream f(file);
+  f << "(DELAYFILE\n (SDFVERSION \"3.0\")\n (DESIGN \"generated\")\n (TIMESCALE 1ns)\n (CELL\n  (CELLTYPE "
+       "\"generated\")\n  (INSTANCE)\n  (DELAY\n   (ABSOLUTE\n";
+  char buf[256];
+  long driver = 0;
+  for (long i = 0; i < lines;) {
+    const int fanout = int(driver % 4) + 1;
+    for (int k = 0; k < fanout && i < lines; ++k, ++i) {
+      const double r = double(i % 997) * 0.0001, fa = double(i % 991) * 0.0001;
+      const int n = std::snprintf(buf, sizeof buf, "    (INTERCONNECT u%ld/Y u%ld/A%d (%.4f:%.4f:%.4f) (%.4f:%.4f:%.4f))\n",
+                                  driver, (driver * 7919 + k) % (lines + 1), k, r, r, r, fa, fa, fa);
+      f.write(buf, n);
+    }
+    ++driver;
+  }
+  f << "   )\n  )\n )\n)\n";
+  f.flush();
+  return size_t(f.tellp());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The heap settings the program itself runs with.
+  restart_with_large_heap_pages(argv);
+  const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  ScratchDir dir;
+  const std::string file = dir.file("generated.sdf");
+  const size_t bytes = write_sdf(file, lines);
+  uint64_t count = 0, result = 0;
+  double seconds = 0.0, cpu = 0.0, counting = 0.0;
+  const long before = status_kb("VmRSS:");
+  {
+    QuietStdout quiet;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = cpu_seconds();
+    count = processSDF(file, 0, 1, 0);
+    counting = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (count != OUTSIDE_READ_FAILED) {
+      init_gatepinhash(0, count);
+      result = processSDF(file, 0, 2, count);
+    }
+    cpu = cpu_seconds() - cpu0;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const long peak = status_kb("VmHWM:");
+  if (count == OUTSIDE_READ_FAILED || result != count) {
+    std::printf("FAILED: the generated file was refused\n");
+    return 1;
+  }
+  const double mb = double(bytes) / 1048576.0;
+  std::printf("%ld INTERCONNECT lines, %.1f MB, %lu gatepins: %.3f s (counting pass %.3f s; %.3f s CPU), %.0f MB/s; "
+              "peak growth %.0f MB\n",
+              lines, mb, static_cast<unsigned long>(design[0].gatepins.count()), seconds, counting, cpu, mb / seconds,
+              double(peak - before) / 1024.0);
+  return 0;
+}

@@ -1,0 +1,120 @@
+#include "timing/outside/outside_annotation.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "netlist/design_tables.h"
+
+int ts = 1;
+double maxdelay = -1.0;
+std::string maxdelayfrom;
+std::string maxdelayto;
+
+void offer_maxdelay(double value, std::string_view from, std::string_view to) {
+  if (!(value > maxdelay)) return;
+  maxdelay = value;
+  maxdelayfrom.assign(from.data(), from.size());
+  maxdelayto.assign(to.data(), to.size());
+}
+
+bool TextLines::next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  const void* nl = std::memchr(rest_.data(), '\n', rest_.size());
+  const size_t n = nl ? size_t(static_cast<const char*>(nl) - rest_.data()) : rest_.size();
+  line = rest_.substr(0, n);
+  rest_.remove_prefix(nl ? n + 1 : n);
+  ++number_;
+  return true;
+}
+
+void split_tokens(std::string_view line, const Separators& separators, std::vector<std::string_view>& tokens) {
+  tokens.clear();
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end) {
+    while (p < end && separators(*p)) ++p;
+    const char* start = p;
+    while (p < end && !separators(*p)) ++p;
+    if (p > start) tokens.emplace_back(start, size_t(p - start));
+  }
+}
+
+double token_number(std::string_view token) {
+  const char* p = token.data();
+  const char* end = p + token.size();
+  // The common plain decimal ("-0.1234") directly: its digits as an integer divided by an exact
+  // power of ten is the correctly rounded value while the digits fit in a double's mantissa.
+  {
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false, plain = q < end;
+    for (; q < end; ++q) {
+      const char c = *q;
+      if (c >= '0' && c <= '9') {
+        digits = digits * 10 + uint64_t(c - '0');
+        ++count;
+        decimals += point;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (plain && count > 0 && count <= 15) {
+      const double v = double(digits) / tens[decimals];
+      return negative ? -v : v;
+    }
+  }
+  // Leading blanks and a plus sign, as the C library's reading accepts them.
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
+  double value = 0.0;
+  const auto r = std::from_chars(p, end, value);
+  return r.ec == std::errc() ? value : 0.0;
+}
+
+hashref outside_gatepin(int step, std::string_view name) {
+  hashref g;
+  // One probe finds the name or takes the first free slot; the table's growth hook grows every
+  // side table of the step with a bucket that deepens.
+  design[step].gatepins.insert(name, g, true);
+  return g;
+}
+
+namespace {
+gatepin_extras& extras_with_delays(int step, hashref from) {
+  GatepinRec& rec = design[step].gatepins[from];
+  gatepin_extras& x = rec.extra();
+  // Lists made by the netlist readers carry no delays: every connection gets its 0.0 entry.
+  if (x.risedelays.size() < rec.cons.size()) x.risedelays.resize(rec.cons.size(), 0.0);
+  if (x.falldelays.size() < rec.cons.size()) x.falldelays.resize(rec.cons.size(), 0.0);
+  return x;
+}
+}  // namespace
+
+size_t outside_connection(int step, hashref from, hashref to) {
+  GatepinRec& rec = design[step].gatepins[from];
+  gatepin_extras& x = extras_with_delays(step, from);
+  const size_t n = rec.cons.size();
+  for (size_t k = 0; k < n; ++k)
+    if (rec.cons[k] == to) return k;
+  // A driver's list is mostly short: room for four at once spares the first regrowths.
+  if (n == 0) {
+    rec.cons.items.reserve(4);
+    x.risedelays.reserve(4);
+    x.falldelays.reserve(4);
+  }
+  rec.cons.push_back(to);
+  x.risedelays.resize(n + 1);
+  x.falldelays.resize(n + 1);
+  x.risedelays[n] = x.falldelays[n] = 0.0;
+  return n;
+}
+
+std::vector<double>& connection_rise_delays(int step, hashref from) { return extras_with_delays(step, from).risedelays; }
+std::vector<double>& connection_fall_delays(int step, hashref from) { return extras_with_delays(step, from).falldelays; }

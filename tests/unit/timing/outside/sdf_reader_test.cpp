@@ -1,0 +1,319 @@
+// The SDF reader: the values it keeps of an INTERCONNECT entry, the TIMESCALE forms it accepts
+// and scales by, what it refuses (with nothing stored), the first-block rule, annotation onto a
+// netlist's own table (delay arrays made, side tables grown), whole long lines, files written by
+// this system's SDF writer and by the reference analyser.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "outside_session.h"
+#include "../../../common/shared_data.h"
+#include "../../io/real_designs.h"
+#include "timing/graph/timing_clear.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/interconnect/sdf_writer.h"
+#include "timing/outside/sdf_reader.h"
+
+namespace {
+
+class SdfReader : public OutsideSession {
+ protected:
+  Read load(const std::string& text, int step = 0) { return load_with(processSDF, text_file("t.sdf", text), step); }
+};
+
+// A file with one cell whose interconnect block holds `entries`, after `timescale`.
+std::string sdf(const std::string& entries, const std::string& timescale = "(TIMESCALE 1.0 ns)") {
+  return "(DELAYFILE\n(SDFVERSION \"3.0\")\n" + timescale + "\n(CELL\n(CELLTYPE \"top\")\n(INSTANCE)\n(DELAY\n(ABSOLUTE\n" +
+         entries + "\n)\n)\n)\n)\n";
+}
+
+TEST_F(SdfReader, KeepsTheLargestValueOfEachEntry) {
+  struct Case {
+    const char* what;
+    std::string entries;
+    const char* from;
+    const char* to;
+    double value;
+  };
+  const Case cases[] = {
+      {"two triples", "(INTERCONNECT a/Y b/A (0.1:0.2:0.3) (0.4:0.5:0.35))", "a/Y", "b/A", 0.5},
+      {"single values", "(INTERCONNECT a/Y b/A (0.7) (0.2))", "a/Y", "b/A", 0.7},
+      {"all negative", "(INTERCONNECT a/Y b/A (-0.1:-0.2:-0.3) (-0.4:-0.5:-0.6))", "a/Y", "b/A", -0.1},
+      {"empty middle values", "(INTERCONNECT a/Y b/A (0.1::0.3) (0.2::0.25))", "a/Y", "b/A", 0.3},
+      {"split over lines", "(INTERCONNECT a/Y\n b/A (0.1:0.2:0.3)\n (0.4:\n0.5:0.35))", "a/Y", "b/A", 0.5},
+      {"escaped names", "(INTERCONNECT a\\[3\\]/Y b/A (0.25))", "a[3]/Y", "b/A", 0.25},
+      {"a lone backslash is no token", "(INTERCONNECT a/Y \\ b/A (0.25))", "a/Y", "b/A", 0.25},
+      {"the same pair twice: the later entry", "(INTERCONNECT a/Y b/A (0.9))\n(INTERCONNECT a/Y b/A (0.3))", "a/Y",
+       "b/A", 0.3},
+      {"values past the sixth passed over", "(INTERCONNECT a/Y b/A (1:2:3) (4:5:6) (9:9:9))", "a/Y", "b/A", 6.0},
+  };
+  for (const Case& c : cases) {
+    clear_designs();
+    const Read r = load(sdf(c.entries));
+    ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << c.what << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(delay(c.from, c.to), c.value) << c.what;
+    // The reader makes the connection's fall entry and stores nothing in it.
+    EXPECT_EQ(delay(c.from, c.to, 1), 0.0) << c.what;
+    EXPECT_EQ(connection(c.to, c.from), -1) << c.what << ": no connection back";
+  }
+}
+
+TEST_F(SdfReader, CountsAndReportsTheMaximum) {
+  const Read r = load(sdf("(INTERCONNECT a/Y b/A (0.1:0.2:0.3))\n(INTERCONNECT c/Y d/A (0.7))\n"
+                          "(INTERCONNECT a/Y e/A (0.4))"));
+  EXPECT_EQ(r.count, 6u);
+  EXPECT_EQ(r.result, gatepinnum(0));
+  EXPECT_TRUE(contains(r.out, "Reading SDF file: ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "SDF Contains 6 Interconnect Gate Pin Annotations\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: SDF TIMESCALE is ns\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Maximum SDF Interconnect Delay: 0.700, Arc (c/Y -> d/A)\n")) << r.out;
+  EXPECT_EQ(design[0].gatepins.count(), 5u);
+  // A pass other than the two prints the maximum (kept since start-up) and reads nothing.
+  std::string out = captured([&] { EXPECT_EQ(processSDF(scratch_.file("t.sdf"), 0, 3, 0), 0u); });
+  EXPECT_TRUE(contains(out, "Maximum SDF Interconnect Delay: 0.700, Arc (c/Y -> d/A)")) << out;
+  // A later, smaller file leaves the maximum where it was.
+  clear_designs();
+  const Read again = load(sdf("(INTERCONNECT x/Y z/A (0.2))"));
+  EXPECT_TRUE(contains(again.out, "Maximum SDF Interconnect Delay: 0.700, Arc (c/Y -> d/A)")) << again.out;
+}
+
+TEST_F(SdfReader, TimescaleForms) {
+  struct Case {
+    const char* line;
+    int unit;      // ts after the read; 0: refused
+    double scale;  // the stored value of an entry written 0.5
+    uint64_t errorline;
+  };
+  const Case cases[] = {
+      {"(TIMESCALE 1.0 ns)", 1, 1, 0},   {"(TIMESCALE 1.0 ps)", 2, 1, 0},   {"(TIMESCALE\t1ns)", 1, 1, 0},
+      {"(TIMESCALE 1 ns)", 1, 1, 0},     {"(TIMESCALE 1.0ns)", 1, 1, 0},    {"(TIMESCALE 10ps)", 2, 10, 0},
+      {"(TIMESCALE 100 ps)", 2, 100, 0}, {"(TIMESCALE 1ps)", 2, 1, 0},      {"(TIMESCALE 2ns)", 0, 0, 3},
+      {"(TIMESCALE 1.0 us)", 0, 0, 3},   {"(TIMESCALE 1.5 ns)", 0, 0, 3},   {"(TIMESCALE 1.0\nns)", 0, 0, 4},
+      {"(TIMESCALE 1000ps)", 0, 0, 3},   {"(TIMESCALE ns)", 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    clear_designs();
+    ts = 1;
+    const Read r = load(sdf("(INTERCONNECT a/Y b/A (0.5))", c.line));
+    if (c.unit == 0) {
+      EXPECT_EQ(r.result, OUTSIDE_READ_FAILED) << c.line;
+      EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line " + std::to_string(c.errorline) + ": ")) << c.line << "\n"
+                                                                                                     << r.out;
+      EXPECT_EQ(design[0].gatepins.count(), 0u) << c.line << ": nothing stored";
+      EXPECT_EQ(ts, 1) << c.line;
+      continue;
+    }
+    ASSERT_EQ(r.result, gatepinnum(0)) << c.line << "\n" << r.out;
+    EXPECT_EQ(ts, c.unit) << c.line;
+    EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), 0.5 * c.scale) << c.line;
+    EXPECT_TRUE(contains(r.out, c.unit == 1 ? "INFO: SDF TIMESCALE is ns" : "INFO: SDF TIMESCALE is ps")) << r.out;
+  }
+  // No TIMESCALE at all: read, and the unit of the file before stays.
+  clear_designs();
+  ts = 2;
+  EXPECT_NE(load(sdf("(INTERCONNECT a/Y b/A (0.5))", "")).result, OUTSIDE_READ_FAILED);
+  EXPECT_EQ(ts, 2);
+  EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), 0.5);
+}
+
+TEST_F(SdfReader, RefusesWithNothingStored) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;  // the whole ERROR line
+    bool counted;       // pass 1 accepts it (the error is the annotation pass's)
+  };
+  const Case cases[] = {
+      {"INTERCONNECT before any CELL", "(INTERCONNECT a/Y b/A (0.1))\n(CELL\n(INTERCONNECT a/Y b/A (0.1))\n)\n",
+       "ERROR: Syntax Error at Line 1: (INTERCONNECT\n", false},
+      {"RELATIVE in a cell", "(CELL\n(INTERCONNECT a/Y b/A (0.1))\n)\n(CELL (RELATIVE\n)\n",
+       "ERROR: Syntax Error at Line 4: (RELATIVE\n", true},
+      {"the first cell closes before an INTERCONNECT", "(CELL\n(CELLTYPE \"x\")\n)\n(CELL\n(INTERCONNECT a/Y b/A (0.1))\n",
+       "ERROR: Syntax Error at Line 5: Check File Format is SDF.\n", false},
+      {"no INTERCONNECT at all", "(DELAYFILE\n(CELL\n(CELLTYPE \"x\")\n",
+       "ERROR: Syntax Error at Line 3: Check File Format is SDF.\n", false},
+      {"an empty file", "", "ERROR: Syntax Error at Line 0: Check File Format is SDF.\n", false},
+      {"a bad TIMESCALE after good entries", sdf("(INTERCONNECT a/Y b/A (0.1))") + "(TIMESCALE 3 ns)\n",
+       "ERROR: Syntax Error at Line 14: 3\n", true},
+  };
+  for (const Case& c : cases) {
+    // Onto a loaded netlist: its gatepins and the delays of an earlier file stay as they were.
+    clear_designs();
+    ASSERT_EQ(load_text("module top (i, o);\ninput i;\noutput o;\nINV_X1 u1 (.A(i), .ZN(o));\nendmodule\n").status,
+              TCL_OK);
+    const uint64_t first = load(sdf("(INTERCONNECT top/i top/u1/A (0.125))")).result;
+    ASSERT_EQ(first, gatepinnum(0));
+    const size_t before = design[0].gatepins.count();
+    const double max = maxdelay;
+    const Read r = load(c.text);
+    EXPECT_EQ(r.result == 0 ? r.count : r.result, OUTSIDE_READ_FAILED) << c.what;
+    EXPECT_EQ(r.count != OUTSIDE_READ_FAILED, c.counted) << c.what << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, c.error)) << c.what << "\n" << r.out;
+    EXPECT_EQ(design[0].gatepins.count(), before) << c.what;
+    EXPECT_EQ(connection("a/Y", "b/A"), -1) << c.what;
+    EXPECT_DOUBLE_EQ(delay("top/i", "top/u1/A"), 0.125) << c.what;
+    EXPECT_EQ(maxdelay, max) << c.what;
+  }
+  const Read missing = load_with(processSDF, scratch_.file("absent.sdf"));
+  EXPECT_EQ(missing.count, OUTSIDE_READ_FAILED);
+  EXPECT_TRUE(contains(missing.out, "ERROR: Unable to open SDF file " + scratch_.file("absent.sdf") + ".\n"));
+  // An annotation pass onto a table of another size (or none) is refused.
+  init_gatepinhash(1, 10);
+  const std::string f = text_file("ok.sdf", sdf("(INTERCONNECT a/Y b/A (0.1))"));
+  captured([&] { EXPECT_EQ(processSDF(f, 1, 2, 11), OUTSIDE_READ_FAILED); });
+  captured([&] { EXPECT_EQ(processSDF(f, 2, 2, 10), OUTSIDE_READ_FAILED); });
+  EXPECT_EQ(design[1].gatepins.count(), 0u);
+}
+
+TEST_F(SdfReader, ReadsOnlyTheFirstInterconnectBlock) {
+  // The later cell's entries are passed over; a TIMESCALE inside a cell is passed over too.
+  Read r = load(sdf("(INTERCONNECT a/Y b/A (0.1))") +
+                "(CELL (CELLTYPE \"inv\") (TIMESCALE 1.0 us)\n(DELAY (ABSOLUTE\n(INTERCONNECT c/Y d/A (0.2))\n)))\n");
+  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out;
+  EXPECT_EQ(r.count, 2u);
+  EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), 0.1);
+  EXPECT_EQ(design[0].gatepins.count(), 2u);
+  // An empty triple ends the block at its lone closing parenthesis: the entry keeps only the
+  // value read before it. (With entries after it, the counting pass finds them outside any
+  // cell and refuses the file.)
+  clear_designs();
+  r = load(sdf("(INTERCONNECT c/Y d/A (0.2))\n(INTERCONNECT a/Y b/A (::) (0.3))"));
+  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out;
+  EXPECT_EQ(delay("c/Y", "d/A"), 0.2);
+  EXPECT_EQ(delay("a/Y", "b/A"), 0.0);
+  clear_designs();
+  r = load(sdf("(INTERCONNECT a/Y b/A (::) (0.3))\n(INTERCONNECT c/Y d/A (0.2))"));
+  EXPECT_EQ(r.count, OUTSIDE_READ_FAILED);
+  EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line 10: (INTERCONNECT")) << r.out;
+}
+
+TEST_F(SdfReader, AnnotatesANetlistsOwnTable) {
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  ASSERT_TRUE(load_design("tau2015/s27.v"));
+  TimingTable& table = delaylongestgatepinhash;
+  init_delaygatepinhash(table, 0);
+  const uint64_t n = gatepinnum(0);
+  // The driver's list from the netlist had no delays: its other connections get 0.0 entries.
+  hashref drv;
+  ASSERT_TRUE(design[0].gatepins.find("s27/inst_13/ZN", drv));
+  const size_t fanout = design[0].gatepins[drv].cons.size();
+  ASSERT_GT(fanout, 1u);
+  ASSERT_FALSE(design[0].gatepins[drv].extras && !design[0].gatepins[drv].extras->risedelays.empty());
+  const hashref existing = design[0].gatepins[drv].cons[1];
+  const std::string existingname = design[0].gatepins.name(existing);
+  // Many new names in one bucket grow it well past its depth; differing only in case is a new name.
+  std::string entries = "(INTERCONNECT s27/inst_13/ZN " + existingname + " (0.5))\n(INTERCONNECT s27/inst_13/ZN S27/INST_13/ZN (0.25))\n";
+  for (const std::string& name : same_bucket_names("extra_", n, 9))
+    entries += "(INTERCONNECT s27/inst_13/ZN " + name + " (0.125))\n";
+  const Read r = load(sdf(entries));
+  ASSERT_EQ(r.result, n) << r.out;
+  const GatepinRec& rec = design[0].gatepins[drv];
+  ASSERT_EQ(rec.cons.size(), fanout + 10);
+  ASSERT_EQ(rec.extras->risedelays.size(), rec.cons.size());
+  ASSERT_EQ(rec.extras->falldelays.size(), rec.cons.size());
+  for (size_t k = 0; k < fanout; ++k)
+    EXPECT_EQ(rec.extras->risedelays[k], rec.cons[k] == existing ? 0.5 : 0.0) << k;
+  EXPECT_DOUBLE_EQ(delay("s27/inst_13/ZN", "S27/INST_13/ZN"), 0.25);
+  EXPECT_DOUBLE_EQ(delay("s27/inst_13/ZN", same_bucket_names("extra_", n, 9)[8]), 0.125);
+  // The timing table (a side table of the gatepins) has grown with every bucket.
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+    EXPECT_TRUE(table.in_range(g)) << sl.name;
+  });
+  clear_all_timing_data();
+}
+
+TEST_F(SdfReader, ReadsLinesOfAnyLength) {
+  const std::string from(3000, 'f'), to(2500, 't');
+  const Read r = load(sdf("(INTERCONNECT " + from + "/Y " + to + "/A (0.1:0.2:0.3))"));
+  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out.substr(0, 500);
+  EXPECT_DOUBLE_EQ(delay(from + "/Y", to + "/A"), 0.3);
+  EXPECT_EQ(design[0].gatepins.count(), 2u);
+}
+
+// The INTERCONNECT lines of a written file: per connection, the largest value of its last entry.
+std::map<std::pair<std::string, std::string>, double> written_interconnects(const std::string& text) {
+  std::map<std::pair<std::string, std::string>, double> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::string s = line;
+    for (char& c : s)
+      if (c == '(' || c == ')' || c == ':') c = ' ';
+    std::istringstream words(s);
+    std::string key, from, to;
+    if (!(words >> key) || key != "INTERCONNECT" || !(words >> from >> to)) {
+      continue;
+    }
+    from.erase(std::remove(from.begin(), from.end(), '\\'), from.end());
+    to.erase(std::remove(to.begin(), to.end(), '\\'), to.end());
+    double best = -INFINITY;
+    for (double v; words >> v;) best = std::max(best, v);
+    out[{from, to}] = best;
+  }
+  return out;
+}
+
+class SdfRoundTrip : public SdfReader, public ::testing::WithParamInterface<const char*> {};
+
+// What this system's SDF writer leaves is read back onto a fresh step: every connection holds
+// the largest value written for it.
+TEST_P(SdfRoundTrip, ReadsWhatTheWriterWrote) {
+  const std::string top = GetParam();
+  const std::string dir = shared_data_dir() + "/tau2015/" + top + "/";
+  const std::string netlist = top == "aes_core" ? aes_core_netlist() : dir + top + ".v";
+  if (!file_exists(dir + top + "_Late.lib") || netlist.empty()) GTEST_SKIP() << "no shared data";
+  ASSERT_EQ(run("load_lib {{" + dir + top + "_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + netlist).status, TCL_OK);
+  if (file_exists(dir + top + ".spef")) {
+    ASSERT_EQ(run("load_spef " + dir + top + ".spef").status, TCL_OK);
+  }
+  const Result timed = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(timed.status, TCL_OK) << timed.out.substr(0, 2000);
+  // Distinct wire delays on every receiver, rise or fall the larger by turns, so that a value
+  // read onto the wrong connection or from the wrong field shows.
+  int k = 1;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    delaygatepinhash_record& r = delaylongestgatepinhash[g];
+    if (!r.arcdelays || r.arcdelays->rise_arc_delays.empty() || r.arcdelays->fall_arc_delays.empty()) return;
+    r.arcdelays->rise_arc_delays[0] += 0.000001 * k;
+    r.arcdelays->fall_arc_delays[0] += (k % 2 ? 0.000002 : -0.000002) * k;
+    ++k;
+  });
+  const std::string file = scratch_.file(top + ".sdf");
+  int rc = -1;
+  captured([&] { rc = saveSDF(file, 0, 1, 0); });
+  ASSERT_EQ(rc, 0);
+  const auto written = written_interconnects(read_file(file));
+  ASSERT_GT(written.size(), 100u);
+  const Read r = load_with(processSDF, file, 1);
+  ASSERT_EQ(r.result, gatepinnum(1)) << r.out.substr(0, 2000);
+  EXPECT_EQ(ts, 1);
+  size_t checked = 0;
+  for (const auto& [pair, value] : written) {
+    ASSERT_NEAR(delay(pair.first, pair.second, 0, 1), value, 1e-12) << pair.first << " -> " << pair.second;
+    ++checked;
+  }
+  EXPECT_EQ(checked, written.size());
+  clear_all_timing_data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, SdfRoundTrip, ::testing::Values("aes_core", "s1494"));
+
+// write_sdf of s27 by the reference analyser (tests/data/opensta/README.md): TIMESCALE 1ps and
+// triples with an empty middle value.
+TEST_F(SdfReader, ReadsTheReferenceAnalysersFile) {
+  const std::string file = kDesignData + "opensta/s27_write_sdf.sdf";
+  const Read r = load_with(processSDF, file);
+  ASSERT_EQ(r.result, gatepinnum(0)) << r.out;
+  EXPECT_EQ(ts, 2);
+  const auto written = written_interconnects(read_file(file));
+  EXPECT_EQ(r.count, 2 * written.size());
+  for (const auto& [pair, value] : written)
+    EXPECT_DOUBLE_EQ(delay(pair.first, pair.second), value) << pair.first << " -> " << pair.second;
+  EXPECT_DOUBLE_EQ(delay("inst_0/ZN", "inst_15/D"), 0.3191);
+}
+
+}  // namespace
