@@ -1,4 +1,4 @@
-// compute_delay, compute_slack, report_timing, get_TNS: the commands that run the analysis.
+// compute_delay, compute_slack, report_timing: the commands that run the analysis.
 // report_timing composes the compute_delay and compute_slack calls as word vectors, so that every
 // word the user typed (a gatepin such as "U1/D[3]", or one holding ";", "$" or braces) reaches
 // them verbatim and is never evaluated again.
@@ -36,6 +36,7 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/propagation/propagation_settings.h"
+#include "timing/reports/timing_guards.h"
 #include "timing/required/endpoint_checks.h"
 #include "timing/required/required_propagation.h"
 
@@ -44,12 +45,6 @@ namespace {
 const char* const COMPUTE_DELAY_USAGE = "-corner <corner_number> -longest | -shortest ?-incremental? ?-ccs?";
 const char* const COMPUTE_SLACK_USAGE =
     "-corner <corner_number> -longest | -shortest ?-backannotate? ?-to <gatepin>? ?-incremental?";
-
-bool check_library_loaded() {
-  if (libcornerscount != 0) return true;
-  print_error("ERROR: No Timing Library Loaded.\n");
-  return false;
-}
 
 // The corner after "-corner": false after its refusal (with the usage for a word that is no
 // integer).
@@ -187,21 +182,6 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   return TCL_OK;
 }
 
-int get_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "-longest | -shortest");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  const TimingTable& table = args.has("-shortest") ? delayshortestgatepinhash : delaylongestgatepinhash;
-  if (!table.exists() || table.step() != currentflowstep || table.state < TABLE_REQUIRED) {
-    print_error(
-        "ERROR: Delay/Slack Information NOT Present! STA Delay Analysis Information are required for this function. "
-        "Please use the report_timing command first.\n");
-    return TCL_ERROR;
-  }
-  const double tns = get_total_negative_slack(table, currentflowstep);
-  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%lf", tns));
-  return TCL_OK;
-}
-
 // Evaluates one composed command; false when it failed.
 bool evaluate(Tcl_Interp* interp, const std::vector<std::string>& words) {
   std::vector<Tcl_Obj*> objs;
@@ -274,7 +254,6 @@ const CommandRegistrar registrar({
     {"compute_delay", compute_delay_TCL},
     {"compute_slack", compute_slack_TCL},
     {"report_timing", report_timing_TCL},
-    {"get_TNS", get_TNS_TCL},
 });
 
 }  // namespace
