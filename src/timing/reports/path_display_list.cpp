@@ -13,7 +13,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
-#include "timing/reports/path_walk.h"
+#include "timing/reports/path_dumps.h"
 #include "timing/reports/topn_endpoints.h"
 
 std::vector<pathdrawbuffer_record> pathdrawbuffer;
@@ -123,12 +123,15 @@ void append_delay_path(topn_family_kind kind, uint64_t k, int transition, int st
   hashref g = f.at(k).gatepin;
   if (g.bucket != 0 && table.exists() && table.step() == step) {
     const delaygatepinhash_record& r = table[g];
-    bool rise = transition == 0 ? false : transition == 1 ? true : r.rise_arrival > r.fall_arrival;
-    for (size_t guard = 0; g.bucket != 0 && guard <= table.recordcount(); ++guard) {
-      walk.emplace_back(g, rise);
-      const path_walk_step next = step_back_along_path(table, g, rise);
-      g = next.next;
-      rise = next.rise;
+    int rise = transition == 0 ? 0 : transition == 1 ? 1 : r.rise_arrival > r.fall_arrival ? 1 : 0;
+    // No storage-cell rule here; a chain longer than the table (a cycle) is cut.
+    for (size_t guard = 0; g.bucket != 0 && guard <= 2 * table.recordcount(); ++guard) {
+      walk.emplace_back(g, rise == 1);
+      hashref next;
+      int nextrise = rise;
+      backward_path_step(table, g, rise, next, nextrise);
+      g = next;
+      rise = nextrise;
     }
   }
   pathdrawbuffer.assign(walk.size(), pathdrawbuffer_record{});

@@ -13,7 +13,7 @@
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
-#include "timing/reports/path_walk.h"
+#include "timing/reports/path_dumps.h"
 
 namespace {
 
@@ -209,26 +209,22 @@ std::vector<topn_path_component> create_top_longest_slack_paths_components_list(
   const TimingTable& table = delaylongestgatepinhash;
   if (f.entries.empty() || !table.exists() || table.step() != step) return list;
   std::unordered_map<hashref, size_t, hashref_hash> index;
+  std::vector<path_point> path;
   for (const topn_family::entry& e : f.entries) {
-    hashref g = e.gatepin;
-    bool rise = setup_start_rise(table, g);
-    // A chain of links is as long as the table at most: a corrupted cycle cannot hold the walk.
-    for (size_t guard = 0; g.bucket != 0 && guard <= table.recordcount(); ++guard) {
+    const delaygatepinhash_record& r = table[e.gatepin];
+    // The worse edge first; equal slacks start on fall.
+    const int rise = (r.fall_RAT - r.fall_arrival) > (r.rise_RAT - r.rise_arrival) ? 1 : 0;
+    walk_path_backward(table, e.gatepin, rise, step, false, path);
+    for (const path_point& p : path) {
       hashref c;
-      if (get_component_from_gatepin(g, c, step) == 1) {
-        const auto it = index.find(c);
-        if (it != index.end()) {
-          ++list[it->second].count;
-        } else {
-          index.emplace(c, list.size());
-          list.push_back({c, g, 1});
-        }
+      if (get_component_from_gatepin(p.gatepin, c, step) != 1) continue;
+      const auto it = index.find(c);
+      if (it != index.end()) {
+        ++list[it->second].count;
+      } else {
+        index.emplace(c, list.size());
+        list.push_back({c, p.gatepin, 1});
       }
-      path_walk_step next = step_back_along_path(table, g, rise);
-      const int edge = storage_pin_clock_edge(g, step);
-      if (edge >= 0) next.rise = edge == 1;
-      g = next.next;
-      rise = next.rise;
     }
   }
   return list;

@@ -16,6 +16,7 @@
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/path_display_list.h"
+#include "timing/reports/path_dumps.h"
 #include "timing/reports/timing_guards.h"
 #include "timing/reports/topn_endpoints.h"
 
@@ -69,11 +70,27 @@ bool report_checks(const report_kind& r, const CommandArgs& args, uint64_t& n) {
   return read_paths(args, n);
 }
 
-// The entries of a filled family up to the first unfilled one, each with its line.
-uint64_t list_paths(const report_kind& r) {
+// The entries of a filled family up to the first unfilled one, each with its line and its path
+// (and, for the slack reports, the slack verdict).
+uint64_t list_paths(const report_kind& r, int step) {
   const topn_family& f = topn(r.family);
   uint64_t listed = 0;
-  for (; listed < f.filled(); ++listed) print_info(r.line, (unsigned long)(listed + 1), f.entries[listed].value);
+  for (; listed < f.filled(); ++listed) {
+    const hashref g = f.entries[listed].gatepin;
+    print_info(r.line, (unsigned long)(listed + 1), f.entries[listed].value);
+    switch (r.family) {
+      case TOPN_LONGEST_DELAY: dump_delaylongestgatepinhashpath(g.bucket, g.slot, -1, step); break;
+      case TOPN_SHORTEST_DELAY: dump_delayshortestgatepinhashpath(g.bucket, g.slot, -1, step); break;
+      case TOPN_LONGEST_SLACK:
+        dump_delaylongestgatepinhashpath(g.bucket, g.slot, -1, step);
+        check_gatepin_setup_slack(g.bucket, g.slot);
+        break;
+      default:
+        dump_delayshortestgatepinhashpath(g.bucket, g.slot, -1, step);
+        check_gatepin_hold_slack(g.bucket, g.slot);
+        break;
+    }
+  }
   return listed;
 }
 
@@ -83,7 +100,7 @@ int topn_report_TCL(const report_kind& r, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (!report_checks(r, args, n)) return TCL_ERROR;
   const int step = currentflowstep;
   get_top_paths(r.family, n, step);
-  print_info(r.found, (unsigned long)list_paths(r));
+  print_info(r.found, (unsigned long)list_paths(r, step));
   if (r.family == TOPN_LONGEST_DELAY || r.family == TOPN_SHORTEST_DELAY) {
     // The first path goes to the display list; the delay family stays for the path buttons.
     std::lock_guard<std::mutex> lock(pathdrawbuffermutex);

@@ -152,7 +152,7 @@ TEST_F(TopNEndpoints, ComponentsOfTheWorstSetupPathInOrderMet) {
   t[gatepin("s27/G17")].rise_arrival = 5.0;  // the worst endpoint, on rise
   const hashref driver = driver_of(gatepin("s27/G17"));
   ASSERT_NE(driver.bucket, 0u);
-  t[gatepin("s27/G17")].previous_fall_gatepin = driver;  // same edge: through the other link
+  t[gatepin("s27/G17")].previous_rise_gatepin = driver;
   hashref cell;
   ASSERT_EQ(get_component_from_gatepin(driver, cell, 0), 1);
   const std::vector<topn_path_component> list = create_top_longest_slack_paths_components_list(1, 0);
@@ -169,7 +169,7 @@ TEST_F(TopNEndpoints, DisplayListOfADelayPath) {
   const hashref port = gatepin("s27/G17");
   const hashref driver = driver_of(port);
   t[port].rise_arrival = 5.0;
-  t[port].previous_fall_gatepin = driver;
+  t[port].previous_rise_gatepin = driver;
   t[driver].rise_arrival = 4.0;
   fill(TOPN_LONGEST_DELAY, 4);
   // k equal to the size: refused, the list unchanged.
