@@ -10,6 +10,7 @@
 #include "../graph/timing_session.h"
 #include "io/design_state.h"
 #include "netlist/crossreferencing.h"
+#include "placement/floorplan/pin_layers.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/path_display_list.h"
@@ -188,6 +189,20 @@ TEST_F(TopNEndpoints, DisplayListOfADelayPath) {
   EXPECT_EQ(pathdrawbuffer[1].arrival, 4.0);
   EXPECT_EQ(currentpathtype, 0);
   EXPECT_EQ(staloaded[0], 1);
+  // A port without placed pins sits at the origin with the west/east pin size.
+  EXPECT_EQ(pathdrawbuffer[0].x, 0.0);
+  EXPECT_EQ(pathdrawbuffer[0].width, pinheight[1]);
+  EXPECT_EQ(pathdrawbuffer[0].height, pinsize[1]);
+  // A rotated component (orientation W) exchanges its cell's width and height.
+  const double width = pathdrawbuffer[1].width, height = pathdrawbuffer[1].height;
+  ASSERT_NE(width, height);
+  hashref component;
+  ASSERT_EQ(get_component_from_gatepin(driver, component, 0), 1);
+  design[0].components[component].orientation = 4;
+  captured([] { append_longest_delay_path_to_pathdrawbuffer(0, 0, -1, 0); });
+  ASSERT_EQ(pathdrawbuffer.size(), 2u);
+  EXPECT_EQ(pathdrawbuffer[1].width, height);
+  EXPECT_EQ(pathdrawbuffer[1].height, width);
   // A user path empties the longest-delay family.
   append_path_to_pathdrawbuffer({driver, port}, 1, 0);
   EXPECT_EQ(currentpathtype, 4);
