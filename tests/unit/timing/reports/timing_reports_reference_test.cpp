@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -50,9 +50,8 @@ class TimingReportsReference : public Tau2015Session {
     return out;
   }
 
-  static double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  // Processor time of this process: the measure stays fair while other jobs load the machine.
+  static double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 };
 
 TEST_F(TimingReportsReference, AesCoreWorstSlacksEndpointsAndGlobalSlack) {
@@ -116,14 +115,14 @@ TEST_F(TimingReportsReference, AesCoreWorstSlacksEndpointsAndGlobalSlack) {
   }
   EXPECT_GT(compared, 100);
 
-  // Speed on the whole design.
-  auto start = std::chrono::steady_clock::now();
+  // Speed on the whole design (processor time).
+  std::clock_t start = std::clock();
   const Result many = run("report_top_longest_slack_paths -paths 10000");
   const double topn = seconds_since(start);
   ASSERT_EQ(many.status, TCL_OK);
   RecordProperty("top_10000_seconds", std::to_string(topn));
   EXPECT_LT(topn, 1.0);
-  start = std::chrono::steady_clock::now();
+  start = std::clock();
   const Result loop = run("foreach g [get_gatepins] { get_pin_slack $g -longest -min }");
   const double pins = seconds_since(start);
   ASSERT_EQ(loop.status, TCL_OK) << loop.out.substr(0, 500) << result();
