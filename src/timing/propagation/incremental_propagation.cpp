@@ -25,6 +25,7 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/propagation/receiver_annotation.h"
+#include "timing/required/incremental_required.h"
 
 namespace {
 
@@ -280,7 +281,11 @@ int incremental_update_delay_levelised_shortest(int step, int corner, uint8_t sa
   return incremental_update_delay_levelised(delayshortestgatepinhash, step, corner, save);
 }
 
-int update_timing(TimingTable* table, int step, int corner, int /*ratflag*/, uint8_t saveflag) {
+int update_timing(TimingTable* table, int step, int corner, int ratflag, uint8_t saveflag) {
   if (table != &delaylongestgatepinhash && table != &delayshortestgatepinhash) return 0;
-  return incremental_update_delay_levelised(*table, step, corner, saveflag);
+  // The required-time update runs also after a failed forward update: it finds the discarded
+  // table, says so and changes nothing.
+  const int forward = incremental_update_delay_levelised(*table, step, corner, saveflag);
+  const int backward = incremental_update_RAT_levelised(*table, step, corner, ratflag, saveflag);
+  return forward < 0 || backward < 0 ? -1 : 0;
 }

@@ -23,6 +23,8 @@ int incremental_update_delay_levelised(TimingTable& table, int step, int corner,
 int incremental_update_delay_levelised_longest(int step, int corner, uint8_t save);
 int incremental_update_delay_levelised_shortest(int step, int corner, uint8_t save);
 
-// The placer's timing update of the setup or hold table: the levelised forward update (the
-// required-time update is run by its own engine). Any other table: nothing. 0 or -1.
+// The placer's timing update of the setup or hold table: the levelised forward update, then the
+// levelised required-time update of what it queued (`ratflag` its propagate switch), so that
+// slacks and the total negative slack are current on return. Any other table: nothing. 0, or
+// -1 when either update failed.
 int update_timing(TimingTable* table, int step, int corner, int ratflag, uint8_t saveflag);

@@ -1,5 +1,5 @@
-// get_ports, all_inputs, all_outputs: module ports as a Tcl list of gatepin names, for scripts
-// and constraint files.
+// Design object queries: ports, pins, components, modules and gatepins of a flow step as Tcl
+// lists, for scripts and constraint files.
 #include <fnmatch.h>
 #include <regex.h>
 #include <strings.h>
@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "io/design_guards.h"
+#include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
+#include "netlist/library_tables.h"
 #include "netlist/netlist_names.h"
+#include "placement/detailed/rh_groups.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -21,52 +24,116 @@ namespace {
 const char* const GET_PORTS_USAGE =
     "<patterns> | -of_objects {<objects_list>} ?-quiet? ?-regexp | -exact? ?-nocase? ?-filter <expression>? "
     "?-hierarchical? ?-inputs | -outputs?";
+const char* const GET_PINS_USAGE =
+    "<patterns> | -of_objects {<objects_list>} ?-quiet? ?-regexp | -exact? ?-nocase? ?-filter <expression>? "
+    "?-hierarchical?";
+const char* const GET_COMPONENTS_USAGE =
+    "?-all(default) | -module <modulename> | -RHgroup <RHgroupname>? ?-flowstep <flowstep index>?";
+const char* const GET_MODULES_USAGE = "?-all(default) ?-flowstep <flowstep index>?";
+const char* const GET_GATEPINS_USAGE =
+    "?-all(default) | -componentpin | -moduleport | -toplevelIO? ?-flowstep <flowstep index>?";
 
-const char* const GET_PORTS_SWITCHES[] = {"-quiet",      "-regexp",       "-nocase", "-filter", "-exact",
-                                          "-of_objects", "-hierarchical", "-inputs", "-outputs"};
+const std::vector<const char*> GET_PORTS_SWITCHES = {"-quiet",      "-regexp",       "-nocase", "-filter", "-exact",
+                                                     "-of_objects", "-hierarchical", "-inputs", "-outputs"};
+const std::vector<const char*> GET_PINS_SWITCHES = {"-quiet",  "-regexp",     "-nocase",      "-filter",
+                                                    "-exact", "-of_objects", "-hierarchical"};
 
-struct port_matcher {
-  bool exact, regexp, nocase, hierarchical;
-  std::string top;  // the top module's hierarchical name
+void append(Tcl_Obj* list, const std::string& text) {
+  Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.c_str(), int(text.size())));
+}
 
-  // Appends the matching candidates of one pattern; false after a regular-expression error.
-  bool match(const std::string& pattern, const DesignStep& d, bool inputs, bool outputs, Tcl_Obj* result) const {
-    regex_t re;
-    if (regexp && regcomp(&re, pattern.c_str(), nocase ? REG_ICASE | REG_NOSUB : REG_NOSUB) != 0) {
+// One pattern of the pattern commands: equality (with -exact), a POSIX basic regular expression
+// searched anywhere (with -regexp, compiled once), or a whole-text glob in which "*" and "?" also
+// match "/" and a backslash is an ordinary character.
+class pattern_test {
+ public:
+  enum kind { EXACT, REGEXP, GLOB };
+  pattern_test(kind k, bool nocase) : kind_(k), nocase_(nocase) {}
+  pattern_test(const pattern_test&) = delete;
+  pattern_test& operator=(const pattern_test&) = delete;
+  ~pattern_test() {
+    if (compiled_) regfree(&re_);
+  }
+  // False after "Regular Expression Compile Error!".
+  bool set(const std::string& text) {
+    if (compiled_) regfree(&re_);
+    compiled_ = false;
+    text_ = text;
+    if (kind_ != REGEXP) return true;
+    if (regcomp(&re_, text.c_str(), REG_NOSUB | (nocase_ ? REG_ICASE : 0)) != 0) {
       print_error("Regular Expression Compile Error!\n");
       return false;
     }
-    std::string glob;
-    if (!hierarchical)
-      glob = pattern.find(top) != std::string::npos ? "/" + pattern : top + "/" + pattern;
-    else
-      glob = "*/" + pattern;
-    d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) {
-      const ModuleRec& mod = slot.rec;
-      if (mod.hierarchyname.empty()) return;
-      if (!hierarchical && !(m == d.topmodule)) return;
-      for (const ModulePortEntry& port : mod.ports) {
-        if (inputs && port.direction != PORT_INPUT) continue;
-        if (outputs && port.direction != PORT_OUTPUT) continue;
-        std::string portname = port.name;
-        replace_busexpansion(portname, 0);
-        const std::string candidate = mod.hierarchyname + "/" + portname;
-        bool hit;
-        if (exact) {
-          const std::string& text = hierarchical ? candidate : portname;
-          hit = nocase ? strcasecmp(text.c_str(), pattern.c_str()) == 0 : text == pattern;
-        } else if (regexp) {
-          hit = regexec(&re, candidate.c_str(), 0, nullptr, 0) == 0;
-        } else {
-          hit = fnmatch(glob.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase ? FNM_CASEFOLD : 0)) == 0;
-        }
-        if (hit) Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(candidate.c_str(), -1));
-      }
-    });
-    if (regexp) regfree(&re);
+    compiled_ = true;
     return true;
   }
+  bool operator()(const std::string& candidate) const {
+    switch (kind_) {
+      case EXACT: return nocase_ ? strcasecmp(candidate.c_str(), text_.c_str()) == 0 : candidate == text_;
+      case REGEXP: return regexec(&re_, candidate.c_str(), 0, nullptr, 0) == 0;
+      default: return fnmatch(text_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
+    }
+  }
+
+ private:
+  kind kind_;
+  bool nocase_;
+  std::string text_;
+  regex_t re_{};
+  bool compiled_ = false;
 };
+
+pattern_test::kind pattern_kind(const CommandArgs& args) {
+  if (args.has("-exact")) return pattern_test::EXACT;
+  return args.has("-regexp") ? pattern_test::REGEXP : pattern_test::GLOB;
+}
+
+// The words that are patterns: neither one of the switches found nor the "-filter" expression.
+std::vector<std::string> pattern_words(const CommandArgs& args, const std::vector<const char*>& switches) {
+  std::vector<std::string> out;
+  const int filter = args.find("-filter");
+  for (int i = 1; i < args.count(); ++i) {
+    if (filter > 0 && i == filter + 1) continue;
+    bool isswitch = false;
+    for (const char* sw : switches) isswitch = isswitch || args.find(sw) == i;
+    if (!isswitch) out.emplace_back(args.word(i));
+  }
+  return out;
+}
+
+// The ports of one pattern. Without -hierarchical only the top module's ports are candidates;
+// a glob that does not name the top module is taken below it. With -exact and without
+// -hierarchical the port name alone is compared. False after a regular-expression error.
+bool match_ports(const std::string& pattern, const DesignStep& d, const CommandArgs& args, Tcl_Obj* result) {
+  const bool hierarchical = args.has("-hierarchical"), exact = args.has("-exact");
+  const bool inputs = args.has("-inputs"), outputs = args.has("-outputs");
+  const std::string top = d.modules.valid(d.topmodule) ? d.modules[d.topmodule].hierarchyname : std::string();
+  std::string text = pattern;
+  if (!exact && !args.has("-regexp")) {
+    // A pattern that names the top module already is matched as written: candidates begin
+    // with the top module's name, never with "/".
+    if (hierarchical)
+      text = "*/" + pattern;
+    else if (top.empty() || pattern.find(top) == std::string::npos)
+      text = top + "/" + pattern;
+  }
+  pattern_test test(pattern_kind(args), args.has("-nocase"));
+  if (!test.set(text)) return false;
+  d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) {
+    const ModuleRec& mod = slot.rec;
+    if (mod.hierarchyname.empty()) return;
+    if (!hierarchical && m != d.topmodule) return;
+    for (const ModulePortEntry& port : mod.ports) {
+      if (inputs && port.direction != PORT_INPUT) continue;
+      if (outputs && port.direction != PORT_OUTPUT) continue;
+      std::string portname = port.name;
+      replace_busexpansion(portname, 0);
+      const std::string candidate = mod.hierarchyname + "/" + portname;
+      if (test(exact && !hierarchical ? portname : candidate)) append(result, candidate);
+    }
+  });
+  return true;
+}
 
 int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, GET_PORTS_USAGE);
@@ -86,15 +153,8 @@ int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return TCL_OK;
   }
   const DesignStep& d = design[currentflowstep];
-  port_matcher matcher{args.has("-exact"), args.has("-regexp"), args.has("-nocase"), args.has("-hierarchical"), {}};
-  if (d.modules.valid(d.topmodule)) matcher.top = d.modules[d.topmodule].hierarchyname;
-  const int filter = args.find("-filter");
-  for (int i = 1; i < objc; ++i) {
-    if (filter > 0 && i == filter + 1) continue;
-    bool isswitch = false;
-    for (const char* sw : GET_PORTS_SWITCHES) isswitch = isswitch || args.find(sw) == i;
-    if (isswitch) continue;
-    if (!matcher.match(args.word(i), d, args.has("-inputs"), args.has("-outputs"), result)) {
+  for (const std::string& pattern : pattern_words(args, GET_PORTS_SWITCHES)) {
+    if (!match_ports(pattern, d, args, result)) {
       Tcl_ResetResult(interp);
       return TCL_ERROR;
     }
@@ -116,10 +176,226 @@ int all_ports(Tcl_Interp* interp, const char* direction) {
 int all_inputs_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) { return all_ports(interp, "-inputs"); }
 int all_outputs_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) { return all_ports(interp, "-outputs"); }
 
+// get_pins: component pins of a known direction, by pattern over "component/pin", or with
+// -of_objects every pin of the listed components (by glob: of every component whose key ends
+// with the object).
+int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, GET_PINS_USAGE);
+  if (objc < 2) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  Tcl_SetObjResult(interp, result);
+  if (args.has("-exact") && args.has("-regexp")) {
+    print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
+    return TCL_OK;
+  }
+  const int objects = args.find("-of_objects");
+  std::vector<std::string> names;
+  if (objects > 0) {
+    if (objects + 1 >= objc) return args.usage(), TCL_ERROR;
+    int n = 0;
+    Tcl_Obj** elems = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, objv[objects + 1], &n, &elems) != TCL_OK) return TCL_OK;
+    for (int k = 0; k < n; ++k) {
+      // Of each element its first word.
+      int m = 0;
+      Tcl_Obj** words = nullptr;
+      if (Tcl_ListObjGetElements(nullptr, elems[k], &m, &words) != TCL_OK || m == 0) continue;
+      names.emplace_back(Tcl_GetString(words[0]));
+    }
+  } else {
+    names = pattern_words(args, GET_PINS_SWITCHES);
+  }
+  const bool exact = args.has("-exact");
+  pattern_test test(pattern_kind(args), args.has("-nocase"));
+  const DesignStep& d = design[currentflowstep];
+  std::string candidate;
+  for (const std::string& name : names) {
+    std::string text = name;
+    if (!exact) text = objects > 0 ? "*" + name + "/*" : "*" + name;
+    if (args.has("-regexp")) text = name;
+    if (!test.set(text)) {
+      Tcl_ResetResult(interp);
+      return TCL_ERROR;
+    }
+    d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& slot) {
+      if (slot.name.empty() || !library.libhash.valid(slot.rec.libcell)) return;
+      if (exact && objects > 0 && !test(slot.name)) return;
+      for (const libpin_record& pin : library.libhash[slot.rec.libcell].pins) {
+        if (pin.direction == LIBPIN_UNKNOWN) continue;
+        candidate.assign(slot.name).append("/").append(pin.name);
+        if ((exact && objects > 0) || test(candidate)) append(result, candidate);
+      }
+    });
+  }
+  return TCL_OK;
+}
+
+// "-flowstep <index>": the step named, or the current one without the switch. False after the
+// refusal (message and usage).
+bool read_flowstep(const CommandArgs& args, int& step) {
+  step = currentflowstep;
+  const int at = args.find("-flowstep");
+  if (at == 0) return true;
+  if (at + 1 >= args.count() || Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &step) != TCL_OK) {
+    print_error("ERROR: TCL Error reading flowstep value.\n");
+    return args.usage();
+  }
+  if (step < 0 || step >= FLOWSTEPNUM) {
+    print_error("ERROR: invalid flowstep value.\n");
+    return args.usage();
+  }
+  return true;
+}
+
+// The word count of a listing: the command word, one per flag present and two per switch with a
+// value present.
+int expected_words(const CommandArgs& args, const std::vector<const char*>& flags,
+                   const std::vector<const char*>& valued) {
+  int n = 1;
+  for (const char* f : flags) n += args.has(f) ? 1 : 0;
+  for (const char* v : valued) n += args.has(v) ? 2 : 0;
+  return n;
+}
+
+int get_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, GET_COMPONENTS_USAGE);
+  if (!args.count_between(1, 5)) return TCL_ERROR;
+  if (!check_netlist_loaded()) return TCL_ERROR;
+  const bool all = args.has("-all"), bymodule = args.has("-module"), bygroup = args.has("-RHgroup");
+  if (objc != expected_words(args, {"-all"}, {"-module", "-RHgroup", "-flowstep"}) ||
+      int(all) + int(bymodule) + int(bygroup) > 1)
+    return args.usage(), TCL_ERROR;
+  int step = 0;
+  if (!read_flowstep(args, step)) return TCL_ERROR;
+  const DesignStep& d = design[step];
+  if (!d.components.built()) {
+    print_error("ERROR: Requested componenthash flowstep is empty.\n");
+    return TCL_ERROR;
+  }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  if (bymodule) {
+    if (!d.modules.built()) {
+      print_error("ERROR: Requested modulehash flowstep is empty.\n");
+      Tcl_DecrRefCount(result);
+      return TCL_ERROR;
+    }
+    const std::string name = args.word(args.find("-module") + 1);
+    // Its own components only, not those of its submodules.
+    d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& m) {
+      if (m.name != name) return;
+      for (hashref c : m.rec.components)
+        if (d.components.valid(c)) append(result, d.components.name(c));
+    });
+  } else if (bygroup) {
+    if (RHgroups.empty()) {
+      print_error("ERROR: RHgroup-structure is empty.\n");
+      Tcl_DecrRefCount(result);
+      return TCL_ERROR;
+    }
+    const std::string name = args.word(args.find("-RHgroup") + 1);
+    for (const RHgroups_record& g : RHgroups) {
+      if (g.name != name) continue;
+      for (hashref c : g.components)
+        if (d.components.valid(c)) append(result, d.components.name(c));
+    }
+  } else {
+    d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& c) { append(result, c.name); });
+  }
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+int get_modules_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, GET_MODULES_USAGE);
+  if (!args.count_between(1, 4)) return TCL_ERROR;
+  if (!check_netlist_loaded()) return TCL_ERROR;
+  if (objc != expected_words(args, {"-all"}, {"-flowstep"})) return args.usage(), TCL_ERROR;
+  int step = 0;
+  if (!read_flowstep(args, step)) return TCL_ERROR;
+  const DesignStep& d = design[step];
+  if (!d.modules.built()) {
+    print_error("ERROR: Requested modulehash flowstep is empty.\n");
+    return TCL_ERROR;
+  }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& m) { append(result, m.name); });
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+// get_gatepins: the selectors filter by the gatepin kind, which exists only while
+// cross-referencing is on; without it every selector lists every gatepin.
+int get_gatepins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, GET_GATEPINS_USAGE);
+  if (!args.count_between(1, 4)) return TCL_ERROR;
+  if (!check_netlist_loaded()) return TCL_ERROR;
+  const std::vector<const char*> selectors = {"-all", "-componentpin", "-moduleport", "-toplevelIO"};
+  int chosen = 0, mask = 0;
+  for (const char* s : selectors) chosen += args.has(s) ? 1 : 0;
+  if (chosen > 1 || objc != expected_words(args, selectors, {"-flowstep"})) return args.usage(), TCL_ERROR;
+  int step = 0;
+  if (!read_flowstep(args, step)) return TCL_ERROR;
+  if (globalcrossreferencing == 1) {
+    if (args.has("-componentpin")) mask = GATEPIN_COMPONENT;
+    if (args.has("-moduleport")) mask = GATEPIN_MODULEPORT;
+    if (args.has("-toplevelIO")) mask = GATEPIN_TOPLEVEL;
+  }
+  const DesignStep& d = design[step];
+  if (!d.gatepins.built()) {
+    print_error("ERROR: Requested gatepinhash flowstep is empty.\n");
+    return TCL_ERROR;
+  }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  d.gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& g) {
+    if (mask == 0 || (g.rec.kind & mask)) append(result, g.name);
+  });
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+// all_component_outputs: the component output pins; with -list_format in the form Tcl reads
+// back as one name (backslashes doubled, then the brackets escaped). Without cross-referencing
+// the library pin direction tells the outputs.
+int all_component_outputs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-list_format?");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const bool listformat = args.has("-list_format");
+  const int step = currentflowstep;
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  std::string text;
+  design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& slot) {
+    bool output;
+    if (globalcrossreferencing == 1) {
+      output = slot.rec.kind == (GATEPIN_COMPONENT | GATEPIN_OUTPUT);
+    } else {
+      hashref cell;
+      const int pin = get_gatepin_libindices(g, cell, step);
+      output = pin >= 0 && library.libhash[cell].pins[size_t(pin)].direction == LIBPIN_OUTPUT;
+    }
+    if (!output) return;
+    text = slot.name;
+    if (listformat) {
+      replace_substring(text, "\\", "\\\\", 0);
+      replace_substring(text, "[", "\\[", 0);
+      replace_substring(text, "]", "\\]", 0);
+    }
+    append(result, text);
+  });
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"get_ports", get_ports_TCL},
     {"all_inputs", all_inputs_TCL},
     {"all_outputs", all_outputs_TCL},
+    {"get_pins", get_pins_TCL},
+    {"get_components", get_components_TCL},
+    {"get_modules", get_modules_TCL},
+    {"get_gatepins", get_gatepins_TCL},
+    {"all_component_outputs", all_component_outputs_TCL},
 });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// compute_delay, compute_slack, report_timing, get_TNS: the commands that run the analysis.
+// compute_delay, compute_slack, report_timing: the commands that run the analysis.
 // report_timing composes the compute_delay and compute_slack calls as word vectors, so that every
 // word the user typed (a gatepin such as "U1/D[3]", or one holding ";", "$" or braces) reaches
 // them verbatim and is never evaluated again.
@@ -36,7 +36,10 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/propagation/propagation_settings.h"
+#include "timing/reports/path_dumps.h"
+#include "timing/reports/timing_guards.h"
 #include "timing/required/endpoint_checks.h"
+#include "timing/required/incremental_required.h"
 #include "timing/required/required_propagation.h"
 
 namespace {
@@ -44,12 +47,6 @@ namespace {
 const char* const COMPUTE_DELAY_USAGE = "-corner <corner_number> -longest | -shortest ?-incremental? ?-ccs?";
 const char* const COMPUTE_SLACK_USAGE =
     "-corner <corner_number> -longest | -shortest ?-backannotate? ?-to <gatepin>? ?-incremental?";
-
-bool check_library_loaded() {
-  if (libcornerscount != 0) return true;
-  print_error("ERROR: No Timing Library Loaded.\n");
-  return false;
-}
 
 // The corner after "-corner": false after its refusal (with the usage for a word that is no
 // integer).
@@ -122,21 +119,20 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   return levels < 0 ? TCL_ERROR : TCL_OK;
 }
 
-// The worst endpoint of a side: its name and slack. The path through it is not printed yet.
-void print_worst_endpoint(const TimingTable& table, const std::string& target, int step) {
+// The slack path into the named gatepin, else into the side's worst endpoint. False when the
+// named gatepin does not exist.
+bool print_slack_path(const TimingTable& table, const std::string& target, int step) {
   const auto& gatepins = design[step].gatepins;
-  hashref g = table.worstslack;
-  if (!target.empty() && get_gatepinhash_indices(target.c_str(), g, step) != 1) {
-    print_error("ERROR: Gatepin %s NOT Found!\n", target.c_str());
-    return;
+  std::string name = target;
+  if (name.empty()) {
+    if (table.worstslack.bucket == 0 || !gatepins.valid(table.worstslack)) {
+      printf("No constrained paths found.\n");
+      return true;
+    }
+    name = gatepins.name(table.worstslack);
   }
-  if (g.bucket == 0 || !gatepins.valid(g)) {
-    printf("No constrained paths found.\n");
-    return;
-  }
-  const delaygatepinhash_record& r = table[g];
-  const double slack = std::min(r.rise_slack, r.fall_slack);
-  printf("Endpoint: %s\nSlack: %lf\n", gatepins.name(g).c_str(), slack);
+  return table.longest() ? dump_slack_path_longest_from_gatepin_name(name.c_str(), step)
+                         : dump_slack_path_shortest_from_gatepin_name(name.c_str(), step);
 }
 
 int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -162,43 +158,31 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     print_error(longest ? "ERROR: Worst Case Delay Info Not Found.\n" : "ERROR: Best Case Delay Info Not Found.\n");
     return TCL_ERROR;
   }
-  if (args.has("-incremental")) {
-    print_error("ERROR: compute_slack -incremental is not available yet.\n");
-    return TCL_ERROR;
-  }
   const bool backannotate = args.has("-backannotate");
   init_BFS_arrays();
   moduleports_check(table, design[step].topmodule, backannotate ? 1 : 0, step);
-  timingmode = TIMINGMODE_FULL;
-  if (backannotate) {
-    // A pass that ended in an error has discarded the analysis: nothing reads the table then.
+  if (args.has("-incremental")) {
+    timingmode = TIMINGMODE_INCREMENTAL;
+    // An update that ended in an error has discarded the analysis: nothing reads the table then.
+    if (incremental_update_RAT_TopoSort(table, step, corner, backannotate ? 1 : 0, 0) != 0) {
+      clear_BFS_arrays();
+      return TCL_ERROR;
+    }
+  } else if (backannotate) {
+    timingmode = TIMINGMODE_FULL;
     if (table.state <= TABLE_ARRIVALS && propagate_RAT(table, step, corner) == -DBL_MAX) {
       clear_BFS_arrays();
       return TCL_ERROR;
     }
   } else {
+    timingmode = TIMINGMODE_FULL;
     ff_check(table, step, corner);
   }
   clear_BFS_arrays();
   if (update_worstslack_gatepin(table, step, corner) != 0) return TCL_ERROR;
-  print_worst_endpoint(table, target, step);
+  if (!print_slack_path(table, target, step)) return TCL_ERROR;
   if (propagateRATcomponentswithalloutputsunconnecteddetected == 1)
     print_warning("WARNING: Components with all Outputs Unconnected Identified in Netlist.\n");
-  return TCL_OK;
-}
-
-int get_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "-longest | -shortest");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  const TimingTable& table = args.has("-shortest") ? delayshortestgatepinhash : delaylongestgatepinhash;
-  if (!table.exists() || table.step() != currentflowstep || table.state < TABLE_REQUIRED) {
-    print_error(
-        "ERROR: Delay/Slack Information NOT Present! STA Delay Analysis Information are required for this function. "
-        "Please use the report_timing command first.\n");
-    return TCL_ERROR;
-  }
-  const double tns = get_total_negative_slack(table, currentflowstep);
-  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%lf", tns));
   return TCL_OK;
 }
 
@@ -274,7 +258,6 @@ const CommandRegistrar registrar({
     {"compute_delay", compute_delay_TCL},
     {"compute_slack", compute_slack_TCL},
     {"report_timing", report_timing_TCL},
-    {"get_TNS", get_TNS_TCL},
 });
 
 }  // namespace

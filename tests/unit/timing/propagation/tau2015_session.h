@@ -18,11 +18,16 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "shell/shell_commands.h"
+#include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
+#include "timing/propagation/clock_propagation.h"
+#include "timing/propagation/forward_propagation.h"
+#include "timing/required/endpoint_checks.h"
+#include "timing/required/required_propagation.h"
 
 class Tau2015Session : public DesignSession {
  protected:
@@ -102,6 +107,23 @@ class Tau2015Session : public DesignSession {
       if (const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, 0, pin))
         insert_gatepin_SDC_pinload(table, g, tp->capacitance);
     });
+  }
+
+  // The analysis of one table as the reference comparisons run it: constraints and driver
+  // capacitances, clocks, arrivals, the output-port check and the required times (state 4).
+  void analyse_as_reference(TimingTable& table, const std::string& top, int corner) {
+    init_delaygatepinhash(table, 0);
+    apply_constraints(table, top);
+    add_driver_capacitances(table);
+    double worst = -DBL_MAX;
+    const std::string log = captured([&] {
+      if (propagate_clocks(table, 0, corner, 1) != 0 || propagate_delay_BFS(table, 0, corner) < 0) return;
+      init_BFS_arrays();
+      moduleports_check(table, design[0].topmodule, 1, 0);
+      worst = propagate_RAT(table, 0, corner);
+    });
+    ASSERT_GT(worst, -DBL_MAX) << log.substr(0, 2000);
+    ASSERT_EQ(table.state, TABLE_REQUIRED);
   }
 
   // Runs a reference script in the scratch directory; its standard output.

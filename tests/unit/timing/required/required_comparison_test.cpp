@@ -162,6 +162,32 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
   EXPECT_NEAR(tns, p.tns, 0.01 * std::fabs(p.tns));
 }
 
+// Hold with the Early library as the min corner (the reference reads the Late library as its
+// max corner and the Early one as its min corner): every endpoint's hold slack, WNS and the
+// per-endpoint TNS against the reference's figures of the same run.
+TEST_P(RequiredComparison, HoldSlacksAgree) {
+  const Design p = GetParam();
+  const std::string top = p.top;
+  if (!file_exists(tau_dir(top) + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  ASSERT_TRUE(load_tau(top, "Early"));
+  analyse(delayshortestgatepinhash, top, 0);
+  const std::map<std::string, Endpoint> ref = reference(top, true);
+  const std::map<std::string, Endpoint> mine = ours(delayshortestgatepinhash, top);
+  compare(top, mine, ref);
+  double wns = DBL_MAX, tns = 0.0, refwns = DBL_MAX, reftns = 0.0;
+  for (const auto& [name, e] : mine) {
+    wns = std::min(wns, e.slack);
+    if (e.slack < 0) tns += e.slack;
+  }
+  for (const auto& [name, e] : ref) {
+    refwns = std::min(refwns, e.slack);
+    if (e.slack < 0) reftns += e.slack;
+  }
+  EXPECT_NEAR(wns, refwns, std::max(0.05, 0.005 * std::fabs(refwns)));
+  EXPECT_NEAR(tns, reftns, std::max(0.05, 0.01 * std::fabs(reftns)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Tau2015, RequiredComparison,
                          ::testing::Values(Design{"aes_core", -1470.7759, -421233.6250},
                                            Design{"ac97_ctrl", -1823.4292, -1362296.8750},

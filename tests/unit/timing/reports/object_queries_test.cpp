@@ -1,0 +1,170 @@
+// The design object queries on a three-level design with bus ports (tests/data/verilog/
+// hier_bus_ports.v): patterns, switches, flow steps and refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../graph/timing_session.h"
+#include "netlist/crossreferencing.h"
+#include "placement/detailed/rh_groups.h"
+
+namespace {
+
+class ObjectQueries : public TimingSession {
+ protected:
+  void SetUp() override {
+    TimingSession::SetUp();
+    ASSERT_TRUE(load_design("verilog/hier_bus_ports.v"));
+  }
+  void TearDown() override {
+    clear_RHgroups();
+    TimingSession::TearDown();
+  }
+  // The result list of a command that must succeed.
+  std::vector<std::string> list_of(const std::string& command) {
+    EXPECT_EQ(run(command).status, TCL_OK) << command;
+    Tcl_Obj* obj = Tcl_GetObjResult(interp_);
+    int n = 0;
+    Tcl_Obj** elems = nullptr;
+    std::vector<std::string> out;
+    if (Tcl_ListObjGetElements(nullptr, obj, &n, &elems) != TCL_OK) return out;
+    for (int i = 0; i < n; ++i) out.emplace_back(Tcl_GetString(elems[i]));
+    return out;
+  }
+  using Names = std::vector<std::string>;
+};
+
+TEST_F(ObjectQueries, Ports) {
+  const Names top = {"top/a[1]", "top/a[0]", "top/c", "top/y", "top/z"};
+  struct Case {
+    const char* command;
+    Names expected;
+  } cases[] = {
+      {"get_ports *", top},
+      {"get_ports a*", {"top/a[1]", "top/a[0]"}},
+      {"get_ports -inputs *", {"top/a[1]", "top/a[0]", "top/c"}},
+      {"get_ports -inputs -outputs *", {}},
+      {"get_ports -exact c", {"top/c"}},
+      {"get_ports -nocase -exact C", {"top/c"}},
+      {"get_ports -nocase C", {"top/c"}},
+      {"get_ports -regexp {/[yz]$}", {"top/y", "top/z"}},
+      {"get_ports top/y", {"top/y"}},  // a pattern naming the top module is matched as written
+      {"get_ports y y", {"top/y", "top/y"}},
+      {"get_ports -filter {direction==in} z", {"top/z"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(list_of(c.command), c.expected) << c.command;
+  // -hierarchical takes the ports of every module of the hierarchy.
+  const Names all = list_of("get_ports -hierarchical *");
+  EXPECT_GT(all.size(), top.size());
+  EXPECT_NE(std::find(all.begin(), all.end(), "top/u_mid/c"), all.end());
+}
+
+TEST_F(ObjectQueries, PortRefusals) {
+  EXPECT_EQ(run("get_ports c -nocase").status, TCL_ERROR);  // a switch as the last word
+  const Result bad = run("get_ports -regexp {[}");
+  EXPECT_EQ(bad.status, TCL_ERROR);
+  EXPECT_NE(bad.out.find("Regular Expression Compile Error!"), std::string::npos);
+  const Result both = run("get_ports -exact -regexp c");
+  EXPECT_EQ(both.status, TCL_OK);
+  EXPECT_NE(both.out.find("ERROR: Parameters -exact and -regex are Mutually Exclusive."), std::string::npos);
+  EXPECT_EQ(result(), "");
+  EXPECT_EQ(run("get_ports").status, TCL_ERROR);
+}
+
+TEST_F(ObjectQueries, Pins) {
+  struct Case {
+    const char* command;
+    Names expected;
+  } cases[] = {
+      {"get_pins top/g3/*", {"top/g3/A", "top/g3/ZN"}},
+      {"get_pins g3/ZN", {"top/g3/ZN"}},  // the glob opens with "*"
+      {"get_pins -exact top/g3/A", {"top/g3/A"}},
+      {"get_pins -exact g3/A", {}},
+      {"get_pins -of_objects {top/g3 {mid/g2 extra}}", {"top/g3/A", "top/g3/ZN", "mid/g2/A1", "mid/g2/A2", "mid/g2/ZN"}},
+      {"get_pins -of_objects g2", {"mid/g2/A1", "mid/g2/A2", "mid/g2/ZN"}},
+      {"get_pins -exact -of_objects {g2}", {}},
+      {"get_pins -of_objects \"{\"", {}},  // not a list: nothing
+      {"get_pins -regexp {g[12]/ZN$}", {"mid/g2/ZN", "leaf/g1/ZN"}},
+  };
+  for (const Case& c : cases) {
+    Names got = list_of(c.command), want = c.expected;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.command;
+  }
+  EXPECT_EQ(run("get_pins -regexp {[}").status, TCL_ERROR);
+}
+
+TEST_F(ObjectQueries, ComponentsModulesGatepins) {
+  Names all = list_of("get_components");
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (Names{"leaf/g1", "mid/g2", "top/g3"}));
+  EXPECT_EQ(list_of("get_components -all"), list_of("get_components"));
+  // A module's own components, not its submodules'.
+  EXPECT_EQ(list_of("get_components -module mid"), Names{"mid/g2"});
+  EXPECT_EQ(list_of("get_components -module nosuch"), Names{});
+  Names modules = list_of("get_modules -flowstep 0");
+  std::sort(modules.begin(), modules.end());
+  // The physical containers made at load are modules too.
+  EXPECT_EQ(modules, (Names{"leaf", "mid", "top", "top/", "top/u_mid/"}));
+
+  struct Refusal {
+    const char* command;
+    const char* message;  // empty: the usage answer alone
+  } refusals[] = {
+      {"get_components -all -module mid", ""},
+      {"get_components -module", ""},
+      {"get_components -flowstep 6", "ERROR: invalid flowstep value."},
+      {"get_components -flowstep x", "ERROR: TCL Error reading flowstep value."},
+      {"get_components -flowstep 1", "ERROR: Requested componenthash flowstep is empty."},
+      {"get_components -RHgroup g", "ERROR: RHgroup-structure is empty."},
+      {"get_modules -flowstep 2", "ERROR: Requested modulehash flowstep is empty."},
+      {"get_gatepins -componentpin -moduleport", ""},
+      {"get_gatepins -flowstep 3", "ERROR: Requested gatepinhash flowstep is empty."},
+      {"all_component_outputs -list_format extra", ""},
+  };
+  for (const Refusal& r : refusals) {
+    const Result out = run(r.command);
+    EXPECT_EQ(out.status, TCL_ERROR) << r.command;
+    EXPECT_NE(out.out.find(r.message), std::string::npos) << r.command << "\n" << out.out;
+  }
+
+  RHgroups.push_back({"g", {}});
+  hashref c;
+  ASSERT_EQ(get_componenthash_indices("top/g3", c, 0), 1);
+  RHgroups.back().components.push_back(c);
+  EXPECT_EQ(list_of("get_components -RHgroup g"), Names{"top/g3"});
+
+  const size_t gatepins = list_of("get_gatepins").size();
+  const Names io = list_of("get_gatepins -toplevelIO");
+  EXPECT_EQ(io.size(), 5u);
+  EXPECT_EQ(list_of("get_gatepins -componentpin").size(), 8u);  // 3 + 3 + 2 cell pins
+  // Without cross-referencing the kinds are unknown: every selector lists every gatepin.
+  disable_globalcrossreferencing(0);
+  EXPECT_EQ(list_of("get_gatepins -toplevelIO").size(), gatepins);
+  EXPECT_EQ(list_of("all_component_outputs").size(), 3u);  // the library tells the outputs
+  enable_globalcrossreferencing(0);
+  EXPECT_EQ(list_of("all_component_outputs").size(), 3u);
+}
+
+TEST_F(ObjectQueries, ComponentOutputsListFormatEscapesBrackets) {
+  currentflowstep = 1;
+  ASSERT_EQ(load_text("module e (a, y);\n input a;\n output y;\n INV_X1 \\q_reg[3] (.A(a), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  const Names plain = list_of("all_component_outputs");
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0], "e/\\q_reg[3]/ZN");
+  EXPECT_EQ(list_of("all_component_outputs -list_format"), Names{"e/\\\\q_reg\\[3\\]/ZN"});
+}
+
+TEST_F(ObjectQueries, NoDesign) {
+  clear_design_and_library();
+  for (const char* c : {"get_ports *", "get_pins *", "get_components", "get_modules", "get_gatepins",
+                        "all_component_outputs", "all_inputs"})
+    EXPECT_EQ(run(c).status, TCL_ERROR) << c;
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The setup timing of the TAU 2015 designs through the console, as a user runs it: the design
+// is loaded with its Late library, its constraint script is sourced line by line (a refused or
+// complaining line fails the test), and report_timing prints the worst path, whose slack must
+// lie within 0.5% of the reference WNS.
+//
+// The reference figures are OpenSTA's (REFERENCE.md setup: the Late library, ideal wires,
+// propagated clocks, <design>.clamped.sdc) with one difference in the load model: the load of a
+// net here is its receivers' pin capacitances plus the declared loads, without the driving
+// pin's own output capacitance, which OpenSTA adds. The figures below were measured with
+// OpenSTA on copies of the Late libraries whose output pins have capacitance 0, the load this
+// program defines. REFERENCE.md's own WNS, with the driver's capacitance, is larger by 1.5% to
+// 2.1% (see kDesigns); simple's library gives outputs no capacitance, so there both agree.
+//
+// get_TNS is the total that the required-time pass keeps: the negative rise and fall slacks of
+// every constrained pin, not only of the endpoints. REFERENCE.md's TNS sums each endpoint's
+// worst slack, a different measure, so it is not compared here; the endpoint slacks behind it,
+// and that sum, are compared with the reference's by the required-time comparison tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "../propagation/tau2015_session.h"
+
+namespace {
+
+struct Design {
+  const char* top;
+  double wns;            // ps, OpenSTA with this program's load model
+  double referencewns;   // ps, REFERENCE.md (the driver's capacitance included)
+};
+const Design kDesigns[] = {
+    {"s27", -418.8231, -426.6263},      {"s1196", -730.6243, -745.8867},         {"s1494", -575.4299, -584.5905},
+    {"simple", -115.6280, -115.6280},   {"ac97_ctrl", -1802.0851, -1823.4292},   {"aes_core", -1442.8240, -1470.7759},
+};
+
+class TimingComparison : public Tau2015Session, public ::testing::WithParamInterface<Design> {};
+
+TEST_P(TimingComparison, WorstSlackOfReportTiming) {
+  const Design p = GetParam();
+  const std::string top = p.top;
+  if (!file_exists(tau_dir(top) + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
+  ASSERT_TRUE(load_tau(top));
+  std::ifstream in(tau_dir(top) + "/" + top + ".constraints.tcl");
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    const Result r = run(line);
+    ASSERT_EQ(r.status, TCL_OK) << line << "\n" << r.out << result();
+    ASSERT_EQ(r.out.find("ERROR"), std::string::npos) << line << "\n" << r.out;
+    ++lines;
+  }
+  ASSERT_GT(lines, 0);
+  const Result r = run("report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(Slack: \((MET|VIOLATED)\)\t (\S+))"))) << r.out;
+  const double wns = std::stod(m[2]) * 1e3;
+  EXPECT_NEAR(wns, p.wns, 0.005 * std::fabs(p.wns));
+  // The load model's difference, in the direction it must have: a smaller load, a smaller
+  // violation.
+  EXPECT_GE(wns, p.referencewns - 0.005 * std::fabs(p.referencewns));
+
+  const double tns = std::stod(result_of("get_TNS -longest")) * 1e3;
+  EXPECT_LE(tns, wns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tau2015, TimingComparison, ::testing::ValuesIn(kDesigns),
+                         [](const ::testing::TestParamInfo<Design>& i) { return std::string(i.param.top); });
+
+}  // namespace
