@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole setup analysis of aes_core (TAU 2015, 22,938 instances) against OpenSTA (Debian
 # opensta, command sta, from scripts/setup) in the same run, loading included:
-#  - Talvo: load_lib (Late library), load_verilog, source aes_core.constraints.tcl,
+#  - Talvo: load_lef (the Nangate LEFs: the rows' site), load_lib (Late library), load_verilog, source aes_core.constraints.tcl,
 #    report_timing -corner 0 -longest -backannotate and get_TNS -longest;
 #  - sta: read_liberty, read_verilog, link_design, read_sdc aes_core.clamped.sdc,
 #    set_propagated_clock, report_checks, report_wns and report_tns.
@@ -18,6 +18,7 @@ if ! command -v sta > /dev/null; then
 fi
 . "$(dirname "$0")/shared_data.sh"
 design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
+nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
 for f in "$design/aes_core_Late.lib" "$design/aes_core.constraints.tcl" "$design/aes_core.clamped.sdc"; do
   [ -f "$f" ] || { echo "ERROR: $f not found" >&2; exit 1; }
 done
@@ -27,6 +28,7 @@ talvo=${TALVO_BINARY:-build/Talvo}
 work=$(mktemp -d /tmp/talvo_bench_timing.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cat > "$work/talvo.tcl" <<EOT
+load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
 load_lib {{$design/aes_core_Late.lib}}
 load_verilog $design/aes_core.v
 source $design/aes_core.constraints.tcl

@@ -245,7 +245,9 @@ TEST_P(IncrementalPropagation, EqualsAFreshFullRun) {
   // The placer's update carries on into the required times; the sorted forward update leaves
   // its queue for compute_slack.
   EXPECT_EQ(RAT_incremental_queue(delaylongestgatepinhash).empty(), levelised);
-  if (levelised) EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+  if (levelised) {
+    EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+  }
   const std::vector<double> incremental = timing_values(delaylongestgatepinhash);
   EXPECT_NE(incremental, before);
   // The restore store gives back the values from before the change, bit for bit.

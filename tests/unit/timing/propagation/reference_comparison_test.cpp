@@ -24,6 +24,7 @@
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/wire_estimates.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/forward_propagation.h"
 #include "tau2015_session.h"
@@ -37,12 +38,14 @@ struct Values {
 class ReferenceComparison : public Tau2015Session, public ::testing::WithParamInterface<const char*> {
  protected:
   // The reference's arrivals and slews of the pins (names without the top module), in ps.
+  // With `spef`, the design's parasitics are read too.
   std::map<std::string, Values> reference(const std::string& dir, const std::string& top,
-                                          const std::vector<std::string>& pins) {
+                                          const std::vector<std::string>& pins, bool spef = false) {
     std::ostringstream script;
     script << "read_liberty " << dir << "/" << top << "_Late.lib\nread_verilog " << dir << "/" << top
            << ".v\nlink_design " << top << "\nread_sdc " << dir << "/" << top
            << ".clamped.sdc\nset_propagated_clock [all_clocks]\n";
+    if (spef) script << "read_spef " << dir << "/" << top << ".spef\n";
     for (const std::string& p : pins)
       script << "puts \"PIN " << p << "\"\nreport_arrival [get_pins {" << p << "}]\nreport_slews [get_pins {" << p
              << "}]\n";
@@ -123,5 +126,82 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, ReferenceComparison, ::testing::Values("aes_core", "ac97_ctrl"));
+
+// With the designs' SPEF: every component pin the propagation reaches, in the detailed (SPEF
+// networks, AWE responses) and the lumped RC mode, against the reference reading the same SPEF.
+// The detailed mode must agree within 0.5% (or 0.05 ps) on at least 95% of the values; the
+// share of each mode is printed, and the detailed mode must match at least as well as the
+// lumped one.
+//
+// Disabled: the detailed mode gives arrivals of 1e55 and more on both designs (the AWE response
+// of these SPEF networks is not sound yet), and the lumped mode agrees on 3% of the values only
+// (wire delays 5% to 40% short of the reference's). Run it with --gtest_also_run_disabled_tests.
+class SpefComparison : public ReferenceComparison {};
+
+TEST_P(SpefComparison, DISABLED_DetailedModeMatchesTheReference) {
+  const std::string top = GetParam();
+  const std::string dir = shared_data_dir() + "/tau2015/" + top;
+  if (!file_exists(dir + "/" + top + ".spef")) GTEST_SKIP() << "no shared data";
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  double share[2] = {0, 0};
+  std::map<std::string, Values> ref;
+  const int saved = RCmode;
+  for (const int mode : {RCMODE_LUMPED, RCMODE_DETAILED}) {
+    SCOPED_TRACE(mode);
+    clear_all_timing_data();
+    clear_clocks();
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(load_tau(top));
+    const Result spef = run("load_spef -longest " + dir + "/" + top + ".spef");
+    ASSERT_EQ(spef.status, TCL_OK) << spef.out.substr(0, 2000);
+    RCmode = mode;
+    init_delaylongestgatepinhash(0);
+    apply_constraints(delaylongestgatepinhash, top);
+    add_driver_capacitances(delaylongestgatepinhash);
+    int64_t deepest = -1;
+    const std::string log = captured([&] {
+      if (propagate_clocks_longest(0, 0, 1) == 0) deepest = propagate_delay_longest_BFS(0, 0);
+    });
+    RCmode = saved;
+    ASSERT_GT(deepest, 0) << log.substr(0, 2000);
+    std::vector<std::string> pins;
+    std::vector<hashref> gatepins;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+      const llgatepinhash_record* e = level_entry(llgatepinhash.get(), g);
+      if (!e || e->level == 0 || !(sl.rec.kind & GATEPIN_COMPONENT)) return;
+      pins.push_back(sl.name.substr(top.size() + 1));
+      gatepins.push_back(g);
+    });
+    ASSERT_GT(pins.size(), 100u);
+    if (ref.empty()) ref = reference(dir, top, pins, true);
+    int good = 0, total = 0;
+    std::string worst;
+    for (size_t i = 0; i < pins.size(); ++i) {
+      const auto it = ref.find(pins[i]);
+      ASSERT_NE(it, ref.end()) << pins[i];
+      const Values& v = it->second;
+      const delaygatepinhash_record& r = delaylongestgatepinhash[gatepins[i]];
+      const double mine[4] = {r.rise_transition, r.fall_transition, r.rise_arrival, r.fall_arrival};
+      const double theirs[4] = {v.rise_slew, v.fall_slew, v.rise_arrival, v.fall_arrival};
+      for (int k = 0; k < 4; ++k) {
+        ++total;
+        if (close(mine[k] * 1e3, theirs[k])) {
+          ++good;
+        } else if (worst.size() < 600) {
+          worst += pins[i] + "[" + std::to_string(k) + "] " + std::to_string(mine[k] * 1e3) + " vs " +
+                   std::to_string(theirs[k]) + "\n";
+        }
+      }
+    }
+    share[mode == RCMODE_DETAILED] = double(good) / total;
+    printf("%s %s RC mode: %d of %d values within 0.5%%\n%s", top.c_str(),
+           mode == RCMODE_DETAILED ? "detailed" : "lumped", good, total, worst.c_str());
+  }
+  EXPECT_GE(share[1], 0.95);
+  EXPECT_GE(share[1], share[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tau2015, SpefComparison, ::testing::Values("s1196", "s1494"));
 
 }  // namespace

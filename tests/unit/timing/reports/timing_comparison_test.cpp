@@ -23,6 +23,10 @@
 #include <string>
 
 #include "../propagation/tau2015_session.h"
+#include "timing/interconnect/sdf_writer.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/propagation/clock_propagation.h"
+#include "timing/propagation/forward_propagation.h"
 
 namespace {
 
@@ -42,6 +46,8 @@ TEST_P(TimingComparison, WorstSlackOfReportTiming) {
   const Design p = GetParam();
   const std::string top = p.top;
   if (!file_exists(tau_dir(top) + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
+  // As a user without a LEF (and as the reference) runs it: the Liberty file gives the cells.
+  clear_design_and_library();
   ASSERT_TRUE(load_tau(top));
   std::ifstream in(tau_dir(top) + "/" + top + ".constraints.tcl");
   int lines = 0;
@@ -69,5 +75,41 @@ TEST_P(TimingComparison, WorstSlackOfReportTiming) {
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, TimingComparison, ::testing::ValuesIn(kDesigns),
                          [](const ::testing::TestParamInfo<Design>& i) { return std::string(i.param.top); });
+
+// The SDF file of s1494 timed with its SPEF (lumped RC mode: the detailed mode does not yet give
+// sound wire delays on these files, see SpefComparison): the reference analyser reads it
+// without an error or warning, and its worst setup slack with the file's delays agrees with the
+// worst slack printed here within 0.5%.
+TEST_F(Tau2015Session, SdfOfS1494ReadByTheReference) {
+  const std::string top = "s1494", dir = tau_dir(top);
+  if (!file_exists(dir + "/" + top + ".spef")) GTEST_SKIP() << "no shared data";
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  ASSERT_TRUE(load_tau(top));
+  ASSERT_EQ(run("source " + dir + "/" + top + ".constraints.tcl").status, TCL_OK);
+  ASSERT_EQ(run("load_spef -longest " + dir + "/" + top + ".spef").status, TCL_OK);
+  const int saved = RCmode;
+  RCmode = RCMODE_LUMPED;
+  int64_t deepest = -1;
+  const std::string log = captured([&] {
+    if (propagate_clocks_longest(0, 0, 1) == 0) deepest = propagate_delay_longest_BFS(0, 0);
+  });
+  RCmode = saved;
+  ASSERT_GT(deepest, 0) << log.substr(0, 2000);
+  const Result slack = run("compute_slack -corner 0 -longest -backannotate");
+  ASSERT_EQ(slack.status, TCL_OK) << slack.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(slack.out, m, std::regex(R"(Slack: \((MET|VIOLATED)\)\t (\S+))"))) << slack.out;
+  const double wns = std::stod(m[2]) * 1e3;
+  std::string out;
+  ASSERT_EQ(captured([&] { EXPECT_EQ(saveSDF(scratch_.file("s1494.sdf"), 0, 1, 0), 0); }).find("ERROR"),
+            std::string::npos);
+  out = run_reference("read_liberty " + dir + "/" + top + "_Late.lib\nread_verilog " + dir + "/" + top +
+                      ".v\nlink_design " + top + "\nread_sdc " + dir + "/" + top +
+                      ".clamped.sdc\nset_propagated_clock [all_clocks]\nread_sdf s1494.sdf\nreport_wns -digits 4\n");
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 3000);
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(wns (\S+))"))) << out.substr(0, 3000);
+  const double reference = std::stod(m[1]);
+  EXPECT_NEAR(wns, reference, 0.005 * std::fabs(reference)) << out.substr(0, 3000);
+}
 
 }  // namespace
