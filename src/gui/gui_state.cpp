@@ -1,7 +1,6 @@
 #include "gui/gui_state.h"
 
-std::atomic<int> lockaspectratio{1}, reversey{0}, drawmodulenames{1}, drawrows{1}, drawvias{1},
-    drawlevel0groupbbs{1}, drawblockages{1}, drawmlclusterbbs{1}, drawnetcongestionbins{1}, clipenabled{1},
+std::atomic<int> lockaspectratio{1}, reversey{0}, drawmodulenames{1}, drawrows{1}, drawlevel0groupbbs{1}, drawblockages{1}, drawmlclusterbbs{1}, drawnetcongestionbins{1}, clipenabled{1},
     defpath{1}, drawgatepins{1};
 std::atomic<int> drawcomponentsmetallayers{1};
 std::atomic<int> drawingenabled{1};

@@ -10,7 +10,7 @@
 
 // View flags (1 on, 0 off). Plain words written by commands and menu toggles, read by the
 // painter at its next frame; atomics so that the unlocked reads are well defined.
-extern std::atomic<int> lockaspectratio, reversey, drawmodulenames, drawrows, drawvias, drawlevel0groupbbs,
+extern std::atomic<int> lockaspectratio, reversey, drawmodulenames, drawrows, drawlevel0groupbbs,
     drawblockages, drawmlclusterbbs, drawnetcongestionbins, clipenabled, defpath, drawgatepins;
 extern std::atomic<int> drawcomponentsmetallayers;
 
