@@ -72,6 +72,8 @@ extern int drawfillercells;        // 1
 extern int drawdensitybins;        // 0
 extern per_flow_step<int> colourcodecomponentsbasedonmlclusters;  // 0
 extern int enablesorteddrawbuffer;  // 1; placement runs set 0 while they move cells
+// Density bins below this value (percent) get no label; -1 labels every bin.
+extern double densitymapdrawthreshold;
 
 // Frees the list and the stripe index (maxch and the stripe globals back to 0).
 void clear_drawbuffer();

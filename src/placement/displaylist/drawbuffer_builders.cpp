@@ -1,29 +1,549 @@
+// The 2D builders of the display list: one per region, each recounting the regions before its
+// own from the current tables.
 #include "placement/displaylist/drawbuffer_builders.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
-void rebuild_drawbuffer(int) {}
-void rebuild_drawbuffer_3D(int) {}
-drawbuffer_layout drawbuffer_layout_2D(int fs) { return {}; }
-drawbuffer_layout drawbuffer_layout_3D(int tier) { return {}; }
-void create_floorplan_drawbuffer(int fs) {  }
-void append_placed_cells_to_drawbuffer(int fs) {  }
-void append_placed_cell_flylines_to_drawbuffer(int fs) {  }
-void append_level0_group_BBs_to_drawbuffer(int fs) {  }
-void append_moduleports_to_drawbuffer(int fs) {  }
-void append_moduleport_flylines_to_drawbuffer(int fs) {  }
-void append_plblockages_to_drawbuffer(int fs) {  }
-void append_mlcluster_BBs_to_drawbuffer(int fs) {  }
-void append_netbins_to_drawbuffer(int fs) {  }
-void append_placement_fillers_to_drawbuffer(int fs) {  }
-void append_placement_density_bins_to_drawbuffer(int fs) {  }
-void create_floorplan_drawbuffer_3D(int I) {  }
-void append_placed_cells_to_drawbuffer_3D(int tier) {  }
-void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {  }
-void append_vias_to_drawbuffer_3D(int I) {  }
-void append_moduleports_to_drawbuffer_3D(int I) {  }
-void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier) {  }
-void append_plblockages_to_drawbuffer_3D(int fs) {  }
-void append_mlcluster_BBs_to_drawbuffer_3D(int tier) {  }
-uint64_t compute_cutsize(int I) { return 0; }
-void refresh_floorplan_drawbuffer(int fs) {  }
-void refresh_moduleports_drawbuffer(int fs) {  }
-void refresh_plblockages_drawbuffer(int fs) {  }
+#include "placement/displaylist/drawbuffer_internal.h"
+#include "placement/displaylist/drawbuffer_stripes.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/fptree_connections.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/pin_layers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/netmetrics/density_map.h"
+#include "shell/messages.h"
+
+namespace drawbuffer_detail {
+
+const libcell_record* libcell_of(int fs, hashref component) {
+  const hashref lc = design[fs].components[component].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+bool placed(int fs, hashref component) {
+  const auto& t = cccomponenthash[fs];
+  if (!t || component.bucket >= t->bucketcount() || component.slot >= t->depth(component.bucket)) return false;
+  return ((*t)[component].state & 1) != 0;
+}
+
+const hashref_list* cc_list(int fs, hashref component) {
+  const auto& t = cccomponenthash[fs];
+  if (!t || component.bucket >= t->bucketcount() || component.slot >= t->depth(component.bucket)) return nullptr;
+  const hashref_list& l = (*t)[component].cc;
+  return l.empty() ? nullptr : &l;
+}
+
+void centre(int fs, hashref component, double& x, double& y) {
+  const ComponentRec& c = design[fs].components[component];
+  x = c.x;
+  y = c.y;
+  if (const libcell_record* cell = libcell_of(fs, component)) {
+    x += cell->width / 2;
+    y += cell->height / 2;
+  }
+}
+
+uint64_t count_fpnodes() {
+  uint64_t t = 0;
+  for (size_t i = 1; i < Fptree.size(); ++i)
+    if (Fptree[i].type != FPNODE_X) ++t;
+  return t;
+}
+
+uint64_t count_cellflylines(int fs) {
+  const auto& t = cccomponenthash[fs];
+  if (drawcomponentflylines != 1 || !t) return 0;
+  uint64_t a = 0;
+  design[fs].components.for_each([&](hashref c, auto&) {
+    if (const hashref_list* l = cc_list(fs, c)) a += l->size();
+  });
+  return a;
+}
+
+uint64_t count_level0_groups(int fs) {
+  if (plmodulecellgroups[fs] == 0 || !plmodules_built(fs)) return 0;
+  uint64_t g = 0;
+  design[fs].modules.for_each([&](hashref m, auto&) {
+    for (const cellgroup_record& group : plmodule(fs, m).cellgroups)
+      if (group.level == 0) ++g;
+  });
+  return plmodulecellgroupspreplacementBBs[fs] == 1 ? 2 * g : g;
+}
+
+// The placed pins of the module recorded for the step's port tables, or null.
+const plmodule_record* pin_module(int fs) {
+  const hashref m = moduleportspmhash[fs];
+  if (m.none() || !plmodules_built(fs) || !design[fs].modules.valid(m)) return nullptr;
+  return &plmodule(fs, m);
+}
+
+uint64_t count_pinflylines(int fs) {
+  const uint64_t p = topmodulemoduleportssize(fs);
+  const auto& records = moduleportscc[fs];
+  if (p == 0 || !records || drawflylines == 0 || moduleportspmhash[fs].none()) return 0;
+  const uint64_t n = std::min<uint64_t>(moduleports_of_record(fs).size(), records->size());
+  uint64_t q = 0;
+  for (uint64_t i = 0; i < n; ++i) q += (*records)[i].cc.size();
+  return q;
+}
+
+bool resize_region(uint64_t start, uint64_t count, bool laterentries, bool whenever_differs, empty_policy policy) {
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  const uint64_t oldsize = list.size();
+  const uint64_t end = start + count + 1;
+  if (!(start >= oldsize || oldsize < end || laterentries || (whenever_differs && oldsize != end))) return false;
+  list.resize(end);
+  switch (policy) {
+    case empty_policy::whole_region:
+      empty_drawbuffer_range(start, end);
+      break;
+    case empty_policy::new_slots:
+      // resize made them empty already.
+      break;
+    case empty_policy::region_when_shrunk:
+      if (end < oldsize) empty_drawbuffer_range(start, end);
+      break;
+  }
+  return true;
+}
+
+void write_pin(drawbuffer_record& e, const std::string& name, double px, double py, int side) {
+  e.kind = DRAW_PIN;
+  e.name = name;
+  e.weight = 0;
+  e.x = px;
+  e.y = py;
+  switch (side) {
+    case 0:
+      e.y = py - pinsize[1] / 2;
+      e.width = pinheight[1];
+      e.height = pinsize[1];
+      e.orientation = 4;
+      break;
+    case 1:
+      e.x = px - pinsize[0] / 2;
+      e.y = py - pinheight[0];
+      e.width = pinsize[0];
+      e.height = pinheight[0];
+      e.orientation = 1;
+      break;
+    case 2:
+      e.x = px - pinheight[1];
+      e.y = py - pinsize[1] / 2;
+      e.width = pinheight[1];
+      e.height = pinsize[1];
+      e.orientation = 5;
+      break;
+    case 3:
+      e.x = px - pinsize[0] / 2;
+      e.width = pinsize[0];
+      e.height = pinheight[0];
+      e.orientation = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void write_fptree(uint64_t from) {
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = from;
+  const int fs = fptreestep;
+  for (size_t i = 1; i < Fptree.size(); ++i) {
+    const fptree_record& node = Fptree[i];
+    if (node.type == FPNODE_X) continue;
+    drawbuffer_record& e = list[at++];
+    e = drawbuffer_record{};
+    if (node.type == FPNODE_M) {
+      e.kind = DRAW_FPMODULE;
+      if (!node.modules.empty() && fs >= 0 && design[fs].modules.valid(node.modules.front().module))
+        e.name = design[fs].modules.name(node.modules.front().module);
+    } else {
+      e.kind = DRAW_FPNODE;
+    }
+    e.x = node.x;
+    e.y = node.y;
+    e.width = node.width;
+    e.height = node.height;
+  }
+  for (const fpcons_record& con : Fpcons) {
+    drawbuffer_record& e = list[at++];
+    e = drawbuffer_record{};
+    e.kind = DRAW_FLYLINE;
+    const fptree_record* a = con.source < Fptree.size() ? &Fptree[con.source] : nullptr;
+    const fptree_record* b = con.destination < Fptree.size() ? &Fptree[con.destination] : nullptr;
+    if (a) {
+      e.x = a->x + a->width / 2;
+      e.y = a->y + a->height / 2;
+    }
+    if (b) {
+      e.width = b->x + b->width / 2;
+      e.height = b->y + b->height / 2;
+    }
+    e.weight = int(con.weight);
+  }
+}
+
+bool start_floorplan_list(int allocstep) {
+  if (Fptree.empty()) {
+    print_error("ERROR: No Floorplan Tree in Memory - Cannot Draw FP.\n");
+    return false;
+  }
+  clear_drawbuffer();
+  init_drawbuffer_3D(allocstep);
+  const uint64_t nc = design[allocstep].allcomponentnum;
+  const uint64_t end = nc + count_fpnodes() + Fpcons.size() + 3;
+  drawbuffer->resize(end);
+  empty_drawbuffer_range(nc + 1, end);
+  write_fptree(nc + 1);
+  return true;
+}
+
+uint64_t write_cells(int source, int tier) {
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  const uint64_t nc = design[source].allcomponentnum;
+  if (list.size() < nc + 1) list.resize(nc + 1);
+  empty_drawbuffer_range(0, nc + 1);
+  uint64_t j = 0;
+  design[source].components.for_each([&](hashref c, auto& slot) {
+    if (!placed(source, c)) return;
+    if (tier >= 0 && component_tier(c) != tier) return;
+    // The cell region has a slot for every component; an edit that added more than were
+    // counted only makes the list longer.
+    if (j >= list.size()) list.emplace_back();
+    drawbuffer_record& e = list[j];
+    const ComponentRec& rec = slot.rec;
+    e.name = slot.name;
+    e.x = rec.x;
+    e.y = rec.y;
+    e.orientation = rec.orientation;
+    if (const libcell_record* cell = libcell_of(source, c)) {
+      e.kind = DRAW_CELL;
+      e.width = cell->width;
+      e.height = cell->height;
+      maxch = std::max(maxch, cell->height);
+    }
+    if (rec.orientation >= 4 && rec.orientation <= 7) std::swap(e.width, e.height);
+    ++j;
+  });
+  return j;
+}
+
+}  // namespace drawbuffer_detail
+
+using namespace drawbuffer_detail;
+
+drawbuffer_layout drawbuffer_layout_2D(int fs) {
+  drawbuffer_layout l;
+  l.cells = design[fs].allcomponentnum + 1;
+  l.fpnodes = count_fpnodes();
+  l.fpflylines = Fpcons.size();
+  l.cellflylines = count_cellflylines(fs);
+  l.groups = count_level0_groups(fs);
+  l.pins = topmodulemoduleportssize(fs);
+  l.pinflylines = count_pinflylines(fs);
+  l.blockages = plblockages[fs].size();
+  l.mlclusters = 0;  // no multi-level clusters are kept yet
+  l.netbins = netbins.size();
+  l.fillers = 0;  // no filler cells are kept yet
+  return l;
+}
+
+void create_floorplan_drawbuffer(int fs) { start_floorplan_list(fs); }
+
+void append_placed_cells_to_drawbuffer(int fs) {
+  if (!cccomponenthash[fs]) {
+    print_error("ERROR: CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cells.\n");
+    return;
+  }
+  const uint64_t j = write_cells(fs, -1);
+  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, fs);
+}
+
+void append_placed_cell_flylines_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cell Flylines.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  const bool later = l.groups || l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
+  resize_region(l.cellflylines_start(), l.cellflylines, later, false, empty_policy::whole_region);
+  if (!cccomponenthash[fs] || l.cellflylines == 0) return;
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = l.cellflylines_start();
+  const uint64_t end = at + l.cellflylines;
+  design[fs].components.for_each([&](hashref c, auto&) {
+    if (!placed(fs, c)) return;
+    const hashref_list* members = cc_list(fs, c);
+    if (!members) return;
+    double x1, y1;
+    centre(fs, c, x1, y1);
+    for (const hashref& m : *members) {
+      if (at >= end || !placed(fs, m)) continue;
+      drawbuffer_record& e = list[at++];
+      e = drawbuffer_record{};
+      e.kind = DRAW_CELLFLYLINE;
+      e.x = x1;
+      e.y = y1;
+      centre(fs, m, e.width, e.height);
+      e.weight = 1;
+    }
+  });
+}
+
+void append_level0_group_BBs_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Level 0 Group BBs.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  const bool later = l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
+  resize_region(l.groups_start(), l.groups, later, false, empty_policy::new_slots);
+  // The groups' placement geometry (origin, columns, strides) is kept by the clustered placer;
+  // until it keeps it, the region is reserved and stays empty.
+}
+
+void append_moduleports_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
+  resize_region(l.pins_start(), l.pins, later, false, empty_policy::new_slots);
+  const plmodule_record* m = pin_module(fs);
+  if (!m) return;
+  const auto& ports = moduleports_of_record(fs);
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  for (uint64_t i = 0; i < l.pins; ++i) {
+    if (i >= m->portpinx.size() || i >= m->portpiny.size() || i >= m->portpinside.size() || i >= ports.size()) break;
+    write_pin(list[l.pins_start() + i], ports[i].name, m->portpinx[i], m->portpiny[i], m->portpinside[i]);
+  }
+}
+
+namespace drawbuffer_detail {
+void write_moduleport_flylines(int fs, uint64_t start, uint64_t q, uint64_t p, int tier) {
+  const plmodule_record* m = pin_module(fs);
+  const auto& records = moduleportscc[fs];
+  if (!m || !records || q == 0 || p == 0) return;
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = start;
+  const uint64_t end = start + q;
+  const hashref top = design[fs].topmodule;
+  for (uint64_t i = 0; i < p && i < records->size(); ++i) {
+    if (i >= m->portpinx.size() || i >= m->portpiny.size()) break;
+    const double px = m->portpinx[i], py = m->portpiny[i];
+    for (const ccport_entry& c : (*records)[i].cc) {
+      if (at >= end) return;
+      if (c.type == CC_ENTRY_COMPONENT) {
+        if (!cccomponenthash[fs] || !placed(fs, c.ref)) continue;
+        if (tier >= 0 && component_tier(c.ref) != tier) continue;
+        drawbuffer_record& e = list[at++];
+        e = drawbuffer_record{};
+        e.kind = DRAW_FLYLINE;
+        e.x = px;
+        e.y = py;
+        if (placementlocationreference == 1 || tier >= 0) {
+          centre(fs, c.ref, e.width, e.height);
+        } else {
+          e.width = design[fs].components[c.ref].x;
+          e.height = design[fs].components[c.ref].y;
+        }
+        e.weight = 1;
+      } else if (c.type == CC_ENTRY_MODULEGATEPIN) {
+        hashref module;
+        if (check_gatepin_is_moduleport(fs, c.ref, module) != 1) {
+          print_error("ERROR: Module Port CC Gatepin %s, cannot be Verified as Module Gatepin.\n",
+                      design[fs].gatepins.name(c.ref).c_str());
+          continue;
+        }
+        if (module == top || !plmodules_built(fs)) continue;
+        const plmodule_record& pm = plmodule(fs, module);
+        if (pm.floorplanmodule != 1) continue;
+        drawbuffer_record& e = list[at++];
+        e = drawbuffer_record{};
+        e.kind = DRAW_FLYLINE;
+        e.x = px;
+        e.y = py;
+        e.width = pm.x + pm.width / 2;
+        e.height = pm.y + pm.height / 2;
+        e.weight = 1;
+      } else {
+        print_error("ERROR: Invalid Module Port CC.\n");
+      }
+    }
+  }
+}
+}  // namespace drawbuffer_detail
+
+void append_moduleport_flylines_to_drawbuffer(int fs) {
+  if (!moduleportscc[fs]) {
+    print_error("ERROR: Module Port CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
+  resize_region(l.pinflylines_start(), l.pinflylines, later, false, empty_policy::new_slots);
+  write_moduleport_flylines(fs, l.pinflylines_start(), l.pinflylines, l.pins, -1);
+}
+
+namespace drawbuffer_detail {
+void write_blockages(int fs, uint64_t start) {
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = start;
+  for (const plblockages_record& b : plblockages[fs]) {
+    drawbuffer_record& e = list[at++];
+    e = drawbuffer_record{};
+    e.kind = DRAW_BLOCKAGE;
+    e.name = b.name;
+    e.x = b.x;
+    e.y = b.y;
+    e.width = b.width;
+    e.height = b.height;
+  }
+}
+}  // namespace drawbuffer_detail
+
+void append_plblockages_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placement Blockages.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  const bool later = l.mlclusters || l.netbins || l.fillers;
+  resize_region(l.blockages_start(), l.blockages, later, true, empty_policy::region_when_shrunk);
+  write_blockages(fs, l.blockages_start());
+}
+
+void append_mlcluster_BBs_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Multi-Level Cluster BBs.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  resize_region(l.mlclusters_start(), l.mlclusters, !netbins.empty() || l.fillers, false,
+                empty_policy::region_when_shrunk);
+}
+
+void append_netbins_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Net Congestion Bins.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  resize_region(l.netbins_start(), l.netbins, l.fillers != 0, false, empty_policy::region_when_shrunk);
+  const int64_t bx = densitybinsx, by = densitybinsy;
+  // Without bin counts or a busiest bin there is nothing to scale the bins by.
+  if (bx <= 0 || by <= 0 || maxtotalnets == 0) return;
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  const double bw = coreareax[fs] / double(bx), bh = coreareay[fs] / double(by);
+  for (uint64_t i = 0; i < l.netbins; ++i) {
+    const uint64_t u = i % uint64_t(bx + 1), v = i / uint64_t(bx + 1);
+    if (u >= uint64_t(bx) || v >= uint64_t(by)) continue;
+    drawbuffer_record& e = list[l.netbins_start() + i];
+    e = drawbuffer_record{};
+    e.kind = DRAW_NETBIN;
+    e.x = double(u) * bw;
+    e.y = double(v) * bh;
+    e.width = bw;
+    e.height = bh;
+    e.weight = int(double(netbins[i].entries.size()) * 100.0 / double(maxtotalnets));
+  }
+}
+
+void append_placement_fillers_to_drawbuffer(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Filler Cells.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_2D(fs);
+  resize_region(l.fillers_start(), l.fillers, false, false, empty_policy::region_when_shrunk);
+}
+
+void rebuild_drawbuffer(int fs) {
+  // Every later builder would only repeat that there is no list.
+  if (!start_floorplan_list(fs)) return;
+  append_placed_cells_to_drawbuffer(fs);
+  append_placed_cell_flylines_to_drawbuffer(fs);
+  append_level0_group_BBs_to_drawbuffer(fs);
+  if (!moduleportspmhash[fs].none()) {
+    append_moduleports_to_drawbuffer(fs);
+    append_moduleport_flylines_to_drawbuffer(fs);
+  }
+  if (!plblockages[fs].empty()) append_plblockages_to_drawbuffer(fs);
+  if (!netbins.empty()) append_netbins_to_drawbuffer(fs);
+  append_placement_density_bins_to_drawbuffer(fs);
+}
+
+namespace {
+// Runs a partial refresh under the lock, then asks the view to redraw.
+template <class F>
+void locked_refresh(F&& f) {
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    f();
+  }
+  request_drawbuffer_redraw(false);
+}
+}  // namespace
+
+void refresh_floorplan_drawbuffer(int fs) {
+  locked_refresh([&] {
+    create_floorplan_drawbuffer(fs);
+    if (!drawbuffer) return;
+    if (!moduleportspmhash[fs].none()) {
+      append_moduleports_to_drawbuffer(fs);
+      if (moduleportscc[fs]) append_moduleport_flylines_to_drawbuffer(fs);
+    }
+    if (!plblockages[fs].empty()) append_plblockages_to_drawbuffer(fs);
+  });
+}
+
+void refresh_moduleports_drawbuffer(int fs) {
+  locked_refresh([&] {
+    if (!drawbuffer) return;
+    if (currentvintegrationmode != 0) {
+      const int I = initialtierindex;
+      if (!moduleportscc[I]) return;
+      append_moduleports_to_drawbuffer_3D(I);
+      append_moduleport_flylines_to_drawbuffer_3D(I, fs);
+      if (!plblockages[fs].empty()) append_plblockages_to_drawbuffer_3D(fs);
+      return;
+    }
+    append_moduleports_to_drawbuffer(fs);
+    if (moduleportscc[fs]) append_moduleport_flylines_to_drawbuffer(fs);
+    if (!plblockages[fs].empty()) append_plblockages_to_drawbuffer(fs);
+  });
+}
+
+void refresh_plblockages_drawbuffer(int fs) {
+  locked_refresh([&] {
+    if (!drawbuffer) return;
+    if (currentvintegrationmode != 0) {
+      append_plblockages_to_drawbuffer_3D(fs);
+      append_mlcluster_BBs_to_drawbuffer_3D(fs);
+      return;
+    }
+    append_plblockages_to_drawbuffer(fs);
+    append_mlcluster_BBs_to_drawbuffer(fs);
+  });
+}

@@ -9,6 +9,7 @@
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "netlist/design_tables.h"
+#include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/floorplan_scripts.h"
@@ -536,18 +537,18 @@ int report_floorplan_mode_type_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
 }
 
 const CommandRegistrar registrar({
-    {"initialise_floorplan", initialise_floorplan_TCL},
-    {"set_floorplan_modules", set_floorplan_modules_TCL},
+    {"initialise_floorplan", refreshing_floorplan<initialise_floorplan_TCL>},
+    {"set_floorplan_modules", refreshing_floorplan<set_floorplan_modules_TCL>},
     {"get_floorplan_modules", get_floorplan_modules_TCL},
-    {"flatten_floorplan", flatten_floorplan_TCL},
-    {"filter_floorplan", filter_floorplan_TCL},
-    {"toggle_floorplan_module", toggle_floorplan_module_TCL},
-    {"clear_floorplan_modules", clear_floorplan_modules_TCL},
+    {"flatten_floorplan", refreshing_floorplan<flatten_floorplan_TCL>},
+    {"filter_floorplan", refreshing_floorplan<filter_floorplan_TCL>},
+    {"toggle_floorplan_module", refreshing_floorplan<toggle_floorplan_module_TCL>},
+    {"clear_floorplan_modules", refreshing_floorplan<clear_floorplan_modules_TCL>},
     {"report_floorplan_modules", report_floorplan_modules_TCL},
-    {"eco_FP_swap_cut_type", eco_FP_swap_cut_type_TCL},
-    {"eco_FP_swap_node_children", eco_FP_swap_node_children_TCL},
-    {"optimise_FP", optimise_FP_TCL},
-    {"optimise_floorplan", optimise_FP_TCL},
+    {"eco_FP_swap_cut_type", refreshing_floorplan<eco_FP_swap_cut_type_TCL>},
+    {"eco_FP_swap_node_children", refreshing_floorplan<eco_FP_swap_node_children_TCL>},
+    {"optimise_FP", refreshing_floorplan<optimise_FP_TCL>},
+    {"optimise_floorplan", refreshing_floorplan<optimise_FP_TCL>},
     {"report_FP_cost", report_FP_cost_TCL},
     {"report_floorplan", report_floorplan_TCL},
     {"report_floorplan_connections", report_floorplan_connections_TCL},

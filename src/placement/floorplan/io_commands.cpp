@@ -13,6 +13,7 @@
 #include "netlist/module_table.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/core_sides.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/floorplan_scripts.h"
@@ -255,11 +256,11 @@ int list_coresides_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
 }
 
 const CommandRegistrar registrar({
-    {"io_place", io_place_TCL},
-    {"set_port_location", set_port_location_TCL},
+    {"io_place", refreshing_moduleports<io_place_TCL>},
+    {"set_port_location", refreshing_moduleports<set_port_location_TCL>},
     {"save_io_placement", save_io_placement_TCL},
-    {"load_innovus_io", load_innovus_io_TCL},
-    {"read_innovus_io", load_innovus_io_TCL},
+    {"load_innovus_io", refreshing_moduleports<load_innovus_io_TCL>},
+    {"read_innovus_io", refreshing_moduleports<load_innovus_io_TCL>},
     {"set_toplevelpinlayers", set_toplevelpinlayers_TCL},
     {"set_pitchmultipliers", set_pitchmultipliers_TCL},
     {"list_coresides_contents", list_coresides_contents_TCL},

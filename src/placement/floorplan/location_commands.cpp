@@ -13,6 +13,7 @@
 #include "netlist/library_tables.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/floorplan_scripts.h"
@@ -389,8 +390,8 @@ const CommandRegistrar registrar({
     {"list_fixed_components", list_fixed_components_TCL},
     {"save_fixed_components", save_fixed_components_TCL},
     {"save_placement_blockages", save_placement_blockages_TCL},
-    {"create_placement_blockage", create_placement_blockage_TCL},
-    {"remove_placement_blockage", remove_placement_blockage_TCL},
+    {"create_placement_blockage", refreshing_plblockages<create_placement_blockage_TCL>},
+    {"remove_placement_blockage", refreshing_plblockages<remove_placement_blockage_TCL>},
     {"get_placement_blockages", get_placement_blockages_TCL},
     {"set_component_fixed_constraint", set_component_fixed_constraint_TCL},
     {"remove_component_fixed_constraint", remove_component_fixed_constraint_TCL},

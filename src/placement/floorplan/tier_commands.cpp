@@ -9,6 +9,7 @@
 #include "io/design_state.h"
 #include "netlist/design_clear.h"
 #include "netlist/design_tables.h"
+#include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
@@ -277,11 +278,11 @@ int report_component_tier_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
 }
 
 const CommandRegistrar registrar({
-    {"set_vertical_integration_mode", set_vertical_integration_mode_TCL},
+    {"set_vertical_integration_mode", refreshing_tiers<set_vertical_integration_mode_TCL>},
     {"report_vertical_integration_mode", report_vertical_integration_mode_TCL},
     {"set_tiers_number", set_tiers_number_TCL},
     {"report_tiers_number", report_tiers_number_TCL},
-    {"set_tier", set_tier_TCL},
+    {"set_tier", refreshing_tiers<set_tier_TCL>},
     {"report_tier", report_tier_TCL},
     {"set_via_size", set_via_size_TCL},
     {"set_vertical_integration_maximum_vias_number", set_vertical_integration_maximum_vias_number_TCL},

@@ -8,6 +8,7 @@
 #include "netlist/netlist_settings.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/tiers.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
 
@@ -67,12 +68,22 @@ void add_to_centroid(double& cx, double& cy, uint64_t n, double px, double py) {
   cy = (cy * double(n) + py) / double(n + 1);
 }
 
-// Widens the box by a member component's location and moves the centroid of its n points.
-void add_component_point(pinnet_box& box, hashref component, int libpin, uint64_t& n, int verbose, int step) {
+// Widens the box by a member component's location (and, with tiers, the tier span by its tier)
+// and moves the centroid of its n points.
+void add_component_point(pinnet_box& box, hashref component, int libpin, uint64_t& n, int verbose, int step,
+                         bool tiers) {
   const placement_position p = component_location(component, step);
-  if (verbose)
+  if (tiers) {
+    const int t = component_tier(component);
+    box.tiermin = std::min(box.tiermin, t);
+    box.tiermax = std::max(box.tiermax, t);
+    if (verbose)
+      print_info("INFO: CC Component %s (/%s), Location: (%.3f, %.3f, %.3f)\n", component_name(component, step).c_str(),
+                 pin_name(component, libpin, step), p.x, p.y, t * tiersdistance);
+  } else if (verbose) {
     print_info("INFO: CC Component %s (/%s), Location: (%.3f, %.3f)\n", component_name(component, step).c_str(),
                pin_name(component, libpin, step), p.x, p.y);
+  }
   box.xmin = std::min(box.xmin, p.x);
   box.xmax = std::max(box.xmax, p.x);
   box.ymin = std::min(box.ymin, p.y);
@@ -96,21 +107,29 @@ void store(hashref c, const netBB_record& bb, int step) {
   }
 }
 
-// The pin-level port net, measured without appending.
-uint64_t port_pin_net(uint64_t port, pinnet_box& box, int verbose, int step) {
+bool placed_moduleport_point(uint64_t port, int step, double& x, double& y);
+
+// The pin-level port net, measured without appending. With tiers the port lies on the tier of
+// the step it is measured in, or on tier 0 at the origin when the pins are not placed.
+uint64_t port_pin_net(uint64_t port, pinnet_box& box, int verbose, int step, bool tiers) {
   double x = 0, y = 0;
-  moduleport_point(port, step, x, y);
+  const bool pinplaced = placed_moduleport_point(port, step, x, y);
   box.xmin = box.xmax = x;
   box.ymin = box.ymax = y;
   box.centroidx = x;
   box.centroidy = y;
-  if (verbose) print_info("INFO: Top-Level I/O Pin: %s, Location: (%.3f, %.3f)\n", port_name(port, step).c_str(), x, y);
+  box.tiermin = box.tiermax = tiers && pinplaced ? step : 0;
+  if (verbose && tiers)
+    print_info("INFO: Top-Level I/O Pin: %s, Location: (%.3f, %.3f, %.3f)\n", port_name(port, step).c_str(), x, y,
+               box.tiermin * tiersdistance);
+  else if (verbose)
+    print_info("INFO: Top-Level I/O Pin: %s, Location: (%.3f, %.3f)\n", port_name(port, step).c_str(), x, y);
   uint64_t n = 1;
   const auto& records = moduleportsccp[step];
   if (records && port < records->size()) {
     for (const ccportp_entry& e : (*records)[port].cc) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
-      add_component_point(box, e.ref, e.libpin, n, verbose, step);
+      add_component_point(box, e.ref, e.libpin, n, verbose, step, tiers);
     }
   }
   box.size = n > 1 ? n : 0;
@@ -126,7 +145,9 @@ int64_t driven_port(hashref c, int libpin, int step) {
 
 }  // namespace
 
-void moduleport_point(uint64_t port, int step, double& x, double& y) {
+namespace {
+// moduleport_point, telling whether the pin was placed.
+bool placed_moduleport_point(uint64_t port, int step, double& x, double& y) {
   x = y = 0;
   const hashref m = moduleportspmhash[step];
   if (!m.none() && plmodules_built(step)) {
@@ -134,11 +155,15 @@ void moduleport_point(uint64_t port, int step, double& x, double& y) {
     if (port < r.portpinx.size() && port < r.portpiny.size()) {
       x = r.portpinx[port];
       y = r.portpiny[port];
-      return;
+      return true;
     }
   }
   print_warning("WARNING: Pin %s is NOT Placed! Using Origin (0, 0) Coordinates.\n", port_name(port, step).c_str());
+  return false;
 }
+}  // namespace
+
+void moduleport_point(uint64_t port, int step, double& x, double& y) { placed_moduleport_point(port, step, x, y); }
 
 uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step) {
   double x = 0, y = 0;
@@ -277,16 +302,20 @@ void create_componentccBBshash(int step) {
   ccBBsstate = 1;
 }
 
-uint64_t get_moduleportsccp_net_BB_and_size(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step) {
+namespace {
+
+uint64_t moduleportsccp_net(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step, bool tiers) {
   pinnet_box box;
-  port_pin_net(port, box, verbose, step);
+  port_pin_net(port, box, verbose, step, tiers);
   box.libpin = 0;
   out.push_back(box);
   return box.size;
 }
 
-void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_box>& out, int verbose, int step) {
+void cccomponenthashp_nets(hashref c, std::vector<pinnet_box>& out, int verbose, int step, bool tiers) {
   const placement_position own = component_location(c, step);
+  const int owntier = tiers ? component_tier(c) : 0;
+  const double ownz = owntier * tiersdistance;
   const auto& t = cccomponenthashp[step];
   const std::vector<ccpin_entry>* list = nullptr;
   if (t && c.bucket < t->bucketcount() && c.slot < t->depth(c.bucket) && !(*t)[c].cc.empty()) list = &(*t)[c].cc;
@@ -295,13 +324,16 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
       print_info("INFO: Component %s (/%s) net is Part of Top-Level I/O CC net %s\n", component_name(c, step).c_str(),
                  pin_name(c, libpin, step), port_name(uint64_t(port), step).c_str());
     pinnet_box box;
-    port_pin_net(uint64_t(port), box, verbose, step);
+    port_pin_net(uint64_t(port), box, verbose, step, tiers);
     box.libpin = libpin;
     box.ionet = 1;
     out.push_back(box);
   };
   if (!list) {
-    if (verbose)
+    if (verbose && tiers)
+      print_info("INFO: Component: %s, Location: (%.3f, %.3f, %.3f)\n", component_name(c, step).c_str(), own.x, own.y,
+                 ownz);
+    else if (verbose)
       print_info("INFO: Component: %s, Location: (%.3f, %.3f)\n", component_name(c, step).c_str(), own.x, own.y);
     bool appended = false;
     if (const libcell_record* cell = cell_of(c, step))
@@ -316,6 +348,7 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
       pinnet_box box;
       box.xmin = box.xmax = box.centroidx = own.x;
       box.ymin = box.ymax = box.centroidy = own.y;
+      box.tiermin = box.tiermax = owntier;
       out.push_back(box);
     }
     return;
@@ -327,6 +360,7 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
     net.libpin = libpin;
     net.xmin = net.xmax = net.centroidx = own.x;
     net.ymin = net.ymax = net.centroidy = own.y;
+    net.tiermin = net.tiermax = owntier;
     n = 1;
   };
   auto flush = [&] {
@@ -340,7 +374,10 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
   for (size_t i = 0; i < list->size(); ++i) {
     const ccpin_entry& e = (*list)[i];
     if (e.component == c && pin_direction(c, e.libpin, step) == LIBPIN_OUTPUT) {
-      if (verbose)
+      if (verbose && tiers)
+        print_info("INFO: Component: %s (/%s), Location: (%.3f, %.3f, %.3f)\n", component_name(c, step).c_str(),
+                   pin_name(c, e.libpin, step), own.x, own.y, ownz);
+      else if (verbose)
         print_info("INFO: Component: %s (/%s), Location: (%.3f, %.3f)\n", component_name(c, step).c_str(),
                    pin_name(c, e.libpin, step), own.x, own.y);
       if (i > 0) flush();
@@ -358,9 +395,27 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
       }
       continue;
     }
-    add_component_point(net, e.component, e.libpin, n, verbose, step);
+    add_component_point(net, e.component, e.libpin, n, verbose, step, tiers);
   }
   flush();
+}
+
+}  // namespace
+
+uint64_t get_moduleportsccp_net_BB_and_size(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step) {
+  return moduleportsccp_net(port, out, verbose, step, false);
+}
+
+void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_box>& out, int verbose, int step) {
+  cccomponenthashp_nets(c, out, verbose, step, false);
+}
+
+uint64_t get_moduleportsccp_net_BB_and_size_3D(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step) {
+  return moduleportsccp_net(port, out, verbose, step, true);
+}
+
+void get_unique_cccomponenthashp_nets_BB_and_size_3D(hashref c, std::vector<pinnet_box>& out, int verbose, int step) {
+  cccomponenthashp_nets(c, out, verbose, step, true);
 }
 
 uint64_t create_moduleportsccp_cccomponenthashp_common_output_components_arrays(int step,

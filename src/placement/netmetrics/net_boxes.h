@@ -36,6 +36,7 @@ struct pinnet_box {
   int libpin = 0;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, centroidx = 0, centroidy = 0;
   int ionet = 0;
+  int tiermin = 0, tiermax = 0;  // the lowest and highest die tier the net touches (3D measures)
   double hpwl() const { return (xmax - xmin) + (ymax - ymin); }
 };
 // The pin-level net of a port, appended to `out`; returns its size.
@@ -44,6 +45,13 @@ uint64_t get_moduleportsccp_net_BB_and_size(uint64_t port, std::vector<pinnet_bo
 // is that port's net, with ionet 1).
 void get_unique_cccomponenthashp_nets_BB_and_size(hashref component, std::vector<pinnet_box>& out, int verbose,
                                                    int step);
+
+// The same two measures in 2.5D/3D designs, with the tier span of each net: a component is on
+// its tier of the tier table, a placed port on the tier of the step measured (tier 0 when the
+// pins are not placed). The callers make sure a tier table exists.
+uint64_t get_moduleportsccp_net_BB_and_size_3D(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step);
+void get_unique_cccomponenthashp_nets_BB_and_size_3D(hashref c, std::vector<pinnet_box>& out, int verbose,
+                                                      int step);
 
 // The components that drive a port's pin-level net through an output pin.
 struct port_driver {

@@ -15,6 +15,7 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
@@ -339,16 +340,49 @@ int report_all_components_nets_BB_sizes_TCL(ClientData, Tcl_Interp* interp, int 
 }
 
 // The tier table exists only in 2.5D and 3D designs; in 2D there is nothing to read.
-int report_nets_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+bool check_tiers_exist() {
+  if (currentvintegrationmode != 0 && componenttierhash.exists()) return true;
+  print_error("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report.\n");
+  return false;
+}
+
+int report_component_nets_BB_sizes_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::string name;
-  const bool port = std::string(Tcl_GetString(objv[0])).find("moduleport") != std::string::npos;
-  if (!report_checks(interp, objc, objv, port ? "<moduleportname>" : "<componentname>", &name)) return TCL_ERROR;
-  if (currentvintegrationmode == 0) {
-    print_error("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report.\n");
-    return TCL_ERROR;
-  }
-  print_error("ERROR: Command %s is not available yet.\n", Tcl_GetString(objv[0]));
-  return TCL_ERROR;
+  if (!report_checks(interp, objc, objv, "<componentname>", &name)) return TCL_ERROR;
+  if (!check_tiers_exist()) return TCL_ERROR;
+  const int step = currentflowstep;
+  hashref c;
+  if (!find_named_component(name, c, step)) return TCL_ERROR;
+  prepare_component_nets(true, step);
+  std::vector<pinnet_box> nets;
+  get_unique_cccomponenthashp_nets_BB_and_size_3D(c, nets, 1, step);
+  const hashref lc = design[step].components[c].libcell;
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  for (const pinnet_box& n : nets)
+    print_info("INFO: Component Pin %s: Net Size = %lu, BB Coordinates (xmin, ymin, tiermin)-(xmax, ymax, tiermax) = "
+               "(%.3f, %.3f, %.3f)-(%.3f, %.3f, %.3f), Centroid = (%.3f, %.3f)\n",
+               cell && size_t(n.libpin) < cell->pins.size() ? cell->pins[size_t(n.libpin)].name.c_str() : "",
+               (unsigned long)n.size, n.xmin, n.ymin, n.tiermin * tiersdistance, n.xmax, n.ymax,
+               n.tiermax * tiersdistance, n.centroidx, n.centroidy);
+  return TCL_OK;
+}
+
+int report_moduleport_net_BB_size_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::string name;
+  if (!report_checks(interp, objc, objv, "<moduleportname>", &name)) return TCL_ERROR;
+  if (!check_tiers_exist()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
+  uint64_t port = 0;
+  if (!find_named_port(name, port, step)) return TCL_ERROR;
+  std::vector<pinnet_box> nets;
+  const uint64_t size = get_moduleportsccp_net_BB_and_size_3D(port, nets, 1, step);
+  const pinnet_box& n = nets[0];
+  print_info("INFO: Module Port Net Size = %lu, BB Coordinates (xmin, ymin, zmin)-(xmax, ymax, zmax) = (%.3f, %.3f, "
+             "%.3f)-(%.3f, %.3f, %.3f), Centroid = (%.3f, %.3f)\n",
+             (unsigned long)size, n.xmin, n.ymin, n.tiermin * tiersdistance, n.xmax, n.ymax,
+             n.tiermax * tiersdistance, n.centroidx, n.centroidy);
+  return TCL_OK;
 }
 
 // ---- star-model counts and centre of mass ---------------------------------------------------
@@ -422,8 +456,8 @@ const CommandRegistrar registrar({
     {"report_component_nets_BB_sizes", report_component_nets_BB_sizes_TCL},
     {"report_all_components_nets_BB_sizes", report_all_components_nets_BB_sizes_TCL},
     {"report_moduleport_net_BB_size", report_moduleport_net_TCL<true>},
-    {"report_component_nets_BB_sizes_3D", report_nets_3D_TCL},
-    {"report_moduleport_net_BB_size_3D", report_nets_3D_TCL},
+    {"report_component_nets_BB_sizes_3D", report_component_nets_BB_sizes_3D_TCL},
+    {"report_moduleport_net_BB_size_3D", report_moduleport_net_BB_size_3D_TCL},
 });
 
 }  // namespace

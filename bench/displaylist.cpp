@@ -1,0 +1,116 @@
+// The display list of the EPFL "big" netlist (217,717 OSU 0.18 um cells) placed at random on
+// the rows of its core: a full rebuild as a redraw runs it (floorplan, cells with their sort
+// into stripes, pins, density overlay off), and a region query of a tenth of the core. The
+// design comes from the shared data directory; its benchmarks skip when it is absent.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../tests/common/shared_data.h"
+#include "io/design_state.h"
+#include "io/lef_reader.h"
+#include "io/verilog_reader.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/displaylist/drawbuffer_builders.h"
+#include "placement/displaylist/drawbuffer_stripes.h"
+#include "placement/floorplan/floorplan_init.h"
+#include "placement/floorplan/io_placement.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "process_stats.h"
+#include "quiet_stdout.h"
+
+namespace {
+
+uint64_t placedcells = 0;
+
+bool load_placed_big() {
+  static int state = -1;
+  if (state >= 0) return state == 1;
+  state = 0;
+  const std::string netlist = shared_data_dir() + "/epfl/big_osu018.v";
+  if (access(netlist.c_str(), R_OK) != 0) return false;
+  QuietStdout quiet;
+  library_data fresh;
+  if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
+  std::swap(library, fresh);
+  lefloaded = 1;
+  if (load_verilog_netlist(netlist, 0) != 0) return false;
+  floorplan_request fp;
+  fp.explicitsize = true;
+  fp.width = fp.height = 3000;
+  fp.exactcore = true;
+  if (initialise_floorplan(fp, 0) != 0) return false;
+  // Random x, y on a row (OSU rows are 10 um): rows share their y, as after legalisation.
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> where(0, 2990);
+  std::uniform_int_distribution<int> row(0, 298);
+  design[0].components.for_each([&](hashref, auto& s) {
+    s.rec.x = corexoffset[0] + where(random);
+    s.rec.y = coreyoffset[0] + 10.0 * row(random);
+    ++placedcells;
+  });
+  const hashref top = design[0].topmodule;
+  moduleportspmhash[0] = top;
+  ensure_port_pin_arrays(0);
+  plmodule_record& pm = plmodule(0, top);
+  for (size_t p = 0; p < pm.portpinx.size(); ++p) {
+    pm.portpinx[p] = 0;
+    pm.portpiny[p] = where(random);
+    pm.portpinside[p] = 0;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  set_cccomponenthash_placed_flag(0);
+  extract_moduleports_connected_components(top, 0);
+  state = 1;
+  return true;
+}
+
+void BM_RebuildDisplayListBigOsu018(benchmark::State& state) {
+  if (!load_placed_big()) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  for (auto _ : state) {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    rebuild_drawbuffer(0);
+  }
+  state.counters["cells"] = double(placedcells);
+  state.counters["entries"] = double(drawbuffersize());
+  state.counters["stripes"] = double(ystripesnum);
+  state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
+void BM_RegionQueryBigOsu018(benchmark::State& state) {
+  if (!load_placed_big()) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    rebuild_drawbuffer(0);
+  }
+  std::vector<uint64_t> found;
+  for (auto _ : state) {
+    found.clear();
+    uint64_t count = 0;
+    get_components_within_region_using_drawbuffer(found, count, corexoffset[0] + 1000, coreyoffset[0] + 1000,
+                                                  300, 300);
+    benchmark::DoNotOptimize(count);
+  }
+  state.counters["found"] = double(found.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_RebuildDisplayListBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RegionQueryBigOsu018)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

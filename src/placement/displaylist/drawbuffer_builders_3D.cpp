@@ -1,0 +1,292 @@
+// The tier builders: the display list of one die tier of a 2.5D/3D design. The tables of the
+// first tier's slot (I) hold every component; the tier table says which ones the tier shows.
+#include <algorithm>
+
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_queries.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/displaylist/drawbuffer_builders.h"
+#include "placement/displaylist/drawbuffer_internal.h"
+#include "placement/displaylist/drawbuffer_stripes.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/fptree_connections.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/tiers.h"
+#include "shell/messages.h"
+
+using namespace drawbuffer_detail;
+
+namespace {
+
+// Visits the vias of slot I in writing order: f(x, y) with the via's corner. The count and the
+// writer share this walk, so the region always holds what is written.
+template <class F>
+void for_each_via(int I, F&& f) {
+  const auto& pinccs = moduleportsccp[I];
+  const uint64_t p = topmodulemoduleportssize(I);
+  const hashref pm = moduleportspmhash[I];
+  if (pinccs && p > 0 && !pm.none() && plmodules_built(I)) {
+    const plmodule_record& m = plmodule(I, pm);
+    const auto& ports = moduleports_of_record(I);
+    for (uint64_t i = 0; i < p && i < pinccs->size(); ++i) {
+      bool crosses = false;
+      int drivers = 0;
+      hashref driver;
+      for (const ccportp_entry& e : (*pinccs)[i].cc) {
+        if (e.type != CC_ENTRY_COMPONENT) continue;
+        if (component_tier(e.ref) != I) crosses = true;
+        const auto& pt = cccomponenthashp[I];
+        const bool haslist = pt && e.ref.bucket < pt->bucketcount() && e.ref.slot < pt->depth(e.ref.bucket) &&
+                             !(*pt)[e.ref].cc.empty();
+        if (e.direction == LIBPIN_OUTPUT && haslist) {
+          ++drivers;
+          driver = e.ref;
+        }
+      }
+      const char* name = i < ports.size() ? ports[i].name.c_str() : "";
+      if (drivers > 1)
+        print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
+                    "Component CCs!\n",
+                    name, drivers);
+      if (!crosses) continue;
+      if (drivers > 0) {
+        double cx, cy;
+        centre(I, driver, cx, cy);
+        f(cx - viawidth / 2, cy - viaheight / 2);
+        continue;
+      }
+      // Without a driving cell the via sits on the pin (an output port without one too: its
+      // net has to cross somewhere, and the pin is the one point of it that is known).
+      if (i >= m.portpinx.size() || i >= m.portpiny.size()) continue;
+      const double px = m.portpinx[i], py = m.portpiny[i];
+      const int side = i < m.portpinside.size() ? m.portpinside[i] : -1;
+      switch (side) {
+        case 0: f(px, py - viaheight / 2); break;
+        case 1: f(px - viawidth / 2, py - viaheight); break;
+        case 2: f(px - viawidth, py - viaheight / 2); break;
+        case 3: f(px - viawidth / 2, py); break;
+        default: f(px, py); break;
+      }
+    }
+  }
+  const auto& t = cccomponenthashp[I];
+  if (!t) return;
+  design[I].components.for_each([&](hashref c, auto&) {
+    if (!placed(I, c) || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
+    const std::vector<ccpin_entry>& list = (*t)[c].cc;
+    if (list.empty()) return;
+    const int own = component_tier(c);
+    const libcell_record* cell = libcell_of(I, c);
+    auto opens = [&](const ccpin_entry& e) {
+      return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
+             cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
+    };
+    size_t i = 0;
+    while (i < list.size()) {
+      const int libpin = list[i].libpin;
+      size_t k = i + 1;
+      bool crosses = false;
+      while (k < list.size() && !opens(list[k])) {
+        if (component_tier(list[k].component) != own) crosses = true;
+        ++k;
+      }
+      std::vector<uint64_t> ports;
+      // A net that reaches a top-level output was drawn by the port pass, on its driver.
+      const bool portnet = topmodulecomponentshash[I].built() &&
+                           get_component_toplevel_pins_to_component_pin(c, libpin, ports, I) > 0;
+      if (crosses && !portnet) {
+        double cx, cy;
+        centre(I, c, cx, cy);
+        f(cx - viawidth / 2, cy - viaheight / 2);
+      }
+      i = k;
+    }
+  });
+}
+
+}  // namespace
+
+uint64_t compute_cutsize(int I) {
+  uint64_t n = 0;
+  for_each_via(I, [&](double, double) { ++n; });
+  return n;
+}
+
+drawbuffer_layout drawbuffer_layout_3D(int tier) {
+  const int I = initialtierindex;
+  drawbuffer_layout l;
+  l.threed = true;
+  l.cells = design[I].allcomponentnum + 1;
+  l.fpnodes = count_fpnodes();
+  l.fpflylines = Fpcons.size();
+  l.cellflylines = count_cellflylines(I);
+  l.vias = drawvias == 1 ? compute_cutsize(I) : 0;
+  l.groups = count_level0_groups(I);
+  l.pins = topmodulemoduleportssize(I);
+  l.pinflylines = count_pinflylines(I);
+  // Both the blockage region and the cluster region after it count the blockages of the
+  // tier shown, so the two never overlap.
+  l.blockages = plblockages[tier].size();
+  l.mlclusters = 0;
+  return l;
+}
+
+void create_floorplan_drawbuffer_3D(int I) { start_floorplan_list(I); }
+
+void append_placed_cells_to_drawbuffer_3D(int tier) {
+  const int I = initialtierindex;
+  if (!cccomponenthash[I]) {
+    print_error("ERROR: CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cells.\n");
+    return;
+  }
+  const uint64_t j = write_cells(I, tier);
+  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, I);
+}
+
+void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cell Flylines.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_3D(tier);
+  resize_region(l.cellflylines_start(), l.cellflylines, l.pins || l.blockages || l.mlclusters, false,
+                empty_policy::whole_region);
+  if (!cccomponenthash[I] || l.cellflylines == 0) return;
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = l.cellflylines_start();
+  const uint64_t end = at + l.cellflylines;
+  design[I].components.for_each([&](hashref c, auto&) {
+    if (!placed(I, c)) return;
+    const hashref_list* members = cc_list(I, c);
+    if (!members) return;
+    double x1, y1;
+    centre(I, c, x1, y1);
+    for (const hashref& m : *members) {
+      if (at >= end || !placed(I, m) || component_tier(m) != tier) continue;
+      drawbuffer_record& e = list[at++];
+      e = drawbuffer_record{};
+      e.kind = DRAW_CELLFLYLINE;
+      e.x = x1;
+      e.y = y1;
+      centre(I, m, e.width, e.height);
+      e.weight = 1;
+    }
+  });
+}
+
+void append_vias_to_drawbuffer_3D(int I) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Vias.\n");
+    return;
+  }
+  if (!cccomponenthashp[I]) {
+    print_error("ERROR: CCs with library pins are Empty!\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_3D(currentflowstep);
+  resize_region(l.vias_start(), l.vias, l.pins || l.blockages || l.mlclusters, false, empty_policy::whole_region);
+  if (!cccomponenthash[I] || l.vias == 0) return;
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = l.vias_start();
+  const uint64_t end = at + l.vias;
+  for_each_via(I, [&](double x, double y) {
+    if (at >= end) return;
+    drawbuffer_record& e = list[at++];
+    e = drawbuffer_record{};
+    e.kind = DRAW_VIA;
+    e.x = x;
+    e.y = y;
+    e.width = viawidth;
+    e.height = viaheight;
+    e.weight = 1;
+  });
+}
+
+void append_moduleports_to_drawbuffer_3D(int I) {
+  if (!moduleportscc[I]) {
+    print_error("ERROR: Module Port CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
+    return;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, I);
+  extract_componenthashp_connected_components(CC_GATEOUT, I);
+  if (!moduleportspmhash[I].none() && !moduleportsccp[I])
+    extract_moduleportsp_connected_components(design[I].topmodule, I);
+  const drawbuffer_layout l = drawbuffer_layout_3D(currentflowstep);
+  resize_region(l.pins_start(), l.pins, l.blockages || l.mlclusters, false, empty_policy::new_slots);
+  const hashref pm = moduleportspmhash[I];
+  if (pm.none() || !plmodules_built(I)) return;
+  const plmodule_record& m = plmodule(I, pm);
+  const auto& ports = moduleports_of_record(I);
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  for (uint64_t i = 0; i < l.pins; ++i) {
+    if (i >= m.portpinx.size() || i >= m.portpiny.size() || i >= m.portpinside.size() || i >= ports.size()) break;
+    write_pin(list[l.pins_start() + i], ports[i].name, m.portpinx[i], m.portpiny[i], m.portpinside[i]);
+  }
+}
+
+void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier) {
+  if (!moduleportscc[I]) {
+    print_error("ERROR: Module Port CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_3D(tier);
+  resize_region(l.pinflylines_start(), l.pinflylines, l.blockages || l.mlclusters, false, empty_policy::new_slots);
+  write_moduleport_flylines(I, l.pinflylines_start(), l.pinflylines, l.pins, tier);
+}
+
+void append_plblockages_to_drawbuffer_3D(int fs) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placement Blockages.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_3D(fs);
+  resize_region(l.blockages_start(), l.blockages, l.mlclusters != 0, true, empty_policy::region_when_shrunk);
+  write_blockages(fs, l.blockages_start());
+}
+
+void append_mlcluster_BBs_to_drawbuffer_3D(int tier) {
+  if (!drawbuffer) {
+    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Multi-Level Cluster BBs.\n");
+    return;
+  }
+  const drawbuffer_layout l = drawbuffer_layout_3D(tier);
+  resize_region(l.mlclusters_start(), l.mlclusters, false, false, empty_policy::region_when_shrunk);
+}
+
+void rebuild_drawbuffer_3D(int tier) {
+  const int I = initialtierindex;
+  if (tier < 0 || tier >= FLOWSTEPNUM) return;
+  if (componentnum(I) != 0) {
+    extract_componenthash_connected_components(CC_GATEOUT, 1, I);
+    extract_componenthashp_connected_components(CC_GATEOUT, I);
+  }
+  if (!moduleportspmhash[I].none() && !moduleportsccp[I])
+    extract_moduleportsp_connected_components(design[I].topmodule, I);
+  if (!start_floorplan_list(I)) return;
+  append_placed_cells_to_drawbuffer_3D(tier);
+  append_placed_cell_flylines_to_drawbuffer_3D(I, tier);
+  append_vias_to_drawbuffer_3D(I);
+  if (!moduleportspmhash[I].none()) {
+    if (tier == I) append_moduleports_to_drawbuffer_3D(I);
+    append_moduleport_flylines_to_drawbuffer_3D(I, tier);
+  }
+  if (!plblockages[tier].empty()) append_plblockages_to_drawbuffer_3D(tier);
+}

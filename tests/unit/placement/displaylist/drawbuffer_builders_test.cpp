@@ -1,0 +1,298 @@
+// The display-list builders on a small placed design: the regions of a full rebuild, the
+// refresh of the floorplan, pin and blockage commands, the density overlay and the tier list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../floorplan/floorplan_session.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/displaylist/drawbuffer_builders.h"
+#include "placement/displaylist/drawbuffer_stripes.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/netmetrics/density_map.h"
+#include "placement/netmetrics/net_boxes.h"
+
+namespace {
+
+// Nangate INV_X1 is 0.38 x 1.4. u1 drives u2 and u3; u3 drives the output y, u2 drives u4,
+// which drives z. The core is 40 x 28 at (5, 5) in a 50 x 38 die.
+class DisplayList : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1, n2;\n"
+                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+                        " INV_X1 u3 (.A(n1), .ZN(y));\n INV_X1 u4 (.A(n2), .ZN(z));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+  }
+  void TearDown() override {
+    FloorplanSession::TearDown();
+    clear_drawbuffer();
+    drawcomponentflylines = drawflylines = drawdensitybins = 0;
+    densitybinsx = densitybinsy = -1;
+    reset_tiers();
+    currentflowstep = 0;
+  }
+  void place_cells() {
+    const char* places[] = {"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3",
+                            "{30 30} -orientation W top/u4"};
+    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  }
+  void place_pins() {
+    const char* pins[] = {"{0 8} a", "{50 20} y", "{50 30} z"};
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  }
+  void extract() {
+    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    extract_moduleports_connected_components(design[0].topmodule, 0);
+    extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  }
+  hashref component(const char* name) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find(name, c)) << name;
+    return c;
+  }
+  static const drawbuffer_record& at(uint64_t i) { return (*drawbuffer)[i]; }
+  // The entries of one kind in [from, to).
+  static uint64_t count(int kind, uint64_t from, uint64_t to) {
+    uint64_t n = 0;
+    for (uint64_t i = from; i < to && i < drawbuffersize(); ++i) n += at(i).kind == kind;
+    return n;
+  }
+  static const drawbuffer_record* named(const std::string& name, uint64_t from, uint64_t to) {
+    for (uint64_t i = from; i < to && i < drawbuffersize(); ++i)
+      if (at(i).name == name) return &at(i);
+    return nullptr;
+  }
+};
+
+TEST_F(DisplayList, FullRebuildWritesEveryRegionInItsPlace) {
+  place_cells();
+  place_pins();
+  ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
+  extract();
+  drawcomponentflylines = drawflylines = 1;
+  rebuild_drawbuffer(0);
+  ASSERT_TRUE(drawbuffer);
+  const drawbuffer_layout l = drawbuffer_layout_2D(0);
+  EXPECT_EQ(drawbuffersize(), l.densitybins_start() + 1);
+
+  // Cells: sorted by y, u4 turned West has its size swapped.
+  EXPECT_EQ(count(DRAW_CELL, 0, l.cells), 4u);
+  for (uint64_t i = 0; i + 1 < 4; ++i) EXPECT_LE(at(i).y, at(i + 1).y);
+  const drawbuffer_record* u4 = named("top/u4", 0, l.cells);
+  ASSERT_TRUE(u4);
+  EXPECT_DOUBLE_EQ(u4->width, 1.4);
+  EXPECT_DOUBLE_EQ(u4->height, 0.38);
+  EXPECT_EQ(u4->orientation, 4);
+  EXPECT_DOUBLE_EQ(maxch, 1.4);
+  EXPECT_GT(ystripesnum, 0u);
+
+  // Floorplan nodes right after the cell slots.
+  EXPECT_EQ(l.fpnodes, count(DRAW_FPMODULE, l.cells, l.cells + l.fpnodes) + count(DRAW_FPNODE, l.cells, l.cells + l.fpnodes));
+
+  // Cell flylines between centres, the unswapped library size for u4: u2 -> u4.
+  const uint64_t f0 = l.cellflylines_start();
+  EXPECT_EQ(count(DRAW_CELLFLYLINE, f0, f0 + l.cellflylines), l.cellflylines);
+  bool u2tou4 = false;
+  for (uint64_t i = f0; i < f0 + l.cellflylines; ++i)
+    u2tou4 |= std::fabs(at(i).x - 20.19) < 1e-9 && std::fabs(at(i).width - 30.19) < 1e-9 &&
+              std::fabs(at(i).height - 30.7) < 1e-9;
+  EXPECT_TRUE(u2tou4);
+
+  // Pins: the pin point in the middle of the rectangle's edge on the die boundary.
+  const double ps = pinsize[1], ph = pinheight[1];
+  struct Pin {
+    const char* name;
+    double x, y, w, h;
+    int orientation;
+  } pins[] = {{"a", 0, 8 - ps / 2, ph, ps, 4}, {"y", 50 - ph, 20 - ps / 2, ph, ps, 5}, {"z", 50 - ph, 30 - ps / 2, ph, ps, 5}};
+  for (const Pin& p : pins) {
+    const drawbuffer_record* e = named(p.name, l.pins_start(), l.pins_start() + l.pins);
+    ASSERT_TRUE(e) << p.name;
+    EXPECT_EQ(e->kind, DRAW_PIN);
+    EXPECT_NEAR(e->x, p.x, 1e-9) << p.name;
+    EXPECT_NEAR(e->y, p.y, 1e-9) << p.name;
+    EXPECT_NEAR(e->width, p.w, 1e-9) << p.name;
+    EXPECT_NEAR(e->height, p.h, 1e-9) << p.name;
+    EXPECT_EQ(e->orientation, p.orientation) << p.name;
+  }
+  // Pin flylines from the pin to the cells' centres.
+  EXPECT_GT(l.pinflylines, 0u);
+  EXPECT_EQ(count(DRAW_FLYLINE, l.pinflylines_start(), l.pinflylines_start() + l.pinflylines), l.pinflylines);
+  EXPECT_DOUBLE_EQ(at(l.pinflylines_start()).x, 0);
+  EXPECT_DOUBLE_EQ(at(l.pinflylines_start()).width, 10.19);
+
+  // The blockage as stored.
+  ASSERT_EQ(l.blockages, 1u);
+  const drawbuffer_record& b = at(l.blockages_start());
+  EXPECT_EQ(b.kind, DRAW_BLOCKAGE);
+  EXPECT_EQ(b.name, plblockages[0][0].name);
+  EXPECT_DOUBLE_EQ(b.x, plblockages[0][0].x);
+  EXPECT_DOUBLE_EQ(b.height, plblockages[0][0].height);
+
+  // A builder run alone drops the later regions it watches.
+  append_placed_cell_flylines_to_drawbuffer(0);
+  EXPECT_EQ(drawbuffersize(), l.cellflylines_start() + l.cellflylines + 1);
+  EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 0u);
+}
+
+TEST_F(DisplayList, CommandsRefreshWhatTheyChanged) {
+  // initialise_floorplan started a list with the tree and empty cell slots.
+  ASSERT_TRUE(drawbuffer);
+  const uint64_t cells = design[0].allcomponentnum + 1;
+  EXPECT_EQ(count(DRAW_EMPTY, 0, cells), cells);
+  EXPECT_GT(count(DRAW_FPMODULE, cells, drawbuffersize()) + count(DRAW_FPNODE, cells, drawbuffersize()), 0u);
+
+  ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
+  EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 1u);
+  ASSERT_EQ(run("remove_placement_blockage " + plblockages[0][0].name).status, TCL_OK);
+  EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 0u);
+
+  place_pins();
+  EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 3u);
+  // A new floorplan drops the pin placement, and the pins with it.
+  ASSERT_EQ(run("initialise_floorplan -corewidth 30 -coreheight 20 -exactcore").status, TCL_OK);
+  EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 0u);
+}
+
+TEST_F(DisplayList, ClusterColoursOnlyForIndicesOfTheTable) {
+  struct Case {
+    long index;
+    bool coloured;
+    double red, green, blue;
+  } cases[] = {{-1, false, 0, 0, 0}, {0, true, 255, 0, 0}, {13, true, 0, 0, 128},
+               {104, true, 255, 182, 193}, {105, false, 0, 0, 0}, {124, false, 0, 0, 0}};
+  for (const Case& c : cases) {
+    double r = -1, g = -1, b = -1;
+    EXPECT_EQ(cluster_colour(c.index, r, g, b), c.coloured) << c.index;
+    if (!c.coloured) continue;
+    EXPECT_EQ(r, c.red);
+    EXPECT_EQ(g, c.green);
+    EXPECT_EQ(b, c.blue);
+  }
+}
+
+TEST_F(DisplayList, DensityBinsAreLabelledWithTheirPercentage) {
+  place_cells();
+  extract();
+  drawdensitybins = 1;
+  densitybinsx = 2;
+  densitybinsy = 1;
+  rebuild_drawbuffer(0);
+  const uint64_t start = drawbuffer_layout_2D(0).densitybins_start();
+  ASSERT_EQ(drawbuffersize(), start + 3);
+  // Cells taken at their centres: all four lie in the left half (x < 25) of the core.
+  const double binarea = 20.0 * 28.0;
+  const int p = int(std::lround(100.0 * 4 * 0.38 * 1.4 / binarea));
+  const drawbuffer_record& left = at(start);
+  EXPECT_EQ(left.kind, DRAW_DENSITYBIN);
+  EXPECT_EQ(left.weight, p);
+  EXPECT_EQ(left.name, "(0, 0) " + std::to_string(p) + "%");
+  EXPECT_EQ(at(start + 1).name, "(0, 1) 0%");
+  EXPECT_DOUBLE_EQ(at(start + 1).x, 25);
+  EXPECT_DOUBLE_EQ(at(start + 1).width, 20);
+
+  // Without a core height there are no bins to divide it into.
+  const double height = coreareay[0];
+  coreareay[0] = 0;
+  rebuild_drawbuffer(0);
+  coreareay[0] = height;
+  EXPECT_EQ(drawbuffersize(), drawbuffer_layout_2D(0).densitybins_start() + 1);
+  EXPECT_EQ(count(DRAW_DENSITYBIN, 0, drawbuffersize()), 0u);
+}
+
+TEST_F(DisplayList, TierListShowsOneTierWithViasForNetsAcrossTiers) {
+  ASSERT_EQ(run("set_vertical_integration_mode 2").status, TCL_OK);
+  ASSERT_EQ(run("set_tiers_number 3").status, TCL_OK);
+  place_cells();
+  place_pins();
+  extract();
+  // u1 on tier 0 drives u2 (tier 1) and u3 (tier 2); u2 drives u4 on its own tier.
+  componenttierhash[component("top/u2")] = 1;
+  componenttierhash[component("top/u3")] = 2;
+  componenttierhash[component("top/u4")] = 1;
+  ASSERT_EQ(insert_plblockage_3D(nullptr, 1, 30, 10, 8, 6), 1);
+  drawflylines = 1;
+
+  // Vias: u1's net, and the nets of the outputs y (driven by u3, tier 2) and z (u4, tier 1).
+  EXPECT_EQ(compute_cutsize(0), 3u);
+  rebuild_drawbuffer_3D(1);
+  ASSERT_TRUE(drawbuffer);
+  const drawbuffer_layout l = drawbuffer_layout_3D(1);
+  EXPECT_EQ(count(DRAW_CELL, 0, l.cells), 2u);
+  EXPECT_TRUE(named("top/u2", 0, l.cells));
+  EXPECT_TRUE(named("top/u4", 0, l.cells));
+  EXPECT_EQ(count(DRAW_VIA, l.vias_start(), l.vias_start() + l.vias), 3u);
+  EXPECT_DOUBLE_EQ(at(l.vias_start()).width, viawidth);
+  // Pins only on the first tier; their flylines to the cells of the tier shown (u4 for z).
+  EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 0u);
+  EXPECT_EQ(count(DRAW_FLYLINE, l.pinflylines_start(), l.pinflylines_start() + l.pinflylines), 1u);
+  // The blockage of tier 1's slot, and the list ends after the region that follows it.
+  EXPECT_EQ(at(l.blockages_start()).kind, DRAW_BLOCKAGE);
+  EXPECT_EQ(l.mlclusters_start(), l.blockages_start() + 2);
+  EXPECT_EQ(drawbuffersize(), l.blockages_start() + 2);
+
+  rebuild_drawbuffer_3D(0);
+  EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 3u);
+  EXPECT_EQ(count(DRAW_CELL, 0, design[0].allcomponentnum + 1), 1u);
+  EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 0u);
+  drawvias = 0;
+  rebuild_drawbuffer_3D(0);
+  EXPECT_EQ(count(DRAW_VIA, 0, drawbuffersize()), 0u);
+}
+
+TEST_F(DisplayList, NetBoxesAcrossTiers) {
+  ASSERT_EQ(run("set_vertical_integration_mode 2").status, TCL_OK);
+  ASSERT_EQ(run("set_tiers_number 3").status, TCL_OK);
+  place_cells();
+  extract();
+  componenttierhash[component("top/u2")] = 1;
+  componenttierhash[component("top/u3")] = 2;
+  componenttierhash[component("top/u4")] = 1;
+  tiersdistance = 2.5;
+
+  std::vector<pinnet_box> nets;
+  get_unique_cccomponenthashp_nets_BB_and_size_3D(component("top/u1"), nets, 0, 0);
+  ASSERT_EQ(nets.size(), 1u);
+  EXPECT_EQ(nets[0].tiermin, 0);
+  EXPECT_EQ(nets[0].tiermax, 2);
+  nets.clear();
+  get_unique_cccomponenthashp_nets_BB_and_size_3D(component("top/u2"), nets, 0, 0);
+  ASSERT_EQ(nets.size(), 1u);
+  EXPECT_EQ(nets[0].tiermin, 1);
+  EXPECT_EQ(nets[0].tiermax, 1);
+  // The pins are not placed: the port is on tier 0 at the origin, whatever the step.
+  nets.clear();
+  get_moduleportsccp_net_BB_and_size_3D(1, nets, 0, 0);
+  ASSERT_EQ(nets.size(), 1u);
+  EXPECT_EQ(nets[0].tiermin, 0);
+  EXPECT_EQ(nets[0].tiermax, 2);
+
+  place_pins();
+  Result r = run("report_component_nets_BB_sizes_3D top/u1");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("(10.190, 10.700, 0.000)-(20.190, 20.700, 5.000)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Location: (20.190, 10.700, 2.500)"), std::string::npos) << r.out;
+  r = run("report_moduleport_net_BB_size_3D z");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  // u4 turned West: its centre swaps the library width and height.
+  EXPECT_NE(r.out.find("(30.700, 30.000, 0.000)-(50.000, 30.190, 2.500)"), std::string::npos) << r.out;
+
+  ASSERT_EQ(run("set_vertical_integration_mode 0").status, TCL_OK);
+  r = run("report_moduleport_net_BB_size_3D z");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report."), std::string::npos);
+}
+
+}  // namespace
