@@ -309,11 +309,18 @@ void display_list_changed(bool) {
   {
     std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
     capture_layout_scene();
+    mark_boundary_rulers();
   }
   refresh();
 }
 
 bool layout_view_shown() { return showgui == 1 && qelwindow != nullptr; }
+
+// After a console command: the view follows loads, clears and flow-step changes at once.
+void console_command_done() {
+  if (!layout_view_shown()) return;
+  display_list_changed(false);
+}
 
 GtkWidget* framed_canvas(GtkWidget* frame, GtkWidget* canvas, GtkAdjustment** vadj, GtkAdjustment** hadj,
                          GCallback vscroll, GCallback hscroll) {
@@ -463,6 +470,7 @@ bool start_gui() {
   hooks.shown = layout_view_shown;
   hooks.redraw = display_list_changed;
   set_drawbuffer_view_hooks(hooks);
+  after_console_command = console_command_done;
 
   const std::string uifile = ui_description_path(true);
   if (FILE* f = fopen(uifile.c_str(), "r")) {
@@ -485,7 +493,8 @@ bool start_gui() {
   gtk_window_set_icon_from_file(GTK_WINDOW(qelwindow), "ui/kesso-icon.png", nullptr);
   gtk_widget_show_all(qelwindow);
   gdk_window_set_cursor(qelwindow->window, cursor);
-  while (gtk_events_pending()) gtk_main_iteration();
+  // The pending updates are processed by the main loop, which owns the toolkit: iterating it
+  // here, outside the toolkit lock's discipline, could leave the lock taken.
   return true;
 }
 

@@ -46,8 +46,8 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
 
   // The same flow in this process, for the geometry the probes need.
   use_osu();
-  std::string flow = "load_verilog " + verilog + "\ninitialise_floorplan -utilisation 70\nio_place\n";
-  for (const std::string line : {std::string("load_verilog ") + verilog, std::string("initialise_floorplan -utilisation 70"),
+  std::string flow = "load_verilog " + verilog + "\ninitialise_floorplan -utilisation 70 -aspectratio 1 -dietocoreoffset {10 10}\nio_place\n";
+  for (const std::string line : {std::string("load_verilog ") + verilog, std::string("initialise_floorplan -utilisation 70 -aspectratio 1 -dietocoreoffset {10 10}"),
                                  std::string("io_place")})
     ASSERT_EQ(run(line).status, TCL_OK) << line;
   const int fs = currentflowstep;
@@ -149,16 +149,20 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
     ASSERT_GT(s.A, 4);
     expect_at(s.X + 2, s.Y + s.B / 4, cellcolour, c.name.c_str());
   }
-  // Pins: the fill where the box is large enough to show it past the outline; at least drawn.
-  for (size_t k = 0; k < pins.size(); k += std::max<size_t>(1, pins.size() / 4)) {
-    const CanvasShape s = map_box(p, m, pins[k].x, pins[k].y, pins[k].width, pins[k].height);
+  // Pins: a pin box of a few pixels shows its fill; a smaller one at least its outline, which
+  // is neither the die's nor the core's grey.
+  int pinprobes = 0;
+  for (const drawbuffer_record& pin : pins) {
+    const CanvasShape s = map_box(p, m, pin.x, pin.y, pin.width, pin.height);
+    if (s.A < 1 || s.B < 1 || pinprobes >= 4) continue;
     if (s.A >= 6 && s.B >= 6) {
-      expect_at(s.X + s.A / 2, s.Y + s.B / 2, pincolour, pins[k].name.c_str());
+      expect_at(s.X + s.A / 2, s.Y + s.B / 2, pincolour, pin.name.c_str());
     } else {
-      const Pixel got = pixel_at(image, std::min(W - 1, std::max(0, s.X)), std::min(H - 1, std::max(0, s.Y)));
-      EXPECT_FALSE(near(got, diecolour)) << "pin " << pins[k].name << " not drawn";
+      const Pixel got = pixel_at(image, s.X, s.Y);
+      EXPECT_FALSE(near(got, diecolour) || near(got, corecolour)) << "pin " << pin.name << " not drawn";
       ++probes;
     }
+    ++pinprobes;
   }
   EXPECT_GE(probes, 20);
   cairo_surface_destroy(image);
