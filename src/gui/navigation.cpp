@@ -28,12 +28,9 @@ void zoom_step(double& zoom, int& ox, int& oy, int W, int H, double factor, int 
   ox = static_cast<int>((px + ox) * factor) - px;
   oy = static_cast<int>((py + oy) * factor) - py;
   if (factor < 1) {
-    ox = std::min(ox, std::max(nearest(W * (z - 1)), 0));
-    oy = std::min(oy, std::max(nearest(H * (z - 1)), 0));
-    if (z > 1) {
-      ox = std::max(ox, 0);
-      oy = std::max(oy, 0);
-    }
+    // Back inside the scrollable range; at zoom 1 that is the origin itself.
+    ox = std::max(std::min(ox, std::max(nearest(W * (z - 1)), 0)), 0);
+    oy = std::max(std::min(oy, std::max(nearest(H * (z - 1)), 0)), 0);
   }
 }
 

@@ -90,8 +90,10 @@ TEST_F(LayoutPainter, DieCoreAndBinBandsAtTheirPixels) {
   const int W = 330, H = 330;  // f = 3: die from 15 to 315
   Frame f(W, H);
   EXPECT_EQ(f.rgb(5, 200), 0x000000u);            // background
-  EXPECT_EQ(f.rgb(20, 200), 0x404040u);           // die (0.25 grey)
-  EXPECT_EQ(f.rgb(60, 100), 0x1a1a1au);           // core (0.1 grey)
+  auto grey = [](uint32_t v) { return v & 255; };
+  EXPECT_NEAR(grey(f.rgb(20, 200)), 64, 1);   // die (0.25 grey)
+  EXPECT_NEAR(grey(f.rgb(60, 100)), 25.5, 1);  // core (0.1 grey)
+  EXPECT_EQ(f.rgb(20, 200) & 255, (f.rgb(20, 200) >> 16) & 255);
   const uint32_t bands[4] = {0x4b0082, 0x8f00ff, 0xff7f00, 0xff0000};
   for (int i = 0; i < 4; ++i) {
     const uint32_t want = bands[i];

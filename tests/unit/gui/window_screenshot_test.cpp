@@ -47,12 +47,20 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
   // The same flow in this process, for the geometry the probes need.
   use_osu();
   std::string flow = "load_verilog " + verilog + "\ninitialise_floorplan -utilisation 70 -aspectratio 1 -dietocoreoffset {10 10}\nio_place\n";
-  for (const std::string line : {std::string("load_verilog ") + verilog, std::string("initialise_floorplan -utilisation 70 -aspectratio 1 -dietocoreoffset {10 10}"),
+  for (const std::string& line : {std::string("load_verilog ") + verilog, std::string("initialise_floorplan -utilisation 70 -aspectratio 1 -dietocoreoffset {10 10}"),
                                  std::string("io_place")})
     ASSERT_EQ(run(line).status, TCL_OK) << line;
   const int fs = currentflowstep;
   ASSERT_GT(dieareax[fs], 0);
-  ASSERT_FALSE(design[fs].rows.empty());
+  // The rows of the core (made by the first placement command).
+  ASSERT_GT(plsite.height, 0);
+  std::vector<defrows_record> corerows;
+  for (double y = coreyoffset[fs]; y + plsite.height <= coreyoffset[fs] + coreareay[fs] + 1e-9; y += plsite.height) {
+    defrows_record r;
+    r.x = corexoffset[fs], r.y = y, r.width = coreareax[fs], r.height = plsite.height;
+    corerows.push_back(r);
+  }
+  ASSERT_FALSE(corerows.empty());
 
   // Cells packed from the left of each row up to half its width: the right half stays empty.
   struct Placed {
@@ -63,14 +71,14 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
   std::ostringstream placement;
   const auto& comps = design[fs].components;
   size_t row = 0;
-  double cx = design[fs].rows[0].x;
+  double cx = corerows[0].x;
   comps.for_each([&](hashref, const auto& slot) {
-    if (row >= design[fs].rows.size() || slot.rec.libcell.none()) return;
+    if (row >= corerows.size() || slot.rec.libcell.none()) return;
     const libcell_record& cell = library.libhash[slot.rec.libcell];
-    const defrows_record* r = &design[fs].rows[row];
+    const defrows_record* r = &corerows[row];
     if (cx + cell.width > r->x + r->width / 2) {
-      if (++row >= design[fs].rows.size()) return;
-      r = &design[fs].rows[row];
+      if (++row >= corerows.size()) return;
+      r = &corerows[row];
       cx = r->x;
     }
     placement << "set_component_location -coordinate {" << cx << " " << r->y << "} -orientation N {" << slot.name
@@ -80,6 +88,7 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
   });
   ASSERT_GT(placed.size(), 100u);
   ASSERT_EQ(run(placement.str()).status, TCL_OK);
+  ASSERT_FALSE(design[fs].rows.empty());
   // The pins' rectangles, from the display list built here.
   std::vector<drawbuffer_record> pins;
   {
@@ -95,11 +104,15 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
   const std::string png = scratch_.file("out.png");
   const std::string script = scratch_.file("flow.tcl");
   write_file(script, "load_lef " + kOsuLef + "\n" + flow + placement.str() +
-                         "set_ui_draw_componentsmetallayers 0\nredraw\nexport_screenshot " + png + "\nexit\n");
+                         "set_ui_draw_componentsmetallayers 0\nredraw\nexport_screenshot " + png +
+                         "\n# A file that cannot be written is an error, not a silent success.\n"
+                         "if {![catch {export_screenshot /nonexistent-dir/x.png}]} { error \"unwritable accepted\" }\n"
+                         "exit\n");
   const std::string log = scratch_.file("log.txt");
   const std::string command = "DISPLAY=" + x.display() + " timeout 120 " + binary + " -qamode -f " + script + " > " +
                               log + " 2>&1 < /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_file(log);
+  EXPECT_NE(read_file(log).find("ERROR: Cannot Write Screenshot File \"/nonexistent-dir/x.png\""), std::string::npos);
 
   cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << read_file(log);
@@ -136,7 +149,7 @@ TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
   expect_at(W - 3, H - 3, black, "background");
   // Rows: their lower edge in the empty right half; the core between two edges.
   const auto& rows = design[fs].rows;
-  for (size_t i : {size_t(0), rows.size() / 2, rows.size() - 1}) {
+  for (size_t i : {size_t(1), rows.size() / 2, rows.size() - 2}) {  // the outer edges lie on the core outline
     const defrows_record& r = rows[i];
     const CanvasShape c = map_box(p, m, r.x + 0.75 * r.width, r.y, 0, r.height);
     expect_at(c.X, c.Y, rowcolour, "row edge");
