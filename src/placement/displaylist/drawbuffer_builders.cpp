@@ -200,7 +200,11 @@ bool start_floorplan_list(int allocstep) {
     print_error("ERROR: No Floorplan Tree in Memory - Cannot Draw FP.\n");
     return false;
   }
+  // The old list is cleared, but its storage is kept for the new one: a list of a large design
+  // is tens of megabytes that would otherwise be freed and faulted in again on every redraw.
+  std::unique_ptr<std::vector<drawbuffer_record>> storage = std::move(drawbuffer);
   clear_drawbuffer();
+  drawbuffer = std::move(storage);
   init_drawbuffer_3D(allocstep);
   const uint64_t nc = design[allocstep].allcomponentnum;
   const uint64_t end = nc + count_fpnodes() + Fpcons.size() + 3;
@@ -507,6 +511,9 @@ void locked_refresh(F&& f) {
 }  // namespace
 
 void refresh_floorplan_drawbuffer(int fs) {
+  // A command that left no tree has nothing to draw (and nothing to complain about). A session
+  // that never drew keeps no list: the first redraw builds it.
+  if (Fptree.empty() || (!drawbuffer && !drawbuffer_view_shown())) return;
   locked_refresh([&] {
     create_floorplan_drawbuffer(fs);
     if (!drawbuffer) return;

@@ -70,7 +70,9 @@ uint64_t compute_cutsize(int I);
 
 // The floorplan commands' refresh: a new list with the floorplan tree, then the pins and their
 // flylines when the pins are placed and the blockages when there are any (the cell region stays
-// empty until the next full rebuild). Takes the lock, then asks the view to redraw.
+// empty until the next full rebuild). Takes the lock, then asks the view to redraw. Like the
+// two below, it refreshes a list that exists (or the view's); it makes none for a session that
+// never drew.
 void refresh_floorplan_drawbuffer(int fs);
 // Re-appends the pins, pin flylines and blockages (I/O pin placement), or the blockages and
 // cluster boxes (blockage commands), under the lock, then asks the view to redraw.

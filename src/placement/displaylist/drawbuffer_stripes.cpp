@@ -39,6 +39,32 @@ uint64_t partition(uint64_t lo, uint64_t hi, Key key) {
   }
 }
 
+// The keys within the tolerance of the median of the first, middle and last entry gather in
+// the middle of the range: rows of cells share their y, and a sort that moved one equal key
+// at a time would take quadratic time over them. Returns the middle run [first, last].
+template <class Key>
+std::pair<uint64_t, uint64_t> partition_three_way(uint64_t lo, uint64_t hi, Key key) {
+  const uint64_t mid = lo + (hi - lo) / 2;
+  if (key(entry(mid)) < key(entry(lo))) std::swap(entry(mid), entry(lo));
+  if (key(entry(hi)) < key(entry(lo))) std::swap(entry(hi), entry(lo));
+  if (key(entry(hi)) < key(entry(mid))) std::swap(entry(hi), entry(mid));
+  std::swap(entry(lo), entry(mid));
+  const double pivot = key(entry(lo)), tol = drawbuffersorttolerance;
+  uint64_t lt = lo, i = lo, gt = hi;
+  while (i <= gt) {
+    const double k = key(entry(i));
+    if (k < pivot - tol) {
+      std::swap(entry(lt++), entry(i++));
+    } else if (k > pivot + tol) {
+      // gt stays above lo: entry lo holds the pivot and is passed first.
+      std::swap(entry(i), entry(gt--));
+    } else {
+      ++i;
+    }
+  }
+  return {lt, gt};
+}
+
 // An explicit stack instead of recursion: a stripe of a large design is deep enough to matter.
 // capacity bounds the index values the stack holds (the first pair always fits).
 template <class Key>
@@ -52,19 +78,19 @@ void iterative_quicksort(uint64_t lo, uint64_t hi, uint64_t capacity, Key key) {
       stack.pop_back();
       continue;
     }
-    const uint64_t p = partition(l, h, key);
-    if (p > 0 && l < p - 1)
-      stack.back() = {l, p - 1};
+    const auto [first, last] = partition_three_way(l, h, key);
+    if (first > l + 1)
+      stack.back() = {l, first - 1};
     else
       stack.pop_back();
-    if (p + 1 < h) {
+    if (last + 1 < h) {
       const uint64_t need = 2 * (uint64_t(stack.size()) + 1);
       if (need > capacity && need > 2) {
         print_error("ERROR: stackpointer: %ld/%lu difference: %lu\n", long(need), (unsigned long)capacity,
                     (unsigned long)(need - capacity));
         return;
       }
-      stack.emplace_back(p + 1, h);
+      stack.emplace_back(last + 1, h);
     }
   }
 }

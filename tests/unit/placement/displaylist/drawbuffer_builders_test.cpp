@@ -148,15 +148,22 @@ TEST_F(DisplayList, FullRebuildWritesEveryRegionInItsPlace) {
 }
 
 TEST_F(DisplayList, CommandsRefreshWhatTheyChanged) {
-  // initialise_floorplan started a list with the tree and empty cell slots.
-  ASSERT_TRUE(drawbuffer);
+  // A session that never drew has no list to refresh.
+  EXPECT_FALSE(drawbuffer);
+  place_cells();
+  extract();
+  update_drawbuffer();
   const uint64_t cells = design[0].allcomponentnum + 1;
+  EXPECT_EQ(count(DRAW_CELL, 0, cells), 4u);
+  // A new floorplan starts a new list: the tree, and empty cell slots until the next rebuild.
+  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+            TCL_OK);
   EXPECT_EQ(count(DRAW_EMPTY, 0, cells), cells);
   EXPECT_GT(count(DRAW_FPMODULE, cells, drawbuffersize()) + count(DRAW_FPNODE, cells, drawbuffersize()), 0u);
 
   ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
   EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 1u);
-  ASSERT_EQ(run("remove_placement_blockage " + plblockages[0][0].name).status, TCL_OK);
+  ASSERT_EQ(run("remove_placement_blockage -name " + plblockages[0][0].name).status, TCL_OK);
   EXPECT_EQ(count(DRAW_BLOCKAGE, 0, drawbuffersize()), 0u);
 
   place_pins();

@@ -71,9 +71,15 @@ TEST_F(Stripes, PointAndRegionQueriesFindWhatAScanOfTheCellsFinds) {
   random_cells(n, 7);
   quicksort_placed_cells_drawbuffer(n, 0);
   ASSERT_EQ(ystripesnum, 10u);
-  for (uint64_t i = 0; i + 1 < n; ++i) ASSERT_LE((*drawbuffer)[i].y, (*drawbuffer)[i + 1].y);
-  for (const ystripesy_record& s : ystripesy)
-    if (s.last > s.first) EXPECT_EQ(check_drawbuffer_placed_cells_is_sorted(s.first, s.last), 1);
+  // Every stripe holds the cells of its y range, in x order.
+  for (const ystripesy_record& s : ystripesy) {
+    EXPECT_EQ(check_drawbuffer_placed_cells_is_sorted(s.first, s.last), 1);
+    if (s.last == s.first) continue;
+    for (uint64_t i = s.first; i <= s.last; ++i) {
+      EXPECT_GE((*drawbuffer)[i].y, s.ylow);
+      EXPECT_LT((*drawbuffer)[i].y, s.yhigh);
+    }
+  }
 
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> xs(50, 1050), ys(20, 1020), sizes(0, 60);

@@ -29,6 +29,10 @@ class FloorplanSession : public PlacementSession {
       pitchmultiplier[i] = 1;
     }
     plioparametersexist = plionamesinleffile = lowestpinmetalsWARNING = 0;
+    // A library without the named layers makes the pin placement choose others: the next
+    // session's library must start from the names of start-up again.
+    pinlayernameh = "M1";
+    pinlayernamev = "M2";
     for (int s = 0; s < FLOWSTEPNUM; ++s)
       dieareax[s] = dieareay[s] = coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
   }
