@@ -11,7 +11,9 @@ TALVO_TSAN_TMP=$(mktemp -d)
 export TALVO_TSAN_TMP
 trap 'rm -rf "$TALVO_TSAN_TMP"' EXIT
 log=$TALVO_TSAN_TMP/log.txt
-TSAN_OPTIONS="halt_on_error=0 report_signal_unsafe=0 second_deadlock_stack=1 log_path=$TALVO_TSAN_TMP/tsan" \
+# The OpenMP runtime is not instrumented: its workers are kept out (one thread), so that every
+# report is about the program's own threads.
+OMP_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=0 report_signal_unsafe=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan_gui.supp log_path=$TALVO_TSAN_TMP/tsan" \
   "$(dirname "$0")/xvfb_run.sh" "$dir/Talvo" -qamode -f scripts/tsan_gui.tcl </dev/null >"$log" 2>&1
 status=$?
 reports=$(cat "$TALVO_TSAN_TMP"/tsan.* 2>/dev/null)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "gui/gui_state.h"
 #include "io/design_state.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
@@ -64,6 +65,7 @@ void capture_layout_scene() {
       const drawbuffer_record& e = (*drawbuffer)[i];
       if (e.kind != DRAW_CELL || e.name.empty()) continue;
       s.maxcw = std::max(s.maxcw, e.width);
+      if (drawcomponentsmetallayers.load() != 1) continue;  // no pins to draw: no look-ups
       hashref ref;
       if (!components.find(e.name, ref)) continue;
       const hashref lib = components[ref].libcell;

@@ -242,7 +242,10 @@ void rulerreset() {
 }
 
 void ruleraction() {
-  maincanvasrulerenabled = maincanvasrulerenabled ? 0 : 1;
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);  // the painter reads it
+    maincanvasrulerenabled = maincanvasrulerenabled ? 0 : 1;
+  }
   print_info(maincanvasrulerenabled ? "INFO: Enabling Ruler!\n" : "INFO: Disabling Ruler!\n");
   rulerreset();
   refresh();
