@@ -1,94 +1,563 @@
 #include "gui/main_window.h"
 
-#include <gtk/gtk.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <cstring>
+#include <mutex>
 
+#include "gui/gui_actions.h"
+#include "gui/gui_state.h"
+#include "gui/layout_painter.h"
+#include "gui/layout_scene.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
-namespace {
-GtkWidget* mainwindow = nullptr;
+GtkWidget* qelwindow = nullptr;
+GtkWidget *maincanvas = nullptr, *rhscanvas = nullptr, *currentcanvas = nullptr;
+GtkWidget *lhsvpane = nullptr, *rhsvpane = nullptr, *psubhpane = nullptr, *ptophpane = nullptr, *pvbox = nullptr;
+GtkWidget *mainframe = nullptr, *rhsframe = nullptr, *flowstepsframe = nullptr, *hierarchybrowserframe = nullptr,
+          *pathsframe = nullptr;
+GtkWidget *lhsfvbox = nullptr, *rhspvbox = nullptr;
+GtkWidget* vpaths[10] = {};
+GtkAdjustment *maincanvasvscrollbaradjustment = nullptr, *maincanvashscrollbaradjustment = nullptr,
+              *rhscanvasvscrollbaradjustment = nullptr, *rhscanvashscrollbaradjustment = nullptr;
+GdkCursor *cursor = nullptr, *cursorbusy = nullptr;
 
-void on_destroy(GtkWidget*, gpointer) {
-  mainwindow = nullptr;
+namespace {
+GtkActionGroup* qelactiongroup = nullptr;
+GtkUIManager* qeluimanager = nullptr;
+GtkWidget *pmenu = nullptr, *ptoolbar = nullptr;
+GtkWidget* hierarchybrowser = nullptr;
+GtkTreeStore* hierarchygtktreestore = nullptr;
+bool toolkit_ready = false;
+
+const char* const uisoftwarelicense =
+    "Copyright the Talvo project developers.\n\n"
+    "This program is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the "
+    "implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.";
+
+void quitaction() {
   printf("Thank you. Bye now.\n");
   fflush(stdout);
-  gtk_main_quit();
+  request_exit();
+  if (gtk_main_level() > 0) gtk_main_quit();
+  else quit_main_loop();
 }
 
-void on_quit(GtkAction*, gpointer) {
-  if (mainwindow) gtk_widget_destroy(mainwindow);
+void helpaction() {
+  print_info("INFO: Spawning external PDF viewer.\n");
+  const std::string guide = std::string("doc/") + PROGRAM_NAME + "-user-guide.pdf";
+  const char* viewer = getenv("PDFVIEWER");
+  // The path is quoted: it is one argument whatever it holds.
+  std::string quoted = "'";
+  for (char c : guide) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string command = std::string(viewer && *viewer ? viewer : "xdg-open") + " " + quoted;
+  const int ignored = system(command.c_str());
+  (void)ignored;
 }
 
-void on_about(GtkAction*, gpointer) {
-  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(mainwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                             GTK_BUTTONS_CLOSE, "%s %s", PROGRAM_NAME, TALVO_VERSION);
+void aboutaction() {
+  GtkWidget* dialog = gtk_about_dialog_new();
+  gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), PROGRAM_NAME);
+  gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), TALVO_VERSION);
+  gtk_about_dialog_set_comments(GTK_ABOUT_DIALOG(dialog),
+                                "Mervik Toolset - Algorithm Exploration Software for Back-End EDA Flows");
+  gtk_about_dialog_set_copyright(GTK_ABOUT_DIALOG(dialog), "(c) 2025-2026 the Talvo project developers");
+  gtk_about_dialog_set_license(GTK_ABOUT_DIALOG(dialog), uisoftwarelicense);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
 
-const GtkActionEntry menu_actions[] = {
-    {"FileMenu", nullptr, "_File", nullptr, nullptr, nullptr},
-    {"Quit", GTK_STOCK_QUIT, "_Quit", "<control>Q", "Quit", G_CALLBACK(on_quit)},
-    {"HelpMenu", nullptr, "_Help", nullptr, nullptr, nullptr},
-    {"About", GTK_STOCK_ABOUT, "_About", nullptr, "About", G_CALLBACK(on_about)},
+// Rows whose dialogs and views are built later.
+void action_not_yet(GtkAction* action, gpointer) {
+  print_error("ERROR: Action %s is not available yet.\n", gtk_action_get_name(action));
+}
+
+void act_zoomin(GtkAction*, gpointer) { zoomin(nullptr); }
+void act_zoomout(GtkAction*, gpointer) { zoomout(nullptr); }
+
+#define ACT(fn) G_CALLBACK(+[](GtkAction*, gpointer) { fn(); })
+#define NOTYET G_CALLBACK(action_not_yet)
+
+const GtkActionEntry entries[] = {
+    {"FileMenuAction", nullptr, "_File", nullptr, nullptr, nullptr},
+    {"EditMenuAction", nullptr, "_Edit", nullptr, nullptr, nullptr},
+    {"ViewMenuAction", nullptr, "_View", nullptr, nullptr, nullptr},
+    {"DesignAction", nullptr, "_Design", nullptr, nullptr, nullptr},
+    {"StructuredDatapathAction", nullptr, "_Structured Datapath", nullptr, nullptr, nullptr},
+    {"FloorplanAction", nullptr, "_Floorplan", nullptr, nullptr, nullptr},
+    {"PlacementAction", nullptr, "_Placement", nullptr, nullptr, nullptr},
+    {"MLPlacementAction", nullptr, "_Multi-Level Placement", nullptr, nullptr, nullptr},
+    {"LegalisationAction", nullptr, "_Legalisation", nullptr, nullptr, nullptr},
+    {"TimingAction", nullptr, "_Timing", nullptr, nullptr, nullptr},
+    {"SETAction", nullptr, "_SET", nullptr, nullptr, nullptr},
+    {"ModesMenuAction", nullptr, "_Tool Modes", nullptr, nullptr, nullptr},
+    {"AnalysisAction", nullptr, "_Analysis", nullptr, nullptr, nullptr},
+    {"HelpMenuAction", nullptr, "_Help", nullptr, nullptr, nullptr},
+    // Import and loads.
+    {"ImportWizardAction", "gtk-about", "Invoke _Import\n Wizard", "<control>I", "Import Design Files Wizard", NOTYET},
+    {"LoadLEFAction", "gtk-file", "Load _LEF", nullptr, "Load LEF File", NOTYET},
+    {"LoadLIBAction", "gtk-file", "Load Li_berty", nullptr, "Load Liberty File", NOTYET},
+    {"LoadVERILOGAction", "gtk-file", "Load _Verilog", nullptr, "Load Verilog Netlist", NOTYET},
+    {"LoadDEFAction", "gtk-file", "Load _DEF", nullptr, "Load DEF File", NOTYET},
+    {"LoadSTAAction", "gtk-file", "Load _STA Report", nullptr, "Load STA Report", NOTYET},
+    {"LoadSDFAction", "gtk-file", "Load SD_F", nullptr, "Load SDF File", NOTYET},
+    {"LoadDesignAction", "gtk-directory", "Load Desi_gn", nullptr, "Load Design", NOTYET},
+    {"SaveDesignAction", "gtk-save-as", "_Save Design", "<alt>S", "Load Design", NOTYET},
+    {"SourceTCLAction", "gtk-open", "Source TC_L Script", "<control><shift>L", "Source TCL Script", NOTYET},
+    {"LoadCellGroups", "gtk-open", "Load Structural _Groups TCL Script", "<control><shift>L",
+     "Load Structural Groups from TCL Script", NOTYET},
+    {"LoadTopLevelIOPlacementTcl", "gtk-open", "Load Top-Level I/O Pi_n Placement TCL Script", "<control><shift>L",
+     "Load Top-Level I/O Pin Placement from TCL Script", NOTYET},
+    {"SaveCellGroups", "gtk-save-as", "Save Structural Groups", nullptr, "Save Structural Groups", NOTYET},
+    {"SaveCellGroupsReport", "gtk-save-as", "Save Structural Groups Report", nullptr, "Save Structural Groups Report", NOTYET},
+    {"SaveCellGroupsComponentsList", "gtk-save-as", "Save Structural Groups Components List", nullptr,
+     "Save Structural Groups Components List", NOTYET},
+    {"SaveCellGroupsPlacementTcl", "gtk-save-as", "Save Structural Groups Placement TCL", nullptr,
+     "Save Structural Groups Placement TCL", NOTYET},
+    {"SaveCellGroupsParametersTcl", "gtk-save-as", "Save Structural Groups Parameters TCL", nullptr,
+     "Save Structural Groups Parameters TCL", NOTYET},
+    {"SaveComponentsPlacementTcl", "gtk-save-as", "Save Components Placement TCL", nullptr,
+     "Save Components Placement TCL", NOTYET},
+    {"SaveTopLevelIOPlacementTcl", "gtk-save-as", "Save Top-Level I/O Pin Placement TCL", nullptr,
+     "Save Top-Level I/O Pin Placement TCL", NOTYET},
+    {"SaveDEFAction", "gtk-save-as", "Save DE_F", nullptr, "Save DEF File", NOTYET},
+    {"SaveSDPAction", "gtk-save-as", "Save SDP", nullptr, "Save SDP File", NOTYET},
+    {"SaveFloorplanTclAction", "gtk-save-as", "Save Floorplan TCL", nullptr, "Save Floorplan TCL Script", NOTYET},
+    {"QuitAction", "gtk-quit", "_Quit", "<control>Q", "Quit", ACT(quitaction)},
+    // Find and highlight.
+    {"FindGateAction", "gtk-find", "Find _Gate", "<control><alt>G", "Find Gate", NOTYET},
+    {"FindNetAction", "gtk-find", "Find _Net", nullptr, "Find Net", NOTYET},
+    {"HighlightComponentAction", "gtk-select-color", "_Highlight Component", "<control><alt>H", "Highlight Component", NOTYET},
+    {"HighlightClusterAction", "gtk-select-color", "Highlight _Cluster", nullptr, "Highlight Cluster", NOTYET},
+    // View toggles.
+    {"LockAspectAction", "gtk-remove", "Lock Aspect _Ratio Enable/Disable", "<shift>L", "Lock Aspect Ratio",
+     ACT(lockaspectaction)},
+    {"SetPathOffsetAction", "gtk-remove", "Set Path _Offset", nullptr, "Set Path Offset", NOTYET},
+    {"FlipYAction", "gtk-remove", "Shift O_rigin", "<shift>O", "Shift Origin", ACT(flipyaction)},
+    {"DrawModuleNamesAction", "gtk-remove", "Draw Module Nam_es", "<alt>A", "Draw Module Names", ACT(drawmodulenamesaction)},
+    {"DrawRowsAction", "gtk-remove", "Draw Standard Cell _Rows", "<shift>R", "Draw Standard Cell Rows", ACT(drawrowsaction)},
+    {"DrawFlylinesAction", "gtk-remove", "Draw Floorplan _Flylines", "<control><shift>F", "Draw Floorplan Flylines",
+     ACT(drawflylinesaction)},
+    {"DrawComponentFlylinesAction", "gtk-remove", "Draw _Component Flylines", "<control><shift>C",
+     "Draw Component Flylines", ACT(drawcomponentflylinesaction)},
+    {"DrawViasAction", "gtk-remove", "Draw _Vias", "<control><shift>V", "Draw Vias", ACT(drawviasaction)},
+    {"DrawLevel0GroupBBsAction", "gtk-remove", "Draw Structural Seed Group _BBs", "<control><shift>B",
+     "Draw Structural Seed Group BBs", ACT(drawlevel0groupbbsaction)},
+    {"DrawBlockagesAction", "gtk-remove", "Draw Bloc_kages", "<control><shift>K", "Draw Blockages", ACT(drawblockagesaction)},
+    {"DrawMultiLevelClusterBBsAction", "gtk-remove", "Draw _Multi-Level Clusters BBs", "<control><shift>U",
+     "Draw Multi-Level Clusters BBs", ACT(drawmultilevelclusterbbsaction)},
+    {"DrawNetCongestionBinsAction", "gtk-remove", "Draw Net C_ongestion Bins", "<control><shift>O",
+     "Draw Net Congestion Bins", ACT(drawnetcongestionbinsaction)},
+    {"DrawPlacementFillerCellsAction", "gtk-remove", "Draw Placement Fi_ller Cells", "<shift><alt>L",
+     "Draw Placement Filler Cells", ACT(drawplacementfillersaction)},
+    {"DrawPlacementDensityBinsAction", "gtk-remove", "Draw Placement _Density Bins", "<control><shift>D",
+     "Draw Placement Density Bins", ACT(drawplacementdensitybinsaction)},
+    {"ClipAction", "gtk-remove", "Draw _Clipping Enable/Disable", "<shift>C", "Draw Clipping", ACT(clipaction)},
+    {"DefPathAction", "gtk-remove", "_Path Drawing on Layout Enable/Disable", "<alt>P", "Path Drawing on Layout",
+     ACT(defpathaction)},
+    {"DrawGatePinsAction", "gtk-remove", "Print Gate Pins _Names in Path Display Enable/Disable", "<control><shift>E",
+     "Print Gate Pins Names in Path Display", ACT(drawgatepinsaction)},
+    // Zoom.
+    {"ZoomInAction", "gtk-zoom-in", "Zoom _In", "<control>plus", "Zoom In", G_CALLBACK(act_zoomin)},
+    {"ZoomOutAction", "gtk-zoom-out", "Zoom _Out", "<control>minus", "Zoom Out", G_CALLBACK(act_zoomout)},
+    {"ZoomFitAction", "gtk-zoom-fit", "Zoom _Fit", "<control>F", "Zoom Fit", ACT(fit)},
+    {"ClearHighlightsAction", "gtk-clear", "Clear Highlights", "<control>0", "Clear Highlights", NOTYET},
+    // Debug, list and report actions.
+    {"DebugAction", "gtk-select-all", "Debug", nullptr, "Debug", NOTYET},
+    {"DebugAction2", "gtk-select-all", "Debug 2", nullptr, "Debug 2", NOTYET},
+    {"ReportDesignAction", "gtk-select-all", "Report Design", "<control><alt>S", "Report Design", NOTYET},
+    {"ListLibraryInformationAction", "gtk-select-all", "List Library Information", "<shift>L", "List Library Information", NOTYET},
+    {"ListVerilogModulesAction", "gtk-select-all", "List Verilog Modules", nullptr, "List Verilog Modules", NOTYET},
+    {"ListPhysicalComponentsAction", "gtk-select-all", "List Physical Components", nullptr, "List Physical Components", NOTYET},
+    {"ListGatePinsAction", "gtk-select-all", "List Gate Pins", nullptr, "List Gate Pins", NOTYET},
+    {"ListSpecialNetsAction", "gtk-select-all", "List Special Nets", nullptr, "List Special Nets", NOTYET},
+    {"ListNetsAction", "gtk-select-all", "List Nets", nullptr, "List Nets", NOTYET},
+    {"ListTopLevelIOsAction", "gtk-select-all", "List Top-Level I/Os", nullptr, "List Top-Level I/Os", NOTYET},
+    {"ListInterComponentTransitiveConnections", "gtk-select-all", "List Inter-Component Transitive Connections", nullptr,
+     "List Inter-Component Transitive Connections", NOTYET},
+    {"ListPathsAction", "gtk-select-all", "List Paths", "<shift>P", "List Paths", NOTYET},
+    // Structural groups.
+    {"PlacementGroupExtractAction", "gtk-dialog-info", "Extract Structural Groups", nullptr, "Extract Structural Groups", NOTYET},
+    {"ExtractStronglyConnectedSeedGroupsAction", "gtk-dialog-info", "Extract Strongly Connected Seed Groups", nullptr,
+     "Extract Strongly Connected Seed Groups", NOTYET},
+    {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", NOTYET},
+    {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summary", nullptr,
+     "List Structural Groups Summary", NOTYET},
+    {"ListCellGroupsDetailsAction", "gtk-select-all", "List Structural Groups Details", nullptr,
+     "List Structural Groups Details", NOTYET},
+    {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
+    // Floorplan.
+    {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", NOTYET},
+    {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
+    {"ListPlacementModulesAction", "gtk-select-all", "List Placeable Modules", nullptr, "List Placeable Modules", NOTYET},
+    {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement Blockages", nullptr, "List Placement Blockages", NOTYET},
+    {"ListPlacedIO", "gtk-select-all", "List Placed I/O Pins", nullptr, "List Placed I/O Pins", NOTYET},
+    {"FilterFloorplanModulesAction", "gtk-execute", "Filter Floorplan Modules", nullptr, "Filter Floorplan Modules", NOTYET},
+    {"ReportFloorplanAction", "gtk-select-all", "Report Floorplan", nullptr, "Report Floorplan", NOTYET},
+    {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan Connections", nullptr,
+     "List Floorplan Connections", NOTYET},
+    {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", NOTYET},
+    // Placement.
+    {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
+    {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,
+     "Cluster Automatic Pre-Placement", NOTYET},
+    {"GlobalFlatPlacementAction", "gtk-execute", "Global Flat Placement", nullptr, "Global Flat Placement", NOTYET},
+    {"GlobalPlacementAction", "gtk-execute", "Global Placement", nullptr, "Global Placement", NOTYET},
+    {"InitialisePlacementAction", "gtk-execute", "Initialise Placement", nullptr, "Initialise Placement", NOTYET},
+    {"GroupPlacementRunHPWLIntraAction", "gtk-execute", "Group Placement HPWL Intra", nullptr,
+     "Group Placement HPWL Intra", NOTYET},
+    {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", NOTYET},
+    {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", NOTYET},
+    {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement Density", nullptr, "Report Placement Density", NOTYET},
+    {"ReportNetCongestionAction", "gtk-select-all", "Report Net Congestion", nullptr, "Report Net Congestion", NOTYET},
+    {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion Map", nullptr, "Remove Congestion Map", NOTYET},
+    // Legalisation.
+    {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", NOTYET},
+    {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", NOTYET},
+    {"LegaliseRHComponentsAction", "gtk-execute", "Legalise RH Components", "<control><alt>R", "Legalise RH Components", NOTYET},
+    // Multi-level placement.
+    {"MLClustersExtractAction", "gtk-dialog-info", "Extract Multi-Level Clusters", nullptr,
+     "Extract Multi-Level Clusters", NOTYET},
+    {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level Clusters Hierarchy", nullptr,
+     "List Multi-Level Clusters Hierarchy", NOTYET},
+    {"ListMLClustersAction", "gtk-select-all", "List Multi-Level Clusters", "<control><alt>C", "List Multi-Level Clusters",
+     NOTYET},
+    {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters", NOTYET},
+    {"GlobalFlatMLPlacementAction", "gtk-execute", "Global Flat Multi-Level Placement", nullptr,
+     "Global Flat Multi-Level Placement", NOTYET},
+    {"GlobalMLPlacementAction", "gtk-execute", "Global Multi-Level Placement", nullptr, "Global Multi-Level Placement",
+     NOTYET},
+    // Timing and SET (inactive).
+    {"CreateClockAction", "gtk-execute", "Create Clock", nullptr, "Create Clock", ACT([] {})},
+    {"ReportTimingArcDelayAction", "gtk-select-all", "Report Timing Arc Delay", nullptr, "Report Timing Arc Delay", ACT([] {})},
+    {"ComputeSTADelayAction", "gtk-execute", "Compute STA Delay", nullptr, "Compute STA Delay", ACT([] {})},
+    {"ComputeSTASlackAction", "gtk-execute", "Compute STA Slack", nullptr, "Compute STA Slack", ACT([] {})},
+    {"ReportSTAPathsAction", "gtk-select-all", "Report STA Paths", "<shift>P", "Report STA Paths", ACT([] {})},
+    {"CreateSTAHistogramsAction", "gtk-select-all", "Create STA Histograms", nullptr, "Create STA Histograms", ACT([] {})},
+    {"CreateParticleProfileAction", "gtk-execute", "Create Particle Profile", nullptr, "Create Particle Profile", ACT([] {})},
+    {"CreateSETScenarioAction", "gtk-execute", "Create SET Scenario", "<control><alt>C", "Create SET Scenario", ACT([] {})},
+    {"ECOSETGenerationAction", "gtk-execute", "ECO SET Generation", "<control><alt>G", "ECO SET Generation", ACT([] {})},
+    {"ECOSETPropagationAction", "gtk-execute", "ECO SET Propagation", nullptr, "ECO SET Propagation", ACT([] {})},
+    {"ScenarioBasedGenerationAction", "gtk-execute", "Scenario Based Generation", "<control><alt>S",
+     "Scenario Based Generation", ACT([] {})},
+    {"ScenarioBasedPropagationAction", "gtk-execute", "Scenario Based Propagation", "<control><alt>R",
+     "Scenario Based Propagation", ACT([] {})},
+    {"FullyAutomatedExhaustiveSETAnalysisAction", "gtk-execute", "Fully Automated Exhaustive SET Analysis",
+     "<control><alt>H", "Fully Automated Exhaustive SET Analysis", ACT([] {})},
+    {"FullyAutomatedFastSETAnalysisAction", "gtk-execute", "Fully Automated Fast SET Analysis", nullptr,
+     "Fully Automated Fast SET Analysis", ACT([] {})},
+    {"ProduceSETCircuitSensitivitiesReportAction", "gtk-select-all", "Produce SET Circuit Sensitivities Report", nullptr,
+     "Produce SET Circuit Sensitivities Report", ACT([] {})},
+    // Tool modes.
+    {"GPToolModeAction", "gtk-execute", "_GP Tool Mode", nullptr, "Present GP Results", NOTYET},
+    {"singleStepToolModeAction", "gtk-execute", "_Single Step\n Tool Mode", nullptr, "Analyse Paths for a Single Flow Step",
+     ACT(singlestepaction)},
+    {"multiStepToolModeAction", "gtk-execute", "_Multiple Step\n Tool Mode", nullptr,
+     "Analyse Paths for Multiple Flow Steps", ACT(multistepaction)},
+    {"DEFDiffToolModeAction", "gtk-execute", "DEF Di_ff\n Tool Mode", nullptr,
+     "Analyse DEF File Differences for two Flow Steps", ACT([] {})},
+    {"SETToolModeAction", "gtk-execute", "S_ET Tool Mode", nullptr, "SET Tool Mode and View", NOTYET},
+    // Rulers.
+    {"RulerEnableAction", "gtk-remove", "R_uler Enable/Disable", "<control>R", "Ruler", ACT(ruleraction)},
+    {"RulerUndoAction", "gtk-remove", "Ruler U_ndo", "<control>Z", "Ruler Undo", ACT(rulerundoaction)},
+    {"HelpAction", "gtk-help", "Help", "<control><shift>H", "Manual", ACT(helpaction)},
+    {"AboutAction", "gtk-about", "About", "A", "About this Program", ACT(aboutaction)},
 };
+#undef ACT
+#undef NOTYET
+
+// The layout canvas's expose and the 6-second timer only wake the painter; the path canvas is
+// drawn here (empty until the path view exists).
+gboolean expose(GtkWidget* widget, GdkEventExpose*, gpointer) {
+  if (widget == maincanvas) {
+    wake_layout_painter();
+  } else if (widget == rhscanvas && widget->window) {
+    cairo_t* cr = gdk_cairo_create(widget->window);
+    if (kessomode == 0 || kessomode == 1) {
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+  }
+  return TRUE;
+}
+
+gboolean expose_timer(gpointer) {
+  expose(maincanvas, nullptr, nullptr);
+  return TRUE;
+}
+
+// Painter step 8: the finished frame to the window, under the toolkit lock.
+void present_layout_frame() {
+  gdk_threads_enter();
+  if (maincanvas && maincanvas->window && maincanvas_sf) {
+    cairo_t* cr = gdk_cairo_create(maincanvas->window);
+    cairo_set_source_surface(cr, maincanvas_sf, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  gdk_threads_leave();
+}
+
+// After the display list changed (any thread that may change the design): copy the scene the
+// painter needs, then wake it.
+void display_list_changed(bool) {
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    capture_layout_scene();
+    mark_boundary_rulers();
+  }
+  refresh();
+}
+
+bool layout_view_shown() { return showgui == 1 && qelwindow != nullptr; }
+
+// After a console command: the view follows loads, clears and flow-step changes at once.
+void console_command_done() {
+  if (!layout_view_shown()) return;
+  display_list_changed(false);
+}
+
+GtkWidget* framed_canvas(GtkWidget* frame, GtkWidget* canvas, GtkAdjustment** vadj, GtkAdjustment** hadj,
+                         GCallback vscroll, GCallback hscroll) {
+  GtkWidget* hbox = gtk_hbox_new(FALSE, 0);
+  GtkWidget* vbox = gtk_vbox_new(FALSE, 0);
+  *vadj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0));
+  *hadj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0));
+  GtkWidget* vbar = gtk_vscrollbar_new(*vadj);
+  GtkWidget* hbar = gtk_hscrollbar_new(*hadj);
+  g_signal_connect(vbar, "change-value", vscroll, nullptr);
+  g_signal_connect(hbar, "change-value", hscroll, nullptr);
+  gtk_box_pack_start(GTK_BOX(hbox), canvas, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(hbox), vbar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(vbox), hbox, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(vbox), hbar, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(frame), vbox);
+  return vbox;
+}
+
+void build_window() {
+  qelwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(qelwindow), PROGRAM_NAME);
+  gtk_window_set_default_size(GTK_WINDOW(qelwindow), 800, 600);
+  g_signal_connect(qelwindow, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { quitaction(); }), nullptr);
+  cursor = gdk_cursor_new(GDK_LEFT_PTR);
+  cursorbusy = gdk_cursor_new(GDK_WATCH);
+
+  pvbox = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(qelwindow), pvbox);
+  ptophpane = gtk_hpaned_new();
+  psubhpane = gtk_hpaned_new();
+  lhsvpane = gtk_vpaned_new();
+  rhsvpane = gtk_vpaned_new();
+  lhsfvbox = nullptr;
+  rhspvbox = gtk_vbox_new(FALSE, 0);
+  mainframe = gtk_frame_new("Layout View");
+  rhsframe = gtk_frame_new("Path View");
+  flowstepsframe = gtk_frame_new("Flow Steps");
+  hierarchybrowserframe = gtk_frame_new("Hierarchy Browser");
+  pathsframe = gtk_frame_new("Paths");
+  maincanvas = gtk_drawing_area_new();
+  rhscanvas = gtk_drawing_area_new();
+  currentcanvas = maincanvas;
+  gtk_widget_set_size_request(maincanvas, maincanvasWidth, maincanvasHeight);
+  gtk_widget_set_size_request(rhscanvas, rhscanvasWidth, rhscanvasHeight);
+
+  framed_canvas(mainframe, maincanvas, &maincanvasvscrollbaradjustment, &maincanvashscrollbaradjustment,
+                G_CALLBACK(maincanvasvscroll), G_CALLBACK(maincanvashscroll));
+  framed_canvas(rhsframe, rhscanvas, &rhscanvasvscrollbaradjustment, &rhscanvashscrollbaradjustment,
+                G_CALLBACK(rhscanvasvscroll), G_CALLBACK(rhscanvashscroll));
+  setupscrolladjustments();
+  setuprhscanvasscrolladjustments();
+
+  for (GtkWidget* frame : {mainframe, rhsframe, flowstepsframe, hierarchybrowserframe, pathsframe})
+    gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+  gtk_container_add(GTK_CONTAINER(pathsframe), rhspvbox);
+  for (int i = 0; i < 10; ++i) {
+    char label[32];
+    snprintf(label, sizeof label, "Path %d", i + 1);
+    vpaths[i] = gtk_button_new_with_label(label);
+    gtk_box_pack_start(GTK_BOX(rhspvbox), vpaths[i], FALSE, FALSE, 0);
+  }
+  gtk_paned_pack1(GTK_PANED(rhsvpane), rhsframe, TRUE, TRUE);
+  gtk_paned_pack2(GTK_PANED(rhsvpane), pathsframe, TRUE, TRUE);
+  gtk_paned_set_position(GTK_PANED(rhsvpane), rhscanvasHeight);
+  gtk_paned_pack1(GTK_PANED(psubhpane), mainframe, TRUE, TRUE);
+  gtk_paned_pack2(GTK_PANED(psubhpane), rhsvpane, TRUE, TRUE);
+
+  for (GtkWidget* canvas : {maincanvas, rhscanvas}) {
+    gtk_widget_set_app_paintable(canvas, TRUE);
+    gtk_widget_set_double_buffered(canvas, FALSE);
+    g_signal_connect(canvas, "expose-event", G_CALLBACK(expose), nullptr);
+    gtk_widget_add_events(canvas, GDK_EXPOSURE_MASK | GDK_POINTER_MOTION_MASK | GDK_POINTER_MOTION_HINT_MASK |
+                                      GDK_BUTTON_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(canvas, "scroll-event", G_CALLBACK(scroll), nullptr);
+    g_signal_connect(canvas, "button-press-event", G_CALLBACK(mousebutton), nullptr);
+  }
+  g_timeout_add(6000, expose_timer, nullptr);
+  g_signal_connect(maincanvas, "size-allocate", G_CALLBACK(resizemaincanvas), nullptr);
+  g_signal_connect(rhscanvas, "size-allocate", G_CALLBACK(resizerhscanvas), nullptr);
+  gtk_widget_add_events(maincanvas, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(maincanvas, "motion-notify-event", G_CALLBACK(motionnotify), nullptr);
+  g_signal_connect(maincanvas, "button-release-event", G_CALLBACK(buttonrelease), nullptr);
+
+  createflowbuttons();
+  gtk_paned_pack1(GTK_PANED(ptophpane), lhsvpane, TRUE, TRUE);
+  gtk_paned_pack2(GTK_PANED(ptophpane), psubhpane, TRUE, TRUE);
+
+  hierarchygtktreestore = gtk_tree_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN);
+  hierarchybrowser = gtk_tree_view_new_with_model(GTK_TREE_MODEL(hierarchygtktreestore));
+  GtkCellRenderer* text = gtk_cell_renderer_text_new();
+  gdouble scale = 1.0;
+  g_object_get(text, "scale", &scale, nullptr);
+  g_object_set(text, "scale", 0.8 * scale, nullptr);
+  const char* titles[2] = {"Module", "Hierarchy Name"};
+  for (int c = 0; c < 2; ++c) {
+    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(titles[c], text, "text", c, nullptr);
+    gtk_tree_view_column_set_resizable(column, TRUE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(hierarchybrowser), column);
+  }
+  GtkTreeViewColumn* fp =
+      gtk_tree_view_column_new_with_attributes("FP", gtk_cell_renderer_toggle_new(), "active", 2, nullptr);
+  gtk_tree_view_column_set_resizable(fp, TRUE);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(hierarchybrowser), fp);
+  GtkWidget* hscroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(hscroll), hierarchybrowser);
+  gtk_container_add(GTK_CONTAINER(hierarchybrowserframe), hscroll);
+  gtk_widget_set_size_request(hierarchybrowserframe, 200, 300);
+  gtk_paned_pack1(GTK_PANED(lhsvpane), hierarchybrowserframe, TRUE, TRUE);
+  gtk_paned_pack2(GTK_PANED(lhsvpane), flowstepsframe, TRUE, TRUE);
+
+  qelactiongroup = gtk_action_group_new("Actions");
+  gtk_action_group_add_actions(qelactiongroup, entries, G_N_ELEMENTS(entries), nullptr);
+  qeluimanager = gtk_ui_manager_new();
+  gtk_ui_manager_insert_action_group(qeluimanager, qelactiongroup, 0);
+}
 }  // namespace
 
-const char* ui_description_path() {
-  namespace fs = std::filesystem;
-  static std::string path;
+int gui_action_count() { return int(G_N_ELEMENTS(entries)); }
+
+std::string ui_description_path(bool warn) {
   const char* install = getenv("Talvo_INSTALL_DIR");
-  if (install && *install) {
-    path = (fs::path(install) / "ui" / "quenda-ui.xml").string();
-    return path.c_str();
+  if (!install || !*install) {
+    if (warn)
+      print_warning("WARNING: MERVIKINSTALLDIR is NOT set! This variable may be set using shell variable: \"%s\".\n",
+                    "Talvo_INSTALL_DIR");
+    install = ".";
   }
-  std::error_code ec;
-  const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (const fs::path& dir : {exe_dir, exe_dir.parent_path()}) {
-    path = (dir / "ui" / "quenda-ui.xml").string();
-    if (fs::exists(path, ec)) return path.c_str();
-  }
-  return path.c_str();
+  return std::string(install) + "/ui/quenda-ui.xml";
 }
 
 bool start_gui() {
   printf("Starting %s GUI...\n", PROGRAM_NAME);
   fflush(stdout);
-  if (!gtk_init_check(nullptr, nullptr)) {
-    print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
-    return false;
+  if (!toolkit_ready) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      print_error("ERROR: Cannot open a display for the %s GUI.\n", PROGRAM_NAME);
+      print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
+      return false;
+    }
+    toolkit_ready = true;
   }
-  GtkUIManager* manager = gtk_ui_manager_new();
-  GtkActionGroup* actions = gtk_action_group_new("MainActions");
-  gtk_action_group_add_actions(actions, menu_actions, G_N_ELEMENTS(menu_actions), nullptr);
-  gtk_ui_manager_insert_action_group(manager, actions, 0);
-  GError* error = nullptr;
-  if (!gtk_ui_manager_add_ui_from_file(manager, ui_description_path(), &error)) {
-    if (error) g_error_free(error);
-    g_object_unref(manager);
+  if (qelwindow) return true;
+  build_window();
+  set_layout_presenter(present_layout_frame);
+  drawbuffer_view_hooks hooks;
+  hooks.shown = layout_view_shown;
+  hooks.redraw = display_list_changed;
+  set_drawbuffer_view_hooks(hooks);
+  after_console_command = console_command_done;
+
+  const std::string uifile = ui_description_path(true);
+  if (FILE* f = fopen(uifile.c_str(), "r")) {
+    fclose(f);
+  } else {
+    print_error("ERROR: Unable to open file %s/ui/quenda-ui.xml, please properly set the MERVIKINSTALLDIR shell variable.\n",
+                "Talvo_INSTALL_DIR");
     print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
     return true;
   }
-
-  mainwindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(mainwindow), PROGRAM_NAME);
-  gtk_window_set_default_size(GTK_WINDOW(mainwindow), 800, 600);
-  gtk_window_add_accel_group(GTK_WINDOW(mainwindow), gtk_ui_manager_get_accel_group(manager));
-  g_signal_connect(mainwindow, "destroy", G_CALLBACK(on_destroy), nullptr);
-
-  GtkWidget* box = gtk_vbox_new(FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), gtk_ui_manager_get_widget(manager, "/MainMenu"), FALSE, FALSE, 0);
-  GtkWidget* canvas = gtk_drawing_area_new();
-  gtk_box_pack_start(GTK_BOX(box), canvas, TRUE, TRUE, 0);
-  GtkWidget* status = gtk_statusbar_new();
-  gtk_statusbar_push(GTK_STATUSBAR(status), 0, "Ready.");
-  gtk_box_pack_start(GTK_BOX(box), status, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(mainwindow), box);
-  gtk_widget_show_all(mainwindow);
+  GError* error = nullptr;
+  if (!gtk_ui_manager_add_ui_from_file(qeluimanager, uifile.c_str(), &error) && error) g_error_free(error);
+  gtk_window_add_accel_group(GTK_WINDOW(qelwindow), gtk_ui_manager_get_accel_group(qeluimanager));
+  pmenu = gtk_ui_manager_get_widget(qeluimanager, "/MainMenu");
+  ptoolbar = gtk_ui_manager_get_widget(qeluimanager, "/MainToolBar");
+  if (ptoolbar) gtk_toolbar_set_style(GTK_TOOLBAR(ptoolbar), GTK_TOOLBAR_BOTH);
+  if (pmenu) gtk_box_pack_start(GTK_BOX(pvbox), pmenu, FALSE, FALSE, 0);
+  if (ptoolbar) gtk_box_pack_start(GTK_BOX(pvbox), ptoolbar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(pvbox), ptophpane, TRUE, TRUE, 0);
+  gtk_window_set_icon_from_file(GTK_WINDOW(qelwindow), "ui/kesso-icon.png", nullptr);
+  gtk_widget_show_all(qelwindow);
+  gdk_window_set_cursor(qelwindow->window, cursor);
+  // The pending updates are processed by the main loop, which owns the toolkit: iterating it
+  // here, outside the toolkit lock's discipline, could leave the lock taken.
   return true;
+}
+
+GdkGuard::GdkGuard() : entered_(on_console_thread()) {
+  if (entered_) gdk_threads_enter();
+}
+GdkGuard::~GdkGuard() {
+  if (entered_) gdk_threads_leave();
+}
+
+void show_gui() {
+  showgui = 1;
+  if (qelwindow) {
+    drawingenabled.store(1);
+    GdkGuard gdk;
+    gtk_widget_show_all(qelwindow);
+    return;
+  }
+  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  GdkGuard gdk;
+  start_gui();
+}
+
+void hide_gui() {
+  drawingenabled.store(0);
+  if (qelwindow) {
+    GdkGuard gdk;
+    gtk_widget_hide(qelwindow);
+  }
+  showgui = 0;
+}
+
+void errordialog(const char* message) {
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(qelwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "%s", message);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+int comboboxstringtoflowstep(const char* text) {
+  static const char* const names[6] = {"Synthesis",       "Placement",    "Post-Placement IPO",
+                                       "Clock Synthesis", "Post-CTS IPO", "Post-Routing"};
+  for (int i = 0; text && i < 6; ++i)
+    if (!strcmp(text, names[i])) return i;
+  print_error("ERROR: Unidentified Combo Box Selection!\n");
+  return -1;
+}
+
+void refreshmaincanvas() { wake_layout_painter(); }
+
+void refreshrhscanvas() {
+  if (!rhscanvas) return;
+  GdkGuard gdk;
+  gtk_widget_queue_draw(rhscanvas);
+}
+
+void refresh() {
+  if (!currentcanvas || currentcanvas == maincanvas) refreshmaincanvas();
+  else if (currentcanvas == rhscanvas) refreshrhscanvas();
+}
+
+void setcursor(int mode) {
+  if (!qelwindow || !qelwindow->window || (mode != 0 && mode != 1)) return;
+  gdk_window_set_cursor(qelwindow->window, mode == 0 ? cursor : cursorbusy);
+  while (gtk_events_pending()) gtk_main_iteration();
 }

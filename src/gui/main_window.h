@@ -1,11 +1,60 @@
-// The main window. Its menus, canvases and dialogs are built on this frame.
+// The main window: its widget tree, the action table behind the menus and tool bar, showing and
+// hiding it, and the redraw requests the rest of the program sends it.
 #pragma once
 
-// Prints "Starting Talvo GUI...", initialises the toolkit and shows the main window; closing it
-// ends the main loop. Returns true when the toolkit is initialised (its main loop can run), even
-// if the window could not be built; false without a display.
+#include <gtk/gtk.h>
+
+#include <string>
+
+// Widgets (null until start_gui builds them).
+extern GtkWidget* qelwindow;
+extern GtkWidget *maincanvas, *rhscanvas, *currentcanvas;
+extern GtkWidget *lhsvpane, *rhsvpane, *psubhpane, *ptophpane, *pvbox;
+extern GtkWidget *mainframe, *rhsframe, *flowstepsframe, *hierarchybrowserframe, *pathsframe;
+extern GtkWidget *lhsfvbox, *rhspvbox;
+extern GtkWidget* vpaths[10];
+extern GtkAdjustment *maincanvasvscrollbaradjustment, *maincanvashscrollbaradjustment,
+    *rhscanvasvscrollbaradjustment, *rhscanvashscrollbaradjustment;
+extern GdkCursor *cursor, *cursorbusy;
+
+// Prints "Starting Talvo GUI...", initialises the toolkit and builds the window (shown unless the
+// UI description is missing). True when the toolkit is initialised (its main loop can run); false
+// without a display, after the ERROR line.
 bool start_gui();
 
-// The UI description file: $Talvo_INSTALL_DIR/ui/quenda-ui.xml, else next to or above the
-// executable's directory (a build tree).
-const char* ui_description_path();
+// The UI description file: $Talvo_INSTALL_DIR/ui/quenda-ui.xml ("." for an unset variable, with
+// a warning).
+std::string ui_description_path(bool warn);
+
+// Shows the window (building it when it never was); hides it.
+void show_gui();
+void hide_gui();
+
+// Number of rows of the action table.
+int gui_action_count();
+
+// The modal error box with one OK button.
+void errordialog(const char* message);
+// A flow-step combo text to its step; -1 with a red line for any other text.
+int comboboxstringtoflowstep(const char* text);
+
+// Redraw requests: the current canvas, the layout canvas, the path canvas. The layout view is
+// painted by its own thread; these only wake it (no toolkit call for the layout canvas).
+void refresh();
+void refreshmaincanvas();
+void refreshrhscanvas();
+
+// Sets the normal (0) or busy (1) cursor of the window and processes pending updates.
+void setcursor(int mode);
+
+// The running GTK thread holds the toolkit; other threads wrap toolkit calls in this guard.
+class GdkGuard {
+ public:
+  GdkGuard();
+  ~GdkGuard();
+  GdkGuard(const GdkGuard&) = delete;
+  GdkGuard& operator=(const GdkGuard&) = delete;
+
+ private:
+  bool entered_;
+};

@@ -123,6 +123,7 @@ void readlinehandler(char* line) {
     print_error("ERROR: TCL Error for Command \"%s\".\n", command.c_str());
   }
   if (exit_requested()) console_restore_terminal();
+  else if (after_console_command) after_console_command();
   fflush(stdout);
 }
 
@@ -163,6 +164,7 @@ void start_console() {
     tclsourceeval(tclinterp, configscript);
   }
   if (!exit_requested() && !tclinitscript.empty()) tclsourceeval(tclinterp, tclinitscript);
+  if (!exit_requested() && after_console_command) after_console_command();
   fflush(stdout);
   if (exit_requested()) {
     console_restore_terminal();

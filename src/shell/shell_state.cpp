@@ -14,6 +14,7 @@ std::string configscript;
 std::string tempoutputdirectory = "/tmp/UNKNOWNUSER/";
 Tcl_Interp* tclinterp = nullptr;
 int maxthreads = 8;
+void (*after_console_command)() = nullptr;
 int reachablecomponentsusespecialnets = 1;
 int reachablecomponentscalledfromspecialnet = 0;
 

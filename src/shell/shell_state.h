@@ -37,5 +37,9 @@ void quit_main_loop();
 // Runs the main loop on the calling (main) thread until quit_main_loop(); gui selects the toolkit loop.
 void run_main_loop(bool gui);
 
+// Called on the console thread after each console line and start-up script; the window sets it
+// to show what the command changed. Null without a window.
+extern void (*after_console_command)();
+
 // The prompt: "[Talvo-<version>]%> ".
 std::string console_prompt();

@@ -1,0 +1,280 @@
+// The commands that steer the window and its view (set_ui_*, redraw, export_screenshot,
+// show_gui, hide_gui) and the view toggles of the View menu.
+#include <tcl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "gui/gui_actions.h"
+#include "gui/gui_state.h"
+#include "gui/layout_painter.h"
+#include "gui/layout_scene.h"
+#include "gui/main_window.h"
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/flow_step.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/tiers.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "shell/switches.h"
+
+namespace {
+
+// One 0-or-1 argument; its read and range errors; the stored value on success.
+bool read_flag(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage, const char* name, int& value) {
+  CommandArgs args(interp, objc, objv, usage);
+  if (!args.count_between(2, 2)) return false;
+  const std::string read_error = std::string("ERROR: TCL Error reading ") + name + ".\n";
+  if (!args.int_at(1, value, read_error.c_str())) return false;
+  if (unsigned(value) > 1) {
+    print_error("ERROR: %s must be either 0 or 1!\n", name);
+    return false;
+  }
+  return true;
+}
+
+// The plain setters: the confirmation "INFO: Setting <flag> to %d." and the store.
+template <class Flag>
+int set_flag(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage, const char* valuename,
+             const char* flagname, Flag& flag, bool locked) {
+  int value = 0;
+  if (!read_flag(interp, objc, objv, usage, valuename, value)) return TCL_ERROR;
+  print_info("INFO: Setting %s to %d.\n", flagname, value);
+  if (locked) {
+    // The builders and the painter read it under the display-list lock.
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    flag = value;
+  } else {
+    flag = value;
+  }
+  return TCL_OK;
+}
+
+int set_ui_shift_origin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return set_flag(interp, objc, objv, "<reverseyvalue>", "reverseyvalue", "reversey", reversey, false);
+}
+int set_ui_draw_componentflylines_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return set_flag(interp, objc, objv, "<drawcomponentflylinesvalue>", "drawcomponentflylinesvalue",
+                  "drawcomponentflylines", drawcomponentflylines, true);
+}
+int set_ui_draw_flylines_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return set_flag(interp, objc, objv, "<drawflylinesvalue>", "drawflylinesvalue", "drawflylines", drawflylines, true);
+}
+int set_ui_draw_rows_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return set_flag(interp, objc, objv, "<drawrowsvalue>", "drawrowsvalue", "drawrows", drawrows, false);
+}
+int set_ui_draw_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return set_flag(interp, objc, objv, "<drawpathvalue>", "drawpathvalue", "drawpath", defpath, true);
+}
+int set_ui_draw_vias_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  return set_flag(interp, objc, objv, "<drawviasvalue>", "drawviasvalue", "drawvias", drawvias, true);
+}
+
+int set_ui_draw_densitybins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int value = 0;
+  if (!read_flag(interp, objc, objv, "<drawdrawdensitybinsvalue>", "drawdensitybinsvalue", value)) return TCL_ERROR;
+  print_info(value ? "INFO: Placement Density Bins Drawing Enabled.\n" : "INFO: Placement Density Bins Drawing Disabled.\n");
+  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  drawdensitybins = value;
+  return TCL_OK;
+}
+
+int set_ui_draw_componentsmetallayers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int value = 0;
+  if (!read_flag(interp, objc, objv, "<drawcomponentsmetallayersvalue>", "drawcomponentsmetallayersvalue", value))
+    return TCL_ERROR;
+  print_info(value ? "INFO: Components Metal Layer Drawing Enabled.\n" : "INFO: Components Metal Layer Drawing Disabled.\n");
+  drawcomponentsmetallayers = value;
+  return TCL_OK;
+}
+
+int set_components_colour_coding_based_on_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                         Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<0 (deactivated) | 1 (activated)>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  int value = 0;
+  if (!args.int_at(1, value, "ERROR: TCL Error reading value.\n")) return TCL_ERROR;
+  if (unsigned(value) > 1) {
+    print_error("ERROR: Multi-Level Clusters Components Colour Coding must be 0 or 1!\n");
+    return TCL_ERROR;
+  }
+  print_warning("WARNING: In case of more than %d Top-Level Multi-Level Clusters, colour coding is automatically disabled!\n",
+                125);
+  print_info(value ? "INFO: Enabling Multi-Level Clusters Components Colour Coding.\n"
+                   : "INFO: Disabling Multi-Level Clusters Components Colour Coding.\n");
+  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  colourcodecomponentsbasedonmlclusters[currentflowstep] = value;
+  return TCL_OK;
+}
+
+int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<singlepath | SET | GP >");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  const std::string mode = args.word(1);
+  if (mode == "singlepath") {
+    if (qelwindow) {
+      GdkGuard gdk;
+      singlestepaction();
+    } else {
+      kessomode = 0;
+    }
+    return TCL_OK;
+  }
+  if (mode == "SET" || mode == "GP") {
+    print_error("ERROR: The %s Tool Mode is not available yet.\n", mode.c_str());
+    return TCL_ERROR;
+  }
+  return args.usage() ? TCL_OK : TCL_ERROR;
+}
+
+int redraw_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (showgui == 1) eco_update_drawbuffer();
+  return TCL_OK;
+}
+
+int export_screenshot_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  std::string filename;
+  if (!args.one_name(filename)) return TCL_ERROR;
+  return take_maincanvas_screenshot(filename) ? TCL_OK : TCL_ERROR;
+}
+
+int show_gui_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (showgui == 0) {
+    show_gui();
+    if (!qelwindow) {
+      // No display: the console goes on without a window.
+      showgui = 0;
+      return TCL_ERROR;
+    }
+    // The view shows the current design at once.
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    capture_layout_scene();
+  }
+  return TCL_OK;
+}
+
+int hide_gui_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (showgui == 1) {
+    // Hiding before the main loop runs would be undone by its start-up.
+    while (!main_loop_running() && !threadexit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    hide_gui();
+  }
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"set_ui_shift_origin", set_ui_shift_origin_TCL},
+    {"set_ui_draw_componentflylines", set_ui_draw_componentflylines_TCL},
+    {"set_ui_draw_flylines", set_ui_draw_flylines_TCL},
+    {"set_ui_draw_rows", set_ui_draw_rows_TCL},
+    {"set_ui_draw_path", set_ui_draw_path_TCL},
+    {"set_ui_draw_vias", set_ui_draw_vias_TCL},
+    {"set_ui_draw_densitybins", set_ui_draw_densitybins_TCL},
+    {"set_ui_draw_componentsmetallayers", set_ui_draw_componentsmetallayers_TCL},
+    {"set_components_colour_coding_based_on_mlclusters", set_components_colour_coding_based_on_mlclusters_TCL},
+    {"set_ui_mode", set_ui_mode_TCL},
+    {"redraw", redraw_TCL},
+    {"export_screenshot", export_screenshot_TCL},
+    {"show_gui", show_gui_TCL},
+    {"hide_gui", hide_gui_TCL},
+});
+
+// ---- View menu toggles ---------------------------------------------------------------------
+
+// Flips a flag (1 becomes 0, anything else 1) and prints the line of the new state.
+template <class Flag>
+void toggle(Flag& flag, const char* on, const char* off, bool locked = false) {
+  std::unique_lock<std::mutex> hold(g__drawbuffermutex_lock, std::defer_lock);
+  if (locked) hold.lock();
+  flag = flag == 1 ? 0 : 1;
+  print_info("%s\n", flag == 1 ? on : off);
+  fflush(stdout);
+}
+
+// After a toggle the builders read: a rebuild when there is a design to rebuild.
+void rebuild_after_toggle() {
+  if (design_loaded(currentflowstep)) {
+    setcursor(1);
+    update_drawbuffer();
+    setcursor(0);
+  }
+  refresh();
+}
+}  // namespace
+
+void lockaspectaction() { toggle(lockaspectratio, "Locked Layout Aspect Ratio.", "Unlocked Layout Aspect Ratio."); }
+
+void flipyaction() {
+  toggle(reversey, "Shifting Origin to Bottom Left.", "Shifting Origin to Top Left.");
+  updateboundaryrulersmarking(maincanvas);
+  if (showgui != 1) return;
+  if (currentcanvas == maincanvas || currentcanvas == rhscanvas) fit();
+}
+
+void drawmodulenamesaction() {
+  toggle(drawmodulenames, "Enabled Floorplan Module Names Visibility.", "Disabled Floorplan Module Names Visibility.");
+  refresh();
+}
+void drawrowsaction() {
+  toggle(drawrows, "Enabled Standard Cell Rows Visibility.", "Disabled Standard Cell Rows Visibility.");
+  refresh();
+}
+void drawflylinesaction() {
+  toggle(drawflylines, "Enabled Floorplan Flyline Visibility.", "Disabled Floorplan Flyline Visibility.", true);
+  rebuild_after_toggle();
+}
+void drawcomponentflylinesaction() {
+  toggle(drawcomponentflylines, "Enabled Component Flyline Visibility.", "Disabled Component Flyline Visibility.", true);
+  rebuild_after_toggle();
+}
+void drawviasaction() {
+  toggle(drawvias, "Enabled Via Visibility.", "Disabled Via Visibility.", true);
+  refresh();
+}
+void drawlevel0groupbbsaction() {
+  toggle(drawlevel0groupbbs, "Enabled Structural Seed Group BBs Visibility.",
+         "Disabled Structural Seed Group BBs Visibility.");
+  refresh();
+}
+void drawblockagesaction() {
+  toggle(drawblockages, "Enabled Blockages Visibility.", "Disabled Blockages Visibility.");
+  refresh();
+}
+void drawmultilevelclusterbbsaction() {
+  toggle(drawmlclusterbbs, "Enabled Multi-Level Cluster BBs Visibility.", "Disabled Multi-Level Cluster BBs Visibility.");
+  refresh();
+}
+void drawnetcongestionbinsaction() {
+  toggle(drawnetcongestionbins, "Enabled Net Congestion Bins Visibility.", "Disabled Net Congestion Bins Visibility.");
+  refresh();
+}
+void drawplacementfillersaction() {
+  toggle(drawfillercells, "Enabled Placement Filler Cells Visibility.", "Disabled Placement Filler Cells Visibility.",
+         true);
+  rebuild_after_toggle();
+}
+void drawplacementdensitybinsaction() {
+  toggle(drawdensitybins, "Enabled Placement Density Bins Visibility.", "Disabled Placement Density Bins Visibility.",
+         true);
+  rebuild_after_toggle();
+}
+void clipaction() {
+  toggle(clipenabled, "Enabled Draw Clipping.", "Disabled Draw Clipping.");
+  refresh();
+}
+void defpathaction() { toggle(defpath, "Enabled Path Drawing on Layout.", "Disabled Path Drawing on Layout.", true); }
+void drawgatepinsaction() {
+  toggle(drawgatepins, "Enabled Gate Pin Name Printing in Path Display.",
+         "Disabled Gate Pin Name Printing in Path Display.");
+}

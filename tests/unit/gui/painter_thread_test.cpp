@@ -1,0 +1,39 @@
+// The painter thread merges the requests that arrive during a paint.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "gui/painter_thread.h"
+
+TEST(PainterThread, BurstDuringSlowPaintGivesAtMostTwoPaints) {
+  std::atomic<int> paints{0}, presents{0};
+  PainterThread painter([&] {
+    ++paints;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }, [&] { ++presents; });
+  painter.request();
+  // Wait until the first paint is under way, then ask 100 times.
+  for (int i = 0; i < 200 && !painter.drawing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(painter.drawing());
+  for (int i = 0; i < 100; ++i) painter.request();
+  ASSERT_TRUE(painter.wait_painted(5.0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_GE(paints.load(), 1);
+  EXPECT_LE(paints.load(), 2);
+  EXPECT_EQ(presents.load(), paints.load());
+  painter.stop();
+}
+
+TEST(PainterThread, RequestWhileIdlePaintsAndWaitCoversIt) {
+  std::atomic<int> paints{0};
+  PainterThread painter([&] { ++paints; }, [] {});
+  EXPECT_FALSE(painter.wait_painted(0.01));  // no thread yet
+  for (int round = 1; round <= 3; ++round) {
+    painter.request();
+    ASSERT_TRUE(painter.wait_painted(5.0));
+    EXPECT_GE(paints.load(), round);
+  }
+  painter.stop();
+}
