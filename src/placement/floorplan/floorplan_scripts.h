@@ -1,6 +1,7 @@
-// Replay scripts of the floorplan: Tcl scripts made of the program's own commands that, sourced
-// in a fresh session after the design is loaded, rebuild the floorplan, the blockages, the
-// fixed components or the top-level pins. Every name is written as one Tcl word, so that bus
+// Replay scripts of the floorplan and the placement: Tcl scripts made of the program's own
+// commands that, sourced in a fresh session after the design is loaded, rebuild the floorplan,
+// the blockages, the fixed and don't-cluster components, the top-level pins, the component
+// placement or the row contents. Each opens with the generated-file banner. Every name is written as one Tcl word, so that bus
 // bits, escaped identifiers and names with Tcl's special characters come back unchanged and
 // run nothing.
 #pragma once
@@ -16,4 +17,9 @@ std::string port_command_name(const std::string& stored);
 int savefixedcomponentsplacementtcl(const std::string& file, int step);
 int saveplacementblockagestcl(const std::string& file, int step);
 int savetopleveliopintcl(const std::string& file, int step);
+// Every placed component that is not fixed, at its stored corner.
+int savecomponentsplacementtcl(const std::string& file, int step);
+int savedontclustercomponentstcl(const std::string& file, int step);
+// The components of every row, in row order and along each row.
+int saverowcontentstcl(const std::string& file, int step);
 int savefloorplantcl(const std::string& file, int step);
