@@ -15,6 +15,7 @@
 #include "netlist/library_tables.h"
 #include "netlist/parse_tables.h"
 #include "placement/floorplan/floorplan_scripts.h"
+#include "placement/floorplan/fptree.h"
 #include "placement/floorplan/pin_layers.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
@@ -112,10 +113,12 @@ bool core_rounds_back(int step) {
 
 void write_floorplan(FILE* f, int step) {
   savetclheader(f, step);
-  if (core_rounds_back(step)) {
+  // A design saved before its floorplan has none to replay: initialise_floorplan would refuse a
+  // core of no size and stop the load.
+  if (floorplan_exists(step) && core_rounds_back(step)) {
     fprintf(f, "initialise_floorplan -corewidth %.3f -coreheight %.3f -dietocoreoffset {%.3f %.3f}\n\n",
             coreareax[step], coreareay[step], corexoffset[step], coreyoffset[step]);
-  } else {
+  } else if (floorplan_exists(step)) {
     // A core that is no whole number of sites (one read from DEF) is kept as it is.
     fprintf(f, "initialise_floorplan -corewidth %s -coreheight %s -dietocoreoffset {%s %s} -exactcore\n\n",
             exact_decimal(coreareax[step]).c_str(), exact_decimal(coreareay[step]).c_str(),

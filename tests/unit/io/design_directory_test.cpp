@@ -129,6 +129,34 @@ TEST_F(DesignDirectoryTest, SaveWritesWhatTheStepHoldsAndRemovesWhatAnEarlierSav
   EXPECT_EQ(floorplan.find("-exactcore"), std::string::npos) << floorplan;
 }
 
+// A netlist without a floorplan, and a core that is no whole number of sites (as DEF gives).
+TEST_F(DesignDirectoryTest, FloorplansThatTheUsualLineCannotBringBack) {
+  struct Case {
+    const char* floorplan;
+    const char* written;  // in floorplan.2
+  } cases[] = {
+      {"", ""},
+      {"initialise_floorplan -corewidth 100.05 -coreheight 77.7 -dietocoreoffset {3.3 1.1} -exactcore",
+       "initialise_floorplan -corewidth 100.05 -coreheight 77.7 -dietocoreoffset {3.3 1.1} -exactcore\n\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run("load_verilog " + kAdder).status, TCL_OK);
+    if (*c.floorplan) {
+      ASSERT_EQ(run(c.floorplan).status, TCL_OK);
+    }
+    const std::string saved = dir_.file(std::string("design ") + (*c.floorplan ? "exact" : "netlist"));
+    ASSERT_EQ(run("save_design {" + saved + "}").status, TCL_OK);
+    EXPECT_EQ(without_comments(read_file(saved + "/floorplan.2")), c.written);
+    const std::string before = design_snapshot(0, 17);
+    ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+    const Result r = run("load_design {" + saved + "}");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    expect_same_lines(design_snapshot(0, 17), before);
+    EXPECT_EQ(placementstate[0], 0);
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+}
+
 TEST_F(DesignDirectoryTest, RefusalsWriteAndLoadNothing) {
   const std::string out = dir_.file("out");
   // Before any design: the design guard; with a LEF loaded, load_design refuses.
