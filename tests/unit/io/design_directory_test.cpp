@@ -81,6 +81,18 @@ TEST_F(DesignDirectoryTest, PlacedDesignLoadsBackToTheSameDesignAndState) {
   EXPECT_EQ(files_in(saved), (std::vector<std::string>{"components.5", "floorplan.2", "floorplan.2.blockages",
                                                         "floorplan.2.dontcluster", "floorplan.2.fixed", "io.3",
                                                         "rowcontents.6", "sourcefiles.1", "state.0"}));
+  // The placement script alone, under both names, is the directory's components.5.
+  for (const char* command : {"save_components_placement", "save_placement"}) {
+    const std::string alone = dir_.file(std::string(command) + ".tcl");
+    const Result s = run(std::string(command) + " " + alone);
+    ASSERT_EQ(s.status, TCL_OK) << s.out;
+    EXPECT_NE(s.out.find("INFO: Saving Components Placement Complete."), std::string::npos);
+    EXPECT_EQ(without_comments(read_file(alone)), without_comments(read_file(saved + "/components.5")));
+    const Result bad = run(std::string(command) + " " + dir_.file("no/such/dir.tcl"));
+    EXPECT_EQ(bad.status, TCL_ERROR);
+    EXPECT_NE(bad.out.find("WARNING: Unable to create file"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.out.find("Complete"), std::string::npos) << bad.out;
+  }
   const std::string before = design_snapshot(0, 17), rowsbefore = rows_snapshot();
   const std::string blockages = listing("list_placement_blockages"), fixed = listing("list_fixed_components");
   const int state = placementstate[0];
