@@ -39,16 +39,6 @@ const char* const CELLGROUPPLACEMENT = "cellgroups.4.placement";
 const char* const COMPONENTS = "components.5";
 const char* const ROWCONTENTS = "rowcontents.6";
 
-// Tcl's own list quoting, so that a name is read back as the one word it was.
-std::string list_of(const std::vector<std::string>& words) {
-  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-  Tcl_IncrRefCount(list);
-  for (const std::string& w : words) Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.data(), int(w.size())));
-  std::string out = Tcl_GetString(list);
-  Tcl_DecrRefCount(list);
-  return out;
-}
-
 // The shortest decimal that reads back to the same double.
 std::string exact_decimal(double v) {
   char text[40];
@@ -59,21 +49,12 @@ std::string exact_decimal(double v) {
   return text;
 }
 
-// Writes through f; false when the file could not be made or written completely.
+// One of the directory's own files; false after its ERROR line.
 template <class Body>
 bool write_file(const std::string& path, Body body) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) {
-    print_error("ERROR: Unable to open File %s.\n", path.c_str());
-    return false;
-  }
-  body(f);
-  const bool ok = !ferror(f);
-  if (fclose(f) != 0 || !ok) {
-    print_error("ERROR: Unable to open File %s.\n", path.c_str());
-    return false;
-  }
-  return true;
+  if (write_script(path, body)) return true;
+  print_error("ERROR: Unable to open File %s.\n", path.c_str());
+  return false;
 }
 
 void write_state(FILE* f, int step) {
@@ -87,8 +68,8 @@ void write_sourcefiles(FILE* f, int step) {
   // load_lef reads each element of its list as a list whose first word is the file.
   std::vector<std::string> lefs;
   for (const std::string& name : leffilenames)
-    if (!name.empty()) lefs.push_back(list_of({name}));
-  fprintf(f, "load_lef %s\n\n", list_of({list_of(lefs)}).c_str());
+    if (!name.empty()) lefs.push_back(tcl_list_element(name));
+  fprintf(f, "load_lef %s\n\n", tcl_list_element(tcl_list(lefs)).c_str());
   if (libloaded == 1) {
     Tcl_Obj* lib = build_liberty_reload_command();
     if (lib) {
@@ -97,7 +78,7 @@ void write_sourcefiles(FILE* f, int step) {
       Tcl_DecrRefCount(lib);
     }
   }
-  fprintf(f, "load_verilog %s\n\n", list_of({verilogfilenames[step]}).c_str());
+  fprintf(f, "load_verilog %s\n\n", tcl_list_element(verilogfilenames[step]).c_str());
 }
 
 // True when initialise_floorplan, which rounds the core to whole sites and rows and the offsets
@@ -124,9 +105,10 @@ void write_floorplan(FILE* f, int step) {
             exact_decimal(coreareax[step]).c_str(), exact_decimal(coreareay[step]).c_str(),
             exact_decimal(corexoffset[step]).c_str(), exact_decimal(coreyoffset[step]).c_str());
   }
-  if (!scanpinnames.empty()) fprintf(f, "set_specialpinnames %s\n\n", list_of({list_of(scanpinnames)}).c_str());
+  if (!scanpinnames.empty())
+    fprintf(f, "set_specialpinnames %s\n\n", tcl_list_element(tcl_list(scanpinnames)).c_str());
   if (plionamesinleffile == 1) {
-    fprintf(f, "set_toplevelpinlayers %s\n", list_of({list_of({pinlayernameh, pinlayernamev})}).c_str());
+    fprintf(f, "set_toplevelpinlayers %s\n", tcl_list_element(tcl_list({pinlayernameh, pinlayernamev})).c_str());
     fprintf(f, "set_pitchmultipliers {%d %d}\n\n", pitchmultiplier[0], pitchmultiplier[1]);
   }
 }

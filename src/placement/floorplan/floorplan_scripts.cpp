@@ -35,7 +35,8 @@ void list_header(FILE* f, int step) {
   fprintf(f, "###############################################################\n");
 }
 
-// Writes through f; false when the file could not be made or written completely.
+}  // namespace
+
 bool write_script(const std::string& file, const std::function<void(FILE*)>& body) {
   FILE* f = fopen(file.c_str(), "w");
   if (!f) return false;
@@ -44,16 +45,16 @@ bool write_script(const std::string& file, const std::function<void(FILE*)>& bod
   return fclose(f) == 0 && ok;
 }
 
-}  // namespace
-
-std::string tcl_list_element(const std::string& text) {
+std::string tcl_list(const std::vector<std::string>& words) {
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
   Tcl_IncrRefCount(list);
-  Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.data(), int(text.size())));
+  for (const std::string& w : words) Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.data(), int(w.size())));
   std::string out = Tcl_GetString(list);
   Tcl_DecrRefCount(list);
   return out;
 }
+
+std::string tcl_list_element(const std::string& text) { return tcl_list({text}); }
 
 std::string port_command_name(const std::string& stored) {
   if (!stored.empty() && stored[0] == '\\') return stored;

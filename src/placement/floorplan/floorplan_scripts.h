@@ -6,10 +6,17 @@
 // run nothing.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 // A string as one element of a Tcl list (quoted or braced as Tcl needs).
 std::string tcl_list_element(const std::string& text);
+// Strings as a Tcl list, each read back as the one element it was.
+std::string tcl_list(const std::vector<std::string>& words);
+// Writes a script through `body`; false when the file could not be made or written completely.
+bool write_script(const std::string& file, const std::function<void(FILE*)>& body);
 // The port name as the commands take it: a bus bit "d|7" as "d[7]".
 std::string port_command_name(const std::string& stored);
 

@@ -192,7 +192,8 @@ TEST_F(DesignDirectoryTest, RefusalsWriteAndLoadNothing) {
       {"save_design -x", "ERROR: Unknown switch -x"},
       {"save_placement -x", "ERROR: Unknown switch -x"},
       {"save_components_placement " + out, "ERROR: No Component Placement Data Exists For the Current Flow Step!"},
-      {"save_design " + dir_.file("plainfile"), "ERROR: Directory " + dir_.file("plainfile") + " produces System Error"},
+      {"save_design " + dir_.file("plainfile"),
+       "ERROR: Directory " + dir_.file("plainfile") + " produces System Error"},
       {"save_design " + dir_.file("no/such/dir"), "ERROR: Unable to Save Design."},
       {"load_design " + out, "ERROR: LEF design data Exist in Memory!"},
   };
