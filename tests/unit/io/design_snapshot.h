@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../test_files.h"
 #include "io/design_state.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -67,12 +68,4 @@ inline void expect_same_lines(const std::string& got, const std::string& want) {
       ++shown;
     }
   }
-}
-
-inline std::string without_comments(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.empty() || line[0] != '#') out += line + "\n";
-  return out;
 }
