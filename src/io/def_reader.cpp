@@ -638,14 +638,17 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     if (driver >= 0) members.push_back(size_t(driver));
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
       if (long(k) != driver && def.pairs[k].first != "PIN") members.push_back(k);
+    // The wire is looked up once per net, and each pin hashed once: a pin already on an
+    // earlier net stays there.
+    hashref w;
     for (size_t k : members) {
       pin = sv(def.pairs[k].second);
       convert_busexpansion(pin);
       gname.assign(top).append("/").append(def.pairs[k].first).append("/").append(pin);
       hashref g;
-      if (get_gatepin(step, gname, g, 0) == 1) continue;
-      insert_gatepin(step, gname, g, 0);
-      insert_gatepin_to_wire(step, wire, g, 0);
+      if (insert_gatepin(step, gname, g, 1) != 0) continue;
+      if (w.none() && find_wire_for_gatepins(wire, w) != 0) continue;
+      insert_gatepin_to_wire(w, g);
     }
   }
   const int rc = process_wires(step, top);

@@ -1,12 +1,15 @@
 // The commands that read DEF and write the placement out: load_def (read_def), save_def,
-// save_components_DEF_mapping and save_bookshelf.
+// save_components_DEF_mapping, save_bookshelf, save_practicalformat, the design directories
+// (save_design, load_design) and save_components_placement (save_placement).
 #include <tcl.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "io/bookshelf_writer.h"
 #include "io/def_reader.h"
 #include "io/def_writer.h"
+#include "io/design_directory.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "io/practical_writer.h"
@@ -16,6 +19,7 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/blockages.h"
+#include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/placement_state.h"
@@ -147,20 +151,60 @@ int save_practicalformat_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   return TCL_OK;
 }
 
-// Design directories and the placement snapshot scripts are not written yet: the commands say so
-// and fail rather than leave a partial directory that a later load would trust.
-int not_yet_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) {
-  const std::string name = Tcl_GetString(objv[0]);
-  print_error("ERROR: %s is not yet available.\n", name.c_str());
-  Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s is not yet available", name.c_str()));
-  return TCL_ERROR;
+int save_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<designname>");
+  std::string dir;
+  if (!args.one_name(dir)) return TCL_ERROR;
+  if (!check_lef_loaded() || !check_design_loaded()) return TCL_ERROR;
+  if (save_design_directory(dir, currentflowstep) != 0) return TCL_ERROR;
+  print_info("INFO: Saving Design Complete.\n");
+  return TCL_OK;
+}
+
+int load_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<designname>");
+  std::string dir;
+  if (!args.one_name(dir)) return TCL_ERROR;
+  if (lefloaded == 1) {
+    print_error("ERROR: LEF design data Exist in Memory!\nLoading a Design requires clearing any loaded LEF, DEF, SDF "
+                "and STA design data.\n");
+    return TCL_ERROR;
+  }
+  const int step = currentflowstep;
+  if (verilogloaded[step] == 1 || defloaded[step] == 1 || sdfloaded[step] == 1) {
+    print_error("ERROR: VERILOG design data Exist in Memory!\nLoading a Design requires clearing any loaded VERILOG, "
+                "DEF, SDF and STA design data.\n");
+    return TCL_ERROR;
+  }
+  for (const design_directory_file& file : design_directory_files()) {
+    const std::string path = dir + "/" + file.name;
+    if (!file.required && access(path.c_str(), R_OK) != 0) continue;
+    // What the files before the failing one loaded stays, for the user to look at.
+    if (Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
+      print_error("ERROR: TCL Error with Design File %s\n", path.c_str());
+      return TCL_ERROR;
+    }
+  }
+  print_info("INFO: Loading Design Complete.\n");
+  return TCL_OK;
+}
+
+int save_components_placement_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  std::string path;
+  if (!args.one_name(path)) return TCL_ERROR;
+  if (!check_placement_exists("Components Placement")) return TCL_ERROR;
+  print_info("INFO: Saving Components Placement to File: %s\n", path.c_str());
+  if (savecomponentsplacementtcl(path, currentflowstep) != 0) return TCL_ERROR;
+  print_info("INFO: Saving Components Placement Complete.\n");
+  return TCL_OK;
 }
 
 const CommandRegistrar registrar({
-    {"save_design", not_yet_TCL},
-    {"load_design", not_yet_TCL},
-    {"save_components_placement", not_yet_TCL},
-    {"save_placement", not_yet_TCL},
+    {"save_design", save_design_TCL},
+    {"load_design", load_design_TCL},
+    {"save_components_placement", save_components_placement_TCL},
+    {"save_placement", save_components_placement_TCL},
     {"save_practicalformat", save_practicalformat_TCL},
     {"save_bookshelf", save_bookshelf_TCL},
     {"load_def", load_def_TCL},

@@ -186,16 +186,22 @@ int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire) {
   return 0;
 }
 
-int insert_gatepin_to_wire(int step, std::string_view wirename, hashref gatepin, int check) {
+int find_wire_for_gatepins(std::string_view wirename, hashref& wire) {
   if (!modulewirehash().built()) {
     print_error("ERROR: Wire structure is empty!\n");
     return -1;
   }
-  hashref w, d;
-  if (!modulewirehash().find(wirename, w) && strip_bus_suffix_and_check_wire_exists(wirename, w, d) != 0) {
+  hashref d;
+  if (!modulewirehash().find(wirename, wire) && strip_bus_suffix_and_check_wire_exists(wirename, wire, d) != 0) {
     print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", sv(wirename).c_str());
     return -1;
   }
+  return 0;
+}
+
+int insert_gatepin_to_wire(int step, std::string_view wirename, hashref gatepin, int check) {
+  hashref w;
+  if (find_wire_for_gatepins(wirename, w) != 0) return -1;
   auto& list = modulewirehash()[w].gatepins;
   if (check == 1) {
     for (hashref x : list) {
@@ -209,6 +215,8 @@ int insert_gatepin_to_wire(int step, std::string_view wirename, hashref gatepin,
   list.push_back(gatepin);
   return 0;
 }
+
+void insert_gatepin_to_wire(hashref wire, hashref gatepin) { modulewirehash()[wire].gatepins.push_back(gatepin); }
 
 int check_wiredescriptor_exists(std::string_view name, hashref& out) {
   return modulewiredescriptorhash().find(name, out) ? 0 : -1;

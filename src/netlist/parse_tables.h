@@ -82,6 +82,10 @@ int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire);
 // Appends a gatepin to a wire (exact name, else a one-bit bus base). 0 appended, 1 already
 // there (check 1), -1 error.
 int insert_gatepin_to_wire(int step, std::string_view wirename, hashref gatepin, int check);
+// The wire that insert_gatepin_to_wire appends to: 0, or -1 after its ERROR line. A loader that
+// adds many gatepins to one wire looks it up once and appends with the second form (no check).
+int find_wire_for_gatepins(std::string_view wirename, hashref& wire);
+void insert_gatepin_to_wire(hashref wire, hashref gatepin);
 
 int check_wiredescriptor_exists(std::string_view name, hashref& out);
 int check_wire_exists(std::string_view name, hashref& out);

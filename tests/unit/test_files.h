@@ -22,6 +22,15 @@ inline std::string read_file(const std::string& path) {
 
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// A generated script or file without its comment lines: the banner tells when it was written.
+inline std::string without_comments(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.empty() || line[0] != '#') out += line + "\n";
+  return out;
+}
+
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // True when an executable of that name lies in a directory of PATH (tests of outside

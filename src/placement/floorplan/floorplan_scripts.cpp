@@ -7,34 +7,36 @@
 #include <vector>
 
 #include "io/design_state.h"
+#include "io/file_banner.h"
 #include "netlist/design_tables.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/core_sides.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 
 namespace {
 
 const char* const orientationwords[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
-// The header every script opens with: the floorplan it was written for.
-void header(FILE* f, const char* what, int step) {
-  const double aspect = coreareay[step] != 0.0 ? coreareax[step] / coreareay[step] : 0.0;
-  uint64_t placed = 0;
-  if (cccomponenthash_exists(step))
-    design[step].components.for_each([&](hashref c, auto&) {
-      if (cc_component_state(step, c) & 1) ++placed;
-    });
-  fprintf(f, "# %s\n", what);
-  fprintf(f, "# Core Utilisation: %.3f%%\n", 100.0 * coreutilisation);
-  fprintf(f, "# Core Size: (%.3f, %.3f), Aspect Ratio: %.3f\n", coreareax[step], coreareay[step], aspect);
-  fprintf(f, "# Core Offsets: (%.3f, %.3f)\n", corexoffset[step], coreyoffset[step]);
-  fprintf(f, "# Placed Components: %lu\n", (unsigned long)placed);
+// Every script opens with the banner and the core it was written for; the lists of components
+// and blockages add how many components the step has placed.
+void header(FILE* f, int step) {
+  savetclheader(f, step);
+  savecoresummaryheader(f, step);
 }
 
-// Writes through f; false when the file could not be made or written completely.
+void list_header(FILE* f, int step) {
+  header(f, step);
+  fprintf(f, "# %lu Placed Components \n", (unsigned long)get_total_placed_components(step));
+  fprintf(f, "###############################################################\n");
+}
+
+}  // namespace
+
 bool write_script(const std::string& file, const std::function<void(FILE*)>& body) {
   FILE* f = fopen(file.c_str(), "w");
   if (!f) return false;
@@ -43,16 +45,16 @@ bool write_script(const std::string& file, const std::function<void(FILE*)>& bod
   return fclose(f) == 0 && ok;
 }
 
-}  // namespace
-
-std::string tcl_list_element(const std::string& text) {
+std::string tcl_list(const std::vector<std::string>& words) {
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
   Tcl_IncrRefCount(list);
-  Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(text.data(), int(text.size())));
+  for (const std::string& w : words) Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.data(), int(w.size())));
   std::string out = Tcl_GetString(list);
   Tcl_DecrRefCount(list);
   return out;
 }
+
+std::string tcl_list_element(const std::string& text) { return tcl_list({text}); }
 
 std::string port_command_name(const std::string& stored) {
   if (!stored.empty() && stored[0] == '\\') return stored;
@@ -63,7 +65,7 @@ std::string port_command_name(const std::string& stored) {
 
 int savefixedcomponentsplacementtcl(const std::string& file, int step) {
   const bool ok = write_script(file, [&](FILE* f) {
-    header(f, "Fixed Components Placement", step);
+    list_header(f, step);
     for (const plfixedcomponents_record& c : plfixedcomponents[step]) {
       const ComponentRec& r = design[step].components[c.component];
       const int o = r.orientation >= 0 && r.orientation < 8 ? r.orientation : 0;
@@ -80,7 +82,7 @@ int savefixedcomponentsplacementtcl(const std::string& file, int step) {
 
 int saveplacementblockagestcl(const std::string& file, int step) {
   const bool ok = write_script(file, [&](FILE* f) {
-    header(f, "Placement Blockages", step);
+    list_header(f, step);
     for (const plblockages_record& b : plblockages[step])
       fprintf(f, "create_placement_blockage -bbox {%.3f %.3f %.3f %.3f} -name %s\n", b.x, b.y, b.x + b.width,
               b.y + b.height, tcl_list_element(b.name).c_str());
@@ -96,7 +98,7 @@ int savetopleveliopintcl(const std::string& file, int step) {
   static const char* const sidenames[4] = {"West", "South", "East", "North"};
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
   const bool ok = write_script(file, [&](FILE* f) {
-    header(f, "Top-Level I/O Pin Placement", step);
+    savetclheader(f, step);
     for (int s = 0; s < 4; ++s)
       for (const coresides_record& r : coresides[step][s]) {
         if (r.port >= ports.size()) continue;
@@ -118,7 +120,7 @@ int savetopleveliopintcl(const std::string& file, int step) {
 int savefloorplantcl(const std::string& file, int step) {
   const DesignStep& d = design[step];
   const bool ok = write_script(file, [&](FILE* f) {
-    header(f, "Floorplan", step);
+    header(f, step);
     fprintf(f, "set_floorplan_mode_type %d\n", fphierarchymode);
     fprintf(f, "set_floorplan_first_cut_method_type %d\n", fpfirstcutmethodtype);
     fprintf(f, "set_floorplan_flat_mode_cut_method_type %d\n", fpflatmodecutmethodtype);
@@ -153,6 +155,62 @@ int savefloorplantcl(const std::string& file, int step) {
   });
   if (!ok) {
     print_error("ERROR: Unable to create file %s, to Save the Floorplan.\n", file.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int savecomponentsplacementtcl(const std::string& file, int step) {
+  const bool ok = write_script(file, [&](FILE* f) {
+    list_header(f, step);
+    if (!cccomponenthash_exists(step)) return;
+    const DesignStep& d = design[step];
+    d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+      // Fixed components come back through their own script: set_component_location would
+      // leave them merely placed.
+      if (!(cc_component_state(step, c) & CC_PLACED) || find_plfixedcomponent(c, step) >= 0) return;
+      const ComponentRec& r = sl.rec;
+      const int o = r.orientation >= 0 && r.orientation < 8 ? r.orientation : 0;
+      // The stored corner, which is what set_component_location stores; 18 decimals read back
+      // to the same double.
+      fprintf(f, "set_component_location -coordinate {%.18f %.18f} -orientation %s %s\n", r.x, r.y,
+              orientationwords[o], tcl_list_element(sl.name).c_str());
+    });
+  });
+  if (!ok) {
+    print_warning("WARNING: Unable to create file %s, to Save the Components Placement.\n", file.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int savedontclustercomponentstcl(const std::string& file, int step) {
+  const bool ok = write_script(file, [&](FILE* f) {
+    list_header(f, step);
+    for (hashref c : pldontclustercomponents[step])
+      fprintf(f, "set_component_dont_cluster_constraint %s\n",
+              tcl_list_element(design[step].components.name(c)).c_str());
+  });
+  if (!ok) {
+    print_warning("WARNING: Unable to create file %s, to Save the Don't Cluster Components.\n", file.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int saverowcontentstcl(const std::string& file, int step) {
+  const bool ok = write_script(file, [&](FILE* f) {
+    list_header(f, step);
+    const DesignStep& d = design[step];
+    const std::vector<rows_record>& rs = rows[step];
+    for (size_t r = 0; r < rs.size(); ++r)
+      for (const rows_element_record& e : rs[r].elements)
+        if (e.kind == ROWELEMENT_COMPONENT)
+          fprintf(f, "set_component_row_location -row %lu -offset %.3f %s\n", (unsigned long)r, e.x,
+                  tcl_list_element(d.components.name(hashref{e.bucket, e.slot})).c_str());
+  });
+  if (!ok) {
+    print_warning("WARNING: Unable to create file %s, to Save the Components Row Placement.\n", file.c_str());
     return -1;
   }
   return 0;

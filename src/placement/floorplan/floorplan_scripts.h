@@ -1,14 +1,22 @@
-// Replay scripts of the floorplan: Tcl scripts made of the program's own commands that, sourced
-// in a fresh session after the design is loaded, rebuild the floorplan, the blockages, the
-// fixed components or the top-level pins. Every name is written as one Tcl word, so that bus
+// Replay scripts of the floorplan and the placement: Tcl scripts made of the program's own
+// commands that, sourced in a fresh session after the design is loaded, rebuild the floorplan,
+// the blockages, the fixed and don't-cluster components, the top-level pins, the component
+// placement or the row contents. Each opens with the generated-file banner. Every name is written as one Tcl word, so that bus
 // bits, escaped identifiers and names with Tcl's special characters come back unchanged and
 // run nothing.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 // A string as one element of a Tcl list (quoted or braced as Tcl needs).
 std::string tcl_list_element(const std::string& text);
+// Strings as a Tcl list, each read back as the one element it was.
+std::string tcl_list(const std::vector<std::string>& words);
+// Writes a script through `body`; false when the file could not be made or written completely.
+bool write_script(const std::string& file, const std::function<void(FILE*)>& body);
 // The port name as the commands take it: a bus bit "d|7" as "d[7]".
 std::string port_command_name(const std::string& stored);
 
@@ -16,4 +24,9 @@ std::string port_command_name(const std::string& stored);
 int savefixedcomponentsplacementtcl(const std::string& file, int step);
 int saveplacementblockagestcl(const std::string& file, int step);
 int savetopleveliopintcl(const std::string& file, int step);
+// Every placed component that is not fixed, at its stored corner.
+int savecomponentsplacementtcl(const std::string& file, int step);
+int savedontclustercomponentstcl(const std::string& file, int step);
+// The components of every row, in row order and along each row.
+int saverowcontentstcl(const std::string& file, int step);
 int savefloorplantcl(const std::string& file, int step);

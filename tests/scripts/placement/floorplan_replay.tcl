@@ -44,10 +44,18 @@ foreach s {floorplan placement_blockages fixed_components io_placement} {
 }
 close $r
 exec [file readlink /proc/self/exe] -no_gui -qamode -f $tmp/replay.tcl < /dev/null > $tmp/replay.out
+# The banner of each file tells when it was written: the comment lines are left out.
+proc commands {channel} {
+  set out {}
+  foreach line [split [read $channel] \n] {
+    if {![string match #* $line]} { lappend out $line }
+  }
+  return $out
+}
 foreach s {floorplan placement_blockages fixed_components io_placement} {
   set a [open $tmp/$s.tcl]
   set b [open $tmp/again_$s.tcl]
-  if {[read $a] ne [read $b]} { error "$s differs after the replay" }
+  if {[commands $a] ne [commands $b]} { error "$s differs after the replay" }
   close $a
   close $b
   puts "REPLAYED $s"
@@ -73,8 +81,8 @@ close $r
 exec [file readlink /proc/self/exe] -no_gui -qamode -f $tmp/tree_replay.tcl < /dev/null > $tmp/tree_replay.out
 set a [open $tmp/tree.tcl]
 set b [open $tmp/tree_again.tcl]
-set saved [read $a]
-if {$saved ne [read $b]} { error "the floorplan tree differs after the replay" }
+set saved [commands $a]
+if {$saved ne [commands $b]} { error "the floorplan tree differs after the replay" }
 close $a
 close $b
 if {![string match "*eco_FP_swap_node_children*" $saved]} { error "no tree edit was saved" }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "design_session.h"
+#include "design_snapshot.h"
 #include "io/def_reader.h"
 #include "io/design_state.h"
 #include "netlist/design_tables.h"
@@ -285,64 +286,6 @@ TEST_F(DefTest, IncrementalReportsComponentsTheNetlistLacksAndKeepsIt) {
   EXPECT_EQ(verilogloaded[0], 1);
   EXPECT_EQ(componentnum(0), components);
   EXPECT_EQ(run("list_component {adder/_0581_}").status, TCL_OK);
-}
-
-// What a DEF round trip must keep: every component's place, orientation and state, every
-// gatepin's connections, the die, core and pins.
-std::string design_snapshot(int step) {
-  std::ostringstream o;
-  const DesignStep& d = design[step];
-  std::map<std::string, std::string> lines;
-  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
-    std::ostringstream l;
-    l << library.libhash.name(sl.rec.libcell) << " " << sl.rec.x << " " << sl.rec.y << " " << sl.rec.orientation << " "
-      << cc_component_state(step, c);
-    lines["C " + sl.name] = l.str();
-  });
-  // Unconnected constants of a Verilog netlist have no DEF form.
-  d.gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& sl) {
-    if (sl.rec.cons.empty()) return;
-    std::set<std::string> cons;
-    for (hashref g : sl.rec.cons) cons.insert(d.gatepins.name(g));
-    std::string l;
-    for (const std::string& c : cons) l += c + " ";
-    lines["G " + sl.name] = l;
-  });
-  const plmodule_record& top = plmodule(step, d.topmodule);
-  const auto& ports = d.modules[d.topmodule].ports;
-  for (size_t p = 0; p < ports.size(); ++p) {
-    std::ostringstream l;
-    l << ports[p].direction << " ";
-    if (p < top.portpinx.size()) l << top.portpinx[p] << " " << top.portpiny[p] << " " << top.portpinside[p];
-    lines["P " + ports[p].name] = l.str();
-  }
-  for (const auto& [k, v] : lines) o << k << ": " << v << "\n";
-  o << "die " << dieareax[step] << " " << dieareay[step] << " core " << corexoffset[step] << " " << coreyoffset[step]
-    << " " << coreareax[step] << " " << coreareay[step] << " rows " << rownum(step) << "\n";
-  return o.str();
-}
-
-// The first lines that differ, rather than two whole designs.
-void expect_same_lines(const std::string& got, const std::string& want) {
-  std::istringstream a(got), b(want);
-  std::string la, lb;
-  int shown = 0;
-  while (shown < 5) {
-    const bool ra = bool(std::getline(a, la)), rb = bool(std::getline(b, lb));
-    if (!ra && !rb) break;
-    if (la != lb || ra != rb) {
-      ADD_FAILURE() << "got:  " << (ra ? la : "<end>") << "\nwant: " << (rb ? lb : "<end>");
-      ++shown;
-    }
-  }
-}
-
-std::string without_comments(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.empty() || line[0] != '#') out += line + "\n";
-  return out;
 }
 
 TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {

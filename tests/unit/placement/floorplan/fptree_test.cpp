@@ -240,7 +240,7 @@ TEST_F(TrioFloorplan, SavedFloorplanReplaysEditsAndOptimisation) {
   EXPECT_NEAR(cost(), edited_cost, 1e-6);
   // Saved again, the script is the same: the replayed tree has no edits of its own left over.
   ASSERT_EQ(run("save_floorplan " + dir.file("again.tcl")).status, TCL_OK);
-  EXPECT_EQ(read_file(dir.file("fp.tcl")), read_file(dir.file("again.tcl")));
+  EXPECT_EQ(without_comments(read_file(dir.file("fp.tcl"))), without_comments(read_file(dir.file("again.tcl"))));
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Design directories: the work on one flow step saved as small Tcl scripts of the system's own
+// commands which, sourced in a fixed order into a session without design data, load the same
+// LEF, Liberty and Verilog files and replay the floorplan, pins, fixed components, blockages,
+// placement and row contents, and last restore the placement state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct design_directory_file {
+  const char* name;
+  bool required;  // a load fails without it; the others are sourced when present
+};
+
+// The files in the order a load sources them.
+const std::vector<design_directory_file>& design_directory_files();
+
+// Writes the directory of the step (made when missing, rewritten when present); files of an
+// earlier save that this one does not write are removed, so that a load does not replay them.
+// 0, or -1 after the ERROR line (or the writer's WARNING).
+int save_design_directory(const std::string& dir, int step);
