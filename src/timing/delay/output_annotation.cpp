@@ -360,6 +360,12 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     P.rise_arrival = departrise;
     P.fall_arrival = departfall;
   }
+  // Detailed RC has no NLDM driver waveform of its own; the wire responses need one that crosses
+  // the threshold at the driver's arrival with its slew, not the cleared buffers.
+  if (RCmode == RCMODE_DETAILED) {
+    saturated_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
+    saturated_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
+  }
   return result;
 }
 
