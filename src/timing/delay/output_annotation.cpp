@@ -43,6 +43,21 @@ void saturated_ramp(double transition, double arrival, int n, double* times, dou
 
 namespace {
 
+// A full-swing straight ramp from 0 to 1 that crosses the output threshold at `arrival` (ns)
+// with `transition` between the slew thresholds, n points evenly spaced; it may start before 0.
+void full_swing_ramp(double transition, double arrival, int n, double* times, double* volts) {
+  if (!times || !volts || n <= 0) return;
+  const double s = transition > 0.0 ? transition : 0.001;
+  const double span = slewupperthresholdpctrise - slewlowerthresholdpctrise;
+  const double full = span > 0.0 ? s / span : s;  // time for the whole swing
+  const double start = arrival - outputthresholdpctrise * full;
+  for (int i = 0; i < n; ++i) {
+    const double f = n > 1 ? double(i) / double(n - 1) : 1.0;
+    times[i] = start + f * full;
+    volts[i] = f;
+  }
+}
+
 constexpr int TIMINGTYPE_COMBINATIONAL = 1;
 constexpr int TIMINGTYPE_RISING_EDGE = 100;
 constexpr int TIMINGTYPE_FALLING_EDGE = 101;
@@ -359,6 +374,13 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
       latch_departures_of_output(g, step, departrise, departfall)) {
     P.rise_arrival = departrise;
     P.fall_arrival = departfall;
+  }
+  // Detailed RC has no NLDM driver waveform of its own; the wire responses need one that crosses
+  // the threshold at the driver's arrival with its slew, not the cleared buffers. The ramp starts
+  // from 0 so that the receiver's crossings are measured against the whole swing.
+  if (RCmode == RCMODE_DETAILED) {
+    full_swing_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
+    full_swing_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
   }
   return result;
 }

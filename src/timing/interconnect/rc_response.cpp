@@ -194,7 +194,18 @@ bool rc_delay_and_slew(const double* times, const double* values, int n, int edg
   const bool rising = edge == 1;
   const double offset = values[0];
   std::vector<double> shifted(values, values + n);
-  for (double& v : shifted) v -= offset;
+  bool swings = false;
+  for (double& v : shifted) {
+    v -= offset;
+    swings = swings || v != 0.0;
+  }
+  // A driver waveform that never leaves its first value (one never filled by the driver's
+  // annotation, for instance) has no edge to time: the search would widen its bracket to
+  // absurd times, so there is no wire delay or slew to give.
+  if (!swings) {
+    print_warning("WARNING: Wire Delay and Slew: the driver waveform has no edge, no wire delay is computed!\n");
+    return false;
+  }
   const double lower = (rising ? slewlowerthresholdpctrise : slewlowerthresholdpctfall) * scale;
   const double middle = (rising ? outputthresholdpctrise : outputthresholdpctfall) * scale;
   const double upper = (rising ? slewupperthresholdpctrise : slewupperthresholdpctfall) * scale;

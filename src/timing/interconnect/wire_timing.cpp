@@ -1,5 +1,7 @@
 #include "timing/interconnect/wire_timing.h"
 
+#include <vector>
+
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
@@ -13,6 +15,15 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     hashref driver, hashref receiver, int step, const pi_model& pi, const double* risetimes,
     const double* risevalues, int risecount, const double* falltimes, const double* fallvalues, int fallcount) {
   wire_timing w;
+  // The falling responses need a falling waveform. Some drivers store their fall edge as the
+  // fraction of the swing covered (rising, as the NLDM ramps are), others already falling (the
+  // CCS waveforms): a rising one is turned into 1 - v here, a falling one is taken as it is.
+  std::vector<double> falling;
+  if (fallvalues && fallcount > 1 && fallvalues[fallcount - 1] > fallvalues[0]) {
+    falling.assign(fallvalues, fallvalues + fallcount);
+    for (double& v : falling) v = 1.0 - v;
+    fallvalues = falling.data();
+  }
   const TimingTable& table = delaylongestgatepinhash;
   const bool recorded = table.exists() && table.step() == step && table.in_range(driver);
   const double hpwl = recorded ? table[driver].net_hpwl : 0.0;

@@ -217,6 +217,18 @@ TEST_F(OutputAnnotation, RcModesAndTheDriverWaveform) {
   EXPECT_EQ(L[y].rise_transition, 0.05);  // slews unchanged
   EXPECT_EQ(L[y].rise_arrival, 1.0);      // the input arrival
   EXPECT_EQ(get_gatepin_arcdelay(L, y, 0, 1), 0.0);
+  // The wire responses get a full-swing ramp through the driver's arrival with its slew, for
+  // both edges, rather than the cleared buffers.
+  timing_annotate_output_gatepin(L, y, 0, 0, 0, times_[0], 0, 0, 0, volts_[0], 5, times_[1], volts_[1], 5);
+  for (int e = 0; e < 2; ++e) {
+    const double slew = e == 0 ? L[y].rise_transition : L[y].fall_transition;
+    const double arrival = e == 0 ? L[y].rise_arrival : L[y].fall_arrival;
+    EXPECT_EQ(volts_[e][0], 0.0) << e;
+    EXPECT_EQ(volts_[e][4], 1.0) << e;
+    const double k = (volts_[e][4] - volts_[e][0]) / (times_[e][4] - times_[e][0]);  // swing per ns
+    EXPECT_NEAR(times_[e][0] + outputthresholdpctrise / k, arrival, 1e-12) << e;
+    EXPECT_NEAR((slewupperthresholdpctrise - slewlowerthresholdpctrise) / k, slew > 0.0 ? slew : 0.001, 1e-12) << e;
+  }
 
   RCmode = RCMODE_PIMODEL;
   const std::string out = captured([&] {

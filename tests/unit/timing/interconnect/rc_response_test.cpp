@@ -167,6 +167,35 @@ TEST_F(RcResponse, SearchLimits) {
   }
 }
 
+// A driver waveform that never moves (empty buffers: every point 0 at time 0, or a flat line)
+// has no edge: no delay or slew rather than the huge times of a bracket widened without end.
+TEST_F(RcResponse, FlatDriverWaveformHasNoEdge) {
+  const double zeros[] = {0, 0, 0, 0, 0};
+  const double times[] = {0, 0.1, 0.2, 0.3, 0.4};
+  const double ones[] = {1, 1, 1, 1, 1};
+  struct Case {
+    const char* what;
+    const double* times;
+    const double* values;
+    int edge;
+  } cases[] = {{"empty buffers, rise", zeros, zeros, 1},
+               {"empty buffers, fall", zeros, zeros, 0},
+               {"flat at the supply", times, ones, 0}};
+  for (const Case& c : cases) {
+    for (const node_model& m : {single_pole_model(1e-11), node_model{}}) {
+      double delay = -1, slew = -1;
+      bool ok = true;
+      const std::string out = captured([&] {
+        ok = rc_delay_and_slew(c.times, c.values, 5, c.edge, 1.0, m, AWE_SEARCH, delay, slew);
+      });
+      EXPECT_FALSE(ok) << c.what;
+      EXPECT_EQ(delay, 0.0) << c.what;
+      EXPECT_EQ(slew, 0.0) << c.what;
+      EXPECT_TRUE(contains(out, "WARNING: Wire Delay and Slew: the driver waveform has no edge")) << c.what << out;
+    }
+  }
+}
+
 TEST_F(RcResponse, PiEffectiveCapacitance) {
   // A slow ramp: the far node follows, the whole far capacitance counts.
   const double t[] = {0, 1000};

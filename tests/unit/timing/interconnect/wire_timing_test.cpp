@@ -25,7 +25,7 @@ class WireTiming : public InterconnectSession {
   }
   // Runs a mode with the driver's record holding `data` (no table when it is all 0).
   wire_timing run_mode(int mode, const driver_wire_data& data, const pi_model& pi, hashref receiver,
-                       std::string* out = nullptr) {
+                       std::string* out = nullptr, const double* fallvalues = nullptr) {
     RCmode = mode;
     const hashref driver = gatepin("c17/inst_0/ZN");
     clear_delaylongestgatepinhash(0);
@@ -39,7 +39,7 @@ class WireTiming : public InterconnectSession {
     wire_timing w;
     const std::string printed = captured([&] {
       w = calculate_interconnect_timing_from_output_to_input_gatepin(driver, receiver, 0, pi, times, rise, 2, times,
-                                                                     fall, 2);
+                                                                     fallvalues ? fallvalues : fall, 2);
     });
     if (out) *out = printed;
     return w;
@@ -91,6 +91,29 @@ TEST_F(WireTiming, DetailedUsesTheReceiversNode) {
       run_mode(RCMODE_DETAILED, driver_wire_data{}, pi_model{}, gatepin("c17/inst_1/A1"), &out);
   EXPECT_TRUE(contains(out, "WARNING: Cannot Find SPEF Node c17/inst_1/A1, Wire Delay Annotation Skipped!")) << out;
   EXPECT_EQ(missing.risedelay, 0.0);
+}
+
+// A driver may store its fall edge as the fraction of the swing covered (a rising 0 to 1, as the
+// NLDM ramps are) or already falling (as the CCS waveforms are): both give the same falling
+// response, never a search for a fall the waveform does not make.
+TEST_F(WireTiming, FallEdgeStoredRisingOrFalling) {
+  spefnet_record* net = nullptr;
+  ASSERT_EQ(create_gatepin_spefnet(RCNET_LONGEST, gatepin("c17/inst_0/ZN"), &net, 0, 0), 1);
+  net->resistors[0].value = 1.0;
+  const double covered[2] = {0, 1};
+  for (int mode : {int(RCMODE_PIMODEL), int(RCMODE_DETAILED)}) {
+    const driver_wire_data data{10, 0.03, 0.03};
+    std::string out;
+    const wire_timing falling = run_mode(mode, data, pi_model{0.01, 1.0, 0.02}, gatepin("c17/inst_2/A2"), &out);
+    EXPECT_EQ(out, "") << mode;
+    const wire_timing rising =
+        run_mode(mode, data, pi_model{0.01, 1.0, 0.02}, gatepin("c17/inst_2/A2"), &out, covered);
+    EXPECT_EQ(out, "") << mode;
+    EXPECT_GT(falling.falldelay, 0.0) << mode;
+    EXPECT_GT(falling.fallslew, 0.0) << mode;
+    EXPECT_DOUBLE_EQ(rising.falldelay, falling.falldelay) << mode;
+    EXPECT_DOUBLE_EQ(rising.fallslew, falling.fallslew) << mode;
+  }
 }
 
 }  // namespace
