@@ -24,6 +24,7 @@
 #include "timing/delay/load_capacitance.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/incremental_queues.h"
+#include "timing/graph/pin_lookup.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/propagation/constraint_inserts.h"
@@ -286,18 +287,23 @@ int set_input_transition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
 }
 
 // The cell output driving a top-level output port's net (the last one found), else the port.
-hashref port_driver(hashref port) {
+// The predecessor lists hold (component, library pin) pairs, a port as (gatepin, -1). False
+// when a driving pin has no gatepin.
+bool port_driver(hashref port, hashref& driver) {
+  const int step = currentflowstep;
   const gatepinflatconns_record* drivers = nullptr;
-  get_gatepin_predecessors(port.bucket, port.slot, drivers, currentflowstep);
-  hashref driver = port;
-  if (!drivers) return driver;
+  get_gatepin_predecessors(port.bucket, port.slot, drivers, step);
+  driver = port;
+  if (!drivers) return true;
   for (size_t i = 0; i < drivers->gatepins.size(); ++i) {
-    const hashref d = drivers->gatepins[i];
-    hashref cell;
-    const int pin = get_gatepin_libindices(d, cell, currentflowstep);
-    if (pin >= 0 && get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction == LIBPIN_OUTPUT) driver = d;
+    const int libpin = drivers->libpins[i];
+    if (libpin < 0) continue;
+    const hashref c = drivers->gatepins[i];
+    const libcell_record* cell = component_libcell(c, step);
+    if (!cell || size_t(libpin) >= cell->pins.size() || cell->pins[size_t(libpin)].direction != LIBPIN_OUTPUT) continue;
+    if (!component_pin_gatepin(c, libpin, driver, step)) return false;
   }
-  return driver;
+  return true;
 }
 
 int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -332,7 +338,10 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         refused = true;
         continue;
       }
-      driver = port_driver(g);
+      if (!port_driver(g, driver)) {
+        print_plain("Gatepin NOT Found.\n");
+        return TCL_ERROR;
+      }
     } else {
       hashref component, cell;
       if (!design[currentflowstep].gatepins.valid(g) || get_component_from_gatepin(g, component, currentflowstep) != 1) {

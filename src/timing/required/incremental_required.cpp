@@ -184,7 +184,11 @@ class RequiredUpdate {
   int treat(hashref X) {
     scheduled_[X] = 0;
     const int flag = table_[X].constraint_flag;
-    if (flag <= 0) return 0;
+    if (flag < 0) return 0;
+    // An unconstrained pin (an endpoint whose check no longer applies, a pin behind it) may
+    // leave its drivers without any constrained fanout: they are looked at again, as a full
+    // pass would clear them.
+    if (flag == 0) return upstream(X, false);
     const double rise = table_[X].rise_RAT, fall = table_[X].fall_RAT;
     if (save_) save_gatepin_in_incrementalrestorehash(table_, X, step_);
     hashref libcell;
@@ -216,6 +220,13 @@ class RequiredUpdate {
     const delaygatepinhash_record& after = table_[X];
     if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
       return 0;
+    return upstream(X, true);
+  }
+
+  // The drivers of X take their worst required time across their fanouts again and their
+  // cells' inputs are scheduled. `constrained` false: X is out of the constrained set, so every
+  // still constrained driver is looked at (it may have lost its last constrained fanout).
+  int upstream(hashref X, bool constrained) {
     const gatepinflatconns_record* fanin = nullptr;
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
@@ -233,7 +244,8 @@ class RequiredUpdate {
         return -1;
       }
       if (save_) save_gatepin_in_incrementalrestorehash(table_, D, step_);
-      if (!(table_[X].constraint_flag & table_[D].constraint_flag & (CONSTRAINT_RISE | CONSTRAINT_FALL))) continue;
+      const int dflag = table_[D].constraint_flag;
+      if (constrained ? !(table_[X].constraint_flag & dflag & (CONSTRAINT_RISE | CONSTRAINT_FALL)) : dflag <= 0) continue;
       update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
       if (libpin < 0) continue;
       const hashref component = fanin->gatepins[e];

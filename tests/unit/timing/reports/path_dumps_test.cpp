@@ -14,6 +14,7 @@
 
 #include "../propagation/tau2015_session.h"
 #include "netlist/crossreferencing.h"
+#include "netlist/library_tables.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
@@ -321,8 +322,15 @@ class IncrementalCommands : public PathDumps, public ::testing::WithParamInterfa
         ASSERT_EQ(run("set_load 12 -pin_load [get_ports G17]").status, TCL_OK);
         break;
       case CELL: {
-        const Result r = run("eco_set_component_libcell_type -component s27/inst_9 -type INV_X1 -overlapsmethod 0");
-        ASSERT_EQ(r.status, TCL_OK) << r.out;
+        // This library carries no cell functions, so the resizing command finds no cell
+        // equivalent to another; the inverter is swapped in place (both have pins A, ZN in
+        // that order), for the fresh and the incremental run alike.
+        uint64_t bucket = 0;
+        int slot = 0;
+        ASSERT_EQ(get_libhash_indices("INV_X1", &bucket, &slot), 1);
+        hashref c;
+        ASSERT_EQ(get_component_from_gatepin(gatepin("s27/inst_9/ZN"), c, 0), 1);
+        design[0].components[c].libcell = hashref{bucket, slot};
         if (!queue) break;
         // The cell's own output and the driver of its input (whose load changed).
         for (const char* g : {"s27/inst_9/ZN", "s27/inst_7/ZN"})
@@ -346,11 +354,10 @@ class IncrementalCommands : public PathDumps, public ::testing::WithParamInterfa
   }
 };
 
-// Disabled: it finds two faults not mended yet. After set_load on an output port (queued with
-// only its capacitance marked dirty) compute_delay -incremental leaves the arrivals as they
-// were; after a cell change or an input delay the arrivals follow but compute_slack
-// -incremental -backannotate leaves required times upstream of the change short of a full run's.
-TEST_P(IncrementalCommands, DISABLED_EqualsAFreshFullRun) {
+// A load on an output port (its driver queued), a swapped cell and a later input delay (which
+// takes pins out of the hold-constrained set): the incremental commands give the full run's
+// arrivals, required times, slacks, constraint flags and TNS.
+TEST_P(IncrementalCommands, EqualsAFreshFullRun) {
   for (const char* side : {"-longest", "-shortest"}) {
     SCOPED_TRACE(side);
     const TimingTable& t = std::string(side) == "-longest" ? delaylongestgatepinhash : delayshortestgatepinhash;
