@@ -50,8 +50,14 @@ class TimingReportsReference : public Tau2015Session {
     return out;
   }
 
-  // Processor time of this process: the measure stays fair while other jobs load the machine.
-  static double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
+  // Processor time of the calling thread: the commands run on it, and neither other jobs on the
+  // machine nor idle worker threads of this process (which spin while they wait) count.
+  static double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
+  static double seconds_since(double start) { return thread_seconds() - start; }
 };
 
 TEST_F(TimingReportsReference, AesCoreWorstSlacksEndpointsAndGlobalSlack) {
@@ -116,13 +122,13 @@ TEST_F(TimingReportsReference, AesCoreWorstSlacksEndpointsAndGlobalSlack) {
   EXPECT_GT(compared, 100);
 
   // Speed on the whole design (processor time).
-  std::clock_t start = std::clock();
+  double start = thread_seconds();
   const Result many = run("report_top_longest_slack_paths -paths 10000");
   const double topn = seconds_since(start);
   ASSERT_EQ(many.status, TCL_OK);
   RecordProperty("top_10000_seconds", std::to_string(topn));
   EXPECT_LT(topn, 1.0);
-  start = std::clock();
+  start = thread_seconds();
   const Result loop = run("foreach g [get_gatepins] { get_pin_slack $g -longest -min }");
   const double pins = seconds_since(start);
   ASSERT_EQ(loop.status, TCL_OK) << loop.out.substr(0, 500) << result();
