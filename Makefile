@@ -26,6 +26,9 @@ test-sanitize: setup
 
 demo: build
 	./$(BUILD_DIR)/Talvo -no_gui -f examples/demo.tcl </dev/null
+	@if command -v Xvfb >/dev/null 2>&1 || [ -n "$${DISPLAY:-}" ]; then \
+	  BUILD_DIR=$(BUILD_DIR) scripts/screenshot.sh doc/layout.png; \
+	else echo "No display and no Xvfb: doc/layout.png not made"; fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -19,8 +19,8 @@ io_place"
 # First pass without window: the core the floorplan makes.
 printf '%s\nsave_floorplan %s\nexit\n' "$flow" "$work/floorplan.tcl" > "$work/core.tcl"
 "$bin" -no_gui -qamode -f "$work/core.tcl" </dev/null >/dev/null
-read -r cw ch < <(sed -n 's/^# Core Size: (\([0-9.]*\), \([0-9.]*\)).*/\1 \2/p' "$work/floorplan.tcl")
-read -r cx cy < <(sed -n 's/^# Core Offsets: (\([0-9.]*\), \([0-9.]*\)).*/\1 \2/p' "$work/floorplan.tcl")
+# The core from the replayed initialise_floorplan line: width, height, die-to-core offsets.
+read -r cw ch cx cy < <(sed -n 's/^initialise_floorplan .*-corewidth \([0-9.]*\) -coreheight \([0-9.]*\) -dietocoreoffset {\([0-9.]*\) \([0-9.]*\)}.*/\1 \2 \3 \4/p' "$work/floorplan.tcl")
 
 # The cells row by row from the core's lower left corner (LEF sizes, instances in file order).
 awk -v cw="$cw" -v ch="$ch" -v cx="$cx" -v cy="$cy" -v top="$(sed -n 's/^module \([A-Za-z0-9_]*\).*/\1/p' "$verilog" | head -1)" '
