@@ -12,12 +12,14 @@
 #include "netlist/successors.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
+#include "timing/delay/ccs_annotation.h"
 #include "timing/delay/load_capacitance.h"
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/ccs_thresholds.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/cell_facts.h"
@@ -32,16 +34,20 @@ namespace {
 
 class CyclicSlews {
  public:
-  CyclicSlews(int step, int corner, bool full)
-      : table_(delaylongestgatepinhash), step_(step), corner_(corner), full_(full), d_(design[step]), cells_(corner),
-        waveform_(NLDM_WAVEFORM_POINTS), annotator_(current_driver_annotator()) {}
+  // `ccs`: the CCS annotator drives the walk; the level table and the timing table are then made
+  // by the caller, and levels of an earlier run stay in place.
+  CyclicSlews(int step, int corner, bool full, bool ccs = false)
+      : table_(delaylongestgatepinhash), step_(step), corner_(corner), full_(full), ccs_(ccs), d_(design[step]),
+        cells_(corner), waveform_(ccs ? FWPpointsnum : NLDM_WAVEFORM_POINTS), annotator_(current_driver_annotator()) {}
 
   int run(const std::vector<hashref>& start) {
     if (full_)
       print_info("INFO: Top-Level Module is %s.\n",
                  d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
     clear_BFS_arrays();
-    if (full_) {
+    if (ccs_) {
+      // Made by the entry point.
+    } else if (full_) {
       init_llgatepinhash(step_);
       if (!table_.exists() || table_.step() != step_) init_delaygatepinhash(table_, step_);
     } else if (!table_.exists() || table_.step() != step_) {
@@ -141,7 +147,15 @@ class CyclicSlews {
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
     pi_model pi;
-    if (placementstate[step_] > 1) {
+    int settled = 0;
+    if (ccs_) {
+      settled = annotate_ccs(dp, fanout, pi);
+      if (settled < 0) {
+        // The annotator has reported the error and cleared the tables.
+        clear_BFS_arrays();
+        return false;
+      }
+    } else if (placementstate[step_] > 1) {
       if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) {
         clear_BFS_arrays();
         return false;
@@ -149,11 +163,13 @@ class CyclicSlews {
       if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
         pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
     }
-    get_total_output_capacitance_longest(dp, fanout, uint8_t(corner_), step_);
-    const int settled = annotate_output_gatepin_iterative_transition_longest(
-        dp.bucket, dp.slot, corner_, step_, waveform_.risetimes.data(), pi.cnear, pi.r, pi.cfar,
-        waveform_.risevalues.data(), waveform_.points, waveform_.falltimes.data(), waveform_.fallvalues.data(),
-        waveform_.points);
+    if (!ccs_) {
+      get_total_output_capacitance_longest(dp, fanout, uint8_t(corner_), step_);
+      settled = annotate_output_gatepin_iterative_transition_longest(
+          dp.bucket, dp.slot, corner_, step_, waveform_.risetimes.data(), pi.cnear, pi.r, pi.cfar,
+          waveform_.risevalues.data(), waveform_.points, waveform_.falltimes.data(), waveform_.fallvalues.data(),
+          waveform_.points);
+    }
     hashref cell;
     const int dpin = get_gatepin_libindices(dp, cell, step_);
     const bool sequential = dpin >= 0 && cells_.get(cell).sequential();
@@ -184,10 +200,28 @@ class CyclicSlews {
     return true;
   }
 
+  // The CCS order: the load first, then the wirelength (0 without placement) and, in the
+  // pi-model mode, the pi values from it; then the CCS step. 1 settled, 0 not, -1 failure.
+  int annotate_ccs(hashref dp, const gatepinflatconns_record* fanout, pi_model& pi) {
+    get_total_output_capacitance_longest(dp, fanout, uint8_t(corner_), step_);
+    if (placementstate[step_] > 1) {
+      if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
+    } else {
+      table_[dp].net_hpwl = 0;
+    }
+    if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
+      pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+    return annotate_output_gatepin_iterative_transition_CCS(
+        table_, dp, fanout, pi.cnear, pi.r, pi.cfar, corner_, step_, waveform_.risetimes.data(),
+        waveform_.risevalues.data(), waveform_.points, waveform_.falltimes.data(), waveform_.fallvalues.data(),
+        waveform_.points);
+  }
+
   TimingTable& table_;
   int step_;
   int corner_;
   bool full_;
+  bool ccs_;
   const DesignStep& d_;
   cell_facts_cache cells_;
   driver_waveforms waveform_;
@@ -204,4 +238,21 @@ int async_propagate_transition_iterative_BFS_longest(int step, int corner) {
 int incremental_async_propagate_transition_iterative_BFS_longest(int step, const std::vector<hashref>& start,
                                                                  int corner) {
   return CyclicSlews(step, corner, false).run(start);
+}
+
+int async_propagate_transition_iterative_BFS_CCS(TimingTable* table, int step, int corner) {
+  if (table != &delaylongestgatepinhash && table != &delayshortestgatepinhash) {
+    if (design[step].modules.valid(design[step].topmodule))
+      print_info("INFO: Top-Level Module is %s.\n", design[step].modules.name(design[step].topmodule).c_str());
+    print_error("ERROR: Invalid delaygatepinhash Pointer Specified!\n");
+    return 0;
+  }
+  return CyclicSlews(step, corner, true, true).run({});
+}
+
+int async_propagate_transition_iterative_BFS_CCS_longest(int step, int corner) {
+  if (!llgatepinhash) init_llgatepinhash(step);
+  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step)
+    init_delaygatepinhash(delaylongestgatepinhash, step);
+  return async_propagate_transition_iterative_BFS_CCS(&delaylongestgatepinhash, step, corner);
 }

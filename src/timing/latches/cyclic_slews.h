@@ -20,6 +20,12 @@ extern uint64_t cyclicslewsvisitsperpin;
 // the table left in state 2. 1 on success, -1 after its ERROR line (a missing gatepin: the
 // analysis is discarded; the cap: the table keeps the slews found so far).
 int async_propagate_transition_iterative_BFS_longest(int step, int corner);
+// The same walk with the CCS annotator. The entry point makes the level table when it is absent
+// (an earlier run's levels stay) and the setup table when it is absent. 1 on success, -1 on
+// failure, 0 for a table that is neither timing table.
+class TimingTable;
+int async_propagate_transition_iterative_BFS_CCS(TimingTable* table, int step, int corner);
+int async_propagate_transition_iterative_BFS_CCS_longest(int step, int corner);
 // From the given gatepins only; levels untouched, state unchanged. Sequential-cell pins are
 // always expanded. 1 on success, -1 after its ERROR line.
 int incremental_async_propagate_transition_iterative_BFS_longest(int step, const std::vector<hashref>& start,

@@ -166,16 +166,14 @@ int compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     return TCL_ERROR;
   }
   if (!check_design_loaded()) return TCL_ERROR;
-  if (args.has("-ccs")) {
-    print_error("ERROR: Cyclic Slews with CCS are not available yet.\n");
-    return TCL_ERROR;
-  }
   const int step = currentflowstep;
   if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step && delaylongestgatepinhash.state > 1) {
     print_info("INFO: Clearing Stored Timing Data.\n");
     reset_delaylongestgatepinhash(step);
   }
-  if (async_propagate_transition_iterative_BFS_longest(step, corner) != 1) {
+  const int done = args.has("-ccs") ? async_propagate_transition_iterative_BFS_CCS_longest(step, corner)
+                                    : async_propagate_transition_iterative_BFS_longest(step, corner);
+  if (done != 1) {
     print_error("ERROR: Cyclic Slew Computation Failed.\n");
     return TCL_ERROR;
   }

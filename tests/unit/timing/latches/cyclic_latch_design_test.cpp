@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "latch_session.h"
+#include "timing/library/ccs_thresholds.h"
 
 namespace {
 
@@ -88,6 +90,72 @@ TEST_F(CyclicSlews, AWalkThatCannotSettleStopsAtItsCap) {
   const Result hold = run("compute_cyclic_slews -corner 0 -shortest");
   EXPECT_EQ(hold.status, TCL_ERROR);
   EXPECT_TRUE(contains(hold.out, "ERROR: Cyclic Slew computation for shortest delay is NOT supported!")) << hold.out;
+}
+
+// The CCS walk on the characterised cells. On a chain without cycles it gives the slews of the
+// CCS forward propagation exactly; around the ring it settles with the cyclic-slew state.
+TEST_F(CyclicSlews, TheCcsWalkEqualsTheCcsPropagationOnAChainAndSettlesTheRing) {
+  struct saved_model {
+    int model = timingmodel;
+    ~saved_model() { timingmodel = model; }
+  } guard;
+  const char* chain = R"(module chain (a, y);
+input a;
+output y;
+wire n0, n1, n2;
+INVX1 i0 (.A(a), .Y(n0));
+NAND2X1 i1 (.A(n0), .B(a), .Y(n1));
+INVX1 i2 (.A(n1), .Y(n2));
+INVX1 i3 (.A(n2), .Y(y));
+endmodule
+)";
+  const char* ring = R"(module ring (a, y);
+input a;
+output y;
+wire n0, n1, n2, n3;
+NAND2X1 g0 (.A(a), .B(n3), .Y(n0));
+INVX1 i1 (.A(n0), .Y(n1));
+INVX1 i2 (.A(n1), .Y(n2));
+INVX1 i3 (.A(n2), .Y(n3));
+INVX1 b0 (.A(n3), .Y(y));
+endmodule
+)";
+  const auto load = [&](const char* text) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kOsuLef).status, TCL_OK);
+    const Result lib = run("load_lib {{" TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib}}");
+    ASSERT_EQ(lib.status, TCL_OK) << lib.out;
+    ASSERT_EQ(load_text(text).status, TCL_OK);
+  };
+  ASSERT_NO_FATAL_FAILURE(load(chain));
+  const char* pins[] = {"chain/i0/Y", "chain/i1/Y", "chain/i2/Y", "chain/i3/Y"};
+  std::vector<double> cyclic, forward;
+  Result r = run("compute_cyclic_slews -corner 0 -longest -ccs");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_CYCLIC_SLEWS);
+  for (const char* p : pins)
+    for (const double v : {delaylongestgatepinhash[gatepin(p)].rise_transition,
+                           delaylongestgatepinhash[gatepin(p)].fall_transition})
+      cyclic.push_back(v);
+  ASSERT_EQ(run("set_timing_model ccs").status, TCL_OK);
+  r = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  for (const char* p : pins)
+    for (const double v : {delaylongestgatepinhash[gatepin(p)].rise_transition,
+                           delaylongestgatepinhash[gatepin(p)].fall_transition})
+      forward.push_back(v);
+  EXPECT_EQ(cyclic, forward);
+  for (const double v : cyclic) EXPECT_GT(v, 0.0);
+
+  ASSERT_NO_FATAL_FAILURE(load(ring));
+  r = run("compute_cyclic_slews -corner 0 -longest -ccs");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_CYCLIC_SLEWS);
+  EXPECT_GT(delaylongestgatepinhash[gatepin("ring/i3/Y")].rise_transition, 0.0);
+  EXPECT_GT(delaylongestgatepinhash[gatepin("ring/i3/Y")].fall_transition, 0.0);
+  EXPECT_EQ(run("compute_cyclic_slews -corner 0 -shortest -ccs").status, TCL_ERROR);
+  // Only the two timing tables are walked.
+  EXPECT_EQ(async_propagate_transition_iterative_BFS_CCS(nullptr, 0, 0), 0);
 }
 
 class LatchPipeline : public LatchSession {
