@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/common/shared_data.h"
+#include "big_core.h"
 #include "io/design_state.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
@@ -36,19 +36,8 @@ bool load_placed_big() {
   static int state = -1;
   if (state >= 0) return state == 1;
   state = 0;
-  const std::string netlist = shared_data_dir() + "/epfl/big_osu018.v";
-  if (access(netlist.c_str(), R_OK) != 0) return false;
   QuietStdout quiet;
-  library_data fresh;
-  if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
-  std::swap(library, fresh);
-  lefloaded = 1;
-  if (load_verilog_netlist(netlist, 0) != 0) return false;
-  floorplan_request fp;
-  fp.explicitsize = true;
-  fp.width = fp.height = 3000;
-  fp.exactcore = true;
-  if (initialise_floorplan(fp, 0) != 0) return false;
+  if (!load_big_on_core()) return false;
   // Random x, y on a row (OSU rows are 10 um): rows share their y, as after legalisation.
   std::mt19937 random(1);
   std::uniform_real_distribution<double> where(0, 2990);
