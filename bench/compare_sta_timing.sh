@@ -48,26 +48,7 @@ report_tns
 exit
 EOT
 
-# One run: "seconds kilobytes" appended to the list of its name; a failed run stops the benchmark.
-measure() {  # name, command...
-  local name=$1
-  shift
-  if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.log" 2>&1 < /dev/null; then
-    echo "ERROR: $name failed:" >&2
-    tail -5 "$work/$name.log" >&2
-    exit 1
-  fi
-  grep -q "^ERROR" "$work/$name.log" && { echo "ERROR: $name printed an error:" >&2; grep ERROR "$work/$name.log" | head -3 >&2; exit 1; }
-  cat "$work/time" >> "$work/$name.runs"
-}
-report() {  # name, label
-  sort -n "$work/$1.runs" | awk -v label="$2" '
-    { t[NR] = $1; if ($2 > m) m = $2 }
-    END { printf "%-52s best %6.2f s  median %6.2f s  peak %6.1f MB\n", label, t[1], t[int((NR + 1) / 2)], m / 1024 }'
-}
-median() {  # name, column
-  sort -n -k"$2" "$work/$1.runs" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
-}
+. "$(dirname "$0")/measure_runs.sh"
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((i = 1; i <= runs; i++)); do
