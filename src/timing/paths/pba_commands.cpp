@@ -80,7 +80,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     print_warning(
         "WARNING: Timing Startpoint gatepin is NOT specified. Design's all Timing Startpoints will be used. PBA may "
         "take a lot of time!\n");
-    if (r.table) r.starts = path_timing::timing_startpoints(*r.table, step);
+    if (r.table) get_timing_startpoints(r.table, r.starts, step);
   }
   if (const int at = args.find("-to")) {
     if (!read_gatepins(args.obj(at + 1), r.ends, step)) return TCL_ERROR;
@@ -90,7 +90,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
         "lot of time!\n");
     // The end points are those constrained for setup, whichever analysis runs.
     if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step)
-      r.ends = path_timing::timing_endpoints(delaylongestgatepinhash, step);
+      get_timing_endpoints(&delaylongestgatepinhash, r.ends, step);
   }
   if (const int at = args.find("-through"))
     if (!read_gatepins(args.obj(at + 1), r.throughs, step)) return TCL_ERROR;
@@ -104,7 +104,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     print_error("ERROR: Comparison with an outside path report is not available yet.\n");
     return TCL_ERROR;
   }
-  std::vector<path_timing::path> paths;
+  std::vector<timing_path> paths;
   const clock_t start = clock();
   const int status = mode == "exhaustive" ? get_timing_paths_exhaustive(r, paths) : get_timing_paths_using_logic_cones(r, paths);
   print_report("REPORT: CPU Time = %.5f sec\n", double(clock() - start) / CLOCKS_PER_SEC);
@@ -116,12 +116,12 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   const auto& gatepins = design[step].gatepins;
   Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
   for (size_t i = 0; i < paths.size(); ++i) {
-    const path_timing::path& p = paths[i];
+    const timing_path& p = paths[i];
     printf("DEBUG: Path %lu: (%s -> %s). Slack = %lf\n", (unsigned long)i, gatepins.name(p.front().gatepin).c_str(),
            gatepins.name(p.back().gatepin).c_str(), p.back().slack);
-    if (i < 5) path_timing::dump_path_columns(*r.table, p, args.has("-capacitance"), digits, step);
+    if (i < 5) dump_timing_path_column_formatted(*r.table, p, args.has("-capacitance"), digits, step);
     Tcl_Obj* names = Tcl_NewListObj(0, nullptr);
-    for (const path_timing::point& pt : p) {
+    for (const timingpath_point_record& pt : p) {
       const std::string& name = gatepins.name(pt.gatepin);
       Tcl_ListObjAppendElement(nullptr, names, Tcl_NewStringObj(name.c_str(), int(name.size())));
     }

@@ -14,8 +14,8 @@
 #include "timing/paths/path_enumeration.h"
 #include "timing/paths/path_points.h"
 
-using path_timing::path;
-using path_timing::point;
+using path = timing_path;
+using point = timingpath_point_record;
 
 namespace {
 
@@ -103,7 +103,7 @@ class PbaWalk {
       node child;
       child.pt.gatepin = n.children[size_t(index)];
       int nonunate = -1;
-      if (path_timing::annotate_stage(*r_.table, child.pt, nonunate, mode, r_.corner, r_.step, n.pt) != 1) {
+      if (timing_annotate_from_gatepin_to_gatepin(*r_.table, child.pt, nonunate, mode, r_.corner, r_.step, n.pt) != 1) {
         print_warning("ERROR: Cannot Time Annotate gatepin %s!\n", design[r_.step].gatepins.name(child.pt.gatepin).c_str());
         return false;
       }
@@ -194,7 +194,7 @@ class PbaWalk {
     path p;
     p.reserve(stack_.size());
     for (const node& n : stack_) p.push_back(n.pt);
-    if (path_timing::check_path_setup_hold(*r_.table, p, r_.corner, r_.step) != 1) {
+    if (check_timing_path_setup_hold(*r_.table, p, r_.corner, r_.step) != 1) {
       const auto& gatepins = design[r_.step].gatepins;
       print_error("ERROR: Cannot Calculate Path %lu: (%s -> %s) Slack!\n", (unsigned long)paths_.size(),
                   gatepins.name(p.front().gatepin).c_str(), gatepins.name(p.back().gatepin).c_str());

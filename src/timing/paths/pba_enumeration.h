@@ -10,7 +10,7 @@
 
 #include "netlist/keyed_table.h"
 #include "timing/graph/timing_tables.h"
-#include "timing/paths/path_timing.h"
+#include "timing/reports/path_timing.h"
 
 struct pba_request {
   const TimingTable* table = nullptr;  // none: made for `longest`, and no start point passes
@@ -24,5 +24,21 @@ struct pba_request {
 
 // Both append to `paths` and sort it by slack. 1, or -1 after their error line (the paths found
 // before the error stay).
-int get_timing_paths_exhaustive(const pba_request& request, std::vector<path_timing::path>& paths);
-int get_timing_paths_using_logic_cones(const pba_request& request, std::vector<path_timing::path>& paths);
+int get_timing_paths_exhaustive(const pba_request& request, std::vector<timing_path>& paths);
+int get_timing_paths_using_logic_cones(const pba_request& request, std::vector<timing_path>& paths);
+
+// The names the path-based analysis has always used for the shared path records and point lists.
+namespace path_timing {
+using point = timingpath_point_record;
+using path = timing_path;
+inline std::vector<hashref> timing_startpoints(const TimingTable& table, int step) {
+  std::vector<hashref> points;
+  get_timing_startpoints(&table, points, step);
+  return points;
+}
+inline std::vector<hashref> timing_endpoints(const TimingTable& table, int step) {
+  std::vector<hashref> points;
+  get_timing_endpoints(&table, points, step);
+  return points;
+}
+}  // namespace path_timing
