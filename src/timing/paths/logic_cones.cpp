@@ -13,12 +13,10 @@
 #include "netlist/visit_marks.h"
 #include "shell/messages.h"
 #include "timing/graph/pin_lookup.h"
-#include "timing/paths/path_points.h"
+#include "timing/library/timing_library.h"
 #include "timing/propagation/forward_propagation.h"
 
 namespace {
-
-using path_points::cell_is_flipflop;
 
 // One cone walk. Marks are private to the walk; a gatepin enters the cone exactly when it is
 // marked. `schedule` decides when a gatepin is expanded (breadth first, or by level).
@@ -251,3 +249,20 @@ void dump_backward_logic_cone_constants_to_gatepin(const TimingTable& table, has
 void dump_forward_logic_cone_constants_from_gatepin(const TimingTable& table, hashref start, bool constants, int step) {
   dump_cone(false, table, start, constants, step);
 }
+
+bool cell_is_flipflop(hashref libcell) {
+  if (timinghash_exists()) {
+    const timinghash_slot* t = timing_cell(libcell.bucket, libcell.slot);
+    return t && t->celltype == CELLTYPE_SEQUENTIAL;
+  }
+  return libcell_is_flipflop(libcell);
+}
+
+bool cell_is_flipflop_group(hashref libcell) {
+  if (timinghash_exists()) {
+    const timinghash_slot* t = timing_cell(libcell.bucket, libcell.slot);
+    return t && t->celltype == CELLTYPE_SEQUENTIAL && (t->seqgroup.type == SEQ_FF || t->seqgroup.type == SEQ_FF_BANK || t->seqgroup.type == SEQ_NONE);
+  }
+  return libcell_is_flipflop(libcell);
+}
+

@@ -42,3 +42,10 @@ uint64_t gatepin_level(const level_table* levels, hashref g);
 
 // Orders gatepins by ascending level, then by name (strcmp order). O(n log n) whatever the keys.
 void sort_gatepins_by_level_and_name(const level_table* levels, hashref_list& list, int step);
+
+// True for a cell that stops the searches: a flip-flop of the timing library, or, without a
+// library, a cell whose name holds the flip-flop substring.
+bool cell_is_flipflop(hashref libcell);
+// The same, with latches (sequential cells without a flip-flop group) crossed as the path
+// searches cross them.
+bool cell_is_flipflop_group(hashref libcell);

@@ -11,7 +11,7 @@
 #include "shell/messages.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/paths/logic_cones.h"
-#include "timing/paths/path_points.h"
+#include "timing/reports/timing_endpoints.h"
 
 namespace {
 
@@ -84,11 +84,11 @@ class PathSearch {
       TimingTable& made = r_.longest ? delaylongestgatepinhash : delayshortestgatepinhash;
       if (!made.exists() || made.step() != r_.step) init_delaygatepinhash(made, r_.step);
     }
-    if (path_points::startpoint(table, r_.from, r_.step) != 1) {
+    if (check_gatepin_is_timingpath_startpoint(table, r_.from, r_.step) != 1) {
       print_error("ERROR: Specified -from Gatepin %s is NOT Timing Path Start Point!\n", d.gatepins.name(r_.from).c_str());
       return -1;
     }
-    if (path_points::endpoint(r_.to, r_.step) != 1) {
+    if (check_gatepin_is_timingpath_endpoint(r_.to, r_.step) != 1) {
       print_error("ERROR: Specified -to Gatepin %s is NOT Timing Path End Point!\n", d.gatepins.name(r_.to).c_str());
       return -1;
     }
@@ -183,7 +183,7 @@ class PathSearch {
     }
     if (direction != LIBPIN_INPUT) return false;
     // A flip-flop is crossed only from the start point (clock to outputs).
-    if (!start && path_points::cell_is_flipflop_group(cell)) return false;
+    if (!start && cell_is_flipflop_group(cell)) return false;
     for (size_t p = 0; p < lc->pins.size(); ++p) {
       if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
       hashref c;

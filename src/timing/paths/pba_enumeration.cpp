@@ -12,7 +12,6 @@
 #include "timing/library/timing_library.h"
 #include "timing/paths/logic_cones.h"
 #include "timing/paths/path_enumeration.h"
-#include "timing/paths/path_points.h"
 
 using path = timing_path;
 using point = timingpath_point_record;
@@ -174,7 +173,7 @@ class PbaWalk {
       return true;
     }
     if (direction != LIBPIN_INPUT) return false;
-    if (!seed && path_points::cell_is_flipflop(cell)) return false;
+    if (!seed && cell_is_flipflop(cell)) return false;
     for (size_t p = 0; p < lc->pins.size(); ++p) {
       if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
       hashref c;
@@ -268,14 +267,14 @@ int get_timing_paths_exhaustive(const pba_request& r, std::vector<path>& paths) 
   const auto& gatepins = design[r.step].gatepins;
   std::vector<point> seeds;
   for (hashref s : r.starts) {
-    if (path_points::startpoint(table, s, r.step) != 1) {
+    if (check_gatepin_is_timingpath_startpoint(table, s, r.step) != 1) {
       print_error("ERROR: Specified -from Gatepin %s is NOT Start Point gatepin!\n", gatepins.name(s).c_str());
       return -1;
     }
     for (const point& p : seeds_of(*table, s, r.step)) seeds.push_back(p);
   }
   for (hashref e : r.ends) {
-    if (path_points::endpoint(e, r.step) != 1) {
+    if (check_gatepin_is_timingpath_endpoint(e, r.step) != 1) {
       print_error("ERROR: Specified -to Gatepin %s is NOT End Point gatepin!\n", gatepins.name(e).c_str());
       return -1;
     }
@@ -299,7 +298,7 @@ int get_timing_paths_using_logic_cones(const pba_request& r, std::vector<path>& 
   const auto& gatepins = design[r.step].gatepins;
   std::vector<point> seeds;
   for (hashref s : r.starts) {
-    if (path_points::startpoint(table, s, r.step) != 1) {
+    if (check_gatepin_is_timingpath_startpoint(table, s, r.step) != 1) {
       print_error("ERROR: Specified -from Gatepin %s is NOT Timing Startpoint gatepin! Abort PBA!\n",
                   gatepins.name(s).c_str());
       return -1;
@@ -307,7 +306,7 @@ int get_timing_paths_using_logic_cones(const pba_request& r, std::vector<path>& 
     for (const point& p : seeds_of(*table, s, r.step)) seeds.push_back(p);
   }
   for (hashref e : r.ends) {
-    if (path_points::endpoint(e, r.step) != 1) {
+    if (check_gatepin_is_timingpath_endpoint(e, r.step) != 1) {
       print_error("ERROR: Specified -to Gatepin %s is NOT Timing Endpoint gatepin! Abort PBA!\n",
                   gatepins.name(e).c_str());
       return -1;
