@@ -27,18 +27,3 @@ struct pba_request {
 int get_timing_paths_exhaustive(const pba_request& request, std::vector<timing_path>& paths);
 int get_timing_paths_using_logic_cones(const pba_request& request, std::vector<timing_path>& paths);
 
-// The names the path-based analysis has always used for the shared path records and point lists.
-namespace path_timing {
-using point = timingpath_point_record;
-using path = timing_path;
-inline std::vector<hashref> timing_startpoints(const TimingTable& table, int step) {
-  std::vector<hashref> points;
-  get_timing_startpoints(&table, points, step);
-  return points;
-}
-inline std::vector<hashref> timing_endpoints(const TimingTable& table, int step) {
-  std::vector<hashref> points;
-  get_timing_endpoints(&table, points, step);
-  return points;
-}
-}  // namespace path_timing

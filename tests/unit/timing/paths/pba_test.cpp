@@ -11,6 +11,7 @@
 
 #include "../propagation/tau2015_session.h"
 #include "timing/paths/pba_enumeration.h"
+#include "timing/reports/timing_endpoints.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ class PathBasedAnalysis : public Tau2015Session {
     return true;
   }
   // The worst slack of the paths of every endpoint.
-  static std::map<hashref, double> worst_by_endpoint(const std::vector<path_timing::path>& paths) {
+  static std::map<hashref, double> worst_by_endpoint(const std::vector<timing_path>& paths) {
     std::map<hashref, double> worst;
-    for (const path_timing::path& p : paths) {
+    for (const timing_path& p : paths) {
       auto it = worst.emplace(p.back().gatepin, DBL_MAX).first;
       it->second = std::min(it->second, p.back().slack);
     }
@@ -40,11 +41,11 @@ TEST_F(PathBasedAnalysis, NoEndpointWorseThanGraphBasedOnS1494) {
   const TimingTable& table = delaylongestgatepinhash;
   pba_request r;
   r.table = &table;
-  r.starts = path_timing::timing_startpoints(table, 0);
-  r.ends = path_timing::timing_endpoints(table, 0);
+  get_timing_startpoints(&table, r.starts, 0);
+  get_timing_endpoints(&table, r.ends, 0);
   ASSERT_FALSE(r.starts.empty());
   ASSERT_FALSE(r.ends.empty());
-  std::vector<path_timing::path> paths;
+  std::vector<timing_path> paths;
   std::string out = captured([&] { EXPECT_EQ(get_timing_paths_using_logic_cones(r, paths), 1); });
   EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
     return a.back().slack < b.back().slack;
@@ -64,13 +65,13 @@ TEST_F(PathBasedAnalysis, NoEndpointWorseThanGraphBasedOnS1494) {
   // The exhaustive engine finds the same paths for a few endpoints.
   pba_request few = r;
   few.ends.resize(std::min<size_t>(3, r.ends.size()));
-  std::vector<path_timing::path> cones, all;
+  std::vector<timing_path> cones, all;
   captured([&] {
     EXPECT_EQ(get_timing_paths_using_logic_cones(few, cones), 1);
     EXPECT_EQ(get_timing_paths_exhaustive(few, all), 1);
   });
   EXPECT_EQ(cones.size(), all.size());
-  auto key = [](const path_timing::path& p) {
+  auto key = [](const timing_path& p) {
     std::string k;
     for (const auto& pt : p) k += std::to_string(pt.gatepin.bucket) + ":" + std::to_string(pt.gatepin.slot) + pt.direction + " ";
     return k;
@@ -130,15 +131,16 @@ TEST_F(PathBasedAnalysis, AesCoreEndpointsNoWorseThanGraphBased) {
   const TimingTable& table = delaylongestgatepinhash;
   pba_request r;
   r.table = &table;
-  r.starts = path_timing::timing_startpoints(table, 0);
-  const std::vector<hashref> ends = path_timing::timing_endpoints(table, 0);
+  get_timing_startpoints(&table, r.starts, 0);
+  std::vector<hashref> ends;
+  get_timing_endpoints(&table, ends, 0);
   // Endpoints spread over the design's list. (1,000 of them hold 2.25 million paths and take over a
   // minute; the suite checks a tenth of them.)
   const size_t count = 100;
   ASSERT_GE(ends.size(), count);
   for (size_t i = 0; i < count; ++i) r.ends.push_back(ends[i * ends.size() / count]);
   r.conemode = 1;  // the cones of all of them marked at once
-  std::vector<path_timing::path> paths;
+  std::vector<timing_path> paths;
   captured([&] { EXPECT_EQ(get_timing_paths_using_logic_cones(r, paths), 1); });
   const std::map<hashref, double> worst = worst_by_endpoint(paths);
   size_t checked = 0, below = 0;
