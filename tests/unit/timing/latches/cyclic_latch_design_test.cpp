@@ -19,7 +19,8 @@ struct cap_guard {
   }
 };
 
-// A ring of three inverters closed through a NAND driven from the input a.
+// A ring of three inverters closed through a NAND driven from the input a (cells that the
+// characterised CCS library has too).
 const char* kRing = R"(module ring (a, y);
 input a;
 output y;
@@ -28,7 +29,7 @@ NAND2X1 g0 (.A(a), .B(n3), .Y(n0));
 INVX1 i1 (.A(n0), .Y(n1));
 INVX1 i2 (.A(n1), .Y(n2));
 INVX1 i3 (.A(n2), .Y(n3));
-BUFX2 b0 (.A(n3), .Y(y));
+INVX1 b0 (.A(n3), .Y(y));
 endmodule
 )";
 
@@ -109,17 +110,6 @@ INVX1 i2 (.A(n1), .Y(n2));
 INVX1 i3 (.A(n2), .Y(y));
 endmodule
 )";
-  const char* ring = R"(module ring (a, y);
-input a;
-output y;
-wire n0, n1, n2, n3;
-NAND2X1 g0 (.A(a), .B(n3), .Y(n0));
-INVX1 i1 (.A(n0), .Y(n1));
-INVX1 i2 (.A(n1), .Y(n2));
-INVX1 i3 (.A(n2), .Y(n3));
-INVX1 b0 (.A(n3), .Y(y));
-endmodule
-)";
   const auto load = [&](const char* text) {
     clear_design_and_library();
     ASSERT_EQ(run("load_lef " + kOsuLef).status, TCL_OK);
@@ -147,7 +137,7 @@ endmodule
   EXPECT_EQ(cyclic, forward);
   for (const double v : cyclic) EXPECT_GT(v, 0.0);
 
-  ASSERT_NO_FATAL_FAILURE(load(ring));
+  ASSERT_NO_FATAL_FAILURE(load(kRing));
   r = run("compute_cyclic_slews -corner 0 -longest -ccs");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_EQ(delaylongestgatepinhash.state, TABLE_CYCLIC_SLEWS);
