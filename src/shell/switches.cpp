@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "netlist/flow_step.h"
 #include "shell/messages.h"
 
 int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* index) {
@@ -142,6 +143,21 @@ bool CommandArgs::double_after(const char* sw, double& out, const char* error) c
   const int i = find(sw);
   if (i <= 0 || i + 1 >= objc_) return fail(error);
   return double_at(i + 1, out, error);
+}
+
+bool CommandArgs::flowstep_after(int& step) const {
+  step = currentflowstep;
+  const int at = find("-flowstep");
+  if (at == 0) return true;
+  if (at + 1 >= objc_ || Tcl_GetIntFromObj(nullptr, objv_[at + 1], &step) != TCL_OK) {
+    print_error("ERROR: TCL Error reading flowstep value.\n");
+    return usage();
+  }
+  if (step < 0 || step >= FLOWSTEPNUM) {
+    print_error("ERROR: invalid flowstep value.\n");
+    return usage();
+  }
+  return true;
 }
 
 bool CommandArgs::list_after(const char* sw, std::vector<std::string>& out, const char* error) const {

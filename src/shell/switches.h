@@ -65,6 +65,9 @@ class CommandArgs {
   bool double_after(const char* sw, double& out, const char* error = nullptr) const;
   // A Tcl list after a switch, as strings.
   bool list_after(const char* sw, std::vector<std::string>& out, const char* error = nullptr) const;
+  // "-flowstep <index>": the step named, or the current one without the switch. False after
+  // the refusal (message and usage).
+  bool flowstep_after(int& step) const;
 
   // Typed reads of one word by position.
   bool int_at(int i, int& out, const char* error = nullptr) const;

@@ -213,15 +213,7 @@ int get_toplevel_IOs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   int step = currentflowstep;
   if (args.has("-flowstep")) {
     if (objc != 3 + all) return args.usage(), TCL_ERROR;
-    const int at = args.find("-flowstep");
-    if (at + 1 >= objc || Tcl_GetIntFromObj(nullptr, objv[at + 1], &step) != TCL_OK) {
-      print_error("ERROR: TCL Error reading flowstep value.\n");
-      return args.usage(), TCL_ERROR;
-    }
-    if (step < 0 || step >= FLOWSTEPNUM) {
-      print_error("ERROR: invalid flowstep value.\n");
-      return args.usage(), TCL_ERROR;
-    }
+    if (!args.flowstep_after(step)) return TCL_ERROR;
   } else if (objc != 1 + all) {
     return args.usage(), TCL_ERROR;
   }

@@ -221,18 +221,10 @@ int get_placement_blockages_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   }
   if (!check_netlist_loaded()) return TCL_ERROR;
   int step = currentflowstep;
-  const int at = args.find("-flowstep");
   const bool all = args.has("-all");
-  if (at > 0) {
-    if (objc != (all ? 4 : 3) || at + 1 >= objc) return args.usage(), TCL_ERROR;
-    if (Tcl_GetIntFromObj(interp, objv[at + 1], &step) != TCL_OK) {
-      print_error("ERROR: TCL Error reading flowstep value.\n");
-      return args.usage(), TCL_ERROR;
-    }
-    if (step < 0 || step >= FLOWSTEPNUM) {
-      print_error("ERROR: invalid flowstep value.\n");
-      return args.usage(), TCL_ERROR;
-    }
+  if (args.has("-flowstep")) {
+    if (objc != (all ? 4 : 3)) return args.usage(), TCL_ERROR;
+    if (!args.flowstep_after(step)) return TCL_ERROR;
   } else if (objc != (all ? 2 : 1)) {
     return args.usage(), TCL_ERROR;
   }

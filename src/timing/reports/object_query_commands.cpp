@@ -231,23 +231,6 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   return TCL_OK;
 }
 
-// "-flowstep <index>": the step named, or the current one without the switch. False after the
-// refusal (message and usage).
-bool read_flowstep(const CommandArgs& args, int& step) {
-  step = currentflowstep;
-  const int at = args.find("-flowstep");
-  if (at == 0) return true;
-  if (at + 1 >= args.count() || Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &step) != TCL_OK) {
-    print_error("ERROR: TCL Error reading flowstep value.\n");
-    return args.usage();
-  }
-  if (step < 0 || step >= FLOWSTEPNUM) {
-    print_error("ERROR: invalid flowstep value.\n");
-    return args.usage();
-  }
-  return true;
-}
-
 // The word count of a listing: the command word, one per flag present and two per switch with a
 // value present.
 int expected_words(const CommandArgs& args, const std::vector<const char*>& flags,
@@ -267,7 +250,7 @@ int get_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       int(all) + int(bymodule) + int(bygroup) > 1)
     return args.usage(), TCL_ERROR;
   int step = 0;
-  if (!read_flowstep(args, step)) return TCL_ERROR;
+  if (!args.flowstep_after(step)) return TCL_ERROR;
   const DesignStep& d = design[step];
   if (!d.components.built()) {
     print_error("ERROR: Requested componenthash flowstep is empty.\n");
@@ -312,7 +295,7 @@ int get_modules_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   if (!check_netlist_loaded()) return TCL_ERROR;
   if (objc != expected_words(args, {"-all"}, {"-flowstep"})) return args.usage(), TCL_ERROR;
   int step = 0;
-  if (!read_flowstep(args, step)) return TCL_ERROR;
+  if (!args.flowstep_after(step)) return TCL_ERROR;
   const DesignStep& d = design[step];
   if (!d.modules.built()) {
     print_error("ERROR: Requested modulehash flowstep is empty.\n");
@@ -335,7 +318,7 @@ int get_gatepins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   for (const char* s : selectors) chosen += args.has(s) ? 1 : 0;
   if (chosen > 1 || objc != expected_words(args, selectors, {"-flowstep"})) return args.usage(), TCL_ERROR;
   int step = 0;
-  if (!read_flowstep(args, step)) return TCL_ERROR;
+  if (!args.flowstep_after(step)) return TCL_ERROR;
   if (globalcrossreferencing == 1) {
     if (args.has("-componentpin")) mask = GATEPIN_COMPONENT;
     if (args.has("-moduleport")) mask = GATEPIN_MODULEPORT;
