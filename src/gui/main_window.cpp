@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -450,6 +451,12 @@ std::string ui_description_path(bool warn) {
     install = ".";
   }
   return std::string(install) + "/ui/quenda-ui.xml";
+}
+
+void prepare_locale() {
+  gtk_disable_setlocale();
+  setlocale(LC_ALL, "");
+  setlocale(LC_NUMERIC, "C");
 }
 
 bool start_gui() {

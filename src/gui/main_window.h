@@ -21,6 +21,10 @@ extern GdkCursor *cursor, *cursorbusy;
 // UI description is missing). True when the toolkit is initialised (its main loop can run); false
 // without a display, after the ERROR line.
 bool start_gui();
+// Takes the user's locale for text, but keeps numbers in the C form that every written file
+// needs, and keeps the toolkit from changing the locale later, when the console thread runs.
+// Called before any other thread starts.
+void prepare_locale();
 
 // The UI description file: $Talvo_INSTALL_DIR/ui/quenda-ui.xml ("." for an unset variable, with
 // a warning).

@@ -127,6 +127,12 @@ void readlinehandler(char* line) {
   fflush(stdout);
 }
 
+void prepare_interpreter_library() {
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  Tcl_FindExecutable(cwd.c_str());
+}
+
 void start_console() {
   mark_console_thread();
   print_welcome();
@@ -137,9 +143,6 @@ void start_console() {
   currentcompletionlist = &completioncommands;
   using_history();
 
-  std::error_code ec;
-  const std::string cwd = std::filesystem::current_path(ec).string();
-  Tcl_FindExecutable(cwd.c_str());
   route_tcl_stdout_through_stdio();
   tclinterp = nullptr;
   tclinterp = Tcl_CreateInterp();

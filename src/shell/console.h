@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The interpreter library's process-wide set-up (its encodings read and briefly change the
+// process locale): run on the main thread before any other thread starts.
+void prepare_interpreter_library();
 // The thread body. Returns when the process ends (exit/quit, end of input, or threadexit).
 void start_console();
 

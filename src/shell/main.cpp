@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
 
   XInitThreads();
   gdk_threads_init();
+  prepare_locale();
+  prepare_interpreter_library();
 
   if (const int status = check_command_line(argc, argv); status >= 0) return status;
 
