@@ -2,11 +2,11 @@
 // and its bound: the exact search stops at 20 modules and answers quickly below.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "../../../common/cpu_time.h"
 #include "placement/floorplan/bipartition.h"
 #include "placement/floorplan/fptree.h"
 
@@ -61,9 +61,9 @@ TEST(Bipartition, ExactOnRandomListsAndQuickAtTheBound) {
   std::vector<double> v(MAXEXACTBIPARTITION);
   for (double& x : v) x = area(random);
   std::sort(v.begin(), v.end());
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = thread_cpu_seconds();
   balanced_bipartition(v);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+  EXPECT_LT(thread_cpu_seconds() - t0, 1.0);
 }
 
 TEST(Bipartition, SplitsOfTheTreeBuild) {

@@ -2,10 +2,10 @@
 // ratio in whole sites and rows; and the refusals, which change nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 
+#include "../../../common/cpu_time.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
 #include "placement/floorplan/placeable_modules.h"
@@ -88,9 +88,9 @@ TEST_F(FloorplanInit, BigDesignInitialisesQuickly) {
   if (big.empty()) GTEST_SKIP() << "the shared EPFL big netlist is absent";
   use_osu();
   ASSERT_EQ(load_file(big).status, TCL_OK);
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = thread_cpu_seconds();
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+  EXPECT_LT(thread_cpu_seconds() - t0, 0.5);
   const double area = cell_area(big);
   EXPECT_NEAR(topmodulearea[0], area, 1e-6 * area);
   EXPECT_DOUBLE_EQ(coreareax[0], std::round(std::sqrt(area / 0.7) / 0.8) * 0.8);

@@ -2,9 +2,9 @@
 // marks the driver would have left), a 40-stage reconvergent ladder, and the reports.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
+#include "../../../common/cpu_time.h"
 #include "timing_session.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/false_paths.h"
@@ -166,10 +166,10 @@ TEST_F(FalsePaths, ReconvergentLadderIsWalkedOncePerPin) {
   // The driver marked the whole cone as through-candidates for the rise edge only, so no pin
   // becomes false for both edges and the walk runs to the end.
   design[0].gatepins.for_each([&](hashref g, const auto&) { delaylongestgatepinhash[g].false_path_bits = THROUGH_CANDIDATE_RISE; });
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = thread_cpu_seconds();
   int rc = -1;
   const std::string out = walk({"s/Z"}, true, false, &rc);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = thread_cpu_seconds() - t0;
   ASSERT_EQ(rc, 0);
   EXPECT_LT(seconds, 1.0);
   for (int i = 0; i < stages; ++i)

@@ -1,8 +1,8 @@
+#include "../../../common/cpu_time.h"
 #include "timing/library/pce_logic.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <random>
 #include <string>
 
@@ -265,15 +265,15 @@ TEST(PceLogic, SixteenInputCoversAreFast) {
   for (int i = 0; i < 16; i += 2) oaitext += "(" + names[size_t(i)] + " + " + names[size_t(i + 1)] + ")";
   oaitext = "!(" + oaitext + ")";
 
-  // Processor time, so that a busy machine does not fail the test.
-  const std::clock_t t0 = std::clock();
+  // Processor time of this thread, so that a busy machine does not fail the test.
+  const double t0 = thread_cpu_seconds();
   const pce_matrix x = convert(xortext, names);
   const pce_matrix xm = positional_cube_expand_matrix_to_canonical_minterms_form(x, 16);
   const pce_matrix a = convert(aoitext, names);
   const pce_matrix am = positional_cube_expand_matrix_to_canonical_minterms_form(a, 16);
   const pce_matrix o = convert(oaitext, names);
   const pce_matrix om = positional_cube_expand_matrix_to_canonical_minterms_form(o, 16);
-  const double seconds = double(std::clock() - t0) / CLOCKS_PER_SEC;
+  const double seconds = thread_cpu_seconds() - t0;
 #ifdef NDEBUG
   EXPECT_LT(seconds, 1.0);
 #else
