@@ -10,6 +10,7 @@
 #include "delay_session.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/successors.h"
+#include "timing/delay/arc_delays.h"
 #include "placement/placement_positions.h"
 #include "placement/global/placement_state.h"
 #include "timing/graph/sdc_records.h"
@@ -193,6 +194,63 @@ TEST_F(Loads, PiModelWaveformOfAPlacedDriver) {
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   EXPECT_GT(pi.cfar * pi.r, 0.0);
   EXPECT_TRUE(file_exists(scratch_.file("PWL_OUTPUT_pi_top#d#Y.tmp"))) << r.out;
+}
+
+// Wires are timed from the placement only: no wire-load model stands in for an unplaced
+// design. Without placement compute_delay falls back to the lumped mode (also from detailedRC
+// with NLDM cells), every net has length 0, and a receiver takes its driver's arrival and slew
+// unchanged. Placed, the same net gets the lumped delay of its half-perimeter on the lowest
+// metal, and its driver the wire's capacitance.
+TEST_F(Loads, WiresAreTimedFromThePlacementOnly) {
+  clear_all_timing_data();
+  use_osu(true);
+  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n;\n INVX1 d (.A(a), .Y(n));\n"
+                      " INVX1 r (.A(n), .Y(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(get_lef_lowest_metal(), 1);
+  const hashref dy = gatepin("top/d/Y"), ra = gatepin("top/r/A");
+  ASSERT_EQ(run("set_input_delay 0.1 {top/a}").status, TCL_OK);
+  ASSERT_EQ(run("set_timing_RC_mode detailedRC").status, TCL_OK);
+  Result r = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Resetting RC Mode to lumpedRC, as no Placement Data Exists for the Current Flow "
+                       "Step!"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(RCmode, RCMODE_LUMPED);
+  const double unplacedload = delaylongestgatepinhash[dy].total_load;
+  {
+    const delaygatepinhash_record &d = delaylongestgatepinhash[dy], &rc = delaylongestgatepinhash[ra];
+    ASSERT_GT(d.rise_arrival, 0.0);
+    EXPECT_EQ(d.net_hpwl, 0.0);
+    EXPECT_EQ(rc.rise_arrival, d.rise_arrival);
+    EXPECT_EQ(rc.fall_arrival, d.fall_arrival);
+    EXPECT_EQ(rc.rise_transition, d.rise_transition);
+    EXPECT_EQ(rc.fall_transition, d.fall_transition);
+    EXPECT_EQ(get_gatepin_arcdelay(delaylongestgatepinhash, ra, 0, 1), 0.0);
+  }
+
+  const int savedref = placementlocationreference;
+  placementlocationreference = 0;
+  for (const auto& [name, x] : {std::pair<const char*, double>{"top/d", 0}, {"top/r", 200}}) {
+    hashref c;
+    ASSERT_EQ(get_componenthash_indices(name, c, 0), 1) << name;
+    design[0].components[c].x = x, design[0].components[c].y = 0;
+  }
+  placementstate[0] = 2;
+  r = run("compute_delay -corner 0 -longest");
+  placementlocationreference = savedref;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.out.find("WARNING: Resetting RC Mode"), std::string::npos) << r.out;
+  const delaygatepinhash_record &d = delaylongestgatepinhash[dy], &rc = delaylongestgatepinhash[ra];
+  EXPECT_EQ(d.net_hpwl, 200.0);
+  const double wire = get_BB_wire_lumped_RC_delay(lowestmetalh, lowestmetald, 200);
+  ASSERT_GT(wire, 0.0);
+  EXPECT_NEAR(rc.rise_arrival - d.rise_arrival, wire, 1e-12);
+  EXPECT_NEAR(rc.fall_transition - d.fall_transition, get_BB_wire_lumped_RC_slew(lowestmetalh, lowestmetald, 200), 1e-12);
+  EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(delaylongestgatepinhash, ra, 0, 1), wire);
+  EXPECT_NEAR(d.total_load, unplacedload + get_net_BB_capacitance(lowestmetalh, lowestmetald, 200), 1e-15);
 }
 
 TEST_F(Loads, BoundingBoxHalfPerimeter) {

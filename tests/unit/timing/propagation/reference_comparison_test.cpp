@@ -24,6 +24,7 @@
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/forward_propagation.h"
@@ -127,30 +128,42 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, ReferenceComparison, ::testing::Values("aes_core", "ac97_ctrl"));
 
-// With the designs' SPEF: every component pin the propagation reaches, in the detailed (SPEF
-// networks, AWE responses) and the lumped RC mode, against the reference reading the same SPEF.
-// The share of values within 0.5% (or 0.05 ps) is printed for each mode.
+// With the designs' SPEF: every component pin the propagation reaches, in the lumped and the
+// detailed (SPEF networks, AWE responses) RC mode, against the reference reading the same SPEF.
+// Measured, values (rise and fall slew and arrival) within 0.5% or 0.05 ps of the reference's:
 //
-// Neither mode can match the reference, by their models, not by faults:
+//   design   lumped RC           detailed RC
+//   s1196    210 of 6,624        8 of 6,624
+//   s1494    237 of 8,812        13 of 8,812
+//
+// The lumped mode matches best (asserted); neither can match, by what the modes are, not by
+// faults:
 // - Lumped RC times wires from the placement's bounding boxes on the lowest metal layer and never
-//   reads the SPEF; these designs have no placement, so every net has length 0: no wire delay,
-//   no wire slew and no wire capacitance in the driver loads. The reference's cell delays see
-//   the extracted capacitance and its pins the wire delays, hence arrivals 5% to 40% longer.
-// - Detailed RC with NLDM cells gives the arcs no delay and no slew (the wire responses carry
-//   the timing; the cells' share is the CCS driver model's), so the arrivals are the sums of the
-//   AWE wire delays alone, from a ramp at the driver's arrival and slew.
-// What is asserted is that the detailed mode is sound: every slew and arrival finite, not
-// negative, and no larger than twice the reference's largest value of its kind (a response
-// searched on a waveform going the wrong way, or on an empty one, gave 1e16 ns and more).
+//   reads the SPEF; no wire-load model stands in for a missing placement. These designs have none,
+//   so every net has length 0: no wire delay, no wire slew and no wire capacitance in the driver
+//   loads. What is left is the ideal-wire timing, and that agrees with the reference's without
+//   the SPEF within 0.5% on every value (asserted). The reference's cell delays see the
+//   extracted capacitance and its pins the wire delays, hence arrivals 5% to 40% longer.
+// - Detailed RC is the interconnect mode of the CCS driver model: the CCS cells take the load
+//   and the effective capacitance of each waveform region from the RC network. NLDM cells get
+//   no arc delay and no arc slew in this mode and their loads no wire capacitance, so the
+//   arrivals are the sums of the AWE wire delays alone, from a ramp at the driver's arrival and
+//   slew. These libraries have no CCS data. (compute_delay itself runs NLDM without placement in
+//   the lumped mode, with a warning.) What is asserted is that the mode is sound: every slew and
+//   arrival finite, not negative, and no larger than twice the reference's largest value of its
+//   kind (a response searched on a waveform going the wrong way, or on an empty one, gave 1e16 ns
+//   and more).
+// The RC networks themselves hold what the reference reads: see RcNetsHoldTheExtractedCapacitance.
 class SpefComparison : public ReferenceComparison {};
 
-TEST_P(SpefComparison, DetailedModeIsSound) {
+TEST_P(SpefComparison, LumpedAndDetailedModes) {
   const std::string top = GetParam();
   const std::string dir = shared_data_dir() + "/tau2015/" + top;
   if (!file_exists(dir + "/" + top + ".spef")) GTEST_SKIP() << "no shared data";
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
-  std::map<std::string, Values> ref;
+  std::map<std::string, Values> ref, idealref;
   const int saved = RCmode;
+  int matched[2] = {0, 0};
   for (const int mode : {RCMODE_LUMPED, RCMODE_DETAILED}) {
     SCOPED_TRACE(mode);
     clear_all_timing_data();
@@ -180,39 +193,101 @@ TEST_P(SpefComparison, DetailedModeIsSound) {
     });
     ASSERT_GT(pins.size(), 100u);
     if (ref.empty()) ref = reference(dir, top, pins, true);
+    if (mode == RCMODE_LUMPED) idealref = reference(dir, top, pins, false);
     double largest[4] = {0, 0, 0, 0};
     for (const auto& [name, v] : ref)
       for (int k = 0; k < 4; ++k)
         largest[k] = std::max(largest[k], (k == 0 ? v.rise_slew : k == 1 ? v.fall_slew : k == 2 ? v.rise_arrival
                                                                                                   : v.fall_arrival));
-    int good = 0, total = 0, unsound = 0;
+    int good = 0, total = 0, failed = 0;
     std::string worst;
     for (size_t i = 0; i < pins.size(); ++i) {
-      const auto it = ref.find(pins[i]);
+      const auto it = ref.find(pins[i]), ideal = idealref.find(pins[i]);
       ASSERT_NE(it, ref.end()) << pins[i];
+      ASSERT_NE(ideal, idealref.end()) << pins[i];
       const Values& v = it->second;
+      const Values& w = ideal->second;
       const delaygatepinhash_record& r = delaylongestgatepinhash[gatepins[i]];
       const double mine[4] = {r.rise_transition, r.fall_transition, r.rise_arrival, r.fall_arrival};
       const double theirs[4] = {v.rise_slew, v.fall_slew, v.rise_arrival, v.fall_arrival};
+      const double idealwires[4] = {w.rise_slew, w.fall_slew, w.rise_arrival, w.fall_arrival};
       for (int k = 0; k < 4; ++k) {
         const double ps = mine[k] * 1e3;
-        if (mode == RCMODE_DETAILED && !(std::isfinite(ps) && ps >= 0.0 && ps <= 2.0 * largest[k]) && ++unsound <= 5)
+        if (mode == RCMODE_DETAILED && !(std::isfinite(ps) && ps >= 0.0 && ps <= 2.0 * largest[k]) && ++failed <= 5)
           ADD_FAILURE() << top << " " << pins[i] << "[" << k << "] = " << ps << " ps in detailed RC mode";
+        if (mode == RCMODE_LUMPED && !close(ps, idealwires[k]) && ++failed <= 5)
+          ADD_FAILURE() << top << " " << pins[i] << "[" << k << "] = " << ps << " ps in lumped RC mode, "
+                        << idealwires[k] << " ps by the reference without the SPEF";
         ++total;
-        if (close(mine[k] * 1e3, theirs[k])) {
+        if (close(ps, theirs[k])) {
           ++good;
         } else if (worst.size() < 600) {
-          worst += pins[i] + "[" + std::to_string(k) + "] " + std::to_string(mine[k] * 1e3) + " vs " +
+          worst += pins[i] + "[" + std::to_string(k) + "] " + std::to_string(ps) + " vs " +
                    std::to_string(theirs[k]) + "\n";
         }
       }
     }
-    printf("%s %s RC mode: %d of %d values within 0.5%%\n%s", top.c_str(),
+    printf("%s %s RC mode: %d of %d values within 0.5%% of the reference with the SPEF\n%s", top.c_str(),
            mode == RCMODE_DETAILED ? "detailed" : "lumped", good, total, worst.c_str());
-    if (mode == RCMODE_DETAILED) {
-      EXPECT_EQ(unsound, 0) << top;
+    EXPECT_EQ(failed, 0) << top;
+    matched[mode == RCMODE_DETAILED] = good;
+  }
+  EXPECT_GT(matched[0], matched[1]) << top;
+}
+
+// Every RC network read from the SPEF holds the net's extracted capacitance: the sum of its
+// capacitors equals the wire capacitance the reference reports for the net (4 decimals, fF),
+// and every net the reference gives a wire capacitance has its network here, on its driver.
+TEST_P(SpefComparison, RcNetsHoldTheExtractedCapacitance) {
+  const std::string top = GetParam();
+  const std::string dir = shared_data_dir() + "/tau2015/" + top;
+  if (!file_exists(dir + "/" + top + ".spef")) GTEST_SKIP() << "no shared data";
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  ASSERT_TRUE(load_tau(top));
+  const Result spef = run("load_spef -longest " + dir + "/" + top + ".spef");
+  ASSERT_EQ(spef.status, TCL_OK) << spef.out.substr(0, 2000);
+  const std::string text = run_reference(
+      "read_liberty " + dir + "/" + top + "_Late.lib\nread_verilog " + dir + "/" + top + ".v\nlink_design " + top +
+      "\nread_spef " + dir + "/" + top +
+      ".spef\nforeach n [get_nets *] { report_net -connections -verbose -digits 4 [get_full_name $n] }\n");
+  // "Net <name>", " Wire capacitance: <fF>", "Driver pins", " <driver> ..." (a port by its name).
+  std::map<std::string, double> wirecap;  // by driver
+  std::istringstream out(text);
+  double cap = NAN;
+  bool driverline = false;
+  for (std::string line; std::getline(out, line);) {
+    double v;
+    if (line.rfind("Net ", 0) == 0) {
+      cap = NAN;
+    } else if (sscanf(line.c_str(), " Wire capacitance: %lf", &v) == 1) {
+      cap = v;
+    } else if (line == "Driver pins") {
+      driverline = true;
+    } else if (driverline) {
+      driverline = false;
+      std::istringstream words(line);
+      std::string driver;
+      if (words >> driver && !std::isnan(cap)) wirecap[driver] = cap;
     }
   }
+  int nets = 0, compared = 0, reported = 0;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+    const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, g, 0);
+    if (!net) return;
+    ++nets;
+    double sum = 0.0;
+    for (const spefcapacitor_record& c : net->capacitors) sum += c.value;
+    const auto it = wirecap.find(sl.name.substr(top.size() + 1));
+    if (it == wirecap.end()) return;
+    ++compared;
+    if (std::fabs(sum * 1e3 - it->second) > std::max(1e-4, 0.005 * it->second) && ++reported <= 10)
+      ADD_FAILURE() << sl.name << ": " << sum * 1e3 << " fF vs " << it->second;
+  });
+  int positive = 0;
+  for (const auto& [driver, c] : wirecap) positive += c > 0.0;
+  EXPECT_GT(compared, 100) << text.substr(0, 1000);
+  EXPECT_EQ(compared, positive);
+  EXPECT_EQ(nets, compared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, SpefComparison, ::testing::Values("s1196", "s1494"));

@@ -76,8 +76,8 @@ TEST_P(TimingComparison, WorstSlackOfReportTiming) {
 INSTANTIATE_TEST_SUITE_P(Tau2015, TimingComparison, ::testing::ValuesIn(kDesigns),
                          [](const ::testing::TestParamInfo<Design>& i) { return std::string(i.param.top); });
 
-// The SDF file of s1494 timed with its SPEF (lumped RC mode: the detailed mode does not yet give
-// sound wire delays on these files, see SpefComparison): the reference analyser reads it
+// The SDF file of s1494 timed with its SPEF (lumped RC mode: in the detailed mode these NLDM
+// cells get no arc delays, see SpefComparison): the reference analyser reads it
 // without an error or warning, and its worst setup slack with the file's delays agrees with the
 // worst slack printed here within 0.5%.
 TEST_F(Tau2015Session, SdfOfS1494ReadByTheReference) {

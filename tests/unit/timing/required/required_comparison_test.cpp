@@ -72,22 +72,6 @@ class RequiredComparison : public Tau2015Session, public ::testing::WithParamInt
     return values;
   }
 
-  // The analysis of one table: constraints, clocks, arrivals, the port check, required times.
-  void analyse(TimingTable& table, const std::string& top, int corner) {
-    init_delaygatepinhash(table, 0);
-    apply_constraints(table, top);
-    add_driver_capacitances(table);
-    double worst = -DBL_MAX;
-    const std::string log = captured([&] {
-      if (propagate_clocks(table, 0, corner, 1) != 0 || propagate_delay_BFS(table, 0, corner) < 0) return;
-      init_BFS_arrays();
-      moduleports_check(table, design[0].topmodule, 1, 0);
-      worst = propagate_RAT(table, 0, corner);
-    });
-    ASSERT_GT(worst, -DBL_MAX) << log.substr(0, 2000);
-    ASSERT_EQ(table.state, TABLE_REQUIRED);
-  }
-
   // Our endpoints: flip-flop inputs and output ports with a positive flag, their worse slack.
   std::map<std::string, Endpoint> ours(const TimingTable& table, const std::string& top) {
     std::map<std::string, Endpoint> values;
@@ -150,7 +134,7 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
   if (!file_exists(tau_dir(top) + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
   ASSERT_TRUE(load_tau(top));
-  analyse(delaylongestgatepinhash, top, 0);
+  analyse_as_reference(delaylongestgatepinhash, top, 0);
   compare(top, ours(delaylongestgatepinhash, top), reference(top, false));
   // WNS within 0.5%, TNS within 1% of the reference's: the reference's TNS sums the worst
   // slack of each endpoint. (The table's own total sums every constrained pin's negative rise
@@ -173,7 +157,7 @@ TEST_P(RequiredComparison, HoldSlacksAgree) {
   if (!file_exists(tau_dir(top) + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
   ASSERT_TRUE(load_tau(top, "Early"));
-  analyse(delayshortestgatepinhash, top, 0);
+  analyse_as_reference(delayshortestgatepinhash, top, 0);
   const std::map<std::string, Endpoint> ref = reference(top, true);
   const std::map<std::string, Endpoint> mine = ours(delayshortestgatepinhash, top);
   // The reference's hold report lists fewer endpoints than are checked here (129 of aes_core's
