@@ -602,3 +602,69 @@ TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of inverters whose last one drives only an unloaded port. The CCS receiver
+// capacitance of the last inverter's input is read at its own output load, 0, and bounded by
+// twice the pin capacitance plus that load; the library gives the pin a plain capacitance
+// only, which must still count, or the stage before it sees no load at all. Below the grid
+// (input slews under 0.05 ns, the last stage's load of 0) both models extrapolate the same
+// simulated waveforms, so every slew and arrival agrees.
+TEST_F(CcsSession, InverterChainAgreesWithNldm) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module chain (a, y);
+  input a;
+  output y;
+  wire n1, n2, n3;
+  INVX1 i1 (.A(a), .Y(n1));
+  INVX1 i2 (.A(n1), .Y(n2));
+  INVX1 i3 (.A(n2), .Y(n3));
+  INVX1 i4 (.A(n3), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  const std::vector<std::string> outputs = {"chain/i1/Y", "chain/i2/Y", "chain/i3/Y", "chain/i4/Y"};
+  struct Timing {
+    double rs, fs, ra, fa;
+  };
+  std::vector<Timing> models[2];
+  for (const int model : {TIMINGMODEL_NLDM, TIMINGMODEL_CCS}) {
+    timingmodel = model;
+    init_FWPthresholds();
+    init_delaylongestgatepinhash(0);
+    constrain_inputs(delaylongestgatepinhash);
+    const std::string out = captured([&] {
+      ASSERT_GT(model == TIMINGMODEL_CCS ? propagate_delay_CCS(&delaylongestgatepinhash, 0, 0)
+                                         : propagate_delay_BFS(delaylongestgatepinhash, 0, 0),
+                0);
+    });
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    for (const std::string& name : outputs) {
+      const delaygatepinhash_record& r = delaylongestgatepinhash[gatepin(name)];
+      models[model].push_back({r.rise_transition, r.fall_transition, r.rise_arrival, r.fall_arrival});
+    }
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Timing &n = models[TIMINGMODEL_NLDM][i], &c = models[TIMINGMODEL_CCS][i];
+    EXPECT_NEAR(c.rs, n.rs, 0.05 * n.rs) << outputs[i];
+    EXPECT_NEAR(c.fs, n.fs, 0.05 * n.fs) << outputs[i];
+    EXPECT_NEAR(c.ra, n.ra, 0.05 * n.ra) << outputs[i];
+    EXPECT_NEAR(c.fa, n.fa, 0.05 * n.fa) << outputs[i];
+  }
+  // The third inverter drives the fourth: a full INVX1 input, not the slew of an unloaded output.
+  EXPECT_GT(models[TIMINGMODEL_CCS][2].rs, 1.3 * models[TIMINGMODEL_CCS][3].rs);
+
+  // The receiver capacitance itself: the pin's plain capacitance, whatever its output drives.
+  const hashref in4 = gatepin("chain/i4/A");
+  double c1 = 0.0, c2 = 0.0;
+  get_gatepin_CCS_receiver_capacitance_rise_or_fall(delaylongestgatepinhash, in4, 0, 1, 0, 0.02, c1, c2);
+  const hashref inv = libcell("INVX1");
+  const double cpin = timing_pin(inv.bucket, inv.slot, 0, libpin(inv, "A"))->capacitance;
+  EXPECT_GT(cpin, 0.005);
+  EXPECT_DOUBLE_EQ(c1, cpin);
+  EXPECT_DOUBLE_EQ(c2, cpin);
+}
+
+}  // namespace
