@@ -435,30 +435,37 @@ TEST(CcsCharacterisation, RegeneratedCellMatchesTheLibrary) {
 
 namespace {
 
-// Without placement the pi model has no wire: the waveform form of the CCS delay runs through
-// the whole adder and stays near the lumped arrivals (the receiver side reads the 80-point
-// driver waveform; the stages agree exactly, the path ends within a fifth).
-TEST_F(CcsSession, PiModelWithoutWireStaysNearLumped) {
+// Without placement the pi model has no wire, and the waveform form of the CCS delay gives the
+// lumped arrival and slew at every pin of the adder, receivers included, as long as the input
+// slews lie within the characterised grid. (Input ports left at slew 0 lie below it; see the
+// stage test below for what the waveform form does there.)
+TEST_F(CcsSession, PiModelWithoutWireEqualsLumped) {
   use_ccs_library();
   ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
-  std::vector<double> arrivals[2];
+  std::vector<double> arrivals[2], slews[2];
   for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL}) {
     RCmode = mode;
     init_delaylongestgatepinhash(0);
     constrain_inputs(delaylongestgatepinhash);
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      if (toplevel_port_direction(g, 0) != PORT_INPUT) return;
+      delaylongestgatepinhash[g].rise_transition = delaylongestgatepinhash[g].fall_transition = 0.1;
+    });
     const std::string out = captured([&] { ASSERT_GT(propagate_delay_CCS(&delaylongestgatepinhash, 0, 0), 0); });
     EXPECT_EQ(out.find("ERROR"), std::string::npos);
     EXPECT_EQ(out.find("WARNING: CCS MAX ITERS"), std::string::npos);
     design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-      arrivals[mode].push_back(delaylongestgatepinhash[g].rise_arrival);
-      arrivals[mode].push_back(delaylongestgatepinhash[g].fall_arrival);
+      const delaygatepinhash_record& r = delaylongestgatepinhash[g];
+      arrivals[mode].insert(arrivals[mode].end(), {r.rise_arrival, r.fall_arrival});
+      slews[mode].insert(slews[mode].end(), {r.rise_transition, r.fall_transition});
     });
   }
   ASSERT_EQ(arrivals[0].size(), arrivals[1].size());
-  const double latest = *std::max_element(arrivals[0].begin(), arrivals[0].end());
+  EXPECT_GT(*std::max_element(arrivals[0].begin(), arrivals[0].end()), 1.0);
   for (size_t i = 0; i < arrivals[0].size(); ++i) {
-    ASSERT_TRUE(std::isfinite(arrivals[1][i]));
-    EXPECT_NEAR(arrivals[1][i], arrivals[0][i], 0.2 * latest) << i;
+    // The receiver iteration stops within its slew tolerance: agreement to a fraction of a ps.
+    ASSERT_NEAR(arrivals[1][i], arrivals[0][i], 1e-6) << i;
+    ASSERT_NEAR(slews[1][i], slews[0][i], 1e-6) << i;
   }
 }
 
@@ -577,27 +584,61 @@ TEST_F(CcsSession, HoldTableKeepsTheEarliestArrival) {
 namespace {
 
 // With no wire the waveform form's effective capacitance is the whole load in every region: it
-// gives the lumped delay and slew, and a waveform that ends at the full swing.
+// gives the lumped delay and slew, and a waveform that ends at the full swing, on the grid,
+// between its points and beyond its ends. Below the slew grid the vectors' times are
+// extrapolated, and for these cells the early points (where a fast input's kick holds the
+// output back) grow more slowly with slew than the later ones: far enough below, a point comes
+// out before the one under it. The lumped form reads its trip times from those extrapolated
+// times as they are; the waveform form steps from point to point by the size of each step, so
+// its waveform starts rising later and its delay is later, while its slew, which lies above
+// the inverted points, is the same.
 TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
   use_ccs_library();
-  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  ASSERT_EQ(load_text(R"(module chain (a, y);
+  input a;
+  output y;
+  wire n1;
+  INVX1 i1 (.A(a), .Y(n1));
+  INVX1 i2 (.A(n1), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
   init_delaylongestgatepinhash(0);
   init_CCSthresholds(1);
-  const hashref y = gatepin("chain/i1/Y");
-  hashref cell;
-  const int pin = get_gatepin_libindices(y, cell, 0);
-  for (const int edge : {1, 0}) {
-    double d = 0, s = 0, dw = 0, sw = 0;
-    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, edge, d, s, 0);
-    std::vector<double> t(80), v(80);
-    RCmode = RCMODE_PIMODEL;
-    get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, 0.1, 0, 0, 0, pin, 0, edge, nullptr, t.data(),
-                               v.data(), 80, dw, sw, 0);
-    EXPECT_GT(d, 0.0);
-    EXPECT_NEAR(dw, d, 1e-9) << edge;
-    EXPECT_NEAR(sw, s, 1e-9) << edge;
-    EXPECT_EQ(v[79], 1.0);
-    for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]);
+  struct Case {
+    const char* driver;  // i1 drives an INVX1 input, i2 an unloaded port (below the load grid)
+    double slew;
+    bool later;  // the waveform form's delay is later than the lumped one
+  } cases[] = {
+      {"chain/i1/Y", 0.05, false}, {"chain/i1/Y", 0.07, false}, {"chain/i1/Y", 0.3, false},
+      {"chain/i1/Y", 0.8, false},  {"chain/i1/Y", 1.2, false},  {"chain/i1/Y", 0.0, true},
+      {"chain/i2/Y", 0.05, false}, {"chain/i2/Y", 0.3, false},  {"chain/i2/Y", 2.0, false},
+      {"chain/i2/Y", 0.0, true},   {"chain/i2/Y", 0.02, true},
+  };
+  for (const Case& c : cases) {
+    const hashref y = gatepin(c.driver);
+    hashref cell;
+    const int pin = get_gatepin_libindices(y, cell, 0);
+    for (const int edge : {1, 0}) {
+      double d = 0, s = 0, dw = 0, sw = 0;
+      RCmode = RCMODE_LUMPED;
+      get_CCS_delay(delaylongestgatepinhash, y, cell, 0, c.slew, pin, 0, edge, d, s, 0);
+      std::vector<double> t(80), v(80);
+      RCmode = RCMODE_PIMODEL;
+      get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, c.slew, 0, 0, 0, pin, 0, edge, nullptr,
+                                 t.data(), v.data(), 80, dw, sw, 0);
+      const std::string what = std::string(c.driver) + " slew " + std::to_string(c.slew) + " edge " +
+                               std::to_string(edge);
+      EXPECT_GT(d, 0.0) << what;
+      EXPECT_NEAR(sw, s, 1e-9) << what;
+      if (c.later)
+        EXPECT_GT(dw, d + 1e-3) << what;
+      else
+        EXPECT_NEAR(dw, d, 1e-9) << what;
+      EXPECT_EQ(v[79], 1.0);
+      for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]) << what;
+    }
   }
 }
 
