@@ -709,3 +709,115 @@ endmodule
 }
 
 }  // namespace
+
+namespace {
+
+// The input ramp of the driver waveform points: it crosses half the swing at t50 with the
+// library's slew thresholds `slew` apart, holds 0 before it starts, and ends at the full swing.
+// Its trapezoids integrate to the area under the ramp.
+TEST_F(CcsSession, InputRampCrossesHalfSwingAtT50) {
+  set_thresholds(0.2, 0.5, 0.8);
+  struct Case {
+    double t50, slew;
+    int count;
+    double k, y0;  // the ramp's slope and its value at time 0
+  } cases[] = {
+      {1.0, 0.3, 80, 2.0, -1.5},       // starts at 0.75, full swing at 1.25
+      {0.05, 0.6, 20, 1.0, 0.45},      // already under way at time 0
+      {0.0, -1.0, 10, 600.0, -0.1},    // t50 and slew not above 0 are taken as 0.001
+  };
+  for (const Case& c : cases) {
+    std::vector<double> t(size_t(c.count), -1.0), v(t);
+    create_input_FWP_rise_waveform(t.data(), v.data(), c.count, c.t50, c.slew);
+    const double end = (1.0 - c.y0) / c.k, dt = end / c.count;
+    EXPECT_NEAR(t.back(), end, 1e-12) << c.t50;
+    EXPECT_NEAR(v.back(), 1.0, 1e-9) << c.t50;
+    double area = 0.0;
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_NEAR(t[i], (i + 1) * dt, 1e-12);
+      EXPECT_NEAR(v[i], std::max(0.0, c.k * t[i] + c.y0), 1e-9) << c.t50 << " point " << i;
+      if (i > 0) area += calculate_trapezoidal_integral_part(t[i], t[i - 1], v[i], v[i - 1]);
+    }
+    // The exact area from the first point to the last; only the step over the ramp's start
+    // differs from it.
+    auto integral = [&](double x) {
+      const double from = std::max(x, -c.y0 / c.k);
+      return from >= end ? 0.0 : 0.5 * c.k * (end * end - from * from) + c.y0 * (end - from);
+    };
+    EXPECT_NEAR(area, integral(t[0]), dt) << c.t50;
+    if (c.y0 >= 0.0) {
+      EXPECT_NEAR(area, integral(t[0]), 1e-12) << c.t50;  // no start inside: exact
+    }
+  }
+  set_thresholds(0.5, 0.5, 0.5);  // thresholds that span nothing give no ramp
+  std::vector<double> t(4, -1.0), v(4, -1.0);
+  create_input_FWP_rise_waveform(t.data(), v.data(), 4, 1.0, 0.3);
+  EXPECT_EQ(t, std::vector<double>(4, -1.0));
+}
+
+// The slew at two loads and the durations of the voltage regions read the same vectors as the
+// arc delay: one load everywhere gives the arc's slew and delay; a heavier second load moves
+// only the upper trip time; a region whose bounds are not the library's thresholds repeats the
+// previous duration.
+TEST_F(CcsSession, SlewAndRegionDurationsOfTheVectors) {
+  use_ccs_library();
+  const hashref nand = libcell("NAND2X1");
+  const int y = libpin(nand, "Y");
+  const double x = 0.15, l1 = 0.012, l2 = 0.03;
+  for (const int edge : {1, 0}) {
+    double d1 = 0, s1 = 0, d2 = 0, s2 = 0;
+    get_CCS_delay_at_load(nand, 0, x, l1, y, 1, edge, d1, s1);  // group 1 (pin B) is the pin's last
+    get_CCS_delay_at_load(nand, 0, x, l2, y, 1, edge, d2, s2);
+    double slew = 0.0;
+    EXPECT_DOUBLE_EQ(get_CCS_slew(nand, 0, y, edge, slew, x, l1, l1), s1);
+    EXPECT_DOUBLE_EQ(slew, s1);
+    const double split = get_CCS_slew(nand, 0, y, edge, slew, x, l1, l2);
+    EXPECT_GT(split, s1);
+    EXPECT_LT(split, s2 + (d2 - d1));
+
+    const double bounds[] = {0.0, 0.2, 0.5, 0.8, 1.0};
+    struct Case {
+      int group;
+      std::vector<double> loads;
+      double delay, slew;
+    } cases[] = {
+        {1, {l1, l1, l1, l1}, d1, s1},
+        {-1, {l1, l1, l1, l1}, d1, s1},  // every group in turn, the last one's values
+        {1, {l2, l1, l2, l2}, d1, split},
+    };
+    for (const Case& c : cases) {
+      double delay = -1, rslew = -1;
+      std::vector<double> durations(4, -1.0);
+      get_CCS_delay_and_multiregion_slews(nand, 0, y, c.group, edge, x, delay, rslew, durations.data(),
+                                          c.loads.data(), bounds, 5);
+      EXPECT_NEAR(delay, c.delay, 1e-12) << edge << " group " << c.group;
+      EXPECT_NEAR(rslew, c.slew, 1e-12) << edge << " group " << c.group;
+      EXPECT_GT(durations[0], 0.0);
+      EXPECT_EQ(durations[3], durations[2]);  // (0.8, 1.0) is no region of its own
+      if (c.loads[1] == c.loads[2]) {
+        EXPECT_NEAR(durations[1] + durations[2], c.slew, 1e-12);
+      }
+    }
+    // Bounds a little off the thresholds match nothing; the first region has no predecessor.
+    const double off[] = {0.0, 0.2 + 1e-9, 0.5, 0.8};
+    const std::vector<double> loads = {l1, l1, l1};
+    double delay = -1, rslew = -1;
+    std::vector<double> durations(3, -1.0);
+    get_CCS_delay_and_multiregion_slews(nand, 0, y, 1, edge, x, delay, rslew, durations.data(), loads.data(), off, 4);
+    EXPECT_EQ(durations[0], 0.0);
+    EXPECT_EQ(durations[1], 0.0);
+    EXPECT_GT(durations[2], 0.0);
+    EXPECT_EQ(delay, 0.0);
+    EXPECT_EQ(rslew, 0.0);  // no lower trip time was met
+  }
+  // Vectors exist for corner 0 only.
+  double slew = -7.0, delay = -1, rslew = -1;
+  EXPECT_EQ(get_CCS_slew(nand, 1, y, 1, slew, x, l1, l1), -7.0);
+  std::vector<double> durations(1, -1.0);
+  const double bounds[] = {0.2, 0.5}, loads[] = {l1};
+  get_CCS_delay_and_multiregion_slews(nand, 1, y, 0, 1, x, delay, rslew, durations.data(), loads, bounds, 2);
+  EXPECT_EQ(delay, 0.0);
+  EXPECT_EQ(durations[0], -1.0);
+}
+
+}  // namespace
