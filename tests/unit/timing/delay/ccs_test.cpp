@@ -127,33 +127,48 @@ TEST_F(CcsSession, SurroundingVectors) {
   use_ccs_library();
   const hashref inv = libcell("INVX1");
   const int y = libpin(inv, "Y");
+  // The binary search and the linear scan agree except on an inner tabulated slew: the search
+  // pairs it with the run before, the scan keeps the last enclosing pair (the run after).
   struct Case {
     double slew, load;
-    int a1, a2, b1, b2;
+    std::vector<int> binary, linear;  // a1, a2, b1, b2
   } cases[] = {
-      {0.01, 0.001, 0, 1, 5, 6},      // below both: the first two of runs 0 and 1
-      {2.0, 1.0, 18, 19, 23, 24},     // above both: the last two of the last two runs
-      {0.05, 0.02, 2, 3, 7, 8},       // first slew exactly: runs 0, 1; a tabulated load and the next
-      {0.3, 0.015, 11, 12, 16, 17},   // inside: runs 2, 3 around 0.3; loads 1, 2
-      {0.2, 0.1, 8, 9, 13, 14},       // an exact slew takes the run before it; the last load pairs with its neighbour
-      {0.01, 0.07, 3, 4, 8, 9},       // below the slews only
+      {0.01, 0.001, {0, 1, 5, 6}, {0, 1, 5, 6}},          // below both: the first two of runs 0 and 1
+      {2.0, 1.0, {18, 19, 23, 24}, {18, 19, 23, 24}},     // above both: the last two of the last two runs
+      {0.05, 0.02, {2, 3, 7, 8}, {2, 3, 7, 8}},           // first slew exactly; a tabulated load and the next
+      {0.3, 0.015, {11, 12, 16, 17}, {11, 12, 16, 17}},   // inside: runs 2, 3 around 0.3; loads 1, 2
+      {0.2, 0.1, {8, 9, 13, 14}, {13, 14, 18, 19}},       // an inner slew exactly; the last load with its neighbour
+      {0.01, 0.07, {3, 4, 8, 9}, {3, 4, 8, 9}},           // below the slews only
   };
   for (const Case& c : cases) {
-    int a1 = -9, a2 = -9, b1 = -9, b2 = -9;
-    ASSERT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, c.slew, c.load, a1, a2, b1,
-                                                        b2),
+    std::vector<int> b(4, -9), l(4, -9);
+    ASSERT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, c.slew, c.load, b[0], b[1],
+                                                        b[2], b[3]),
               1);
-    EXPECT_EQ((std::vector<int>{a1, a2, b1, b2}), (std::vector<int>{c.a1, c.a2, c.b1, c.b2}))
-        << "slew " << c.slew << " load " << c.load;
+    ASSERT_EQ(find_interpolation_current_vector_indices_linear_search(inv.bucket, inv.slot, 0, y, 0, 1, c.slew,
+                                                                      c.load, l[0], l[1], l[2], l[3]),
+              1);
+    EXPECT_EQ(b, c.binary) << "slew " << c.slew << " load " << c.load;
+    EXPECT_EQ(l, c.linear) << "slew " << c.slew << " load " << c.load;
   }
   int a1, a2, b1, b2;
   EXPECT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 1, y, 0, 1, 0.1, 0.01, a1, a2, b1, b2), -1);
-  int first = -9, second = -9;
-  ASSERT_EQ(find_reference_time_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, 0.3, first,
-                                                                     second),
-            1);
-  EXPECT_EQ(first, 10);
-  EXPECT_EQ(second, 15);
+  // The reference-time vectors: one of each run around the slew; the linear scan takes the
+  // first enclosing pair, so both forms agree on an inner tabulated slew too.
+  struct Reference {
+    double slew;
+    int first, second;
+  } references[] = {{0.3, 10, 15}, {0.2, 5, 10}, {0.01, 0, 5}, {2.0, 15, 23}};
+  for (const Reference& r : references) {
+    int f = -9, s = -9, fl = -9, sl = -9;
+    ASSERT_EQ(find_reference_time_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, r.slew, f, s),
+              1);
+    ASSERT_EQ(find_reference_time_interpolation_current_vector_indices_linear_search(inv.bucket, inv.slot, 0, y, 0, 1,
+                                                                                     r.slew, fl, sl),
+              1);
+    EXPECT_EQ((std::vector<int>{f, s}), (std::vector<int>{r.first, r.second})) << r.slew;
+    EXPECT_EQ((std::vector<int>{fl, sl}), (std::vector<int>{r.first, r.second})) << r.slew;
+  }
 }
 
 TEST(CcsThresholdScaling, RestatesATransition) {
@@ -818,6 +833,46 @@ TEST_F(CcsSession, SlewAndRegionDurationsOfTheVectors) {
   get_CCS_delay_and_multiregion_slews(nand, 1, y, 0, 1, x, delay, rslew, durations.data(), loads, bounds, 2);
   EXPECT_EQ(delay, 0.0);
   EXPECT_EQ(durations[0], -1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// In detailed RC mode a driver without an RC network has no delay source. The arc calculations
+// for given slews leave such a direction out: the related arrival alone is neither combined
+// into the results nor taken as the arc's arrival.
+TEST_F(CcsSession, DetailedModeWithoutNetworkLeavesArcsOut) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  timingmodel = TIMINGMODEL_CCS;
+  init_FWPthresholds();
+  RCmode = RCMODE_DETAILED;
+  const hashref a = gatepin("chain/i2/A"), y = gatepin("chain/i2/Y");
+  hashref cell;
+  const int out = get_gatepin_libindices(y, cell, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+
+  double rr = -1, fr = -1;
+  int outtr = -1, rsrc = -9, fsrc = -9, both = 1;
+  get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+      y, cell, out, libpin(cell, "A"), 0.5, 0.7, 0.1, 0.1, 0.0, 0.0, 0.0, 1, combine_max, &rr, &fr, &outtr, &rsrc,
+      &fsrc, &both, rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+  EXPECT_EQ(rr, 0.0);
+  EXPECT_EQ(fr, 0.0);
+  EXPECT_EQ(rsrc, -1);
+  EXPECT_EQ(fsrc, -1);
+
+  arrive(a, 0.5, 0.6, 0.1);
+  double rs = 0.05, fs = 0.05, ra = 0.0, fa = 0.0;
+  EXPECT_EQ(calculate_CCS_timing_from_input_to_output_gatepin(delaylongestgatepinhash, a, y, 0, 0, 0, 0, 0, rt.data(),
+                                                              rv.data(), 80, ft.data(), fv.data(), 80, rs, fs, ra, fa),
+            0);
+  EXPECT_EQ(ra, 0.0);
+  EXPECT_EQ(fa, 0.0);
+  EXPECT_EQ(rs, 0.05);
+  EXPECT_EQ(fs, 0.05);
 }
 
 }  // namespace
