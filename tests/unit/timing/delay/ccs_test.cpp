@@ -315,26 +315,85 @@ TEST_F(CcsSession, IterationLimitWarnsOnce) {
   use_ccs_library();
   ASSERT_EQ(load_text(kChain).status, TCL_OK);
   init_delaylongestgatepinhash(0);
+  init_CCSthresholds(1);
   const hashref y = gatepin("chain/i1/Y");
   hashref cell;
   const int pin = get_gatepin_libindices(y, cell, 0);
-  const std::string settles = captured([&] {
+  // The lumped form, and the waveform form with its pi-model receiver iteration.
+  auto delay = [&](int mode, double& d, double& s) {
+    RCmode = mode;
+    std::vector<double> t(80), v(80);
+    if (mode == RCMODE_LUMPED)
+      get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0);
+    else
+      get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, 0.1, 0.001, 0.1, 0.002, pin, 0, 1, nullptr,
+                                 t.data(), v.data(), 80, d, s, 0);
+  };
+  for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL}) {
+    ccstol = 1e-7, maxccsiterations = 100;
     double d = 0, s = 0;
-    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0);
+    const std::string settles = captured([&] { delay(mode, d, s); });
     EXPECT_GT(d, 0.0);
-  });
-  EXPECT_EQ(settles.find("WARNING: CCS MAX ITERS"), std::string::npos) << settles;
-  ccstol = -1.0;  // no slew difference is ever small enough
-  maxccsiterations = 4;
-  double d = 0, s = 0;
-  const std::string forced = captured([&] { get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0); });
-  size_t count = 0;
-  for (size_t at = forced.find("WARNING: CCS MAX ITERS"); at != std::string::npos;
-       at = forced.find("WARNING: CCS MAX ITERS", at + 1))
-    ++count;
-  EXPECT_EQ(count, 1u) << forced;
-  EXPECT_NE(forced.find("gatepin chain/i1/Y, iter = 4"), std::string::npos) << forced;
-  EXPECT_GT(d, 0.0);
+    EXPECT_EQ(settles.find("WARNING: CCS MAX ITERS"), std::string::npos) << settles;
+    ccstol = -1.0;  // no slew difference is ever small enough
+    maxccsiterations = 4;
+    double fd = 0, fs = 0;
+    const std::string forced = captured([&] { delay(mode, fd, fs); });
+    size_t count = 0;
+    for (size_t at = forced.find("WARNING: CCS MAX ITERS"); at != std::string::npos;
+         at = forced.find("WARNING: CCS MAX ITERS", at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << mode << forced;
+    EXPECT_NE(forced.find("gatepin chain/i1/Y, iter = 4"), std::string::npos) << forced;
+    EXPECT_NEAR(fd, d, 1e-6) << mode;  // the last evaluation is kept
+    EXPECT_NEAR(fs, s, 1e-6) << mode;
+  }
+}
+
+// A fan-out entry that names no gatepin ends the traversal: the ERROR line, the table
+// discarded, and a failure the caller sees, from both operations that take a fan-out list.
+TEST_F(CcsSession, UnresolvableFanoutEndsTheTraversal) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module open (a, y);
+  input a;
+  output y;
+  wire n1;
+  INVX1 i1 (.A(a), .Y(n1));
+  NAND2X1 u (.A(n1), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  const hashref driver = gatepin("open/i1/Y"), in = gatepin("open/i1/A");
+  hashref component;
+  ASSERT_TRUE(design[0].components.find("open/u", component));
+  const hashref nand = libcell("NAND2X1");
+  gatepinflatconns_record fanout;
+  fanout.gatepins.push_back(component);
+  fanout.libpins.push_back(libpin(nand, "B"));  // u/B is not connected: no gatepin
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  using operation = int (*)(const gatepinflatconns_record&, hashref, std::vector<double>*);
+  const operation operations[] = {
+      [](const gatepinflatconns_record& f, hashref g, std::vector<double>* w) {
+        return timing_annotate_CCS_output_gatepin(delaylongestgatepinhash, g, &f, 0, 0, 0, 0, 0, 0, w[0].data(),
+                                                  w[1].data(), 80, w[2].data(), w[3].data(), 80);
+      },
+      [](const gatepinflatconns_record& f, hashref g, std::vector<double>* w) {
+        return annotate_output_gatepin_iterative_transition_CCS(delaylongestgatepinhash, g, &f, 0, 0, 0, 0, 0,
+                                                                w[0].data(), w[1].data(), 80, w[2].data(),
+                                                                w[3].data(), 80);
+      },
+  };
+  for (const operation op : operations) {
+    init_delaylongestgatepinhash(0);
+    arrive(in, 0.1, 0.1, 0.1);
+    std::vector<double> w[4] = {rt, rv, ft, fv};
+    int result = 0;
+    const std::string out = captured([&] { result = op(fanout, driver, w); });
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(out.find("ERROR: Cannot Find Reachable Component Input Gatepin open/u/B."), std::string::npos) << out;
+    EXPECT_FALSE(delaylongestgatepinhash.exists());
+  }
 }
 
 // The CCS propagation of the EPFL adder: it finishes without an iteration warning, every
