@@ -81,6 +81,10 @@ struct direction_source {
   int corner, pin, step;
   double cnear, r, cfar;
 
+  // Detailed RC without the driver's network has no delay source: the annotation takes such a
+  // direction as a delay of 0; the arc calculations for given slews leave it out altogether.
+  bool has_source() const { return table[driver].spefnet || RCmode != RCMODE_DETAILED; }
+
   bool compute(int group, int edge, double slew, double* times, double* volts, int points, double& delay,
                double& outslew) const {
     const timinghash_ccsvectorset_record* set = get_ccs_vector_set(cell.bucket, cell.slot, corner, pin, group, edge);
@@ -402,8 +406,8 @@ int calculate_CCS_timing_from_input_to_output_gatepin(TimingTable& table, hashre
     }
     double dr = 0.0, df = 0.0, sr = riseslew, sf = fallslew;
     // A direction that is not computed is neither combined nor stored.
-    const bool fall = src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, sf);
-    const bool rise = src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, sr);
+    const bool fall = src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, sf) && src.has_source();
+    const bool rise = src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, sr) && src.has_source();
     const double arise = (dr + (sel.x ? Q.fall_arrival : Q.rise_arrival)) * derate.risedelay;
     const double afall = (df + (sel.y ? Q.rise_arrival : Q.fall_arrival)) * derate.falldelay;
     if (longest) {
@@ -529,12 +533,14 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
       return true;
     };
     if (out == 1 || *both == 1) {
-      rise = timingmodel == TIMINGMODEL_CCS ? src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, rs)
-                                            : nldm(1, sir, riseload, risetimes, risevolts, risepoints, dr);
+      rise = timingmodel == TIMINGMODEL_CCS
+                 ? src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, rs) && src.has_source()
+                 : nldm(1, sir, riseload, risetimes, risevolts, risepoints, dr);
     }
     if (out == 0 || *both == 1) {
-      fall = timingmodel == TIMINGMODEL_CCS ? src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, fs)
-                                            : nldm(0, sif, fallload, falltimes, fallvolts, fallpoints, df);
+      fall = timingmodel == TIMINGMODEL_CCS
+                 ? src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, fs) && src.has_source()
+                 : nldm(0, sif, fallload, falltimes, fallvolts, fallpoints, df);
     }
     if (rise) {
       *riseresult = combine(*riseresult, dr + (risefromfall ? af : ar));

@@ -130,6 +130,61 @@ double get_CCS_delay_at_load(hashref cell, int corner, double x, double load, in
   return delay;
 }
 
+double get_CCS_slew(hashref cell, int corner, int pin, int edge, double& slew, double x, double load1, double load2) {
+  const timinghash_pin_record* p = corner == 0 ? timing_pin(cell.bucket, cell.slot, corner, pin) : nullptr;
+  for (int group = 0; p && group < p->containercount(); ++group) {
+    const arc_key k{cell.bucket, cell.slot, corner, pin, group, edge};
+    trip_times t;
+    if (has_vectors(k) && evaluate(k, x, load1, load2, t)) slew = t.upper - t.lower;
+  }
+  return slew;
+}
+
+void get_CCS_delay_and_multiregion_slews(hashref cell, int corner, int pin, int group, int edge, double x,
+                                         double& delay, double& slew, double* durations, const double* loads,
+                                         const double* bounds, int boundcount) {
+  delay = slew = 0.0;
+  const timinghash_pin_record* p = corner == 0 ? timing_pin(cell.bucket, cell.slot, corner, pin) : nullptr;
+  if (!p || !durations || !loads || !bounds || boundcount < 2) return;
+  const bool rise = edge == 1;
+  const double L = rise ? slewlowerthresholdpctrise : slewlowerthresholdpctfall;
+  const double O = rise ? outputthresholdpctrise : outputthresholdpctfall;
+  const double U = rise ? slewupperthresholdpctrise : slewupperthresholdpctfall;
+  auto region = [&](int j, double lo, double hi) {
+    return std::fabs(bounds[j] - lo) <= 1e-10 && std::fabs(bounds[j + 1] - hi) <= 1e-10;
+  };
+  const int first = group < 0 ? 0 : group, last = group < 0 ? p->containercount() - 1 : group;
+  for (int g = first; g <= last && g < p->containercount(); ++g) {
+    const arc_key k{cell.bucket, cell.slot, corner, pin, g, edge};
+    if (!has_vectors(k)) continue;
+    double previous = 0.0, lower = 0.0, upper = 0.0;
+    bool haslower = false, hasupper = false, fromoutput = false;
+    for (int j = 0; j + 1 < boundcount; ++j) {
+      surrounding s;
+      double duration = previous;
+      if (s.find(k.b, k.s, corner, pin, g, edge, x, loads[j])) {
+        const double start = s.at([&](int v) { return s.v(v).firsttimepoint; });
+        const double tl = s.at([&](int v) { return trip(k, v, 0); });
+        const double to = s.at([&](int v) { return trip(k, v, 1); });
+        const double tu = s.at([&](int v) { return trip(k, v, 2); });
+        if (region(j, 0.0, L)) {
+          duration = tl - start;
+          if (!fromoutput) lower = tl, haslower = true;
+        } else if (region(j, L, O)) {
+          duration = to - tl;
+          delay = to - reference_time(k, x);
+          lower = tl, haslower = fromoutput = true;
+        } else if (region(j, O, U)) {
+          duration = tu - to;
+          upper = tu, hasupper = true;
+        }
+      }
+      durations[j] = previous = duration;
+    }
+    slew = haslower && hasupper ? upper - lower : 0.0;
+  }
+}
+
 double get_CCS_delay(TimingTable& table, hashref driver, hashref cell, int corner, double x, int pin, int group,
                      int edge, double& delay, double& outslew, int step) {
   const arc_key k{cell.bucket, cell.slot, corner, pin, group, edge};

@@ -33,3 +33,24 @@ double get_CCS_FWPtimepoints_ceff(TimingTable& table, hashref driver, hashref ce
                                   double cnear, double r, double cfar, int pin, int group, int edge,
                                   spefnet_record* net, double* times, double* volts, int points, double& delay,
                                   double& outslew, int step);
+
+// The output slew of the pin's arcs for an edge at two loads: the lower-threshold time read at
+// `load1`, the upper-threshold time at `load2` (as the lumped form reads its two regions). Every
+// timing group with vectors for the edge is evaluated in turn and the last one's slew is
+// written and returned; without any, `slew` keeps its value.
+double get_CCS_slew(hashref cell, int corner, int pin, int edge, double& slew, double inputslew, double load1,
+                    double load2);
+
+// The durations of the driver's output transition between voltage bounds (fractions of the
+// supply, `boundcount` of them), region j between bounds j and j + 1 read at loads[j]: a
+// region from 0 to the slew lower threshold lasts from the waveform's start to the lower trip
+// time, one from the lower to the output threshold from the lower to the output trip time (and
+// gives the delay, from the input's reference time), one from the output to the slew upper
+// threshold from the output to the upper trip time; a region that matches none of these
+// repeats the previous duration (0 for the first). The slew is the upper trip time of its
+// region less the lower trip time of the lower-to-output region (or, without that, of the
+// start region); 0 unless both are met. Delay and slew start at 0; group -1 evaluates every
+// group in turn and leaves the last one's values.
+void get_CCS_delay_and_multiregion_slews(hashref cell, int corner, int pin, int group, int edge, double inputslew,
+                                         double& delay, double& slew, double* durations, const double* loads,
+                                         const double* bounds, int boundcount);

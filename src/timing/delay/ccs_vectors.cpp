@@ -224,8 +224,9 @@ void prepare_current_vector_voltage_values(uint64_t b, int s, int corner, int pi
   // The magnitude makes the waveform rise from 0 whatever the sign of the edge's current.
   std::vector<double> V(size_t(n), 0.0);
   for (int k = 0; k + 1 < n; ++k)
-    V[size_t(k + 1)] = V[size_t(k)] + std::fabs(0.5 * (I[size_t(k)] + I[size_t(k + 1)]) *
-                                               std::fabs(t[size_t(k + 1)] - t[size_t(k)])) / C;
+    V[size_t(k + 1)] = V[size_t(k)] + std::fabs(calculate_trapezoidal_integral_part(
+                                          t[size_t(k)], t[size_t(k + 1)], I[size_t(k)], I[size_t(k + 1)])) /
+                                          C;
   if (CCSthresholds.size() < size_t(CCSTHRESHOLDNUM)) init_CCSthresholds(0);
   v.thresholdtimes.assign(CCSTHRESHOLDNUM, 0.0);
   v.thresholdvoltages.assign(CCSTHRESHOLDNUM, 0.0);
@@ -265,8 +266,8 @@ void replace_current_vector_values_with_integral(uint64_t b, int s, int corner, 
   std::vector<double> q(size_t(n - 1)), tq(size_t(n - 1));
   double sum = 0.0;
   for (int k = 0; k + 1 < n; ++k) {
-    sum += 0.5 * (v.currentvalues[size_t(k)] + v.currentvalues[size_t(k + 1)]) *
-           std::fabs(v.timevalues[size_t(k + 1)] - v.timevalues[size_t(k)]);
+    sum += calculate_trapezoidal_integral_part(v.timevalues[size_t(k)], v.timevalues[size_t(k + 1)],
+                                               v.currentvalues[size_t(k)], v.currentvalues[size_t(k + 1)]);
     q[size_t(k)] = sum;
     tq[size_t(k)] = v.timevalues[size_t(k + 1)];
   }
@@ -360,6 +361,26 @@ int find_reference_time_interpolation_current_vector_indices_linear_search(uint6
 double scale_value_to_new_thresholds(double value, double oldlow, double oldhigh, double newlow, double newhigh) {
   const double old = std::fabs(oldhigh - oldlow);
   return old == 0.0 ? value : value * std::fabs(newhigh - newlow) / old;
+}
+
+double calculate_trapezoidal_integral_part(double t1, double t2, double y1, double y2) {
+  return (y1 + y2) * std::fabs(t2 - t1) * 0.5;
+}
+
+void create_input_FWP_rise_waveform(double* times, double* volts, int count, double t50, double slew) {
+  if (!times || !volts || count < 1) return;
+  if (!(slew > 0.0)) slew = 0.001;
+  if (!(t50 > 0.0)) t50 = 0.001;
+  const double k = (slewupperthresholdpctrise - slewlowerthresholdpctrise) / slew;
+  if (!(k > 0.0) || !std::isfinite(k)) return;
+  const double y0 = 0.5 - t50 * k;
+  const double start = -y0 / k, dt = (1.0 - y0) / k / count;
+  double time = 0.0;
+  for (int i = 0; i < count; ++i) {
+    time += dt;
+    times[i] = time;
+    volts[i] = time < start ? 0.0 : k * time + y0;
+  }
 }
 
 // The reader prepares every vector through this hook once the delay calculation is linked in.

@@ -57,3 +57,14 @@ int find_reference_time_interpolation_current_vector_indices_linear_search(uint6
 
 // A transition measured between two thresholds restated between two others.
 double scale_value_to_new_thresholds(double value, double oldlow, double oldhigh, double newlow, double newhigh);
+
+// The charge of one trapezoid of a sampled current (or the area of any sampled curve) between
+// two samples, whichever way the times are ordered.
+double calculate_trapezoidal_integral_part(double t1, double t2, double y1, double y2);
+
+// A rising input ramp at `count` points, voltages as fractions of the supply: the slope makes
+// the library's rise slew thresholds `slew` apart and the ramp crosses 0.5 at `t50` (a slew or
+// t50 not above 0 is taken as 0.001). The points are evenly spaced from one step after 0 to
+// where the ramp reaches the full swing; before the ramp leaves 0 the voltage is 0. Nothing is
+// written when the library's slew thresholds span nothing.
+void create_input_FWP_rise_waveform(double* times, double* volts, int count, double t50, double slew);

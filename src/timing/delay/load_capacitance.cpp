@@ -55,6 +55,14 @@ double edge_capacitance(const TimingTable& table, const timinghash_pin_record& p
   return edge == 1 ? p.risecapacitance : p.fallcapacitance;
 }
 
+// The capacitance a receiver pin presents to one edge of its driver. A pin the library
+// describes by its plain capacitance alone has no edge values, yet it loads the net all the
+// same: without this a receiver whose own output is unloaded would be bounded to nothing.
+double receiver_pin_capacitance(const TimingTable& table, const timinghash_pin_record& p, int edge) {
+  const double c = edge_capacitance(table, p, edge);
+  return c > 0.0 ? c : p.capacitance;
+}
+
 double bounding_box_wire(double hpwl) {
   return hpwl > 0.0 ? get_net_BB_capacitance(lowestmetalh, lowestmetald, hpwl) : 0.0;
 }
@@ -198,8 +206,8 @@ void get_gatepin_receiver_capacitance(TimingTable& table, hashref g, uint8_t cor
   }
   const timinghash_pin_record* ip = timing_pin(cell.bucket, cell.slot, corner, inpin);
   if (!ip) return;
-  rise1 = rise2 = edge_capacitance(table, *ip, 1);
-  fall1 = fall2 = edge_capacitance(table, *ip, 0);
+  rise1 = rise2 = receiver_pin_capacitance(table, *ip, 1);
+  fall1 = fall2 = receiver_pin_capacitance(table, *ip, 0);
 }
 
 void get_gatepin_CCS_receiver_capacitance_rise_or_fall(TimingTable& table, hashref g, uint8_t corner, int edge,
@@ -245,7 +253,7 @@ void get_gatepin_CCS_receiver_capacitance_rise_or_fall(TimingTable& table, hashr
   });
   if (!table.exists()) return;
   const timinghash_pin_record* ip = timing_pin(cell.bucket, cell.slot, corner, inpin);
-  const double cpin = ip ? edge_capacitance(table, *ip, edge) : 0.0;
+  const double cpin = ip ? receiver_pin_capacitance(table, *ip, edge) : 0.0;
   if (!found) {
     c1 = c2 = cpin;
     return;

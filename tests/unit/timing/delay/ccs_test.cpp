@@ -127,33 +127,48 @@ TEST_F(CcsSession, SurroundingVectors) {
   use_ccs_library();
   const hashref inv = libcell("INVX1");
   const int y = libpin(inv, "Y");
+  // The binary search and the linear scan agree except on an inner tabulated slew: the search
+  // pairs it with the run before, the scan keeps the last enclosing pair (the run after).
   struct Case {
     double slew, load;
-    int a1, a2, b1, b2;
+    std::vector<int> binary, linear;  // a1, a2, b1, b2
   } cases[] = {
-      {0.01, 0.001, 0, 1, 5, 6},      // below both: the first two of runs 0 and 1
-      {2.0, 1.0, 18, 19, 23, 24},     // above both: the last two of the last two runs
-      {0.05, 0.02, 2, 3, 7, 8},       // first slew exactly: runs 0, 1; a tabulated load and the next
-      {0.3, 0.015, 11, 12, 16, 17},   // inside: runs 2, 3 around 0.3; loads 1, 2
-      {0.2, 0.1, 8, 9, 13, 14},       // an exact slew takes the run before it; the last load pairs with its neighbour
-      {0.01, 0.07, 3, 4, 8, 9},       // below the slews only
+      {0.01, 0.001, {0, 1, 5, 6}, {0, 1, 5, 6}},          // below both: the first two of runs 0 and 1
+      {2.0, 1.0, {18, 19, 23, 24}, {18, 19, 23, 24}},     // above both: the last two of the last two runs
+      {0.05, 0.02, {2, 3, 7, 8}, {2, 3, 7, 8}},           // first slew exactly; a tabulated load and the next
+      {0.3, 0.015, {11, 12, 16, 17}, {11, 12, 16, 17}},   // inside: runs 2, 3 around 0.3; loads 1, 2
+      {0.2, 0.1, {8, 9, 13, 14}, {13, 14, 18, 19}},       // an inner slew exactly; the last load with its neighbour
+      {0.01, 0.07, {3, 4, 8, 9}, {3, 4, 8, 9}},           // below the slews only
   };
   for (const Case& c : cases) {
-    int a1 = -9, a2 = -9, b1 = -9, b2 = -9;
-    ASSERT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, c.slew, c.load, a1, a2, b1,
-                                                        b2),
+    std::vector<int> b(4, -9), l(4, -9);
+    ASSERT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, c.slew, c.load, b[0], b[1],
+                                                        b[2], b[3]),
               1);
-    EXPECT_EQ((std::vector<int>{a1, a2, b1, b2}), (std::vector<int>{c.a1, c.a2, c.b1, c.b2}))
-        << "slew " << c.slew << " load " << c.load;
+    ASSERT_EQ(find_interpolation_current_vector_indices_linear_search(inv.bucket, inv.slot, 0, y, 0, 1, c.slew,
+                                                                      c.load, l[0], l[1], l[2], l[3]),
+              1);
+    EXPECT_EQ(b, c.binary) << "slew " << c.slew << " load " << c.load;
+    EXPECT_EQ(l, c.linear) << "slew " << c.slew << " load " << c.load;
   }
   int a1, a2, b1, b2;
   EXPECT_EQ(find_interpolation_current_vector_indices(inv.bucket, inv.slot, 1, y, 0, 1, 0.1, 0.01, a1, a2, b1, b2), -1);
-  int first = -9, second = -9;
-  ASSERT_EQ(find_reference_time_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, 0.3, first,
-                                                                     second),
-            1);
-  EXPECT_EQ(first, 10);
-  EXPECT_EQ(second, 15);
+  // The reference-time vectors: one of each run around the slew; the linear scan takes the
+  // first enclosing pair, so both forms agree on an inner tabulated slew too.
+  struct Reference {
+    double slew;
+    int first, second;
+  } references[] = {{0.3, 10, 15}, {0.2, 5, 10}, {0.01, 0, 5}, {2.0, 15, 23}};
+  for (const Reference& r : references) {
+    int f = -9, s = -9, fl = -9, sl = -9;
+    ASSERT_EQ(find_reference_time_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, r.slew, f, s),
+              1);
+    ASSERT_EQ(find_reference_time_interpolation_current_vector_indices_linear_search(inv.bucket, inv.slot, 0, y, 0, 1,
+                                                                                     r.slew, fl, sl),
+              1);
+    EXPECT_EQ((std::vector<int>{f, s}), (std::vector<int>{r.first, r.second})) << r.slew;
+    EXPECT_EQ((std::vector<int>{fl, sl}), (std::vector<int>{r.first, r.second})) << r.slew;
+  }
 }
 
 TEST(CcsThresholdScaling, RestatesATransition) {
@@ -300,26 +315,85 @@ TEST_F(CcsSession, IterationLimitWarnsOnce) {
   use_ccs_library();
   ASSERT_EQ(load_text(kChain).status, TCL_OK);
   init_delaylongestgatepinhash(0);
+  init_CCSthresholds(1);
   const hashref y = gatepin("chain/i1/Y");
   hashref cell;
   const int pin = get_gatepin_libindices(y, cell, 0);
-  const std::string settles = captured([&] {
+  // The lumped form, and the waveform form with its pi-model receiver iteration.
+  auto delay = [&](int mode, double& d, double& s) {
+    RCmode = mode;
+    std::vector<double> t(80), v(80);
+    if (mode == RCMODE_LUMPED)
+      get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0);
+    else
+      get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, 0.1, 0.001, 0.1, 0.002, pin, 0, 1, nullptr,
+                                 t.data(), v.data(), 80, d, s, 0);
+  };
+  for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL}) {
+    ccstol = 1e-7, maxccsiterations = 100;
     double d = 0, s = 0;
-    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0);
+    const std::string settles = captured([&] { delay(mode, d, s); });
     EXPECT_GT(d, 0.0);
-  });
-  EXPECT_EQ(settles.find("WARNING: CCS MAX ITERS"), std::string::npos) << settles;
-  ccstol = -1.0;  // no slew difference is ever small enough
-  maxccsiterations = 4;
-  double d = 0, s = 0;
-  const std::string forced = captured([&] { get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, 1, d, s, 0); });
-  size_t count = 0;
-  for (size_t at = forced.find("WARNING: CCS MAX ITERS"); at != std::string::npos;
-       at = forced.find("WARNING: CCS MAX ITERS", at + 1))
-    ++count;
-  EXPECT_EQ(count, 1u) << forced;
-  EXPECT_NE(forced.find("gatepin chain/i1/Y, iter = 4"), std::string::npos) << forced;
-  EXPECT_GT(d, 0.0);
+    EXPECT_EQ(settles.find("WARNING: CCS MAX ITERS"), std::string::npos) << settles;
+    ccstol = -1.0;  // no slew difference is ever small enough
+    maxccsiterations = 4;
+    double fd = 0, fs = 0;
+    const std::string forced = captured([&] { delay(mode, fd, fs); });
+    size_t count = 0;
+    for (size_t at = forced.find("WARNING: CCS MAX ITERS"); at != std::string::npos;
+         at = forced.find("WARNING: CCS MAX ITERS", at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << mode << forced;
+    EXPECT_NE(forced.find("gatepin chain/i1/Y, iter = 4"), std::string::npos) << forced;
+    EXPECT_NEAR(fd, d, 1e-6) << mode;  // the last evaluation is kept
+    EXPECT_NEAR(fs, s, 1e-6) << mode;
+  }
+}
+
+// A fan-out entry that names no gatepin ends the traversal: the ERROR line, the table
+// discarded, and a failure the caller sees, from both operations that take a fan-out list.
+TEST_F(CcsSession, UnresolvableFanoutEndsTheTraversal) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module open (a, y);
+  input a;
+  output y;
+  wire n1;
+  INVX1 i1 (.A(a), .Y(n1));
+  NAND2X1 u (.A(n1), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  const hashref driver = gatepin("open/i1/Y"), in = gatepin("open/i1/A");
+  hashref component;
+  ASSERT_TRUE(design[0].components.find("open/u", component));
+  const hashref nand = libcell("NAND2X1");
+  gatepinflatconns_record fanout;
+  fanout.gatepins.push_back(component);
+  fanout.libpins.push_back(libpin(nand, "B"));  // u/B is not connected: no gatepin
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  using operation = int (*)(const gatepinflatconns_record&, hashref, std::vector<double>*);
+  const operation operations[] = {
+      [](const gatepinflatconns_record& f, hashref g, std::vector<double>* w) {
+        return timing_annotate_CCS_output_gatepin(delaylongestgatepinhash, g, &f, 0, 0, 0, 0, 0, 0, w[0].data(),
+                                                  w[1].data(), 80, w[2].data(), w[3].data(), 80);
+      },
+      [](const gatepinflatconns_record& f, hashref g, std::vector<double>* w) {
+        return annotate_output_gatepin_iterative_transition_CCS(delaylongestgatepinhash, g, &f, 0, 0, 0, 0, 0,
+                                                                w[0].data(), w[1].data(), 80, w[2].data(),
+                                                                w[3].data(), 80);
+      },
+  };
+  for (const operation op : operations) {
+    init_delaylongestgatepinhash(0);
+    arrive(in, 0.1, 0.1, 0.1);
+    std::vector<double> w[4] = {rt, rv, ft, fv};
+    int result = 0;
+    const std::string out = captured([&] { result = op(fanout, driver, w); });
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(out.find("ERROR: Cannot Find Reachable Component Input Gatepin open/u/B."), std::string::npos) << out;
+    EXPECT_FALSE(delaylongestgatepinhash.exists());
+  }
 }
 
 // The CCS propagation of the EPFL adder: it finishes without an iteration warning, every
@@ -435,30 +509,37 @@ TEST(CcsCharacterisation, RegeneratedCellMatchesTheLibrary) {
 
 namespace {
 
-// Without placement the pi model has no wire: the waveform form of the CCS delay runs through
-// the whole adder and stays near the lumped arrivals (the receiver side reads the 80-point
-// driver waveform; the stages agree exactly, the path ends within a fifth).
-TEST_F(CcsSession, PiModelWithoutWireStaysNearLumped) {
+// Without placement the pi model has no wire, and the waveform form of the CCS delay gives the
+// lumped arrival and slew at every pin of the adder, receivers included, as long as the input
+// slews lie within the characterised grid. (Input ports left at slew 0 lie below it; see the
+// stage test below for what the waveform form does there.)
+TEST_F(CcsSession, PiModelWithoutWireEqualsLumped) {
   use_ccs_library();
   ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
-  std::vector<double> arrivals[2];
+  std::vector<double> arrivals[2], slews[2];
   for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL}) {
     RCmode = mode;
     init_delaylongestgatepinhash(0);
     constrain_inputs(delaylongestgatepinhash);
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      if (toplevel_port_direction(g, 0) != PORT_INPUT) return;
+      delaylongestgatepinhash[g].rise_transition = delaylongestgatepinhash[g].fall_transition = 0.1;
+    });
     const std::string out = captured([&] { ASSERT_GT(propagate_delay_CCS(&delaylongestgatepinhash, 0, 0), 0); });
     EXPECT_EQ(out.find("ERROR"), std::string::npos);
     EXPECT_EQ(out.find("WARNING: CCS MAX ITERS"), std::string::npos);
     design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-      arrivals[mode].push_back(delaylongestgatepinhash[g].rise_arrival);
-      arrivals[mode].push_back(delaylongestgatepinhash[g].fall_arrival);
+      const delaygatepinhash_record& r = delaylongestgatepinhash[g];
+      arrivals[mode].insert(arrivals[mode].end(), {r.rise_arrival, r.fall_arrival});
+      slews[mode].insert(slews[mode].end(), {r.rise_transition, r.fall_transition});
     });
   }
   ASSERT_EQ(arrivals[0].size(), arrivals[1].size());
-  const double latest = *std::max_element(arrivals[0].begin(), arrivals[0].end());
+  EXPECT_GT(*std::max_element(arrivals[0].begin(), arrivals[0].end()), 1.0);
   for (size_t i = 0; i < arrivals[0].size(); ++i) {
-    ASSERT_TRUE(std::isfinite(arrivals[1][i]));
-    EXPECT_NEAR(arrivals[1][i], arrivals[0][i], 0.2 * latest) << i;
+    // The receiver iteration stops within its slew tolerance: agreement to a fraction of a ps.
+    ASSERT_NEAR(arrivals[1][i], arrivals[0][i], 1e-6) << i;
+    ASSERT_NEAR(slews[1][i], slews[0][i], 1e-6) << i;
   }
 }
 
@@ -577,28 +658,280 @@ TEST_F(CcsSession, HoldTableKeepsTheEarliestArrival) {
 namespace {
 
 // With no wire the waveform form's effective capacitance is the whole load in every region: it
-// gives the lumped delay and slew, and a waveform that ends at the full swing.
+// gives the lumped delay and slew, and a waveform that ends at the full swing, on the grid,
+// between its points and beyond its ends. Below the slew grid the vectors' times are
+// extrapolated, and for these cells the early points (where a fast input's kick holds the
+// output back) grow more slowly with slew than the later ones: far enough below, a point comes
+// out before the one under it. The lumped form reads its trip times from those extrapolated
+// times as they are; the waveform form steps from point to point by the size of each step, so
+// its waveform starts rising later and its delay is later, while its slew, which lies above
+// the inverted points, is the same.
 TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module chain (a, y);
+  input a;
+  output y;
+  wire n1;
+  INVX1 i1 (.A(a), .Y(n1));
+  INVX1 i2 (.A(n1), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  init_delaylongestgatepinhash(0);
+  init_CCSthresholds(1);
+  struct Case {
+    const char* driver;  // i1 drives an INVX1 input, i2 an unloaded port (below the load grid)
+    double slew;
+    bool later;  // the waveform form's delay is later than the lumped one
+  } cases[] = {
+      {"chain/i1/Y", 0.05, false}, {"chain/i1/Y", 0.07, false}, {"chain/i1/Y", 0.3, false},
+      {"chain/i1/Y", 0.8, false},  {"chain/i1/Y", 1.2, false},  {"chain/i1/Y", 0.0, true},
+      {"chain/i2/Y", 0.05, false}, {"chain/i2/Y", 0.3, false},  {"chain/i2/Y", 2.0, false},
+      {"chain/i2/Y", 0.0, true},   {"chain/i2/Y", 0.02, true},
+  };
+  for (const Case& c : cases) {
+    const hashref y = gatepin(c.driver);
+    hashref cell;
+    const int pin = get_gatepin_libindices(y, cell, 0);
+    for (const int edge : {1, 0}) {
+      double d = 0, s = 0, dw = 0, sw = 0;
+      RCmode = RCMODE_LUMPED;
+      get_CCS_delay(delaylongestgatepinhash, y, cell, 0, c.slew, pin, 0, edge, d, s, 0);
+      std::vector<double> t(80), v(80);
+      RCmode = RCMODE_PIMODEL;
+      get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, c.slew, 0, 0, 0, pin, 0, edge, nullptr,
+                                 t.data(), v.data(), 80, dw, sw, 0);
+      const std::string what = std::string(c.driver) + " slew " + std::to_string(c.slew) + " edge " +
+                               std::to_string(edge);
+      EXPECT_GT(d, 0.0) << what;
+      EXPECT_NEAR(sw, s, 1e-9) << what;
+      if (c.later)
+        EXPECT_GT(dw, d + 1e-3) << what;
+      else
+        EXPECT_NEAR(dw, d, 1e-9) << what;
+      EXPECT_EQ(v[79], 1.0);
+      for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]) << what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of inverters whose last one drives only an unloaded port. The CCS receiver
+// capacitance of the last inverter's input is read at its own output load, 0, and bounded by
+// twice the pin capacitance plus that load; the library gives the pin a plain capacitance
+// only, which must still count, or the stage before it sees no load at all. Below the grid
+// (input slews under 0.05 ns, the last stage's load of 0) both models extrapolate the same
+// simulated waveforms, so every slew and arrival agrees.
+TEST_F(CcsSession, InverterChainAgreesWithNldm) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module chain (a, y);
+  input a;
+  output y;
+  wire n1, n2, n3;
+  INVX1 i1 (.A(a), .Y(n1));
+  INVX1 i2 (.A(n1), .Y(n2));
+  INVX1 i3 (.A(n2), .Y(n3));
+  INVX1 i4 (.A(n3), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  const std::vector<std::string> outputs = {"chain/i1/Y", "chain/i2/Y", "chain/i3/Y", "chain/i4/Y"};
+  struct Timing {
+    double rs, fs, ra, fa;
+  };
+  std::vector<Timing> models[2];
+  for (const int model : {TIMINGMODEL_NLDM, TIMINGMODEL_CCS}) {
+    timingmodel = model;
+    init_FWPthresholds();
+    init_delaylongestgatepinhash(0);
+    constrain_inputs(delaylongestgatepinhash);
+    const std::string out = captured([&] {
+      ASSERT_GT(model == TIMINGMODEL_CCS ? propagate_delay_CCS(&delaylongestgatepinhash, 0, 0)
+                                         : propagate_delay_BFS(delaylongestgatepinhash, 0, 0),
+                0);
+    });
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    for (const std::string& name : outputs) {
+      const delaygatepinhash_record& r = delaylongestgatepinhash[gatepin(name)];
+      models[model].push_back({r.rise_transition, r.fall_transition, r.rise_arrival, r.fall_arrival});
+    }
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Timing &n = models[TIMINGMODEL_NLDM][i], &c = models[TIMINGMODEL_CCS][i];
+    EXPECT_NEAR(c.rs, n.rs, 0.05 * n.rs) << outputs[i];
+    EXPECT_NEAR(c.fs, n.fs, 0.05 * n.fs) << outputs[i];
+    EXPECT_NEAR(c.ra, n.ra, 0.05 * n.ra) << outputs[i];
+    EXPECT_NEAR(c.fa, n.fa, 0.05 * n.fa) << outputs[i];
+  }
+  // The third inverter drives the fourth: a full INVX1 input, not the slew of an unloaded output.
+  EXPECT_GT(models[TIMINGMODEL_CCS][2].rs, 1.3 * models[TIMINGMODEL_CCS][3].rs);
+
+  // The receiver capacitance itself: the pin's plain capacitance, whatever its output drives.
+  const hashref in4 = gatepin("chain/i4/A");
+  double c1 = 0.0, c2 = 0.0;
+  get_gatepin_CCS_receiver_capacitance_rise_or_fall(delaylongestgatepinhash, in4, 0, 1, 0, 0.02, c1, c2);
+  const hashref inv = libcell("INVX1");
+  const double cpin = timing_pin(inv.bucket, inv.slot, 0, libpin(inv, "A"))->capacitance;
+  EXPECT_GT(cpin, 0.005);
+  EXPECT_DOUBLE_EQ(c1, cpin);
+  EXPECT_DOUBLE_EQ(c2, cpin);
+}
+
+}  // namespace
+
+namespace {
+
+// The input ramp of the driver waveform points: it crosses half the swing at t50 with the
+// library's slew thresholds `slew` apart, holds 0 before it starts, and ends at the full swing.
+// Its trapezoids integrate to the area under the ramp.
+TEST_F(CcsSession, InputRampCrossesHalfSwingAtT50) {
+  set_thresholds(0.2, 0.5, 0.8);
+  struct Case {
+    double t50, slew;
+    int count;
+    double k, y0;  // the ramp's slope and its value at time 0
+  } cases[] = {
+      {1.0, 0.3, 80, 2.0, -1.5},       // starts at 0.75, full swing at 1.25
+      {0.05, 0.6, 20, 1.0, 0.45},      // already under way at time 0
+      {0.0, -1.0, 10, 600.0, -0.1},    // t50 and slew not above 0 are taken as 0.001
+  };
+  for (const Case& c : cases) {
+    std::vector<double> t(size_t(c.count), -1.0), v(t);
+    create_input_FWP_rise_waveform(t.data(), v.data(), c.count, c.t50, c.slew);
+    const double end = (1.0 - c.y0) / c.k, dt = end / c.count;
+    EXPECT_NEAR(t.back(), end, 1e-12) << c.t50;
+    EXPECT_NEAR(v.back(), 1.0, 1e-9) << c.t50;
+    double area = 0.0;
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_NEAR(t[i], (i + 1) * dt, 1e-12);
+      EXPECT_NEAR(v[i], std::max(0.0, c.k * t[i] + c.y0), 1e-9) << c.t50 << " point " << i;
+      if (i > 0) area += calculate_trapezoidal_integral_part(t[i], t[i - 1], v[i], v[i - 1]);
+    }
+    // The exact area from the first point to the last; only the step over the ramp's start
+    // differs from it.
+    auto integral = [&](double x) {
+      const double from = std::max(x, -c.y0 / c.k);
+      return from >= end ? 0.0 : 0.5 * c.k * (end * end - from * from) + c.y0 * (end - from);
+    };
+    EXPECT_NEAR(area, integral(t[0]), dt) << c.t50;
+    if (c.y0 >= 0.0) {
+      EXPECT_NEAR(area, integral(t[0]), 1e-12) << c.t50;  // no start inside: exact
+    }
+  }
+  set_thresholds(0.5, 0.5, 0.5);  // thresholds that span nothing give no ramp
+  std::vector<double> t(4, -1.0), v(4, -1.0);
+  create_input_FWP_rise_waveform(t.data(), v.data(), 4, 1.0, 0.3);
+  EXPECT_EQ(t, std::vector<double>(4, -1.0));
+}
+
+// The slew at two loads and the durations of the voltage regions read the same vectors as the
+// arc delay: one load everywhere gives the arc's slew and delay; a heavier second load moves
+// only the upper trip time; a region whose bounds are not the library's thresholds repeats the
+// previous duration.
+TEST_F(CcsSession, SlewAndRegionDurationsOfTheVectors) {
+  use_ccs_library();
+  const hashref nand = libcell("NAND2X1");
+  const int y = libpin(nand, "Y");
+  const double x = 0.15, l1 = 0.012, l2 = 0.03;
+  for (const int edge : {1, 0}) {
+    double d1 = 0, s1 = 0, d2 = 0, s2 = 0;
+    get_CCS_delay_at_load(nand, 0, x, l1, y, 1, edge, d1, s1);  // group 1 (pin B) is the pin's last
+    get_CCS_delay_at_load(nand, 0, x, l2, y, 1, edge, d2, s2);
+    double slew = 0.0;
+    EXPECT_DOUBLE_EQ(get_CCS_slew(nand, 0, y, edge, slew, x, l1, l1), s1);
+    EXPECT_DOUBLE_EQ(slew, s1);
+    const double split = get_CCS_slew(nand, 0, y, edge, slew, x, l1, l2);
+    EXPECT_GT(split, s1);
+    EXPECT_LT(split, s2 + (d2 - d1));
+
+    const double bounds[] = {0.0, 0.2, 0.5, 0.8, 1.0};
+    struct Case {
+      int group;
+      std::vector<double> loads;
+      double delay, slew;
+    } cases[] = {
+        {1, {l1, l1, l1, l1}, d1, s1},
+        {-1, {l1, l1, l1, l1}, d1, s1},  // every group in turn, the last one's values
+        {1, {l2, l1, l2, l2}, d1, split},
+    };
+    for (const Case& c : cases) {
+      double delay = -1, rslew = -1;
+      std::vector<double> durations(4, -1.0);
+      get_CCS_delay_and_multiregion_slews(nand, 0, y, c.group, edge, x, delay, rslew, durations.data(),
+                                          c.loads.data(), bounds, 5);
+      EXPECT_NEAR(delay, c.delay, 1e-12) << edge << " group " << c.group;
+      EXPECT_NEAR(rslew, c.slew, 1e-12) << edge << " group " << c.group;
+      EXPECT_GT(durations[0], 0.0);
+      EXPECT_EQ(durations[3], durations[2]);  // (0.8, 1.0) is no region of its own
+      if (c.loads[1] == c.loads[2]) {
+        EXPECT_NEAR(durations[1] + durations[2], c.slew, 1e-12);
+      }
+    }
+    // Bounds a little off the thresholds match nothing; the first region has no predecessor.
+    const double off[] = {0.0, 0.2 + 1e-9, 0.5, 0.8};
+    const std::vector<double> loads = {l1, l1, l1};
+    double delay = -1, rslew = -1;
+    std::vector<double> durations(3, -1.0);
+    get_CCS_delay_and_multiregion_slews(nand, 0, y, 1, edge, x, delay, rslew, durations.data(), loads.data(), off, 4);
+    EXPECT_EQ(durations[0], 0.0);
+    EXPECT_EQ(durations[1], 0.0);
+    EXPECT_GT(durations[2], 0.0);
+    EXPECT_EQ(delay, 0.0);
+    EXPECT_EQ(rslew, 0.0);  // no lower trip time was met
+  }
+  // Vectors exist for corner 0 only.
+  double slew = -7.0, delay = -1, rslew = -1;
+  EXPECT_EQ(get_CCS_slew(nand, 1, y, 1, slew, x, l1, l1), -7.0);
+  std::vector<double> durations(1, -1.0);
+  const double bounds[] = {0.2, 0.5}, loads[] = {l1};
+  get_CCS_delay_and_multiregion_slews(nand, 1, y, 0, 1, x, delay, rslew, durations.data(), loads, bounds, 2);
+  EXPECT_EQ(delay, 0.0);
+  EXPECT_EQ(durations[0], -1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// In detailed RC mode a driver without an RC network has no delay source. The arc calculations
+// for given slews leave such a direction out: the related arrival alone is neither combined
+// into the results nor taken as the arc's arrival.
+TEST_F(CcsSession, DetailedModeWithoutNetworkLeavesArcsOut) {
   use_ccs_library();
   ASSERT_EQ(load_text(kChain).status, TCL_OK);
   init_delaylongestgatepinhash(0);
-  init_CCSthresholds(1);
-  const hashref y = gatepin("chain/i1/Y");
+  timingmodel = TIMINGMODEL_CCS;
+  init_FWPthresholds();
+  RCmode = RCMODE_DETAILED;
+  const hashref a = gatepin("chain/i2/A"), y = gatepin("chain/i2/Y");
   hashref cell;
-  const int pin = get_gatepin_libindices(y, cell, 0);
-  for (const int edge : {1, 0}) {
-    double d = 0, s = 0, dw = 0, sw = 0;
-    get_CCS_delay(delaylongestgatepinhash, y, cell, 0, 0.1, pin, 0, edge, d, s, 0);
-    std::vector<double> t(80), v(80);
-    RCmode = RCMODE_PIMODEL;
-    get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, y, cell, 0, 0.1, 0, 0, 0, pin, 0, edge, nullptr, t.data(),
-                               v.data(), 80, dw, sw, 0);
-    EXPECT_GT(d, 0.0);
-    EXPECT_NEAR(dw, d, 1e-9) << edge;
-    EXPECT_NEAR(sw, s, 1e-9) << edge;
-    EXPECT_EQ(v[79], 1.0);
-    for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]);
-  }
+  const int out = get_gatepin_libindices(y, cell, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+
+  double rr = -1, fr = -1;
+  int outtr = -1, rsrc = -9, fsrc = -9, both = 1;
+  get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
+      y, cell, out, libpin(cell, "A"), 0.5, 0.7, 0.1, 0.1, 0.0, 0.0, 0.0, 1, combine_max, &rr, &fr, &outtr, &rsrc,
+      &fsrc, &both, rt.data(), rv.data(), 80, ft.data(), fv.data(), 80, 0, 0);
+  EXPECT_EQ(rr, 0.0);
+  EXPECT_EQ(fr, 0.0);
+  EXPECT_EQ(rsrc, -1);
+  EXPECT_EQ(fsrc, -1);
+
+  arrive(a, 0.5, 0.6, 0.1);
+  double rs = 0.05, fs = 0.05, ra = 0.0, fa = 0.0;
+  EXPECT_EQ(calculate_CCS_timing_from_input_to_output_gatepin(delaylongestgatepinhash, a, y, 0, 0, 0, 0, 0, rt.data(),
+                                                              rv.data(), 80, ft.data(), fv.data(), 80, rs, fs, ra, fa),
+            0);
+  EXPECT_EQ(ra, 0.0);
+  EXPECT_EQ(fa, 0.0);
+  EXPECT_EQ(rs, 0.05);
+  EXPECT_EQ(fs, 0.05);
 }
 
 }  // namespace
