@@ -290,9 +290,13 @@ TEST_F(GuiWindow, LongestPathIsDrawnOverTheLayoutAndNothingElseChanges) {
       strokes.push_back({double(s.X), double(s.Y), double(s.A), double(s.B), false});
     }
   }
+  // A cell's input and output pin on the path share its box: the same stroke drawn twice.
+  auto same = [](const Stroke& a, const Stroke& b) {
+    return a.box == b.box && a.ax == b.ax && a.ay == b.ay && a.bx == b.bx && a.by == b.by;
+  };
   auto near_stroke = [&](double px, double py, double limit, const Stroke* except) {
     for (const Stroke& k : strokes)
-      if (&k != except && segment_distance(px, py, k.ax, k.ay, k.bx, k.by) < limit) return true;
+      if (!(except && same(k, *except)) && segment_distance(px, py, k.ax, k.ay, k.bx, k.by) < limit) return true;
     return false;
   };
 
@@ -308,16 +312,22 @@ TEST_F(GuiWindow, LongestPathIsDrawnOverTheLayoutAndNothingElseChanges) {
   EXPECT_GT(changed, 0);
   EXPECT_EQ(stray, 0);
 
-  // Box sides in solid magenta; segments light pink at 80 % over what lay beneath. Probes sit
-  // at the middle of a stroke, clear of every other stroke.
+  // Box sides in solid magenta; segments light pink at 80 % over what lay beneath. A probe
+  // sits on a stroke, away from its ends and clear of every other stroke.
   const Pixel magenta{230, 102, 230};
   int boxprobes = 0, segmentprobes = 0;
   for (const Stroke& k : strokes) {
     const double length = std::hypot(k.bx - k.ax, k.by - k.ay);
-    if (length < 8) continue;
-    const double mx = (k.ax + k.bx) / 2, my = (k.ay + k.by) / 2;
+    if (length < 10) continue;
+    double mx = -1, my = -1;
+    for (double t : {0.5, 0.3, 0.7, 0.2, 0.8}) {
+      const double x0 = k.ax + t * (k.bx - k.ax), y0 = k.ay + t * (k.by - k.ay);
+      if (t * length < 4 || (1 - t) * length < 4 || near_stroke(x0, y0, 4.0, &k)) continue;
+      mx = x0, my = y0;
+      break;
+    }
     const int px = int(std::floor(mx)), py = int(std::floor(my));
-    if (px < 0 || px >= W || py < 0 || py >= H || near_stroke(mx, my, 5.0, &k)) continue;
+    if (mx < 0 || px < 0 || px >= W || py < 0 || py >= H) continue;
     const Pixel got = pixel_at(after, px, py);
     if (k.box) {
       EXPECT_TRUE(near(got, magenta)) << "box side at (" << px << ", " << py << "): " << got.r << "," << got.g << ","
