@@ -14,6 +14,7 @@
 #include "gui/metal_patterns.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/messages.h"
+#include "timing/reports/path_display_list.h"
 
 std::mutex g__cairosurfacemutex_lock;
 cairo_surface_t* maincanvas_sf = nullptr;
@@ -444,6 +445,38 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
   }
 }
 
+// The timing path over the layout: each pin box outlined, joined to the previous one by a
+// segment from that box's centre to this box's corner.
+void draw_timing_path(cairo_t* cr, const ViewParams& p, const ViewMapping& m) {
+  const int W = p.width, H = p.height;
+  const bool clip = clipenabled.load() == 1;
+  auto drawn = [&](const CanvasShape& c, bool rectangle) {
+    const ClipResult r = clipdepthvisible(c.X, c.Y, c.A, c.B, rectangle, W, H);
+    return !r.degenerate && (r.visible || !clip);
+  };
+  std::lock_guard<std::mutex> hold(pathdrawbuffermutex);
+  double px = 0, py = 0;
+  for (size_t j = 0; j < pathdrawbuffer.size(); ++j) {
+    const pathdrawbuffer_record& e = pathdrawbuffer[j];
+    const CanvasShape box = map_box(p, m, e.x, e.y, e.width, e.height);
+    if (drawn(box, true)) {
+      cairo_set_source_rgb(cr, 0.9, 0.4, 0.9);
+      cairo_set_line_width(cr, 3);
+      outline(cr, box);
+    }
+    if (j > 0) {
+      const CanvasShape s = map_segment(p, m, px, py, e.x, e.y);
+      if (drawn(s, false)) {
+        cairo_set_source_rgba(cr, 1, 0.9, 1, 0.8);
+        cairo_set_line_width(cr, 3);
+        segment(cr, s);
+      }
+    }
+    px = e.x + e.width / 2;
+    py = e.y + e.height / 2;
+  }
+}
+
 // The tier greeting: a small made-up layout of 20 entries in a 350 x 350 space.
 struct greeting_entry {
   double x, y, w, h;
@@ -534,27 +567,34 @@ ViewParams current_view_params() {
 }
 
 void paint_layout_frame(cairo_t* cr, int W, int H) {
-  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
-  const LayoutScene& scene = layoutscene;
-  if (!scene.loaded) {
-    if (scene.vintegrationmode == 0) {
-      drawgreetinglogo(cr, W, H);
-    } else {
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_paint(cr);
-      draw_tier_greeting(cr, W, H);
+  ViewParams p;
+  ViewMapping m;
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    const LayoutScene& scene = layoutscene;
+    if (!scene.loaded) {
+      if (scene.vintegrationmode == 0) {
+        drawgreetinglogo(cr, W, H);
+      } else {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        draw_tier_greeting(cr, W, H);
+      }
+      return;
     }
-    return;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    p = current_view_params();
+    p.width = W;
+    p.height = H;
+    m = compute_view_mapping(p);
+    // A die without extent (a netlist without floorplan) has no scale: the background only.
+    if (!m.valid) return;
+    draw_design(cr, p, m, scene.vintegrationmode != 0);
   }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  ViewParams p = current_view_params();
-  p.width = W;
-  p.height = H;
-  const ViewMapping m = compute_view_mapping(p);
-  // A die without extent (a netlist without floorplan) has no scale: the background only.
-  if (!m.valid) return;
-  draw_design(cr, p, m, scene.vintegrationmode != 0);
+  // The path lock is taken only once the display-list lock is released: a timing command that
+  // fills the path list never waits on a paint of the layout, nor the other way round.
+  if (defpath.load() == 1) draw_timing_path(cr, p, m);
 }
 
 void drawgreetinglogo(cairo_t* cr, int W, int H) {

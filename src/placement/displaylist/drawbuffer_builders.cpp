@@ -11,6 +11,7 @@
 #include "netlist/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer_internal.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/blockages.h"
@@ -258,7 +259,7 @@ drawbuffer_layout drawbuffer_layout_2D(int fs) {
   l.pins = topmodulemoduleportssize(fs);
   l.pinflylines = count_pinflylines(fs);
   l.blockages = plblockages[fs].size();
-  l.mlclusters = 0;  // no multi-level clusters are kept yet
+  l.mlclusters = mlclusters[fs].size();
   l.netbins = netbins.size();
   l.fillers = 0;  // no filler cells are kept yet
   return l;
@@ -425,6 +426,21 @@ void write_blockages(int fs, uint64_t start) {
     e.height = b.height;
   }
 }
+void write_mlclusters(int fs, uint64_t start) {
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = start;
+  for (const mlclusters_record& c : mlclusters[fs]) {
+    if (c.placed != 1) continue;
+    drawbuffer_record& e = list[at++];
+    e = drawbuffer_record{};
+    e.kind = DRAW_MLCLUSTER;
+    e.name = c.name;
+    e.x = c.x;
+    e.y = c.y;
+    e.width = c.width;
+    e.height = c.height;
+  }
+}
 }  // namespace drawbuffer_detail
 
 void append_plblockages_to_drawbuffer(int fs) {
@@ -446,6 +462,7 @@ void append_mlcluster_BBs_to_drawbuffer(int fs) {
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.mlclusters_start(), l.mlclusters, !netbins.empty() || l.fillers, false,
                 empty_policy::region_when_shrunk);
+  write_mlclusters(fs, l.mlclusters_start());
 }
 
 void append_netbins_to_drawbuffer(int fs) {
@@ -494,6 +511,7 @@ void rebuild_drawbuffer(int fs) {
     append_moduleport_flylines_to_drawbuffer(fs);
   }
   if (!plblockages[fs].empty()) append_plblockages_to_drawbuffer(fs);
+  if (!mlclusters[fs].empty()) append_mlcluster_BBs_to_drawbuffer(fs);
   if (!netbins.empty()) append_netbins_to_drawbuffer(fs);
   append_placement_density_bins_to_drawbuffer(fs);
 }

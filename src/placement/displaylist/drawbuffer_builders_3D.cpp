@@ -12,6 +12,7 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer_internal.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/blockages.h"
@@ -133,7 +134,7 @@ drawbuffer_layout drawbuffer_layout_3D(int tier) {
   // Both the blockage region and the cluster region after it count the blockages of the
   // tier shown, so the two never overlap.
   l.blockages = plblockages[tier].size();
-  l.mlclusters = 0;
+  l.mlclusters = mlclusters[I].size();
   return l;
 }
 
@@ -269,6 +270,7 @@ void append_mlcluster_BBs_to_drawbuffer_3D(int tier) {
   }
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.mlclusters_start(), l.mlclusters, false, false, empty_policy::region_when_shrunk);
+  write_mlclusters(initialtierindex, l.mlclusters_start());
 }
 
 void rebuild_drawbuffer_3D(int tier) {
@@ -289,4 +291,5 @@ void rebuild_drawbuffer_3D(int tier) {
     append_moduleport_flylines_to_drawbuffer_3D(I, tier);
   }
   if (!plblockages[tier].empty()) append_plblockages_to_drawbuffer_3D(tier);
+  if (!mlclusters[I].empty()) append_mlcluster_BBs_to_drawbuffer_3D(tier);
 }

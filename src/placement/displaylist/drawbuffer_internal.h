@@ -44,5 +44,7 @@ void write_pin(drawbuffer_record& e, const std::string& name, double px, double 
 // only, and always to its centre, when tier >= 0) and to floorplan submodules.
 void write_moduleport_flylines(int fs, uint64_t start, uint64_t q, uint64_t p, int tier);
 void write_blockages(int fs, uint64_t start);
+// The placed multi-level clusters of slot fs from `start`, in table order.
+void write_mlclusters(int fs, uint64_t start);
 
 }  // namespace drawbuffer_detail

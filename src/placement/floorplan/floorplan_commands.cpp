@@ -34,18 +34,21 @@ int list_placeable_modules_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   if (!args.count_between(1, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  if (objc == 2) {
-    const std::string sw = args.word(1);
-    if (sw != "-sort" && sw != "-centroids_group_intersection" && sw != "-total_sort") return args.usage(), TCL_ERROR;
-    // These views list the modules' cell groups, which the clustered placer makes.
-    print_error("ERROR: Cell Group Module Listings are not available yet.\n");
-    return TCL_ERROR;
-  }
+  const std::string sw = objc == 2 ? args.word(1) : "";
+  if (objc == 2 && sw != "-sort" && sw != "-centroids_group_intersection" && sw != "-total_sort")
+    return args.usage(), TCL_ERROR;
   if (!plmodules_built(step)) {
     print_error("ERROR: Placeable Modules do not exist For the Current Flow Step.\n");
     return TCL_ERROR;
   }
-  dump_plmodulehash(step);
+  if (sw == "-sort")
+    dump_plmodulehash_sortedcellgroups(step);
+  else if (sw == "-centroids_group_intersection")
+    dump_plmodulehash_centroids_group_intersection(step);
+  else if (sw == "-total_sort")
+    dump_plmodulehash_total_sortedcellgroups(step);
+  else
+    dump_plmodulehash(step);
   return TCL_OK;
 }
 

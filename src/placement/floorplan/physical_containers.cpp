@@ -287,10 +287,13 @@ void dump_floorplan_toggled_on_modules_components(int step) {
   }
 }
 
-void dump_plmodulehash(int step) {
+namespace {
+// Every placeable module with its heading and floorplan; the centroids view names the floorplan
+// flag and prints the utilisation with three decimals.
+void dump_placeable_modules(const char* title, bool centroids, int step) {
   DesignStep& d = design[step];
   print_divider_line();
-  printf("Dumping Placeable Modules:\n");
+  printf("%s\n", title);
   d.modules.for_each([&](hashref r, auto& sl) {
     const plmodule_record& p = plmodule(step, r);
     if (!p.placeable) return;
@@ -298,17 +301,33 @@ void dump_plmodulehash(int step) {
     printf("Module: %s", sl.name.c_str());
     printf(sl.rec.physicalcontainer ? " (*)\n" : "\n");
     if (!p.globalhierarchyname.empty()) printf("Global Hierarchy Name: %s\n", p.globalhierarchyname.c_str());
-    printf("Floorplan Placeable: %s\n", p.floorplanmodule == 1 ? "True" : "False");
+    printf(centroids ? "Floorplan: %s\n" : "Floorplan Placeable: %s\n", p.floorplanmodule == 1 ? "True" : "False");
     hashref container;
     if (get_physicalcontainer(r, container, step) == 1)
       printf("Physical Container: %s\n", d.modules.name(container).c_str());
     else
       printf("Physical Container: - (selfsame)\n");
+    // A module's cell-group blocks would stand here; no module has groups yet.
     printf("Module Floorplan Rectangle: (%.3f, %.3f)-(%.3f, %.3f)\n", p.x, p.y, p.width, p.height);
-    printf("Module Area: %.3fum^2, Utilisation: %.2f%%\n", p.area, 100.0 * p.utilisation);
+    printf(centroids ? "Module Area: %.3fum^2, Utilisation: %.3f%%\n" : "Module Area: %.3fum^2, Utilisation: %.2f%%\n",
+           p.area, 100.0 * p.utilisation);
     print_port_pins(r, step);
   });
   print_divider_line();
+}
+}  // namespace
+
+void dump_plmodulehash(int step) { dump_placeable_modules("Dumping Placeable Modules:", false, step); }
+
+void dump_plmodulehash_sortedcellgroups(int step) { dump_placeable_modules("Dumping Placeable Modules:", false, step); }
+
+void dump_plmodulehash_centroids_group_intersection(int step) {
+  dump_placeable_modules("Dumping Placeable Modules Cluster Centroids/Group Intersections Cost:", true, step);
+}
+
+void dump_plmodulehash_total_sortedcellgroups(int) {
+  print_divider_line();
+  printf("Dumping Total Sorted Cell Groups accross all Placeable Modules (%lu Total Groups):\n", 0ul);
 }
 
 void dump_plmodule_information(hashref module, int step) {

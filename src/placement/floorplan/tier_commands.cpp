@@ -9,9 +9,11 @@
 #include "io/design_state.h"
 #include "netlist/design_clear.h"
 #include "netlist/design_tables.h"
+#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
+#include "placement/partitioning/tier_cut.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -213,9 +215,11 @@ int report_vertical_integration_maximum_vias_number_TCL(ClientData, Tcl_Interp* 
 int report_nets_across_tiers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (refuse_2d("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report.\n")) return TCL_ERROR;
-  // The listing walks the nets across the partition cut, which the partitioner provides.
-  print_error("ERROR: Nets across Tiers cannot be reported yet.\n");
-  return TCL_ERROR;
+  if (!first_tier_loaded()) return TCL_ERROR;
+  // The port nets need the pins' table too: borrowed for the listing when no placement made it.
+  bool listed = false;
+  with_pin_level_nets(initialtierindex, [&] { listed = dump_nets_across_cut(initialtierindex); });
+  return listed ? TCL_OK : TCL_ERROR;
 }
 
 int report_tier_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -14,6 +14,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/detailed/optimal_region.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
@@ -21,6 +22,7 @@
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/quadratic/b2b_edges.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -239,8 +241,13 @@ void report_component_cc(hashref c, bool hyphen, int step) {
              "%.3f), Centroid = (%.3f, %.3f)\n",
              (unsigned long)size, bb.xmin, bb.ymin, bb.xmax, bb.ymax, bb.centroidx, bb.centroidy);
   print_extremes(bb);
+  // The edges the quadratic placer would build for this net, x then y.
   print_plain(hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
+  enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, bb.ionet, size, 0, nullptr,
+                                             nullptr, nullptr, nullptr, step, B2B_components_edge_dump);
   print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
+  enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, bb.ionet, size, 1, nullptr,
+                                             nullptr, nullptr, nullptr, step, B2B_components_edge_dump);
 }
 
 void report_port_cc(uint64_t port, int step) {
@@ -251,7 +258,11 @@ void report_port_cc(uint64_t port, int step) {
              (unsigned long)size, bb.xmin, bb.ymin, bb.xmax, bb.ymax, bb.centroidx, bb.centroidy);
   print_extremes(bb);
   print_plain("DEBUG: x-coordinate B2B Clique Edges:\n");
+  enumerate_B2B_clique_edges_moduleportscc(port, bb.xminindex, bb.xmaxindex, size, 0, nullptr, nullptr, nullptr,
+                                           nullptr, step, B2B_moduleports_edge_dump);
   print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
+  enumerate_B2B_clique_edges_moduleportscc(port, bb.yminindex, bb.ymaxindex, size, 1, nullptr, nullptr, nullptr,
+                                           nullptr, step, B2B_moduleports_edge_dump);
 }
 
 void report_component_pin_nets(hashref c, int step) {
@@ -412,35 +423,56 @@ int report_starinfo_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   return TCL_OK;
 }
 
-// Cell-group clusters and the detailed placer's optimal region come with their subsystems.
-int star_or_region_not_yet_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const std::string command = Tcl_GetString(objv[0]);
-  const bool region = command.find("center_of_mass") != std::string::npos;
-  CommandArgs args(interp, objc, objv, region ? "<componentname>" : "", SwitchCheck::none);
-  if (objc != (region ? 2 : 1)) return args.usage(), TCL_ERROR;
-  if (region ? !check_netlist_loaded() : !check_design_loaded()) return TCL_ERROR;
-  const int step = currentflowstep;
-  if (region) {
-    hashref c;
-    if (!find_named_component(args.word(1), c, step)) return TCL_ERROR;
-    if (command.find("_3D") != std::string::npos && currentvintegrationmode == 0) {
-      print_error("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report.\n");
-      return TCL_ERROR;
-    }
-  } else if (moduleportspmhash[step].none()) {
+// Cell-group clusters come with their subsystem.
+int report_starinfo_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (moduleportspmhash[currentflowstep].none()) {
     print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Reporting "
                 "Star Model Information.\n");
     return TCL_ERROR;
   }
-  print_error("ERROR: Command %s is not available yet.\n", command.c_str());
+  print_error("ERROR: Command report_starinfo_cellgroups is not available yet.\n");
   return TCL_ERROR;
+}
+
+// The optimal region detailed placement moves the component towards. A name starting with "-"
+// is a name here like any other.
+template <bool Tiers>
+int compute_component_nets_BB_center_of_mass_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<componentname>", SwitchCheck::none);
+  if (objc != 2) return args.usage(), TCL_ERROR;
+  if (!check_netlist_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  hashref c;
+  if (!find_named_component(args.word(1), c, step)) return TCL_ERROR;
+  optimal_region r;
+  if (!Tiers) {
+    find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
+    print_plain("Center-of-Mass [Median] Region: (x, y) = ([%.3lf, %.3lf], [%.3lf, %.3lf])\n", r.xlo, r.xhi, r.ylo,
+                r.yhi);
+    print_plain("Center-of-Mass [Median] Point: (x, y) = (%.3lf, %.3lf)\n", r.medianx, r.mediany);
+    print_plain("Center-of-Mass [Mean] Region: (x, y) = ([%.3lf, %.3lf], [%.3lf, %.3lf])\n", r.centrexlo, r.centrexhi,
+                r.centreylo, r.centreyhi);
+    print_plain("Center-of-Mass [Mean] Point: (x, y) = (%.3lf, %.3lf)\n", r.centrex, r.centrey);
+    return TCL_OK;
+  }
+  if (!check_tiers_exist()) return TCL_ERROR;
+  find_component_nets_BB_center_of_mass_ignoring_current_component_3D(c, r, 0, 0, 0, step);
+  print_plain("Center-of-Mass [Median] Region: (x, y, z) = ([%.3lf, %.3lf], [%.3lf, %.3lf], [%d, %d])\n", r.xlo,
+              r.xhi, r.ylo, r.yhi, r.zlo, r.zhi);
+  print_plain("Center-of-Mass [Median] Point: (x, y, z) = (%.3lf, %.3lf, %.3f)\n", r.medianx, r.mediany, r.medianz);
+  print_plain("Center-of-Mass [Mean] Region: (x, y, z) = ([%.3lf, %.3lf], [%.3lf, %.3lf], [%d, %d])\n", r.centrexlo,
+              r.centrexhi, r.centreylo, r.centreyhi, r.centrezlo, r.centrezhi);
+  print_plain("Center-of-Mass [Mean] Point: (x, y, z) = (%.3lf, %.3lf, %.3lf)\n", r.centrex, r.centrey, r.centrez);
+  return TCL_OK;
 }
 
 const CommandRegistrar registrar({
     {"report_starinfo", report_starinfo_TCL},
-    {"report_starinfo_cellgroups", star_or_region_not_yet_TCL},
-    {"compute_component_nets_BB_center_of_mass", star_or_region_not_yet_TCL},
-    {"compute_component_nets_BB_center_of_mass_3D", star_or_region_not_yet_TCL},
+    {"report_starinfo_cellgroups", report_starinfo_cellgroups_TCL},
+    {"compute_component_nets_BB_center_of_mass", compute_component_nets_BB_center_of_mass_TCL<false>},
+    {"compute_component_nets_BB_center_of_mass_3D", compute_component_nets_BB_center_of_mass_TCL<true>},
     {"report_placement_HPWL", report_placement_HPWL_TCL<true>},
     {"report_HPWL", report_placement_HPWL_TCL<true>},
     {"report_placement_CCs_HPWL", report_placement_HPWL_TCL<false>},

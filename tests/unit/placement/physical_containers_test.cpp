@@ -209,6 +209,21 @@ TEST_F(PhysicalContainers, ModuleCommandsPrintTheReports) {
   EXPECT_TRUE(contains(r.out, "Module: a\nGlobal Hierarchy Name: top/ua/\nFloorplan Placeable: True\nPhysical "
                               "Container: top/ua/\nModule Floorplan Rectangle: (0.000, 0.000)-(0.000, 0.000)\nModule "
                               "Area: "));
+  // The cell-group views: no module has groups yet, so each lists the modules alone (the
+  // centroids view with its own labels), and the flat view counts no group.
+  r = run("list_placeable_modules -sort");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.out, run("list_placeable_modules").out);
+  r = run("list_placeable_modules -centroids_group_intersection");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "Dumping Placeable Modules Cluster Centroids/Group Intersections Cost:\n"));
+  EXPECT_TRUE(contains(r.out, "Module: a\nGlobal Hierarchy Name: top/ua/\nFloorplan: True\nPhysical Container: "
+                              "top/ua/\nModule Floorplan Rectangle: (0.000, 0.000)-(0.000, 0.000)\n"));
+  EXPECT_TRUE(contains(r.out, "Utilisation: 100.000%")) << r.out;
+  r = run("list_placeable_modules -total_sort");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "Dumping Total Sorted Cell Groups accross all Placeable Modules (0 Total Groups):\n"));
+  EXPECT_FALSE(contains(r.out, "Module: a"));
   r = run("get_floorplan_physical_container a");
   ASSERT_EQ(r.status, TCL_OK);
   const hashref k = container("a");

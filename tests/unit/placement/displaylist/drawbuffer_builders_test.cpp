@@ -11,6 +11,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
@@ -39,6 +40,7 @@ class DisplayList : public FloorplanSession {
     FloorplanSession::TearDown();
     set_drawbuffer_view_hooks(drawbuffer_view_hooks{});
     clear_drawbuffer();
+    mlclusters[0].clear();
     drawcomponentflylines = drawflylines = drawdensitybins = 0;
     densitybinsx = densitybinsy = -1;
     reset_tiers();
@@ -148,6 +150,33 @@ TEST_F(DisplayList, FullRebuildWritesEveryRegionInItsPlace) {
   append_placed_cell_flylines_to_drawbuffer(0);
   EXPECT_EQ(drawbuffersize(), l.cellflylines_start() + l.cellflylines + 1);
   EXPECT_EQ(count(DRAW_PIN, 0, drawbuffersize()), 0u);
+}
+
+TEST_F(DisplayList, PlacedClustersGetBoxesAfterTheBlockages) {
+  place_cells();
+  ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
+  mlclusters[0] = {{"c0", 1, 2, 3, 4, 1}, {"c1", 5, 6, 7, 8, 0}, {"c2", 9, 10, 11, 12, 1}};
+  rebuild_drawbuffer(0);
+  ASSERT_TRUE(drawbuffer);
+  const drawbuffer_layout l = drawbuffer_layout_2D(0);
+  // Every cluster has a slot; the placed ones fill the region from its start, in order.
+  ASSERT_EQ(l.mlclusters, 3u);
+  EXPECT_EQ(at(l.blockages_start()).kind, DRAW_BLOCKAGE);
+  EXPECT_EQ(count(DRAW_MLCLUSTER, 0, drawbuffersize()), 2u);
+  const drawbuffer_record& c0 = at(l.mlclusters_start());
+  const drawbuffer_record& c2 = at(l.mlclusters_start() + 1);
+  EXPECT_EQ(c0.kind, DRAW_MLCLUSTER);
+  EXPECT_EQ(c0.name, "c0");
+  EXPECT_DOUBLE_EQ(c0.x, 1);
+  EXPECT_DOUBLE_EQ(c0.height, 4);
+  EXPECT_EQ(c2.name, "c2");
+  EXPECT_DOUBLE_EQ(c2.width, 11);
+  // The blockage commands re-append the cluster boxes behind the blockages they change.
+  ASSERT_EQ(run("create_placement_blockage -bbox {38 20 44 28}").status, TCL_OK);
+  EXPECT_EQ(count(DRAW_MLCLUSTER, 0, drawbuffersize()), 2u);
+  const drawbuffer_record* again = named("c2", 0, drawbuffersize());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->kind, DRAW_MLCLUSTER);
 }
 
 TEST_F(DisplayList, CommandsRefreshWhatTheyChanged) {

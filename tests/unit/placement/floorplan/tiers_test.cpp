@@ -5,6 +5,8 @@
 #include <string>
 
 #include "floorplan_session.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
@@ -193,6 +195,44 @@ TEST_F(Tiers, OtherTiersUseTheFirstTiersCore) {
   ASSERT_EQ(run("set_tier 0").status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -corewidth 80 -coreheight 60").status, TCL_OK);
   EXPECT_EQ(rownum(1), 0u) << "the rows of the old core stay on tier 1";
+}
+
+TEST_F(Tiers, NetsAcrossTiersAreThoseWithAPinOnAnotherTier) {
+  use_osu();
+  ASSERT_EQ(run("set_vertical_integration_mode 2").status, TCL_OK);
+  // u1 drives u2 and u3; u2 drives y, u3 drives z. Only u2 goes up to tier 1.
+  ASSERT_EQ(load_text(R"(module two (a, b, y, z);
+  input a, b;
+  output y, z;
+  wire n1;
+  NAND2X1 u1 ( .A(a), .B(b), .Y(n1) );
+  INVX1 u2 ( .A(n1), .Y(y) );
+  INVX1 u3 ( .A(n1), .Y(z) );
+endmodule
+)")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("set_tiers_number 2").status, TCL_OK);
+  hashref u2;
+  ASSERT_TRUE(design[0].components.find("two/u2", u2));
+  componenttierhash[u2] = 1;
+  // Without placed components only the port nets are walked: y's pin is on tier 0, u2 is not.
+  Result r = run("report_nets_across_tiers");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Dumping nets accross partitioning cut:\nModuleport Net: y\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Moduleport Net: z"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Component Net"), std::string::npos) << r.out;
+  // Placed, u1's net crosses; u2's own net is y's and is not listed again.
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  set_cccomponenthash_placed_flag(0);
+  r = run("report_nets_across_tiers");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Component Net: two/u1 (/Y)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Component Net: two/u2"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Component Net: two/u3"), std::string::npos) << r.out;
+  componenttierhash[u2] = 0;
+  r = run("report_nets_across_tiers");
+  EXPECT_EQ(r.out.find(" Net: "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "placement/clustering/mlclusters.h"
+
+per_flow_step<std::vector<mlclusters_record>> mlclusters;

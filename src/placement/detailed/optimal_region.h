@@ -1,0 +1,52 @@
+// The optimal region of a cell: the boxes of the cell's nets with the cell itself left out, and
+// from their sorted edges the rectangle where, with every other pin fixed, the sum of the
+// boxes' half-perimeters is smallest (between the two middle edges in x and in y). The same
+// pass gives the median point (that rectangle's centre), the centre of mass of the box centres
+// and the pair of edges around that centre. Detailed placement moves cells towards the
+// region; the net reports print it. The tiered twin adds the die tier as a third coordinate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+
+// A net box; the empty box (no point counted) is xmin = ymin = the largest double,
+// xmax = ymax = 0, zmin = the largest int, zmax = 0.
+struct net_box {
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  int zmin = 0, zmax = 0;
+};
+
+struct optimal_region {
+  std::vector<net_box> boxes;  // one per recorded net (a net with several drivers once per driver)
+  // The optimal region (the median interval) and its centre.
+  double xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+  double medianx = 0, mediany = 0, medianz = 0;
+  // The mean of the box centres, and the consecutive edges that enclose it.
+  double centrexlo = 0, centrexhi = 0, centreylo = 0, centreyhi = 0;
+  int centrezlo = 0, centrezhi = 0;
+  double centrex = 0, centrey = 0, centrez = 0;
+};
+
+// The box of the net driven by `driver` (a component pin or a top-level port) over its sinks
+// (entries and pins as the reachability walk gives them: pin -1 = a top-level I/O gatepin),
+// `ignored` left out. Returns the sink count + 1; 0 with its ERROR line when the driver is
+// neither a component pin nor a top-level port.
+uint64_t compute_net_BB_ignoring_specified_component(hashref driver, hashref ignored, const hashref_list& sinks,
+                                                     const std::vector<int>& pins, net_box& box, int step);
+uint64_t compute_net_BB_ignoring_specified_component_3D(hashref driver, hashref ignored, const hashref_list& sinks,
+                                                        const std::vector<int>& pins, net_box& box, int step);
+
+// Every net of the component reached through its output pins (the net it drives) and its input
+// pins (once per driver of the net; a net driven only by a top-level output port is not
+// counted). includeownx / includeowny 1 widen every box by the cell's own coordinate. A cell
+// without nets gets its own position for every point and interval.
+void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref component, optimal_region& out,
+                                                                      int includeownx, int includeowny, int step);
+// The tiered twin (the callers make sure a tier table exists); includeowntier 1 widens the tier
+// span by the cell's tier.
+void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref component, optimal_region& out,
+                                                                         int includeownx, int includeowny,
+                                                                         int includeowntier, int step);

@@ -1,0 +1,276 @@
+#include "placement/quadratic/b2b_edges.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "netlist/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "shell/messages.h"
+
+int uniquifyclusterccs = 1;
+
+namespace {
+
+// One end of an edge: a component (bucket, slot, flag 0) or the port (index, 0, flag -1).
+struct End {
+  uint64_t ref = 0;
+  int slot = 0;
+  int portflag = 0;
+};
+
+// The positions of a net's list: what stands at each, and whether it takes part in edges.
+struct NetPositions {
+  End source;
+  std::vector<End> at;
+  std::vector<char> member;
+};
+
+uint64_t expected_edges(uint64_t size) { return size >= 2 ? 2 * size - 3 : 0; }
+
+// The B2B walk over one net, in the fixed order the placer's matrices and the listings rely
+// on. A bound that names no position of the list (or one that is no member, bar a maximum
+// bound under ignore flags) makes no edge: the count check then reports the net.
+template <class Emit>
+uint64_t b2b_walk(const NetPositions& net, int64_t m, int64_t M, bool flaggedmaxok, Emit emit) {
+  const int64_t n = int64_t(net.at.size());
+  auto valid = [&](int64_t k, bool flaggedok) {
+    return k == -1 || (k >= 0 && k < n && (net.member[size_t(k)] || flaggedok));
+  };
+  if (!valid(m, false) || !valid(M, flaggedmaxok)) return 0;
+  uint64_t count = 0;
+  auto edge = [&](const End& a, const End& b) {
+    ++count;
+    emit(a, b);
+  };
+  auto L = [&](int64_t i) -> const End& { return net.at[size_t(i)]; };
+  auto each = [&](int64_t skip1, int64_t skip2, auto&& f) {
+    for (int64_t i = 0; i < n; ++i)
+      if (net.member[size_t(i)] && i != skip1 && i != skip2) f(i);
+  };
+  const End& S = net.source;
+  if (m == -1 && M == -1) {
+    each(-2, -2, [&](int64_t i) { edge(S, L(i)); });
+    int64_t first = -1;
+    for (int64_t i = 0; i < n && first < 0; ++i)
+      if (net.member[size_t(i)]) first = i;
+    if (first >= 0) each(first, -2, [&](int64_t i) { edge(L(i), L(first)); });
+  } else if (m == M) {
+    edge(L(m), S);
+    each(m, -2, [&](int64_t i) { edge(L(m), L(i)); });
+    each(m, -2, [&](int64_t i) { edge(L(i), S); });
+  } else if (m == -1) {
+    each(-2, -2, [&](int64_t i) { edge(S, L(i)); });
+    each(M, -2, [&](int64_t i) { edge(L(i), L(M)); });
+  } else {
+    edge(L(m), S);
+    each(m, -2, [&](int64_t i) { edge(L(m), L(i)); });
+    const End& B = M == -1 ? S : L(M);
+    each(m, M, [&](int64_t i) { edge(L(i), B); });
+    if (M != -1) edge(S, L(M));
+  }
+  return count;
+}
+
+const hashref_list* component_cc_list(uint64_t bucket, int slot, int step) {
+  const auto& t = cccomponenthash[step];
+  if (!t || bucket >= t->bucketcount() || slot < 0 || slot >= t->depth(bucket)) return nullptr;
+  const hashref_list& l = (*t)[hashref{bucket, slot}].cc;
+  return l.empty() ? nullptr : &l;
+}
+
+const std::vector<ccport_entry>* port_cc_list(uint64_t port, int step) {
+  const auto& t = moduleportscc[step];
+  if (!t || port >= t->size() || (*t)[port].cc.empty()) return nullptr;
+  return &(*t)[port].cc;
+}
+
+std::string component_name(uint64_t bucket, int slot, int step) {
+  return design[step].components.name(hashref{bucket, slot});
+}
+
+std::string port_name(uint64_t port, int step) {
+  const auto& ports = moduleports_of_record(step);
+  return port < ports.size() ? ports[port].name : std::string();
+}
+
+// The first `count` positions of a component's list; a flag of 1 leaves a position out.
+NetPositions component_positions(uint64_t bucket, int slot, const hashref_list& list, uint64_t count,
+                                 const int* flags, uint64_t flagcount) {
+  NetPositions net;
+  net.source = End{bucket, slot, 0};
+  const size_t n = std::min<size_t>(list.size(), size_t(count));
+  for (size_t i = 0; i < n; ++i) {
+    net.at.push_back(End{list[i].bucket, list[i].slot, 0});
+    net.member.push_back(!(flags && i < flagcount && flags[i] == 1));
+  }
+  return net;
+}
+
+// Every entry of a port's list; module gatepin entries keep their positions but are no pins.
+NetPositions port_positions(uint64_t port, const std::vector<ccport_entry>& list, const int* flags,
+                            uint64_t flagcount) {
+  NetPositions net;
+  net.source = End{port, 0, -1};
+  for (size_t i = 0; i < list.size(); ++i) {
+    net.at.push_back(End{list[i].ref.bucket, list[i].ref.slot, 0});
+    const bool ignored = flags && i < flagcount && flags[i] == 1;
+    net.member.push_back(list[i].type == CC_ENTRY_COMPONENT && !ignored);
+  }
+  return net;
+}
+
+bool flagged(int64_t index, const int* flags, uint64_t flagcount) {
+  return index >= 0 && flags && uint64_t(index) < flagcount && flags[index] == 1;
+}
+
+void skip_io_net() { print_plain("DEBUG: skipping as is a Top-Level I/O\n"); }
+
+uint64_t component_walk(int64_t m, int64_t M, const NetPositions& net, bool flaggedmaxok, int direction,
+                        uint64_t size, uint64_t* counter, uint64_t* rows, uint64_t* columns, double* values, int step,
+                        B2B_component_edge_callback callback) {
+  return b2b_walk(net, m, M, flaggedmaxok, [&](const End& a, const End& b) {
+    if (callback) callback(a.ref, a.slot, b.ref, b.slot, direction, size, counter, rows, columns, values, step);
+  });
+}
+
+uint64_t port_walk(int64_t m, int64_t M, const NetPositions& net, bool flaggedmaxok, int direction, uint64_t size,
+                   uint64_t* counter, uint64_t* rows, uint64_t* columns, double* values, int step,
+                   B2B_moduleport_edge_callback callback) {
+  return b2b_walk(net, m, M, flaggedmaxok, [&](const End& a, const End& b) {
+    if (callback)
+      callback(a.ref, a.slot, b.ref, b.slot, a.portflag, b.portflag, direction, size, counter, rows, columns, values,
+               step);
+  });
+}
+
+}  // namespace
+
+uint64_t enumerate_B2B_clique_edges_cccomponenthash(uint64_t bucket, int slot, int64_t minindex, int64_t maxindex,
+                                                    int ionet, uint64_t ccsize, int direction, uint64_t* counter,
+                                                    uint64_t* rows, uint64_t* columns, double* values, int step,
+                                                    B2B_component_edge_callback callback) {
+  const hashref_list* list = component_cc_list(bucket, slot, step);
+  if (!list) {
+    print_warning("WARNING: Component %s has No Connected Components stored!\n",
+                  component_name(bucket, slot, step).c_str());
+    return 0;
+  }
+  if (ionet == 1) {
+    skip_io_net();
+    return 0;
+  }
+  if (ccsize == 0) return 0;
+  const NetPositions net = component_positions(bucket, slot, *list, ccsize - 1, nullptr, 0);
+  const uint64_t count = component_walk(minindex, maxindex, net, false, direction, ccsize, counter, rows, columns,
+                                        values, step, callback);
+  if (count != expected_edges(ccsize))
+    print_error("ERROR:  Inconsistent B2B Number of Edges for Component: ccsize = %lu, count = %lu, B2B edges count = "
+                "%lu\n",
+                (unsigned long)ccsize, (unsigned long)count, (unsigned long)expected_edges(ccsize));
+  return count;
+}
+
+uint64_t enumerate_B2B_clique_edges_moduleportscc(uint64_t port, int64_t minindex, int64_t maxindex, uint64_t ccsize,
+                                                  int direction, uint64_t* counter, uint64_t* rows, uint64_t* columns,
+                                                  double* values, int step, B2B_moduleport_edge_callback callback) {
+  const std::vector<ccport_entry>* list = port_cc_list(port, step);
+  if (!list) {
+    print_warning("WARNING: Module Port %s has No Connected Components stored!\n", port_name(port, step).c_str());
+    return 0;
+  }
+  if (ccsize == 0) return 0;
+  const NetPositions net = port_positions(port, *list, nullptr, 0);
+  const uint64_t count =
+      port_walk(minindex, maxindex, net, false, direction, ccsize, counter, rows, columns, values, step, callback);
+  if (count != expected_edges(ccsize))
+    print_error("ERROR: Inconsistent B2B Number of Edges for Top-Level I/O: ccsize = %lu, count = %lu, B2B edges "
+                "count = %lu\n",
+                (unsigned long)ccsize, (unsigned long)count, (unsigned long)expected_edges(ccsize));
+  return count;
+}
+
+uint64_t enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t bucket, int slot, int64_t minindex,
+                                                                    int64_t maxindex, int ionet, uint64_t effsize,
+                                                                    const int* flags, uint64_t flagcount,
+                                                                    int direction, uint64_t* counter, uint64_t* rows,
+                                                                    uint64_t* columns, double* values, int step,
+                                                                    B2B_component_edge_callback callback) {
+  const hashref_list* list = component_cc_list(bucket, slot, step);
+  if (!list) {
+    print_warning("WARNING: Component %s has No Connected Components stored!\n",
+                  component_name(bucket, slot, step).c_str());
+    return 0;
+  }
+  if (effsize == 0) return 0;
+  if (minindex != -1 && flagged(minindex, flags, flagcount)) {
+    print_error("ERROR: minindex of Component %s is set as ignored! Cannot Enumerate B2B clique edges!\n",
+                component_name(bucket, slot, step).c_str());
+    return 0;
+  }
+  if (ionet == 1) {
+    skip_io_net();
+    return 0;
+  }
+  const uint64_t size = uniquifyclusterccs == 1 ? effsize : flagcount + 1;
+  const NetPositions net = component_positions(bucket, slot, *list, flagcount, flags, flagcount);
+  const uint64_t count = component_walk(minindex, maxindex, net, true, direction, size, counter, rows, columns, values,
+                                        step, callback);
+  if (count != expected_edges(effsize))
+    print_error("ERROR:  Inconsistent B2B Number of Edges for Component: ccsize = %lu, effectiveccsize = %lu, count = "
+                "%lu, B2B edges count = %lu\n",
+                (unsigned long)(flagcount + 1), (unsigned long)effsize, (unsigned long)count,
+                (unsigned long)expected_edges(effsize));
+  return count;
+}
+
+uint64_t enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port, int64_t minindex, int64_t maxindex,
+                                                                  uint64_t effsize, const int* flags,
+                                                                  uint64_t flagcount, int direction,
+                                                                  uint64_t* counter, uint64_t* rows,
+                                                                  uint64_t* columns, double* values, int step,
+                                                                  B2B_moduleport_edge_callback callback) {
+  const std::vector<ccport_entry>* list = port_cc_list(port, step);
+  if (!list) {
+    print_warning("WARNING: Module Port %s has No Connected Components stored!\n", port_name(port, step).c_str());
+    return 0;
+  }
+  if (effsize == 0) return 0;
+  if (minindex != -1 && flagged(minindex, flags, flagcount)) {
+    print_error("ERROR: minindex of Module Port %s is set as ignored! Cannot Enumerate B2B clique edges!\n",
+                port_name(port, step).c_str());
+    return 0;
+  }
+  const uint64_t size = uniquifyclusterccs == 1 ? effsize : flagcount + 1;
+  const NetPositions net = port_positions(port, *list, flags, flagcount);
+  const uint64_t count =
+      port_walk(minindex, maxindex, net, true, direction, size, counter, rows, columns, values, step, callback);
+  if (count != expected_edges(effsize))
+    print_error("ERROR: Inconsistent B2B Number of Edges for Top-Level I/O: ccsize = %lu, effectiveccsize = %lu, "
+                "count = %lu, B2B edges count = %lu\n",
+                (unsigned long)(flagcount + 1), (unsigned long)effsize, (unsigned long)count,
+                (unsigned long)expected_edges(effsize));
+  return count;
+}
+
+namespace {
+void direction_line(int direction) {
+  if (direction == 0) print_plain("DEBUG: * x-coordinate:\n");
+  if (direction == 1) print_plain("DEBUG: * y-coordinate\n");
+}
+}  // namespace
+
+void B2B_components_edge_dump(uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int direction, uint64_t,
+                              uint64_t*, uint64_t*, uint64_t*, double*, int step) {
+  direction_line(direction);
+  print_plain("DEBUG: * B2B edge %s -> %s\n", component_name(abucket, aslot, step).c_str(),
+              component_name(bbucket, bslot, step).c_str());
+}
+
+void B2B_moduleports_edge_dump(uint64_t a, int aslot, uint64_t b, int bslot, int aportflag, int bportflag,
+                               int direction, uint64_t, uint64_t*, uint64_t*, uint64_t*, double*, int step) {
+  direction_line(direction);
+  const std::string first = aportflag == -1 ? port_name(a, step) : component_name(a, aslot, step);
+  const std::string second = bportflag == -1 ? port_name(b, step) : component_name(b, bslot, step);
+  print_plain("DEBUG: * B2B edge %s -> %s\n", first.c_str(), second.c_str());
+}

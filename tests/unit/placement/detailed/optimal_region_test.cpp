@@ -1,0 +1,136 @@
+// The optimal region of a cell: its net boxes without the cell, the median and mean regions
+// taken from their edges, and the commands that print them.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+
+#include "../floorplan/floorplan_session.h"
+#include "netlist/crossreferencing.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/detailed/optimal_region.h"
+
+namespace {
+
+// c (NAND2_X1) is driven by u0 on A1 and by the input port b on A2, and drives s1 and s2;
+// lone's pins are on wires nothing drives or reads. Nangate INV_X1 centres sit 0.19 right of
+// and 0.7 above the corners.
+class OptimalRegion : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    ASSERT_EQ(load_text("module top (a, b, y, z);\n input a, b;\n output y, z;\n wire n0, n1, n8, n9;\n"
+                        " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(n1));\n"
+                        " INV_X1 s1 (.A(n1), .ZN(y));\n INV_X1 s2 (.A(n1), .ZN(z));\n"
+                        " INV_X1 lone (.A(n8), .ZN(n9));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+    const char* places[] = {"{4 10} top/u0", "{7 10} top/c", "{0 10} top/s1", "{10 10} top/s2", "{20 30} top/lone"};
+    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  }
+  void place_pins() {
+    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z"};
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  }
+  hashref component(const char* name) {
+    hashref h;
+    EXPECT_TRUE(design[0].components.find(name, h)) << name;
+    return h;
+  }
+};
+
+TEST_F(OptimalRegion, BoxesWithoutTheCellGiveTheMedianAndMeanRegions) {
+  place_pins();
+  optimal_region r;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(component("top/c"), r, 0, 0, 0);
+  // In pin order: u0's net on A1 (only c reads it: u0's point), b's net on A2 (the pin's
+  // point) and the net c drives on ZN (s1 and s2, c itself left out).
+  ASSERT_EQ(r.boxes.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.boxes[0].xmin, 4.19);
+  EXPECT_DOUBLE_EQ(r.boxes[0].xmax, 4.19);
+  EXPECT_DOUBLE_EQ(r.boxes[1].xmin, 0);
+  EXPECT_DOUBLE_EQ(r.boxes[1].ymax, 8);
+  EXPECT_DOUBLE_EQ(r.boxes[2].xmin, 0.19);
+  EXPECT_DOUBLE_EQ(r.boxes[2].xmax, 10.19);
+  // xs = 0, 0, 0.19, 4.19, 4.19, 10.19; ys = 8, 8, 10.7 x 4.
+  EXPECT_DOUBLE_EQ(r.xlo, 0.19);
+  EXPECT_DOUBLE_EQ(r.xhi, 4.19);
+  EXPECT_DOUBLE_EQ(r.ylo, 10.7);
+  EXPECT_DOUBLE_EQ(r.yhi, 10.7);
+  EXPECT_DOUBLE_EQ(r.medianx, 2.19);
+  EXPECT_NEAR(r.centrex, (0.19 + 10.19 + 4.19 + 4.19) / 6, 1e-12);
+  EXPECT_NEAR(r.centrey, (4 * 10.7 + 16) / 6, 1e-12);
+  EXPECT_DOUBLE_EQ(r.centrexlo, 0.19);
+  EXPECT_DOUBLE_EQ(r.centrexhi, 4.19);
+  EXPECT_DOUBLE_EQ(r.centreylo, 8);
+  EXPECT_DOUBLE_EQ(r.centreyhi, 10.7);
+
+  // The cell's own coordinate widens every box when asked.
+  find_component_nets_BB_center_of_mass_ignoring_current_component(component("top/c"), r, 1, 0, 0);
+  EXPECT_DOUBLE_EQ(r.boxes[1].xmax, 7.285);
+  EXPECT_DOUBLE_EQ(r.boxes[1].ymax, 8);
+
+  // A cell without nets: its own point everywhere.
+  find_component_nets_BB_center_of_mass_ignoring_current_component(component("top/lone"), r, 0, 0, 0);
+  EXPECT_TRUE(r.boxes.empty());
+  for (double v : {r.xlo, r.xhi, r.medianx, r.centrex, r.centrexlo, r.centrexhi}) EXPECT_DOUBLE_EQ(v, 20.19);
+  for (double v : {r.ylo, r.yhi, r.mediany, r.centrey, r.centreylo, r.centreyhi}) EXPECT_DOUBLE_EQ(v, 30.7);
+}
+
+TEST_F(OptimalRegion, EmptyBoxEdgesAndTheNetOfAnOutputPortReadBack) {
+  // s1 drives y: backwards from s1's input only c is a driver. y is the sink of s1's own net,
+  // whose only other pin is the port.
+  place_pins();
+  optimal_region r;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(component("top/s1"), r, 0, 0, 0);
+  ASSERT_EQ(r.boxes.size(), 2u);
+  EXPECT_DOUBLE_EQ(r.boxes[0].xmin, 7.285);  // c's net without s1: c and s2
+  EXPECT_DOUBLE_EQ(r.boxes[0].xmax, 10.19);
+  EXPECT_DOUBLE_EQ(r.boxes[1].xmin, 50);  // s1's own net: the pin y only
+  EXPECT_DOUBLE_EQ(r.boxes[1].xmax, 50);
+  // Without the driving pin, a net whose only other pin is the cell itself is the empty box.
+  hashref driver;
+  ASSERT_EQ(get_gatepinhash_indices("top/c/ZN", driver, 0), 1);
+  net_box b;
+  hashref_list sinks;
+  sinks.push_back(component("top/c"));
+  EXPECT_EQ(compute_net_BB_ignoring_specified_component(driver, component("top/c"), sinks, {0}, b, 0), 2u);
+  EXPECT_EQ(b.xmin, DBL_MAX);
+  EXPECT_EQ(b.xmax, 0);
+}
+
+TEST_F(OptimalRegion, CommandsPrintTheRegionsWithoutPlacedPinsOrExtraction) {
+  const int mode = CCstate[0];
+  // b's pin is not placed yet: its net counts from the origin.
+  const Result r = run("compute_component_nets_BB_center_of_mass top/c");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Center-of-Mass [Median] Region: (x, y) = ([0.190, 4.190], [10.700, 10.700])\n"
+                       "Center-of-Mass [Median] Point: (x, y) = (2.190, 10.700)\n"
+                       "Center-of-Mass [Mean] Region: (x, y) = ([0.190, 4.190], [0.000, 10.700])\n"
+                       "Center-of-Mass [Mean] Point: (x, y) = (3.127, 7.133)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(CCstate[0], mode) << "no extraction";
+  struct Case {
+    const char* command;
+    int status;
+    const char* text;
+  } cases[] = {
+      {"compute_component_nets_BB_center_of_mass top/lone", TCL_OK,
+       "Center-of-Mass [Mean] Region: (x, y) = ([20.190, 20.190], [30.700, 30.700])"},
+      {"compute_component_nets_BB_center_of_mass", TCL_ERROR, "wrong # args"},
+      {"compute_component_nets_BB_center_of_mass top/c top/s1", TCL_ERROR, "wrong # args"},
+      {"compute_component_nets_BB_center_of_mass -c", TCL_ERROR, "ERROR: Specified Component -c, does not exist!"},
+      {"compute_component_nets_BB_center_of_mass_3D top/c", TCL_ERROR, "2D - Nothing to report"},
+  };
+  for (const Case& c : cases) {
+    const Result res = run(c.command);
+    EXPECT_EQ(res.status, c.status) << c.command << "\n" << res.out;
+    EXPECT_NE((res.out + result()).find(c.text), std::string::npos) << c.command << "\n" << res.out << result();
+  }
+}
+
+}  // namespace
