@@ -10,6 +10,7 @@
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer_internal.h"
@@ -21,6 +22,7 @@
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/pin_layers.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/netmetrics/density_map.h"
 #include "shell/messages.h"
@@ -319,8 +321,66 @@ void append_level0_group_BBs_to_drawbuffer(int fs) {
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.groups_start(), l.groups, later, false, empty_policy::new_slots);
-  // The groups' placement geometry (origin, columns, strides) is kept by the clustered placer;
-  // until it keeps it, the region is reserved and stays empty.
+  if (!cccomponenthash[fs] || l.groups == 0 || design[fs].rows.empty()) return;
+  const double sw = plsite.width, sh = plsite.height;
+  if (sw <= 0 || sh <= 0) return;
+  const std::vector<defrows_record>& defrows = design[fs].rows;
+  // The y of a group's row; a row past the last is drawn on the last, with the warning.
+  auto row_y = [&](const cellgroup_record& g, int64_t r) {
+    if (r >= 0 && uint64_t(r) < defrows.size()) return defrows[uint64_t(r)].y;
+    print_warning("WARNING: Group %s groupy Row is Out of Row Bounds (groupy = %d, Number of Rows = %lu)!\n",
+                  g.name.c_str(), g.originy, (unsigned long)defrows.size());
+    return defrows.back().y;
+  };
+  std::vector<drawbuffer_record>& list = *drawbuffer;
+  uint64_t at = l.groups_start();
+  const uint64_t end = at + l.groups;
+  design[fs].modules.for_each([&](hashref m, auto&) {
+    const plmodule_record& pm = plmodule(fs, m);
+    if (pm.cellgroups.empty()) return;
+    hashref container = m;
+    const plmodule_record& reference = get_physicalcontainer(m, container, fs) == 1 ? plmodule(fs, container) : pm;
+    const double fx = reference.x;
+    const int64_t r0 = int64_t(std::llround((reference.y - coreyoffset[fs]) / sh));
+    for (size_t gi = 0; gi < pm.cellgroups.size() && at < end; ++gi) {
+      const cellgroup_record& g = pm.cellgroups[gi];
+      if (g.level != 0) continue;
+      double colwidth = 0, height = 0;
+      for (hashref member : g.members) {
+        const libcell_record* cell = design[fs].components.valid(member) ? libcell_of(fs, member) : nullptr;
+        if (!cell) continue;
+        if (colwidth < cell->width + minimumcellspacinginrow) colwidth = cell->width;
+        height = std::max(height, cell->height);
+      }
+      double clusterheight = 0, averagewidth = 0;
+      uint64_t groups = 0, members = 0;
+      const int64_t root = get_cellgroup_cluster_parent(gi, m, fs);
+      const double W = root < 0 ? 0
+                                : get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
+                                      uint64_t(root), m, clusterheight, averagewidth, groups, members, fs);
+      drawbuffer_record& box = list[at++];
+      box = drawbuffer_record{};
+      box.kind = DRAW_FPNODE;
+      box.name = g.name;
+      box.x = std::round((fx + g.originx) / sw) * sw;
+      const int64_t r = r0 + g.originy;
+      box.y = row_y(g, r);
+      box.width = std::round((g.columns * colwidth + (g.columns - 1) * (g.xstride - W)) / sw) * sw;
+      box.height = (double((g.rows - 1) * g.ystride) + std::trunc(height / sh)) * sh;
+      if (plmodulecellgroupspreplacementBBs[fs] == 1 && at < end) {
+        drawbuffer_record& pre = list[at++];
+        pre = drawbuffer_record{};
+        pre.kind = DRAW_GROUPPREPLACEMENT;
+        pre.name = g.name;
+        const cellgroup_preplacementbb_record bb =
+            gi < pm.cellgrouppreplacementBBs.size() ? pm.cellgrouppreplacementBBs[gi] : cellgroup_preplacementbb_record{};
+        pre.x = box.x + bb.x;
+        pre.y = row_y(g, r) + bb.y;
+        pre.width = bb.width;
+        pre.height = bb.height;
+      }
+    }
+  });
 }
 
 void append_moduleports_to_drawbuffer(int fs) {

@@ -20,6 +20,18 @@ struct cellgroup_record {
   int level = 0;
   std::vector<uint64_t> relatives;  // indices into the module's groups
   std::vector<hashref> members;
+  // Placement geometry: the columns and rows of the group, their pitches, and the offset of its
+  // first column and row from the module's floorplan x and base row.
+  double xstride = 0;               // column pitch, um
+  int ystride = 0;                  // row pitch, rows
+  int rows = 0, columns = 0;
+  double originx = 0;               // um from the module's floorplan x
+  int originy = 0;                  // rows above the module's base row
+};
+
+// The box a cell group is pre-placed in, relative to its placed box; one per group, same index.
+struct cellgroup_preplacementbb_record {
+  double x = 0, y = 0, width = 0, height = 0;
 };
 
 struct plmodule_record {
@@ -34,6 +46,7 @@ struct plmodule_record {
   std::vector<double> portpinx, portpiny;
   std::vector<int> portpinside;     // core_side of each pin
   std::vector<cellgroup_record> cellgroups;
+  std::vector<cellgroup_preplacementbb_record> cellgrouppreplacementBBs;
 };
 
 // Per flow step: 1 once the table was filled / areas extracted / names copied / containers made.

@@ -16,6 +16,8 @@
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/blockages.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
@@ -403,6 +405,60 @@ TEST_F(DisplayList, NetBoxesAcrossTiers) {
   r = run("report_moduleport_net_BB_size_3D z");
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_NE(r.out.find("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayList, Level0GroupBoxesFollowTheirColumnsRowsAndStrides) {
+  place_cells();
+  extract();
+  ASSERT_FALSE(design[0].rows.empty());
+  ASSERT_NEAR(plsite.width, 0.19, 1e-9);
+  ASSERT_NEAR(plsite.height, 1.4, 1e-9);
+  plmodule_record& top = plmodule(0, design[0].topmodule);
+  // g0 (level 0) has g1 as its relative: one cluster of three inverters. g2 asks for a row far
+  // beyond the core and is drawn on the last row.
+  cellgroup_record g0, g1, g2;
+  g0.name = "g0", g0.level = 0, g0.relatives = {1}, g0.members = {component("top/u1"), component("top/u2")};
+  g0.columns = 2, g0.rows = 3, g0.xstride = 2.0, g0.ystride = 1, g0.originx = 3.3, g0.originy = 2;
+  g1.name = "g1", g1.level = 1, g1.members = {component("top/u3")};
+  g2.name = "g2", g2.level = 0, g2.members = {component("top/u4")}, g2.columns = 1, g2.rows = 1, g2.originy = 1000;
+  top.cellgroups = {g0, g1, g2};
+  top.cellgrouppreplacementBBs = {{1, 2, 3, 4}, {}, {0.5, 0, 1, 1}};
+  plmodulecellgroups[0] = 1;
+  plmodulecellgroupspreplacementBBs[0] = 1;
+  const std::string out = captured([] { rebuild_drawbuffer(0); });
+  ASSERT_TRUE(drawbuffer);
+  const drawbuffer_layout l = drawbuffer_layout_2D(0);
+  plmodulecellgroups[0] = plmodulecellgroupspreplacementBBs[0] = 0;
+  ASSERT_EQ(l.groups, 4u);  // two level-0 groups, each with its pre-placement box
+  const double sw = 0.19, sh = 1.4;
+  const double row0 = design[0].rows[0].y;
+  const drawbuffer_record& box = at(l.groups_start());
+  EXPECT_EQ(box.kind, DRAW_FPNODE);
+  EXPECT_EQ(box.name, "g0");
+  EXPECT_NEAR(box.x, std::round((top.x + 3.3) / sw) * sw, 1e-9);
+  EXPECT_NEAR(box.y, row0 + 2 * sh, 1e-9);
+  // Two columns of 0.38 with the pitch's gap (2.0 - 0.38) between them: 2.38 um, 13 sites.
+  EXPECT_NEAR(box.width, 13 * sw, 1e-9);
+  // Rows 0, 1, 2 at one row's pitch, the last one a cell high.
+  EXPECT_NEAR(box.height, 3 * sh, 1e-9);
+  const drawbuffer_record& pre = at(l.groups_start() + 1);
+  EXPECT_EQ(pre.kind, DRAW_GROUPPREPLACEMENT);
+  EXPECT_EQ(pre.name, "g0");
+  EXPECT_NEAR(pre.x, box.x + 1, 1e-9);
+  EXPECT_NEAR(pre.y, box.y + 2, 1e-9);
+  EXPECT_NEAR(pre.width, 3, 1e-9);
+  EXPECT_NEAR(pre.height, 4, 1e-9);
+  const drawbuffer_record& last = at(l.groups_start() + 2);
+  EXPECT_EQ(last.name, "g2");
+  EXPECT_NEAR(last.y, design[0].rows.back().y, 1e-9);
+  EXPECT_NE(out.find("WARNING: Group g2 groupy Row is Out of Row Bounds (groupy = 1000, Number of Rows = "),
+            std::string::npos);
+  top.cellgroups.clear();
+  top.cellgrouppreplacementBBs.clear();
 }
 
 }  // namespace
