@@ -1,12 +1,14 @@
 // The path comparison with an outside path report on c17: one own path against hand-written
 // reports (in ps, the library unit set here): identical paths, errors cut to an integer against
-// the threshold, the gatepin, direction and length checks, stray lines, and the summary.
+// the threshold, the gatepin, direction and length checks, stray lines, and the summary. On s27
+// the worst path found by path-based analysis is compared with OpenSTA's report of it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "../graph/timing_session.h"
+#include "../propagation/tau2015_session.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/outside_path_comparison.h"
 
@@ -136,6 +138,42 @@ TEST_F(OutsidePathComparison, ErrorsAndTheirThreshold) {
   EXPECT_NE(captured([&] { EXPECT_EQ(compare_PBA_to_primetime({path_}, scratch_.file("none.rpt"), 0, 0), -1); })
                 .find("ERROR: PrimeTime report path " + scratch_.file("none.rpt") + " does NOT Exist!"),
             std::string::npos);
+}
+
+class OutsidePathComparisonS27 : public Tau2015Session {};
+
+TEST_F(OutsidePathComparisonS27, WorstPathAgreesWithTheReference) {
+  const std::string top = "s27";
+  const std::string dir = tau_dir(top);
+  if (!file_exists(dir + "/" + top + ".v")) GTEST_SKIP() << "no shared data";
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  write_file(scratch_.file("paths.txt"),
+             run_reference("read_liberty " + dir + "/" + top + "_Late.lib\nread_verilog " + dir + "/" + top +
+                           ".v\nlink_design " + top + "\nread_sdc " + dir + "/" + top +
+                           ".clamped.sdc\nset_propagated_clock [all_clocks]\nreport_checks -path_delay max -from "
+                           "inst_16/CK -to G17 -fields {slew input_pins} -format full -digits 4\n"));
+  ASSERT_EQ(run_program({"python3", TALVO_SOURCE_DIR "/tests/tools/opensta_paths_to_point_report.py",
+                         scratch_.file("paths.txt"), scratch_.file("points.txt")}),
+            0);
+  ASSERT_TRUE(load_tau(top));
+  ASSERT_EQ(run("source " + dir + "/" + top + ".constraints.tcl").status, TCL_OK);
+  add_driver_capacitances(delaylongestgatepinhash);
+  ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+  const std::string command = "get_timing_paths -longest -corner 0 -mode exhaustive -from {s27/inst_16/CK} -to "
+                              "{s27/G17} -comparetopt " + scratch_.file("points.txt") + " -threshold ";
+  // Every point matches by name and edge, every number to its integer percentage.
+  Result r = run(command + "0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: PrimeTime Comparison. Paths are identical!"), std::string::npos) << r.out;
+  // A slew changed in the report is found.
+  std::string points = read_file(scratch_.file("points.txt"));
+  const size_t at = points.find("inst_0/ZN 20.1158");
+  ASSERT_NE(at, std::string::npos) << points;
+  points.replace(at, 17, "inst_0/ZN 25.0000");
+  write_file(scratch_.file("points.txt"), points);
+  r = run(command + "0");
+  EXPECT_NE(r.out.find("Gatepin s27/inst_0/ZN Trans (Slew) Error: -19.5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Paths with error: 0\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
