@@ -271,11 +271,13 @@ TEST_F(LogicConesText, LongChainConeSortsQuickly) {
   v += "endmodule\n";
   ASSERT_EQ(load_text(v).status, TCL_OK);
   init_delaylongestgatepinhash(0);
-  const Result r = run("set t [time {set c [get_backward_logic_cone top/y -longest -sortbylevel]}]; llength $c");
+  // Processor time of this thread, so that other jobs on the machine do not count.
+  const double start = thread_cpu_seconds();
+  const Result r = run("set c [get_backward_logic_cone top/y -longest -sortbylevel]; llength $c");
+  const double seconds = thread_cpu_seconds() - start;
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_EQ(result(), std::to_string(2 * n + 2));
-  const long micros = std::stol(result_of("lindex $t 0"));
-  EXPECT_LT(micros, 2000000);
+  EXPECT_LT(seconds, 2.0);
 }
 
 }  // namespace

@@ -50,13 +50,8 @@ class TimingReportsReference : public Tau2015Session {
     return out;
   }
 
-  // Processor time of the calling thread: the commands run on it, and neither other jobs on the
-  // machine nor idle worker threads of this process (which spin while they wait) count.
-  static double thread_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-  }
+  // The commands run on the calling thread.
+  static double thread_seconds() { return thread_cpu_seconds(); }
   static double seconds_since(double start) { return thread_seconds() - start; }
 };
 
