@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,14 @@ inline std::string without_comments(const std::string& text) {
 }
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Processor time of the calling thread, for speed checks: neither other jobs on the machine nor
+// idle worker threads of this process count.
+inline double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // True when an executable of that name lies in a directory of PATH (tests of outside
 // programs skip without them).

@@ -1,6 +1,7 @@
 // get_timing_paths: path-based analysis from the console.
 #include <tcl.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 #include "timing/paths/pba_enumeration.h"
+#include "timing/reports/outside_path_comparison.h"
 
 namespace {
 
@@ -100,9 +102,11 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
       !args.int_after("-significant_digits", digits, "ERROR: TCL Error reading significantdigits value.\n"))
     return args.usage(), TCL_ERROR;
   if (digits < 0 || digits > 30) digits = 8;
-  if (args.has("-comparetopt")) {
-    print_error("ERROR: Comparison with an outside path report is not available yet.\n");
-    return TCL_ERROR;
+  std::string reportfile;
+  double threshold = 0.0;
+  if (const int at = args.find("-comparetopt")) {
+    reportfile = args.word(at + 1);
+    threshold = std::strtod(args.word(args.find("-threshold") + 1), nullptr);
   }
   std::vector<timing_path> paths;
   const clock_t start = clock();
@@ -128,6 +132,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     Tcl_ListObjAppendElement(nullptr, result, names);
   }
   Tcl_SetObjResult(interp, result);
+  if (args.has("-comparetopt")) compare_PBA_to_primetime(paths, reportfile, step, threshold);
   return TCL_OK;
 }
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "../../../common/cpu_time.h"
+#include "../../test_files.h"
 #include "placement/floorplan/bipartition.h"
 #include "placement/floorplan/fptree.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "../../../common/cpu_time.h"
+#include "../../test_files.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
 #include "placement/floorplan/placeable_modules.h"

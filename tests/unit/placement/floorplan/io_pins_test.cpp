@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../../common/cpu_time.h"
+#include "../../test_files.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
 #include "placement/ccnets/cc_model.h"

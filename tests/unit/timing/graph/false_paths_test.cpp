@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../../common/cpu_time.h"
+#include "../../test_files.h"
 #include "timing_session.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/false_paths.h"

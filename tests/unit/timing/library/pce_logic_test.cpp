@@ -1,4 +1,4 @@
-#include "../../../common/cpu_time.h"
+#include "../../test_files.h"
 #include "timing/library/pce_logic.h"
 
 #include <gtest/gtest.h>

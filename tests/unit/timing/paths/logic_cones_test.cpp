@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/cpu_time.h"
 #include "../graph/timing_session.h"
 #include "netlist/crossreferencing.h"
 #include "timing/graph/case_analysis.h"
@@ -272,10 +271,10 @@ TEST_F(LogicConesText, LongChainConeSortsQuickly) {
   v += "endmodule\n";
   ASSERT_EQ(load_text(v).status, TCL_OK);
   init_delaylongestgatepinhash(0);
-  // Processor time of this thread, so that a busy machine does not decide.
-  const double t0 = thread_cpu_seconds();
+  // Processor time of this thread, so that other jobs on the machine do not count.
+  const double start = thread_cpu_seconds();
   const Result r = run("set c [get_backward_logic_cone top/y -longest -sortbylevel]; llength $c");
-  const double seconds = thread_cpu_seconds() - t0;
+  const double seconds = thread_cpu_seconds() - start;
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_EQ(result(), std::to_string(2 * n + 2));
   EXPECT_LT(seconds, 2.0);

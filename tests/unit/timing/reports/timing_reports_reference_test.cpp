@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/cpu_time.h"
 #include "../propagation/tau2015_session.h"
 #include "netlist/design_tables.h"
 
@@ -51,6 +50,7 @@ class TimingReportsReference : public Tau2015Session {
     return out;
   }
 
+  // The commands run on the calling thread.
   static double thread_seconds() { return thread_cpu_seconds(); }
   static double seconds_since(double start) { return thread_seconds() - start; }
 };
