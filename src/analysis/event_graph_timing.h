@@ -37,5 +37,7 @@ int64_t eventgraph_period_computation(eventgraph_record& g);
 // Carries the event offsets into the setup table of the step (created when absent) as the
 // arrivals of the bound gatepins, keeps only the critical edges enabled, and classifies the
 // design: 0 no datapath clocked by events, 2 flip-flops clocked by them, 3 latches enabled
-// by them, 4 both; -1 when it cannot run.
+// by them, 4 both; -1 when it cannot run; EVENTGRAPH_CLOCKS_NOT_BUILT (nothing changed) when
+// events of listed asynchronous modules would have to generate clocks, which is not built yet.
+constexpr int EVENTGRAPH_CLOCKS_NOT_BUILT = -2;
 int annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(int step);

@@ -78,6 +78,8 @@ int report_timing_async(Tcl_Interp* interp, const std::vector<std::string>& pass
       print_info("INFO: Design is Mixed FF, Latch-Based Bundled-Data.\n");
       print_error("ERROR: Mixed FF, Latch Designs are currently NOT supported! Skipping post-ASTA Timing Analysis.\n");
       return TCL_OK;
+    case EVENTGRAPH_CLOCKS_NOT_BUILT:
+      return TCL_ERROR;
     default:
       return TCL_OK;
   }

@@ -53,6 +53,7 @@ class AsyncTiming : public TimingSession {
     eventgraphisRETG = 0;
     enableASTAwriteallcycles = 0;
     allcyclesPTfilename.clear();
+    asyncmodules.clear();
     clear_clocks();
     TimingSession::TearDown();
   }
@@ -194,6 +195,19 @@ TEST_F(AsyncTiming, DesignClassChoosesTheContinuation) {
     EXPECT_EQ(recorded, expected) << "class " << c.designclass;
     EXPECT_TRUE(contains(out, c.line)) << "class " << c.designclass << "\n" << out;
   }
+}
+
+TEST_F(AsyncTiming, ClocksFromListedAsynchronousModulesAreRefused) {
+  ring_graph();
+  record_composed_commands();
+  eventgraph->period = 5.0;
+  asyncmodules.push_back(design[0].topmodule);
+  const Result r = run("report_timing -async -corner 0 -longest");
+  asyncmodules.clear();
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "not available yet")) << r.out;
+  EXPECT_FALSE(contains(r.out, "CPU Time")) << r.out;
+  EXPECT_FALSE(delaylongestgatepinhash.exists());  // refused before anything changed
 }
 
 TEST_F(AsyncTiming, StopsAtTheFirstFailingCommand) {
