@@ -8,6 +8,7 @@
 
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "shell/messages.h"
@@ -180,8 +181,11 @@ void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
       hashref pin;
       if (get_gatepin_from_component_pin(e.ref, e.libpin, pin, step) != 1) {
-        print_error("ERROR: Cannot Find Reachable Component Gatepin %s/%d.\n",
-                    d.components.valid(e.ref) ? d.components.name(e.ref).c_str() : "?", e.libpin);
+        const hashref cell = d.components.valid(e.ref) ? d.components[e.ref].libcell : hashref{};
+        const bool named = library.libhash.valid(cell) && size_t(e.libpin) < library.libhash[cell].pins.size();
+        const std::string name = (d.components.valid(e.ref) ? d.components.name(e.ref) : std::string("?")) + "/" +
+                                 (named ? library.libhash[cell].pins[size_t(e.libpin)].name : std::to_string(e.libpin));
+        print_error("ERROR: Cannot Find Reachable Component Gatepin %s.\n", name.c_str());
         return;
       }
       if (toggle || !minus) bind_gatepin(*g, n, pin, 1);
