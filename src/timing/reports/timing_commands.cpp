@@ -2,6 +2,7 @@
 // report_timing composes the compute_delay and compute_slack calls as word vectors, so that every
 // word the user typed (a gatepin such as "U1/D[3]", or one holding ";", "$" or braces) reaches
 // them verbatim and is never evaluated again.
+#include <dirent.h>
 #include <omp.h>
 #include <tcl.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/event_graph.h"
+#include "analysis/event_graph_timing.h"
 #include "io/design_guards.h"
 #include "netlist/design_checks.h"
 #include "netlist/crossreferencing.h"
@@ -36,6 +39,7 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/propagation/propagation_settings.h"
+#include "timing/reports/async_timing.h"
 #include "timing/reports/path_dumps.h"
 #include "timing/reports/timing_guards.h"
 #include "timing/required/endpoint_checks.h"
@@ -111,7 +115,8 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (table.boolconstantsstate != 2 && propagate_constants(table, step, corner) != 0) return TCL_ERROR;
   if (propagate_false_paths_info(table, step) != 0) return TCL_ERROR;
   timingmode = incremental ? TIMINGMODE_INCREMENTAL : TIMINGMODE_FULL;
-  if (table.clocksstate == 0 && propagate_clocks(table, step, corner, 1) != 0) return TCL_ERROR;
+  // Asynchronously generated clocks change with every event-graph run.
+  if ((table.clocksstate == 0 || eventgraph) && propagate_clocks(table, step, corner, 1) != 0) return TCL_ERROR;
   if (incremental) return incremental_update_delay_prepare_RAT_TopoSort(table, step, corner, 0) < 0 ? TCL_ERROR : TCL_OK;
   // "-ccs" itself changes nothing: the cell delay model in force chooses the walk.
   const int64_t levels =
@@ -186,16 +191,14 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   return TCL_OK;
 }
 
-// Evaluates one composed command; false when it failed.
-bool evaluate(Tcl_Interp* interp, const std::vector<std::string>& words) {
-  std::vector<Tcl_Obj*> objs;
-  for (const std::string& w : words) {
-    objs.push_back(Tcl_NewStringObj(w.c_str(), int(w.size())));
-    Tcl_IncrRefCount(objs.back());
-  }
-  const int status = Tcl_EvalObjv(interp, int(objs.size()), objs.data(), 0);
-  for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
-  return status == TCL_OK;
+bool evaluate(Tcl_Interp* interp, const std::vector<std::string>& words) { return evaluate_command_words(interp, words); }
+
+// A directory that can be opened.
+bool directory_opens(const char* path) {
+  DIR* dir = opendir(path);
+  if (!dir) return false;
+  closedir(dir);
+  return true;
 }
 
 int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -206,6 +209,14 @@ int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     const char* result = Tcl_GetStringResult(interp);
     if (*result) printf("%s\n", result);
     return ok ? TCL_OK : TCL_ERROR;
+  }
+  const int cyclesat = args.find("-save_cycles_PT");
+  if (cyclesat > 0) {
+    if (cyclesat == objc - 1 || !directory_opens(args.word(cyclesat + 1))) {
+      print_error("ERROR: Given Filepath is invalid!\n");
+      return TCL_ERROR;
+    }
+    allcyclesPTfilename = args.word(cyclesat + 1);
   }
   std::vector<std::string> passthrough;
   std::string target;
@@ -234,11 +245,25 @@ int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
       passthrough.push_back(w);
     }
   }
-  if (async || cycles) {
-    print_error("ERROR: report_timing -async is not available yet.\n");
+  if (cycles && !async) {
+    print_error("ERROR: -save_cycles_PT is valid only in conjunction with -async!\n");
     return TCL_ERROR;
   }
+  const int step = currentflowstep;
+  if (eventgraph && delaylongestgatepinhash.state == TABLE_REQUIRED && !clocksarray.empty()) {
+    print_warning(
+        "WARNING: Design is in Post ASTA Bundled-Data State! Running STA again only recomputes ASTA and Bundled-Data "
+        "Datapath Timings.\n");
+    if (eventgraphstate == 3) clear_eventgraph_state(step);
+  }
   const double start = omp_get_wtime();
+  if (async) {
+    if (report_timing_async(interp, passthrough, target, cycles, step,
+                            annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest) != TCL_OK)
+      return TCL_ERROR;
+    print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - start);
+    return TCL_OK;
+  }
   std::vector<std::string> delay = {"compute_delay"};
   delay.insert(delay.end(), passthrough.begin(), passthrough.end());
   if (!evaluate(interp, delay)) return TCL_ERROR;
@@ -253,6 +278,21 @@ int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - start);
   return TCL_OK;
 }
+
+}  // namespace
+
+bool evaluate_command_words(Tcl_Interp* interp, const std::vector<std::string>& words) {
+  std::vector<Tcl_Obj*> objs;
+  for (const std::string& w : words) {
+    objs.push_back(Tcl_NewStringObj(w.c_str(), int(w.size())));
+    Tcl_IncrRefCount(objs.back());
+  }
+  const int status = Tcl_EvalObjv(interp, int(objs.size()), objs.data(), 0);
+  for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
+  return status == TCL_OK;
+}
+
+namespace {
 
 const CommandRegistrar registrar({
     {"compute_delay", compute_delay_TCL},

@@ -1,0 +1,114 @@
+// The event-graph commands that the asynchronous timing run evaluates: the cycle period and
+// the edge delays of the graph.
+#include <tcl.h>
+
+#include <string>
+
+#include "analysis/event_graph.h"
+#include "analysis/event_graph_timing.h"
+#include "netlist/design_tables.h"
+#include "netlist/flow_step.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/latches/cyclic_slews.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+
+bool check_eventgraph() {
+  if (eventgraph) return true;
+  print_error("ERROR: No Event Graph Loaded or Generated!\n");
+  return false;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int compute_eventgraph_period_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?<filename (.dot | .g)>?");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
+  if (objc == 2) {
+    const std::string file = args.word(1);
+    if (!ends_with(file, ".dot") && !ends_with(file, ".g")) {
+      print_error("ERROR: Given file has invalid file extension\n");
+      return TCL_ERROR;
+    }
+    print_error("ERROR: Reading event graph files is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (!check_eventgraph()) return TCL_ERROR;
+  print_info("INFO: Computing Event Graph Period.\n");
+  const int64_t steps = eventgraph_period_computation(*eventgraph);
+  if (steps == -1) {
+    print_optinfo("OPT-INFO: Eventgraph period: p = %.2lf\n", eventgraph->period);
+    return TCL_OK;
+  }
+  if (steps == 0) return TCL_ERROR;  // no period exists; the reason is printed
+  print_optinfo("OPT-INFO: End of Period Minimisation Process (%lu reduce iterations).\n", (unsigned long)steps);
+  print_info("INFO: Computed Event Graph Period: p = %.5lf\n", eventgraph->period);
+  return TCL_OK;
+}
+
+int async_calculate_all_eventgraph_edge_delays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-longest | -shortest -corner <corner_number> -file <filepath> ?-verbose?");
+  if (objc != 4 && objc != 6) return args.usage(), TCL_ERROR;
+  if (!check_eventgraph()) return TCL_ERROR;
+  const bool longest = args.has("-longest"), shortest = args.has("-shortest");
+  if (!longest) {
+    print_error(shortest ? "ERROR: Event Graph Edge Delays for shortest delay is NOT supported!\n"
+                         : "ERROR: -longest | -shortest Arguments NOT Specified!\n");
+    return TCL_ERROR;
+  }
+  if (shortest) {
+    print_error("ERROR: -longest and -shortest Arguments Mutually Exclusive!\n");
+    return TCL_ERROR;
+  }
+  // Without "-corner" the first argument is the corner.
+  const int cornerat = args.has("-corner") && args.find("-corner") < objc - 1 ? args.find("-corner") + 1 : 1;
+  int corner = 0;
+  if (Tcl_GetIntFromObj(nullptr, args.obj(cornerat), &corner) != TCL_OK) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return args.usage(), TCL_ERROR;
+  }
+  if (corner < 0 || corner >= int(libcornerscount)) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return TCL_ERROR;
+  }
+  const int step = currentflowstep;
+  const DesignStep& d = design[step];
+  if (d.modules.valid(d.topmodule)) {
+    if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
+    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
+  }
+  if (eventgraphstate != 2 && eventgraphisRETG == 0) {
+    gatepineventlookup.reset();
+    init_gatepineventlookup(step);
+    match_eventgraph_nodes_to_gatepins(eventgraph.get(), step);
+  }
+  const int state = delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step
+                        ? delaylongestgatepinhash.state
+                        : TABLE_RESET;
+  if (state == TABLE_RESET || state == 1) {
+    if (async_propagate_transition_iterative_BFS_longest(step, corner) != 1) {
+      print_error("ERROR: Cyclic Slew Computation Failed.\n");
+      return TCL_ERROR;
+    }
+  } else if (state != TABLE_CYCLIC_SLEWS) {
+    print_error("ERROR: Invalid Longest Timing Analysis State %d for this command.\n", state);
+    return args.usage(), TCL_ERROR;
+  }
+  print_error("ERROR: Event graph edge delay annotation is not available yet.\n");
+  return TCL_ERROR;
+}
+
+const CommandRegistrar registrar({
+    {"compute_eventgraph_period", compute_eventgraph_period_TCL},
+    {"async_calculate_all_eventgraph_edge_delays", async_calculate_all_eventgraph_edge_delays_TCL},
+});
+
+}  // namespace

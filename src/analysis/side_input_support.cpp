@@ -1,0 +1,191 @@
+#include "analysis/side_input_support.h"
+
+#include <set>
+#include <string>
+
+#include "netlist/crossreferencing.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "netlist/reachability.h"
+#include "netlist/successors.h"
+#include "netlist/visit_marks.h"
+#include "shell/messages.h"
+
+namespace {
+
+// The walks of the reachability primitives; each leaves the marks clean for the next.
+struct Walks {
+  explicit Walks(int step) : step(step), ownmarks(!gatepinhashv.exists()) {
+    if (ownmarks)
+      init_gatepinhashv(step);
+    else
+      reinit_gatepinhashv(step);
+  }
+  ~Walks() {
+    if (ownmarks)
+      clear_gatepinhashv();
+    else
+      reinit_gatepinhashv(step);
+  }
+  // Entries with pin -1 are top-level port gatepins, the others components with a library pin.
+  void from_gatepin(hashref g, int direction, int allios, hashref_list& entries, std::vector<int>& pins) const {
+    gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, direction, allios, entries, pins,
+                                                               step);
+    reinit_gatepinhashv(step);
+  }
+  void predecessors(hashref c, int allios, hashref_list& entries, std::vector<int>& pins) const {
+    get_component_connected_successors_or_predecessors_topmodulemoduleports_pins(c.bucket, c.slot, 0, 1, 0, allios,
+                                                                                 entries, pins, step);
+    reinit_gatepinhashv(step);
+  }
+  int step;
+  bool ownmarks;
+};
+
+// The gatepin of a component's library pin; false after its ERROR line.
+bool component_pin(hashref c, int pin, hashref& g, int step) {
+  if (get_gatepin_from_component_pin(c, pin, g, step) == 1) return true;
+  const DesignStep& d = design[step];
+  const hashref cell = d.components[c].libcell;
+  const std::string pinname = library.libhash.valid(cell) && size_t(pin) < library.libhash[cell].pins.size()
+                                  ? library.libhash[cell].pins[size_t(pin)].name
+                                  : std::to_string(pin);
+  print_error("ERROR: Gatepin %s/%s Does Not Exist!\n", d.components.name(c).c_str(), pinname.c_str());
+  return false;
+}
+
+}  // namespace
+
+int get_gatepin_side_input_support(hashref gatepin, std::vector<hashref>& gatepins, std::vector<uint64_t>& ports,
+                                   bool allios, bool iosuccessors, int step) {
+  gatepins.clear();
+  ports.clear();
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(gatepin) || !d.modules.valid(d.topmodule)) return 0;
+  const std::vector<ModulePortEntry>& portlist = d.modules[d.topmodule].ports;
+  const int all = allios ? 1 : 0;
+  const Walks walks(step);
+  std::vector<char> marked(portlist.size(), 0);
+  // The port of a top-level port gatepin, or -1 after its ERROR line.
+  auto port_of = [&](hashref g) {
+    const long p = get_topmoduleport_index_from_gatepin(g, step);
+    if (p < 0 || size_t(p) >= portlist.size()) {
+      print_error("ERROR: Cannot Determine Top-Level I/O Port for Gatepin %s.\n", d.gatepins.name(g).c_str());
+      return -1L;
+    }
+    return p;
+  };
+  auto take_port = [&](hashref g) {
+    const long p = port_of(g);
+    if (p < 0 || marked[size_t(p)]) return;
+    marked[size_t(p)] = 1;
+    gatepins.push_back(g);
+  };
+
+  // The root: the gatepin when it is a top-level port, else the first port in its fan-in.
+  hashref root = gatepin;
+  bool rootisport = get_topmoduleport_index_from_gatepin(gatepin, step) >= 0;
+  if (rootisport) {
+    const long p = get_topmoduleport_index_from_gatepin(gatepin, step);
+    if (size_t(p) < portlist.size() && portlist[size_t(p)].direction != PORT_INPUT)
+      print_warning("WARNING: Specified Gatepin %s, is NOT a Top-Level Input.\n", d.gatepins.name(gatepin).c_str());
+  } else {
+    print_warning("WARNING: Specified Gatepin %s, is NOT a Top-Level I/O.\n", d.gatepins.name(gatepin).c_str());
+    hashref_list entries;
+    std::vector<int> pins;
+    walks.from_gatepin(gatepin, 0, all, entries, pins);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (pins[i] == -1) {
+        root = entries[i];
+        rootisport = true;
+        break;
+      }
+  }
+  if (rootisport) {
+    const long p = port_of(root);
+    if (p >= 0) marked[size_t(p)] = 1;  // the start port is never reported
+  }
+
+  // Forward: the ports reached, and the side inputs of every component reached.
+  hashref_list reached;
+  std::vector<int> reachedpins;
+  walks.from_gatepin(root, 1, all, reached, reachedpins);
+  std::vector<hashref> sideinputs;
+  for (size_t i = 0; i < reached.size(); ++i) {
+    if (reachedpins[i] == -1) {
+      take_port(reached[i]);
+      continue;
+    }
+    const hashref c = reached[i];
+    const hashref cell = d.components[c].libcell;
+    if (!library.libhash.valid(cell)) continue;
+    const std::vector<libpin_record>& libpins = library.libhash[cell].pins;
+    for (size_t p = 0; p < libpins.size(); ++p) {
+      if (libpins[p].direction != LIBPIN_INPUT) continue;
+      bool entered = false;
+      for (size_t j = 0; j < reached.size() && !entered; ++j)
+        entered = reachedpins[j] == int(p) && reached[j] == c;
+      if (entered) continue;
+      hashref g;
+      if (!component_pin(c, int(p), g, step)) {
+        gatepins.clear();
+        return -1;
+      }
+      sideinputs.push_back(g);
+    }
+  }
+
+  // Backward from the side inputs through the components to the ports.
+  std::vector<hashref> queue;
+  std::set<hashref> queued;
+  auto enqueue = [&](hashref c) {
+    if (queued.insert(c).second) queue.push_back(c);
+  };
+  for (const hashref s : sideinputs) {
+    hashref_list entries;
+    std::vector<int> pins;
+    walks.from_gatepin(s, 0, all, entries, pins);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (pins[i] == -1)
+        take_port(entries[i]);
+      else
+        enqueue(entries[i]);
+    }
+  }
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const hashref c = queue[q];
+    hashref_list entries;
+    std::vector<int> pins;
+    walks.predecessors(c, all, entries, pins);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (pins[i] == -1)
+        take_port(entries[i]);
+      else if (entries[i] != c)
+        enqueue(entries[i]);
+    }
+  }
+
+  if (!iosuccessors || gatepins.empty()) return int(gatepins.size());
+  // Each supporting port replaced by the component pins it drives.
+  const std::vector<hashref> supporting = gatepins;
+  gatepins.clear();
+  for (const hashref port : supporting) {
+    const long p = port_of(port);
+    if (p < 0) continue;
+    hashref_list entries;
+    std::vector<int> pins;
+    walks.from_gatepin(port, 1, all, entries, pins);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (pins[i] == -1) continue;
+      hashref g;
+      if (!component_pin(entries[i], pins[i], g, step)) {
+        gatepins.clear();
+        ports.clear();
+        return -1;
+      }
+      gatepins.push_back(g);
+      ports.push_back(uint64_t(p));
+    }
+  }
+  return int(gatepins.size());
+}

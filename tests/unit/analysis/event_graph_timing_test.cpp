@@ -1,0 +1,169 @@
+// The event graph as the asynchronous timing run uses it: the cycle period with its offsets
+// and critical edges, the reset of analysis results, the binding of events to the pins on the
+// nets of top-level ports, and the arrivals the offsets give those pins.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../timing/graph/timing_session.h"
+#include "analysis/event_graph.h"
+#include "analysis/event_graph_timing.h"
+#include "timing/graph/timing_tables.h"
+
+namespace {
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+class EventGraphTiming : public TimingSession {
+ protected:
+  void TearDown() override {
+    eventgraph.reset();
+    gatepineventlookup.reset();
+    eventgraphstate = 0;
+    asyncmodules.clear();
+    TimingSession::TearDown();
+  }
+  static eventgraph_record& graph() {
+    eventgraph = std::make_unique<eventgraph_record>();
+    return *eventgraph;
+  }
+  // Every edge meets x(destination) >= x(source) + delay - tokens * period.
+  static void expect_schedule_holds(const eventgraph_record& g) {
+    for (const eventgraph_edge_record& e : g.edges)
+      EXPECT_GE(g.nodes[e.destination].x - g.nodes[e.source].x - e.delay + double(e.tokens) * g.period, -1e-9)
+          << g.nodes[e.source].name << " -> " << g.nodes[e.destination].name;
+  }
+};
+
+TEST_F(EventGraphTiming, PeriodIsTheWorstCycleRatio) {
+  struct Edge {
+    const char *from, *to;
+    int64_t tokens;
+    double delay;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Edge> edges;
+    double period;
+    std::vector<int> critical;  // 1 critical, 0 not, -1 either
+  } cases[] = {
+      {"one ring", {{"a+", "b+", 0, 2}, {"b+", "a+", 1, 3}}, 5.0, {1, 1}},
+      // The ring through c has ratio 8/2 = 4: its closing edge has slack at the period of 5.
+      {"two rings", {{"a+", "b+", 0, 2}, {"b+", "a+", 1, 3}, {"a+", "c+", 0, 4}, {"c+", "a+", 2, 4}},
+       5.0, {1, 1, -1, 0}},
+      {"two tokens halve the period", {{"a+", "b-", 0, 3}, {"b-", "a+", 2, 3}}, 3.0, {1, 1}},
+      {"no cycle", {{"a+", "b+", 0, 2}}, 0.0, {-1}},
+  };
+  for (const Case& c : cases) {
+    eventgraph_record& g = graph();
+    for (const Edge& e : c.edges) insert_eventgraph_edge(g, e.from, e.to, e.tokens, e.delay);
+    EXPECT_GT(eventgraph_period_computation(g), 0) << c.what;
+    EXPECT_NEAR(g.period, c.period, 1e-9) << c.what;
+    expect_schedule_holds(g);
+    for (size_t i = 0; c.period > 0 && i < c.critical.size(); ++i) {
+      if (c.critical[i] >= 0) {
+        EXPECT_EQ(g.edges[i].critical, c.critical[i]) << c.what << " edge " << i;
+      }
+      EXPECT_EQ(g.edges[i].enabled, g.edges[i].critical) << c.what << " edge " << i;  // only critical stay enabled
+    }
+    EXPECT_EQ(g.periodstate, 0);
+    EXPECT_EQ(eventgraph_period_computation(g), -1) << c.what;  // once per load or reset
+  }
+}
+
+TEST_F(EventGraphTiming, CycleWithoutTokensHasNoPeriod) {
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "a+", "b+", 0, 1.0);
+  insert_eventgraph_edge(g, "b+", "a+", 0, 1.0);
+  const std::string out = captured([&] { EXPECT_EQ(eventgraph_period_computation(g), 0); });
+  EXPECT_TRUE(contains(out, "ERROR:")) << out;
+  EXPECT_EQ(g.periodstate, -1);
+  EXPECT_EQ(run("compute_eventgraph_period").status, TCL_ERROR);
+}
+
+TEST_F(EventGraphTiming, PeriodCommandComputesOnce) {
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "a+", "b+", 0, 2.0);
+  insert_eventgraph_edge(g, "b+", "a+", 1, 3.0);
+  Result r = run("compute_eventgraph_period");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Computing Event Graph Period.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Computed Event Graph Period: p = 5.00000")) << r.out;
+  r = run("compute_eventgraph_period");
+  EXPECT_TRUE(contains(r.out, "OPT-INFO: Eventgraph period: p = 5.00")) << r.out;
+  clear_eventgraph_state(0);
+  r = run("compute_eventgraph_period");
+  // The reset also drops the tokens, so the ring has none left.
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+}
+
+TEST_F(EventGraphTiming, ResetKeepsEventsAndEdges) {
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "a+", "b+", 0, 2.0);
+  insert_eventgraph_edge(g, "b+", "a+", 1, 3.0);
+  insert_eventgraph_edge(g, "b+", "a+", 1, 3.0);  // a parallel edge is kept
+  ASSERT_GT(eventgraph_period_computation(g), 0);
+  clear_eventgraph_state(0);
+  ASSERT_EQ(g.nodes.size(), 2u);
+  ASSERT_EQ(g.edges.size(), 3u);
+  EXPECT_EQ(g.nodes[1].predecessoredges.size(), 1u);
+  EXPECT_EQ(g.nodes[0].predecessoredges.size(), 2u);
+  for (const eventgraph_edge_record& e : g.edges) {
+    EXPECT_EQ(e.tokens, 0);
+    EXPECT_EQ(e.delay, 0.0);
+    EXPECT_EQ(e.enabled, 1);
+    EXPECT_EQ(e.critical, 0);
+  }
+  EXPECT_EQ(g.nodes[1].x, 0.0);
+  EXPECT_EQ(g.periodstate, -1);
+  EXPECT_EQ(eventgraphstate, 1);
+}
+
+TEST_F(EventGraphTiming, EventsBindToThePinsOfTheirPortNets) {
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  ASSERT_TRUE(load_design("tau2015/s27.v"));
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "G0+", "G0-", 0, 1.0);
+  insert_eventgraph_edge(g, "G0-", "G2~", 0, 1.0);
+  insert_eventgraph_edge(g, "G2~", "nosuch+", 1, 1.0);
+  std::string out = captured([&] { match_eventgraph_nodes_to_gatepins(eventgraph.get(), 0); });
+  EXPECT_TRUE(contains(out, "DEBUG: Skipping Non Existent Port nosuch!")) << out;
+  EXPECT_EQ(eventgraphstate, 2);
+  // G0 drives inst_3/A2, inst_4/A2 and inst_11/A: the rise event binds their rises, the fall
+  // event their falls; both events are in each pin's lookup.
+  ASSERT_EQ(g.nodes[0].gatepins.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(g.nodes[0].gatepintransitions[i], 1);
+    EXPECT_EQ(g.nodes[1].gatepintransitions[i], 0);
+    EXPECT_EQ(g.nodes[0].gatepins[i], g.nodes[1].gatepins[i]);
+    EXPECT_EQ((*gatepineventlookup)[g.nodes[0].gatepins[i]], (std::vector<uint64_t>{0, 1}));
+  }
+  // G2~ (inst_5/A1) binds both transitions of its one pin.
+  ASSERT_EQ(g.nodes[2].gatepins.size(), 2u);
+  EXPECT_EQ(g.nodes[2].gatepins[0], gatepin("s27/inst_5/A1"));
+  EXPECT_EQ(g.nodes[2].gatepins[0], g.nodes[2].gatepins[1]);
+  EXPECT_TRUE(g.nodes[3].gatepins.empty());
+  // Matching again adds no second binding.
+  out = captured([&] { match_eventgraph_nodes_to_gatepins(eventgraph.get(), 0); });
+  EXPECT_EQ(g.nodes[0].gatepins.size(), 3u);
+}
+
+TEST_F(EventGraphTiming, OffsetsBecomeArrivalsOfBoundPins) {
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  ASSERT_TRUE(load_design("tau2015/s27.v"));
+  EXPECT_EQ(annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0), -1);  // no graph
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "G2+", "G2-", 0, 1.5);
+  match_eventgraph_nodes_to_gatepins(eventgraph.get(), 0);
+  g.nodes[1].x = 1.5;
+  std::string out;
+  out = captured([&] { EXPECT_EQ(annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0), 0); });
+  EXPECT_TRUE(contains(out, "WARNING: No Cycles found in Event Graph!!!")) << out;
+  ASSERT_TRUE(delaylongestgatepinhash.exists());
+  const delaygatepinhash_record& r = delaylongestgatepinhash[gatepin("s27/inst_5/A1")];
+  EXPECT_EQ(r.rise_arrival, 0.0);
+  EXPECT_EQ(r.fall_arrival, 1.5);
+  EXPECT_EQ(g.edges[0].critical, 1);
+}
+
+}  // namespace
