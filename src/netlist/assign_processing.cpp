@@ -241,21 +241,41 @@ int process_wires(int step, std::string_view modulename, int threads) {
   // threads: each list is still filled by one thread, in wire order.
   auto& gatepins = d.gatepins;
   const uint64_t span = gatepins.bucketcount() + 1;
-  uint64_t work = 0;
-  for (const hashref_list* l : small) work += l->size();
+  // The lists laid end to end, so that each gatepin's record can be loaded some steps
+  // before its turn: the records lie in no useful order, and one by one every gatepin
+  // waited on its own cache misses.
+  std::vector<size_t> starts;
+  starts.reserve(small.size() + 1);
+  size_t work = 0;
+  for (const hashref_list* l : small) {
+    starts.push_back(work);
+    work += l->size();
+  }
+  starts.push_back(work);
+  std::vector<hashref> flat;
+  flat.reserve(work);
+  for (const hashref_list* l : small) flat.insert(flat.end(), l->begin(), l->end());
   const int parts = work < 50000 ? 1 : std::max(1, threads);
   run_parts(parts, [&](int part) {
     const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
-    for (const hashref_list* l : small) {
-      const size_t k = l->size();
-      for (size_t i = 0; i < k; ++i) {
-        const hashref g = (*l)[i];
-        if (g.bucket < lo || g.bucket >= hi || !gatepins.valid(g)) continue;
-        auto& cons = gatepins[g].cons.items;
-        cons.reserve(cons.size() + k - 1);
-        for (size_t j = 0; j < k; ++j)
-          if (j != i) cons.push_back((*l)[j]);
+    auto mine = [&](hashref g) { return g.bucket >= lo && g.bucket < hi; };
+    constexpr size_t AHEAD = 16;  // steps between a record's load and its use
+    const auto& table = gatepins;
+    size_t list = 0;
+    for (size_t x = 0; x < work; ++x) {
+      if (x + 2 * AHEAD < work && mine(flat[x + 2 * AHEAD])) table.prefetch_bucket(flat[x + 2 * AHEAD].bucket);
+      if (x + AHEAD < work && mine(flat[x + AHEAD])) {
+        // The connection list, which may lie on the record's second cache line.
+        if (table.valid(flat[x + AHEAD])) __builtin_prefetch(&table[flat[x + AHEAD]].cons);
       }
+      while (starts[list + 1] <= x) ++list;
+      const hashref g = flat[x];
+      if (!mine(g) || !gatepins.valid(g)) continue;
+      const size_t from = starts[list], to = starts[list + 1];
+      auto& cons = gatepins[g].cons.items;
+      cons.reserve(cons.size() + (to - from) - 1);
+      for (size_t j = from; j < to; ++j)
+        if (j != x) cons.push_back(flat[j]);
     }
   });
   return rc;

@@ -38,29 +38,65 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
   const uint64_t buckets = d.components.bucketcount() + 1;
   const int parts = int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(1, threads)), buckets / 4096 + 1)));
   std::vector<std::vector<hashref>> unplaced(static_cast<size_t>(parts));
+  const uint64_t gatepinbuckets = d.gatepins.bucketcount();
   auto link = [&](int part) {
     const uint64_t first = part_begin(buckets, part, parts);
     const uint64_t last = part_begin(buckets, part + 1, parts);
-    std::string key;  // "component/pin", built in place for every pin
+    // The "component/pin" keys of a batch of components are made first and looked up
+    // afterwards, so that each look-up's bucket and record can be loaded some steps ahead:
+    // one by one, every look-up waited on its own cache misses.
+    struct Probe {
+      hashref component;
+      hashref* target;  // the component's pingatepins entry
+      uint64_t bucket;
+      uint32_t keyend;  // the key runs from the previous probe's keyend
+      int pin;
+      int kind;
+    };
+    std::vector<Probe> probes;
+    std::string keys;
+    constexpr size_t BATCH = 4096;
+    constexpr size_t AHEAD = 8;  // steps between a record's load and its use
+    probes.reserve(BATCH + 64);
+    auto key_of = [&](size_t x) {
+      const uint32_t from = x == 0 ? 0 : probes[x - 1].keyend;
+      return std::string_view(keys).substr(from, probes[x].keyend - from);
+    };
+    auto flush = [&] {
+      const size_t n = probes.size();
+      for (size_t x = 0; x < n && x < 2 * AHEAD; ++x) d.gatepins.prefetch_bucket(probes[x].bucket);
+      for (size_t x = 0; x < n; ++x) {
+        if (x + 2 * AHEAD < n) d.gatepins.prefetch_bucket(probes[x + 2 * AHEAD].bucket);
+        if (x + AHEAD < n) d.gatepins.prefetch_record(key_of(x + AHEAD), probes[x + AHEAD].bucket);
+        const Probe& p = probes[x];
+        hashref g;
+        if (!d.gatepins.find_hashed(key_of(x), p.bucket, g)) continue;
+        GatepinRec& gr = d.gatepins[g];
+        gr.owner = p.component;
+        gr.pinindex = p.pin;
+        gr.kind = p.kind;
+        *p.target = g;
+      }
+      probes.clear();
+      keys.clear();
+    };
     d.components.for_each_in(first, last, [&](hashref c, KeyedSlot<ComponentRec>& sl) {
       const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
       const size_t pins = cell ? cell->pins.size() : 0;
       sl.rec.pingatepins.assign(pins, hashref{});
-      key.assign(sl.name).push_back('/');
-      const size_t stem = key.size();
       for (size_t j = 0; j < pins; ++j) {
-        hashref g;
-        key.resize(stem);
-        key.append(cell->pins[j].name);
-        if (!d.gatepins.find(key, g)) continue;
-        GatepinRec& gr = d.gatepins[g];
-        gr.owner = c;
-        gr.pinindex = int(j);
-        gr.kind = cell->pins[j].direction == LIBPIN_INPUT ? 2 : 3;
-        sl.rec.pingatepins[j] = g;
+        const size_t from = keys.size();
+        keys.append(sl.name).push_back('/');
+        keys.append(cell->pins[j].name);
+        const std::string_view key = std::string_view(keys).substr(from);
+        const uint64_t b = gatepinbuckets ? hashstring(key, gatepinbuckets) : 0;
+        probes.push_back({c, &sl.rec.pingatepins[j], b, uint32_t(keys.size()), int(j),
+                          cell->pins[j].direction == LIBPIN_INPUT ? 2 : 3});
       }
       if (!find_component_module(step, c, sl.rec.module)) unplaced[size_t(part)].push_back(c);
+      if (probes.size() >= BATCH) flush();
     });
+    flush();
   };
   run_parts(parts, link);
   for (const auto& list : unplaced)

@@ -487,6 +487,35 @@ class KeyedTable {
     return false;
   }
 
+  // Hints for loops that know the names or hashrefs they will look up some steps ahead:
+  // a probe of a large table waits on a cache miss for the bucket's tags and slot positions,
+  // then on another for the record. prefetch_bucket starts the first load; once it has
+  // arrived, prefetch_record (a name with its bucket) or prefetch_slot (a hashref) starts
+  // the second. Neither changes anything.
+  void prefetch_bucket(uint64_t b) const {
+    if (!built_ || b > n_) return;
+    const uint64_t at = first_of(b);
+    __builtin_prefetch(tags_.data() + at);
+    __builtin_prefetch(index_.data() + at);
+  }
+  void prefetch_record(std::string_view name, uint64_t b) const {
+    if (!built_ || b == 0 || b > n_) return;
+    const uint8_t tag = name_tag(name);
+    const uint64_t at = first_of(b);
+    const uint32_t d = depth_of(b);
+    for (uint32_t s = 0; s < d; ++s)
+      if (tags_[at + s] == tag) {
+        const uint32_t i = index_[at + s];
+        if (i != NOSLOT) __builtin_prefetch(&pool_[i]);
+        return;
+      }
+  }
+  void prefetch_slot(hashref r) const {
+    if (!in_range(r)) return;
+    const uint32_t i = index_[first_of(r.bucket) + uint64_t(r.slot)];
+    if (i != NOSLOT) __builtin_prefetch(&pool_[i]);
+  }
+
   // Frees the record's name and data; the slot stays allocated for reuse.
   bool erase(hashref r) {
     if (!valid(r)) return false;
