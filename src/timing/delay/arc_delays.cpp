@@ -29,10 +29,11 @@ bool inside(const gatepin_arcdelays_record& r, int index) {
 
 void init_gatepin_arcdelays(TimingTable& table, hashref g, int count) {
   if (count <= 0 || !table.exists() || !table.in_range(g)) return;
-  auto r = std::make_unique<gatepin_arcdelays_record>();
+  // A rerun refills the pin's record in place: no allocation per pin and run.
+  std::unique_ptr<gatepin_arcdelays_record>& r = table[g].arcdelays;
+  if (!r) r = std::make_unique<gatepin_arcdelays_record>();
   r->rise_arc_delays.assign(size_t(count), 0.0);
   r->fall_arc_delays.assign(size_t(count), 0.0);
-  table[g].arcdelays = std::move(r);
 }
 
 void clear_gatepin_arcdelays(TimingTable& table, hashref g) {

@@ -117,9 +117,10 @@ void TimingTable::initialise(delaygatepinhash_record& r) const {
   r.rise_slack = r.fall_slack = none();
 }
 
-void TimingTable::build(int step) {
+void TimingTable::build(int step, bool records) {
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   records_.build_like(gatepins, step);
+  if (!records) return;
   // Records in walk order, so that walks over the table read memory in order.
   gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });
 }
@@ -140,9 +141,9 @@ bool add_timing_table_listener(TimingTableListener listener) {
   return true;
 }
 
-void init_delaygatepinhash(TimingTable& table, int step) {
+void init_delaygatepinhash(TimingTable& table, int step, bool records) {
   if (table.exists()) clear_delaygatepinhash(table, step);
-  table.build(step);
+  table.build(step, records);
   table.state = TABLE_RESET;
   table.clocksstate = 0;
   table.TNS = DBL_MAX;

@@ -132,9 +132,10 @@ class TimingTable {
   void initialise(delaygatepinhash_record& r) const;
   size_t recordcount() const { return records_.count(); }
 
-  // Built for the gatepins of `step`, every used gatepin with the initial values; and released.
-  // Only init_delaygatepinhash and clear_delaygatepinhash call them.
-  void build(int step);
+  // Built for the gatepins of `step`, every used gatepin with the initial values (with
+  // `records` false, no record is made until a pin is written: reads give the same initial
+  // values); and released. Only init_delaygatepinhash and clear_delaygatepinhash call them.
+  void build(int step, bool records = true);
   void release() { records_.clear(); }
 
   // Beside the table:
@@ -177,8 +178,10 @@ int toplevel_port_direction(hashref g, int step);
 
 // ---- operations --------------------------------------------------------------------------
 // (Re)creates the table for `step`: every gatepin with the initial values, state and clocks
-// state 0, TNS not computed, incrementaltimingoverwritemode 3.
-void init_delaygatepinhash(TimingTable& table, int step);
+// state 0, TNS not computed, incrementaltimingoverwritemode 3. With `records` false the
+// records are made as pins are written (a reset makes them all, in table order): for a table
+// that constraint commands create and that may never be analysed.
+void init_delaygatepinhash(TimingTable& table, int step, bool records = true);
 // Back to the state before propagation, keeping user constraints and, once clocks have been
 // propagated, the clock network. Nothing without a table.
 void reset_delaygatepinhash(TimingTable& table, int step);

@@ -51,6 +51,9 @@ class ForwardPropagation {
     gatepins_ = d_.gatepins.bucketcount();
     waveform_.zero();
     latchgraph_build_begin(step_);
+    // The first run lists every pin's fan-in and fan-out; a receiver of a high-fanout net would
+    // otherwise walk the whole net again for its one driver.
+    SpecialNetMemoScope memo(step_);
 
     if (!seed()) return -1;
     while (replace_current_with_successors_BFS_arrays() > 0) {

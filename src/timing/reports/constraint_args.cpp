@@ -35,7 +35,9 @@ bool list_first_words(Tcl_Obj* list, std::vector<std::string>& out) {
 
 TimingTable& current_table(bool setup) {
   TimingTable& table = setup ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != currentflowstep) init_delaygatepinhash(table, currentflowstep);
+  // A constraint writes a few pins; the hold table of a setup-only run would otherwise hold a
+  // record for every gatepin. The analysis's reset makes the rest.
+  if (!table.exists() || table.step() != currentflowstep) init_delaygatepinhash(table, currentflowstep, false);
   return table;
 }
 

@@ -59,6 +59,9 @@ class pattern_test {
     if (compiled_) regfree(&re_);
     compiled_ = false;
     text_ = text;
+    // A glob without wildcards matches only itself: constraint files name their ports one by
+    // one, thousands of times over, and each fnmatch call converts both texts to wide characters.
+    literal_ = kind_ == GLOB && !nocase_ && text.find_first_of("*?[") == std::string::npos;
     if (kind_ != REGEXP) return true;
     if (regcomp(&re_, text.c_str(), REG_NOSUB | (nocase_ ? REG_ICASE : 0)) != 0) {
       print_error("Regular Expression Compile Error!\n");
@@ -71,7 +74,9 @@ class pattern_test {
     switch (kind_) {
       case EXACT: return nocase_ ? strcasecmp(candidate.c_str(), text_.c_str()) == 0 : candidate == text_;
       case REGEXP: return regexec(&re_, candidate.c_str(), 0, nullptr, 0) == 0;
-      default: return fnmatch(text_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
+      default:
+        if (literal_) return candidate == text_;
+        return fnmatch(text_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
     }
   }
 
@@ -81,6 +86,7 @@ class pattern_test {
   std::string text_;
   regex_t re_{};
   bool compiled_ = false;
+  bool literal_ = false;
 };
 
 pattern_test::kind pattern_kind(const CommandArgs& args) {

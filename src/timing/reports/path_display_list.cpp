@@ -125,7 +125,7 @@ void append_delay_path(topn_family_kind kind, uint64_t k, int transition, int st
     const delaygatepinhash_record& r = table[g];
     int rise = transition == 0 ? 0 : transition == 1 ? 1 : r.rise_arrival > r.fall_arrival ? 1 : 0;
     // No storage-cell rule here; a chain longer than the table (a cycle) is cut.
-    for (size_t guard = 0; g.bucket != 0 && guard <= 2 * table.recordcount(); ++guard) {
+    for (size_t guard = 0; g.bucket != 0 && guard <= 2 * design[step].gatepins.count(); ++guard) {
       walk.emplace_back(g, rise == 1);
       hashref next;
       int nextrise = rise;

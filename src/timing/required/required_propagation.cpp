@@ -88,6 +88,8 @@ class RequiredPropagation {
         if (w.constraint_flag & CONSTRAINT_FALL) W_ = std::min(W_, w.fall_slack);
       }
     }
+    // Fan-in lists not yet kept walk a high-fanout net once, not once per receiver.
+    SpecialNetMemoScope memo(step_);
     seed();
     while (replace_current_with_successors_BFS_arrays() > 0) {
       uint64_t b;

@@ -62,6 +62,27 @@ TEST_F(TimingTables, NewTablesHoldTheInitialValuesOfTheirAnalysis) {
   EXPECT_EQ(incrementaltimingoverwritemode, 3);
 }
 
+// A table made for constraints holds records only for the pins written; reads of the others
+// give the initial values, and a reset makes every record, keeping what was written.
+TEST_F(TimingTables, TableWithoutRecordsMakesThemAsPinsAreWrittenAndOnReset) {
+  for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    init_delaygatepinhash(*t, 0, false);
+    ASSERT_TRUE(t->exists());
+    EXPECT_EQ(t->recordcount(), 0u);
+    const hashref out = gatepin("c17/nx22"), inner = gatepin("c17/inst_1/ZN");
+    const TimingTable& read = *t;
+    EXPECT_EQ(read[inner].rise_RAT, t->none());
+    EXPECT_EQ(read[inner].constant_value, 'x');
+    ASSERT_EQ(insert_gatepin_SDC_pinload(*t, out, 0.02), 0);
+    EXPECT_EQ(t->recordcount(), 1u);
+    reset_delaygatepinhash(*t, 0);
+    EXPECT_EQ(t->recordcount(), design[0].gatepins.count());
+    ASSERT_TRUE(read[out].sdc);
+    EXPECT_EQ(read[inner].rise_RAT, t->none());
+    EXPECT_EQ(read[inner].rise_slack, t->none());
+  }
+}
+
 TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;

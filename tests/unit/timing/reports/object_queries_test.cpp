@@ -44,6 +44,11 @@ TEST_F(ObjectQueries, Ports) {
   } cases[] = {
       {"get_ports *", top},
       {"get_ports a*", {"top/a[1]", "top/a[0]"}},
+      // A pattern without wildcards matches the whole name, with its case.
+      {"get_ports c", {"top/c"}},
+      {"get_ports C", {}},
+      {"get_ports a", {}},
+      {"get_ports top/c]", {}},
       {"get_ports -inputs *", {"top/a[1]", "top/a[0]", "top/c"}},
       {"get_ports -inputs -outputs *", {}},
       {"get_ports -exact c", {"top/c"}},
