@@ -202,12 +202,15 @@ struct PlainDriver {
   int libpin;
   int drivers;  // output pins on the net
 };
+// The loads and drivers themselves lie in per-thread arrays, a record holding where its own
+// run starts: no allocation per component.
 struct PlainRecord {
   const libcell_record* cell = nullptr;  // the component's library cell, looked up once
   char successorsplain = 0;  // 1 when every output pin's net is plain
-  uint32_t driverscounted = 0;  // drivers handed to this load, counted before they are stored
-  std::vector<PlainLoad> loads;  // in pin order, then list order
-  std::vector<PlainDriver> drivers;
+  uint16_t loadsthread = 0, driversthread = 0;
+  uint32_t loadscount = 0;  // loads in pin order, then list order
+  uint32_t driverscount = 0;
+  size_t loadsfirst = 0, driversfirst = 0;
 };
 
 const libcell_record* cell_of(hashref c, int step) {
@@ -242,13 +245,15 @@ class PlainNets {
                              [&](hashref c, auto&) { table_[c].cell = cell_of(c, step_); });
     std::vector<std::vector<std::pair<hashref, PlainDriver>>> found;
     found.resize(static_cast<size_t>(threads));
+    loads_.resize(static_cast<size_t>(threads));
+    drivers_.resize(static_cast<size_t>(threads));
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (threads > 1)
     for (long b = 0; b < buckets; ++b) {
-      auto& mine = found[size_t(omp_get_thread_num())];
-      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, mine); });
+      const int t = omp_get_thread_num();
+      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, t, found[size_t(t)]); });
     }
-    // Each thread hands the drivers to the loads of its own range of buckets, counted first so
-    // that every load's list is allocated once.
+    // Each thread hands the drivers to the loads of its own range of buckets: counted, given
+    // their places in the thread's array, then stored.
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
       const int t = omp_get_thread_num(), n = omp_get_num_threads();
@@ -256,13 +261,22 @@ class PlainNets {
       const uint64_t hi = uint64_t(buckets) * uint64_t(t + 1) / uint64_t(n);
       for (const auto& list : found)
         for (const auto& entry : list)
-          if (entry.first.bucket >= lo && entry.first.bucket < hi) ++table_[entry.first].driverscounted;
+          if (entry.first.bucket >= lo && entry.first.bucket < hi) ++table_[entry.first].driverscount;
+      size_t at = 0;
+      components.for_each_in(lo, hi, [&](hashref c, auto&) {
+        PlainRecord& r = table_[c];
+        r.driversthread = uint16_t(t);
+        r.driversfirst = at;
+        at += r.driverscount;
+        r.driverscount = 0;
+      });
+      std::vector<PlainDriver>& mine = drivers_[size_t(t)];
+      mine.resize(at);
       for (const auto& list : found)
         for (const auto& [load, driver] : list)
           if (load.bucket >= lo && load.bucket < hi) {
             PlainRecord& r = table_[load];
-            if (r.drivers.empty()) r.drivers.reserve(r.driverscounted);
-            r.drivers.push_back(driver);
+            mine[r.driversfirst + r.driverscount++] = driver;
           }
     }
   }
@@ -276,23 +290,30 @@ class PlainNets {
   // The loads of output pin p, from the first not taken yet (the loads are in pin order).
   template <class F>
   void loads(hashref c, int p, size_t& next, F f) const {
-    const std::vector<PlainLoad>& l = table_[c].loads;
-    for (; next < l.size() && l[next].pin == p; ++next) f(l[next].component, l[next].libpin);
+    const PlainRecord& r = table_[c];
+    if (r.loadscount == 0) return;
+    const PlainLoad* l = loads_[r.loadsthread].data() + r.loadsfirst;
+    for (; next < r.loadscount && l[next].pin == p; ++next) f(l[next].component, l[next].libpin);
   }
   // The one driver of input pin p's net when that net is plain and has one; null otherwise.
   const PlainDriver* driver(hashref c, int p) const {
     const PlainDriver* found = nullptr;
-    for (const PlainDriver& d : table_[c].drivers)
+    const PlainRecord& r = table_[c];
+    if (r.driverscount == 0) return nullptr;
+    const PlainDriver* first = drivers_[r.driversthread].data() + r.driversfirst;
+    for (const PlainDriver* dr = first; dr != first + r.driverscount; ++dr) {
+      const PlainDriver& d = *dr;
       if (d.pin == p) {
         if (found || d.drivers != 1) return nullptr;
         found = &d;
       }
+    }
     return found;
   }
 
  private:
   // The loads of every output pin of c, when all its nets are plain.
-  void scan(hashref c, std::vector<std::pair<hashref, PlainDriver>>& found) {
+  void scan(hashref c, int thread, std::vector<std::pair<hashref, PlainDriver>>& found) {
     const DesignStep& d = design[step_];
     PlainRecord& r = table_[c];
     const libcell_record* cell = r.cell;
@@ -326,13 +347,19 @@ class PlainNets {
         drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});
     }
     r.successorsplain = 1;
-    r.loads.assign(loads.begin(), loads.end());
+    std::vector<PlainLoad>& mine = loads_[size_t(thread)];
+    r.loadsthread = uint16_t(thread);
+    r.loadsfirst = mine.size();
+    r.loadscount = uint32_t(loads.size());
+    mine.insert(mine.end(), loads.begin(), loads.end());
     found.insert(found.end(), drivers.begin(), drivers.end());
   }
 
   int step_;
   bool usable_ = false;
   SideTable<PlainRecord> table_;
+  std::vector<std::vector<PlainLoad>> loads_;  // by the thread that scanned the driver
+  std::vector<std::vector<PlainDriver>> drivers_;  // by the thread that owns the load's bucket
 };
 
 // The walk of one direction of one component, as the pin-level walk lists it (the component
