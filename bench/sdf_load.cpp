@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const std::string file = dir.file("generated.sdf");
   const size_t bytes = write_sdf(file, lines);
   uint64_t count = 0, result = 0;
-  double seconds = 0.0, cpu = 0.0, counting = 0.0;
+  double seconds = 0.0, cpu = 0.0, counting = 0.0, countingcpu = 0.0;
   const long before = status_kb("VmRSS:");
   {
     QuietStdout quiet;
@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     const double cpu0 = cpu_seconds();
     count = processSDF(file, 0, 1, 0);
     counting = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    countingcpu = cpu_seconds() - cpu0;
     if (count != OUTSIDE_READ_FAILED) {
       init_gatepinhash(0, count);
       result = processSDF(file, 0, 2, count);
@@ -74,9 +75,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double mb = double(bytes) / 1048576.0;
-  std::printf("%ld INTERCONNECT lines, %.1f MB, %lu gatepins: %.3f s (counting pass %.3f s; %.3f s CPU), %.0f MB/s; "
-              "peak growth %.0f MB\n",
-              lines, mb, static_cast<unsigned long>(design[0].gatepins.count()), seconds, counting, cpu, mb / seconds,
+  std::printf("%ld INTERCONNECT lines, %.1f MB, %lu gatepins: %.3f s (counting pass %.3f s; %.3f s CPU, counting pass "
+              "%.3f s), %.0f MB/s (%.0f MB/s of CPU time); peak growth %.0f MB\n",
+              lines, mb, static_cast<unsigned long>(design[0].gatepins.count()), seconds, counting, cpu, countingcpu,
+              mb / seconds, mb / cpu,
               double(peak - before) / 1024.0);
   return 0;
 }

@@ -1,9 +1,12 @@
 #include "io/def_writer.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/def_reader.h"
 #include "io/design_state.h"
@@ -67,9 +70,44 @@ std::string port_def_name(std::string name) {
 
 const char* const directionwords[4] = {"UNKNOWN", "INPUT", "OUTPUT", "INOUT"};
 
-bool write_component(DefOut& out, hashref c, int step, std::string& name) {
+// The DEF names of the components, each made once: a net lists a component once for every pin
+// it has on the net, and making a name costs a module look-up. A name whose making printed the
+// flattened-instance warning is made again at every ask, so that the console shows the same.
+// Kept in one block of characters (8 + 4 bytes a component besides the names).
+class DefNames {
+ public:
+  explicit DefNames(int step)
+      : step_(step), at_(design[step].components.record_numbers(), 0), length_(at_.size(), 0) {}
+  // The name, valid until the next ask; false (after the ERROR line) when the module is unknown.
+  bool get(hashref c, std::string_view& name) {
+    const uint32_t i = design[step_].components.record_number(c);
+    const bool keepable = i < at_.size();
+    if (keepable && at_[i] != 0) {
+      name = std::string_view(chars_.data() + (at_[i] - 1), length_[i]);
+      return true;
+    }
+    bool warned = false;
+    if (get_component_flat_module_hierarchy_name(c, scratch_, step_, &warned) != 1) return false;
+    name = scratch_;
+    if (!keepable || warned || scratch_.size() > UINT32_MAX) return true;
+    at_[i] = chars_.size() + 1;
+    length_[i] = uint32_t(scratch_.size());
+    chars_.append(scratch_);
+    return true;
+  }
+
+ private:
+  int step_;
+  std::vector<uint64_t> at_;  // by record number: 1 + the name's place in chars_, 0 not made yet
+  std::vector<uint32_t> length_;
+  std::string chars_;
+  std::string scratch_;
+};
+
+bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
   const DesignStep& d = design[step];
-  if (!component_def_name(c, step, name)) return false;
+  std::string_view name;
+  if (!names.get(c, name)) return false;
   const ComponentRec& r = d.components[c];
   out << "- " << name << ' ' << library.libhash.name(r.libcell) << " \n  + "
       << ((cc_component_state(step, c) & 2) ? "FIXED" : "PLACED") << " ( " << dbu(r.x) << ' ' << dbu(r.y) << " ) "
@@ -78,8 +116,9 @@ bool write_component(DefOut& out, hashref c, int step, std::string& name) {
 }
 
 // "  ( name pin )" for one pin-level entry.
-bool write_net_pin(DefOut& out, hashref c, int libpin, int step, std::string& name) {
-  if (!component_def_name(c, step, name)) return false;
+bool write_net_pin(DefOut& out, hashref c, int libpin, int step, DefNames& names) {
+  std::string_view name;
+  if (!names.get(c, name)) return false;
   const libcell_record& cell = library.libhash[design[step].components[c].libcell];
   std::string pin = libpin >= 0 && size_t(libpin) < cell.pins.size() ? cell.pins[size_t(libpin)].name : "";
   replace_busexpansion(pin, 0);
@@ -87,12 +126,12 @@ bool write_net_pin(DefOut& out, hashref c, int libpin, int step, std::string& na
   return true;
 }
 
-int write_nets(DefOut& out, int step) {
+int write_nets(DefOut& out, int step, DefNames& names) {
   const DesignStep& d = design[step];
   uint64_t pins = 0;
   out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pins) << " ;\n";
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
-  std::string name;
+  std::string_view name;
   for (size_t p = 0; p < ports.size(); ++p) {
     const std::string port = port_def_name(ports[p].name);
     out << "- " << port << "\n  ( PIN " << port << " )";
@@ -100,7 +139,7 @@ int write_nets(DefOut& out, int step) {
       for (const ccportp_entry& e : (*moduleportsccp[step])[p].cc)
         if (e.type == CC_ENTRY_COMPONENT) {
           out << '\n';
-          if (!write_net_pin(out, e.ref, e.libpin, step, name)) return -1;
+          if (!write_net_pin(out, e.ref, e.libpin, step, names)) return -1;
         }
     out << " ;\n";
   }
@@ -122,7 +161,7 @@ int write_nets(DefOut& out, int step) {
         // A pin that drives a top-level output was written with the port's net.
         skipping = get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
         if (skipping) continue;
-        if (!component_def_name(c, step, name)) {
+        if (!names.get(c, name)) {
           rc = -1;
           return;
         }
@@ -134,7 +173,7 @@ int write_nets(DefOut& out, int step) {
         continue;
       }
       out << '\n';
-      if (!write_net_pin(out, e.component, e.libpin, step, name)) {
+      if (!write_net_pin(out, e.component, e.libpin, step, names)) {
         rc = -1;
         return;
       }
@@ -194,20 +233,20 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
             << " STEP " << dbu(l.pitchy) << " LAYER " << sl.name << " ;\n";
       });
     }
-    std::string name;
+    DefNames names(step);
     out << '\n';
     if (legal) {
       out << "COMPONENTS " << get_total_components_in_rows(step) << " ;\n";
       for (uint64_t r = 0; r < rows[step].size() && rc == 0; ++r)
         for (const rows_element_record& e : rows[step][r].elements)
-          if (e.kind == ROWELEMENT_COMPONENT && !write_component(out, hashref{e.bucket, e.slot}, step, name)) {
+          if (e.kind == ROWELEMENT_COMPONENT && !write_component(out, hashref{e.bucket, e.slot}, step, names)) {
             rc = -1;
             break;
           }
     } else {
       out << "COMPONENTS " << get_total_placed_components(step) << " ;\n";
       d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
-        if (rc == 0 && (cc_component_state(step, c) & 1) && !write_component(out, c, step, name)) rc = -1;
+        if (rc == 0 && (cc_component_state(step, c) & 1) && !write_component(out, c, step, names)) rc = -1;
       });
     }
     if (rc == 0) {
@@ -242,7 +281,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
             << dbu(pm->portpiny[p]) << " )" << sideorient[side] << '\n';
       }
       out << "END PINS\n";
-      if (nets && write_nets(out, step) != 0) rc = -1;
+      if (nets && write_nets(out, step, names) != 0) rc = -1;
       if (rc == 0) out << "\nEND DESIGN\n";
     }
   }

@@ -126,13 +126,14 @@ int find_component_module(int step, hashref component, hashref& module) {
   return 1;
 }
 
-int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step) {
+int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step, bool* warned) {
   int flattened = 0;
   uint64_t cut = 0;
   hashref m;
   const std::string& key = design[step].components.name(component);
   const int found = get_component_module(step, component, flattened, cut, m);
   if (flattened) print_warning("WARNING: Design contains Flattened Instances.\n");
+  if (warned) *warned = flattened != 0;
   if (!found) {
     printf("ERROR: Unable to find Module of Component %s\n", key.c_str());
     return 0;

@@ -18,8 +18,11 @@ int get_gatepin_module_and_module_index_flattened_flag(int step, hashref gatepin
 int get_component_module(int step, hashref component, int& flattened, uint64_t& cut, hashref& module);
 // As get_component_module, without a message: safe on worker threads. 1 found, 0 not.
 int find_component_module(int step, hashref component, hashref& module);
-// The component's user hierarchical name into `name`. 1 when the module was found.
-int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step);
+// The component's user hierarchical name into `name`. 1 when the module was found. With
+// `warned`, it tells whether the flattened-instance warning was printed (a caller that keeps
+// the name must ask again for such a component, so that every ask prints it as before).
+int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step,
+                                             bool* warned = nullptr);
 
 // Module of a user hierarchical component name ("u1/u2/inst"). 1 found, 0 not.
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module);

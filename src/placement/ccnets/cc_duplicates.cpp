@@ -1,7 +1,10 @@
 #include "placement/ccnets/cc_duplicates.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "netlist/library_tables.h"
@@ -52,9 +55,20 @@ void remove_cccomponenthash_connected_components_duplicates(hashref component, i
   if (!cccomponenthash[step]) return;
   hashref_list& list = (*cccomponenthash[step])[component].cc;
   const auto& components = design[step].components;
-  const std::vector<size_t> keep = first_occurrences(
-      list.size(), [&](size_t i, std::string& name) { name = components.name(list[i]); },
-      [](size_t) { return 0; }, nullptr);
+  // Every extraction cleans thousands of these lists, and without a type to tell entries
+  // apart the names alone decide: the names themselves are sorted (ties by position), so the
+  // first position of every name is found without a table or a copy of any name.
+  std::vector<std::pair<std::string_view, size_t>> names;
+  names.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) names.emplace_back(components.name(list[i]), i);
+  std::sort(names.begin(), names.end());
+  std::vector<char> first(list.size(), 0);
+  for (size_t k = 0; k < names.size(); ++k)
+    if (k == 0 || names[k].first != names[k - 1].first) first[names[k].second] = 1;
+  std::vector<size_t> keep;
+  keep.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    if (first[i]) keep.push_back(i);
   keep_entries(list.items, keep);
 }
 

@@ -1,6 +1,7 @@
 // Duplicate removal of CC lists. Insertions refuse duplicates only while a list is short;
-// a longer list is cleaned once, after it is built, through a small name-keyed table made
-// for that one list (the CC list hash): the first occurrence of every entry stays, in order.
+// a longer list is cleaned once, after it is built: the first occurrence of every name stays,
+// in order. Port lists, whose entries of one name may differ in type, go through a small
+// name-keyed table made for that one list (the CC list hash).
 #pragma once
 
 #include <cstdint>

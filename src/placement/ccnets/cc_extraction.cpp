@@ -202,10 +202,15 @@ struct PlainDriver {
   int libpin;
   int drivers;  // output pins on the net
 };
+// The loads and drivers themselves lie in per-thread arrays, a record holding where its own
+// run starts: no allocation per component.
 struct PlainRecord {
+  const libcell_record* cell = nullptr;  // the component's library cell, looked up once
   char successorsplain = 0;  // 1 when every output pin's net is plain
-  std::vector<PlainLoad> loads;  // in pin order, then list order
-  std::vector<PlainDriver> drivers;
+  uint16_t loadsthread = 0, driversthread = 0;
+  uint32_t loadscount = 0;  // loads in pin order, then list order
+  uint32_t driverscount = 0;
+  size_t loadsfirst = 0, driversfirst = 0;
 };
 
 const libcell_record* cell_of(hashref c, int step) {
@@ -233,55 +238,91 @@ class PlainNets {
     auto& components = design[step].components;
     table_.build_like(components);
     const long buckets = long(components.bucketcount()) + 1;
+    // The scans read the cells of other components at random: each is looked up once first.
+#pragma omp parallel for schedule(dynamic, 256) num_threads(threads) if (threads > 1)
+    for (long b = 0; b < buckets; ++b)
+      components.for_each_in(uint64_t(b), uint64_t(b) + 1,
+                             [&](hashref c, auto&) { table_[c].cell = cell_of(c, step_); });
     std::vector<std::vector<std::pair<hashref, PlainDriver>>> found;
     found.resize(static_cast<size_t>(threads));
+    loads_.resize(static_cast<size_t>(threads));
+    drivers_.resize(static_cast<size_t>(threads));
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (threads > 1)
     for (long b = 0; b < buckets; ++b) {
-      auto& mine = found[size_t(omp_get_thread_num())];
-      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, mine); });
+      const int t = omp_get_thread_num();
+      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, t, found[size_t(t)]); });
     }
-    // Each thread hands the drivers to the loads of its own range of buckets.
+    // Each thread hands the drivers to the loads of its own range of buckets: counted, given
+    // their places in the thread's array, then stored.
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
       const int t = omp_get_thread_num(), n = omp_get_num_threads();
       const uint64_t lo = uint64_t(buckets) * uint64_t(t) / uint64_t(n);
       const uint64_t hi = uint64_t(buckets) * uint64_t(t + 1) / uint64_t(n);
       for (const auto& list : found)
+        for (const auto& entry : list)
+          if (entry.first.bucket >= lo && entry.first.bucket < hi) ++table_[entry.first].driverscount;
+      size_t at = 0;
+      components.for_each_in(lo, hi, [&](hashref c, auto&) {
+        PlainRecord& r = table_[c];
+        r.driversthread = uint16_t(t);
+        r.driversfirst = at;
+        at += r.driverscount;
+        r.driverscount = 0;
+      });
+      std::vector<PlainDriver>& mine = drivers_[size_t(t)];
+      mine.resize(at);
+      for (const auto& list : found)
         for (const auto& [load, driver] : list)
-          if (load.bucket >= lo && load.bucket < hi) table_[load].drivers.push_back(driver);
+          if (load.bucket >= lo && load.bucket < hi) {
+            PlainRecord& r = table_[load];
+            mine[r.driversfirst + r.driverscount++] = driver;
+          }
     }
   }
   PlainNets(const PlainNets&) = delete;
   PlainNets& operator=(const PlainNets&) = delete;
 
   bool usable() const { return usable_; }
+  // The component's library cell (null when it has none).
+  const libcell_record* cell(hashref c, int step) const { return usable_ ? table_[c].cell : cell_of(c, step); }
   bool successors_plain(hashref c) const { return usable_ && table_[c].successorsplain == 1; }
   // The loads of output pin p, from the first not taken yet (the loads are in pin order).
   template <class F>
   void loads(hashref c, int p, size_t& next, F f) const {
-    const std::vector<PlainLoad>& l = table_[c].loads;
-    for (; next < l.size() && l[next].pin == p; ++next) f(l[next].component, l[next].libpin);
+    const PlainRecord& r = table_[c];
+    if (r.loadscount == 0) return;
+    const PlainLoad* l = loads_[r.loadsthread].data() + r.loadsfirst;
+    for (; next < r.loadscount && l[next].pin == p; ++next) f(l[next].component, l[next].libpin);
   }
   // The one driver of input pin p's net when that net is plain and has one; null otherwise.
   const PlainDriver* driver(hashref c, int p) const {
     const PlainDriver* found = nullptr;
-    for (const PlainDriver& d : table_[c].drivers)
+    const PlainRecord& r = table_[c];
+    if (r.driverscount == 0) return nullptr;
+    const PlainDriver* first = drivers_[r.driversthread].data() + r.driversfirst;
+    for (const PlainDriver* dr = first; dr != first + r.driverscount; ++dr) {
+      const PlainDriver& d = *dr;
       if (d.pin == p) {
         if (found || d.drivers != 1) return nullptr;
         found = &d;
       }
+    }
     return found;
   }
 
  private:
   // The loads of every output pin of c, when all its nets are plain.
-  void scan(hashref c, std::vector<std::pair<hashref, PlainDriver>>& found) {
+  void scan(hashref c, int thread, std::vector<std::pair<hashref, PlainDriver>>& found) {
     const DesignStep& d = design[step_];
-    const libcell_record* cell = cell_of(c, step_);
-    if (!cell) return;
     PlainRecord& r = table_[c];
-    std::vector<PlainLoad> loads;
-    std::vector<std::pair<hashref, PlainDriver>> drivers;
+    const libcell_record* cell = r.cell;
+    if (!cell) return;
+    // Scratch lists kept from one component to the next: a scan allocates only what it keeps.
+    thread_local std::vector<PlainLoad> loads;
+    thread_local std::vector<std::pair<hashref, PlainDriver>> drivers;
+    loads.clear();
+    drivers.clear();
     for (size_t p = 0; p < cell->pins.size(); ++p) {
       if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
       const hashref g = pin_gatepin(c, p, step_);
@@ -295,7 +336,7 @@ class PlainNets {
         // A member is read from its cross references, as the walks classify it.
         const GatepinRec& mr = d.gatepins[m];
         if (leaves_the_net(mr) || !(mr.kind & GATEPIN_COMPONENT) || !d.components.valid(mr.owner)) return;
-        const libcell_record* mc = cell_of(mr.owner, step_);
+        const libcell_record* mc = table_[mr.owner].cell;
         if (!mc || mr.pinindex < 0 || size_t(mr.pinindex) >= mc->pins.size()) return;
         const libpin_record& pin = mc->pins[size_t(mr.pinindex)];
         if (is_scanpinname(pin.name)) continue;
@@ -306,13 +347,19 @@ class PlainNets {
         drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});
     }
     r.successorsplain = 1;
-    r.loads = std::move(loads);
+    std::vector<PlainLoad>& mine = loads_[size_t(thread)];
+    r.loadsthread = uint16_t(thread);
+    r.loadsfirst = mine.size();
+    r.loadscount = uint32_t(loads.size());
+    mine.insert(mine.end(), loads.begin(), loads.end());
     found.insert(found.end(), drivers.begin(), drivers.end());
   }
 
   int step_;
   bool usable_ = false;
   SideTable<PlainRecord> table_;
+  std::vector<std::vector<PlainLoad>> loads_;  // by the thread that scanned the driver
+  std::vector<std::vector<PlainDriver>> drivers_;  // by the thread that owns the load's bucket
 };
 
 // The walk of one direction of one component, as the pin-level walk lists it (the component
@@ -321,7 +368,7 @@ class PlainNets {
 // component level list keeps each component once, and the pin level starts every pin afresh.
 void reach_component(const PlainNets& nets, hashref c, int direction, bool pinlevel, const ReachContext& ctx,
                      hashref_list& found, std::vector<int>& pins, int step) {
-  const libcell_record* cell = cell_of(c, step);
+  const libcell_record* cell = nets.cell(c, step);
   const ReachVariant variant = pinlevel ? ReachVariant::Pins : ReachVariant::Components;
   if (!nets.usable() || !cell || (direction == REACH_FANOUT && !nets.successors_plain(c))) {
     component_connected_walk(ctx, variant, c, direction, 0, 0, 0, found, pinlevel ? &pins : nullptr, step);
@@ -349,16 +396,34 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
   }
 }
 
-void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
+// The walks' lists, kept from one component to the next (per thread), so that a component
+// costs an allocation only for the list it keeps.
+struct WalkScratch {
   hashref_list found;
   std::vector<int> pins;
+  void clear() {
+    found.items.clear();
+    pins.clear();
+  }
+};
+WalkScratch& walk_scratch() {
+  thread_local WalkScratch scratch;
+  scratch.clear();
+  return scratch;
+}
+
+void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
+  WalkScratch& w = walk_scratch();
+  hashref_list& found = w.found;
+  std::vector<int>& pins = w.pins;
   for (int direction : {REACH_FANIN, REACH_FANOUT}) {
     if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
     if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
     reach_component(nets, c, direction, false, ctx, found, pins, step);
+    hashref_list& list = (*cccomponenthash[step])[c].cc;
+    list.items.reserve(list.size() + found.size());
     for (hashref e : found) insert_componenthash_connected_component(c, step, e);
-    found.clear();
-    pins.clear();
+    w.clear();
   }
   if ((*cccomponenthash[step])[c].cc.size() >= CCsslowfiltersize)
     remove_cccomponenthash_connected_components_duplicates(c, step);
@@ -366,20 +431,22 @@ void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const R
 
 void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
   const DesignStep& d = design[step];
-  hashref_list found;
-  std::vector<int> pins;
+  WalkScratch& w = walk_scratch();
+  hashref_list& found = w.found;
+  std::vector<int>& pins = w.pins;
   for (int direction : {REACH_FANIN, REACH_FANOUT}) {
     if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
     if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
     reach_component(nets, c, direction, true, ctx, found, pins, step);
+    std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
+    list.reserve(list.size() + found.size());
     for (size_t i = 0; i < found.size(); ++i) {
-      const libcell_record* cell = cell_of(found[i], step);
+      const libcell_record* cell = nets.cell(found[i], step);
       if (!cell || pins[i] < 0 || size_t(pins[i]) >= cell->pins.size())
         printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
       insert_componenthashp_connected_component(c, step, found[i], pins[i]);
     }
-    found.clear();
-    pins.clear();
+    w.clear();
   }
   std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
   if (std::all_of(list.begin(), list.end(), [&](const ccpin_entry& e) { return e.component == c; }))

@@ -46,12 +46,6 @@ uint64_t toplevel_pins(hashref component, int portdirection, const Records* reco
   return n;
 }
 
-int component_pin_direction_of(hashref component, int libpin, int step) {
-  const hashref lc = design[step].components[component].libcell;
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  return cell && libpin >= 0 && size_t(libpin) < cell->pins.size() ? cell->pins[size_t(libpin)].direction : -1;
-}
-
 }  // namespace
 
 uint64_t get_component_toplevel_pins(hashref component, int portdirection, int pindirection,
@@ -105,20 +99,27 @@ bool visit_unique_ccnets(int step, const std::function<void(const ccnet_record&)
   }
   const CCComponentPTable& t = *cccomponenthashp[step];
   std::vector<uint64_t> driven;
+  // One record serves every net: its pin list keeps its room from one net to the next.
+  ccnet_record net;
   d.components.for_each([&](hashref c, auto&) {
     const std::vector<ccpin_entry>& list = t[c].cc;
+    if (list.empty()) return;
+    const hashref lc = d.components[c].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    auto output = [&](int libpin) {
+      return cell && libpin >= 0 && size_t(libpin) < cell->pins.size() &&
+             cell->pins[size_t(libpin)].direction == LIBPIN_OUTPUT;
+    };
     size_t i = 0;
     while (i < list.size()) {
       // A group: the component on one of its output pins, then what that pin reaches.
       size_t end = i + 1;
-      while (end < list.size() &&
-             !(list[end].component == c && component_pin_direction_of(c, list[end].libpin, step) == LIBPIN_OUTPUT))
-        ++end;
+      while (end < list.size() && !(list[end].component == c && output(list[end].libpin))) ++end;
       driven.clear();
       if (get_component_toplevel_pins_to_component_pin(c, list[i].libpin, driven, step) == 0) {
-        ccnet_record net;
         net.driver = c;
         net.driverpin = list[i].libpin;
+        net.pins.clear();
         for (size_t k = i; k < end; ++k) net.pins.push_back(ccnet_pin{list[k].component, list[k].libpin});
         f(net);
       }

@@ -104,7 +104,7 @@ size_t outside_connection(int step, hashref from, hashref to) {
   for (size_t k = 0; k < n; ++k)
     if (rec.cons[k] == to) return k;
   // A driver's list is mostly short: room for four at once spares the first regrowths.
-  if (n == 0) {
+  if (n == 0 && rec.cons.items.capacity() == 0) {
     rec.cons.items.reserve(4);
     x.risedelays.reserve(4);
     x.falldelays.reserve(4);
@@ -114,6 +114,16 @@ size_t outside_connection(int step, hashref from, hashref to) {
   x.falldelays.resize(n + 1);
   x.risedelays[n] = x.falldelays[n] = 0.0;
   return n;
+}
+
+void reserve_outside_connections(int step, hashref from, size_t more) {
+  if (more == 0) return;
+  GatepinRec& rec = design[step].gatepins[from];
+  gatepin_extras& x = extras_with_delays(step, from);
+  const size_t n = rec.cons.size() + more;
+  rec.cons.items.reserve(n);
+  x.risedelays.reserve(n);
+  x.falldelays.reserve(n);
 }
 
 std::vector<double>& connection_rise_delays(int step, hashref from) { return extras_with_delays(step, from).risedelays; }

@@ -84,6 +84,9 @@ hashref outside_gatepin(int step, std::string_view name);
 // (no connection back, connection count as it was). The list's two delay arrays are made to
 // hold one entry per connection first, new entries 0.0.
 size_t outside_connection(int step, hashref from, hashref to);
+// Room in from's connection list and its delay arrays for `more` connections to come (a reader
+// that knows how many it will append allocates each list once).
+void reserve_outside_connections(int step, hashref from, size_t more);
 // The two delay arrays of a gatepin's connections, one entry per connection, new entries 0.0.
 std::vector<double>& connection_rise_delays(int step, hashref from);
 std::vector<double>& connection_fall_delays(int step, hashref from);

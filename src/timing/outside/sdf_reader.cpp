@@ -18,6 +18,10 @@ namespace {
 // three tokens. The carriage return of a DOS line end is a blank too.
 const Separators kSdfSeparators(std::string_view(" \t\n\r\a:", 6));
 
+// True when the text holds a backslash anywhere: only then can a token need unescaping, and a
+// file without any (the usual case) is not searched again token by token.
+bool has_escapes(std::string_view text) { return std::memchr(text.data(), '\\', text.size()) != nullptr; }
+
 // A token without its backslashes (escaped names: a\[3\]/Y reads a[3]/Y), written into `s` when
 // it had any; empty when it was nothing else.
 std::string_view unescaped(std::string_view t, std::string& s) {
@@ -36,8 +40,9 @@ uint64_t count_pass(std::string_view text) {
   uint64_t count = 0;
   bool incell = false, blockread = false, failed = false;
   std::string scratch;
+  const bool escapes = has_escapes(text);
   const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
-    const std::string_view t = unescaped(raw, scratch);
+    const std::string_view t = escapes ? unescaped(raw, scratch) : raw;
     if (t.empty()) return true;
     if (incell) {
       if (t == "(INTERCONNECT") {
@@ -95,8 +100,9 @@ class AnnotationPass {
     entries_.reserve(text.size() / 60 + 16);
     uint64_t tsline = 0;
     bool failed = false;
+    const bool escapes = has_escapes(text);
     const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
-      std::string_view t = unescaped(raw, scratch_);
+      std::string_view t = escapes ? unescaped(raw, scratch_) : raw;
       if (t.empty()) return true;
       // Names outlive the token: one that lost its backslashes is kept.
       if (t.data() == scratch_.data()) t = kept_.emplace_back(scratch_);
@@ -145,8 +151,21 @@ class AnnotationPass {
   }
 
   void store(int step) const {
-    for (const SdfEntry& e : entries_) {
-      const hashref from = outside_gatepin(step, e.from);
+    // A driver's entries mostly follow one another: its gatepin is looked up once for the run,
+    // and its connection lists are made room for the whole run at once.
+    hashref from;
+    std::string_view fromname;
+    bool first = true;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const SdfEntry& e = entries_[i];
+      if (first || e.from != fromname) {
+        from = outside_gatepin(step, e.from);
+        fromname = e.from;
+        first = false;
+        size_t run = 0;
+        for (size_t j = i; j < entries_.size() && entries_[j].from == fromname; ++j) run += !entries_[j].to.empty();
+        reserve_outside_connections(step, from, run);
+      }
       if (e.to.empty()) continue;
       const hashref to = outside_gatepin(step, e.to);
       const size_t k = outside_connection(step, from, to);
@@ -214,7 +233,8 @@ class AnnotationPass {
     // Usually they stand only at the ends: "(0.1", "0.3)", "0.35))".
     while (!t.empty() && t.front() == '(') t.remove_prefix(1);
     while (!t.empty() && t.back() == ')') t.remove_suffix(1);
-    if (t.find_first_of("()") == std::string_view::npos) return token_number(t);
+    // (A loop of its own: find_first_of searches the set once per character of the token.)
+    if (std::none_of(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; })) return token_number(t);
     char buf[128];
     size_t n = 0;
     for (char c : t)

@@ -62,6 +62,30 @@ TEST_F(SdfReader, KeepsTheLargestValueOfEachEntry) {
   }
 }
 
+TEST_F(SdfReader, ADriversEntriesApartFromEachOther) {
+  // A driver's entries broken by another driver's, and a pair met again: one connection list per
+  // driver in the order first met, the later value of the pair, every delay array as long.
+  const Read r = load(sdf("(INTERCONNECT a/Y b/A (0.1))\n(INTERCONNECT c/Y d/A (0.2))\n(INTERCONNECT a/Y e/A (0.3))\n"
+                          "(INTERCONNECT a/Y b/A (0.4))\n(INTERCONNECT c/Y a/Y (0.5))"));
+  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out;
+  auto list = [](const char* from) {
+    hashref g;
+    EXPECT_TRUE(design[0].gatepins.find(from, g)) << from;
+    std::string names;
+    const GatepinRec& rec = design[0].gatepins[g];
+    for (hashref m : rec.cons) names += design[0].gatepins.name(m) + " ";
+    EXPECT_EQ(rec.extras->risedelays.size(), rec.cons.size()) << from;
+    EXPECT_EQ(rec.extras->falldelays.size(), rec.cons.size()) << from;
+    return names;
+  };
+  EXPECT_EQ(list("a/Y"), "b/A e/A ");
+  EXPECT_EQ(list("c/Y"), "d/A a/Y ");
+  EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), 0.4);
+  EXPECT_DOUBLE_EQ(delay("a/Y", "e/A"), 0.3);
+  EXPECT_DOUBLE_EQ(delay("c/Y", "a/Y"), 0.5);
+  EXPECT_EQ(design[0].gatepins.count(), 5u);
+}
+
 TEST_F(SdfReader, CountsAndReportsTheMaximum) {
   const Read r = load(sdf("(INTERCONNECT a/Y b/A (0.1:0.2:0.3))\n(INTERCONNECT c/Y d/A (0.7))\n"
                           "(INTERCONNECT a/Y e/A (0.4))"));
