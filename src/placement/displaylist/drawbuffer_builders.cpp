@@ -223,6 +223,11 @@ uint64_t write_cells(int source, int tier) {
   if (list.size() < nc + 1) list.resize(nc + 1);
   empty_drawbuffer_range(0, nc + 1);
   uint64_t j = 0;
+  // Cells take the colour of their top-level cluster while colour coding is on and the table's
+  // colours can tell the clusters apart.
+  const bool coloured = colourcodecomponentsbasedonmlclusters[source] == 1 && !mlclusters[source].empty() &&
+                        mlclusters[source].size() <= 124;
+  const auto topcluster = coloured ? topscope_mlclusters(source) : std::unordered_map<hashref, int64_t, hashref_hash>{};
   design[source].components.for_each([&](hashref c, auto& slot) {
     if (!placed(source, c)) return;
     if (tier >= 0 && component_tier(c) != tier) return;
@@ -239,6 +244,10 @@ uint64_t write_cells(int source, int tier) {
       e.kind = DRAW_CELL;
       e.width = cell->width;
       e.height = cell->height;
+      if (coloured) {
+        const auto it = topcluster.find(c);
+        if (it != topcluster.end()) cluster_colour(long(it->second), e.red, e.green, e.blue);
+      }
       maxch = std::max(maxch, cell->height);
     }
     if (rec.orientation >= 4 && rec.orientation <= 7) std::swap(e.width, e.height);

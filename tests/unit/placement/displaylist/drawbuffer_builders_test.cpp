@@ -462,3 +462,36 @@ TEST_F(DisplayList, Level0GroupBoxesFollowTheirColumnsRowsAndStrides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayList, CellsTakeTheColourOfTheirTopLevelCluster) {
+  place_cells();
+  extract();
+  // u1 sits in the level-0 cluster c0 and, above it, in the level-1 cluster c1; u2 only in c0;
+  // u3 in none.
+  mlclusters[0] = {{"c0", 0, 0, 1, 1, 0, 0, {component("top/u1"), component("top/u2")}},
+                   {"c1", 0, 0, 1, 1, 0, 1, {component("top/u1")}}};
+  EXPECT_EQ(get_component_topscope_mlcluster(component("top/u1"), 0), 1);
+  EXPECT_EQ(get_component_topscope_mlcluster(component("top/u2"), 0), 0);
+  EXPECT_EQ(get_component_topscope_mlcluster(component("top/u3"), 0), -1);
+  auto colour_of = [&](const char* name) {
+    const drawbuffer_record* e = named(name, 0, drawbuffersize());
+    EXPECT_TRUE(e) << name;
+    return e ? std::vector<double>{e->red, e->green, e->blue} : std::vector<double>{};
+  };
+  rebuild_drawbuffer(0);
+  EXPECT_EQ(colour_of("top/u1"), (std::vector<double>{-1, -1, -1}));  // coding off
+  colourcodecomponentsbasedonmlclusters[0] = 1;
+  rebuild_drawbuffer(0);
+  EXPECT_EQ(colour_of("top/u1"), (std::vector<double>{0, 255, 0}));  // colours[1]
+  EXPECT_EQ(colour_of("top/u2"), (std::vector<double>{255, 0, 0}));  // colours[0]
+  EXPECT_EQ(colour_of("top/u3"), (std::vector<double>{-1, -1, -1}));
+  // 125 clusters are more than the colours tell apart: the default colour.
+  mlclusters[0].resize(125);
+  rebuild_drawbuffer(0);
+  EXPECT_EQ(colour_of("top/u1"), (std::vector<double>{-1, -1, -1}));
+  colourcodecomponentsbasedonmlclusters[0] = 0;
+}
+
+}  // namespace

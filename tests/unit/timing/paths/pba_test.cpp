@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -134,9 +135,9 @@ TEST_F(PathBasedAnalysis, AesCoreEndpointsNoWorseThanGraphBased) {
   get_timing_startpoints(&table, r.starts, 0);
   std::vector<hashref> ends;
   get_timing_endpoints(&table, ends, 0);
-  // Endpoints spread over the design's list. (1,000 of them hold 2.25 million paths and take over a
-  // minute; the suite checks a tenth of them.)
-  const size_t count = 100;
+  // Endpoints spread over the design's list. 1,000 of them hold 2.25 million paths and take over a
+  // minute: the suite checks a tenth of them, TALVO_LARGE_TESTS=1 all 1,000.
+  const size_t count = std::getenv("TALVO_LARGE_TESTS") ? 1000 : 100;
   ASSERT_GE(ends.size(), count);
   for (size_t i = 0; i < count; ++i) r.ends.push_back(ends[i * ends.size() / count]);
   r.conemode = 1;  // the cones of all of them marked at once
