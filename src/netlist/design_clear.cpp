@@ -9,6 +9,7 @@
 #include "netlist/parse_tables.h"
 #include "netlist/visit_marks.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
@@ -26,6 +27,8 @@ void clear_designdata(int step) {
     clear_floorplan_of_step(step);
     if (!rows[step].empty()) clear_row_contents(step);
     clear_plmodules(step);
+    // Clusters name the components about to go.
+    mlclusters[step].clear();
     d.modules.clear();
     clear_hierarchymodulehash();
     clear_specialnets(step);

@@ -492,6 +492,9 @@ TEST_F(DisplayList, CellsTakeTheColourOfTheirTopLevelCluster) {
   rebuild_drawbuffer(0);
   EXPECT_EQ(colour_of("top/u1"), (std::vector<double>{-1, -1, -1}));
   colourcodecomponentsbasedonmlclusters[0] = 0;
+  // The clusters name the design's components: they go with the design.
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  EXPECT_TRUE(mlclusters[0].empty());
 }
 
 }  // namespace
