@@ -1,44 +1,47 @@
-// A virtual X display for the window tests: Xvfb started on a free display number and stopped
+// A virtual X display for the window tests: Xvfb started on a display number of its choice and stopped
 // when the object goes. available() is false when Xvfb is not installed or does not start.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 class XvfbDisplay {
  public:
+  // The server picks a free display itself and writes its number to a pipe (-displayfd), so
+  // that tests started at once never race for one number.
   XvfbDisplay() {
     const char* xvfb = "/usr/bin/Xvfb";
     if (access(xvfb, X_OK) != 0) return;
-    for (int n = 91; n < 200 && pid_ <= 0; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      const std::string display = ":" + std::to_string(n);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        execl(xvfb, "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-      }
-      if (pid < 0) return;
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists(socket)) break;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;  // taken meanwhile: try the next
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (std::filesystem::exists(socket) && kill(pid, 0) == 0) {
-        pid_ = pid;
-        display_ = display;
-      } else {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            (char*)nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+      pid_ = pid;
+      display_ = ":" + number;
+    } else {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
     }
   }
   ~XvfbDisplay() {
