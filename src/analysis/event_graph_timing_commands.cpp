@@ -15,6 +15,7 @@
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/latches/cyclic_slews.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -71,14 +72,7 @@ int async_calculate_all_eventgraph_edge_delays_TCL(ClientData, Tcl_Interp* inter
   // Without "-corner" the first argument is the corner.
   const int cornerat = args.has("-corner") && args.find("-corner") < objc - 1 ? args.find("-corner") + 1 : 1;
   int corner = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(cornerat), &corner) != TCL_OK) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return args.usage(), TCL_ERROR;
-  }
-  if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return TCL_ERROR;
-  }
+  if (!corner_word(args, cornerat, corner)) return TCL_ERROR;
   const int step = currentflowstep;
   const DesignStep& d = design[step];
   if (d.modules.valid(d.topmodule)) {

@@ -25,6 +25,7 @@
 #include "timing/latches/latch_graph.h"
 #include "timing/latches/latch_iteration.h"
 #include "timing/latches/latch_worst_paths.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/incremental_propagation.h"
 
@@ -137,14 +138,7 @@ int compute_pulse_width_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (objc != 3 || args.find("-corner") != 1) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   int corner = 0;
-  if (Tcl_GetIntFromObj(nullptr, objv[2], &corner) != TCL_OK) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return args.usage(), TCL_ERROR;
-  }
-  if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return TCL_ERROR;
-  }
+  if (!corner_word(args, 2, corner)) return TCL_ERROR;
   print_info("INFO: Performing Latch Minimum Pulse Width Analysis.\n");
   latch_pulse_width_check(currentflowstep, corner);
   return TCL_OK;

@@ -12,6 +12,7 @@
 #include "shell/switches.h"
 #include "timing/delay/delay_analysis_files.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/local_timing.h"
@@ -46,14 +47,7 @@ int get_local_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   const int cornerat = args.find("-corner");
   if (cornerat == 0 || cornerat == objc - 1 || (longest && shortest)) return args.usage(), TCL_ERROR;
   int corner = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(cornerat + 1), &corner) != TCL_OK) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return args.usage(), TCL_ERROR;
-  }
-  if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return TCL_ERROR;
-  }
+  if (!corner_word(args, cornerat + 1, corner)) return TCL_ERROR;
   int levels = 1;
   if (const int at = args.find("-forwardlevels")) {
     if (at == objc - 1) return args.usage(), TCL_ERROR;

@@ -32,6 +32,7 @@
 #include "timing/interconnect/spef_reader.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/ccs_propagation.h"
 #include "timing/propagation/clock_propagation.h"
@@ -54,18 +55,7 @@ const char* const COMPUTE_SLACK_USAGE =
 
 // The corner after "-corner": false after its refusal (with the usage for a word that is no
 // integer).
-bool read_corner(const CommandArgs& args, int& corner) {
-  const int at = args.find("-corner");
-  if (Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &corner) != TCL_OK) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return args.usage();
-  }
-  if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return false;
-  }
-  return true;
-}
+bool read_corner(const CommandArgs& args, int& corner) { return corner_word(args, args.find("-corner") + 1, corner); }
 
 int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-corner <corner_number> -longest | -shortest ?-incremental? ?-ccs? ?-asynclatch?");

@@ -20,6 +20,7 @@
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levelisation.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/false_path_marks.h"
 #include "timing/reports/timing_endpoints.h"
@@ -88,14 +89,7 @@ int compute_constants_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   const int at = args.find("-corner");
   if (at != 1 && at != 2) return args.usage(), TCL_ERROR;
   int corner = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &corner) != TCL_OK) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return args.usage(), TCL_ERROR;
-  }
-  if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
-    return TCL_ERROR;
-  }
+  if (!corner_word(args, at + 1, corner)) return TCL_ERROR;
   const int step = currentflowstep;
   establish_moduleports(step);
   TimingTable* table = args.has("-longest")    ? &delaylongestgatepinhash

@@ -1,0 +1,16 @@
+#include "timing/library/corner_argument.h"
+
+#include "shell/messages.h"
+#include "timing/library/timing_library.h"
+
+bool corner_word(const CommandArgs& args, int at, int& corner) {
+  if (at <= 0 || at >= args.count() || Tcl_GetIntFromObj(nullptr, args.obj(at), &corner) != TCL_OK) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return args.usage();
+  }
+  if (corner < 0 || corner >= int(libcornerscount)) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return false;
+  }
+  return true;
+}
