@@ -157,7 +157,7 @@ TEST_F(DisplayList, FullRebuildWritesEveryRegionInItsPlace) {
 TEST_F(DisplayList, PlacedClustersGetBoxesAfterTheBlockages) {
   place_cells();
   ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
-  mlclusters[0] = {{"c0", 1, 2, 3, 4, 1}, {"c1", 5, 6, 7, 8, 0}, {"c2", 9, 10, 11, 12, 1}};
+  mlclusters[0] = {{"c0", 1, 2, 3, 4, 1, 0, {}}, {"c1", 5, 6, 7, 8, 0, 0, {}}, {"c2", 9, 10, 11, 12, 1, 0, {}}};
   rebuild_drawbuffer(0);
   ASSERT_TRUE(drawbuffer);
   const drawbuffer_layout l = drawbuffer_layout_2D(0);
