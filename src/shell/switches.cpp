@@ -92,6 +92,13 @@ bool CommandArgs::usage() const {
   return false;
 }
 
+bool CommandArgs::usage_in_red() const {
+  print_one_attr(0, COLOUR_ERROR);
+  usage();
+  print_one_attr(0, COLOUR_RESET);
+  return false;
+}
+
 bool CommandArgs::count_between(int lo, int hi) const {
   if (objc_ < lo || objc_ > hi) return usage();
   return true;

@@ -47,6 +47,8 @@ class CommandArgs {
 
   // Answers a wrong word count with Tcl_WrongNumArgs and the usage text; returns false.
   bool usage() const;
+  // The same, in the error colour.
+  bool usage_in_red() const;
   // True when lo <= word count <= hi; else the usage answer and false.
   bool count_between(int lo, int hi) const;
   // Exactly one argument that does not look like a switch, in `name`; else the usage

@@ -25,13 +25,6 @@ const char* const GET_USAGE =
     "?-components?";
 const char* const LEVELISED_USAGE = "<gatepinname> -longest | -shortest ?-ffname <namesubstring> (when .lib is NOT loaded)?";
 
-bool usage_in_red(const CommandArgs& args) {
-  print_one_attr(0, COLOUR_ERROR);
-  args.usage();
-  print_one_attr(0, COLOUR_RESET);
-  return false;
-}
-
 // Arrivals of the analysis present for the current flow step.
 bool annotated(const TimingTable& table, int step) {
   return table.exists() && table.step() == step && table.state >= TABLE_ARRIVALS;
@@ -45,7 +38,7 @@ bool find_gatepin(const char* name, hashref& g, int step) {
 
 int list_cone(bool backward, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, LIST_USAGE);
-  if (objc < 3 || objc > 4) return usage_in_red(args), TCL_ERROR;
+  if (objc < 3 || objc > 4) return args.usage_in_red(), TCL_ERROR;
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
   if (longest == shortest) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
@@ -67,7 +60,7 @@ int list_cone(bool backward, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 int get_cone(bool backward, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, GET_USAGE);
-  if (objc < 3 || objc > 5) return usage_in_red(args), TCL_ERROR;
+  if (objc < 3 || objc > 5) return args.usage_in_red(), TCL_ERROR;
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
   if (longest == shortest) return args.usage(), TCL_ERROR;
   if (const int at = args.find("-ffname")) {

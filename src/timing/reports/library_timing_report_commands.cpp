@@ -22,13 +22,6 @@ bool check_library_loaded() {
   return false;
 }
 
-bool usage_in_red(const CommandArgs& args) {
-  print_one_attr(0, COLOUR_ERROR);
-  args.usage();
-  print_one_attr(0, COLOUR_RESET);
-  return false;
-}
-
 // The library cell of a name, with the command's refusal when it is none.
 bool find_cell(const std::string& name, hashref& cell, const char* missing) {
   const int slot = find_libcomponent(name);
@@ -44,10 +37,10 @@ bool find_cell(const std::string& name, hashref& cell, const char* missing) {
 // False after the usage answer (no list, an empty list) or the red refusal of an element.
 bool read_corners(const CommandArgs& args, std::vector<int>& corners) {
   const int at = args.find("-corner");
-  if (at == 0 || at == args.count() - 1) return usage_in_red(args);
+  if (at == 0 || at == args.count() - 1) return args.usage_in_red();
   Tcl_Obj** elements = nullptr;
   int n = 0;
-  if (Tcl_ListObjGetElements(nullptr, args.obj(at + 1), &n, &elements) != TCL_OK || n == 0) return usage_in_red(args);
+  if (Tcl_ListObjGetElements(nullptr, args.obj(at + 1), &n, &elements) != TCL_OK || n == 0) return args.usage_in_red();
   for (int i = 0; i < n; ++i) {
     Tcl_Obj** words = nullptr;
     int w = 0;
@@ -72,12 +65,28 @@ std::vector<int> all_corners() {
   return corners;
 }
 
+// The library cell after "-cell": false after the usage answer (`missing` for no name) or the
+// refusal of an unknown cell.
+bool cell_after(const CommandArgs& args, const char* missing, std::string& name, hashref& cell) {
+  if (!args.string_after("-cell", name, missing)) return args.usage_in_red();
+  return find_cell(name, cell, "ERROR: Specified Component %s, does not exist!\n");
+}
+
+// The corners of "-corner", or every loaded corner without the switch.
+bool corners_or_all(const CommandArgs& args, std::vector<int>& corners) {
+  if (!args.has("-corner")) {
+    corners = all_corners();
+    return true;
+  }
+  return read_corners(args, corners);
+}
+
 // The four whole-library listings without arguments.
 template <void (*Dump)(FILE*), bool EmptyLine = false>
 int plain_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc != 1) return usage_in_red(args), TCL_ERROR;
+  if (objc != 1) return args.usage_in_red(), TCL_ERROR;
   Dump(stdout);
   if (EmptyLine) printf("\n");
   return TCL_OK;
@@ -86,7 +95,7 @@ int plain_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 int list_timing_library_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "?-cells? | ?-corners? | ?-pins? | ?-arccontainers? | ?-arcs?");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc > 3) return usage_in_red(args), TCL_ERROR;
+  if (objc > 3) return args.usage_in_red(), TCL_ERROR;
   static const char* const names[] = {"-cells", "-corners", "-pins", "-arccontainers", "-arcs"};
   int at[5];
   const int found = findexclusiveparameterindex(objc, objv, names, at, 5);
@@ -102,7 +111,7 @@ int list_timing_library_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
 int report_cell_logic_type_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<cell_name>");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc != 2) return usage_in_red(args), TCL_ERROR;
+  if (objc != 2) return args.usage_in_red(), TCL_ERROR;
   hashref cell;
   if (!find_cell(args.word(1), cell, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
   dump_cell_logic_type(cell.bucket, cell.slot);
@@ -125,11 +134,10 @@ int list_library_cell_timing_info_TCL(ClientData, Tcl_Interp* interp, int objc, 
 int report_cell_timing_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-cell <cell_name> -corner {<corner ids>}");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc != 5) return usage_in_red(args), TCL_ERROR;
+  if (objc != 5) return args.usage_in_red(), TCL_ERROR;
   std::string name;
-  if (!args.string_after("-cell", name, "ERROR: Cell Name was not Defined!\n")) return usage_in_red(args), TCL_ERROR;
   hashref cell;
-  if (!find_cell(name, cell, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
+  if (!cell_after(args, "ERROR: Cell Name was not Defined!\n", name, cell)) return TCL_ERROR;
   if (!args.has("-corner")) {
     dump_cell_logic_type_pins(cell.bucket, cell.slot, 0, nullptr, 1, 1, 1);
     return TCL_OK;
@@ -143,16 +151,12 @@ int report_cell_timing_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
 int report_cell_timing_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-cell <cell_name> -corner {<corner_number>}");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc != 5) return usage_in_red(args), TCL_ERROR;
+  if (objc != 5) return args.usage_in_red(), TCL_ERROR;
   std::string name;
-  if (!args.string_after("-cell", name, "ERROR: Cell Name not Defined!\n")) return usage_in_red(args), TCL_ERROR;
   hashref cell;
-  if (!find_cell(name, cell, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
-  std::vector<int> corners = all_corners();
-  if (args.has("-corner")) {
-    corners.clear();
-    if (!read_corners(args, corners)) return TCL_ERROR;
-  }
+  if (!cell_after(args, "ERROR: Cell Name not Defined!\n", name, cell)) return TCL_ERROR;
+  std::vector<int> corners;
+  if (!corners_or_all(args, corners)) return TCL_ERROR;
   const timinghash_slot* t = timing_cell(cell.bucket, cell.slot);
   if (!t || t->celltype != CELLTYPE_SEQUENTIAL) {
     print_error("No Constrained Pins Exist for Combinational Cell %s.\n", name.c_str());
@@ -166,11 +170,10 @@ int report_cell_timing_constraints_TCL(ClientData, Tcl_Interp* interp, int objc,
 int report_cell_timing_arc_containers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-cell <cell_name> -corner {<corner ids>}");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc != 5) return usage_in_red(args), TCL_ERROR;
+  if (objc != 5) return args.usage_in_red(), TCL_ERROR;
   std::string name;
-  if (!args.string_after("-cell", name, "ERROR: Cell Name was not Defined!\n")) return usage_in_red(args), TCL_ERROR;
   hashref cell;
-  if (!find_cell(name, cell, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
+  if (!cell_after(args, "ERROR: Cell Name was not Defined!\n", name, cell)) return TCL_ERROR;
   if (!args.has("-corner")) return TCL_OK;
   std::vector<int> corners;
   if (!read_corners(args, corners)) return TCL_ERROR;
@@ -189,22 +192,18 @@ int report_cell_timing_arc_containers_TCL(ClientData, Tcl_Interp* interp, int ob
 int report_pin_timing_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-cell <cell_name> -pin <pinname> -corner {<corner_num>}");
   if (!check_library_loaded()) return TCL_ERROR;
-  if (objc != 7) return usage_in_red(args), TCL_ERROR;
+  if (objc != 7) return args.usage_in_red(), TCL_ERROR;
   std::string name, pinname;
-  if (!args.string_after("-cell", name, "ERROR: Cell Name not Defined!\n")) return usage_in_red(args), TCL_ERROR;
   hashref cell;
-  if (!find_cell(name, cell, "ERROR: Specified Component %s, does not exist!\n")) return TCL_ERROR;
-  if (!args.string_after("-pin", pinname, "ERROR: Pin Name was not Defined!\n")) return usage_in_red(args), TCL_ERROR;
+  if (!cell_after(args, "ERROR: Cell Name not Defined!\n", name, cell)) return TCL_ERROR;
+  if (!args.string_after("-pin", pinname, "ERROR: Pin Name was not Defined!\n")) return args.usage_in_red(), TCL_ERROR;
   const int pin = find_libhashpin(cell.bucket, cell.slot, pinname);
   if (pin < 0) {
     print_error("ERROR: No Pin %s Exists in Component's %s Definition.\n", pinname.c_str(), name.c_str());
     return TCL_ERROR;
   }
-  std::vector<int> corners = all_corners();
-  if (args.has("-corner")) {
-    corners.clear();
-    if (!read_corners(args, corners)) return TCL_ERROR;
-  }
+  std::vector<int> corners;
+  if (!corners_or_all(args, corners)) return TCL_ERROR;
   for (int corner : corners) {
     printf("Corner: %d\n", corner);
     dump_component_pin(cell.bucket, cell.slot, corner, pin, 1, 1);
@@ -214,7 +213,7 @@ int report_pin_timing_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
 
 int report_ff_type_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<ffname> -corner <cornerindex>");
-  if (objc != 4 || !args.has("-corner") || args.find("-corner") == objc - 1) return usage_in_red(args), TCL_ERROR;
+  if (objc != 4 || !args.has("-corner") || args.find("-corner") == objc - 1) return args.usage_in_red(), TCL_ERROR;
   if (!check_library_loaded()) return TCL_ERROR;
   int corner = 0;
   if (Tcl_GetIntFromObj(nullptr, args.obj(args.find("-corner") + 1), &corner) != TCL_OK) corner = 0;
@@ -223,7 +222,7 @@ int report_ff_type_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return TCL_ERROR;
   }
   const std::vector<int> positional = args.positionals({"-corner"});
-  if (positional.empty()) return usage_in_red(args), TCL_ERROR;
+  if (positional.empty()) return args.usage_in_red(), TCL_ERROR;
   const std::string name = args.word(positional[0]);
   hashref cell;
   if (!find_cell(name, cell, "ERROR: Specified Library Cell %s, does not exist!\n")) return TCL_ERROR;

@@ -14,16 +14,9 @@
 
 namespace {
 
-bool usage_in_red(const CommandArgs& args) {
-  print_one_attr(0, COLOUR_ERROR);
-  args.usage();
-  print_one_attr(0, COLOUR_RESET);
-  return false;
-}
-
 int load_primetime_global_slack_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<filename>");
-  if (objc != 2) return usage_in_red(args), TCL_ERROR;
+  if (objc != 2) return args.usage_in_red(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   // A missing file is reported and the earlier report stays in force.
   process_primetime_global_slack_report(args.word(1), currentflowstep);
@@ -32,9 +25,9 @@ int load_primetime_global_slack_report_TCL(ClientData, Tcl_Interp* interp, int o
 
 int check_slack_against_primetime_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "?-threshold <slackthreshold>?");
-  if (objc != 1 && objc != 3) return usage_in_red(args), TCL_ERROR;
+  if (objc != 1 && objc != 3) return args.usage_in_red(), TCL_ERROR;
   // "-threshold" must come first, with its value after it.
-  if (objc == 3 && args.find("-threshold") != 1) return usage_in_red(args), TCL_ERROR;
+  if (objc == 3 && args.find("-threshold") != 1) return args.usage_in_red(), TCL_ERROR;
   const int step = currentflowstep;
   auto analysed = [step](const TimingTable& t) { return t.exists() && t.step() == step && t.state > TABLE_ARRIVALS; };
   if (!analysed(delaylongestgatepinhash) && !analysed(delayshortestgatepinhash)) {
