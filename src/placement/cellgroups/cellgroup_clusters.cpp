@@ -1,5 +1,6 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "netlist/library_tables.h"
@@ -15,6 +16,18 @@ const libcell_record* member_cell(int fs, hashref component) {
 }
 
 }  // namespace
+
+double cellgroup_column_width(const cellgroup_record& group, double& maxheight, int fs) {
+  double width = 0;
+  maxheight = 0;
+  for (hashref m : group.members) {
+    const libcell_record* cell = member_cell(fs, m);
+    if (!cell) continue;
+    if (width < cell->width + minimumcellspacinginrow) width = cell->width;
+    if (cell->height > maxheight) maxheight = cell->height;
+  }
+  return width;
+}
 
 int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs) {
   const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
@@ -48,15 +61,17 @@ double get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(uint6
     stack.pop_back();
     if (g >= all.size() || seen[g]) continue;
     seen[g] = 1;
-    double groupwidth = 0;
+    double groupheight = 0;
+    const double groupwidth = cellgroup_column_width(all[g], groupheight, fs);
+    // The cluster's width runs the member rule over every member in turn, not over the groups'
+    // widths: a group's later narrow member can undo an earlier wide one.
     for (hashref m : all[g].members) {
       const libcell_record* cell = member_cell(fs, m);
       if (!cell) continue;
-      if (groupwidth < cell->width + minimumcellspacinginrow) groupwidth = cell->width;
       if (maxwidth < cell->width + minimumcellspacinginrow) maxwidth = cell->width;
-      if (cell->height > maxheight) maxheight = cell->height;
       ++members;
     }
+    maxheight = std::max(maxheight, groupheight);
     sumofwidths += groupwidth;
     ++groups;
     for (uint64_t r : all[g].relatives) stack.push_back(r);

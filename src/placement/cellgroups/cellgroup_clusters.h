@@ -7,6 +7,12 @@
 
 #include "netlist/design_tables.h"
 
+struct cellgroup_record;
+
+// A group's column width: its widest member, a member replacing the width when the width is
+// below the member's width plus the row spacing; the tallest member goes to `maxheight`.
+double cellgroup_column_width(const cellgroup_record& group, double& maxheight, int fs);
+
 // The index of the level-0 root of the group's cluster (a level-0 group is its own root); -1
 // when the index names no group or no root holds it.
 int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs);

@@ -354,13 +354,8 @@ void append_level0_group_BBs_to_drawbuffer(int fs) {
     for (size_t gi = 0; gi < pm.cellgroups.size() && at < end; ++gi) {
       const cellgroup_record& g = pm.cellgroups[gi];
       if (g.level != 0) continue;
-      double colwidth = 0, height = 0;
-      for (hashref member : g.members) {
-        const libcell_record* cell = design[fs].components.valid(member) ? libcell_of(fs, member) : nullptr;
-        if (!cell) continue;
-        if (colwidth < cell->width + minimumcellspacinginrow) colwidth = cell->width;
-        height = std::max(height, cell->height);
-      }
+      double height = 0;
+      const double colwidth = cellgroup_column_width(g, height, fs);
       double clusterheight = 0, averagewidth = 0;
       uint64_t groups = 0, members = 0;
       const int64_t root = get_cellgroup_cluster_parent(gi, m, fs);
