@@ -315,7 +315,7 @@ int get_gatepin_timingtype(hashref g, int& relatedpin, int corner, int step) {
   const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, corner, pin);
   if (!p) return 0;
   for (const auto& c : p->containers) {
-    if (c.timingtype == 100 || c.timingtype == 101) {
+    if (c.timingtype == TIMINGTYPE_RISING_EDGE || c.timingtype == TIMINGTYPE_FALLING_EDGE) {
       relatedpin = c.relatedpin;
       return c.timingtype;
     }

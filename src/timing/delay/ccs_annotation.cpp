@@ -31,47 +31,6 @@
 
 namespace {
 
-constexpr int TIMINGTYPE_COMBINATIONAL = 1;
-constexpr int TIMINGTYPE_RISING_EDGE = 100;
-constexpr int TIMINGTYPE_FALLING_EDGE = 101;
-constexpr int TIMINGTYPE_PRESET = 102;
-constexpr int TIMINGTYPE_CLEAR = 103;
-
-// How an arc maps the related pin's transitions onto the output's. x: the rise output comes
-// from the related fall; y: the fall output from the related rise.
-struct selection {
-  bool skip = false, unknown = false, edge = false, x = false, y = false;
-};
-
-selection select(const timinghash_arccontainer_record& c, double r, double f, double w, double& sir, double& sif) {
-  selection s;
-  switch (c.timingtype) {
-    case TIMINGTYPE_COMBINATIONAL:
-      if (c.timingsense == TSENSE_POSITIVE) {
-        sir = r, sif = f;
-      } else if (c.timingsense == TSENSE_NEGATIVE) {
-        sir = f, sif = r, s.x = s.y = true;
-      } else if (c.timingsense == TSENSE_NON_UNATE) {
-        sir = sif = w;
-      }
-      break;
-    case TIMINGTYPE_RISING_EDGE:
-      sir = sif = r, s.y = true, s.edge = true;
-      break;
-    case TIMINGTYPE_FALLING_EDGE:
-      sir = sif = f, s.x = true, s.edge = true;
-      break;
-    case TIMINGTYPE_PRESET:
-    case TIMINGTYPE_CLEAR:
-      s.skip = true;
-      break;
-    default:
-      s.unknown = true;
-      break;
-  }
-  return s;
-}
-
 // Where one direction of an arc takes its delay from: the driver's RC network first, else the
 // interconnect model. False when nothing is computed for it (no vectors for the edge); a
 // detailed-RC driver without a network gets a delay of 0, never its preset.
@@ -233,7 +192,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
         for (size_t ci = 0; ci < clocks.size(); ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
           if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
-          const selection sel = select(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+          const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
           if (sel.unknown)
             return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                                  d.gatepins.name(qg).c_str());
@@ -393,7 +352,7 @@ int calculate_CCS_timing_from_input_to_output_gatepin(TimingTable& table, hashre
       if (calculate_when_constant_value(table, c.when->c_str(), outcomp, step, value) < 0) return -1;
       if (value != 'x' && value != '1' && value != 0) continue;
     }
-    const selection sel = select(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+    const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
     if (sel.unknown)
       return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                            d.gatepins.name(in).c_str());
@@ -609,7 +568,7 @@ int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref
         if (value != 'x' && value != '1' && value != 0) continue;
       }
       double sir = 0.0, sif = 0.0;
-      const selection sel = select(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+      const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
       if (sel.unknown)
         return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                              d.gatepins.name(qg).c_str());

@@ -191,13 +191,13 @@ void get_input_to_output_gatepin_slew(hashref in, hashref out, double& riseslew,
       else
         forrise = forfall = m;
     } else if (cell->celltype == CELLTYPE_SEQUENTIAL) {
-      if (c.timingtype == 100)
+      if (c.timingtype == TIMINGTYPE_RISING_EDGE)
         forrise = forfall = r;
-      else if (c.timingtype == 101)
+      else if (c.timingtype == TIMINGTYPE_FALLING_EDGE)
         forrise = forfall = f;
-      else if ((c.timingtype == 0 || c.timingtype == 1) && c.timingsense == TSENSE_POSITIVE)
+      else if ((c.timingtype == 0 || c.timingtype == TIMINGTYPE_COMBINATIONAL) && c.timingsense == TSENSE_POSITIVE)
         forrise = r, forfall = f;
-      else if ((c.timingtype == 0 || c.timingtype == 1) && c.timingsense == TSENSE_NEGATIVE)
+      else if ((c.timingtype == 0 || c.timingtype == TIMINGTYPE_COMBINATIONAL) && c.timingsense == TSENSE_NEGATIVE)
         forrise = f, forfall = r;
     }
     if (std::isnan(forrise)) continue;

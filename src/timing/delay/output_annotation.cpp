@@ -58,52 +58,6 @@ void full_swing_ramp(double transition, double arrival, int n, double* times, do
   }
 }
 
-constexpr int TIMINGTYPE_COMBINATIONAL = 1;
-constexpr int TIMINGTYPE_RISING_EDGE = 100;
-constexpr int TIMINGTYPE_FALLING_EDGE = 101;
-constexpr int TIMINGTYPE_PRESET = 102;
-constexpr int TIMINGTYPE_CLEAR = 103;
-
-// How an arc turns the input's slews and arrivals into the output's: the input slews of the
-// rise and fall lookups, whether each output edge comes from the opposite input edge, and
-// whether the arc is a clocked (non-combinational) one. skip: preset and clear arcs.
-struct arc_selection {
-  bool skip = false;
-  bool x = false;  // the rise output is driven by the input's fall
-  bool y = false;  // the fall output is driven by the input's rise
-  bool both = false;  // non-unate: either input edge can drive either output edge
-  bool noncombinational = false;
-};
-
-arc_selection select_arc(const timinghash_arccontainer_record& c, double r, double f, double& sir, double& sif) {
-  arc_selection s;
-  switch (c.timingtype) {
-    case TIMINGTYPE_COMBINATIONAL:
-      if (c.timingsense == TSENSE_POSITIVE) {
-        sir = r, sif = f;
-      } else if (c.timingsense == TSENSE_NEGATIVE) {
-        sir = f, sif = r, s.x = s.y = true;
-      } else if (c.timingsense == TSENSE_NON_UNATE) {
-        sir = sif = std::max(r, f), s.both = true;
-      }
-      break;
-    case TIMINGTYPE_RISING_EDGE:
-      sir = sif = r, s.y = true, s.noncombinational = true;
-      break;
-    case TIMINGTYPE_FALLING_EDGE:
-      sir = sif = f, s.x = true, s.noncombinational = true;
-      break;
-    case TIMINGTYPE_PRESET:
-    case TIMINGTYPE_CLEAR:
-      s.skip = true;
-      break;
-    default:
-      s.noncombinational = true;
-      break;
-  }
-  return s;
-}
-
 // One arc's delays and slews, with which edges were actually computed.
 struct arc_result {
   double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
@@ -253,7 +207,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
         for (size_t ci = 0; ci < clocks.size(); ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
           if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
-          const arc_selection sel = select_arc(c, qr, qf, in.sir, in.sif);
+          const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
           if (sel.skip) {
             if (q > 0)
               print_warning(
@@ -262,7 +216,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                   design[step].gatepins.name(qg).c_str());
             continue;
           }
-          noncombinational = noncombinational || sel.noncombinational;
+          noncombinational = noncombinational || sel.noncombinational();
           in.container = k, in.flag = P.constraint_flag;
           arc_result a;
           compute_arc(in, a);
@@ -454,7 +408,8 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
         if (value != 'x' && value != '1' && value != 0) continue;
       }
       if (c.relatedpin != int(ip)) continue;
-      const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, in.sir, in.sif);
+      const arc_selection sel =
+          select_arc(c, Q.rise_transition, Q.fall_transition, std::max(Q.rise_transition, Q.fall_transition), in.sir, in.sif);
       if (sel.skip) {
         if (Q.constraint_flag > 0)
           print_warning(
@@ -463,7 +418,7 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
               d.gatepins.name(qg).c_str());
         continue;
       }
-      noncombinational = noncombinational || sel.noncombinational;
+      noncombinational = noncombinational || sel.noncombinational();
       in.container = k, in.flag = P.constraint_flag;
       arc_result a;
       compute_arc(in, a);

@@ -14,6 +14,7 @@
 
 #include "netlist/keyed_table.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
 
 // 1 while the latch iteration runs (the latch outputs then take their departures from the
 // latch graph). 0 by default.
@@ -55,3 +56,47 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
                                                          double* risetimes, double cnear, double r, double cfar,
                                                          double* risevolts, int risepoints, double* falltimes,
                                                          double* fallvolts, int fallpoints);
+
+// How an arc turns the input's slews and arrivals into the output's (NLDM and CCS alike): the
+// input slews of the rise and fall lookups, and whether each output edge comes from the
+// opposite input edge.
+struct arc_selection {
+  bool skip = false;     // preset and clear arcs
+  bool unknown = false;  // a timing type the annotation does not know
+  bool edge = false;     // a clocked arc: rising or falling edge
+  bool x = false;        // the rise output is driven by the input's fall
+  bool y = false;        // the fall output is driven by the input's rise
+  bool both = false;     // non-unate: either input edge can drive either output edge
+  bool noncombinational() const { return edge || unknown; }
+};
+
+// r, f: the input's rise and fall slews; w: the slew both lookups take for a non-unate arc.
+inline arc_selection select_arc(const timinghash_arccontainer_record& c, double r, double f, double w, double& sir,
+                                double& sif) {
+  arc_selection s;
+  switch (c.timingtype) {
+    case TIMINGTYPE_COMBINATIONAL:
+      if (c.timingsense == TSENSE_POSITIVE) {
+        sir = r, sif = f;
+      } else if (c.timingsense == TSENSE_NEGATIVE) {
+        sir = f, sif = r, s.x = s.y = true;
+      } else if (c.timingsense == TSENSE_NON_UNATE) {
+        sir = sif = w, s.both = true;
+      }
+      break;
+    case TIMINGTYPE_RISING_EDGE:
+      sir = sif = r, s.y = true, s.edge = true;
+      break;
+    case TIMINGTYPE_FALLING_EDGE:
+      sir = sif = f, s.x = true, s.edge = true;
+      break;
+    case TIMINGTYPE_PRESET:
+    case TIMINGTYPE_CLEAR:
+      s.skip = true;
+      break;
+    default:
+      s.unknown = true;
+      break;
+  }
+  return s;
+}

@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int TIMINGTYPE_SETUP_FALLING = 107;
-constexpr int TIMINGTYPE_MIN_PULSE_WIDTH = 114;
-
 const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 // The first launch clock of a gatepin's clock domains, or -1.

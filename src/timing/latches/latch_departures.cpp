@@ -26,9 +26,6 @@ uint8_t latchdataoverruncheck = 0;
 
 namespace {
 
-constexpr int TIMINGTYPE_RISING_EDGE = 100;
-constexpr int TIMINGTYPE_FALLING_EDGE = 101;
-
 const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 const bool hooked = (latch_departures_of_output = latch_output_departures, true);

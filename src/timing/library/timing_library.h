@@ -131,12 +131,21 @@ struct timinghash_arc_record {
   int ocvsigmatype = OCV_NONE;
 };
 
+// The timing types the analysis tests by code (the parser maps every Liberty name to its code).
+constexpr int TIMINGTYPE_COMBINATIONAL = 1;
+constexpr int TIMINGTYPE_RISING_EDGE = 100;
+constexpr int TIMINGTYPE_FALLING_EDGE = 101;
+constexpr int TIMINGTYPE_PRESET = 102;
+constexpr int TIMINGTYPE_CLEAR = 103;
+constexpr int TIMINGTYPE_SETUP_FALLING = 107;
+constexpr int TIMINGTYPE_MIN_PULSE_WIDTH = 114;
+
 struct timinghash_arccontainer_record {
   std::vector<timinghash_arc_record> arcs;
   std::vector<std::string> arcnames;
   int relatedpin = -1;
   int timingsense = TSENSE_NONE;
-  int timingtype = 1;
+  int timingtype = TIMINGTYPE_COMBINATIONAL;
   std::unique_ptr<std::string> sdfcond;
   std::unique_ptr<std::string> when;
   std::unique_ptr<timinghash_ccsvectorset_record> outputcurrentrise;
