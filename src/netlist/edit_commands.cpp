@@ -59,6 +59,17 @@ bool find_gatepin(const std::string& name, hashref& g, int step) {
 bool find_component(const std::string& name, hashref& c, int step) {
   return design[step].components.built() && get_componenthash_indices(name.c_str(), c, step) == 1;
 }
+// The ECO commands' one answer for a name that names nothing.
+bool found_component(const std::string& name, hashref& c, int step) {
+  if (find_component(name, c, step)) return true;
+  print_error("ERROR: Component %s was not found.\n", name.c_str());
+  return false;
+}
+bool found_gatepin(const std::string& name, hashref& g, int step) {
+  if (find_gatepin(name, g, step)) return true;
+  print_error("ERROR: Gatepin %s was not found.\n", name.c_str());
+  return false;
+}
 
 // A Tcl list into strings; false when the word is not a list.
 bool list_words(Tcl_Obj* obj, std::vector<std::string>& out) {
@@ -332,10 +343,7 @@ int eco_replicate_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   if (!comp) return TCL_ERROR;
   const std::string name = args.word(comp);
   hashref c;
-  if (!find_component(name, c, step)) {
-    print_error("ERROR: Component %s was not found.\n", name.c_str());
-    return TCL_ERROR;
-  }
+  if (!found_component(name, c, step)) return TCL_ERROR;
   const int succ = required_switch(args, "-successors", "ERROR: -successors argument not specified\n");
   if (!succ) return TCL_ERROR;
   if (!is_list(args.obj(succ))) return usage_with(interp, objv, "WARNING: syntax error in successors list\n");
@@ -359,10 +367,7 @@ int eco_tmr_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   const int step = currentflowstep;
   const std::string name = args.word(1);
   hashref c;
-  if (!find_component(name, c, step)) {
-    print_error("ERROR: Component %s was not found.\n", name.c_str());
-    return TCL_ERROR;
-  }
+  if (!found_component(name, c, step)) return TCL_ERROR;
   if (tmr_component(c.bucket, c.slot, step) != 0) {
     print_error("ERROR: TMR insertion failed for component %s\n", name.c_str());
     return TCL_ERROR;
@@ -378,11 +383,7 @@ int eco_swap_component_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   const int step = currentflowstep;
   const std::string n1 = args.word(1), n2 = args.word(2);
   hashref g1, g2;
-  for (auto [name, g] : {std::pair<const std::string*, hashref*>{&n1, &g1}, {&n2, &g2}})
-    if (!find_gatepin(*name, *g, step)) {
-      print_error("ERROR: Gatepin %s was not found.\n", name->c_str());
-      return TCL_ERROR;
-    }
+  if (!found_gatepin(n1, g1, step) || !found_gatepin(n2, g2, step)) return TCL_ERROR;
   if (swap_component_pins_predecessors(g1.bucket, g1.slot, g2.bucket, g2.slot, step) != 0) {
     print_error("ERROR: Pin swapping failed for gatepins %s and %s\n", n1.c_str(), n2.c_str());
     return TCL_ERROR;
@@ -475,10 +476,7 @@ int resize_command(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool up)
   const int step = currentflowstep;
   const std::string name = args.word(1);
   hashref c;
-  if (!find_component(name, c, step)) {
-    print_error("ERROR: Component %s was not found.\n", name.c_str());
-    return TCL_ERROR;
-  }
+  if (!found_component(name, c, step)) return TCL_ERROR;
   int method = 0;
   const int at = args.find("-overlapsmethod");
   if (at > 0 && at + 1 < objc) {
