@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,36 +29,59 @@
 
 namespace {
 
-// Text gathered in a large buffer and written in big blocks: a million-component file is
-// written at disk speed, not at the speed of one formatted call per number.
+// Text gathered in one block of characters and written a block at a time: a million-component
+// file is written at disk speed, not at the speed of one formatted call per field.
 class DefOut {
  public:
-  explicit DefOut(FILE* f) : f_(f) { buf_.reserve(1 << 20); }
+  explicit DefOut(FILE* f) : f_(f), buf_(new char[kBlock]), p_(buf_.get()), end_(buf_.get() + kBlock) {}
   ~DefOut() { flush(); }
+  DefOut(const DefOut&) = delete;
+  DefOut& operator=(const DefOut&) = delete;
+
   DefOut& operator<<(std::string_view s) {
-    buf_.append(s);
-    if (buf_.size() >= (1u << 20)) flush();
+    if (size_t(end_ - p_) < s.size()) {
+      flush();
+      if (s.size() > kBlock) {
+        fwrite(s.data(), 1, s.size(), f_);
+        return *this;
+      }
+    }
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+    return *this;
+  }
+  // A string literal: its length is known when compiled (a char array holding a shorter text
+  // must be passed as a string_view).
+  template <size_t N>
+  DefOut& operator<<(const char (&s)[N]) {
+    static_assert(N <= 256, "a literal fits a block");
+    if (size_t(end_ - p_) < N) flush();
+    std::memcpy(p_, s, N - 1);
+    p_ += N - 1;
     return *this;
   }
   DefOut& operator<<(char c) {
-    buf_.push_back(c);
+    if (p_ == end_) flush();
+    *p_++ = c;
     return *this;
   }
   DefOut& operator<<(int64_t v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    buf_.append(b, size_t(r.ptr - b));
+    if (end_ - p_ < 20) flush();
+    p_ = std::to_chars(p_, end_, v).ptr;
     return *this;
   }
   DefOut& operator<<(uint64_t v) { return *this << int64_t(v); }
   void flush() {
-    if (!buf_.empty()) fwrite(buf_.data(), 1, buf_.size(), f_);
-    buf_.clear();
+    if (p_ != buf_.get()) fwrite(buf_.get(), 1, size_t(p_ - buf_.get()), f_);
+    p_ = buf_.get();
   }
 
  private:
+  static constexpr size_t kBlock = size_t(1) << 20;
   FILE* f_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  char* p_;
+  char* end_;
 };
 
 // A length in database units; signed, so that a position outside the die keeps its sign.
@@ -111,25 +136,55 @@ bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
   const ComponentRec& r = d.components[c];
   out << "- " << name << ' ' << library.libhash.name(r.libcell) << " \n  + "
       << ((cc_component_state(step, c) & 2) ? "FIXED" : "PLACED") << " ( " << dbu(r.x) << ' ' << dbu(r.y) << " ) "
-      << def_orientation_words[r.orientation & 7] << " ;\n";
+      << std::string_view(def_orientation_words[r.orientation & 7]) << " ;\n";
   return true;
 }
 
-// "  ( name pin )" for one pin-level entry.
-bool write_net_pin(DefOut& out, hashref c, int libpin, int step, DefNames& names) {
+// The DEF names of the library pins, made once a cell: a net statement names a pin for every
+// entry it lists.
+class PinNames {
+ public:
+  PinNames() : cells_(library.libhash.record_numbers()), made_(cells_.size(), false) {}
+  // The name of the cell's pin; empty for a pin the cell does not have.
+  std::string_view get(hashref libcell, int libpin) {
+    const uint32_t i = library.libhash.record_number(libcell);
+    const libcell_record& cell = library.libhash[libcell];
+    if (libpin < 0 || size_t(libpin) >= cell.pins.size()) return {};
+    if (i >= cells_.size()) {
+      scratch_ = cell.pins[size_t(libpin)].name;
+      replace_busexpansion(scratch_, 0);
+      return scratch_;
+    }
+    if (!made_[i]) {
+      made_[i] = true;
+      cells_[i].reserve(cell.pins.size());
+      for (const libpin_record& p : cell.pins) {
+        cells_[i].push_back(p.name);
+        replace_busexpansion(cells_[i].back(), 0);
+      }
+    }
+    return cells_[i][size_t(libpin)];
+  }
+
+ private:
+  std::vector<std::vector<std::string>> cells_;  // by library record number
+  std::vector<bool> made_;
+  std::string scratch_;
+};
+
+// "\n  ( name pin )" for one pin-level entry.
+bool write_net_pin(DefOut& out, hashref c, int libpin, int step, DefNames& names, PinNames& pins) {
   std::string_view name;
   if (!names.get(c, name)) return false;
-  const libcell_record& cell = library.libhash[design[step].components[c].libcell];
-  std::string pin = libpin >= 0 && size_t(libpin) < cell.pins.size() ? cell.pins[size_t(libpin)].name : "";
-  replace_busexpansion(pin, 0);
-  out << "  ( " << name << ' ' << pin << " )";
+  out << "\n  ( " << name << ' ' << pins.get(design[step].components[c].libcell, libpin) << " )";
   return true;
 }
 
 int write_nets(DefOut& out, int step, DefNames& names) {
   const DesignStep& d = design[step];
-  uint64_t pins = 0;
-  out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pins) << " ;\n";
+  uint64_t pincount = 0;
+  out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pincount) << " ;\n";
+  PinNames pins;
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
   std::string_view name;
   for (size_t p = 0; p < ports.size(); ++p) {
@@ -137,18 +192,18 @@ int write_nets(DefOut& out, int step, DefNames& names) {
     out << "- " << port << "\n  ( PIN " << port << " )";
     if (moduleportsccp[step] && p < moduleportsccp[step]->size())
       for (const ccportp_entry& e : (*moduleportsccp[step])[p].cc)
-        if (e.type == CC_ENTRY_COMPONENT) {
-          out << '\n';
-          if (!write_net_pin(out, e.ref, e.libpin, step, names)) return -1;
-        }
+        if (e.type == CC_ENTRY_COMPONENT && !write_net_pin(out, e.ref, e.libpin, step, names, pins)) return -1;
     out << " ;\n";
   }
   int rc = 0;
   std::vector<uint64_t> driven;
-  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
+  const PortListedComponents listed(step);
+  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
     if (rc != 0 || !cccomponenthashp[step]) return;
     const std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
-    const libcell_record& cell = library.libhash[d.components[c].libcell];
+    if (list.empty()) return;
+    const hashref lc = sl.rec.libcell;
+    const libcell_record& cell = library.libhash[lc];
     bool open = false, skipping = false;
     for (const ccpin_entry& e : list) {
       // A group starts at the component's own output pin.
@@ -157,23 +212,20 @@ int write_nets(DefOut& out, int step, DefNames& names) {
       if (self) {
         if (open) out << " ;\n";
         open = false;
-        driven.clear();
         // A pin that drives a top-level output was written with the port's net.
-        skipping = get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
+        driven.clear();
+        skipping = listed.may_be_listed(c) && get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
         if (skipping) continue;
         if (!names.get(c, name)) {
           rc = -1;
           return;
         }
-        std::string pin = cell.pins[size_t(e.libpin)].name;
-        replace_busexpansion(pin, 0);
-        out << "- " << name << "_net_" << pin;
+        out << "- " << name << "_net_" << pins.get(lc, e.libpin);
         open = true;
       } else if (skipping || !open) {
         continue;
       }
-      out << '\n';
-      if (!write_net_pin(out, e.component, e.libpin, step, names)) {
+      if (!write_net_pin(out, e.component, e.libpin, step, names, pins)) {
         rc = -1;
         return;
       }
@@ -211,7 +263,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
              "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
              corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step],
              coreyoffset[step] + coreareay[step]);
-    out << line;
+    out << std::string_view(line);
     out << "DIEAREA ( 0 0 ) ( " << dbu(dieareax[step]) << ' ' << dbu(dieareay[step]) << " ) ;\n\n";
     for (uint64_t r = 0; r < rownum(step); ++r) {
       const defrows_record& row = d.rows[r];
