@@ -112,7 +112,7 @@ class DefNames {
       return true;
     }
     bool warned = false;
-    if (get_component_flat_module_hierarchy_name(c, scratch_, step_, &warned) != 1) return false;
+    if (get_component_flat_module_hierarchy_name(c, scratch_, step_, &warned, memo_) != 1) return false;
     name = scratch_;
     if (!keepable || warned || scratch_.size() > UINT32_MAX) return true;
     at_[i] = chars_.size() + 1;
@@ -127,6 +127,7 @@ class DefNames {
   std::vector<uint32_t> length_;
   std::string chars_;
   std::string scratch_;
+  FlatNameMemo memo_;
 };
 
 bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
