@@ -98,33 +98,43 @@ const char* const directionwords[4] = {"UNKNOWN", "INPUT", "OUTPUT", "INOUT"};
 // The DEF names of the components, each made once: a net lists a component once for every pin
 // it has on the net, and making a name costs a module look-up. A name whose making printed the
 // flattened-instance warning is made again at every ask, so that the console shows the same.
-// Kept in one block of characters (8 + 4 bytes a component besides the names).
+// Kept in one block of characters; beside it, per component, where its name is and its cell, so
+// that a net's pin entry reads one record for both (16 bytes a component besides the names).
 class DefNames {
  public:
-  explicit DefNames(int step)
-      : step_(step), at_(design[step].components.record_numbers(), 0), length_(at_.size(), 0) {}
-  // The name, valid until the next ask; false (after the ERROR line) when the module is unknown.
-  bool get(hashref c, std::string_view& name) {
+  explicit DefNames(int step) : step_(step), made_(design[step].components.record_numbers()) {}
+  // The name, valid until the next ask, and the record number of the component's cell; false
+  // (after the ERROR line) when the module is unknown.
+  bool get(hashref c, std::string_view& name, uint32_t& cell) {
     const uint32_t i = design[step_].components.record_number(c);
-    const bool keepable = i < at_.size();
-    if (keepable && at_[i] != 0) {
-      name = std::string_view(chars_.data() + (at_[i] - 1), length_[i]);
+    const bool keepable = i < made_.size();
+    if (keepable && made_[i].at != 0) {
+      name = std::string_view(chars_.data() + (made_[i].at - 1), made_[i].length);
+      cell = made_[i].cell;
       return true;
     }
     bool warned = false;
     if (get_component_flat_module_hierarchy_name(c, scratch_, step_, &warned, memo_) != 1) return false;
     name = scratch_;
+    cell = library.libhash.record_number(design[step_].components[c].libcell);
     if (!keepable || warned || scratch_.size() > UINT32_MAX) return true;
-    at_[i] = chars_.size() + 1;
-    length_[i] = uint32_t(scratch_.size());
+    made_[i] = {chars_.size() + 1, uint32_t(scratch_.size()), cell};
     chars_.append(scratch_);
     return true;
   }
+  bool get(hashref c, std::string_view& name) {
+    uint32_t cell = 0;
+    return get(c, name, cell);
+  }
 
  private:
+  struct made {
+    uint64_t at = 0;  // 1 + the name's place in chars_, 0 not made yet
+    uint32_t length = 0;
+    uint32_t cell = 0;
+  };
   int step_;
-  std::vector<uint64_t> at_;  // by record number: 1 + the name's place in chars_, 0 not made yet
-  std::vector<uint32_t> length_;
+  std::vector<made> made_;  // by record number
   std::string chars_;
   std::string scratch_;
   FlatNameMemo memo_;
@@ -141,43 +151,36 @@ bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
   return true;
 }
 
-// The DEF names of the library pins, made once a cell: a net statement names a pin for every
-// entry it lists.
+// The DEF names of the library pins, by the cell's record number, made once for the library: a
+// net statement names a pin for every entry it lists.
 class PinNames {
  public:
-  PinNames() : cells_(library.libhash.record_numbers()), made_(cells_.size(), false) {}
-  // The name of the cell's pin; empty for a pin the cell does not have.
-  std::string_view get(hashref libcell, int libpin) {
-    const uint32_t i = library.libhash.record_number(libcell);
-    const libcell_record& cell = library.libhash[libcell];
-    if (libpin < 0 || size_t(libpin) >= cell.pins.size()) return {};
-    if (i >= cells_.size()) {
-      scratch_ = cell.pins[size_t(libpin)].name;
-      replace_busexpansion(scratch_, 0);
-      return scratch_;
-    }
-    if (!made_[i]) {
-      made_[i] = true;
-      cells_[i].reserve(cell.pins.size());
-      for (const libpin_record& p : cell.pins) {
+  PinNames() : cells_(library.libhash.record_numbers()) {
+    library.libhash.for_each([&](hashref lc, const auto& sl) {
+      const uint32_t i = library.libhash.record_number(lc);
+      if (i >= cells_.size()) return;
+      for (const libpin_record& p : sl.rec.pins) {
         cells_[i].push_back(p.name);
         replace_busexpansion(cells_[i].back(), 0);
       }
-    }
-    return cells_[i][size_t(libpin)];
+    });
+  }
+  // The name of the cell's pin; empty for a pin the cell does not have.
+  std::string_view get(uint32_t cell, int libpin) const {
+    if (cell >= cells_.size() || libpin < 0 || size_t(libpin) >= cells_[cell].size()) return {};
+    return cells_[cell][size_t(libpin)];
   }
 
  private:
-  std::vector<std::vector<std::string>> cells_;  // by library record number
-  std::vector<bool> made_;
-  std::string scratch_;
+  std::vector<std::vector<std::string>> cells_;
 };
 
 // "\n  ( name pin )" for one pin-level entry.
-bool write_net_pin(DefOut& out, hashref c, int libpin, int step, DefNames& names, PinNames& pins) {
+bool write_net_pin(DefOut& out, hashref c, int libpin, DefNames& names, const PinNames& pins) {
   std::string_view name;
-  if (!names.get(c, name)) return false;
-  out << "\n  ( " << name << ' ' << pins.get(design[step].components[c].libcell, libpin) << " )";
+  uint32_t cell = 0;
+  if (!names.get(c, name, cell)) return false;
+  out << "\n  ( " << name << ' ' << pins.get(cell, libpin) << " )";
   return true;
 }
 
@@ -185,7 +188,7 @@ int write_nets(DefOut& out, int step, DefNames& names) {
   const DesignStep& d = design[step];
   uint64_t pincount = 0;
   out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pincount) << " ;\n";
-  PinNames pins;
+  const PinNames pins;
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
   std::string_view name;
   for (size_t p = 0; p < ports.size(); ++p) {
@@ -193,7 +196,7 @@ int write_nets(DefOut& out, int step, DefNames& names) {
     out << "- " << port << "\n  ( PIN " << port << " )";
     if (moduleportsccp[step] && p < moduleportsccp[step]->size())
       for (const ccportp_entry& e : (*moduleportsccp[step])[p].cc)
-        if (e.type == CC_ENTRY_COMPONENT && !write_net_pin(out, e.ref, e.libpin, step, names, pins)) return -1;
+        if (e.type == CC_ENTRY_COMPONENT && !write_net_pin(out, e.ref, e.libpin, names, pins)) return -1;
     out << " ;\n";
   }
   int rc = 0;
@@ -203,8 +206,7 @@ int write_nets(DefOut& out, int step, DefNames& names) {
     if (rc != 0 || !cccomponenthashp[step]) return;
     const std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
     if (list.empty()) return;
-    const hashref lc = sl.rec.libcell;
-    const libcell_record& cell = library.libhash[lc];
+    const libcell_record& cell = library.libhash[sl.rec.libcell];
     bool open = false, skipping = false;
     for (const ccpin_entry& e : list) {
       // A group starts at the component's own output pin.
@@ -217,16 +219,17 @@ int write_nets(DefOut& out, int step, DefNames& names) {
         driven.clear();
         skipping = listed.may_be_listed(c) && get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
         if (skipping) continue;
-        if (!names.get(c, name)) {
+        uint32_t cellnumber = 0;
+        if (!names.get(c, name, cellnumber)) {
           rc = -1;
           return;
         }
-        out << "- " << name << "_net_" << pins.get(lc, e.libpin);
+        out << "- " << name << "_net_" << pins.get(cellnumber, e.libpin);
         open = true;
       } else if (skipping || !open) {
         continue;
       }
-      if (!write_net_pin(out, e.component, e.libpin, step, names, pins)) {
+      if (!write_net_pin(out, e.component, e.libpin, names, pins)) {
         rc = -1;
         return;
       }
