@@ -369,6 +369,67 @@ TEST_F(DefTest, SaveDefWritesTheRecordedFiles) {
   expect_same_lines(without_comments(read_file(out)), read_file(adder.path));
 }
 
+// A file several times the writer's output block, with a name longer than the block, is written
+// whole: every component where it is, every net with its pins, read back by an independent
+// reading of the text.
+TEST_F(DefTest, SaveDefOfAFileLargerThanItsOutputBlock) {
+  const int n = 12000;
+  const std::string longname(1536 * 1024, 'L');
+  std::ostringstream in;
+  in << "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 1000000 2000000 ) ;\nCOMPONENTS " << n + 1
+     << " ;\n";
+  std::map<std::string, std::string> want;  // name -> "cell x y orientation"
+  for (int i = 0; i < n; ++i) {
+    std::ostringstream place;
+    place << (i % 100) * 5000 << " " << (i / 100) * 10000 << " ) " << kOrientations[i % 8];
+    in << "- c" << i << " INVX1 + PLACED ( " << place.str() << " ;\n";
+    want["c" + std::to_string(i)] = "INVX1 ( " + place.str();
+  }
+  in << "- " << longname << " INVX1 + PLACED ( 7000 3000 ) N ;\nEND COMPONENTS\n";
+  want[longname] = "INVX1 ( 7000 3000 ) N";
+  in << "PINS 1 ;\n- a + NET a + DIRECTION INPUT ;\nEND PINS\nNETS " << n << " ;\n- a ( PIN a ) ( c0 A ) ;\n";
+  std::map<std::string, std::multiset<std::pair<std::string, std::string>>> wantnets;
+  wantnets["a"] = {{"PIN", "a"}, {"c0", "A"}};
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::string c = "c" + std::to_string(i), next = "c" + std::to_string(i + 1);
+    in << "- n" << i << " ( " << c << " Y ) ( " << next << " A )" << (i == 0 ? " ( " + longname + " A )" : "")
+       << " ;\n";
+    wantnets[c + "_net_Y"] = {{c, "Y"}, {next, "A"}};
+  }
+  wantnets["c0_net_Y"].emplace(longname, "A");
+  in << "END NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(in.str()));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out.substr(0, 2000);
+  const std::string out = dir_.file("big.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+
+  const std::string text = read_file(out);
+  EXPECT_GT(text.size(), size_t(3) << 20);
+  std::map<std::string, std::string> got;
+  {
+    const size_t from = text.find("\nCOMPONENTS "), to = text.find("END COMPONENTS");
+    ASSERT_NE(to, std::string::npos);
+    std::istringstream body(text.substr(from, to - from));
+    std::string line, word;
+    std::getline(body, line);
+    std::getline(body, line);  // the COMPONENTS line
+    std::vector<std::string> w;
+    while (body >> word) w.push_back(word);
+    // "- name cell + PLACED ( x y ) orientation ;"
+    ASSERT_EQ(w.size() % 11, 0u);
+    for (size_t i = 0; i + 10 < w.size(); i += 11) {
+      ASSERT_EQ(w[i] + w[i + 3] + w[i + 10], "-+;") << i;
+      got[w[i + 1]] = w[i + 2] + " ( " + w[i + 6] + " " + w[i + 7] + " ) " + w[i + 9];
+    }
+  }
+  EXPECT_EQ(got.size(), want.size());
+  for (const auto& [name, placed] : want) EXPECT_EQ(got[name], placed) << name.substr(0, 20);
+  std::map<std::string, std::multiset<std::pair<std::string, std::string>>> gotnets;
+  for (const auto& [net, pins] : def_nets(out)) gotnets[net] = {pins.begin(), pins.end()};
+  EXPECT_TRUE(gotnets == wantnets) << gotnets.size() << " nets, " << wantnets.size() << " wanted";
+  EXPECT_NE(text.find("\nEND NETS\n\nEND DESIGN\n"), std::string::npos);
+}
+
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
   EXPECT_EQ(run("save_def " + dir_.file("x.def")).status, TCL_ERROR);  // nothing loaded
   const std::string def = def_path(
