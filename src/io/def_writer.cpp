@@ -84,6 +84,32 @@ class DefOut {
   char* end_;
 };
 
+// Visits the used components in table order, as the table's for_each, reading ahead: records
+// and names lie in memory in load order, not in table order, so each visit would otherwise wait
+// for memory. The walk holds the table order (16 bytes a component) while it runs. `also` is
+// told of each component a few visits ahead, to read ahead what the visit will need besides.
+template <class F, class Also>
+void for_each_component_ahead(int step, F&& f, Also&& also) {
+  const auto& t = design[step].components;
+  std::vector<hashref> order;
+  order.reserve(t.record_numbers());
+  t.for_each_number([&](hashref r, uint32_t) { order.push_back(r); });
+  constexpr size_t ahead = 16;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + ahead < order.size()) __builtin_prefetch(&t.slot(order[k + ahead]));
+    if (k + ahead / 2 < order.size()) {
+      __builtin_prefetch(t.slot(order[k + ahead / 2]).name.data());
+      also(order[k + ahead / 2]);
+    }
+    const auto& sl = t.slot(order[k]);
+    if (sl.used == 1) f(order[k], sl);
+  }
+}
+template <class F>
+void for_each_component_ahead(int step, F&& f) {
+  for_each_component_ahead(step, f, [](hashref) {});
+}
+
 // A length in database units; signed, so that a position outside the die keeps its sign.
 int64_t dbu(double microns) { return int64_t(std::llround(double(unitvalue) * microns)); }
 int64_t dbu_truncated(double microns) { return int64_t(double(unitvalue) * microns); }
@@ -185,7 +211,6 @@ bool write_net_pin(DefOut& out, hashref c, int libpin, DefNames& names, const Pi
 }
 
 int write_nets(DefOut& out, int step, DefNames& names) {
-  const DesignStep& d = design[step];
   uint64_t pincount = 0;
   out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pincount) << " ;\n";
   const PinNames pins;
@@ -202,7 +227,10 @@ int write_nets(DefOut& out, int step, DefNames& names) {
   int rc = 0;
   std::vector<uint64_t> driven;
   const PortListedComponents listed(step);
-  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+  const auto aheadlist = [&](hashref c) {
+    if (cccomponenthashp[step]) __builtin_prefetch((*cccomponenthashp[step])[c].cc.data());
+  };
+  for_each_component_ahead(step, [&](hashref c, const KeyedSlot<ComponentRec>& sl) {
     if (rc != 0 || !cccomponenthashp[step]) return;
     const std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
     if (list.empty()) return;
@@ -235,7 +263,7 @@ int write_nets(DefOut& out, int step, DefNames& names) {
       }
     }
     if (open) out << " ;\n";
-  });
+  }, aheadlist);
   if (rc != 0) return -1;
   out << "END NETS\n";
   return 0;
@@ -301,7 +329,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
           }
     } else {
       out << "COMPONENTS " << get_total_placed_components(step) << " ;\n";
-      d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
+      for_each_component_ahead(step, [&](hashref c, const KeyedSlot<ComponentRec>&) {
         if (rc == 0 && (cc_component_state(step, c) & 1) && !write_component(out, c, step, names)) rc = -1;
       });
     }
