@@ -87,7 +87,7 @@ class DefOut {
 // Visits the used components in table order, as the table's for_each, reading ahead: records
 // and names lie in memory in load order, not in table order, so each visit would otherwise wait
 // for memory. The walk holds the table order (16 bytes a component) while it runs. `also` is
-// told of each component a few visits ahead, to read ahead what the visit will need besides.
+// told of each used component a few visits ahead, to read ahead what the visit needs besides.
 template <class F, class Also>
 void for_each_component_ahead(int step, F&& f, Also&& also) {
   const auto& t = design[step].components;
@@ -98,8 +98,11 @@ void for_each_component_ahead(int step, F&& f, Also&& also) {
   for (size_t k = 0; k < order.size(); ++k) {
     if (k + ahead < order.size()) __builtin_prefetch(&t.slot(order[k + ahead]));
     if (k + ahead / 2 < order.size()) {
-      __builtin_prefetch(t.slot(order[k + ahead / 2]).name.data());
-      also(order[k + ahead / 2]);
+      const auto& next = t.slot(order[k + ahead / 2]);
+      if (next.used == 1) {
+        __builtin_prefetch(next.name.data());
+        also(order[k + ahead / 2]);
+      }
     }
     const auto& sl = t.slot(order[k]);
     if (sl.used == 1) f(order[k], sl);
