@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,37 +29,89 @@
 
 namespace {
 
-// Text gathered in a large buffer and written in big blocks: a million-component file is
-// written at disk speed, not at the speed of one formatted call per number.
+// Text gathered in one block of characters and written a block at a time: a million-component
+// file is written at disk speed, not at the speed of one formatted call per field.
 class DefOut {
  public:
-  explicit DefOut(FILE* f) : f_(f) { buf_.reserve(1 << 20); }
+  explicit DefOut(FILE* f) : f_(f), buf_(new char[kBlock]), p_(buf_.get()), end_(buf_.get() + kBlock) {}
   ~DefOut() { flush(); }
+  DefOut(const DefOut&) = delete;
+  DefOut& operator=(const DefOut&) = delete;
+
   DefOut& operator<<(std::string_view s) {
-    buf_.append(s);
-    if (buf_.size() >= (1u << 20)) flush();
+    if (size_t(end_ - p_) < s.size()) {
+      flush();
+      if (s.size() > kBlock) {
+        fwrite(s.data(), 1, s.size(), f_);
+        return *this;
+      }
+    }
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+    return *this;
+  }
+  // A string literal: its length is known when compiled (a char array holding a shorter text
+  // must be passed as a string_view).
+  template <size_t N>
+  DefOut& operator<<(const char (&s)[N]) {
+    static_assert(N <= 256, "a literal fits a block");
+    if (size_t(end_ - p_) < N) flush();
+    std::memcpy(p_, s, N - 1);
+    p_ += N - 1;
     return *this;
   }
   DefOut& operator<<(char c) {
-    buf_.push_back(c);
+    if (p_ == end_) flush();
+    *p_++ = c;
     return *this;
   }
   DefOut& operator<<(int64_t v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    buf_.append(b, size_t(r.ptr - b));
+    if (end_ - p_ < 20) flush();
+    p_ = std::to_chars(p_, end_, v).ptr;
     return *this;
   }
   DefOut& operator<<(uint64_t v) { return *this << int64_t(v); }
   void flush() {
-    if (!buf_.empty()) fwrite(buf_.data(), 1, buf_.size(), f_);
-    buf_.clear();
+    if (p_ != buf_.get()) fwrite(buf_.get(), 1, size_t(p_ - buf_.get()), f_);
+    p_ = buf_.get();
   }
 
  private:
+  static constexpr size_t kBlock = size_t(1) << 20;
   FILE* f_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  char* p_;
+  char* end_;
 };
+
+// Visits the used components in table order, as the table's for_each, reading ahead: records
+// and names lie in memory in load order, not in table order, so each visit would otherwise wait
+// for memory. The walk holds the table order (16 bytes a component) while it runs. `also` is
+// told of each used component a few visits ahead, to read ahead what the visit needs besides.
+template <class F, class Also>
+void for_each_component_ahead(int step, F&& f, Also&& also) {
+  const auto& t = design[step].components;
+  std::vector<hashref> order;
+  order.reserve(t.record_numbers());
+  t.for_each_number([&](hashref r, uint32_t) { order.push_back(r); });
+  constexpr size_t ahead = 16;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + ahead < order.size()) __builtin_prefetch(&t.slot(order[k + ahead]));
+    if (k + ahead / 2 < order.size()) {
+      const auto& next = t.slot(order[k + ahead / 2]);
+      if (next.used == 1) {
+        __builtin_prefetch(next.name.data());
+        also(order[k + ahead / 2]);
+      }
+    }
+    const auto& sl = t.slot(order[k]);
+    if (sl.used == 1) f(order[k], sl);
+  }
+}
+template <class F>
+void for_each_component_ahead(int step, F&& f) {
+  for_each_component_ahead(step, f, [](hashref) {});
+}
 
 // A length in database units; signed, so that a position outside the die keeps its sign.
 int64_t dbu(double microns) { return int64_t(std::llround(double(unitvalue) * microns)); }
@@ -73,35 +127,46 @@ const char* const directionwords[4] = {"UNKNOWN", "INPUT", "OUTPUT", "INOUT"};
 // The DEF names of the components, each made once: a net lists a component once for every pin
 // it has on the net, and making a name costs a module look-up. A name whose making printed the
 // flattened-instance warning is made again at every ask, so that the console shows the same.
-// Kept in one block of characters (8 + 4 bytes a component besides the names).
+// Kept in one block of characters; beside it, per component, where its name is and its cell, so
+// that a net's pin entry reads one record for both (16 bytes a component besides the names).
 class DefNames {
  public:
-  explicit DefNames(int step)
-      : step_(step), at_(design[step].components.record_numbers(), 0), length_(at_.size(), 0) {}
-  // The name, valid until the next ask; false (after the ERROR line) when the module is unknown.
-  bool get(hashref c, std::string_view& name) {
+  explicit DefNames(int step) : step_(step), made_(design[step].components.record_numbers()) {}
+  // The name, valid until the next ask, and the record number of the component's cell; false
+  // (after the ERROR line) when the module is unknown.
+  bool get(hashref c, std::string_view& name, uint32_t& cell) {
     const uint32_t i = design[step_].components.record_number(c);
-    const bool keepable = i < at_.size();
-    if (keepable && at_[i] != 0) {
-      name = std::string_view(chars_.data() + (at_[i] - 1), length_[i]);
+    const bool keepable = i < made_.size();
+    if (keepable && made_[i].at != 0) {
+      name = std::string_view(chars_.data() + (made_[i].at - 1), made_[i].length);
+      cell = made_[i].cell;
       return true;
     }
     bool warned = false;
-    if (get_component_flat_module_hierarchy_name(c, scratch_, step_, &warned) != 1) return false;
+    if (get_component_flat_module_hierarchy_name(c, scratch_, step_, &warned, memo_) != 1) return false;
     name = scratch_;
+    cell = library.libhash.record_number(design[step_].components[c].libcell);
     if (!keepable || warned || scratch_.size() > UINT32_MAX) return true;
-    at_[i] = chars_.size() + 1;
-    length_[i] = uint32_t(scratch_.size());
+    made_[i] = {chars_.size() + 1, uint32_t(scratch_.size()), cell};
     chars_.append(scratch_);
     return true;
   }
+  bool get(hashref c, std::string_view& name) {
+    uint32_t cell = 0;
+    return get(c, name, cell);
+  }
 
  private:
+  struct made {
+    uint64_t at = 0;  // 1 + the name's place in chars_, 0 not made yet
+    uint32_t length = 0;
+    uint32_t cell = 0;
+  };
   int step_;
-  std::vector<uint64_t> at_;  // by record number: 1 + the name's place in chars_, 0 not made yet
-  std::vector<uint32_t> length_;
+  std::vector<made> made_;  // by record number
   std::string chars_;
   std::string scratch_;
+  FlatNameMemo memo_;
 };
 
 bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
@@ -111,25 +176,47 @@ bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
   const ComponentRec& r = d.components[c];
   out << "- " << name << ' ' << library.libhash.name(r.libcell) << " \n  + "
       << ((cc_component_state(step, c) & 2) ? "FIXED" : "PLACED") << " ( " << dbu(r.x) << ' ' << dbu(r.y) << " ) "
-      << def_orientation_words[r.orientation & 7] << " ;\n";
+      << std::string_view(def_orientation_words[r.orientation & 7]) << " ;\n";
   return true;
 }
 
-// "  ( name pin )" for one pin-level entry.
-bool write_net_pin(DefOut& out, hashref c, int libpin, int step, DefNames& names) {
+// The DEF names of the library pins, by the cell's record number, made once for the library: a
+// net statement names a pin for every entry it lists.
+class PinNames {
+ public:
+  PinNames() : cells_(library.libhash.record_numbers()) {
+    library.libhash.for_each([&](hashref lc, const auto& sl) {
+      const uint32_t i = library.libhash.record_number(lc);
+      if (i >= cells_.size()) return;
+      for (const libpin_record& p : sl.rec.pins) {
+        cells_[i].push_back(p.name);
+        replace_busexpansion(cells_[i].back(), 0);
+      }
+    });
+  }
+  // The name of the cell's pin; empty for a pin the cell does not have.
+  std::string_view get(uint32_t cell, int libpin) const {
+    if (cell >= cells_.size() || libpin < 0 || size_t(libpin) >= cells_[cell].size()) return {};
+    return cells_[cell][size_t(libpin)];
+  }
+
+ private:
+  std::vector<std::vector<std::string>> cells_;
+};
+
+// "\n  ( name pin )" for one pin-level entry.
+bool write_net_pin(DefOut& out, hashref c, int libpin, DefNames& names, const PinNames& pins) {
   std::string_view name;
-  if (!names.get(c, name)) return false;
-  const libcell_record& cell = library.libhash[design[step].components[c].libcell];
-  std::string pin = libpin >= 0 && size_t(libpin) < cell.pins.size() ? cell.pins[size_t(libpin)].name : "";
-  replace_busexpansion(pin, 0);
-  out << "  ( " << name << ' ' << pin << " )";
+  uint32_t cell = 0;
+  if (!names.get(c, name, cell)) return false;
+  out << "\n  ( " << name << ' ' << pins.get(cell, libpin) << " )";
   return true;
 }
 
 int write_nets(DefOut& out, int step, DefNames& names) {
-  const DesignStep& d = design[step];
-  uint64_t pins = 0;
-  out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pins) << " ;\n";
+  uint64_t pincount = 0;
+  out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pincount) << " ;\n";
+  const PinNames pins;
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
   std::string_view name;
   for (size_t p = 0; p < ports.size(); ++p) {
@@ -137,18 +224,20 @@ int write_nets(DefOut& out, int step, DefNames& names) {
     out << "- " << port << "\n  ( PIN " << port << " )";
     if (moduleportsccp[step] && p < moduleportsccp[step]->size())
       for (const ccportp_entry& e : (*moduleportsccp[step])[p].cc)
-        if (e.type == CC_ENTRY_COMPONENT) {
-          out << '\n';
-          if (!write_net_pin(out, e.ref, e.libpin, step, names)) return -1;
-        }
+        if (e.type == CC_ENTRY_COMPONENT && !write_net_pin(out, e.ref, e.libpin, names, pins)) return -1;
     out << " ;\n";
   }
   int rc = 0;
   std::vector<uint64_t> driven;
-  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
+  const PortListedComponents listed(step);
+  const auto aheadlist = [&](hashref c) {
+    if (cccomponenthashp[step]) __builtin_prefetch((*cccomponenthashp[step])[c].cc.data());
+  };
+  for_each_component_ahead(step, [&](hashref c, const KeyedSlot<ComponentRec>& sl) {
     if (rc != 0 || !cccomponenthashp[step]) return;
     const std::vector<ccpin_entry>& list = (*cccomponenthashp[step])[c].cc;
-    const libcell_record& cell = library.libhash[d.components[c].libcell];
+    if (list.empty()) return;
+    const libcell_record& cell = library.libhash[sl.rec.libcell];
     bool open = false, skipping = false;
     for (const ccpin_entry& e : list) {
       // A group starts at the component's own output pin.
@@ -157,29 +246,27 @@ int write_nets(DefOut& out, int step, DefNames& names) {
       if (self) {
         if (open) out << " ;\n";
         open = false;
-        driven.clear();
         // A pin that drives a top-level output was written with the port's net.
-        skipping = get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
+        driven.clear();
+        skipping = listed.may_be_listed(c) && get_component_toplevel_pins_to_component_pin(c, e.libpin, driven, step) > 0;
         if (skipping) continue;
-        if (!names.get(c, name)) {
+        uint32_t cellnumber = 0;
+        if (!names.get(c, name, cellnumber)) {
           rc = -1;
           return;
         }
-        std::string pin = cell.pins[size_t(e.libpin)].name;
-        replace_busexpansion(pin, 0);
-        out << "- " << name << "_net_" << pin;
+        out << "- " << name << "_net_" << pins.get(cellnumber, e.libpin);
         open = true;
       } else if (skipping || !open) {
         continue;
       }
-      out << '\n';
-      if (!write_net_pin(out, e.component, e.libpin, step, names)) {
+      if (!write_net_pin(out, e.component, e.libpin, names, pins)) {
         rc = -1;
         return;
       }
     }
     if (open) out << " ;\n";
-  });
+  }, aheadlist);
   if (rc != 0) return -1;
   out << "END NETS\n";
   return 0;
@@ -211,7 +298,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
              "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
              corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step],
              coreyoffset[step] + coreareay[step]);
-    out << line;
+    out << std::string_view(line);
     out << "DIEAREA ( 0 0 ) ( " << dbu(dieareax[step]) << ' ' << dbu(dieareay[step]) << " ) ;\n\n";
     for (uint64_t r = 0; r < rownum(step); ++r) {
       const defrows_record& row = d.rows[r];
@@ -245,7 +332,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
           }
     } else {
       out << "COMPONENTS " << get_total_placed_components(step) << " ;\n";
-      d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) {
+      for_each_component_ahead(step, [&](hashref c, const KeyedSlot<ComponentRec>&) {
         if (rc == 0 && (cc_component_state(step, c) & 1) && !write_component(out, c, step, names)) rc = -1;
       });
     }

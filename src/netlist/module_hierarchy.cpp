@@ -146,6 +146,27 @@ int get_component_flat_module_hierarchy_name(hashref component, std::string& nam
   return 1;
 }
 
+int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step, bool* warned,
+                                             FlatNameMemo& memo) {
+  const std::string& key = design[step].components.name(component);
+  const size_t s = key.rfind('/');
+  if (memo.kept && s != std::string::npos && s == memo.keyprefix.size() && key.compare(0, s, memo.keyprefix) == 0) {
+    if (warned) *warned = false;
+    name.assign(memo.head).append(key, s + 1, std::string::npos);
+    return 1;
+  }
+  bool flattened = false;
+  if (get_component_flat_module_hierarchy_name(component, name, step, &flattened) != 1) return 0;
+  if (warned) *warned = flattened;
+  // Without the warning the module was found at the last "/": the same prefix finds it again.
+  if (!flattened && s != std::string::npos && name.size() >= key.size() - s - 1) {
+    memo.kept = true;
+    memo.keyprefix.assign(key, 0, s);
+    memo.head.assign(name, 0, name.size() - (key.size() - s - 1));
+  }
+  return 1;
+}
+
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module) {
   return module_of_hierarchyname(step, name, false, cut, module) ? 1 : 0;
 }

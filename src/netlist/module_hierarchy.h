@@ -23,6 +23,16 @@ int find_component_module(int step, hashref component, hashref& module);
 // the name must ask again for such a component, so that every ask prints it as before).
 int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step,
                                              bool* warned = nullptr);
+// The module part of the last name made, for a caller that names many components in a row (a
+// file writer): the next component whose key has the same part before its last "/" gets its
+// name without a module look-up. Valid while the design does not change.
+struct FlatNameMemo {
+  bool kept = false;
+  std::string keyprefix;  // the key up to its last "/"
+  std::string head;       // what the name shows before the instance name
+};
+int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step, bool* warned,
+                                             FlatNameMemo& memo);
 
 // Module of a user hierarchical component name ("u1/u2/inst"). 1 found, 0 not.
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module);

@@ -67,6 +67,24 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
   return get_component_toplevel_pins_to_component_pin(component, libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step);
 }
 
+PortListedComponents::PortListedComponents(int step) : step_(step), all_(!topmodulecomponentshash[step].built()) {
+  if (all_) return;
+  const auto& components = design[step].components;
+  listed_.assign(components.record_numbers(), false);
+  topmodulecomponentshash[step].for_each([&](hashref, const auto& sl) {
+    hashref c;
+    if (!components.find(sl.name, c)) return;
+    const uint32_t i = components.record_number(c);
+    if (i < listed_.size()) listed_[i] = true;
+  });
+}
+
+bool PortListedComponents::may_be_listed(hashref component) const {
+  if (all_) return true;
+  const uint32_t i = design[step_].components.record_number(component);
+  return i >= listed_.size() || listed_[i];
+}
+
 bool visit_unique_ccnets(int step, const std::function<void(const ccnet_record&)>& f) {
   if (!cccomponenthashp[step]) {
     print_error("ERROR: CCs with library pins are Empty!\n");
@@ -99,6 +117,7 @@ bool visit_unique_ccnets(int step, const std::function<void(const ccnet_record&)
   }
   const CCComponentPTable& t = *cccomponenthashp[step];
   std::vector<uint64_t> driven;
+  const PortListedComponents listed(step);
   // One record serves every net: its pin list keeps its room from one net to the next.
   ccnet_record net;
   d.components.for_each([&](hashref c, auto&) {
@@ -116,7 +135,7 @@ bool visit_unique_ccnets(int step, const std::function<void(const ccnet_record&)
       size_t end = i + 1;
       while (end < list.size() && !(list[end].component == c && output(list[end].libpin))) ++end;
       driven.clear();
-      if (get_component_toplevel_pins_to_component_pin(c, list[i].libpin, driven, step) == 0) {
+      if (!listed.may_be_listed(c) || get_component_toplevel_pins_to_component_pin(c, list[i].libpin, driven, step) == 0) {
         net.driver = c;
         net.driverpin = list[i].libpin;
         net.pins.clear();

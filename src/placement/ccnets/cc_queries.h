@@ -20,6 +20,20 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
 uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int libpin, std::vector<uint64_t>& ports,
                                                       int step);
 
+// Whether a component can be on some top-level port's list at all. A walk over every component
+// asks this first instead of looking each component's name up in the reverse table per output
+// pin; until that table is built every component may be (the look-up then reports the table).
+class PortListedComponents {
+ public:
+  explicit PortListedComponents(int step);
+  bool may_be_listed(hashref component) const;
+
+ private:
+  int step_;
+  bool all_;
+  std::vector<bool> listed_;  // by component record number
+};
+
 // Distinct nets of the pin-level model (mode 4): the port nets and the component output-pin
 // nets that drive no top-level output; pins receives the number of pins on them.
 uint64_t get_total_unique_moduleportsccp_cccomponenthashp_nets(int step, uint64_t& pins);

@@ -21,6 +21,8 @@
 
 namespace {
 
+const char* const kOrientations[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
+
 class DefTest : public DesignSession {
  protected:
   void SetUp() override {
@@ -28,6 +30,28 @@ class DefTest : public DesignSession {
     reset();
     unitvalue = 1000;  // what a file without UNITS reads in a fresh session
     ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  }
+  // The adder by hand: cells side by side along the rows, every orientation used, one fixed,
+  // and a blockage.
+  void place_adder() {
+    ASSERT_EQ(run("load_verilog " + std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v").status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1 -dietocoreoffset {20 20}").status, TCL_OK);
+    ASSERT_EQ(run("io_place").status, TCL_OK);
+    std::vector<std::string> names;
+    design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) { names.push_back(sl.name); });
+    double x = corexoffset[0], y = coreyoffset[0];
+    for (size_t i = 0; i < names.size(); ++i) {
+      hashref c;
+      design[0].components.find(names[i], c);
+      const double w = library.libhash[design[0].components[c].libcell].width;
+      if (x + w > corexoffset[0] + coreareax[0]) x = corexoffset[0], y += 10;
+      std::ostringstream cmd;
+      cmd << (i == 7 ? "set_component_fixed_constraint" : "set_component_location") << " -coordinate {" << x << " "
+          << y << "} -orientation " << kOrientations[i % 8] << " {" << names[i] << "}";
+      ASSERT_EQ(run(cmd.str()).status, TCL_OK) << cmd.str();
+      x += w;
+    }
+    ASSERT_EQ(run("create_placement_blockage -bbox {30 30 40 50}").status, TCL_OK);
   }
   std::string def_path(const std::string& text) {
     const std::string p = dir_.file("t" + std::to_string(++files_) + ".def");
@@ -87,8 +111,6 @@ std::map<std::string, std::vector<std::pair<std::string, std::string>>> def_nets
   }
   return nets;
 }
-
-const char* const kOrientations[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
 TEST_F(DefTest, AdderFromAnotherToolLandsWhereTheFileSaysWithItsConnections) {
   const Result r = run("load_def " + kAdderDef);
@@ -289,25 +311,8 @@ TEST_F(DefTest, IncrementalReportsComponentsTheNetlistLacksAndKeepsIt) {
 }
 
 TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {
-  ASSERT_EQ(run("load_verilog " + std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v").status, TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1 -dietocoreoffset {20 20}").status, TCL_OK);
-  ASSERT_EQ(run("io_place").status, TCL_OK);
-  // A placement by hand: cells side by side along the rows, every orientation used, one fixed.
-  std::vector<std::string> names;
-  design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) { names.push_back(sl.name); });
-  double x = corexoffset[0], y = coreyoffset[0];
-  for (size_t i = 0; i < names.size(); ++i) {
-    hashref c;
-    design[0].components.find(names[i], c);
-    const double w = library.libhash[design[0].components[c].libcell].width;
-    if (x + w > corexoffset[0] + coreareax[0]) x = corexoffset[0], y += 10;
-    std::ostringstream cmd;
-    cmd << (i == 7 ? "set_component_fixed_constraint" : "set_component_location") << " -coordinate {" << x << " " << y
-        << "} -orientation " << kOrientations[i % 8] << " {" << names[i] << "}";
-    ASSERT_EQ(run(cmd.str()).status, TCL_OK) << cmd.str();
-    x += w;
-  }
-  ASSERT_EQ(run("create_placement_blockage -bbox {30 30 40 50}").status, TCL_OK);
+  place_adder();
+  if (HasFatalFailure()) return;
   const std::string first = dir_.file("first.def"), second = dir_.file("second.def");
   const Result saved = run("save_def -nets " + first);
   ASSERT_EQ(saved.status, TCL_OK) << saved.out;
@@ -318,6 +323,111 @@ TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {
   expect_same_lines(design_snapshot(0), before);
   ASSERT_EQ(run("save_def -nets " + second).status, TCL_OK);
   expect_same_lines(without_comments(read_file(second)), without_comments(read_file(first)));
+}
+
+// The writer's output, dates aside, is exactly the recorded one: a hierarchical netlist with
+// escaped names, a bus, two-output cells, a cell driving a top-level output and an inner cell,
+// every orientation, a fixed, an unplaced and an off-die component, written from the component
+// table and from the rows; and the placed adder.
+TEST_F(DefTest, SaveDefWritesTheRecordedFiles) {
+  const Result loaded = run("load_verilog " + kDesignData + "def/saved_hier.v");
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  ASSERT_EQ(run("initialise_floorplan -utilisation 10 -aspectratio 1 -dietocoreoffset {5 5}").status, TCL_OK);
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  std::vector<std::string> names;
+  design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) { names.push_back(sl.name); });
+  ASSERT_EQ(names.size(), 7u);
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    std::ostringstream cmd;
+    cmd << (i == 2 ? "set_component_fixed_constraint" : "set_component_location") << " -coordinate {"
+        << (i == 4 ? -1.25 : corexoffset[0] + 1.9 * double(i)) << " " << coreyoffset[0] + 1.4 * double(i % 3)
+        << "} -orientation " << kOrientations[i % 8] << " {" << names[i] << "}";
+    ASSERT_EQ(run(cmd.str()).status, TCL_OK) << cmd.str();
+  }
+  std::ostringstream blockage;
+  blockage << "create_placement_blockage -bbox {" << corexoffset[0] + 1 << " " << coreyoffset[0] + 20 << " "
+           << corexoffset[0] + 2.5 << " " << coreyoffset[0] + 40 << "}";
+  const Result blocked = run(blockage.str());
+  ASSERT_EQ(blocked.status, TCL_OK) << blocked.out;
+  const std::string out = dir_.file("out.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  expect_same_lines(without_comments(read_file(out)), read_file(kDesignData + "def/saved_hier.def"));
+  for (size_t i = 0; i < names.size(); ++i)
+    ASSERT_EQ(run("set_component_row_location -row " + std::to_string(i % 2) + " -offset " + std::to_string(2 * i) +
+                  " {" + names[i] + "}")
+                  .status,
+              TCL_OK);
+  ASSERT_EQ(run("save_def -legal -nets " + out).status, TCL_OK);
+  expect_same_lines(without_comments(read_file(out)), read_file(kDesignData + "def/saved_hier_legal.def"));
+
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  place_adder();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const UnpackedGzip adder(kDesignData + "def/adder_saved.def.gz", "adder_saved.def");
+  ASSERT_FALSE(adder.path.empty());
+  expect_same_lines(without_comments(read_file(out)), read_file(adder.path));
+}
+
+// A file several times the writer's output block, with a name longer than the block, is written
+// whole: every component where it is, every net with its pins, read back by an independent
+// reading of the text.
+TEST_F(DefTest, SaveDefOfAFileLargerThanItsOutputBlock) {
+  const int n = 12000;
+  const std::string longname(1536 * 1024, 'L');
+  std::ostringstream in;
+  in << "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 1000000 2000000 ) ;\nCOMPONENTS " << n + 1
+     << " ;\n";
+  std::map<std::string, std::string> want;  // name -> "cell x y orientation"
+  for (int i = 0; i < n; ++i) {
+    std::ostringstream place;
+    place << (i % 100) * 5000 << " " << (i / 100) * 10000 << " ) " << kOrientations[i % 8];
+    in << "- c" << i << " INVX1 + PLACED ( " << place.str() << " ;\n";
+    want["c" + std::to_string(i)] = "INVX1 ( " + place.str();
+  }
+  in << "- " << longname << " INVX1 + PLACED ( 7000 3000 ) N ;\nEND COMPONENTS\n";
+  want[longname] = "INVX1 ( 7000 3000 ) N";
+  in << "PINS 1 ;\n- a + NET a + DIRECTION INPUT ;\nEND PINS\nNETS " << n << " ;\n- a ( PIN a ) ( c0 A ) ;\n";
+  std::map<std::string, std::multiset<std::pair<std::string, std::string>>> wantnets;
+  wantnets["a"] = {{"PIN", "a"}, {"c0", "A"}};
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::string c = "c" + std::to_string(i), next = "c" + std::to_string(i + 1);
+    in << "- n" << i << " ( " << c << " Y ) ( " << next << " A )" << (i == 0 ? " ( " + longname + " A )" : "")
+       << " ;\n";
+    wantnets[c + "_net_Y"] = {{c, "Y"}, {next, "A"}};
+  }
+  wantnets["c0_net_Y"].emplace(longname, "A");
+  in << "END NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(in.str()));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out.substr(0, 2000);
+  const std::string out = dir_.file("big.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+
+  const std::string text = read_file(out);
+  EXPECT_GT(text.size(), size_t(3) << 20);
+  std::map<std::string, std::string> got;
+  {
+    const size_t from = text.find("\nCOMPONENTS "), to = text.find("END COMPONENTS");
+    ASSERT_NE(to, std::string::npos);
+    std::istringstream body(text.substr(from, to - from));
+    std::string line, word;
+    std::getline(body, line);
+    std::getline(body, line);  // the COMPONENTS line
+    std::vector<std::string> w;
+    while (body >> word) w.push_back(word);
+    // "- name cell + PLACED ( x y ) orientation ;"
+    ASSERT_EQ(w.size() % 11, 0u);
+    for (size_t i = 0; i + 10 < w.size(); i += 11) {
+      ASSERT_EQ(w[i] + w[i + 3] + w[i + 10], "-+;") << i;
+      got[w[i + 1]] = w[i + 2] + " ( " + w[i + 6] + " " + w[i + 7] + " ) " + w[i + 9];
+    }
+  }
+  EXPECT_EQ(got.size(), want.size());
+  for (const auto& [name, placed] : want) EXPECT_EQ(got[name], placed) << name.substr(0, 20);
+  std::map<std::string, std::multiset<std::pair<std::string, std::string>>> gotnets;
+  for (const auto& [net, pins] : def_nets(out)) gotnets[net] = {pins.begin(), pins.end()};
+  EXPECT_TRUE(gotnets == wantnets) << gotnets.size() << " nets, " << wantnets.size() << " wanted";
+  EXPECT_NE(text.find("\nEND NETS\n\nEND DESIGN\n"), std::string::npos);
 }
 
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
