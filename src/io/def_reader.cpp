@@ -18,6 +18,7 @@
 #include "netlist/netlist_names.h"
 #include "netlist/assign_processing.h"
 #include "netlist/parse_tables.h"
+#include "netlist/run_parts.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
@@ -30,6 +31,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 uint64_t unitvalue = 1000;
 
@@ -44,6 +46,23 @@ int def_orientation_code(std::string_view w) {
 namespace {
 
 std::string sv(std::string_view s) { return std::string(s); }
+
+// Threads for a loop over n independent items: one below a size where starting them costs more.
+int threads_for(size_t n, int threads) { return n < 20000 ? 1 : threads; }
+
+// Inserts into a large table wait on a cache miss for their bucket: a loop that knows its
+// buckets loads the one it needs this many steps ahead.
+constexpr size_t AHEAD = 16;
+
+// buckets[i] = hashstring(name(i), n) for i < count, on the threads.
+template <class Name>
+void hash_names(uint64_t n, size_t count, int threads, Name&& name, std::vector<uint64_t>& buckets) {
+  const int parts = threads_for(count, threads);
+  run_parts(parts, [&](int part) {
+    for (size_t i = part_begin(count, part, parts); i < part_begin(count, part + 1, parts); ++i)
+      buckets[i] = n ? hashstring(name(i), n) : 0;
+  });
+}
 
 // Tokens of a DEF text: separated by blanks, tabs, line ends, BEL and parentheses; a line
 // that begins with '#' is a comment.
@@ -579,15 +598,143 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   d.topmodule = topref;
   def_build_ports(def, d.modules[topref], portofpin);
 
-  comps.assign(def.components.size(), hashref{});
-  std::string key;
+  // The components' keys are hashed on the threads and inserted here in file order; each
+  // insert's bucket is loaded some steps ahead, as the buckets lie in no useful order.
+  const int threads = std::max(1, maxthreads);
+  std::string names;
+  std::vector<size_t> ends(def.components.size());
+  names.reserve(def.components.size() * (top.size() + 16));
   for (size_t i = 0; i < def.components.size(); ++i) {
-    const def_component& c = def.components[i];
-    key.assign(top).append("/").append(c.name);
-    if (insert_component(step, key, cells[i], comps[i]) != 0)
-      return def_error(c.line, "Instance Name Declared Multiple Times.");
-    insert_component_to_module(step, top, comps[i]);
+    names.append(top).append("/").append(def.components[i].name);
+    ends[i] = names.size();
   }
+  auto name_of = [](const std::string& all, const std::vector<size_t>& to, size_t i) {
+    const size_t from = i == 0 ? 0 : to[i - 1];
+    return std::string_view(all).substr(from, to[i] - from);
+  };
+  std::vector<uint64_t> buckets(def.components.size());
+  hash_names(d.components.bucketcount(), buckets.size(), threads,
+             [&](size_t i) { return name_of(names, ends, i); }, buckets);
+  comps.assign(def.components.size(), hashref{});
+  ModuleRec& topmod = d.modules[topref];
+  topmod.components.items.reserve(topmod.components.size() + def.components.size());
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    if (i + AHEAD < buckets.size()) d.components.prefetch_bucket(buckets[i + AHEAD]);
+    const std::string_view name = name_of(names, ends, i);
+    switch (d.components.insert_hashed(name, buckets[i], comps[i], true)) {
+      case InsertStatus::Inserted: break;
+      case InsertStatus::Duplicate:
+        print_error("ERROR: Inconsistency in Verilog Netlist Naming. Identical Component (%.*s) Already Exists - "
+                    "Please Correct!\n",
+                    int(name.size()), name.data());
+        [[fallthrough]];
+      case InsertStatus::Full: return def_error(def.components[i].line, "Instance Name Declared Multiple Times.");
+    }
+    ComponentRec& r = d.components[comps[i]];
+    r.libcell = cells[i];
+    topmod.components.push_back(comps[i]);
+    if (globalcrossreferencing == 1) r.module = topref;
+  }
+  std::string().swap(names);
+  std::vector<size_t>().swap(ends);
+
+  // What each (component, pin) pair of the nets names, looked up on the threads: the
+  // component and its library pin. Nothing is changed here.
+  struct pair_lookup {
+    hashref component;
+    int libpin = -1;  // index in the cell, -1 when absent
+    bool output = false;
+    enum : uint8_t { PORT, COMPONENT, NOCOMPONENT, NOLIBPIN } status = PORT;
+  };
+  std::vector<pair_lookup> looked(def.pairs.size());
+  {
+    const int parts = threads_for(def.pairs.size(), threads);
+    run_parts(parts, [&](int part) {
+      std::string key;
+      for (size_t k = part_begin(def.pairs.size(), part, parts); k < part_begin(def.pairs.size(), part + 1, parts);
+           ++k) {
+        const auto& pr = def.pairs[k];
+        pair_lookup& l = looked[k];
+        if (pr.first == "PIN") continue;
+        key.assign(top).append("/").append(pr.first);
+        if (!d.components.find(key, l.component)) {
+          l.status = pair_lookup::NOCOMPONENT;
+          continue;
+        }
+        const libcell_record& cell = library.libhash[d.components[l.component].libcell];
+        for (size_t j = 0; j < cell.pins.size(); ++j)
+          if (cell.pins[j].name == pr.second) l.libpin = int(j);
+        l.status = l.libpin < 0 ? pair_lookup::NOLIBPIN : pair_lookup::COMPONENT;
+        l.output = l.libpin >= 0 && cell.pins[size_t(l.libpin)].direction == LIBPIN_OUTPUT;
+      }
+    });
+  }
+
+  // The nets in file order: the checks and the driver of each, and the names of the gatepins
+  // it adds, the driver first.
+  struct net_plan {
+    size_t firstpin = 0, pins = 0;  // into pinnames' items
+    size_t portpair = 0;
+    bool port = false;
+  };
+  std::vector<net_plan> plans(def.nets.size());
+  std::vector<uint8_t> ignored(def.nets.size(), 0);
+  std::vector<size_t> pinends;
+  pinends.reserve(def.pairs.size());
+  std::string pinnames, pin;
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    const def_net& n = def.nets[ni];
+    int ports = 0;
+    size_t portpair = 0;
+    long driver = -1;
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
+      const pair_lookup& l = looked[k];
+      if (l.status == pair_lookup::PORT) {
+        if (ports++ == 0) portpair = k;
+        continue;
+      }
+      if (l.status == pair_lookup::NOCOMPONENT) return def_error(n.line, "Unable to find DEF Component in NETS section.");
+      if (l.status == pair_lookup::NOLIBPIN) return def_error(n.line, "Unable to find Library Pin.");
+      if (l.output) driver = long(k);
+    }
+    if (ports > 1) return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
+    if (driver < 0 && ports == 0) {
+      print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
+      ignored[ni] = 1;
+      continue;
+    }
+    net_plan& p = plans[ni];
+    p.port = ports == 1;
+    p.portpair = portpair;
+    p.firstpin = pinends.size();
+    auto add = [&](size_t k) {
+      pin = sv(def.pairs[k].second);
+      convert_busexpansion(pin);
+      pinnames.append(top).append("/").append(def.pairs[k].first).append("/").append(pin);
+      pinends.push_back(pinnames.size());
+    };
+    if (driver >= 0) add(size_t(driver));
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
+      if (long(k) != driver && looked[k].status != pair_lookup::PORT) add(k);
+    p.pins = pinends.size() - p.firstpin;
+  }
+  std::vector<pair_lookup>().swap(looked);
+
+  // The gatepins likewise: a pin already on an earlier net (or earlier on this one) is
+  // found, not made again, and stays where it is.
+  std::vector<uint64_t> pinbuckets(pinends.size());
+  hash_names(d.gatepins.bucketcount(), pinends.size(), threads, [&](size_t i) { return name_of(pinnames, pinends, i); },
+             pinbuckets);
+  std::vector<hashref> pins(pinends.size());
+  std::vector<char> existing(pinends.size(), 0);
+  for (size_t i = 0; i < pinends.size(); ++i) {
+    if (i + AHEAD < pinbuckets.size()) d.gatepins.prefetch_bucket(pinbuckets[i + AHEAD]);
+    existing[i] = d.gatepins.insert_hashed(name_of(pinnames, pinends, i), pinbuckets[i], pins[i], true) !=
+                  InsertStatus::Inserted;
+  }
+  std::vector<uint64_t>().swap(pinbuckets);
+  std::string().swap(pinnames);
+  std::vector<size_t>().swap(pinends);
 
   // The nets become the wires of the one module, a net with a PIN named after its port so
   // that the port joins it.
@@ -597,61 +744,42 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   init_wiredescriptors(nwires);
   init_wires(nwires);
   for (const ModulePortEntry& e : d.modules[topref].ports) store_wire(e.name, 0, 0, 0, 1);
-  std::string wire, pin, gname;
-  std::vector<size_t> members;
-  for (const def_net& n : def.nets) {
-    int ports = 0;
-    size_t portpair = 0;
-    long driver = -1;
-    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
-      const auto& pr = def.pairs[k];
-      if (pr.first == "PIN") {
-        if (ports++ == 0) portpair = k;
-        continue;
-      }
-      key.assign(top).append("/").append(pr.first);
-      hashref c;
-      if (!d.components.find(key, c)) return def_error(n.line, "Unable to find DEF Component in NETS section.");
-      const libcell_record& cell = library.libhash[d.components[c].libcell];
-      const libpin_record* lp = nullptr;
-      for (const libpin_record& q : cell.pins)
-        if (q.name == pr.second) lp = &q;
-      if (!lp) return def_error(n.line, "Unable to find Library Pin.");
-      if (lp->direction == LIBPIN_OUTPUT) driver = long(k);
+  // The wire of each net; a wire and its descriptor share the bucket of the name.
+  std::string wire;
+  auto wire_of = [&](size_t ni, std::string& w) {
+    const net_plan& p = plans[ni];
+    w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
+    convert_busexpansion(w);
+  };
+  std::string ahead;
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    if (ni + AHEAD < def.nets.size() && !ignored[ni + AHEAD]) {
+      wire_of(ni + AHEAD, ahead);
+      const uint64_t b = hashstring(ahead, nwires);
+      modulewirehash().prefetch_bucket(b);
+      modulewiredescriptorhash().prefetch_bucket(b);
     }
-    if (ports > 1) return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
-    if (driver < 0 && ports == 0) {
-      print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
-      continue;
-    }
-    if (ports == 1) {
-      wire = sv(def.pairs[portpair].second);
-      convert_busexpansion(wire);
-    } else {
-      wire = sv(n.name);
-      convert_busexpansion(wire);
-      hashref existing;
-      if (check_wire_exists(wire, existing) == 1) wire.insert(0, "\\");
+    if (ignored[ni]) continue;
+    const net_plan& p = plans[ni];
+    wire_of(ni, wire);
+    if (!p.port) {
+      hashref existingwire;
+      if (check_wire_exists(wire, existingwire) == 1) wire.insert(0, "\\");
       store_wire(wire, 0, 0, 0, 0);
     }
-    members.clear();
-    if (driver >= 0) members.push_back(size_t(driver));
-    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
-      if (long(k) != driver && def.pairs[k].first != "PIN") members.push_back(k);
-    // The wire is looked up once per net, and each pin hashed once: a pin already on an
-    // earlier net stays there.
+    // The wire is looked up once per net.
     hashref w;
-    for (size_t k : members) {
-      pin = sv(def.pairs[k].second);
-      convert_busexpansion(pin);
-      gname.assign(top).append("/").append(def.pairs[k].first).append("/").append(pin);
-      hashref g;
-      if (insert_gatepin(step, gname, g, 1) != 0) continue;
-      if (w.none() && find_wire_for_gatepins(wire, w) != 0) continue;
-      insert_gatepin_to_wire(w, g);
+    for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) {
+      if (existing[i]) continue;
+      if (w.none()) {
+        if (find_wire_for_gatepins(wire, w) != 0) continue;
+        auto& list = modulewirehash()[w].gatepins.items;
+        if (list.empty()) list.reserve(p.pins);
+      }
+      insert_gatepin_to_wire(w, pins[i]);
     }
   }
-  const int rc = process_wires(step, top);
+  const int rc = process_wires(step, top, threads);
   clear_wiredescriptors();
   clear_wires();
   if (rc != 0) return def_error(0, "Error Processing DEF Nets.");
@@ -670,7 +798,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   placementstate[step] = PLACEMENT_NODATA;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
   return 0;
 }
 
