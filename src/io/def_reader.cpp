@@ -34,6 +34,7 @@
 #include "shell/shell_state.h"
 
 uint64_t unitvalue = 1000;
+bool defnetsthroughwires = false;
 
 const char* const def_orientation_words[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
@@ -564,6 +565,224 @@ int infer_pin_directions(def_file& def, const std::vector<hashref>& cells) {
   return 0;
 }
 
+// What the nets of a file add: per net its gatepins (a range of pins, the driver first; a pin
+// with `existing` set was on an earlier net and stays there) and the pair of its PIN.
+struct net_plan {
+  size_t firstpin = 0, pins = 0;
+  size_t portpair = 0;
+  bool port = false;
+  bool ignored = false;  // no driver: adds nothing
+};
+struct def_net_plans {
+  std::vector<net_plan> nets;
+  std::vector<hashref> pins;
+  std::vector<char> existing;
+};
+
+// The nets straight into connections and special nets, as the module wire tables would give
+// them (the same gatepin, special-net and module lists, in the same order) without building
+// those tables: the wires would be visited in bucket order, then slot order, which is the
+// order of their names' buckets, ties in the order they were stored (the ports, then the
+// nets). Only for files whose wires are all distinct names, whose PINs are ports and whose
+// port gatepins are new; 0 leaves any other file to the wire tables untouched, 1 done, -1 failed.
+int def_nets_direct(const def_file& def, int step, const std::string& top, const def_net_plans& plan) {
+  DesignStep& d = design[step];
+  ModuleRec& mod = d.modules[d.topmodule];
+  // A table left by an earlier read is not needed.
+  clear_wiredescriptors();
+  clear_wires();
+  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
+  // The wires: the ports, then one per net without a PIN.
+  std::vector<std::string> names;
+  names.reserve(mod.ports.size() + def.nets.size());
+  std::unordered_map<std::string_view, size_t> portwire;
+  for (const ModulePortEntry& e : mod.ports) {
+    if (!portwire.emplace(e.name, names.size()).second) return 0;
+    names.push_back(e.name);
+  }
+  const size_t ports = names.size();
+  std::vector<size_t> wireofnet(def.nets.size(), 0);
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    const net_plan& p = plan.nets[ni];
+    if (p.ignored) continue;
+    std::string w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
+    convert_busexpansion(w);
+    if (p.port) {
+      const auto at = portwire.find(w);
+      if (at == portwire.end()) return 0;
+      wireofnet[ni] = at->second;
+    } else {
+      wireofnet[ni] = names.size();
+      names.push_back(std::move(w));
+    }
+  }
+  std::unordered_map<std::string_view, size_t>().swap(portwire);
+  // Visiting order, and no two wires of one name.
+  std::vector<uint64_t> bucket(names.size());
+  hash_names(nwires, names.size(), std::max(1, maxthreads), [&](size_t i) { return std::string_view(names[i]); },
+             bucket);
+  std::vector<size_t> start(nwires + 2, 0);
+  for (uint64_t b : bucket) ++start[b + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<size_t> order(names.size());
+  {
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (size_t w = 0; w < names.size(); ++w) order[fill[bucket[w]]++] = w;
+  }
+  for (uint64_t b = 0; b + 1 < start.size(); ++b)
+    for (size_t x = start[b]; x < start[b + 1]; ++x)
+      for (size_t y = x + 1; y < start[b + 1]; ++y)
+        if (names[order[x]] == names[order[y]]) return 0;
+  std::vector<uint64_t>().swap(bucket);
+  std::vector<size_t>().swap(start);
+  for (size_t w = 0; w < ports; ++w) {
+    hashref g;
+    if (d.gatepins.find(top + "/" + names[w], g)) return 0;
+  }
+  // The gatepins of each wire, in the order its nets add them.
+  std::vector<size_t> first(names.size() + 1, 0);
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    const net_plan& p = plan.nets[ni];
+    if (p.ignored) continue;
+    for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) first[wireofnet[ni] + 1] += plan.existing[i] ? 0 : 1;
+  }
+  for (size_t w = 1; w < first.size(); ++w) first[w] += first[w - 1];
+  std::vector<hashref> members(first.back());
+  {
+    std::vector<size_t> fill(first.begin(), first.end() - 1);
+    for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+      const net_plan& p = plan.nets[ni];
+      if (p.ignored) continue;
+      for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i)
+        if (!plan.existing[i]) members[fill[wireofnet[ni]]++] = plan.pins[i];
+    }
+  }
+  std::vector<size_t>().swap(wireofnet);
+  auto list_of = [&](size_t w) { return std::make_pair(members.begin() + long(first[w]), members.begin() + long(first[w + 1])); };
+  auto special = [&](size_t w, hashref& sn) {
+    if (store_specialnet(step, top, names[w], hashref{}, sn) != 0) return false;
+    const auto l = list_of(w);
+    d.specialnets[sn].gatepins.items.assign(l.first, l.second);
+    return true;
+  };
+  auto& modgatepins = mod.gatepins.items;
+  modgatepins.reserve(modgatepins.size() + ports + members.size());
+  // The ports first: each port's gatepin joins the module and its wire.
+  std::vector<hashref> portnet(ports);
+  for (size_t x = 0; x < order.size(); ++x) {
+    const size_t w = order[x];
+    if (w >= ports) continue;
+    hashref pg;
+    get_gatepin(step, top + "/" + names[w], pg, 1);
+    modgatepins.push_back(pg);
+    const auto l = list_of(w);
+    if (l.first == l.second) continue;
+    if (size_t(l.second - l.first) >= HIGHFANOUT) {
+      if (!special(w, portnet[w])) return -1;
+      hashref& ref = d.gatepins[pg].specialnet;
+      if (ref.none()) ref = portnet[w];
+      modgatepins.insert(modgatepins.end(), l.first, l.second);
+      continue;
+    }
+    auto& pcons = d.gatepins[pg].cons.items;
+    pcons.reserve(pcons.size() + size_t(l.second - l.first));
+    for (auto g = l.first; g != l.second; ++g) {
+      pcons.push_back(*g);
+      d.gatepins[*g].cons.push_back(pg);
+      modgatepins.push_back(*g);
+    }
+  }
+  // Then every wire: the large ones become special nets, the others connect their gatepins
+  // each to all the others.
+  std::vector<size_t> small;
+  small.reserve(order.size());
+  for (size_t x = 0; x < order.size(); ++x) {
+    const size_t w = order[x];
+    const auto l = list_of(w);
+    if (size_t(l.second - l.first) >= HIGHFANOUT) {
+      hashref sn = w < ports ? portnet[w] : hashref{};
+      if (sn.none() && !special(w, sn)) return -1;
+      for (auto g = l.first; g != l.second; ++g) {
+        hashref& ref = d.gatepins[*g].specialnet;
+        if (ref.none()) ref = sn;
+      }
+    } else {
+      small.push_back(w);
+    }
+    if (w >= ports) modgatepins.insert(modgatepins.end(), l.first, l.second);
+  }
+  for (size_t x = 0; x < small.size(); ++x) {
+    if (x + AHEAD < small.size()) {
+      const auto l = list_of(small[x + AHEAD]);
+      for (auto g = l.first; g != l.second; ++g) d.gatepins.prefetch_slot(*g);
+    }
+    const auto l = list_of(small[x]);
+    for (auto g = l.first; g != l.second; ++g) {
+      auto& cons = d.gatepins[*g].cons.items;
+      cons.reserve(cons.size() + size_t(l.second - l.first) - 1);
+      for (auto h = l.first; h != l.second; ++h)
+        if (h != g) cons.push_back(*h);
+    }
+  }
+  return 1;
+}
+
+// The nets through the module wire tables, as a Verilog module's: every file, whatever its
+// names; a net with a PIN is the wire named after its port, so that the port joins it.
+int def_nets_through_wires(const def_file& def, int step, const std::string& top, const def_net_plans& plan,
+                           int threads) {
+  DesignStep& d = design[step];
+  const std::vector<net_plan>& plans = plan.nets;
+  const std::vector<hashref>& pins = plan.pins;
+  const std::vector<char>& existing = plan.existing;
+  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
+  clear_wiredescriptors();
+  clear_wires();
+  init_wiredescriptors(nwires);
+  init_wires(nwires);
+  for (const ModulePortEntry& e : d.modules[d.topmodule].ports) store_wire(e.name, 0, 0, 0, 1);
+  // The wire of each net; a wire and its descriptor share the bucket of the name.
+  std::string wire;
+  auto wire_of = [&](size_t ni, std::string& w) {
+    const net_plan& p = plans[ni];
+    w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
+    convert_busexpansion(w);
+  };
+  std::string ahead;
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    if (ni + AHEAD < def.nets.size() && !plans[ni + AHEAD].ignored) {
+      wire_of(ni + AHEAD, ahead);
+      const uint64_t b = hashstring(ahead, nwires);
+      modulewirehash().prefetch_bucket(b);
+      modulewiredescriptorhash().prefetch_bucket(b);
+    }
+    if (plans[ni].ignored) continue;
+    const net_plan& p = plans[ni];
+    wire_of(ni, wire);
+    if (!p.port) {
+      hashref existingwire;
+      if (check_wire_exists(wire, existingwire) == 1) wire.insert(0, "\\");
+      store_wire(wire, 0, 0, 0, 0);
+    }
+    // The wire is looked up once per net.
+    hashref w;
+    for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) {
+      if (existing[i]) continue;
+      if (w.none()) {
+        if (find_wire_for_gatepins(wire, w) != 0) continue;
+        auto& list = modulewirehash()[w].gatepins.items;
+        if (list.empty()) list.reserve(p.pins);
+      }
+      insert_gatepin_to_wire(w, pins[i]);
+    }
+  }
+  const int rc = process_wires(step, top, threads);
+  clear_wiredescriptors();
+  clear_wires();
+  return rc;
+}
+
+
 // The netlist of the file: one top module with its ports, components and nets.
 int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std::vector<size_t>& portofpin) {
   const std::string top = sv(def.design);
@@ -672,16 +891,9 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
 
   // The nets in file order: the checks and the driver of each, and the names of the gatepins
   // it adds, the driver first.
-  struct net_plan {
-    size_t firstpin = 0, pins = 0;  // into pinnames' items
-    size_t portpair = 0;
-    bool port = false;
-  };
   std::vector<net_plan> plans(def.nets.size());
-  std::vector<uint8_t> ignored(def.nets.size(), 0);
-  std::vector<size_t> pinends;
-  pinends.reserve(def.pairs.size());
-  std::string pinnames, pin;
+  std::vector<size_t> pinpairs;  // the pair of each gatepin the nets add
+  pinpairs.reserve(def.pairs.size());
   for (size_t ni = 0; ni < def.nets.size(); ++ni) {
     const def_net& n = def.nets[ni];
     int ports = 0;
@@ -700,89 +912,52 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     if (ports > 1) return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
     if (driver < 0 && ports == 0) {
       print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
-      ignored[ni] = 1;
+      plans[ni].ignored = true;
       continue;
     }
     net_plan& p = plans[ni];
     p.port = ports == 1;
     p.portpair = portpair;
-    p.firstpin = pinends.size();
-    auto add = [&](size_t k) {
-      pin = sv(def.pairs[k].second);
-      convert_busexpansion(pin);
-      pinnames.append(top).append("/").append(def.pairs[k].first).append("/").append(pin);
-      pinends.push_back(pinnames.size());
-    };
-    if (driver >= 0) add(size_t(driver));
+    p.firstpin = pinpairs.size();
+    if (driver >= 0) pinpairs.push_back(size_t(driver));
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
-      if (long(k) != driver && looked[k].status != pair_lookup::PORT) add(k);
-    p.pins = pinends.size() - p.firstpin;
+      if (long(k) != driver && looked[k].status != pair_lookup::PORT) pinpairs.push_back(k);
+    p.pins = pinpairs.size() - p.firstpin;
   }
   std::vector<pair_lookup>().swap(looked);
 
   // The gatepins likewise: a pin already on an earlier net (or earlier on this one) is
-  // found, not made again, and stays where it is.
-  std::vector<uint64_t> pinbuckets(pinends.size());
-  hash_names(d.gatepins.bucketcount(), pinends.size(), threads, [&](size_t i) { return name_of(pinnames, pinends, i); },
-             pinbuckets);
-  std::vector<hashref> pins(pinends.size());
-  std::vector<char> existing(pinends.size(), 0);
-  for (size_t i = 0; i < pinends.size(); ++i) {
-    if (i + AHEAD < pinbuckets.size()) d.gatepins.prefetch_bucket(pinbuckets[i + AHEAD]);
-    existing[i] = d.gatepins.insert_hashed(name_of(pinnames, pinends, i), pinbuckets[i], pins[i], true) !=
-                  InsertStatus::Inserted;
+  // found, not made again, and stays where it is. Each name is made and hashed some steps
+  // before its insert, so that its bucket can be loaded meanwhile.
+  const size_t npins = pinpairs.size();
+  std::vector<hashref> pins(npins);
+  std::vector<char> existing(npins, 0);
+  {
+    std::string ring[AHEAD], pin;
+    uint64_t ringbucket[AHEAD];
+    const uint64_t n = d.gatepins.bucketcount();
+    auto make = [&](size_t i) {
+      std::string& name = ring[i % AHEAD];
+      const auto& pr = def.pairs[pinpairs[i]];
+      pin.assign(pr.second);
+      convert_busexpansion(pin);
+      name.assign(top).append("/").append(pr.first).append("/").append(pin);
+      ringbucket[i % AHEAD] = n ? hashstring(name, n) : 0;
+      d.gatepins.prefetch_bucket(ringbucket[i % AHEAD]);
+    };
+    for (size_t i = 0; i < npins && i < AHEAD; ++i) make(i);
+    for (size_t i = 0; i < npins; ++i) {
+      existing[i] = d.gatepins.insert_hashed(ring[i % AHEAD], ringbucket[i % AHEAD], pins[i], true) !=
+                    InsertStatus::Inserted;
+      if (i + AHEAD < npins) make(i + AHEAD);
+    }
   }
-  std::vector<uint64_t>().swap(pinbuckets);
-  std::string().swap(pinnames);
-  std::vector<size_t>().swap(pinends);
+  std::vector<size_t>().swap(pinpairs);
 
-  // The nets become the wires of the one module, a net with a PIN named after its port so
-  // that the port joins it.
-  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
-  clear_wiredescriptors();
-  clear_wires();
-  init_wiredescriptors(nwires);
-  init_wires(nwires);
-  for (const ModulePortEntry& e : d.modules[topref].ports) store_wire(e.name, 0, 0, 0, 1);
-  // The wire of each net; a wire and its descriptor share the bucket of the name.
-  std::string wire;
-  auto wire_of = [&](size_t ni, std::string& w) {
-    const net_plan& p = plans[ni];
-    w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
-    convert_busexpansion(w);
-  };
-  std::string ahead;
-  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
-    if (ni + AHEAD < def.nets.size() && !ignored[ni + AHEAD]) {
-      wire_of(ni + AHEAD, ahead);
-      const uint64_t b = hashstring(ahead, nwires);
-      modulewirehash().prefetch_bucket(b);
-      modulewiredescriptorhash().prefetch_bucket(b);
-    }
-    if (ignored[ni]) continue;
-    const net_plan& p = plans[ni];
-    wire_of(ni, wire);
-    if (!p.port) {
-      hashref existingwire;
-      if (check_wire_exists(wire, existingwire) == 1) wire.insert(0, "\\");
-      store_wire(wire, 0, 0, 0, 0);
-    }
-    // The wire is looked up once per net.
-    hashref w;
-    for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) {
-      if (existing[i]) continue;
-      if (w.none()) {
-        if (find_wire_for_gatepins(wire, w) != 0) continue;
-        auto& list = modulewirehash()[w].gatepins.items;
-        if (list.empty()) list.reserve(p.pins);
-      }
-      insert_gatepin_to_wire(w, pins[i]);
-    }
-  }
-  const int rc = process_wires(step, top, threads);
-  clear_wiredescriptors();
-  clear_wires();
-  if (rc != 0) return def_error(0, "Error Processing DEF Nets.");
+  def_net_plans plan{std::move(plans), std::move(pins), std::move(existing)};
+  const int direct = defnetsthroughwires ? 0 : def_nets_direct(def, step, top, plan);
+  if (direct < 0 || (direct == 0 && def_nets_through_wires(def, step, top, plan, threads) != 0))
+    return def_error(0, "Error Processing DEF Nets.");
 
   d.allgatepinnum = gatepinnum(step);
   d.allcomponentnum = componentnum(step);

@@ -76,6 +76,10 @@ extern const char* const def_orientation_words[8];
 // "ERROR: Syntax Error at Line %lu: %s" (lines counted from 1).
 int read_def_file(const std::string& path, def_file& def);
 
+// Set by tests to build the nets of every file through the module wire tables, as files whose
+// nets repeat a name always are, so that the two ways can be compared.
+extern bool defnetsthroughwires;
+
 // Loads a read file into the step: the netlist, floorplan and placement when the step holds
 // no netlist, else the floorplan and placement onto its Verilog netlist. 0, or -1 after the
 // ERROR lines; a failed build leaves the step empty, a failed placement keeps the netlist.
