@@ -1,6 +1,7 @@
 #include "io/def_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -90,7 +91,7 @@ class DefLexer {
         continue;
       }
       const size_t s = p_;
-      while (p_ < t_.size() && !separator(t_[p_]) && t_[p_] != '\n') ++p_;
+      while (p_ < t_.size() && !separator(t_[p_])) ++p_;
       tok = t_.substr(s, p_ - s);
       tokline_ = line_;
       return true;
@@ -99,7 +100,16 @@ class DefLexer {
   uint64_t line() const { return tokline_; }
 
  private:
-  static bool separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\a' || c == '(' || c == ')'; }
+  // Line ends included: they end a token too.
+  static bool separator(char c) { return separators()[static_cast<unsigned char>(c)]; }
+  static const std::array<bool, 256>& separators() {
+    static const std::array<bool, 256> table = [] {
+      std::array<bool, 256> t{};
+      for (unsigned char c : {' ', '\t', '\r', '\a', '(', ')', '\n'}) t[c] = true;
+      return t;
+    }();
+    return table;
+  }
   std::string_view t_;
   size_t p_ = 0;
   uint64_t line_ = 1, tokline_ = 1;
@@ -264,8 +274,10 @@ class DefParser {
   int section(int s) {
     const std::string name = sectionnames[s];
     std::string_view t;
-    if (!lex_.next(t) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
+    std::string_view count;
+    if (!lex_.next(count) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
     if (s == SEC_NETS) d_.hasnets = true;
+    reserve(s, count);
     for (;;) {
       if (!lex_.next(t)) return fail("Missing END " + name);
       if (t == "END") {
@@ -294,6 +306,24 @@ class DefParser {
         default: rc = net(line); break;
       }
       if (rc != 0) return -1;
+    }
+  }
+  // Room for the statements the header announces (a count no file of this size can hold is
+  // not believed).
+  void reserve(int s, std::string_view count) {
+    uint64_t n = 0;
+    const auto r = std::from_chars(count.data(), count.data() + count.size(), n);
+    if (r.ec != std::errc() || r.ptr != count.data() + count.size()) return;
+    n = std::min<uint64_t>(n, d_.text.size() / 8);
+    switch (s) {
+      case SEC_COMPONENTS: d_.components.reserve(d_.components.size() + n); break;
+      case SEC_PINS: d_.pins.reserve(d_.pins.size() + n); break;
+      case SEC_NETS:
+        d_.nets.reserve(d_.nets.size() + n);
+        // Most nets join a few pins.
+        d_.pairs.reserve(d_.pairs.size() + std::min<uint64_t>(4 * n, d_.text.size() / 8));
+        break;
+      default: break;
     }
   }
   // PLACED / FIXED ( x y ) orientation at toks_[k].
