@@ -1054,6 +1054,9 @@ int def_build(def_file& def, int step, bool fillrows) {
                   "NOT work!\n");
     print_warning("WARNING: Please use a DEF File with a NETS Section instead.\n");
   }
+  // The nets are in the netlist now: their memory serves the extractions that follow.
+  std::vector<std::pair<std::string_view, std::string_view>>().swap(def.pairs);
+  std::vector<def_net>().swap(def.nets);
   if (def_floorplan(def, g, step) != 0) return -1;
   DesignStep& d = design[step];
   for (size_t i = 0; i < def.components.size(); ++i) {
