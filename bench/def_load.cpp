@@ -6,7 +6,8 @@
 // into an emptied step. Everything is generated into a scratch directory removed afterwards.
 // The peak-memory figures are the process's peak resident size after each load.
 //
-//   bench_def_load [components]     (default: 1,000,000)
+//   bench_def_load [components [keep/]]     (default: 1,000,000)
+// A directory after the count keeps the two files there, for profiling the loads on their own.
 #include <tcl.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "io/def_reader.h"
 #include "io/def_writer.h"
 #include "io/design_state.h"
+#include "shell/allocation.h"
 #include "netlist/design_clear.h"
 #include "netlist/design_tables.h"
 #include "shell/command_registry.h"
@@ -55,6 +57,8 @@ timed run_quietly(F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap settings the program itself runs with.
+  restart_with_large_heap_pages(argv);
   const long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
   const adder_sections a = read_adder(adder_path());
   const int copies = int((wanted + long(a.components.size()) - 1) / long(a.components.size()));
@@ -74,6 +78,10 @@ int main(int argc, char** argv) {
   const size_t outbytes = file_exists(out) ? size_t(std::ifstream(out, std::ios::ate).tellg()) : 0;
   const timed save2 = run_quietly([&] { return load1.ok && eval("save_def " + dir.file("nonets.def")); });
   const size_t out2bytes = save2.ok ? size_t(std::ifstream(dir.file("nonets.def"), std::ios::ate).tellg()) : 0;
+  if (argc > 2)
+    for (const std::string& f : {in, out})
+      std::ofstream(std::string(argv[2]) + "/" + f.substr(f.rfind('/') + 1), std::ios::binary)
+          << std::ifstream(f, std::ios::binary).rdbuf();
   const timed clear = run_quietly([&] { return eval("clear_design_data"); });
   const timed load2 = run_quietly([&] { return save.ok && clear.ok && eval("load_def " + out); });
   const long peak2 = status_kb("VmHWM:");

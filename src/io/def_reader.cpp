@@ -1,6 +1,7 @@
 #include "io/def_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "netlist/netlist_names.h"
 #include "netlist/assign_processing.h"
 #include "netlist/parse_tables.h"
+#include "netlist/run_parts.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
@@ -30,8 +32,10 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 uint64_t unitvalue = 1000;
+bool defnetsthroughwires = false;
 
 const char* const def_orientation_words[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
@@ -44,6 +48,23 @@ int def_orientation_code(std::string_view w) {
 namespace {
 
 std::string sv(std::string_view s) { return std::string(s); }
+
+// Threads for a loop over n independent items: one below a size where starting them costs more.
+int threads_for(size_t n, int threads) { return n < 20000 ? 1 : threads; }
+
+// Inserts into a large table wait on a cache miss for their bucket: a loop that knows its
+// buckets loads the one it needs this many steps ahead.
+constexpr size_t AHEAD = 16;
+
+// buckets[i] = hashstring(name(i), n) for i < count, on the threads.
+template <class Name>
+void hash_names(uint64_t n, size_t count, int threads, Name&& name, std::vector<uint64_t>& buckets) {
+  const int parts = threads_for(count, threads);
+  run_parts(parts, [&](int part) {
+    for (size_t i = part_begin(count, part, parts); i < part_begin(count, part + 1, parts); ++i)
+      buckets[i] = n ? hashstring(name(i), n) : 0;
+  });
+}
 
 // Tokens of a DEF text: separated by blanks, tabs, line ends, BEL and parentheses; a line
 // that begins with '#' is a comment.
@@ -70,7 +91,7 @@ class DefLexer {
         continue;
       }
       const size_t s = p_;
-      while (p_ < t_.size() && !separator(t_[p_]) && t_[p_] != '\n') ++p_;
+      while (p_ < t_.size() && !separator(t_[p_])) ++p_;
       tok = t_.substr(s, p_ - s);
       tokline_ = line_;
       return true;
@@ -79,7 +100,16 @@ class DefLexer {
   uint64_t line() const { return tokline_; }
 
  private:
-  static bool separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\a' || c == '(' || c == ')'; }
+  // Line ends included: they end a token too.
+  static bool separator(char c) { return separators()[static_cast<unsigned char>(c)]; }
+  static const std::array<bool, 256>& separators() {
+    static const std::array<bool, 256> table = [] {
+      std::array<bool, 256> t{};
+      for (unsigned char c : {' ', '\t', '\r', '\a', '(', ')', '\n'}) t[c] = true;
+      return t;
+    }();
+    return table;
+  }
   std::string_view t_;
   size_t p_ = 0;
   uint64_t line_ = 1, tokline_ = 1;
@@ -244,8 +274,10 @@ class DefParser {
   int section(int s) {
     const std::string name = sectionnames[s];
     std::string_view t;
-    if (!lex_.next(t) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
+    std::string_view count;
+    if (!lex_.next(count) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
     if (s == SEC_NETS) d_.hasnets = true;
+    reserve(s, count);
     for (;;) {
       if (!lex_.next(t)) return fail("Missing END " + name);
       if (t == "END") {
@@ -274,6 +306,24 @@ class DefParser {
         default: rc = net(line); break;
       }
       if (rc != 0) return -1;
+    }
+  }
+  // Room for the statements the header announces (a count no file of this size can hold is
+  // not believed).
+  void reserve(int s, std::string_view count) {
+    uint64_t n = 0;
+    const auto r = std::from_chars(count.data(), count.data() + count.size(), n);
+    if (r.ec != std::errc() || r.ptr != count.data() + count.size()) return;
+    n = std::min<uint64_t>(n, d_.text.size() / 8);
+    switch (s) {
+      case SEC_COMPONENTS: d_.components.reserve(d_.components.size() + n); break;
+      case SEC_PINS: d_.pins.reserve(d_.pins.size() + n); break;
+      case SEC_NETS:
+        d_.nets.reserve(d_.nets.size() + n);
+        // Most nets join a few pins.
+        d_.pairs.reserve(d_.pairs.size() + std::min<uint64_t>(4 * n, d_.text.size() / 8));
+        break;
+      default: break;
     }
   }
   // PLACED / FIXED ( x y ) orientation at toks_[k].
@@ -545,6 +595,233 @@ int infer_pin_directions(def_file& def, const std::vector<hashref>& cells) {
   return 0;
 }
 
+// What the nets of a file add: per net its gatepins (a range of pins, the driver first; a pin
+// with `existing` set was on an earlier net and stays there) and the pair of its PIN.
+struct net_plan {
+  size_t firstpin = 0, pins = 0;
+  size_t portpair = 0;
+  bool port = false;
+  bool ignored = false;  // no driver: adds nothing
+};
+struct def_net_plans {
+  std::vector<net_plan> nets;
+  std::vector<hashref> pins;
+  std::vector<char> existing;
+};
+
+// The nets straight into connections and special nets, as the module wire tables would give
+// them (the same gatepin, special-net and module lists, in the same order) without building
+// those tables: the wires would be visited in bucket order, then slot order, which is the
+// order of their names' buckets, ties in the order they were stored (the ports, then the
+// nets). Only for files whose wires are all distinct names, whose PINs are ports and whose
+// port gatepins are new; 0 leaves any other file to the wire tables untouched, 1 done, -1 failed.
+int def_nets_direct(const def_file& def, int step, const std::string& top, const def_net_plans& plan) {
+  DesignStep& d = design[step];
+  ModuleRec& mod = d.modules[d.topmodule];
+  // A table left by an earlier read is not needed.
+  clear_wiredescriptors();
+  clear_wires();
+  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
+  // The wires: the ports, then one per net without a PIN.
+  std::vector<std::string> names;
+  names.reserve(mod.ports.size() + def.nets.size());
+  std::unordered_map<std::string_view, size_t> portwire;
+  for (const ModulePortEntry& e : mod.ports) {
+    if (!portwire.emplace(e.name, names.size()).second) return 0;
+    names.push_back(e.name);
+  }
+  const size_t ports = names.size();
+  std::vector<size_t> wireofnet(def.nets.size(), 0);
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    const net_plan& p = plan.nets[ni];
+    if (p.ignored) continue;
+    std::string w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
+    convert_busexpansion(w);
+    if (p.port) {
+      const auto at = portwire.find(w);
+      if (at == portwire.end()) return 0;
+      wireofnet[ni] = at->second;
+    } else {
+      wireofnet[ni] = names.size();
+      names.push_back(std::move(w));
+    }
+  }
+  std::unordered_map<std::string_view, size_t>().swap(portwire);
+  // Visiting order, and no two wires of one name.
+  std::vector<uint64_t> bucket(names.size());
+  hash_names(nwires, names.size(), std::max(1, maxthreads), [&](size_t i) { return std::string_view(names[i]); },
+             bucket);
+  std::vector<size_t> start(nwires + 2, 0);
+  for (uint64_t b : bucket) ++start[b + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<size_t> order(names.size());
+  {
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (size_t w = 0; w < names.size(); ++w) order[fill[bucket[w]]++] = w;
+  }
+  for (uint64_t b = 0; b + 1 < start.size(); ++b)
+    for (size_t x = start[b]; x < start[b + 1]; ++x)
+      for (size_t y = x + 1; y < start[b + 1]; ++y)
+        if (names[order[x]] == names[order[y]]) return 0;
+  std::vector<uint64_t>().swap(bucket);
+  std::vector<size_t>().swap(start);
+  for (size_t w = 0; w < ports; ++w) {
+    hashref g;
+    if (d.gatepins.find(top + "/" + names[w], g)) return 0;
+  }
+  // The gatepins of each wire, in the order its nets add them.
+  std::vector<size_t> first(names.size() + 1, 0);
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    const net_plan& p = plan.nets[ni];
+    if (p.ignored) continue;
+    for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) first[wireofnet[ni] + 1] += plan.existing[i] ? 0 : 1;
+  }
+  for (size_t w = 1; w < first.size(); ++w) first[w] += first[w - 1];
+  std::vector<hashref> members(first.back());
+  {
+    std::vector<size_t> fill(first.begin(), first.end() - 1);
+    for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+      const net_plan& p = plan.nets[ni];
+      if (p.ignored) continue;
+      for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i)
+        if (!plan.existing[i]) members[fill[wireofnet[ni]]++] = plan.pins[i];
+    }
+  }
+  std::vector<size_t>().swap(wireofnet);
+  auto list_of = [&](size_t w) { return std::make_pair(members.begin() + long(first[w]), members.begin() + long(first[w + 1])); };
+  auto special = [&](size_t w, hashref& sn) {
+    if (store_specialnet(step, top, names[w], hashref{}, sn) != 0) return false;
+    const auto l = list_of(w);
+    d.specialnets[sn].gatepins.items.assign(l.first, l.second);
+    return true;
+  };
+  auto& modgatepins = mod.gatepins.items;
+  modgatepins.reserve(modgatepins.size() + ports + members.size());
+  // The ports first: each port's gatepin joins the module and its wire.
+  std::vector<hashref> portnet(ports);
+  for (size_t x = 0; x < order.size(); ++x) {
+    const size_t w = order[x];
+    if (w >= ports) continue;
+    hashref pg;
+    get_gatepin(step, top + "/" + names[w], pg, 1);
+    modgatepins.push_back(pg);
+    const auto l = list_of(w);
+    if (l.first == l.second) continue;
+    if (size_t(l.second - l.first) >= HIGHFANOUT) {
+      if (!special(w, portnet[w])) return -1;
+      hashref& ref = d.gatepins[pg].specialnet;
+      if (ref.none()) ref = portnet[w];
+      modgatepins.insert(modgatepins.end(), l.first, l.second);
+      continue;
+    }
+    auto& pcons = d.gatepins[pg].cons.items;
+    pcons.reserve(pcons.size() + size_t(l.second - l.first));
+    for (auto g = l.first; g != l.second; ++g) {
+      pcons.push_back(*g);
+      d.gatepins[*g].cons.push_back(pg);
+      modgatepins.push_back(*g);
+    }
+  }
+  // Then every wire: the large ones become special nets, the others connect their gatepins
+  // each to all the others.
+  std::vector<size_t> small;
+  small.reserve(order.size());
+  for (size_t x = 0; x < order.size(); ++x) {
+    const size_t w = order[x];
+    const auto l = list_of(w);
+    if (size_t(l.second - l.first) >= HIGHFANOUT) {
+      hashref sn = w < ports ? portnet[w] : hashref{};
+      if (sn.none() && !special(w, sn)) return -1;
+      for (auto g = l.first; g != l.second; ++g) {
+        hashref& ref = d.gatepins[*g].specialnet;
+        if (ref.none()) ref = sn;
+      }
+    } else {
+      small.push_back(w);
+    }
+    if (w >= ports) modgatepins.insert(modgatepins.end(), l.first, l.second);
+  }
+  // A gatepin is on one wire only, so the gatepins can be split by bucket over the threads.
+  const int parts = threads_for(members.size(), std::max(1, maxthreads));
+  const uint64_t span = d.gatepins.bucketcount() + 1;
+  run_parts(parts, [&](int part) {
+    const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
+    auto mine = [&](hashref g) { return g.bucket >= lo && g.bucket < hi; };
+    for (size_t x = 0; x < small.size(); ++x) {
+      if (x + AHEAD < small.size()) {
+        const auto l = list_of(small[x + AHEAD]);
+        for (auto g = l.first; g != l.second; ++g)
+          if (mine(*g)) d.gatepins.prefetch_slot(*g);
+      }
+      const auto l = list_of(small[x]);
+      for (auto g = l.first; g != l.second; ++g) {
+        if (!mine(*g)) continue;
+        auto& cons = d.gatepins[*g].cons.items;
+        cons.reserve(cons.size() + size_t(l.second - l.first) - 1);
+        for (auto h = l.first; h != l.second; ++h)
+          if (h != g) cons.push_back(*h);
+      }
+    }
+  });
+  return 1;
+}
+
+// The nets through the module wire tables, as a Verilog module's: every file, whatever its
+// names; a net with a PIN is the wire named after its port, so that the port joins it.
+int def_nets_through_wires(const def_file& def, int step, const std::string& top, const def_net_plans& plan,
+                           int threads) {
+  DesignStep& d = design[step];
+  const std::vector<net_plan>& plans = plan.nets;
+  const std::vector<hashref>& pins = plan.pins;
+  const std::vector<char>& existing = plan.existing;
+  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
+  clear_wiredescriptors();
+  clear_wires();
+  init_wiredescriptors(nwires);
+  init_wires(nwires);
+  for (const ModulePortEntry& e : d.modules[d.topmodule].ports) store_wire(e.name, 0, 0, 0, 1);
+  // The wire of each net; a wire and its descriptor share the bucket of the name.
+  std::string wire;
+  auto wire_of = [&](size_t ni, std::string& w) {
+    const net_plan& p = plans[ni];
+    w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
+    convert_busexpansion(w);
+  };
+  std::string ahead;
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    if (ni + AHEAD < def.nets.size() && !plans[ni + AHEAD].ignored) {
+      wire_of(ni + AHEAD, ahead);
+      const uint64_t b = hashstring(ahead, nwires);
+      modulewirehash().prefetch_bucket(b);
+      modulewiredescriptorhash().prefetch_bucket(b);
+    }
+    if (plans[ni].ignored) continue;
+    const net_plan& p = plans[ni];
+    wire_of(ni, wire);
+    if (!p.port) {
+      hashref existingwire;
+      if (check_wire_exists(wire, existingwire) == 1) wire.insert(0, "\\");
+      store_wire(wire, 0, 0, 0, 0);
+    }
+    // The wire is looked up once per net.
+    hashref w;
+    for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) {
+      if (existing[i]) continue;
+      if (w.none()) {
+        if (find_wire_for_gatepins(wire, w) != 0) continue;
+        auto& list = modulewirehash()[w].gatepins.items;
+        if (list.empty()) list.reserve(p.pins);
+      }
+      insert_gatepin_to_wire(w, pins[i]);
+    }
+  }
+  const int rc = process_wires(step, top, threads);
+  clear_wiredescriptors();
+  clear_wires();
+  return rc;
+}
+
+
 // The netlist of the file: one top module with its ports, components and nets.
 int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std::vector<size_t>& portofpin) {
   const std::string top = sv(def.design);
@@ -579,82 +856,147 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   d.topmodule = topref;
   def_build_ports(def, d.modules[topref], portofpin);
 
-  comps.assign(def.components.size(), hashref{});
-  std::string key;
+  // The components' keys are hashed on the threads and inserted here in file order; each
+  // insert's bucket is loaded some steps ahead, as the buckets lie in no useful order.
+  const int threads = std::max(1, maxthreads);
+  std::string names;
+  std::vector<size_t> ends(def.components.size());
+  names.reserve(def.components.size() * (top.size() + 16));
   for (size_t i = 0; i < def.components.size(); ++i) {
-    const def_component& c = def.components[i];
-    key.assign(top).append("/").append(c.name);
-    if (insert_component(step, key, cells[i], comps[i]) != 0)
-      return def_error(c.line, "Instance Name Declared Multiple Times.");
-    insert_component_to_module(step, top, comps[i]);
+    names.append(top).append("/").append(def.components[i].name);
+    ends[i] = names.size();
+  }
+  auto name_of = [](const std::string& all, const std::vector<size_t>& to, size_t i) {
+    const size_t from = i == 0 ? 0 : to[i - 1];
+    return std::string_view(all).substr(from, to[i] - from);
+  };
+  std::vector<uint64_t> buckets(def.components.size());
+  hash_names(d.components.bucketcount(), buckets.size(), threads,
+             [&](size_t i) { return name_of(names, ends, i); }, buckets);
+  comps.assign(def.components.size(), hashref{});
+  ModuleRec& topmod = d.modules[topref];
+  topmod.components.items.reserve(topmod.components.size() + def.components.size());
+  for (size_t i = 0; i < def.components.size(); ++i) {
+    if (i + AHEAD < buckets.size()) d.components.prefetch_bucket(buckets[i + AHEAD]);
+    const std::string_view name = name_of(names, ends, i);
+    switch (d.components.insert_hashed(name, buckets[i], comps[i], true)) {
+      case InsertStatus::Inserted: break;
+      case InsertStatus::Duplicate:
+        print_error("ERROR: Inconsistency in Verilog Netlist Naming. Identical Component (%.*s) Already Exists - "
+                    "Please Correct!\n",
+                    int(name.size()), name.data());
+        [[fallthrough]];
+      case InsertStatus::Full: return def_error(def.components[i].line, "Instance Name Declared Multiple Times.");
+    }
+    ComponentRec& r = d.components[comps[i]];
+    r.libcell = cells[i];
+    topmod.components.push_back(comps[i]);
+    if (globalcrossreferencing == 1) r.module = topref;
+  }
+  std::string().swap(names);
+  std::vector<size_t>().swap(ends);
+
+  // What each (component, pin) pair of the nets names, looked up on the threads: the
+  // component and its library pin. Nothing is changed here.
+  struct pair_lookup {
+    hashref component;
+    int libpin = -1;  // index in the cell, -1 when absent
+    bool output = false;
+    enum : uint8_t { PORT, COMPONENT, NOCOMPONENT, NOLIBPIN } status = PORT;
+  };
+  std::vector<pair_lookup> looked(def.pairs.size());
+  {
+    const int parts = threads_for(def.pairs.size(), threads);
+    run_parts(parts, [&](int part) {
+      std::string key;
+      for (size_t k = part_begin(def.pairs.size(), part, parts); k < part_begin(def.pairs.size(), part + 1, parts);
+           ++k) {
+        const auto& pr = def.pairs[k];
+        pair_lookup& l = looked[k];
+        if (pr.first == "PIN") continue;
+        key.assign(top).append("/").append(pr.first);
+        if (!d.components.find(key, l.component)) {
+          l.status = pair_lookup::NOCOMPONENT;
+          continue;
+        }
+        const libcell_record& cell = library.libhash[d.components[l.component].libcell];
+        for (size_t j = 0; j < cell.pins.size(); ++j)
+          if (cell.pins[j].name == pr.second) l.libpin = int(j);
+        l.status = l.libpin < 0 ? pair_lookup::NOLIBPIN : pair_lookup::COMPONENT;
+        l.output = l.libpin >= 0 && cell.pins[size_t(l.libpin)].direction == LIBPIN_OUTPUT;
+      }
+    });
   }
 
-  // The nets become the wires of the one module, a net with a PIN named after its port so
-  // that the port joins it.
-  const uint64_t nwires = std::max<uint64_t>(def.nets.size() + def.pins.size(), 1);
-  clear_wiredescriptors();
-  clear_wires();
-  init_wiredescriptors(nwires);
-  init_wires(nwires);
-  for (const ModulePortEntry& e : d.modules[topref].ports) store_wire(e.name, 0, 0, 0, 1);
-  std::string wire, pin, gname;
-  std::vector<size_t> members;
-  for (const def_net& n : def.nets) {
+  // The nets in file order: the checks and the driver of each, and the names of the gatepins
+  // it adds, the driver first.
+  std::vector<net_plan> plans(def.nets.size());
+  std::vector<size_t> pinpairs;  // the pair of each gatepin the nets add
+  pinpairs.reserve(def.pairs.size());
+  for (size_t ni = 0; ni < def.nets.size(); ++ni) {
+    const def_net& n = def.nets[ni];
     int ports = 0;
     size_t portpair = 0;
     long driver = -1;
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
-      const auto& pr = def.pairs[k];
-      if (pr.first == "PIN") {
+      const pair_lookup& l = looked[k];
+      if (l.status == pair_lookup::PORT) {
         if (ports++ == 0) portpair = k;
         continue;
       }
-      key.assign(top).append("/").append(pr.first);
-      hashref c;
-      if (!d.components.find(key, c)) return def_error(n.line, "Unable to find DEF Component in NETS section.");
-      const libcell_record& cell = library.libhash[d.components[c].libcell];
-      const libpin_record* lp = nullptr;
-      for (const libpin_record& q : cell.pins)
-        if (q.name == pr.second) lp = &q;
-      if (!lp) return def_error(n.line, "Unable to find Library Pin.");
-      if (lp->direction == LIBPIN_OUTPUT) driver = long(k);
+      if (l.status == pair_lookup::NOCOMPONENT) return def_error(n.line, "Unable to find DEF Component in NETS section.");
+      if (l.status == pair_lookup::NOLIBPIN) return def_error(n.line, "Unable to find Library Pin.");
+      if (l.output) driver = long(k);
     }
     if (ports > 1) return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
     if (driver < 0 && ports == 0) {
       print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
+      plans[ni].ignored = true;
       continue;
     }
-    if (ports == 1) {
-      wire = sv(def.pairs[portpair].second);
-      convert_busexpansion(wire);
-    } else {
-      wire = sv(n.name);
-      convert_busexpansion(wire);
-      hashref existing;
-      if (check_wire_exists(wire, existing) == 1) wire.insert(0, "\\");
-      store_wire(wire, 0, 0, 0, 0);
-    }
-    members.clear();
-    if (driver >= 0) members.push_back(size_t(driver));
+    net_plan& p = plans[ni];
+    p.port = ports == 1;
+    p.portpair = portpair;
+    p.firstpin = pinpairs.size();
+    if (driver >= 0) pinpairs.push_back(size_t(driver));
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
-      if (long(k) != driver && def.pairs[k].first != "PIN") members.push_back(k);
-    // The wire is looked up once per net, and each pin hashed once: a pin already on an
-    // earlier net stays there.
-    hashref w;
-    for (size_t k : members) {
-      pin = sv(def.pairs[k].second);
+      if (long(k) != driver && looked[k].status != pair_lookup::PORT) pinpairs.push_back(k);
+    p.pins = pinpairs.size() - p.firstpin;
+  }
+  std::vector<pair_lookup>().swap(looked);
+
+  // The gatepins likewise: a pin already on an earlier net (or earlier on this one) is
+  // found, not made again, and stays where it is. Each name is made and hashed some steps
+  // before its insert, so that its bucket can be loaded meanwhile.
+  const size_t npins = pinpairs.size();
+  std::vector<hashref> pins(npins);
+  std::vector<char> existing(npins, 0);
+  {
+    std::string ring[AHEAD], pin;
+    uint64_t ringbucket[AHEAD];
+    const uint64_t n = d.gatepins.bucketcount();
+    auto make = [&](size_t i) {
+      std::string& name = ring[i % AHEAD];
+      const auto& pr = def.pairs[pinpairs[i]];
+      pin.assign(pr.second);
       convert_busexpansion(pin);
-      gname.assign(top).append("/").append(def.pairs[k].first).append("/").append(pin);
-      hashref g;
-      if (insert_gatepin(step, gname, g, 1) != 0) continue;
-      if (w.none() && find_wire_for_gatepins(wire, w) != 0) continue;
-      insert_gatepin_to_wire(w, g);
+      name.assign(top).append("/").append(pr.first).append("/").append(pin);
+      ringbucket[i % AHEAD] = n ? hashstring(name, n) : 0;
+      d.gatepins.prefetch_bucket(ringbucket[i % AHEAD]);
+    };
+    for (size_t i = 0; i < npins && i < AHEAD; ++i) make(i);
+    for (size_t i = 0; i < npins; ++i) {
+      existing[i] = d.gatepins.insert_hashed(ring[i % AHEAD], ringbucket[i % AHEAD], pins[i], true) !=
+                    InsertStatus::Inserted;
+      if (i + AHEAD < npins) make(i + AHEAD);
     }
   }
-  const int rc = process_wires(step, top);
-  clear_wiredescriptors();
-  clear_wires();
-  if (rc != 0) return def_error(0, "Error Processing DEF Nets.");
+  std::vector<size_t>().swap(pinpairs);
+
+  def_net_plans plan{std::move(plans), std::move(pins), std::move(existing)};
+  const int direct = defnetsthroughwires ? 0 : def_nets_direct(def, step, top, plan);
+  if (direct < 0 || (direct == 0 && def_nets_through_wires(def, step, top, plan, threads) != 0))
+    return def_error(0, "Error Processing DEF Nets.");
 
   d.allgatepinnum = gatepinnum(step);
   d.allcomponentnum = componentnum(step);
@@ -670,7 +1012,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   placementstate[step] = PLACEMENT_NODATA;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step);
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
   return 0;
 }
 
@@ -712,6 +1054,9 @@ int def_build(def_file& def, int step, bool fillrows) {
                   "NOT work!\n");
     print_warning("WARNING: Please use a DEF File with a NETS Section instead.\n");
   }
+  // The nets are in the netlist now: their memory serves the extractions that follow.
+  std::vector<std::pair<std::string_view, std::string_view>>().swap(def.pairs);
+  std::vector<def_net>().swap(def.nets);
   if (def_floorplan(def, g, step) != 0) return -1;
   DesignStep& d = design[step];
   for (size_t i = 0; i < def.components.size(); ++i) {

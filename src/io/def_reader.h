@@ -76,8 +76,13 @@ extern const char* const def_orientation_words[8];
 // "ERROR: Syntax Error at Line %lu: %s" (lines counted from 1).
 int read_def_file(const std::string& path, def_file& def);
 
+// Set by tests to build the nets of every file through the module wire tables, as files whose
+// nets repeat a name always are, so that the two ways can be compared.
+extern bool defnetsthroughwires;
+
 // Loads a read file into the step: the netlist, floorplan and placement when the step holds
 // no netlist, else the floorplan and placement onto its Verilog netlist. 0, or -1 after the
 // ERROR lines; a failed build leaves the step empty, a failed placement keeps the netlist.
+// A build releases the file's nets and pairs once they are in the netlist.
 int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Interp* interp, bool fillrows,
                        bool forcecoordinates);

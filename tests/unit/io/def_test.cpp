@@ -430,6 +430,46 @@ TEST_F(DefTest, SaveDefOfAFileLargerThanItsOutputBlock) {
   EXPECT_NE(text.find("\nEND NETS\n\nEND DESIGN\n"), std::string::npos);
 }
 
+// Nets of any fanout, bus bits and a port on two nets: built straight into connections they
+// give the same tables, in the same order, as through the module wire tables.
+TEST_F(DefTest, NetsBuildTheSameTablesWithOrWithoutTheWireTables) {
+  std::ostringstream comps, nets;
+  const int cells = 400;
+  for (int i = 0; i < cells; ++i) comps << "- u" << i << " INVX1 + PLACED ( " << (i % 40) * 2000 << " " << (i / 40) * 10000 << " ) N ;\n";
+  comps << "- b0 BUFX2 + PLACED ( 0 110000 ) N ;\n";
+  nets << "- clk ( PIN clk )";  // a special net on a port
+  for (int i = 0; i < 200; ++i) nets << " ( u" << i << " A )";
+  nets << " ;\n- big ( b0 Y )";  // an inner special net
+  for (int i = 200; i < 350; ++i) nets << " ( u" << i << " A )";
+  nets << " ;\n- bin ( PIN bin ) ( b0 A ) ;\n";
+  for (int i = 350; i < 399; ++i) nets << "- n" << i << " ( u" << i << " Y ) ( u" << i + 1 << " A ) ;\n";
+  nets << "- out[3] ( u399 Y ) ( PIN out[3] ) ;\n- clk2 ( PIN clk ) ( u0 Y ) ;\n";
+  const std::string text = "DESIGN hf ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 80000 120000 ) ;\nCOMPONENTS " +
+                           std::to_string(cells + 1) + " ;\n" + comps.str() +
+                           "END COMPONENTS\nPINS 3 ;\n- clk + NET clk + DIRECTION INPUT ;\n"
+                           "- bin + NET bin + DIRECTION INPUT ;\n- out[3] + NET out[3] + DIRECTION OUTPUT ;\n"
+                           "END PINS\nNETS 53 ;\n" + nets.str() + "END NETS\nEND DESIGN\n";
+  for (const std::string& file : {def_path(text), kAdderDef}) {
+    std::string tables[2];
+    for (int through = 0; through < 2; ++through) {
+      defnetsthroughwires = through == 1;
+      const Result r = run("load_def " + file);
+      defnetsthroughwires = false;
+      ASSERT_EQ(r.status, TCL_OK) << file << "\n" << r.out;
+      const std::string v = dir_.file("out.v");
+      ASSERT_EQ(run("save_verilog " + v).status, TCL_OK);
+      const std::string special = run("list_specialnets").out;
+      if (file != kAdderDef) {
+        EXPECT_NE(special.find("hf/clk\n"), std::string::npos) << special;
+        EXPECT_NE(special.find("hf/big\n"), std::string::npos) << special;
+      }
+      tables[through] = run("list_gatepins").out + special + run("list_modules").out + read_file(v);
+      ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    }
+    expect_same_lines(tables[0], tables[1]);
+  }
+}
+
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
   EXPECT_EQ(run("save_def " + dir_.file("x.def")).status, TCL_ERROR);  // nothing loaded
   const std::string def = def_path(
