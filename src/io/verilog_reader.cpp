@@ -1966,7 +1966,7 @@ void VerilogReader::file_absorbed_pins(int threads) {
         if (wire.bucket >= lo && wire.bucket < hi)
           wires[wire].gatepins.push_back(hashref{LOCALGATEPIN | (firstpin + (pin.bucket & ~LOCALGATEPIN)), 0});
   });
-  // Each part is freed by a thread of its own: they made them.
+  // The parts hold hundreds of thousands of small allocations: freed on the threads too.
   std::atomic<size_t> next{0};
   run_parts(parts, [&](int) {
     for (size_t i; (i = next++) < absorbed_.size();) absorbed_[i].first.reset();
