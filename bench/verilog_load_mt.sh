@@ -1,29 +1,52 @@
 #!/bin/bash
-# Wall time and peak memory of load_verilog and of load_verilog_MT at 1, 2, 4 and 8 threads
-# on a hierarchical netlist of about 1,000,000 instances: 44 renamed copies of the TAU 2015
-# aes_core (22,938 instances each) under one top module, generated into /tmp.
-# Usage: bench/verilog_load_mt.sh [copies]   (run from the repository root after a build)
-# The shared data is found as the tests find it (bench/shared_data.sh); without it the run fails.
+# Wall time, user CPU and peak memory of load_verilog and of load_verilog_MT at 1, 2, 4 and 8
+# threads, best of RUNS runs each (default 3), with the load average before and after: the
+# 8-thread figure means something only when 8 cores are idle.
+#   bench/verilog_load_mt.sh [copies]  a hierarchical netlist of about 1,000,000 instances:
+#                                      44 renamed copies of the TAU 2015 aes_core (22,938
+#                                      instances each) under one top module, generated into /tmp
+#   bench/verilog_load_mt.sh big       the EPFL "big" design: 217,717 cells in one flat module
+#                                      (OSU 0.18 um cells), which the threads share
+# Run from the repository root after a build. The shared data is found as the tests find it
+# (bench/shared_data.sh); without it the run fails. Each run is a whole process (start,
+# LEF, netlist, exit).
 set -e
-COPIES=${1:-44}
+RUNS=${RUNS:-3}
 . "$(dirname "$0")/shared_data.sh"
-SRC=$(shared_data_file tau2015/aes_core/aes_core.v) || exit 1
-LEF=$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef) || exit 1
-N=$(dirname "$LEF")
 WORK=$(mktemp -d /tmp/talvo_bench_vmt.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-python3 "$(dirname "$0")/gen_hier_netlist.py" "$SRC" aes_core "$COPIES" "$WORK/hier.v"
-echo "netlist: $COPIES copies of aes_core, $(wc -c < "$WORK/hier.v") bytes"
-run() {  # label, command
+if [ "${1:-}" = big ]; then
+  NETLIST=$(shared_data_file epfl/big_osu018.v) || exit 1
+  LEFS=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
+  [ -f "$LEFS" ] || { echo "no OSU 0.18 um library at $LEFS (scripts/setup)"; exit 1; }
+  echo "netlist: $NETLIST, $(wc -c < "$NETLIST") bytes"
+else
+  COPIES=${1:-44}
+  SRC=$(shared_data_file tau2015/aes_core/aes_core.v) || exit 1
+  LEF=$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef) || exit 1
+  N=$(dirname "$LEF")
+  LEFS="$N/NangateOpenCellLibrary.tech.lef $N/NangateOpenCellLibrary.macro.mod.lef"
+  NETLIST=$WORK/hier.v
+  python3 "$(dirname "$0")/gen_hier_netlist.py" "$SRC" aes_core "$COPIES" "$NETLIST"
+  echo "netlist: $COPIES copies of aes_core, $(wc -c < "$NETLIST") bytes"
+fi
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run() {  # label, command, threads
   cat > "$WORK/run.tcl" <<EOT
-load_lef {$N/NangateOpenCellLibrary.tech.lef $N/NangateOpenCellLibrary.macro.mod.lef}
+load_lef {$LEFS}
 set_maxthreads $3
-$2 $WORK/hier.v
+$2 $NETLIST
 EOT
-  /usr/bin/time -f "%e %M" -o "$WORK/time" build/Talvo -no_gui -qamode -f "$WORK/run.tcl" > "$WORK/log" 2>&1 < /dev/null
-  grep -q "Verilog Netlist Loaded" "$WORK/log" || { echo "$1: load failed"; tail -5 "$WORK/log"; exit 1; }
-  read -r secs kb < "$WORK/time"
-  printf "%-22s %8.2f s  %8.0f MB peak\n" "$1" "$secs" "$(echo "$kb / 1024" | bc)"
+  : > "$WORK/runs"
+  for _ in $(seq "$RUNS"); do
+    /usr/bin/time -f "%e %U %M" -o "$WORK/time" build/Talvo -no_gui -qamode -f "$WORK/run.tcl" > "$WORK/log" 2>&1 < /dev/null
+    grep -q "Verilog Netlist Loaded" "$WORK/log" || { echo "$1: load failed"; tail -5 "$WORK/log"; exit 1; }
+    cat "$WORK/time" >> "$WORK/runs"
+  done
+  sort -n "$WORK/runs" | awk -v label="$1" '
+    NR == 1 { wall = $1 } { if (u == "" || $2 < u) u = $2; if ($3 > m) m = $3 }
+    END { printf "%-22s %8.2f s wall  %8.2f s user  %8.0f MB peak\n", label, wall, u, m / 1024 }'
 }
 run "load_verilog" load_verilog 1
 for t in 1 2 4 8; do run "load_verilog_MT $t" load_verilog_MT $t; done
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"

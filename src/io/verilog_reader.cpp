@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fcntl.h>
@@ -415,8 +416,24 @@ class VerilogReader {
   void run_part(std::string_view data, size_t begin, size_t end, uint64_t firstline);
   bool clean() const { return partclean_; }
   // Takes a clean part's additions, in file order after everything read so far. False,
-  // taking nothing, when the part is not clean or names an instance named before.
-  bool absorb(VerilogReader& part);
+  // taking nothing, when the part is not clean or names an instance named before
+  // (namedbefore: the part is known to). The gatepins it files on wires wait for
+  // file_absorbed_pins, which the reader calls before it reads any more lines itself.
+  bool absorb(std::unique_ptr<VerilogReader>& part, bool namedbefore);
+  // Files the waiting gatepins of the parts taken, on up to `threads` threads, each thread
+  // taking a range of wires, and frees those parts.
+  void file_absorbed_pins(int threads);
+  // Reads data[begin, end) itself, after the parts taken so far, in the place of part
+  // `position` - 1 (the number of parts: after them all): as run_lines.
+  int run_lines_in_turn(std::string_view data, size_t begin, size_t end, uint64_t firstline, int threads,
+                        uint32_t position);
+  // For each part (building pass), whether it names an instance that the module named
+  // before it: in what this reader read, in an earlier part, or earlier in the part itself.
+  std::vector<char> instances_named_before(const std::vector<std::unique_ptr<VerilogReader>>& parts, int threads);
+  // Frees the instance names of the parts, on the threads that made them.
+  void forget_part_names(int threads);
+  // Room for the recorded inserts of the parts, so that taking them copies each once.
+  void reserve_for(const std::vector<std::unique_ptr<VerilogReader>>& parts);
 
  private:
   // --- errors
@@ -536,6 +553,23 @@ class VerilogReader {
   }
   uint64_t deferredpins_ = 0;
   bool committing_ = false;
+  // Parts taken whose gatepins still wait to be filed on the wires, with the number of
+  // the first recorded gatepin of each.
+  std::vector<std::pair<std::unique_ptr<VerilogReader>, uint64_t>> absorbed_;
+  // The instance names of the module's parts (building pass), split into shares by hash
+  // value: each with the position where it first occurs (0 what this reader read first,
+  // j + 1 part j). While the reader reads lines in turn, instancenames_ holds only what it
+  // read itself, and a name is also named before when it first occurs before `turn_`.
+  std::vector<std::unordered_map<std::string, uint32_t>> namesfirst_;
+  uint32_t turn_ = 0;
+  bool readinturn_ = false;
+  bool is_instance(const DeferredInsert& d) const { return d.kind == SUBMODULE || d.kind == COMPONENT; }
+  bool named_in_earlier_part(const std::string& name) const {
+    if (namesfirst_.empty()) return false;
+    const auto& share = namesfirst_[std::hash<std::string_view>()(name) % namesfirst_.size()];
+    const auto it = share.find(name);
+    return it != share.end() && it->second < turn_;
+  }
   std::vector<char> preparebuffer_;
   std::string scratch_;
 
@@ -1342,8 +1376,10 @@ int VerilogReader::instance_type(std::string_view type) {
 int VerilogReader::instance_name(std::string_view name) {
   instname_.assign(name);
   if (pass_ != 4) return 0;
-  // Every module is instantiated once, and an instance name names one instance.
-  if (!instancenames_.insert(instname_).second) return fail("Instance Name Declared Multiple Times.");
+  // Every module is instantiated once, and an instance name names one instance. (The
+  // names of a part are compared with all others once every part is read.)
+  if (!(part_ && opts_.commit) && (!instancenames_.insert(instname_).second || named_in_earlier_part(instname_)))
+    return fail("Instance Name Declared Multiple Times.");
   return file_instance(typemodule_, instname_, type_);
 }
 
@@ -1885,11 +1921,19 @@ void VerilogReader::run_part(std::string_view data, size_t begin, size_t end, ui
                state_ == MODULE_ITEM && !(incomment_ && blockopen_);
 }
 
-bool VerilogReader::absorb(VerilogReader& part) {
-  if (!part.partclean_) return false;
-  for (const std::string& name : part.instancenames_)
-    if (instancenames_.count(name)) return false;
-  instancenames_.merge(part.instancenames_);
+bool VerilogReader::absorb(std::unique_ptr<VerilogReader>& partptr, bool namedbefore) {
+  VerilogReader& part = *partptr;
+  if (!part.partclean_ || namedbefore) return false;
+  if (part.opts_.commit) {
+    // What was read in turn may have named what this part names too.
+    if (readinturn_)
+      for (const DeferredInsert& d : part.deferred_)
+        if (is_instance(d) && instancenames_.count(std::string(part.deferred_name(d)))) return false;
+  } else {
+    for (const std::string& name : part.instancenames_)
+      if (instancenames_.count(name)) return false;
+    instancenames_.merge(part.instancenames_);
+  }
   instances_ += part.instances_;
   connections_ += part.connections_;
   // The part's recorded gatepins follow those recorded so far.
@@ -1900,12 +1944,88 @@ bool VerilogReader::absorb(VerilogReader& part) {
   }
   deferrednames_ += part.deferrednames_;
   deferredpins_ += part.deferredpins_;
-  for (const auto& [wire, pin] : part.partwires_)
-    modulewirehash()[wire].gatepins.push_back(hashref{LOCALGATEPIN | (firstpin + (pin.bucket & ~LOCALGATEPIN)), 0});
   incomment_ = part.incomment_;
   blockopen_ = part.blockopen_;
   lasttokenline_ = part.lasttokenline_;
+  absorbed_.emplace_back(std::move(partptr), firstpin);
   return true;
+}
+
+void VerilogReader::file_absorbed_pins(int threads) {
+  if (absorbed_.empty()) return;
+  KeyedTable<WireRec>& wires = modulewirehash();
+  const uint64_t span = wires.bucketcount() + 1;
+  size_t pins = 0;
+  for (const auto& a : absorbed_) pins += a.first->partwires_.size();
+  const int parts = pins < 50000 ? 1 : std::max(1, threads);
+  // A wire's gatepins are filed by one thread, in file order.
+  run_parts(parts, [&](int part) {
+    const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
+    for (const auto& [reader, firstpin] : absorbed_)
+      for (const auto& [wire, pin] : reader->partwires_)
+        if (wire.bucket >= lo && wire.bucket < hi)
+          wires[wire].gatepins.push_back(hashref{LOCALGATEPIN | (firstpin + (pin.bucket & ~LOCALGATEPIN)), 0});
+  });
+  // The parts hold hundreds of thousands of small allocations: freed on the threads too.
+  std::atomic<size_t> next{0};
+  run_parts(parts, [&](int) {
+    for (size_t i; (i = next++) < absorbed_.size();) absorbed_[i].first.reset();
+  });
+  absorbed_.clear();
+}
+
+int VerilogReader::run_lines_in_turn(std::string_view data, size_t begin, size_t end, uint64_t firstline,
+                                     int threads, uint32_t position) {
+  file_absorbed_pins(threads);
+  readinturn_ = true;
+  turn_ = position;
+  return run_lines(data, begin, end, firstline);
+}
+
+std::vector<char> VerilogReader::instances_named_before(const std::vector<std::unique_ptr<VerilogReader>>& parts,
+                                                        int threads) {
+  std::vector<char> named(parts.size(), 0);
+  if (!opts_.commit) return named;
+  // Each thread takes the names of one share of the hash values, in file order.
+  const int shares = std::max(1, threads);
+  namesfirst_.assign(size_t(shares), {});
+  std::vector<std::vector<char>> found(size_t(shares), std::vector<char>(parts.size(), 0));
+  run_parts(shares, [&](int share) {
+    auto& first = namesfirst_[size_t(share)];
+    std::vector<char>& mine = found[size_t(share)];
+    auto visit = [&](const VerilogReader& r, uint32_t position) {
+      for (const DeferredInsert& d : r.deferred_) {
+        if (!is_instance(d)) continue;
+        const std::string_view name = r.deferred_name(d);
+        if (std::hash<std::string_view>()(name) % size_t(shares) != size_t(share)) continue;
+        if (!first.emplace(std::string(name), position).second && position > 0) mine[position - 1] = 1;
+      }
+    };
+    visit(*this, 0);
+    for (size_t j = 0; j < parts.size(); ++j) visit(*parts[j], uint32_t(j + 1));
+  });
+  for (const auto& f : found)
+    for (size_t j = 0; j < parts.size(); ++j) named[j] |= f[j];
+  return named;
+}
+
+void VerilogReader::forget_part_names(int threads) {
+  if (namesfirst_.empty()) return;
+  std::atomic<size_t> next{0};
+  run_parts(std::max(1, threads), [&](int) {
+    for (size_t i; (i = next++) < namesfirst_.size();) decltype(namesfirst_)::value_type().swap(namesfirst_[i]);
+  });
+  namesfirst_.clear();
+}
+
+void VerilogReader::reserve_for(const std::vector<std::unique_ptr<VerilogReader>>& parts) {
+  size_t records = deferred_.size(), names = deferrednames_.size();
+  for (const auto& p : parts) {
+    records += p->deferred_.size();
+    names += p->deferrednames_.size();
+  }
+  deferred_.reserve(records);
+  deferrednames_.reserve(names);
 }
 
 }  // namespace
@@ -1961,12 +2081,19 @@ int64_t processVERILOG_shared_module(std::string_view data, const verilog_module
   // its instance names) changes nothing that a later clean part relied on: a part that
   // names such a wire met it undeclared and is not clean, and a part naming an instance
   // named before is not taken.
+  reader.reserve_for(parts);
+  const std::vector<char> namedbefore = reader.instances_named_before(parts, threads);
   for (size_t j = 0; j < n; ++j) {
-    const bool taken = reader.absorb(*parts[j]);
+    if (reader.absorb(parts[j], namedbefore[j] != 0)) continue;
     parts[j].reset();
-    if (!taken && reader.run_lines(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line)) != 0) return -1;
+    if (reader.run_lines_in_turn(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line), threads,
+                                 uint32_t(j + 1)) != 0)
+      return -1;
   }
-  if (reader.run_lines(data, size_t(span.tail.offset), end, uint64_t(span.tail.line)) != 0) return -1;
+  if (reader.run_lines_in_turn(data, size_t(span.tail.offset), end, uint64_t(span.tail.line), threads,
+                               uint32_t(n + 1)) != 0)
+    return -1;
+  reader.forget_part_names(threads);
   return reader.end_of_range(counts);
 }
 

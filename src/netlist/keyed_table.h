@@ -361,50 +361,46 @@ class KeyedTable {
     }
     std::vector<char> fresh(items.size(), 0);
     const uint64_t span = n_ + 1;
+    // A bucket's batch inserts take its free slots in increasing order, so the next one
+    // takes the first free slot after the last one taken (slots at the depth so far or
+    // beyond are free; the bucket grows by 2 past it). Per bucket of a range: the last
+    // slot taken and the last item that took one; per item: the item before it that
+    // took a slot of its bucket, for the names a findfirst item compares.
+    const bool anyfind = std::any_of(items.begin(), items.end(), [](const BatchInsert& it) { return it.findfirst; });
+    std::vector<uint32_t> before(anyfind ? items.size() : 0, NOSLOT);
     auto choose = [&](int part) {
       const uint64_t lo = part_begin(span, part, threads);
       const uint64_t hi = part_begin(span, part + 1, threads);
-      // Per touched bucket: its depth so far and the slots this batch has taken.
-      struct Pending {
-        int depth;
-        std::vector<std::pair<int, size_t>> taken;  // slot, item
-      };
-      std::unordered_map<uint64_t, Pending> pending;
+      std::vector<int> last(size_t(hi - lo), -1);
+      std::vector<uint32_t> lastitem(anyfind ? size_t(hi - lo) : 0, NOSLOT);
       for (size_t i = 0; i < items.size(); ++i) {
         const BatchInsert& it = items[i];
         const uint64_t b = it.bucket;
         if (b < lo || b >= hi) continue;
         if (b == 0 || b > n_) continue;  // as insert_hashed: nothing stored
-        auto pit = pending.find(b);
+        const size_t k = size_t(b - lo);
         if (it.findfirst) {
           // The first slot holding the name, among the stored and the batch's records.
           int best = -1;
           hashref r;
           if (find_hashed(it.name, b, r)) best = r.slot;
-          if (pit != pending.end())
-            for (const auto& t : pit->second.taken)
-              if ((best < 0 || t.first < best) && items[t.second].name == it.name) best = t.first;
+          for (uint32_t t = lastitem[k]; t != NOSLOT; t = before[t])
+            if ((best < 0 || out[t].slot < best) && items[t].name == it.name) best = out[t].slot;
           if (best >= 0) {
             out[i] = {b, best};
             if (found) (*found)[i] = 1;
             continue;
           }
         }
-        if (pit == pending.end()) pit = pending.emplace(b, Pending{depth(b), {}}).first;
-        Pending& p = pit->second;
         const int stored = depth(b);
-        int slot = -1;
-        for (int s = 0; s < p.depth && slot < 0; ++s) {
-          if (s < stored && tags_[first_of(b) + uint64_t(s)] != 0) continue;
-          bool taken = false;
-          for (const auto& t : p.taken) taken = taken || t.first == s;
-          if (!taken) slot = s;
+        const uint8_t* tags = tags_.data() + first_of(b);
+        int slot = last[k] + 1;
+        while (slot < stored && tags[slot] != 0) ++slot;
+        last[k] = slot;
+        if (anyfind) {
+          before[i] = lastitem[k];
+          lastitem[k] = uint32_t(i);
         }
-        if (slot < 0) {
-          slot = p.depth;
-          p.depth += 2;
-        }
-        p.taken.emplace_back(slot, i);
         out[i] = {b, slot};
         fresh[i] = 1;
       }

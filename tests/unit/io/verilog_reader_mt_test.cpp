@@ -330,6 +330,16 @@ TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsFailsAsTheWholeModule) {
   std::string body;
   for (int k = 0; k < 40; ++k) body += "  INV_X1 i" + std::to_string(k) + " (.A(a), .ZN(w" + std::to_string(k) + "));\n";
   const std::string head = "module flat (a, y);\n  input a;\n  output y;\n";
+  // With its wires declared, every part of the body is taken as read on its thread, unless
+  // it names a wire never declared (its warning): that part is read again in turn.
+  std::string wires = "  wire w0";
+  for (int k = 1; k < 40; ++k) wires += ", w" + std::to_string(k);
+  const std::string declared = head + wires + ";\n";
+  std::string more;
+  for (int k = 0; k < 10; ++k)
+    more += "  INV_X1 j" + std::to_string(k) + " (.A(w" + std::to_string(k) + "), .ZN(y));\n";
+  const std::string half = body.substr(0, body.find("  INV_X1 i20 "));
+  const std::string rest = body.substr(half.size());
   struct Case {
     const char* what;
     std::string text;
@@ -337,6 +347,22 @@ TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsFailsAsTheWholeModule) {
   } cases[] = {
       {"an instance name of an earlier part", head + body + "  INV_X1 i3 (.A(a), .ZN(y));\nendmodule\n",
        "ERROR: Syntax Error at Line 44: Instance Name Declared Multiple Times."},
+      {"an instance name of an earlier part, parts after it",
+       declared + body + "  INV_X1 i3 (.A(a), .ZN(y));\n" + more + "endmodule\n",
+       "Instance Name Declared Multiple Times."},
+      {"an instance name twice in one part",
+       declared + half + "  INV_X1 d (.A(a), .ZN(y)); INV_X1 d (.A(a), .ZN(y));\n" + rest + "endmodule\n",
+       "Instance Name Declared Multiple Times."},
+      {"the name of an instance read in turn",
+       declared + half + "  INV_X1 u (.A(a), .ZN(nowire));\n" + rest + "  INV_X1 u (.A(a), .ZN(y));\n" + more +
+           "endmodule\n",
+       "Instance Name Declared Multiple Times."},
+      {"a part read in turn naming an earlier instance",
+       declared + body + "  INV_X1 i5 (.A(a), .ZN(nowire));\n" + more + "endmodule\n",
+       "Instance Name Declared Multiple Times."},
+      {"parts read in turn and taken, no name twice",
+       declared + half + "  INV_X1 u (.A(a), .ZN(nowire));\n" + rest + more + "endmodule\n",
+       "WARNING: Wire nowire is not declared"},
       {"an unknown cell", head + body + "  FOO_X1 u (.A(a), .ZN(y));\n  INV_X1 v (.A(a), .ZN(y));\nendmodule\n",
        "ERROR: Syntax Error at Line 44: ERROR: Unknown Module/Library Cell"},
       {"a port the cell lacks", head + body + "  INV_X1 u (.B(a), .ZN(y));\nendmodule\n", "ERROR: Port B does not exist!"},

@@ -73,54 +73,58 @@ void prefill(Table3& t) {
 
 // A batch gives the slots, growths and records of the same inserts made one by one, on
 // any number of threads: new names, repeated names, names found first among the stored
-// records and among the batch's own, and reused freed slots.
+// records and among the batch's own, and reused freed slots; also a batch of plain
+// inserts only, whose repeated names take slots of their own.
 TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
-  std::vector<std::string> names;
-  std::vector<bool> findfirst;
-  for (int i = 0; i < 9000; ++i) {
-    names.push_back("n" + std::to_string(i % 6000));  // 3000 names met twice
-    findfirst.push_back(i % 3 == 0);
-  }
-  for (int i = 0; i < 40; ++i) {
-    names.push_back("old" + std::to_string(i * 7));  // stored (old7 was freed)
-    findfirst.push_back(i % 2 == 0);
-  }
-  Table3 expected;
-  prefill(expected);
-  std::vector<hashref> want(names.size());
-  std::vector<char> wantfound(names.size(), 0);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const uint64_t b = hashstring(names[i], expected.bucketcount());
-    if (findfirst[i] && expected.find_hashed(names[i], b, want[i]))
-      wantfound[i] = 1;
-    else
-      expected.insert_hashed(names[i], b, want[i], false);
-  }
-  for (int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    Table3 t;
-    prefill(t);
-    std::vector<Table3::BatchInsert> batch;
-    for (size_t i = 0; i < names.size(); ++i)
-      batch.push_back({names[i], hashstring(names[i], t.bucketcount()), bool(findfirst[i])});
-    std::vector<hashref> got;
-    std::vector<char> found;
-    t.insert_batch(batch, got, threads, &found);
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(found, wantfound);
-    EXPECT_EQ(t.count(), expected.count());
-    EXPECT_EQ(layout(t), layout(expected));
-    for (uint64_t b = 1; b <= t.bucketcount(); ++b) ASSERT_EQ(t.depth(b), expected.depth(b)) << b;
-    // Stored records keep their values; new and reused records start empty.
-    hashref r;
-    ASSERT_TRUE(t.find("old8", r));
-    EXPECT_EQ(t[r].value, 9);
-    ASSERT_TRUE(t.find("old7", r));
-    EXPECT_EQ(t[r].value, 0);
-    // A copy is a table of its own.
-    Table3 copy(t);
-    EXPECT_EQ(layout(copy), layout(t));
-    copy[r].value = 5;
-    EXPECT_EQ(t[r].value, 0);
+  for (bool finds : {true, false}) {
+    SCOPED_TRACE(finds ? "with findfirst items" : "plain inserts only");
+    std::vector<std::string> names;
+    std::vector<bool> findfirst;
+    for (int i = 0; i < 9000; ++i) {
+      names.push_back("n" + std::to_string(i % 6000));  // 3000 names met twice
+      findfirst.push_back(finds && i % 3 == 0);
+    }
+    for (int i = 0; i < 40; ++i) {
+      names.push_back("old" + std::to_string(i * 7));  // stored (old7 was freed)
+      findfirst.push_back(finds && i % 2 == 0);
+    }
+    Table3 expected;
+    prefill(expected);
+    std::vector<hashref> want(names.size());
+    std::vector<char> wantfound(names.size(), 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const uint64_t b = hashstring(names[i], expected.bucketcount());
+      if (findfirst[i] && expected.find_hashed(names[i], b, want[i]))
+        wantfound[i] = 1;
+      else
+        expected.insert_hashed(names[i], b, want[i], false);
+    }
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      Table3 t;
+      prefill(t);
+      std::vector<Table3::BatchInsert> batch;
+      for (size_t i = 0; i < names.size(); ++i)
+        batch.push_back({names[i], hashstring(names[i], t.bucketcount()), bool(findfirst[i])});
+      std::vector<hashref> got;
+      std::vector<char> found;
+      t.insert_batch(batch, got, threads, &found);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(found, wantfound);
+      EXPECT_EQ(t.count(), expected.count());
+      EXPECT_EQ(layout(t), layout(expected));
+      for (uint64_t b = 1; b <= t.bucketcount(); ++b) ASSERT_EQ(t.depth(b), expected.depth(b)) << b;
+      // Stored records keep their values; new and reused records start empty.
+      hashref r;
+      ASSERT_TRUE(t.find("old8", r));
+      EXPECT_EQ(t[r].value, 9);
+      ASSERT_TRUE(t.find("old7", r));
+      EXPECT_EQ(t[r].value, 0);
+      // A copy is a table of its own.
+      Table3 copy(t);
+      EXPECT_EQ(layout(copy), layout(t));
+      copy[r].value = 5;
+      EXPECT_EQ(t[r].value, 0);
+    }
   }
 }
