@@ -53,7 +53,7 @@ class SideTable : public SideTableBase {
     heads_.resize(n);
     uint64_t total = 0;
     for (uint64_t b = 0; b < n; ++b) {
-      heads_[b] = {total, uint32_t(table.depth(b))};
+      heads_[b] = {uint32_t(total), uint32_t(table.depth(b))};
       total += uint64_t(table.depth(b));
     }
     values_.assign(size_t(total), empty_);
@@ -84,7 +84,7 @@ class SideTable : public SideTableBase {
       values_[first + s] = std::move(values_[h.first + s]);
       values_[h.first + s] = empty_;
     }
-    h = {first, uint32_t(newdepth)};
+    h = {uint32_t(first), uint32_t(newdepth)};
   }
 
   T& operator[](hashref r) { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
@@ -95,7 +95,7 @@ class SideTable : public SideTableBase {
 
  private:
   struct Head {
-    uint64_t first;  // position of the bucket's values in values_
+    uint32_t first;  // position of the bucket's values in values_ (32 bits, as the keyed table's slots)
     uint32_t depth;
   };
   std::vector<Head> heads_;
@@ -107,7 +107,9 @@ class SideTable : public SideTableBase {
 // Optional records per slot, for side data that many slots lack or whose records must stay
 // where they are: a flat slot index (4 bytes a slot, no allocation per bucket) into a pool of
 // records that never move, so a reference to a record stays valid while others are made or
-// the table grows. Absent records cost only their index entry; released records are reused.
+// the table grows. Absent records cost only their index entry, and the index itself is made
+// with the first record (a table that may stay empty costs its bucket heads only); released
+// records are reused.
 template <class T>
 class SideRecords : public SideTableBase {
  public:
@@ -122,10 +124,10 @@ class SideRecords : public SideTableBase {
     heads_.resize(n);
     uint64_t total = 0;
     for (uint64_t b = 0; b < n; ++b) {
-      heads_[b] = {total, uint32_t(table.depth(b))};
+      heads_[b] = {uint32_t(total), uint32_t(table.depth(b))};
       total += uint64_t(table.depth(b));
     }
-    index_.assign(total, NOREC);
+    slots_ = size_t(total);
     built_ = true;
   }
   // Releases every record and the index.
@@ -134,6 +136,7 @@ class SideRecords : public SideTableBase {
     std::vector<uint32_t>().swap(index_);
     std::vector<uint32_t>().swap(free_);
     pool_.clear();
+    slots_ = 0;
     live_ = 0;
     built_ = false;
   }
@@ -150,10 +153,14 @@ class SideRecords : public SideTableBase {
     if (b >= heads_.size() || int(heads_[b].depth) >= newdepth) return;
     // The bucket's entries move to the end of the index; records themselves never move.
     Head& h = heads_[b];
-    const uint64_t first = index_.size();
-    index_.resize(index_.size() + size_t(newdepth), NOREC);
-    std::copy(index_.begin() + long(h.first), index_.begin() + long(h.first + h.depth), index_.begin() + long(first));
-    h = {first, uint32_t(newdepth)};
+    const uint64_t first = slots_;
+    slots_ += size_t(newdepth);
+    if (!index_.empty()) {
+      index_.resize(slots_, NOREC);
+      std::copy(index_.begin() + long(h.first), index_.begin() + long(h.first + h.depth),
+                index_.begin() + long(first));
+    }
+    h = {uint32_t(first), uint32_t(newdepth)};
   }
 
   size_t bucketcount() const { return heads_.size(); }
@@ -165,7 +172,7 @@ class SideRecords : public SideTableBase {
 
   // The slot's record, or nullptr when it has none (or lies outside the index).
   T* find(hashref r) {
-    if (!in_range(r)) return nullptr;
+    if (index_.empty() || !in_range(r)) return nullptr;
     const uint32_t i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
     return i == NOREC ? nullptr : &pool_[i];
   }
@@ -174,6 +181,7 @@ class SideRecords : public SideTableBase {
   // first. r must be in range.
   template <class Init>
   T& make(hashref r, Init&& init) {
+    if (index_.empty()) index_.assign(slots_, NOREC);
     uint32_t& i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
     if (i == NOREC) {
       if (!free_.empty()) {
@@ -193,7 +201,7 @@ class SideRecords : public SideTableBase {
   }
   // Releases the slot's record (what it owns is freed now; its storage is reused).
   void erase(hashref r) {
-    if (!in_range(r)) return;
+    if (index_.empty() || !in_range(r)) return;
     uint32_t& i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
     if (i == NOREC) return;
     pool_[i] = T{};
@@ -204,6 +212,7 @@ class SideRecords : public SideTableBase {
   // Visits every record in bucket order, then slot order: f(hashref, T&).
   template <class F>
   void for_each(F&& f) {
+    if (index_.empty()) return;
     for (uint64_t b = 0; b < heads_.size(); ++b)
       for (uint32_t s = 0; s < heads_[b].depth; ++s) {
         const uint32_t i = index_[heads_[b].first + s];
@@ -214,11 +223,12 @@ class SideRecords : public SideTableBase {
  private:
   static constexpr uint32_t NOREC = ~uint32_t(0);
   struct Head {
-    uint64_t first;  // position of the bucket's entries in index_
+    uint32_t first;  // position of the bucket's entries in index_ (32 bits, as the keyed table's slots)
     uint32_t depth;
   };
   std::vector<Head> heads_;
-  std::vector<uint32_t> index_;
+  std::vector<uint32_t> index_;  // empty until the first record
+  size_t slots_ = 0;             // entries the index has (or will have)
   std::vector<uint32_t> free_;
   RecordPool<T> pool_;
   size_t live_ = 0;
