@@ -275,7 +275,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             if (rise && sr > 0.0) P.rise_transition = P.rise_transition <= 0.0 ? sr : std::min(P.rise_transition, sr);
             if (fall && sf > 0.0) P.fall_transition = P.fall_transition <= 0.0 ? sf : std::min(P.fall_transition, sf);
           }
-          if (P.arcdelays)
+          if (P.arcdelays_count)
             insert_gatepin_arcdelay(table, g, k, rise ? dr : get_gatepin_arcdelay(table, g, k, 1),
                                     fall ? df : get_gatepin_arcdelay(table, g, k, 0));
           if (rise && !(P.false_path_bits & 1) && constrained_by(q, sel.x) && better(arise, worstrise)) {
@@ -483,7 +483,7 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
   if (sequential) *both = 1;
   double riseload = table[g].rise_load, fallload = table[g].fall_load;
   if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table[g].total_load;
-  if (!table[g].arcdelays) init_gatepin_arcdelays(table, g, pinrec->containercount());
+  if (!table[g].arcdelays_count) init_gatepin_arcdelays(table, g, pinrec->containercount());
   const direction_source src{table, g, cell, corner, outpin, step, cnear, r, cfar};
   int previoussense = -1;
   for (int k = 0; k < pinrec->containercount(); ++k) {
@@ -550,10 +550,7 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
       *fallresult = combine(*fallresult, df + (fallfromrise ? ar : af));
       if (sourced) *fallsource = source;
     }
-    if (combine == combine_max && table[g].arcdelays) {
-      if (rise && dr != 0.0) table[g].arcdelays->rise_arc_delays.at(size_t(k)) = dr;
-      if (fall && df != 0.0) table[g].arcdelays->fall_arc_delays.at(size_t(k)) = df;
-    }
+    if (combine == combine_max) insert_gatepin_rewrite_non_zero_arcdelay(table, g, k, rise ? dr : 0.0, fall ? df : 0.0);
   }
 }
 

@@ -60,11 +60,17 @@ struct gatepinref {
 inline bool operator==(gatepinref a, gatepinref b) { return a.bucket == b.bucket && a.slot == b.slot; }
 inline bool operator!=(gatepinref a, gatepinref b) { return !(a == b); }
 
-// The arc delays the last annotation stored for a pin: per timing group of an output's
-// library pin (an input pin: entry 0, the wire delay). The creator's count bounds every access.
-struct gatepin_arcdelays_record {
-  std::vector<double> rise_arc_delays;
-  std::vector<double> fall_arc_delays;
+// The arc delays the last annotation stored for a pin (per timing group of an output's library
+// pin; an input pin: entry 0, the wire delay), read in place in the table's arc-delay store:
+// valid until the next arc-delay record is made in that table.
+struct arcdelays_view {
+  const double* entries = nullptr;  // rise and fall of each entry side by side
+  size_t count = 0;                 // 0: the pin has none
+
+  explicit operator bool() const { return count != 0; }
+  size_t size() const { return count; }
+  double rise(size_t k) const { return entries[2 * k]; }
+  double fall(size_t k) const { return entries[2 * k + 1]; }
 };
 
 // One gatepin of a timing table. Times in ns, capacitances in pF, lengths in microns. A
@@ -90,7 +96,10 @@ struct delaygatepinhash_record {
   int32_t fanout_count = 0;       // the required time is final once processed >= count
   std::unique_ptr<gatepin_sdc_record> sdc;             // user constraints; none = null
   spefnet_record* spefnet = nullptr;                   // not owned
-  std::unique_ptr<gatepin_arcdelays_record> arcdelays;  // none = null
+  // The pin's arc delays: entries [first, first + count) of the table's arc-delay store; they
+  // stay through a reset, so that a rerun refills them in place.
+  uint32_t arcdelays_first = 0;
+  uint32_t arcdelays_count = 0;  // 0: none
   int8_t constraint_flag = CONSTRAINT_NONE;  // timing_constraint_flag
   uint8_t false_path_bits = 0;  // 1 false rise, 2 false fall; 4..0x80 candidate marks of one application
   char constant_value = 'x';    // gatepin_constant_value
@@ -132,11 +141,33 @@ class TimingTable {
   void initialise(delaygatepinhash_record& r) const;
   size_t recordcount() const { return records_.count(); }
 
+  // Arc delays, kept flat for the whole table rather than in two lists per pin: most pins
+  // hold one entry, and per-pin lists cost several times the values. A record's entries are
+  // remade in place when they fit; the store is compacted when its abandoned entries
+  // outnumber the live ones.
+  arcdelays_view arcdelays(const delaygatepinhash_record& r) const {
+    return r.arcdelays_count ? arcdelays_view{&arcstore_[2 * size_t(r.arcdelays_first)], r.arcdelays_count}
+                             : arcdelays_view{};
+  }
+  // The record's rise and fall entries side by side (null without any); valid until the next
+  // make_arcdelays of the table.
+  double* arcdelay_entries(const delaygatepinhash_record& r) {
+    return r.arcdelays_count ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
+  }
+  // Gives the record `count` zeroed entries (count > 0).
+  void make_arcdelays(delaygatepinhash_record& r, uint32_t count);
+  // The record keeps no arc delays.
+  void drop_arcdelays(delaygatepinhash_record& r);
+
   // Built for the gatepins of `step`, every used gatepin with the initial values (with
   // `records` false, no record is made until a pin is written: reads give the same initial
   // values); and released. Only init_delaygatepinhash and clear_delaygatepinhash call them.
   void build(int step, bool records = true);
-  void release() { records_.clear(); }
+  void release() {
+    records_.clear();
+    std::vector<double>().swap(arcstore_);
+    arcabandoned_ = 0;
+  }
 
   // Beside the table:
   int state = TABLE_RESET;     // timing_table_state
@@ -149,6 +180,8 @@ class TimingTable {
   timing_analysis analysis_;
   delaygatepinhash_record initial_;
   SideRecords<delaygatepinhash_record> records_;
+  std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
+  size_t arcabandoned_ = 0;       // entries no record refers to any more
 };
 
 extern TimingTable delaylongestgatepinhash;   // setup
