@@ -145,7 +145,14 @@ void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
   if (arcstore_.size() / 2 + count > UINT32_MAX) return;  // beyond the store's reach: none
   r.arcdelays_first = uint32_t(arcstore_.size() / 2);
   r.arcdelays_count = count;
-  arcstore_.resize(arcstore_.size() + 2 * size_t(count), 0.0);
+  const size_t need = arcstore_.size() + 2 * size_t(count);
+  if (need > arcstore_.capacity()) {
+    // About one entry per pin at first (a wire delay per input, a few per output), then
+    // half as much again at a time: doubling would leave a third of the store unused.
+    const size_t first = 2 * std::max(records_.count(), size_t(1024));
+    arcstore_.reserve(std::max(need, arcstore_.empty() ? first : arcstore_.size() + arcstore_.size() / 2));
+  }
+  arcstore_.resize(need, 0.0);
 }
 
 void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
@@ -158,6 +165,7 @@ void TimingTable::build(int step, bool records) {
   records_.build_like(gatepins, step);
   std::vector<double>().swap(arcstore_);
   arcabandoned_ = 0;
+  spefnets_.clear();
   if (!records) return;
   // Records in walk order, so that walks over the table read memory in order.
   gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });

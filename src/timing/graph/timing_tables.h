@@ -12,10 +12,12 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/keyed_table.h"
 #include "netlist/side_table.h"
+#include "timing/graph/gatepin_ref.h"
 #include "timing/graph/sdc_records.h"
 
 struct spefnet_record;  // RC network of a driver, owned by the interconnect analysis
@@ -48,17 +50,6 @@ inline bool is_special_flag(int flag) { return flag < 0; }
 
 // gatepin_constant_value: 'x' unknown, '0' and '1' case-analysis constants, 'd' don't care.
 
-// A gatepin reference inside a timing record: 8 bytes where a hashref takes 12.
-struct gatepinref {
-  uint32_t bucket = 0;  // 0 = none
-  int32_t slot = 0;
-  gatepinref() = default;
-  gatepinref(hashref r) : bucket(uint32_t(r.bucket)), slot(r.slot) {}
-  operator hashref() const { return hashref{bucket, slot}; }
-  bool none() const { return bucket == 0; }
-};
-inline bool operator==(gatepinref a, gatepinref b) { return a.bucket == b.bucket && a.slot == b.slot; }
-inline bool operator!=(gatepinref a, gatepinref b) { return !(a == b); }
 
 // The arc delays the last annotation stored for a pin (per timing group of an output's library
 // pin; an input pin: entry 0, the wire delay), read in place in the table's arc-delay store:
@@ -95,7 +86,6 @@ struct delaygatepinhash_record {
   int32_t processed_fanouts = 0;  // fan-outs folded into the required time so far
   int32_t fanout_count = 0;       // the required time is final once processed >= count
   std::unique_ptr<gatepin_sdc_record> sdc;             // user constraints; none = null
-  spefnet_record* spefnet = nullptr;                   // not owned
   // The pin's arc delays: entries [first, first + count) of the table's arc-delay store; they
   // stay through a reset, so that a rerun refills them in place.
   uint32_t arcdelays_first = 0;
@@ -106,7 +96,7 @@ struct delaygatepinhash_record {
   uint8_t rise_from_fall = 0;   // 1: the rise arrival came from the predecessor's fall
   uint8_t fall_from_rise = 0;   // 1: the fall arrival came from the predecessor's rise
 };
-static_assert(sizeof(delaygatepinhash_record) <= 168, "one timing record per gatepin and analysis: keep it small");
+static_assert(sizeof(delaygatepinhash_record) <= 160, "one timing record per gatepin and analysis: keep it small");
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {
@@ -154,6 +144,20 @@ class TimingTable {
   double* arcdelay_entries(const delaygatepinhash_record& r) {
     return r.arcdelays_count ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
   }
+  // The RC network of a driver that has one (owned by the interconnect analysis): null for
+  // nearly every pin, so kept beside the records rather than in each.
+  spefnet_record* spefnet(hashref g) const {
+    if (spefnets_.empty()) return nullptr;
+    const auto it = spefnets_.find(g);
+    return it == spefnets_.end() ? nullptr : it->second;
+  }
+  void set_spefnet(hashref g, spefnet_record* net) {
+    if (net)
+      spefnets_[g] = net;
+    else
+      spefnets_.erase(g);
+  }
+
   // Gives the record `count` zeroed entries (count > 0).
   void make_arcdelays(delaygatepinhash_record& r, uint32_t count);
   // The record keeps no arc delays.
@@ -167,6 +171,7 @@ class TimingTable {
     records_.clear();
     std::vector<double>().swap(arcstore_);
     arcabandoned_ = 0;
+    spefnets_.clear();
   }
 
   // Beside the table:
@@ -182,6 +187,7 @@ class TimingTable {
   SideRecords<delaygatepinhash_record> records_;
   std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
   size_t arcabandoned_ = 0;       // entries no record refers to any more
+  std::unordered_map<hashref, spefnet_record*, hashref_hash> spefnets_;
 };
 
 extern TimingTable delaylongestgatepinhash;   // setup

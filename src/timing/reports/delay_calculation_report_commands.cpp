@@ -441,7 +441,7 @@ int report_CCS_timing_arc_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
       print_info("INFO: CCS Pi-Model %s Transition: %lf\n", edgename, outslew);
       return;
     }
-    spefnet_record* net = table.in_range(g) ? table[g].spefnet : nullptr;
+    spefnet_record* net = table.in_range(g) ? table.spefnet(g) : nullptr;
     if (!net) {
       print_error("ERROR: Specified Gatepin %s SPEF net is empty!\n", name);
       status = TCL_ERROR;
