@@ -29,13 +29,11 @@ struct gatepinflatconns_record {
   int direction = 1;  // reach_direction the lists answer: 1 successors, 0 predecessors
 };
 
-// What few gatepins carry: per-connection SDF delays and the flat-connection cache.
-// Kept out of line so that the common record stays small.
+// What few gatepins carry: per-connection SDF delays. Kept out of line so that the common
+// record stays small.
 struct gatepin_extras {
   std::vector<double> risedelays;  // one per connection, in connection order
   std::vector<double> falldelays;
-  std::unique_ptr<gatepinflatconns_record> flatconns[2];  // indexed by direction
-  uint8_t noflatconns = 0;  // bit d: the walk of direction d found nothing (kept like flatconns)
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.
@@ -43,11 +41,15 @@ struct gatepin_extras {
 struct GatepinRec {
   hashref_list cons;  // direct connections, in insertion order
   std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
+  // The flat-connection caches, indexed by direction: a timed design asks for one direction of
+  // nearly every pin, so they are held here rather than behind the extras.
+  std::unique_ptr<gatepinflatconns_record> flatconns[2];
   hashref specialnet;  // bucket 0 = on no special net
   hashref net;         // bucket 0 = no net
   hashref owner;       // component or module (cross-referencing)
   int pinindex = 0;    // library pin or port entry index (cross-referencing)
   int kind = 0;        // gatepin_kind (cross-referencing)
+  uint8_t noflatconns = 0;  // bit d: the walk of direction d found nothing (kept like flatconns)
 
   uint64_t conscount() const { return cons.size(); }
   gatepin_extras& extra() {

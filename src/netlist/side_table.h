@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/keyed_table.h"
@@ -36,6 +37,56 @@ class SideTableBase {
   int step_;
 };
 
+// Where a side table keeps each bucket's slots: as built, the buckets one after the other, so
+// one 32-bit start per bucket gives both its position and (from the next start) its depth;
+// a bucket deepened by a later edit moves to the end of the storage and is found among the
+// few moved ones. (32-bit positions, as in the keyed table itself.)
+class SideLayout {
+ public:
+  // The shape of `table`; the number of slots.
+  template <class Rec>
+  size_t build(const KeyedTable<Rec>& table) {
+    clear();
+    const uint64_t n = table.bucketcount() + 1;
+    starts_.resize(n + 1);
+    uint64_t total = 0;
+    for (uint64_t b = 0; b < n; ++b) {
+      starts_[b] = uint32_t(total);
+      total += uint64_t(table.depth(b));
+    }
+    starts_[n] = uint32_t(total);
+    movedbits_.assign(size_t(n / 64 + 1), 0);
+    return size_t(total);
+  }
+  void clear() {
+    std::vector<uint32_t>().swap(starts_);
+    std::vector<uint64_t>().swap(movedbits_);
+    std::unordered_map<uint64_t, Moved>().swap(moved_);
+  }
+  size_t buckets() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  uint32_t depth(uint64_t b) const {
+    if (b >= buckets()) return 0;
+    return moved(b) ? moved_.find(b)->second.depth : starts_[b + 1] - starts_[b];
+  }
+  uint64_t first(uint64_t b) const { return moved(b) ? moved_.find(b)->second.first : starts_[b]; }
+  bool in_range(hashref r) const { return r.slot >= 0 && uint32_t(r.slot) < depth(r.bucket); }
+  // Bucket b now lies at `first` with `depth` slots.
+  void move(uint64_t b, uint64_t first, uint32_t depth) {
+    moved_[b] = Moved{uint32_t(first), depth};
+    movedbits_[b >> 6] |= uint64_t(1) << (b & 63);
+  }
+
+ private:
+  struct Moved {
+    uint32_t first;
+    uint32_t depth;
+  };
+  bool moved(uint64_t b) const { return movedbits_[b >> 6] >> (b & 63) & 1; }
+  std::vector<uint32_t> starts_;     // buckets + 1 entries
+  std::vector<uint64_t> movedbits_;  // one bit per bucket
+  std::unordered_map<uint64_t, Moved> moved_;
+};
+
 // One value per slot, stored flat (one allocation for the whole table, however many buckets):
 // a bucket's values are consecutive, and a bucket that grows moves to the end of the storage,
 // so a reference to a value is valid only until the next growth.
@@ -49,14 +100,7 @@ class SideTable : public SideTableBase {
   template <class Rec>
   void build_like(const KeyedTable<Rec>& table) {
     // Rebuilt in place: a table made again for the same design reuses its storage.
-    const uint64_t n = table.bucketcount() + 1;
-    heads_.resize(n);
-    uint64_t total = 0;
-    for (uint64_t b = 0; b < n; ++b) {
-      heads_[b] = {total, uint32_t(table.depth(b))};
-      total += uint64_t(table.depth(b));
-    }
-    values_.assign(size_t(total), empty_);
+    values_.assign(layout_.build(table), empty_);
     built_ = true;
   }
   // The same for the table of flow step `step`: the side table then grows with that step's edits.
@@ -66,7 +110,7 @@ class SideTable : public SideTableBase {
     build_like(table);
   }
   void clear() {
-    std::vector<Head>().swap(heads_);
+    layout_.clear();
     std::vector<T>().swap(values_);
     built_ = false;
   }
@@ -75,30 +119,27 @@ class SideTable : public SideTableBase {
 
   bool exists() const override { return built_; }
   void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
-    if (b >= heads_.size() || int(heads_[b].depth) >= newdepth) return;
-    Head& h = heads_[b];
+    const uint32_t depth = layout_.depth(b);
+    if (b >= layout_.buckets() || int(depth) >= newdepth) return;
+    const uint64_t old = layout_.first(b);
     const uint64_t first = values_.size();
     values_.resize(values_.size() + size_t(newdepth), empty_);
     // Moved, and the slots left behind emptied: values that own lists do not stay twice.
-    for (uint32_t s = 0; s < h.depth; ++s) {
-      values_[first + s] = std::move(values_[h.first + s]);
-      values_[h.first + s] = empty_;
+    for (uint32_t s = 0; s < depth; ++s) {
+      values_[first + s] = std::move(values_[old + s]);
+      values_[old + s] = empty_;
     }
-    h = {first, uint32_t(newdepth)};
+    layout_.move(b, first, uint32_t(newdepth));
   }
 
-  T& operator[](hashref r) { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
-  const T& operator[](hashref r) const { return values_[heads_[r.bucket].first + uint64_t(r.slot)]; }
-  size_t bucketcount() const { return heads_.size(); }
-  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
+  T& operator[](hashref r) { return values_[layout_.first(r.bucket) + uint64_t(r.slot)]; }
+  const T& operator[](hashref r) const { return values_[layout_.first(r.bucket) + uint64_t(r.slot)]; }
+  size_t bucketcount() const { return layout_.buckets(); }
+  int depth(uint64_t b) const { return int(layout_.depth(b)); }
   const T& empty_value() const { return empty_; }
 
  private:
-  struct Head {
-    uint64_t first;  // position of the bucket's values in values_
-    uint32_t depth;
-  };
-  std::vector<Head> heads_;
+  SideLayout layout_;
   std::vector<T> values_;
   T empty_;
   bool built_ = false;
@@ -107,7 +148,9 @@ class SideTable : public SideTableBase {
 // Optional records per slot, for side data that many slots lack or whose records must stay
 // where they are: a flat slot index (4 bytes a slot, no allocation per bucket) into a pool of
 // records that never move, so a reference to a record stays valid while others are made or
-// the table grows. Absent records cost only their index entry; released records are reused.
+// the table grows. Absent records cost only their index entry, and the index itself is made
+// with the first record (a table that may stay empty costs its bucket heads only); released
+// records are reused.
 template <class T>
 class SideRecords : public SideTableBase {
  public:
@@ -118,22 +161,16 @@ class SideRecords : public SideTableBase {
   void build_like(const KeyedTable<Rec>& table, int step) {
     clear();
     set_step(step);
-    const uint64_t n = table.bucketcount() + 1;
-    heads_.resize(n);
-    uint64_t total = 0;
-    for (uint64_t b = 0; b < n; ++b) {
-      heads_[b] = {total, uint32_t(table.depth(b))};
-      total += uint64_t(table.depth(b));
-    }
-    index_.assign(total, NOREC);
+    slots_ = layout_.build(table);
     built_ = true;
   }
   // Releases every record and the index.
   void clear() {
-    std::vector<Head>().swap(heads_);
+    layout_.clear();
     std::vector<uint32_t>().swap(index_);
     std::vector<uint32_t>().swap(free_);
     pool_.clear();
+    slots_ = 0;
     live_ = 0;
     built_ = false;
   }
@@ -147,26 +184,28 @@ class SideRecords : public SideTableBase {
 
   bool exists() const override { return built_; }
   void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
-    if (b >= heads_.size() || int(heads_[b].depth) >= newdepth) return;
+    const uint32_t depth = layout_.depth(b);
+    if (b >= layout_.buckets() || int(depth) >= newdepth) return;
     // The bucket's entries move to the end of the index; records themselves never move.
-    Head& h = heads_[b];
-    const uint64_t first = index_.size();
-    index_.resize(index_.size() + size_t(newdepth), NOREC);
-    std::copy(index_.begin() + long(h.first), index_.begin() + long(h.first + h.depth), index_.begin() + long(first));
-    h = {first, uint32_t(newdepth)};
+    const uint64_t old = layout_.first(b);
+    const uint64_t first = slots_;
+    slots_ += size_t(newdepth);
+    if (!index_.empty()) {
+      index_.resize(slots_, NOREC);
+      std::copy(index_.begin() + long(old), index_.begin() + long(old + depth), index_.begin() + long(first));
+    }
+    layout_.move(b, first, uint32_t(newdepth));
   }
 
-  size_t bucketcount() const { return heads_.size(); }
-  int depth(uint64_t b) const { return b < heads_.size() ? int(heads_[b].depth) : 0; }
-  bool in_range(hashref r) const {
-    return r.bucket < heads_.size() && r.slot >= 0 && uint32_t(r.slot) < heads_[r.bucket].depth;
-  }
+  size_t bucketcount() const { return layout_.buckets(); }
+  int depth(uint64_t b) const { return int(layout_.depth(b)); }
+  bool in_range(hashref r) const { return layout_.in_range(r); }
   size_t count() const { return live_; }
 
   // The slot's record, or nullptr when it has none (or lies outside the index).
   T* find(hashref r) {
-    if (!in_range(r)) return nullptr;
-    const uint32_t i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+    if (index_.empty() || !in_range(r)) return nullptr;
+    const uint32_t i = index_[layout_.first(r.bucket) + uint64_t(r.slot)];
     return i == NOREC ? nullptr : &pool_[i];
   }
   const T* find(hashref r) const { return const_cast<SideRecords*>(this)->find(r); }
@@ -174,7 +213,8 @@ class SideRecords : public SideTableBase {
   // first. r must be in range.
   template <class Init>
   T& make(hashref r, Init&& init) {
-    uint32_t& i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+    if (index_.empty()) index_.assign(slots_, NOREC);
+    uint32_t& i = index_[layout_.first(r.bucket) + uint64_t(r.slot)];
     if (i == NOREC) {
       if (!free_.empty()) {
         i = free_.back();
@@ -193,8 +233,8 @@ class SideRecords : public SideTableBase {
   }
   // Releases the slot's record (what it owns is freed now; its storage is reused).
   void erase(hashref r) {
-    if (!in_range(r)) return;
-    uint32_t& i = index_[heads_[r.bucket].first + uint64_t(r.slot)];
+    if (index_.empty() || !in_range(r)) return;
+    uint32_t& i = index_[layout_.first(r.bucket) + uint64_t(r.slot)];
     if (i == NOREC) return;
     pool_[i] = T{};
     free_.push_back(i);
@@ -204,21 +244,22 @@ class SideRecords : public SideTableBase {
   // Visits every record in bucket order, then slot order: f(hashref, T&).
   template <class F>
   void for_each(F&& f) {
-    for (uint64_t b = 0; b < heads_.size(); ++b)
-      for (uint32_t s = 0; s < heads_[b].depth; ++s) {
-        const uint32_t i = index_[heads_[b].first + s];
+    if (index_.empty()) return;
+    for (uint64_t b = 0; b < layout_.buckets(); ++b) {
+      const uint64_t first = layout_.first(b);
+      const uint32_t depth = layout_.depth(b);
+      for (uint32_t s = 0; s < depth; ++s) {
+        const uint32_t i = index_[first + s];
         if (i != NOREC) f(hashref{b, int(s)}, pool_[i]);
       }
+    }
   }
 
  private:
   static constexpr uint32_t NOREC = ~uint32_t(0);
-  struct Head {
-    uint64_t first;  // position of the bucket's entries in index_
-    uint32_t depth;
-  };
-  std::vector<Head> heads_;
-  std::vector<uint32_t> index_;
+  SideLayout layout_;
+  std::vector<uint32_t> index_;  // empty until the first record
+  size_t slots_ = 0;             // entries the index has (or will have)
   std::vector<uint32_t> free_;
   RecordPool<T> pool_;
   size_t live_ = 0;

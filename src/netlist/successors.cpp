@@ -24,8 +24,7 @@ const libcell_record* component_cell(hashref c, int step) {
 }
 
 const gatepinflatconns_record* cached(hashref g, int direction, int step) {
-  const GatepinRec& gr = design[step].gatepins[g];
-  return gr.extras ? gr.extras->flatconns[direction].get() : nullptr;
+  return design[step].gatepins[g].flatconns[direction].get();
 }
 
 // Warns when a component pin is asked against its own direction (the walk still runs).
@@ -60,14 +59,14 @@ const gatepinflatconns_record* request(hashref g, int direction, int step) {
   direction_warning(g, direction, step);
   if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
   GatepinRec& gr = design[step].gatepins[g];
-  if (gr.extras && (gr.extras->noflatconns >> direction & 1)) return nullptr;
+  if (gr.noflatconns >> direction & 1) return nullptr;
   gatepinflatconns_record lists;
   reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, lists.gatepins, &lists.libpins,
                      step);
   reinit_gatepinhashv(step);
   // An empty answer is remembered too: the timing walks ask again for every fan-out.
   if (lists.gatepins.empty()) {
-    gr.extra().noflatconns |= uint8_t(1 << direction);
+    gr.noflatconns |= uint8_t(1 << direction);
     return nullptr;
   }
   return insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
@@ -96,9 +95,12 @@ const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatep
   auto& t = design[step].gatepins;
   const hashref g{b, s};
   if (!t.built() || !t.valid(g) || (direction != 0 && direction != 1) || lists.gatepins.empty()) return nullptr;
-  auto& slot = t[g].extra().flatconns[direction];
+  auto& slot = t[g].flatconns[direction];
   if (slot) return nullptr;
   lists.direction = direction;
+  // Kept for the life of the netlist: no spare capacity.
+  lists.gatepins.items.shrink_to_fit();
+  lists.libpins.shrink_to_fit();
   slot = std::make_unique<gatepinflatconns_record>(std::move(lists));
   return slot.get();
 }
@@ -108,10 +110,9 @@ void clear_gatepin_flatconns(uint64_t b, int s, int step) {
   const hashref g{b, s};
   if (!t.built() || !t.in_range(g)) return;
   GatepinRec& gr = t[g];
-  if (!gr.extras) return;
-  gr.extras->flatconns[0].reset();
-  gr.extras->flatconns[1].reset();
-  gr.extras->noflatconns = 0;
+  gr.flatconns[0].reset();
+  gr.flatconns[1].reset();
+  gr.noflatconns = 0;
 }
 
 int input_gatepin_is_unconnected(uint64_t b, int s, int step) { return request({b, s}, 0, step) ? 0 : 1; }
@@ -121,11 +122,9 @@ void netlist_connectivity_changed(int step) {
   auto& t = design[step].gatepins;
   if (t.built())
     t.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
-      if (sl.rec.extras) {
-        sl.rec.extras->flatconns[0].reset();
-        sl.rec.extras->flatconns[1].reset();
-        sl.rec.extras->noflatconns = 0;
-      }
+      sl.rec.flatconns[0].reset();
+      sl.rec.flatconns[1].reset();
+      sl.rec.noflatconns = 0;
     });
   clear_unconnectedmoduleports(step);
 }

@@ -21,6 +21,9 @@ void insert_gatepin_rewrite_non_zero_arcdelay(TimingTable& table, hashref g, int
 double get_gatepin_arcdelay(const TimingTable& table, hashref g, int index, uint8_t rise);
 // Entries held by the pin's record; 0 without one.
 int get_gatepin_arcdelays_count(const TimingTable& table, hashref g);
+// All of them in place (empty without a table, outside it or without a record); valid until the
+// next init of any pin's arc delays in the table.
+arcdelays_view get_gatepin_arcdelays(const TimingTable& table, hashref g);
 // Prints the first `count` entries (at most the record's) of a gatepin of `step`.
 void dump_gatepin_arcdelays(const TimingTable& table, hashref g, int count, int step);
 

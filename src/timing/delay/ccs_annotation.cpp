@@ -42,7 +42,7 @@ struct direction_source {
 
   // Detailed RC without the driver's network has no delay source: the annotation takes such a
   // direction as a delay of 0; the arc calculations for given slews leave it out altogether.
-  bool has_source() const { return table[driver].spefnet || RCmode != RCMODE_DETAILED; }
+  bool has_source() const { return table.spefnet(driver) || RCmode != RCMODE_DETAILED; }
 
   bool compute(int group, int edge, double slew, double* times, double* volts, int points, double& delay,
                double& outslew) const {
@@ -54,7 +54,7 @@ struct direction_source {
       t.assign(size_t(std::max(FWPpointsnum, 1)), 0.0), v = t;
       times = t.data(), volts = v.data(), points = FWPpointsnum;
     }
-    spefnet_record* net = table[driver].spefnet;
+    spefnet_record* net = table.spefnet(driver);
     if (net) {
       get_CCS_FWPtimepoints_ceff(table, driver, cell, corner, slew, 0.0, 0.0, 0.0, pin, group, edge, net, times, volts,
                                  points, delay, outslew, step);
@@ -212,7 +212,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
           const bool rise = src.compute(k, 1, sir, lrt.data(), lrv.data(), n, dr, sr);
           double arise = (dr + (sel.x ? af : ar)) * derate.risedelay;
           double afall = (df + (sel.y ? ar : af)) * derate.falldelay;
-          if (!P.spefnet && c.timingsense != TSENSE_NONE) {
+          if (!table.spefnet(g) && c.timingsense != TSENSE_NONE) {
             double rs = sr, fs = sf;
             if (c.timingsense == TSENSE_NEGATIVE) rs = sf, fs = sr;
             if (c.timingsense == TSENSE_NON_UNATE) rs = fs = longest ? std::max(sr, sf) : std::min(sr, sf);
@@ -226,7 +226,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
               return -1;
             fallrecv = c1;
           }
-          if (!P.spefnet) P.rise_load = riserecv, P.fall_load = fallrecv;
+          if (!table.spefnet(g)) P.rise_load = riserecv, P.fall_load = fallrecv;
           if (longest) {
             if (rise) P.rise_transition = std::max(P.rise_transition, sr);
             if (fall) P.fall_transition = std::max(P.fall_transition, sf);
@@ -234,7 +234,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             if (rise && sr > 0.0) P.rise_transition = P.rise_transition <= 0.0 ? sr : std::min(P.rise_transition, sr);
             if (fall && sf > 0.0) P.fall_transition = P.fall_transition <= 0.0 ? sf : std::min(P.fall_transition, sf);
           }
-          if (P.arcdelays)
+          if (P.arcdelays_count)
             insert_gatepin_arcdelay(table, g, k, rise ? dr : get_gatepin_arcdelay(table, g, k, 1),
                                     fall ? df : get_gatepin_arcdelay(table, g, k, 0));
           if (rise && !(P.false_path_bits & 1) && constrained_by(q, sel.x) && better(arise, worstrise)) {
@@ -442,7 +442,7 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
   if (sequential) *both = 1;
   double riseload = table[g].rise_load, fallload = table[g].fall_load;
   if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table[g].total_load;
-  if (!table[g].arcdelays) init_gatepin_arcdelays(table, g, pinrec->containercount());
+  if (!table[g].arcdelays_count) init_gatepin_arcdelays(table, g, pinrec->containercount());
   const direction_source src{table, g, cell, corner, outpin, step, cnear, r, cfar};
   int previoussense = -1;
   for (int k = 0; k < pinrec->containercount(); ++k) {
@@ -509,10 +509,7 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
       *fallresult = combine(*fallresult, df + (fallfromrise ? ar : af));
       if (sourced) *fallsource = source;
     }
-    if (combine == combine_max && table[g].arcdelays) {
-      if (rise && dr != 0.0) table[g].arcdelays->rise_arc_delays.at(size_t(k)) = dr;
-      if (fall && df != 0.0) table[g].arcdelays->fall_arc_delays.at(size_t(k)) = df;
-    }
+    if (combine == combine_max) insert_gatepin_rewrite_non_zero_arcdelay(table, g, k, rise ? dr : 0.0, fall ? df : 0.0);
   }
 }
 
@@ -583,7 +580,7 @@ int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref
       double dr = 0.0, df = 0.0, sr = P.rise_transition, sf = P.fall_transition;
       const bool fall = src.compute(k, 0, sif, falltimes, fallvolts, fallpoints, df, sf);
       const bool rise = src.compute(k, 1, sir, risetimes, risevolts, risepoints, dr, sr);
-      if (!P.spefnet) {
+      if (!table.spefnet(g)) {
         double r1 = 0, f1 = 0, r2 = 0, f2 = 0;
         if (get_CCS_total_output_net_capacitance(table, g, fanout, uint8_t(corner), 0, r1, f1, r2, f2, step) < 0)
           return -1;

@@ -513,7 +513,7 @@ int copy_levels_to_toplevel_outputs(level_table* table, int step, hashref& deepe
       if (!from || !to) continue;
       to->level = from->level;
       to->previous_gatepin = driver;
-      if (!deepest.none() && deepest == from->previous_gatepin) deepest = port;
+      if (!deepest.none() && deepest == hashref(from->previous_gatepin)) deepest = port;
     }
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "timing/graph/timing_tables.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -117,9 +118,54 @@ void TimingTable::initialise(delaygatepinhash_record& r) const {
   r.rise_slack = r.fall_slack = none();
 }
 
+void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
+  if (count == 0) return;
+  if (count <= r.arcdelays_count) {
+    // Refilled in place; the entries beyond the new count are abandoned.
+    arcabandoned_ += r.arcdelays_count - count;
+    r.arcdelays_count = count;
+    std::fill_n(arcdelay_entries(r), 2 * size_t(count), 0.0);
+    return;
+  }
+  drop_arcdelays(r);
+  const size_t live = arcstore_.size() / 2 - arcabandoned_;
+  if (arcabandoned_ > 1024 && arcabandoned_ > live) {
+    // Compacted in record order: the remaining entries keep their values.
+    std::vector<double> kept;
+    kept.reserve(2 * (live + count));
+    records_.for_each([&](hashref, delaygatepinhash_record& x) {
+      if (!x.arcdelays_count) return;
+      const double* from = arcdelay_entries(x);
+      x.arcdelays_first = uint32_t(kept.size() / 2);
+      kept.insert(kept.end(), from, from + 2 * size_t(x.arcdelays_count));
+    });
+    arcstore_.swap(kept);
+    arcabandoned_ = 0;
+  }
+  if (arcstore_.size() / 2 + count > UINT32_MAX) return;  // beyond the store's reach: none
+  r.arcdelays_first = uint32_t(arcstore_.size() / 2);
+  r.arcdelays_count = count;
+  const size_t need = arcstore_.size() + 2 * size_t(count);
+  if (need > arcstore_.capacity()) {
+    // About one entry per pin at first (a wire delay per input, a few per output), then
+    // half as much again at a time: doubling would leave a third of the store unused.
+    const size_t first = 2 * std::max(records_.count(), size_t(1024));
+    arcstore_.reserve(std::max(need, arcstore_.empty() ? first : arcstore_.size() + arcstore_.size() / 2));
+  }
+  arcstore_.resize(need, 0.0);
+}
+
+void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
+  arcabandoned_ += r.arcdelays_count;
+  r.arcdelays_first = r.arcdelays_count = 0;
+}
+
 void TimingTable::build(int step, bool records) {
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   records_.build_like(gatepins, step);
+  std::vector<double>().swap(arcstore_);
+  arcabandoned_ = 0;
+  spefnets_.clear();
   if (!records) return;
   // Records in walk order, so that walks over the table read memory in order.
   gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });

@@ -12,10 +12,12 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/keyed_table.h"
 #include "netlist/side_table.h"
+#include "timing/graph/gatepin_ref.h"
 #include "timing/graph/sdc_records.h"
 
 struct spefnet_record;  // RC network of a driver, owned by the interconnect analysis
@@ -48,23 +50,18 @@ inline bool is_special_flag(int flag) { return flag < 0; }
 
 // gatepin_constant_value: 'x' unknown, '0' and '1' case-analysis constants, 'd' don't care.
 
-// A gatepin reference inside a timing record: 8 bytes where a hashref takes 12.
-struct gatepinref {
-  uint32_t bucket = 0;  // 0 = none
-  int32_t slot = 0;
-  gatepinref() = default;
-  gatepinref(hashref r) : bucket(uint32_t(r.bucket)), slot(r.slot) {}
-  operator hashref() const { return hashref{bucket, slot}; }
-  bool none() const { return bucket == 0; }
-};
-inline bool operator==(gatepinref a, gatepinref b) { return a.bucket == b.bucket && a.slot == b.slot; }
-inline bool operator!=(gatepinref a, gatepinref b) { return !(a == b); }
 
-// The arc delays the last annotation stored for a pin: per timing group of an output's
-// library pin (an input pin: entry 0, the wire delay). The creator's count bounds every access.
-struct gatepin_arcdelays_record {
-  std::vector<double> rise_arc_delays;
-  std::vector<double> fall_arc_delays;
+// The arc delays the last annotation stored for a pin (per timing group of an output's library
+// pin; an input pin: entry 0, the wire delay), read in place in the table's arc-delay store:
+// valid until the next arc-delay record is made in that table.
+struct arcdelays_view {
+  const double* entries = nullptr;  // rise and fall of each entry side by side
+  size_t count = 0;                 // 0: the pin has none
+
+  explicit operator bool() const { return count != 0; }
+  size_t size() const { return count; }
+  double rise(size_t k) const { return entries[2 * k]; }
+  double fall(size_t k) const { return entries[2 * k + 1]; }
 };
 
 // One gatepin of a timing table. Times in ns, capacitances in pF, lengths in microns. A
@@ -89,15 +86,17 @@ struct delaygatepinhash_record {
   int32_t processed_fanouts = 0;  // fan-outs folded into the required time so far
   int32_t fanout_count = 0;       // the required time is final once processed >= count
   std::unique_ptr<gatepin_sdc_record> sdc;             // user constraints; none = null
-  spefnet_record* spefnet = nullptr;                   // not owned
-  std::unique_ptr<gatepin_arcdelays_record> arcdelays;  // none = null
+  // The pin's arc delays: entries [first, first + count) of the table's arc-delay store; they
+  // stay through a reset, so that a rerun refills them in place.
+  uint32_t arcdelays_first = 0;
+  uint32_t arcdelays_count = 0;  // 0: none
   int8_t constraint_flag = CONSTRAINT_NONE;  // timing_constraint_flag
   uint8_t false_path_bits = 0;  // 1 false rise, 2 false fall; 4..0x80 candidate marks of one application
   char constant_value = 'x';    // gatepin_constant_value
   uint8_t rise_from_fall = 0;   // 1: the rise arrival came from the predecessor's fall
   uint8_t fall_from_rise = 0;   // 1: the fall arrival came from the predecessor's rise
 };
-static_assert(sizeof(delaygatepinhash_record) <= 168, "one timing record per gatepin and analysis: keep it small");
+static_assert(sizeof(delaygatepinhash_record) <= 160, "one timing record per gatepin and analysis: keep it small");
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {
@@ -132,11 +131,48 @@ class TimingTable {
   void initialise(delaygatepinhash_record& r) const;
   size_t recordcount() const { return records_.count(); }
 
+  // Arc delays, kept flat for the whole table rather than in two lists per pin: most pins
+  // hold one entry, and per-pin lists cost several times the values. A record's entries are
+  // remade in place when they fit; the store is compacted when its abandoned entries
+  // outnumber the live ones.
+  arcdelays_view arcdelays(const delaygatepinhash_record& r) const {
+    return r.arcdelays_count ? arcdelays_view{&arcstore_[2 * size_t(r.arcdelays_first)], r.arcdelays_count}
+                             : arcdelays_view{};
+  }
+  // The record's rise and fall entries side by side (null without any); valid until the next
+  // make_arcdelays of the table.
+  double* arcdelay_entries(const delaygatepinhash_record& r) {
+    return r.arcdelays_count ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
+  }
+  // The RC network of a driver that has one (owned by the interconnect analysis): null for
+  // nearly every pin, so kept beside the records rather than in each.
+  spefnet_record* spefnet(hashref g) const {
+    if (spefnets_.empty()) return nullptr;
+    const auto it = spefnets_.find(g);
+    return it == spefnets_.end() ? nullptr : it->second;
+  }
+  void set_spefnet(hashref g, spefnet_record* net) {
+    if (net)
+      spefnets_[g] = net;
+    else
+      spefnets_.erase(g);
+  }
+
+  // Gives the record `count` zeroed entries (count > 0).
+  void make_arcdelays(delaygatepinhash_record& r, uint32_t count);
+  // The record keeps no arc delays.
+  void drop_arcdelays(delaygatepinhash_record& r);
+
   // Built for the gatepins of `step`, every used gatepin with the initial values (with
   // `records` false, no record is made until a pin is written: reads give the same initial
   // values); and released. Only init_delaygatepinhash and clear_delaygatepinhash call them.
   void build(int step, bool records = true);
-  void release() { records_.clear(); }
+  void release() {
+    records_.clear();
+    std::vector<double>().swap(arcstore_);
+    arcabandoned_ = 0;
+    spefnets_.clear();
+  }
 
   // Beside the table:
   int state = TABLE_RESET;     // timing_table_state
@@ -149,6 +185,9 @@ class TimingTable {
   timing_analysis analysis_;
   delaygatepinhash_record initial_;
   SideRecords<delaygatepinhash_record> records_;
+  std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
+  size_t arcabandoned_ = 0;       // entries no record refers to any more
+  std::unordered_map<hashref, spefnet_record*, hashref_hash> spefnets_;
 };
 
 extern TimingTable delaylongestgatepinhash;   // setup

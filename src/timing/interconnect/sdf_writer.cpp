@@ -68,10 +68,10 @@ class SdfWriter {
 
   // The rise and fall wire delay of a receiver: entry 0 of its arc delays.
   bool wire_delays(hashref r, double& rise, double& fall) const {
-    const gatepin_arcdelays_record* a = table_[r].arcdelays.get();
-    if (!a || a->rise_arc_delays.empty() || a->fall_arc_delays.empty()) return false;
-    rise = a->rise_arc_delays[0];
-    fall = a->fall_arc_delays[0];
+    const arcdelays_view a = table_.arcdelays(table_[r]);
+    if (!a) return false;
+    rise = a.rise(0);
+    fall = a.fall(0);
     return true;
   }
 
@@ -164,10 +164,10 @@ class SdfWriter {
     return 0;
   }
 
-  void iopaths(const timinghash_pin_record& pin, const gatepin_arcdelays_record& a, const libcell_record& cell,
+  void iopaths(const timinghash_pin_record& pin, const arcdelays_view& a, const libcell_record& cell,
                const std::string& output) {
     const auto& cs = pin.containers;
-    const size_t n = std::min(cs.size(), std::min(a.rise_arc_delays.size(), a.fall_arc_delays.size()));
+    const size_t n = std::min(cs.size(), a.size());
     auto write = [&](const char* fmt, const std::string& related, double rise, double fall) {
       fprintf(f_, fmt, related.c_str(), output.c_str(), rise, rise, rise, fall, fall, fall);
     };
@@ -175,15 +175,15 @@ class SdfWriter {
       size_t last = first + 1;
       while (last < n && cs[last].relatedpin == cs[first].relatedpin) ++last;
       // Per sense, the delays of the group's last container of that sense.
-      double riseof[3] = {0, a.rise_arc_delays[first], a.rise_arc_delays[first]};
-      double fallof[3] = {0, a.fall_arc_delays[first], a.fall_arc_delays[first]};
+      double riseof[3] = {0, a.rise(first), a.rise(first)};
+      double fallof[3] = {0, a.fall(first), a.fall(first)};
       int kind = last - first == 1 ? 0 : cs[first].timingsense;
       bool positive = false, negative = false;
       for (size_t k = first; k < last; ++k) {
         const int sense = cs[k].timingsense;
         if (sense == TSENSE_POSITIVE || sense == TSENSE_NEGATIVE) {
-          riseof[sense] = a.rise_arc_delays[k];
-          fallof[sense] = a.fall_arc_delays[k];
+          riseof[sense] = a.rise(k);
+          fallof[sense] = a.fall(k);
         }
         positive |= sense == TSENSE_POSITIVE;
         negative |= sense == TSENSE_NEGATIVE;
@@ -197,15 +197,15 @@ class SdfWriter {
           std::string cond = *cs[k].sdfcond;
           cond = cond.size() >= 2 ? cond.substr(1, cond.size() - 2) : std::string();
           fprintf(f_, "\t\t\t(COND %s (IOPATH\t %s %s \t (%lf:%lf:%lf) (%lf:%lf:%lf)))\n", cond.c_str(), related.c_str(),
-                  output.c_str(), a.rise_arc_delays[k], a.rise_arc_delays[k], a.rise_arc_delays[k],
-                  a.fall_arc_delays[k], a.fall_arc_delays[k], a.fall_arc_delays[k]);
+                  output.c_str(), a.rise(k), a.rise(k), a.rise(k),
+                  a.fall(k), a.fall(k), a.fall(k));
         } else if (kind == 3 && cs[k].timingsense == TSENSE_POSITIVE) {
           write("\t\t\t(IOPATH\t (posedge %s) %s \t (%lf:%lf:%lf) (%lf:%lf:%lf))\n", related, riseof[1], fallof[2]);
         } else if (kind == 3 && cs[k].timingsense == TSENSE_NEGATIVE) {
           write("\t\t\t(IOPATH\t (negedge %s) %s \t (%lf:%lf:%lf) (%lf:%lf:%lf))\n", related, riseof[2], fallof[1]);
         } else {
-          write("\t\t\t(IOPATH\t %s %s \t (%lf:%lf:%lf) (%lf:%lf:%lf))\n", related, a.rise_arc_delays[k],
-                a.fall_arc_delays[k]);
+          write("\t\t\t(IOPATH\t %s %s \t (%lf:%lf:%lf) (%lf:%lf:%lf))\n", related, a.rise(k),
+                a.fall(k));
         }
       }
       first = last;
@@ -311,7 +311,7 @@ class SdfWriter {
                       component_pin_name(c, int(p), step_).c_str());
         continue;
       }
-      const gatepin_arcdelays_record* a = table_[g].arcdelays.get();
+      const arcdelays_view a = table_.arcdelays(table_[g]);
       if (!a) continue;
       if (!opened) {
         if (!instance_name(c, name)) return -1;
@@ -320,7 +320,7 @@ class SdfWriter {
         opened = true;
       }
       if (const timinghash_pin_record* pin = timing_pin(libcell.bucket, libcell.slot, 0, int(p)))
-        iopaths(*pin, *a, *cell, cell->pins[p].name);
+        iopaths(*pin, a, *cell, cell->pins[p].name);
     }
     if (opened) fprintf(f_, "\t\t)\n\t)\n");
     if (timing_checks(c, *cell, libcell) != 0) return -1;

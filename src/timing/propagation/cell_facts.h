@@ -2,6 +2,8 @@
 // during a walk.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "netlist/keyed_table.h"
@@ -26,6 +28,8 @@ class cell_facts_cache {
 
  private:
   int corner_;
-  std::vector<cell_facts> facts_;
-  std::vector<char> known_;
+  // Records only for the cells asked about (a design uses few of a library's slots), found
+  // through a small index by slot; a deque, so that handed-out references stay valid.
+  std::deque<cell_facts> facts_;
+  std::vector<uint32_t> index_;  // by bucket * HASHDEPTH + slot: 0 unknown, else position + 1
 };

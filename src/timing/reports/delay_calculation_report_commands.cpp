@@ -441,7 +441,7 @@ int report_CCS_timing_arc_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
       print_info("INFO: CCS Pi-Model %s Transition: %lf\n", edgename, outslew);
       return;
     }
-    spefnet_record* net = table.in_range(g) ? table[g].spefnet : nullptr;
+    spefnet_record* net = table.in_range(g) ? table.spefnet(g) : nullptr;
     if (!net) {
       print_error("ERROR: Specified Gatepin %s SPEF net is empty!\n", name);
       status = TCL_ERROR;
@@ -472,26 +472,32 @@ struct stored_values {
   int32_t processed_fanouts = 0, fanout_count = 0;
   double total_load = 0, rise_load = 0, fall_load = 0;
   uint8_t rise_from_fall = 0, fall_from_rise = 0;
-  std::unique_ptr<gatepin_arcdelays_record> arcdelays;
+  std::vector<double> arcdelays;  // rise and fall side by side; empty: none
 
   // Detaching: the table keeps no arc delays meanwhile.
-  void take(delaygatepinhash_record& r) {
-    values(r);
-    arcdelays = std::move(r.arcdelays);
+  void take(TimingTable& table, delaygatepinhash_record& r) {
+    copy(table, r);
+    table.drop_arcdelays(r);
   }
   // Keeping a copy of the arc delays.
-  void copy(const delaygatepinhash_record& r) {
+  void copy(const TimingTable& table, const delaygatepinhash_record& r) {
     values(r);
-    arcdelays = r.arcdelays ? std::make_unique<gatepin_arcdelays_record>(*r.arcdelays) : nullptr;
+    const arcdelays_view a = table.arcdelays(r);
+    arcdelays.assign(a.entries, a.entries + 2 * a.size());
   }
-  void put_back(delaygatepinhash_record& r) {
+  void put_back(TimingTable& table, delaygatepinhash_record& r) {
     r.rise_arrival = rise_arrival, r.fall_arrival = fall_arrival;
     r.rise_transition = rise_transition, r.fall_transition = fall_transition;
     r.previous_rise_gatepin = previous_rise, r.previous_fall_gatepin = previous_fall;
     r.processed_fanouts = processed_fanouts, r.fanout_count = fanout_count;
     r.total_load = total_load, r.rise_load = rise_load, r.fall_load = fall_load;
     r.rise_from_fall = rise_from_fall, r.fall_from_rise = fall_from_rise;
-    r.arcdelays = std::move(arcdelays);
+    if (arcdelays.empty()) {
+      table.drop_arcdelays(r);
+      return;
+    }
+    table.make_arcdelays(r, uint32_t(arcdelays.size() / 2));
+    std::copy(arcdelays.begin(), arcdelays.end(), table.arcdelay_entries(r));
   }
 
  private:
@@ -571,7 +577,7 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 
   print_divider_line();
   stored_values reported;
-  reported.take(table[g]);
+  reported.take(table, table[g]);
   dump_delay_calculation(table, g, step);
 
   // Every pin of the reported gatepin's cell (the port itself) is made a start point that the
@@ -618,7 +624,7 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
       r.constraint_flag = it->flag;
       r.previous_rise_gatepin = it->previous_rise;
     }
-    reported.put_back(table[g]);
+    reported.put_back(table, table[g]);
   };
   if (shortest) {
     restore();
@@ -636,11 +642,11 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     hashref r = fanout->gatepins[i];
     if (fanout->libpins[i] >= 0 && !component_pin_gatepin(r, fanout->libpins[i], r, step)) continue;
     receivers.emplace_back(r, stored_values{});
-    receivers.back().second.copy(table[r]);
+    receivers.back().second.copy(table, table[r]);
     flags.push_back({r, table[r].constraint_flag, table[r].previous_rise_gatepin});
   }
   auto restore_receivers = [&] {
-    for (auto& [r, values] : receivers) values.put_back(table[r]);
+    for (auto& [r, values] : receivers) values.put_back(table, table[r]);
   };
   if (componentpin)
     printf("DEBUG: Current (Component Output) Gatepin: %s (%ld, %d)\n", name.c_str(), (long)g.bucket, g.slot);
@@ -694,13 +700,13 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
       }
       dump_delay_calculation(table, r, step);
       stored_values receiver;
-      receiver.take(table[r]);
+      receiver.take(table, table[r]);
       const int8_t flag = table[r].constraint_flag;
       use_model();
       warn_zero_pi_time_constant(pi);
       timing_annotate_successor_input_gatepin(table, g, r, sequential, step, pi, 0, waveform);
       dump_delay_calculation(table, r, step);
-      receiver.put_back(table[r]);
+      receiver.put_back(table, table[r]);
       table[r].constraint_flag = flag;
       timingmodel = saved.model;
     }

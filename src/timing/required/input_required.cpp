@@ -116,10 +116,10 @@ class InputAnnotation {
 
   // The arc's two stored delays (to O's rise, to O's fall); false when O has none for it.
   bool arc_delays(hashref O, int k, double d[2]) const {
-    const gatepin_arcdelays_record* a = table_[O].arcdelays.get();
-    if (!a || k >= int(a->rise_arc_delays.size()) || k >= int(a->fall_arc_delays.size())) return false;
-    d[RISE] = a->rise_arc_delays[size_t(k)];
-    d[FALL] = a->fall_arc_delays[size_t(k)];
+    const arcdelays_view a = table_.arcdelays(table_[O]);
+    if (k < 0 || size_t(k) >= a.size()) return false;
+    d[RISE] = a.rise(size_t(k));
+    d[FALL] = a.fall(size_t(k));
     return true;
   }
 

@@ -414,10 +414,9 @@ TEST_F(DesignCommands, SettingsDropKeptSuccessorAnswers) {
                             "set_reachablecomponentsusespecialnets 0", "set_reachablecomponentsusespecialnets 1"};
   for (const char* command : settings) {
     successors();
-    ASSERT_NE(design[0].gatepins[g].extras, nullptr);
-    ASSERT_NE(design[0].gatepins[g].extras->flatconns[1], nullptr) << command;
+    ASSERT_NE(design[0].gatepins[g].flatconns[1], nullptr) << command;
     ASSERT_EQ(run(command).status, TCL_OK) << command;
-    EXPECT_EQ(design[0].gatepins[g].extras->flatconns[1], nullptr) << command;
+    EXPECT_EQ(design[0].gatepins[g].flatconns[1], nullptr) << command;
   }
 }
 

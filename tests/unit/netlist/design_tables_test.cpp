@@ -50,7 +50,7 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   GatepinRec& old = design[0].gatepins[r[0]];
   old.cons.push_back(r[1]);
   old.extra().risedelays = {1.0};
-  old.extra().flatconns[1] = std::make_unique<gatepinflatconns_record>();
+  old.flatconns[1] = std::make_unique<gatepinflatconns_record>();
   old.specialnet = {3, 1};
   old.net = {2, 0};
   old.owner = {5, 1};
@@ -66,6 +66,7 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   const GatepinRec& n = design[0].gatepins[reused];
   EXPECT_TRUE(n.cons.empty());
   EXPECT_FALSE(n.extras);
+  EXPECT_FALSE(n.flatconns[1]);
   EXPECT_TRUE(n.specialnet.none());
   EXPECT_TRUE(n.net.none());
   EXPECT_TRUE(n.owner.none());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "netlist/side_table.h"
 
 TEST(Hashstring, WorkedValues) {
@@ -110,4 +113,53 @@ TEST(SideTable, GrowsWithItsTableAndFillsTheEmptyValue) {
   EXPECT_EQ(required[(hashref{1, 0})], 5.0);
   EXPECT_EQ(required[(hashref{1, 3})], 1e300);
   EXPECT_FALSE(unbuilt.exists());
+}
+
+// Buckets deepened after the side tables were built move to the end of their storage: every
+// slot of every bucket, moved or not, keeps its value or record, and a record table whose
+// index is made only after the moves finds the moved slots.
+TEST(SideTable, BucketsMovedByGrowthKeepEverySlot) {
+  KeyedTable<Rec> t;
+  t.build(5);
+  t.set_growth_hook(grow_side_tables, nullptr);
+  SideTable<int> values(SideTableKind::Gatepin, -1);
+  SideRecords<int> records(SideTableKind::Gatepin);
+  SideRecords<int> late(SideTableKind::Gatepin);
+  std::vector<hashref> refs;
+  for (int i = 0; i < 12; ++i) {
+    hashref r;
+    t.insert("n" + std::to_string(i), r);
+    refs.push_back(r);
+  }
+  values.build_like(t, 0);
+  records.build_like(t, 0);
+  late.build_like(t, 0);
+  auto mark = [](hashref r) { return int(r.bucket * 100 + uint64_t(r.slot)); };
+  for (hashref r : refs) {
+    values[r] = mark(r);
+    records.make(r) = mark(r);
+  }
+  // Enough inserts to deepen buckets, some twice.
+  for (int i = 12; i < 40; ++i) {
+    hashref r;
+    t.insert("n" + std::to_string(i), r);
+    refs.push_back(r);
+  }
+  for (uint64_t b = 0; b <= t.bucketcount(); ++b) {
+    EXPECT_EQ(values.depth(b), t.depth(b)) << b;
+    EXPECT_EQ(records.depth(b), t.depth(b)) << b;
+    EXPECT_EQ(late.depth(b), t.depth(b)) << b;
+  }
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const hashref r = refs[i];
+    ASSERT_TRUE(records.in_range(r)) << i;
+    EXPECT_EQ(values[r], i < 12 ? mark(r) : -1) << i;
+    const int* rec = records.find(r);
+    EXPECT_EQ(rec ? *rec : -1, i < 12 ? mark(r) : -1) << i;
+    EXPECT_EQ(late.find(r), nullptr) << i;
+    late.make(r) = int(i);
+  }
+  for (size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(*late.find(refs[i]), int(i)) << i;
+  EXPECT_EQ(late.count(), refs.size());
+  EXPECT_FALSE(late.in_range(hashref{1, 99}));
 }

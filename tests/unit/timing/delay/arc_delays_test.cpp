@@ -59,6 +59,48 @@ TEST_F(ArcDelays, CountBoundsEveryAccess) {
   EXPECT_EQ(get_gatepin_arcdelay(t, y, 0, 1), 0.0);
 }
 
+// The pins share one store: remaking one pin's entries, smaller, larger or many times over (the
+// store is then compacted), and a reset of the table leave every other pin's values as they were.
+TEST_F(ArcDelays, PinsKeepTheirEntriesWhileOthersAreRemade) {
+  const hashref pins[] = {gatepin("top/u1/Y"), gatepin("top/u2/A"), gatepin("top/u2/Y"), gatepin("top/u1/A")};
+  auto fill = [&](hashref g, int count, double base) {
+    init_gatepin_arcdelays(t, g, count);
+    for (int i = 0; i < count; ++i) insert_gatepin_arcdelay(t, g, i, base + i, -base - i);
+  };
+  auto expect = [&](hashref g, int count, double base, const char* when) {
+    ASSERT_EQ(get_gatepin_arcdelays_count(t, g), count) << when;
+    const arcdelays_view a = get_gatepin_arcdelays(t, g);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(a.rise(size_t(i)), base + i) << when << " " << i;
+      EXPECT_EQ(a.fall(size_t(i)), -base - i) << when << " " << i;
+    }
+  };
+  fill(pins[0], 2, 10);
+  fill(pins[1], 1, 20);
+  fill(pins[2], 3, 30);
+  init_gatepin_arcdelays(t, pins[1], 1);  // a rerun: zeroed in place
+  EXPECT_EQ(get_gatepin_arcdelay(t, pins[1], 0, 1), 0.0);
+  fill(pins[1], 1, 21);
+  fill(pins[0], 1, 11);  // smaller
+  fill(pins[0], 4, 12);  // larger than it ever was
+  expect(pins[1], 1, 21, "remade");
+  expect(pins[2], 3, 30, "remade");
+  // Enough abandoned entries to compact the store more than once.
+  for (int round = 0; round < 3000; ++round) {
+    fill(pins[3], 1 + round % 5, round);
+    if (round % 7 == 0) clear_gatepin_arcdelays(t, pins[0]), fill(pins[0], 2, round);
+  }
+  expect(pins[0], 2, 2996, "compacted");
+  expect(pins[1], 1, 21, "compacted");
+  expect(pins[2], 3, 30, "compacted");
+  expect(pins[3], 5, 2999, "compacted");
+  // A reset keeps them for the rerun to refill; a new table has none.
+  reset_delaylongestgatepinhash(0);
+  expect(pins[2], 3, 30, "reset");
+  init_delaylongestgatepinhash(0);
+  for (hashref g : pins) EXPECT_EQ(get_gatepin_arcdelays_count(t, g), 0);
+}
+
 TEST_F(ArcDelays, DumpNamesRelatedPinsOfOutputsOnly) {
   const hashref y = gatepin("top/u1/Y"), a = gatepin("top/u2/A");
   init_gatepin_arcdelays(t, y, 2);

@@ -300,10 +300,10 @@ TEST_P(SdfRoundTrip, ReadsWhatTheWriterWrote) {
   // read onto the wrong connection or from the wrong field shows.
   int k = 1;
   design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-    delaygatepinhash_record& r = delaylongestgatepinhash[g];
-    if (!r.arcdelays || r.arcdelays->rise_arc_delays.empty() || r.arcdelays->fall_arc_delays.empty()) return;
-    r.arcdelays->rise_arc_delays[0] += 0.000001 * k;
-    r.arcdelays->fall_arc_delays[0] += (k % 2 ? 0.000002 : -0.000002) * k;
+    double* a = delaylongestgatepinhash.arcdelay_entries(delaylongestgatepinhash[g]);
+    if (!a) return;
+    a[0] += 0.000001 * k;  // rise
+    a[1] += (k % 2 ? 0.000002 : -0.000002) * k;  // fall
     ++k;
   });
   const std::string file = scratch_.file(top + ".sdf");

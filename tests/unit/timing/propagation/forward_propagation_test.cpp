@@ -154,8 +154,8 @@ TEST_F(ForwardPropagation, ReceiverAnnotationRules) {
   EXPECT_EQ(t[r].fall_transition, 0.3);
   EXPECT_EQ(t[r].rise_from_fall, 0);
   EXPECT_EQ(t[r].constraint_flag, 3);
-  ASSERT_TRUE(t[r].arcdelays);
-  EXPECT_EQ(t[r].arcdelays->rise_arc_delays, std::vector<double>{0.0});
+  ASSERT_EQ(get_gatepin_arcdelays_count(t, r), 1);
+  EXPECT_EQ(get_gatepin_arcdelay(t, r, 0, 1), 0.0);
   // Hold: the uncertainty makes arrivals earlier.
   init_delayshortestgatepinhash(0);
   TimingTable& h = delayshortestgatepinhash;

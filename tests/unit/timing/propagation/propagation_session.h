@@ -20,6 +20,7 @@
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/delay/arc_delays.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/driver_annotation.h"
 
@@ -48,11 +49,9 @@ inline int stand_in_annotate(TimingTable& table, hashref g, const gatepinflatcon
   r.rise_arrival = r.fall_arrival = latest + delay;
   r.rise_transition = r.fall_transition = delay / 10;
   const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, 0, pin);
-  r.arcdelays = std::make_unique<gatepin_arcdelays_record>();
-  for (int k = 0; tp && k < tp->containercount(); ++k) {
-    r.arcdelays->rise_arc_delays.push_back(delay + 0.001 * k);
-    r.arcdelays->fall_arc_delays.push_back(delay + 0.002 * k);
-  }
+  init_gatepin_arcdelays(table, g, tp ? tp->containercount() : 0);
+  for (int k = 0; tp && k < tp->containercount(); ++k)
+    insert_gatepin_arcdelay(table, g, k, delay + 0.001 * k, delay + 0.002 * k);
   return 0;
 }
 
@@ -82,6 +81,7 @@ class PropagationSession : public TimingSession {
     TimingSession::TearDown();
   }
   const delaygatepinhash_record& rec(const std::string& pin) { return delaylongestgatepinhash[gatepin(pin)]; }
+  arcdelays_view arcs(const std::string& pin) { return get_gatepin_arcdelays(delaylongestgatepinhash, gatepin(pin)); }
 
   // Arrivals and slews of every used gatepin of step 0, in table order.
   static std::vector<double> timing_values(const TimingTable& table) {

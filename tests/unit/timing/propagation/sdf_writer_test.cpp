@@ -45,10 +45,9 @@ class SdfWriter : public PropagationSession {
       hashref cell;
       const int pin = get_gatepin_libindices(g, cell, 0);
       if (pin >= 0 && get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction == LIBPIN_OUTPUT) return;
-      delaygatepinhash_record& r = delaylongestgatepinhash[g];
-      if (r.arcdelays) {
-        r.arcdelays->rise_arc_delays[0] = 0.001 * k;
-        r.arcdelays->fall_arc_delays[0] = 0.002 * k++;
+      if (get_gatepin_arcdelays_count(delaylongestgatepinhash, g) > 0) {
+        insert_gatepin_arcdelay(delaylongestgatepinhash, g, 0, 0.001 * k, 0.002 * k);
+        ++k;
       }
     });
   }
@@ -91,20 +90,20 @@ TEST_F(SdfWriter, WritesTheTimingTablesValues) {
       {"clk", "f1/CLK", "top/f1/CLK"},
   };
   for (const Connection& c : connections) {
-    const gatepin_arcdelays_record& a = *rec(c.receiver).arcdelays;
-    const std::string line = std::string("\t\t\t(INTERCONNECT ") + c.from + " " + c.to + " " +
-                             triple(a.rise_arc_delays[0]) + " " + triple(a.fall_arc_delays[0]) + ")\n";
+    const arcdelays_view a = arcs(c.receiver);
+    const std::string line = std::string("\t\t\t(INTERCONNECT ") + c.from + " " + c.to + " " + triple(a.rise(0)) +
+                             " " + triple(a.fall(0)) + ")\n";
     EXPECT_TRUE(contains(sdf, line)) << line << sdf;
   }
   // One IOPATH per arc of each output with the output's arc delays.
-  const gatepin_arcdelays_record& nand = *rec("top/u1/Y").arcdelays;
-  ASSERT_EQ(nand.rise_arc_delays.size(), 2u);
+  const arcdelays_view nand = arcs("top/u1/Y");
+  ASSERT_EQ(nand.size(), 2u);
   EXPECT_TRUE(contains(sdf, "(CELL\n\t(CELLTYPE\t\"NAND2X1\")\n\t(INSTANCE\tu1)\n\t(DELAY\n\t\t(ABSOLUTE\n")) << sdf;
-  EXPECT_TRUE(contains(sdf, "\t\t\t(IOPATH\t A Y \t " + triple(nand.rise_arc_delays[0]) + " " +
-                                triple(nand.fall_arc_delays[0]) + ")\n"))
+  EXPECT_TRUE(contains(sdf, "\t\t\t(IOPATH\t A Y \t " + triple(nand.rise(0)) + " " +
+                                triple(nand.fall(0)) + ")\n"))
       << sdf;
-  EXPECT_TRUE(contains(sdf, "\t\t\t(IOPATH\t B Y \t " + triple(nand.rise_arc_delays[1]) + " " +
-                                triple(nand.fall_arc_delays[1]) + ")\n"))
+  EXPECT_TRUE(contains(sdf, "\t\t\t(IOPATH\t B Y \t " + triple(nand.rise(1)) + " " +
+                                triple(nand.fall(1)) + ")\n"))
       << sdf;
   EXPECT_TRUE(contains(sdf, "\t\t\t(IOPATH\t CLK Q \t " + triple(1.0) + " " + triple(1.0) + ")\n")) << sdf;
   // Timing checks against the clock edge of each flip-flop ("(!CLK)": falling).
@@ -131,8 +130,8 @@ TEST_F(SdfWriter, ReadByTheReferenceAnalyser) {
   EXPECT_FALSE(contains(out, "Error")) << out;
   EXPECT_FALSE(contains(out, "Warning")) << out;
   // The path a (falling) -> u1 -> u2 -> y: the file's wire and cell delays, in ns.
-  auto rise = [&](const char* pin) { return rec(pin).arcdelays->rise_arc_delays[0]; };
-  auto fall = [&](const char* pin) { return rec(pin).arcdelays->fall_arc_delays[0]; };
+  auto rise = [&](const char* pin) { return arcs(pin).rise(0); };
+  auto fall = [&](const char* pin) { return arcs(pin).fall(0); };
   const double arrival = fall("top/u1/A") + rise("top/u1/Y") + rise("top/u2/A") + fall("top/u2/Y") + fall("top/y");
   char total[64];
   snprintf(total, sizeof total, "%.4f   data arrival time", arrival);

@@ -63,7 +63,9 @@ class DelayReports : public DesignSession {
       v.insert(v.end(), {r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition, r.total_load,
                          r.rise_load, r.fall_load, double(r.processed_fanouts), double(r.fanout_count),
                          double(r.constraint_flag), double(hashref(r.previous_rise_gatepin).bucket),
-                         double(hashref(r.previous_fall_gatepin).bucket), double(r.arcdelays != nullptr)});
+                         double(hashref(r.previous_fall_gatepin).bucket), double(r.arcdelays_count)});
+      const arcdelays_view a = t.arcdelays(r);
+      v.insert(v.end(), a.entries, a.entries + 2 * a.size());
     }
     return v;
   }

@@ -219,8 +219,8 @@ TEST_F(RequiredTimes, FullPassFoldsFanoutsAndReleasesInputs) {
   EXPECT_GT(d.rise_RAT, 9.0);
   // Through the inverting cells: u2/A's rise comes from u2/Y's fall less the stored fall delay.
   const delaygatepinhash_record& y2 = rec("top/u2/Y");
-  EXPECT_EQ(rec("top/u2/A").rise_RAT, y2.fall_RAT - y2.arcdelays->fall_arc_delays[0]);
-  EXPECT_EQ(rec("top/u2/A").fall_RAT, y2.rise_RAT - y2.arcdelays->rise_arc_delays[0]);
+  EXPECT_EQ(rec("top/u2/A").rise_RAT, y2.fall_RAT - arcs("top/u2/Y").fall(0));
+  EXPECT_EQ(rec("top/u2/A").fall_RAT, y2.rise_RAT - arcs("top/u2/Y").rise(0));
   // Counters are back at 0 and every driver on the path was reached once.
   for (const char* p : {"top/u1/Y", "top/u2/Y", "top/u3/Y", "top/u4/Y", "top/a", "top/b"}) {
     EXPECT_EQ(rec(p).processed_fanouts, 0) << p;
