@@ -288,14 +288,16 @@ class RequiredPropagation {
     dr.fanout_count = 0;
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
-    if (cells_.get(libcell).sequential()) return;
+    const cell_facts& cell = cells_.get(libcell);
+    if (cell.sequential()) return;
     const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
     if (!lc) return;
+    // With one output (D itself, counted already) the inputs are released now whatever it counts.
     int live = 0;
-    for (size_t p = 0; p < lc->pins.size(); ++p) {
-      if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
+    for (size_t k = 0; cell.outputs.size() > 1 && k < cell.outputs.size(); ++k) {
+      const int p = cell.outputs[k];
       hashref O;
-      if (component_pin_gatepin(component, int(p), O, step_) && live_output(component, int(p), O)) ++live;
+      if (component_pin_gatepin(component, p, O, step_) && live_output(component, p, O)) ++live;
     }
     if (live > 1) {
       const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
