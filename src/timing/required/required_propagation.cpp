@@ -41,11 +41,20 @@ bool counted_receiver(const TimingTable& table, hashref pin, int step) {
 int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
   const gatepinflatconns_record* fanout = nullptr;
   get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
+  // A component pin found through the cross references is known to be one without reading
+  // its gatepin record.
+  const bool crossref = globalcrossreferencing == 1;
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
     hashref r = fanout->gatepins[e];
-    if (fanout->libpins[e] >= 0 && !component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) continue;
-    if (counted_receiver(table, r, step)) ++n;
+    const bool component = fanout->libpins[e] >= 0;
+    if (component && !component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) continue;
+    if (component && crossref) {
+      const delaygatepinhash_record& rr = table[r];
+      if (rr.constraint_flag >= 0 && (rr.constant_value == 'x' || rr.constant_value == 'd')) ++n;
+    } else if (counted_receiver(table, r, step)) {
+      ++n;
+    }
   }
   return n;
 }
