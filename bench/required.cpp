@@ -53,16 +53,24 @@ void BM_RequiredBigOsu018(benchmark::State& state) {
     state.SkipWithError("design not found in the shared data");
     return;
   }
+  // The first run also builds the fan-in lists the arrival pass did not need; later runs reuse them.
+  double firstms = 0.0, laterms = 0.0;
+  int64_t runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const bool ok = arrivals();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (!ok || !required()) {
       state.SkipWithError("propagation failed");
       break;
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    (runs++ == 0 ? firstms : laterms) += ms;
   }
   state.counters["gatepins"] = double(design[0].gatepins.count());
+  state.counters["first_run_ms"] = firstms;
+  state.counters["later_run_ms"] = runs > 1 ? laterms / double(runs - 1) : 0.0;
 }
 
 // A driver in the middle of the component table with several fanouts takes an extra load and

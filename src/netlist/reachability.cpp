@@ -288,9 +288,14 @@ struct Walk {
       return;
     }
     // The connection list of g is not changed by the walk, so it can be read in place.
+    // Cross-referenced component pins carry their library direction in their kind: one facing
+    // the wrong way is passed over without classifying it (receivers list their whole net).
+    const int wrongway = direction == 0 ? GATEPIN_COMPONENT : (GATEPIN_COMPONENT | GATEPIN_OUTPUT);
+    const bool crossref = globalcrossreferencing == 1;
     for (size_t i = 0; i < neighbours->size(); ++i) {
       const hashref n = (*neighbours)[i];
       if (n == g || !d.gatepins.valid(n)) continue;
+      if (crossref && d.gatepins[n].kind == wrongway) continue;
       ReachedPin r = classify_reached_gatepin(n, step, true);
       if (r.kind == ReachedPin::Stop) return;
       if (r.kind == ReachedPin::ComponentPin) {

@@ -42,6 +42,7 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
   double worstarrival[2] = {0.0, 0.0};
   bool constrained = false;
   const bool pairs = clock_pairs();
+  const delaygatepinhash_record& dr = table[D];
   gatepinclockdomainhash_record* drec = nullptr;
   std::vector<char> reset;
   double lastLE = 0.0;
@@ -55,7 +56,6 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
       continue;
     }
     const delaygatepinhash_record& f = table[F];
-    const delaygatepinhash_record& dr = table[D];
     if (f.constraint_flag > 0) constrained = true;
     double W[2] = {W0, W0};
     if (RCmode == RCMODE_PIMODEL) {
@@ -158,16 +158,16 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
     print_divider_line();
   }
   if (mode == 1) return;
-  delaygatepinhash_record& dr = table[D];
-  if (!constrained && dr.constraint_flag > 0) dr.constraint_flag = CONSTRAINT_NONE;
+  delaygatepinhash_record& dw = table[D];
+  if (!constrained && dw.constraint_flag > 0) dw.constraint_flag = CONSTRAINT_NONE;
   for (const int t : {RISE, FALL}) {
     if (successor[t].none()) continue;
-    RAT(dr, t) = best[t];
-    next(dr, t) = successor[t];
+    RAT(dw, t) = best[t];
+    next(dw, t) = successor[t];
     if (!pairs) {
-      slack(dr, t) = slack_of(longest, RAT(dr, t), arrival(dr, t));
+      slack(dw, t) = slack_of(longest, RAT(dw, t), arrival(dw, t));
     } else {
-      slack(dr, t) = worst[t];
+      slack(dw, t) = worst[t];
       if (drec) (t == RISE ? drec->worsecdcslackarrivalrise : drec->worsecdcslackarrivalfall) = worstarrival[t];
     }
   }

@@ -27,6 +27,61 @@ using namespace required;
 
 namespace {
 
+// Which pins wait in a bucket or a wave, a byte per gatepin record. An update touches few pins
+// of a large design: the bytes stay allocated between updates and every byte set is cleared
+// when the update ends, however it ends, instead of a table being built and zeroed per update.
+class ScheduleMarks {
+ public:
+  explicit ScheduleMarks(const KeyedTable<GatepinRec>& pins)
+      : pins_(pins), marks_(depth() == 0 ? shared() : own_) {
+    ++depth();
+  }
+  ~ScheduleMarks() {
+    for (const uint32_t k : set_)
+      if (k < marks_.size()) marks_[k] = 0;
+    --depth();
+  }
+  ScheduleMarks(const ScheduleMarks&) = delete;
+  ScheduleMarks& operator=(const ScheduleMarks&) = delete;
+
+  bool get(hashref g) const {
+    const uint32_t k = pins_.record_number(g);
+    if (k == KeyedTable<GatepinRec>::NO_RECORD) return std::find(loose_.begin(), loose_.end(), g) != loose_.end();
+    return k < marks_.size() && marks_[k] != 0;
+  }
+  void set(hashref g, bool on) {
+    const uint32_t k = pins_.record_number(g);
+    if (k == KeyedTable<GatepinRec>::NO_RECORD) {
+      const auto at = std::find(loose_.begin(), loose_.end(), g);
+      if (on && at == loose_.end()) loose_.push_back(g);
+      if (!on && at != loose_.end()) loose_.erase(at);
+      return;
+    }
+    if (k >= marks_.size()) {
+      if (!on) return;
+      marks_.resize(std::max<size_t>(size_t(k) + 1, pins_.record_numbers()), 0);
+    }
+    if (on && !marks_[k]) set_.push_back(k);
+    marks_[k] = on ? 1 : 0;
+  }
+
+ private:
+  // An update started inside another one keeps its own bytes.
+  static std::vector<uint8_t>& shared() {
+    static std::vector<uint8_t> marks;
+    return marks;
+  }
+  static int& depth() {
+    static int open = 0;
+    return open;
+  }
+  const KeyedTable<GatepinRec>& pins_;
+  std::vector<uint8_t> own_;
+  std::vector<uint8_t>& marks_;
+  std::vector<uint32_t> set_;   // record numbers set during this update (some maybe cleared since)
+  std::vector<hashref> loose_;  // slots that never held a record
+};
+
 // LEVELISED: every queued pin seeded, then one walk through the inverse-level buckets.
 // SORTED: queued pins by descending level, each seeded and followed by its own walk in waves.
 // QUEUE: as SORTED without the total-negative-slack accounting.
@@ -36,7 +91,7 @@ class RequiredUpdate {
  public:
   RequiredUpdate(TimingTable& table, int step, int corner, int propagate, uint8_t save, update_form form)
       : table_(table), step_(step), corner_(corner), propagate_(propagate), save_(save), form_(form),
-        d_(design[step]), cells_(corner), longest_(table.longest()), scheduled_(SideTableKind::Gatepin, 0) {}
+        d_(design[step]), cells_(corner), longest_(table.longest()), scheduled_(d_.gatepins) {}
 
   int run() {
     if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -52,7 +107,6 @@ class RequiredUpdate {
     if (levels_ && (!levels_->exists() || levels_->step() != step_)) levels_ = nullptr;
     const int64_t maxinverse = std::max<int64_t>(0, longest_ ? maxllinverselevel : maxlsinverselevel);
     buckets_.assign(size_t(maxinverse) + 1, {});
-    scheduled_.build_like(d_.gatepins, step_);
     W_ = DBL_MAX;
     if (d_.gatepins.valid(table_.worstslack) && table_.in_range(table_.worstslack)) {
       const delaygatepinhash_record& w = table_[table_.worstslack];
@@ -69,7 +123,7 @@ class RequiredUpdate {
         const hashref P = queue[i].gatepin;
         seed(P);
         if (!propagate_) {
-          for (const hashref g : next_) scheduled_[g] = 0;
+          for (const hashref g : next_) scheduled_.set(g, false);
           next_.clear();
           continue;
         }
@@ -93,8 +147,8 @@ class RequiredUpdate {
   // Into the bucket of the pin's inverse level, or the one being walked when that was already
   // walked, or the last one beyond the last level.
   void schedule(hashref g) {
-    if (scheduled_[g]) return;
-    scheduled_[g] = 1;
+    if (scheduled_.get(g)) return;
+    scheduled_.set(g, true);
     if (form_ != LEVELISED) {
       next_.push_back(g);
       return;
@@ -182,7 +236,7 @@ class RequiredUpdate {
   }
 
   int treat(hashref X) {
-    scheduled_[X] = 0;
+    scheduled_.set(X, false);
     const int flag = table_[X].constraint_flag;
     if (flag < 0) return 0;
     // An unconstrained pin (an endpoint whose check no longer applies, a pin behind it) may
@@ -273,7 +327,7 @@ class RequiredUpdate {
   const DesignStep& d_;
   cell_facts_cache cells_;
   const bool longest_;
-  SideTable<uint8_t> scheduled_;
+  ScheduleMarks scheduled_;
   level_table* levels_ = nullptr;
   std::vector<std::vector<hashref>> buckets_;
   std::vector<hashref> next_;

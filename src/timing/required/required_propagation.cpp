@@ -38,14 +38,30 @@ bool counted_receiver(const TimingTable& table, hashref pin, int step) {
   return toplevel_port_direction(pin, step) == PORT_OUTPUT;
 }
 
+namespace {
+
+// counted_receiver for a pin known to be a component pin: one found through the cross
+// references is one, so its gatepin record need not be read.
+bool counted_component_receiver(const TimingTable& table, hashref pin, int step) {
+  if (globalcrossreferencing != 1) return counted_receiver(table, pin, step);
+  const delaygatepinhash_record& r = table[pin];
+  return r.constraint_flag >= 0 && (r.constant_value == 'x' || r.constant_value == 'd');
+}
+
+}  // namespace
+
 int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
   const gatepinflatconns_record* fanout = nullptr;
   get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
     hashref r = fanout->gatepins[e];
-    if (fanout->libpins[e] >= 0 && !component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) continue;
-    if (counted_receiver(table, r, step)) ++n;
+    if (fanout->libpins[e] < 0) {
+      if (counted_receiver(table, r, step)) ++n;
+    } else if (component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step) &&
+               counted_component_receiver(table, r, step)) {
+      ++n;
+    }
   }
   return n;
 }
@@ -113,9 +129,11 @@ class RequiredPropagation {
     if (l > maxinverse_) maxinverse_ = l;
   }
 
-  void queue(hashref g) {
+  // g: a component pin, or with `component` false a top-level port.
+  void queue(hashref g, bool component = true) {
     if (marks_[g] & QUEUED) return;
-    if (!counted_receiver(table_, g, step_)) return;
+    const TimingTable& table = table_;
+    if (!(component ? counted_component_receiver(table, g, step_) : counted_receiver(table, g, step_))) return;
     marks_[g] |= QUEUED;
     insert_successoroutputgatepin(g.bucket, g.slot);
   }
@@ -144,7 +162,7 @@ class RequiredPropagation {
         hashref g;
         if (top.ports[p].direction == PORT_OUTPUT &&
             get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) == 1 && d_.gatepins.valid(g))
-          queue(g);
+          queue(g, false);
       }
     }
   }
@@ -288,14 +306,16 @@ class RequiredPropagation {
     dr.fanout_count = 0;
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
-    if (cells_.get(libcell).sequential()) return;
+    const cell_facts& cell = cells_.get(libcell);
+    if (cell.sequential()) return;
     const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
     if (!lc) return;
+    // With one output (D itself, counted already) the inputs are released now whatever it counts.
     int live = 0;
-    for (size_t p = 0; p < lc->pins.size(); ++p) {
-      if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
+    for (size_t k = 0; cell.outputs.size() > 1 && k < cell.outputs.size(); ++k) {
+      const int p = cell.outputs[k];
       hashref O;
-      if (component_pin_gatepin(component, int(p), O, step_) && live_output(component, int(p), O)) ++live;
+      if (component_pin_gatepin(component, p, O, step_) && live_output(component, p, O)) ++live;
     }
     if (live > 1) {
       const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
