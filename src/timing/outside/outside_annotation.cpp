@@ -87,8 +87,7 @@ hashref outside_gatepin(int step, std::string_view name) {
 }
 
 namespace {
-gatepin_extras& extras_with_delays(int step, hashref from) {
-  GatepinRec& rec = design[step].gatepins[from];
+gatepin_extras& extras_with_delays(GatepinRec& rec) {
   gatepin_extras& x = rec.extra();
   // Lists made by the netlist readers carry no delays: every connection gets its 0.0 entry.
   if (x.risedelays.size() < rec.cons.size()) x.risedelays.resize(rec.cons.size(), 0.0);
@@ -97,9 +96,8 @@ gatepin_extras& extras_with_delays(int step, hashref from) {
 }
 }  // namespace
 
-size_t outside_connection(int step, hashref from, hashref to) {
-  GatepinRec& rec = design[step].gatepins[from];
-  gatepin_extras& x = extras_with_delays(step, from);
+size_t outside_connection(GatepinRec& rec, hashref to) {
+  gatepin_extras& x = extras_with_delays(rec);
   const size_t n = rec.cons.size();
   for (size_t k = 0; k < n; ++k)
     if (rec.cons[k] == to) return k;
@@ -116,15 +114,24 @@ size_t outside_connection(int step, hashref from, hashref to) {
   return n;
 }
 
-void reserve_outside_connections(int step, hashref from, size_t more) {
+void reserve_outside_connections(GatepinRec& rec, size_t more) {
   if (more == 0) return;
-  GatepinRec& rec = design[step].gatepins[from];
-  gatepin_extras& x = extras_with_delays(step, from);
+  gatepin_extras& x = extras_with_delays(rec);
   const size_t n = rec.cons.size() + more;
   rec.cons.items.reserve(n);
   x.risedelays.reserve(n);
   x.falldelays.reserve(n);
 }
 
-std::vector<double>& connection_rise_delays(int step, hashref from) { return extras_with_delays(step, from).risedelays; }
-std::vector<double>& connection_fall_delays(int step, hashref from) { return extras_with_delays(step, from).falldelays; }
+std::vector<double>& connection_rise_delays(GatepinRec& rec) { return extras_with_delays(rec).risedelays; }
+
+size_t outside_connection(int step, hashref from, hashref to) { return outside_connection(design[step].gatepins[from], to); }
+void reserve_outside_connections(int step, hashref from, size_t more) {
+  reserve_outside_connections(design[step].gatepins[from], more);
+}
+std::vector<double>& connection_rise_delays(int step, hashref from) {
+  return extras_with_delays(design[step].gatepins[from]).risedelays;
+}
+std::vector<double>& connection_fall_delays(int step, hashref from) {
+  return extras_with_delays(design[step].gatepins[from]).falldelays;
+}

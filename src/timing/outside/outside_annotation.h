@@ -90,3 +90,9 @@ void reserve_outside_connections(int step, hashref from, size_t more);
 // The two delay arrays of a gatepin's connections, one entry per connection, new entries 0.0.
 std::vector<double>& connection_rise_delays(int step, hashref from);
 std::vector<double>& connection_fall_delays(int step, hashref from);
+
+// The same on a record already at hand (a reader storing a driver's run of connections).
+struct GatepinRec;
+size_t outside_connection(GatepinRec& from, hashref to);
+void reserve_outside_connections(GatepinRec& from, size_t more);
+std::vector<double>& connection_rise_delays(GatepinRec& from);
