@@ -40,36 +40,10 @@ void split_tokens(std::string_view line, const Separators& separators, std::vect
 }
 
 double token_number(std::string_view token) {
+  double v = 0.0;
+  if (plain_decimal(token, v)) return v;
   const char* p = token.data();
   const char* end = p + token.size();
-  // The common plain decimal ("-0.1234") directly: its digits as an integer divided by an exact
-  // power of ten is the correctly rounded value while the digits fit in a double's mantissa.
-  {
-    const char* q = p;
-    const bool negative = q < end && *q == '-';
-    if (negative) ++q;
-    uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    bool point = false, plain = q < end;
-    for (; q < end; ++q) {
-      const char c = *q;
-      if (c >= '0' && c <= '9') {
-        digits = digits * 10 + uint64_t(c - '0');
-        ++count;
-        decimals += point;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        plain = false;
-        break;
-      }
-    }
-    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (plain && count > 0 && count <= 15) {
-      const double v = double(digits) / tens[decimals];
-      return negative ? -v : v;
-    }
-  }
   // Leading blanks and a plus sign, as the C library's reading accepts them.
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;

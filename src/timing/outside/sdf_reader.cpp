@@ -492,6 +492,8 @@ class AnnotationScan {
     // Usually they stand only at the ends: "(0.1", "0.3)", "0.35))".
     while (!t.empty() && t.front() == '(') t.remove_prefix(1);
     while (!t.empty() && t.back() == ')') t.remove_suffix(1);
+    double v;
+    if (plain_decimal(t, v)) return v;
     // (A loop of its own: find_first_of searches the set once per character of the token.)
     if (std::none_of(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; })) return token_number(t);
     char buf[128];
