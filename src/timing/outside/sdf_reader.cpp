@@ -147,23 +147,23 @@ class SdfScanner {
   // The first separator at or after i, or fill_; `escaped` is set when a backslash lies before it.
   size_t find_separator(size_t i, bool& escaped) const {
 #ifdef __SSE2__
-    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r'), bell = _mm_set1_epi8('\a'), colon = _mm_set1_epi8(':'),
-                  backslash = _mm_set1_epi8('\\');
-    for (; i + 16 <= fill_; i += 16) {
+    // Every separator is a colon or a character up to the blank: those are found 16 at a time,
+    // and the first one is then looked at alone (a rare other control character is no separator).
+    const __m128i blank = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':'), backslash = _mm_set1_epi8('\\');
+    while (i + 16 <= fill_) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i));
-      const __m128i sep =
-          _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)),
-                                    _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, cr))),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, bell), _mm_cmpeq_epi8(v, colon)));
-      const unsigned mask = unsigned(_mm_movemask_epi8(sep));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+      const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, colon))));
       const unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash)));
-      if (mask != 0) {
-        const unsigned k = unsigned(__builtin_ctz(mask));
-        escaped |= (slashes & ((1u << k) - 1)) != 0;
-        return i + k;
+      if (mask == 0) {
+        escaped |= slashes != 0;
+        i += 16;
+        continue;
       }
-      escaped |= slashes != 0;
+      const unsigned k = unsigned(__builtin_ctz(mask));
+      escaped |= (slashes & ((1u << k) - 1)) != 0;
+      if (char_class(text_[i + k]) & SEPARATOR) return i + k;
+      i += k + 1;
     }
 #endif
     for (; i < fill_; ++i) {
@@ -382,11 +382,11 @@ class AnnotationScan {
           failed = scan.newline_before() || !timescale_token(t);
           break;
         case State::Block:
-          if (t.size() == 1 && t[0] == ')') {
+          if (store_) {
+            store_block(scan, t);
+          } else if (t.size() == 1 && t[0] == ')') {
             blockread_ = true;
             state_ = State::Outside;
-          } else if (store_) {
-            entry_token(t);
           }
           break;
       }
@@ -449,6 +449,18 @@ class AnnotationScan {
     scale_ = number;
     unit_ = unit;
     state_ = State::Outside;
+  }
+
+  // The block's tokens from `t` on, to its closing token or the end of the text.
+  void store_block(SdfScanner& scan, std::string_view t) {
+    do {
+      if (t.size() == 1 && t[0] == ')') {
+        blockread_ = true;
+        state_ = State::Outside;
+        return;
+      }
+      entry_token(t);
+    } while (scan.next(t));
   }
 
   // Entries are read by position: from gatepin, to gatepin, then up to six values; a token

@@ -48,6 +48,8 @@ TEST_F(SdfReader, KeepsTheLargestValueOfEachEntry) {
       {"split over lines", "(INTERCONNECT a/Y\n b/A (0.1:0.2:0.3)\n (0.4:\n0.5:0.35))", "a/Y", "b/A", 0.5},
       {"escaped names", "(INTERCONNECT a\\[3\\]/Y b/A (0.25))", "a[3]/Y", "b/A", 0.25},
       {"a lone backslash is no token", "(INTERCONNECT a/Y \\ b/A (0.25))", "a/Y", "b/A", 0.25},
+      {"other control characters belong to names", "(INTERCONNECT a\vb/Y b\x01\x1f/A_of_a_long_name (0.25))", "a\vb/Y",
+       "b\x01\x1f/A_of_a_long_name", 0.25},
       {"the same pair twice: the later entry", "(INTERCONNECT a/Y b/A (0.9))\n(INTERCONNECT a/Y b/A (0.3))", "a/Y",
        "b/A", 0.3},
       {"values past the sixth passed over", "(INTERCONNECT a/Y b/A (1:2:3) (4:5:6) (9:9:9))", "a/Y", "b/A", 6.0},
