@@ -16,6 +16,14 @@ inline double cpu_seconds() {
   return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
 }
 
+// User time alone: the part of the CPU time that is the program's own work, without the
+// kernel's (page faults, zeroing fresh memory), which varies with the load of the machine.
+inline double user_seconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_utime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec);
+}
+
 // A kB field of /proc/self/status ("VmRSS:", "VmHWM:"), 0 when absent.
 inline long status_kb(const char* field) {
   std::ifstream in("/proc/self/status");

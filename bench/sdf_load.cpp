@@ -5,7 +5,7 @@
 //
 // Drivers "u<i>/Y" of fan-out 1 to 4 feed receivers "u<j>/A<k>"; every entry has two triples.
 //
-//   bench_sdf_load [lines]
+//   bench_sdf_load [lines [file]]   (a file named is written only when it does not exist)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,15 +50,18 @@ int main(int argc, char** argv) {
   restart_with_large_heap_pages(argv);
   const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
   ScratchDir dir;
-  const std::string file = dir.file("generated.sdf");
-  const size_t bytes = write_sdf(file, lines);
+  // A file named after the count is kept, and read as it is when it exists (a profile then sees
+  // the read alone).
+  const std::string file = argc > 2 ? std::string(argv[2]) : dir.file("generated.sdf");
+  const bool exists = argc > 2 && std::ifstream(file).good();
+  const size_t bytes = exists ? size_t(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) : write_sdf(file, lines);
   uint64_t count = 0, result = 0;
-  double seconds = 0.0, cpu = 0.0, counting = 0.0, countingcpu = 0.0;
+  double seconds = 0.0, cpu = 0.0, user = 0.0, counting = 0.0, countingcpu = 0.0;
   const long before = status_kb("VmRSS:");
   {
     QuietStdout quiet;
     const auto t0 = std::chrono::steady_clock::now();
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = cpu_seconds(), user0 = user_seconds();
     count = processSDF(file, 0, 1, 0);
     counting = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     countingcpu = cpu_seconds() - cpu0;
@@ -67,18 +70,18 @@ int main(int argc, char** argv) {
       result = processSDF(file, 0, 2, count);
     }
     cpu = cpu_seconds() - cpu0;
+    user = user_seconds() - user0;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   const long peak = status_kb("VmHWM:");
   if (count == OUTSIDE_READ_FAILED || result != count) {
-    std::printf("FAILED: the generated file was refused\n");
+    std::printf("FAILED: the file was refused\n");
     return 1;
   }
   const double mb = double(bytes) / 1048576.0;
-  std::printf("%ld INTERCONNECT lines, %.1f MB, %lu gatepins: %.3f s (counting pass %.3f s; %.3f s CPU, counting pass "
-              "%.3f s), %.0f MB/s (%.0f MB/s of CPU time); peak growth %.0f MB\n",
-              lines, mb, static_cast<unsigned long>(design[0].gatepins.count()), seconds, counting, cpu, countingcpu,
-              mb / seconds, mb / cpu,
-              double(peak - before) / 1024.0);
+  std::printf("%.1f MB, %lu gatepins: %.3f s (counting pass %.3f s; %.3f s CPU of which %.3f s user, counting pass "
+              "%.3f s), %.0f MB/s (%.0f MB/s of CPU time, %.0f MB/s of user time); peak growth %.0f MB\n",
+              mb, static_cast<unsigned long>(design[0].gatepins.count()), seconds, counting, cpu, user, countingcpu,
+              mb / seconds, mb / cpu, mb / user, double(peak - before) / 1024.0);
   return 0;
 }

@@ -40,36 +40,10 @@ void split_tokens(std::string_view line, const Separators& separators, std::vect
 }
 
 double token_number(std::string_view token) {
+  double v = 0.0;
+  if (plain_decimal(token, v)) return v;
   const char* p = token.data();
   const char* end = p + token.size();
-  // The common plain decimal ("-0.1234") directly: its digits as an integer divided by an exact
-  // power of ten is the correctly rounded value while the digits fit in a double's mantissa.
-  {
-    const char* q = p;
-    const bool negative = q < end && *q == '-';
-    if (negative) ++q;
-    uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    bool point = false, plain = q < end;
-    for (; q < end; ++q) {
-      const char c = *q;
-      if (c >= '0' && c <= '9') {
-        digits = digits * 10 + uint64_t(c - '0');
-        ++count;
-        decimals += point;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        plain = false;
-        break;
-      }
-    }
-    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (plain && count > 0 && count <= 15) {
-      const double v = double(digits) / tens[decimals];
-      return negative ? -v : v;
-    }
-  }
   // Leading blanks and a plus sign, as the C library's reading accepts them.
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
@@ -87,8 +61,7 @@ hashref outside_gatepin(int step, std::string_view name) {
 }
 
 namespace {
-gatepin_extras& extras_with_delays(int step, hashref from) {
-  GatepinRec& rec = design[step].gatepins[from];
+gatepin_extras& extras_with_delays(GatepinRec& rec) {
   gatepin_extras& x = rec.extra();
   // Lists made by the netlist readers carry no delays: every connection gets its 0.0 entry.
   if (x.risedelays.size() < rec.cons.size()) x.risedelays.resize(rec.cons.size(), 0.0);
@@ -97,9 +70,8 @@ gatepin_extras& extras_with_delays(int step, hashref from) {
 }
 }  // namespace
 
-size_t outside_connection(int step, hashref from, hashref to) {
-  GatepinRec& rec = design[step].gatepins[from];
-  gatepin_extras& x = extras_with_delays(step, from);
+size_t outside_connection(GatepinRec& rec, hashref to) {
+  gatepin_extras& x = extras_with_delays(rec);
   const size_t n = rec.cons.size();
   for (size_t k = 0; k < n; ++k)
     if (rec.cons[k] == to) return k;
@@ -116,15 +88,24 @@ size_t outside_connection(int step, hashref from, hashref to) {
   return n;
 }
 
-void reserve_outside_connections(int step, hashref from, size_t more) {
+void reserve_outside_connections(GatepinRec& rec, size_t more) {
   if (more == 0) return;
-  GatepinRec& rec = design[step].gatepins[from];
-  gatepin_extras& x = extras_with_delays(step, from);
+  gatepin_extras& x = extras_with_delays(rec);
   const size_t n = rec.cons.size() + more;
   rec.cons.items.reserve(n);
   x.risedelays.reserve(n);
   x.falldelays.reserve(n);
 }
 
-std::vector<double>& connection_rise_delays(int step, hashref from) { return extras_with_delays(step, from).risedelays; }
-std::vector<double>& connection_fall_delays(int step, hashref from) { return extras_with_delays(step, from).falldelays; }
+std::vector<double>& connection_rise_delays(GatepinRec& rec) { return extras_with_delays(rec).risedelays; }
+
+size_t outside_connection(int step, hashref from, hashref to) { return outside_connection(design[step].gatepins[from], to); }
+void reserve_outside_connections(int step, hashref from, size_t more) {
+  reserve_outside_connections(design[step].gatepins[from], more);
+}
+std::vector<double>& connection_rise_delays(int step, hashref from) {
+  return extras_with_delays(design[step].gatepins[from]).risedelays;
+}
+std::vector<double>& connection_fall_delays(int step, hashref from) {
+  return extras_with_delays(design[step].gatepins[from]).falldelays;
+}

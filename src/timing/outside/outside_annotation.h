@@ -77,6 +77,38 @@ void split_tokens(std::string_view line, const Separators& separators, std::vect
 // it starts with none.
 double token_number(std::string_view token);
 
+// The common case of token_number, for readers that meet millions of values: a plain decimal
+// ("-0.1234": an optional minus, at most 15 digits, at most one point, nothing else) read into
+// `value`; false for anything else. Its digits as an integer divided by an exact power of ten is
+// the correctly rounded value while they fit in a double's mantissa.
+inline bool plain_decimal(std::string_view token, double& value) {
+  const char* q = token.data();
+  const char* end = q + token.size();
+  const bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; q < end; ++q) {
+    const unsigned d = unsigned(*q) - unsigned('0');
+    if (d <= 9) {
+      digits = digits * 10 + d;
+      ++count;
+      decimals += point;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  static constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (count == 0 || count > 15) return false;
+  const double v = double(digits) / tens[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
 // The gatepin of that name in the step's table, inserted (by name only) when absent; a grown
 // bucket grows the step's side tables with it.
 hashref outside_gatepin(int step, std::string_view name);
@@ -90,3 +122,9 @@ void reserve_outside_connections(int step, hashref from, size_t more);
 // The two delay arrays of a gatepin's connections, one entry per connection, new entries 0.0.
 std::vector<double>& connection_rise_delays(int step, hashref from);
 std::vector<double>& connection_fall_delays(int step, hashref from);
+
+// The same on a record already at hand (a reader storing a driver's run of connections).
+struct GatepinRec;
+size_t outside_connection(GatepinRec& from, hashref to);
+void reserve_outside_connections(GatepinRec& from, size_t more);
+std::vector<double>& connection_rise_delays(GatepinRec& from);

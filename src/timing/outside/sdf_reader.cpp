@@ -1,49 +1,303 @@
 #include "timing/outside/sdf_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "io/mapped_file.h"
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
 #include "timing/outside/outside_annotation.h"
 
 namespace {
 
-// Blanks, tabs, line ends, the bell character and colons: a triple (0.1:0.2:0.3) arrives as
-// three tokens. The carriage return of a DOS line end is a blank too.
-const Separators kSdfSeparators(std::string_view(" \t\n\r\a:", 6));
+// Character classes. Separators: blanks, tabs, line ends, the bell character and colons (a triple
+// (0.1:0.2:0.3) arrives as three tokens; the carriage return of a DOS line end is a blank too).
+// Backslashes are removed from a token (escaped names: a\[3\]/Y reads a[3]/Y). Openers: what a
+// keyword or a closing token can begin with before its backslashes are removed.
+constexpr uint8_t SEPARATOR = 1, BACKSLASH = 2, OPENER = 4;
 
-// True when the text holds a backslash anywhere: only then can a token need unescaping, and a
-// file without any (the usual case) is not searched again token by token.
-bool has_escapes(std::string_view text) { return std::memchr(text.data(), '\\', text.size()) != nullptr; }
+struct CharClasses {
+  uint8_t of[256] = {};
+  CharClasses() {
+    for (char c : std::string_view(" \t\n\r\a:", 6)) of[uint8_t(c)] = SEPARATOR;
+    of[uint8_t('\\')] = BACKSLASH | OPENER;
+    of[uint8_t('(')] = OPENER;
+    of[uint8_t(')')] = OPENER;
+  }
+};
+const CharClasses kClasses;
+uint8_t char_class(char c) { return kClasses.of[uint8_t(c)]; }
 
-// A token without its backslashes (escaped names: a\[3\]/Y reads a[3]/Y), written into `s` when
-// it had any; empty when it was nothing else.
-std::string_view unescaped(std::string_view t, std::string& s) {
-  if (std::memchr(t.data(), '\\', t.size()) == nullptr) return t;
-  s.assign(t.data(), t.size());
-  s.erase(std::remove(s.begin(), s.end(), '\\'), s.end());
-  return s;
-}
+// The tokens of an SDF text, front to back, each without its backslashes (a token that was
+// nothing else is passed over). A file is read a block at a time into one buffer that is used
+// again and again: a read needs no memory in proportion to the file, and a text read once from
+// the system's file cache costs less than mapped pages touched for the first time. Lines are
+// counted only for a message that names one.
+class SdfScanner {
+ public:
+  static constexpr size_t BLOCK = size_t(1) << 20;
+
+  // A file read from its start, or a text already in memory (`fd` -1).
+  SdfScanner(int fd, std::string_view text) : fd_(fd) {
+    if (fd_ < 0) {
+      text_ = text.data();
+      fill_ = text.size();
+      eof_ = true;
+      seen_ = !text.empty();
+      if (seen_) last_ = text.back();
+    } else {
+      buffer_.reset(new char[BLOCK]);
+      capacity_ = BLOCK;
+      text_ = buffer_.get();
+    }
+  }
+  SdfScanner(const SdfScanner&) = delete;
+  SdfScanner& operator=(const SdfScanner&) = delete;
+
+  // Called before the buffer's contents move: the tokens returned so far are then invalid.
+  void on_move(std::function<void()> f) { on_move_ = std::move(f); }
+
+  // The next token; false at the end of the text.
+  bool next(std::string_view& t) {
+    newline_ = false;
+    for (;;) {
+      while (pos_ < fill_ && (char_class(text_[pos_]) & SEPARATOR)) newline_ |= text_[pos_++] == '\n';
+      if (pos_ == fill_) {
+        if (!refill(pos_)) return false;
+        continue;
+      }
+      if (take(t)) return true;
+    }
+  }
+  // The next token that can be a keyword or begin with ')': the tokens before it are passed over
+  // without being read, which is most of an interconnect block (names and numbers).
+  bool next_opener(std::string_view& t) {
+    for (;;) {
+      pos_ = find_opener(pos_);
+      if (pos_ == fill_) {
+        if (!refill(pos_)) return false;
+        continue;
+      }
+      const bool start = pos_ > 0 ? (char_class(text_[pos_ - 1]) & SEPARATOR) != 0 : separated_;
+      if (!start) {
+        ++pos_;  // within a token
+        continue;
+      }
+      if (take(t)) return true;
+    }
+  }
+  // True when a line break lay between the token before and the one `next` returned last.
+  bool newline_before() const { return newline_; }
+  // The line of the last token, counted from 1.
+  uint64_t line() const { return newlines_before(start_) + 1; }
+  // At the end: the number of the text's last line (its final line break ends it; 0 for an empty text).
+  uint64_t last_line() const {
+    if (!seen_) return 0;
+    return newlines_before(fill_) + (last_ == '\n' ? 0 : 1);
+  }
+  // True when a name points into the text (else into the scanner's own copy of its last token).
+  bool in_text(std::string_view t) const { return t.data() >= text_ && t.data() < text_ + fill_; }
+  bool read_failed() const { return failed_; }
+
+ private:
+  // The line breaks before position i of the text held. Those of the blocks already dropped are
+  // counted by reading them again: only a message needs a line number.
+  uint64_t newlines_before(size_t i) const {
+    uint64_t n = uint64_t(std::count(text_, text_ + i, '\n'));
+    std::unique_ptr<char[]> chunk;
+    for (uint64_t at = 0; at < dropped_;) {
+      if (!chunk) chunk.reset(new char[BLOCK]);
+      const ssize_t r = ::pread(fd_, chunk.get(), size_t(std::min<uint64_t>(BLOCK, dropped_ - at)), off_t(at));
+      if (r <= 0) break;
+      n += uint64_t(std::count(chunk.get(), chunk.get() + r, '\n'));
+      at += uint64_t(r);
+    }
+    return n;
+  }
+
+  // The first opener at or after i, or fill_.
+  size_t find_opener(size_t i) const {
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= fill_; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                       _mm_cmpeq_epi8(v, backslash));
+      const int mask = _mm_movemask_epi8(hit);
+      if (mask != 0) return i + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < fill_ && !(char_class(text_[i]) & OPENER)) ++i;
+    return i;
+  }
+
+  // The first separator at or after i, or fill_; `escaped` is set when a backslash lies before it.
+  size_t find_separator(size_t i, bool& escaped) const {
+#ifdef __SSE2__
+    // Every separator is a colon or a character up to the blank: those are found 16 at a time,
+    // and the first one is then looked at alone (a rare other control character is no separator).
+    const __m128i blank = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':'), backslash = _mm_set1_epi8('\\');
+    while (i + 16 <= fill_) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+      const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, colon))));
+      const unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash)));
+      if (mask == 0) {
+        escaped |= slashes != 0;
+        i += 16;
+        continue;
+      }
+      const unsigned k = unsigned(__builtin_ctz(mask));
+      escaped |= (slashes & ((1u << k) - 1)) != 0;
+      if (char_class(text_[i + k]) & SEPARATOR) return i + k;
+      i += k + 1;
+    }
+#endif
+    for (; i < fill_; ++i) {
+      const uint8_t c = char_class(text_[i]);
+      if (c & SEPARATOR) break;
+      escaped |= (c & BACKSLASH) != 0;
+    }
+    return i;
+  }
+
+  bool take(std::string_view& t) {
+    start_ = pos_;
+    bool escaped = false;
+    // A token that runs to the end of the buffer may go on in the next block.
+    do pos_ = find_separator(pos_, escaped);
+    while (pos_ == fill_ && refill(start_));
+    t = std::string_view(text_ + start_, pos_ - start_);
+    if (!escaped) return true;
+    scratch_.assign(t.data(), t.size());
+    scratch_.erase(std::remove(scratch_.begin(), scratch_.end(), '\\'), scratch_.end());
+    t = scratch_;
+    return !t.empty();
+  }
+
+  // Drops the text before `keep` and reads the next block behind the rest; false at the end of
+  // the file (or on a read error) with nothing moved.
+  bool refill(size_t keep) {
+    if (eof_) return false;
+    if (on_move_) on_move_();
+    dropped_ += keep;
+    if (keep > 0) separated_ = (char_class(text_[keep - 1]) & SEPARATOR) != 0;
+    std::memmove(buffer_.get(), text_ + keep, fill_ - keep);
+    fill_ -= keep;
+    pos_ -= keep;
+    start_ = start_ >= keep ? start_ - keep : 0;
+    // A token longer than the buffer: the buffer grows.
+    if (fill_ == capacity_) {
+      std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+      std::memcpy(larger.get(), buffer_.get(), fill_);
+      buffer_ = std::move(larger);
+      capacity_ *= 2;
+      text_ = buffer_.get();
+    }
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_.get() + fill_, capacity_ - fill_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      failed_ = n < 0;
+      eof_ = true;
+      return false;
+    }
+    fill_ += size_t(n);
+    seen_ = true;
+    last_ = text_[fill_ - 1];
+    return true;
+  }
+
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  const char* text_ = nullptr;  // the buffer, or the text in memory
+  size_t fill_ = 0;             // bytes of text held
+  size_t pos_ = 0;
+  size_t start_ = 0;            // of the last token
+  uint64_t dropped_ = 0;        // bytes of the file before the text held
+  bool separated_ = true;       // the character before the text held is a separator (or none)
+  bool eof_ = false;
+  bool failed_ = false;
+  bool seen_ = false;           // any text at all
+  char last_ = 0;               // the last character read
+  bool newline_ = false;
+  std::string scratch_;
+  std::function<void()> on_move_;
+};
+
+// An SDF file open for reading: a regular file is read block by block (twice by the annotation
+// pass), anything else (a pipe) is read whole first.
+class SdfFile {
+ public:
+  SdfFile() = default;
+  SdfFile(const SdfFile&) = delete;
+  SdfFile& operator=(const SdfFile&) = delete;
+  ~SdfFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // False when the file cannot be opened or read (a directory included).
+  bool open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY);
+    if (fd_ < 0) return false;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode)) return true;
+    char chunk[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      copy_.append(chunk, size_t(n));
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return true;
+  }
+  // Back to the start for another reading.
+  bool rewind() { return fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) == 0; }
+  // The file to read block by block, or -1 with the whole text in memory.
+  int fd() const { return fd_; }
+  std::string_view text() const { return copy_; }
+
+ private:
+  int fd_ = -1;
+  std::string copy_;
+};
 
 void maximum_line() {
   print_info("INFO: Maximum SDF Interconnect Delay: %2.3f, Arc (%s -> %s)\n", maxdelay, maxdelayfrom.c_str(),
              maxdelayto.c_str());
 }
 
-uint64_t count_pass(std::string_view text) {
+// "Unable to open" when the file could not be read to its end.
+bool read_error(const SdfScanner& scan, const std::string& path) {
+  if (!scan.read_failed()) return false;
+  print_error("ERROR: Unable to open SDF file %s.\n", path.c_str());
+  return true;
+}
+
+uint64_t count_pass(SdfScanner& scan, const std::string& path) {
   uint64_t count = 0;
-  bool incell = false, blockread = false, failed = false;
-  std::string scratch;
-  const bool escapes = has_escapes(text);
-  const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
-    const std::string_view t = escapes ? unescaped(raw, scratch) : raw;
-    if (t.empty()) return true;
+  bool incell = false, blockread = false;
+  std::string_view t;
+  // Only keywords and tokens that begin with ')' count here.
+  while (scan.next_opener(t)) {
     if (incell) {
       if (t == "(INTERCONNECT") {
         if (!blockread) count += 2;
@@ -54,15 +308,13 @@ uint64_t count_pass(std::string_view text) {
     } else if (t == "(CELL") {
       incell = true;
     } else if (t == "(INTERCONNECT") {
-      syntaxerror(line, t);
-      failed = true;
-      return false;
+      syntaxerror(scan.line(), t);
+      return OUTSIDE_READ_FAILED;
     }
-    return true;
-  });
-  if (failed) return OUTSIDE_READ_FAILED;
+  }
+  if (read_error(scan, path)) return OUTSIDE_READ_FAILED;
   if (count == 0) {
-    syntaxerror(lines, "Check File Format is SDF.");
+    syntaxerror(scan.last_line(), "Check File Format is SDF.");
     return OUTSIDE_READ_FAILED;
   }
   print_plain("SDF Contains %lu Interconnect Gate Pin Annotations\n", static_cast<unsigned long>(count));
@@ -85,27 +337,27 @@ int timescale_unit(std::string_view s) {
   return 0;
 }
 
-// One INTERCONNECT entry as read, stored only once the whole file has been read.
-struct SdfEntry {
-  std::string_view from, to;  // `to` empty: the entry ended after its first gatepin
-  double value = 0.0;         // the largest value, scaled
-  bool hasvalue = false;
-};
-
-class AnnotationPass {
+// One pass of the annotation read over the whole text. A file is read twice: first to check it
+// (the syntax errors, the TIMESCALE lines), storing nothing, then to store its entries, so that a
+// refused file leaves the table as it was without holding every entry until the end.
+class AnnotationScan {
  public:
+  // With `store` false the scan checks and prints; with true it stores onto the step's table and
+  // prints nothing (the text has passed the check).
+  AnnotationScan(SdfScanner& scan, int step, bool store) : scan_(scan), step_(step), store_(store) {
+    // The entries held refer to the scanner's buffer.
+    if (store_) scan_.on_move([this] { flush_all_but_last(); });
+  }
+
   // False after the syntax error line.
-  bool read(std::string_view text) {
-    // About one entry per 60 bytes: reserved, not touched, so the list never moves while it grows.
-    entries_.reserve(text.size() / 60 + 16);
-    uint64_t tsline = 0;
-    bool failed = false;
-    const bool escapes = has_escapes(text);
-    const uint64_t lines = for_each_token(text, kSdfSeparators, [&](std::string_view raw, uint64_t line) {
-      std::string_view t = escapes ? unescaped(raw, scratch_) : raw;
-      if (t.empty()) return true;
-      // Names outlive the token: one that lost its backslashes is kept.
-      if (t.data() == scratch_.data()) t = kept_.emplace_back(scratch_);
+  bool run() {
+    SdfScanner& scan = scan_;
+    std::string_view t;
+    for (;;) {
+      // Inside a block only its closing token matters to the check; outside one only keywords.
+      const bool every = state_ == State::Timescale || (state_ == State::Block && store_);
+      if (!(every ? scan.next(t) : scan.next_opener(t))) break;
+      bool failed = false;
       switch (state_) {
         case State::Outside:
           if (t == "(CELL") {
@@ -114,7 +366,6 @@ class AnnotationPass {
             failed = true;
           } else if (t == "(TIMESCALE") {
             state_ = State::Timescale;
-            tsline = line;
             tsnumber_ = 0.0;
           }
           break;
@@ -128,56 +379,48 @@ class AnnotationPass {
           break;
         case State::Timescale:
           // The value and unit follow on the TIMESCALE's own line: "1.0 ns)", "1ns)", "100 ps)".
-          failed = line != tsline || !timescale_token(t);
+          failed = scan.newline_before() || !timescale_token(t);
           break;
         case State::Block:
-          if (t.size() == 1 && t[0] == ')') {
+          if (store_) {
+            store_block(scan, t);
+          } else if (t.size() == 1 && t[0] == ')') {
             blockread_ = true;
             state_ = State::Outside;
-          } else {
-            entry_token(t);
           }
           break;
       }
-      if (failed) syntaxerror(line, t);
-      return !failed;
-    });
-    if (failed) return false;
+      if (failed) {
+        syntaxerror(scan.line(), t);
+        return false;
+      }
+    }
     if (state_ == State::Timescale) {
-      syntaxerror(lines, "(TIMESCALE");
+      syntaxerror(scan.last_line(), "(TIMESCALE");
       return false;
+    }
+    if (store_) {
+      flush();
+      if (unit_ != 0) ts = unit_;
     }
     return true;
   }
 
-  void store(int step) const {
-    // A driver's entries mostly follow one another: its gatepin is looked up once for the run,
-    // and its connection lists are made room for the whole run at once.
-    hashref from;
-    std::string_view fromname;
-    bool first = true;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      const SdfEntry& e = entries_[i];
-      if (first || e.from != fromname) {
-        from = outside_gatepin(step, e.from);
-        fromname = e.from;
-        first = false;
-        size_t run = 0;
-        for (size_t j = i; j < entries_.size() && entries_[j].from == fromname; ++j) run += !entries_[j].to.empty();
-        reserve_outside_connections(step, from, run);
-      }
-      if (e.to.empty()) continue;
-      const hashref to = outside_gatepin(step, e.to);
-      const size_t k = outside_connection(step, from, to);
-      if (!e.hasvalue) continue;
-      connection_rise_delays(step, from)[k] = e.value;
-      offer_maxdelay(e.value, e.from, e.to);
-    }
-    if (unit_ != 0) ts = unit_;
-  }
-
  private:
   enum class State { Outside, InCell, Timescale, Block };
+
+  // One INTERCONNECT entry as read, with the table buckets of its names once known.
+  struct Entry {
+    std::string_view from, to;  // `to` empty: the entry ended after its first gatepin
+    double value = 0.0;         // the largest value, scaled
+    bool hasvalue = false;
+    uint64_t frombucket = 0, tobucket = 0;
+  };
+  // Entries are stored a batch at a time: the table probes of the next few entries are started
+  // while one is stored (each waits on memory far apart), and a driver's run of entries is
+  // known ahead, so its connection list is made room for once.
+  static constexpr size_t BATCH = 512;
+  static constexpr size_t AHEAD = 16;
 
   // A token after "(TIMESCALE": a number alone (its unit next), the unit after a number, or
   // both in one. False when it is none of these.
@@ -202,10 +445,22 @@ class AnnotationPass {
     return true;
   }
   void accept(double number, int unit) {
-    print_info("INFO: SDF TIMESCALE is %s\n", unit == 1 ? "ns" : "ps");
+    if (!store_) print_info("INFO: SDF TIMESCALE is %s\n", unit == 1 ? "ns" : "ps");
     scale_ = number;
     unit_ = unit;
     state_ = State::Outside;
+  }
+
+  // The block's tokens from `t` on, to its closing token or the end of the text.
+  void store_block(SdfScanner& scan, std::string_view t) {
+    do {
+      if (t.size() == 1 && t[0] == ')') {
+        blockread_ = true;
+        state_ = State::Outside;
+        return;
+      }
+      entry_token(t);
+    } while (scan.next(t));
   }
 
   // Entries are read by position: from gatepin, to gatepin, then up to six values; a token
@@ -217,22 +472,40 @@ class AnnotationPass {
       return;
     }
     if (position_ == 1) {
-      entries_.push_back(SdfEntry{t, {}, 0.0, false});
+      if (batch_.size() == BATCH) flush();
+      batch_.push_back(Entry{kept(t), {}, 0.0, false});
     } else if (position_ == 2) {
-      entries_.back().to = t;
+      batch_.back().to = kept(t);
     } else if (position_ <= 8) {
       double v = value_of(t) * scale_;
-      SdfEntry& e = entries_.back();
+      Entry& e = batch_.back();
       if (!e.hasvalue || v > e.value) e.value = v;
       e.hasvalue = true;
     }
     position_ = t.size() >= 2 && t[t.size() - 1] == ')' && t[t.size() - 2] == ')' ? 0 : position_ + 1;
+  }
+  // A name that outlives its token: one that lost its backslashes is copied until its batch is stored.
+  std::string_view kept(std::string_view t) { return scan_.in_text(t) ? t : kept_.emplace_back(t); }
+
+  // Before the scanner's buffer moves: the entries read so far are stored, but for the last one,
+  // whose values may be still to come; its names are copied.
+  void flush_all_but_last() {
+    if (batch_.empty()) return;
+    Entry last = batch_.back();
+    const std::string from(last.from), to(last.to);
+    batch_.pop_back();
+    flush();
+    last.from = kept_.emplace_back(from);
+    last.to = kept_.emplace_back(to);
+    batch_.push_back(last);
   }
   // Parentheses removed wherever they are; what is left read as a number (nothing: 0).
   static double value_of(std::string_view t) {
     // Usually they stand only at the ends: "(0.1", "0.3)", "0.35))".
     while (!t.empty() && t.front() == '(') t.remove_prefix(1);
     while (!t.empty() && t.back() == ')') t.remove_suffix(1);
+    double v;
+    if (plain_decimal(t, v)) return v;
     // (A loop of its own: find_first_of searches the set once per character of the token.)
     if (std::none_of(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; })) return token_number(t);
     char buf[128];
@@ -242,27 +515,83 @@ class AnnotationPass {
     return token_number(std::string_view(buf, n));
   }
 
+  // Stores the batch in file order: both gatepins made (a driver's looked up once per run of its
+  // entries), the connection appended when new, the rise delay written.
+  void flush() {
+    auto& table = design[step_].gatepins;
+    const uint64_t n = table.bucketcount();
+    const size_t count = batch_.size();
+    auto hash = [&](Entry& e) {
+      e.frombucket = hashstring(e.from, n);
+      table.prefetch_bucket(e.frombucket);
+      if (e.to.empty()) return;
+      e.tobucket = hashstring(e.to, n);
+      table.prefetch_bucket(e.tobucket);
+    };
+    for (size_t i = 0; i < std::min(count, AHEAD); ++i) hash(batch_[i]);
+    // The run of the driver met last continues: room for its entries of this batch.
+    if (from_ != nullptr) reserve_outside_connections(*from_, run_of(0, fromname_));
+    for (size_t i = 0; i < count; ++i) {
+      if (i + AHEAD < count) hash(batch_[i + AHEAD]);
+      if (i + AHEAD / 2 < count) {
+        const Entry& a = batch_[i + AHEAD / 2];
+        table.prefetch_record(a.from, a.frombucket);
+        if (!a.to.empty()) table.prefetch_record(a.to, a.tobucket);
+      }
+      const Entry& e = batch_[i];
+      if (from_ == nullptr || e.from != fromname_) {
+        hashref from;
+        table.insert_hashed(e.from, e.frombucket, from, true);
+        from_ = &table[from];
+        fromname_.assign(e.from.data(), e.from.size());
+        reserve_outside_connections(*from_, run_of(i, e.from));
+      }
+      if (e.to.empty()) continue;
+      hashref to;
+      table.insert_hashed(e.to, e.tobucket, to, true);
+      const size_t k = outside_connection(*from_, to);
+      if (!e.hasvalue) continue;
+      connection_rise_delays(*from_)[k] = e.value;
+      offer_maxdelay(e.value, e.from, e.to);
+    }
+    batch_.clear();
+    kept_.clear();
+  }
+  // The connections the batch's entries from position i on make for `from` while its run lasts.
+  size_t run_of(size_t i, std::string_view from) const {
+    size_t run = 0;
+    for (; i < batch_.size() && batch_[i].from == from; ++i) run += !batch_[i].to.empty();
+    return run;
+  }
+
+  SdfScanner& scan_;
+  int step_;
+  bool store_;
   State state_ = State::Outside;
   bool blockread_ = false;
   int position_ = 0;
   double tsnumber_ = 0.0;
   double scale_ = 1.0;
   int unit_ = 0;
-  std::vector<SdfEntry> entries_;
-  std::string scratch_;
-  std::deque<std::string> kept_;  // tokens whose backslashes were removed
+  std::vector<Entry> batch_;
+  std::deque<std::string> kept_;  // names whose backslashes were removed
+  GatepinRec* from_ = nullptr;    // the driver of the run being stored (records never move)
+  std::string fromname_;
 };
 
 }  // namespace
 
 uint64_t processSDF(const std::string& path, int step, int pass, uint64_t N) {
   print_info("Reading SDF file: %s\n", path.c_str());
-  MappedFile file;
+  SdfFile file;
   if (!file.open(path)) {
     print_error("ERROR: Unable to open SDF file %s.\n", path.c_str());
     return OUTSIDE_READ_FAILED;
   }
-  if (pass == 1) return count_pass(file.text());
+  if (pass == 1) {
+    SdfScanner scan(file.fd(), file.text());
+    return count_pass(scan, path);
+  }
   if (pass != 2) {
     maximum_line();
     return 0;
@@ -271,9 +600,16 @@ uint64_t processSDF(const std::string& path, int step, int pass, uint64_t N) {
     print_error("ERROR: Gate Pin Table of %lu Buckets Not Built for the Flow Step.\n", static_cast<unsigned long>(N));
     return OUTSIDE_READ_FAILED;
   }
-  AnnotationPass reading;
-  if (!reading.read(file.text())) return OUTSIDE_READ_FAILED;
-  reading.store(step);
+  {
+    SdfScanner scan(file.fd(), file.text());
+    if (!AnnotationScan(scan, step, false).run() || read_error(scan, path)) return OUTSIDE_READ_FAILED;
+  }
+  if (!file.rewind()) {
+    print_error("ERROR: Unable to open SDF file %s.\n", path.c_str());
+    return OUTSIDE_READ_FAILED;
+  }
+  SdfScanner scan(file.fd(), file.text());
+  AnnotationScan(scan, step, true).run();
   maximum_line();
   return N;
 }

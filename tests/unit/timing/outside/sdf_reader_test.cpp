@@ -4,6 +4,7 @@
 // this system's SDF writer and by the reference analyser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -47,6 +48,8 @@ TEST_F(SdfReader, KeepsTheLargestValueOfEachEntry) {
       {"split over lines", "(INTERCONNECT a/Y\n b/A (0.1:0.2:0.3)\n (0.4:\n0.5:0.35))", "a/Y", "b/A", 0.5},
       {"escaped names", "(INTERCONNECT a\\[3\\]/Y b/A (0.25))", "a[3]/Y", "b/A", 0.25},
       {"a lone backslash is no token", "(INTERCONNECT a/Y \\ b/A (0.25))", "a/Y", "b/A", 0.25},
+      {"other control characters belong to names", "(INTERCONNECT a\vb/Y b\x01\x1f/A_of_a_long_name (0.25))", "a\vb/Y",
+       "b\x01\x1f/A_of_a_long_name", 0.25},
       {"the same pair twice: the later entry", "(INTERCONNECT a/Y b/A (0.9))\n(INTERCONNECT a/Y b/A (0.3))", "a/Y",
        "b/A", 0.3},
       {"values past the sixth passed over", "(INTERCONNECT a/Y b/A (1:2:3) (4:5:6) (9:9:9))", "a/Y", "b/A", 6.0},
@@ -251,11 +254,71 @@ TEST_F(SdfReader, AnnotatesANetlistsOwnTable) {
 }
 
 TEST_F(SdfReader, ReadsLinesOfAnyLength) {
-  const std::string from(3000, 'f'), to(2500, 't');
-  const Read r = load(sdf("(INTERCONNECT " + from + "/Y " + to + "/A (0.1:0.2:0.3))"));
-  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out.substr(0, 500);
-  EXPECT_DOUBLE_EQ(delay(from + "/Y", to + "/A"), 0.3);
-  EXPECT_EQ(design[0].gatepins.count(), 2u);
+  // Also a name longer than the block the file is read in.
+  for (const size_t length : {size_t(3000), size_t(1500000)}) {
+    clear_designs();
+    const std::string from(length, 'f'), to(2500, 't');
+    const Read r = load(sdf("(INTERCONNECT " + from + "/Y " + to + "/A (0.1:0.2:0.3))"));
+    ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out.substr(0, 500);
+    EXPECT_DOUBLE_EQ(delay(from + "/Y", to + "/A"), 0.3) << length;
+    EXPECT_EQ(design[0].gatepins.count(), 2u) << length;
+  }
+}
+
+TEST_F(SdfReader, ReadsAcrossTheBlocksOfTheFile) {
+  // The file is read a megabyte at a time: whatever the end of the first block cuts (a keyword,
+  // an escaped name, a value whose entry goes on after it, the block's closing token), the file
+  // reads as a whole, and an error's line counts the lines of the blocks before.
+  constexpr size_t kBlock = size_t(1) << 20;
+  const std::string whole = sdf("@");
+  const std::string head = whole.substr(0, whole.find('@')), tail = whole.substr(whole.find('@') + 1);
+  std::string filler;
+  size_t fillers = 0;
+  while (head.size() + filler.size() < kBlock - 300) {
+    filler += "(INTERCONNECT f" + std::to_string(fillers) + "/Y f" + std::to_string(fillers) + "/A (0.001))\n";
+    ++fillers;
+  }
+  const std::string entry = "(INTERCONNECT x\\[1\\]/Y z/A (0.5:0.75:0.25) (0.125:1.5))";
+  struct Case {
+    const char* what;
+    std::string text;  // after the filler entries
+    size_t cut;        // the block ends this far into it
+    double value;      // of x[1]/Y -> z/A; NaN: the file is refused
+  };
+  const Case cases[] = {
+      {"in the keyword", entry, 3, 1.5},
+      {"in the escaped name", entry, 17, 1.5},
+      {"in a value before the largest", entry, 33, 1.5},
+      {"before the largest value", entry, entry.find("1.5"), 1.5},
+      {"in the closing parentheses", entry, entry.size() - 1, 1.5},
+      {"at the block's closing token", "(INTERCONNECT x[1]/Y z/A (0.5))\n)\n(CELL (DELAY (ABSOLUTE\n"
+                                         "(INTERCONNECT x[1]/Y z/A (9.0))\n)))",
+       33, 0.5},
+      {"before a refused keyword", "(INTERCONNECT x[1]/Y z/A (0.5))\n)\n(CELL\n(RELATIVE\n", 36, NAN},
+  };
+  for (const Case& c : cases) {
+    clear_designs();
+    const size_t before = head.size() + filler.size();
+    const std::string pad(kBlock - before - c.cut, ' ');
+    const std::string text = head + filler + pad + c.text + tail;
+    ASSERT_EQ(text.substr(kBlock - c.cut, 5), c.text.substr(0, 5)) << c.what;
+    const Read r = load(text);
+    if (std::isnan(c.value)) {
+      const size_t at = text.find("(RELATIVE");
+      const auto line = std::count(text.begin(), text.begin() + long(at), '\n') + 1;
+      EXPECT_EQ(r.result, OUTSIDE_READ_FAILED) << c.what;
+      EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line " + std::to_string(line) + ": (RELATIVE\n"))
+          << c.what << "\n" << r.out;
+      EXPECT_EQ(design[0].gatepins.count(), 0u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(r.result, gatepinnum(0)) << c.what << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(delay("x[1]/Y", "z/A"), c.value) << c.what;
+    EXPECT_DOUBLE_EQ(delay("f0/Y", "f0/A"), 0.001) << c.what;
+    const std::string last = std::to_string(fillers - 1);
+    EXPECT_DOUBLE_EQ(delay("f" + last + "/Y", "f" + last + "/A"), 0.001) << c.what;
+    EXPECT_EQ(design[0].gatepins.count(), 2 * fillers + 2) << c.what;
+  }
 }
 
 // The INTERCONNECT lines of a written file: per connection, the largest value of its last entry.
