@@ -741,21 +741,18 @@ int def_nets_direct(const def_file& def, int step, const std::string& top, const
     }
     if (w >= ports) modgatepins.insert(modgatepins.end(), l.first, l.second);
   }
-  // A gatepin is on one wire only, so the gatepins can be split by bucket over the threads.
+  // A gatepin is on one wire only, so the wires can be split over the threads: each thread
+  // reads only its own wires' lists and writes only their gatepins.
   const int parts = threads_for(members.size(), std::max(1, maxthreads));
-  const uint64_t span = d.gatepins.bucketcount() + 1;
   run_parts(parts, [&](int part) {
-    const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
-    auto mine = [&](hashref g) { return g.bucket >= lo && g.bucket < hi; };
-    for (size_t x = 0; x < small.size(); ++x) {
-      if (x + AHEAD < small.size()) {
+    const size_t lo = part_begin(small.size(), part, parts), hi = part_begin(small.size(), part + 1, parts);
+    for (size_t x = lo; x < hi; ++x) {
+      if (x + AHEAD < hi) {
         const auto l = list_of(small[x + AHEAD]);
-        for (auto g = l.first; g != l.second; ++g)
-          if (mine(*g)) d.gatepins.prefetch_slot(*g);
+        for (auto g = l.first; g != l.second; ++g) d.gatepins.prefetch_slot(*g);
       }
       const auto l = list_of(small[x]);
       for (auto g = l.first; g != l.second; ++g) {
-        if (!mine(*g)) continue;
         auto& cons = d.gatepins[*g].cons.items;
         cons.reserve(cons.size() + size_t(l.second - l.first) - 1);
         for (auto h = l.first; h != l.second; ++h)
