@@ -999,23 +999,24 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     }
   }
 
-  // The cross references of the components, from the pairs just looked up: each thread
-  // takes the components of a range of buckets, and a gatepin is one component's only.
+  // The cross references of the components, from the pairs just looked up: the pin lists
+  // sized first, then each thread links a range of the new gatepins (each is one
+  // component pin's only, and its own entry of that component's list).
   bool linked = false;
   if (globalcrossreferencing == 1) {
     linked = true;
     for (size_t i = 0; i < npins && linked; ++i) linked = existing[i] || looked[pinpairs[i]].linkable;
-    const uint64_t span = d.components.bucketcount() + 1;
-    const int parts = threads_for(def.components.size() + npins, threads);
+    int parts = threads_for(comps.size(), threads);
     run_parts(parts, [&](int part) {
-      const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
-      auto mine = [&](hashref c) { return c.bucket >= lo && c.bucket < hi; };
-      for (size_t i = 0; i < comps.size(); ++i)
-        if (mine(comps[i])) d.components[comps[i]].pingatepins.assign(library.libhash[cells[i]].pins.size(), hashref{});
-      for (size_t i = 0; i < npins; ++i) {
+      for (size_t i = part_begin(comps.size(), part, parts); i < part_begin(comps.size(), part + 1, parts); ++i)
+        d.components[comps[i]].pingatepins.assign(library.libhash[cells[i]].pins.size(), hashref{});
+    });
+    parts = threads_for(npins, threads);
+    run_parts(parts, [&](int part) {
+      for (size_t i = part_begin(npins, part, parts); i < part_begin(npins, part + 1, parts); ++i) {
         if (existing[i]) continue;
         const pair_lookup& l = looked[pinpairs[i]];
-        if (l.linkable && mine(l.component)) link_component_pin_gatepin(step, l.component, l.libpin, pins[i]);
+        if (l.linkable) link_component_pin_gatepin(step, l.component, l.libpin, pins[i]);
       }
     });
   }
