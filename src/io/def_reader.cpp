@@ -741,21 +741,18 @@ int def_nets_direct(const def_file& def, int step, const std::string& top, const
     }
     if (w >= ports) modgatepins.insert(modgatepins.end(), l.first, l.second);
   }
-  // A gatepin is on one wire only, so the gatepins can be split by bucket over the threads.
+  // A gatepin is on one wire only, so the wires can be split over the threads: each thread
+  // reads only its own wires' lists and writes only their gatepins.
   const int parts = threads_for(members.size(), std::max(1, maxthreads));
-  const uint64_t span = d.gatepins.bucketcount() + 1;
   run_parts(parts, [&](int part) {
-    const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);
-    auto mine = [&](hashref g) { return g.bucket >= lo && g.bucket < hi; };
-    for (size_t x = 0; x < small.size(); ++x) {
-      if (x + AHEAD < small.size()) {
+    const size_t lo = part_begin(small.size(), part, parts), hi = part_begin(small.size(), part + 1, parts);
+    for (size_t x = lo; x < hi; ++x) {
+      if (x + AHEAD < hi) {
         const auto l = list_of(small[x + AHEAD]);
-        for (auto g = l.first; g != l.second; ++g)
-          if (mine(*g)) d.gatepins.prefetch_slot(*g);
+        for (auto g = l.first; g != l.second; ++g) d.gatepins.prefetch_slot(*g);
       }
       const auto l = list_of(small[x]);
       for (auto g = l.first; g != l.second; ++g) {
-        if (!mine(*g)) continue;
         auto& cons = d.gatepins[*g].cons.items;
         cons.reserve(cons.size() + size_t(l.second - l.first) - 1);
         for (auto h = l.first; h != l.second; ++h)
@@ -902,6 +899,10 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     hashref component;
     int libpin = -1;  // index in the cell, -1 when absent
     bool output = false;
+    // The gatepin's name is the one the cross references would look for ("component/pin"
+    // of the cell's pin, unchanged by the bus conversion, naming no other pin of the cell),
+    // so the two can be linked without it.
+    bool linkable = false;
     enum : uint8_t { PORT, COMPONENT, NOCOMPONENT, NOLIBPIN } status = PORT;
   };
   std::vector<pair_lookup> looked(def.pairs.size());
@@ -920,10 +921,17 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
           continue;
         }
         const libcell_record& cell = library.libhash[d.components[l.component].libcell];
+        int matches = 0;
         for (size_t j = 0; j < cell.pins.size(); ++j)
-          if (cell.pins[j].name == pr.second) l.libpin = int(j);
+          if (cell.pins[j].name == pr.second) {
+            l.libpin = int(j);
+            ++matches;
+          }
         l.status = l.libpin < 0 ? pair_lookup::NOLIBPIN : pair_lookup::COMPONENT;
         l.output = l.libpin >= 0 && cell.pins[size_t(l.libpin)].direction == LIBPIN_OUTPUT;
+        const std::string_view pin = pr.second;
+        l.linkable = matches == 1 && !pin.empty() && pin.find('/') == std::string_view::npos &&
+                     (pin[0] == '\\' || pin.find_first_of("[]") == std::string_view::npos);
       }
     });
   }
@@ -963,7 +971,6 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
       if (long(k) != driver && looked[k].status != pair_lookup::PORT) pinpairs.push_back(k);
     p.pins = pinpairs.size() - p.firstpin;
   }
-  std::vector<pair_lookup>().swap(looked);
 
   // The gatepins likewise: a pin already on an earlier net (or earlier on this one) is
   // found, not made again, and stays where it is. Each name is made and hashed some steps
@@ -991,12 +998,45 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
       if (i + AHEAD < npins) make(i + AHEAD);
     }
   }
+
+  // The cross references of the components, from the pairs just looked up: the pin lists
+  // sized first, then each thread links a range of the new gatepins (each is one
+  // component pin's only, and its own entry of that component's list).
+  bool linked = false;
+  if (globalcrossreferencing == 1) {
+    linked = true;
+    for (size_t i = 0; i < npins && linked; ++i) linked = existing[i] || looked[pinpairs[i]].linkable;
+    int parts = threads_for(comps.size(), threads);
+    run_parts(parts, [&](int part) {
+      for (size_t i = part_begin(comps.size(), part, parts); i < part_begin(comps.size(), part + 1, parts); ++i)
+        d.components[comps[i]].pingatepins.assign(library.libhash[cells[i]].pins.size(), hashref{});
+    });
+    parts = threads_for(npins, threads);
+    run_parts(parts, [&](int part) {
+      for (size_t i = part_begin(npins, part, parts); i < part_begin(npins, part + 1, parts); ++i) {
+        if (existing[i]) continue;
+        const pair_lookup& l = looked[pinpairs[i]];
+        if (l.linkable) link_component_pin_gatepin(step, l.component, l.libpin, pins[i]);
+      }
+    });
+  }
+  std::vector<pair_lookup>().swap(looked);
   std::vector<size_t>().swap(pinpairs);
 
   def_net_plans plan{std::move(plans), std::move(pins), std::move(existing)};
   const int direct = defnetsthroughwires ? 0 : def_nets_direct(def, step, top, plan);
   if (direct < 0 || (direct == 0 && def_nets_through_wires(def, step, top, plan, threads) != 0))
     return def_error(0, "Error Processing DEF Nets.");
+  // Only the direct build is sure to have made no other component pin's gatepin, and a
+  // port's name with a "/" could be a component pin's too.
+  if (direct != 1) linked = false;
+  // Nor could a library pin's name with a "/".
+  library.libhash.for_each([&](hashref, const KeyedSlot<libcell_record>& sl) {
+    for (const auto& p : sl.rec.pins)
+      if (p.name.find('/') != std::string::npos) linked = false;
+  });
+  for (const ModulePortEntry& e : d.modules[topref].ports)
+    if (e.name.find('/') != std::string::npos) linked = false;
 
   d.allgatepinnum = gatepinnum(step);
   d.allcomponentnum = componentnum(step);
@@ -1012,7 +1052,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   placementstate[step] = PLACEMENT_NODATA;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
+  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads, linked);
   return 0;
 }
 

@@ -11,7 +11,18 @@
 #include "netlist/run_parts.h"
 #include "timing/library/timing_library.h"
 
-void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads) {
+void link_component_pin_gatepin(int step, hashref component, int libpin, hashref gatepin) {
+  DesignStep& d = design[step];
+  ComponentRec& cr = d.components[component];
+  const libcell_record* cell = get_libcell(cr.libcell.bucket, cr.libcell.slot);
+  GatepinRec& gr = d.gatepins[gatepin];
+  gr.owner = component;
+  gr.pinindex = libpin;
+  gr.kind = cell->pins[size_t(libpin)].direction == LIBPIN_INPUT ? 2 : 3;
+  cr.pingatepins[size_t(libpin)] = gatepin;
+}
+
+void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads, bool componentslinked) {
   DesignStep& d = design[step];
   if (!d.gatepins.built()) return;
   globalcrossreferencing = 0;
@@ -32,6 +43,10 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
       e.gatepin = g;
     }
   });
+  if (componentslinked) {
+    globalcrossreferencing = 1;
+    return;
+  }
   // Every component names its own gatepins, so components in disjoint bucket ranges
   // write disjoint records and the ranges can be linked side by side. A component whose
   // module is not found is looked up again afterwards, in table order, for its message.

@@ -10,7 +10,14 @@
 #include "netlist/design_tables.h"
 
 // `threads` links the components on up to that many threads; the result is the same.
-void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads = 1);
+// `componentslinked`: the loader has already given every component its module and its
+// pins' gatepins (link_component_pin_gatepin), so only the module ports are linked here.
+void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads = 1,
+                                                                 bool componentslinked = false);
+// For a loader that made a component pin's gatepin from the known component and library
+// pin: links the two as the look-up of "component/pin" would, without the look-up. The
+// component's pingatepins must already hold one entry per library pin.
+void link_component_pin_gatepin(int step, hashref component, int libpin, hashref gatepin);
 void enable_globalcrossreferencing(int step);
 void disable_globalcrossreferencing(int step);
 

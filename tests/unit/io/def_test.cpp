@@ -13,6 +13,7 @@
 #include "design_snapshot.h"
 #include "io/def_reader.h"
 #include "io/design_state.h"
+#include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "placement/ccnets/cc_model.h"
@@ -541,3 +542,52 @@ TEST_F(DefTest, ComponentMappingWritesKeysAsTclWords) {
 }
 
 }  // namespace
+
+// The cross references the load links from the pairs it has just looked up are those that
+// the look-ups by name give, including files where it must leave them to the look-ups: a
+// port whose name holds a "/", names that run through a "/".
+TEST_F(DefTest, CrossReferencesLinkedDuringTheLoadAreThoseFoundByName) {
+  auto links = [] {
+    std::ostringstream o;
+    const DesignStep& d = design[currentflowstep];
+    d.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+      o << sl.name << " " << g.bucket << ":" << g.slot << " owner " << sl.rec.owner.bucket << ":" << sl.rec.owner.slot
+        << " pin " << sl.rec.pinindex << " kind " << sl.rec.kind << "\n";
+    });
+    d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
+      o << sl.name << " module " << sl.rec.module.bucket << ":" << sl.rec.module.slot << " pins";
+      for (hashref g : sl.rec.pingatepins) o << " " << g.bucket << ":" << g.slot;
+      o << "\n";
+    });
+    for (const auto& e : d.modules[d.topmodule].ports) o << e.name << " " << e.gatepin.bucket << ":" << e.gatepin.slot << "\n";
+    return o.str();
+  };
+  const std::string head = "DESIGN top ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 80000 120000 ) ;\n";
+  const std::string comps = "COMPONENTS 4 ;\n- u1 INVX1 ;\n- u1/u2 INVX1 ;\n- b BUFX2 ;\n- n NAND2X1 ;\nEND COMPONENTS\n";
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"adder", kAdderDef},
+      {"hierarchical component names, an unconnected pin",
+       def_path(head + comps +
+                "PINS 2 ;\n- a + NET a + DIRECTION INPUT ;\n- y + NET y + DIRECTION OUTPUT ;\nEND PINS\n"
+                "NETS 4 ;\n- a ( PIN a ) ( u1 A ) ( n A ) ;\n- n1 ( u1 Y ) ( u1/u2 A ) ( n B ) ;\n"
+                "- n2 ( u1/u2 Y ) ( b A ) ;\n- y ( b Y ) ( PIN y ) ;\nEND NETS\nEND DESIGN\n")},
+      {"a port named like a component pin",
+       def_path(head + comps +
+                "PINS 2 ;\n- a + NET a + DIRECTION INPUT ;\n- u1/Y + NET u1/Y + DIRECTION OUTPUT ;\nEND PINS\n"
+                "NETS 3 ;\n- a ( PIN a ) ( u1 A ) ( n A ) ( n B ) ;\n- n2 ( u1/u2 Y ) ( b A ) ;\n"
+                "- u1/Y ( b Y ) ( PIN u1/Y ) ;\nEND NETS\nEND DESIGN\n")},
+  };
+  for (const auto& c : cases) {
+    const Result r = run("load_def " + c.file);
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    const std::string loaded = links();
+    EXPECT_NE(loaded.find(" kind 2\n"), std::string::npos) << c.what;
+    disable_globalcrossreferencing(currentflowstep);
+    enable_globalcrossreferencing(currentflowstep);
+    EXPECT_EQ(loaded, links()) << c.what;
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+}
