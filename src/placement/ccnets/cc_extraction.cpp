@@ -401,11 +401,14 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
   for (size_t p = 0; p < cell->pins.size(); ++p) {
     if (cell->pins[p].direction != (direction == REACH_FANOUT ? LIBPIN_OUTPUT : LIBPIN_INPUT)) continue;
     if (pinlevel) take(c, int(p));
-    const hashref g = pin_gatepin(c, p, step);
-    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    // The scan kept no load for an unconnected or scan pin: the loads need no pin look-up.
     if (direction == REACH_FANOUT) {
       nets.loads(c, int(p), next, take);
-    } else if (const PlainDriver* d = nets.driver(c, int(p))) {
+      continue;
+    }
+    const hashref g = pin_gatepin(c, p, step);
+    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    if (const PlainDriver* d = nets.driver(c, int(p))) {
       take(d->component, d->libpin);
     } else {
       reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
