@@ -213,16 +213,16 @@ struct PlainRecord {
   size_t loadsfirst = 0, driversfirst = 0;
 };
 
-const libcell_record* cell_of(hashref c, int step) {
-  const hashref lc = design[step].components[c].libcell;
-  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+const libcell_record* cell_of(const ComponentRec& rec) {
+  return rec.libcell.none() ? nullptr : get_libcell(rec.libcell.bucket, rec.libcell.slot);
 }
+const libcell_record* cell_of(hashref c, int step) { return cell_of(design[step].components[c]); }
 
-hashref pin_gatepin(hashref c, size_t pin, int step) {
-  const DesignStep& d = design[step];
-  const auto& pg = d.components[c].pingatepins;
-  return pin < pg.size() && d.gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+hashref pin_gatepin(const ComponentRec& rec, size_t pin, int step) {
+  const auto& pg = rec.pingatepins;
+  return pin < pg.size() && design[step].gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
 }
+hashref pin_gatepin(hashref c, size_t pin, int step) { return pin_gatepin(design[step].components[c], pin, step); }
 
 bool leaves_the_net(const GatepinRec& g) {
   return !g.net.none() || (reachablecomponentsusespecialnets == 1 && !g.specialnet.none());
@@ -230,28 +230,41 @@ bool leaves_the_net(const GatepinRec& g) {
 
 class PlainNets {
  public:
+  struct Visit {
+    hashref c;
+    const ComponentRec* rec = nullptr;  // null: a record number no used component holds
+  };
   // Scans from every driver pin on `threads` threads. Without cross references (the owners
-  // of the gatepins) nothing is known and every list is walked.
-  PlainNets(int step, int threads) : step_(step), table_(SideTableKind::Component, PlainRecord{}, step) {
+  // of the gatepins) nothing is known and every list is walked. The loads' drivers are handed
+  // over only when `fanin` (a walk of input pins will ask for them).
+  PlainNets(int step, int threads, bool fanin)
+      : step_(step), fanin_(fanin), table_(SideTableKind::Component, PlainRecord{}, step) {
     if (globalcrossreferencing != 1) return;
     usable_ = true;
     auto& components = design[step].components;
     table_.build_like(components);
     const long buckets = long(components.bucketcount()) + 1;
+    // The records lie in memory in load order, not in table order: both passes visit them in
+    // load order, so that what a component's scan reads (its record, pins and nets, made
+    // together when it was loaded) comes mostly from memory already fetched.
+    std::vector<Visit>& order = order_;
+    order.resize(components.record_numbers());
+    components.for_each_numbered([&](hashref c, uint32_t i, const auto& sl) { order[i] = Visit{c, &sl.rec}; });
+    const long records = long(order.size());
     // The scans read the cells of other components at random: each is looked up once first.
-#pragma omp parallel for schedule(dynamic, 256) num_threads(threads) if (threads > 1)
-    for (long b = 0; b < buckets; ++b)
-      components.for_each_in(uint64_t(b), uint64_t(b) + 1,
-                             [&](hashref c, auto&) { table_[c].cell = cell_of(c, step_); });
+#pragma omp parallel for schedule(static, 4096) num_threads(threads) if (threads > 1)
+    for (long i = 0; i < records; ++i)
+      if (order[size_t(i)].rec) table_[order[size_t(i)].c].cell = cell_of(*order[size_t(i)].rec);
     std::vector<std::vector<std::pair<hashref, PlainDriver>>> found;
     found.resize(static_cast<size_t>(threads));
     loads_.resize(static_cast<size_t>(threads));
     drivers_.resize(static_cast<size_t>(threads));
-#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (threads > 1)
-    for (long b = 0; b < buckets; ++b) {
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(threads) if (threads > 1)
+    for (long i = 0; i < records; ++i) {
       const int t = omp_get_thread_num();
-      components.for_each_in(uint64_t(b), uint64_t(b) + 1, [&](hashref c, auto&) { scan(c, t, found[size_t(t)]); });
+      if (order[size_t(i)].rec) scan(order[size_t(i)].c, *order[size_t(i)].rec, t, found[size_t(t)]);
     }
+    if (!fanin_) return;
     // Each thread hands the drivers to the loads of its own range of buckets: counted, given
     // their places in the thread's array, then stored.
 #pragma omp parallel num_threads(threads) if (threads > 1)
@@ -284,6 +297,8 @@ class PlainNets {
   PlainNets& operator=(const PlainNets&) = delete;
 
   bool usable() const { return usable_; }
+  // The used components in load order (with gaps where no used component is); empty when not usable.
+  const std::vector<Visit>& load_order() const { return order_; }
   // The component's library cell (null when it has none).
   const libcell_record* cell(hashref c, int step) const { return usable_ ? table_[c].cell : cell_of(c, step); }
   bool successors_plain(hashref c) const { return usable_ && table_[c].successorsplain == 1; }
@@ -313,7 +328,7 @@ class PlainNets {
 
  private:
   // The loads of every output pin of c, when all its nets are plain.
-  void scan(hashref c, int thread, std::vector<std::pair<hashref, PlainDriver>>& found) {
+  void scan(hashref c, const ComponentRec& rec, int thread, std::vector<std::pair<hashref, PlainDriver>>& found) {
     const DesignStep& d = design[step_];
     PlainRecord& r = table_[c];
     const libcell_record* cell = r.cell;
@@ -325,7 +340,7 @@ class PlainNets {
     drivers.clear();
     for (size_t p = 0; p < cell->pins.size(); ++p) {
       if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
-      const hashref g = pin_gatepin(c, p, step_);
+      const hashref g = pin_gatepin(rec, p, step_);
       if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
       const GatepinRec& gr = d.gatepins[g];
       if (leaves_the_net(gr)) return;
@@ -343,8 +358,9 @@ class PlainNets {
         if (pin.direction == LIBPIN_OUTPUT) ++outputs;
         if (pin.direction == LIBPIN_INPUT) loads.push_back(PlainLoad{int(p), mr.owner, mr.pinindex});
       }
-      for (size_t k = first; k < loads.size(); ++k)
-        drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});
+      if (fanin_)
+        for (size_t k = first; k < loads.size(); ++k)
+          drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});
     }
     r.successorsplain = 1;
     std::vector<PlainLoad>& mine = loads_[size_t(thread)];
@@ -356,8 +372,10 @@ class PlainNets {
   }
 
   int step_;
+  bool fanin_;
   bool usable_ = false;
   SideTable<PlainRecord> table_;
+  std::vector<Visit> order_;
   std::vector<std::vector<PlainLoad>> loads_;  // by the thread that scanned the driver
   std::vector<std::vector<PlainDriver>> drivers_;  // by the thread that owns the load's bucket
 };
@@ -383,11 +401,14 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
   for (size_t p = 0; p < cell->pins.size(); ++p) {
     if (cell->pins[p].direction != (direction == REACH_FANOUT ? LIBPIN_OUTPUT : LIBPIN_INPUT)) continue;
     if (pinlevel) take(c, int(p));
-    const hashref g = pin_gatepin(c, p, step);
-    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    // The scan kept no load for an unconnected or scan pin: the loads need no pin look-up.
     if (direction == REACH_FANOUT) {
       nets.loads(c, int(p), next, take);
-    } else if (const PlainDriver* d = nets.driver(c, int(p))) {
+      continue;
+    }
+    const hashref g = pin_gatepin(c, p, step);
+    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    if (const PlainDriver* d = nets.driver(c, int(p))) {
       take(d->component, d->libpin);
     } else {
       reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
@@ -454,12 +475,12 @@ void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const 
 }
 
 // Every used component of the step, on one thread (the program's marks, special-net
-// results kept for the batch) or on `threads` (each worker takes one bucket at a time and
-// writes only the lists of that bucket's components).
+// results kept for the batch) or on `threads` (each worker takes a run of components, in load
+// order when the scans gave it, else one bucket at a time, and writes only their lists).
 template <class Build>
-void build_all_lists(int step, int threads, Build build) {
+void build_all_lists(int step, int threads, int mode, Build build) {
   auto& components = design[step].components;
-  const PlainNets nets(step, threads);
+  const PlainNets nets(step, threads, mode != CC_GATEOUT);
   if (threads <= 1) {
     init_gatepinhashv(step);
     {
@@ -471,6 +492,18 @@ void build_all_lists(int step, int threads, Build build) {
     return;
   }
   ThreadWalkers walkers(threads, step);
+  // In load order when known, for the reason the scans are.
+  if (nets.usable()) {
+    const auto& order = nets.load_order();
+    const long records = long(order.size());
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(threads)
+    for (long i = 0; i < records; ++i) {
+      if (!order[size_t(i)].rec) continue;
+      const ReachContext ctx = walkers.context(omp_get_thread_num());
+      build(nets, order[size_t(i)].c, ctx);
+    }
+    return;
+  }
   const long buckets = long(components.bucketcount()) + 1;
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
   for (long b = 0; b < buckets; ++b) {
@@ -491,7 +524,7 @@ void extract_componenthash_connected_components(int mode, int preserve, int step
 void extract_componenthash_connected_components_1T(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  build_all_lists(step, 1, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, 1, mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_cc_list(nets, c, mode, ctx, step);
   });
   CCstate[step] = mode;
@@ -500,7 +533,7 @@ void extract_componenthash_connected_components_1T(int mode, int preserve, int s
 void extract_componenthash_connected_components_MT(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  build_all_lists(step, std::max(1, maxthreads), [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, std::max(1, maxthreads), mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_cc_list(nets, c, mode, ctx, step);
   });
   CCstate[step] = mode;
@@ -516,7 +549,7 @@ void extract_componenthashp_connected_components(int mode, int step) {
 void extract_componenthashp_connected_components_1T(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  build_all_lists(step, 1, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, 1, mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_ccp_list(nets, c, mode, ctx, step);
   });
   CCstatep[step] = mode;
@@ -525,7 +558,7 @@ void extract_componenthashp_connected_components_1T(int mode, int step) {
 void extract_componenthashp_connected_components_MT(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  build_all_lists(step, std::max(1, maxthreads), [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, std::max(1, maxthreads), mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_ccp_list(nets, c, mode, ctx, step);
   });
   CCstatep[step] = mode;

@@ -291,6 +291,19 @@ TEST_P(CCThreads, TwinsAndSingleWalksGiveTheSameTables) {
                 dump_cccomponenthash(0);
                 dump_cccomponenthashp(0);
               }) == whole);
+  // The writers' mode walks no input pin: the parallel build then skips what only such walks ask.
+  auto fanout = [&](int threads) {
+    maxthreads = threads;
+    clear_cc_model(0);
+    extract_componenthash_connected_components(CC_GATEOUT, 0, 0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    return captured([] {
+      dump_cccomponenthash(0);
+      dump_cccomponenthashp(0);
+    });
+  };
+  const std::string fanoutsingle = fanout(1);
+  EXPECT_TRUE(fanout(8) == fanoutsingle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, CCThreads, ::testing::Values("adder", "mem_ctrl", "aes_core"));
