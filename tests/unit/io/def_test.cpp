@@ -11,6 +11,7 @@
 
 #include "design_session.h"
 #include "design_snapshot.h"
+#include "placed_adder.h"
 #include "io/def_reader.h"
 #include "io/design_state.h"
 #include "netlist/crossreferencing.h"
@@ -22,9 +23,7 @@
 
 namespace {
 
-const char* const kOrientations[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
-
-class DefTest : public DesignSession {
+class DefTest : public PlacedAdderSession {
  protected:
   void SetUp() override {
     DesignSession::SetUp();
@@ -32,26 +31,9 @@ class DefTest : public DesignSession {
     unitvalue = 1000;  // what a file without UNITS reads in a fresh session
     ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
   }
-  // The adder by hand: cells side by side along the rows, every orientation used, one fixed,
-  // and a blockage.
+  // The adder by hand, and a blockage.
   void place_adder() {
-    ASSERT_EQ(run("load_verilog " + std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v").status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1 -dietocoreoffset {20 20}").status, TCL_OK);
-    ASSERT_EQ(run("io_place").status, TCL_OK);
-    std::vector<std::string> names;
-    design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) { names.push_back(sl.name); });
-    double x = corexoffset[0], y = coreyoffset[0];
-    for (size_t i = 0; i < names.size(); ++i) {
-      hashref c;
-      design[0].components.find(names[i], c);
-      const double w = library.libhash[design[0].components[c].libcell].width;
-      if (x + w > corexoffset[0] + coreareax[0]) x = corexoffset[0], y += 10;
-      std::ostringstream cmd;
-      cmd << (i == 7 ? "set_component_fixed_constraint" : "set_component_location") << " -coordinate {" << x << " "
-          << y << "} -orientation " << kOrientations[i % 8] << " {" << names[i] << "}";
-      ASSERT_EQ(run(cmd.str()).status, TCL_OK) << cmd.str();
-      x += w;
-    }
+    place_adder_cells(false);
     ASSERT_EQ(run("create_placement_blockage -bbox {30 30 40 50}").status, TCL_OK);
   }
   std::string def_path(const std::string& text) {

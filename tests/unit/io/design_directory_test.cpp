@@ -10,6 +10,7 @@
 
 #include "design_session.h"
 #include "design_snapshot.h"
+#include "placed_adder.h"
 #include "io/design_state.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -21,9 +22,8 @@ namespace {
 
 const std::string kOsuLef = kDesignData + "osu/osu018_stdcells.lef";
 const std::string kAdder = std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v";
-const char* const kOrientations[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
-class DesignDirectoryTest : public DesignSession {
+class DesignDirectoryTest : public PlacedAdderSession {
  protected:
   void SetUp() override {
     DesignSession::SetUp();
@@ -36,31 +36,12 @@ class DesignDirectoryTest : public DesignSession {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // The adder placed by hand along the rows, every orientation used, one component fixed, one
-  // entered into a row, and a blockage.
+  // The adder placed by hand off the site grid, one component entered into a row, and a
+  // blockage.
   void place_adder() {
-    ASSERT_EQ(run("load_verilog " + kAdder).status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1 -dietocoreoffset {20 20}").status, TCL_OK);
-    ASSERT_EQ(run("io_place").status, TCL_OK);
-    std::vector<std::string> names;
-    design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) { names.push_back(sl.name); });
-    double x = corexoffset[0], y = coreyoffset[0];
-    for (size_t i = 0; i < names.size(); ++i) {
-      hashref c;
-      design[0].components.find(names[i], c);
-      const double w = library.libhash[design[0].components[c].libcell].width;
-      if (x + w > corexoffset[0] + coreareax[0]) x = corexoffset[0], y += 10;
-      std::ostringstream cmd;
-      cmd.precision(17);
-      // Positions off the site grid, which only an exact number brings back.
-      cmd << (i == 7 ? "set_component_fixed_constraint" : "set_component_location") << " -coordinate {"
-          << x + (i == 7 ? 0.0 : 1e-7 * double(i)) << " " << y << "} -orientation " << kOrientations[i % 8] << " {"
-          << names[i] << "}";
-      ASSERT_EQ(run(cmd.str()).status, TCL_OK) << cmd.str();
-      x += w;
-    }
+    place_adder_cells(true);
     ASSERT_EQ(run("create_placement_blockage -bbox {30 30 40 50} -name {b [1]}").status, TCL_OK);
-    ASSERT_EQ(run("set_component_row_location -row 3 -offset 60 {" + names[20] + "}").status, TCL_OK);
+    ASSERT_EQ(run("set_component_row_location -row 3 -offset 60 {" + names_[20] + "}").status, TCL_OK);
   }
   std::string rows_snapshot() {
     std::ostringstream o;
