@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "io/plain_decimal.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -202,23 +203,19 @@ bool parse_number(std::string_view t, double& out) {
   const size_t n = t.size();
   bool negative = false;
   if (i < n && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  size_t digits = 0, fraction = 0;
-  uint64_t mantissa = 0;
-  while (i < n && is_digit(t[i])) {
-    if (digits < 19) mantissa = mantissa * 10 + uint64_t(t[i] - '0');
-    ++i, ++digits;
+  // Up to 15 digits without an exponent: read exactly without the full conversion.
+  const std::string_view body = t.substr(i);
+  double plain = 0.0;
+  if (!body.empty() && body[0] != '-' && plain_decimal(body, plain)) {
+    out = negative ? -plain : plain;
+    return true;
   }
-  if (i < n && t[i] == '.') {
-    ++i;
-    while (i < n && is_digit(t[i])) {
-      if (digits < 19) mantissa = mantissa * 10 + uint64_t(t[i] - '0');
-      ++i, ++digits, ++fraction;
-    }
-  }
+  size_t digits = 0;
+  for (; i < n && is_digit(t[i]); ++i) ++digits;
+  if (i < n && t[i] == '.')
+    for (++i; i < n && is_digit(t[i]); ++i) ++digits;
   if (digits == 0) return false;
-  bool exponent = false;
   if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    exponent = true;
     ++i;
     if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     const size_t expdigits = i;
@@ -226,15 +223,6 @@ bool parse_number(std::string_view t, double& out) {
     if (i == expdigits) return false;
   }
   if (i != n) return false;
-  // Up to 15 digits and 22 decimals: both numbers are exact doubles and one division rounds
-  // the quotient correctly, as the full conversion would.
-  static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (!exponent && digits <= 15 && fraction <= 22) {
-    const double v = double(mantissa) / powers[fraction];
-    out = negative ? -v : v;
-    return true;
-  }
   const char* first = t.data() + (t[0] == '+' ? 1 : 0);
   const auto r = std::from_chars(first, t.data() + n, out);
   return r.ec == std::errc() && r.ptr == t.data() + n;
