@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 MappedFile::~MappedFile() {
   if (map_) munmap(map_, size_);
 }
@@ -26,15 +28,18 @@ bool MappedFile::open(const std::string& path) {
       madvise(map_, size_, MADV_SEQUENTIAL);
     }
   }
-  if (!map_) {
-    char chunk[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      copy_.append(chunk, size_t(n));
-    }
-  }
+  if (!map_) ok = read_all(fd, copy_);
   ::close(fd);
   return ok;
+}
+
+bool read_all(int fd, std::string& out) {
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(chunk, size_t(n));
+  }
 }

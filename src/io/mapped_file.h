@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// Appends everything left to read from `fd` to `out`; false on a read error.
+bool read_all(int fd, std::string& out);
+
 class MappedFile {
  public:
   MappedFile() = default;

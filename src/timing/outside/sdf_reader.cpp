@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/mapped_file.h"
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
 #include "timing/outside/outside_annotation.h"
@@ -257,14 +258,7 @@ class SdfFile {
     struct stat st;
     if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (S_ISREG(st.st_mode)) return true;
-    char chunk[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) break;
-      copy_.append(chunk, size_t(n));
-    }
+    if (!read_all(fd_, copy_)) return false;
     ::close(fd_);
     fd_ = -1;
     return true;
