@@ -163,8 +163,10 @@ class RequiredPropagation {
     while (replace_current_with_successors_BFS_arrays() > 0) {
       uint64_t b;
       int s;
-      while (get_currentoutputgatepin(b, s) == 1)
+      while (get_currentoutputgatepin(b, s) == 1) {
+        prefetch_ahead();
         if (!take(hashref{b, s})) return -DBL_MAX;
+      }
     }
     (longest_ ? maxllinverselevel : maxlsinverselevel) = maxinverse_;
     table_.state = TABLE_REQUIRED;
@@ -173,6 +175,41 @@ class RequiredPropagation {
 
  private:
   uint8_t& mark(hashref g) { return pins_[g].marks; }
+
+  // The records a take reads lie scattered over a large design and each waits on the one
+  // before it (gatepin record, its fan-in list, the list's entries): start them for the pins a
+  // few places further on in the frontier, one link of the chain per distance, so that each
+  // link has arrived by the time the next one is started.
+  void prefetch_ahead() const {
+    const std::vector<hashref>& frontier = bfsfrontiers.current;
+    const size_t at = bfsfrontiers.currentindex;  // the pin after the one about to be taken
+    const auto& pins = d_.gatepins;
+    if (at + 8 < frontier.size()) pins.prefetch_bucket(frontier[at + 8].bucket);
+    if (at + 4 < frontier.size()) {
+      const hashref g = frontier[at + 4];
+      if (pins.valid(g)) {
+        const GatepinRec& r = pins[g];
+        __builtin_prefetch(&r.flatconns[0]);
+        __builtin_prefetch(&r.kind);
+        __builtin_prefetch(&static_cast<const TimingTable&>(table_)[g]);
+        __builtin_prefetch(&pins_[g]);
+        __builtin_prefetch(&(*levels_)[g]);
+      }
+    }
+    if (at + 2 < frontier.size()) {
+      const hashref g = frontier[at + 2];
+      if (pins.valid(g))
+        if (const gatepinflatconns_record* fanin = pins[g].flatconns[0].get()) __builtin_prefetch(fanin);
+    }
+    if (at < frontier.size()) {
+      const hashref g = frontier[at];
+      if (pins.valid(g))
+        if (const gatepinflatconns_record* fanin = pins[g].flatconns[0].get()) {
+          __builtin_prefetch(fanin->gatepins.items.data());
+          __builtin_prefetch(fanin->libpins.data());
+        }
+    }
+  }
   int32_t& inverse(hashref g) {
     int32_t& l = (*levels_)[g].inverse_level;
     return l;
