@@ -4,6 +4,8 @@
 // so the walk starts from all of them. Skips when the design is not in the shared data.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cfloat>
 #include <chrono>
 
@@ -25,6 +27,13 @@
 #include "timing_designs.h"
 
 namespace {
+
+// CPU time of this thread: on a shared machine it moves far less than the wall clock.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 bool arrivals() {
   QuietStdout quiet;
@@ -55,23 +64,27 @@ void BM_RequiredBigOsu018(benchmark::State& state) {
     return;
   }
   // The first run also builds the fan-in lists the arrival pass did not need; later runs reuse them.
-  double firstms = 0.0, laterms = 0.0;
+  double firstms = 0.0, laterms = 0.0, firstcpu = 0.0, latercpu = 0.0;
   int64_t runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const bool ok = arrivals();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const double startcpu = cpu_ms();
     if (!ok || !required()) {
       state.SkipWithError("propagation failed");
       break;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    (runs == 0 ? firstcpu : latercpu) += cpu_ms() - startcpu;
     (runs++ == 0 ? firstms : laterms) += ms;
   }
   state.counters["gatepins"] = double(design[0].gatepins.count());
   state.counters["first_run_ms"] = firstms;
   state.counters["later_run_ms"] = runs > 1 ? laterms / double(runs - 1) : 0.0;
+  state.counters["first_run_cpu_ms"] = firstcpu;
+  state.counters["later_run_cpu_ms"] = runs > 1 ? latercpu / double(runs - 1) : 0.0;
 }
 
 // A driver in the middle of the component table with several fanouts takes an extra load and

@@ -292,7 +292,17 @@ struct Walk {
     // the wrong way is passed over without classifying it (receivers list their whole net).
     const int wrongway = direction == 0 ? GATEPIN_COMPONENT : (GATEPIN_COMPONENT | GATEPIN_OUTPUT);
     const bool crossref = globalcrossreferencing == 1;
-    for (size_t i = 0; i < neighbours->size(); ++i) {
+    // On a large net nearly every neighbour is passed over on its kind alone, and every
+    // receiver of the net reads every member: load the records some steps ahead.
+    constexpr size_t AHEAD = 8;
+    const size_t count = neighbours->size();
+    const bool ahead = crossref && count > AHEAD;
+    for (size_t i = 0; i < count; ++i) {
+      if (ahead) {
+        if (i + 2 * AHEAD < count) d.gatepins.prefetch_bucket((*neighbours)[i + 2 * AHEAD].bucket);
+        if (i + AHEAD < count && d.gatepins.valid((*neighbours)[i + AHEAD]))
+          __builtin_prefetch(&d.gatepins[(*neighbours)[i + AHEAD]].kind);
+      }
       const hashref n = (*neighbours)[i];
       if (n == g || !d.gatepins.valid(n)) continue;
       if (crossref && d.gatepins[n].kind == wrongway) continue;

@@ -1,5 +1,7 @@
 #include "timing/required/fanout_required.h"
 
+#include <algorithm>
+
 #include "netlist/library_tables.h"
 #include "netlist/successors.h"
 #include "placement/global/placement_state.h"
@@ -24,11 +26,14 @@ const char* marker(double a, double b) {
   return "";
 }
 
-void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
+// `receivers`, when given, holds the gatepin of each of the driver's `count` fan-out entries
+// (missing_receiver where a component entry has none); else the fan-out list is read here.
+void fold(TimingTable& table, hashref D, const hashref* receivers, size_t count, int mode, int step, bool verbose) {
   const bool longest = table.longest();
   const double none = table.none();
   const gatepinflatconns_record* fanout = nullptr;
-  get_gatepin_successors(D.bucket, D.slot, fanout, step);
+  if (!receivers || std::find(receivers, receivers + count, missing_receiver) != receivers + count)
+    get_gatepin_successors(D.bucket, D.slot, fanout, step);
   const DesignStep& d = design[step];
   double W0 = 0.0;
   if (placementstate[step] > 1 && RCmode == RCMODE_LUMPED) {
@@ -46,11 +51,19 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
   gatepinclockdomainhash_record* drec = nullptr;
   std::vector<char> reset;
   double lastLE = 0.0;
-  const size_t n = fanout ? fanout->gatepins.size() : 0;
+  const size_t n = receivers ? count : fanout ? fanout->gatepins.size() : 0;
   for (size_t e = 0; e < n; ++e) {
-    const int libpin = fanout->libpins[e];
-    hashref F = fanout->gatepins[e];
-    if (libpin >= 0 && !component_pin_gatepin(fanout->gatepins[e], libpin, F, step)) {
+    hashref F;
+    bool found = true;
+    if (receivers) {
+      F = receivers[e];
+      found = F != missing_receiver;
+    } else {
+      F = fanout->gatepins[e];
+      if (fanout->libpins[e] >= 0) found = component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], F, step);
+    }
+    if (!found) {
+      const int libpin = fanout->libpins[e];
       print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
                   component_pin_name(fanout->gatepins[e], libpin, step).c_str());
       continue;
@@ -176,17 +189,21 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
 }  // namespace
 
 void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, int mode, int step) {
-  fold(table, driver, mode, step, false);
+  fold(table, driver, nullptr, 0, mode, step, false);
+}
+void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, const hashref* receivers,
+                                                    size_t count, int step) {
+  fold(table, driver, receivers, count, 0, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_longest(uint64_t bucket, int slot, int mode, int step) {
-  fold(delaylongestgatepinhash, hashref{bucket, slot}, mode, step, false);
+  fold(delaylongestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_longest_verbose(uint64_t bucket, int slot, int mode, int step) {
-  fold(delaylongestgatepinhash, hashref{bucket, slot}, mode, step, false);
+  fold(delaylongestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_shortest(uint64_t bucket, int slot, int mode, int step) {
-  fold(delayshortestgatepinhash, hashref{bucket, slot}, mode, step, false);
+  fold(delayshortestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_shortest_verbose(uint64_t bucket, int slot, int mode, int step) {
-  fold(delayshortestgatepinhash, hashref{bucket, slot}, mode, step, true);
+  fold(delayshortestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, true);
 }

@@ -50,31 +50,83 @@ bool counted_component_receiver(const TimingTable& table, hashref pin, int step)
 
 }  // namespace
 
-int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
-  const gatepinflatconns_record* fanout = nullptr;
-  get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
+namespace {
+
+// The counted receivers among a driver's fan-out entries; with `resolved`, the gatepin of every
+// entry (missing_receiver where there is none) is appended to it.
+int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_record* fanout, int step,
+                             std::vector<hashref>* resolved) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
     hashref r = fanout->gatepins[e];
     if (fanout->libpins[e] < 0) {
       if (counted_receiver(table, r, step)) ++n;
-    } else if (component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step) &&
-               counted_component_receiver(table, r, step)) {
-      ++n;
+    } else if (component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) {
+      if (counted_component_receiver(table, r, step)) ++n;
+    } else {
+      r = missing_receiver;
     }
+    if (resolved) resolved->push_back(r);
   }
   return n;
+}
+
+}  // namespace
+
+int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
+  return count_fanout_entries(table, fanout, step, nullptr);
 }
 
 namespace {
 
 enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
 
+// What the pass keeps per gatepin: its marks and, for a counted driver, where its resolved
+// fan-out starts in the pass's receiver list (the count finds every receiver's gatepin, and
+// the fold at the driver's completion reads them from there instead of finding them again).
+struct pass_pin {
+  uint32_t first = 0;
+  uint32_t entries = 0;
+  uint8_t marks = 0;
+};
+
+// The per-gatepin table and the receiver list stay allocated from one pass to the next: a
+// pass over a large design would otherwise fault in fresh pages for them every time.
+struct PassScratch {
+  SideTable<pass_pin> pins{SideTableKind::Gatepin};
+  std::vector<hashref> receivers;
+  bool busy = false;
+};
+PassScratch& shared_scratch() {
+  static PassScratch scratch;
+  return scratch;
+}
+
+// The shared scratch, or a pass's own when one pass runs inside another.
+class ScratchLease {
+ public:
+  ScratchLease() : shared_(shared_scratch()), s_(shared_.busy ? own_ : shared_) { s_.busy = true; }
+  ~ScratchLease() {
+    s_.busy = false;
+    s_.receivers.clear();
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  PassScratch& get() { return s_; }
+
+ private:
+  PassScratch& shared_;
+  PassScratch own_;
+  PassScratch& s_;
+};
+
 class RequiredPropagation {
  public:
   RequiredPropagation(TimingTable& table, int step, int corner)
       : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner), longest_(table.longest()),
-        marks_(SideTableKind::Gatepin, 0) {}
+        pins_(lease_.get().pins), receivers_(lease_.get().receivers) {}
 
   double run() {
     if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -92,8 +144,9 @@ class RequiredPropagation {
     }
     levels_ = levels.get();
     maxinverse_ = 0;
-    marks_.build_like(d_.gatepins, step_);
-    for (const hashref g : bfsfrontiers.next) marks_[g] |= QUEUED;
+    pins_.build_like(d_.gatepins, step_);
+    receivers_.clear();
+    for (const hashref g : bfsfrontiers.next) mark(g) |= QUEUED;
     table_.TNS = 0.0;
     propagateRATcomponentswithalloutputsunconnecteddetected = 0;
     W_ = DBL_MAX;
@@ -110,8 +163,10 @@ class RequiredPropagation {
     while (replace_current_with_successors_BFS_arrays() > 0) {
       uint64_t b;
       int s;
-      while (get_currentoutputgatepin(b, s) == 1)
+      while (get_currentoutputgatepin(b, s) == 1) {
+        prefetch_ahead();
         if (!take(hashref{b, s})) return -DBL_MAX;
+      }
     }
     (longest_ ? maxllinverselevel : maxlsinverselevel) = maxinverse_;
     table_.state = TABLE_REQUIRED;
@@ -119,6 +174,42 @@ class RequiredPropagation {
   }
 
  private:
+  uint8_t& mark(hashref g) { return pins_[g].marks; }
+
+  // The records a take reads lie scattered over a large design and each waits on the one
+  // before it (gatepin record, its fan-in list, the list's entries): start them for the pins a
+  // few places further on in the frontier, one link of the chain per distance, so that each
+  // link has arrived by the time the next one is started.
+  void prefetch_ahead() const {
+    const std::vector<hashref>& frontier = bfsfrontiers.current;
+    const size_t at = bfsfrontiers.currentindex;  // the pin after the one about to be taken
+    const auto& pins = d_.gatepins;
+    if (at + 8 < frontier.size()) pins.prefetch_bucket(frontier[at + 8].bucket);
+    if (at + 4 < frontier.size()) {
+      const hashref g = frontier[at + 4];
+      if (pins.valid(g)) {
+        const GatepinRec& r = pins[g];
+        __builtin_prefetch(&r.flatconns[0]);
+        __builtin_prefetch(&r.kind);
+        __builtin_prefetch(&static_cast<const TimingTable&>(table_)[g]);
+        __builtin_prefetch(&pins_[g]);
+        __builtin_prefetch(&(*levels_)[g]);
+      }
+    }
+    if (at + 2 < frontier.size()) {
+      const hashref g = frontier[at + 2];
+      if (pins.valid(g))
+        if (const gatepinflatconns_record* fanin = pins[g].flatconns[0].get()) __builtin_prefetch(fanin);
+    }
+    if (at < frontier.size()) {
+      const hashref g = frontier[at];
+      if (pins.valid(g))
+        if (const gatepinflatconns_record* fanin = pins[g].flatconns[0].get()) {
+          __builtin_prefetch(fanin->gatepins.items.data());
+          __builtin_prefetch(fanin->libpins.data());
+        }
+    }
+  }
   int32_t& inverse(hashref g) {
     int32_t& l = (*levels_)[g].inverse_level;
     return l;
@@ -131,10 +222,10 @@ class RequiredPropagation {
 
   // g: a component pin, or with `component` false a top-level port.
   void queue(hashref g, bool component = true) {
-    if (marks_[g] & QUEUED) return;
+    if (mark(g) & QUEUED) return;
     const TimingTable& table = table_;
     if (!(component ? counted_component_receiver(table, g, step_) : counted_receiver(table, g, step_))) return;
-    marks_[g] |= QUEUED;
+    mark(g) |= QUEUED;
     insert_successoroutputgatepin(g.bucket, g.slot);
   }
 
@@ -215,8 +306,11 @@ class RequiredPropagation {
                       component_pin_name(c, int(p), step_).c_str());
         continue;
       }
-      if (output_gatepin_is_unconnected(O.bucket, O.slot, step_) != 1) connected = true;
-      if (live_output(c, int(p), O)) ++live;
+      // The fan-out list is asked for once: its absence is what "unconnected" means.
+      const gatepinflatconns_record* fanout = nullptr;
+      get_gatepin_successors(O.bucket, O.slot, fanout, step_);
+      if (fanout) connected = true;
+      if (live_output(c, int(p), O, fanout)) ++live;
     }
     if (!connected) {
       print_warning("WARNING: Component %s has all Outputs Unconnected!\n", d_.components.name(c).c_str());
@@ -237,27 +331,33 @@ class RequiredPropagation {
   }
 
   // An output the walk finishes: it has timing data, and fanouts that the walk counts.
-  bool live_output(hashref c, int pin, hashref O) {
+  // `fanout`: O's fan-out list when the caller has it already.
+  bool live_output(hashref c, int pin, hashref O, const gatepinflatconns_record* fanout = nullptr) {
     const hashref libcell = d_.components[c].libcell;
     if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
     const char cv = table_[O].constant_value;
     if (cv != 'x' && cv != 'd') return false;
-    return count(O) > 0;
+    return count(O, fanout) > 0;
   }
 
-  int32_t count(hashref D) {
-    if (!(marks_[D] & COUNTED)) {
-      marks_[D] |= COUNTED;
+  int32_t count(hashref D, const gatepinflatconns_record* fanout = nullptr) {
+    pass_pin& p = pins_[D];
+    if (!(p.marks & COUNTED)) {
+      p.marks |= COUNTED;
+      p.first = uint32_t(receivers_.size());
+      if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
+      p.entries = fanout ? uint32_t(fanout->gatepins.size()) : 0;
       delaygatepinhash_record& r = table_[D];
-      r.fanout_count = counted_fanouts(table_, D, step_);
+      r.fanout_count = count_fanout_entries(table_, fanout, step_, &receivers_);
       r.processed_fanouts = 0;
+      return r.fanout_count;
     }
     return table_[D].fanout_count;
   }
 
   bool take(hashref X) {
-    if (marks_[X] & TAKEN) return true;
-    marks_[X] |= TAKEN;
+    if (mark(X) & TAKEN) return true;
+    mark(X) |= TAKEN;
     delaygatepinhash_record& x = table_[X];
     if (x.constraint_flag < 0) return true;
     if (x.constraint_flag > 0) {
@@ -287,7 +387,7 @@ class RequiredPropagation {
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
       raise(D, L + 1);
-      if (marks_[D] & COMPLETED) continue;
+      if (mark(D) & COMPLETED) continue;
       const int32_t n = count(D);
       delaygatepinhash_record& dr = table_[D];
       if (++dr.processed_fanouts >= n) complete(D, libpin >= 0 ? fanin->gatepins[e] : hashref{});
@@ -299,8 +399,9 @@ class RequiredPropagation {
 
   // A driver all of whose counted fanouts are finished.
   void complete(hashref D, hashref component) {
-    marks_[D] |= COMPLETED;
-    update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
+    pass_pin& p = pins_[D];
+    p.marks |= COMPLETED;
+    update_output_gatepin_worse_RAT_across_fanouts(table_, D, receivers_.data() + p.first, p.entries, step_);
     delaygatepinhash_record& dr = table_[D];
     dr.processed_fanouts = 0;
     dr.fanout_count = 0;
@@ -324,7 +425,7 @@ class RequiredPropagation {
     }
     const int32_t L = inverse(D);
     for_inputs(component, *lc, [&](hashref g) {
-      if (marks_[g] & QUEUED) return;
+      if (mark(g) & QUEUED) return;
       raise(g, L + 1);
       queue(g);
     });
@@ -335,7 +436,9 @@ class RequiredPropagation {
   const DesignStep& d_;
   cell_facts_cache cells_;
   const bool longest_;
-  SideTable<uint8_t> marks_;
+  ScratchLease lease_;
+  SideTable<pass_pin>& pins_;
+  std::vector<hashref>& receivers_;
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;
