@@ -518,6 +518,7 @@ class VerilogReader {
   bool linestartedincomment_ = false;
   verilog_module_span span_;
   verilog_line_mark laststatement_;  // pass 1: the last line that begins a statement
+  bool spandeclares_ = false;        // pass 1: the module declared something in this range
 
   // A part of another reader's module (PartOf): whatever would need a message or change the
   // module's wire tables ends it unclean; the gatepins it files on wires are kept aside.
@@ -891,6 +892,7 @@ int VerilogReader::expect_module(std::string_view tok) {
     span_.startline = int64_t(line_) - 1;
     span_.lines = 1;
     laststatement_ = {span_.offset, span_.startline};
+    spandeclares_ = false;
   }
   ++modulesseen_;
   orderedmoduleports.clear();
@@ -1020,12 +1022,15 @@ int VerilogReader::header_end() {
 }
 
 void VerilogReader::note_statement(bool declaration) {
-  if (declaration) span_.cuts.clear();  // the cuts follow the last declaration
+  if (declaration) {
+    span_.cuts.clear();  // the cuts follow the last declaration
+    spandeclares_ = true;
+  }
   if (tokensonline_ != 1 || linestartedincomment_) return;
   laststatement_ = {int64_t(linestart_), int64_t(line_) - 1};
   if (declaration) return;
-  const int64_t gap = int64_t(std::max<uint64_t>(1, verilogsplitbytes / 64));
-  if (span_.cuts.empty() || laststatement_.offset - span_.cuts.back().offset >= gap) span_.cuts.push_back(laststatement_);
+  if (span_.cuts.empty() || verilog_cut_stretch(laststatement_.offset) != verilog_cut_stretch(span_.cuts.back().offset))
+    span_.cuts.push_back(laststatement_);
 }
 
 int VerilogReader::module_item(std::string_view tok) {
@@ -1176,14 +1181,24 @@ int VerilogReader::declare_name(std::string_view name) {
 
 int VerilogReader::module_end() {
   if (pass_ == 1) {
+    if (opts_.spans && span_.offset < 0) {
+      // The module began before this piece: the caller joins what the piece read of it.
+      verilog_body_seams& seams = *opts_.seams;
+      span_.wires = wires_;
+      span_.tail = laststatement_;
+      seams.head = std::move(span_);
+      seams.headdeclares = spandeclares_;
+      seams.headended = true;
+      span_ = verilog_module_span{};
+      return 0;
+    }
     maxwires_ = std::max(maxwires_, wires_);
     if (opts_.spans) {
       // Pieces of a file are checked side by side: the caller lists the modules.
       span_.name = modulename_;
       span_.wires = wires_;
       span_.tail = laststatement_;
-      while (!span_.cuts.empty() && span_.cuts.back().offset >= span_.tail.offset) span_.cuts.pop_back();
-      if (uint64_t(span_.tail.offset - span_.offset) < verilogsplitbytes) span_.cuts.clear();
+      finish_module_span(span_);
       opts_.spans->push_back(std::move(span_));
       return 0;
     }
@@ -1858,6 +1873,14 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
 
 int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline,
                                  verilog_pass_counts& counts) {
+  if (pass_ == 1 && opts_.spans && opts_.seams && opts_.seams->beginsinbody) {
+    // Between two statements of a module declared before the range.
+    state_ = MODULE_ITEM;
+    span_ = verilog_module_span{};
+    span_.offset = -1;
+    laststatement_ = {-1, -1};
+    spandeclares_ = false;
+  }
   if (run_lines(data, begin, end, firstline) != 0) return -1;
   return end_of_range(counts);
 }
@@ -1893,6 +1916,22 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   if (incomment_ && blockopen_) {
     clear_processVERILOG_variables();
     return fail("Error Parsing Comment - Expected */.");
+  }
+  if (state_ == MODULE_ITEM && opts_.seams && opts_.seams->mayendinbody) {
+    // A piece that ends between two statements of a module body hands the module on.
+    verilog_body_seams& seams = *opts_.seams;
+    span_.name = modulename_;
+    span_.wires = wires_;
+    span_.tail = laststatement_;
+    seams.endsinbody = true;
+    if (span_.offset < 0) {
+      seams.head = std::move(span_);
+      seams.headdeclares = spandeclares_;
+      seams.headended = false;
+    } else {
+      seams.open = std::move(span_);
+    }
+    state_ = EXPECT_MODULE;
   }
   if (state_ != EXPECT_MODULE) {
     // A module that never ends would leave its wires unprocessed.
@@ -2029,6 +2068,15 @@ void VerilogReader::reserve_for(const std::vector<std::unique_ptr<VerilogReader>
 }
 
 }  // namespace
+
+uint64_t verilog_cut_stretch(int64_t offset) {
+  return uint64_t(offset) / std::max<uint64_t>(1, verilogsplitbytes / 64);
+}
+
+void finish_module_span(verilog_module_span& span) {
+  while (!span.cuts.empty() && span.cuts.back().offset >= span.tail.offset) span.cuts.pop_back();
+  if (uint64_t(span.tail.offset - span.offset) < verilogsplitbytes) span.cuts.clear();
+}
 
 int declare_verilog_modules(int step, uint64_t modulebuckets, bool syntaxline) {
   init_moduleparsedata(modulebuckets);
