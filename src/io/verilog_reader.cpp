@@ -1356,9 +1356,16 @@ int VerilogReader::commit_module() {
   std::string().swap(deferrednames_);
   deferredpins_ = 0;
   if (rc == 0) {
-    modulewirehash().for_each([&](hashref, KeyedSlot<WireRec>& sl) {
-      for (hashref& g : sl.rec.gatepins)
-        if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
+    // Each thread points the wires of a range of buckets at their gatepins.
+    KeyedTable<WireRec>& wires = modulewirehash();
+    const uint64_t span = wires.bucketcount() + 1;
+    const int parts = pins.size() < 50000 ? 1 : std::max(1, opts_.committhreads);
+    run_parts(parts, [&](int part) {
+      wires.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
+                        [&](hashref, KeyedSlot<WireRec>& sl) {
+                          for (hashref& g : sl.rec.gatepins)
+                            if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
+                        });
     });
     rc = build_module_nets();
   }
