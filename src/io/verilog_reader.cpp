@@ -420,6 +420,10 @@ class VerilogReader {
   // (namedbefore: the part is known to). The gatepins it files on wires wait for
   // file_absorbed_pins, which the reader calls before it reads any more lines itself.
   bool absorb(std::unique_ptr<VerilogReader>& part, bool namedbefore);
+  // Takes parts [first, last) of the building pass at once, as absorb one after the other
+  // would before anything is read in turn (each clean and naming no instance named before),
+  // copying their records on up to `threads` threads.
+  void absorb_run(std::vector<std::unique_ptr<VerilogReader>>& parts, size_t first, size_t last, int threads);
   // Files the waiting gatepins of the parts taken, on up to `threads` threads, each thread
   // taking a range of wires, and frees those parts.
   void file_absorbed_pins(int threads);
@@ -1997,6 +2001,48 @@ bool VerilogReader::absorb(std::unique_ptr<VerilogReader>& partptr, bool namedbe
   return true;
 }
 
+void VerilogReader::absorb_run(std::vector<std::unique_ptr<VerilogReader>>& parts, size_t first, size_t last,
+                               int threads) {
+  if (first >= last) return;
+  // Where each part's records, names and gatepin numbers go.
+  std::vector<size_t> records, names;
+  std::vector<uint64_t> pins;
+  size_t r = deferred_.size(), n = deferrednames_.size();
+  uint64_t p = deferredpins_;
+  for (size_t j = first; j < last; ++j) {
+    const VerilogReader& part = *parts[j];
+    records.push_back(r);
+    names.push_back(n);
+    pins.push_back(p);
+    r += part.deferred_.size();
+    n += part.deferrednames_.size();
+    p += part.deferredpins_;
+    instances_ += part.instances_;
+    connections_ += part.connections_;
+  }
+  deferred_.resize(r);
+  deferrednames_.resize(n);
+  deferredpins_ = p;
+  std::atomic<size_t> next{first};
+  run_parts(std::max(1, std::min<int>(threads, int(last - first))), [&](int) {
+    for (size_t j; (j = next++) < last;) {
+      const VerilogReader& part = *parts[j];
+      const size_t k = j - first;
+      DeferredInsert* to = deferred_.data() + records[k];
+      for (DeferredInsert d : part.deferred_) {
+        d.nameoffset += names[k];
+        *to++ = d;
+      }
+      std::memcpy(&deferrednames_[names[k]], part.deferrednames_.data(), part.deferrednames_.size());
+    }
+  });
+  const VerilogReader& lastpart = *parts[last - 1];
+  incomment_ = lastpart.incomment_;
+  blockopen_ = lastpart.blockopen_;
+  lasttokenline_ = lastpart.lasttokenline_;
+  for (size_t j = first; j < last; ++j) absorbed_.emplace_back(std::move(parts[j]), pins[j - first]);
+}
+
 void VerilogReader::file_absorbed_pins(int threads) {
   if (absorbed_.empty()) return;
   KeyedTable<WireRec>& wires = modulewirehash();
@@ -2138,7 +2184,12 @@ int64_t processVERILOG_shared_module(std::string_view data, const verilog_module
   // named before is not taken.
   reader.reserve_for(parts);
   const std::vector<char> namedbefore = reader.instances_named_before(parts, threads);
-  for (size_t j = 0; j < n; ++j) {
+  // The building pass's parts up to the first that cannot be taken are taken at once.
+  size_t taken = 0;
+  if (options.commit)
+    while (taken < n && parts[taken]->clean() && !namedbefore[taken]) ++taken;
+  reader.absorb_run(parts, 0, taken, threads);
+  for (size_t j = taken; j < n; ++j) {
     if (reader.absorb(parts[j], namedbefore[j] != 0)) continue;
     parts[j].reset();
     if (reader.run_lines_in_turn(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line), threads,
