@@ -9,7 +9,9 @@
 #                                      (OSU 0.18 um cells), which the threads share
 # Run from the repository root after a build. The shared data is found as the tests find it
 # (bench/shared_data.sh); without it the run fails. Each run is a whole process (start,
-# LEF, netlist, exit).
+# LEF, netlist, exit): its wall and user times are the process's; "load" is the load
+# command's own wall time, measured inside the run, and the ratios compare those of the
+# threaded load with its one-thread figure.
 set -e
 RUNS=${RUNS:-3}
 . "$(dirname "$0")/shared_data.sh"
@@ -35,18 +37,30 @@ run() {  # label, command, threads
   cat > "$WORK/run.tcl" <<EOT
 load_lef {$LEFS}
 set_maxthreads $3
+set talvo_bench_start [clock microseconds]
 $2 $NETLIST
+puts "BENCH_LOAD_US [expr {[clock microseconds] - \$talvo_bench_start}]"
 EOT
   : > "$WORK/runs"
   for _ in $(seq "$RUNS"); do
     /usr/bin/time -f "%e %U %M" -o "$WORK/time" build/Talvo -no_gui -qamode -f "$WORK/run.tcl" > "$WORK/log" 2>&1 < /dev/null
     grep -q "Verilog Netlist Loaded" "$WORK/log" || { echo "$1: load failed"; tail -5 "$WORK/log"; exit 1; }
-    cat "$WORK/time" >> "$WORK/runs"
+    echo "$(cat "$WORK/time") $(sed -n 's/^BENCH_LOAD_US //p' "$WORK/log")" >> "$WORK/runs"
   done
-  sort -n "$WORK/runs" | awk -v label="$1" '
-    NR == 1 { wall = $1 } { if (u == "" || $2 < u) u = $2; if ($3 > m) m = $3 }
-    END { printf "%-22s %8.2f s wall  %8.2f s user  %8.0f MB peak\n", label, wall, u, m / 1024 }'
+  sort -n "$WORK/runs" | awk -v label="$1" -v w1="${4:-0}" -v l1="${5:-0}" '
+    NR == 1 { wall = $1 } { if (u == "" || $2 < u) u = $2; if ($3 > m) m = $3; if (l == "" || $4 < l) l = $4 }
+    END {
+      ratio = ""
+      if (w1 > 0 && l1 > 0) ratio = sprintf("  x%.2f process  x%.2f load", w1 / wall, l1 / (l / 1e6))
+      printf "%-18s %6.2f s wall %6.2f s user %6.2f s load %6.0f MB peak%s\n", label, wall, u, l / 1e6, m / 1024, ratio
+      printf "%s %s\n", wall, l / 1e6 > "'"$WORK/best"'"
+    }'
 }
 run "load_verilog" load_verilog 1
-for t in 1 2 4 8; do run "load_verilog_MT $t" load_verilog_MT $t; done
+run "load_verilog_MT 1" load_verilog_MT 1
+read -r WALL1 LOAD1 < "$WORK/best"
+for t in 2 4 8; do
+  echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  run "load_verilog_MT $t" load_verilog_MT $t "$WALL1" "$LOAD1"
+done
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -37,6 +37,28 @@ struct verilog_module_span {
 // The body size from which the threaded passes share a module between their threads.
 extern uint64_t verilogsplitbytes;
 
+// A module's body is cut at most once per verilogsplitbytes / 64 bytes: at the first
+// statement after the last declaration that begins in each stretch of that many bytes of
+// the file. The stretches are the file's, so pieces of the file read apart give the cuts
+// of one reader.
+uint64_t verilog_cut_stretch(int64_t offset);
+// The end of a module's syntax pass: cuts only before its tail, and none in a small body.
+void finish_module_span(verilog_module_span& span);
+
+// The syntax pass over a piece of a file that may begin and end between two statements of a
+// module body: what it read of the module it began in (head) and of the module it ended in
+// (open), for joining the pieces in file order. Spans read in part carry their last
+// statement in `tail`, or offset -1 when the piece has none.
+struct verilog_body_seams {
+  bool beginsinbody = false;  // in: the piece begins in the body of a module declared before it
+  bool mayendinbody = false;  // in: the piece may end in a module body
+  verilog_module_span head;   // out: offset -1; wires, lines, cuts and tail of the part read
+  bool headdeclares = false;  // the piece declares in the head: the cuts before it are void
+  bool headended = false;     // the piece holds the head's endmodule
+  bool endsinbody = false;    // out: the piece ends in a body (the head's when it did not end)
+  verilog_module_span open;   // the module the piece declared and ended in
+};
+
 // Hands the shared tables to one module at a time, in file order. Threads parse their
 // modules side by side; each then waits for its module's turn and makes all of the
 // module's inserts at once, so that every record lands in the slot the single-threaded
@@ -72,6 +94,7 @@ struct verilog_range_options {
   uint64_t moduleindex = 0;                            // file position of the module of the range
   int committhreads = 1;                               // pass 4: threads of a module's gatepin inserts
   bool quiet = false;                                  // pass 1: no syntax message (a trial run)
+  verilog_body_seams* seams = nullptr;                 // pass 1: a piece cut inside module bodies
 };
 
 // The text of a Verilog file. A regular file is mapped: its pages come from the page cache,

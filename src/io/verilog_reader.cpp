@@ -420,6 +420,10 @@ class VerilogReader {
   // (namedbefore: the part is known to). The gatepins it files on wires wait for
   // file_absorbed_pins, which the reader calls before it reads any more lines itself.
   bool absorb(std::unique_ptr<VerilogReader>& part, bool namedbefore);
+  // Takes parts [first, last) of the building pass at once, as absorb one after the other
+  // would before anything is read in turn (each clean and naming no instance named before),
+  // copying their records on up to `threads` threads.
+  void absorb_run(std::vector<std::unique_ptr<VerilogReader>>& parts, size_t first, size_t last, int threads);
   // Files the waiting gatepins of the parts taken, on up to `threads` threads, each thread
   // taking a range of wires, and frees those parts.
   void file_absorbed_pins(int threads);
@@ -518,6 +522,7 @@ class VerilogReader {
   bool linestartedincomment_ = false;
   verilog_module_span span_;
   verilog_line_mark laststatement_;  // pass 1: the last line that begins a statement
+  bool spandeclares_ = false;        // pass 1: the module declared something in this range
 
   // A part of another reader's module (PartOf): whatever would need a message or change the
   // module's wire tables ends it unclean; the gatepins it files on wires are kept aside.
@@ -891,6 +896,7 @@ int VerilogReader::expect_module(std::string_view tok) {
     span_.startline = int64_t(line_) - 1;
     span_.lines = 1;
     laststatement_ = {span_.offset, span_.startline};
+    spandeclares_ = false;
   }
   ++modulesseen_;
   orderedmoduleports.clear();
@@ -1020,12 +1026,15 @@ int VerilogReader::header_end() {
 }
 
 void VerilogReader::note_statement(bool declaration) {
-  if (declaration) span_.cuts.clear();  // the cuts follow the last declaration
+  if (declaration) {
+    span_.cuts.clear();  // the cuts follow the last declaration
+    spandeclares_ = true;
+  }
   if (tokensonline_ != 1 || linestartedincomment_) return;
   laststatement_ = {int64_t(linestart_), int64_t(line_) - 1};
   if (declaration) return;
-  const int64_t gap = int64_t(std::max<uint64_t>(1, verilogsplitbytes / 64));
-  if (span_.cuts.empty() || laststatement_.offset - span_.cuts.back().offset >= gap) span_.cuts.push_back(laststatement_);
+  if (span_.cuts.empty() || verilog_cut_stretch(laststatement_.offset) != verilog_cut_stretch(span_.cuts.back().offset))
+    span_.cuts.push_back(laststatement_);
 }
 
 int VerilogReader::module_item(std::string_view tok) {
@@ -1176,14 +1185,24 @@ int VerilogReader::declare_name(std::string_view name) {
 
 int VerilogReader::module_end() {
   if (pass_ == 1) {
+    if (opts_.spans && span_.offset < 0) {
+      // The module began before this piece: the caller joins what the piece read of it.
+      verilog_body_seams& seams = *opts_.seams;
+      span_.wires = wires_;
+      span_.tail = laststatement_;
+      seams.head = std::move(span_);
+      seams.headdeclares = spandeclares_;
+      seams.headended = true;
+      span_ = verilog_module_span{};
+      return 0;
+    }
     maxwires_ = std::max(maxwires_, wires_);
     if (opts_.spans) {
       // Pieces of a file are checked side by side: the caller lists the modules.
       span_.name = modulename_;
       span_.wires = wires_;
       span_.tail = laststatement_;
-      while (!span_.cuts.empty() && span_.cuts.back().offset >= span_.tail.offset) span_.cuts.pop_back();
-      if (uint64_t(span_.tail.offset - span_.offset) < verilogsplitbytes) span_.cuts.clear();
+      finish_module_span(span_);
       opts_.spans->push_back(std::move(span_));
       return 0;
     }
@@ -1341,9 +1360,16 @@ int VerilogReader::commit_module() {
   std::string().swap(deferrednames_);
   deferredpins_ = 0;
   if (rc == 0) {
-    modulewirehash().for_each([&](hashref, KeyedSlot<WireRec>& sl) {
-      for (hashref& g : sl.rec.gatepins)
-        if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
+    // Each thread points the wires of a range of buckets at their gatepins.
+    KeyedTable<WireRec>& wires = modulewirehash();
+    const uint64_t span = wires.bucketcount() + 1;
+    const int parts = pins.size() < 50000 ? 1 : std::max(1, opts_.committhreads);
+    run_parts(parts, [&](int part) {
+      wires.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
+                        [&](hashref, KeyedSlot<WireRec>& sl) {
+                          for (hashref& g : sl.rec.gatepins)
+                            if (g.bucket & LOCALGATEPIN) g = pins[size_t(g.bucket & ~LOCALGATEPIN)];
+                        });
     });
     rc = build_module_nets();
   }
@@ -1858,6 +1884,14 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
 
 int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end, uint64_t firstline,
                                  verilog_pass_counts& counts) {
+  if (pass_ == 1 && opts_.spans && opts_.seams && opts_.seams->beginsinbody) {
+    // Between two statements of a module declared before the range.
+    state_ = MODULE_ITEM;
+    span_ = verilog_module_span{};
+    span_.offset = -1;
+    laststatement_ = {-1, -1};
+    spandeclares_ = false;
+  }
   if (run_lines(data, begin, end, firstline) != 0) return -1;
   return end_of_range(counts);
 }
@@ -1893,6 +1927,22 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   if (incomment_ && blockopen_) {
     clear_processVERILOG_variables();
     return fail("Error Parsing Comment - Expected */.");
+  }
+  if (state_ == MODULE_ITEM && opts_.seams && opts_.seams->mayendinbody) {
+    // A piece that ends between two statements of a module body hands the module on.
+    verilog_body_seams& seams = *opts_.seams;
+    span_.name = modulename_;
+    span_.wires = wires_;
+    span_.tail = laststatement_;
+    seams.endsinbody = true;
+    if (span_.offset < 0) {
+      seams.head = std::move(span_);
+      seams.headdeclares = spandeclares_;
+      seams.headended = false;
+    } else {
+      seams.open = std::move(span_);
+    }
+    state_ = EXPECT_MODULE;
   }
   if (state_ != EXPECT_MODULE) {
     // A module that never ends would leave its wires unprocessed.
@@ -1949,6 +1999,48 @@ bool VerilogReader::absorb(std::unique_ptr<VerilogReader>& partptr, bool namedbe
   lasttokenline_ = part.lasttokenline_;
   absorbed_.emplace_back(std::move(partptr), firstpin);
   return true;
+}
+
+void VerilogReader::absorb_run(std::vector<std::unique_ptr<VerilogReader>>& parts, size_t first, size_t last,
+                               int threads) {
+  if (first >= last) return;
+  // Where each part's records, names and gatepin numbers go.
+  std::vector<size_t> records, names;
+  std::vector<uint64_t> pins;
+  size_t r = deferred_.size(), n = deferrednames_.size();
+  uint64_t p = deferredpins_;
+  for (size_t j = first; j < last; ++j) {
+    const VerilogReader& part = *parts[j];
+    records.push_back(r);
+    names.push_back(n);
+    pins.push_back(p);
+    r += part.deferred_.size();
+    n += part.deferrednames_.size();
+    p += part.deferredpins_;
+    instances_ += part.instances_;
+    connections_ += part.connections_;
+  }
+  deferred_.resize(r);
+  deferrednames_.resize(n);
+  deferredpins_ = p;
+  std::atomic<size_t> next{first};
+  run_parts(std::max(1, std::min<int>(threads, int(last - first))), [&](int) {
+    for (size_t j; (j = next++) < last;) {
+      const VerilogReader& part = *parts[j];
+      const size_t k = j - first;
+      DeferredInsert* to = deferred_.data() + records[k];
+      for (DeferredInsert d : part.deferred_) {
+        d.nameoffset += names[k];
+        *to++ = d;
+      }
+      std::memcpy(&deferrednames_[names[k]], part.deferrednames_.data(), part.deferrednames_.size());
+    }
+  });
+  const VerilogReader& lastpart = *parts[last - 1];
+  incomment_ = lastpart.incomment_;
+  blockopen_ = lastpart.blockopen_;
+  lasttokenline_ = lastpart.lasttokenline_;
+  for (size_t j = first; j < last; ++j) absorbed_.emplace_back(std::move(parts[j]), pins[j - first]);
 }
 
 void VerilogReader::file_absorbed_pins(int threads) {
@@ -2030,6 +2122,15 @@ void VerilogReader::reserve_for(const std::vector<std::unique_ptr<VerilogReader>
 
 }  // namespace
 
+uint64_t verilog_cut_stretch(int64_t offset) {
+  return uint64_t(offset) / std::max<uint64_t>(1, verilogsplitbytes / 64);
+}
+
+void finish_module_span(verilog_module_span& span) {
+  while (!span.cuts.empty() && span.cuts.back().offset >= span.tail.offset) span.cuts.pop_back();
+  if (uint64_t(span.tail.offset - span.offset) < verilogsplitbytes) span.cuts.clear();
+}
+
 int declare_verilog_modules(int step, uint64_t modulebuckets, bool syntaxline) {
   init_moduleparsedata(modulebuckets);
   for (size_t i = 0; i < verilogmodulelist.size(); ++i) {
@@ -2083,7 +2184,12 @@ int64_t processVERILOG_shared_module(std::string_view data, const verilog_module
   // named before is not taken.
   reader.reserve_for(parts);
   const std::vector<char> namedbefore = reader.instances_named_before(parts, threads);
-  for (size_t j = 0; j < n; ++j) {
+  // The building pass's parts up to the first that cannot be taken are taken at once.
+  size_t taken = 0;
+  if (options.commit)
+    while (taken < n && parts[taken]->clean() && !namedbefore[taken]) ++taken;
+  reader.absorb_run(parts, 0, taken, threads);
+  for (size_t j = taken; j < n; ++j) {
     if (reader.absorb(parts[j], namedbefore[j] != 0)) continue;
     parts[j].reset();
     if (reader.run_lines_in_turn(data, size_t(cuts[j].offset), part_end(j), uint64_t(cuts[j].line), threads,

@@ -29,31 +29,112 @@ struct PrepassChunk {
   uint64_t firstline = 0;
   std::vector<verilog_module_span> spans;
   verilog_pass_counts counts;
+  verilog_body_seams seams;
   int64_t result = 0;
 };
 
-// Cuts the file into at most `parts` pieces at lines that start with a module declaration.
-std::vector<PrepassChunk> prepass_chunks(std::string_view data, int parts) {
-  std::vector<PrepassChunk> chunks(1);
-  const size_t target = parts > 1 ? data.size() / size_t(parts) + 1 : data.size() + 1;
-  size_t start = 0;
-  uint64_t line = 0;
-  while (start < data.size() && parts > 1) {
-    size_t stop = data.find('\n', start);
-    if (stop == std::string::npos) stop = data.size();
-    if (start >= chunks.back().begin + target && int(chunks.size()) < parts &&
-        first_word_is_module(std::string_view(data).substr(start, stop - start))) {
-      chunks.back().end = start;
-      PrepassChunk next;
-      next.begin = start;
-      next.firstline = line;
-      chunks.push_back(std::move(next));
+// The last character of the line that ends right before `at`, blanks aside, or 0.
+char last_of_previous_line(std::string_view data, size_t at) {
+  if (at == 0 || data[at - 1] != '\n') return 0;
+  for (size_t i = at - 1; i-- > 0;) {
+    const char c = data[i];
+    if (c == '\n') return 0;
+    if (c != ' ' && c != '\t' && c != '\r') return c;
+  }
+  return 0;
+}
+
+// The first line at or after `from` where a piece can begin: a line that starts with a
+// module declaration, or one after a line ending a statement (its last character a ';').
+// Whether the line is really outside a comment and between statements shows when the piece
+// before it has been read. data.size() when there is none.
+size_t piece_start(std::string_view data, size_t from, bool& inbody) {
+  size_t at = data.find('\n', from == 0 ? 0 : from - 1);
+  while (at != std::string_view::npos && ++at < data.size()) {
+    size_t stop = data.find('\n', at);
+    if (stop == std::string_view::npos) stop = data.size();
+    if (first_word_is_module(data.substr(at, stop - at))) {
+      inbody = false;
+      return at;
     }
-    ++line;
-    start = stop + 1;
+    if (last_of_previous_line(data, at) == ';') {
+      inbody = true;
+      return at;
+    }
+    at = stop;
+  }
+  return data.size();
+}
+
+// Cuts the file into at most `parts` pieces of about equal size, each at least a quarter
+// of verilogsplitbytes, at lines where a piece can begin; the pieces know their first line.
+std::vector<PrepassChunk> prepass_chunks(std::string_view data, int parts) {
+  const size_t smallest = std::max<size_t>(1, size_t(verilogsplitbytes / 4));
+  parts = int(std::max<size_t>(1, std::min<size_t>(size_t(std::max(1, parts)), data.size() / smallest)));
+  std::vector<PrepassChunk> chunks(1);
+  for (int k = 1; k < parts; ++k) {
+    const size_t target = data.size() / size_t(parts) * size_t(k);
+    if (target <= chunks.back().begin) continue;
+    bool inbody = false;
+    const size_t at = piece_start(data, target, inbody);
+    if (at >= data.size()) break;
+    chunks.back().end = at;
+    PrepassChunk next;
+    next.begin = at;
+    next.seams.beginsinbody = inbody;
+    chunks.push_back(std::move(next));
   }
   chunks.back().end = data.size();
+  // The lines before each piece: each thread counts those of one piece.
+  std::vector<uint64_t> lines(chunks.size(), 0);
+  std::atomic<size_t> next{0};
+  run_parts(int(chunks.size()), [&](int) {
+    for (size_t i; (i = next++) < chunks.size();)
+      lines[i] = uint64_t(std::count(data.begin() + long(chunks[i].begin), data.begin() + long(chunks[i].end), '\n'));
+  });
+  for (size_t i = 1; i < chunks.size(); ++i) chunks[i].firstline = chunks[i - 1].firstline + lines[i - 1];
+  for (size_t i = 0; i + 1 < chunks.size(); ++i) chunks[i].seams.mayendinbody = true;
   return chunks;
+}
+
+// Adds what a piece read of the module before it to that module's span.
+void join_body_piece(verilog_module_span& span, verilog_module_span& piece, bool declares) {
+  span.wires += piece.wires;
+  span.lines += piece.lines;
+  auto from = piece.cuts.begin();
+  if (declares) {
+    span.cuts.clear();
+  } else if (!span.cuts.empty() && from != piece.cuts.end() &&
+             verilog_cut_stretch(from->offset) == verilog_cut_stretch(span.cuts.back().offset)) {
+    ++from;  // one cut per stretch: the stretch had its cut before the piece
+  }
+  span.cuts.insert(span.cuts.end(), from, piece.cuts.end());
+  if (piece.tail.offset >= 0) span.tail = piece.tail;
+}
+
+// The modules of the pieces in file order, joined across the seams. False when a seam
+// lies where the pieces assumed it does not (in a comment or inside a statement).
+bool join_pieces(std::vector<PrepassChunk>& chunks, std::vector<verilog_module_span>& modules, uint64_t& maxwires,
+                 uint64_t& modulekeywords) {
+  verilog_module_span open;
+  bool inbody = false;
+  for (auto& c : chunks) {
+    if (c.seams.beginsinbody != inbody) return false;
+    modulekeywords += c.counts.modules;
+    maxwires = std::max(maxwires, c.counts.maxwires);
+    if (c.seams.beginsinbody) {
+      join_body_piece(open, c.seams.head, c.seams.headdeclares);
+      if (!c.seams.headended) continue;  // the whole piece lies in the body
+      finish_module_span(open);
+      maxwires = std::max(maxwires, open.wires + 2);
+      modules.push_back(std::move(open));
+      open = verilog_module_span{};
+    }
+    for (auto& s : c.spans) modules.push_back(std::move(s));
+    inbody = c.seams.endsinbody;
+    if (inbody) open = std::move(c.seams.open);
+  }
+  return !inbody;
 }
 
 }  // namespace
@@ -68,15 +149,16 @@ int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<
     syntaxerror(0, "No LEF information loaded.");
     return -1;
   }
-  // Pieces that each start at a module line are checked side by side, quietly. When one
-  // fails, the whole file is checked again in one piece, so that the first error of the
-  // file is the one reported, with its line.
+  // Pieces of the file are checked side by side, quietly. When one fails, or a seam
+  // between two lies in a comment or a statement, the whole file is checked again in one
+  // piece, so that the first error of the file is the one reported, with its line.
   std::vector<PrepassChunk> chunks = prepass_chunks(data, std::max(1, threads));
   std::atomic<bool> ok{true};
   auto check = [&](PrepassChunk& c, bool quiet) {
     verilog_range_options o;
     o.threaded = true;
     o.spans = &c.spans;
+    o.seams = &c.seams;
     o.quiet = quiet;
     c.result = processVERILOG_range(data, c.begin, c.end, c.firstline, step, 1, 0, 0, 0, c.counts, o);
     if (c.result < 0) ok = false;
@@ -87,22 +169,26 @@ int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<
       for (size_t i; (i = next++) < chunks.size();) check(chunks[i], true);
     });
   }
-  if (chunks.size() == 1 || !ok) {
-    chunks.assign(1, PrepassChunk{});
-    chunks[0].end = data.size();
-    check(chunks[0], false);
-    if (chunks[0].result < 0) return -1;
-  }
   maxwires = 0;
   modulekeywords = 0;
-  for (auto& c : chunks) {
-    modulekeywords += c.counts.modules;
-    maxwires = std::max(maxwires, c.counts.maxwires);
-    for (auto& s : c.spans) {
+  if (chunks.size() > 1 && ok && join_pieces(chunks, modules, maxwires, modulekeywords)) {
+    for (const auto& s : modules) {
       verilogmodulelist.push_back(s.name);
       verilogmodulewireslist.push_back(s.wires);
-      modules.push_back(std::move(s));
     }
+    return 0;
+  }
+  modules.clear();
+  maxwires = 0;
+  modulekeywords = 0;
+  chunks.assign(1, PrepassChunk{});
+  chunks[0].end = data.size();
+  check(chunks[0], false);
+  if (chunks[0].result < 0) return -1;
+  join_pieces(chunks, modules, maxwires, modulekeywords);
+  for (const auto& s : modules) {
+    verilogmodulelist.push_back(s.name);
+    verilogmodulewireslist.push_back(s.wires);
   }
   return 0;
 }

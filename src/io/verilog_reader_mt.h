@@ -1,5 +1,6 @@
 // The multi-threaded Verilog load: a syntax pre-pass that lists the modules with their
-// byte offsets, then the module, counting and building passes on several threads, each
+// byte offsets (pieces of the file, cut between statements, checked side by side), then the
+// module, counting and building passes on several threads, each
 // thread parsing whole modules with its own parse tables; a large module (a flat netlist)
 // is cut between its statements and its parts read by all the threads together. The
 // tables built are those of the single-threaded load, record for record and slot for slot.

@@ -89,5 +89,14 @@ int main(int argc, char** argv) {
   threadexit = 1;
   consolethread.join();
   fflush(stdout);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers check what is left at a normal exit.
   return 0;
+#else
+  // The destructors of a loaded design's tables would free millions of blocks one by one
+  // (a quarter of a second for 200,000 cells) only for the system to take the memory back
+  // at once: every stream is flushed and the process ends without them.
+  fflush(nullptr);
+  _exit(0);
+#endif
 }

@@ -305,6 +305,65 @@ TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsBuildsTheSingleThreadedTables) {
   maxthreads = 8;
 }
 
+// The syntax pass reads pieces of the file side by side, cut at lines after a ';' or at a
+// module line, and joins what each read of the modules across its seams: the modules, their
+// cuts and totals are those of one reader at every thread count, also when a seam falls in a
+// comment or inside a statement (the file is then read again whole).
+TEST_F(VerilogMT, SyntaxPassPiecesGiveTheSpansOfOneReader) {
+  std::string commented = "module c (a, y);\n  input a;\n  output y;\n  wire w;\n  /* a comment of statements\n";
+  for (int k = 0; k < 40; ++k) commented += "  INV_X1 x" + std::to_string(k) + " (.A(a), .ZN(w));\n";
+  commented += "  */\n  INV_X1 i (.A(a), .ZN(w));\n  INV_X1 j (.A(w), .ZN(y));\nendmodule\n";
+  std::string split = "module s (a, y);\n  input a;\n  output y;\n  wire w;\n";
+  for (int k = 0; k < 40; ++k) split += "  INV_X1 x" + std::to_string(k) + " (.A(a), // no end; here\n    .ZN(w));\n";
+  split += "  wire v;\n  INV_X1 j (.A(w), .ZN(v));\n  INV_X1 k (.A(v), .ZN(y));\nendmodule\n";
+  std::string between;
+  for (int m = 0; m < 6; ++m) {
+    between += "module b" + std::to_string(m) + " (a, y);\n  input a;\n  output y;\n  INV_X1 i (.A(a), .ZN(y));\nendmodule\n";
+    for (int k = 0; k < 30; ++k) between += "// between modules;\n";
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a flat module after a small one", flat_text()},
+      {"comment lines ending in ';' between modules", between},
+      {"a hierarchy of small modules", hierarchy_text()},
+      {"statements in a block comment", commented},
+      {"statements whose lines end in a comment holding ';', a late declaration", split},
+  };
+  auto describe = [](const std::vector<verilog_module_span>& spans, uint64_t maxwires, uint64_t keywords) {
+    std::ostringstream o;
+    o << "maxwires " << maxwires << " modules " << keywords << "\n";
+    for (const auto& s : spans) {
+      o << s.name << " lines " << s.lines << " at " << s.offset << " line " << s.startline << " wires " << s.wires
+        << " tail " << s.tail.offset << "/" << s.tail.line << " cuts";
+      for (const auto& c : s.cuts) o << " " << c.offset << "/" << c.line;
+      o << "\n";
+    }
+    return o.str();
+  };
+  // Every statement a cut, and cuts a few statements apart (a stretch of 32 bytes, pieces of
+  // 512 bytes or more).
+  for (uint64_t bytes : {uint64_t(1), uint64_t(2048)})
+  for (const auto& c : cases) {
+    const CutEveryModule cut(bytes);
+    std::string one;
+    for (int t : {1, 2, 3, 5, 8}) {
+      std::vector<verilog_module_span> spans;
+      uint64_t maxwires = 0, keywords = 0;
+      const std::string out =
+          captured([&] { EXPECT_EQ(preprocessVERILOG(c.text, 0, t, spans, maxwires, keywords), 0) << c.what; });
+      const std::string got = describe(spans, maxwires, keywords);
+      if (t == 1) {
+        one = got;
+        EXPECT_FALSE(spans.empty()) << c.what << "\n" << out;
+      } else {
+        EXPECT_EQ(got, one) << c.what << " with " << t << " threads, cut every " << bytes << " bytes";
+      }
+    }
+  }
+}
+
 // The EPFL netlist of 217,717 cells in one module, cut between eight threads, gives every
 // listing of the single-threaded load. It takes about a minute, so it runs only when asked:
 // TALVO_LARGE_TESTS=1.
