@@ -487,14 +487,15 @@ class KeyedTable {
   // a probe of a large table waits on a cache miss for the bucket's tags and slot positions,
   // then on another for the record. prefetch_bucket starts the first load; once it has
   // arrived, prefetch_record (a name with its bucket) or prefetch_slot (a hashref) starts
-  // the second. Neither changes anything.
-  void prefetch_bucket(uint64_t b) const {
+  // the second. Neither changes anything. They are always inlined: a copy left out of line
+  // reads as free of effects to the compiler, which then drops every call to it.
+  __attribute__((always_inline)) void prefetch_bucket(uint64_t b) const {
     if (!built_ || b > n_) return;
     const uint64_t at = first_of(b);
     __builtin_prefetch(tags_.data() + at);
     __builtin_prefetch(index_.data() + at);
   }
-  void prefetch_record(std::string_view name, uint64_t b) const {
+  __attribute__((always_inline)) void prefetch_record(std::string_view name, uint64_t b) const {
     if (!built_ || b == 0 || b > n_) return;
     const uint8_t tag = name_tag(name);
     const uint64_t at = first_of(b);
@@ -506,7 +507,7 @@ class KeyedTable {
         return;
       }
   }
-  void prefetch_slot(hashref r) const {
+  __attribute__((always_inline)) void prefetch_slot(hashref r) const {
     if (!in_range(r)) return;
     const uint32_t i = index_[first_of(r.bucket) + uint64_t(r.slot)];
     if (i != NOSLOT) __builtin_prefetch(&pool_[i]);
