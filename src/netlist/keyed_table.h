@@ -489,6 +489,14 @@ class KeyedTable {
   // arrived, prefetch_record (a name with its bucket) or prefetch_slot (a hashref) starts
   // the second. Neither changes anything. They are always inlined: a copy left out of line
   // reads as free of effects to the compiler, which then drops every call to it.
+  // On a table of millions of buckets, where a bucket lives (its grown bit, and its head when
+  // grown) is itself a miss that prefetch_bucket waits on: prefetch_place, a step before it,
+  // starts those loads without waiting.
+  __attribute__((always_inline)) void prefetch_place(uint64_t b) const {
+    if (!built_ || b > n_) return;
+    __builtin_prefetch(grown_.data() + (b >> 6));
+    __builtin_prefetch(heads_.get() + b);
+  }
   __attribute__((always_inline)) void prefetch_bucket(uint64_t b) const {
     if (!built_ || b > n_) return;
     const uint64_t at = first_of(b);
