@@ -551,18 +551,26 @@ class AnnotationScan {
     auto& table = design[step_].gatepins;
     const uint64_t n = table.bucketcount();
     const size_t count = batch_.size();
+    // Three steps ahead of the store: the names hashed and where their buckets live fetched,
+    // then the buckets' slots, then the records whose tags match.
     auto hash = [&](Entry& e) {
       e.frombucket = hashstring(e.from, n);
-      table.prefetch_bucket(e.frombucket);
+      table.prefetch_place(e.frombucket);
       if (e.to.empty()) return;
       e.tobucket = hashstring(e.to, n);
-      table.prefetch_bucket(e.tobucket);
+      table.prefetch_place(e.tobucket);
     };
-    for (size_t i = 0; i < std::min(count, AHEAD); ++i) hash(batch_[i]);
+    auto slots = [&](const Entry& e) {
+      table.prefetch_bucket(e.frombucket);
+      if (!e.to.empty()) table.prefetch_bucket(e.tobucket);
+    };
+    for (size_t i = 0; i < std::min(count, 2 * AHEAD); ++i) hash(batch_[i]);
+    for (size_t i = 0; i < std::min(count, AHEAD); ++i) slots(batch_[i]);
     // The run of the driver met last continues: room for its entries of this batch.
     if (from_ != nullptr) reserve_outside_connections(*from_, run_of(0, fromname_));
     for (size_t i = 0; i < count; ++i) {
-      if (i + AHEAD < count) hash(batch_[i + AHEAD]);
+      if (i + 2 * AHEAD < count) hash(batch_[i + 2 * AHEAD]);
+      if (i + AHEAD < count) slots(batch_[i + AHEAD]);
       if (i + AHEAD / 2 < count) {
         const Entry& a = batch_[i + AHEAD / 2];
         table.prefetch_record(a.from, a.frombucket);
