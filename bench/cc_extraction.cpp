@@ -4,15 +4,13 @@
 // The design is read once from the shared data directory beside the repository; the
 // benchmark is skipped when it is absent.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "process_stats.h"
+#include "quiet_stdout.h"
 #include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader_mt.h"
@@ -23,27 +21,6 @@
 #include "shell/shell_state.h"
 
 namespace {
-
-// The console lines of the loaders would swamp the timing output.
-class QuietStdout {
- public:
-  QuietStdout() {
-    fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    devnull_ = open("/dev/null", O_WRONLY);
-    dup2(devnull_, STDOUT_FILENO);
-  }
-  ~QuietStdout() {
-    fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    close(devnull_);
-  }
-
- private:
-  int saved_ = -1;
-  int devnull_ = -1;
-};
 
 // Loads the design once for every benchmark; false when the data are absent.
 bool big_design_loaded() {

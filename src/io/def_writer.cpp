@@ -292,13 +292,10 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
     out << "VERSION 5.7 ;\nDIVIDERCHAR \"/\" ;\nBUSBITCHARS \"[]\" ;\nDESIGN " << d.modules.name(d.topmodule)
         << " ;\n\n";
     out << "UNITS DISTANCE MICRONS " << unitvalue << " ;\n";
-    char line[256];
-    snprintf(line, sizeof line,
-             "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_X REAL %.3f ;\n"
-             "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
-             corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step],
-             coreyoffset[step] + coreareay[step]);
-    out << std::string_view(line);
+    out << formatted_text(
+        "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_X REAL %.3f ;\n"
+        "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
+        corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step], coreyoffset[step] + coreareay[step]);
     out << "DIEAREA ( 0 0 ) ( " << dbu(dieareax[step]) << ' ' << dbu(dieareay[step]) << " ) ;\n\n";
     for (uint64_t r = 0; r < rownum(step); ++r) {
       const defrows_record& row = d.rows[r];

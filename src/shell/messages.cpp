@@ -29,6 +29,24 @@ MessageHold::MessageHold() : before_(droppedmessages) { ++holds; }
 MessageHold::~MessageHold() { --holds; }
 uint64_t MessageHold::dropped() const { return droppedmessages - before_; }
 
+std::string vformatted_text(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  const int n = vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string text(size_t(n > 0 ? n : 0), '\0');
+  if (n > 0) vsnprintf(text.data(), size_t(n) + 1, fmt, ap);
+  return text;
+}
+
+std::string formatted_text(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = vformatted_text(fmt, ap);
+  va_end(ap);
+  return text;
+}
+
 void print_plain(const char* fmt, ...) {
   if (holds) {
     ++droppedmessages;

@@ -3,8 +3,10 @@
 // Every helper prints the caller's text exactly (the caller supplies "ERROR: " and any "\n").
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // Colours of the console lines.
@@ -41,6 +43,11 @@ void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // ERROR lines printed so far by print_error (and so by syntaxerror), from any thread: a
 // command that must fail on any error of its own compares it before and after.
 uint64_t error_lines_printed();
+
+// The printf-formatted text as a string of whatever length it needs (no fixed buffer to cut a
+// long name or a wide number short).
+std::string formatted_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformatted_text(const char* fmt, va_list ap);
 
 // A message without colour, such as the readers' plain ERROR lines.
 void print_plain(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

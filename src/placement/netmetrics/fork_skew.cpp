@@ -126,7 +126,6 @@ int dump_gatepins_fanout_skew(int step) {
   printf("Dumping Gatepins Skew:\n");
   print_divider_line();
   int rc = 0;
-  char numbers[96];
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
     if (rc != 0) return;
     fork_skew s;
@@ -137,11 +136,8 @@ int dump_gatepins_fanout_skew(int step) {
       return;
     }
     if (r != 1 || s.sinks < 2) return;
-    if (timed)
-      snprintf(numbers, sizeof numbers, "\t%.3f\t%.5f\t%.5f", s.distance, s.rise, s.fall);
-    else
-      snprintf(numbers, sizeof numbers, "\t%.3f\t", s.distance);
-    rows.push_back(sl.name + numbers);
+    rows.push_back(sl.name + (timed ? formatted_text("\t%.3f\t%.5f\t%.5f", s.distance, s.rise, s.fall)
+                                    : formatted_text("\t%.3f\t", s.distance)));
   });
   if (rc == 0) {
     dump_columnformatted_report(rows, 0);

@@ -13,6 +13,7 @@
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
 #include "shell/messages.h"
+#include "timing/interconnect/rc_net.h"
 
 TimingTable delaylongestgatepinhash(ANALYSIS_LONGEST);
 TimingTable delayshortestgatepinhash(ANALYSIS_SHORTEST);
@@ -160,12 +161,16 @@ void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
   r.arcdelays_first = r.arcdelays_count = 0;
 }
 
+spefnet_record* TimingTable::spefnet(hashref g) const {
+  if (!exists()) return nullptr;
+  return get_gatepin_spefnet(longest() ? RCNET_LONGEST : RCNET_SHORTEST, g, step());
+}
+
 void TimingTable::build(int step, bool records) {
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   records_.build_like(gatepins, step);
   std::vector<double>().swap(arcstore_);
   arcabandoned_ = 0;
-  spefnets_.clear();
   if (!records) return;
   // Records in walk order, so that walks over the table read memory in order.
   gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });

@@ -12,7 +12,6 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "netlist/keyed_table.h"
@@ -144,19 +143,10 @@ class TimingTable {
   double* arcdelay_entries(const delaygatepinhash_record& r) {
     return r.arcdelays_count ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
   }
-  // The RC network of a driver that has one (owned by the interconnect analysis): null for
-  // nearly every pin, so kept beside the records rather than in each.
-  spefnet_record* spefnet(hashref g) const {
-    if (spefnets_.empty()) return nullptr;
-    const auto it = spefnets_.find(g);
-    return it == spefnets_.end() ? nullptr : it->second;
-  }
-  void set_spefnet(hashref g, spefnet_record* net) {
-    if (net)
-      spefnets_[g] = net;
-    else
-      spefnets_.erase(g);
-  }
+  // The RC network of a driver that has one, for this table's analysis and flow step: the
+  // interconnect analysis owns and stores the networks (a SPEF read for the hold analysis goes
+  // to the hold table's side). Null without a table.
+  spefnet_record* spefnet(hashref g) const;
 
   // Gives the record `count` zeroed entries (count > 0).
   void make_arcdelays(delaygatepinhash_record& r, uint32_t count);
@@ -171,7 +161,6 @@ class TimingTable {
     records_.clear();
     std::vector<double>().swap(arcstore_);
     arcabandoned_ = 0;
-    spefnets_.clear();
   }
 
   // Beside the table:
@@ -187,7 +176,6 @@ class TimingTable {
   SideRecords<delaygatepinhash_record> records_;
   std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
   size_t arcabandoned_ = 0;       // entries no record refers to any more
-  std::unordered_map<hashref, spefnet_record*, hashref_hash> spefnets_;
 };
 
 extern TimingTable delaylongestgatepinhash;   // setup

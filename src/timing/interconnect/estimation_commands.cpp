@@ -429,9 +429,7 @@ int estimate_pi_model_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, T
     model.cnear /= 1e-12;
     model.cfar /= 1e-12;
     model.r /= 1000.0;
-    char text[128];
-    snprintf(text, sizeof text, "%3f_%3f_%3f", model.cnear, model.r, model.cfar);
-    name = text;
+    name = formatted_text("%3f_%3f_%3f", model.cnear, model.r, model.cfar);
   } else {
     hashref g;
     if (!find_gatepin(args.word(gi == 1 ? 2 : 1), g)) return TCL_ERROR;

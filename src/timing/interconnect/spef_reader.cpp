@@ -453,12 +453,7 @@ class SpefParser {
   void say(int colour, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string text(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) vsnprintf(text.data(), size_t(n) + 1, fmt, ap);
+    std::string text = vformatted_text(fmt, ap);
     va_end(ap);
     out_.messages.push_back(SpefOutput::Message{out_.nets.size(), colour, std::move(text)});
   }

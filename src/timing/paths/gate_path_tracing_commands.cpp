@@ -41,10 +41,8 @@ void dump_paths(FILE* out, const std::vector<traced_path>& paths, bool smallestf
     if (verbose) {
       std::vector<std::string> lines = {"Point\tDelay\tSlew"};
       for (const traced_point& pt : p.points) {
-        char buf[64];
-        std::string line = design[step].gatepins.name(pt.gatepin) + ":\t";
-        snprintf(buf, sizeof buf, "%lf (%c)\t%lf (%c)", pt.arrival, pt.direction, pt.transition, pt.direction);
-        lines.push_back(line + buf);
+        lines.push_back(design[step].gatepins.name(pt.gatepin) + ":\t" +
+                        formatted_text("%lf (%c)\t%lf (%c)", pt.arrival, pt.direction, pt.transition, pt.direction));
       }
       if (out == stdout)
         dump_columnformatted_report(lines, 0);

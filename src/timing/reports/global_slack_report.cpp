@@ -26,19 +26,16 @@ namespace {
 // A slack cell: "*" for an unconstrained edge, "inf" for a constrained one without a required
 // time (the table's none() marker, exactly), else the slack.
 void slack_cell(std::string& line, const TimingTable& table, bool constrained, double required, double slack) {
-  char text[64];
   if (!constrained)
     line += "\t*";
   else if (required == table.none())
     line += "\tinf";
   else
-    snprintf(text, sizeof text, "\t%.11lf", slack), line += text;
+    line += formatted_text("\t%.11lf", slack);
 }
 
 void delay_cell(std::string& line, double value) {
-  char text[64];
-  snprintf(text, sizeof text, "\t%.11lf", value);
-  line += text;
+  line += formatted_text("\t%.11lf", value);
 }
 
 }  // namespace

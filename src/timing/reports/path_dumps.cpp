@@ -125,11 +125,9 @@ void column_form(const TimingTable* table, const std::vector<path_point>& path, 
     std::string line = std::to_string(path.size() - i) + ": " + point_name(p, hierarchical, step);
     std::string cell;
     if (libcell_name(p, step, cell)) line += " (" + cell + ")";
-    char values[256];
-    snprintf(values, sizeof values, "\t%.*lf %c\t%.*lf\t%.*lf\t%.*lf\t%.*lf\n", precision,
+    lines.push_back(line + formatted_text("\t%.*lf %c\t%.*lf\t%.*lf\t%.*lf\t%.*lf\n", precision,
              shown_arrival(*table, p, rise, true), rise ? 'r' : 'f', precision, r.rise_transition, precision,
-             r.fall_transition, precision, shown_load(r, rise), precision, wire_capacitance(r));
-    lines.push_back(line + values);
+             r.fall_transition, precision, shown_load(r, rise), precision, wire_capacitance(r)));
   }
   dump_columnformatted_report(lines, 0);
 }

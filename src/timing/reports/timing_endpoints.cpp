@@ -121,17 +121,13 @@ void dump_timing_path_column_formatted(const TimingTable& table, const timing_pa
     previous = p.arrival;
     const std::string& name = gatepins.name(p.gatepin);
     const char* edge = p.direction == 'r' ? "rise" : "fall";
-    char* text = nullptr;
-    int n;
     if (capacitance)
-      n = asprintf(&text, "%s\t%.*lf\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits,
-                   table[p.gatepin].total_load, digits, p.transition, digits, increment, digits, p.arrival, edge,
-                   digits, p.slack);
+      lines.push_back(formatted_text("%s\t%.*lf\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits,
+                                     table[p.gatepin].total_load, digits, p.transition, digits, increment, digits,
+                                     p.arrival, edge, digits, p.slack));
     else
-      n = asprintf(&text, "%s\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits, p.transition, digits,
-                   increment, digits, p.arrival, edge, digits, p.slack);
-    if (n >= 0) lines.emplace_back(text, size_t(n));
-    free(text);
+      lines.push_back(formatted_text("%s\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits, p.transition,
+                                     digits, increment, digits, p.arrival, edge, digits, p.slack));
   }
   dump_columnformatted_report(lines, 0);
 }

@@ -61,4 +61,16 @@ TEST(Messages, ColourEscapesOnlyIntoATerminal) {
   close(master);
 }
 
+// Report cells and file headers are formatted to their full width: a wide number (an unset
+// arrival of 1e300 prints 300 digits) or a long name is never cut at a buffer's end.
+TEST(FormattedText, KeepsEveryCharacter) {
+  const std::string name(5000, 'n');
+  const std::string wide = formatted_text("%s\t%.11lf|", name.c_str(), 1e300);
+  EXPECT_EQ(wide.size(), name.size() + 1 + 301 + 12 + 1);
+  EXPECT_EQ(wide.substr(0, name.size() + 2), name + "\t1");
+  EXPECT_EQ(wide.back(), '|');
+  EXPECT_EQ(formatted_text("%s", ""), "");
+  EXPECT_EQ(formatted_text("%3f_%d", 0.5, 7), "0.500000_7");
+}
+
 }  // namespace

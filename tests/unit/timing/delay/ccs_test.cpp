@@ -18,6 +18,7 @@
 #include "timing/delay/ccs_vectors.h"
 #include "timing/delay/interpolation.h"
 #include "timing/delay/load_capacitance.h"
+#include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/propagation/ccs_propagation.h"
@@ -267,6 +268,49 @@ TEST_F(CcsSession, EdgeArcAddsTheClockArrivalOnce) {
     }
     EXPECT_EQ(hashref(r.previous_rise_gatepin), clk);
     EXPECT_EQ(r.constraint_flag, 3);
+  }
+}
+
+// In detailed RC mode the CCS annotation times a driver on its RC network (the fault was a
+// delay of 0: the annotation never found the network). A star network of negligible resistance
+// carries the receivers' pin capacitances; the pi model with that capacitance near the driver
+// and no resistance is the same circuit, and both go through the effective-capacitance
+// waveform calculation, so their delays agree closely.
+TEST_F(CcsSession, DetailedModeTimesTheDriversNetwork) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kChain).status, TCL_OK);
+  timingmodel = TIMINGMODEL_CCS;
+  init_FWPthresholds();
+  init_delaylongestgatepinhash(0);
+  const hashref a = gatepin("chain/i1/A"), y = gatepin("chain/i1/Y");
+  spefnet_record* net = nullptr;
+  ASSERT_EQ(create_gatepin_spefnet(RCNET_LONGEST, y, &net, 0, 0), 1);
+  EXPECT_EQ(delaylongestgatepinhash.spefnet(y), net);
+  EXPECT_EQ(delayshortestgatepinhash.spefnet(y), nullptr);  // no hold table, no hold network
+  double total = 0.0;
+  for (const auto& c : net->capacitors) total += c.value;
+  ASSERT_GT(total, 0.001);
+
+  const gatepinflatconns_record* fanout = nullptr;
+  get_gatepin_successors(y.bucket, y.slot, fanout, 0);
+  std::vector<double> rt(80), rv(80), ft(80), fv(80);
+  double detailed[2], pi[2];
+  for (int rc : {RCMODE_DETAILED, RCMODE_PIMODEL}) {
+    RCmode = rc;
+    reset_delaylongestgatepinhash(0);
+    arrive(a, 1.0, 1.0, 0.1);
+    ASSERT_EQ(timing_annotate_CCS_output_gatepin(delaylongestgatepinhash, y, fanout, rc == RCMODE_PIMODEL ? total : 0.0,
+                                                 0.0, 0.0, 0, 0, 0, rt.data(), rv.data(), 80, ft.data(), fv.data(), 80),
+              0);
+    double* out = rc == RCMODE_DETAILED ? detailed : pi;
+    out[0] = delaylongestgatepinhash[y].rise_arrival - 1.0;
+    out[1] = delaylongestgatepinhash[y].fall_arrival - 1.0;
+  }
+  clear_gatepin_spefnet(RCNET_LONGEST, y, 0);
+  EXPECT_EQ(delaylongestgatepinhash.spefnet(y), nullptr);
+  for (int e = 0; e < 2; ++e) {
+    EXPECT_GT(pi[e], 0.01) << e;
+    EXPECT_NEAR(detailed[e], pi[e], 0.1 * pi[e]) << e;
   }
 }
 
