@@ -320,8 +320,11 @@ class KeyedTable {
       slot = d;
       grow(b, d + 2);
     }
+    // A record made for the slot now is value-initialised already; one that the slot held
+    // before (deleted, or written through without an insert) starts again from a fresh record.
+    const bool held = index_[first_of(b) + uint64_t(slot)] != NOSLOT;
     Slot& sl = materialise(b, slot);
-    sl.rec = Rec{};
+    if (held) sl.rec = Rec{};
     sl.name.assign(name.data(), name.size());
     sl.used = 1;
     tags_[first_of(b) + uint64_t(slot)] = tag;
