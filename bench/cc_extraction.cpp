@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "benchmark_main.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "../tests/common/shared_data.h"
@@ -108,4 +109,4 @@ BENCHMARK(BM_PinCCs)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

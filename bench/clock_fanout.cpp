@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "../tests/unit/netlist/netlist_builder.h"
 #include "netlist/design_checks.h"
 #include "netlist/successors.h"
@@ -90,4 +91,4 @@ BENCHMARK(BM_SinkPredecessorsUnbatched)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

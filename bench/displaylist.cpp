@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "big_core.h"
 #include "io/design_state.h"
 #include "io/lef_reader.h"
@@ -102,4 +103,4 @@ void BM_RegionQueryBigOsu018(benchmark::State& state) {
 
 BENCHMARK(BM_RebuildDisplayListBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RegionQueryBigOsu018)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

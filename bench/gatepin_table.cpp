@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "benchmark_main.h"
 #include "netlist/design_tables.h"
 
 static void BM_GatepinTableBuild(benchmark::State& state) {
@@ -54,4 +55,4 @@ static void BM_ConnectionAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectionAppend)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

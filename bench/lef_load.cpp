@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "process_stats.h"
 #include "io/lef_reader.h"
 
@@ -41,4 +42,4 @@ static void BM_LoadNangate45Lef(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadNangate45Lef)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

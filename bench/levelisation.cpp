@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "benchmark_main.h"
 #include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "quiet_stdout.h"
@@ -61,4 +62,4 @@ BENCHMARK(BM_LeveliseShortestBigOsu018)->Unit(benchmark::kMillisecond)->Iteratio
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "big_core.h"
 #include "io/design_state.h"
 #include "io/lef_reader.h"
@@ -132,4 +133,4 @@ BENCHMARK(BM_FullHpwlBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_IncrementalHpwlOneMoveBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 BENCHMARK(BM_SortMillionNets)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
@@ -133,4 +134,4 @@ BENCHMARK(BM_IncrementalOneCellBigOsu018)->Unit(benchmark::kMicrosecond)->Iterat
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

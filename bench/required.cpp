@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <chrono>
 
+#include "benchmark_main.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "quiet_stdout.h"
@@ -126,4 +127,4 @@ BENCHMARK(BM_IncrementalRequiredOneLoadBigOsu018)->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

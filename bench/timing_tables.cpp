@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "netlist/design_tables.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_tables.h"
@@ -109,4 +110,4 @@ BENCHMARK(BM_TimingTablesInit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimingTablesReset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimingTablesClear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

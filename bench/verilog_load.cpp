@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmark_main.h"
 #include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "quiet_stdout.h"
@@ -62,4 +63,4 @@ BENCHMARK(BM_LoadVerilogBigOsu018)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()

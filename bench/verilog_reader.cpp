@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "benchmark_main.h"
 #include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "io/verilog_reader.h"
@@ -86,4 +87,4 @@ void BM_LoadVerilog(benchmark::State& state, const char* file) {
 BENCHMARK_CAPTURE(BM_LoadVerilog, mem_ctrl, "mem_ctrl_osu018.v")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadVerilog, big, "big_osu018.v")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+TALVO_BENCHMARK_MAIN()
