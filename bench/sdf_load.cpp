@@ -83,5 +83,17 @@ int main(int argc, char** argv) {
               "%.3f s), %.0f MB/s (%.0f MB/s of CPU time, %.0f MB/s of user time); peak growth %.0f MB\n",
               mb, static_cast<unsigned long>(design[0].gatepins.count()), seconds, counting, cpu, user, countingcpu,
               mb / seconds, mb / cpu, mb / user, double(peak - before) / 1024.0);
+  // Where the growth goes: the records of the gatepin table, and the drivers whose connection
+  // lists and delay arrays are separate blocks of the heap.
+  size_t drivers = 0, connections = 0;
+  design[0].gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& sl) {
+    if (sl.rec.cons.empty()) return;
+    ++drivers;
+    connections += sl.rec.cons.size();
+  });
+  const size_t records = design[0].gatepins.record_numbers();
+  std::printf("gatepin records %zu x %zu B = %.0f MB; %zu drivers with %zu connections\n", records,
+              sizeof(KeyedSlot<GatepinRec>), double(records * sizeof(KeyedSlot<GatepinRec>)) / 1048576.0, drivers,
+              connections);
   return 0;
 }

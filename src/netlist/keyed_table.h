@@ -320,8 +320,11 @@ class KeyedTable {
       slot = d;
       grow(b, d + 2);
     }
+    // A record made for the slot now is value-initialised already; one that the slot held
+    // before (deleted, or written through without an insert) starts again from a fresh record.
+    const bool held = index_[first_of(b) + uint64_t(slot)] != NOSLOT;
     Slot& sl = materialise(b, slot);
-    sl.rec = Rec{};
+    if (held) sl.rec = Rec{};
     sl.name.assign(name.data(), name.size());
     sl.used = 1;
     tags_[first_of(b) + uint64_t(slot)] = tag;
@@ -487,14 +490,23 @@ class KeyedTable {
   // a probe of a large table waits on a cache miss for the bucket's tags and slot positions,
   // then on another for the record. prefetch_bucket starts the first load; once it has
   // arrived, prefetch_record (a name with its bucket) or prefetch_slot (a hashref) starts
-  // the second. Neither changes anything.
-  void prefetch_bucket(uint64_t b) const {
+  // the second. Neither changes anything. They are always inlined: a copy left out of line
+  // reads as free of effects to the compiler, which then drops every call to it.
+  // On a table of millions of buckets, where a bucket lives (its grown bit, and its head when
+  // grown) is itself a miss that prefetch_bucket waits on: prefetch_place, a step before it,
+  // starts those loads without waiting.
+  __attribute__((always_inline)) void prefetch_place(uint64_t b) const {
+    if (!built_ || b > n_) return;
+    __builtin_prefetch(grown_.data() + (b >> 6));
+    __builtin_prefetch(heads_.get() + b);
+  }
+  __attribute__((always_inline)) void prefetch_bucket(uint64_t b) const {
     if (!built_ || b > n_) return;
     const uint64_t at = first_of(b);
     __builtin_prefetch(tags_.data() + at);
     __builtin_prefetch(index_.data() + at);
   }
-  void prefetch_record(std::string_view name, uint64_t b) const {
+  __attribute__((always_inline)) void prefetch_record(std::string_view name, uint64_t b) const {
     if (!built_ || b == 0 || b > n_) return;
     const uint8_t tag = name_tag(name);
     const uint64_t at = first_of(b);
@@ -506,7 +518,7 @@ class KeyedTable {
         return;
       }
   }
-  void prefetch_slot(hashref r) const {
+  __attribute__((always_inline)) void prefetch_slot(hashref r) const {
     if (!in_range(r)) return;
     const uint32_t i = index_[first_of(r.bucket) + uint64_t(r.slot)];
     if (i != NOSLOT) __builtin_prefetch(&pool_[i]);

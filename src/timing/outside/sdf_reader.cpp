@@ -42,6 +42,21 @@ struct CharClasses {
 const CharClasses kClasses;
 uint8_t char_class(char c) { return kClasses.of[uint8_t(c)]; }
 
+// The tokens a scan over passed-over text stops at, by their first two characters: a keyword
+// "(X..." by its X, a token beginning with ')' always, and one beginning with a backslash or
+// "(\" always too (its backslashes are not removed yet).
+class Wanted {
+ public:
+  explicit Wanted(std::string_view letters) {
+    for (char c : letters) second_[uint8_t(c)] = true;
+    second_[uint8_t('\\')] = true;
+  }
+  bool may_be(char first, char second) const { return first != '(' || second_[uint8_t(second)]; }
+
+ private:
+  bool second_[256] = {};
+};
+
 // The tokens of an SDF text, front to back, each without its backslashes (a token that was
 // nothing else is passed over). A file is read a block at a time into one buffer that is used
 // again and again: a read needs no memory in proportion to the file, and a text read once from
@@ -83,18 +98,19 @@ class SdfScanner {
       if (take(t)) return true;
     }
   }
-  // The next token that can be a keyword or begin with ')': the tokens before it are passed over
-  // without being read, which is most of an interconnect block (names and numbers).
-  bool next_opener(std::string_view& t) {
+  // The next token that can be one of the keywords of `wanted` or a token beginning with ')':
+  // the tokens before it are passed over without being read, which is most of an interconnect
+  // block (names and numbers). A keyword is known by its first two characters here; the caller
+  // compares the token whole.
+  bool next_opener(std::string_view& t, const Wanted& wanted) {
     for (;;) {
-      pos_ = find_opener(pos_);
+      pos_ = find_start(pos_);
       if (pos_ == fill_) {
         if (!refill(pos_)) return false;
         continue;
       }
-      const bool start = pos_ > 0 ? (char_class(text_[pos_ - 1]) & SEPARATOR) != 0 : separated_;
-      if (!start) {
-        ++pos_;  // within a token
+      if (!wanted.may_be(text_[pos_], pos_ + 1 < fill_ ? text_[pos_ + 1] : '\\')) {
+        ++pos_;
         continue;
       }
       if (take(t)) return true;
@@ -129,20 +145,34 @@ class SdfScanner {
     return n;
   }
 
-  // The first opener at or after i, or fill_.
-  size_t find_opener(size_t i) const {
+  // The first opener at or after i that begins a token, or fill_. Openers within tokens (the
+  // closing parentheses of values, escaped brackets of names) are passed over 16 at a time.
+  size_t find_start(size_t i) const {
+    if (i == 0 && fill_ > 0) {
+      if (separated_ && (char_class(text_[0]) & OPENER)) return 0;
+      i = 1;
+    }
 #ifdef __SSE2__
     const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), backslash = _mm_set1_epi8('\\');
+    const __m128i blank = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':');
     for (; i + 16 <= fill_; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
-                                       _mm_cmpeq_epi8(v, backslash));
-      const int mask = _mm_movemask_epi8(hit);
-      if (mask != 0) return i + size_t(__builtin_ctz(unsigned(mask)));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + i - 1));
+      const __m128i opener = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                          _mm_cmpeq_epi8(v, backslash));
+      // Every separator is a colon or a character up to the blank; the rare other control
+      // character before an opener is looked at alone.
+      const __m128i separated = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(before, blank), before),
+                                             _mm_cmpeq_epi8(before, colon));
+      for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(opener, separated))); mask != 0; mask &= mask - 1) {
+        const size_t at = i + size_t(__builtin_ctz(mask));
+        if (char_class(text_[at - 1]) & SEPARATOR) return at;
+      }
     }
 #endif
-    while (i < fill_ && !(char_class(text_[i]) & OPENER)) ++i;
-    return i;
+    for (; i < fill_; ++i)
+      if ((char_class(text_[i]) & OPENER) && (char_class(text_[i - 1]) & SEPARATOR)) return i;
+    return fill_;
   }
 
   // The first separator at or after i, or fill_; `escaped` is set when a backslash lies before it.
@@ -291,7 +321,8 @@ uint64_t count_pass(SdfScanner& scan, const std::string& path) {
   bool incell = false, blockread = false;
   std::string_view t;
   // Only keywords and tokens that begin with ')' count here.
-  while (scan.next_opener(t)) {
+  const Wanted outside("CI"), inside("I");
+  while (scan.next_opener(t, incell ? inside : outside)) {
     if (incell) {
       if (t == "(INTERCONNECT") {
         if (!blockread) count += 2;
@@ -350,7 +381,7 @@ class AnnotationScan {
     for (;;) {
       // Inside a block only its closing token matters to the check; outside one only keywords.
       const bool every = state_ == State::Timescale || (state_ == State::Block && store_);
-      if (!(every ? scan.next(t) : scan.next_opener(t))) break;
+      if (!(every ? scan.next(t) : scan.next_opener(t, wanted(state_)))) break;
       bool failed = false;
       switch (state_) {
         case State::Outside:
@@ -402,6 +433,11 @@ class AnnotationScan {
 
  private:
   enum class State { Outside, InCell, Timescale, Block };
+  // The keywords that matter in a state (in a block: only its closing token).
+  static const Wanted& wanted(State state) {
+    static const Wanted outside("CIT"), incell("IR"), block("");
+    return state == State::Outside ? outside : state == State::InCell ? incell : block;
+  }
 
   // One INTERCONNECT entry as read, with the table buckets of its names once known.
   struct Entry {
@@ -515,18 +551,26 @@ class AnnotationScan {
     auto& table = design[step_].gatepins;
     const uint64_t n = table.bucketcount();
     const size_t count = batch_.size();
+    // Three steps ahead of the store: the names hashed and where their buckets live fetched,
+    // then the buckets' slots, then the records whose tags match.
     auto hash = [&](Entry& e) {
       e.frombucket = hashstring(e.from, n);
-      table.prefetch_bucket(e.frombucket);
+      table.prefetch_place(e.frombucket);
       if (e.to.empty()) return;
       e.tobucket = hashstring(e.to, n);
-      table.prefetch_bucket(e.tobucket);
+      table.prefetch_place(e.tobucket);
     };
-    for (size_t i = 0; i < std::min(count, AHEAD); ++i) hash(batch_[i]);
+    auto slots = [&](const Entry& e) {
+      table.prefetch_bucket(e.frombucket);
+      if (!e.to.empty()) table.prefetch_bucket(e.tobucket);
+    };
+    for (size_t i = 0; i < std::min(count, 2 * AHEAD); ++i) hash(batch_[i]);
+    for (size_t i = 0; i < std::min(count, AHEAD); ++i) slots(batch_[i]);
     // The run of the driver met last continues: room for its entries of this batch.
     if (from_ != nullptr) reserve_outside_connections(*from_, run_of(0, fromname_));
     for (size_t i = 0; i < count; ++i) {
-      if (i + AHEAD < count) hash(batch_[i + AHEAD]);
+      if (i + 2 * AHEAD < count) hash(batch_[i + 2 * AHEAD]);
+      if (i + AHEAD < count) slots(batch_[i + AHEAD]);
       if (i + AHEAD / 2 < count) {
         const Entry& a = batch_[i + AHEAD / 2];
         table.prefetch_record(a.from, a.frombucket);

@@ -62,6 +62,22 @@ TEST(KeyedTable, DynamicBucketGrowsByTwoAndReusesZeroedSlots) {
     EXPECT_EQ(t[again].a, 0);
     EXPECT_TRUE(t[again].s.empty());
   }
+  // An empty slot written through (which gives it a record) and then taken by an insert: the
+  // insert's record starts zeroed all the same, as does one in a slot never touched.
+  KeyedTable<Rec> u;
+  u.build(7);
+  const auto more = colliding(7, 2);
+  const uint64_t b = hashstring(more[0], 7);
+  u[hashref{b, 0}].a = 99;
+  u[hashref{b, 0}].s = "left";
+  hashref first, second;
+  ASSERT_EQ(u.insert(more[0], first), InsertStatus::Inserted);
+  ASSERT_EQ(u.insert(more[1], second), InsertStatus::Inserted);
+  EXPECT_EQ(first, (hashref{b, 0}));
+  for (hashref g : {first, second}) {
+    EXPECT_EQ(u[g].a, 0) << g.slot;
+    EXPECT_TRUE(u[g].s.empty()) << g.slot;
+  }
 }
 
 TEST(KeyedTable, ComponentStyleBucketStartsAtDepthZero) {

@@ -218,6 +218,41 @@ TEST_F(SdfReader, ReadsOnlyTheFirstInterconnectBlock) {
   EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line 10: (INTERCONNECT")) << r.out;
 }
 
+TEST_F(SdfReader, KnowsKeywordsOnlyWholeAndWithoutBackslashes) {
+  // The passes skim what they pass over: a keyword spelt with backslashes, or a closing token
+  // written "\)", is still found; one glued to a name (after a character that is no separator)
+  // is part of that name.
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;  // the ERROR line's token; empty: read
+    double value;       // of a/Y -> b/A when read
+  };
+  const std::string later = "(CELL (DELAY (ABSOLUTE\n(INTERCONNECT a/Y b/A (0.9))\n)))\n";
+  const Case cases[] = {
+      {"an escaped INTERCONNECT opens the block", "(CELL\n(IN\\TERCONNECT a/Y b/A (0.25))\n)\n", "", 0.25},
+      {"an escaped INTERCONNECT outside a cell", "(IN\\TERCONNECT a/Y b/A (0.25))\n", "(INTERCONNECT", 0},
+      {"a RELATIVE escaped at its start", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL \\(RELATIVE\n", "(RELATIVE", 0},
+      {"a RELATIVE escaped after its parenthesis", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL (\\RELATIVE\n",
+       "(RELATIVE", 0},
+      {"a RELATIVE glued to a name", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL x\v(RELATIVE\n)\n", "", 0.25},
+      {"an escaped closing token ends the block", "(CELL\n(INTERCONNECT a/Y b/A (0.25))\n\\)\n" + later, "", 0.25},
+      {"an escaped CELL", "(DELAYFILE\n\\(CELL\n(INTERCONNECT a/Y b/A (0.5))\n)\n" + later, "", 0.5},
+  };
+  for (const Case& c : cases) {
+    clear_designs();
+    const Read r = load(c.text);
+    if (*c.error != '\0') {
+      EXPECT_TRUE(r.count == OUTSIDE_READ_FAILED || r.result == OUTSIDE_READ_FAILED) << c.what;
+      EXPECT_TRUE(contains(r.out, std::string(": ") + c.error + "\n")) << c.what << "\n" << r.out;
+      EXPECT_EQ(design[0].gatepins.count(), 0u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(r.result, gatepinnum(0)) << c.what << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), c.value) << c.what;
+  }
+}
+
 TEST_F(SdfReader, AnnotatesANetlistsOwnTable) {
   ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
   ASSERT_TRUE(load_design("tau2015/s27.v"));
