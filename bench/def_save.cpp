@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/allocation.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "replicated_def.h"
@@ -34,6 +35,8 @@ struct best_run {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap settings the program itself runs with.
+  restart_with_large_heap_pages(argv);
   using namespace replicated_def;
   const long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/allocation.h"
 #include "process_stats.h"
 #include "netlist/library_tables.h"
 #include "timing/library/liberty_loader.h"
@@ -93,6 +94,8 @@ void run_one(const std::string& source, size_t mb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap settings the program itself runs with.
+  restart_with_large_heap_pages(argv);
   const std::string source = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lib";
   std::vector<size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(size_t(std::atol(argv[i])));
