@@ -171,21 +171,16 @@ int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<
   }
   maxwires = 0;
   modulekeywords = 0;
-  if (chunks.size() > 1 && ok && join_pieces(chunks, modules, maxwires, modulekeywords)) {
-    for (const auto& s : modules) {
-      verilogmodulelist.push_back(s.name);
-      verilogmodulewireslist.push_back(s.wires);
-    }
-    return 0;
+  if (chunks.size() == 1 || !ok || !join_pieces(chunks, modules, maxwires, modulekeywords)) {
+    modules.clear();
+    maxwires = 0;
+    modulekeywords = 0;
+    chunks.assign(1, PrepassChunk{});
+    chunks[0].end = data.size();
+    check(chunks[0], false);
+    if (chunks[0].result < 0) return -1;
+    join_pieces(chunks, modules, maxwires, modulekeywords);
   }
-  modules.clear();
-  maxwires = 0;
-  modulekeywords = 0;
-  chunks.assign(1, PrepassChunk{});
-  chunks[0].end = data.size();
-  check(chunks[0], false);
-  if (chunks[0].result < 0) return -1;
-  join_pieces(chunks, modules, maxwires, modulekeywords);
   for (const auto& s : modules) {
     verilogmodulelist.push_back(s.name);
     verilogmodulewireslist.push_back(s.wires);
