@@ -124,6 +124,7 @@ class RecordPool {
 
   void swap(RecordPool& o) noexcept {
     chunks_.swap(o.chunks_);
+    blocks_.swap(o.blocks_);
     std::swap(size_, o.size_);
   }
   size_t size() const { return size_; }
@@ -148,8 +149,9 @@ class RecordPool {
 
   void clear() {
     reset();
-    for (T* c : chunks_) ::operator delete(static_cast<void*>(c));
+    for (void* b : blocks_) ::operator delete(b);
     std::vector<T*>().swap(chunks_);
+    std::vector<void*>().swap(blocks_);
   }
   // Destroys every record but keeps the chunks for the records to come.
   void reset() {
@@ -161,10 +163,20 @@ class RecordPool {
   static constexpr size_t CHUNKBITS = 10;
   static constexpr size_t CHUNK = size_t(1) << CHUNKBITS;
   T* address(size_t i) const { return chunks_[i >> CHUNKBITS] + (i & (CHUNK - 1)); }
+  // The chunks missing for n records come as one block: a large batch then lies in one
+  // mapping that the allocator can back with huge pages, instead of in a mapping per chunk,
+  // each first touched a small page at a time (a fault per page, which threads filling
+  // records side by side queue on).
   void reserve_raw(size_t n) {
-    while (chunks_.size() * CHUNK < n) chunks_.push_back(static_cast<T*>(::operator new(CHUNK * sizeof(T))));
+    const size_t have = chunks_.size();
+    if (have * CHUNK >= n) return;
+    const size_t more = (n + CHUNK - 1) / CHUNK - have;
+    T* block = static_cast<T*>(::operator new(more * CHUNK * sizeof(T)));
+    blocks_.push_back(block);
+    for (size_t k = 0; k < more; ++k) chunks_.push_back(block + k * CHUNK);
   }
   std::vector<T*> chunks_;
+  std::vector<void*> blocks_;  // what the chunks were allocated in
   size_t size_ = 0;
 };
 
@@ -343,9 +355,11 @@ class KeyedTable {
 
   // Makes the inserts of `items` in their order, as one insert_hashed(name, bucket, out,
   // false) each (after find_hashed for findfirst ones), and gives their hashrefs: the
-  // same slots and growths as one by one. The slots are chosen on up to `threads` threads,
-  // each replaying only the inserts into its range of buckets (a slot depends only on the
-  // inserts into its own bucket); the records are then allocated in order and named in parallel.
+  // same slots, growths (and growth hook calls) and record numbers as one by one. Each of
+  // up to `threads` threads owns a range of buckets and replays only the inserts into it,
+  // since a slot depends only on the inserts into its own bucket; it then grows its buckets
+  // into its own share of the index. The new records are numbered in insert order from
+  // per-range counts, and built in parallel.
   // With `found`, found[i] tells that item i took an existing record.
   void insert_batch(const std::vector<BatchInsert>& items, std::vector<hashref>& out, int threads,
                     std::vector<char>* found = nullptr) {
@@ -362,8 +376,20 @@ class KeyedTable {
       }
       return;
     }
-    std::vector<char> fresh(items.size(), 0);
     const uint64_t span = n_ + 1;
+    // Bucket ranges start at multiples of 64: no two threads write one word of grown_.
+    auto edge = [&](int part) {
+      return std::min<uint64_t>(span, (part_begin(span, part, threads) + 63) & ~uint64_t(63));
+    };
+    auto chunk_begin = [&](int chunk) { return size_t(part_begin(items.size(), chunk, threads)); };
+    // What each insert does: nothing (found, or outside the table), take the freed record
+    // of its slot, or make a new record; GROWS marks the insert that deepens its bucket.
+    enum : uint8_t { SKIP = 0, REUSE = 1, MAKE = 2, GROWS = 4 };
+    std::vector<uint8_t> act(items.size(), SKIP);
+    const size_t parts = size_t(threads);
+    std::vector<size_t> made(parts * parts, 0);  // new records of [bucket range][item range]
+    std::vector<size_t> taken(parts, 0), extra(parts, 0);
+    std::vector<std::vector<int>> last(parts);
     // A bucket's batch inserts take its free slots in increasing order, so the next one
     // takes the first free slot after the last one taken (slots at the depth so far or
     // beyond are free; the bucket grows by 2 past it). Per bucket of a range: the last
@@ -371,11 +397,15 @@ class KeyedTable {
     // took a slot of its bucket, for the names a findfirst item compares.
     const bool anyfind = std::any_of(items.begin(), items.end(), [](const BatchInsert& it) { return it.findfirst; });
     std::vector<uint32_t> before(anyfind ? items.size() : 0, NOSLOT);
-    auto choose = [&](int part) {
-      const uint64_t lo = part_begin(span, part, threads);
-      const uint64_t hi = part_begin(span, part + 1, threads);
-      std::vector<int> last(size_t(hi - lo), -1);
+    run_parts(threads, [&](int part) {
+      const uint64_t lo = edge(part), hi = edge(part + 1);
+      std::vector<int>& mine = last[size_t(part)];
+      mine.assign(size_t(hi - lo), -1);
       std::vector<uint32_t> lastitem(anyfind ? size_t(hi - lo) : 0, NOSLOT);
+      std::vector<size_t> counts(parts, 0);
+      size_t mytaken = 0;
+      int chunk = 0;
+      size_t chunkend = chunk_begin(1);
       for (size_t i = 0; i < items.size(); ++i) {
         const BatchInsert& it = items[i];
         const uint64_t b = it.bucket;
@@ -395,54 +425,96 @@ class KeyedTable {
             continue;
           }
         }
-        const int stored = depth(b);
-        const uint8_t* tags = tags_.data() + first_of(b);
-        int slot = last[k] + 1;
+        const uint64_t at = first_of(b);
+        const int stored = int(depth_of(b));
+        const uint8_t* tags = tags_.data() + at;
+        int slot = mine[k] + 1;
         while (slot < stored && tags[slot] != 0) ++slot;
-        last[k] = slot;
+        mine[k] = slot;
         if (anyfind) {
           before[i] = lastitem[k];
           lastitem[k] = uint32_t(i);
         }
         out[i] = {b, slot};
-        fresh[i] = 1;
+        uint8_t a = REUSE;
+        if (slot >= stored)
+          a = (slot - stored) % 2 == 0 ? MAKE | GROWS : MAKE;
+        else if (index_[at + uint64_t(slot)] == NOSLOT)
+          a = MAKE;
+        act[i] = a;
+        ++mytaken;
+        if (a & MAKE) {
+          while (i >= chunkend) chunkend = chunk_begin(++chunk + 1);
+          ++counts[chunk];
+        }
       }
-    };
-    run_parts(threads, choose);
-    // Growth and record numbers in insert order, as one by one; the new records are then
-    // built on the threads.
-    constexpr uint32_t REUSED = ~uint32_t(0) - 1;  // a freed record of the slot is reused
-    std::vector<uint32_t> made(items.size(), NOSLOT);
-    const size_t firstnew = pool_.size();
-    size_t fresh_records = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (!fresh[i]) continue;
-      const hashref r = out[i];
-      if (r.slot >= depth(r.bucket)) grow(r.bucket, depth(r.bucket) + 2);
-      uint32_t& ix = index_[first_of(r.bucket) + uint64_t(r.slot)];
-      if (ix == NOSLOT) {
-        ix = uint32_t(firstnew + fresh_records++);
-        made[i] = ix;
-      } else {
-        made[i] = REUSED;
+      std::copy(counts.begin(), counts.end(), made.begin() + long(size_t(part) * parts));
+      taken[size_t(part)] = mytaken;
+      // The index entries this range's grown buckets will take.
+      size_t entries = 0;
+      for (size_t k = 0; k < mine.size(); ++k) {
+        const int stored = int(depth_of(lo + k));
+        if (mine[k] >= stored) entries += size_t(new_depth(stored, mine[k]));
       }
-      ++count_;
-    }
-    pool_.append_raw(fresh_records);
+      extra[size_t(part)] = entries;
+    });
+    // Each range grows its buckets into its own share of the end of the index.
+    std::vector<uint64_t> share(parts + 1, index_.size());
+    for (size_t p = 0; p < parts; ++p) share[p + 1] = share[p] + extra[p];
+    index_.resize(size_t(share[parts]), NOSLOT);
+    tags_.resize(index_.size(), 0);
     run_parts(threads, [&](int part) {
-      const size_t first = part_begin(items.size(), part, threads);
-      const size_t last = part_begin(items.size(), part + 1, threads);
-      for (size_t i = first; i < last; ++i) {
-        if (made[i] == NOSLOT) continue;
+      const uint64_t lo = edge(part);
+      const std::vector<int>& mine = last[size_t(part)];
+      uint64_t to = share[size_t(part)];
+      for (size_t k = 0; k < mine.size(); ++k) {
+        const uint64_t b = lo + k;
+        const uint32_t stored = depth_of(b);
+        if (mine[k] < int(stored)) continue;
+        const uint32_t depth = uint32_t(new_depth(int(stored), mine[k]));
+        const uint64_t from = first_of(b);
+        std::copy(index_.begin() + long(from), index_.begin() + long(from + stored), index_.begin() + long(to));
+        std::copy(tags_.begin() + long(from), tags_.begin() + long(from + stored), tags_.begin() + long(to));
+        heads_[b] = BucketHead{uint32_t(to), depth};
+        grown_[b >> 6] |= uint64_t(1) << (b & 63);
+        to += depth;
+      }
+      std::vector<int>().swap(last[size_t(part)]);
+    });
+    // Record numbers in insert order: each item range starts after the new records of the
+    // ranges before it.
+    const size_t firstnew = pool_.size();
+    std::vector<size_t> number(parts + 1, firstnew);
+    for (size_t c = 0; c < parts; ++c) {
+      size_t n = 0;
+      for (size_t p = 0; p < parts; ++p) n += made[p * parts + c];
+      number[c + 1] = number[c] + n;
+    }
+    pool_.append_raw(number[parts] - firstnew);
+    for (size_t t : taken) count_ += t;
+    run_parts(threads, [&](int chunk) {
+      size_t next = number[size_t(chunk)];
+      for (size_t i = chunk_begin(chunk), e = chunk_begin(chunk + 1); i < e; ++i) {
+        if (act[i] == SKIP) continue;
         const hashref r = out[i];
         const uint64_t at = first_of(r.bucket) + uint64_t(r.slot);
-        Slot& sl = made[i] == REUSED ? pool_[index_[at]] : pool_.construct(made[i]);
-        sl.rec = Rec{};
-        sl.name.assign(items[i].name.data(), items[i].name.size());
-        sl.used = 1;
+        Slot* sl;
+        if (act[i] & MAKE) {
+          index_[at] = uint32_t(next);
+          sl = &pool_.construct(next++);
+        } else {
+          sl = &pool_[index_[at]];
+          sl->rec = Rec{};
+        }
+        sl->name.assign(items[i].name.data(), items[i].name.size());
+        sl->used = 1;
         tags_[at] = name_tag(items[i].name);  // distinct slots: distinct bytes
       }
     });
+    // Side tables grow as they would have one insert at a time, in insert order.
+    if (hook_)
+      for (size_t i = 0; i < items.size(); ++i)
+        if (act[i] & GROWS) hook_(out[i].bucket, out[i].slot, out[i].slot + 2, hookcontext_);
   }
 
   // Stores a record named `name` at a given position (a loader restoring records where
@@ -642,6 +714,8 @@ class KeyedTable {
   uint64_t first_of(uint64_t b) const { return is_grown(b) ? heads_[b].first : b * initialdepth_; }
   uint32_t depth_of(uint64_t b) const { return is_grown(b) ? heads_[b].depth : initialdepth_; }
   uint64_t bucketlimit() const { return built_ ? n_ + 1 : 0; }
+  // The depth a bucket of `depth` slots reaches, growing by 2 at a time, to hold slot `slot`.
+  static int new_depth(int depth, int slot) { return slot < depth ? depth : depth + 2 * ((slot - depth) / 2 + 1); }
 
   // A byte of a second hash of the name, kept beside each slot position (0: no used record
   // there), so that a probe reads a record only when its name is likely the one sought and

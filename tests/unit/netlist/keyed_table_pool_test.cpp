@@ -45,19 +45,26 @@ struct Rec3 {
 };
 using Table3 = KeyedTable<Rec3>;
 
-// Every used record as "bucket/slot name", in table order.
+// Every used record as "bucket/slot #number name", in table order.
 std::vector<std::string> layout(const Table3& t) {
   std::vector<std::string> out;
-  t.for_each([&](hashref r, const KeyedSlot<Rec3>& sl) {
-    out.push_back(std::to_string(r.bucket) + "/" + std::to_string(r.slot) + " " + sl.name);
+  t.for_each_numbered([&](hashref r, uint32_t number, const KeyedSlot<Rec3>& sl) {
+    out.push_back(std::to_string(r.bucket) + "/" + std::to_string(r.slot) + " #" + std::to_string(number) + " " +
+                  sl.name);
   });
   return out;
 }
 
+// The growth hook's calls, as "bucket old->new", for side tables that follow the table.
+void note_growth(uint64_t b, int olddepth, int newdepth, void* log) {
+  static_cast<std::vector<std::string>*>(log)->push_back(std::to_string(b) + " " + std::to_string(olddepth) + "->" +
+                                                         std::to_string(newdepth));
+}
+
 // A table of few buckets holding some records, two of them freed, so that a batch meets
 // full buckets, reusable slots and names already stored.
-void prefill(Table3& t) {
-  t.build(97);
+void prefill(Table3& t, uint64_t buckets) {
+  t.build(buckets);
   for (int i = 0; i < 300; ++i) {
     hashref r;
     t.insert("old" + std::to_string(i), r, false);
@@ -71,13 +78,15 @@ void prefill(Table3& t) {
 }
 }  // namespace
 
-// A batch gives the slots, growths and records of the same inserts made one by one, on
-// any number of threads: new names, repeated names, names found first among the stored
-// records and among the batch's own, and reused freed slots; also a batch of plain
-// inserts only, whose repeated names take slots of their own.
+// A batch gives the slots, growths (with their hook calls, in order) and record numbers of
+// the same inserts made one by one, on any number of threads: new names, repeated names,
+// names found first among the stored records and among the batch's own, and reused freed
+// slots; also a batch of plain inserts only, whose repeated names take slots of their own.
+// Few buckets fill up and grow many times; many buckets spread over every thread's range.
 TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
-  for (bool finds : {true, false}) {
-    SCOPED_TRACE(finds ? "with findfirst items" : "plain inserts only");
+  for (auto [finds, buckets] : {std::pair<bool, uint64_t>{true, 97}, {false, 97}, {true, 3001}}) {
+    SCOPED_TRACE(std::string(finds ? "with findfirst items" : "plain inserts only") + ", buckets " +
+                 std::to_string(buckets));
     std::vector<std::string> names;
     std::vector<bool> findfirst;
     for (int i = 0; i < 9000; ++i) {
@@ -89,7 +98,9 @@ TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
       findfirst.push_back(finds && i % 2 == 0);
     }
     Table3 expected;
-    prefill(expected);
+    prefill(expected, buckets);
+    std::vector<std::string> wantgrowths;
+    expected.set_growth_hook(note_growth, &wantgrowths);
     std::vector<hashref> want(names.size());
     std::vector<char> wantfound(names.size(), 0);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -102,7 +113,9 @@ TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 3, 8}) {
       SCOPED_TRACE(threads);
       Table3 t;
-      prefill(t);
+      prefill(t, buckets);
+      std::vector<std::string> growths;
+      t.set_growth_hook(note_growth, &growths);
       std::vector<Table3::BatchInsert> batch;
       for (size_t i = 0; i < names.size(); ++i)
         batch.push_back({names[i], hashstring(names[i], t.bucketcount()), bool(findfirst[i])});
@@ -113,6 +126,8 @@ TEST(KeyedTableBatch, SameSlotsAsOneByOneOnAnyNumberOfThreads) {
       EXPECT_EQ(found, wantfound);
       EXPECT_EQ(t.count(), expected.count());
       EXPECT_EQ(layout(t), layout(expected));
+      EXPECT_EQ(t.record_numbers(), expected.record_numbers());
+      EXPECT_EQ(growths, wantgrowths);
       for (uint64_t b = 1; b <= t.bucketcount(); ++b) ASSERT_EQ(t.depth(b), expected.depth(b)) << b;
       // Stored records keep their values; new and reused records start empty.
       hashref r;
