@@ -380,8 +380,9 @@ int get_gatepin_from_component_or_moduleport(hashref owner, int index, hashref& 
     if (moduleflag == 1) {
       if (d.modules.valid(owner) && index >= 0 && size_t(index) < d.modules[owner].ports.size())
         gatepin = d.modules[owner].ports[size_t(index)].gatepin;
-    } else if (d.components.valid(owner) && index >= 0 && size_t(index) < d.components[owner].pingatepins.size()) {
-      gatepin = d.components[owner].pingatepins[size_t(index)];
+    } else if (const ComponentRec* c = d.components.find_record(owner);
+               c && index >= 0 && size_t(index) < c->pingatepins.size()) {
+      gatepin = c->pingatepins[size_t(index)];
     }
     return gatepin.none() ? -1 : 1;
   }

@@ -627,6 +627,15 @@ class KeyedTable {
   Rec& operator[](hashref r) { return slot(r).rec; }
   const Rec& operator[](hashref r) const { return slot(r).rec; }
   const std::string& name(hashref r) const { return slot(r).name; }
+  // valid(r) ? &(*this)[r] : nullptr, finding the slot once: for look-ups made millions of
+  // times a pass.
+  const Rec* find_record(hashref r) const {
+    if (!in_range(r)) return nullptr;
+    const uint64_t at = first_of(r.bucket) + uint64_t(r.slot);
+    if (tags_[at] == 0) return nullptr;
+    const uint32_t i = index_[at];
+    return i == NOSLOT ? &empty_slot().rec : &pool_[i].rec;
+  }
 
   // Visits every used record in bucket order, then slot order: f(hashref, Slot&).
   template <class F>

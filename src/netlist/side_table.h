@@ -43,10 +43,12 @@ class SideTableBase {
 // few moved ones. (32-bit positions, as in the keyed table itself.)
 class SideLayout {
  public:
-  // The shape of `table`; the number of slots.
+  // The shape of `table`; the number of slots. Rebuilt in place: a table shaped again for
+  // the same design (each pass of an engine that keeps its side tables) reuses its pages
+  // instead of faulting in fresh ones.
   template <class Rec>
   size_t build(const KeyedTable<Rec>& table) {
-    clear();
+    moved_.clear();
     const uint64_t n = table.bucketcount() + 1;
     starts_.resize(n + 1);
     uint64_t total = 0;

@@ -356,15 +356,17 @@ class RequiredPropagation {
   }
 
   bool take(hashref X) {
-    if (mark(X) & TAKEN) return true;
-    mark(X) |= TAKEN;
+    uint8_t& marks = mark(X);
+    if (marks & TAKEN) return true;
+    marks |= TAKEN;
+    // Timing records never move, so x stays X's record through the calls below.
     delaygatepinhash_record& x = table_[X];
     if (x.constraint_flag < 0) return true;
     if (x.constraint_flag > 0) {
       double rat;
       if (annotate_input_required_times(table_, X, corner_, 0, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
         return false;
-      count_negative_slacks(table_, table_[X], table_[X].constraint_flag, 1);
+      count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
     if (!counted_receiver(table_, X, step_)) return true;
     const int32_t L = inverse(X);
@@ -392,8 +394,8 @@ class RequiredPropagation {
       delaygatepinhash_record& dr = table_[D];
       if (++dr.processed_fanouts >= n) complete(D, libpin >= 0 ? fanin->gatepins[e] : hashref{});
     }
-    table_[X].processed_fanouts = 0;
-    table_[X].fanout_count = 0;
+    x.processed_fanouts = 0;
+    x.fanout_count = 0;
     return true;
   }
 

@@ -2,6 +2,7 @@
 // the flat-connection cache and the listings, on small hand-built netlists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,42 @@ TEST_F(ClockNets, KeptSpecialNetResultsEqualFullWalks) {
   }
   clear_gatepinhashv();
   EXPECT_EQ(kept, full);
+}
+
+// The cached lists of every pin, made with and without kept results: the same lists, and no
+// pin left marked after any request (a sink's walk ends with its special net, whose marks
+// are then not set at all).
+TEST_F(ClockNets, CachedListsWithKeptResultsEqualFullWalks) {
+  build(300);
+  std::vector<hashref> all;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) { all.push_back(g); });
+  auto lists = [&] {
+    std::vector<Names> out;
+    netlist_connectivity_changed(0);
+    init_gatepinhashv(0);
+    captured([&] {
+      for (const hashref g : all)
+        for (int direction : {0, 1}) {
+          const gatepinflatconns_record* r = nullptr;
+          if (direction == 0)
+            get_gatepin_predecessors(g.bucket, g.slot, r, 0);
+          else
+            get_gatepin_successors(g.bucket, g.slot, r, 0);
+          out.push_back(r ? names(r->gatepins, &r->libpins) : Names{});
+          for (const hashref h : all) EXPECT_EQ(gatepinhashv.get(h), 0);
+        }
+    });
+    clear_gatepinhashv();
+    return out;
+  };
+  const std::vector<Names> full = lists();
+  std::vector<Names> kept;
+  {
+    SpecialNetMemoScope memo(0);
+    kept = lists();
+  }
+  EXPECT_EQ(kept, full);
+  EXPECT_EQ(std::count(full.begin(), full.end(), Names{"top/drv (/Z)"}), 300);
 }
 
 }  // namespace

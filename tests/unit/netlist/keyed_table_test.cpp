@@ -101,6 +101,32 @@ TEST(KeyedTable, FixedDepthBucketRefusesTheFifthyFirstRecord) {
   EXPECT_FALSE(t.find("one-too-many", r));
 }
 
+// find_record answers as valid() and operator[] together, wherever the hashref points.
+TEST(KeyedTable, FindRecordIsTheRecordOfAValidHashrefOnly) {
+  KeyedTable<Rec> t;
+  EXPECT_EQ(t.find_record(hashref{1, 0}), nullptr);  // not built
+  t.build(7);
+  const auto names = colliding(7, 3);
+  hashref r[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(t.insert(names[i], r[i]), InsertStatus::Inserted);
+    t[r[i]].a = 10 + i;
+  }
+  ASSERT_TRUE(t.erase(r[1]));
+  const uint64_t b = r[0].bucket;
+  const hashref cases[] = {r[0],          r[1],          r[2],          hashref{b, 3},  hashref{b, 4},
+                           hashref{b, -1}, hashref{0, 0}, hashref{8, 0}, hashref{b % 7 + 1, 0}};
+  for (const hashref& c : cases) {
+    const Rec* found = t.find_record(c);
+    if (t.valid(c)) {
+      EXPECT_EQ(found, &t[c]) << c.bucket << "/" << c.slot;
+    } else {
+      EXPECT_EQ(found, nullptr) << c.bucket << "/" << c.slot;
+    }
+  }
+  EXPECT_EQ(t.find_record(r[2])->a, 12);
+}
+
 TEST(KeyedTable, EmptyTableFindsNothing) {
   KeyedTable<Rec> t;
   hashref r;
