@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "io/mapped_file.h"
@@ -83,9 +82,6 @@ class SdfScanner {
   SdfScanner(const SdfScanner&) = delete;
   SdfScanner& operator=(const SdfScanner&) = delete;
 
-  // Called before the buffer's contents move: the tokens returned so far are then invalid.
-  void on_move(std::function<void()> f) { on_move_ = std::move(f); }
-
   // The next token; false at the end of the text.
   bool next(std::string_view& t) {
     newline_ = false;
@@ -125,8 +121,6 @@ class SdfScanner {
     if (!seen_) return 0;
     return newlines_before(fill_) + (last_ == '\n' ? 0 : 1);
   }
-  // True when a name points into the text (else into the scanner's own copy of its last token).
-  bool in_text(std::string_view t) const { return t.data() >= text_ && t.data() < text_ + fill_; }
   bool read_failed() const { return failed_; }
 
  private:
@@ -219,11 +213,10 @@ class SdfScanner {
     return !t.empty();
   }
 
-  // Drops the text before `keep` and reads the next block behind the rest; false at the end of
-  // the file (or on a read error) with nothing moved.
+  // Drops the text before `keep` and reads the next block behind the rest (the tokens returned
+  // so far are then invalid); false at the end of the file (or on a read error) with nothing moved.
   bool refill(size_t keep) {
     if (eof_) return false;
-    if (on_move_) on_move_();
     dropped_ += keep;
     if (keep > 0) separated_ = (char_class(text_[keep - 1]) & SEPARATOR) != 0;
     std::memmove(buffer_.get(), text_ + keep, fill_ - keep);
@@ -268,7 +261,6 @@ class SdfScanner {
   char last_ = 0;               // the last character read
   bool newline_ = false;
   std::string scratch_;
-  std::function<void()> on_move_;
 };
 
 // An SDF file open for reading: a regular file is read block by block (twice by the annotation
@@ -369,10 +361,10 @@ class AnnotationScan {
  public:
   // With `store` false the scan checks and prints; with true it stores onto the step's table and
   // prints nothing (the text has passed the check).
-  AnnotationScan(SdfScanner& scan, int step, bool store) : scan_(scan), step_(step), store_(store) {
-    // The entries held refer to the scanner's buffer.
-    if (store_) scan_.on_move([this] { flush_all_but_last(); });
-  }
+  AnnotationScan(SdfScanner& scan, int step, bool store) : scan_(scan), step_(step), store_(store) {}
+  AnnotationScan(const AnnotationScan&) = delete;
+  AnnotationScan& operator=(const AnnotationScan&) = delete;
+  ~AnnotationScan() { finish(); }
 
   // False after the syntax error line.
   bool run() {
@@ -425,7 +417,9 @@ class AnnotationScan {
       return false;
     }
     if (store_) {
-      flush();
+      hand_over();
+      hand_over();
+      finish();
       if (unit_ != 0) ts = unit_;
     }
     return true;
@@ -439,17 +433,31 @@ class AnnotationScan {
     return state == State::Outside ? outside : state == State::InCell ? incell : block;
   }
 
-  // One INTERCONNECT entry as read, with the table buckets of its names once known.
+  // One INTERCONNECT entry as read, with the table buckets of its names once known, then
+  // its gatepins once stored.
   struct Entry {
-    std::string_view from, to;  // `to` empty: the entry ended after its first gatepin
-    double value = 0.0;         // the largest value, scaled
+    uint32_t from = 0, fromsize = 0;  // the names, in their batch's text
+    uint32_t to = 0, tosize = 0;      // `tosize` 0: the entry ended after its first gatepin
+    double value = 0.0;               // the largest value, scaled
     bool hasvalue = false;
     uint64_t frombucket = 0, tobucket = 0;
+    GatepinRec* driver = nullptr;     // records never move
+    hashref load;
   };
-  // Entries are stored a batch at a time: the table probes of the next few entries are started
-  // while one is stored (each waits on memory far apart), and a driver's run of entries is
-  // known ahead, so its connection list is made room for once.
-  static constexpr size_t BATCH = 512;
+  // Entries are stored a batch at a time in two steps, each on a thread of its own, while the
+  // next batch is read: the gatepins are made (the table's probes), then the connections and
+  // delays (the heap's blocks). Each step takes the batches whole and in order, and the second
+  // touches only the drivers' lists the first has made, so the table comes out as if read on
+  // one thread. The table probes of the next few entries are started while one is stored (each
+  // waits on memory far apart), and a driver's run of entries is known ahead, so its
+  // connection list is made room for once.
+  struct Batch {
+    std::vector<Entry> entries;
+    std::string names;  // the entries' names one after another: the text they came from moves on
+    std::string_view from(const Entry& e) const { return {names.data() + e.from, e.fromsize}; }
+    std::string_view to(const Entry& e) const { return {names.data() + e.to, e.tosize}; }
+  };
+  static constexpr size_t BATCH = 8192;
   static constexpr size_t AHEAD = 16;
 
   // A token after "(TIMESCALE": a number alone (its unit next), the unit after a number, or
@@ -502,32 +510,43 @@ class AnnotationScan {
       return;
     }
     if (position_ == 1) {
-      if (batch_.size() == BATCH) flush();
-      batch_.push_back(Entry{kept(t), {}, 0.0, false});
+      if (reading_.entries.size() == BATCH) hand_over();
+      Entry& e = reading_.entries.emplace_back();
+      e.from = kept(t, e.fromsize);
     } else if (position_ == 2) {
-      batch_.back().to = kept(t);
+      Entry& e = reading_.entries.back();
+      e.to = kept(t, e.tosize);
     } else if (position_ <= 8) {
       double v = value_of(t) * scale_;
-      Entry& e = batch_.back();
+      Entry& e = reading_.entries.back();
       if (!e.hasvalue || v > e.value) e.value = v;
       e.hasvalue = true;
     }
     position_ = t.size() >= 2 && t[t.size() - 1] == ')' && t[t.size() - 2] == ')' ? 0 : position_ + 1;
   }
-  // A name that outlives its token: one that lost its backslashes is copied until its batch is stored.
-  std::string_view kept(std::string_view t) { return scan_.in_text(t) ? t : kept_.emplace_back(t); }
+  // A name copied into the batch's text: its position there, and its size.
+  uint32_t kept(std::string_view t, uint32_t& size) {
+    const uint32_t at = uint32_t(reading_.names.size());
+    reading_.names.append(t.data(), t.size());
+    size = uint32_t(t.size());
+    return at;
+  }
 
-  // Before the scanner's buffer moves: the entries read so far are stored, but for the last one,
-  // whose values may be still to come; its names are copied.
-  void flush_all_but_last() {
-    if (batch_.empty()) return;
-    Entry last = batch_.back();
-    const std::string from(last.from), to(last.to);
-    batch_.pop_back();
-    flush();
-    last.from = kept_.emplace_back(from);
-    last.to = kept_.emplace_back(to);
-    batch_.push_back(last);
+  // The batch read goes to the gatepins' step, the one there to the connections' step.
+  void hand_over() {
+    finish();
+    if (reading_.entries.empty() && inserting_.entries.empty()) return;
+    std::swap(connecting_, inserting_);
+    std::swap(inserting_, reading_);
+    reading_.entries.clear();
+    reading_.names.clear();
+    if (!connecting_.entries.empty()) connector_ = std::thread([this] { connect(connecting_); });
+    if (!inserting_.entries.empty()) inserter_ = std::thread([this] { insert(inserting_); });
+  }
+  // Until both steps are done with the batches they have.
+  void finish() {
+    if (inserter_.joinable()) inserter_.join();
+    if (connector_.joinable()) connector_.join();
   }
   // Parentheses removed wherever they are; what is left read as a number (nothing: 0).
   static double value_of(std::string_view t) {
@@ -545,60 +564,66 @@ class AnnotationScan {
     return token_number(std::string_view(buf, n));
   }
 
-  // Stores the batch in file order: both gatepins made (a driver's looked up once per run of its
-  // entries), the connection appended when new, the rise delay written.
-  void flush() {
+  // The gatepins of the batch, made in file order (a driver's looked up once per run of its entries).
+  void insert(Batch& batch) {
     auto& table = design[step_].gatepins;
     const uint64_t n = table.bucketcount();
-    const size_t count = batch_.size();
+    std::vector<Entry>& entries = batch.entries;
+    const size_t count = entries.size();
     // Three steps ahead of the store: the names hashed and where their buckets live fetched,
     // then the buckets' slots, then the records whose tags match.
     auto hash = [&](Entry& e) {
-      e.frombucket = hashstring(e.from, n);
+      e.frombucket = hashstring(batch.from(e), n);
       table.prefetch_place(e.frombucket);
-      if (e.to.empty()) return;
-      e.tobucket = hashstring(e.to, n);
+      if (e.tosize == 0) return;
+      e.tobucket = hashstring(batch.to(e), n);
       table.prefetch_place(e.tobucket);
     };
     auto slots = [&](const Entry& e) {
       table.prefetch_bucket(e.frombucket);
-      if (!e.to.empty()) table.prefetch_bucket(e.tobucket);
+      if (e.tosize != 0) table.prefetch_bucket(e.tobucket);
     };
-    for (size_t i = 0; i < std::min(count, 2 * AHEAD); ++i) hash(batch_[i]);
-    for (size_t i = 0; i < std::min(count, AHEAD); ++i) slots(batch_[i]);
-    // The run of the driver met last continues: room for its entries of this batch.
-    if (from_ != nullptr) reserve_outside_connections(*from_, run_of(0, fromname_));
+    for (size_t i = 0; i < std::min(count, 2 * AHEAD); ++i) hash(entries[i]);
+    for (size_t i = 0; i < std::min(count, AHEAD); ++i) slots(entries[i]);
     for (size_t i = 0; i < count; ++i) {
-      if (i + 2 * AHEAD < count) hash(batch_[i + 2 * AHEAD]);
-      if (i + AHEAD < count) slots(batch_[i + AHEAD]);
+      if (i + 2 * AHEAD < count) hash(entries[i + 2 * AHEAD]);
+      if (i + AHEAD < count) slots(entries[i + AHEAD]);
       if (i + AHEAD / 2 < count) {
-        const Entry& a = batch_[i + AHEAD / 2];
-        table.prefetch_record(a.from, a.frombucket);
-        if (!a.to.empty()) table.prefetch_record(a.to, a.tobucket);
+        const Entry& a = entries[i + AHEAD / 2];
+        table.prefetch_record(batch.from(a), a.frombucket);
+        if (a.tosize != 0) table.prefetch_record(batch.to(a), a.tobucket);
       }
-      const Entry& e = batch_[i];
-      if (from_ == nullptr || e.from != fromname_) {
+      Entry& e = entries[i];
+      const std::string_view fromname = batch.from(e);
+      if (driver_ == nullptr || fromname != drivername_) {
         hashref from;
-        table.insert_hashed(e.from, e.frombucket, from, true);
-        from_ = &table[from];
-        fromname_.assign(e.from.data(), e.from.size());
-        reserve_outside_connections(*from_, run_of(i, e.from));
+        table.insert_hashed(fromname, e.frombucket, from, true);
+        driver_ = &table[from];
+        drivername_.assign(fromname.data(), fromname.size());
       }
-      if (e.to.empty()) continue;
-      hashref to;
-      table.insert_hashed(e.to, e.tobucket, to, true);
-      const size_t k = outside_connection(*from_, to);
-      if (!e.hasvalue) continue;
-      connection_rise_delays(*from_)[k] = e.value;
-      offer_maxdelay(e.value, e.from, e.to);
+      e.driver = driver_;
+      if (e.tosize != 0) table.insert_hashed(batch.to(e), e.tobucket, e.load, true);
     }
-    batch_.clear();
-    kept_.clear();
   }
-  // The connections the batch's entries from position i on make for `from` while its run lasts.
-  size_t run_of(size_t i, std::string_view from) const {
+  // The batch's connections in file order: appended when new, the rise delay written.
+  void connect(const Batch& batch) {
+    const std::vector<Entry>& entries = batch.entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      // A run of the driver's entries begins (or the one of the batch before goes on).
+      if (i == 0 || e.driver != entries[i - 1].driver) reserve_outside_connections(*e.driver, run_of(batch, i));
+      if (e.tosize == 0) continue;
+      const size_t k = outside_connection(*e.driver, e.load);
+      if (!e.hasvalue) continue;
+      connection_rise_delays(*e.driver)[k] = e.value;
+      offer_maxdelay(e.value, batch.from(e), batch.to(e));
+    }
+  }
+  // The connections the batch's entries from position i on make for i's driver while its run lasts.
+  static size_t run_of(const Batch& batch, size_t i) {
     size_t run = 0;
-    for (; i < batch_.size() && batch_[i].from == from; ++i) run += !batch_[i].to.empty();
+    const GatepinRec* driver = batch.entries[i].driver;
+    for (; i < batch.entries.size() && batch.entries[i].driver == driver; ++i) run += batch.entries[i].tosize != 0;
     return run;
   }
 
@@ -611,10 +636,13 @@ class AnnotationScan {
   double tsnumber_ = 0.0;
   double scale_ = 1.0;
   int unit_ = 0;
-  std::vector<Entry> batch_;
-  std::deque<std::string> kept_;  // names whose backslashes were removed
-  GatepinRec* from_ = nullptr;    // the driver of the run being stored (records never move)
-  std::string fromname_;
+  Batch reading_;                // entries being read
+  Batch inserting_;              // entries whose gatepins are being made, on `inserter_`
+  Batch connecting_;             // entries whose connections are being made, on `connector_`
+  std::thread inserter_, connector_;
+  // Of the gatepins' step alone: the driver of the run being stored.
+  GatepinRec* driver_ = nullptr;
+  std::string drivername_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,54 @@ TEST_F(SdfReader, ADriversEntriesApartFromEachOther) {
   EXPECT_DOUBLE_EQ(delay("a/Y", "e/A"), 0.3);
   EXPECT_DOUBLE_EQ(delay("c/Y", "a/Y"), 0.5);
   EXPECT_EQ(design[0].gatepins.count(), 5u);
+}
+
+TEST_F(SdfReader, ManyEntriesReadAsOneRun) {
+  // Tens of thousands of entries are stored a batch at a time while the next ones are read: runs
+  // of a driver cut anywhere, a driver met again far apart, pairs met again with a later value,
+  // the largest value met twice (the first one is reported). What every driver holds, in order,
+  // is what one entry after another makes.
+  struct Expected {
+    std::vector<std::string> loads;
+    std::map<std::string, double> value;
+  };
+  std::map<std::string, Expected> expected;
+  std::string entries;
+  size_t count = 0;
+  auto entry = [&](const std::string& from, const std::string& to, double v) {
+    const std::string value = std::to_string(v);
+    entries += "(INTERCONNECT " + from + " " + to + " (" + value + "))\n";
+    Expected& e = expected[from];
+    if (!e.value.count(to)) e.loads.push_back(to);
+    e.value[to] = std::stod(value);
+    ++count;
+  };
+  for (int d = 0; count < 30000; ++d) {
+    const std::string from = "u" + std::to_string(d) + "/Y";
+    for (int k = 0; k <= d % 5; ++k) entry(from, "u" + std::to_string((d * 7919 + k) % 20000) + "/A" + std::to_string(k), 0.001 * (count % 997));
+    if (d % 1000 == 0) entry("far/Y", "u" + std::to_string(d) + "/B", 0.5);
+    if (d == 3000) entry("top/Y", "first/A", 9.5);
+    if (d == 7000) entry("u5/Y", "u5/C", 0.25);
+    if (d == 8000) entry("u10/Y", expected["u10/Y"].loads[0], 0.75);
+    if (d == 9000) entry("top/Y", "second/A", 9.5);
+  }
+  const Read r = load(sdf(entries));
+  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out.substr(0, 500);
+  EXPECT_TRUE(contains(r.out, "INFO: Maximum SDF Interconnect Delay: 9.500, Arc (top/Y -> first/A)\n")) << r.out;
+  std::set<std::string> names;
+  for (const auto& [from, e] : expected) {
+    names.insert(from);
+    hashref g;
+    ASSERT_TRUE(design[0].gatepins.find(from, g)) << from;
+    const GatepinRec& rec = design[0].gatepins[g];
+    ASSERT_EQ(rec.cons.size(), e.loads.size()) << from;
+    for (size_t k = 0; k < e.loads.size(); ++k) {
+      names.insert(e.loads[k]);
+      ASSERT_EQ(design[0].gatepins.name(rec.cons[k]), e.loads[k]) << from << " " << k;
+      EXPECT_DOUBLE_EQ(rec.extras->risedelays[k], e.value.at(e.loads[k])) << from << " -> " << e.loads[k];
+    }
+  }
+  EXPECT_EQ(design[0].gatepins.count(), names.size());
 }
 
 TEST_F(SdfReader, CountsAndReportsTheMaximum) {
