@@ -19,6 +19,7 @@
 #include "io/mapped_file.h"
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "timing/outside/outside_annotation.h"
 
 namespace {
@@ -444,9 +445,9 @@ class AnnotationScan {
     GatepinRec* driver = nullptr;     // records never move
     hashref load;
   };
-  // Entries are stored a batch at a time in two steps, each on a thread of its own, while the
-  // next batch is read: the gatepins are made (the table's probes), then the connections and
-  // delays (the heap's blocks). Each step takes the batches whole and in order, and the second
+  // Entries are stored a batch at a time in two steps, each on a thread of its own (when the
+  // user allows more than one), while the next batch is read: the gatepins are made (the
+  // table's probes), then the connections and delays (the heap's blocks). Each step takes the batches whole and in order, and the second
   // touches only the drivers' lists the first has made, so the table comes out as if read on
   // one thread. The table probes of the next few entries are started while one is stored (each
   // waits on memory far apart), and a driver's run of entries is known ahead, so its
@@ -540,8 +541,20 @@ class AnnotationScan {
     std::swap(inserting_, reading_);
     reading_.entries.clear();
     reading_.names.clear();
-    if (!connecting_.entries.empty()) connector_ = std::thread([this] { connect(connecting_); });
-    if (!inserting_.entries.empty()) inserter_ = std::thread([this] { insert(inserting_); });
+    // With one thread allowed the two steps run here, in the same order.
+    const bool threaded = maxthreads > 1;
+    if (!connecting_.entries.empty()) {
+      if (threaded)
+        connector_ = std::thread([this] { connect(connecting_); });
+      else
+        connect(connecting_);
+    }
+    if (!inserting_.entries.empty()) {
+      if (threaded)
+        inserter_ = std::thread([this] { insert(inserting_); });
+      else
+        insert(inserting_);
+    }
   }
   // Until both steps are done with the batches they have.
   void finish() {

@@ -18,6 +18,7 @@
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/sdf_writer.h"
+#include "shell/shell_state.h"
 #include "timing/outside/sdf_reader.h"
 
 namespace {
@@ -119,23 +120,30 @@ TEST_F(SdfReader, ManyEntriesReadAsOneRun) {
     if (d == 8000) entry("u10/Y", expected["u10/Y"].loads[0], 0.75);
     if (d == 9000) entry("top/Y", "second/A", 9.5);
   }
-  const Read r = load(sdf(entries));
-  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out.substr(0, 500);
-  EXPECT_TRUE(contains(r.out, "INFO: Maximum SDF Interconnect Delay: 9.500, Arc (top/Y -> first/A)\n")) << r.out;
-  std::set<std::string> names;
-  for (const auto& [from, e] : expected) {
-    names.insert(from);
-    hashref g;
-    ASSERT_TRUE(design[0].gatepins.find(from, g)) << from;
-    const GatepinRec& rec = design[0].gatepins[g];
-    ASSERT_EQ(rec.cons.size(), e.loads.size()) << from;
-    for (size_t k = 0; k < e.loads.size(); ++k) {
-      names.insert(e.loads[k]);
-      ASSERT_EQ(design[0].gatepins.name(rec.cons[k]), e.loads[k]) << from << " " << k;
-      EXPECT_DOUBLE_EQ(rec.extras->risedelays[k], e.value.at(e.loads[k])) << from << " -> " << e.loads[k];
+  // The same table whether the batches are stored beside the reading or by the reader itself.
+  const int saved = maxthreads;
+  for (int threads : {1, 8}) {
+    clear_designs();
+    maxthreads = threads;
+    const Read r = load(sdf(entries));
+    maxthreads = saved;
+    ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << threads << " threads\n" << r.out.substr(0, 500);
+    EXPECT_TRUE(contains(r.out, "INFO: Maximum SDF Interconnect Delay: 9.500, Arc (top/Y -> first/A)\n")) << r.out;
+    std::set<std::string> names;
+    for (const auto& [from, e] : expected) {
+      names.insert(from);
+      hashref g;
+      ASSERT_TRUE(design[0].gatepins.find(from, g)) << threads << " threads: " << from;
+      const GatepinRec& rec = design[0].gatepins[g];
+      ASSERT_EQ(rec.cons.size(), e.loads.size()) << threads << " threads: " << from;
+      for (size_t k = 0; k < e.loads.size(); ++k) {
+        names.insert(e.loads[k]);
+        ASSERT_EQ(design[0].gatepins.name(rec.cons[k]), e.loads[k]) << threads << " threads: " << from << " " << k;
+        EXPECT_DOUBLE_EQ(rec.extras->risedelays[k], e.value.at(e.loads[k])) << from << " -> " << e.loads[k];
+      }
     }
+    EXPECT_EQ(design[0].gatepins.count(), names.size()) << threads << " threads";
   }
-  EXPECT_EQ(design[0].gatepins.count(), names.size());
 }
 
 TEST_F(SdfReader, CountsAndReportsTheMaximum) {
