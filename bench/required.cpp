@@ -4,8 +4,6 @@
 // so the walk starts from all of them. Skips when the design is not in the shared data.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cfloat>
 #include <chrono>
 
@@ -13,6 +11,7 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/library_tables.h"
 #include "quiet_stdout.h"
+#include "../tests/unit/test_files.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/pin_lookup.h"
@@ -27,13 +26,6 @@
 #include "timing_designs.h"
 
 namespace {
-
-// CPU time of this thread: on a shared machine it moves far less than the wall clock.
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 bool arrivals() {
   QuietStdout quiet;
@@ -71,13 +63,13 @@ void BM_RequiredBigOsu018(benchmark::State& state) {
     const bool ok = arrivals();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const double startcpu = cpu_ms();
+    const double startcpu = thread_cpu_seconds();
     if (!ok || !required()) {
       state.SkipWithError("propagation failed");
       break;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    (runs == 0 ? firstcpu : latercpu) += cpu_ms() - startcpu;
+    (runs == 0 ? firstcpu : latercpu) += 1e3 * (thread_cpu_seconds() - startcpu);
     (runs++ == 0 ? firstms : laterms) += ms;
   }
   state.counters["gatepins"] = double(design[0].gatepins.count());

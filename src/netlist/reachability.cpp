@@ -300,12 +300,15 @@ struct Walk {
     for (size_t i = 0; i < count; ++i) {
       if (ahead) {
         if (i + 2 * AHEAD < count) d.gatepins.prefetch_bucket((*neighbours)[i + 2 * AHEAD].bucket);
-        if (i + AHEAD < count && d.gatepins.valid((*neighbours)[i + AHEAD]))
-          __builtin_prefetch(&d.gatepins[(*neighbours)[i + AHEAD]].kind);
+        if (i + AHEAD < count)
+          if (const GatepinRec* ahead_rec = d.gatepins.find_record((*neighbours)[i + AHEAD]))
+            __builtin_prefetch(&ahead_rec->kind);
       }
       const hashref n = (*neighbours)[i];
-      if (n == g || !d.gatepins.valid(n)) continue;
-      if (crossref && d.gatepins[n].kind == wrongway) continue;
+      if (n == g) continue;
+      const GatepinRec* nr = d.gatepins.find_record(n);
+      if (!nr) continue;
+      if (crossref && nr->kind == wrongway) continue;
       ReachedPin r = classify_reached_gatepin(n, step, true);
       if (r.kind == ReachedPin::Stop) return;
       if (r.kind == ReachedPin::ComponentPin) {

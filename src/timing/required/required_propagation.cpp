@@ -187,24 +187,21 @@ class RequiredPropagation {
     if (at + 8 < frontier.size()) pins.prefetch_bucket(frontier[at + 8].bucket);
     if (at + 4 < frontier.size()) {
       const hashref g = frontier[at + 4];
-      if (pins.valid(g)) {
-        const GatepinRec& r = pins[g];
-        __builtin_prefetch(&r.flatconns[0]);
-        __builtin_prefetch(&r.kind);
+      if (const GatepinRec* r = pins.find_record(g)) {
+        __builtin_prefetch(&r->flatconns[0]);
+        __builtin_prefetch(&r->kind);
         __builtin_prefetch(&static_cast<const TimingTable&>(table_)[g]);
         __builtin_prefetch(&pins_[g]);
         __builtin_prefetch(&(*levels_)[g]);
       }
     }
     if (at + 2 < frontier.size()) {
-      const hashref g = frontier[at + 2];
-      if (pins.valid(g))
-        if (const gatepinflatconns_record* fanin = pins[g].flatconns[0].get()) __builtin_prefetch(fanin);
+      if (const GatepinRec* r = pins.find_record(frontier[at + 2]))
+        if (const gatepinflatconns_record* fanin = r->flatconns[0].get()) __builtin_prefetch(fanin);
     }
     if (at < frontier.size()) {
-      const hashref g = frontier[at];
-      if (pins.valid(g))
-        if (const gatepinflatconns_record* fanin = pins[g].flatconns[0].get()) {
+      if (const GatepinRec* r = pins.find_record(frontier[at]))
+        if (const gatepinflatconns_record* fanin = r->flatconns[0].get()) {
           __builtin_prefetch(fanin->gatepins.items.data());
           __builtin_prefetch(fanin->libpins.data());
         }
