@@ -61,6 +61,22 @@ bool any_of_chars(std::string_view s, std::string_view set) {
   return false;
 }
 
+// The connection list of an instance is taken apart at ( ) { } , and ; so an escaped name
+// in it holds those as control characters, which a name never holds, until it is read back.
+constexpr char escapedchars[] = "(){},;";
+constexpr char escapedstandins[] = "\x10\x11\x12\x13\x14\x15";
+
+void append_escaped(std::string& text, std::string_view name) {
+  for (char c : name) {
+    const char* at = std::strchr(escapedchars, c);
+    text.push_back(c != 0 && at ? escapedstandins[at - escapedchars] : c);
+  }
+}
+
+bool escaped_stand_in(char c) { return c >= escapedstandins[0] && c <= escapedstandins[5]; }
+
+char escaped_original(char c) { return escaped_stand_in(c) ? escapedchars[c - escapedstandins[0]] : c; }
+
 // Leading blanks and a sign accepted; reading stops at the first non-digit.
 int read_int(std::string_view s) {
   size_t i = 0;
@@ -618,7 +634,7 @@ class VerilogReader {
   PortTarget concattarget_;
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string_view port_, conn_;  // views into the connection text of the instance
-  std::string gpname_, wirebuf_, plain_;  // reused for every pin: no allocation per connection
+  std::string gpname_, wirebuf_, plain_, portbuf_;  // reused for every pin: no allocation per connection
   std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
   size_t pinsnamed_ = 0;
   std::vector<const std::string*> sortedpins_;
@@ -695,6 +711,12 @@ std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& b
   auto blank = [&](size_t i) { return s[i] == ' ' || s[i] == '\t'; };
   for (size_t i = 0; i < n; ++i) {
     const char c = s[i];
+    if (c == '\\') {
+      // An escaped name runs to the next blank whatever it holds: copied as it stands.
+      for (; i < n && !blank(i); ++i) *o++ = s[i];
+      --i;
+      continue;
+    }
     switch (classes[uint8_t(c)]) {
       case PLAIN: *o++ = c; break;
       case BLANK:
@@ -776,7 +798,12 @@ int VerilogReader::process_line(std::string_view text) {
     if (i >= n) break;
     size_t j = i + 1;
     uint8_t seen = classes[uint8_t(line[i])];
-    if (!(seen & CHAR_APART))
+    if (line[i] == '\\') {
+      // An escaped name ends only at a blank, and no character of it separates anything;
+      // inside a comment it may still close the comment.
+      for (uint8_t k; j < n && !((k = classes[uint8_t(line[j])]) & CHAR_DELIMITER); ++j) seen |= k;
+      seen &= CHAR_COMMENT;
+    } else if (!(seen & CHAR_APART))
       for (uint8_t k; j < n && !((k = classes[uint8_t(line[j])]) & (delimiters | CHAR_APART)); ++j) seen |= k;
     tokenclasses_ = seen;
     if (token(std::string_view(line + i, j - i), first) != 0) return -1;
@@ -799,9 +826,10 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
-  // Only a token with a '/' or a '*' can open or close a comment.
-  if (tokenclasses_ & CHAR_COMMENT) {
-    if (!incomment_ && tok[0] != '\\') {
+  // Only a token with a '/' or a '*' can open or close a comment; an escaped name outside
+  // a comment is a name whatever it holds.
+  if ((tokenclasses_ & CHAR_COMMENT) && (incomment_ || tok[0] != '\\')) {
+    if (!incomment_) {
       // A comment glued to the end of a name (`a// note`): the name, then the comment.
       const size_t c = tok.find('/', 1);
       if (c != std::string_view::npos && c + 1 < tok.size() && (tok[c + 1] == '/' || tok[c + 1] == '*')) {
@@ -950,7 +978,7 @@ int VerilogReader::module_header(std::string_view tok) {
     return 0;
   }
   if (pass_ == 1) {
-    if (any_of_chars(tok, "({}).")) return fail("Parse Error. Invalid Characters in Module Port.");
+    if (tok.front() != '\\' && any_of_chars(tok, "({}).")) return fail("Parse Error. Invalid Characters in Module Port.");
     if (tok == "input" || tok == "output" || tok == "wire") return fail("Expected: end of module ports ;");
   }
   ++headerports_;
@@ -1118,11 +1146,13 @@ int VerilogReader::declaration(std::string_view tok) {
       return 0;
     }
   }
+  const bool escaped = tok.front() == '\\';
   if (pass_ == 1) {
-    lastnocomma_ = tok.back() != ',';
+    lastnocomma_ = escaped || tok.back() != ',';
     // From the second name on, a name needs a comma after it on its own line.
     pendingcomma_ = decltokens_ >= 2 && lastnocomma_;
   }
+  if (escaped) return declare_name(tok);  // its commas and semicolons are its own
   // Names, with the separators of pass 1 (commas stay in its tokens) cut away.
   size_t i = 0;
   while (i < tok.size()) {
@@ -1422,6 +1452,10 @@ int VerilogReader::instance(std::string_view tok) {
     return 0;
   }
   if (!(tokenclasses_ & CHAR_SEMICOLON)) {
+    if (tok.front() == '\\') {
+      append_escaped(conntext_, tok);
+      return 0;
+    }
     conntext_.append(tok);
     return tokenclasses_ & CHAR_BRACKET ? count_bracket(tok) : 0;
   }
@@ -1717,6 +1751,11 @@ int VerilogReader::connection_piece(std::string_view piece) {
   }
   const int r = moduleport_parse_view(piece, port_, conn_);
   if (r == -2) return 0;
+  if (std::any_of(port_.begin(), port_.end(), escaped_stand_in)) {
+    portbuf_.clear();
+    for (char ch : port_) portbuf_.push_back(escaped_original(ch));
+    port_ = portbuf_;
+  }
   if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
     return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
   if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
@@ -1736,7 +1775,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
   }
   plain_.clear();
   for (char ch : conn_)
-    if (ch != '{' && ch != '}') plain_.push_back(ch);
+    if (ch != '{' && ch != '}') plain_.push_back(escaped_original(ch));
   const std::string& conn = plain_;
   undeclared(conn);
   if (partspoiled_) return -1;
@@ -1824,14 +1863,14 @@ int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::
 int VerilogReader::assign(std::string_view tok) {
   switch (pos_) {
     case 1:
-      if (any_of_chars(tok, "(){}=.:;")) return fail_code("Error Parsing Assignment", "5a");
+      if (tok.front() != '\\' && any_of_chars(tok, "(){}=.:;")) return fail_code("Error Parsing Assignment", "5a");
       assignto_.assign(tok);
       return 0;
     case 2:
       if (tok != "=") return fail_code("Error Parsing Assignment", "5b");
       return 0;
     case 3:
-      if (any_of_chars(tok, "(){}=.:")) return fail_code("Error Parsing Assignment", "5c");
+      if (tok.front() != '\\' && any_of_chars(tok, "(){}=.:")) return fail_code("Error Parsing Assignment", "5c");
       assignfrom_.assign(tok);
       return 0;
     case 4:

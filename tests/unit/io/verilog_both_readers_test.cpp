@@ -195,3 +195,47 @@ TEST_F(BothReaders, LoadsThatPrintAnErrorFail) {
     }
   }
 }
+
+// An escaped name runs to the next blank and may hold ( ) { } , ; and comment marks; the
+// written netlist reads back with the same connections.
+TEST_F(BothReaders, EscapedNamesHoldAnyCharacter) {
+  const std::string path = write(R"(module m (\a(x) , y, \z;1 );
+  input \a(x) ;
+  output y, \z;1 ;
+  wire \n{1} , \m;x ;
+  wire \p(q) ; // a comment naming \r(s) ;
+  wire \c,d , \e//f ; /* \g*/
+  INV_X1 \u{0}  (.A(\a(x) ), .ZN(\n{1} ));
+  INV_X1 u1 (.A(\n{1} ), .ZN(\m;x ));
+  INV_X1 u5 (\c,d );
+  INV_X1 u2 (.A(\m;x ), .ZN(\p(q) ));
+  INV_X1 u3 (.A(\p(q) ), .ZN(\c,d ));
+  INV_X1 u4 (.A(\c,d ), .ZN(\e//f ));
+  assign y = \e//f ;
+  assign \z;1 = \n{1} ;
+endmodule
+)");
+  const std::string written = scratch_.file("written.v");
+  for (const char* reader : kReaders) {
+    Result r = load_with(reader, path);
+    ASSERT_EQ(r.status, TCL_OK) << reader << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "WARNING: Wire")) << reader << "\n" << r.out;
+    auto chain = [&](const std::string& how) {
+      EXPECT_TRUE(connected("m/\\u{0}/A", "m/\\a(x)")) << how;
+      EXPECT_TRUE(connected("m/u1/A", "m/\\u{0}/ZN")) << how;
+      EXPECT_TRUE(connected("m/u2/A", "m/u1/ZN")) << how;
+      EXPECT_TRUE(connected("m/u3/A", "m/u2/ZN")) << how;
+      EXPECT_TRUE(connected("m/u4/A", "m/u3/ZN")) << how;
+      EXPECT_TRUE(connected("m/u5/A", "m/u3/ZN")) << how;
+      EXPECT_TRUE(connected("m/u4/ZN", "m/y")) << how;
+      EXPECT_TRUE(connected("m/\\u{0}/ZN", "m/\\z;1")) << how;
+    };
+    chain(std::string(reader) + " of the file");
+    ASSERT_EQ(run("save_verilog " + written).status, TCL_OK) << reader;
+    run("clear_design_data");
+    r = load_with(reader, written);
+    ASSERT_EQ(r.status, TCL_OK) << reader << "\n" << r.out;
+    chain(std::string(reader) + " of the written file");
+    run("clear_design_data");
+  }
+}

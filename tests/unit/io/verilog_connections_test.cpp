@@ -24,7 +24,8 @@ TEST(VerilogOperands, BusParse) {
 }
 
 // The line preparation is one sweep; it must give what its rewrites give applied one after
-// the other, left to right, each over the text the previous one left.
+// the other, left to right, each over the text the previous one left. An escaped name (from
+// its '\\' to the next blank) is left as it stands by all but the comment rewrites.
 TEST(VerilogOperands, PrepareLineEqualsItsRewritesInTurn) {
   static const struct {
     const char* find;
@@ -38,8 +39,20 @@ TEST(VerilogOperands, PrepareLineEqualsItsRewritesInTurn) {
                {"{", " { ", 0},          {"}", " } ", 0},        {";", " ; ", 0},
                {"=", " = ", 0},          {",.", ", .", 0}};
   auto in_turn = [&](std::string s) {
-    for (const auto& r : rules) replace_substring(s, r.find, r.repl, r.mode);
-    return s;
+    for (int k = 0; k < 3; ++k) replace_substring(s, rules[k].find, rules[k].repl, rules[k].mode);
+    std::string out;
+    for (size_t at = 0; at < s.size();) {
+      const bool escaped = s[at] == '\\';
+      size_t end = escaped ? s.find_first_of(" \t", at) : s.find('\\', at);
+      if (end == std::string::npos) end = s.size();
+      std::string piece = s.substr(at, end - at);
+      if (!escaped)
+        for (size_t k = 3; k < sizeof rules / sizeof rules[0]; ++k)
+          if (rules[k].mode == 0 || at == 0) replace_substring(piece, rules[k].find, rules[k].repl, rules[k].mode);
+      out += piece;
+      at = end;
+    }
+    return out;
   };
   const char* pieces[] = {" ", "  ", "\t", "[", "]", "(", ")", "{", "}", ";", "=", ",", ".", "/", "*", "//*",
                           "*//", "input", "output", "inout", "wire", "endmodule", "a", "\\b", "3:0", "x"};
@@ -58,7 +71,8 @@ TEST(VerilogOperands, PrepareLineEqualsItsRewritesInTurn) {
     ASSERT_EQ(prepare_verilog_line(line, buffer, scratch), in_turn(line)) << "line: '" << line << "'";
   }
   for (const char* line : {"input [3:0] a;", "\twire[1:0] w ;", "  output  [7:0] y,z;", "a//*b*//c", "endmodule//x",
-                           "INV u1 (.A(a),.Y(y));", "assign a=b;", "x input [2:0]", "(input [1:0]"}) {
+                           "INV u1 (.A(a),.Y(y));", "assign a=b;", "x input [2:0]", "(input [1:0]",
+                           "wire \\n{1} ;", "INV u (.A(\\p(q)=r ),.Y(\\s,.t\tinput[1]));"}) {
     EXPECT_EQ(prepare_verilog_line(line, buffer, scratch), in_turn(line)) << line;
   }
 }
