@@ -891,7 +891,7 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
   if (rc != 0) return -1;
   if (transition_)
     pos_ = 1;
-  else if (tok.back() == ';' || firstofline)
+  else if ((tok.back() == ';' && tok.front() != '\\') || firstofline)
     pos_ = 1;
   else
     ++pos_;

@@ -50,8 +50,8 @@ std::string hierarchy_text() {
 // One flat module, big in statements of every kind the body of a netlist has: named,
 // positional and multi-line connections, two statements on a line, comments holding ';'
 // (one spanning lines), constants, a wire first met undeclared and then used again, an
-// assign between instances, a submodule instance with a concatenation, escaped names, a
-// wire of 130 loads, and `endmodule` after the last statement on its line.
+// assign between instances, a submodule instance with a concatenation, escaped names (some
+// ending in ';' at the end of a line), a wire of 130 loads, and `endmodule` after the last statement on its line.
 std::string flat_text() {
   std::ostringstream v;
   v << "module sub (d, y);\n  input [1:0] d;\n  output y;\n  NAND2_X1 g (.A1(d[1]), .A2(d[0]), .ZN(y));\nendmodule\n\n";
@@ -83,7 +83,13 @@ std::string flat_text() {
         if (k == 8) v << "  sub m (.d({" << in << ", c[0]}), .y(" << out << "));\n";
         else v << "  INV_X1 i" << k << " (.A(" << in << "), .ZN(" << out << "));\n";
         break;
-      default: v << "  INV_X1 \\e" << k << "/x  (.A(" << in << "), .ZN(" << out << "));\n";
+      default:
+        if (k == 19) {  // an escaped name ending in ';' at the end of a line, inside a statement
+          v << "  INV_X1 \\e" << k << "/x  (.A(" << in << "), .ZN(\\s" << k << ";\n  ));\n  assign " << out
+            << " = \\s" << k << "; ;\n";
+          break;
+        }
+        v << "  INV_X1 \\e" << k << "/x  (.A(" << in << "), .ZN(" << out << "));\n";
     }
   }
   for (int k = n; k < 130; ++k) v << "  INV_X1 f" << k << " (.A(fan), .ZN());\n";
