@@ -2178,23 +2178,37 @@ std::vector<char> VerilogReader::instances_named_before(const std::vector<std::u
                                                         int threads) {
   std::vector<char> named(parts.size(), 0);
   if (!opts_.commit) return named;
-  // Each thread takes the names of one share of the hash values, in file order.
-  const int shares = std::max(1, threads);
-  namesfirst_.assign(size_t(shares), {});
-  std::vector<std::vector<char>> found(size_t(shares), std::vector<char>(parts.size(), 0));
-  run_parts(shares, [&](int share) {
+  // Each reader's instance names are hashed once, on the threads, and sorted into shares by
+  // hash value; each thread then takes the names of one share, in file order.
+  const size_t shares = size_t(std::max(1, threads)), readers = parts.size() + 1;
+  auto reader_at = [&](size_t position) -> const VerilogReader& {
+    return position == 0 ? *this : *parts[position - 1];
+  };
+  std::vector<std::vector<std::vector<uint32_t>>> inshare(readers);  // [position][share]: deferred_ indices
+  std::atomic<size_t> next{0};
+  run_parts(int(shares), [&](int) {
+    for (size_t p; (p = next++) < readers;) {
+      const VerilogReader& r = reader_at(p);
+      std::vector<std::vector<uint32_t>>& mine = inshare[p];
+      mine.resize(shares);
+      for (size_t i = 0; i < r.deferred_.size(); ++i)
+        if (is_instance(r.deferred_[i]))
+          mine[std::hash<std::string_view>()(r.deferred_name(r.deferred_[i])) % shares].push_back(uint32_t(i));
+    }
+  });
+  namesfirst_.assign(shares, {});
+  std::vector<std::vector<char>> found(shares, std::vector<char>(parts.size(), 0));
+  run_parts(int(shares), [&](int share) {
     auto& first = namesfirst_[size_t(share)];
     std::vector<char>& mine = found[size_t(share)];
-    auto visit = [&](const VerilogReader& r, uint32_t position) {
-      for (const DeferredInsert& d : r.deferred_) {
-        if (!is_instance(d)) continue;
-        const std::string_view name = r.deferred_name(d);
-        if (std::hash<std::string_view>()(name) % size_t(shares) != size_t(share)) continue;
-        if (!first.emplace(std::string(name), position).second && position > 0) mine[position - 1] = 1;
-      }
-    };
-    visit(*this, 0);
-    for (size_t j = 0; j < parts.size(); ++j) visit(*parts[j], uint32_t(j + 1));
+    size_t names = 0;
+    for (const auto& s : inshare) names += s[size_t(share)].size();
+    first.reserve(names);
+    for (size_t p = 0; p < readers; ++p) {
+      const VerilogReader& r = reader_at(p);
+      for (uint32_t i : inshare[p][size_t(share)])
+        if (!first.emplace(std::string(r.deferred_name(r.deferred_[i])), uint32_t(p)).second && p > 0) mine[p - 1] = 1;
+    }
   });
   for (const auto& f : found)
     for (size_t j = 0; j < parts.size(); ++j) named[j] |= f[j];
