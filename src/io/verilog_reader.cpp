@@ -425,6 +425,10 @@ class VerilogReader {
   // The lines of data[begin, end), the first being line firstline + 1. 0, or -1 after its
   // message (the parse tables then freed, unless this reads a part).
   int run_lines(std::string_view data, size_t begin, size_t end, uint64_t firstline);
+  // run_lines over the header and declarations of a shared module. In the passes that
+  // store wires, the declarations after the header are read in pieces side by side, each
+  // keeping its names, and stored in file order at once.
+  int read_declarations(std::string_view data, size_t begin, size_t end, uint64_t firstline, int threads);
   // The checks and totals at the end of a range: results as run_range.
   int64_t end_of_range(verilog_pass_counts& counts);
   // Reads a part (this reader made with PartOf) quietly; clean() tells whether it can stand
@@ -546,6 +550,17 @@ class VerilogReader {
   bool partclean_ = false;
   std::vector<std::pair<hashref, hashref>> partwires_;  // wire, local gatepin
   bool partspoiled_ = false;  // the part met an undeclared wire
+  // A part of the declarations: it holds declarations only, and keeps them for the module's
+  // reader instead of storing them.
+  bool declpart_ = false;
+  struct KeptDeclaration {
+    uint64_t nameoffset;
+    uint32_t namelength;
+    int bus, msb, lsb, io;
+    uint64_t line;
+  };
+  std::vector<KeptDeclaration> kept_;
+  std::string keptnames_;
   // Pass 1: a statement begins; where the threaded passes may cut the module.
   void note_statement(bool declaration);
 
@@ -1073,8 +1088,9 @@ int VerilogReader::module_item(std::string_view tok) {
   else if (tok == "inout") kind = 4;
   else if (tok == "wire") kind = 3;
   if (opts_.spans) note_statement(kind != 0);
-  // A part holds instances only: anything else is read in turn by the module's reader.
-  if (part_ && (kind || tok == "endmodule" || tok == "assign")) return -1;
+  // A part holds instances only, a part of the declarations declarations only: anything
+  // else is read in turn by the module's reader.
+  if (part_ && (declpart_ ? kind == 0 : kind || tok == "endmodule" || tok == "assign")) return -1;
   if (kind) {
     declkind_ = kind;
     msb_ = lsb_ = 0;
@@ -1209,6 +1225,11 @@ int VerilogReader::declare_name(std::string_view name) {
     return 0;
   }
   if (port) connections_ += width;
+  if (declpart_) {
+    kept_.push_back({keptnames_.size(), uint32_t(name.size()), bussed_ ? 1 : 0, msb_, lsb_, port ? 1 : 0, line_});
+    keptnames_.append(name);
+    return 0;
+  }
   if (store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0) < 0) return fail("Invalid Redeclaration of a Wire or Port.");
   return 0;
 }
@@ -1962,6 +1983,85 @@ int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, ui
   return 0;
 }
 
+namespace {
+// The first line at or after `from` and before `end` that follows a line ending with ';',
+// blanks aside: where a statement likely begins. `end` when there is none.
+size_t line_after_semicolon(std::string_view data, size_t from, size_t end) {
+  for (size_t at = data.find('\n', from); at != std::string_view::npos && at + 1 < end; at = data.find('\n', at + 1)) {
+    size_t i = at;
+    while (i > from && (data[i - 1] == ' ' || data[i - 1] == '\t' || data[i - 1] == '\r')) --i;
+    if (i > from && data[i - 1] == ';') return at + 1;
+  }
+  return end;
+}
+}  // namespace
+
+int VerilogReader::read_declarations(std::string_view data, size_t begin, size_t end, uint64_t firstline,
+                                     int threads) {
+  if (pass_ < 3 || threads <= 1 || end - begin < verilogsplitbytes) return run_lines(data, begin, end, firstline);
+  // The header, and the first statement after it, are read here; the rest is cut where a
+  // line follows one that ends a statement. Whether a piece really begins between two
+  // statements shows when the one before it is read: from the first that does not, the
+  // pieces are read here, in turn.
+  const size_t start = line_after_semicolon(data, data.find(';', begin), end);
+  std::vector<size_t> edges{start};
+  for (int k = 1; k < threads; ++k) {
+    const size_t target = start + (end - start) / size_t(threads) * size_t(k);
+    const size_t at = line_after_semicolon(data, std::max(edges.back(), target), end);
+    if (at < end && at > edges.back()) edges.push_back(at);
+  }
+  edges.push_back(end);
+  const size_t n = edges.size() - 1;
+  std::vector<uint64_t> lines(n, 0);
+  std::vector<std::unique_ptr<VerilogReader>> parts(n);
+  std::atomic<size_t> next{0};
+  run_parts(std::max(1, std::min<int>(threads, int(n))), [&](int) {
+    for (size_t j; (j = next++) < n;)
+      lines[j] = uint64_t(std::count(data.begin() + long(edges[j]), data.begin() + long(edges[j + 1]), '\n'));
+  });
+  if (run_lines(data, begin, start, firstline) != 0) return -1;
+  if (state_ != MODULE_ITEM || (incomment_ && blockopen_)) return run_lines(data, start, end, line_);
+  std::vector<uint64_t> firstlines(n, line_);
+  for (size_t j = 1; j < n; ++j) firstlines[j] = firstlines[j - 1] + lines[j - 1];
+  next = 0;
+  run_parts(std::max(1, std::min<int>(threads, int(n))), [&](int) {
+    for (size_t j; (j = next++) < n;) {
+      auto part = std::make_unique<VerilogReader>(*this, PartOf{});
+      part->declpart_ = true;
+      part->run_part(data, edges[j], edges[j + 1], firstlines[j]);
+      parts[j] = std::move(part);
+    }
+  });
+  size_t taken = 0;
+  while (taken < n && parts[taken]->clean()) ++taken;
+  std::vector<WireDeclaration> decls;
+  std::vector<uint64_t> declines;
+  for (size_t j = 0; j < taken; ++j) {
+    const VerilogReader& part = *parts[j];
+    wires_ += part.wires_;
+    connections_ += part.connections_;
+    for (const KeptDeclaration& d : part.kept_) {
+      const std::string_view name = std::string_view(part.keptnames_).substr(d.nameoffset, d.namelength);
+      decls.push_back({name, d.bus, d.msb, d.lsb, d.io});
+      declines.push_back(d.line);
+    }
+  }
+  if (taken > 0) {
+    const VerilogReader& last = *parts[taken - 1];
+    incomment_ = last.incomment_;
+    blockopen_ = last.blockopen_;
+    lasttokenline_ = last.lasttokenline_;
+  }
+  const size_t failed = store_wires(decls, threads);
+  if (failed < decls.size()) {
+    line_ = declines[failed];
+    fail("Invalid Redeclaration of a Wire or Port.");
+    clear_processVERILOG_variables();
+    return -1;
+  }
+  return taken < n ? run_lines(data, edges[taken], end, firstlines[taken]) : 0;
+}
+
 int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   if (incomment_ && blockopen_) {
     clear_processVERILOG_variables();
@@ -2117,23 +2217,37 @@ std::vector<char> VerilogReader::instances_named_before(const std::vector<std::u
                                                         int threads) {
   std::vector<char> named(parts.size(), 0);
   if (!opts_.commit) return named;
-  // Each thread takes the names of one share of the hash values, in file order.
-  const int shares = std::max(1, threads);
-  namesfirst_.assign(size_t(shares), {});
-  std::vector<std::vector<char>> found(size_t(shares), std::vector<char>(parts.size(), 0));
-  run_parts(shares, [&](int share) {
+  // Each reader's instance names are hashed once, on the threads, and sorted into shares by
+  // hash value; each thread then takes the names of one share, in file order.
+  const size_t shares = size_t(std::max(1, threads)), readers = parts.size() + 1;
+  auto reader_at = [&](size_t position) -> const VerilogReader& {
+    return position == 0 ? *this : *parts[position - 1];
+  };
+  std::vector<std::vector<std::vector<uint32_t>>> inshare(readers);  // [position][share]: deferred_ indices
+  std::atomic<size_t> next{0};
+  run_parts(int(shares), [&](int) {
+    for (size_t p; (p = next++) < readers;) {
+      const VerilogReader& r = reader_at(p);
+      std::vector<std::vector<uint32_t>>& mine = inshare[p];
+      mine.resize(shares);
+      for (size_t i = 0; i < r.deferred_.size(); ++i)
+        if (is_instance(r.deferred_[i]))
+          mine[std::hash<std::string_view>()(r.deferred_name(r.deferred_[i])) % shares].push_back(uint32_t(i));
+    }
+  });
+  namesfirst_.assign(shares, {});
+  std::vector<std::vector<char>> found(shares, std::vector<char>(parts.size(), 0));
+  run_parts(int(shares), [&](int share) {
     auto& first = namesfirst_[size_t(share)];
     std::vector<char>& mine = found[size_t(share)];
-    auto visit = [&](const VerilogReader& r, uint32_t position) {
-      for (const DeferredInsert& d : r.deferred_) {
-        if (!is_instance(d)) continue;
-        const std::string_view name = r.deferred_name(d);
-        if (std::hash<std::string_view>()(name) % size_t(shares) != size_t(share)) continue;
-        if (!first.emplace(std::string(name), position).second && position > 0) mine[position - 1] = 1;
-      }
-    };
-    visit(*this, 0);
-    for (size_t j = 0; j < parts.size(); ++j) visit(*parts[j], uint32_t(j + 1));
+    size_t names = 0;
+    for (const auto& s : inshare) names += s[size_t(share)].size();
+    first.reserve(names);
+    for (size_t p = 0; p < readers; ++p) {
+      const VerilogReader& r = reader_at(p);
+      for (uint32_t i : inshare[p][size_t(share)])
+        if (!first.emplace(std::string(r.deferred_name(r.deferred_[i])), uint32_t(p)).second && p > 0) mine[p - 1] = 1;
+    }
   });
   for (const auto& f : found)
     for (size_t j = 0; j < parts.size(); ++j) named[j] |= f[j];
@@ -2204,7 +2318,9 @@ int64_t processVERILOG_shared_module(std::string_view data, const verilog_module
   const size_t n = cuts.size();
   auto part_end = [&](size_t j) { return size_t(j + 1 < n ? cuts[j + 1].offset : span.tail.offset); };
   // The header and the declarations make the wire tables that the parts read.
-  if (reader.run_lines(data, size_t(span.offset), size_t(cuts[0].offset), uint64_t(span.startline)) != 0) return -1;
+  if (reader.read_declarations(data, size_t(span.offset), size_t(cuts[0].offset), uint64_t(span.startline), threads) !=
+      0)
+    return -1;
   std::vector<std::unique_ptr<VerilogReader>> parts(n);
   ModuleWireTables& tables = wire_tables();
   std::atomic<size_t> next{0};

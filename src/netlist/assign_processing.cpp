@@ -173,88 +173,125 @@ int process_wires(int step, std::string_view modulename, int threads) {
   if (!mod) return -1;
   auto& modgatepins = mod->gatepins.items;
   int rc = 0;
-  // The module's gatepin list grows by the port gatepins and the gatepins of every wire
-  // that is no assign's child: room for all of them at once.
-  size_t added = 0;
-  modulewirehash().for_each([&](hashref, const KeyedSlot<WireRec>& sl) {
-    if (sl.rec.io == 1) ++added;
-    if (sl.rec.parent.none() && sl.rec.io != 2) added += sl.rec.gatepins.size();
+  // One walk over the wire table, each thread taking a range of buckets, sorts the wires:
+  // the ports; the wires that are an assign's child or a special net (they may print, so
+  // they are handled in table order here); the lists of the small wires, whose gatepins
+  // connect to each other; and the lists that join the module's gatepin list.
+  KeyedTable<WireRec>& wires = modulewirehash();
+  const uint64_t wirespan = wires.bucketcount() + 1;
+  const int ranges = wires.count() < 50000 ? 1 : std::max(1, threads);
+  struct Range {
+    std::vector<std::pair<hashref, KeyedSlot<WireRec>*>> ports, events;
+    std::vector<const hashref_list*> small, joining;
+    size_t smallpins = 0, joiningpins = 0;
+  };
+  std::vector<Range> sorted(static_cast<size_t>(ranges));
+  run_parts(ranges, [&](int part) {
+    Range& r = sorted[size_t(part)];
+    wires.for_each_in(part_begin(wirespan, part, ranges), part_begin(wirespan, part + 1, ranges),
+                      [&](hashref w, KeyedSlot<WireRec>& sl) {
+                        const WireRec& wr = sl.rec;
+                        if (wr.io == 1) r.ports.push_back({w, &sl});
+                        if (!wr.parent.none() || wr.gatepins.size() >= HIGHFANOUT) {
+                          r.events.push_back({w, &sl});
+                        } else {
+                          r.small.push_back(&wr.gatepins);
+                          r.smallpins += wr.gatepins.size();
+                        }
+                        if (wr.parent.none() && wr.io == 0) {
+                          r.joining.push_back(&wr.gatepins);
+                          r.joiningpins += wr.gatepins.size();
+                        }
+                      });
   });
+  size_t added = 0;
+  for (const Range& r : sorted) {
+    added += r.joiningpins;
+    for (const auto& p : r.ports) added += 1 + (p.second->rec.parent.none() ? p.second->rec.gatepins.size() : 0);
+  }
   modgatepins.reserve(modgatepins.size() + added);
 
   // Module ports first: their port gatepins join the module and their wires.
-  modulewirehash().for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
-    const WireRec& wr = sl.rec;
-    if (wr.io != 1) return;
-    const hashref pg = port_gatepin(step, modulename, sl.name);
-    modgatepins.push_back(pg);
-    if (!wr.parent.none()) {
-      printf("DEBUG: Ignoring Wire %s (is Module I/O), as corresponds to a Port to Port Wire Assignment!\n",
-             sl.name.c_str());
-      return;
-    }
-    if (wr.gatepins.empty()) return;
-    if (wr.conscount() > HIGHFANOUT - 1) {
-      hashref sn;
-      if (!wire_specialnet(step, modulename, w, sn)) {
-        rc = -1;
-        return;
+  for (const Range& r : sorted)
+    for (const auto& [w, sl] : r.ports) {
+      const WireRec& wr = sl->rec;
+      const hashref pg = port_gatepin(step, modulename, sl->name);
+      modgatepins.push_back(pg);
+      if (!wr.parent.none()) {
+        printf("DEBUG: Ignoring Wire %s (is Module I/O), as corresponds to a Port to Port Wire Assignment!\n",
+               sl->name.c_str());
+        continue;
       }
-      set_specialnet_reference(step, pg, sn);
-      for (hashref g : wr.gatepins) modgatepins.push_back(g);
-      return;
+      if (wr.gatepins.empty()) continue;
+      if (wr.conscount() > HIGHFANOUT - 1) {
+        hashref sn;
+        if (!wire_specialnet(step, modulename, w, sn)) {
+          rc = -1;
+          continue;
+        }
+        set_specialnet_reference(step, pg, sn);
+        for (hashref g : wr.gatepins) modgatepins.push_back(g);
+        continue;
+      }
+      auto& pcons = d.gatepins[pg].cons.items;
+      pcons.reserve(pcons.size() + wr.gatepins.size());
+      for (hashref g : wr.gatepins) {
+        insert_gatepin_con(step, pg, g);
+        insert_gatepin_con(step, g, pg);
+        modgatepins.push_back(g);
+      }
     }
-    auto& pcons = d.gatepins[pg].cons.items;
-    pcons.reserve(pcons.size() + wr.gatepins.size());
-    for (hashref g : wr.gatepins) {
-      insert_gatepin_con(step, pg, g);
-      insert_gatepin_con(step, g, pg);
-      modgatepins.push_back(g);
-    }
-  });
 
-  // Then every wire in table order. Special nets, their references and the module's
-  // gatepin list are made here in order; the direct connections of the small wires are
-  // left for the pass below.
-  std::vector<const hashref_list*> small;
-  modulewirehash().for_each([&](hashref w, KeyedSlot<WireRec>& sl) {
-    const WireRec& wr = sl.rec;
-    if (!wr.parent.none()) {
-      printf("DEBUG: Ignoring Wire %s, as corresponds to a Port to Port Wire Assignment!\n", sl.name.c_str());
-      return;
-    }
-    if (wr.gatepins.size() >= HIGHFANOUT) {
+  // Then the wires in table order: special nets and their references are made here; the
+  // module's gatepin list takes the internal wires' gatepins, and the direct connections
+  // of the small wires are left for the pass below.
+  for (const Range& r : sorted)
+    for (const auto& [w, sl] : r.events) {
+      const WireRec& wr = sl->rec;
+      if (!wr.parent.none()) {
+        printf("DEBUG: Ignoring Wire %s, as corresponds to a Port to Port Wire Assignment!\n", sl->name.c_str());
+        continue;
+      }
       hashref sn;
       if (!wire_specialnet(step, modulename, w, sn)) {
         rc = -1;
-        return;
+        continue;
       }
       for (hashref g : wr.gatepins) set_specialnet_reference(step, g, sn);
-    } else {
-      small.push_back(&wr.gatepins);
     }
-    if (wr.io == 0) modgatepins.insert(modgatepins.end(), wr.gatepins.begin(), wr.gatepins.end());
+  // Each range copies its lists to their places: the module's gatepins, and the small
+  // wires' lists laid end to end, so that each gatepin's record can be loaded some steps
+  // before its turn (the records lie in no useful order, and one by one every gatepin
+  // waited on its own cache misses).
+  std::vector<size_t> joinat(sorted.size() + 1, modgatepins.size()), flatat(sorted.size() + 1, 0),
+      listat(sorted.size() + 1, 0);
+  for (size_t k = 0; k < sorted.size(); ++k) {
+    joinat[k + 1] = joinat[k] + sorted[k].joiningpins;
+    flatat[k + 1] = flatat[k] + sorted[k].smallpins;
+    listat[k + 1] = listat[k] + sorted[k].small.size();
+  }
+  modgatepins.resize(joinat.back());
+  const size_t work = flatat.back();
+  std::vector<size_t> starts(listat.back() + 1, work);
+  std::vector<hashref> flat(work);
+  run_parts(ranges, [&](int part) {
+    const Range& r = sorted[size_t(part)];
+    hashref* to = modgatepins.data() + joinat[size_t(part)];
+    for (const hashref_list* l : r.joining) to = std::copy(l->begin(), l->end(), to);
+    size_t at = flatat[size_t(part)], list = listat[size_t(part)];
+    for (const hashref_list* l : r.small) {
+      starts[list++] = at;
+      std::copy(l->begin(), l->end(), flat.begin() + long(at));
+      at += l->size();
+    }
   });
+  std::vector<Range>().swap(sorted);
 
   // Each gatepin of a small wire lists every other gatepin of the wire, in list order.
   // A gatepin's list only grows here, so the gatepins can be split by bucket over the
   // threads: each list is still filled by one thread, in wire order.
   auto& gatepins = d.gatepins;
   const uint64_t span = gatepins.bucketcount() + 1;
-  // The lists laid end to end, so that each gatepin's record can be loaded some steps
-  // before its turn: the records lie in no useful order, and one by one every gatepin
-  // waited on its own cache misses.
-  std::vector<size_t> starts;
-  starts.reserve(small.size() + 1);
-  size_t work = 0;
-  for (const hashref_list* l : small) {
-    starts.push_back(work);
-    work += l->size();
-  }
-  starts.push_back(work);
-  std::vector<hashref> flat;
-  flat.reserve(work);
-  for (const hashref_list* l : small) flat.insert(flat.end(), l->begin(), l->end());
   const int parts = work < 50000 ? 1 : std::max(1, threads);
   run_parts(parts, [&](int part) {
     const uint64_t lo = part_begin(span, part, parts), hi = part_begin(span, part + 1, parts);

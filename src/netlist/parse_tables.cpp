@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "netlist/netlist_names.h"
+#include "netlist/run_parts.h"
 #include "shell/messages.h"
 
 namespace {
@@ -84,6 +85,36 @@ int get_wiredescriptor_isio(hashref descriptor) {
   return modulewirehash().valid(m[0]) ? modulewirehash()[m[0]].io : -1;
 }
 
+namespace {
+// A name declared again: its descriptor d exists.
+int declare_again(const std::string& name, hashref d, int msb, int lsb, int io, int dottedport) {
+  auto& desc = modulewiredescriptorhash()[d];
+  if (desc.msb != msb || desc.lsb != lsb) {
+    if (!desc.dottedport && !dottedport) {
+      print_error("ERROR: Inconsistent Size for Wire %s! Wire %s already exists as [%d:%d], and is redeclared as "
+                  "[%d:%d]!\n",
+                  name.c_str(), name.c_str(), desc.msb, desc.lsb, msb, lsb);
+      return -1;
+    }
+    print_warning("WARNING: Resetting Dotted Port Wire %s from [%d:%d] to [%d:%d]!\n", name.c_str(), desc.msb,
+                  desc.lsb, msb, lsb);
+    desc.msb = msb;
+    desc.lsb = lsb;
+  }
+  return redeclaration(name, io, get_wiredescriptor_isio(d), desc.members);
+}
+
+// The wire of a scalar declared for the first time (descriptor d): w, a wire of that name
+// that existed before the descriptor, or one just made for it.
+int attach_scalar_wire(const std::string& name, hashref d, hashref w, bool existed, int io) {
+  hashref_list& members = modulewiredescriptorhash()[d].members;
+  members.push_back(w);
+  if (existed) return redeclaration(name, io, modulewirehash()[w].io, members);
+  modulewirehash()[w].io = io;
+  return 0;
+}
+}  // namespace
+
 int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int dottedport) {
   if (!modulewiredescriptorhash().built() || !modulewirehash().built()) {
     print_error("ERROR: Wire structure is empty!\n");
@@ -91,35 +122,15 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
   }
   const std::string name = sv(name_);
   hashref d;
-  if (modulewiredescriptorhash().find(name, d)) {
-    auto& desc = modulewiredescriptorhash()[d];
-    if (desc.msb != msb || desc.lsb != lsb) {
-      if (!desc.dottedport && !dottedport) {
-        print_error("ERROR: Inconsistent Size for Wire %s! Wire %s already exists as [%d:%d], and is redeclared as "
-                    "[%d:%d]!\n",
-                    name.c_str(), name.c_str(), desc.msb, desc.lsb, msb, lsb);
-        return -1;
-      }
-      print_warning("WARNING: Resetting Dotted Port Wire %s from [%d:%d] to [%d:%d]!\n", name.c_str(), desc.msb,
-                    desc.lsb, msb, lsb);
-      desc.msb = msb;
-      desc.lsb = lsb;
-    }
-    return redeclaration(name, io, get_wiredescriptor_isio(d), desc.members);
-  }
+  if (modulewiredescriptorhash().find(name, d)) return declare_again(name, d, msb, lsb, io, dottedport);
   d = store_descriptor(name, msb, lsb, dottedport);
   if (d.none()) return -1;
 
   if (!bus) {
     hashref w;
-    if (modulewirehash().find(name, w)) {
-      modulewiredescriptorhash()[d].members.push_back(w);
-      return redeclaration(name, io, modulewirehash()[w].io, modulewiredescriptorhash()[d].members);
-    }
-    w = store_single_wire(name, io);
-    if (w.none()) return -1;
-    modulewiredescriptorhash()[d].members.push_back(w);
-    return 0;
+    const bool existed = modulewirehash().find(name, w);
+    if (!existed && modulewirehash().insert(name, w, false) != InsertStatus::Inserted) return -1;
+    return attach_scalar_wire(name, d, w, existed, io);
   }
 
   const bool escaped = !name.empty() && name[0] == '\\';
@@ -162,6 +173,78 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
     modulewiredescriptorhash()[d].members.push_back(w);
   }
   return result;
+}
+
+size_t store_wires(const std::vector<WireDeclaration>& decls, int threads) {
+  auto& descriptors = modulewiredescriptorhash();
+  auto& wires = modulewirehash();
+  const bool scalars = std::none_of(decls.begin(), decls.end(), [](const WireDeclaration& w) { return w.bus != 0; });
+  if (threads <= 1 || !scalars || !descriptors.built() || !wires.built() || descriptors.bucketcount() == 0 ||
+      wires.bucketcount() == 0) {
+    for (size_t i = 0; i < decls.size(); ++i) {
+      const WireDeclaration& w = decls[i];
+      if (store_wire(w.name, w.bus, w.msb, w.lsb, w.io) < 0) return i;
+    }
+    return decls.size();
+  }
+  // Only scalars: a declaration makes the name's descriptor and wire, or finds the
+  // descriptor, made before or earlier in the list, and is a redeclaration. The two tables
+  // take their inserts as batches, in list order, so every record lands where one insert at
+  // a time would put it.
+  const size_t n = decls.size();
+  std::vector<KeyedTable<WireDescriptorRec>::BatchInsert> dbatch(n);
+  run_parts(threads, [&](int part) {
+    for (size_t i = part_begin(n, part, threads), e = part_begin(n, part + 1, threads); i < e; ++i)
+      dbatch[i] = {decls[i].name, hashstring(decls[i].name, descriptors.bucketcount()), true};
+  });
+  std::vector<hashref> dref;
+  std::vector<char> again;
+  descriptors.insert_batch(dbatch, dref, threads, &again);
+  std::vector<size_t> fresh;  // the first declarations of their names
+  fresh.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!again[i]) fresh.push_back(i);
+  std::vector<KeyedTable<WireRec>::BatchInsert> wbatch(fresh.size());
+  run_parts(threads, [&](int part) {
+    for (size_t k = part_begin(fresh.size(), part, threads), e = part_begin(fresh.size(), part + 1, threads); k < e;
+         ++k)
+      wbatch[k] = {dbatch[fresh[k]].name, hashstring(dbatch[fresh[k]].name, wires.bucketcount()), true};
+  });
+  std::vector<hashref> wref;
+  std::vector<char> existed;
+  wires.insert_batch(wbatch, wref, threads, &existed);
+  // A first declaration of a name whose wire is new touches its own records only and says
+  // nothing: those are filled on the threads. The others may print, and read what an
+  // earlier declaration of the name left: they follow in list order.
+  std::vector<size_t> wireof(n, ~size_t(0));
+  for (size_t k = 0; k < fresh.size(); ++k) wireof[fresh[k]] = k;
+  run_parts(threads, [&](int part) {
+    for (size_t k = part_begin(fresh.size(), part, threads), e = part_begin(fresh.size(), part + 1, threads); k < e;
+         ++k) {
+      if (existed[k]) continue;
+      const WireDeclaration& w = decls[fresh[k]];
+      auto& desc = descriptors[dref[fresh[k]]];
+      desc.msb = w.msb;
+      desc.lsb = w.lsb;
+      desc.members.push_back(wref[k]);
+      wires[wref[k]].io = w.io;
+    }
+  });
+  for (size_t i = 0; i < n; ++i) {
+    const size_t k = wireof[i];
+    if (k != ~size_t(0) && !existed[k]) continue;
+    const WireDeclaration& w = decls[i];
+    const std::string name = sv(w.name);
+    if (k == ~size_t(0)) {
+      if (declare_again(name, dref[i], w.msb, w.lsb, w.io, 0) < 0) return i;
+      continue;
+    }
+    auto& desc = descriptors[dref[i]];
+    desc.msb = w.msb;
+    desc.lsb = w.lsb;
+    if (attach_scalar_wire(name, dref[i], wref[k], true, w.io) < 0) return i;
+  }
+  return n;
 }
 
 int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire) {

@@ -78,6 +78,15 @@ int get_hashdepth_modulewiredescriptorhash(uint64_t b);
 // Declares a scalar or bus wire. io: 0 internal, 1 port, 2 dotted-port member.
 // Returns 0 when everything was stored, -1 when a message stopped the declaration.
 int store_wire(std::string_view name, int bus, int msb, int lsb, int io, int dottedport = 0);
+// A declaration for store_wires.
+struct WireDeclaration {
+  std::string_view name;
+  int bus = 0, msb = 0, lsb = 0, io = 0;
+};
+// store_wire for each declaration in list order, with the same records, messages and
+// results, on up to `threads` threads. The position of the first that failed (after its
+// messages; the tables are then to be cleared), or decls.size().
+size_t store_wires(const std::vector<WireDeclaration>& decls, int threads);
 int insert_wire_to_wiredescriptor(std::string_view descriptor, hashref wire);
 // Appends a gatepin to a wire (exact name, else a one-bit bus base). 0 appended, 1 already
 // there (check 1), -1 error.

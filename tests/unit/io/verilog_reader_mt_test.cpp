@@ -458,6 +458,67 @@ TEST_F(VerilogMT, FlatModuleSharedBetweenThreadsFailsAsTheWholeModule) {
   }
 }
 
+// The declarations of a shared module are read in pieces side by side and stored at once:
+// thousands of wires (enough for the threads to share the stores), ports declared again as
+// wires, statements and comments across the cuts between the pieces, buses; a redeclaration
+// fails at its line with the message of one reader.
+TEST_F(VerilogMT, FlatModuleDeclarationsReadSideBySide) {
+  std::string wires;
+  for (int k = 0; k < 5000; ++k) {
+    wires += "  wire w" + std::to_string(k) + ";\n";
+    if (k % 1000 == 500) wires += "  wire p" + std::to_string(k) + ",\n    q" + std::to_string(k) + "; // a;\n";
+    if (k % 1000 == 700) wires += "  /* a comment;\n  wire not_one; */\n";
+  }
+  std::string body;
+  for (int k = 0; k < 40; ++k)
+    body += "  INV_X1 i" + std::to_string(k) + " (.A(w" + std::to_string(k) + "), .ZN(w" + std::to_string(k + 1) +
+            "));\n";
+  const std::string head = "module flat (a, y);\n  input a;\n  wire a;\n  output y;\n";
+  const std::string tail = "  wire y;\n" + body + "  INV_X1 o (.A(a), .ZN(y));\nendmodule\n";
+  const std::string half = wires.substr(0, wires.find("  wire w3000;"));
+  const std::string rest = wires.substr(half.size());
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;  // empty: the load succeeds
+  } cases[] = {
+      {"scalars only", head + wires + tail, ""},
+      {"a bus among them", head + half + "  wire [3:0] b;\n" + rest + tail, ""},
+      {"a wire declared twice", head + half + "  wire w17;\n" + rest + tail, "ERROR: Wire w17 already exists."},
+      {"a port declared twice", head + half + "  input a;\n" + rest + tail, "ERROR: I/O Port Wire a already exists."},
+      {"a wire declared again as a bus", head + half + "  wire [1:0] w17;\n" + rest + tail,
+       "ERROR: Inconsistent Size for Wire w17!"},
+  };
+  auto load = [&](const std::string& path, int threads) {
+    run("set_maxthreads " + std::to_string(threads));
+    Result r = run("load_verilog_MT " + path);
+    maxthreads = 8;
+    std::string lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);)
+      if (contains(l, "ERROR") || contains(l, "WARNING")) lines += l + "\n";
+    if (r.status == TCL_OK)
+      for (const char* l : {"list_gatepins", "list_components", "list_nets", "report_design"}) lines += listing(l);
+    run("clear_design_data");
+    return std::make_pair(r.status, lines);
+  };
+  for (const auto& c : cases) {
+    const std::string path = write("decl_flat.v", c.text);
+    const auto whole = load(path, 1);
+    EXPECT_EQ(whole.first, c.message.empty() ? TCL_OK : TCL_ERROR) << c.what << "\n" << whole.second.substr(0, 2000);
+    EXPECT_TRUE(contains(whole.second, c.message)) << c.what << "\n" << whole.second.substr(0, 2000);
+    if (c.message.empty()) {
+      EXPECT_TRUE(contains(whole.second, "flat/i39/ZN")) << c.what;
+    }
+    const CutEveryModule cut;
+    for (int t : {2, 3, 8}) {
+      const auto parts = load(path, t);
+      EXPECT_EQ(parts.first, whole.first) << c.what << ", " << t << " threads";
+      EXPECT_TRUE(parts.second == whole.second) << c.what << ", " << t << " threads\n" << parts.second.substr(0, 2000);
+    }
+  }
+}
+
 TEST_F(VerilogMT, GuardsAndUsage) {
   const std::string path = kDesignData + "tau2015/s27.v";
   Result r = run("load_verilog_MT");
