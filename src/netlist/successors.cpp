@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "netlist/crossreferencing.h"
 #include "netlist/design_checks.h"
 #include "netlist/netlist_listings.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
+#include "netlist/run_parts.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -105,9 +107,23 @@ const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatep
   return slot.get();
 }
 
+namespace {
+
+// Set by a fill over a whole step, dropped with any cached list: a later fill has nothing to
+// add then. The table size guards against a step loaded again since.
+struct FillMark {
+  bool complete = false;
+  uint64_t buckets = 0;
+  size_t records = 0;
+};
+per_flow_step<FillMark> fillmarks;
+
+}  // namespace
+
 void clear_gatepin_flatconns(uint64_t b, int s, int step) {
   auto& t = design[step].gatepins;
   const hashref g{b, s};
+  if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
   if (!t.built() || !t.in_range(g)) return;
   GatepinRec& gr = t[g];
   gr.flatconns[0].reset();
@@ -120,6 +136,7 @@ int output_gatepin_is_unconnected(uint64_t b, int s, int step) { return request(
 
 void netlist_connectivity_changed(int step) {
   auto& t = design[step].gatepins;
+  if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
   if (t.built())
     t.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
       sl.rec.flatconns[0].reset();
@@ -127,6 +144,149 @@ void netlist_connectivity_changed(int step) {
       sl.rec.noflatconns = 0;
     });
   clear_unconnectedmoduleports(step);
+}
+
+// ---- the lists of a whole step in one sweep -------------------------------------------------
+
+namespace {
+
+// What the walk from a wire neighbour does with a member of the wire: records it going
+// forward (an input), records it going backward (an output), passes over it, or walks on
+// from it (a port, or a pin whose component is gone: left to the walk itself).
+enum member_use : uint8_t { PASSED = 0, FORWARD = 1, BACKWARD = 2, WALKS_ON = 4 };
+
+uint8_t member_use_of(const DesignStep& d, const GatepinRec* nr, int step) {
+  if (!nr) return PASSED;
+  if (!(nr->kind & GATEPIN_COMPONENT)) return nr->owner.none() ? PASSED : WALKS_ON;
+  if (!d.components.valid(nr->owner)) return WALKS_ON;
+  const libcell_record* cell = component_cell(nr->owner, step);
+  if (!cell || nr->pinindex < 0 || size_t(nr->pinindex) >= cell->pins.size()) return PASSED;
+  const libpin_record& pin = cell->pins[size_t(nr->pinindex)];
+  if (is_scanpinname(pin.name)) return PASSED;
+  uint8_t use = PASSED;
+  if (nr->kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) && pin.direction == LIBPIN_INPUT) use |= FORWARD;
+  if (nr->kind != GATEPIN_COMPONENT && pin.direction == LIBPIN_OUTPUT) use |= BACKWARD;
+  return use;
+}
+
+// True when the walk from g reads g's direct connections and nothing else.
+bool wire_only(const GatepinRec& gr, hashref g, const std::unordered_set<hashref, hashref_hash>& keyed) {
+  if (gr.cons.empty() || !gr.net.none()) return false;
+  return reachablecomponentsusespecialnets != 1 || (gr.specialnet.none() && !keyed.count(g));
+}
+
+bool has_duplicates(const std::vector<hashref>& w) {
+  if (w.size() <= 32) {
+    for (size_t i = 1; i < w.size(); ++i)
+      if (std::find(w.begin(), w.begin() + long(i), w[i]) != w.begin() + long(i)) return true;
+    return false;
+  }
+  std::vector<hashref> sorted(w);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// True when r's connections are the wire w (in which r stands at position at) with r replaced
+// by the driver D: the wire as r sees it, in the same order.
+bool same_wire(const std::vector<hashref>& rcons, const std::vector<hashref>& w, size_t at, hashref D) {
+  if (rcons.size() != w.size()) return false;
+  size_t a = 0;
+  bool driver = false;
+  for (const hashref x : rcons) {
+    if (x == D) {
+      if (driver) return false;
+      driver = true;
+      continue;
+    }
+    if (a == at) ++a;
+    if (a >= w.size() || w[a] != x) return false;
+    ++a;
+  }
+  if (a == at) ++a;
+  return driver && a == w.size();
+}
+
+void store_lists(hashref g, GatepinRec& gr, int direction, gatepinflatconns_record&& lists, int step) {
+  if (lists.gatepins.empty())
+    gr.noflatconns |= uint8_t(1 << direction);
+  else
+    insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
+}
+
+bool missing(const GatepinRec& gr, int direction) {
+  return !gr.flatconns[direction] && !(gr.noflatconns >> direction & 1);
+}
+
+// The lists of D's wire (see fill_gatepin_flatconns).
+void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_set<hashref, hashref_hash>& keyed,
+                std::vector<uint8_t>& uses, int step) {
+  auto& t = d.gatepins;
+  if (dr.kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) || !wire_only(dr, D, keyed)) return;
+  const uint8_t own = member_use_of(d, &dr, step);
+  if (!(own & BACKWARD)) return;
+  const std::vector<hashref>& w = dr.cons.items;
+  uses.resize(w.size());
+  size_t forward = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i] == D) return;
+    uses[i] = member_use_of(d, t.find_record(w[i]), step);
+    if (uses[i] & (BACKWARD | WALKS_ON)) return;
+    if (uses[i] & FORWARD) ++forward;
+  }
+  if (has_duplicates(w)) return;
+  if (missing(dr, 1)) {
+    gatepinflatconns_record lists;
+    lists.gatepins.items.reserve(forward);
+    lists.libpins.reserve(forward);
+    for (size_t i = 0; i < w.size(); ++i)
+      if (uses[i] & FORWARD) {
+        const GatepinRec& nr = *t.find_record(w[i]);
+        lists.gatepins.push_back(nr.owner);
+        lists.libpins.push_back(nr.pinindex);
+      }
+    store_lists(D, dr, 1, std::move(lists), step);
+  }
+  for (size_t i = 0; i < w.size(); ++i) {
+    const GatepinRec* found = t.find_record(w[i]);
+    if (!found) continue;
+    GatepinRec& rr = t[w[i]];
+    if (!missing(rr, 0) || !wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D)) continue;
+    gatepinflatconns_record lists;
+    lists.gatepins.push_back(dr.owner);
+    lists.libpins.push_back(dr.pinindex);
+    store_lists(w[i], rr, 0, std::move(lists), step);
+  }
+}
+
+}  // namespace
+
+void fill_gatepin_flatconns(int step) {
+  if (step < 0 || step >= FLOWSTEPNUM || globalcrossreferencing != 1) return;
+  DesignStep& d = design[step];
+  auto& t = d.gatepins;
+  if (!t.built()) return;
+  FillMark& mark = fillmarks[size_t(step)];
+  if (mark.complete && mark.buckets == t.bucketcount() && mark.records == t.count()) return;
+  // The gatepins named like a special net: their walks start with that net.
+  std::unordered_set<hashref, hashref_hash> keyed;
+  if (reachablecomponentsusespecialnets == 1 && specialnetnum(step) != 0 && d.specialnets.built())
+    d.specialnets.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
+      hashref g;
+      if (t.find(sl.name, g)) keyed.insert(g);
+    });
+  // Each wire is swept from its one driver: its members are classified once, and the lists
+  // of the driver (forward) and of every member (backward) follow from that. A wire with a
+  // second driver, a port, a repeated member, or a member whose own walk reads more than the
+  // wire is left to the walks. A member belongs to the wire of one driver only, so the
+  // drivers can be split by bucket over the threads: each record is written by one thread.
+  const uint64_t span = t.bucketcount() + 1;
+  const int parts = t.count() < 50000 ? 1 : std::max(1, maxthreads);
+  run_parts(parts, [&](int part) {
+    std::vector<uint8_t> uses;
+    t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
+                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, uses, step); });
+  });
+  mark = FillMark{true, t.bucketcount(), t.count()};
 }
 
 // ---- component walks -------------------------------------------------------------------------

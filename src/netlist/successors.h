@@ -18,6 +18,11 @@ void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*&
 // cached yet); returns the stored record or nullptr.
 const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatepinflatconns_record&& lists,
                                                         int direction, int step);
+// Fills, in one sweep over the wires of the step, the lists that a timing pass asks for of
+// nearly every pin: the forward lists of the drivers and the backward lists of their
+// receivers, for the wires whose walks read nothing but the wire (entry for entry what the
+// walks give). Lists kept already stay; the rest are left to the walks. Nothing is printed.
+void fill_gatepin_flatconns(int step);
 // Drops the gatepin's cached lists (both directions).
 void clear_gatepin_flatconns(uint64_t b, int s, int step);
 // 1 when the gatepin has no predecessor (successor), else 0.

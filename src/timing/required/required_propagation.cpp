@@ -157,6 +157,10 @@ class RequiredPropagation {
         if (w.constraint_flag & CONSTRAINT_FALL) W_ = std::min(W_, w.fall_slack);
       }
     }
+    // The pass asks for the fan-in list of nearly every receiver and the fan-out list of nearly
+    // every driver: the lists not kept yet are made wire by wire, each wire read once, rather
+    // than one walk per pin over its whole wire.
+    fill_gatepin_flatconns(step_);
     // Fan-in lists not yet kept walk a high-fanout net once, not once per receiver.
     SpecialNetMemoScope memo(step_);
     seed();

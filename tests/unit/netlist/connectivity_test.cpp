@@ -11,6 +11,7 @@
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
 #include "shell/shell_state.h"
+#include "cached_lists.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
 
@@ -215,6 +216,15 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(names(fresh->gatepins, &fresh->libpins), (Names{"top/u3 (/A)"}));
   clear_gatepinhashv();
+}
+
+// A fill leaves to the walks what it cannot sweep (ports, nets, the scan pin, the
+// undriven wire) and gives the same lists and warnings for every pin.
+TEST_P(ConnectivityOnNets, FilledListsEqualTheWalks) {
+  StepLists walked, filled;
+  const size_t answered = compare_fill_with_walks(0, walked, filled);
+  EXPECT_TRUE(filled == walked);
+  EXPECT_EQ(answered > 0, !GetParam());  // over nets every walk is left to itself
 }
 
 TEST_P(ConnectivityOnNets, UnconnectedTestsAndDirectionWarnings) {
@@ -435,6 +445,17 @@ TEST_F(ClockNets, KeptSpecialNetResultsEqualFullWalks) {
 // The cached lists of every pin, made with and without kept results: the same lists, and no
 // pin left marked after any request (a sink's walk ends with its special net, whose marks
 // are then not set at all).
+// Sinks of a special net are left to the walks; the fill changes no list.
+TEST_F(ClockNets, FilledListsEqualTheWalks) {
+  build(150);
+  for (const int specialnets : {1, 0}) {
+    reachablecomponentsusespecialnets = specialnets;
+    StepLists walked, filled;
+    compare_fill_with_walks(0, walked, filled);
+    EXPECT_TRUE(filled == walked) << specialnets;
+  }
+}
+
 TEST_F(ClockNets, CachedListsWithKeptResultsEqualFullWalks) {
   build(300);
   std::vector<hashref> all;
