@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_set>
 
 #include "netlist/crossreferencing.h"
@@ -62,16 +66,16 @@ const gatepinflatconns_record* request(hashref g, int direction, int step) {
   if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
   GatepinRec& gr = design[step].gatepins[g];
   if (gr.noflatconns >> direction & 1) return nullptr;
-  gatepinflatconns_record lists;
-  reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, lists.gatepins, &lists.libpins,
-                     step);
+  hashref_list entries;
+  std::vector<int> libpins;
+  reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, entries, &libpins, step);
   reinit_gatepinhashv(step);
   // An empty answer is remembered too: the timing walks ask again for every fan-out.
-  if (lists.gatepins.empty()) {
+  if (entries.empty()) {
     gr.noflatconns |= uint8_t(1 << direction);
     return nullptr;
   }
-  return insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
+  return insert_gatepin_flatconns(g.bucket, g.slot, entries, libpins, direction, step);
 }
 
 void get_lists(uint64_t b, int s, const gatepinflatconns_record*& out, int direction, int step, const char* what) {
@@ -92,18 +96,57 @@ void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*&
   get_lists(b, s, out, 0, step, "Predecessors");
 }
 
-const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatepinflatconns_record&& lists,
-                                                        int direction, int step) {
+void gatepinflatconns_free::operator()(gatepinflatconns_record* r) const { std::free(r); }
+
+namespace {
+
+// The record and its three lists, laid out one after the other.
+static_assert(std::is_trivially_destructible<gatepinflatconns_record>::value, "freed without a destructor");
+static_assert(sizeof(gatepinflatconns_record) % alignof(hashref) == 0 && sizeof(hashref) % alignof(int) == 0,
+              "the lists after the record stay aligned");
+
+}  // namespace
+
+gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
+                                           int direction) {
+  const size_t head = sizeof(gatepinflatconns_record);
+  void* block = std::malloc(head + n * (2 * sizeof(hashref) + sizeof(int)));
+  if (!block) throw std::bad_alloc();
+  char* at = static_cast<char*>(block) + head;
+  hashref* e = reinterpret_cast<hashref*>(at);
+  hashref* p = e + n;
+  int* l = reinterpret_cast<int*>(p + n);
+  std::copy(entries, entries + n, e);
+  std::copy(pins, pins + n, p);
+  std::memcpy(l, libpins, n * sizeof(int));
+  auto* r = new (block) gatepinflatconns_record;
+  r->gatepins = flatconns_span<hashref>(e, n);
+  r->pins = flatconns_span<hashref>(p, n);
+  r->libpins = flatconns_span<int>(l, n);
+  r->direction = direction;
+  return gatepinflatconns_ptr(r);
+}
+
+hashref flatconns_entry_gatepin(hashref entry, int libpin, int step) {
+  if (libpin < 0) return entry;
+  hashref g;
+  return get_gatepin_from_component_or_moduleport(entry, libpin, g, 0, step) == 1 && design[step].gatepins.valid(g)
+             ? g
+             : hashref{};
+}
+
+const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
+                                                        const std::vector<int>& libpins, int direction, int step) {
   auto& t = design[step].gatepins;
   const hashref g{b, s};
-  if (!t.built() || !t.valid(g) || (direction != 0 && direction != 1) || lists.gatepins.empty()) return nullptr;
+  if (!t.built() || !t.valid(g) || (direction != 0 && direction != 1) || entries.empty() ||
+      libpins.size() != entries.size())
+    return nullptr;
   auto& slot = t[g].flatconns[direction];
   if (slot) return nullptr;
-  lists.direction = direction;
-  // Kept for the life of the netlist: no spare capacity.
-  lists.gatepins.items.shrink_to_fit();
-  lists.libpins.shrink_to_fit();
-  slot = std::make_unique<gatepinflatconns_record>(std::move(lists));
+  std::vector<hashref> pins(entries.size());
+  for (size_t i = 0; i < pins.size(); ++i) pins[i] = flatconns_entry_gatepin(entries[i], libpins[i], step);
+  slot = make_gatepinflatconns(entries.items.data(), libpins.data(), pins.data(), entries.size(), direction);
   return slot.get();
 }
 
@@ -206,11 +249,13 @@ bool same_wire(const std::vector<hashref>& rcons, const std::vector<hashref>& w,
   return driver && a == w.size();
 }
 
-void store_lists(hashref g, GatepinRec& gr, int direction, gatepinflatconns_record&& lists, int step) {
-  if (lists.gatepins.empty())
+// Keeps the n entries of one list of g (made by the sweep, so g's slot is free).
+void store_lists(GatepinRec& gr, int direction, const hashref* entries, const int* libpins, const hashref* pins,
+                 size_t n) {
+  if (n == 0)
     gr.noflatconns |= uint8_t(1 << direction);
   else
-    insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
+    gr.flatconns[direction] = make_gatepinflatconns(entries, libpins, pins, n, direction);
 }
 
 bool missing(const GatepinRec& gr, int direction) {
@@ -218,8 +263,16 @@ bool missing(const GatepinRec& gr, int direction) {
 }
 
 // The lists of D's wire (see fill_gatepin_flatconns).
+// One thread's scratch lists.
+struct SweepScratch {
+  std::vector<uint8_t> uses;
+  std::vector<hashref> entries, pins;
+  std::vector<int> libpins;
+};
+
 void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_set<hashref, hashref_hash>& keyed,
-                std::vector<uint8_t>& uses, int step) {
+                SweepScratch& s, int step) {
+  std::vector<uint8_t>& uses = s.uses;
   auto& t = d.gatepins;
   if (dr.kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) || !wire_only(dr, D, keyed)) return;
   const uint8_t own = member_use_of(d, &dr, step);
@@ -235,26 +288,25 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
   }
   if (has_duplicates(w)) return;
   if (missing(dr, 1)) {
-    gatepinflatconns_record lists;
-    lists.gatepins.items.reserve(forward);
-    lists.libpins.reserve(forward);
+    s.entries.clear();
+    s.libpins.clear();
+    s.pins.clear();
     for (size_t i = 0; i < w.size(); ++i)
       if (uses[i] & FORWARD) {
         const GatepinRec& nr = *t.find_record(w[i]);
-        lists.gatepins.push_back(nr.owner);
-        lists.libpins.push_back(nr.pinindex);
+        s.entries.push_back(nr.owner);
+        s.libpins.push_back(nr.pinindex);
+        s.pins.push_back(flatconns_entry_gatepin(nr.owner, nr.pinindex, step));
       }
-    store_lists(D, dr, 1, std::move(lists), step);
+    store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward);
   }
+  const hashref driverpin = flatconns_entry_gatepin(dr.owner, dr.pinindex, step);
   for (size_t i = 0; i < w.size(); ++i) {
     const GatepinRec* found = t.find_record(w[i]);
     if (!found) continue;
     GatepinRec& rr = t[w[i]];
     if (!missing(rr, 0) || !wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D)) continue;
-    gatepinflatconns_record lists;
-    lists.gatepins.push_back(dr.owner);
-    lists.libpins.push_back(dr.pinindex);
-    store_lists(w[i], rr, 0, std::move(lists), step);
+    store_lists(rr, 0, &dr.owner, &dr.pinindex, &driverpin, 1);
   }
 }
 
@@ -282,9 +334,9 @@ void fill_gatepin_flatconns(int step) {
   const uint64_t span = t.bucketcount() + 1;
   const int parts = t.count() < 50000 ? 1 : std::max(1, maxthreads);
   run_parts(parts, [&](int part) {
-    std::vector<uint8_t> uses;
+    SweepScratch scratch;
     t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
-                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, uses, step); });
+                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch, step); });
   });
   mark = FillMark{true, t.bucketcount(), t.count()};
 }
@@ -480,11 +532,11 @@ void get_component_connected_successors_or_predecessors_topmodulemoduleports_pin
 
 // ---- listings -------------------------------------------------------------------------------------
 
-void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step) {
+void print_reach_entries(const hashref* entries, const int* pins, size_t count, int step) {
   const DesignStep& d = design[step];
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const bool last = i + 1 == entries.size();
-    const int pin = pins ? (*pins)[i] : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    const int pin = pins ? pins[i] : 0;
     if (pins && pin == -1) {
       printf(last ? "%s.\n" : "%s, ", d.gatepins.name(entries[i]).c_str());
       continue;

@@ -58,10 +58,10 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
                              std::vector<hashref>* resolved) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
-    hashref r = fanout->gatepins[e];
+    hashref r = fanout->pins[e];
     if (fanout->libpins[e] < 0) {
       if (counted_receiver(table, r, step)) ++n;
-    } else if (component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) {
+    } else if (!r.none()) {
       if (counted_component_receiver(table, r, step)) ++n;
     } else {
       r = missing_receiver;
@@ -206,7 +206,7 @@ class RequiredPropagation {
     if (at < frontier.size()) {
       if (const GatepinRec* r = pins.find_record(frontier[at]))
         if (const gatepinflatconns_record* fanin = r->flatconns[0].get()) {
-          __builtin_prefetch(fanin->gatepins.items.data());
+          __builtin_prefetch(fanin->pins.data());
           __builtin_prefetch(fanin->libpins.data());
         }
     }
@@ -375,9 +375,9 @@ class RequiredPropagation {
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
       const int libpin = fanin->libpins[e];
-      hashref D = fanin->gatepins[e];
+      const hashref D = fanin->pins[e];
       if (libpin >= 0) {
-        if (!component_pin_gatepin(fanin->gatepins[e], libpin, D, step_)) {
+        if (D.none()) {
           gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Output Gatepin %s.\n",
                         component_pin_name(fanin->gatepins[e], libpin, step_).c_str());
           return false;

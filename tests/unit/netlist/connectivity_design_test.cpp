@@ -115,7 +115,9 @@ TEST_F(ConnectivityDesign, FilledListsEqualTheWalks) {
     const size_t answered = compare_fill_with_walks(0, walked, filled);
     EXPECT_TRUE(filled == walked);
     EXPECT_EQ(filled.lists.size(), 2 * design[0].gatepins.count());
-    if (c.filledshare) EXPECT_GT(answered * c.filledshare, filled.lists.size());
+    if (c.filledshare) {
+      EXPECT_GT(answered * c.filledshare, filled.lists.size());
+    }
     size_t differing = 0;
     for (size_t i = 0; i < walked.lists.size() && i < filled.lists.size(); ++i)
       if (walked.lists[i] != filled.lists[i] && ++differing < 3) ADD_FAILURE() << "list " << i << " differs";

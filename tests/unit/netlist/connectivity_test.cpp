@@ -38,6 +38,12 @@ std::vector<std::string> names(const hashref_list& entries, const std::vector<in
 
 using Names = std::vector<std::string>;
 
+// A cached list's entries, as names() gives them for a walk's.
+Names names(const gatepinflatconns_record& r, int step = 0) {
+  const std::vector<int> pins(r.libpins.begin(), r.libpins.end());
+  return names(hashref_list{std::vector<hashref>(r.gatepins.begin(), r.gatepins.end())}, &pins, step);
+}
+
 // top: in -> u1 INV -> u2 AND2 (both inputs) -> sub.a -> b1 BUF -> sub.y -> u3 BUF -> out
 //      sub.undriven -> b2 BUF -> sub.dangling (nothing outside)
 //      u4, u5 INV tied to top/1'b0; u6 INV drives nothing; ff DFF with scan input SE from u1.
@@ -192,7 +198,7 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   get_gatepin_successors(g.bucket, g.slot, succ, 0);
   ASSERT_NE(succ, nullptr);
   EXPECT_EQ(succ->direction, 1);
-  EXPECT_EQ(names(succ->gatepins, &succ->libpins), (Names{"top/u3 (/A)"}));
+  EXPECT_EQ(names(*succ), (Names{"top/u3 (/A)"}));
   const gatepinflatconns_record* again = nullptr;
   get_gatepin_successors(g.bucket, g.slot, again, 0);
   EXPECT_EQ(again, succ);  // the same lists, no walk
@@ -203,7 +209,7 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   get_gatepin_predecessors(g.bucket, g.slot, pred, 0);
   ASSERT_NE(pred, nullptr);
   EXPECT_EQ(pred->direction, 0);
-  EXPECT_EQ(names(pred->gatepins, &pred->libpins), (Names{"sub/b1 (/Z)"}));
+  EXPECT_EQ(names(*pred), (Names{"sub/b1 (/Z)"}));
 
   // A pointer that already holds lists is refused.
   const std::string out = captured([&] { get_gatepin_successors(g.bucket, g.slot, pred, 0); });
@@ -214,7 +220,7 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   const gatepinflatconns_record* fresh = nullptr;
   get_gatepin_successors(g.bucket, g.slot, fresh, 0);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(names(fresh->gatepins, &fresh->libpins), (Names{"top/u3 (/A)"}));
+  EXPECT_EQ(names(*fresh), (Names{"top/u3 (/A)"}));
   clear_gatepinhashv();
 }
 
@@ -394,7 +400,7 @@ TEST_F(ClockNets, SinksReachTheirDriverThroughTheSpecialNet) {
   const gatepinflatconns_record* pred = nullptr;
   get_gatepin_predecessors(sink.bucket, sink.slot, pred, 0);
   ASSERT_NE(pred, nullptr);
-  EXPECT_EQ(names(pred->gatepins, &pred->libpins), (Names{"top/drv (/Z)"}));
+  EXPECT_EQ(names(*pred), (Names{"top/drv (/Z)"}));
   hashref drv = nb->g("top/drv/Z");
   const gatepinflatconns_record* succ = nullptr;
   get_gatepin_successors(drv.bucket, drv.slot, succ, 0);
@@ -472,7 +478,7 @@ TEST_F(ClockNets, CachedListsWithKeptResultsEqualFullWalks) {
             get_gatepin_predecessors(g.bucket, g.slot, r, 0);
           else
             get_gatepin_successors(g.bucket, g.slot, r, 0);
-          out.push_back(r ? names(r->gatepins, &r->libpins) : Names{});
+          out.push_back(r ? names(*r) : Names{});
           for (const hashref h : all) EXPECT_EQ(gatepinhashv.get(h), 0);
         }
     });
