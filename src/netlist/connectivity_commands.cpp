@@ -247,7 +247,7 @@ int gatepin_connections(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Gat
     else
       get_gatepin_successors(g.bucket, g.slot, lists, step);
     if (lists)
-      print_reach_entries(lists->gatepins, &lists->libpins, step);
+      print_reach_entries(lists->gatepins.data(), lists->libpins.data(), lists->gatepins.size(), step);
     else
       printf("No Connected Gatepins.\n");
     print_divider_line();

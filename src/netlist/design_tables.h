@@ -21,13 +21,40 @@ constexpr uint64_t HIGHFANOUT = 128;      // a wire of this many connections is 
 // gatepin_kind bits.
 enum gatepin_kind_bits { GATEPIN_OUTPUT = 1, GATEPIN_COMPONENT = 2, GATEPIN_MODULEPORT = 4, GATEPIN_TOPLEVEL = 8 };
 
+// A read-only run of the entries of a gatepinflatconns_record.
+template <class T>
+class flatconns_span {
+ public:
+  flatconns_span() = default;
+  flatconns_span(const T* p, size_t n) : p_(p), n_(n) {}
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  const T* begin() const { return p_; }
+  const T* end() const { return p_ + n_; }
+  const T* data() const { return p_; }
+
+ private:
+  const T* p_ = nullptr;
+  size_t n_ = 0;
+};
+
 // Cache of a gatepin's flat successors or predecessors (filled by the connectivity walks).
-// Entries with libpin -1 are top-level port gatepins, the others components.
+// Entries with libpin -1 are top-level port gatepins, the others components. `pins` holds the
+// gatepin each entry stands for: the port gatepin itself, or the component's gatepin of that
+// library pin (none where it has none), so that the timing walks need not look it up; every
+// edit that changes which gatepin that is drops the lists of the pin's whole net.
+// Made in one block by make_gatepinflatconns (successors.h); the lists never change after.
 struct gatepinflatconns_record {
-  hashref_list gatepins;
-  std::vector<int> libpins;
+  flatconns_span<hashref> gatepins;
+  flatconns_span<int> libpins;
+  flatconns_span<hashref> pins;
   int direction = 1;  // reach_direction the lists answer: 1 successors, 0 predecessors
 };
+struct gatepinflatconns_free {
+  void operator()(gatepinflatconns_record* r) const;
+};
+using gatepinflatconns_ptr = std::unique_ptr<gatepinflatconns_record, gatepinflatconns_free>;
 
 // What few gatepins carry: per-connection SDF delays. Kept out of line so that the common
 // record stays small.
@@ -43,7 +70,7 @@ struct GatepinRec {
   std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
   // The flat-connection caches, indexed by direction: a timed design asks for one direction of
   // nearly every pin, so they are held here rather than behind the extras.
-  std::unique_ptr<gatepinflatconns_record> flatconns[2];
+  gatepinflatconns_ptr flatconns[2];
   hashref specialnet;  // bucket 0 = on no special net
   hashref net;         // bucket 0 = no net
   hashref owner;       // component or module (cross-referencing)

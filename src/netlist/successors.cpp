@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <unordered_set>
 
 #include "netlist/crossreferencing.h"
 #include "netlist/design_checks.h"
 #include "netlist/netlist_listings.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
+#include "netlist/run_parts.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -60,16 +66,16 @@ const gatepinflatconns_record* request(hashref g, int direction, int step) {
   if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
   GatepinRec& gr = design[step].gatepins[g];
   if (gr.noflatconns >> direction & 1) return nullptr;
-  gatepinflatconns_record lists;
-  reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, lists.gatepins, &lists.libpins,
-                     step);
+  hashref_list entries;
+  std::vector<int> libpins;
+  reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, entries, &libpins, step);
   reinit_gatepinhashv(step);
   // An empty answer is remembered too: the timing walks ask again for every fan-out.
-  if (lists.gatepins.empty()) {
+  if (entries.empty()) {
     gr.noflatconns |= uint8_t(1 << direction);
     return nullptr;
   }
-  return insert_gatepin_flatconns(g.bucket, g.slot, std::move(lists), direction, step);
+  return insert_gatepin_flatconns(g.bucket, g.slot, entries, libpins, direction, step);
 }
 
 void get_lists(uint64_t b, int s, const gatepinflatconns_record*& out, int direction, int step, const char* what) {
@@ -90,24 +96,77 @@ void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*&
   get_lists(b, s, out, 0, step, "Predecessors");
 }
 
-const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatepinflatconns_record&& lists,
-                                                        int direction, int step) {
+void gatepinflatconns_free::operator()(gatepinflatconns_record* r) const { std::free(r); }
+
+namespace {
+
+// The record and its three lists, laid out one after the other.
+static_assert(std::is_trivially_destructible<gatepinflatconns_record>::value, "freed without a destructor");
+static_assert(sizeof(gatepinflatconns_record) % alignof(hashref) == 0 && sizeof(hashref) % alignof(int) == 0,
+              "the lists after the record stay aligned");
+
+}  // namespace
+
+gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
+                                           int direction) {
+  const size_t head = sizeof(gatepinflatconns_record);
+  void* block = std::malloc(head + n * (2 * sizeof(hashref) + sizeof(int)));
+  if (!block) throw std::bad_alloc();
+  char* at = static_cast<char*>(block) + head;
+  hashref* e = reinterpret_cast<hashref*>(at);
+  hashref* p = e + n;
+  int* l = reinterpret_cast<int*>(p + n);
+  std::copy(entries, entries + n, e);
+  std::copy(pins, pins + n, p);
+  std::memcpy(l, libpins, n * sizeof(int));
+  auto* r = new (block) gatepinflatconns_record;
+  r->gatepins = flatconns_span<hashref>(e, n);
+  r->pins = flatconns_span<hashref>(p, n);
+  r->libpins = flatconns_span<int>(l, n);
+  r->direction = direction;
+  return gatepinflatconns_ptr(r);
+}
+
+hashref flatconns_entry_gatepin(hashref entry, int libpin, int step) {
+  if (libpin < 0) return entry;
+  hashref g;
+  return get_gatepin_from_component_or_moduleport(entry, libpin, g, 0, step) == 1 && design[step].gatepins.valid(g)
+             ? g
+             : hashref{};
+}
+
+const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
+                                                        const std::vector<int>& libpins, int direction, int step) {
   auto& t = design[step].gatepins;
   const hashref g{b, s};
-  if (!t.built() || !t.valid(g) || (direction != 0 && direction != 1) || lists.gatepins.empty()) return nullptr;
+  if (!t.built() || !t.valid(g) || (direction != 0 && direction != 1) || entries.empty() ||
+      libpins.size() != entries.size())
+    return nullptr;
   auto& slot = t[g].flatconns[direction];
   if (slot) return nullptr;
-  lists.direction = direction;
-  // Kept for the life of the netlist: no spare capacity.
-  lists.gatepins.items.shrink_to_fit();
-  lists.libpins.shrink_to_fit();
-  slot = std::make_unique<gatepinflatconns_record>(std::move(lists));
+  std::vector<hashref> pins(entries.size());
+  for (size_t i = 0; i < pins.size(); ++i) pins[i] = flatconns_entry_gatepin(entries[i], libpins[i], step);
+  slot = make_gatepinflatconns(entries.items.data(), libpins.data(), pins.data(), entries.size(), direction);
   return slot.get();
 }
+
+namespace {
+
+// Set by a fill over a whole step, dropped with any cached list: a later fill has nothing to
+// add then. The table size guards against a step loaded again since.
+struct FillMark {
+  bool complete = false;
+  uint64_t buckets = 0;
+  size_t records = 0;
+};
+per_flow_step<FillMark> fillmarks;
+
+}  // namespace
 
 void clear_gatepin_flatconns(uint64_t b, int s, int step) {
   auto& t = design[step].gatepins;
   const hashref g{b, s};
+  if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
   if (!t.built() || !t.in_range(g)) return;
   GatepinRec& gr = t[g];
   gr.flatconns[0].reset();
@@ -120,6 +179,7 @@ int output_gatepin_is_unconnected(uint64_t b, int s, int step) { return request(
 
 void netlist_connectivity_changed(int step) {
   auto& t = design[step].gatepins;
+  if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
   if (t.built())
     t.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
       sl.rec.flatconns[0].reset();
@@ -127,6 +187,158 @@ void netlist_connectivity_changed(int step) {
       sl.rec.noflatconns = 0;
     });
   clear_unconnectedmoduleports(step);
+}
+
+// ---- the lists of a whole step in one sweep -------------------------------------------------
+
+namespace {
+
+// What the walk from a wire neighbour does with a member of the wire: records it going
+// forward (an input), records it going backward (an output), passes over it, or walks on
+// from it (a port, or a pin whose component is gone: left to the walk itself).
+enum member_use : uint8_t { PASSED = 0, FORWARD = 1, BACKWARD = 2, WALKS_ON = 4 };
+
+uint8_t member_use_of(const DesignStep& d, const GatepinRec* nr, int step) {
+  if (!nr) return PASSED;
+  if (!(nr->kind & GATEPIN_COMPONENT)) return nr->owner.none() ? PASSED : WALKS_ON;
+  if (!d.components.valid(nr->owner)) return WALKS_ON;
+  const libcell_record* cell = component_cell(nr->owner, step);
+  if (!cell || nr->pinindex < 0 || size_t(nr->pinindex) >= cell->pins.size()) return PASSED;
+  const libpin_record& pin = cell->pins[size_t(nr->pinindex)];
+  if (is_scanpinname(pin.name)) return PASSED;
+  uint8_t use = PASSED;
+  if (nr->kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) && pin.direction == LIBPIN_INPUT) use |= FORWARD;
+  if (nr->kind != GATEPIN_COMPONENT && pin.direction == LIBPIN_OUTPUT) use |= BACKWARD;
+  return use;
+}
+
+// True when the walk from g reads g's direct connections and nothing else.
+bool wire_only(const GatepinRec& gr, hashref g, const std::unordered_set<hashref, hashref_hash>& keyed) {
+  if (gr.cons.empty() || !gr.net.none()) return false;
+  return reachablecomponentsusespecialnets != 1 || (gr.specialnet.none() && !keyed.count(g));
+}
+
+bool has_duplicates(const std::vector<hashref>& w) {
+  if (w.size() <= 32) {
+    for (size_t i = 1; i < w.size(); ++i)
+      if (std::find(w.begin(), w.begin() + long(i), w[i]) != w.begin() + long(i)) return true;
+    return false;
+  }
+  std::vector<hashref> sorted(w);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// True when r's connections are the wire w (in which r stands at position at) with r replaced
+// by the driver D: the wire as r sees it, in the same order.
+bool same_wire(const std::vector<hashref>& rcons, const std::vector<hashref>& w, size_t at, hashref D) {
+  if (rcons.size() != w.size()) return false;
+  size_t a = 0;
+  bool driver = false;
+  for (const hashref x : rcons) {
+    if (x == D) {
+      if (driver) return false;
+      driver = true;
+      continue;
+    }
+    if (a == at) ++a;
+    if (a >= w.size() || w[a] != x) return false;
+    ++a;
+  }
+  if (a == at) ++a;
+  return driver && a == w.size();
+}
+
+// Keeps the n entries of one list of g (made by the sweep, so g's slot is free).
+void store_lists(GatepinRec& gr, int direction, const hashref* entries, const int* libpins, const hashref* pins,
+                 size_t n) {
+  if (n == 0)
+    gr.noflatconns |= uint8_t(1 << direction);
+  else
+    gr.flatconns[direction] = make_gatepinflatconns(entries, libpins, pins, n, direction);
+}
+
+bool missing(const GatepinRec& gr, int direction) {
+  return !gr.flatconns[direction] && !(gr.noflatconns >> direction & 1);
+}
+
+// The lists of D's wire (see fill_gatepin_flatconns).
+// One thread's scratch lists.
+struct SweepScratch {
+  std::vector<uint8_t> uses;
+  std::vector<hashref> entries, pins;
+  std::vector<int> libpins;
+};
+
+void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_set<hashref, hashref_hash>& keyed,
+                SweepScratch& s, int step) {
+  std::vector<uint8_t>& uses = s.uses;
+  auto& t = d.gatepins;
+  if (dr.kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) || !wire_only(dr, D, keyed)) return;
+  const uint8_t own = member_use_of(d, &dr, step);
+  if (!(own & BACKWARD)) return;
+  const std::vector<hashref>& w = dr.cons.items;
+  uses.resize(w.size());
+  size_t forward = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i] == D) return;
+    uses[i] = member_use_of(d, t.find_record(w[i]), step);
+    if (uses[i] & (BACKWARD | WALKS_ON)) return;
+    if (uses[i] & FORWARD) ++forward;
+  }
+  if (has_duplicates(w)) return;
+  if (missing(dr, 1)) {
+    s.entries.clear();
+    s.libpins.clear();
+    s.pins.clear();
+    for (size_t i = 0; i < w.size(); ++i)
+      if (uses[i] & FORWARD) {
+        const GatepinRec& nr = *t.find_record(w[i]);
+        s.entries.push_back(nr.owner);
+        s.libpins.push_back(nr.pinindex);
+        s.pins.push_back(flatconns_entry_gatepin(nr.owner, nr.pinindex, step));
+      }
+    store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward);
+  }
+  const hashref driverpin = flatconns_entry_gatepin(dr.owner, dr.pinindex, step);
+  for (size_t i = 0; i < w.size(); ++i) {
+    const GatepinRec* found = t.find_record(w[i]);
+    if (!found) continue;
+    GatepinRec& rr = t[w[i]];
+    if (!missing(rr, 0) || !wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D)) continue;
+    store_lists(rr, 0, &dr.owner, &dr.pinindex, &driverpin, 1);
+  }
+}
+
+}  // namespace
+
+void fill_gatepin_flatconns(int step) {
+  if (step < 0 || step >= FLOWSTEPNUM || globalcrossreferencing != 1) return;
+  DesignStep& d = design[step];
+  auto& t = d.gatepins;
+  if (!t.built()) return;
+  FillMark& mark = fillmarks[size_t(step)];
+  if (mark.complete && mark.buckets == t.bucketcount() && mark.records == t.count()) return;
+  // The gatepins named like a special net: their walks start with that net.
+  std::unordered_set<hashref, hashref_hash> keyed;
+  if (reachablecomponentsusespecialnets == 1 && specialnetnum(step) != 0 && d.specialnets.built())
+    d.specialnets.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
+      hashref g;
+      if (t.find(sl.name, g)) keyed.insert(g);
+    });
+  // Each wire is swept from its one driver: its members are classified once, and the lists
+  // of the driver (forward) and of every member (backward) follow from that. A wire with a
+  // second driver, a port, a repeated member, or a member whose own walk reads more than the
+  // wire is left to the walks. A member belongs to the wire of one driver only, so the
+  // drivers can be split by bucket over the threads: each record is written by one thread.
+  const uint64_t span = t.bucketcount() + 1;
+  const int parts = t.count() < 50000 ? 1 : std::max(1, maxthreads);
+  run_parts(parts, [&](int part) {
+    SweepScratch scratch;
+    t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
+                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch, step); });
+  });
+  mark = FillMark{true, t.bucketcount(), t.count()};
 }
 
 // ---- component walks -------------------------------------------------------------------------
@@ -320,11 +532,11 @@ void get_component_connected_successors_or_predecessors_topmodulemoduleports_pin
 
 // ---- listings -------------------------------------------------------------------------------------
 
-void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step) {
+void print_reach_entries(const hashref* entries, const int* pins, size_t count, int step) {
   const DesignStep& d = design[step];
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const bool last = i + 1 == entries.size();
-    const int pin = pins ? (*pins)[i] : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    const int pin = pins ? pins[i] : 0;
     if (pins && pin == -1) {
       printf(last ? "%s.\n" : "%s, ", d.gatepins.name(entries[i]).c_str());
       continue;

@@ -14,10 +14,21 @@
 // `out` must be null on entry (else the red "NOT Empty" line and nothing happens).
 void get_gatepin_successors(uint64_t b, int s, const gatepinflatconns_record*& out, int step);
 void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*& out, int step);
-// Stores a non-empty result as the gatepin's cached lists of `direction` (when none is
-// cached yet); returns the stored record or nullptr.
-const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, gatepinflatconns_record&& lists,
-                                                        int direction, int step);
+// Stores a non-empty walk result (entries and their library pins) as the gatepin's cached lists
+// of `direction` (when none is cached yet); returns the stored record or nullptr.
+const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
+                                                        const std::vector<int>& libpins, int direction, int step);
+// A record of n entries in one block (see gatepinflatconns_record).
+gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
+                                           int direction);
+// The gatepin a list entry stands for: the entry itself for a port (libpin -1), else the
+// component's gatepin of the library pin, none when it has none (as component_pin_gatepin).
+hashref flatconns_entry_gatepin(hashref entry, int libpin, int step);
+// Fills, in one sweep over the wires of the step, the lists that a timing pass asks for of
+// nearly every pin: the forward lists of the drivers and the backward lists of their
+// receivers, for the wires whose walks read nothing but the wire (entry for entry what the
+// walks give). Lists kept already stay; the rest are left to the walks. Nothing is printed.
+void fill_gatepin_flatconns(int step);
 // Drops the gatepin's cached lists (both directions).
 void clear_gatepin_flatconns(uint64_t b, int s, int step);
 // 1 when the gatepin has no predecessor (successor), else 0.
@@ -76,7 +87,10 @@ void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pi
 // Prints walk entries on the current line: components as "name, " (pins == nullptr) or
 // "name (/pin), ", top-level ports (pin -1) as "name, ", the last ending with ".\n"; an
 // invalid library pin prints its red line in place of the entry.
-void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step);
+void print_reach_entries(const hashref* entries, const int* pins, size_t count, int step);
+inline void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step) {
+  print_reach_entries(entries.items.data(), pins ? pins->data() : nullptr, entries.size(), step);
+}
 
 // ---- predicates -----------------------------------------------------------------------------
 // 1 when `candidate` is a direct successor of `driver` (a component pin on the driver's net, or

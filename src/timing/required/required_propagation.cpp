@@ -58,10 +58,10 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
                              std::vector<hashref>* resolved) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
-    hashref r = fanout->gatepins[e];
+    hashref r = fanout->pins[e];
     if (fanout->libpins[e] < 0) {
       if (counted_receiver(table, r, step)) ++n;
-    } else if (component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], r, step)) {
+    } else if (!r.none()) {
       if (counted_component_receiver(table, r, step)) ++n;
     } else {
       r = missing_receiver;
@@ -157,6 +157,10 @@ class RequiredPropagation {
         if (w.constraint_flag & CONSTRAINT_FALL) W_ = std::min(W_, w.fall_slack);
       }
     }
+    // The pass asks for the fan-in list of nearly every receiver and the fan-out list of nearly
+    // every driver: the lists not kept yet are made wire by wire, each wire read once, rather
+    // than one walk per pin over its whole wire.
+    fill_gatepin_flatconns(step_);
     // Fan-in lists not yet kept walk a high-fanout net once, not once per receiver.
     SpecialNetMemoScope memo(step_);
     seed();
@@ -202,7 +206,7 @@ class RequiredPropagation {
     if (at < frontier.size()) {
       if (const GatepinRec* r = pins.find_record(frontier[at]))
         if (const gatepinflatconns_record* fanin = r->flatconns[0].get()) {
-          __builtin_prefetch(fanin->gatepins.items.data());
+          __builtin_prefetch(fanin->pins.data());
           __builtin_prefetch(fanin->libpins.data());
         }
     }
@@ -371,9 +375,9 @@ class RequiredPropagation {
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
       const int libpin = fanin->libpins[e];
-      hashref D = fanin->gatepins[e];
+      const hashref D = fanin->pins[e];
       if (libpin >= 0) {
-        if (!component_pin_gatepin(fanin->gatepins[e], libpin, D, step_)) {
+        if (D.none()) {
           gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Output Gatepin %s.\n",
                         component_pin_name(fanin->gatepins[e], libpin, step_).c_str());
           return false;

@@ -10,6 +10,7 @@
 
 #include "../io/design_session.h"
 #include "../io/real_designs.h"
+#include "cached_lists.h"
 #include "reference_reach.h"
 #include "../test_files.h"
 #include "io/design_state.h"
@@ -81,6 +82,46 @@ TEST_F(ConnectivityDesign, AesCoreWalksAgreeWithBreadthFirstSearch) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_GT(checked, 50000u);
   EXPECT_GT(nonempty, checked / 2);
+}
+
+// The lists a fill makes for a whole design in one sweep are those of the walks, entry for
+// entry, and what it leaves the walks make as before: on a flat design with a special net
+// (the clock), a hierarchical one (wires through module ports), and a small hierarchy.
+TEST_F(ConnectivityDesign, FilledListsEqualTheWalks) {
+  static const UnpackedGzip trio(kDesignData + "epfl/trio_osu018.v.gz", "trio_osu018.v");
+  struct Case {
+    const char* what;
+    std::string lef;  // empty: the session's Nangate library
+    std::string netlist;
+    size_t filledshare;  // at least 1/filledshare of all gatepin directions answered by the fill
+  };
+  const Case cases[] = {
+      {"aes_core", "", aes_core_netlist(), 3},
+      {"trio", kDesignData + "osu/osu018_stdcells.lef", trio.path, 3},
+      {"hier", "", kDesignData + "verilog/hier.v", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.netlist.empty()) continue;
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef {" + (c.lef.empty() ? kDesignData + "nangate45/NangateOpenCellLibrary.tech.lef " +
+                                                      kDesignData + "nangate45/NangateOpenCellLibrary.macro.mod.lef"
+                                                : c.lef) +
+                  "}")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("load_verilog " + c.netlist).status, TCL_OK);
+    StepLists walked, filled;
+    const size_t answered = compare_fill_with_walks(0, walked, filled);
+    EXPECT_TRUE(filled == walked);
+    EXPECT_EQ(filled.lists.size(), 2 * design[0].gatepins.count());
+    if (c.filledshare) {
+      EXPECT_GT(answered * c.filledshare, filled.lists.size());
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < walked.lists.size() && i < filled.lists.size(); ++i)
+      if (walked.lists[i] != filled.lists[i] && ++differing < 3) ADD_FAILURE() << "list " << i << " differs";
+  }
 }
 
 TEST_F(ConnectivityDesign, AesCoreTwinListingsPrintTheSingleThreadedText) {

@@ -11,6 +11,7 @@
 #include "netlist/successors.h"
 #include "netlist/visit_marks.h"
 #include "shell/shell_state.h"
+#include "cached_lists.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
 
@@ -36,6 +37,12 @@ std::vector<std::string> names(const hashref_list& entries, const std::vector<in
 }
 
 using Names = std::vector<std::string>;
+
+// A cached list's entries, as names() gives them for a walk's.
+Names names(const gatepinflatconns_record& r, int step = 0) {
+  const std::vector<int> pins(r.libpins.begin(), r.libpins.end());
+  return names(hashref_list{std::vector<hashref>(r.gatepins.begin(), r.gatepins.end())}, &pins, step);
+}
 
 // top: in -> u1 INV -> u2 AND2 (both inputs) -> sub.a -> b1 BUF -> sub.y -> u3 BUF -> out
 //      sub.undriven -> b2 BUF -> sub.dangling (nothing outside)
@@ -191,7 +198,7 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   get_gatepin_successors(g.bucket, g.slot, succ, 0);
   ASSERT_NE(succ, nullptr);
   EXPECT_EQ(succ->direction, 1);
-  EXPECT_EQ(names(succ->gatepins, &succ->libpins), (Names{"top/u3 (/A)"}));
+  EXPECT_EQ(names(*succ), (Names{"top/u3 (/A)"}));
   const gatepinflatconns_record* again = nullptr;
   get_gatepin_successors(g.bucket, g.slot, again, 0);
   EXPECT_EQ(again, succ);  // the same lists, no walk
@@ -202,7 +209,7 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   get_gatepin_predecessors(g.bucket, g.slot, pred, 0);
   ASSERT_NE(pred, nullptr);
   EXPECT_EQ(pred->direction, 0);
-  EXPECT_EQ(names(pred->gatepins, &pred->libpins), (Names{"sub/b1 (/Z)"}));
+  EXPECT_EQ(names(*pred), (Names{"sub/b1 (/Z)"}));
 
   // A pointer that already holds lists is refused.
   const std::string out = captured([&] { get_gatepin_successors(g.bucket, g.slot, pred, 0); });
@@ -213,8 +220,17 @@ TEST_P(ConnectivityOnNets, CachedListsRecordTheirDirection) {
   const gatepinflatconns_record* fresh = nullptr;
   get_gatepin_successors(g.bucket, g.slot, fresh, 0);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(names(fresh->gatepins, &fresh->libpins), (Names{"top/u3 (/A)"}));
+  EXPECT_EQ(names(*fresh), (Names{"top/u3 (/A)"}));
   clear_gatepinhashv();
+}
+
+// A fill leaves to the walks what it cannot sweep (ports, nets, the scan pin, the
+// undriven wire) and gives the same lists and warnings for every pin.
+TEST_P(ConnectivityOnNets, FilledListsEqualTheWalks) {
+  StepLists walked, filled;
+  const size_t answered = compare_fill_with_walks(0, walked, filled);
+  EXPECT_TRUE(filled == walked);
+  EXPECT_EQ(answered > 0, !GetParam());  // over nets every walk is left to itself
 }
 
 TEST_P(ConnectivityOnNets, UnconnectedTestsAndDirectionWarnings) {
@@ -384,7 +400,7 @@ TEST_F(ClockNets, SinksReachTheirDriverThroughTheSpecialNet) {
   const gatepinflatconns_record* pred = nullptr;
   get_gatepin_predecessors(sink.bucket, sink.slot, pred, 0);
   ASSERT_NE(pred, nullptr);
-  EXPECT_EQ(names(pred->gatepins, &pred->libpins), (Names{"top/drv (/Z)"}));
+  EXPECT_EQ(names(*pred), (Names{"top/drv (/Z)"}));
   hashref drv = nb->g("top/drv/Z");
   const gatepinflatconns_record* succ = nullptr;
   get_gatepin_successors(drv.bucket, drv.slot, succ, 0);
@@ -435,6 +451,17 @@ TEST_F(ClockNets, KeptSpecialNetResultsEqualFullWalks) {
 // The cached lists of every pin, made with and without kept results: the same lists, and no
 // pin left marked after any request (a sink's walk ends with its special net, whose marks
 // are then not set at all).
+// Sinks of a special net are left to the walks; the fill changes no list.
+TEST_F(ClockNets, FilledListsEqualTheWalks) {
+  build(150);
+  for (const int specialnets : {1, 0}) {
+    reachablecomponentsusespecialnets = specialnets;
+    StepLists walked, filled;
+    compare_fill_with_walks(0, walked, filled);
+    EXPECT_TRUE(filled == walked) << specialnets;
+  }
+}
+
 TEST_F(ClockNets, CachedListsWithKeptResultsEqualFullWalks) {
   build(300);
   std::vector<hashref> all;
@@ -451,7 +478,7 @@ TEST_F(ClockNets, CachedListsWithKeptResultsEqualFullWalks) {
             get_gatepin_predecessors(g.bucket, g.slot, r, 0);
           else
             get_gatepin_successors(g.bucket, g.slot, r, 0);
-          out.push_back(r ? names(r->gatepins, &r->libpins) : Names{});
+          out.push_back(r ? names(*r) : Names{});
           for (const hashref h : all) EXPECT_EQ(gatepinhashv.get(h), 0);
         }
     });

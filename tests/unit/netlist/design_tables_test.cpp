@@ -1,4 +1,5 @@
 #include "netlist/design_tables.h"
+#include "netlist/successors.h"
 
 #include "netlist/parse_tables.h"
 #include "netlist/side_table.h"
@@ -50,7 +51,8 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   GatepinRec& old = design[0].gatepins[r[0]];
   old.cons.push_back(r[1]);
   old.extra().risedelays = {1.0};
-  old.flatconns[1] = std::make_unique<gatepinflatconns_record>();
+  const int pin = 0;
+  old.flatconns[1] = make_gatepinflatconns(&r[1], &pin, &r[1], 1, 1);
   old.specialnet = {3, 1};
   old.net = {2, 0};
   old.owner = {5, 1};

@@ -17,6 +17,7 @@
 #include "netlist/connection_edits.h"
 #include "netlist/side_table.h"
 #include "netlist/successors.h"
+#include "cached_lists.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
 #include "placement/floorplan/placeable_modules.h"
@@ -484,6 +485,54 @@ TEST_F(Edits, EditsDropTheCachedSuccessorsOfTheirNets) {
   get_gatepin_predecessors(g("top/u2/A").bucket, g("top/u2/A").slot, pred, 0);
   ASSERT_NE(pred, nullptr);
   EXPECT_EQ(d0().components.name(pred->gatepins[0]), "top/Vuruzavuvudar_BUF_ALLF_0");
+}
+
+// Each edit drops the kept lists that it makes stale, their resolved gatepins included: with
+// every list kept before it, each list kept after it is what a fresh walk gives.
+TEST_F(Edits, KeptListsStayFreshAcrossEdits) {
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+      {"buffer at a driver",
+       [&] {
+         hashref_out in, out;
+         insert_buffer_at_gatepin(g("top/u0/Y").bucket, g("top/u0/Y").slot, "BUF", in.bucket, in.slot, out.bucket,
+                                  out.slot, 0);
+       }},
+      {"buffer at a load",
+       [&] {
+         hashref_out in, out;
+         insert_buffer_at_component_input_or_module_IO_gatepin(g("top/u1/A").bucket, g("top/u1/A").slot, "BUF",
+                                                               in.bucket, in.slot, out.bucket, out.slot, 0);
+       }},
+      {"buffer inserted and removed",
+       [&] {
+         hashref_out in, out;
+         insert_buffer_at_component_input_or_module_IO_gatepin(g("top/u1/A").bucket, g("top/u1/A").slot, "BUF",
+                                                               in.bucket, in.slot, out.bucket, out.slot, 0);
+         const hashref bc = c("top/Vuruzavuvudar_BUF_0");
+         remove_buffer_component(bc.bucket, bc.slot, 0);
+       }},
+      {"swapped drivers",
+       [&] {
+         swap_component_pins_predecessors(g("top/nd/A").bucket, g("top/nd/A").slot, g("top/nd/B").bucket,
+                                          g("top/nd/B").slot, 0);
+       }},
+      {"disconnected and connected",
+       [&] {
+         uniquehashindiceslist comps, pins;
+         disconnect_gatepin_from_driver_gatepin(g("top/u2/A").bucket, g("top/u2/A").slot, &comps, &pins, 0);
+         connect_gatepins(g("top/p/Y").bucket, g("top/p/Y").slot, {g("top/u2/A")}, nullptr, nullptr, 0);
+       }},
+  };
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    build(3);
+    fill_gatepin_flatconns(0);
+    step_lists(0);
+    ASSERT_GT(expect_kept_lists_fresh(0), 10u);
+    captured(edit);
+    EXPECT_GT(expect_kept_lists_fresh(0), 0u);
+    b_ = NetlistBuilder();
+  }
 }
 
 TEST(CellPool, SortsByCostWithTolerance) {

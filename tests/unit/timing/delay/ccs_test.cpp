@@ -412,9 +412,10 @@ endmodule
   hashref component;
   ASSERT_TRUE(design[0].components.find("open/u", component));
   const hashref nand = libcell("NAND2X1");
-  gatepinflatconns_record fanout;
-  fanout.gatepins.push_back(component);
-  fanout.libpins.push_back(libpin(nand, "B"));  // u/B is not connected: no gatepin
+  const int unconnected = libpin(nand, "B");  // u/B is not connected: no gatepin
+  const hashref pin = flatconns_entry_gatepin(component, unconnected, 0);
+  const gatepinflatconns_ptr list = make_gatepinflatconns(&component, &unconnected, &pin, 1, 1);
+  const gatepinflatconns_record& fanout = *list;
   std::vector<double> rt(80), rv(80), ft(80), fv(80);
   using operation = int (*)(const gatepinflatconns_record&, hashref, std::vector<double>*);
   const operation operations[] = {
