@@ -57,7 +57,7 @@ std::string flat_text() {
   v << "module sub (d, y);\n  input [1:0] d;\n  output y;\n  NAND2_X1 g (.A1(d[1]), .A2(d[0]), .ZN(y));\nendmodule\n\n";
   v << "module flat (a, b, c, y, z);\n  input a, b;\n  input [3:0] c;\n  output y;\n  output [1:0] z;\n";
   const int n = 60;
-  for (int k = 0; k < n; ++k) v << "  wire n" << k << ";\n";
+  for (int k = 0; k < n; ++k) v << "  wire n" << k << ";\n" << (k == 19 ? "  wire \\s19;\n  ;\n" : "");
   v << "  wire fan;\n";
   for (int k = 0; k < n; ++k) {
     const std::string in = k ? "n" + std::to_string(k - 1) : "a", out = "n" + std::to_string(k);
