@@ -29,16 +29,12 @@ const libcell_record* component_cell(hashref c, int step) {
   return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
 }
 
-const gatepinflatconns_record* cached(hashref g, int direction, int step) {
-  return design[step].gatepins[g].flatconns[direction].get();
-}
-
-// Warns when a component pin is asked against its own direction (the walk still runs).
-void direction_warning(hashref g, int direction, int step) {
+// Warns when a component pin (record gr) is asked against its own direction (the walk still runs).
+void direction_warning(hashref g, const GatepinRec& gr, int direction, int step) {
   const DesignStep& d = design[step];
   int pindir = LIBPIN_UNKNOWN;
   if (globalcrossreferencing == 1) {
-    const int kind = d.gatepins[g].kind;
+    const int kind = gr.kind;
     if (kind == GATEPIN_COMPONENT) pindir = LIBPIN_INPUT;
     if (kind == (GATEPIN_COMPONENT | GATEPIN_OUTPUT)) pindir = LIBPIN_OUTPUT;
   } else {
@@ -60,12 +56,15 @@ void direction_warning(hashref g, int direction, int step) {
 
 // The request of both getters and both unconnected tests.
 const gatepinflatconns_record* request(hashref g, int direction, int step) {
-  if (!design[step].gatepins.valid(g)) return nullptr;
-  if (!gatepinhashv.exists()) init_gatepinhashv(step);
-  direction_warning(g, direction, step);
-  if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
-  GatepinRec& gr = design[step].gatepins[g];
-  if (gr.noflatconns >> direction & 1) return nullptr;
+  auto& pins = design[step].gatepins;
+  if (!gatepinhashv.exists() && pins.valid(g)) init_gatepinhashv(step);
+  // Asked for every pin of every pass: the record is found once.
+  const GatepinRec* found = pins.find_record(g);
+  if (!found) return nullptr;
+  direction_warning(g, *found, direction, step);
+  if (const gatepinflatconns_record* c = found->flatconns[direction].get()) return c;
+  if (found->noflatconns >> direction & 1) return nullptr;
+  GatepinRec& gr = pins[g];
   hashref_list entries;
   std::vector<int> libpins;
   reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, entries, &libpins, step);
@@ -133,6 +132,12 @@ hashref flatconns_entry_gatepin(hashref entry, int libpin, int step) {
   return get_gatepin_from_component_or_moduleport(entry, libpin, g, 0, step) == 1 && design[step].gatepins.valid(g)
              ? g
              : hashref{};
+}
+
+hashref flatconns_gatepin(const gatepinflatconns_record& l, size_t i, int step) {
+  if (l.libpins[i] < 0) return l.gatepins[i];
+  const hashref g = l.pins[i];
+  return !g.none() && design[step].gatepins.valid(g) ? g : flatconns_entry_gatepin(l.gatepins[i], l.libpins[i], step);
 }
 
 const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
