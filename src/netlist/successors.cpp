@@ -203,11 +203,14 @@ namespace {
 // from it (a port, or a pin whose component is gone: left to the walk itself).
 enum member_use : uint8_t { PASSED = 0, FORWARD = 1, BACKWARD = 2, WALKS_ON = 4 };
 
-uint8_t member_use_of(const DesignStep& d, const GatepinRec* nr, int step) {
+// `comp`: where a component pin's component record is left, for the caller to reuse.
+uint8_t member_use_of(const DesignStep& d, const GatepinRec* nr, const ComponentRec** comp = nullptr) {
   if (!nr) return PASSED;
   if (!(nr->kind & GATEPIN_COMPONENT)) return nr->owner.none() ? PASSED : WALKS_ON;
-  if (!d.components.valid(nr->owner)) return WALKS_ON;
-  const libcell_record* cell = component_cell(nr->owner, step);
+  const ComponentRec* c = d.components.find_record(nr->owner);
+  if (!c) return WALKS_ON;
+  if (comp) *comp = c;
+  const libcell_record* cell = c->libcell.none() ? nullptr : get_libcell(c->libcell.bucket, c->libcell.slot);
   if (!cell || nr->pinindex < 0 || size_t(nr->pinindex) >= cell->pins.size()) return PASSED;
   const libpin_record& pin = cell->pins[size_t(nr->pinindex)];
   if (is_scanpinname(pin.name)) return PASSED;
@@ -267,27 +270,36 @@ bool missing(const GatepinRec& gr, int direction) {
   return !gr.flatconns[direction] && !(gr.noflatconns >> direction & 1);
 }
 
-// The lists of D's wire (see fill_gatepin_flatconns).
+// flatconns_entry_gatepin of a pin of component record c, with cross references on.
+hashref cross_referenced_gatepin(const DesignStep& d, const ComponentRec& c, int libpin) {
+  const hashref g = libpin >= 0 && size_t(libpin) < c.pingatepins.size() ? c.pingatepins[size_t(libpin)] : hashref{};
+  return !g.none() && d.gatepins.valid(g) ? g : hashref{};
+}
+
 // One thread's scratch lists.
 struct SweepScratch {
   std::vector<uint8_t> uses;
+  std::vector<const ComponentRec*> comps;
   std::vector<hashref> entries, pins;
   std::vector<int> libpins;
 };
 
+// The lists of D's wire (see fill_gatepin_flatconns).
 void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_set<hashref, hashref_hash>& keyed,
-                SweepScratch& s, int step) {
+                SweepScratch& s) {
   std::vector<uint8_t>& uses = s.uses;
   auto& t = d.gatepins;
   if (dr.kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) || !wire_only(dr, D, keyed)) return;
-  const uint8_t own = member_use_of(d, &dr, step);
+  const ComponentRec* drivercomp = nullptr;
+  const uint8_t own = member_use_of(d, &dr, &drivercomp);
   if (!(own & BACKWARD)) return;
   const std::vector<hashref>& w = dr.cons.items;
   uses.resize(w.size());
+  s.comps.resize(w.size());
   size_t forward = 0;
   for (size_t i = 0; i < w.size(); ++i) {
     if (w[i] == D) return;
-    uses[i] = member_use_of(d, t.find_record(w[i]), step);
+    uses[i] = member_use_of(d, t.find_record(w[i]), &s.comps[i]);
     if (uses[i] & (BACKWARD | WALKS_ON)) return;
     if (uses[i] & FORWARD) ++forward;
   }
@@ -301,11 +313,11 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
         const GatepinRec& nr = *t.find_record(w[i]);
         s.entries.push_back(nr.owner);
         s.libpins.push_back(nr.pinindex);
-        s.pins.push_back(flatconns_entry_gatepin(nr.owner, nr.pinindex, step));
+        s.pins.push_back(cross_referenced_gatepin(d, *s.comps[i], nr.pinindex));
       }
     store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward);
   }
-  const hashref driverpin = flatconns_entry_gatepin(dr.owner, dr.pinindex, step);
+  const hashref driverpin = cross_referenced_gatepin(d, *drivercomp, dr.pinindex);
   for (size_t i = 0; i < w.size(); ++i) {
     const GatepinRec* found = t.find_record(w[i]);
     if (!found) continue;
@@ -341,7 +353,7 @@ void fill_gatepin_flatconns(int step) {
   run_parts(parts, [&](int part) {
     SweepScratch scratch;
     t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
-                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch, step); });
+                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch); });
   });
   mark = FillMark{true, t.bucketcount(), t.count()};
 }
