@@ -29,16 +29,12 @@ const libcell_record* component_cell(hashref c, int step) {
   return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
 }
 
-const gatepinflatconns_record* cached(hashref g, int direction, int step) {
-  return design[step].gatepins[g].flatconns[direction].get();
-}
-
-// Warns when a component pin is asked against its own direction (the walk still runs).
-void direction_warning(hashref g, int direction, int step) {
+// Warns when a component pin (record gr) is asked against its own direction (the walk still runs).
+void direction_warning(hashref g, const GatepinRec& gr, int direction, int step) {
   const DesignStep& d = design[step];
   int pindir = LIBPIN_UNKNOWN;
   if (globalcrossreferencing == 1) {
-    const int kind = d.gatepins[g].kind;
+    const int kind = gr.kind;
     if (kind == GATEPIN_COMPONENT) pindir = LIBPIN_INPUT;
     if (kind == (GATEPIN_COMPONENT | GATEPIN_OUTPUT)) pindir = LIBPIN_OUTPUT;
   } else {
@@ -60,12 +56,15 @@ void direction_warning(hashref g, int direction, int step) {
 
 // The request of both getters and both unconnected tests.
 const gatepinflatconns_record* request(hashref g, int direction, int step) {
-  if (!design[step].gatepins.valid(g)) return nullptr;
-  if (!gatepinhashv.exists()) init_gatepinhashv(step);
-  direction_warning(g, direction, step);
-  if (const gatepinflatconns_record* c = cached(g, direction, step)) return c;
-  GatepinRec& gr = design[step].gatepins[g];
-  if (gr.noflatconns >> direction & 1) return nullptr;
+  auto& pins = design[step].gatepins;
+  if (!gatepinhashv.exists() && pins.valid(g)) init_gatepinhashv(step);
+  // Asked for every pin of every pass: the record is found once.
+  const GatepinRec* found = pins.find_record(g);
+  if (!found) return nullptr;
+  direction_warning(g, *found, direction, step);
+  if (const gatepinflatconns_record* c = found->flatconns[direction].get()) return c;
+  if (found->noflatconns >> direction & 1) return nullptr;
+  GatepinRec& gr = pins[g];
   hashref_list entries;
   std::vector<int> libpins;
   reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, g, direction, 0, entries, &libpins, step);
@@ -135,6 +134,12 @@ hashref flatconns_entry_gatepin(hashref entry, int libpin, int step) {
              : hashref{};
 }
 
+hashref flatconns_gatepin(const gatepinflatconns_record& l, size_t i, int step) {
+  if (l.libpins[i] < 0) return l.gatepins[i];
+  const hashref g = l.pins[i];
+  return !g.none() && design[step].gatepins.valid(g) ? g : flatconns_entry_gatepin(l.gatepins[i], l.libpins[i], step);
+}
+
 const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
                                                         const std::vector<int>& libpins, int direction, int step) {
   auto& t = design[step].gatepins;
@@ -198,11 +203,14 @@ namespace {
 // from it (a port, or a pin whose component is gone: left to the walk itself).
 enum member_use : uint8_t { PASSED = 0, FORWARD = 1, BACKWARD = 2, WALKS_ON = 4 };
 
-uint8_t member_use_of(const DesignStep& d, const GatepinRec* nr, int step) {
+// `comp`: where a component pin's component record is left, for the caller to reuse.
+uint8_t member_use_of(const DesignStep& d, const GatepinRec* nr, const ComponentRec** comp = nullptr) {
   if (!nr) return PASSED;
   if (!(nr->kind & GATEPIN_COMPONENT)) return nr->owner.none() ? PASSED : WALKS_ON;
-  if (!d.components.valid(nr->owner)) return WALKS_ON;
-  const libcell_record* cell = component_cell(nr->owner, step);
+  const ComponentRec* c = d.components.find_record(nr->owner);
+  if (!c) return WALKS_ON;
+  if (comp) *comp = c;
+  const libcell_record* cell = c->libcell.none() ? nullptr : get_libcell(c->libcell.bucket, c->libcell.slot);
   if (!cell || nr->pinindex < 0 || size_t(nr->pinindex) >= cell->pins.size()) return PASSED;
   const libpin_record& pin = cell->pins[size_t(nr->pinindex)];
   if (is_scanpinname(pin.name)) return PASSED;
@@ -262,27 +270,36 @@ bool missing(const GatepinRec& gr, int direction) {
   return !gr.flatconns[direction] && !(gr.noflatconns >> direction & 1);
 }
 
-// The lists of D's wire (see fill_gatepin_flatconns).
+// flatconns_entry_gatepin of a pin of component record c, with cross references on.
+hashref cross_referenced_gatepin(const DesignStep& d, const ComponentRec& c, int libpin) {
+  const hashref g = libpin >= 0 && size_t(libpin) < c.pingatepins.size() ? c.pingatepins[size_t(libpin)] : hashref{};
+  return !g.none() && d.gatepins.valid(g) ? g : hashref{};
+}
+
 // One thread's scratch lists.
 struct SweepScratch {
   std::vector<uint8_t> uses;
+  std::vector<const ComponentRec*> comps;
   std::vector<hashref> entries, pins;
   std::vector<int> libpins;
 };
 
+// The lists of D's wire (see fill_gatepin_flatconns).
 void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_set<hashref, hashref_hash>& keyed,
-                SweepScratch& s, int step) {
+                SweepScratch& s) {
   std::vector<uint8_t>& uses = s.uses;
   auto& t = d.gatepins;
   if (dr.kind != (GATEPIN_COMPONENT | GATEPIN_OUTPUT) || !wire_only(dr, D, keyed)) return;
-  const uint8_t own = member_use_of(d, &dr, step);
+  const ComponentRec* drivercomp = nullptr;
+  const uint8_t own = member_use_of(d, &dr, &drivercomp);
   if (!(own & BACKWARD)) return;
   const std::vector<hashref>& w = dr.cons.items;
   uses.resize(w.size());
+  s.comps.resize(w.size());
   size_t forward = 0;
   for (size_t i = 0; i < w.size(); ++i) {
     if (w[i] == D) return;
-    uses[i] = member_use_of(d, t.find_record(w[i]), step);
+    uses[i] = member_use_of(d, t.find_record(w[i]), &s.comps[i]);
     if (uses[i] & (BACKWARD | WALKS_ON)) return;
     if (uses[i] & FORWARD) ++forward;
   }
@@ -296,11 +313,11 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
         const GatepinRec& nr = *t.find_record(w[i]);
         s.entries.push_back(nr.owner);
         s.libpins.push_back(nr.pinindex);
-        s.pins.push_back(flatconns_entry_gatepin(nr.owner, nr.pinindex, step));
+        s.pins.push_back(cross_referenced_gatepin(d, *s.comps[i], nr.pinindex));
       }
     store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward);
   }
-  const hashref driverpin = flatconns_entry_gatepin(dr.owner, dr.pinindex, step);
+  const hashref driverpin = cross_referenced_gatepin(d, *drivercomp, dr.pinindex);
   for (size_t i = 0; i < w.size(); ++i) {
     const GatepinRec* found = t.find_record(w[i]);
     if (!found) continue;
@@ -336,7 +353,7 @@ void fill_gatepin_flatconns(int step) {
   run_parts(parts, [&](int part) {
     SweepScratch scratch;
     t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
-                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch, step); });
+                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch); });
   });
   mark = FillMark{true, t.bucketcount(), t.count()};
 }

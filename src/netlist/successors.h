@@ -24,6 +24,9 @@ gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* li
 // The gatepin a list entry stands for: the entry itself for a port (libpin -1), else the
 // component's gatepin of the library pin, none when it has none (as component_pin_gatepin).
 hashref flatconns_entry_gatepin(hashref entry, int libpin, int step);
+// flatconns_entry_gatepin of entry i of list l: the gatepin resolved when the list was made,
+// while it is still a record (a gatepin deleted since is looked for afresh).
+hashref flatconns_gatepin(const gatepinflatconns_record& l, size_t i, int step);
 // Fills, in one sweep over the wires of the step, the lists that a timing pass asks for of
 // nearly every pin: the forward lists of the drivers and the backward lists of their
 // receivers, for the wires whose walks read nothing but the wire (entry for entry what the

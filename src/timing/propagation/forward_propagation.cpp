@@ -161,8 +161,8 @@ class ForwardPropagation {
     for (size_t k = 0; k < n; ++k) {
       const int libpin = fanout->libpins[k];
       const hashref c = fanout->gatepins[k];
-      hashref r = c;
-      if (libpin >= 0 && !component_pin_gatepin(c, libpin, r, step_)) {
+      const hashref r = flatconns_gatepin(*fanout, k, step_);
+      if (r.none()) {
         gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
                       component_pin_name(c, libpin, step_).c_str());
         return -2;

@@ -59,8 +59,8 @@ void fold(TimingTable& table, hashref D, const hashref* receivers, size_t count,
       F = receivers[e];
       found = F != missing_receiver;
     } else {
-      F = fanout->gatepins[e];
-      if (fanout->libpins[e] >= 0) found = component_pin_gatepin(fanout->gatepins[e], fanout->libpins[e], F, step);
+      F = flatconns_gatepin(*fanout, e, step);
+      found = !F.none();
     }
     if (!found) {
       const int libpin = fanout->libpins[e];

@@ -285,14 +285,14 @@ class RequiredUpdate {
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
       const int libpin = fanin->libpins[e];
-      hashref D = fanin->gatepins[e];
+      const hashref D = flatconns_gatepin(*fanin, e, step_);
       if (libpin < 0) {
         if (is_clocktree_flag(table_[D].constraint_flag)) {
           if (clock_pairs()) update_clock_input_gatepin_worst_arrival_time(table_, D, step_);
           continue;
         }
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
-      } else if (!component_pin_gatepin(fanin->gatepins[e], libpin, D, step_)) {
+      } else if (D.none()) {
         gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
                       component_pin_name(fanin->gatepins[e], libpin, step_).c_str());
         return -1;

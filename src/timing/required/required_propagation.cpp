@@ -259,12 +259,26 @@ class RequiredPropagation {
     }
   }
 
+  // component_pin_gatepin, reading the component's record once for the run of look-ups the
+  // pass makes of one component's pins.
+  bool pin_gatepin(hashref c, int libpin, hashref& out) {
+    if (globalcrossreferencing != 1) return component_pin_gatepin(c, libpin, out, step_);
+    if (c != lastcomponent_) {
+      lastcomponent_ = c;
+      lastrecord_ = d_.components.find_record(c);
+    }
+    out = hashref{};
+    if (lastrecord_ && libpin >= 0 && size_t(libpin) < lastrecord_->pingatepins.size())
+      out = lastrecord_->pingatepins[size_t(libpin)];
+    return !out.none() && d_.gatepins.valid(out);
+  }
+
   template <class F>
   void for_inputs(hashref c, const libcell_record& lc, F f) {
     for (size_t p = 0; p < lc.pins.size(); ++p) {
       if (lc.pins[p].direction != LIBPIN_INPUT) continue;
       hashref g;
-      if (!component_pin_gatepin(c, int(p), g, step_)) {
+      if (!pin_gatepin(c, int(p), g)) {
         print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
                       component_pin_name(c, int(p), step_).c_str());
         continue;
@@ -286,7 +300,7 @@ class RequiredPropagation {
     for (size_t p = 0; p < lc.pins.size(); ++p) {
       if (lc.pins[p].direction != LIBPIN_INPUT) continue;
       hashref T;
-      if (!component_pin_gatepin(c, int(p), T, step_)) continue;
+      if (!pin_gatepin(c, int(p), T)) continue;
       const int flag = table_[T].constraint_flag;
       if (flag < 0) continue;
       if (flag > 0) ff_endpoint_required_times(table_, libcell, int(p), K, T, corner_, step_, W_);
@@ -302,7 +316,7 @@ class RequiredPropagation {
     for (size_t p = 0; p < lc.pins.size(); ++p) {
       if (lc.pins[p].direction != LIBPIN_OUTPUT) continue;
       hashref O;
-      if (!component_pin_gatepin(c, int(p), O, step_)) {
+      if (!pin_gatepin(c, int(p), O)) {
         print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
                       component_pin_name(c, int(p), step_).c_str());
         continue;
@@ -318,7 +332,7 @@ class RequiredPropagation {
       propagateRATcomponentswithalloutputsunconnecteddetected = 1;
       for (size_t p = 0; p < lc.pins.size(); ++p) {
         hashref g;
-        if (!component_pin_gatepin(c, int(p), g, step_)) continue;
+        if (!pin_gatepin(c, int(p), g)) continue;
         delaygatepinhash_record& r = table_[g];
         if (lc.pins[p].direction == LIBPIN_OUTPUT && r.constraint_flag > 0) {
           r.constraint_flag = CONSTRAINT_NONE;
@@ -419,7 +433,7 @@ class RequiredPropagation {
     for (size_t k = 0; cell.outputs.size() > 1 && k < cell.outputs.size(); ++k) {
       const int p = cell.outputs[k];
       hashref O;
-      if (component_pin_gatepin(component, p, O, step_) && live_output(component, p, O)) ++live;
+      if (pin_gatepin(component, p, O) && live_output(component, p, O)) ++live;
     }
     if (live > 1) {
       const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
@@ -446,6 +460,9 @@ class RequiredPropagation {
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;
   std::unordered_map<uint64_t, int> finished_;
+  // The pass adds no component, so a record found stays where it is.
+  hashref lastcomponent_{~uint64_t(0), -1};
+  const ComponentRec* lastrecord_ = nullptr;
 };
 
 }  // namespace
