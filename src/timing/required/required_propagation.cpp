@@ -58,7 +58,7 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
                              std::vector<hashref>* resolved) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
-    hashref r = fanout->pins[e];
+    hashref r = flatconns_gatepin(*fanout, e, step);
     if (fanout->libpins[e] < 0) {
       if (counted_receiver(table, r, step)) ++n;
     } else if (!r.none()) {
@@ -389,7 +389,7 @@ class RequiredPropagation {
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
       const int libpin = fanin->libpins[e];
-      const hashref D = fanin->pins[e];
+      const hashref D = flatconns_gatepin(*fanin, e, step_);
       if (libpin >= 0) {
         if (D.none()) {
           gatepin_error(table_, step_, "ERROR: Cannot Find Reachable Component Output Gatepin %s.\n",

@@ -254,6 +254,21 @@ TEST_F(RequiredTimes, FullPassFoldsFanoutsAndReleasesInputs) {
   EXPECT_GE(maxllinverselevel, inverse("top/a"));
 }
 
+// A receiver whose gatepin is gone while the lists naming it are kept is found missing, not
+// read through a stale entry: the pass warns and leaves every counter at 0.
+TEST_F(RequiredTimes, MissingReceiverOfKeptListsIsNotRead) {
+  arrivals(kSmall);
+  full();  // the fan-in and fan-out lists are kept from here on
+  ASSERT_EQ(delete_gatepin(0, "top/u2/A"), 0);
+  std::string out;
+  full(&out);
+  EXPECT_TRUE(contains(out, "WARNING: Cannot Find Input Gatepin top/u2/A, Floating Input?")) << out;
+  design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+    EXPECT_EQ(delaylongestgatepinhash[g].processed_fanouts, 0) << sl.name;
+    EXPECT_EQ(delaylongestgatepinhash[g].fanout_count, 0) << sl.name;
+  });
+}
+
 TEST_F(RequiredTimes, TightOutputDelayMakesNegativeSlackAndTns) {
   arrivals(kSmall);
   // An output delay of 9.5 leaves 0.5 ns; the path to y takes longer.
