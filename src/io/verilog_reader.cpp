@@ -1352,30 +1352,58 @@ int VerilogReader::commit_module() {
   if (!opts_.commit->wait_turn(opts_.moduleindex)) return -1;
   committing_ = true;
   // The gatepins and the instances go to separate tables, so the gatepins can go first,
-  // as one batch spread over the threads.
+  // as one batch spread over the threads; then the instances likewise, as one batch of full
+  // names, where a name taken before is found instead of inserted, and is the module's
+  // duplicate instance. Both batches are laid out on the threads, each taking a run of the
+  // recorded inserts, counted first so that it knows where its entries go.
   auto& gatepins = design[step_].gatepins;
-  std::vector<KeyedTable<GatepinRec>::BatchInsert> batch;
-  batch.reserve(deferredpins_);
-  for (const DeferredInsert& d : deferred_)
-    if (d.kind == NEWPIN || d.kind == FINDPIN) batch.push_back({deferred_name(d), d.bucket, d.kind == FINDPIN});
+  auto& components = design[step_].components;
+  const int layout = deferred_.size() < 50000 ? 1 : std::max(1, opts_.committhreads);
+  auto run_begin = [&](int part) { return size_t(part_begin(deferred_.size(), part, layout)); };
+  std::vector<size_t> pinsat(size_t(layout) + 1, 0), compsat(size_t(layout) + 1, 0), bytesat(size_t(layout) + 1, 0);
+  run_parts(layout, [&](int part) {
+    size_t pins = 0, comps = 0, bytes = 0;
+    for (size_t i = run_begin(part), e = run_begin(part + 1); i < e; ++i) {
+      const DeferredInsert& d = deferred_[i];
+      if (d.kind == NEWPIN || d.kind == FINDPIN) {
+        ++pins;
+      } else if (d.kind == COMPONENT) {
+        ++comps;
+        bytes += modulename_.size() + 1 + d.namelength;
+      }
+    }
+    pinsat[size_t(part) + 1] = pins;
+    compsat[size_t(part) + 1] = comps;
+    bytesat[size_t(part) + 1] = bytes;
+  });
+  for (size_t k = 0; k < size_t(layout); ++k) {
+    pinsat[k + 1] += pinsat[k];
+    compsat[k + 1] += compsat[k];
+    bytesat[k + 1] += bytesat[k];
+  }
+  std::vector<KeyedTable<GatepinRec>::BatchInsert> batch(pinsat.back());
+  std::vector<KeyedTable<ComponentRec>::BatchInsert> compbatch(compsat.back());
+  std::string fullnames(bytesat.back(), '\0');
+  const uint64_t compbuckets = components.bucketcount();
+  run_parts(layout, [&](int part) {
+    size_t p = pinsat[size_t(part)], c = compsat[size_t(part)], at = bytesat[size_t(part)];
+    for (size_t i = run_begin(part), e = run_begin(part + 1); i < e; ++i) {
+      const DeferredInsert& d = deferred_[i];
+      if (d.kind == NEWPIN || d.kind == FINDPIN) {
+        batch[p++] = {deferred_name(d), d.bucket, d.kind == FINDPIN};
+      } else if (d.kind == COMPONENT) {
+        char* to = &fullnames[at];
+        std::memcpy(to, modulename_.data(), modulename_.size());
+        to[modulename_.size()] = '/';
+        std::memcpy(to + modulename_.size() + 1, deferrednames_.data() + d.nameoffset, d.namelength);
+        const std::string_view name(to, modulename_.size() + 1 + d.namelength);
+        compbatch[c++] = {name, compbuckets ? hashstring(name, compbuckets) : 0, true};
+        at += name.size();
+      }
+    }
+  });
   std::vector<hashref> pins;
   gatepins.insert_batch(batch, pins, opts_.committhreads);
-  // The instances likewise, as one batch of full names; a name taken before is found
-  // instead of inserted, and is the module's duplicate instance.
-  auto& components = design[step_].components;
-  std::string fullnames;
-  std::vector<size_t> ends;
-  for (const DeferredInsert& d : deferred_)
-    if (d.kind == COMPONENT) {
-      fullnames.append(modulename_).append("/").append(deferred_name(d));
-      ends.push_back(fullnames.size());
-    }
-  std::vector<KeyedTable<ComponentRec>::BatchInsert> compbatch;
-  compbatch.reserve(ends.size());
-  for (size_t k = 0, from = 0; k < ends.size(); from = ends[k++]) {
-    const std::string_view name = std::string_view(fullnames).substr(from, ends[k] - from);
-    compbatch.push_back({name, components.bucketcount() ? hashstring(name, components.bucketcount()) : 0, true});
-  }
   std::vector<hashref> comps;
   std::vector<char> taken;
   components.insert_batch(compbatch, comps, opts_.committhreads, &taken);
