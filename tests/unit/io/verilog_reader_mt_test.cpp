@@ -519,6 +519,34 @@ TEST_F(VerilogMT, FlatModuleDeclarationsReadSideBySide) {
   }
 }
 
+// Past 50,000 wires and pins the wire walks and the pin and instance batches are split
+// between the threads: a flat netlist that size, with assigns, special nets and ports, loads
+// to the listings of one thread.
+TEST_F(VerilogMT, NetlistPastTheSplitSizeGivesTheListingsOfOneThread) {
+  std::ostringstream v;
+  const int n = 60000;
+  v << "module big (a, b, y, z);\n  input a, b;\n  output y;\n  output [1:0] z;\n  wire [1:0] z;\n";
+  for (int k = 0; k < n; ++k) v << "  wire n" << k << ";\n";
+  for (int k = 0; k < n; ++k) {
+    const std::string in = k ? "n" + std::to_string(k - 1) : "a";
+    if (k % 50 == 7)
+      v << "  assign n" << k << " = " << in << ";\n";
+    else
+      v << "  INV_X1 i" << k << " (.A(" << in << "), .ZN(n" << k << "));\n";
+    if (k % 10000 == 3)  // a wire of 150 loads: a special net
+      for (int j = 0; j < 150; ++j) v << "  INV_X1 f" << k << "_" << j << " (.A(n" << k << "), .ZN());\n";
+  }
+  v << "  assign y = n" << n - 1 << ";\n  INV_X1 z0 (.A(b), .ZN(z[0]));\n  assign z[1] = a;\nendmodule\n";
+  const std::string path = write("split.v", v.str());
+  const std::string single = all_listings("load_verilog", path);
+  ASSERT_TRUE(contains(single, "big/n3")) << single.substr(0, 2000);
+  for (int t : {1, 8}) {
+    run("set_maxthreads " + std::to_string(t));
+    EXPECT_TRUE(all_listings("load_verilog_MT", path) == single) << t << " threads";
+  }
+  maxthreads = 8;
+}
+
 TEST_F(VerilogMT, GuardsAndUsage) {
   const std::string path = kDesignData + "tau2015/s27.v";
   Result r = run("load_verilog_MT");
