@@ -363,7 +363,7 @@ int get_gatepin_from_component_pin(hashref component, int libpin, hashref& gatep
   if (!d.components.valid(component)) return -1;
   const ComponentRec& c = d.components[component];
   if (globalcrossreferencing == 1) {
-    gatepin = libpin >= 0 && size_t(libpin) < c.pingatepins.size() ? c.pingatepins[size_t(libpin)] : hashref{};
+    gatepin = c.pingatepin(libpin);
     return 1;
   }
   const libcell_record* cell = get_libcell(c.libcell.bucket, c.libcell.slot);
@@ -380,9 +380,8 @@ int get_gatepin_from_component_or_moduleport(hashref owner, int index, hashref& 
     if (moduleflag == 1) {
       if (d.modules.valid(owner) && index >= 0 && size_t(index) < d.modules[owner].ports.size())
         gatepin = d.modules[owner].ports[size_t(index)].gatepin;
-    } else if (const ComponentRec* c = d.components.find_record(owner);
-               c && index >= 0 && size_t(index) < c->pingatepins.size()) {
-      gatepin = c->pingatepins[size_t(index)];
+    } else if (const ComponentRec* c = d.components.find_record(owner)) {
+      gatepin = c->pingatepin(index);
     }
     return gatepin.none() ? -1 : 1;
   }

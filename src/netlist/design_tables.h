@@ -94,6 +94,11 @@ struct ComponentRec {
   std::vector<hashref> pingatepins;   // per library pin (cross-referencing); bucket 0 = unconnected
   std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
   hashref module;                     // owning module (cross-referencing)
+
+  // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.
+  hashref pingatepin(int libpin) const {
+    return libpin >= 0 && size_t(libpin) < pingatepins.size() ? pingatepins[size_t(libpin)] : hashref{};
+  }
 };
 
 // Nets and special nets share one layout.

@@ -272,7 +272,7 @@ bool missing(const GatepinRec& gr, int direction) {
 
 // flatconns_entry_gatepin of a pin of component record c, with cross references on.
 hashref cross_referenced_gatepin(const DesignStep& d, const ComponentRec& c, int libpin) {
-  const hashref g = libpin >= 0 && size_t(libpin) < c.pingatepins.size() ? c.pingatepins[size_t(libpin)] : hashref{};
+  const hashref g = c.pingatepin(libpin);
   return !g.none() && d.gatepins.valid(g) ? g : hashref{};
 }
 
@@ -322,7 +322,9 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
     const GatepinRec* found = t.find_record(w[i]);
     if (!found) continue;
     GatepinRec& rr = t[w[i]];
-    if (!missing(rr, 0) || !wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D)) continue;
+    // Only this wire's driver gets past the wire checks (they read nothing the sweep writes),
+    // so the lists of rr are read and written by this thread alone.
+    if (!wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D) || !missing(rr, 0)) continue;
     store_lists(rr, 0, &dr.owner, &dr.pinindex, &driverpin, 1);
   }
 }

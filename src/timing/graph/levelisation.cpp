@@ -109,8 +109,7 @@ class Levelisation {
   // The gatepin of a component's library pin, as the cross references or the names give it
   // (bucket 0: none; whether it is used shows in its number).
   hashref pin_gatepin(hashref c, const ComponentRec& rec, int libpin) const {
-    if (globalcrossreferencing == 1)
-      return size_t(libpin) < rec.pingatepins.size() ? rec.pingatepins[size_t(libpin)] : hashref{};
+    if (globalcrossreferencing == 1) return rec.pingatepin(libpin);
     hashref g;
     return component_pin_gatepin(c, libpin, g, step_) ? g : hashref{};
   }

@@ -267,9 +267,7 @@ class RequiredPropagation {
       lastcomponent_ = c;
       lastrecord_ = d_.components.find_record(c);
     }
-    out = hashref{};
-    if (lastrecord_ && libpin >= 0 && size_t(libpin) < lastrecord_->pingatepins.size())
-      out = lastrecord_->pingatepins[size_t(libpin)];
+    out = lastrecord_ ? lastrecord_->pingatepin(libpin) : hashref{};
     return !out.none() && d_.gatepins.valid(out);
   }
 
