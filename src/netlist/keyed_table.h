@@ -81,6 +81,11 @@ struct hashref_list {
 // "ERROR: Unable to allocate hash memory space at depth %d." (printed in red; does not stop).
 void hasherror(int depth);
 
+// Has the kernel map the pages under bytes [lo, hi) before their first write, leaving what
+// they hold as it is (they may share pages with other live data). Does nothing where the
+// kernel cannot.
+void map_pages(uintptr_t lo, uintptr_t hi);
+
 enum class BucketDiscipline { Dynamic, Fixed };
 
 enum class InsertStatus {
@@ -146,6 +151,29 @@ class RecordPool {
     return first;
   }
   T& construct(size_t i) { return *new (address(i)) T(); }
+  // Storage for n records in all, made now: adding records up to that number then leaves
+  // the chunk list as it is. Storage not yet written costs address space only.
+  void reserve(size_t n) { reserve_raw(n); }
+  size_t room() const { return chunks_.size() * CHUNK; }
+  // Has the kernel map the pages under records [first, first + n) of the reserved storage
+  // before their first write, leaving what they hold as it is, so that another thread may
+  // make records there meanwhile: a loader filling records one by one on one thread then
+  // does not wait on a page fault per page. Does nothing where the kernel cannot.
+  void populate(size_t first, size_t n) const {
+    const size_t end = std::min(first + n, room());
+    uintptr_t lo = 0, hi = 0;  // the run of adjacent chunks so far
+    for (size_t i = first; i < end;) {
+      const size_t stop = std::min(end, (i | (CHUNK - 1)) + 1);
+      const auto a = reinterpret_cast<uintptr_t>(address(i)), b = reinterpret_cast<uintptr_t>(address(stop - 1) + 1);
+      if (a != hi) {
+        map_pages(lo, hi);
+        lo = a;
+      }
+      hi = b;
+      i = stop;
+    }
+    map_pages(lo, hi);
+  }
 
   void clear() {
     reset();
@@ -675,6 +703,10 @@ class KeyedTable {
   // table that needs no hashref reads the records in that order instead of hopping by bucket.
   static constexpr uint32_t NO_RECORD = ~uint32_t(0);
   size_t record_numbers() const { return pool_.size(); }
+  // Storage for records up to n in all, and the mapping of its pages ahead (see RecordPool).
+  void reserve_records(size_t n) { pool_.reserve(n); }
+  size_t record_room() const { return pool_.room(); }
+  void populate_records(size_t first, size_t n) const { pool_.populate(first, n); }
   // The number of r's record; NO_RECORD outside the table or for a slot that never held one.
   uint32_t record_number(hashref r) const {
     return in_range(r) ? index_[first_of(r.bucket) + uint64_t(r.slot)] : NO_RECORD;

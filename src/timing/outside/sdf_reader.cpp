@@ -367,6 +367,9 @@ class AnnotationScan {
   AnnotationScan& operator=(const AnnotationScan&) = delete;
   ~AnnotationScan() { finish(); }
 
+  // The entries of the block, as far as the check counted them by keyword.
+  size_t entries() const { return entries_; }
+
   // False after the syntax error line.
   bool run() {
     SdfScanner& scan = scan_;
@@ -391,6 +394,7 @@ class AnnotationScan {
           if (t == "(INTERCONNECT" && !blockread_) {
             state_ = State::Block;
             position_ = 1;
+            entries_ = 1;
           } else if (t == "(RELATIVE") {
             failed = true;
           }
@@ -405,6 +409,8 @@ class AnnotationScan {
           } else if (t.size() == 1 && t[0] == ')') {
             blockread_ = true;
             state_ = State::Outside;
+          } else if (t == "(INTERCONNECT") {
+            ++entries_;
           }
           break;
       }
@@ -429,9 +435,10 @@ class AnnotationScan {
  private:
   enum class State { Outside, InCell, Timescale, Block };
   // The keywords that matter in a state (in a block: only its closing token).
-  static const Wanted& wanted(State state) {
-    static const Wanted outside("CIT"), incell("IR"), block("");
-    return state == State::Outside ? outside : state == State::InCell ? incell : block;
+  // The check also counts a block's entries, by their keyword.
+  const Wanted& wanted(State state) const {
+    static const Wanted outside("CIT"), incell("IR"), block(""), counted("I");
+    return state == State::Outside ? outside : state == State::InCell ? incell : store_ ? block : counted;
   }
 
   // One INTERCONNECT entry as read, with the table buckets of its names once known, then
@@ -550,16 +557,26 @@ class AnnotationScan {
         connect(connecting_);
     }
     if (!inserting_.entries.empty()) {
+      auto& table = design[step_].gatepins;
+      const size_t made = table.record_numbers(), most = 2 * inserting_.entries.size();
       if (threaded)
         inserter_ = std::thread([this] { insert(inserting_); });
       else
         insert(inserting_);
+      // The pages of this batch's records were mapped with the batch before; those of the
+      // next batch's are mapped now, on a thread of their own, while the records before them
+      // are made (their first touches, mostly fresh from the system, are what the gatepins'
+      // step would otherwise wait on). With the room for this batch reserved, making its
+      // records leaves the pool's chunk list, which the mapping reads, as it is.
+      if (threaded && table.record_room() >= made + most)
+        mapper_ = std::thread([&table, made, most] { table.populate_records(made, most + 2 * BATCH); });
     }
   }
   // Until both steps are done with the batches they have.
   void finish() {
     if (inserter_.joinable()) inserter_.join();
     if (connector_.joinable()) connector_.join();
+    if (mapper_.joinable()) mapper_.join();
   }
   // Parentheses removed wherever they are; what is left read as a number (nothing: 0).
   static double value_of(std::string_view t) {
@@ -646,13 +663,14 @@ class AnnotationScan {
   State state_ = State::Outside;
   bool blockread_ = false;
   int position_ = 0;
+  size_t entries_ = 0;
   double tsnumber_ = 0.0;
   double scale_ = 1.0;
   int unit_ = 0;
   Batch reading_;                // entries being read
   Batch inserting_;              // entries whose gatepins are being made, on `inserter_`
   Batch connecting_;             // entries whose connections are being made, on `connector_`
-  std::thread inserter_, connector_;
+  std::thread inserter_, connector_, mapper_;
   // Of the gatepins' step alone: the driver of the run being stored.
   GatepinRec* driver_ = nullptr;
   std::string drivername_;
@@ -679,10 +697,16 @@ uint64_t processSDF(const std::string& path, int step, int pass, uint64_t N) {
     print_error("ERROR: Gate Pin Table of %lu Buckets Not Built for the Flow Step.\n", static_cast<unsigned long>(N));
     return OUTSIDE_READ_FAILED;
   }
+  size_t entries = 0;
   {
     SdfScanner scan(file.fd(), file.text());
-    if (!AnnotationScan(scan, step, false).run() || read_error(scan, path)) return OUTSIDE_READ_FAILED;
+    AnnotationScan check(scan, step, false);
+    if (!check.run() || read_error(scan, path)) return OUTSIDE_READ_FAILED;
+    entries = check.entries();
   }
+  // Storage for a new gatepin at each end of every entry, taken at once: one mapping that can
+  // lie in large pages, whose pages then are touched only as far as records are made.
+  design[step].gatepins.reserve_records(design[step].gatepins.record_numbers() + 2 * entries);
   if (!file.rewind()) {
     print_error("ERROR: Unable to open SDF file %s.\n", path.c_str());
     return OUTSIDE_READ_FAILED;

@@ -1,4 +1,6 @@
 // Records stay where they are while a table grows around them.
+#include <thread>
+
 #include "netlist_test_util.h"
 
 TEST(KeyedTablePool, RecordsNeverMoveAndUntouchedSlotsReadEmpty) {
@@ -77,6 +79,39 @@ void prefill(Table3& t, uint64_t buckets) {
   t.erase(r);
 }
 }  // namespace
+
+// Storage reserved ahead takes the records added up to its size without a new chunk, and
+// mapping its pages ahead, also over records being made meanwhile on another thread, leaves
+// every record as it was written.
+TEST(KeyedTablePool, ReservedRoomMappedAheadKeepsItsRecords) {
+  Table3 t;
+  t.build(64);
+  for (int i = 0; i < 100; ++i) {
+    hashref r;
+    t.insert("a" + std::to_string(i), r, false);
+    t[r].value = i + 1;
+  }
+  t.reserve_records(t.record_numbers() + 20000);
+  const size_t room = t.record_room();
+  ASSERT_GE(room, 20100u);
+  std::thread mapper([&] { t.populate_records(0, room); });
+  std::vector<hashref> made;
+  for (int i = 0; i < 20000; ++i) {
+    hashref r;
+    t.insert("b" + std::to_string(i), r, false);
+    t[r].value = -i;
+    made.push_back(r);
+  }
+  mapper.join();
+  t.populate_records(50, room);  // past the room: only the room is mapped
+  EXPECT_EQ(t.record_room(), room);
+  for (int i = 0; i < 100; ++i) {
+    hashref r;
+    ASSERT_TRUE(t.find("a" + std::to_string(i), r));
+    EXPECT_EQ(t[r].value, i + 1);
+  }
+  for (int i = 0; i < 20000; ++i) EXPECT_EQ(t[made[size_t(i)]].value, -i) << i;
+}
 
 // A batch gives the slots, growths (with their hook calls, in order) and record numbers of
 // the same inserts made one by one, on any number of threads: new names, repeated names,
