@@ -434,11 +434,11 @@ class AnnotationScan {
 
  private:
   enum class State { Outside, InCell, Timescale, Block };
-  // The keywords that matter in a state (in a block: only its closing token).
-  // The check also counts a block's entries, by their keyword.
-  const Wanted& wanted(State state) const {
-    static const Wanted outside("CIT"), incell("IR"), block(""), counted("I");
-    return state == State::Outside ? outside : state == State::InCell ? incell : store_ ? block : counted;
+  // The keywords that matter in a state (in a block, to the check: its closing token, and the
+  // entries' keyword, counted).
+  static const Wanted& wanted(State state) {
+    static const Wanted outside("CIT"), incell("IR"), block("I");
+    return state == State::Outside ? outside : state == State::InCell ? incell : block;
   }
 
   // One INTERCONNECT entry as read, with the table buckets of its names once known, then
