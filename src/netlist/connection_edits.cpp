@@ -141,10 +141,7 @@ void remove_gatepin_from_module_lists(int step, hashref module, hashref gatepin)
 
 void release_gatepin_connections(GatepinRec& g) {
   g.cons.clear();
-  if (g.extras) {
-    std::vector<double>().swap(g.extras->risedelays);
-    std::vector<double>().swap(g.extras->falldelays);
-  }
+  if (g.extras) std::vector<connection_delay>().swap(g.extras->delays);
 }
 
 bool gatepin_lists(const GatepinRec& g, hashref partner) {
@@ -177,24 +174,18 @@ int replace_gatepin_connection(uint64_t b, int s, hashref from, hashref to, int 
 
 namespace {
 
-// Erases from `list` (and from the parallel delay arrays when they match it) every entry
+// Erases from `list` (and from the parallel delay array when it matches it) every entry
 // in `removal`.
 void erase_entries(hashref_list& list, gatepin_extras* extras, const std::unordered_set<hashref, hashref_hash>& removal) {
-  const bool delays = extras && extras->risedelays.size() == list.size() && extras->falldelays.size() == list.size();
+  const bool delays = extras && extras->delays.size() == list.size();
   size_t w = 0;
   for (size_t r = 0; r < list.size(); ++r) {
     if (removal.count(list[r])) continue;
-    if (delays) {
-      extras->risedelays[w] = extras->risedelays[r];
-      extras->falldelays[w] = extras->falldelays[r];
-    }
+    if (delays) extras->delays[w] = extras->delays[r];
     list[w++] = list[r];
   }
   list.items.resize(w);
-  if (delays) {
-    extras->risedelays.resize(w);
-    extras->falldelays.resize(w);
-  }
+  if (delays) extras->delays.resize(w);
 }
 
 }  // namespace

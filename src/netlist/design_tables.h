@@ -56,11 +56,16 @@ struct gatepinflatconns_free {
 };
 using gatepinflatconns_ptr = std::unique_ptr<gatepinflatconns_record, gatepinflatconns_free>;
 
+// The delays an outside file gave one connection.
+struct connection_delay {
+  double rise = 0.0;
+  double fall = 0.0;
+};
+
 // What few gatepins carry: per-connection SDF delays. Kept out of line so that the common
-// record stays small.
+// record stays small; both delays of a connection in one array, one heap block per driver.
 struct gatepin_extras {
-  std::vector<double> risedelays;  // one per connection, in connection order
-  std::vector<double> falldelays;
+  std::vector<connection_delay> delays;  // one per connection, in connection order
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.

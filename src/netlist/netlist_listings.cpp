@@ -38,11 +38,10 @@ void print_connections(int step, const GatepinRec& g) {
     printf("NONE.\n");
     return;
   }
-  const bool delays = g.extras && g.extras->risedelays.size() >= g.cons.size() &&
-                      g.extras->falldelays.size() >= g.cons.size();
+  const bool delays = g.extras && g.extras->delays.size() >= g.cons.size();
   for (size_t i = 0; i < g.cons.size(); ++i) {
     printf("%s", gatepin_name(step, g.cons[i]).c_str());
-    if (delays) printf(" (%1.3f, %1.3f)\n", g.extras->risedelays[i], g.extras->falldelays[i]);
+    if (delays) printf(" (%1.3f, %1.3f)\n", g.extras->delays[i].rise, g.extras->delays[i].fall);
     else printf(" (no delay info)\n");
   }
 }

@@ -63,9 +63,8 @@ hashref outside_gatepin(int step, std::string_view name) {
 namespace {
 gatepin_extras& extras_with_delays(GatepinRec& rec) {
   gatepin_extras& x = rec.extra();
-  // Lists made by the netlist readers carry no delays: every connection gets its 0.0 entry.
-  if (x.risedelays.size() < rec.cons.size()) x.risedelays.resize(rec.cons.size(), 0.0);
-  if (x.falldelays.size() < rec.cons.size()) x.falldelays.resize(rec.cons.size(), 0.0);
+  // Lists made by the netlist readers carry no delays: every connection gets its 0.0 entries.
+  if (x.delays.size() < rec.cons.size()) x.delays.resize(rec.cons.size());
   return x;
 }
 }  // namespace
@@ -78,13 +77,11 @@ size_t outside_connection(GatepinRec& rec, hashref to) {
   // A driver's list is mostly short: room for four at once spares the first regrowths.
   if (n == 0 && rec.cons.items.capacity() == 0) {
     rec.cons.items.reserve(4);
-    x.risedelays.reserve(4);
-    x.falldelays.reserve(4);
+    x.delays.reserve(4);
   }
   rec.cons.push_back(to);
-  x.risedelays.resize(n + 1);
-  x.falldelays.resize(n + 1);
-  x.risedelays[n] = x.falldelays[n] = 0.0;
+  x.delays.resize(n + 1);
+  x.delays[n] = connection_delay{};
   return n;
 }
 
@@ -93,19 +90,15 @@ void reserve_outside_connections(GatepinRec& rec, size_t more) {
   gatepin_extras& x = extras_with_delays(rec);
   const size_t n = rec.cons.size() + more;
   rec.cons.items.reserve(n);
-  x.risedelays.reserve(n);
-  x.falldelays.reserve(n);
+  x.delays.reserve(n);
 }
 
-std::vector<double>& connection_rise_delays(GatepinRec& rec) { return extras_with_delays(rec).risedelays; }
+std::vector<connection_delay>& connection_delays(GatepinRec& rec) { return extras_with_delays(rec).delays; }
 
 size_t outside_connection(int step, hashref from, hashref to) { return outside_connection(design[step].gatepins[from], to); }
 void reserve_outside_connections(int step, hashref from, size_t more) {
   reserve_outside_connections(design[step].gatepins[from], more);
 }
-std::vector<double>& connection_rise_delays(int step, hashref from) {
-  return extras_with_delays(design[step].gatepins[from]).risedelays;
-}
-std::vector<double>& connection_fall_delays(int step, hashref from) {
-  return extras_with_delays(design[step].gatepins[from]).falldelays;
+std::vector<connection_delay>& connection_delays(int step, hashref from) {
+  return connection_delays(design[step].gatepins[from]);
 }

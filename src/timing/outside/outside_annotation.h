@@ -82,18 +82,19 @@ double token_number(std::string_view token);
 // bucket grows the step's side tables with it.
 hashref outside_gatepin(int step, std::string_view name);
 // The position of the connection from -> to in from's connection list, appended when absent
-// (no connection back, connection count as it was). The list's two delay arrays are made to
-// hold one entry per connection first, new entries 0.0.
+// (no connection back, connection count as it was). The list's delay array is made to hold
+// one entry per connection first, new entries 0.0.
 size_t outside_connection(int step, hashref from, hashref to);
-// Room in from's connection list and its delay arrays for `more` connections to come (a reader
+// Room in from's connection list and its delay array for `more` connections to come (a reader
 // that knows how many it will append allocates each list once).
 void reserve_outside_connections(int step, hashref from, size_t more);
-// The two delay arrays of a gatepin's connections, one entry per connection, new entries 0.0.
-std::vector<double>& connection_rise_delays(int step, hashref from);
-std::vector<double>& connection_fall_delays(int step, hashref from);
+struct connection_delay;
+// The delays of a gatepin's connections (rise and fall), one entry per connection, new
+// entries 0.0.
+std::vector<connection_delay>& connection_delays(int step, hashref from);
 
 // The same on a record already at hand (a reader storing a driver's run of connections).
 struct GatepinRec;
 size_t outside_connection(GatepinRec& from, hashref to);
 void reserve_outside_connections(GatepinRec& from, size_t more);
-std::vector<double>& connection_rise_delays(GatepinRec& from);
+std::vector<connection_delay>& connection_delays(GatepinRec& from);

@@ -645,7 +645,7 @@ class AnnotationScan {
       if (e.tosize == 0) continue;
       const size_t k = outside_connection(*e.driver, e.load);
       if (!e.hasvalue) continue;
-      connection_rise_delays(*e.driver)[k] = e.value;
+      connection_delays(*e.driver)[k].rise = e.value;
       offer_maxdelay(e.value, batch.from(e), batch.to(e));
     }
   }

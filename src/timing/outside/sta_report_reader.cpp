@@ -94,8 +94,8 @@ class ReportReading {
     const size_t before = rec.cons.size();
     const size_t k = outside_connection(step_, from, to);
     if (!overwrite && k < before) return;
-    if (incr) connection_rise_delays(step_, from)[k] = *incr;
-    if (path) connection_fall_delays(step_, from)[k] = *path;
+    if (incr) connection_delays(step_, from)[k].rise = *incr;
+    if (path) connection_delays(step_, from)[k].fall = *path;
   }
   void offer(double v, std::string_view from, std::string_view to) {
     if (store_) offer_maxdelay(v, from, to);
@@ -211,10 +211,10 @@ class ReportReading {
     if (i == incrcol_ && open && pointcount_ > 0 && hasconn_) {
       const double v = token_number(t);
       offer(v, connfromname_, conntoname_);
-      if (store_) connection_rise_delays(step_, connfrom_)[curconn_] = v;
+      if (store_) connection_delays(step_, connfrom_)[curconn_].rise = v;
     }
     if (i == pathcol_ && open) {
-      if (pointcount_ > 0 && hasconn_ && store_) connection_fall_delays(step_, connfrom_)[curconn_] = token_number(t);
+      if (pointcount_ > 0 && hasconn_ && store_) connection_delays(step_, connfrom_)[curconn_].fall = token_number(t);
       prev_ = cur_;
       prevname_ = curname_;
       ++pointcount_;

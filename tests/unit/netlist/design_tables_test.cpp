@@ -50,7 +50,7 @@ TEST_F(GatepinTable, DeleteThenInsertReusesAZeroedSlot) {
   insert_gatepin(0, names[1], r[1], 1);
   GatepinRec& old = design[0].gatepins[r[0]];
   old.cons.push_back(r[1]);
-  old.extra().risedelays = {1.0};
+  old.extra().delays = {{1.0, 0.0}};
   const int pin = 0;
   old.flatconns[1] = make_gatepinflatconns(&r[1], &pin, &r[1], 1, 1);
   old.specialnet = {3, 1};

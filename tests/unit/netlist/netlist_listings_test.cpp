@@ -66,8 +66,7 @@ TEST_F(NetlistListings, GatepinConnectionsDelaysAndNets) {
   insert_gatepin_con(0, p, r);
   insert_gatepin_con(0, r, p);
   auto& extras = design[0].gatepins[r].extra();
-  extras.risedelays = {0.25};
-  extras.falldelays = {0.5};
+  extras.delays = {{0.25, 0.5}};
   init_nets(0, 1);
   hashref net;
   design[0].nets.insert("top/n1", net);

@@ -86,8 +86,8 @@ class OutsideSession : public TimingSession {
     design[step].gatepins.find(from, f);
     const auto& x = design[step].gatepins[f].extras;
     if (!x) return NAN;
-    const auto& v = which == 0 ? x->risedelays : x->falldelays;
-    return size_t(k) < v.size() ? v[size_t(k)] : NAN;
+    const auto& v = x->delays;
+    return size_t(k) < v.size() ? (which == 0 ? v[size_t(k)].rise : v[size_t(k)].fall) : NAN;
   }
 
 

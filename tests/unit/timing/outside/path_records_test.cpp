@@ -148,10 +148,10 @@ TEST_F(PathRecords, ExtractsThePointsOfAPath) {
   hashref a, zn;
   ASSERT_TRUE(design[0].gatepins.find("U1/A", a));
   ASSERT_TRUE(design[0].gatepins.find("U1/ZN", zn));
-  connection_rise_delays(0, a)[outside_connection(0, a, zn)] = 0.125;
+  connection_delays(0, a)[outside_connection(0, a, zn)].rise = 0.125;
   hashref u2a;
   ASSERT_TRUE(design[0].gatepins.find("U2/A", u2a));
-  connection_rise_delays(0, zn)[outside_connection(0, zn, u2a)] = 0.0625;
+  connection_delays(0, zn)[outside_connection(0, zn, u2a)].rise = 0.0625;
   ASSERT_EQ(path_extract_data(0, 0, data, 0), 4);
   EXPECT_EQ(data.component, (std::vector<int>{0, 1, 1, 1}));
   EXPECT_EQ(data.direction, (std::vector<int>{-1, -1, 1, -1}));

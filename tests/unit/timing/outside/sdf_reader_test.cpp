@@ -79,8 +79,7 @@ TEST_F(SdfReader, ADriversEntriesApartFromEachOther) {
     std::string names;
     const GatepinRec& rec = design[0].gatepins[g];
     for (hashref m : rec.cons) names += design[0].gatepins.name(m) + " ";
-    EXPECT_EQ(rec.extras->risedelays.size(), rec.cons.size()) << from;
-    EXPECT_EQ(rec.extras->falldelays.size(), rec.cons.size()) << from;
+    EXPECT_EQ(rec.extras->delays.size(), rec.cons.size()) << from;
     return names;
   };
   EXPECT_EQ(list("a/Y"), "b/A e/A ");
@@ -139,7 +138,7 @@ TEST_F(SdfReader, ManyEntriesReadAsOneRun) {
       for (size_t k = 0; k < e.loads.size(); ++k) {
         names.insert(e.loads[k]);
         ASSERT_EQ(design[0].gatepins.name(rec.cons[k]), e.loads[k]) << threads << " threads: " << from << " " << k;
-        EXPECT_DOUBLE_EQ(rec.extras->risedelays[k], e.value.at(e.loads[k])) << from << " -> " << e.loads[k];
+        EXPECT_DOUBLE_EQ(rec.extras->delays[k].rise, e.value.at(e.loads[k])) << from << " -> " << e.loads[k];
       }
     }
     EXPECT_EQ(design[0].gatepins.count(), names.size()) << threads << " threads";
@@ -321,7 +320,7 @@ TEST_F(SdfReader, AnnotatesANetlistsOwnTable) {
   ASSERT_TRUE(design[0].gatepins.find("s27/inst_13/ZN", drv));
   const size_t fanout = design[0].gatepins[drv].cons.size();
   ASSERT_GT(fanout, 1u);
-  ASSERT_FALSE(design[0].gatepins[drv].extras && !design[0].gatepins[drv].extras->risedelays.empty());
+  ASSERT_FALSE(design[0].gatepins[drv].extras && !design[0].gatepins[drv].extras->delays.empty());
   const hashref existing = design[0].gatepins[drv].cons[1];
   const std::string existingname = design[0].gatepins.name(existing);
   // Many new names in one bucket grow it well past its depth; differing only in case is a new name.
@@ -332,10 +331,9 @@ TEST_F(SdfReader, AnnotatesANetlistsOwnTable) {
   ASSERT_EQ(r.result, n) << r.out;
   const GatepinRec& rec = design[0].gatepins[drv];
   ASSERT_EQ(rec.cons.size(), fanout + 10);
-  ASSERT_EQ(rec.extras->risedelays.size(), rec.cons.size());
-  ASSERT_EQ(rec.extras->falldelays.size(), rec.cons.size());
+  ASSERT_EQ(rec.extras->delays.size(), rec.cons.size());
   for (size_t k = 0; k < fanout; ++k)
-    EXPECT_EQ(rec.extras->risedelays[k], rec.cons[k] == existing ? 0.5 : 0.0) << k;
+    EXPECT_EQ(rec.extras->delays[k].rise, rec.cons[k] == existing ? 0.5 : 0.0) << k;
   EXPECT_DOUBLE_EQ(delay("s27/inst_13/ZN", "S27/INST_13/ZN"), 0.25);
   EXPECT_DOUBLE_EQ(delay("s27/inst_13/ZN", same_bucket_names("extra_", n, 9)[8]), 0.125);
   // The timing table (a side table of the gatepins) has grown with every bucket.
