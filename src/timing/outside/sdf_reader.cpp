@@ -572,7 +572,7 @@ class AnnotationScan {
         mapper_ = std::thread([&table, made, most] { table.populate_records(made, most + 2 * BATCH); });
     }
   }
-  // Until both steps are done with the batches they have.
+  // Until both steps are done with the batches they have, and the pages ahead are mapped.
   void finish() {
     if (inserter_.joinable()) inserter_.join();
     if (connector_.joinable()) connector_.join();
