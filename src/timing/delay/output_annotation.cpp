@@ -21,6 +21,8 @@
 #include "timing/graph/component_derates.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
+#include "timing/interconnect/awe.h"
+#include "timing/interconnect/pi_model.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/timing_library.h"
 
@@ -75,7 +77,25 @@ struct arc_inputs {
   int flag = 0;  // the output's constraint flag
   double cnear = 0.0, r = 0.0, cfar = 0.0;
   int risepoints = 0, fallpoints = 0;
+  bool network = false;  // detailed RC: the driver's RC network, reduced to (cnear, r, cfar)
 };
+
+// Detailed RC: the driver's RC network as the pi whose admittance matches its first three
+// moments, with the receivers' pin capacitances at their nodes (the network its receivers' wire
+// responses come from). What the loads hold beyond those pins (port and declared loads, a
+// receiver the network does not name) joins the far capacitance, as the pi-model mode adds the
+// loads. A driver without a network keeps the lumped form with its pin loads.
+void reduce_detailed_network(hashref g, int corner, int step, arc_inputs& in) {
+  in.network = false;
+  if (RCmode != RCMODE_DETAILED) return;
+  double y[3] = {0.0, 0.0, 0.0}, pins = 0.0;
+  if (calculate_spefnet_admittance_moments(g, step, corner, y, pins) != 1) return;
+  const pi_model pi = reduce_admittance_moments_to_pi(y[0], y[1], y[2]);
+  in.network = true;
+  in.cnear = pi.cnear, in.r = pi.r, in.cfar = pi.cfar;
+  in.riseload = std::max(0.0, in.riseload - pins);
+  in.fallload = std::max(0.0, in.fallload - pins);
+}
 
 void compute_arc(const arc_inputs& in, arc_result& out) {
   const bool special = in.flag < 0 || in.flag >= 32;
@@ -99,8 +119,20 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
                                       NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
       out.fall = true;
     }
+  } else if (in.network) {
+    get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.cnear,
+                                    in.r, in.cfar + in.riseload, 1, out.risetimes, out.risevolts,
+                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+    get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.cnear,
+                                    in.r, in.cfar + in.fallload, 0, out.falltimes, out.fallvolts,
+                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+    out.rise = out.fall = true;
   } else {
-    out.rise = out.fall = true;  // detailed RC: the wire model carries the timing
+    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.riseload,
+                                   1, out.dr, out.df, out.sr, out.sf);
+    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.fallload,
+                                   0, out.dr, out.df, out.sr, out.sf);
+    out.rise = out.fall = true;
   }
 }
 
@@ -172,6 +204,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner);
     in.riseload = riseload, in.fallload = fallload;
     in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
+    reduce_detailed_network(g, corner, step, in);
     // Setup keeps the larger, hold the smaller of two arrivals; hold ignores arrivals of 0.
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
@@ -380,6 +413,7 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
   in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner);
   in.riseload = riseload, in.fallload = fallload;
   in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
+  reduce_detailed_network(g, corner, step, in);
   const DesignStep& d = design[step];
   for (size_t ip = 0; ip < lc->pins.size(); ++ip) {
     if (lc->pins[ip].direction != LIBPIN_INPUT) continue;

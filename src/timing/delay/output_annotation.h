@@ -1,7 +1,9 @@
 // NLDM annotation of a driving gatepin: from the timing of its cell's inputs and the NLDM
 // tables of the arcs that end at it, the pin's slews, arrival times, predecessors, constraint
 // bits, stored arc delays and (pi-model mode) the driver waveform of the worst arc, written
-// into its record of the setup or the hold timing table.
+// into its record of the setup or the hold timing table. In detailed RC mode a driver with an
+// RC network is timed on the pi its network reduces to, through the effective-capacitance
+// iteration; one without a network on its pin loads.
 //
 // The waveform arrays (rise times, rise voltages, fall times, fall voltages) belong to the
 // caller and need at least five entries each; in RC mode 1 all four are required. The result

@@ -131,6 +131,33 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
   return 1;
 }
 
+int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins) {
+  spefnet_record* net = setup_net(driver, step);
+  if (!net) return -1;
+  perform_spefnet_tree_link_analysis(driver, step);
+  spefnet_moments moments;
+  if (calculate_spefnet_moments(driver, moments, 3, step, corner, 1) != 1) return -1;
+  // The current into the net is the sum of s C_i V_i(s); with m_1 the Elmore delay the node
+  // voltages are 1 - m_1 s + m_2 s^2 - ..., so the odd moments enter with their sign turned.
+  long double y1 = 0.0L, y2 = 0.0L, y3 = 0.0L, pin = 0.0L;
+  for (int i = 0; i < net->nodecount(); ++i) {
+    if (size_t(i) >= moments.size()) break;
+    long double pf = (long double)net->node_capacitance(i);
+    if (i != net->drivernode) {
+      const double p = named_pin_capacitance(net->nodename(i), corner, step);
+      pf += p;
+      pin += p;
+    }
+    const long double farads = pf * 1e-12L;
+    y1 += farads;
+    y2 -= farads * moments[size_t(i)][1];
+    y3 += farads * moments[size_t(i)][2];
+  }
+  y[0] = double(y1), y[1] = double(y2), y[2] = double(y3);
+  pins = double(pin);
+  return 1;
+}
+
 int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n) {
   gsl_set_error_handler_off();
   Fit2x2 fit;

@@ -25,6 +25,12 @@ int perform_spefnet_tree_link_analysis(hashref driver, int step);
 int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
                               int addpincapacitance);
 
+// Driving-point admittance of a driver's net, Y(s) = y1 s + y2 s^2 + y3 s^3 + ...: y[0] = y1 (F),
+// y[1] = y2 (F s), y[2] = y3 (F s^2), with each receiver's library pin capacitance at its node as
+// the moments above add it (the driver's own pin is its cell's, not the load). `pins` is the pin
+// capacitance (pF) so included. 1, or -1 (outputs untouched) when the driver has no net.
+int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins);
+
 // Fits every node but the driver node from moments q .. q+3 (residues always from m_0, m_1).
 // 1 when a node's fit gave complex or negative poles (the caller raises the order); 0 when
 // every node was fitted. A node the library cannot fit (printed) is left without a model.

@@ -1,5 +1,6 @@
 #include "timing/interconnect/pi_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/messages.h"
@@ -48,4 +49,19 @@ bool compute_pi_model_analytical_delay_slew_multiramp_rise(const double* times, 
 bool compute_pi_model_analytical_delay_slew_multiramp_fall(const double* times, const double* values, int n,
                                                            double& delay, double& slew, double r, double c) {
   return compute_pi_model_analytical_delay_slew_multiramp(times, values, n, 0, delay, slew, 1.0, r, c, 1);
+}
+
+pi_model reduce_admittance_moments_to_pi(double y1, double y2, double y3) {
+  pi_model pi;
+  pi.cnear = std::isfinite(y1) && y1 > 0.0 ? y1 * 1e12 : 0.0;
+  if (!(y2 < 0.0) || !(y3 > 0.0) || !std::isfinite(y2) || !std::isfinite(y3) || pi.cnear == 0.0) return pi;
+  // In an RC tree y2^2 <= y1 y3, so the far capacitance never exceeds the total; rounding may
+  // still tip it over on a net of negligible resistance.
+  const double cfar = std::min(y2 * y2 / y3, y1);
+  const double r = -(y3 * y3) / (y2 * y2 * y2);
+  if (!std::isfinite(cfar) || !std::isfinite(r) || r <= 0.0) return pi;
+  pi.cfar = cfar * 1e12;
+  pi.cnear = (y1 - cfar) * 1e12;
+  pi.r = r * 1e-3;
+  return pi;
 }

@@ -5,6 +5,8 @@
 // R in kOhm, capacitances in pF, so that R x C is in ns; a product of 0 counts as 1e-18 s.
 #pragma once
 
+#include "timing/interconnect/wire_estimates.h"
+
 // The time constant (s) of the far node.
 double pi_model_time_constant(double r, double cfar);
 
@@ -29,3 +31,8 @@ bool compute_pi_model_analytical_delay_slew_multiramp_rise(const double* times, 
                                                            double& delay, double& slew, double r, double c);
 bool compute_pi_model_analytical_delay_slew_multiramp_fall(const double* times, const double* values, int n,
                                                            double& delay, double& slew, double r, double c);
+
+// The pi model whose driving-point admittance matches the first three moments of a net's,
+// y1 (F), y2 (F s), y3 (F s^2): Cfar = y2^2 / y3, Cnear = y1 - Cfar, R = -y3^2 / y2^3, in pF and
+// kOhm. A net without resistance (y2 or y3 not of their signs) is all near capacitance.
+pi_model reduce_admittance_moments_to_pi(double y1, double y2, double y3);

@@ -76,7 +76,10 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     default: print_error("ERROR: Unknown Timing Model.\n"); return TCL_ERROR;
   }
   const int step = currentflowstep;
-  if ((timingmodel == TIMINGMODEL_NLDM || spefloaded[step] != 1) && placementstate[step] < 2) {
+  // Without a placement neither mode can estimate wires; a SPEF of the step carries the
+  // parasitics itself, placed or not.
+  if (placementstate[step] < 2 &&
+      (RCmode == RCMODE_PIMODEL || (RCmode == RCMODE_DETAILED && spefloaded[step] != 1))) {
     print_warning("WARNING: Resetting RC Mode to lumpedRC, as no Placement Data Exists for the Current Flow Step!\n");
     RCmode = RCMODE_LUMPED;
   }
