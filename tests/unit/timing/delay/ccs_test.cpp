@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../netlist/netlist_test_util.h"
+#include "../../test_files.h"
 #include "delay_session.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/successors.h"
+#include "shell/shell_commands.h"
 #include "timing/delay/ccs_annotation.h"
 #include "timing/delay/ccs_delay.h"
 #include "timing/delay/ccs_vectors.h"
@@ -977,6 +982,119 @@ TEST_F(CcsSession, DetailedModeWithoutNetworkLeavesArcsOut) {
   EXPECT_EQ(fa, 0.0);
   EXPECT_EQ(rs, 0.05);
   EXPECT_EQ(fs, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// CCS with RC networks (detailed RC mode, no placement) against a transistor-level ngspice run
+// of the same circuit: four OSU INVX1 cells of the characterised library's own transistor
+// netlists and model card, each inner net a two-segment RC ladder (0.4 kOhm and 10 fF per
+// segment, well above the cells' pin capacitance) given to the drivers as their RC networks.
+// The first cell, driven by a ramp as the library was characterised, and its wire agree within
+// 5% for both edges of the input (measured: 3% to 4%). The later cells are driven by the RC-shaped
+// waveforms of the wires before them, which a cell model read at one input slew cannot describe:
+// their arrivals come out 6% to 9% early (with the resistance near 0, 1% to 4%), held here to 12%.
+TEST_F(CcsSession, DetailedRcChainAgreesWithNgspice) {
+  if (std::system("command -v ngspice > /dev/null 2>&1") != 0) GTEST_SKIP() << "ngspice not installed";
+  const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
+  if (!file_exists(cells)) GTEST_SKIP() << "no OSU 0.18 um transistor netlists";
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module chain (a, y);
+  input a;
+  output y;
+  wire n1, n2, n3;
+  INVX1 i1 (.A(a), .Y(n1));
+  INVX1 i2 (.A(n1), .Y(n2));
+  INVX1 i3 (.A(n2), .Y(n3));
+  INVX1 i4 (.A(n3), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  const double r = 0.4, c = 0.01, inslew = 0.1;  // kOhm, pF, ns (20% to 80%)
+  // The nets of the input and output ports: wires of no consequence, so that the first cell sees
+  // the port's ramp and the last drives no load, as in the deck.
+  struct Net {
+    const char *driver, *receiver;
+    double r, c;
+  } nets[] = {{"chain/a", "chain/i1/A", 1e-6, 1e-7},
+              {"chain/i1/Y", "chain/i2/A", r, c},
+              {"chain/i2/Y", "chain/i3/A", r, c},
+              {"chain/i3/Y", "chain/i4/A", r, c},
+              {"chain/i4/Y", "chain/y", 1e-6, 1e-7}};
+  for (const Net& n : nets) {
+    const hashref d = gatepin(n.driver);
+    ASSERT_NE(allocate_spefnet(RCNET_LONGEST, d, 0), nullptr) << n.driver;
+    const int dn = insert_gatepin_spefnode(RCNET_LONGEST, d, n.driver, 0);
+    const int mid = insert_gatepin_spefnode(RCNET_LONGEST, d, std::string(n.driver) + ":1", 0);
+    const int rn = insert_gatepin_spefnode(RCNET_LONGEST, d, n.receiver, 0);
+    insert_gatepin_spefresistor(RCNET_LONGEST, d, dn, mid, 0, n.r);
+    insert_gatepin_spefresistor(RCNET_LONGEST, d, mid, rn, 0, n.r);
+    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, d, mid, 0, n.c);
+    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, d, rn, 0, n.c);
+  }
+  timingmodel = TIMINGMODEL_CCS;
+  RCmode = RCMODE_DETAILED;
+  init_delaylongestgatepinhash(0);
+  const hashref a = gatepin("chain/a");
+  // The input switches at 1 ns: a port's ramp is sampled from time 0 on.
+  delaylongestgatepinhash[a].rise_transition = delaylongestgatepinhash[a].fall_transition = inslew;
+  delaylongestgatepinhash[a].rise_arrival = delaylongestgatepinhash[a].fall_arrival = 1.0;
+  constrain_inputs(delaylongestgatepinhash);
+  const std::string out = captured([&] { ASSERT_GT(propagate_delay_CCS(&delaylongestgatepinhash, 0, 0), 0); });
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+
+  // The same chain in ngspice; node names of the deck per pin, with their inversion count.
+  struct Pin {
+    const char* name;
+    const char* node;
+    int stage;
+  } pins[] = {{"chain/i1/Y", "n1d", 1}, {"chain/i2/A", "n1r", 1}, {"chain/i2/Y", "n2d", 2},
+              {"chain/i3/A", "n2r", 2}, {"chain/i3/Y", "n3d", 3}, {"chain/i4/A", "n3r", 3}};
+  const ScratchDir dir;
+  for (const bool rising : {true, false}) {
+    std::ostringstream deck;
+    deck.precision(12);
+    const double full = inslew / 0.6, start = 0.2;
+    deck << "* chain\n.include " << TALVO_SOURCE_DIR << "/tests/data/ccs/mos018.mod\n.include " << cells
+         << "\nVvdd vdd 0 1.8\nVa a 0 PWL(0 " << (rising ? 0 : 1.8) << " " << start << "n " << (rising ? 0 : 1.8) << " "
+         << start + full << "n " << (rising ? 1.8 : 0) << ")\n"
+         << "X1 a n1d vdd 0 INVX1\nX2 n1r n2d vdd 0 INVX1\nX3 n2r n3d vdd 0 INVX1\nX4 n3r y vdd 0 INVX1\n";
+    for (const char* n : {"n1", "n2", "n3"})
+      deck << "R" << n << "a " << n << "d " << n << "m " << r * 1e3 << "\nC" << n << "m " << n << "m 0 " << c << "p\nR"
+           << n << "b " << n << "m " << n << "r " << r * 1e3 << "\nC" << n << "r " << n << "r 0 " << c << "p\n";
+    deck << ".options reltol=1e-5\n.tran 1p 6n\n.meas tran ta when v(a)=0.9 " << (rising ? "rise" : "fall") << "=1\n";
+    for (const Pin& p : pins) {
+      const bool up = rising == (p.stage % 2 == 0);
+      deck << ".meas tran t" << p.node << " when v(" << p.node << ")=0.9 " << (up ? "rise" : "fall") << "=1\n";
+    }
+    deck << ".end\n";
+    write_file(dir.file("chain.cir"), deck.str());
+    program_options options;
+    options.workdir = dir.path;
+    options.output = dir.file("chain.out");
+    ASSERT_EQ(run_program({"ngspice", "-b", "chain.cir"}, options), 0);
+    std::map<std::string, double> m;
+    std::istringstream in(read_file(dir.file("chain.out")));
+    for (std::string l; std::getline(in, l);) {
+      char name[64];
+      double v = 0.0;
+      if (sscanf(l.c_str(), " %63[a-z0-9] = %lf", name, &v) == 2) m[name] = v;
+    }
+    ASSERT_EQ(m.count("ta"), 1u) << read_file(dir.file("chain.out"));
+    for (const Pin& p : pins) {
+      const bool up = rising == (p.stage % 2 == 0);
+      ASSERT_EQ(m.count(std::string("t") + p.node), 1u) << p.node;
+      const double spice = (m[std::string("t") + p.node] - m["ta"]) * 1e9;
+      const delaygatepinhash_record& rec = delaylongestgatepinhash[gatepin(p.name)];
+      const double ours = (up ? rec.rise_arrival : rec.fall_arrival) - 1.0;
+      EXPECT_NEAR(ours, spice, (p.stage == 1 ? 0.05 : 0.12) * spice) << p.name << (up ? " rise" : " fall");
+    }
+  }
+  release_spefnets(0);
 }
 
 }  // namespace

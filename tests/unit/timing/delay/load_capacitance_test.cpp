@@ -11,6 +11,7 @@
 #include "netlist/crossreferencing.h"
 #include "netlist/successors.h"
 #include "timing/delay/arc_delays.h"
+#include "timing/delay/nldm_delay.h"
 #include "placement/placement_positions.h"
 #include "placement/global/placement_state.h"
 #include "timing/graph/sdc_records.h"
@@ -251,6 +252,48 @@ TEST_F(Loads, WiresAreTimedFromThePlacementOnly) {
   EXPECT_NEAR(rc.fall_transition - d.fall_transition, get_BB_wire_lumped_RC_slew(lowestmetalh, lowestmetald, 200), 1e-12);
   EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(delaylongestgatepinhash, ra, 0, 1), wire);
   EXPECT_NEAR(d.total_load, unplacedload + get_net_BB_capacitance(lowestmetalh, lowestmetald, 200), 1e-15);
+}
+
+// A SPEF of the step carries the parasitics itself: compute_delay keeps detailed RC without a
+// placement, and the NLDM driver is timed on its network (a delay above the lumped one on its
+// pin load alone), its receiver by the network's response. Cleared, the step has no SPEF data
+// and the mode falls back to lumped again.
+TEST_F(Loads, SpefKeepsDetailedRcWithoutPlacement) {
+  clear_all_timing_data();
+  use_osu(true);
+  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n;\n INVX1 d (.A(a), .Y(n));\n"
+                      " INVX1 r (.A(n), .Y(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  write_file(scratch_.file("top.spef"),
+             "*SPEF \"IEEE 1481-1998\"\n*DESIGN \"top\"\n*DIVIDER /\n*DELIMITER :\n*BUS_DELIMITER [ ]\n"
+             "*T_UNIT 1 NS\n*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n\n*D_NET n 0.04\n*CONN\n*I d:Y O\n*I r:A I\n*CAP\n"
+             "1 n:1 0.02\n2 r:A 0.02\n*RES\n1 d:Y n:1 0.5\n2 n:1 r:A 0.5\n*END\n");
+  ASSERT_EQ(run("set_input_delay 0.1 {top/a}").status, TCL_OK);
+  Result r = run("load_spef -longest " + scratch_.file("top.spef"));
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_EQ(run("set_timing_RC_mode detailedRC").status, TCL_OK);
+  r = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.out.find("WARNING: Resetting RC Mode"), std::string::npos) << r.out;
+  EXPECT_EQ(RCmode, RCMODE_DETAILED);
+  const hashref dy = gatepin("top/d/Y"), ra = gatepin("top/r/A");
+  const delaygatepinhash_record &d = delaylongestgatepinhash[dy], &rc = delaylongestgatepinhash[ra];
+  hashref inv;
+  get_libhash_indices("INVX1", &inv.bucket, &inv.slot);
+  const int y = find_libhashpin(inv.bucket, inv.slot, "Y");
+  double rd = 0, fd = 0, rs = 0, fs = 0;
+  get_NLDM_delay_and_slew_lumped(inv.bucket, inv.slot, y, 0, 0, delaylongestgatepinhash[gatepin("top/d/A")].fall_transition,
+                                 d.rise_load > 0 ? d.rise_load : d.total_load, 1, rd, fd, rs, fs);
+  EXPECT_GT(get_gatepin_arcdelay(delaylongestgatepinhash, dy, 0, 1), rd);
+  EXPECT_GT(d.rise_arrival, 0.1 + rd);
+  EXPECT_GT(rc.rise_arrival, d.rise_arrival);  // the wire's delay
+  EXPECT_GT(rc.rise_transition, 0.0);
+  ASSERT_EQ(run("clear_spef_data").status, TCL_OK);
+  r = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Resetting RC Mode to lumpedRC"), std::string::npos) << r.out;
+  EXPECT_EQ(RCmode, RCMODE_LUMPED);
 }
 
 TEST_F(Loads, BoundingBoxHalfPerimeter) {

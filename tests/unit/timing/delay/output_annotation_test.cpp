@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 #include "delay_session.h"
@@ -13,6 +14,9 @@
 #include "timing/delay/nldm_delay.h"
 #include "timing/graph/component_derates.h"
 #include "timing/graph/sdc_records.h"
+#include "timing/interconnect/awe.h"
+#include "timing/interconnect/pi_model.h"
+#include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/wire_estimates.h"
 
 namespace {
@@ -208,15 +212,66 @@ TEST_F(OutputAnnotation, HoldKeepsTheSmallerAndNoneIsTheLargestDouble) {
   EXPECT_EQ(annotate(S, "top/a"), DBL_MAX);
 }
 
+// Detailed RC: a driver with an RC network is timed on the pi its network reduces to, the
+// loads the network does not hold (here the whole 0.02 pF: a port has no pin capacitance) at
+// its far end, through the effective-capacitance iteration; the resistance shields part of the
+// far capacitance, so the delay lies between the lumped delays of the near and of the whole
+// capacitance.
+TEST_F(OutputAnnotation, DetailedRcTimesTheReducedNetwork) {
+  const hashref y = gatepin("top/u3/Y");
+  ASSERT_NE(allocate_spefnet(RCNET_LONGEST, y, 0), nullptr);
+  const int d = insert_gatepin_spefnode(RCNET_LONGEST, y, "top/u3/Y", 0);
+  const int m = insert_gatepin_spefnode(RCNET_LONGEST, y, "top/u3/Y:1", 0);
+  const int p = insert_gatepin_spefnode(RCNET_LONGEST, y, "top/y", 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, y, d, m, 0, 1.0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, y, m, p, 0, 1.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, y, m, 0, 0.01);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, y, p, 0, 0.01);
+  double moments[3] = {0, 0, 0}, pins = -1;
+  ASSERT_EQ(calculate_spefnet_admittance_moments(y, 0, 0, moments, pins), 1);
+  EXPECT_EQ(pins, 0.0);
+  const pi_model pi = reduce_admittance_moments_to_pi(moments[0], moments[1], moments[2]);
+  EXPECT_NEAR(pi.cnear + pi.cfar, 0.02, 1e-12);
+  EXPECT_GT(pi.r, 0.0);
+
+  set_input(L, "top/u3/A", 0.1, 0.1, 1.0, 1.0);
+  RCmode = RCMODE_DETAILED;
+  annotate(L, "top/u3/Y", 0.02);
+  hashref cell;
+  get_libhash_indices("BUFX2", &cell.bucket, &cell.slot);
+  const int out = find_libhashpin(cell.bucket, cell.slot, "Y");
+  const int k = find_container(cell.bucket, cell.slot, 0, out, "A");
+  double t[5], v[5], rd = 0, fd = 0, rs = 0, fs = 0;
+  get_NLDM_delay_and_slew_pi_ceff(cell.bucket, cell.slot, out, 0, k, 0.1, pi.cnear, pi.r, pi.cfar + 0.02, 1, t, v, 5, rd,
+                                  fd, rs, fs);
+  get_NLDM_delay_and_slew_pi_ceff(cell.bucket, cell.slot, out, 0, k, 0.1, pi.cnear, pi.r, pi.cfar + 0.02, 0, t, v, 5, rd,
+                                  fd, rs, fs);
+  EXPECT_DOUBLE_EQ(L[y].rise_arrival, 1.0 + rd);
+  EXPECT_DOUBLE_EQ(L[y].fall_arrival, 1.0 + fd);
+  EXPECT_DOUBLE_EQ(L[y].rise_transition, rs);
+  EXPECT_DOUBLE_EQ(L[y].fall_transition, fs);
+  EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(L, y, k, 1), rd);
+  double whole = 0.0, wholeslew = 0.0;
+  arc("BUFX2", "A", 0.1, 0.04, 1, whole, wholeslew);
+  EXPECT_LT(rd, whole);
+  arc("BUFX2", "A", 0.1, pi.cnear, 1, whole, wholeslew);
+  EXPECT_GT(rd, whole);  // the near capacitance is never shielded
+  clear_gatepin_spefnet(RCNET_LONGEST, y, 0);
+}
+
 TEST_F(OutputAnnotation, RcModesAndTheDriverWaveform) {
   const hashref y = gatepin("top/u3/Y");
   set_input(L, "top/u3/A", 0.1, 0.1, 1.0, 1.0);
   L[y].rise_transition = 0.05;
   RCmode = RCMODE_DETAILED;
+  // A driver without an RC network: the lumped form on its pin loads.
   annotate(L, "top/u3/Y");
-  EXPECT_EQ(L[y].rise_transition, 0.05);  // slews unchanged
-  EXPECT_EQ(L[y].rise_arrival, 1.0);      // the input arrival
-  EXPECT_EQ(get_gatepin_arcdelay(L, y, 0, 1), 0.0);
+  double lumpeddelay = 0.0, lumpedslew = 0.0;
+  arc("BUFX2", "A", 0.1, 0.02, 1, lumpeddelay, lumpedslew);
+  ASSERT_GT(lumpeddelay, 0.0);
+  EXPECT_DOUBLE_EQ(L[y].rise_transition, std::max(0.05, lumpedslew));
+  EXPECT_DOUBLE_EQ(L[y].rise_arrival, 1.0 + lumpeddelay);
+  EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(L, y, 0, 1), lumpeddelay);
   // The wire responses get a full-swing ramp through the driver's arrival with its slew, for
   // both edges, rather than the cleared buffers.
   timing_annotate_output_gatepin(L, y, 0, 0, 0, times_[0], 0, 0, 0, volts_[0], 5, times_[1], volts_[1], 5);

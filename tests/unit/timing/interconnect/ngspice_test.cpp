@@ -14,6 +14,7 @@
 #include "interconnect_session.h"
 #include "io/verilog_reader.h"
 #include "shell/shell_commands.h"
+#include "timing/delay/nldm_delay.h"
 #include "timing/interconnect/awe.h"
 #include "timing/interconnect/awe_response.h"
 #include "timing/interconnect/pi_model.h"
@@ -220,6 +221,116 @@ TEST_F(AgainstNgspice, RealNetsOfC7552) {
     compared += int(receivers.size());
   }
   EXPECT_GE(compared, 6);
+  clear_verilog_designdata(step);
+}
+
+// A driver on three real nets of c7552: the net reduced to its pi from the first three moments
+// of its driving-point admittance (receiver pin capacitances at their nodes), then the NLDM
+// effective-capacitance iteration on that pi. The waveform the iteration ends with drives the
+// whole net in ngspice as an ideal source (the table's ramp into the RC net); the charge the net
+// draws over each of the iteration's two voltage regions, divided by the region's voltage step,
+// is the net's true effective capacitance for that waveform. It agrees with the pi's within 3%,
+// and so does the table delay read at it.
+TEST_F(AgainstNgspice, DriverEffectiveCapacitanceOfRealNetsOfC7552) {
+  const int step = 1;
+  const int saved = currentflowstep;
+  currentflowstep = step;
+  ASSERT_EQ(run("load_verilog " + kTauData + "c7552.v").status, TCL_OK);
+  const Result r = run("load_spef " + kTauData + "c7552_three_nets.spef");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  currentflowstep = saved;
+  int compared = 0;
+  for (const char* name : {"c7552/inst_646/ZN", "c7552/inst_724/ZN", "c7552/inst_1008/ZN"}) {
+    hashref driver;
+    ASSERT_EQ(get_gatepinhash_indices(name, driver, step), 1) << name;
+    spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+    ASSERT_NE(net, nullptr) << name;
+    double y[3] = {0, 0, 0}, pins = 0;
+    ASSERT_EQ(calculate_spefnet_admittance_moments(driver, step, 0, y, pins), 1) << name;
+    EXPECT_GT(pins, 0.0) << name;
+    const pi_model pi = reduce_admittance_moments_to_pi(y[0], y[1], y[2]);
+    EXPECT_NEAR(pi.cnear + pi.cfar, y[0] * 1e12, 1e-9) << name;
+    EXPECT_GT(pi.r, 0.0) << name;
+    EXPECT_GT(pi.cfar, 0.0) << name;
+
+    // The net with its receivers' pin capacitances and the capacitors of the driver node.
+    std::ostringstream circuit;
+    circuit.precision(12);
+    circuit << net_circuit(*net);
+    for (int i = 0; i < net->nodecount(); ++i) {
+      const std::string node = i == net->drivernode ? "in" : "n" + std::to_string(i);
+      double c = i == net->drivernode ? net->node_capacitance(i) : 0.0;
+      const hashref g = net->nodes[size_t(i)].gatepin;
+      if (i != net->drivernode && !g.none()) {
+        hashref cell;
+        const int pin = get_gatepin_libindices(g, cell, step);
+        ASSERT_GE(pin, 0) << net->nodename(i);
+        c += timing_pin(cell.bucket, cell.slot, 0, pin)->capacitance;
+      }
+      if (c > 0.0) circuit << "Cx" << i << " " << node << " 0 " << c * 1e-12 << "\n";
+    }
+
+    hashref cell;
+    const int outpin = get_gatepin_libindices(driver, cell, step);
+    ASSERT_GE(outpin, 0) << name;
+    for (const double inslew : {0.01, 0.2}) {
+      for (int edge = 1; edge >= 0; --edge) {
+        double times[NLDM_WAVEFORM_POINTS], volts[NLDM_WAVEFORM_POINTS];
+        double dr = 0, df = 0, sr = 0, sf = 0;
+        const double delay = get_NLDM_delay_and_slew_pi_ceff(cell.bucket, cell.slot, outpin, 0, 0, inslew, pi.cnear,
+                                                             pi.r, pi.cfar, edge, times, volts, NLDM_WAVEFORM_POINTS,
+                                                             dr, df, sr, sf);
+        ASSERT_GT(delay, 0.0) << name;
+        // The net is linear: the rising form of the waveform draws the charge of either edge.
+        std::ostringstream deck;
+        deck.precision(12);
+        deck << "* effective capacitance\nVin in 0 PWL(";
+        for (int k = 0; k < NLDM_WAVEFORM_POINTS; ++k) deck << (k ? " " : "") << times[k] * 1e-9 << " " << volts[k];
+        const double stop = times[NLDM_WAVEFORM_POINTS - 1] * 1e-9 * 1.2;
+        deck << ")\n"
+             << circuit.str() << ".options reltol=1e-7 abstol=1e-20 vntol=1e-9 chgtol=1e-30\n"
+             << ".tran " << stop / 4000 << " " << stop << " 0 " << stop / 4000 << "\n"
+             << ".meas tran q1 integ i(Vin) from=" << times[0] * 1e-9 << " to=" << times[2] * 1e-9 << "\n"
+             << ".meas tran q2 integ i(Vin) from=" << times[2] * 1e-9 << " to=" << times[3] * 1e-9 << "\n.end\n";
+        write_file(dir.file("ceff.cir"), deck.str());
+        program_options options;
+        options.workdir = dir.path;
+        options.output = dir.file("ceff.out");
+        ASSERT_EQ(run_program({"ngspice", "-b", "ceff.cir"}, options), 0);
+        std::map<std::string, double> m;
+        static const std::regex line(R"(^(q\d)\s*=\s*([-+0-9.eE]+))");
+        std::istringstream in(read_file(dir.file("ceff.out")));
+        for (std::string l; std::getline(in, l);) {
+          std::smatch sm;
+          if (std::regex_search(l, sm, line)) m[sm[1]] = std::strtod(sm[2].str().c_str(), nullptr);
+        }
+        ASSERT_EQ(m.size(), 2u) << read_file(dir.file("ceff.out"));
+        const double spice1 = std::fabs(m["q1"]) / (volts[2] - volts[0]) * 1e12;  // pF
+        const double spice2 = std::fabs(m["q2"]) / (volts[3] - volts[2]) * 1e12;
+        const double ceff1 = compute_pi_model_region_ceff_multiramp(times, volts, NLDM_WAVEFORM_POINTS, edge, 1.0,
+                                                                    pi.cnear, pi.r, pi.cfar, times[0], times[2],
+                                                                    volts[0], volts[2]);
+        const double ceff2 = compute_pi_model_region_ceff_multiramp(times, volts, NLDM_WAVEFORM_POINTS, edge, 1.0,
+                                                                    pi.cnear, pi.r, pi.cfar, times[2], times[3],
+                                                                    volts[2], volts[3]);
+        std::ostringstream label;
+        label << name << (edge ? " rise" : " fall") << " at input slew " << inslew;
+        EXPECT_NEAR(ceff1, spice1, 0.03 * spice1) << label.str() << " first region";
+        EXPECT_NEAR(ceff2, spice2, 0.03 * spice2) << label.str() << " second region";
+        // The table delay at the pi's effective capacitance and at the net's: within 3%. (The
+        // iteration itself stops once the slew moves less than 0.01 ns, here after its first
+        // pass, so the delay it returns is read at the whole capacitance.)
+        auto table_delay = [&](double load) {
+          double rise = 0, fall = 0, x = 0, z = 0;
+          get_NLDM_delay_and_slew_lumped(cell.bucket, cell.slot, outpin, 0, 0, inslew, load, edge, rise, fall, x, z);
+          return edge ? rise : fall;
+        };
+        EXPECT_NEAR(table_delay(ceff1), table_delay(spice1), 0.03 * table_delay(spice1)) << label.str() << " delay";
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 12);
   clear_verilog_designdata(step);
 }
 

@@ -18,6 +18,9 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/propagation/receiver_annotation.h"
+#include "timing/delay/nldm_delay.h"
+#include "timing/interconnect/pi_model.h"
+#include "timing/interconnect/wire_estimates.h"
 
 namespace {
 
@@ -188,6 +191,51 @@ TEST_F(ForwardPropagation, ReceiverAnnotationRules) {
   }
   incrementaltimingoverwritemode = 3;
   clear_delay_incremental_update_queue(t);
+}
+
+// In pi-model mode a receiver takes the slower of its driver's slew and the slew the wire's far
+// end gives: a short wire keeps the driver's slew, a long one (its own far-end slew larger)
+// passes its own. Taking the smaller of the two fails one case or the other.
+TEST_F(ForwardPropagation, PiModelReceiverTakesTheSlowerSlew) {
+  ASSERT_EQ(load_text(kSmall).status, TCL_OK);
+  TimingTable& t = delaylongestgatepinhash;
+  init_delaylongestgatepinhash(0);
+  const hashref d = gatepin("top/u3/Y"), r = gatepin("top/u4/A");
+  struct Case {
+    const char* what;
+    pi_model pi;  // pF, kOhm, pF
+    bool wireslower;
+  } cases[] = {{"short wire", {0.001, 0.001, 0.001}, false}, {"long wire", {0.05, 5.0, 0.5}, true}};
+  const int saved = RCmode;
+  RCmode = RCMODE_PIMODEL;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver_waveforms w(NLDM_WAVEFORM_POINTS);
+    // The driver's rising and falling ramps: 0.2 ns from 0 to the full swing.
+    for (int i = 0; i < NLDM_WAVEFORM_POINTS; ++i) {
+      w.risetimes[size_t(i)] = w.falltimes[size_t(i)] = 1.0 + 0.05 * i;
+      w.risevalues[size_t(i)] = w.fallvalues[size_t(i)] = 0.25 * i;
+    }
+    t[d].rise_arrival = t[d].fall_arrival = 1.1;
+    t[d].rise_transition = t[d].fall_transition = 0.16;
+    t[d].rise_load = t[d].fall_load = 0.0;
+    t[d].net_hpwl = 100.0;
+    t[r].rise_transition = t[r].fall_transition = 0.0;
+    timing_annotate_successor_input_gatepin(t, d, r, 0, 0, c.pi, 0, w);
+    double delay = 0.0, slew = 0.0;
+    ASSERT_TRUE(compute_pi_model_analytical_delay_slew_multiramp_rise(w.risetimes.data(), w.risevalues.data(),
+                                                                      NLDM_WAVEFORM_POINTS, delay, slew, c.pi.r,
+                                                                      c.pi.cfar));
+    EXPECT_EQ(slew > 0.16, c.wireslower) << slew;
+    EXPECT_DOUBLE_EQ(t[r].rise_transition, std::max(slew, 0.16));
+    EXPECT_GE(t[r].fall_transition, 0.16);
+    if (c.wireslower) {
+      EXPECT_GT(t[r].fall_transition, 0.16);
+    } else {
+      EXPECT_EQ(t[r].fall_transition, 0.16);
+    }
+  }
+  RCmode = saved;
 }
 
 // The EPFL adder: arrivals are the stage counts of the levelisation.

@@ -133,26 +133,21 @@ INSTANTIATE_TEST_SUITE_P(Tau2015, ReferenceComparison, ::testing::Values("aes_co
 // Measured, values (rise and fall slew and arrival) within 0.5% or 0.05 ps of the reference's:
 //
 //   design   lumped RC           detailed RC
-//   s1196    210 of 6,624        8 of 6,624
-//   s1494    237 of 8,812        13 of 8,812
+//   s1196    210 of 6,624        432 of 6,624
+//   s1494    237 of 8,812        3,098 of 8,812
 //
-// The lumped mode matches best (asserted); neither can match, by what the modes are, not by
-// faults:
+// The detailed mode matches best (asserted):
 // - Lumped RC times wires from the placement's bounding boxes on the lowest metal layer and never
 //   reads the SPEF; no wire-load model stands in for a missing placement. These designs have none,
 //   so every net has length 0: no wire delay, no wire slew and no wire capacitance in the driver
 //   loads. What is left is the ideal-wire timing, and that agrees with the reference's without
-//   the SPEF within 0.5% on every value (asserted). The reference's cell delays see the
-//   extracted capacitance and its pins the wire delays, hence arrivals 5% to 40% longer.
-// - Detailed RC is the interconnect mode of the CCS driver model: the CCS cells take the load
-//   and the effective capacitance of each waveform region from the RC network. NLDM cells get
-//   no arc delay and no arc slew in this mode and their loads no wire capacitance, so the
-//   arrivals are the sums of the AWE wire delays alone, from a ramp at the driver's arrival and
-//   slew. These libraries have no CCS data. (compute_delay itself runs NLDM without placement in
-//   the lumped mode, with a warning.) What is asserted is that the mode is sound: every slew and
-//   arrival finite, not negative, and no larger than twice the reference's largest value of its
-//   kind (a response searched on a waveform going the wrong way, or on an empty one, gave 1e16 ns
-//   and more).
+//   the SPEF within 0.5% on every value (asserted).
+// - Detailed RC times each NLDM driver on the pi its RC network reduces to (through the
+//   effective-capacitance iteration) and each receiver by the AWE response of its node to a ramp
+//   with the driver's slew. The reference reduces and times the networks its own way, so most
+//   values differ by more than 0.5% while the endpoint slacks agree within 1% (see the required
+//   comparison). What is asserted besides is that the mode is sound: every slew and arrival
+//   finite, not negative, and no larger than twice the reference's largest value of its kind.
 // The RC networks themselves hold what the reference reads: see RcNetsHoldTheExtractedCapacitance.
 class SpefComparison : public ReferenceComparison {};
 
@@ -232,7 +227,7 @@ TEST_P(SpefComparison, LumpedAndDetailedModes) {
     EXPECT_EQ(failed, 0) << top;
     matched[mode == RCMODE_DETAILED] = good;
   }
-  EXPECT_GT(matched[0], matched[1]) << top;
+  EXPECT_GT(matched[1], matched[0]) << top;
 }
 
 // Every RC network read from the SPEF holds the net's extracted capacitance: the sum of its

@@ -109,12 +109,13 @@ class Tau2015Session : public DesignSession {
     });
   }
 
-  // The analysis of one table as the reference comparisons run it: constraints and driver
-  // capacitances, clocks, arrivals, the output-port check and the required times (state 4).
-  void analyse_as_reference(TimingTable& table, const std::string& top, int corner) {
+  // The analysis of one table as the reference comparisons run it: constraints and (unless the
+  // reference left them out) driver capacitances, clocks, arrivals, the output-port check and
+  // the required times (state 4).
+  void analyse_as_reference(TimingTable& table, const std::string& top, int corner, bool drivercapacitances = true) {
     init_delaygatepinhash(table, 0);
     apply_constraints(table, top);
-    add_driver_capacitances(table);
+    if (drivercapacitances) add_driver_capacitances(table);
     double worst = -DBL_MAX;
     const std::string log = captured([&] {
       if (propagate_clocks(table, 0, corner, 1) != 0 || propagate_delay_BFS(table, 0, corner) < 0) return;

@@ -22,6 +22,7 @@
 #include "timing/propagation/forward_propagation.h"
 #include "timing/required/endpoint_checks.h"
 #include "timing/required/required_propagation.h"
+#include "timing/interconnect/wire_estimates.h"
 
 namespace {
 
@@ -147,6 +148,46 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
   EXPECT_NEAR(wns, p.wns, 0.005 * std::fabs(p.wns));
   EXPECT_NEAR(tns, p.tns, 0.01 * std::fabs(p.tns));
 }
+
+// With the designs' SPEF in detailed RC mode (load_spef -longest, set_timing_RC_mode detailedRC,
+// no placement): each NLDM driver is timed on the pi its RC network reduces to, through the
+// effective-capacitance iteration, and each receiver by the AWE response of its node. Against
+// the reference reading the same SPEF on libraries whose output pins have no capacitance
+// (REFERENCE.md, second table, as the load rule here leaves the driver's pin out): WNS within 2%
+// and TNS (the sum of each endpoint's worst negative slack) within 3%. Measured: s27 -444.2 ps
+// and -1154.4 ps, s1196 -770.3 and -12810.0, s1494 -617.4 and -12668.8. (`simple` is left out:
+// its library gives its flip-flop no ff group, so the propagation starts from none of its cells,
+// as without the SPEF.)
+class SpefSlackComparison : public RequiredComparison {};
+
+TEST_P(SpefSlackComparison, DetailedRcWnsAndTns) {
+  const Design p = GetParam();
+  const std::string top = p.top;
+  if (!file_exists(tau_dir(top) + "/" + top + ".spef")) GTEST_SKIP() << "no shared data";
+  ASSERT_TRUE(load_tau(top));
+  const Result spef = run("load_spef -longest " + tau_dir(top) + "/" + top + ".spef");
+  ASSERT_EQ(spef.status, TCL_OK) << spef.out.substr(0, 2000);
+  ASSERT_EQ(run("set_timing_RC_mode detailedRC").status, TCL_OK);
+  const int saved = RCmode;
+  analyse_as_reference(delaylongestgatepinhash, top, 0, false);
+  RCmode = saved;
+  double wns = DBL_MAX, tns = 0.0;
+  const std::map<std::string, Endpoint> mine = ours(delaylongestgatepinhash, top);
+  ASSERT_FALSE(mine.empty());
+  for (const auto& [name, e] : mine) {
+    wns = std::min(wns, e.slack);
+    if (e.slack < 0) tns += e.slack;
+  }
+  printf("%s detailed RC: WNS %.4f ps (reference %.4f), TNS %.4f ps (reference %.4f)\n", top.c_str(), wns, p.wns, tns,
+         p.tns);
+  EXPECT_NEAR(wns, p.wns, 0.02 * std::fabs(p.wns));
+  EXPECT_NEAR(tns, p.tns, 0.03 * std::fabs(p.tns));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tau2015, SpefSlackComparison,
+                         ::testing::Values(Design{"s27", -440.1963, -1148.2797}, Design{"s1196", -764.3585, -12702.9782},
+                                           Design{"s1494", -618.3818, -12660.2435}),
+                         [](const ::testing::TestParamInfo<Design>& info) { return std::string(info.param.top); });
 
 // Hold with the Early library as the min corner (the reference reads the Late library as its
 // max corner and the Early one as its min corner): every endpoint's hold slack and the WNS
