@@ -199,7 +199,7 @@ TEST_F(Loads, PiModelWaveformOfAPlacedDriver) {
 
 // Wires are timed from the placement only: no wire-load model stands in for an unplaced
 // design. Without placement compute_delay falls back to the lumped mode (also from detailedRC
-// with NLDM cells), every net has length 0, and a receiver takes its driver's arrival and slew
+// when the step has no SPEF data), every net has length 0, and a receiver takes its driver's arrival and slew
 // unchanged. Placed, the same net gets the lumped delay of its half-perimeter on the lowest
 // metal, and its driver the wire's capacitance.
 TEST_F(Loads, WiresAreTimedFromThePlacementOnly) {
