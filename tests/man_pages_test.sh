@@ -1,0 +1,68 @@
+#!/bin/bash
+# Every registered command has a manual page, and every page is what man/pages.txt and the
+# command's own usage text make of it; then that the check notices each kind of drift, on a copy.
+# Usage: tests/man_pages_test.sh <Talvo binary>   (from the repository root)
+set -u
+talvo=$1
+generator=scripts/make_man_pages.py
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# The program's usage answers, once for all the checks below.
+"$talvo" -no_gui -f scripts/command_usages.tcl </dev/null >"$tmp/usages" 2>&1
+python3 $generator --check --usages "$tmp/usages" || exit 1
+
+failures=0
+# expect_drift <what> <message part>: the check on $tmp/man must fail and say so.
+expect_drift() {
+  local out
+  if out=$(python3 $generator --check --man "$tmp/man" --usages "$tmp/usages" 2>&1); then
+    echo "FAIL: $1 went unnoticed"
+    failures=$((failures + 1))
+  elif ! grep -qF -- "$2" <<<"$out"; then
+    echo "FAIL: $1: the check did not say \"$2\":"
+    echo "$out"
+    failures=$((failures + 1))
+  fi
+}
+fresh() { rm -rf "$tmp/man"; cp -r man "$tmp/man"; }
+
+# A command without an entry in the table.
+fresh
+sed -i '/^load_lef:/,/^[a-z_A-Z0-9]*:/{/^load_lef:/d;/^    /d}' "$tmp/man/pages.txt"
+expect_drift "a command without an entry" "no entry in man/pages.txt for: load_lef"
+
+# A page whose synopsis is not the command's usage any more.
+fresh
+zcat man/set_maxthreads.man.gz | sed 's/<maxthreadsvalue>/<threads>/' | gzip -n >"$tmp/man/set_maxthreads.man.gz"
+expect_drift "an edited synopsis" "differ from their source: set_maxthreads"
+
+# A missing page, and a page of no command.
+fresh
+rm "$tmp/man/report_area.man.gz"
+expect_drift "a missing page" "differ from their source: report_area"
+cp man/report_area.man.gz "$tmp/man/report_area.man.gz"
+cp man/report_area.man.gz "$tmp/man/no_such_command.man.gz"
+expect_drift "a page of no command" "pages of no command: no_such_command"
+
+# An entry for a name the program does not register, and a reference to nothing.
+fresh
+printf 'no_such_command: do nothing\n' >>"$tmp/man/pages.txt"
+expect_drift "an entry of no command" "does not register: no_such_command"
+fresh
+printf '    see: no_such_command\n' >>"$tmp/man/pages.txt"
+expect_drift "a reference to no entry" "refers to no_such_command"
+
+# A malformed line names its place.
+fresh
+printf 'broken line without a colon\n' >>"$tmp/man/pages.txt"
+expect_drift "a malformed line" "pages.txt:$(wc -l <"$tmp/man/pages.txt"): expected"
+
+# The pages render without warnings (one groff run for all: each page starts afresh with .TH).
+warnings=$(zcat man/*.man.gz | groff -man -ww -z 2>&1)
+if [ -n "$warnings" ]; then
+  echo "FAIL: groff warns: $warnings"
+  failures=$((failures + 1))
+fi
+
+[ $failures -eq 0 ] && echo "man pages: all checks passed"
+exit $((failures > 0))
