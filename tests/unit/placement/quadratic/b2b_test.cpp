@@ -29,8 +29,8 @@ class B2B : public QPSession {
     load_on_core(kSmall);
     place_pin("a", 5, 12);
     place_pin("b", 5, 25);
-    place_pin("y", 65, 18);
-    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{50 26} top/u4", "{21 14} top/u5"};
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
     for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
     extract(CC_GATEOUT);
     ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
@@ -141,7 +141,7 @@ TEST_F(B2B, CoreCentreStartPutsEveryCellCentreOnTheCentre) {
   set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
   design[0].components.for_each([&](hashref c, auto&) {
     const placement_position p = component_location(c, 0);
-    EXPECT_NEAR(p.x, 35, 1e-9);
+    EXPECT_NEAR(p.x, 25, 1e-9);
     EXPECT_NEAR(p.y, 19, 1e-9);
   });
 }

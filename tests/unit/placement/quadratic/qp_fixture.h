@@ -71,10 +71,10 @@ class QPSession : public FloorplanSession {
     qpnetmodel = NETMODEL_B2B;
     FloorplanSession::TearDown();
   }
-  // A netlist of Nangate inverters and NAND2s on a 60 x 28 core at (5, 5) of a 70 x 38 die.
+  // A netlist of Nangate inverters and NAND2s on a 40 x 28 core at (5, 5) of a 50 x 38 die.
   void load_on_core(const std::string& verilog) {
     ASSERT_EQ(load_text(verilog).status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
               TCL_OK);
   }
   void place_pin(const std::string& name, double x, double y) {

@@ -2,6 +2,7 @@
 // and the sound handling of stamps outside the system.
 #include <gtest/gtest.h>
 
+#include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
@@ -9,18 +10,20 @@
 
 namespace {
 
-// a -> A -> B -> C -> z: a chain between two pins at x = 10 and x = 50, both at y = 15.
+// a -> A -> B -> C -> z: a chain between two pins at x = 10 and x = 50 on the bottom die edge. The spare
+// cell, tied to nothing, only brings the design to the smallest utilisation a floorplan takes.
 const char* const kChain =
     "module top (a, z);\n input a;\n output z;\n wire n1, n2;\n"
-    " INV_X1 A (.A(a), .ZN(n1));\n INV_X1 B (.A(n1), .ZN(n2));\n INV_X1 C (.A(n2), .ZN(z));\nendmodule\n";
+    " INV_X1 A (.A(a), .ZN(n1));\n INV_X1 B (.A(n1), .ZN(n2));\n INV_X1 C (.A(n2), .ZN(z));\n"
+    " INV_X1 spare (.A(1'b0), .ZN());\nendmodule\n";
 
 class Chain : public QPSession {
  protected:
   void SetUp() override {
     QPSession::SetUp();
     load_on_core(kChain);
-    place_pin("a", 10, 15);
-    place_pin("z", 50, 15);
+    place_pin("a", 10, 0);
+    place_pin("z", 50, 0);
   }
 };
 
@@ -52,7 +55,8 @@ TEST_F(Chain, PointToPointSystemAndItsSolutionAgreeForEveryDirectSolver) {
     EXPECT_NEAR(x[a], 20.0, 1e-9);
     EXPECT_NEAR(x[b], 30.0, 1e-9);
     EXPECT_NEAR(x[c], 40.0, 1e-9);
-    for (double v : y) EXPECT_NEAR(v, 15.0, 1e-9);
+    // At the pins' y of 0, pulled back into the core: its bottom plus half the 1.4 cell height.
+    for (double v : y) EXPECT_NEAR(v, 5.7, 1e-9);
     double minx, maxx, miny, maxy;
     compute_QPsolution_bounds(minx, maxx, miny, maxy, type);
     EXPECT_NEAR(minx, 20.0, 1e-9);
@@ -60,7 +64,7 @@ TEST_F(Chain, PointToPointSystemAndItsSolutionAgreeForEveryDirectSolver) {
     // Written back as corners: the centre less half the 0.38 x 1.4 inverter.
     set_components_location_from_QPx_QPy_vectors_using_componentindexhash(type);
     EXPECT_NEAR(design[0].components[component("B")].x, 30.0 - 0.19, 1e-9);
-    EXPECT_NEAR(design[0].components[component("B")].y, 15.0 - 0.7, 1e-9);
+    EXPECT_NEAR(design[0].components[component("B")].y, 5.0, 1e-9);
     // A second solve without releasing the solution is refused, and releases the run.
     EXPECT_EQ(QP_solve(type, 0), 0);
     EXPECT_FALSE(componentindexhash);
@@ -119,7 +123,9 @@ TEST_F(Chain, StampsOutsideTheSystemAreDroppedWhole) {
     EXPECT_EQ(y, (DenseView{{0.0, 0.0}, {0.0, 0.0}}));
     EXPECT_EQ(system_rhs(type, 0), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(system_rhs(type, 1), (std::vector<double>{0.0, 0.0}));
-    if (type == 1) EXPECT_EQ(QPmatrix_X_cs->nz, 4);
+    if (type == 1) {
+      EXPECT_EQ(QPmatrix_X_cs->nz, 4);
+    }
     release_qp_run();
   }
 }
@@ -153,7 +159,8 @@ TEST_F(Chain, IterativeSolversAreRefusedForNow) {
 // u1 drives u2 and u3 (a net of three); a reaches u1, u2 drives y, u3 drives z.
 const char* const kFork =
     "module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
-    " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\nendmodule\n";
+    " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\n"
+    " INV_X1 spare (.A(1'b0), .ZN());\nendmodule\n";
 
 class Fork : public QPSession {
  protected:
@@ -161,8 +168,8 @@ class Fork : public QPSession {
     QPSession::SetUp();
     load_on_core(kFork);
     place_pin("a", 5, 10);
-    place_pin("y", 65, 20);
-    place_pin("z", 65, 30);
+    place_pin("y", 50, 20);
+    place_pin("z", 50, 30);
   }
 };
 
@@ -179,10 +186,14 @@ TEST_F(Fork, CliqueOfThreeObjectsWeighsTwoThirdsInEveryStorage) {
       for (size_t i : {u1, u2, u3}) EXPECT_NEAR(m[i][i], 4.0 / 3 + 1, 1e-12);
       for (size_t i : {u1, u2, u3})
         for (size_t j : {u1, u2, u3})
-          if (i != j) EXPECT_NEAR(m[i][j], -2.0 / 3, 1e-12);
+          if (i != j) {
+            EXPECT_NEAR(m[i][j], -2.0 / 3, 1e-12);
+          }
     }
-    EXPECT_NEAR(system_rhs(type, 0)[u2], 65.0, 1e-12);
-    EXPECT_NEAR(system_rhs(type, 1)[u3], 30.0, 1e-12);
+    EXPECT_NEAR(system_rhs(type, 0)[u2], 50.0, 1e-12);
+    double zx = 0, zy = 0;
+    moduleport_point(2, 0, zx, zy);  // z, the third port
+    EXPECT_NEAR(system_rhs(type, 1)[u3], zy, 1e-12);
     release_qp_run();
   }
 }
@@ -197,10 +208,10 @@ const char* const kHybrid =
 TEST_F(QPSession, HybridNetsAreCliquesBelowFourObjectsAndStarsFromFour) {
   load_on_core(kHybrid);
   const char* pins[] = {"a", "b", "p", "q", "r", "s", "t"};
-  for (int i = 0; i < 7; ++i) place_pin(pins[i], 5 + 8.0 * i, 5);
+  for (int i = 0; i < 7; ++i) place_pin(pins[i], 5 + 6.0 * i, 0);
   const char* cells[] = {"d", "e", "f", "g", "h", "k", "m"};
   for (int i = 0; i < 7; ++i)
-    ASSERT_EQ(run("set_component_location -coordinate {" + std::to_string(10 + 5 * i) + " " +
+    ASSERT_EQ(run("set_component_location -coordinate {" + std::to_string(10 + 4 * i) + " " +
                   std::to_string(10 + 2 * i) + "} top/" + cells[i])
                   .status,
               TCL_OK);
@@ -224,7 +235,7 @@ TEST_F(QPSession, HybridNetsAreCliquesBelowFourObjectsAndStarsFromFour) {
   double cx = 0;
   for (const char* c : {"g", "h", "k", "m"}) cx += design[0].components[component(c)].x + 0.19;
   cx /= 4;
-  const double pinx[] = {13, 37};  // b, r
+  const double pinx[] = {11, 29};  // b, r
   EXPECT_NEAR(system_rhs(0, 0)[g], cx / 5 + pinx[0], 1e-9);
   EXPECT_NEAR(system_rhs(0, 0)[h], cx / 5 + pinx[1], 1e-9);
 }

@@ -101,9 +101,10 @@ TEST_F(WLCommands, RefusalsPrintTheirLineAndChangeNothing) {
     SCOPED_TRACE(c.command);
     while (stage < c.stage) {
       ++stage;
-      if (stage == 1) ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
-      if (stage == 2) ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
-      if (stage == 3) ASSERT_EQ(run("io_place").status, TCL_OK);
+      const std::string step = stage == 1   ? "load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v"
+                               : stage == 2 ? "initialise_floorplan -utilisation 70 -aspectratio 1"
+                                            : "io_place";
+      ASSERT_EQ(run(step).status, TCL_OK) << step;
     }
     const auto before = positions();
     const int state = placementstate[0];
@@ -138,7 +139,7 @@ TEST_F(WLCommands, CompletedRunsPrintTheirLinesAndLeaveStateSeven) {
   EXPECT_NE(run("report_design").out.find("INFO: Design is in Placement State: phaseQPflat - QP Flat Placement."),
             std::string::npos);
   // Every cell inside the core.
-  design[0].components.for_each([&](hashref c, auto& s) {
+  design[0].components.for_each([&](hashref, auto& s) {
     EXPECT_GE(s.rec.x, corexoffset[0] - 1e-9);
     EXPECT_LE(s.rec.x, corexoffset[0] + coreareax[0] + 1e-9);
   });
@@ -149,8 +150,8 @@ TEST_F(WLCommands, CompletedRunsPrintTheirLinesAndLeaveStateSeven) {
 class LargeWL : public WLCommands {
  protected:
   void SetUp() override {
-    if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS to run";
     WLCommands::SetUp();
+    if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS to run";
   }
   bool load_shared(const std::string& name) {
     const std::string path = shared_data_dir() + "/epfl/" + name + "_osu018.v";
