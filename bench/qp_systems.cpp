@@ -77,7 +77,7 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     return;
   }
   const bool sized = state.range(0) == 1;
-  double merged = 0, extra = 0;
+  double merged = 0, extra = 0, rebuild = 0, merge = 0;
   for (auto _ : state) {
     state.PauseTiming();
     clear_QPmatrices(2);
@@ -85,17 +85,25 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     const double base = double(status_kb("VmRSS:")) / 1024;
     reset_peak();
     state.ResumeTiming();
+    QuietStdout quiet;
+    const double t0 = user_seconds();
     if (sized)
       QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0);
     else
       QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+    const double t1 = user_seconds();
     remove_QPmatrices_duplicates(2);
+    const double t2 = user_seconds();
     state.PauseTiming();
+    rebuild = t1 - t0;
+    merge = t2 - t1;
     merged = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) * 24 / 1048576;
     extra = double(status_kb("VmHWM:")) / 1024 - base;
     state.ResumeTiming();
   }
   state.counters["rows"] = double(QPsystemorder);
+  state.counters["rebuild_user_s"] = rebuild;
+  state.counters["merge_user_s"] = merge;
   state.counters["merged_MB"] = merged;
   state.counters["peak_over_start_MB"] = extra;
   state.counters["transient_per_merged"] = (extra - merged) / merged;

@@ -81,8 +81,14 @@ int QP_resetup_B2B(int type, int, int, int, int, int step) {
       GPtimingdriven ? B2B_moduleports_edge_add_to_QPmatrix_timing_weight_incremental
                      : B2B_moduleports_edge_add_to_QPmatrix_incremental;
   if (!check_inputs(step, 4, kB2BModeError) || refuse_dense(type)) return 0;
-  if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents)) return 0;
+  // The entry counts of the last cache refresh (when there was one) size the triplets once
+  // instead of letting them grow by doubling: each growth copies and faults in fresh pages.
+  if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents,
+                          QPmatrix_X_moduleportsedgesnum + QPmatrix_X_componentsedgesnum,
+                          QPmatrix_Y_moduleportsedgesnum + QPmatrix_Y_componentsedgesnum))
+    return 0;
   const int fs = currentflowstep;
+  B2B_cache_row_positions(fs);
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
     enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0, bb.size, 0, nullptr,
                                                nullptr, nullptr, nullptr, fs, cc);
@@ -95,6 +101,7 @@ int QP_resetup_B2B(int type, int, int, int, int, int step) {
     enumerate_B2B_clique_edges_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size, 1, nullptr, nullptr, nullptr,
                                              nullptr, fs, pc);
   });
+  B2B_drop_row_positions();
   return 1;
 }
 
@@ -110,6 +117,7 @@ int QP_sized_matrix_resetup_B2B(int type, int, int, int, int, int step) {
     return 0;
   if (type < 1 || type > 4) return 1;
   const int fs = currentflowstep;
+  B2B_cache_row_positions(fs);
   uint64_t countx = 0, county = 0;
   // The counts describe the positions of the last cache refresh: a net that now needs more than
   // they planned grows its matrix before it writes (at most 4 entries per edge, 2p - 3 edges).
@@ -151,6 +159,7 @@ int QP_sized_matrix_resetup_B2B(int type, int, int, int, int, int step) {
   });
   QPmatrix_X_cs->nz = long(countx);
   QPmatrix_Y_cs->nz = long(county);
+  B2B_drop_row_positions();
   return 1;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "netlist/design_tables.h"
 
 #include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
@@ -18,6 +21,31 @@ double B2B_edge_weight(double a, double b, uint64_t size) {
 
 namespace {
 
+// The reference points of the rows while a rebuild runs, so that an edge end costs one index
+// lookup; empty outside a rebuild (then each end is measured on its own).
+std::vector<double> rowx, rowy;
+
+}  // namespace
+
+void B2B_cache_row_positions(int step) {
+  rowx.assign(totalindexedcomponents, 0.0);
+  rowy.assign(totalindexedcomponents, 0.0);
+  design[step].components.for_each([&](hashref c, auto&) {
+    const int64_t r = get_componentindex(c);
+    if (r < 0 || uint64_t(r) >= rowx.size()) return;
+    const placement_position p = component_location(c, step);
+    rowx[size_t(r)] = p.x;
+    rowy[size_t(r)] = p.y;
+  });
+}
+
+void B2B_drop_row_positions() {
+  std::vector<double>().swap(rowx);
+  std::vector<double>().swap(rowy);
+}
+
+namespace {
+
 // Where the entries of one callback go.
 enum class Sink { arrays, triplets };
 
@@ -28,8 +56,10 @@ struct End {
 
 End component_end(uint64_t bucket, int slot, int direction, int step) {
   const hashref c{bucket, slot};
+  const int64_t r = get_componentindex(c);
+  if (r >= 0 && uint64_t(r) < rowx.size()) return End{r, direction == 0 ? rowx[size_t(r)] : rowy[size_t(r)]};
   const placement_position p = component_location(c, step);
-  return End{get_componentindex(c), direction == 0 ? p.x : p.y};
+  return End{r, direction == 0 ? p.x : p.y};
 }
 
 double port_coord(uint64_t port, int direction, int step) {

@@ -39,5 +39,10 @@ void B2B_moduleports_edge_add_to_QPmatrix_timing_weight_incremental(uint64_t a, 
                                                                     uint64_t* rows, uint64_t* columns,
                                                                     double* values, int step);
 
+// The drivers measure every row once before their nets (and drop the table after): the callbacks
+// then read an end's position by its row. Positions must not change in between.
+void B2B_cache_row_positions(int step);
+void B2B_drop_row_positions();
+
 // The weight of a B2B edge between coordinates a and b of a net of `size` objects.
 double B2B_edge_weight(double a, double b, uint64_t size);
