@@ -3,7 +3,8 @@
 // placement, on one thread: time, the merged matrices' size and the memory the rebuild holds at
 // its peak beyond them (the peak is reset before each rebuild). And the direct solves (sparse
 // Cholesky, UMFPACK) of the B2B systems of multiplier and mem_ctrl after one round from the core
-// centre: factorisation time, fill (nonzeros of the factors) and peak memory.
+// centre: factorisation time (wall), fill (nonzeros of the factors, both directions) and peak
+// memory. One design is loaded per process: run the two designs' solves with separate filters.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
