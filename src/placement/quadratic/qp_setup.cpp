@@ -256,5 +256,8 @@ int QP_setup_globals_only(int, int step) {
     return 0;
   }
   number_connected_components(step, true);
+  // Entry counts of another numbering would size this run's matrices: they wait for its refresh.
+  QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
+  QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
   return 1;
 }
