@@ -165,6 +165,8 @@ bool placed_moduleport_point(uint64_t port, int step, double& x, double& y) {
 
 void moduleport_point(uint64_t port, int step, double& x, double& y) { placed_moduleport_point(port, step, x, y); }
 
+double get_component_tie_key(hashref c, int step) { return tie_key(c, step); }
+
 uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step) {
   double x = 0, y = 0;
   moduleport_point(port, step, x, y);

@@ -19,6 +19,9 @@ extern int enableccBBs;
 // warning when the pins are not placed.
 void moduleport_point(uint64_t port, int step, double& x, double& y);
 
+// Which of two members at (nearly) the same extreme of a CC net box holds it: the smaller key.
+double get_component_tie_key(hashref c, int step);
+
 // The CC net of a port: its pin and the component entries of its moduleportscc list.
 uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step);
 // The CC net of a component (size in bb.size too); bb.ionet 1 when the port net stands for it.

@@ -1,0 +1,201 @@
+// The quadratic placement systems on real designs. One bound-to-bound rebuild of both systems
+// with the duplicate merge on the EPFL "big" netlist (217,717 OSU 0.18 um cells) at a random
+// placement, on one thread: time, the merged matrices' size and the memory the rebuild holds at
+// its peak beyond them (the peak is reset before each rebuild). And the direct solves (sparse
+// Cholesky, UMFPACK) of the B2B systems of multiplier and mem_ctrl after one round from the core
+// centre: factorisation time (wall), fill (nonzeros of the factors, both directions) and peak
+// memory. One design is loaded per process: run the two designs' solves with separate filters.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "../tests/common/shared_data.h"
+#include "benchmark_main.h"
+#include "big_core.h"
+#include "io/design_state.h"
+#include "io/lef_reader.h"
+#include "io/verilog_reader.h"
+#include "netlist/design_clear.h"
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/floorplan/floorplan_init.h"
+#include "placement/floorplan/io_placement.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/qp_solve.h"
+#include "process_stats.h"
+#include "quiet_stdout.h"
+
+namespace {
+
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+bool load_big_random() {
+  static int state = -1;
+  if (state >= 0) return state == 1;
+  state = 0;
+  QuietStdout quiet;
+  if (!load_big_on_core()) return false;
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> where(0, 3000);
+  design[0].components.for_each([&](hashref, auto& s) {
+    s.rec.x = where(random);
+    s.rec.y = where(random);
+  });
+  const hashref top = design[0].topmodule;
+  moduleportspmhash[0] = top;
+  ensure_port_pin_arrays(0);
+  plmodule_record& pm = plmodule(0, top);
+  for (size_t p = 0; p < pm.portpinx.size(); ++p) {
+    pm.portpinx[p] = where(random);
+    pm.portpiny[p] = where(random);
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  extract_moduleports_connected_components(top, 0);
+  QP_setup_globals_only(2, 0);
+  update_componentccBBshash(0);
+  state = 1;
+  return true;
+}
+
+void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
+  if (!load_big_random()) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  const bool sized = state.range(0) == 1;
+  double merged = 0, extra = 0, rebuild = 0, merge = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear_QPmatrices(2);
+    clear_QPBvectors(2);
+    const double base = double(status_kb("VmRSS:")) / 1024;
+    reset_peak();
+    state.ResumeTiming();
+    QuietStdout quiet;
+    const double t0 = user_seconds();
+    if (sized)
+      QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0);
+    else
+      QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+    const double t1 = user_seconds();
+    remove_QPmatrices_duplicates(2);
+    const double t2 = user_seconds();
+    state.PauseTiming();
+    rebuild = t1 - t0;
+    merge = t2 - t1;
+    merged = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) * 24 / 1048576;
+    extra = double(status_kb("VmHWM:")) / 1024 - base;
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = double(QPsystemorder);
+  state.counters["rebuild_user_s"] = rebuild;
+  state.counters["merge_user_s"] = merge;
+  state.counters["merged_MB"] = merged;
+  state.counters["peak_over_start_MB"] = extra;
+  state.counters["transient_per_merged"] = (extra - merged) / merged;
+}
+
+// One design of the shared data on a core of 70 % utilisation with its pins placed, after one B2B
+// round from the core centre (the systems of the second round).
+bool load_b2b_design(const std::string& name) {
+  static std::string loaded;
+  if (loaded == name) return true;
+  QuietStdout quiet;
+  if (!loaded.empty()) {
+    clear_QPmatrices(2);
+    clear_QPBvectors(2);
+    clear_QPwh_vector();
+    clear_componentindexhash();
+    clear_floorplan_of_step(0);
+    clear_designdata(0);
+  }
+  loaded.clear();
+  const std::string netlist = shared_data_dir() + "/epfl/" + name + "_osu018.v";
+  if (access(netlist.c_str(), R_OK) != 0) return false;
+  library_data fresh;
+  if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
+  std::swap(library, fresh);
+  lefloaded = 1;
+  if (load_verilog_netlist(netlist, 0) != 0) return false;
+  floorplan_request fp;
+  fp.utilisation = 70;
+  fp.aspectratio = 1;
+  if (initialise_floorplan(fp, 0) != 0) return false;
+  // The pins evenly round the core, in port order.
+  const hashref top = design[0].topmodule;
+  moduleportspmhash[0] = top;
+  ensure_port_pin_arrays(0);
+  plmodule_record& pm = plmodule(0, top);
+  const double w = coreareax[0], h = coreareay[0];
+  for (size_t p = 0; p < pm.portpinx.size(); ++p) {
+    const double t = 2 * (w + h) * double(p) / double(pm.portpinx.size());
+    pm.portpinx[p] = t < w ? t : t < w + h ? w : t < 2 * w + h ? 2 * w + h - t : 0;
+    pm.portpiny[p] = t < w ? 0 : t < w + h ? t - w : t < 2 * w + h ? h : 2 * (w + h) - t;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 0, 0);
+  extract_moduleports_connected_components(top, 0);
+  QP_setup_globals_only(2, 0);
+  init_QPwh_vector(2, 0);
+  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
+  update_componentccBBshash(0);
+  QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+  remove_QPmatrices_duplicates(2);
+  QP_solve(2, 0);
+  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(2);
+  clear_QPsolution(2);
+  update_componentccBBshash(0);
+  loaded = name;
+  return true;
+}
+
+void direct_solve(benchmark::State& state, const std::string& name) {
+  const int type = int(state.range(0));
+  if (!load_b2b_design(name)) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  qpnetmodel = NETMODEL_B2B;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+    remove_QPmatrices_duplicates(2);
+    reset_peak();
+    state.ResumeTiming();
+    QuietStdout quiet;
+    benchmark::DoNotOptimize(QP_solve(type, 0));
+    state.PauseTiming();
+    clear_QPsolution(type);
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = double(totalindexedcomponents);
+  state.counters["nnz_A"] = QPmatrix_X_cs ? double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) : 0;
+  state.counters["factor_s"] = lastqpsolve.factorseconds;
+  state.counters["fill_nnz"] = double(lastqpsolve.factornonzeros);
+  state.counters["peak_rss_MB"] = double(status_kb("VmHWM:")) / 1024;
+}
+
+void BM_DirectSolveMultiplier(benchmark::State& state) { direct_solve(state, "multiplier"); }
+void BM_DirectSolveMemCtrl(benchmark::State& state) { direct_solve(state, "mem_ctrl"); }
+
+}  // namespace
+
+BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSolveMultiplier)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DirectSolveMemCtrl)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+TALVO_BENCHMARK_MAIN()

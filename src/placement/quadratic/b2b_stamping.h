@@ -1,0 +1,48 @@
+// The stamping callbacks of the bound-to-bound net model (flat systems): each turns one B2B edge
+// of the enumerators (b2b_edges.h) into matrix entries and, when one end is a top-level port, a
+// right-hand-side contribution, in the system of the edge's direction. The weight of an edge
+// between objects d apart in a net of p objects is 2 / ((p - 1) max(|d|, T)), with the floor
+// T = b2berrorthresholdmult x site width (in both directions); the timed callbacks multiply it
+// by the timing weight of the edge's first component end. The sized callbacks write the triplet
+// arrays the caller passes at its running count; the incremental ones append to the global
+// triplets. Entries and contributions on a row of -1 are dropped.
+#pragma once
+
+#include <cstdint>
+
+void B2B_components_edge_add_to_QPmatrix(uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int direction,
+                                         uint64_t size, uint64_t* counter, uint64_t* rows, uint64_t* columns,
+                                         double* values, int step);
+void B2B_moduleports_edge_add_to_QPmatrix(uint64_t a, int aslot, uint64_t b, int bslot, int aportflag,
+                                          int bportflag, int direction, uint64_t size, uint64_t* counter,
+                                          uint64_t* rows, uint64_t* columns, double* values, int step);
+void B2B_components_edge_add_to_QPmatrix_timing_weight(uint64_t abucket, int aslot, uint64_t bbucket, int bslot,
+                                                       int direction, uint64_t size, uint64_t* counter,
+                                                       uint64_t* rows, uint64_t* columns, double* values, int step);
+void B2B_moduleports_edge_add_to_QPmatrix_timing_weight(uint64_t a, int aslot, uint64_t b, int bslot, int aportflag,
+                                                        int bportflag, int direction, uint64_t size,
+                                                        uint64_t* counter, uint64_t* rows, uint64_t* columns,
+                                                        double* values, int step);
+void B2B_components_edge_add_to_QPmatrix_incremental(uint64_t abucket, int aslot, uint64_t bbucket, int bslot,
+                                                     int direction, uint64_t size, uint64_t* counter, uint64_t* rows,
+                                                     uint64_t* columns, double* values, int step);
+void B2B_moduleports_edge_add_to_QPmatrix_incremental(uint64_t a, int aslot, uint64_t b, int bslot, int aportflag,
+                                                      int bportflag, int direction, uint64_t size, uint64_t* counter,
+                                                      uint64_t* rows, uint64_t* columns, double* values, int step);
+void B2B_components_edge_add_to_QPmatrix_timing_weight_incremental(uint64_t abucket, int aslot, uint64_t bbucket,
+                                                                   int bslot, int direction, uint64_t size,
+                                                                   uint64_t* counter, uint64_t* rows,
+                                                                   uint64_t* columns, double* values, int step);
+void B2B_moduleports_edge_add_to_QPmatrix_timing_weight_incremental(uint64_t a, int aslot, uint64_t b, int bslot,
+                                                                    int aportflag, int bportflag, int direction,
+                                                                    uint64_t size, uint64_t* counter,
+                                                                    uint64_t* rows, uint64_t* columns,
+                                                                    double* values, int step);
+
+// The drivers measure every row once before their nets (and drop the table after): the callbacks
+// then read an end's position by its row. Positions must not change in between.
+void B2B_cache_row_positions(int step);
+void B2B_drop_row_positions();
+
+// The weight of a B2B edge between coordinates a and b of a net of `size` objects.
+double B2B_edge_weight(double a, double b, uint64_t size);

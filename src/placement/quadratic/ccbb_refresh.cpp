@@ -1,0 +1,94 @@
+#include "placement/quadratic/ccbb_refresh.h"
+
+#include "netlist/design_tables.h"
+#include "netlist/module_hierarchy.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_internal.h"
+#include "placement/quadratic/qp_systems.h"
+
+using namespace qp_internal;
+
+namespace {
+
+// x and y entries of one port net: from how many of its x (y) sides a component took and from
+// the fixed pins (the port and other top-level pins) and components on it.
+uint64_t port_entries(bool lo, bool hi, uint64_t t, uint64_t v) {
+  const int64_t ti = int64_t(t), vi = int64_t(v);
+  const int64_t n = lo && hi ? 8 * ti + 2 * vi - 12 : lo || hi ? 5 * ti + vi - 5 : 2 * ti;
+  return n > 0 ? uint64_t(n) : 0;
+}
+
+}  // namespace
+
+void update_componentccBBshash(int step) {
+  QPmatrix_X_componentsedgesnum = QPmatrix_Y_componentsedgesnum = 0;
+  QPmatrix_X_moduleportsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
+  if (!componentccBBshash[step]) {
+    create_componentccBBshash(step);
+  } else if (ccBBsstate != 1) {
+    reset_componentccBBshash(step);
+    create_componentccBBshash(step);
+  }
+  CCBBTable* cache = componentccBBshash[step].get();
+  if (!cache) return;
+  design[step].components.for_each([&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list || c.bucket >= cache->bucketcount() || c.slot >= cache->depth(c.bucket)) return;
+    netBB_record& e = (*cache)[c];
+    if (e.ionet != 0) return;
+    const placement_position own = component_location(c, step);
+    double xmin = own.x, xmax = own.x, ymin = own.y, ymax = own.y;
+    int64_t ixmin = -1, ixmax = -1, iymin = -1, iymax = -1;
+    const double key = get_component_tie_key(c, step);
+    double kxmin = key, kxmax = key, kymin = key, kymax = key;
+    for (size_t j = 0; j < list->size(); ++j) {
+      const hashref m = (*list)[j];
+      const placement_position p = component_location(m, step);
+      const double f = get_component_tie_key(m, step);
+      const int64_t at = int64_t(j);
+      if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, ixmin = at, kxmin = f;
+      if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, iymin = at, kymin = f;
+      if (p.x > xmax || (xmax - p.x <= 1e-6 && f < kxmax)) xmax = p.x, ixmax = at, kxmax = f;
+      if (p.y > ymax || (ymax - p.y <= 1e-6 && f < kymax)) ymax = p.y, iymax = at, kymax = f;
+    }
+    e.xmin = xmin, e.xmax = xmax, e.ymin = ymin, e.ymax = ymax;
+    e.xminindex = ixmin, e.xmaxindex = ixmax, e.yminindex = iymin, e.ymaxindex = iymax;
+    const uint64_t p = 1 + list->size();
+    QPmatrix_X_componentsedgesnum += 4 * (2 * p - 3);
+    QPmatrix_Y_componentsedgesnum += 4 * (2 * p - 3);
+  });
+  const unsigned long ports = QP_port_count(step);
+  const PortTable& toppins = design[step].topmoduleports;
+  for (unsigned long m = 0; m < ports; ++m) {
+    const auto& list = (*moduleportscc[step])[m].cc;
+    if (list.empty()) continue;
+    double x = 0, y = 0;
+    moduleport_point(m, step, x, y);
+    double xmin = x, xmax = x, ymin = y, ymax = y;
+    // The pin holds all four sides with key 0: a component never takes a side from it on a tie.
+    double kxmin = 0, kxmax = 0, kymin = 0, kymax = 0;
+    bool txmin = false, txmax = false, tymin = false, tymax = false;
+    uint64_t t = 0, v = 1;
+    for (const ccport_entry& e : list) {
+      if (e.type == CC_ENTRY_COMPONENT) {
+        ++t;
+        const placement_position p = component_location(e.ref, step);
+        const double f = get_component_tie_key(e.ref, step);
+        if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, kxmin = f, txmin = true;
+        if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, kymin = f, tymin = true;
+        if (p.x > xmax || (xmax - p.x <= 1e-6 && f < kxmax)) xmax = p.x, kxmax = f, txmax = true;
+        if (p.y > ymax || (ymax - p.y <= 1e-6 && f < kymax)) ymax = p.y, kymax = f, tymax = true;
+        if (xmin == xmax) xmax = p.x, txmax = true;
+        if (ymin == ymax) ymax = p.y, tymax = true;
+      } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
+        hashref r;
+        if (toppins.built() && toppins.find(design[step].gatepins.name(e.ref), r)) ++v;
+      }
+    }
+    QPmatrix_X_moduleportsedgesnum += port_entries(txmin, txmax, t, v);
+    QPmatrix_Y_moduleportsedgesnum += port_entries(tymin, tymax, t, v);
+  }
+}

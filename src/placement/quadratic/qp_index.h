@@ -1,0 +1,62 @@
+// Rows of the quadratic placement systems: every placeable component gets a row of the x and y
+// systems, and every level-0 cell group (with its descendant groups: a cluster) a cluster number
+// k and the row totalindexedcomponents + k. The tables are made for one run and freed by it.
+// Each table keeps the shape it was made with, so clearing it needs no flow step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "netlist/keyed_table.h"
+#include "netlist/side_table.h"
+
+using QPIndexTable = SideTable<int64_t>;
+
+// Component -> row (-1: none).
+extern std::unique_ptr<QPIndexTable> componentindexhash;
+// Component -> cluster number of the level-0 group that holds it (-1: none).
+extern std::unique_ptr<QPIndexTable> componentclusterindexhash;
+extern uint64_t totalindexedcomponents;
+extern uint64_t totalindexedgroups;
+// Per cluster k: the module that owns its level-0 group (bucket and slot) and the group's index
+// among that module's groups.
+extern std::vector<uint64_t> level0pmhashlist;
+extern std::vector<int> level0pmhashdepthlist;
+extern std::vector<uint64_t> level0cellgrouplist;
+// Per cluster k, its timing weight.
+extern std::vector<double> level0timingweightlist;
+
+// A fresh table shaped like the step's component table, every slot -1 (a live one is released).
+void init_componentindexhash(int step);
+void clear_componentindexhash();
+void init_componentclusterindexhash(int step);
+void clear_componentclusterindexhash();
+// Numbers the clusters of the step into componentclusterindexhash (which must exist), fills the
+// three cluster lists and totalindexedgroups.
+void create_componentclusterindexhash(int step);
+void clear_level0grouplists();
+
+// The value of the table for a component; -1 when the table is absent or the slot outside it.
+int64_t get_componentindex(hashref component);
+int64_t get_componentclusterindex(hashref component);
+
+// One group of the whole-step list that sort_total_cellgroups_by_size gives.
+struct cellgroup_ref {
+  hashref module;
+  uint64_t group = 0;
+};
+// Every group of every placeable module of the step, in decreasing order of its own member count,
+// equal counts in scan order (module bucket and slot, then array order).
+std::vector<cellgroup_ref> sort_total_cellgroups_by_size(int step);
+// The number of level-0 groups that stand before the group in `sorted`; -1 when it is absent.
+int64_t get_level0_cellgroup_index(hashref module, uint64_t group, const std::vector<cellgroup_ref>& sorted,
+                                   int step);
+
+// Over the cells of the cluster rooted at the level-0 group: the largest timing weight of their
+// output pins with a slack; 1 when none has one.
+struct slack_thresholds;
+double get_cluster_timing_weight(int step, uint64_t group, hashref module, const slack_thresholds& t);
+// One weight per cluster into level0timingweightlist (remade when its length is not the cluster count).
+void store_componentclusterindexhash_timing_weights(int step, double maxslack, double minslack, double threshold);
+void clear_componentclusterindexhash_timing_weights();

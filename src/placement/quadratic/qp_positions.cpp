@@ -1,0 +1,111 @@
+#include "placement/quadratic/qp_positions.h"
+
+#include <gsl/gsl_vector.h>
+
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_systems.h"
+#include "shell/messages.h"
+
+namespace {
+
+// Every numbered component with no cluster, with its row: f(hashref, row, ComponentRec&).
+template <class F>
+void for_each_numbered(int step, F&& f) {
+  uint64_t count = 0;
+  const uint64_t n = totalindexedcomponents;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    const int64_t r = get_componentindex(c);
+    if (r < 0 || get_componentclusterindex(c) != -1) return;
+    ++count;
+    if (uint64_t(r) < n) f(c, uint64_t(r), s.rec);
+  });
+  if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
+}
+
+// Half the row's width and height in centre mode (QPwh built for the rows), else 0.
+void half_size(uint64_t r, double& hw, double& hh) {
+  hw = hh = 0;
+  const uint64_t n = QPwh.size() / 2;
+  if (placementlocationreference != 1 || r >= n) return;
+  hw = QPwh[r] / 2;
+  hh = QPwh[n + r] / 2;
+}
+
+void mark_placed(hashref c, int step) {
+  auto& t = cccomponenthash[step];
+  if (t && c.bucket < t->bucketcount() && c.slot < t->depth(c.bucket)) (*t)[c].state = CC_PLACED;
+}
+
+}  // namespace
+
+void set_components_location_from_QPx_QPy_vectors_using_componentindexhash(int type) {
+  const int step = currentflowstep;
+  for_each_numbered(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
+    double x = 0, y = 0;
+    if (type == 0) {
+      if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return;
+      x = gsl_vector_get(QPx_gsl, r);
+      y = gsl_vector_get(QPy_gsl, r);
+    } else {
+      if (r >= QPx_cs.size() || r >= QPy_cs.size()) return;
+      x = QPx_cs[r];
+      y = QPy_cs[r];
+    }
+    double hw, hh;
+    half_size(r, hw, hh);
+    rec.x = x - hw;
+    rec.y = y - hh;
+    mark_placed(c, step);
+  });
+}
+
+void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(int type) {
+  const int step = currentflowstep;
+  const uint64_t n = totalindexedcomponents + totalindexedgroups;
+  if (type == 0) {
+    QPx_gsl = gsl_vector_calloc(n ? n : 1);
+    QPy_gsl = gsl_vector_calloc(n ? n : 1);
+  } else {
+    QPx_cs.assign(n, 0.0);
+    QPy_cs.assign(n, 0.0);
+  }
+  for_each_numbered(step, [&](hashref, uint64_t r, ComponentRec& rec) {
+    double hw, hh;
+    half_size(r, hw, hh);
+    if (type == 0) {
+      gsl_vector_set(QPx_gsl, r, rec.x + hw);
+      gsl_vector_set(QPy_gsl, r, rec.y + hh);
+    } else {
+      QPx_cs[r] = rec.x + hw;
+      QPy_cs[r] = rec.y + hh;
+    }
+  });
+}
+
+void set_solution_vector_from_components_location_using_componentindexhash(double* x, double* y, int type) {
+  const bool write = (type == 3 || type == 4) && x && y;
+  for_each_numbered(currentflowstep, [&](hashref, uint64_t r, ComponentRec& rec) {
+    if (!write) return;
+    double hw, hh;
+    half_size(r, hw, hh);
+    x[r] = rec.x + hw;
+    y[r] = rec.y + hh;
+  });
+}
+
+void set_components_location_as_core_area_centre_for_B2B_using_componentindexhash() {
+  const int step = currentflowstep;
+  const double cx = corexoffset[step] + coreareax[step] / 2;
+  const double cy = coreyoffset[step] + coreareay[step] / 2;
+  for_each_numbered(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
+    double hw, hh;
+    half_size(r, hw, hh);
+    rec.x = cx - hw;
+    rec.y = cy - hh;
+    mark_placed(c, step);
+  });
+}

@@ -1,0 +1,263 @@
+#include "placement/quadratic/qp_setup.h"
+
+#include <vector>
+
+#include "netlist/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_setup_internal.h"
+#include "placement/quadratic/qp_systems.h"
+#include "shell/messages.h"
+
+unsigned long QP_port_count(int step) {
+  const auto& records = moduleportscc[step];
+  if (!records) return 0;
+  return (unsigned long)std::min<size_t>(moduleports_of_record(step).size(), records->size());
+}
+
+namespace qp_internal {
+
+const hashref_list* cc_list(hashref c, int step) {
+  const auto& t = cccomponenthash[step];
+  if (!t || c.bucket >= t->bucketcount() || c.slot < 0 || c.slot >= t->depth(c.bucket)) return nullptr;
+  const hashref_list& l = (*t)[c].cc;
+  return l.empty() ? nullptr : &l;
+}
+
+const std::vector<ccport_entry>* port_list(uint64_t port, int step) {
+  const auto& t = moduleportscc[step];
+  if (!t || port >= t->size() || (*t)[port].cc.empty()) return nullptr;
+  return &(*t)[port].cc;
+}
+
+const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+
+const std::string& port_name(uint64_t port, int step) {
+  static const std::string none;
+  const auto& ports = moduleports_of_record(step);
+  return port < ports.size() ? ports[port].name : none;
+}
+
+int64_t row_of(hashref c, int step) {
+  const int64_t r = get_componentindex(c);
+  if (r < 0) print_plain("ERROR: Component Index of Component %s is -1.\n", component_name(c, step).c_str());
+  return r;
+}
+
+bool check_inputs(int step, int mode, const char* modeerror) {
+  if (!moduleportscc[step]) {
+    print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
+    return false;
+  }
+  if (!cccomponenthash[step]) {
+    print_plain("ERROR: CCs are Empty - Cannot Setup QP without CCs Extracted!\n");
+    return false;
+  }
+  if (CCstate[step] != mode) {
+    print_plain("%s\n", modeerror);
+    return false;
+  }
+  return true;
+}
+
+void number_connected_components(int step, bool markmembers) {
+  SideTable<char> marks(SideTableKind::Component, 0, step);
+  marks.build_like(design[step].components, step);
+  design[step].components.for_each([&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list) return;
+    marks[c] = 1;
+    if (markmembers)
+      for (size_t i = 0; i < list->size(); ++i) {
+        const hashref m = (*list)[i];
+        if (m.bucket < marks.bucketcount() && m.slot < marks.depth(m.bucket)) marks[m] = 1;
+      }
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long p = 0; p < ports; ++p)
+    if (const auto* list = port_list(p, step))
+      for (const ccport_entry& e : *list)
+        if (e.type == CC_ENTRY_COMPONENT && e.ref.bucket < marks.bucketcount() && e.ref.slot < marks.depth(e.ref.bucket))
+          marks[e.ref] = 1;
+  init_componentindexhash(step);
+  int64_t row = 0;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    if (marks[c]) {
+      (*componentindexhash)[c] = row++;
+      return;
+    }
+    print_warning("WARNING: No Connected Components stored for Component %s.\n", component_name(c, step).c_str());
+    s.rec.x = 0;
+    s.rec.y = 0;
+  });
+  for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
+    const hashref c = f.component;
+    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && marks[c]) continue;
+    print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
+                  component_name(c, currentflowstep).c_str());
+    f.unconnected = 1;
+  }
+  totalindexedcomponents = uint64_t(row);
+  totalindexedgroups = 0;
+}
+
+void release_run_tables(int type) {
+  clear_QPmatrices(type);
+  clear_QPBvectors(type);
+  clear_componentindexhash();
+}
+
+}  // namespace qp_internal
+
+using namespace qp_internal;
+
+int QP_setup(int type, int step) {
+  if (!check_inputs(step, 5, "ERROR: CCstate is not componentCCsALL - Cannot Setup QP!")) return 0;
+  number_connected_components(step, false);
+  const uint64_t n = totalindexedcomponents;
+  if (!allocate_QPsystems(type, n)) {
+    clear_componentindexhash();
+    return 0;
+  }
+  const bool dense = type == 0;
+  // Where each row's diagonal stands in the triplets: the port connections raise it in place.
+  std::vector<long> diagonal(n, -1);
+  design[step].components.for_each([&](hashref c, auto&) {
+    const int64_t r = get_componentindex(c);
+    if (r < 0) return;
+    const hashref_list* list = cc_list(c, step);
+    const double d = list ? double(list->size()) : 0.0;
+    if (dense) {
+      gsl_matrix_set(QPmatrix_X_gsl, size_t(r), size_t(r), d);
+      gsl_matrix_set(QPmatrix_Y_gsl, size_t(r), size_t(r), d);
+    } else if (QPmatrix_X_cs) {
+      diagonal[size_t(r)] = long(QPmatrix_X_cs->nz);
+      cs_dl_entry(QPmatrix_X_cs, r, r, d);
+      cs_dl_entry(QPmatrix_Y_cs, r, r, d);
+    }
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long p = 0; p < ports; ++p) {
+    const auto* list = port_list(p, step);
+    if (!list) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(p, step).c_str());
+      continue;
+    }
+    double px = 0, py = 0;
+    moduleport_point(p, step, px, py);
+    for (const ccport_entry& e : *list) {
+      if (e.type != CC_ENTRY_COMPONENT) continue;
+      const int64_t r = get_componentindex(e.ref);
+      if (r < 0) continue;
+      double vx = 0, vy = 0;
+      if (dense) {
+        gsl_matrix_add_entry(QPmatrix_X_gsl, size_t(r), size_t(r), 1.0);
+        gsl_matrix_add_entry(QPmatrix_Y_gsl, size_t(r), size_t(r), 1.0);
+        vx = gsl_matrix_get(QPmatrix_X_gsl, size_t(r), size_t(r));
+        vy = gsl_matrix_get(QPmatrix_Y_gsl, size_t(r), size_t(r));
+      } else if (QPmatrix_X_cs) {
+        const long at = diagonal[size_t(r)];
+        if (at < 0) {
+          print_plain("ERROR: Unable to Retrieve QPmatrix_X_cs Entry (%lu, %lu)!\n", (unsigned long)r, (unsigned long)r);
+          release_run_tables(type);
+          return 0;
+        }
+        vx = QPmatrix_X_cs->x[at] += 1.0;
+        vy = QPmatrix_Y_cs->x[at] += 1.0;
+      }
+      if (vx == 0 || vy == 0) {
+        print_plain("ERROR: QP%c matrix cell (%lu, %lu) detected as zero!\n", vx == 0 ? 'x' : 'y', (unsigned long)r,
+                    (unsigned long)r);
+        release_run_tables(type);
+        return 0;
+      }
+      QP_add_rhs(type, 0, r, px);
+      QP_add_rhs(type, 1, r, py);
+    }
+  }
+  design[step].components.for_each([&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list) return;
+    const int64_t r = row_of(c, step);
+    for (size_t i = 0; i < list->size(); ++i) {
+      const int64_t m = row_of((*list)[i], step);
+      if (r < 0 || m < 0) continue;
+      if (dense) {
+        gsl_matrix_set(QPmatrix_X_gsl, size_t(r), size_t(m), -1.0);
+        gsl_matrix_set(QPmatrix_Y_gsl, size_t(r), size_t(m), -1.0);
+      } else {
+        QP_add_entry(type, 0, r, m, -1.0);
+        QP_add_entry(type, 1, r, m, -1.0);
+      }
+    }
+  });
+  return 1;
+}
+
+int QP_setup_clique_weights(int type, int, int, int, int, int step) {
+  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!")) return 0;
+  number_connected_components(step, true);
+  if (!allocate_QPsystems(type, totalindexedcomponents)) {
+    clear_componentindexhash();
+    return 0;
+  }
+  std::vector<int64_t> rows;
+  netBB_record bb;
+  design[step].components.for_each([&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list) return;
+    const uint64_t p = get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
+    // A net measured as a port's is the port's clique; a net of fewer than two objects has none.
+    if (bb.ionet == 1 || p < 2) return;
+    const double w = 2.0 / double(p);
+    const int64_t r = row_of(c, step);
+    rows.clear();
+    for (size_t i = 0; i < list->size(); ++i) rows.push_back(row_of((*list)[i], step));
+    for (int64_t m : rows) QP_stamp_edge_xy(type, r, m, w);
+    for (size_t a = 0; a < rows.size(); ++a)
+      for (size_t b = a + 1; b < rows.size(); ++b) QP_stamp_edge_xy(type, rows[a], rows[b], w);
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    const uint64_t p = get_moduleportscc_net_BB_and_size(k, bb, 0, step);
+    const auto* list = port_list(k, step);
+    if (!list) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      continue;
+    }
+    if (p < 2) continue;
+    const double w = 2.0 / double(p);
+    double px = 0, py = 0;
+    moduleport_point(k, step, px, py);
+    rows.clear();
+    for (const ccport_entry& e : *list) {
+      if (e.type != CC_ENTRY_COMPONENT) continue;
+      const int64_t r = get_componentindex(e.ref);
+      if (r < 0) continue;
+      rows.push_back(r);
+      QP_stamp_anchor(type, 0, r, w, px);
+      QP_stamp_anchor(type, 1, r, w, py);
+    }
+    for (size_t a = 0; a < rows.size(); ++a)
+      for (size_t b = a + 1; b < rows.size(); ++b) QP_stamp_edge_xy(type, rows[a], rows[b], w);
+  }
+  return 1;
+}
+
+int QP_setup_globals_only(int, int step) {
+  if (!moduleportscc[step]) {
+    print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
+    return 0;
+  }
+  if (CCstate[step] != 4) {
+    print_plain("ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!\n");
+    return 0;
+  }
+  number_connected_components(step, true);
+  // Entry counts of another numbering would size this run's matrices: they wait for its refresh.
+  QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
+  QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
+  return 1;
+}

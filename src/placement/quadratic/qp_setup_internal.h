@@ -1,0 +1,26 @@
+// Helpers shared by the system builders of this directory (not an interface of the subsystem).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "placement/ccnets/cc_model.h"
+
+namespace qp_internal {
+// The component's CC list, or null when it has none (an empty list counts as none).
+const hashref_list* cc_list(hashref c, int step);
+// The port's CC entries, or null when it has none.
+const std::vector<ccport_entry>* port_list(uint64_t port, int step);
+const std::string& component_name(hashref c, int step);
+const std::string& port_name(uint64_t port, int step);
+// The component's row; -1 with "ERROR: Component Index of Component %s is -1.".
+int64_t row_of(hashref c, int step);
+// The three preconditions of every builder: port table, component table, CC mode.
+bool check_inputs(int step, int mode, const char* modeerror);
+// Marks every component with a CC list (and, with markmembers, every member of one) and every
+// component entry of a port, then numbers the marked ones in bucket and slot order.
+void number_connected_components(int step, bool markmembers);
+// The systems of the type and the index table.
+void release_run_tables(int type);
+}  // namespace qp_internal

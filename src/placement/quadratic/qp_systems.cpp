@@ -1,0 +1,304 @@
+#include "placement/quadratic/qp_systems.h"
+
+#include <gsl/gsl_errno.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "netlist/design_tables.h"
+#include "netlist/library_tables.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/quadratic/qp_index.h"
+#include "shell/messages.h"
+
+gsl_matrix* QPmatrix_X_gsl = nullptr;
+gsl_matrix* QPmatrix_Y_gsl = nullptr;
+gsl_vector* Bvector_X_gsl = nullptr;
+gsl_vector* Bvector_Y_gsl = nullptr;
+cs_dl* QPmatrix_X_cs = nullptr;
+cs_dl* QPmatrix_Y_cs = nullptr;
+std::vector<double> Bvector_X_cs;
+std::vector<double> Bvector_Y_cs;
+uint64_t QPsystemorder = 0;
+gsl_vector* QPx_gsl = nullptr;
+gsl_vector* QPy_gsl = nullptr;
+std::vector<double> QPx_cs;
+std::vector<double> QPy_cs;
+std::vector<double> QPwh;
+uint64_t QPmatrix_X_componentsedgesnum = 0, QPmatrix_X_moduleportsedgesnum = 0;
+uint64_t QPmatrix_Y_componentsedgesnum = 0, QPmatrix_Y_moduleportsedgesnum = 0;
+
+namespace {
+
+bool dense(int type) { return type == 0; }
+bool sparse(int type) { return type >= 1 && type <= 4; }
+bool in_system(int64_t row) { return row >= 0 && uint64_t(row) < QPsystemorder; }
+
+gsl_matrix* dense_matrix(int direction) { return direction == 0 ? QPmatrix_X_gsl : QPmatrix_Y_gsl; }
+gsl_vector* dense_rhs(int direction) { return direction == 0 ? Bvector_X_gsl : Bvector_Y_gsl; }
+cs_dl* triplet(int direction) { return direction == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs; }
+std::vector<double>& sparse_rhs(int direction) { return direction == 0 ? Bvector_X_cs : Bvector_Y_cs; }
+
+}  // namespace
+
+void gsl_matrix_add_entry(gsl_matrix* m, size_t i, size_t j, double value) {
+  gsl_matrix_set(m, i, j, gsl_matrix_get(m, i, j) + value);
+}
+
+void clear_QPmatrices(int type) {
+  if (dense(type)) {
+    if (QPmatrix_X_gsl) gsl_matrix_free(QPmatrix_X_gsl);
+    if (QPmatrix_Y_gsl) gsl_matrix_free(QPmatrix_Y_gsl);
+    QPmatrix_X_gsl = QPmatrix_Y_gsl = nullptr;
+  } else if (sparse(type)) {
+    cs_dl_spfree(QPmatrix_X_cs);
+    cs_dl_spfree(QPmatrix_Y_cs);
+    QPmatrix_X_cs = QPmatrix_Y_cs = nullptr;
+  }
+}
+
+void clear_QPBvectors(int type) {
+  if (dense(type)) {
+    if (Bvector_X_gsl) gsl_vector_free(Bvector_X_gsl);
+    if (Bvector_Y_gsl) gsl_vector_free(Bvector_Y_gsl);
+    Bvector_X_gsl = Bvector_Y_gsl = nullptr;
+  } else if (sparse(type)) {
+    std::vector<double>().swap(Bvector_X_cs);
+    std::vector<double>().swap(Bvector_Y_cs);
+  }
+}
+
+void clear_QPwh_vector() { std::vector<double>().swap(QPwh); }
+
+bool allocate_QPsystems(int type, uint64_t n, uint64_t capx, uint64_t capy) {
+  if (!dense(type) && !sparse(type)) return true;
+  clear_QPmatrices(type);
+  clear_QPBvectors(type);
+  QPsystemorder = n;
+  if (dense(type)) {
+    // An order the memory cannot hold is refused, not left to GSL's aborting handler.
+    gsl_error_handler_t* old = gsl_set_error_handler_off();
+    const size_t m = std::max<size_t>(n, 1);
+    QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
+    QPmatrix_Y_gsl = QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
+    Bvector_X_gsl = gsl_vector_calloc(m);
+    Bvector_Y_gsl = gsl_vector_calloc(m);
+    gsl_set_error_handler(old);
+    if (!QPmatrix_X_gsl || !QPmatrix_Y_gsl || !Bvector_X_gsl || !Bvector_Y_gsl) {
+      print_error("ERROR: Unable to Allocate GSL Dense Matrices of Order %lu - Cannot Setup QP.\n", (unsigned long)n);
+      clear_QPmatrices(type);
+      clear_QPBvectors(type);
+      return false;
+    }
+    return true;
+  }
+  QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(capx, 1)), 1, 1);
+  QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(capy, 1)), 1, 1);
+  Bvector_X_cs.assign(n, 0.0);
+  Bvector_Y_cs.assign(n, 0.0);
+  return true;
+}
+
+void QP_add_entry(int type, int direction, int64_t row, int64_t column, double value) {
+  if ((direction != 0 && direction != 1) || !in_system(row) || !in_system(column)) return;
+  if (dense(type)) {
+    if (gsl_matrix* m = dense_matrix(direction)) gsl_matrix_add_entry(m, size_t(row), size_t(column), value);
+  } else if (sparse(type)) {
+    if (cs_dl* t = triplet(direction)) cs_dl_entry(t, row, column, value);
+  }
+}
+
+void QP_add_rhs(int type, int direction, int64_t row, double value) {
+  if ((direction != 0 && direction != 1) || !in_system(row)) return;
+  if (dense(type)) {
+    if (gsl_vector* b = dense_rhs(direction)) gsl_vector_set(b, size_t(row), gsl_vector_get(b, size_t(row)) + value);
+  } else if (sparse(type)) {
+    std::vector<double>& b = sparse_rhs(direction);
+    if (uint64_t(row) < b.size()) b[size_t(row)] += value;
+  }
+}
+
+void QP_stamp_edge(int type, int direction, int64_t i, int64_t j, double w) {
+  // Half an edge would anchor the other end to 0: an edge with an end outside the system goes whole.
+  if (!in_system(i) || !in_system(j)) return;
+  QP_add_entry(type, direction, i, i, w);
+  QP_add_entry(type, direction, i, j, -w);
+  QP_add_entry(type, direction, j, i, -w);
+  QP_add_entry(type, direction, j, j, w);
+}
+
+void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c) {
+  if (!in_system(i)) return;
+  QP_add_entry(type, direction, i, i, w);
+  QP_add_rhs(type, direction, i, w * c);
+}
+
+cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
+  if (!t) return nullptr;
+  cs_dl* c = cs_dl_compress(t);
+  if (!c) {
+    print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
+    return t;
+  }
+  // The triplet goes before the merged copy is made: the peak holds one unmerged form beside the
+  // compressed one, never two.
+  const long n = t->n, m = t->m;
+  cs_dl_spfree(t);
+  if (!cs_dl_dupl(c)) print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %s Matrix.\n", name);
+  const long nnz = c->p[n];
+  cs_dl* out = cs_dl_spalloc(m, n, std::max<long>(nnz, 1), 1, 1);
+  long k = 0;
+  for (long j = 0; j < n; ++j)
+    for (long q = c->p[j]; q < c->p[j + 1]; ++q, ++k) {
+      out->i[k] = c->i[q];
+      out->p[k] = j;
+      out->x[k] = c->x[q];
+    }
+  out->nz = k;
+  cs_dl_spfree(c);
+  return out;
+}
+
+int remove_QPmatrices_duplicates(int type) {
+  if (!sparse(type)) return 1;
+  QPmatrix_X_cs = merge_triplet_duplicates(QPmatrix_X_cs, "X");
+  QPmatrix_Y_cs = merge_triplet_duplicates(QPmatrix_Y_cs, "Y");
+  return 1;
+}
+
+namespace {
+
+// The first stored value at (j, j); false when the triplet holds none.
+bool triplet_diagonal(const cs_dl* t, long j, double& value) {
+  for (long k = 0; t && k < t->nz; ++k)
+    if (t->i[k] == j && t->p[k] == j) {
+      value = t->x[k];
+      return true;
+    }
+  return false;
+}
+
+int count_zero_diagonals(int type, int direction) {
+  const char axis = direction == 0 ? 'X' : 'Y';
+  int zeros = 0;
+  for (uint64_t j = 0; j < QPsystemorder; ++j) {
+    double d = 0;
+    if (dense(type)) {
+      d = gsl_matrix_get(dense_matrix(direction), j, j);
+    } else if (!triplet_diagonal(triplet(direction), long(j), d)) {
+      print_plain("ERROR: Unable to Retrieve QPmatrix_%c_cs Entry (%lu, %lu)!\n", axis, (unsigned long)j,
+                  (unsigned long)j);
+      d = 0;
+    }
+    if (d == 0) {
+      print_warning("WARNING: QPmatrix_%c Diagonal Entry (%lu, %lu) is zero!\n", axis, (unsigned long)j,
+                    (unsigned long)j);
+      ++zeros;
+    }
+  }
+  return zeros;
+}
+
+bool rhs_all_zero(int type, int direction) {
+  for (uint64_t j = 0; j < QPsystemorder; ++j) {
+    const double v = dense(type) ? gsl_vector_get(dense_rhs(direction), j) : sparse_rhs(direction)[j];
+    if (v != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int check_QPmatrices_QPBvectors(int type) {
+  if (QPsystemorder == 0 || (!dense(type) && !sparse(type))) {
+    print_warning("WARNING: Bvector_X is zero!\n");
+    return 0;
+  }
+  if (dense(type) ? !QPmatrix_X_gsl : !QPmatrix_X_cs) return 0;
+  const int zeros = count_zero_diagonals(type, 0) + count_zero_diagonals(type, 1);
+  if (zeros > 0) return 0;
+  if (rhs_all_zero(type, 0)) {
+    print_warning("WARNING: Bvector_X is zero!\n");
+    return 0;
+  }
+  if (rhs_all_zero(type, 1)) print_warning("WARNING: Bvector_Y is zero!\n");
+  return 1;
+}
+
+void dump_QPmatrices(int type) {
+  for (int direction = 0; direction < 2; ++direction) {
+    print_divider_line();
+    print_plain("Dumping QPMatrix_%c:\n", direction == 0 ? 'X' : 'Y');
+    if (sparse(type) && triplet(direction)) {
+      fflush(stdout);
+      cs_dl_print(triplet(direction), 0);
+      fflush(stdout);
+    } else if (dense(type) && dense_matrix(direction)) {
+      const gsl_matrix* m = dense_matrix(direction);
+      for (size_t i = 0; i < QPsystemorder; ++i)
+        for (size_t j = 0; j < QPsystemorder; ++j)
+          if (gsl_matrix_get(m, i, j) != 0)
+            print_plain("    %lu %lu : %f\n", (unsigned long)i, (unsigned long)j, gsl_matrix_get(m, i, j));
+    }
+  }
+  print_divider_line();
+}
+
+void dump_QPBvectors(int type) {
+  for (int direction = 0; direction < 2; ++direction) {
+    print_divider_line();
+    print_plain("Dumping Bvector_%c:\n", direction == 0 ? 'X' : 'Y');
+    for (uint64_t j = 0; j < QPsystemorder; ++j) {
+      double v = 0;
+      if (dense(type) && dense_rhs(direction)) v = gsl_vector_get(dense_rhs(direction), j);
+      else if (sparse(type) && j < sparse_rhs(direction).size()) v = sparse_rhs(direction)[j];
+      print_plain("%lu : %.3f \n", (unsigned long)j, v);
+    }
+  }
+  print_divider_line();
+}
+
+int init_QPwh_vector(int, int step) {
+  const uint64_t n = totalindexedcomponents + totalindexedgroups;
+  QPwh.assign(2 * n, 0.0);
+  design[step].components.for_each([&](hashref c, auto& s) {
+    const int64_t r = get_componentindex(c);
+    if (r < 0 || uint64_t(r) >= totalindexedcomponents || get_componentclusterindex(c) != -1) return;
+    double w = 0, h = 0;
+    if (!s.rec.libcell.none())
+      if (const libcell_record* cell = get_libcell(s.rec.libcell.bucket, s.rec.libcell.slot)) w = cell->width, h = cell->height;
+    if (s.rec.orientation >= 4 && s.rec.orientation <= 7) std::swap(w, h);
+    QPwh[size_t(r)] = w;
+    QPwh[size_t(n + uint64_t(r))] = h;
+  });
+  const double siteh = plsite.height;
+  for (uint64_t k = 0; k < totalindexedgroups && k < level0cellgrouplist.size(); ++k) {
+    const hashref module{level0pmhashlist[k], level0pmhashdepthlist[k]};
+    const cellgroup_record& g = plmodule(step, module).cellgroups[level0cellgrouplist[k]];
+    double w = 0, h = 0;
+    if (plmodulecellgroupspreplacementBBs[step] && level0cellgrouplist[k] < plmodule(step, module).cellgrouppreplacementBBs.size()) {
+      const auto& bb = plmodule(step, module).cellgrouppreplacementBBs[level0cellgrouplist[k]];
+      print_info("INFO: Using Existing Cluster Pre-Placement BB Physical Parameters for Cluster: %s\n", g.name.c_str());
+      w = bb.width;
+      h = bb.height;
+    } else if (g.rows != 0 && g.columns != 0) {
+      print_info("INFO: Using Existing Cluster Organisation for Cluster: %s\n", g.name.c_str());
+      double tallest = 0, average = 0;
+      uint64_t groups = 0, members = 0;
+      const double groupwidest = cellgroup_column_width(g, tallest, step);
+      const double clusterwidest = get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
+          level0cellgrouplist[k], module, tallest, average, groups, members, step);
+      w = g.columns * groupwidest + (g.columns - 1) * (g.xstride - clusterwidest);
+      h = std::max(siteh, double(g.rows) * g.ystride * siteh);
+    } else {
+      // Choosing a new organisation belongs to the clustered placer, which is not built yet.
+      print_error("ERROR: Unable to Select (R x C) Organisation for Groupsize %lu\n", (unsigned long)g.members.size());
+      return 0;
+    }
+    QPwh[size_t(totalindexedcomponents + k)] = w;
+    QPwh[size_t(n + totalindexedcomponents + k)] = h;
+  }
+  return 1;
+}

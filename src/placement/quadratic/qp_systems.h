@@ -1,0 +1,75 @@
+// Storage of the x and y quadratic placement systems A x = b of one run, in the form the solver
+// type asks for: dense GSL matrices and vectors for type 0, CXSparse triplet matrices (long
+// indices) and plain right-hand sides for types 1 to 4. Every builder stamps through the
+// functions below: an edge of weight w between rows i and j adds w to A[i][i] and A[j][j] and
+// -w to A[i][j] and A[j][i]; a connection to a fixed point c adds w to A[i][i] and w c to b[i].
+// A stamp that touches a row outside 0..n-1 (a row of -1 from a stale index table) is dropped
+// whole, for every storage type. Also the solution vectors the solvers fill and the width and
+// height vector QPwh (widths of the n rows, then their heights).
+#pragma once
+
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_vector.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "cs.h"
+
+extern gsl_matrix* QPmatrix_X_gsl;
+extern gsl_matrix* QPmatrix_Y_gsl;
+extern gsl_vector* Bvector_X_gsl;
+extern gsl_vector* Bvector_Y_gsl;
+extern cs_dl* QPmatrix_X_cs;
+extern cs_dl* QPmatrix_Y_cs;
+extern std::vector<double> Bvector_X_cs;
+extern std::vector<double> Bvector_Y_cs;
+// The order n of the systems last allocated.
+extern uint64_t QPsystemorder;
+
+// Solutions: type 0 GSL vectors, types 1 to 4 arrays (empty = none).
+extern gsl_vector* QPx_gsl;
+extern gsl_vector* QPy_gsl;
+extern std::vector<double> QPx_cs;
+extern std::vector<double> QPy_cs;
+
+extern std::vector<double> QPwh;
+
+// Entry counts the sized-matrix B2B rebuild sizes its matrices by (counted by the cache refresh).
+extern uint64_t QPmatrix_X_componentsedgesnum, QPmatrix_X_moduleportsedgesnum;
+extern uint64_t QPmatrix_Y_componentsedgesnum, QPmatrix_Y_moduleportsedgesnum;
+
+// Releases the systems of the type and allocates empty ones of order n (triplets with room for
+// capx / capy entries). False after an ERROR line when a dense system cannot be allocated (then
+// nothing of the type is held). Types outside 0..4 hold no storage: true, nothing done.
+bool allocate_QPsystems(int type, uint64_t n, uint64_t capx = 1, uint64_t capy = 1);
+void clear_QPmatrices(int type);
+void clear_QPBvectors(int type);
+void clear_QPwh_vector();
+
+// Adds to one dense element (read, add, write).
+void gsl_matrix_add_entry(gsl_matrix* m, size_t i, size_t j, double value);
+
+// Stamps into the systems of the type; direction 0 x, 1 y, other values nothing.
+void QP_add_entry(int type, int direction, int64_t row, int64_t column, double value);
+void QP_add_rhs(int type, int direction, int64_t row, double value);
+void QP_stamp_edge(int type, int direction, int64_t i, int64_t j, double w);
+void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c);
+// Both directions alike (the clique, point-to-point and hybrid models).
+inline void QP_stamp_edge_xy(int type, int64_t i, int64_t j, double w) {
+  QP_stamp_edge(type, 0, i, j, w);
+  QP_stamp_edge(type, 1, i, j, w);
+}
+
+// Types 1 to 4: sums duplicate entries of both triplet matrices, which are then stored again as
+// triplets column by column (one entry per position). Returns 1.
+int remove_QPmatrices_duplicates(int type);
+// One matrix merged the same way; null stays null.
+cs_dl* merge_triplet_duplicates(cs_dl* triplet, const char* name);
+// 1 when every diagonal element is nonzero and the x right-hand side is not all zero.
+int check_QPmatrices_QPBvectors(int type);
+void dump_QPmatrices(int type);
+void dump_QPBvectors(int type);
+// Widths and heights of the numbered components (and of the clusters that keep an existing
+// organisation); 0 when a cluster has none.
+int init_QPwh_vector(int type, int step);

@@ -1,0 +1,6 @@
+// Which components the quadratic systems cannot place: those the CC net model (gate-out lists
+// and port lists) ties to nothing. The report names them and counts both kinds.
+#pragma once
+
+// Needs the port table and CC mode 4 of the step; else its ERROR line and nothing.
+void dump_unconnected_components(int step);

@@ -1,0 +1,251 @@
+// The console commands that place the design by the quadratic wirelength model alone (no
+// density spreading): one point-to-point or clique solve, or rounds of bound-to-bound rebuilds
+// and solves from the core centre; and the report of the components the model leaves unconnected.
+#include <tcl.h>
+#include <time.h>
+
+#include "io/design_guards.h"
+#include "netlist/design_tables.h"
+#include "netlist/flow_step.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/global/placement_state.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/quadratic/unconnected_components.h"
+#include "placement/solvers/qp_solve.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "shell/switches.h"
+
+namespace {
+
+const char* const kSolverUsage = "-solver <0 (GSL) | 1 (SCS) | 2 (SUMF) | 3 (NEST) | 4 (CG)>";
+constexpr int PHASE_QP_FLAT = 7;
+
+const char* solver_phrase(int solver) {
+  static const char* const phrases[5] = {"using GSL Library, ", "using SuiteSparse CXSparse Library, ",
+                                         "using SuiteSparse UMFPACK Library, ",
+                                         "using Custom Nesterov Iterative Solver, ",
+                                         "using Custom Conjugate Gradient Iterative Solver, "};
+  return solver >= 0 && solver <= 4 ? phrases[solver] : "";
+}
+
+double wall_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The checks of the wirelength commands, in order; the solver type on success.
+bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* tierline,
+                                  int& solver) {
+  CommandArgs args(interp, objc, objv, kSolverUsage);
+  if (objc != 3) return args.usage();
+  const int step = currentflowstep;
+  if (currentvintegrationmode != 0 && step != initialtierindex) {
+    print_error(tierline, initialtierindex);
+    return false;
+  }
+  if (!check_design_loaded()) return false;
+  if (!check_floorplan_initialised(step, "Minimising the Total WL")) return false;
+  if (moduleportspmhash[step].none()) {
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before "
+                "Minimising the Total WL.\n");
+    return false;
+  }
+  const int at = args.find("-solver");
+  if (at == 0 || at == objc - 1) return args.usage();
+  if (Tcl_GetIntFromObj(interp, objv[at + 1], &solver) != TCL_OK) {
+    print_error("ERROR: TCL Error reading integer argument\n");
+    return false;
+  }
+  if (unsigned(solver) > 4) return args.usage();
+  return true;
+}
+
+// Rows for the step when it has none, and the CC table in `mode` with its placed states cleared.
+void prepare_rows_and_ccs(int mode, int step) {
+  if (currentvintegrationmode != 0) {
+    for (int t = initialtierindex; t < initialtierindex + tiersnum; ++t)
+      if (design[t].rows.empty()) {
+        check_placement_site(t);
+        create_placement_rows_3D(initialtierindex, t);
+        insert_plblockages_to_rows(t);
+        insert_plfixedcomponents_to_rows(t);
+      }
+  } else if (design[step].rows.empty()) {
+    check_placement_site(step);
+    create_placement_rows(step);
+    insert_plblockages_to_rows(step);
+    insert_plfixedcomponents_to_rows(step);
+  }
+  if (cccomponenthash[step] && CCstate[step] == mode)
+    reset_cccomponenthash_placed_flag(step);
+  else
+    extract_componenthash_connected_components(mode, 0, step);
+}
+
+// Fixed components move with the systems like any other row: they go back where they were fixed.
+void restore_fixed_components() {
+  const int step = currentflowstep;
+  for (const plfixedcomponents_record& f : plfixedcomponents[step]) {
+    ComponentRec& r = design[step].components[f.component];
+    r.x = f.x;
+    r.y = f.y;
+  }
+}
+
+void free_run(int solver) {
+  clear_componentindexhash();
+  clear_QPmatrices(solver);
+  clear_QPBvectors(solver);
+  clear_QPwh_vector();
+  clear_QPsolution(solver);
+}
+
+void print_times(double start, double end) {
+  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
+  print_report("REPORT: CPU Time = %.3f sec\n", end - start);
+}
+
+void print_bounds(int solver) {
+  double minx, maxx, miny, maxy;
+  compute_QPsolution_bounds(minx, maxx, miny, maxy, solver);
+  print_info("INFO: Minimum WL Solution x-coordinates bounds: %.3f - %.3f\n", minx, maxx);
+  print_info("INFO: Minimum WL Solution y-coordinates bounds: %.3f - %.3f\n", miny, maxy);
+}
+
+void finish(int step) {
+  placementstate[step] = PHASE_QP_FLAT;
+  if (showgui) eco_update_drawbuffer();
+  print_info("INFO: QP WL Minimisation Complete.\n");
+}
+
+const char* const kTierLine = "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising Total WL allowed only on "
+                              "Tier: %d.\n";
+
+template <int (*Setup)(int, int), int Mode>
+int one_solve_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int solver = 0;
+  if (!read_solver_and_check_design(interp, objc, objv, kTierLine, solver)) return TCL_ERROR;
+  const int step = currentflowstep;
+  print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
+             "Locations.\n",
+             solver_phrase(solver));
+  prepare_rows_and_ccs(Mode, step);
+  if (!Setup(solver, step)) return TCL_ERROR;
+  remove_QPmatrices_duplicates(solver);
+  const double start = wall_clock();
+  if (!QP_solve(solver, step)) {
+    free_run(solver);
+    return TCL_ERROR;
+  }
+  print_times(start, wall_clock());
+  print_bounds(solver);
+  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+  restore_fixed_components();
+  free_run(solver);
+  finish(step);
+  return TCL_OK;
+}
+
+int clique_setup(int solver, int step) { return QP_setup_clique_weights(solver, 0, 0, 0, 0, step); }
+
+double current_HPWL(int step) {
+  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
+                         : compute_placement_connections_cost_CCs_HPWL(step);
+}
+
+int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  int solver = 0;
+  if (!read_solver_and_check_design(
+          interp, objc, objv,
+          "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising the Total WL allowed only on Tier: %d.\n",
+          solver))
+    return TCL_ERROR;
+  const int step = currentflowstep;
+  print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
+             "Locations.\n",
+             solver_phrase(solver));
+  prepare_rows_and_ccs(CC_GATEOUT, step);
+  if (GPHPWLtype == 1) {
+    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
+    extract_componenthashp_connected_components(CC_GATEOUT, step);
+  }
+  enablesorteddrawbuffer = 0;
+  if (!QP_setup_globals_only(solver, step)) {
+    enablesorteddrawbuffer = 1;
+    return TCL_ERROR;
+  }
+  init_QPwh_vector(solver, step);
+  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+  clear_QPwh_vector();
+  const double start = wall_clock();
+  const int savednetmodel = qpnetmodel;
+  qpnetmodel = NETMODEL_B2B;
+  // A failed round leaves the positions of the rounds before it and the parameters as they were.
+  auto fail = [&] {
+    free_run(solver);
+    qpnetmodel = savednetmodel;
+    enablesorteddrawbuffer = 1;
+    return TCL_ERROR;
+  };
+  uint64_t r = 0;
+  for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
+    print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
+    const int rebuilt = useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
+                                               : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
+    if (!rebuilt) return fail();
+    remove_QPmatrices_duplicates(solver);
+    if (!QP_solve(solver, step)) return fail();
+    print_bounds(solver);
+    set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+    restore_fixed_components();
+    if (enableccBBs == 1) update_componentccBBshash(step);
+    clear_QPsolution(solver);
+    if (showgui) eco_update_drawbuffer();
+  }
+  print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
+  print_times(start, wall_clock());
+  free_run(solver);
+  enablesorteddrawbuffer = 1;
+  finish(step);
+  qpnetmodel = savednetmodel;
+  return TCL_OK;
+}
+
+int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  BorrowedPortTable ports(step, false);
+  ports.extract(false);
+  dump_unconnected_components(step);
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"minimise_WL", one_solve_TCL<QP_setup, CC_ALL>},
+    {"minimise_WL_clique_weights", one_solve_TCL<clique_setup, CC_GATEOUT>},
+    {"minimise_WL_B2B", minimise_WL_B2B_TCL},
+    {"report_unconnected_components", report_unconnected_components_TCL},
+});
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include "placement/solvers/qp_solve.h"
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_permutation.h>
+#include <time.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "cs.h"
+#include "io/design_state.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_systems.h"
+#include "shell/messages.h"
+#include "umfpack.h"
+
+qp_solve_statistics lastqpsolve;
+
+namespace {
+
+double now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void release_after_failure(int type) {
+  clear_componentindexhash();
+  clear_QPmatrices(type);
+  clear_QPBvectors(type);
+}
+
+bool busy(int type, bool x) {
+  if (type == 0) return (x ? QPx_gsl : QPy_gsl) != nullptr;
+  return !(x ? QPx_cs : QPy_cs).empty();
+}
+
+// GSL's default handler aborts the process on a singular matrix: statuses are read instead.
+bool solve_dense(uint64_t m) {
+  gsl_error_handler_t* old = gsl_set_error_handler_off();
+  bool ok = true;
+  QPx_gsl = gsl_vector_alloc(m);
+  QPy_gsl = gsl_vector_alloc(m);
+  gsl_permutation* p = gsl_permutation_alloc(m);
+  if (!QPx_gsl || !QPy_gsl || !p || !QPmatrix_X_gsl || !QPmatrix_Y_gsl) {
+    print_error("ERROR: GSL Could not Allocate the Dense Solution - Cannot Solve QP.\n");
+    ok = false;
+  }
+  const char axes[2] = {'x', 'y'};
+  for (int d = 0; ok && d < 2; ++d) {
+    gsl_matrix* a = d == 0 ? QPmatrix_X_gsl : QPmatrix_Y_gsl;
+    const gsl_vector* b = d == 0 ? Bvector_X_gsl : Bvector_Y_gsl;
+    gsl_vector* x = d == 0 ? QPx_gsl : QPy_gsl;
+    int sign = 0;
+    const double start = now();
+    int status = gsl_linalg_LU_decomp(a, p, &sign);
+    lastqpsolve.factorseconds += now() - start;
+    ++lastqpsolve.factorisations;
+    lastqpsolve.factornonzeros += m * m;
+    if (status == GSL_SUCCESS) status = gsl_linalg_LU_solve(a, p, b, x);
+    if (status != GSL_SUCCESS) {
+      print_error("ERROR: GSL Reports %s in %c Direction - Cannot Solve QP.\n", gsl_strerror(status), axes[d]);
+      ok = false;
+    }
+  }
+  if (p) gsl_permutation_free(p);
+  gsl_set_error_handler(old);
+  if (!ok) clear_QPsolution(0);
+  return ok;
+}
+
+void cholesky_failure() {
+  print_error("ERROR: SCS reports Numeric Matrix Error - Cannot Solve QP.\n");
+  print_error("ERROR: This error is related to Matrix structure, check circuit connectivity.\n");
+  print_error("ERROR: Special Nets may result to disconnected circuit portions, check special nets configuration.\n");
+}
+
+// Factors the compressed matrix; null symbolic or numeric after the failure lines.
+bool factor_cholesky(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
+  const double start = now();
+  s = cs_dl_schol(1, c);
+  n = s ? cs_dl_chol(c, s) : nullptr;
+  lastqpsolve.factorseconds += now() - start;
+  ++lastqpsolve.factorisations;
+  if (!n) {
+    cholesky_failure();
+    return false;
+  }
+  lastqpsolve.factornonzeros += uint64_t(n->L->p[n->L->n]);
+  return true;
+}
+
+void cholesky_solve(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
+  const long m = long(b.size());
+  std::vector<double> work(size_t(m), 0.0);
+  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
+  cs_dl_lsolve(n->L, work.data());
+  cs_dl_ltsolve(n->L, work.data());
+  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
+}
+
+bool solve_cholesky(uint64_t m) {
+  cs_dl* cx = cs_dl_compress(QPmatrix_X_cs);
+  cs_dl* cy = cs_dl_compress(QPmatrix_Y_cs);
+  if (cx && !cs_dl_dupl(cx)) print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed X Matrix.\n");
+  if (cy && !cs_dl_dupl(cy)) print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed Y Matrix.\n");
+  QPx_cs.assign(m, 0.0);
+  QPy_cs.assign(m, 0.0);
+  cs_dls* s = nullptr;
+  cs_dln* n = nullptr;
+  bool ok = cx && cy && factor_cholesky(cx, s, n);
+  if (ok) cholesky_solve(s, n, Bvector_X_cs, QPx_cs);
+  // The point-to-point and clique systems share one matrix: its factor serves both directions.
+  if (ok && qpnetmodel > 1) {
+    cs_dl_sfree(s);
+    cs_dl_nfree(n);
+    ok = factor_cholesky(cy, s, n);
+  }
+  if (ok) cholesky_solve(s, n, Bvector_Y_cs, QPy_cs);
+  cs_dl_sfree(s);
+  cs_dl_nfree(n);
+  cs_dl_spfree(cx);
+  cs_dl_spfree(cy);
+  if (!ok) clear_QPsolution(1);
+  return ok;
+}
+
+void umfpack_error(const char* what, char axis, long status) {
+  if (what[0] == 'C')
+    print_error("ERROR: UMFPACK Reports Compressed Column Conversion Error for the %c Direction!\n", axis);
+  else if (what[0] == 'S' && what[1] == 'y')
+    print_error("ERROR: UMFPACK Reports Symbolic Factorisation Error for %c Direction!\n", axis);
+  else if (what[0] == 'N')
+    print_error("ERROR: UMFPACK Reports Numeric Factorisation Error for %c Direction!\n", axis);
+  else
+    print_error("ERROR: UMFPACK Reports Solver Error in %c Direction!\n", axis);
+  if (status == UMFPACK_ERROR_out_of_memory) print_error("ERROR: UMFPACK Reports Out of Memory Error!\n");
+}
+
+// One direction's matrix in compressed columns, with its numeric factorisation.
+struct umf_system {
+  std::vector<long> p, i;
+  std::vector<double> x;
+  void* numeric = nullptr;
+  ~umf_system() {
+    if (numeric) umfpack_dl_free_numeric(&numeric);
+  }
+};
+
+bool umf_factor(const cs_dl* t, uint64_t m, char axis, umf_system& u, double* control) {
+  double info[UMFPACK_INFO];
+  const long nz = t->nz;
+  u.p.assign(m + 1, 0);
+  u.i.assign(size_t(std::max<long>(nz, 1)), 0);
+  u.x.assign(size_t(std::max<long>(nz, 1)), 0.0);
+  long status = umfpack_dl_triplet_to_col(long(m), long(m), nz, t->i, t->p, t->x, u.p.data(), u.i.data(),
+                                          u.x.data(), nullptr);
+  if (status != UMFPACK_OK) {
+    umfpack_error("Conversion", axis, status);
+    return false;
+  }
+  void* symbolic = nullptr;
+  const double start = now();
+  status = umfpack_dl_symbolic(long(m), long(m), u.p.data(), u.i.data(), u.x.data(), &symbolic, control, info);
+  if (status != UMFPACK_OK) {
+    umfpack_error("Symbolic", axis, status);
+    return false;
+  }
+  status = umfpack_dl_numeric(u.p.data(), u.i.data(), u.x.data(), symbolic, &u.numeric, control, info);
+  umfpack_dl_free_symbolic(&symbolic);
+  lastqpsolve.factorseconds += now() - start;
+  ++lastqpsolve.factorisations;
+  if (status != UMFPACK_OK && status != UMFPACK_WARNING_singular_matrix) {
+    umfpack_error("Numeric", axis, status);
+    return false;
+  }
+  lastqpsolve.factornonzeros += uint64_t(info[UMFPACK_LNZ] + info[UMFPACK_UNZ]);
+  return true;
+}
+
+bool umf_solve(const umf_system& u, const std::vector<double>& b, std::vector<double>& x, char axis,
+               double* control) {
+  double info[UMFPACK_INFO];
+  const long status =
+      umfpack_dl_solve(UMFPACK_A, u.p.data(), u.i.data(), u.x.data(), x.data(), b.data(), u.numeric, control, info);
+  if (status == UMFPACK_WARNING_singular_matrix) {
+    print_info("INFO: UMFPACK Reports Solver Warning in %c Direction!\n", axis);
+    print_warning("WARNING: UMFPACK Reports Singular Matrix!\n");
+    print_warning("WARNING: This warning is related to Matrix structure, check circuit connectivity.\n");
+    print_warning("WARNING: Special Nets may result to disconnected circuit portions, check special nets "
+                  "configuration.\n");
+    return true;
+  }
+  if (status != UMFPACK_OK) {
+    umfpack_error("Solve", axis, status);
+    return false;
+  }
+  return true;
+}
+
+bool solve_umfpack(uint64_t m) {
+  double control[UMFPACK_CONTROL];
+  umfpack_dl_defaults(control);
+  control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
+  QPx_cs.assign(m, 0.0);
+  QPy_cs.assign(m, 0.0);
+  bool ok = QPmatrix_X_cs && QPmatrix_Y_cs;
+  {
+    umf_system u;
+    ok = ok && umf_factor(QPmatrix_X_cs, m, 'x', u, control) && umf_solve(u, Bvector_X_cs, QPx_cs, 'x', control);
+    if (ok && qpnetmodel <= 1) ok = umf_solve(u, Bvector_Y_cs, QPy_cs, 'y', control);
+  }
+  if (ok && qpnetmodel > 1) {
+    umf_system u;
+    ok = umf_factor(QPmatrix_Y_cs, m, 'y', u, control) && umf_solve(u, Bvector_Y_cs, QPy_cs, 'y', control);
+  }
+  if (!ok) clear_QPsolution(2);
+  return ok;
+}
+
+// Pulls a coordinate back inside [lo, lo + extent]: by its centre or its corner.
+double clamp(double v, double size, double lo, double extent) {
+  const double hi = lo + extent;
+  double out = v;
+  if (placementlocationreference == 1) {
+    const double c = v - size / 2;
+    if (c < lo) out = lo + size / 2;
+    if (c + size > hi) out = hi - size / 2;
+  } else {
+    if (v < lo) out = lo;
+    if (v + size > hi) out = hi - size;
+  }
+  return out;
+}
+
+}  // namespace
+
+void clear_QPsolution(int type) {
+  if (type == 0) {
+    if (QPx_gsl) gsl_vector_free(QPx_gsl);
+    if (QPy_gsl) gsl_vector_free(QPy_gsl);
+    QPx_gsl = QPy_gsl = nullptr;
+  } else if (type >= 1 && type <= 4) {
+    std::vector<double>().swap(QPx_cs);
+    std::vector<double>().swap(QPy_cs);
+  }
+}
+
+int QP_solve(int type, int step) {
+  lastqpsolve = qp_solve_statistics{};
+  if (type < 0 || type > 4) return 0;
+  if (type == 3 || type == 4) {
+    print_error("ERROR: Solver %d (%s) is not available yet - Cannot Solve QP.\n", type, type == 3 ? "NEST" : "CG");
+    return 0;
+  }
+  const char* lib = type == 0 ? "GSL" : type == 2 ? "SUMF" : "SCS";
+  for (int d = 0; d < 2; ++d)
+    if (busy(type, d == 0)) {
+      print_plain("ERROR: Global %s QP%c vector is not empty - Cannot Solve QP.\n", lib, d == 0 ? 'x' : 'y');
+      release_after_failure(type);
+      return 0;
+    }
+  const uint64_t m = totalindexedcomponents;
+  if (m == 0) {
+    print_error("ERROR: No Placeable Components Numbered - Cannot Solve QP.\n");
+    return 0;
+  }
+  const bool ok = type == 0 ? solve_dense(m) : type == 1 ? solve_cholesky(m) : solve_umfpack(m);
+  if (!ok) {
+    release_after_failure(type);
+    return 0;
+  }
+  init_QPwh_vector(type, step);
+  for (uint64_t i = 0; i < m; ++i) {
+    double x = type == 0 ? gsl_vector_get(QPx_gsl, i) : QPx_cs[i];
+    double y = type == 0 ? gsl_vector_get(QPy_gsl, i) : QPy_cs[i];
+    if (!std::isfinite(x)) x = 0;
+    if (!std::isfinite(y)) y = 0;
+    x = clamp(x, QPwh[i], corexoffset[step], coreareax[step]);
+    y = clamp(y, QPwh[m + i], coreyoffset[step], coreareay[step]);
+    if (type == 0) {
+      gsl_vector_set(QPx_gsl, i, x);
+      gsl_vector_set(QPy_gsl, i, y);
+    } else {
+      QPx_cs[i] = x;
+      QPy_cs[i] = y;
+    }
+  }
+  return 1;
+}
+
+void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double& maxy, int type) {
+  minx = miny = DBL_MAX;
+  maxx = maxy = 0;
+  const char* lib = type == 0 ? "GSL" : "SCS";
+  const bool xok = type == 0 ? QPx_gsl != nullptr : !QPx_cs.empty();
+  const bool yok = type == 0 ? QPy_gsl != nullptr : !QPy_cs.empty();
+  if (!xok || !yok) {
+    print_plain("ERROR: Global %s QP%c vector is empty - Cannot Compute QP Solution Bounds.\n", lib, xok ? 'y' : 'x');
+    return;
+  }
+  for (uint64_t i = 0; i < totalindexedcomponents; ++i) {
+    const double x = type == 0 ? gsl_vector_get(QPx_gsl, i) : QPx_cs[i];
+    const double y = type == 0 ? gsl_vector_get(QPy_gsl, i) : QPy_cs[i];
+    if (x > maxx) maxx = x;
+    if (x < minx) minx = x;
+    if (y > maxy) maxy = y;
+    if (y < miny) miny = y;
+  }
+}

@@ -1,0 +1,24 @@
+// The solve of the initial quadratic placement systems of a flat run: dense LU (GSL, type 0),
+// sparse Cholesky (CXSparse, type 1) or sparse LU (UMFPACK, type 2) of both systems into the
+// solution vectors (qp_systems.h), then every object pulled back inside the core. The iterative
+// types 3 and 4 are refused for now.
+#pragma once
+
+#include <cstdint>
+
+// 1 solved; 0 after its ERROR lines with the index table and the systems of the type released.
+// The solution vectors of the type must be empty.
+int QP_solve(int type, int step);
+// Releases the solution vectors of the type (0: GSL, 1..4: arrays).
+void clear_QPsolution(int type);
+// Extent of the solution over the component rows; minima start at the largest double, maxima at 0.
+void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double& maxy, int type);
+
+// What the last direct solve cost: factorisation seconds and fill (nonzeros of the factors),
+// summed over the factorisations it made.
+struct qp_solve_statistics {
+  double factorseconds = 0;
+  uint64_t factornonzeros = 0;
+  int factorisations = 0;
+};
+extern qp_solve_statistics lastqpsolve;

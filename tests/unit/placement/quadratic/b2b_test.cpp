@@ -1,0 +1,188 @@
+// The bound-to-bound rebuilds: the enumerator and sized-matrix drivers against each other, the
+// weight of one edge, the net identity sum(w d^2) = 2 x span, and the cluster numbering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_edges.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/b2b_stamping.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "qp_fixture.h"
+
+namespace {
+
+// Five cells in two nets and three pins, spread over the core.
+const char* const kSmall =
+    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
+
+class B2B : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kSmall);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
+    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    extract(CC_GATEOUT);
+    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+    update_componentccBBshash(0);
+  }
+  DenseView merged_x_after(int (*rebuild)(int, int, int, int, int, int)) {
+    EXPECT_EQ(rebuild(2, 0, 0, 0, 0, 0), 1);
+    remove_QPmatrices_duplicates(2);
+    return system_matrix(2, 0);
+  }
+};
+
+TEST_F(B2B, SizedMatrixAndEnumeratorDriversBuildTheSameSystems) {
+  const DenseView grown = merged_x_after(QP_resetup_B2B);
+  const std::vector<double> bx = system_rhs(2, 0), by = system_rhs(2, 1);
+  const DenseView grownY = system_matrix(2, 1);
+  const DenseView sized = merged_x_after(QP_sized_matrix_resetup_B2B);
+  EXPECT_EQ(sized, grown);
+  EXPECT_EQ(system_matrix(2, 1), grownY);
+  EXPECT_EQ(system_rhs(2, 0), bx);
+  EXPECT_EQ(system_rhs(2, 1), by);
+  // Counts that no longer fit the nets (positions moved since the refresh) grow the matrix.
+  QPmatrix_X_componentsedgesnum = QPmatrix_Y_componentsedgesnum = 0;
+  QPmatrix_X_moduleportsedgesnum = QPmatrix_Y_moduleportsedgesnum = 1;
+  EXPECT_EQ(merged_x_after(QP_sized_matrix_resetup_B2B), grown);
+}
+
+TEST_F(B2B, EdgeWeightHasItsFloorInSiteWidths) {
+  const double site = plsite.width;
+  ASSERT_GT(site, 0);
+  EXPECT_DOUBLE_EQ(B2B_edge_weight(0, site, 3), 2.0 / (2 * 9 * site));
+  EXPECT_DOUBLE_EQ(B2B_edge_weight(0, 20 * site, 3), 2.0 / (2 * 20 * site));
+  // A port edge in y: the component's diagonal and the pin's y on its right-hand side.
+  allocate_QPsystems(2, totalindexedcomponents);
+  const hashref u3 = component("u3");
+  uint64_t* none = nullptr;
+  B2B_moduleports_edge_add_to_QPmatrix_incremental(2, 0, u3.bucket, u3.slot, -1, 0, 1, 2, none, none, none, nullptr, 0);
+  const placement_position p = component_location(u3, 0);
+  const double w = B2B_edge_weight(18, p.y, 2);
+  EXPECT_NEAR(system_matrix(2, 1)[row("u3")][row("u3")], w, 1e-15);
+  EXPECT_NEAR(system_rhs(2, 1)[row("u3")], w * 18, 1e-12);
+  EXPECT_EQ(system_rhs(2, 0)[row("u3")], 0.0);
+}
+
+// Over the edges of one net in one direction: sum of w d^2, read from the entries written.
+double weighted_square_sum(hashref c, const netBB_record& bb, int direction) {
+  std::vector<uint64_t> rows(64), columns(64);
+  std::vector<double> values(64);
+  uint64_t counter = 0;
+  enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, direction == 0 ? bb.xminindex : bb.yminindex,
+                                             direction == 0 ? bb.xmaxindex : bb.ymaxindex, 0, bb.size, direction,
+                                             &counter, rows.data(), columns.data(), values.data(), 0,
+                                             B2B_components_edge_add_to_QPmatrix);
+  std::vector<double> coord(totalindexedcomponents);
+  design[0].components.for_each([&](hashref k, auto&) {
+    const int64_t r = get_componentindex(k);
+    const placement_position p = component_location(k, 0);
+    if (r >= 0) coord[size_t(r)] = direction == 0 ? p.x : p.y;
+  });
+  double sum = 0;
+  for (uint64_t e = 0; e < counter; ++e)
+    if (rows[e] != columns[e]) sum += -values[e] * std::pow(coord[rows[e]] - coord[columns[e]], 2) / 2;
+  return sum;
+}
+
+TEST_F(B2B, EveryNetHoldsTwiceItsSpanWhenNoDistanceIsFloored) {
+  b2berrorthresholdmult = 1e-9;
+  int nets = 0;
+  netBB_record bb;
+  design[0].components.for_each([&](hashref c, auto&) {
+    if ((*cccomponenthash[0])[c].cc.empty()) return;
+    get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, 0);
+    if (bb.ionet == 1) return;
+    ++nets;
+    EXPECT_NEAR(weighted_square_sum(c, bb, 0), 2 * (bb.xmax - bb.xmin), 1e-9 * (bb.xmax - bb.xmin));
+    EXPECT_NEAR(weighted_square_sum(c, bb, 1), 2 * (bb.ymax - bb.ymin), 1e-9 * (bb.ymax - bb.ymin));
+  });
+  EXPECT_EQ(nets, 2);
+}
+
+TEST_F(B2B, CacheRefreshCountsTheEntriesOfEveryNet) {
+  // u1's net (u1, u2, u3) and u2's (u2, u4, u5): 2 x 3 - 3 edges of four entries each.
+  EXPECT_EQ(QPmatrix_X_componentsedgesnum, 2u * 4 * 3);
+  EXPECT_EQ(QPmatrix_Y_componentsedgesnum, 2u * 4 * 3);
+  QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+  // The port nets: no more entries than counted.
+  EXPECT_LE(uint64_t(QPmatrix_X_cs->nz), QPmatrix_X_componentsedgesnum + QPmatrix_X_moduleportsedgesnum);
+}
+
+TEST_F(B2B, AllCliqueEdgesAreTheBoundEdgesOfNetsWithoutTies) {
+  // No two objects of a net share a coordinate, and every port net has one component.
+  const DenseView enumerated = merged_x_after(QP_resetup_B2B);
+  const std::vector<double> bx = system_rhs(2, 0);
+  const DenseView all = merged_x_after(QP_resetup_B2B_all_clique_edges);
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_NEAR(system_rhs(2, 0)[i], bx[i], 1e-12);
+    for (size_t j = 0; j < all.size(); ++j) EXPECT_NEAR(all[i][j], enumerated[i][j], 1e-12) << i << " " << j;
+  }
+  // The dense storage gets the same values.
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(0, 0, 0, 0, 0, 0), 1);
+  const DenseView dense = system_matrix(0, 0);
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = 0; j < all.size(); ++j) EXPECT_NEAR(dense[i][j], all[i][j], 1e-12);
+}
+
+TEST_F(B2B, CoreCentreStartPutsEveryCellCentreOnTheCentre) {
+  init_QPwh_vector(2, 0);
+  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
+  design[0].components.for_each([&](hashref c, auto&) {
+    const placement_position p = component_location(c, 0);
+    EXPECT_NEAR(p.x, 25, 1e-9);
+    EXPECT_NEAR(p.y, 19, 1e-9);
+  });
+}
+
+// Cluster numbers: by decreasing own member count, ties in scan order; a deeper group's members
+// carry their root's number.
+TEST_F(B2B, ClustersAreNumberedByOwnSizeAndMembersCarryTheirRootsNumber) {
+  plmodule_record& top = plmodule(0, design[0].topmodule);
+  auto group = [&](const char* name, int level, std::vector<const char*> members) {
+    cellgroup_record g;
+    g.name = name;
+    g.level = level;
+    for (const char* m : members) g.members.push_back(component(m));
+    top.cellgroups.push_back(g);
+  };
+  group("small", 0, {"u1"});
+  group("big", 0, {"u2", "u3"});
+  group("tie", 0, {"u4"});
+  group("child", 1, {"u5"});
+  top.cellgroups[1].relatives = {3};  // big -> child
+  init_componentclusterindexhash(0);
+  create_componentclusterindexhash(0);
+  EXPECT_EQ(totalindexedgroups, 3u);
+  EXPECT_EQ(get_componentclusterindex(component("u2")), 0);  // big
+  EXPECT_EQ(get_componentclusterindex(component("u1")), 1);  // small, met before tie
+  EXPECT_EQ(get_componentclusterindex(component("u4")), 2);
+  EXPECT_EQ(get_componentclusterindex(component("u5")), 0);  // child of big
+  EXPECT_EQ(level0cellgrouplist, (std::vector<uint64_t>{1, 0, 2}));
+  const std::vector<cellgroup_ref> sorted = sort_total_cellgroups_by_size(0);
+  EXPECT_EQ(get_level0_cellgroup_index(design[0].topmodule, 2, sorted, 0), 2);
+  EXPECT_EQ(get_level0_cellgroup_index(design[0].topmodule, 9, sorted, 0), -1);
+  // A weight list of another length is made again with one entry per cluster.
+  level0timingweightlist.assign(7, 0.5);
+  store_componentclusterindexhash_timing_weights(0, 1, 0, 0.5);
+  EXPECT_EQ(level0timingweightlist, (std::vector<double>(3, 1.0)));
+  // The table keeps the shape it was made with: clearing it from another flow step is safe.
+  currentflowstep = 3;
+  clear_componentclusterindexhash();
+  currentflowstep = 0;
+  EXPECT_FALSE(componentclusterindexhash);
+  top.cellgroups.clear();
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Sessions for the quadratic placement tests: small hand-made netlists on a Nangate core with
+// their pins placed, and readings of the systems whatever their storage.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../floorplan/floorplan_session.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/qp_solve.h"
+
+using DenseView = std::vector<std::vector<double>>;
+
+// The matrix of a direction as a dense array, duplicate triplets summed.
+inline DenseView system_matrix(int type, int direction) {
+  const size_t n = QPsystemorder;
+  DenseView m(n, std::vector<double>(n, 0.0));
+  if (type == 0) {
+    const gsl_matrix* g = direction == 0 ? QPmatrix_X_gsl : QPmatrix_Y_gsl;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) m[i][j] = gsl_matrix_get(g, i, j);
+  } else {
+    const cs_dl* t = direction == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs;
+    for (long k = 0; k < t->nz; ++k) m[size_t(t->i[k])][size_t(t->p[k])] += t->x[k];
+  }
+  return m;
+}
+
+inline std::vector<double> system_rhs(int type, int direction) {
+  std::vector<double> b(QPsystemorder, 0.0);
+  for (size_t i = 0; i < b.size(); ++i)
+    b[i] = type == 0 ? gsl_vector_get(direction == 0 ? Bvector_X_gsl : Bvector_Y_gsl, i)
+                     : (direction == 0 ? Bvector_X_cs : Bvector_Y_cs)[i];
+  return b;
+}
+
+inline std::vector<double> solution(int type, int direction) {
+  std::vector<double> s(totalindexedcomponents, 0.0);
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = type == 0 ? gsl_vector_get(direction == 0 ? QPx_gsl : QPy_gsl, i) : (direction == 0 ? QPx_cs : QPy_cs)[i];
+  return s;
+}
+
+// Everything a run leaves, released.
+inline void release_qp_run() {
+  for (int type = 0; type < 5; ++type) {
+    clear_QPmatrices(type);
+    clear_QPBvectors(type);
+    clear_QPsolution(type);
+  }
+  clear_QPwh_vector();
+  clear_componentindexhash();
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  clear_componentclusterindexhash_timing_weights();
+  totalindexedcomponents = totalindexedgroups = 0;
+}
+
+class QPSession : public FloorplanSession {
+ protected:
+  void TearDown() override {
+    release_qp_run();
+    b2berrorthresholdmult = 9.0;
+    qpnetmodel = NETMODEL_B2B;
+    FloorplanSession::TearDown();
+  }
+  // A netlist of Nangate inverters and NAND2s on a 40 x 28 core at (5, 5) of a 50 x 38 die.
+  void load_on_core(const std::string& verilog) {
+    ASSERT_EQ(load_text(verilog).status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+  }
+  void place_pin(const std::string& name, double x, double y) {
+    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {" + std::to_string(x) + " " + std::to_string(y) +
+                  "} " + name)
+                  .status,
+              TCL_OK);
+  }
+  void extract(int mode) {
+    extract_componenthash_connected_components(mode, 0, 0);
+    extract_moduleports_connected_components(design[0].topmodule, 0);
+  }
+  hashref component(const std::string& name) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find("top/" + name, c)) << name;
+    return c;
+  }
+  size_t row(const std::string& name) {
+    const int64_t r = get_componentindex(component(name));
+    EXPECT_GE(r, 0) << name;
+    return size_t(r);
+  }
+};

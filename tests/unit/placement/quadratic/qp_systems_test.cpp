@@ -1,0 +1,268 @@
+// The initial systems (point-to-point, clique), the hybrid rebuild, the direct solvers on them,
+// and the sound handling of stamps outside the system.
+#include <gtest/gtest.h>
+
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "qp_fixture.h"
+
+namespace {
+
+// a -> A -> B -> C -> z: a chain between two pins at x = 10 and x = 50 on the bottom die edge. The spare
+// cell, tied to nothing, only brings the design to the smallest utilisation a floorplan takes.
+const char* const kChain =
+    "module top (a, z);\n input a;\n output z;\n wire n1, n2;\n"
+    " INV_X1 A (.A(a), .ZN(n1));\n INV_X1 B (.A(n1), .ZN(n2));\n INV_X1 C (.A(n2), .ZN(z));\n"
+    " INV_X1 spare (.A(1'b0), .ZN());\nendmodule\n";
+
+class Chain : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kChain);
+    place_pin("a", 10, 0);
+    place_pin("z", 50, 0);
+  }
+};
+
+TEST_F(Chain, PointToPointSystemAndItsSolutionAgreeForEveryDirectSolver) {
+  extract(CC_ALL);
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(QP_setup(type, 0), 1);
+    remove_QPmatrices_duplicates(type);
+    ASSERT_EQ(totalindexedcomponents, 3u);
+    const size_t a = row("A"), b = row("B"), c = row("C");
+    for (int d = 0; d < 2; ++d) {
+      const DenseView m = system_matrix(type, d);
+      for (size_t i : {a, b, c}) EXPECT_DOUBLE_EQ(m[i][i], 2.0);
+      EXPECT_DOUBLE_EQ(m[a][b], -1.0);
+      EXPECT_DOUBLE_EQ(m[b][a], -1.0);
+      EXPECT_DOUBLE_EQ(m[b][c], -1.0);
+      EXPECT_DOUBLE_EQ(m[c][b], -1.0);
+      EXPECT_DOUBLE_EQ(m[a][c], 0.0);
+    }
+    const std::vector<double> bx = system_rhs(type, 0);
+    EXPECT_DOUBLE_EQ(bx[a], 10.0);
+    EXPECT_DOUBLE_EQ(bx[b], 0.0);
+    EXPECT_DOUBLE_EQ(bx[c], 50.0);
+    EXPECT_EQ(check_QPmatrices_QPBvectors(type), 1);
+    qpnetmodel = NETMODEL_P2P;
+    ASSERT_EQ(QP_solve(type, 0), 1);
+    const std::vector<double> x = solution(type, 0), y = solution(type, 1);
+    EXPECT_NEAR(x[a], 20.0, 1e-9);
+    EXPECT_NEAR(x[b], 30.0, 1e-9);
+    EXPECT_NEAR(x[c], 40.0, 1e-9);
+    // At the pins' y of 0, pulled back into the core: its bottom plus half the 1.4 cell height.
+    for (double v : y) EXPECT_NEAR(v, 5.7, 1e-9);
+    double minx, maxx, miny, maxy;
+    compute_QPsolution_bounds(minx, maxx, miny, maxy, type);
+    EXPECT_NEAR(minx, 20.0, 1e-9);
+    EXPECT_NEAR(maxx, 40.0, 1e-9);
+    // Written back as corners: the centre less half the 0.38 x 1.4 inverter.
+    set_components_location_from_QPx_QPy_vectors_using_componentindexhash(type);
+    EXPECT_NEAR(design[0].components[component("B")].x, 30.0 - 0.19, 1e-9);
+    EXPECT_NEAR(design[0].components[component("B")].y, 5.0, 1e-9);
+    // A second solve without releasing the solution is refused, and releases the run.
+    EXPECT_EQ(QP_solve(type, 0), 0);
+    EXPECT_FALSE(componentindexhash);
+    release_qp_run();
+  }
+}
+
+TEST_F(Chain, SetupsRefuseWithoutTheirInputs) {
+  struct Case {
+    int mode;
+    bool ports;
+    int (*setup)();
+    const char* text;
+  };
+  const Case cases[] = {
+      {CC_ALL, false, [] { return QP_setup(2, 0); },
+       "ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!"},
+      {CC_GATEOUT, true, [] { return QP_setup(2, 0); }, "ERROR: CCstate is not componentCCsALL - Cannot Setup QP!"},
+      {CC_ALL, true, [] { return QP_setup_clique_weights(2, 0, 0, 0, 0, 0); },
+       "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!"},
+      {CC_ALL, true, [] { return QP_resetup_B2B(2, 0, 0, 0, 0, 0); },
+       "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP B2B!"},
+      {CC_ALL, true, [] { return QP_resetup_hybrid(2, 0); },
+       "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP HYBRID!"},
+      {CC_GATEOUT, true, [] { return QP_resetup_B2B(0, 0, 0, 0, 0, 0); },
+       "ERROR: GSL Dense Systems are not supported by the B2B Edge Enumeration"},
+      {CC_GATEOUT, true, [] { return QP_sized_matrix_resetup_B2B(0, 0, 0, 0, 0, 0); },
+       "ERROR: GSL Dense Systems are not supported by the B2B Edge Enumeration"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    clear_moduleportscc(0);
+    extract_componenthash_connected_components(c.mode, 0, 0);
+    if (c.ports) extract_moduleports_connected_components(design[0].topmodule, 0);
+    int result = -1;
+    const std::string out = captured([&] { result = c.setup(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    EXPECT_FALSE(QPmatrix_X_cs);
+    EXPECT_FALSE(QPmatrix_X_gsl);
+  }
+}
+
+TEST_F(Chain, StampsOutsideTheSystemAreDroppedWhole) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(allocate_QPsystems(type, 2));
+    QP_stamp_edge(type, 0, 0, -1, 5.0);
+    QP_stamp_edge(type, 1, 1, 2, 5.0);
+    QP_stamp_anchor(type, 0, -1, 5.0, 3.0);
+    QP_add_rhs(type, 1, -1, 7.0);
+    QP_stamp_edge(type, 2, 0, 1, 5.0);  // no such direction
+    QP_stamp_edge(type, 0, 0, 1, 1.0);
+    const DenseView x = system_matrix(type, 0), y = system_matrix(type, 1);
+    EXPECT_EQ(x, (DenseView{{1.0, -1.0}, {-1.0, 1.0}}));
+    EXPECT_EQ(y, (DenseView{{0.0, 0.0}, {0.0, 0.0}}));
+    EXPECT_EQ(system_rhs(type, 0), (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(system_rhs(type, 1), (std::vector<double>{0.0, 0.0}));
+    if (type == 1) {
+      EXPECT_EQ(QPmatrix_X_cs->nz, 4);
+    }
+    release_qp_run();
+  }
+}
+
+TEST_F(Chain, SingularDenseSystemIsAnErrorNotAnAbort) {
+  totalindexedcomponents = 2;
+  ASSERT_TRUE(allocate_QPsystems(0, 2));
+  QP_stamp_edge(0, 0, 0, 1, 1.0);  // no anchor: singular in x
+  QP_stamp_anchor(0, 1, 0, 1.0, 3.0);
+  int result = -1;
+  const std::string out = captured([&] { result = QP_solve(0, 0); });
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(out.find("ERROR: GSL Reports"), std::string::npos) << out;
+  EXPECT_FALSE(QPx_gsl);
+  EXPECT_FALSE(QPmatrix_X_gsl);
+  EXPECT_FALSE(componentindexhash);
+}
+
+TEST_F(Chain, IterativeSolversAreRefusedForNow) {
+  extract(CC_ALL);
+  for (int type : {3, 4}) {
+    ASSERT_EQ(QP_setup(type, 0), 1);
+    int result = -1;
+    const std::string out = captured([&] { result = QP_solve(type, 0); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(out.find("ERROR: Solver " + std::to_string(type)), std::string::npos) << out;
+    release_qp_run();
+  }
+}
+
+// u1 drives u2 and u3 (a net of three); a reaches u1, u2 drives y, u3 drives z.
+const char* const kFork =
+    "module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
+    " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\n"
+    " INV_X1 spare (.A(1'b0), .ZN());\nendmodule\n";
+
+class Fork : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kFork);
+    place_pin("a", 5, 10);
+    place_pin("y", 50, 20);
+    place_pin("z", 50, 30);
+  }
+};
+
+TEST_F(Fork, CliqueOfThreeObjectsWeighsTwoThirdsInEveryStorage) {
+  extract(CC_GATEOUT);
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(QP_setup_clique_weights(type, 0, 0, 0, 0, 0), 1);
+    remove_QPmatrices_duplicates(type);
+    const size_t u1 = row("u1"), u2 = row("u2"), u3 = row("u3");
+    for (int d = 0; d < 2; ++d) {
+      const DenseView m = system_matrix(type, d);
+      // Each object also has its one two-pin port net (weight 2/2) to a pin.
+      for (size_t i : {u1, u2, u3}) EXPECT_NEAR(m[i][i], 4.0 / 3 + 1, 1e-12);
+      for (size_t i : {u1, u2, u3})
+        for (size_t j : {u1, u2, u3})
+          if (i != j) {
+            EXPECT_NEAR(m[i][j], -2.0 / 3, 1e-12);
+          }
+    }
+    EXPECT_NEAR(system_rhs(type, 0)[u2], 50.0, 1e-12);
+    double zx = 0, zy = 0;
+    moduleport_point(2, 0, zx, zy);  // z, the third port
+    EXPECT_NEAR(system_rhs(type, 1)[u3], zy, 1e-12);
+    release_qp_run();
+  }
+}
+
+// d drives a net of three (d, e, f) and g a net of four (g, h, k, m); every object also reaches a pin.
+const char* const kHybrid =
+    "module top (a, b, p, q, r, s, t);\n input a, b;\n output p, q, r, s, t;\n wire n1, n2;\n"
+    " INV_X1 d (.A(a), .ZN(n1));\n INV_X1 e (.A(n1), .ZN(p));\n INV_X1 f (.A(n1), .ZN(q));\n"
+    " INV_X1 g (.A(b), .ZN(n2));\n INV_X1 h (.A(n2), .ZN(r));\n INV_X1 k (.A(n2), .ZN(s));\n"
+    " INV_X1 m (.A(n2), .ZN(t));\nendmodule\n";
+
+TEST_F(QPSession, HybridNetsAreCliquesBelowFourObjectsAndStarsFromFour) {
+  load_on_core(kHybrid);
+  const char* pins[] = {"a", "b", "p", "q", "r", "s", "t"};
+  for (int i = 0; i < 7; ++i) place_pin(pins[i], 5 + 6.0 * i, 0);
+  const char* cells[] = {"d", "e", "f", "g", "h", "k", "m"};
+  for (int i = 0; i < 7; ++i)
+    ASSERT_EQ(run("set_component_location -coordinate {" + std::to_string(10 + 4 * i) + " " +
+                  std::to_string(10 + 2 * i) + "} top/" + cells[i])
+                  .status,
+              TCL_OK);
+  extract(CC_GATEOUT);
+  ASSERT_EQ(QP_setup_globals_only(0, 0), 1);
+  ASSERT_EQ(QP_resetup_hybrid(0, 0), 1);
+  const DenseView x = system_matrix(0, 0);
+  const size_t d = row("d"), e = row("e"), f = row("f"), g = row("g"), h = row("h"), k = row("k"), m = row("m");
+  // The clique of three: every pair at 2/3.
+  EXPECT_NEAR(x[d][e], -2.0 / 3, 1e-12);
+  EXPECT_NEAR(x[e][f], -2.0 / 3, 1e-12);
+  // The star of four: three driver edges of 1/5, no member pairs.
+  for (size_t j : {h, k, m}) EXPECT_NEAR(x[g][j], -1.0 / 5, 1e-12);
+  EXPECT_EQ(x[h][k], 0.0);
+  EXPECT_EQ(x[k][m], 0.0);
+  // Diagonal of a star member: its driver edge and its anchor (1/5 each), plus its port net (1).
+  EXPECT_NEAR(x[h][h], 2.0 / 5 + 1, 1e-12);
+  // The driver: three edges and its anchor, plus the port net of b.
+  EXPECT_NEAR(x[g][g], 4.0 / 5 + 1, 1e-12);
+  // The anchors pull toward the centroid of the four cell centres.
+  double cx = 0;
+  for (const char* c : {"g", "h", "k", "m"}) cx += design[0].components[component(c)].x + 0.19;
+  cx /= 4;
+  const double pinx[] = {11, 29};  // b, r
+  EXPECT_NEAR(system_rhs(0, 0)[g], cx / 5 + pinx[0], 1e-9);
+  EXPECT_NEAR(system_rhs(0, 0)[h], cx / 5 + pinx[1], 1e-9);
+}
+
+// Twelve cells: a chain of eleven from a to y and one that nothing reaches.
+TEST_F(QPSession, UnconnectedComponentReportCountsTheIsolatedCell) {
+  std::string v = "module top (a, y);\n input a;\n output y;\n wire [10:0] n;\n";
+  v += " INV_X1 c0 (.A(a), .ZN(n[0]));\n";
+  for (int i = 1; i < 10; ++i)
+    v += " INV_X1 c" + std::to_string(i) + " (.A(n[" + std::to_string(i - 1) + "]), .ZN(n[" + std::to_string(i) + "]));\n";
+  v += " INV_X1 c10 (.A(n[9]), .ZN(y));\n INV_X1 lone (.A(1'b0), .ZN());\nendmodule\n";
+  ASSERT_EQ(load_text(v).status, TCL_OK);
+  const Result r = run("report_unconnected_components");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Dumping Unconnected Components:"), std::string::npos);
+  EXPECT_NE(r.out.find("top/lone\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("INFO: 1 Unconnected Components, 11 Connected Components, 12 Total."), std::string::npos)
+      << r.out;
+  // The port table it borrowed is gone again.
+  EXPECT_TRUE(moduleportspmhash[0].none());
+  EXPECT_NE(run("report_unconnected_components x").status, TCL_OK);
+}
+
+TEST_F(QPSession, ReportUnconnectedComponentsNeedsADesign) {
+  const Result r = run("report_unconnected_components");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: No Design Information Loaded For the Current Flow Step."), std::string::npos);
+}
+
+}  // namespace
