@@ -33,6 +33,9 @@ bool read_fp_number(const CommandArgs& args, Tcl_Obj* o, double& v, const char* 
   return r == number_read::ok;
 }
 
+// The die is the core plus twice each offset.
+constexpr double LARGEST_LENGTH = DBL_MAX / 4;
+
 int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv,
                    "-corewidth <corewidth> -coreheight <coreheight> | -utilisation <utilisation> -aspectratio "
@@ -58,8 +61,9 @@ int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const int ut = args.find("-utilisation"), ar = args.find("-aspectratio");
   if (cw > 0 ? (ch == 0 || ut > 0 || ar > 0) : (ch > 0 || ut == 0 || ar == 0)) return args.usage(), TCL_ERROR;
   q.explicitsize = cw > 0;
-  // Sizes and offsets are not negative; a utilisation is a percentage.
-  auto value = [&](int at, double& v, const char* error, double hi = DBL_MAX) {
+  // Sizes and offsets are not negative, and small enough that the die they add up to stays a
+  // finite number; a utilisation is a percentage.
+  auto value = [&](int at, double& v, const char* error, double hi = LARGEST_LENGTH) {
     if (at + 1 >= objc) {
       print_error("%s", error);
       return false;
@@ -80,9 +84,9 @@ int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     if (off + 1 >= objc || Tcl_ListObjGetElements(interp, objv[off + 1], &n, &items) != TCL_OK || n != 2)
       return args.usage(), TCL_ERROR;
     if (!read_fp_number(args, items[0], q.hoffset, "ERROR: TCL Error reading diehoffsetvalue coordinate\n", 0.0,
-                        DBL_MAX) ||
+                        LARGEST_LENGTH) ||
         !read_fp_number(args, items[1], q.voffset, "ERROR: TCL Error reading dievoffsetvalue coordinate\n", 0.0,
-                        DBL_MAX))
+                        LARGEST_LENGTH))
       return TCL_ERROR;
   }
   q.exactcore = args.has("-exactcore");

@@ -306,11 +306,14 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   if (first == "-min" || first == "-max" || first == "-wire_load" || first == "-pin_load")
     return args.usage(), TCL_ERROR;
   double value = 0.0;
-  if (!args.double_at(1, value, nullptr, {0.0, DBL_MAX, "ERROR: Load Value < 0!\n"})) {
-    if (read_number(objv[1], value) != number_read::ok) {
-      print_error("ERROR: TCL Error reading load value.\n");
-      syntax_line(LOAD_USAGE);
-    }
+  const number_read read = read_number(objv[1], value, 0.0);
+  if (read == number_read::out_of_range) {
+    print_error("ERROR: Load Value < 0!\n");
+    return TCL_ERROR;
+  }
+  if (read != number_read::ok) {
+    print_error("ERROR: TCL Error reading load value.\n");
+    syntax_line(LOAD_USAGE);
     return TCL_ERROR;
   }
   value = user_capacitance(value);
