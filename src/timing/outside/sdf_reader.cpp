@@ -327,16 +327,23 @@ bool read_error(const SdfScanner& scan, const std::string& path) {
 uint64_t count_pass(SdfScanner& scan, const std::string& path) {
   uint64_t count = 0;
   bool incell = false, blockread = false;
+  // A lone ")" in a cell ends its block, unless another entry follows: then it ended an empty
+  // triple "(::)" of an entry.
+  bool closing = false;
   std::string_view t;
   // Only keywords and tokens that begin with ')' count here.
   const Wanted outside("CI"), inside("I");
-  while (scan.next_opener(t, incell ? inside : outside)) {
+  while (scan.next_opener(t, incell && !closing ? inside : outside)) {
+    if (closing && t != "(INTERCONNECT") {
+      incell = false;
+      blockread = true;
+    }
+    closing = false;
     if (incell) {
       if (t == "(INTERCONNECT") {
         if (!blockread) count += 2;
       } else if (t[0] == ')' && t.size() == 1) {
-        incell = false;
-        blockread = true;
+        closing = true;
       }
     } else if (t == "(CELL") {
       incell = true;

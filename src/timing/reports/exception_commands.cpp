@@ -233,9 +233,11 @@ int set_case_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   {
     const auto& gatepins = design[currentflowstep].gatepins;
     for (std::string name : names) {
-      // A port as the port queries print it is taken by the table's key.
+      // A bus port as the port queries print it ("top/a[1]") is taken by the table's key.
       hashref g;
-      if (find_gatepin(name, g)) name = gatepins.name(g);
+      if (name.find('[') != std::string::npos && get_gatepinhash_indices(name.c_str(), g, currentflowstep) != 1 &&
+          find_gatepin(name, g))
+        name = gatepins.name(g);
       bool clock = false;
       for (const clocksarray_record& c : clocksarray)
         clock = clock || (c.step == currentflowstep && gatepins.valid(c.source) && gatepins.name(c.source) == name);

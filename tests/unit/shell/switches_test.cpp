@@ -174,9 +174,15 @@ TEST(NumberReader, FiniteNumbersThatFitTheirTypeAndRange) {
     EXPECT_EQ(read_number(word, i, 0), c.as_int) << c.word;
     EXPECT_EQ(read_number(word, l), c.as_long) << c.word;
     // A refused word leaves the variable as it was.
-    if (c.as_double != ok) EXPECT_EQ(d, 7.0) << c.word;
-    if (c.as_int != ok) EXPECT_EQ(i, 7) << c.word;
-    if (c.as_long != ok) EXPECT_EQ(l, 7) << c.word;
+    if (c.as_double != ok) {
+      EXPECT_EQ(d, 7.0) << c.word;
+    }
+    if (c.as_int != ok) {
+      EXPECT_EQ(i, 7) << c.word;
+    }
+    if (c.as_long != ok) {
+      EXPECT_EQ(l, 7) << c.word;
+    }
     Tcl_DecrRefCount(word);
   }
 }

@@ -406,7 +406,7 @@ TEST_F(SdfReader, ReadsAcrossTheBlocksOfTheFile) {
       {"before the largest value", entry, entry.find("1.5"), 1.5},
       {"in the closing parentheses", entry, entry.size() - 1, 1.5},
       {"at the block's closing token", "(INTERCONNECT x[1]/Y z/A (0.5))\n)\n(CELL (DELAY (ABSOLUTE\n"
-                                         "(INTERCONNECT x[1]/Y z/A (9.0))\n)))",
+                                         "(INTERCONNECT x[1]/Y z/A (9.0))\n))",
        33, 0.5},
       {"before a refused keyword", "(INTERCONNECT x[1]/Y z/A (0.5))\n)\n(CELL\n(RELATIVE\n", 36, NAN},
   };

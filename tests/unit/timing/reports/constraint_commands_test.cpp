@@ -409,7 +409,7 @@ TEST_F(ConstraintCommands, NumbersAndListsRefusedWithNothingChanged) {
   load_s27();
   ASSERT_EQ(run("create_clock clk_net -period 1000 -name c").status, TCL_OK);
   ASSERT_EQ(run("set_input_delay 100 -clock c {s27/G0 s27/G1}").status, TCL_OK);
-  ASSERT_EQ(run("set_input_transition 20 {s27/G1}").status, TCL_OK);
+  ASSERT_EQ(run("set_input_transition 20 -rise {s27/G1}").status, TCL_OK);
   ASSERT_EQ(run("set_load 4 -max {s27/G17}").status, TCL_OK);
   ASSERT_EQ(run("set_delay_uncertainty 5 {s27/G17}").status, TCL_OK);
   const hashref g1 = gatepin("s27/G1"), g17 = gatepin("s27/G17");
