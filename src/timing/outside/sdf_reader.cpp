@@ -443,8 +443,12 @@ class AnnotationScan {
       return false;
     }
     // A text cut short: its interconnect block, or the parentheses around it, left open.
-    if (!store_ && (state_ == State::Block || scan.open_parentheses() != 0)) {
+    if (!store_ && (state_ == State::Block || scan.open_parentheses() > 0)) {
       syntaxerror(scan.last_line(), "Unexpected End of File.");
+      return false;
+    }
+    if (!store_ && scan.open_parentheses() < 0) {
+      syntaxerror(scan.last_line(), "Unmatched Closing Parenthesis.");
       return false;
     }
     if (store_) {

@@ -134,7 +134,7 @@ TEST(SwitchesOfUsage, SwitchesAndTheirValuesFromTheText) {
 
 // The one numeric reader of the commands: finite numbers, integers that fit without wrapping,
 // and the range asked for.
-TEST(NumberReader, FiniteNumbersThatFitTheirTypeAndRange) {
+TEST_F(Switches, NumberReaderTakesFiniteNumbersThatFitTheirTypeAndRange) {
   struct Case {
     const char* word;
     number_read as_double;  // in [-10, 10]

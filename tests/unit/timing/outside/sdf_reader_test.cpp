@@ -238,6 +238,8 @@ TEST_F(SdfReader, RefusesWithNothingStored) {
        "ERROR: Syntax Error at Line 10: Unexpected End of File.\n", true},
       {"cut after the block", sdf(kTwoEntries).substr(0, sdf(kTwoEntries).size() - 4),
        "ERROR: Syntax Error at Line 12: Unexpected End of File.\n", true},
+      {"a closing parenthesis too many", sdf(kTwoEntries) + ")\n",
+       "ERROR: Syntax Error at Line 15: Unmatched Closing Parenthesis.\n", true},
       // Values that are no finite numbers, and entries without a value.
       {"nan", sdf("(INTERCONNECT a/Y b/A (0.1:nan:0.3))"), "ERROR: Syntax Error at Line 9: nan\n", true},
       {"inf", sdf("(INTERCONNECT a/Y b/A (inf))"), "ERROR: Syntax Error at Line 9: (inf))\n", true},
