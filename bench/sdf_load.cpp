@@ -4,8 +4,10 @@
 // of the program (large pages).
 //
 // Drivers "u<i>/Y" of fan-out 1 to 4 feed receivers "u<j>/A<k>"; every entry has two triples.
+// With -onedriver every entry has the same driver (a clock or reset net of the whole design):
+// the time must grow with the entries as in the other shape, not with their square.
 //
-//   bench_sdf_load [lines [file]]   (a file named is written only when it does not exist)
+//   bench_sdf_load [-onedriver] [lines [file]]   (a file named is written only when it does not exist)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,18 +24,22 @@
 
 namespace {
 
-size_t write_sdf(const std::string& file, long lines) {
+size_t write_sdf(const std::string& file, long lines, bool onedriver) {
   std::ofstream f(file);
   f << "(DELAYFILE\n (SDFVERSION \"3.0\")\n (DESIGN \"generated\")\n (TIMESCALE 1ns)\n (CELL\n  (CELLTYPE "
        "\"generated\")\n  (INSTANCE)\n  (DELAY\n   (ABSOLUTE\n";
   char buf[256];
   long driver = 0;
   for (long i = 0; i < lines;) {
-    const int fanout = int(driver % 4) + 1;
+    const int fanout = onedriver ? 1 : int(driver % 4) + 1;
     for (int k = 0; k < fanout && i < lines; ++k, ++i) {
       const double r = double(i % 997) * 0.0001, fa = double(i % 991) * 0.0001;
-      const int n = std::snprintf(buf, sizeof buf, "    (INTERCONNECT u%ld/Y u%ld/A%d (%.4f:%.4f:%.4f) (%.4f:%.4f:%.4f))\n",
-                                  driver, (driver * 7919 + k) % (lines + 1), k, r, r, r, fa, fa, fa);
+      const int n = onedriver ? std::snprintf(buf, sizeof buf,
+                                              "    (INTERCONNECT u0/Y u%ld/A (%.4f:%.4f:%.4f) (%.4f:%.4f:%.4f))\n",
+                                              driver + 1, r, r, r, fa, fa, fa)
+                              : std::snprintf(buf, sizeof buf,
+                                              "    (INTERCONNECT u%ld/Y u%ld/A%d (%.4f:%.4f:%.4f) (%.4f:%.4f:%.4f))\n",
+                                              driver, (driver * 7919 + k) % (lines + 1), k, r, r, r, fa, fa, fa);
       f.write(buf, n);
     }
     ++driver;
@@ -48,13 +54,19 @@ size_t write_sdf(const std::string& file, long lines) {
 int main(int argc, char** argv) {
   // The heap settings the program itself runs with.
   restart_with_large_heap_pages(argv);
+  const bool onedriver = argc > 1 && std::string(argv[1]) == "-onedriver";
+  if (onedriver) {
+    --argc;
+    ++argv;
+  }
   const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
   ScratchDir dir;
   // A file named after the count is kept, and read as it is when it exists (a profile then sees
   // the read alone).
   const std::string file = argc > 2 ? std::string(argv[2]) : dir.file("generated.sdf");
   const bool exists = argc > 2 && std::ifstream(file).good();
-  const size_t bytes = exists ? size_t(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) : write_sdf(file, lines);
+  const size_t bytes = exists ? size_t(std::ifstream(file, std::ios::binary | std::ios::ate).tellg())
+                              : write_sdf(file, lines, onedriver);
   uint64_t count = 0, result = 0;
   double seconds = 0.0, cpu = 0.0, user = 0.0, counting = 0.0, countingcpu = 0.0;
   const long before = status_kb("VmRSS:");

@@ -388,7 +388,7 @@ int set_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
 bool read_flag(const CommandArgs& args, const char* what, int& value) {
   if (!args.count_between(2, 2)) return false;
   int v = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(1), &v) != TCL_OK) {
+  if (read_number(args.obj(1), v) != number_read::ok) {
     print_error("ERROR: TCL Error reading %s.\n", what);
     return false;
   }

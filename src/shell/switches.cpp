@@ -1,6 +1,7 @@
 #include "shell/switches.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,37 @@ int findexclusiveparameterindex(int objc, Tcl_Obj* const objv[], const char* con
   int found = 0;
   for (int k = 0; k < n; ++k) found += findparameterindex(objc, objv, names[k], &indices[k]);
   return found;
+}
+
+number_read read_number(Tcl_Obj* word, double& out, double lo, double hi) {
+  double v = 0.0;
+  if (!word || Tcl_GetDoubleFromObj(nullptr, word, &v) != TCL_OK || !std::isfinite(v)) return number_read::unreadable;
+  if (v < lo || v > hi) return number_read::out_of_range;
+  out = v;
+  return number_read::ok;
+}
+
+number_read read_number(Tcl_Obj* word, long& out, long lo, long hi) {
+  Tcl_WideInt v = 0;
+  if (!word || Tcl_GetWideIntFromObj(nullptr, word, &v) != TCL_OK) return number_read::unreadable;
+  // Tcl wraps a value beyond the signed 64-bit range that fits in 64 bits (4294967297 stays, but
+  // 18446744073709551615 reads as -1): a sign that differs from the text's is such a wrap.
+  const char* text = Tcl_GetString(word);
+  while (isspace(static_cast<unsigned char>(*text))) ++text;
+  if (*text == '-' ? v > 0 : v < 0) return number_read::unreadable;
+  if (v < Tcl_WideInt(LONG_MIN) || v > Tcl_WideInt(LONG_MAX)) return number_read::unreadable;
+  if (v < lo || v > hi) return number_read::out_of_range;
+  out = long(v);
+  return number_read::ok;
+}
+
+number_read read_number(Tcl_Obj* word, int& out, int lo, int hi) {
+  long v = 0;
+  const number_read r = read_number(word, v, long(INT_MIN), long(INT_MAX));
+  if (r != number_read::ok) return number_read::unreadable;
+  if (v < lo || v > hi) return number_read::out_of_range;
+  out = int(v);
+  return number_read::ok;
 }
 
 namespace {
@@ -133,30 +165,36 @@ bool CommandArgs::string_after(const char* sw, std::string& out, const char* err
   return true;
 }
 
-bool CommandArgs::int_after(const char* sw, int& out, const char* error) const {
-  const int i = find(sw);
-  if (i <= 0 || i + 1 >= objc_) return fail(error);
-  return int_at(i + 1, out, error);
+template <typename T>
+bool CommandArgs::checked(number_read r, const char* error, const number_range<T>& range) const {
+  if (r == number_read::ok) return true;
+  return fail(r == number_read::out_of_range && range.error ? range.error : error);
 }
 
-bool CommandArgs::long_after(const char* sw, long& out, const char* error) const {
+bool CommandArgs::int_after(const char* sw, int& out, const char* error, const number_range<int>& range) const {
   const int i = find(sw);
   if (i <= 0 || i + 1 >= objc_) return fail(error);
-  if (Tcl_GetLongFromObj(nullptr, objv_[i + 1], &out) != TCL_OK) return fail(error);
-  return true;
+  return int_at(i + 1, out, error, range);
 }
 
-bool CommandArgs::double_after(const char* sw, double& out, const char* error) const {
+bool CommandArgs::long_after(const char* sw, long& out, const char* error, const number_range<long>& range) const {
   const int i = find(sw);
   if (i <= 0 || i + 1 >= objc_) return fail(error);
-  return double_at(i + 1, out, error);
+  return long_at(i + 1, out, error, range);
+}
+
+bool CommandArgs::double_after(const char* sw, double& out, const char* error,
+                               const number_range<double>& range) const {
+  const int i = find(sw);
+  if (i <= 0 || i + 1 >= objc_) return fail(error);
+  return double_at(i + 1, out, error, range);
 }
 
 bool CommandArgs::flowstep_after(int& step) const {
   step = currentflowstep;
   const int at = find("-flowstep");
   if (at == 0) return true;
-  if (at + 1 >= objc_ || Tcl_GetIntFromObj(nullptr, objv_[at + 1], &step) != TCL_OK) {
+  if (at + 1 >= objc_ || read_number(objv_[at + 1], step) != number_read::ok) {
     print_error("ERROR: TCL Error reading flowstep value.\n");
     return usage();
   }
@@ -178,14 +216,19 @@ bool CommandArgs::list_after(const char* sw, std::vector<std::string>& out, cons
   return true;
 }
 
-bool CommandArgs::int_at(int i, int& out, const char* error) const {
-  if (i <= 0 || i >= objc_ || Tcl_GetIntFromObj(nullptr, objv_[i], &out) != TCL_OK) return fail(error);
-  return true;
+bool CommandArgs::int_at(int i, int& out, const char* error, const number_range<int>& range) const {
+  if (i <= 0 || i >= objc_) return fail(error);
+  return checked(read_number(objv_[i], out, range.lo, range.hi), error, range);
 }
 
-bool CommandArgs::double_at(int i, double& out, const char* error) const {
-  if (i <= 0 || i >= objc_ || Tcl_GetDoubleFromObj(nullptr, objv_[i], &out) != TCL_OK) return fail(error);
-  return true;
+bool CommandArgs::long_at(int i, long& out, const char* error, const number_range<long>& range) const {
+  if (i <= 0 || i >= objc_) return fail(error);
+  return checked(read_number(objv_[i], out, range.lo, range.hi), error, range);
+}
+
+bool CommandArgs::double_at(int i, double& out, const char* error, const number_range<double>& range) const {
+  if (i <= 0 || i >= objc_) return fail(error);
+  return checked(read_number(objv_[i], out, range.lo, range.hi), error, range);
 }
 
 std::vector<int> CommandArgs::positionals(const std::vector<const char*>& switches_with_value,

@@ -3,6 +3,8 @@
 
 #include <tcl.h>
 
+#include <cfloat>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,24 @@ int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* i
 // For each of n names stores the position of its first exact match (0 when absent) in
 // indices[]; returns how many of the names were found.
 int findexclusiveparameterindex(int objc, Tcl_Obj* const objv[], const char* const names[], int* indices, int n);
+
+// The one numeric reader of the commands. A number typed by the user is finite ("inf", "nan" and
+// overflowing values such as 1e400 are refused) and, for the integer forms, fits the type without
+// wrapping; `lo` and `hi` bound the accepted values (both included).
+enum class number_read { ok, unreadable, out_of_range };
+number_read read_number(Tcl_Obj* word, double& out, double lo = -DBL_MAX, double hi = DBL_MAX);
+number_read read_number(Tcl_Obj* word, long& out, long lo = LONG_MIN, long hi = LONG_MAX);
+number_read read_number(Tcl_Obj* word, int& out, int lo = INT_MIN, int hi = INT_MAX);
+
+// The accepted values of a typed read and the line that refuses the others (the read error when
+// null): the range checks of the commands go through the reader with the read itself.
+template <typename T>
+struct number_range {
+  T lo;
+  T hi;
+  const char* error = nullptr;
+};
+inline number_range<double> any_double() { return {-DBL_MAX, DBL_MAX}; }
 
 // Thrown by CommandArgs for a word that looks like a switch but is none of the command's; the
 // registration wrapper that runs every handler turns it into TCL_ERROR (the message is printed).
@@ -60,20 +80,27 @@ class CommandArgs {
   bool has(const char* sw) const { return find(sw) > 0; }
 
   // The word after a switch. False (and `error` printed in red, when given) when the
-  // switch is absent or is the last word.
+  // switch is absent or is the last word, or the number is unreadable, not finite or outside
+  // the range (then the range's error when it has one).
   bool string_after(const char* sw, std::string& out, const char* error = nullptr) const;
-  bool int_after(const char* sw, int& out, const char* error = nullptr) const;
-  bool long_after(const char* sw, long& out, const char* error = nullptr) const;
-  bool double_after(const char* sw, double& out, const char* error = nullptr) const;
+  bool int_after(const char* sw, int& out, const char* error = nullptr,
+                 const number_range<int>& range = {INT_MIN, INT_MAX}) const;
+  bool long_after(const char* sw, long& out, const char* error = nullptr,
+                  const number_range<long>& range = {LONG_MIN, LONG_MAX}) const;
+  bool double_after(const char* sw, double& out, const char* error = nullptr,
+                    const number_range<double>& range = any_double()) const;
   // A Tcl list after a switch, as strings.
   bool list_after(const char* sw, std::vector<std::string>& out, const char* error = nullptr) const;
   // "-flowstep <index>": the step named, or the current one without the switch. False after
   // the refusal (message and usage).
   bool flowstep_after(int& step) const;
 
-  // Typed reads of one word by position.
-  bool int_at(int i, int& out, const char* error = nullptr) const;
-  bool double_at(int i, double& out, const char* error = nullptr) const;
+  // Typed reads of one word by position, checked as above.
+  bool int_at(int i, int& out, const char* error = nullptr, const number_range<int>& range = {INT_MIN, INT_MAX}) const;
+  bool long_at(int i, long& out, const char* error = nullptr,
+               const number_range<long>& range = {LONG_MIN, LONG_MAX}) const;
+  bool double_at(int i, double& out, const char* error = nullptr,
+                 const number_range<double>& range = any_double()) const;
 
   // Words that are neither switches in `switches_with_value` / `flags` nor the values of
   // the former: the positional arguments, in order.
@@ -82,6 +109,9 @@ class CommandArgs {
 
  private:
   bool fail(const char* error) const;
+  // The verdict of a read: true when ok, else the matching line printed and false.
+  template <typename T>
+  bool checked(number_read r, const char* error, const number_range<T>& range) const;
   void refuse_unknown_switch() const;
 
   Tcl_Interp* interp_;

@@ -2,6 +2,7 @@
 // tree's rebuild, report, edits and optimisation, and its replay script.
 #include <tcl.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,11 +25,16 @@
 
 namespace {
 
-bool read_double(Tcl_Interp* interp, Tcl_Obj* o, double& v, const char* error) {
-  if (Tcl_GetDoubleFromObj(interp, o, &v) == TCL_OK) return true;
-  print_error("%s", error);
-  return false;
+// A floorplan number: unreadable or not finite, its read error; outside [lo, hi], the usage answer.
+bool read_fp_number(const CommandArgs& args, Tcl_Obj* o, double& v, const char* error, double lo, double hi) {
+  const number_read r = read_number(o, v, lo, hi);
+  if (r == number_read::unreadable) print_error("%s", error);
+  if (r == number_read::out_of_range) args.usage();
+  return r == number_read::ok;
 }
+
+// The die is the core plus twice each offset.
+constexpr double LARGEST_LENGTH = DBL_MAX / 4;
 
 int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv,
@@ -55,21 +61,21 @@ int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const int ut = args.find("-utilisation"), ar = args.find("-aspectratio");
   if (cw > 0 ? (ch == 0 || ut > 0 || ar > 0) : (ch > 0 || ut == 0 || ar == 0)) return args.usage(), TCL_ERROR;
   q.explicitsize = cw > 0;
-  auto value = [&](int at, double& v, const char* error) {
+  // Sizes and offsets are not negative, and small enough that the die they add up to stays a
+  // finite number; a utilisation is a percentage.
+  auto value = [&](int at, double& v, const char* error, double hi = LARGEST_LENGTH) {
     if (at + 1 >= objc) {
       print_error("%s", error);
       return false;
     }
-    return read_double(interp, objv[at + 1], v, error);
+    return read_fp_number(args, objv[at + 1], v, error, 0.0, hi);
   };
   if (q.explicitsize) {
     if (!value(cw, q.width, "ERROR: TCL Error reading corewidth parameter\n")) return TCL_ERROR;
     if (!value(ch, q.height, "ERROR: TCL Error reading coreheight parameter\n")) return TCL_ERROR;
-    if (q.width < 0 || q.height < 0) return args.usage(), TCL_ERROR;
   } else {
-    if (!value(ut, q.utilisation, "ERROR: TCL Error reading utilisation parameter\n")) return TCL_ERROR;
+    if (!value(ut, q.utilisation, "ERROR: TCL Error reading utilisation parameter\n", 100.0)) return TCL_ERROR;
     if (!value(ar, q.aspectratio, "ERROR: TCL Error reading aspect parameter\n")) return TCL_ERROR;
-    if (q.utilisation < 0 || q.aspectratio < 0) return args.usage(), TCL_ERROR;
   }
   const int off = args.find("-dietocoreoffset");
   if (off > 0) {
@@ -77,10 +83,11 @@ int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     Tcl_Obj** items = nullptr;
     if (off + 1 >= objc || Tcl_ListObjGetElements(interp, objv[off + 1], &n, &items) != TCL_OK || n != 2)
       return args.usage(), TCL_ERROR;
-    if (!read_double(interp, items[0], q.hoffset, "ERROR: TCL Error reading diehoffsetvalue coordinate\n") ||
-        !read_double(interp, items[1], q.voffset, "ERROR: TCL Error reading dievoffsetvalue coordinate\n"))
+    if (!read_fp_number(args, items[0], q.hoffset, "ERROR: TCL Error reading diehoffsetvalue coordinate\n", 0.0,
+                        LARGEST_LENGTH) ||
+        !read_fp_number(args, items[1], q.voffset, "ERROR: TCL Error reading dievoffsetvalue coordinate\n", 0.0,
+                        LARGEST_LENGTH))
       return TCL_ERROR;
-    if (q.hoffset < 0 || q.voffset < 0) return args.usage(), TCL_ERROR;
   }
   q.exactcore = args.has("-exactcore");
   return initialise_floorplan(q, step) == 0 ? TCL_OK : TCL_ERROR;
@@ -140,11 +147,11 @@ int get_floorplan_modules_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (Tcl_ListObjGetElements(interp, objv[1], &n, &items) != TCL_OK || n != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   long lo = 0, hi = 0;
-  if (Tcl_GetLongFromObj(interp, items[0], &lo) != TCL_OK) {
+  if (read_number(items[0], lo) != number_read::ok) {
     print_error("ERROR: TCL Error reading mincellsize.\n");
     return TCL_ERROR;
   }
-  if (Tcl_GetLongFromObj(interp, items[1], &hi) != TCL_OK) {
+  if (read_number(items[1], hi) != number_read::ok) {
     print_error("ERROR: TCL Error reading maxcellsize.\n");
     return TCL_ERROR;
   }
@@ -202,7 +209,7 @@ int filter_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
       print_error("ERROR: Unspecified <minimumcellsize>!\n");
       return args.usage(), TCL_ERROR;
     }
-    if (Tcl_GetLongFromObj(interp, objv[at + 1], &minimum) != TCL_OK) {
+    if (read_number(objv[at + 1], minimum) != number_read::ok) {
       print_error("ERROR: TCL Error reading -toggleoutbysize argument\n");
       return TCL_ERROR;
     }
@@ -312,7 +319,7 @@ uint64_t eco_node(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
                                      "this point."))
     return 0;
   long node = 0;
-  if (Tcl_GetLongFromObj(interp, objv[1], &node) != TCL_OK) {
+  if (read_number(objv[1], node) != number_read::ok) {
     print_error("ERROR: TCL Error reading FPtreenode argument\n");
     return 0;
   }
@@ -468,7 +475,7 @@ int set_flag(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* us
   CommandArgs args(interp, objc, objv, usage);
   if (objc != 2) return args.usage(), TCL_ERROR;
   int v = 0;
-  if (Tcl_GetIntFromObj(interp, objv[1], &v) != TCL_OK) {
+  if (read_number(objv[1], v) != number_read::ok) {
     print_error("%s", readerror);
     return TCL_ERROR;
   }

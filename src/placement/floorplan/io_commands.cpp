@@ -69,11 +69,11 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   Tcl_Obj** items = nullptr;
   if (Tcl_ListObjGetElements(interp, objv[at + 1], &n, &items) != TCL_OK || n != 2) return args.usage(), TCL_ERROR;
   double x = 0, y = 0;
-  if (Tcl_GetDoubleFromObj(interp, items[0], &x) != TCL_OK) {
+  if (read_number(items[0], x) != number_read::ok) {
     print_error("ERROR: TCL Error reading x coordinate\n");
     return TCL_ERROR;
   }
-  if (Tcl_GetDoubleFromObj(interp, items[1], &y) != TCL_OK) {
+  if (read_number(items[1], y) != number_read::ok) {
     print_error("ERROR: TCL Error reading y coordinate\n");
     return TCL_ERROR;
   }
@@ -230,11 +230,11 @@ int set_pitchmultipliers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   Tcl_Obj** items = nullptr;
   if (Tcl_ListObjGetElements(interp, objv[1], &n, &items) != TCL_OK || n != 2) return args.usage(), TCL_ERROR;
   int x = 0, y = 0;
-  if (Tcl_GetIntFromObj(interp, items[0], &x) != TCL_OK) {
+  if (read_number(items[0], x) != number_read::ok) {
     print_error("ERROR: TCL Error reading xpitchmultiplier.\n");
     return TCL_ERROR;
   }
-  if (Tcl_GetIntFromObj(interp, items[1], &y) != TCL_OK) {
+  if (read_number(items[1], y) != number_read::ok) {
     print_error("ERROR: TCL Error reading ypitchmultiplier.\n");
     return TCL_ERROR;
   }

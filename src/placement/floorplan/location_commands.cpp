@@ -55,11 +55,11 @@ bool read_coordinate(const CommandArgs& args, Tcl_Interp* interp, double& x, dou
   int n = 0;
   Tcl_Obj** items = nullptr;
   if (Tcl_ListObjGetElements(interp, args.obj(at + 1), &n, &items) != TCL_OK || n != 2) return args.usage();
-  if (Tcl_GetDoubleFromObj(interp, items[0], &x) != TCL_OK) {
+  if (read_number(items[0], x) != number_read::ok) {
     print_error("ERROR: TCL Error reading x coordinate\n");
     return false;
   }
-  if (Tcl_GetDoubleFromObj(interp, items[1], &y) != TCL_OK) {
+  if (read_number(items[1], y) != number_read::ok) {
     print_error("ERROR: TCL Error reading y coordinate\n");
     return false;
   }
@@ -161,7 +161,7 @@ int create_placement_blockage_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
                                         "ERROR: TCL Error reading maxx coordinate.\n",
                                         "ERROR: TCL Error reading maxy coordinate.\n"};
   for (int k = 0; k < 4; ++k)
-    if (Tcl_GetDoubleFromObj(interp, items[k], &v[k]) != TCL_OK) {
+    if (read_number(items[k], v[k]) != number_read::ok) {
       print_error("%s", errors[k]);
       return TCL_ERROR;
     }

@@ -185,8 +185,8 @@ int set_vertical_integration_maximum_vias_number_TCL(ClientData, Tcl_Interp* int
   CommandArgs args(interp, objc, objv, "{<maximum vertical vias number>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   if (refuse_without_vias("set")) return TCL_ERROR;
-  Tcl_WideInt n = 0;
-  if (Tcl_GetWideIntFromObj(interp, objv[1], &n) != TCL_OK) {
+  long n = 0;
+  if (read_number(objv[1], n) != number_read::ok) {
     print_error("ERROR: TCL Error reading maxviasnumvalue.\n");
     return TCL_ERROR;
   }

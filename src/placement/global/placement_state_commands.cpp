@@ -16,7 +16,7 @@ int set_placementstate_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (!args.count_between(3, 3)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   int state = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(1), &state) != TCL_OK) {
+  if (read_number(args.obj(1), state) != number_read::ok) {
     print_error("ERROR: TCL Error reading placementstatevalue.\n");
     return TCL_ERROR;
   }
@@ -33,7 +33,7 @@ int set_placementstate_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
                                        "savedrowcontentsexist"};
   placement_state_vector saved{};
   for (int i = 0; i < 5; ++i)
-    if (Tcl_GetIntFromObj(nullptr, items[i], &saved[size_t(i)]) != TCL_OK) {
+    if (read_number(items[i], saved[size_t(i)]) != number_read::ok) {
       print_error("ERROR: TCL Error reading %s.\n", names[i]);
       return TCL_ERROR;
     }

@@ -111,8 +111,8 @@ int report_net_congestion_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   CommandArgs args(interp, objc, objv, "<size>");
   if (objc != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  Tcl_WideInt size = 0;
-  if (Tcl_GetWideIntFromObj(interp, objv[1], &size) != TCL_OK) {
+  long size = 0;
+  if (read_number(objv[1], size) != number_read::ok) {
     print_error("ERROR: TCL Error reading size argument\n");
     return TCL_ERROR;
   }
@@ -142,8 +142,8 @@ int list_net_bin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   CommandArgs args(interp, objc, objv, "<netbinindex>");
   if (objc != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  Tcl_WideInt index = 0;
-  if (Tcl_GetWideIntFromObj(interp, objv[1], &index) != TCL_OK) {
+  long index = 0;
+  if (read_number(objv[1], index) != number_read::ok) {
     print_error("ERROR: TCL Error reading netbinindex\n");
     return TCL_ERROR;
   }

@@ -114,8 +114,8 @@ enum class PinCheck { none, moduleportCC, moduleport, hpwl };
 
 // The size argument: at least 6, and no more than the nets there are (a typing slip must not
 // allocate without bound).
-bool read_size(Tcl_Interp* interp, Tcl_Obj* obj, long& size) {
-  if (Tcl_GetLongFromObj(interp, obj, &size) != TCL_OK) {
+bool read_size(Tcl_Obj* obj, long& size) {
+  if (read_number(obj, size) != number_read::ok) {
     print_error("ERROR: TCL Error reading size argument\n");
     return false;
   }
@@ -154,7 +154,7 @@ int report_largest_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   const int step = currentflowstep;
   if (!pins_placed(Check, step)) return TCL_ERROR;
   long size = 0;
-  if (!read_size(interp, objv[1], size)) return TCL_ERROR;
+  if (!read_size(objv[1], size)) return TCL_ERROR;
   topn_list list(size_t(std::min<uint64_t>(uint64_t(size), net_bound(step))));
   Fill(list, step);
   static const char* const headers[] = {

@@ -1,7 +1,9 @@
 #include "timing/delay/interpolation.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "timing/library/timing_library.h"
 
@@ -216,4 +218,17 @@ double spice_string_value_to_double(const std::string& text) {
       break;
   }
   return std::strtod(text.c_str(), nullptr) * std::pow(10.0, exponent);
+}
+
+bool spice_number(const std::string& word, double& out) {
+  std::string digits = word;
+  if (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back()))) digits.pop_back();
+  if (digits.empty()) return false;
+  char* end = nullptr;
+  std::strtod(digits.c_str(), &end);
+  if (*end != '\0') return false;
+  const double v = spice_string_value_to_double(word);
+  if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
 }

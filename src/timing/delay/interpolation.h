@@ -47,3 +47,5 @@ double get_LUT_constraint(uint64_t bucket, int slot, uint8_t corner, int pin, in
 double list_linear_interpolation(const double* xs, const double* ys, int n, double x);
 // A number with an optional SPICE scale letter (K M m u n p f): "10p" is 1e-11.
 double spice_string_value_to_double(const std::string& text);
+// The same, checked: false for a word that is no such number or whose value is not finite.
+bool spice_number(const std::string& word, double& out);

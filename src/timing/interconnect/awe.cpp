@@ -74,6 +74,15 @@ int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
   return res.nodeA == node ? res.nodeB : res.nodeA;
 }
 
+// GSL's own handler aborts on an error: off while the fits run, whatever the caller had.
+struct GslHandlerOff {
+  gsl_error_handler_t* previous = gsl_set_error_handler_off();
+  GslHandlerOff() = default;
+  GslHandlerOff(const GslHandlerOff&) = delete;
+  GslHandlerOff& operator=(const GslHandlerOff&) = delete;
+  ~GslHandlerOff() { gsl_set_error_handler(previous); }
+};
+
 void store_single_pole(spefnode_awe& awe, long double elmore) {
   awe.pole1 = awe.pole2 = 1.0L / elmore;
   awe.residue1 = -1.0L;
@@ -159,8 +168,9 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
 }
 
 int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n) {
-  gsl_set_error_handler_off();
+  const GslHandlerOff handler;
   Fit2x2 fit;
+  bool unsolved = false;
   spefnet_analysis& an = net.analysis_data();
   if (an.awe.size() < size_t(net.nodecount())) an.awe.resize(size_t(net.nodecount()));
   for (int i = 0; i < net.nodecount(); ++i) {
@@ -182,6 +192,7 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
       // A node without capacitance below it, or not joined to the driver: no model, the
       // other nodes are still fitted.
       print_error("ERROR: GSL Library Reports ERROR \"%s\" at %s Step!!!\n", gsl_strerror(status), failedstep);
+      unsolved = true;
       continue;
     }
     // The time constants are the roots of t^2 + x1 t + x0.
@@ -205,22 +216,23 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
     if (awe.residue1 == 0.0L && awe.residue2 == 0.0L)
       print_warning("WARNING: Computed zero Residues for SPEF Node %s!\n", net.nodename(i));
   }
-  return 0;
+  return unsolved ? 2 : 0;
 }
 
-void obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance) {
+bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance) {
   spefnet_record* net = setup_net(driver, step);
-  if (!net) return;
+  if (!net) return true;
   if (!is_spefnet_levelised(*net)) propagate_spefnet_downstream_total_capacitance(net, net->drivernode, corner, -1, step);
   perform_spefnet_tree_link_analysis(driver, step);
   spefnet_moments moments;
   for (int n = 5;; ++n) {
-    if (calculate_spefnet_moments(driver, moments, n, step, corner, addpincapacitance) != 1) return;
-    if (calculate_spefnet_poles_and_residues(*net, moments, n - 4, n) == 0) return;
+    if (calculate_spefnet_moments(driver, moments, n, step, corner, addpincapacitance) != 1) return true;
+    const int fitted = calculate_spefnet_poles_and_residues(*net, moments, n - 4, n);
+    if (fitted != 1) return fitted == 0;
     if (n + 1 > MAXMOMENTS) {
       print_warning("WARNING: No real Poles found for Gatepin %s up to Moments Order %d!\n",
                     design[step].gatepins.name(driver).c_str(), n);
-      return;
+      return true;
     }
     print_warning("WARNING: Complex poles found for Gatepin %s, increasing Moments Order to %d!\n",
                   design[step].gatepins.name(driver).c_str(), n + 1);

@@ -33,11 +33,13 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
 
 // Fits every node but the driver node from moments q .. q+3 (residues always from m_0, m_1).
 // 1 when a node's fit gave complex or negative poles (the caller raises the order); 0 when
-// every node was fitted. A node the library cannot fit (printed) is left without a model.
+// every node was fitted; 2 when a node could not be solved (its ERROR line printed, the node
+// left without a model, the others fitted). GSL's error handler is off during the fits.
 int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n);
 
-// The whole two-pole AWE of a driver's net, levelising it first when needed.
-void obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance);
+// The whole two-pole AWE of a driver's net, levelising it first when needed. False when a node
+// could not be solved (its ERROR line printed).
+bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance);
 
 // Prints the five moments of every node of a driver's net.
 void obtain_awe_spefnet_moments(hashref driver, int step, int corner, int addpincapacitance);

@@ -52,18 +52,6 @@ const char* const PIPWLUSAGE =
     "timepoint2> <input voltage2> ... } -corner <corner index> ?-longest (default) | -shortest? -end <endtime> -step "
     "<steptime> ?-addpincapacitance?";
 
-// A number with an optional SPICE scale letter as its last character.
-bool spice_number(const std::string& word, double& out) {
-  std::string digits = word;
-  if (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back()))) digits.pop_back();
-  if (digits.empty()) return false;
-  char* end = nullptr;
-  std::strtod(digits.c_str(), &end);
-  if (*end != '\0') return false;
-  out = spice_string_value_to_double(word);
-  return std::isfinite(out);
-}
-
 // A time: with a scale letter it is in seconds, without one in nanoseconds; in ns.
 bool time_ns(const std::string& word, double& out) {
   if (!spice_number(word, out)) return false;
@@ -85,7 +73,7 @@ bool read_corner(const CommandArgs& args, const char* command, const char* usage
     printf("Syntax: %s %s\n", command, usage);
     return false;
   }
-  if (Tcl_GetIntFromObj(nullptr, args.obj(i + 1), &corner) != TCL_OK) {
+  if (read_number(args.obj(i + 1), corner) != number_read::ok) {
     print_error("ERROR: Corner Index Must Be An Integer!\n");
     return false;
   }
@@ -199,8 +187,9 @@ int awe_report(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool poles) 
   if (!is_spefnet_levelised(*net)) compute_gatepin_spefnet_total_capacitance(RCNET_LONGEST, g, 0, -1, currentflowstep);
   const int pincap = args.has("-addpincapacitance") ? 1 : 0;
   if (poles) {
-    obtain_awe_spefnet_poles_and_residues(g, currentflowstep, 0, pincap);
+    const bool solved = obtain_awe_spefnet_poles_and_residues(g, currentflowstep, 0, pincap);
     dump_gatepin_spefnet_poles_and_residues(g, currentflowstep);
+    if (!solved) return TCL_ERROR;
   } else {
     obtain_awe_spefnet_moments(g, currentflowstep, 0, pincap);
   }
@@ -374,7 +363,7 @@ int estimate_spefnet_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   savevoltagestimepairslist(tempoutputdirectory + "PWL_INPUT_spefnet_" + file_name_part(drivername) + ".tmp",
                             drivername, values.data(), times.data(), int(times.size()), currentflowstep);
   if (!is_spefnet_levelised(*net)) compute_gatepin_spefnet_total_capacitance(RCNET_LONGEST, g, corner, -1, currentflowstep);
-  obtain_awe_spefnet_poles_and_residues(g, currentflowstep, corner, pincap);
+  if (!obtain_awe_spefnet_poles_and_residues(g, currentflowstep, corner, pincap)) return TCL_ERROR;
   std::vector<double> shifted = values;
   for (double& v : shifted) v -= values.front();
   const multiramp w = decompose_multiramp(times.data(), shifted.data(), int(times.size()));

@@ -506,11 +506,18 @@ class SpefParser {
     }
   }
 
+  // The number of a unit: above 0, since every value of the file is scaled by it (a unit of 0
+  // or below would zero every value or turn its sign).
+  bool unit_number(double& n) {
+    if (!tok_.eof && parse_number(tok_.text, n) && !(n > 0.0)) return syntax("syntax error, expecting a unit above 0");
+    return number(n);
+  }
+
   // *T_UNIT / *C_UNIT number prefix+letter; a capacitance unit scales values to pF.
   bool unit(char letter, double* scale) {
     advance();
     double n = 0.0;
-    if (!number(n)) return false;
+    if (!unit_number(n)) return false;
     int e = 0;
     if (tok_.eof || tok_.text.size() != 2 || tok_.text[1] != letter || !prefix_exponent(tok_.text[0], e))
       return syntax("syntax error, expecting a unit with a prefix letter");
@@ -522,7 +529,7 @@ class SpefParser {
   bool resistance_unit() {
     advance();
     double n = 0.0;
-    if (!number(n)) return false;
+    if (!unit_number(n)) return false;
     if (tok_.text == "OHM") settings_.resistanceunit = n * 0.001;
     else if (tok_.text == "KOHM") settings_.resistanceunit = n;
     else return syntax("syntax error, expecting OHM or KOHM");
@@ -534,7 +541,7 @@ class SpefParser {
   bool inductance_unit() {
     advance();
     double n = 0.0;
-    if (!number(n)) return false;
+    if (!unit_number(n)) return false;
     if (tok_.text != "HENRY" && tok_.text != "MH" && tok_.text != "UH")
       return syntax("syntax error, expecting HENRY, MH or UH");
     advance();

@@ -8,12 +8,13 @@
 #include "shell/messages.h"
 #include "timing/latches/latch_graph.h"
 #include "timing/library/timing_library.h"
+#include "shell/switches.h"
 
 bool latch_corner_args(const CommandArgs& args, int lo, int hi, int& corner) {
   if (!args.count_between(lo, hi)) return false;
   const int at = args.find("-corner");
   if (at == 0 || at == args.count() - 1) return args.usage();
-  if (Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &corner) != TCL_OK) corner = 0;
+  if (read_number(args.obj(at + 1), corner) != number_read::ok) corner = -1;  // refused below
   if (corner < 0 || (libcornerscount > 0 && corner >= int(libcornerscount))) {
     print_error("ERROR: Invalid Corner Number.\n");
     return false;

@@ -176,12 +176,15 @@ struct connection_setter {
   const char* sw;
   latch_connection_field field;
   const char* usage;
+  const char* readerror;
 };
 const connection_setter kConnectionSetters[] = {
     {"set_latch_connection_maximum_rise_delay", "-maximumrisedelay", LATCH_CONNECTION_MAXIMUM_RISE,
-     "<launchlatchname> <capturelatchname> -maximumrisedelay <maximumrisedelayvalue>"},
+     "<launchlatchname> <capturelatchname> -maximumrisedelay <maximumrisedelayvalue>",
+     "ERROR: TCL Error reading maximumrisedelayvalue.\n"},
     {"set_latch_connection_maximum_fall_delay", "-maximumfalldelay", LATCH_CONNECTION_MAXIMUM_FALL,
-     "<launchlatchname> <capturelatchname> -maximumfalldelay <maximumfalldelayvalue>"},
+     "<launchlatchname> <capturelatchname> -maximumfalldelay <maximumfalldelayvalue>",
+     "ERROR: TCL Error reading maximumfalldelayvalue.\n"},
 };
 
 int set_latch_connection_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -195,7 +198,7 @@ int set_latch_connection_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
   const std::vector<int> names = args.positionals({s->sw});
   if (at == 0 || at == objc - 1 || names.size() < 2) return args.usage(), TCL_ERROR;
   double value = 0.0;
-  if (Tcl_GetDoubleFromObj(nullptr, objv[at + 1], &value) != TCL_OK) value = 0.0;
+  if (!args.double_at(at + 1, value, s->readerror)) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   hashref launch, capture, data;
   if (!find_named_latch(args.word(names[0]), "ERROR: Cannot find Launching Latch %s!\n", launch) ||

@@ -154,7 +154,7 @@ int compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const int at = args.find("-corner");
   int corner = 0;
   if (!args.has("-longest") || at == 0 || at == objc - 1) return args.usage(), TCL_ERROR;
-  if (Tcl_GetIntFromObj(nullptr, objv[at + 1], &corner) != TCL_OK || corner < 0 ||
+  if (read_number(objv[at + 1], corner) != number_read::ok || corner < 0 ||
       corner >= int(libcornerscount)) {
     print_error("ERROR: Invalid Corner Number.\n");
     return TCL_ERROR;
@@ -184,7 +184,7 @@ int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, T
   if (!args.string_after("-from", from) || !args.string_after("-to", to) || !args.has("-corner") ||
       args.find("-corner") == objc - 1)
     return args.usage(), TCL_ERROR;
-  if (Tcl_GetIntFromObj(nullptr, objv[args.find("-corner") + 1], &corner) != TCL_OK) corner = 0;
+  if (read_number(objv[args.find("-corner") + 1], corner) != number_read::ok) corner = -1;  // refused below
   if (corner < 0 || corner >= int(libcornerscount)) {
     print_error("ERROR: Invalid Corner Number.\n");
     return TCL_ERROR;
@@ -260,7 +260,7 @@ int latch_flag_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
     CommandArgs args(interp, objc, objv, f.usage);
     if (!args.count_between(2, 2)) return TCL_ERROR;
     int value = 0;
-    if (Tcl_GetIntFromObj(nullptr, objv[1], &value) != TCL_OK) {
+    if (read_number(objv[1], value) != number_read::ok) {
       print_error("%s", f.readerror);
       return TCL_ERROR;
     }

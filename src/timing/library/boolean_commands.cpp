@@ -41,7 +41,7 @@ int evaluate_boolean_function_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   }
   for (int i = 2; i < objc; ++i) {
     int v = 0;
-    if (Tcl_GetIntFromObj(nullptr, objv[i], &v) != TCL_OK) {
+    if (read_number(objv[i], v) != number_read::ok) {
       print_error("ERROR: TCL Error reading function argument %d\n", i);
       return TCL_ERROR;
     }
@@ -84,7 +84,7 @@ bool read_cube_words(Tcl_Obj* const objv[], int first, int last, pce_cube& cube)
   cube = 0;
   for (int k = 0; k < n; ++k) {
     int v = 0;
-    if (Tcl_GetIntFromObj(nullptr, objv[first + k], &v) != TCL_OK || v < pcevoid || v > pcedc) return false;
+    if (read_number(objv[first + k], v) != number_read::ok || v < pcevoid || v > pcedc) return false;
     cube = pce_set_field(cube, n - 1 - k, v);
   }
   return true;
@@ -243,7 +243,7 @@ int list_library_cell_boolean_info_TCL(ClientData, Tcl_Interp* interp, int objc,
     }
     for (int i = first; i < last; ++i) {
       int pos = 0;
-      if (Tcl_GetIntFromObj(nullptr, objv[i], &pos) != TCL_OK || pos < 0 || pos >= n) {
+      if (read_number(objv[i], pos) != number_read::ok || pos < 0 || pos >= n) {
         print_error("ERROR: Invalid Value Number.\n");
         args.usage();
         return TCL_ERROR;

@@ -2,9 +2,10 @@
 
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
+#include "shell/switches.h"
 
 bool corner_word(const CommandArgs& args, int at, int& corner) {
-  if (at <= 0 || at >= args.count() || Tcl_GetIntFromObj(nullptr, args.obj(at), &corner) != TCL_OK) {
+  if (at <= 0 || at >= args.count() || read_number(args.obj(at), corner) != number_read::ok) {
     print_error("ERROR: Invalid Corner Number.\n");
     return args.usage();
   }

@@ -1,6 +1,9 @@
 #include "timing/outside/outside_annotation.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "netlist/design_tables.h"
@@ -39,17 +42,30 @@ void split_tokens(std::string_view line, const Separators& separators, std::vect
   }
 }
 
-double token_number(std::string_view token) {
-  double v = 0.0;
-  if (plain_decimal(token, v)) return v;
+bool token_number(std::string_view token, double& value, size_t* used) {
+  if (plain_decimal(token, value)) {
+    if (used) *used = token.size();
+    return true;
+  }
   const char* p = token.data();
   const char* end = p + token.size();
   // Leading blanks and a plus sign, as the C library's reading accepts them.
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-') ++p;
-  double value = 0.0;
-  const auto r = std::from_chars(p, end, value);
-  return r.ec == std::errc() ? value : 0.0;
+  value = 0.0;
+  if (used) *used = 0;
+  double v = 0.0;
+  const auto r = std::from_chars(p, end, v);
+  if (r.ec == std::errc::invalid_argument) return true;
+  if (used) *used = size_t(r.ptr - token.data());
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the range, or below the smallest number: only the former is refused.
+    const std::string text(p, r.ptr);
+    v = std::strtod(text.c_str(), nullptr);
+  }
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
 }
 
 hashref outside_gatepin(int step, std::string_view name) {
@@ -70,10 +86,15 @@ gatepin_extras& extras_with_delays(GatepinRec& rec) {
 }  // namespace
 
 size_t outside_connection(GatepinRec& rec, hashref to) {
-  gatepin_extras& x = extras_with_delays(rec);
   const size_t n = rec.cons.size();
   for (size_t k = 0; k < n; ++k)
     if (rec.cons[k] == to) return k;
+  return append_outside_connection(rec, to);
+}
+
+size_t append_outside_connection(GatepinRec& rec, hashref to) {
+  gatepin_extras& x = extras_with_delays(rec);
+  const size_t n = rec.cons.size();
   // A driver's list is mostly short: room for four at once spares the first regrowths.
   if (n == 0 && rec.cons.items.capacity() == 0) {
     rec.cons.items.reserve(4);
@@ -88,7 +109,10 @@ size_t outside_connection(GatepinRec& rec, hashref to) {
 void reserve_outside_connections(GatepinRec& rec, size_t more) {
   if (more == 0) return;
   gatepin_extras& x = extras_with_delays(rec);
-  const size_t n = rec.cons.size() + more;
+  size_t n = rec.cons.size() + more;
+  // Runs of one driver apart from each other each ask for a little more: the room grows at least
+  // twofold, or a driver of many such runs would be copied once per run.
+  if (n > rec.cons.items.capacity()) n = std::max(n, 2 * rec.cons.items.capacity());
   rec.cons.items.reserve(n);
   x.delays.reserve(n);
 }

@@ -75,8 +75,9 @@ uint64_t for_each_token(std::string_view text, const Separators& separators, F&&
 void split_tokens(std::string_view line, const Separators& separators, std::vector<std::string_view>& tokens);
 
 // A number as the readers read one: its leading part as a decimal floating-point number, 0 when
-// it starts with none.
-double token_number(std::string_view token);
+// it starts with none; `used` (when given) is set to the characters read. False when that number
+// is not finite (nan, inf, or beyond the range of a double): the reader refuses the file.
+bool token_number(std::string_view token, double& value, size_t* used = nullptr);
 
 // The gatepin of that name in the step's table, inserted (by name only) when absent; a grown
 // bucket grows the step's side tables with it.
@@ -96,5 +97,7 @@ std::vector<connection_delay>& connection_delays(int step, hashref from);
 // The same on a record already at hand (a reader storing a driver's run of connections).
 struct GatepinRec;
 size_t outside_connection(GatepinRec& from, hashref to);
+// The same for a connection the caller knows is not in the list yet: appended without the search.
+size_t append_outside_connection(GatepinRec& from, hashref to);
 void reserve_outside_connections(GatepinRec& from, size_t more);
 std::vector<connection_delay>& connection_delays(GatepinRec& from);

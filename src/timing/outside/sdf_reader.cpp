@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "io/mapped_file.h"
@@ -66,14 +68,17 @@ class SdfScanner {
  public:
   static constexpr size_t BLOCK = size_t(1) << 20;
 
-  // A file read from its start, or a text already in memory (`fd` -1).
-  SdfScanner(int fd, std::string_view text) : fd_(fd) {
+  // A file read from its start, or a text already in memory (`fd` -1). With `balance` the
+  // parentheses of the whole text are counted as it is read (escaped ones too: the tokens are
+  // read without their backslashes), so that a text cut short is known at its end.
+  SdfScanner(int fd, std::string_view text, bool balance = false) : fd_(fd), balance_(balance) {
     if (fd_ < 0) {
       text_ = text.data();
       fill_ = text.size();
       eof_ = true;
       seen_ = !text.empty();
       if (seen_) last_ = text.back();
+      count_parentheses(0, fill_);
     } else {
       buffer_.reset(new char[BLOCK]);
       capacity_ = BLOCK;
@@ -123,6 +128,8 @@ class SdfScanner {
     return newlines_before(fill_) + (last_ == '\n' ? 0 : 1);
   }
   bool read_failed() const { return failed_; }
+  // With `balance`: the opening parentheses read so far less the closing ones.
+  int64_t open_parentheses() const { return open_; }
 
  private:
   // The line breaks before position i of the text held. Those of the blocks already dropped are
@@ -200,6 +207,11 @@ class SdfScanner {
     return i;
   }
 
+  void count_parentheses(size_t from, size_t to) {
+    if (!balance_) return;
+    open_ += std::count(text_ + from, text_ + to, '(') - std::count(text_ + from, text_ + to, ')');
+  }
+
   bool take(std::string_view& t) {
     start_ = pos_;
     bool escaped = false;
@@ -241,6 +253,7 @@ class SdfScanner {
       eof_ = true;
       return false;
     }
+    count_parentheses(fill_, fill_ + size_t(n));
     fill_ += size_t(n);
     seen_ = true;
     last_ = text_[fill_ - 1];
@@ -248,6 +261,8 @@ class SdfScanner {
   }
 
   int fd_;
+  bool balance_ = false;
+  int64_t open_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   const char* text_ = nullptr;  // the buffer, or the text in memory
@@ -312,16 +327,23 @@ bool read_error(const SdfScanner& scan, const std::string& path) {
 uint64_t count_pass(SdfScanner& scan, const std::string& path) {
   uint64_t count = 0;
   bool incell = false, blockread = false;
+  // A lone ")" in a cell ends its block, unless another entry follows: then it ended an empty
+  // triple "(::)" of an entry.
+  bool closing = false;
   std::string_view t;
   // Only keywords and tokens that begin with ')' count here.
   const Wanted outside("CI"), inside("I");
-  while (scan.next_opener(t, incell ? inside : outside)) {
+  while (scan.next_opener(t, incell && !closing ? inside : outside)) {
+    if (closing && t != "(INTERCONNECT") {
+      incell = false;
+      blockread = true;
+    }
+    closing = false;
     if (incell) {
       if (t == "(INTERCONNECT") {
         if (!blockread) count += 2;
       } else if (t[0] == ')' && t.size() == 1) {
-        incell = false;
-        blockread = true;
+        closing = true;
       }
     } else if (t == "(CELL") {
       incell = true;
@@ -375,8 +397,9 @@ class AnnotationScan {
     SdfScanner& scan = scan_;
     std::string_view t;
     for (;;) {
-      // Inside a block only its closing token matters to the check; outside one only keywords.
-      const bool every = state_ == State::Timescale || (state_ == State::Block && store_);
+      // Inside a block every token matters (the check reads each entry whole); outside one
+      // only keywords.
+      const bool every = state_ == State::Timescale || state_ == State::Block;
       if (!(every ? scan.next(t) : scan.next_opener(t, wanted(state_)))) break;
       bool failed = false;
       switch (state_) {
@@ -404,14 +427,10 @@ class AnnotationScan {
           failed = scan.newline_before() || !timescale_token(t);
           break;
         case State::Block:
-          if (store_) {
+          if (store_)
             store_block(scan, t);
-          } else if (t.size() == 1 && t[0] == ')') {
-            blockread_ = true;
-            state_ = State::Outside;
-          } else if (t == "(INTERCONNECT") {
-            ++entries_;
-          }
+          else
+            failed = !check_token(t);
           break;
       }
       if (failed) {
@@ -421,6 +440,15 @@ class AnnotationScan {
     }
     if (state_ == State::Timescale) {
       syntaxerror(scan.last_line(), "(TIMESCALE");
+      return false;
+    }
+    // A text cut short: its interconnect block, or the parentheses around it, left open.
+    if (!store_ && (state_ == State::Block || scan.open_parentheses() > 0)) {
+      syntaxerror(scan.last_line(), "Unexpected End of File.");
+      return false;
+    }
+    if (!store_ && scan.open_parentheses() < 0) {
+      syntaxerror(scan.last_line(), "Unmatched Closing Parenthesis.");
       return false;
     }
     if (store_) {
@@ -500,13 +528,46 @@ class AnnotationScan {
   // The block's tokens from `t` on, to its closing token or the end of the text.
   void store_block(SdfScanner& scan, std::string_view t) {
     do {
-      if (t.size() == 1 && t[0] == ')') {
+      if (position_ == 0 && t.size() == 1 && t[0] == ')') {
         blockread_ = true;
         state_ = State::Outside;
         return;
       }
       entry_token(t);
     } while (scan.next(t));
+  }
+
+  // The check of a block's token, by position as the store reads it: between entries the
+  // block's closing ")" or the next "(INTERCONNECT"; in an entry two names, then values, each
+  // a finite number or nothing (an empty triple "(::)" arrives as "(" and ")"), the last one
+  // ending with "))". An entry without a value is refused: its names would otherwise run on
+  // into the next entry's. False for a token out of place.
+  bool check_token(std::string_view t) {
+    if (position_ == 0) {
+      if (t.size() == 1 && t[0] == ')') {
+        blockread_ = true;
+        state_ = State::Outside;
+        return true;
+      }
+      if (t != "(INTERCONNECT") return false;
+      ++entries_;
+      position_ = 1;
+      return true;
+    }
+    if (position_ <= 2) {
+      if (t.front() == '(' || t.back() == ')') return false;
+      values_ = 0;
+      ++position_;
+      return true;
+    }
+    const bool closes = t.size() >= 2 && t[t.size() - 1] == ')' && t[t.size() - 2] == ')';
+    double v = 0.0;
+    const bool empty = !value_of(t, v);
+    if (!empty && !std::isfinite(v)) return false;
+    if (!empty) ++values_;
+    if (closes && values_ == 0) return false;
+    position_ = closes ? 0 : position_ + 1;
+    return true;
   }
 
   // Entries are read by position: from gatepin, to gatepin, then up to six values; a token
@@ -525,10 +586,13 @@ class AnnotationScan {
       Entry& e = reading_.entries.back();
       e.to = kept(t, e.tosize);
     } else if (position_ <= 8) {
-      double v = value_of(t) * scale_;
-      Entry& e = reading_.entries.back();
-      if (!e.hasvalue || v > e.value) e.value = v;
-      e.hasvalue = true;
+      double v = 0.0;
+      if (value_of(t, v)) {
+        v *= scale_;
+        Entry& e = reading_.entries.back();
+        if (!e.hasvalue || v > e.value) e.value = v;
+        e.hasvalue = true;
+      }
     }
     position_ = t.size() >= 2 && t[t.size() - 1] == ')' && t[t.size() - 2] == ')' ? 0 : position_ + 1;
   }
@@ -578,20 +642,17 @@ class AnnotationScan {
     if (connector_.joinable()) connector_.join();
     if (mapper_.joinable()) mapper_.join();
   }
-  // Parentheses removed wherever they are; what is left read as a number (nothing: 0).
-  static double value_of(std::string_view t) {
-    // Usually they stand only at the ends: "(0.1", "0.3)", "0.35))".
+  // A value token without the parentheses at its ends ("(0.1", "0.3)", "0.35))"): false when
+  // nothing is left (an empty value). Anything but one whole number reads as NaN, which the
+  // check refuses (as it does a value that is not finite: "nan", "inf", 1e400).
+  static bool value_of(std::string_view t, double& v) {
     while (!t.empty() && t.front() == '(') t.remove_prefix(1);
     while (!t.empty() && t.back() == ')') t.remove_suffix(1);
-    double v;
-    if (plain_decimal(t, v)) return v;
-    // (A loop of its own: find_first_of searches the set once per character of the token.)
-    if (std::none_of(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; })) return token_number(t);
-    char buf[128];
-    size_t n = 0;
-    for (char c : t)
-      if (c != '(' && c != ')' && n < sizeof buf) buf[n++] = c;
-    return token_number(std::string_view(buf, n));
+    if (t.empty()) return false;
+    if (plain_decimal(t, v)) return true;
+    size_t used = 0;
+    if (!token_number(t, v, &used) || used != t.size() || used == 0) v = std::nan("");
+    return true;
   }
 
   // The gatepins of the batch, made in file order (a driver's looked up once per run of its entries).
@@ -643,12 +704,28 @@ class AnnotationScan {
       // A run of the driver's entries begins (or the one of the batch before goes on).
       if (i == 0 || e.driver != entries[i - 1].driver) reserve_outside_connections(*e.driver, run_of(batch, i));
       if (e.tosize == 0) continue;
-      const size_t k = outside_connection(*e.driver, e.load);
+      const size_t k = connection_of(*e.driver, e.load);
       if (!e.hasvalue) continue;
       connection_delays(*e.driver)[k].rise = e.value;
       offer_maxdelay(e.value, batch.from(e), batch.to(e));
     }
   }
+  // The position of the connection to `load` in the driver's list. A long list is searched
+  // through an index of its receivers, made once per driver and kept for the whole read:
+  // walking it for every entry would make a driver cost the square of its receivers.
+  size_t connection_of(GatepinRec& driver, hashref load) {
+    if (driver.cons.size() < INDEXED) return outside_connection(driver, load);
+    auto [it, made] = indexes_.try_emplace(&driver);
+    std::unordered_map<hashref, size_t, hashref_hash>& index = it->second;
+    if (made) {
+      index.reserve(2 * driver.cons.size());
+      for (size_t k = 0; k < driver.cons.size(); ++k) index.emplace(driver.cons[k], k);
+    }
+    const auto [at, added] = index.try_emplace(load, driver.cons.size());
+    return added ? append_outside_connection(driver, load) : at->second;
+  }
+  static constexpr size_t INDEXED = 64;
+
   // The connections the batch's entries from position i on make for i's driver while its run lasts.
   static size_t run_of(const Batch& batch, size_t i) {
     size_t run = 0;
@@ -663,6 +740,7 @@ class AnnotationScan {
   State state_ = State::Outside;
   bool blockread_ = false;
   int position_ = 0;
+  size_t values_ = 0;  // of the entry being checked
   size_t entries_ = 0;
   double tsnumber_ = 0.0;
   double scale_ = 1.0;
@@ -671,6 +749,8 @@ class AnnotationScan {
   Batch inserting_;              // entries whose gatepins are being made, on `inserter_`
   Batch connecting_;             // entries whose connections are being made, on `connector_`
   std::thread inserter_, connector_, mapper_;
+  // Of the connections' step alone: the indexes of the long lists.
+  std::unordered_map<const GatepinRec*, std::unordered_map<hashref, size_t, hashref_hash>> indexes_;
   // Of the gatepins' step alone: the driver of the run being stored.
   GatepinRec* driver_ = nullptr;
   std::string drivername_;
@@ -699,7 +779,7 @@ uint64_t processSDF(const std::string& path, int step, int pass, uint64_t N) {
   }
   size_t entries = 0;
   {
-    SdfScanner scan(file.fd(), file.text());
+    SdfScanner scan(file.fd(), file.text(), true);
     AnnotationScan check(scan, step, false);
     if (!check.run() || read_error(scan, path)) return OUTSIDE_READ_FAILED;
     entries = check.entries();

@@ -7,7 +7,8 @@
 //
 // Two calls read a file: the counting pass tells how large a gatepin table the file needs,
 // the annotation pass stores onto a table of that size. A file with a syntax error stores
-// nothing.
+// nothing; so does a file cut short (parentheses left open), an entry without a value, or a
+// value that is not a finite number ("nan", "inf", 1e400).
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,10 @@ class ReportReading {
       line_ = lines.number();
       split_tokens(l, kReportSeparators, tokens);
       if (!line(tokens)) return false;
+      if (!badnumber_.empty()) {
+        syntaxerror(line_, badnumber_);
+        return false;
+      }
     }
     lastline_ = lines.number();
     return true;
@@ -83,6 +87,12 @@ class ReportReading {
     auto& items = current_.gatepins.items;
     if (items.size() > index) items.resize(index);
     items.push_back(g);
+  }
+  // A number of the report; one that is not finite refuses the file at the end of its line.
+  double number(std::string_view t) {
+    double v = 0.0;
+    if (!token_number(t, v) && badnumber_.empty()) badnumber_ = t;
+    return v;
   }
   hashref gatepin(std::string_view name) { return store_ ? outside_gatepin(step_, name) : hashref{}; }
   // The connection from -> to, its delays written when `overwrite` or when it is new.
@@ -150,17 +160,17 @@ class ReportReading {
         slackflag_ = true;
       } else if (slackflag_) {
         if (i == 3) {
-          current_.slack = token_number(t);
+          current_.slack = number(t);
           complete_record();
           slackflag_ = false;
           arrivalstate_ = requiredstate_ = 0;
           ptstate_ = PtState::Waiting;
         }
       } else if (arrivalstate_ == 3) {
-        current_.arrival = token_number(t);
+        current_.arrival = number(t);
         arrivalstate_ = 4;
       } else if (requiredstate_ == 3) {
-        current_.required = token_number(t);
+        current_.required = number(t);
         requiredstate_ = 4;
       } else if (t == "input") {
       } else if (t == "data") {
@@ -209,12 +219,12 @@ class ReportReading {
     // The numbers go onto the connection made last (numbers wrapped onto a line of their own
     // included), which need not start at the previous point.
     if (i == incrcol_ && open && pointcount_ > 0 && hasconn_) {
-      const double v = token_number(t);
+      const double v = number(t);
       offer(v, connfromname_, conntoname_);
       if (store_) connection_delays(step_, connfrom_)[curconn_].rise = v;
     }
     if (i == pathcol_ && open) {
-      if (pointcount_ > 0 && hasconn_ && store_) connection_delays(step_, connfrom_)[curconn_].fall = token_number(t);
+      if (pointcount_ > 0 && hasconn_ && store_) connection_delays(step_, connfrom_)[curconn_].fall = number(t);
       prev_ = cur_;
       prevname_ = curname_;
       ++pointcount_;
@@ -239,17 +249,17 @@ class ReportReading {
       return true;
     }
     if (n >= 2 && at(1) == "slack") {
-      current_.slack = token_number(at(0));
+      current_.slack = number(at(0));
       complete_record();
       ptstate_ = PtState::Waiting;
       return true;
     }
     if (n >= 4 && at(1) == "data" && at(3) == "time") {
       if (at(2) == "arrival" && arrivalstate_ == 0) {
-        current_.arrival = token_number(at(0));
+        current_.arrival = number(at(0));
         arrivalstate_ = 4;
       } else if (at(2) == "required" && requiredstate_ == 0) {
-        current_.required = token_number(at(0));
+        current_.required = number(at(0));
         requiredstate_ = 4;
       }
       return true;
@@ -262,7 +272,7 @@ class ReportReading {
     }
     const std::string_view name = at(3);
     const hashref g = gatepin(name);
-    const double incr = token_number(at(0)), path = token_number(at(1));
+    const double incr = number(at(0)), path = number(at(1));
     if (pointcount_ > 0) stage(prev_, prevname_, g, name, &incr, &path, true);
     put_point(pointcount_, name, g);
     prev_ = g;
@@ -350,9 +360,9 @@ class ReportReading {
       else if (t == "Arrival" && headerstate_ == 2) headerstate_ = 3;
       else if (t == "Slack" && headerstate_ == 4) headerstate_ = 5;
     } else if (i == 4) {
-      if (headerstate_ == 1) required_ = token_number(t), headerstate_ = 2;
-      else if (headerstate_ == 3) arrival_ = token_number(t), headerstate_ = 4;
-      else if (headerstate_ == 5) slack_ = token_number(t), headerstate_ = 6;
+      if (headerstate_ == 1) required_ = number(t), headerstate_ = 2;
+      else if (headerstate_ == 3) arrival_ = number(t), headerstate_ = 4;
+      else if (headerstate_ == 5) slack_ = number(t), headerstate_ = 6;
     }
     if (pathflag_ && t.size() > 1 && ends_with(t, "-+")) boxstate_ = BoxState::Columns;
   }
@@ -379,9 +389,9 @@ class ReportReading {
     if (lone_bar(t)) {
       ++bars_;
     } else if (rowdata_ && bars_ == 4) {
-      pendingdelay_ = token_number(t);
+      pendingdelay_ = number(t);
     } else if (rowdata_ && bars_ == 5) {
-      pendingarrival_ = token_number(t);
+      pendingarrival_ = number(t);
     }
     if (ends_with(t, "-+")) {
       commit(true);
@@ -471,6 +481,7 @@ class ReportReading {
   std::vector<paths_record> records_;
   paths_record current_;
   std::vector<std::string_view> points_;  // names of the current record's points
+  std::string_view badnumber_;            // the first number that is not finite
 
   // Point tables.
   PtState ptstate_ = PtState::Waiting;

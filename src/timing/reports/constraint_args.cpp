@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "netlist/crossreferencing.h"
 #include "netlist/flow_step.h"
+#include "netlist/netlist_names.h"
+#include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
@@ -12,10 +15,13 @@ constraint_sides select_sides(const CommandArgs& args, const char* setupswitch, 
   return {s || !h, h || !s};
 }
 
-bool list_first_words(Tcl_Obj* list, std::vector<std::string>& out) {
+bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string>& out) {
   int n = 0;
   Tcl_Obj** elems = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, list, &n, &elems) != TCL_OK) return false;
+  if (Tcl_ListObjGetElements(interp, list, &n, &elems) != TCL_OK) {
+    print_error("ERROR: Invalid list %s: %s.\n", Tcl_GetString(list), Tcl_GetStringResult(interp));
+    return false;
+  }
   for (int i = 0; i < n; ++i) {
     // A name holds no blank: an element without one is the name as written. Splitting it again
     // would read the backslash of an escaped name (`adder/\a[0]` from `all_inputs`) as a Tcl
@@ -27,10 +33,28 @@ bool list_first_words(Tcl_Obj* list, std::vector<std::string>& out) {
     }
     int m = 0;
     Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) continue;
+    if (Tcl_ListObjGetElements(interp, elems[i], &m, &words) != TCL_OK) {
+      print_error("ERROR: Invalid list %s: %s.\n", text, Tcl_GetStringResult(interp));
+      return false;
+    }
+    if (m == 0) continue;
     out.emplace_back(Tcl_GetString(words[0]));
   }
   return true;
+}
+
+bool find_gatepin(const std::string& name, hashref& g) {
+  const int step = currentflowstep;
+  if (get_gatepinhash_indices(name.c_str(), g, step) == 1) return true;
+  if (name.find('[') == std::string::npos) return false;
+  std::string bus = name;
+  convert_busexpansion(bus);
+  if (get_gatepinhash_indices(bus.c_str(), g, step) == 1) return true;
+  std::string escaped = name;
+  replace_substring(escaped, "[", "\\[", 0);
+  replace_substring(escaped, "]", "\\]", 0);
+  replace_escapedbrackets(escaped);
+  return get_gatepinhash_indices(escaped.c_str(), g, step) == 1;
 }
 
 TimingTable& current_table(bool setup) {

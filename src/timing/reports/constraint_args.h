@@ -18,9 +18,16 @@ struct constraint_sides {
 };
 constraint_sides select_sides(const CommandArgs& args, const char* setupswitch, const char* holdswitch);
 
-// The first word of every element of a Tcl list (an element without words is skipped); false
-// when the object is no list.
-bool list_first_words(Tcl_Obj* list, std::vector<std::string>& out);
+// The first word of every element of a Tcl list (an element without words is skipped). A word
+// that is no list ("{s27/G1") is refused: the ERROR line with Tcl's reason, that reason as the
+// command's result, and false.
+bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string>& out);
+
+// A gatepin of the current flow step by the name a user or another command gives: the table's
+// own key, or a bus bit written with brackets as the port queries print it ("top/a[1]" for the
+// key "top/a|1"), or in the escaped form the Verilog reader gives to such names.
+struct hashref;
+bool find_gatepin(const std::string& name, hashref& g);
 
 // The table of the current flow step, built when absent (or built for another step).
 TimingTable& current_table(bool setup);

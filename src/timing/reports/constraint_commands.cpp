@@ -8,6 +8,7 @@
 #include <tcl.h>
 
 #include <cctype>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,6 @@ void queue_annotated(TimingTable& table, const std::vector<hashref>& gatepins, i
   if (!table.exists() || table.state <= TABLE_CYCLIC_SLEWS) return;
   for (hashref g : gatepins)
     insert_delay_incremental_queue_element(table, g, -1, -1, -1, -1, 1, annotated, currentflowstep);
-}
-
-// A gatepin by its full name; a bus bit typed with brackets is also tried in the escaped form
-// the reader gives to such names.
-bool find_gatepin(const std::string& name, hashref& g) {
-  if (get_gatepinhash_indices(name.c_str(), g, currentflowstep) == 1) return true;
-  if (name.find('[') == std::string::npos) return false;
-  std::string escaped = name;
-  replace_substring(escaped, "[", "\\[", 0);
-  replace_substring(escaped, "]", "\\]", 0);
-  replace_escapedbrackets(escaped);
-  return get_gatepinhash_indices(escaped.c_str(), g, currentflowstep) == 1;
 }
 
 void reset_for_new_clock(TimingTable& table) {
@@ -112,7 +101,7 @@ int create_clock_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
       Tcl_Obj** words = nullptr;
       double edge = 0.0;
       if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0 ||
-          Tcl_GetDoubleFromObj(nullptr, words[0], &edge) != TCL_OK) {
+          read_number(words[0], edge) != number_read::ok) {
         print_error("ERROR: TCL Error reading list of edges.\n");
         return TCL_ERROR;
       }
@@ -140,8 +129,8 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
   ensure_tables(sides);
   // The value leads, unless "-clock" and its clock name come first.
   double value = 0.0;
-  const int at = Tcl_GetDoubleFromObj(nullptr, objv[1], &value) == TCL_OK ? 1 : 3;
-  if (at >= objc - 1 || Tcl_GetDoubleFromObj(nullptr, objv[at], &value) != TCL_OK) {
+  const int at = read_number(objv[1], value) == number_read::ok ? 1 : 3;
+  if (at >= objc - 1 || read_number(objv[at], value) != number_read::ok) {
     print_error("ERROR: Error reading input delay value!\n");
     syntax_line(IO_DELAY_USAGE);
     return TCL_ERROR;
@@ -167,7 +156,7 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
     if (!edges.empty()) reference = edges[0];
   }
   std::vector<std::string> names;
-  if (!list_first_words(objv[objc - 1], names)) return TCL_OK;
+  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   const bool add = args.has("-add_delay");
@@ -251,14 +240,15 @@ int set_input_transition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const constraint_sides sides = select_sides(args, "-max", "-min");
   ensure_tables(sides);
   double value = 0.0;
-  if (Tcl_GetDoubleFromObj(nullptr, objv[1], &value) != TCL_OK) {
+  // A slew is a duration: a negative one is refused as unreadable.
+  if (!args.double_at(1, value, nullptr, {0.0, DBL_MAX})) {
     print_error("ERROR: TCL Error reading transition value.\n");
     syntax_line(TRANSITION_USAGE);
     return TCL_ERROR;
   }
   value = user_time(value);
   std::vector<std::string> names;
-  if (!list_first_words(objv[objc - 1], names)) return TCL_OK;
+  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   bool refused = false;
@@ -316,14 +306,19 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   if (first == "-min" || first == "-max" || first == "-wire_load" || first == "-pin_load")
     return args.usage(), TCL_ERROR;
   double value = 0.0;
-  if (Tcl_GetDoubleFromObj(nullptr, objv[1], &value) != TCL_OK) value = 0.0;
-  if (value < 0.0) {
+  const number_read read = read_number(objv[1], value, 0.0);
+  if (read == number_read::out_of_range) {
     print_error("ERROR: Load Value < 0!\n");
+    return TCL_ERROR;
+  }
+  if (read != number_read::ok) {
+    print_error("ERROR: TCL Error reading load value.\n");
+    syntax_line(LOAD_USAGE);
     return TCL_ERROR;
   }
   value = user_capacitance(value);
   std::vector<std::string> names;
-  if (!list_first_words(objv[objc - 1], names)) return TCL_OK;
+  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
   const bool wire = args.has("-wire_load") || !args.has("-pin_load");
   const bool pin = args.has("-pin_load");
   std::vector<hashref> drivers;

@@ -67,24 +67,45 @@ bool check_library_loaded() {
   return false;
 }
 
-// A capacitance typed by the user: with a scale letter ("8f") converted to pF, else in pF.
-double capacitance_word(const std::string& w) {
-  if (!w.empty() && std::isalpha(static_cast<unsigned char>(w.back()))) return spice_string_value_to_double(w) / 1e-12;
-  return std::atof(w.c_str());
-}
-// A resistance typed in ohms (with an optional scale letter), used in kOhm.
-double resistance_word(const std::string& w) { return spice_string_value_to_double(w) / 1000.0; }
-
-// The word after a switch as a plain number; a word that is none reads 0.
-double number_after(const CommandArgs& args, const char* sw) {
-  return std::atof(args.word(args.find(sw) + 1));
+// The value after a switch, refused (its read error printed) when it is no finite number.
+bool number_after(const CommandArgs& args, const char* sw, double& out) {
+  const std::string error = std::string("ERROR: TCL Error reading ") + (sw + 1) + " value.\n";
+  return args.double_after(sw, out, error.c_str());
 }
 
-// The corner after "-corner" (a word that is no integer reads 0); false after its refusal.
+// A capacitance typed by the user: with a scale letter ("8f") converted to pF, else in pF. A
+// resistance in ohms (with an optional scale letter), used in kOhm. False after the read error.
+bool capacitance_word(const std::string& w, double& out) {
+  const bool scaled = !w.empty() && std::isalpha(static_cast<unsigned char>(w.back()));
+  double v = 0.0;
+  if (!spice_number(w, v)) {
+    print_error("ERROR: TCL Error reading capacitance value %s.\n", w.c_str());
+    return false;
+  }
+  out = scaled ? v / 1e-12 : v;
+  return true;
+}
+bool resistance_word(const std::string& w, double& out) {
+  double v = 0.0;
+  if (!spice_number(w, v)) {
+    print_error("ERROR: TCL Error reading resistance value %s.\n", w.c_str());
+    return false;
+  }
+  out = v / 1000.0;
+  return true;
+}
+
+// The three values after "-pimodel": near capacitance, resistance, far capacitance.
+bool pimodel_after(const CommandArgs& args, double& cnear, double& r, double& cfar) {
+  const int at = args.find("-pimodel");
+  return capacitance_word(args.word(at + 1), cnear) && resistance_word(args.word(at + 2), r) &&
+         capacitance_word(args.word(at + 3), cfar);
+}
+
+// The corner after "-corner"; false after its refusal (a word that is no integer included).
 bool corner_after(const CommandArgs& args, int& corner) {
-  corner = 0;
-  Tcl_GetIntFromObj(nullptr, args.obj(args.find("-corner") + 1), &corner);
-  if (corner >= 0 && corner < int(libcornerscount)) return true;
+  if (read_number(args.obj(args.find("-corner") + 1), corner, 0, int(libcornerscount) - 1) == number_read::ok)
+    return true;
   print_error("ERROR: Invalid Corner Number.\n");
   return false;
 }
@@ -153,16 +174,11 @@ int report_timing_arc_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   for (const char* sw : {"-cell", "-pin", "-related_pin", "-input_transition", "-arc", "-output_load"})
     if (args.find(sw) == objc - 1) return args.usage(), TCL_ERROR;
   if (piform && args.find("-pimodel") + 3 >= objc) return args.usage(), TCL_ERROR;
-  double load = 0, cnear = 0, r = 0, cfar = 0;
-  if (loadform) {
-    load = capacitance_word(args.word(args.find("-output_load") + 1));
-  } else {
-    const int at = args.find("-pimodel");
-    cnear = capacitance_word(args.word(at + 1));
-    r = resistance_word(args.word(at + 2));
-    cfar = capacitance_word(args.word(at + 3));
-  }
-  const double slew = number_after(args, "-input_transition");
+  double load = 0, cnear = 0, r = 0, cfar = 0, slew = 0;
+  if (loadform ? !capacitance_word(args.word(args.find("-output_load") + 1), load)
+               : !pimodel_after(args, cnear, r, cfar))
+    return TCL_ERROR;
+  if (!number_after(args, "-input_transition", slew)) return TCL_ERROR;
   hashref cell;
   int pin = -1;
   if (!find_cell_pin(args.word(args.find("-cell") + 1), args.word(args.find("-pin") + 1), cell, pin)) return TCL_OK;
@@ -224,8 +240,10 @@ int report_timing_arc_constraint_TCL(ClientData, Tcl_Interp* interp, int objc, T
   if (!corner_after(args, corner)) return TCL_ERROR;
   for (const char* sw : {"-cell", "-relatedpintransition", "-pin", "-related_pin", "-constrainedpintransition", "-arc"})
     if (!args.has(sw) || args.find(sw) == objc - 1) return args.usage(), TCL_ERROR;
-  const double relatedslew = number_after(args, "-relatedpintransition");
-  const double constrainedslew = number_after(args, "-constrainedpintransition");
+  double relatedslew = 0, constrainedslew = 0;
+  if (!number_after(args, "-relatedpintransition", relatedslew) ||
+      !number_after(args, "-constrainedpintransition", constrainedslew))
+    return TCL_ERROR;
   hashref cell;
   int pin = -1;
   if (!find_cell_pin(args.word(args.find("-cell") + 1), args.word(args.find("-pin") + 1), cell, pin)) return TCL_OK;
@@ -259,7 +277,7 @@ int gatepin_delay_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
       Tcl_Obj** words = nullptr;
       int w = 0, corner = 0;
       if (Tcl_ListObjGetElements(nullptr, elements[i], &w, &words) != TCL_OK || w == 0 ||
-          Tcl_GetIntFromObj(nullptr, words[0], &corner) != TCL_OK || corner >= int(libcornerscount)) {
+          read_number(words[0], corner) != number_read::ok || corner >= int(libcornerscount)) {
         print_error("ERROR: TCL Error reading .lib corners\n");
         return TCL_ERROR;
       }
@@ -391,7 +409,8 @@ int report_CCS_timing_arc_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
     return print_error("ERROR: -rise | -fall parameter not specified\n"), args.usage(), TCL_ERROR;
   const bool pimodel = args.has("-pimodel");
   if (pimodel && args.find("-pimodel") + 3 >= objc) return args.usage(), TCL_ERROR;
-  const double slew = number_after(args, "-input_transition");
+  double slew = 0;
+  if (!number_after(args, "-input_transition", slew)) return TCL_ERROR;
   const char* name = args.word(args.find("-gatepin") + 1);
   hashref g, cell;
   if (get_gatepinhash_indices(name, g, step) != 1) {
@@ -406,10 +425,7 @@ int report_CCS_timing_arc_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   double cnear = 0, r = 0, cfar = 0;
   if (pimodel) {
     if (spefnet) print_error("ERROR: -pimodel and -spefnet parameters are mutually exclusive!\n");
-    const int at = args.find("-pimodel");
-    cnear = capacitance_word(args.word(at + 1));
-    r = resistance_word(args.word(at + 2));
-    cfar = capacitance_word(args.word(at + 3));
+    if (!pimodel_after(args, cnear, r, cfar)) return TCL_ERROR;
   }
   const std::string related = args.word(args.find("-related_pin") + 1);
   const int edge = rise ? 1 : 0;

@@ -80,6 +80,16 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   const int step = currentflowstep;
+  // Every list is read before a request is opened: a malformed one changes nothing.
+  std::vector<std::vector<std::string>> lists;
+  for (const false_path_list& l : FALSE_PATH_LISTS) {
+    for (const char* sw : {l.plain, l.rise, l.fall}) {
+      const int at = args.find(sw);
+      lists.emplace_back();
+      if (at > 0 && at + 1 < objc && !list_first_words(interp, objv[at + 1], lists.back())) return TCL_ERROR;
+    }
+  }
+  size_t next = 0;
   if (sides.setup) allocate_false_path_request(&falsepathrequestslongest);
   if (sides.hold) allocate_false_path_request(&falsepathrequestsshortest);
   // A refused pin takes the whole command back (the marks already set stay; the next run's
@@ -95,14 +105,11 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       bool rise, fall;
     } variants[] = {{l.plain, rise, fall}, {l.rise, true, false}, {l.fall, false, true}};
     for (const auto& v : variants) {
-      const int at = args.find(v.sw);
-      if (at <= 0 || at + 1 >= objc) continue;
-      std::vector<std::string> names;
-      if (!list_first_words(objv[at + 1], names)) continue;
+      const std::vector<std::string>& names = lists[next++];
       const int bits = (v.rise ? l.risebit : 0) | (v.fall ? l.fallbit : 0);
       for (const std::string& name : names) {
         hashref g;
-        if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+        if (!find_gatepin(name, g)) {
           print_error("ERROR: Gatepin %s NOT Found!\n", name.c_str());
           return refuse();
         }
@@ -127,20 +134,18 @@ int set_delay_uncertainty_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   const constraint_sides sides = select_sides(args, "-max", "-min");
   ensure_tables(sides);
   double value = 0.0;
-  if (Tcl_GetDoubleFromObj(nullptr, objv[1], &value) != TCL_OK) value = 0.0;
-  if (value < 0.0 || value > 100.0) {
-    print_error("ERROR: Invalid Uncertainty Value! Valid range: [0, 100] !\n");
+  // The one line answers an unreadable value as well as one outside the range.
+  if (!args.double_at(1, value, "ERROR: Invalid Uncertainty Value! Valid range: [0, 100] !\n", {0.0, 100.0}))
     return TCL_ERROR;
-  }
   std::vector<std::string> names;
-  if (!list_first_words(objv[objc - 1], names)) return TCL_OK;
+  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
   const double rise = args.has("-rise") || !args.has("-fall") ? value / 100.0 : -1.0;
   const double fall = args.has("-fall") || !args.has("-rise") ? value / 100.0 : -1.0;
   std::vector<hashref> annotated;
   int status = TCL_OK;
   for (const std::string& name : names) {
     hashref g;
-    if (get_gatepinhash_indices(name.c_str(), g, currentflowstep) != 1) {
+    if (!find_gatepin(name, g)) {
       print_error("ERROR: Gatepin %s NOT Found!\n", name.c_str());
       status = TCL_ERROR;
       break;
@@ -172,7 +177,10 @@ int set_timing_derate_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     }
   }
   double factor = 0.0;
-  if (Tcl_GetDoubleFromObj(nullptr, objv[1], &factor) != TCL_OK) factor = 0.0;
+  if (read_number(objv[1], factor) != number_read::ok) {
+    print_error("ERROR: INVALID Derate Factor %s Specified!\n", first.c_str());
+    return TCL_ERROR;
+  }
   if (factor < 0.1 || factor > 10.0) {
     print_error("ERROR: Derate Factor %lf Out of Range!\n", factor);
     print_error("\tValid Range is [0.1, 10]\n");
@@ -221,9 +229,15 @@ int set_case_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   }
   std::vector<std::string> names;
   int status = TCL_OK;
-  if (list_first_words(objv[2], names)) {
+  if (!list_first_words(interp, objv[2], names)) return TCL_ERROR;
+  {
     const auto& gatepins = design[currentflowstep].gatepins;
-    for (const std::string& name : names) {
+    for (std::string name : names) {
+      // A bus port as the port queries print it ("top/a[1]") is taken by the table's key.
+      hashref g;
+      if (name.find('[') != std::string::npos && get_gatepinhash_indices(name.c_str(), g, currentflowstep) != 1 &&
+          find_gatepin(name, g))
+        name = gatepins.name(g);
       bool clock = false;
       for (const clocksarray_record& c : clocksarray)
         clock = clock || (c.step == currentflowstep && gatepins.valid(c.source) && gatepins.name(c.source) == name);
@@ -286,11 +300,11 @@ int remove_gatepin_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
   if (first == "-longest" || first == "-shortest") return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   std::vector<std::string> names;
-  if (!list_first_words(objv[1], names)) return TCL_OK;
+  if (!list_first_words(interp, objv[1], names)) return TCL_ERROR;
   TimingTable& table = named_table(args);
   for (const std::string& name : names) {
     hashref g;
-    if (get_gatepinhash_indices(name.c_str(), g, currentflowstep) != 1) {
+    if (!find_gatepin(name, g)) {
       print_error("ERROR: Gatepin %s NOT Found!\n", name.c_str());
       return TCL_ERROR;
     }

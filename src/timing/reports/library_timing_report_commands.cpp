@@ -46,7 +46,7 @@ bool read_corners(const CommandArgs& args, std::vector<int>& corners) {
     int w = 0;
     int corner = 0;
     if (Tcl_ListObjGetElements(nullptr, elements[i], &w, &words) != TCL_OK || w == 0 ||
-        Tcl_GetIntFromObj(nullptr, words[0], &corner) != TCL_OK) {
+        read_number(words[0], corner) != number_read::ok) {
       print_error("ERROR: TCL Error reading .lib corners\n");
       return false;
     }
@@ -216,7 +216,7 @@ int report_ff_type_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (objc != 4 || !args.has("-corner") || args.find("-corner") == objc - 1) return args.usage_in_red(), TCL_ERROR;
   if (!check_library_loaded()) return TCL_ERROR;
   int corner = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(args.find("-corner") + 1), &corner) != TCL_OK) corner = 0;
+  if (read_number(args.obj(args.find("-corner") + 1), corner) != number_read::ok) corner = -1;  // refused below
   if (corner < 0 || corner >= int(libcornerscount)) {
     print_error("ERROR: Invalid Corner Number.\n");
     return TCL_ERROR;

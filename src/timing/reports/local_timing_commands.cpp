@@ -51,7 +51,7 @@ int get_local_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   int levels = 1;
   if (const int at = args.find("-forwardlevels")) {
     if (at == objc - 1) return args.usage(), TCL_ERROR;
-    if (Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &levels) != TCL_OK) {
+    if (read_number(args.obj(at + 1), levels) != number_read::ok) {
       print_error("ERROR: Invalid Forward Levels Number.\n");
       return args.usage(), TCL_ERROR;
     }

@@ -68,7 +68,7 @@ int check_side(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool longest
     return TCL_ERROR;
   }
   int corner = 0;
-  if (args.find("-corner") != 1 || Tcl_GetIntFromObj(nullptr, args.obj(2), &corner) != TCL_OK) {
+  if (args.find("-corner") != 1 || read_number(args.obj(2), corner) != number_read::ok) {
     print_error("ERROR: Invalid Corner Number.\n");
     return args.usage(), TCL_ERROR;
   }
@@ -101,7 +101,7 @@ int set_timing_path_report_format_TCL(ClientData, Tcl_Interp* interp, int objc, 
   CommandArgs args(interp, objc, objv, "<columnformattedtimingreportvalue>");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   int value = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(1), &value) != TCL_OK) {
+  if (read_number(args.obj(1), value) != number_read::ok) {
     print_error("ERROR: TCL Error reading columnformattedtimingreportvalue.\n");
     return TCL_ERROR;
   }

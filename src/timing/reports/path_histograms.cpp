@@ -169,8 +169,8 @@ namespace {
 const char* const HISTOGRAM_USAGE =
     "-paths_number <pathsnum> -bins_number <binsnum> | -bins_range <binsrange> ?-theme? <type>";
 
-// The words of a histogram command; false after the usage answer. Numbers that are not numbers
-// count as 0; negative counts are refused before anything is filled.
+// The words of a histogram command; false after the usage answer, also for a number that is
+// unreadable or not finite, or a negative count, before anything is filled.
 bool read_histogram_words(const CommandArgs& args, topn_family_kind k, histogram_request& r) {
   const int objc = args.count();
   if (objc != 3 && objc != 5 && objc != 7 && objc != 9) return args.usage();
@@ -182,18 +182,26 @@ bool read_histogram_words(const CommandArgs& args, topn_family_kind k, histogram
   if (range > 0 && (range == last || range + 1 == paths || range + 1 == bins)) return args.usage();
   if (theme > 0 && theme == last) return args.usage();
   int value = 0;
-  r.paths = Tcl_GetIntFromObj(nullptr, args.obj(paths + 1), &value) == TCL_OK ? value : 0;
-  if (bins > 0) r.bins = Tcl_GetIntFromObj(nullptr, args.obj(bins + 1), &value) == TCL_OK ? value : 0;
+  if (read_number(args.obj(paths + 1), value, 0) != number_read::ok) return args.usage();
+  r.paths = value;
+  if (bins > 0) {
+    if (read_number(args.obj(bins + 1), value, 0) != number_read::ok) return args.usage();
+    r.bins = value;
+  }
   if (range > 0) {
     if (is_level_family(k)) {
-      r.binsrange = Tcl_GetIntFromObj(nullptr, args.obj(range + 1), &value) == TCL_OK ? value : 0;
+      if (read_number(args.obj(range + 1), value) != number_read::ok) return args.usage();
+      r.binsrange = value;
     } else {
       double d = 0.0;
-      r.binsrange = Tcl_GetDoubleFromObj(nullptr, args.obj(range + 1), &d) == TCL_OK ? d : 0.0;
+      if (read_number(args.obj(range + 1), d) != number_read::ok) return args.usage();
+      r.binsrange = d;
     }
   }
-  if (theme > 0) r.theme = Tcl_GetIntFromObj(nullptr, args.obj(theme + 1), &value) == TCL_OK ? value : 0;
-  if (r.paths < 0 || r.bins < 0) return args.usage();
+  if (theme > 0) {
+    if (read_number(args.obj(theme + 1), value) != number_read::ok) return args.usage();
+    r.theme = value;
+  }
   return true;
 }
 

@@ -29,7 +29,7 @@ int save_sdf_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   const int at = args.find("-corner");
   if (at != 2 && at != 3) return args.usage(), TCL_ERROR;
   int corner = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(at + 1), &corner) != TCL_OK) {
+  if (read_number(args.obj(at + 1), corner) != number_read::ok) {
     print_error("ERROR: TCL Error reading <cornerindex>.\n");
     return TCL_ERROR;
   }

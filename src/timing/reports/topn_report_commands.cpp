@@ -24,13 +24,12 @@ namespace {
 
 const char* const PATHS_USAGE = "-paths <number>";
 
-// "-paths <number>" as the only argument; false after the usage answer. A number word that is
-// not an integer counts as 0; a negative number is refused.
+// "-paths <number>" as the only argument; false after the usage answer, also for a word that is
+// no integer or a negative number.
 bool read_paths(const CommandArgs& args, uint64_t& n) {
   if (args.find("-paths") != 1) return args.usage();
   int value = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(2), &value) != TCL_OK) value = 0;
-  if (value < 0) return args.usage();
+  if (read_number(args.obj(2), value, 0) != number_read::ok) return args.usage();
   n = uint64_t(value);
   return true;
 }
@@ -138,8 +137,8 @@ int level_report_TCL(bool longest, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   CommandArgs args(interp, objc, objv, "<num>");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  Tcl_WideInt num = 0;
-  if (Tcl_GetWideIntFromObj(nullptr, args.obj(1), &num) != TCL_OK) {
+  long num = 0;
+  if (read_number(args.obj(1), num) != number_read::ok) {
     print_error("ERROR: TCL Error reading num argument\n");
     return TCL_ERROR;
   }

@@ -132,4 +132,59 @@ TEST(SwitchesOfUsage, SwitchesAndTheirValuesFromTheText) {
   }
 }
 
+// The one numeric reader of the commands: finite numbers, integers that fit without wrapping,
+// and the range asked for.
+TEST_F(Switches, NumberReaderTakesFiniteNumbersThatFitTheirTypeAndRange) {
+  struct Case {
+    const char* word;
+    number_read as_double;  // in [-10, 10]
+    number_read as_int;     // in [0, INT_MAX]
+    number_read as_long;    // any long
+  };
+  const number_read ok = number_read::ok, bad = number_read::unreadable, out = number_read::out_of_range;
+  const Case cases[] = {
+      {"3", ok, ok, ok},
+      {"-3", ok, out, ok},
+      {"2.5", ok, bad, bad},
+      {"1e1", ok, bad, bad},
+      {"0x10", out, ok, ok},
+      {"abc", bad, bad, bad},
+      {"", bad, bad, bad},
+      {"inf", bad, bad, bad},
+      {"-inf", bad, bad, bad},
+      {"nan", bad, bad, bad},
+      {"1e400", bad, bad, bad},
+      {"-1e400", bad, bad, bad},
+      {"1e-400", ok, bad, bad},  // below the smallest double: 0
+      {"2147483648", out, bad, ok},
+      {"4294967297", out, bad, ok},
+      {"9223372036854775807", out, bad, ok},
+      {"9223372036854775808", out, bad, bad},
+      {"18446744073709551615", out, bad, bad},  // Tcl alone would read -1
+      {"-18446744073709551615", out, bad, bad},
+      {"99999999999999999999999", out, bad, bad},
+  };
+  for (const Case& c : cases) {
+    Tcl_Obj* word = Tcl_NewStringObj(c.word, -1);
+    Tcl_IncrRefCount(word);
+    double d = 7.0;
+    int i = 7;
+    long l = 7;
+    EXPECT_EQ(read_number(word, d, -10.0, 10.0), c.as_double) << c.word;
+    EXPECT_EQ(read_number(word, i, 0), c.as_int) << c.word;
+    EXPECT_EQ(read_number(word, l), c.as_long) << c.word;
+    // A refused word leaves the variable as it was.
+    if (c.as_double != ok) {
+      EXPECT_EQ(d, 7.0) << c.word;
+    }
+    if (c.as_int != ok) {
+      EXPECT_EQ(i, 7) << c.word;
+    }
+    if (c.as_long != ok) {
+      EXPECT_EQ(l, 7) << c.word;
+    }
+    Tcl_DecrRefCount(word);
+  }
+}
+
 }  // namespace

@@ -71,6 +71,16 @@ TEST_F(FloorplanInit, RefusalsChangeNothing) {
       {"-utilisation 70 -aspectratio 1 -dietocoreoffset {1 y}", "ERROR: TCL Error reading dievoffsetvalue coordinate"},
       {"-corewidth 0.3 -coreheight 100", "ERROR: Core Area cannot be Covered Horizontally by Site core."},
       {"-corewidth 100 -coreheight 4", "ERROR: Core Area cannot be Covered Vertically by Site core Rows."},
+      // Numbers that are not finite, or outside their range: a percentage above 100, or a
+      // length whose die would not be a finite number.
+      {"-utilisation 1000 -aspectratio 1", "wrong # args"},
+      {"-utilisation inf -aspectratio 1", "ERROR: TCL Error reading utilisation parameter"},
+      {"-utilisation 70 -aspectratio nan", "ERROR: TCL Error reading aspect parameter"},
+      {"-corewidth 1e400 -coreheight 100", "ERROR: TCL Error reading corewidth parameter"},
+      {"-corewidth 100 -coreheight inf", "ERROR: TCL Error reading coreheight parameter"},
+      {"-utilisation 70 -aspectratio 1 -dietocoreoffset {inf 0}", "ERROR: TCL Error reading diehoffsetvalue coordinate"},
+      {"-utilisation 70 -aspectratio 1 -dietocoreoffset {0 -inf}", "ERROR: TCL Error reading dievoffsetvalue coordinate"},
+      {"-corewidth 100 -coreheight 100 -dietocoreoffset {1e308 0}", "wrong # args"},
       // A core so large that the cells fill almost none of it.
       {"-corewidth 1e9 -coreheight 1e9", "ERROR: Invalid Utilisation! Cannot Initialise Floorplan"},
   };

@@ -96,6 +96,11 @@ TEST_F(FloorplanTree, OptimisationNeverEndsAboveItsStartAndRepeatsItself) {
   } cases[] = {
       {"optimise_FP -deltaiter 4", "wrong # args"},
       {"optimise_FP -maxiterations x", "ERROR: TCL Error reading maxiterations argument"},
+      {"optimise_FP -maxiterations 18446744073709551615", "ERROR: TCL Error reading maxiterations argument"},
+      {"optimise_FP -maxiterations 5 -deltacutoff inf", "ERROR: TCL Error reading deltacutoff argument"},
+      {"optimise_FP -maxiterations 5 -costcutoff nan", "ERROR: TCL Error reading costcutoff argument"},
+      {"optimise_FP -maxiterations 5 -ARbound inf", "ERROR: TCL Error reading ARbound argument"},
+      {"optimise_FP -maxiterations 5 -ARbound 1e400", "ERROR: TCL Error reading ARbound argument"},
       {"optimise_FP -maxiterations 5 -costcutoff 0.5", "INFO: Specified Value of Cost Cut Off is too small!"},
       {"eco_FP_swap_cut_type 0", "ERROR: Invalid FP Tree Node. Must be between 1 and 8"},
       {"eco_FP_swap_node_children 8", "ERROR: Invalid FP Tree Node. Must be between 1 and 8"},

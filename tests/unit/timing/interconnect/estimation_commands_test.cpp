@@ -72,6 +72,17 @@ TEST_F(EstimationCommands, AweReports) {
       {"report_AWE_spefnet_moments -gatepin inst_0/ZN -addpincapacitance", TCL_OK, "SPEF node index: 1 (n1), Moments:\nM0 = 1 M1 = 2.00166e-09"},
   });
   EXPECT_EQ(net->levelised, 1);  // levelised by the first report
+  // A net the solver cannot fit (no capacitance anywhere: what a zero capacitance unit made):
+  // its ERROR line, and the command fails.
+  const hashref bare = gatepin("c17/inst_1/ZN");
+  allocate_spefnet(RCNET_LONGEST, bare, 0);
+  const int d = insert_gatepin_spefnode(RCNET_LONGEST, bare, "c17/inst_1/ZN", 0);
+  const int a = insert_gatepin_spefnode(RCNET_LONGEST, bare, "a", 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, bare, d, a, 0, 1.0);
+  check({
+      {"report_AWE_spefnet_poles_and_residues -gatepin inst_1/ZN", TCL_ERROR,
+       "ERROR: GSL Library Reports ERROR \"input domain error\" at LU Solve Step!!!"},
+  });
 }
 
 TEST_F(EstimationCommands, PiModelDelayAndSlew) {

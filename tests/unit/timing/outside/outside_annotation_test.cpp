@@ -14,10 +14,27 @@ namespace {
 TEST(OutsideAnnotation, NumbersAsTheCLibraryReadsThem) {
   for (const char* text : {"0.1", "-0.1", "0.3191", "123456.789012345", "1234567890123456", "0.000001", "-0", "7", "3.",
                            ".5", "1e-3", "-2.5E+2", "+0.25", "0.1234567890123456789", "99999999999999999999", "1.5ns",
-                           "inf"}) {
-    EXPECT_EQ(token_number(text), std::strtod(text, nullptr)) << text;
+                           "1e-400"}) {
+    char* end = nullptr;
+    const double expected = std::strtod(text, &end);
+    double v = -1.0;
+    size_t used = 0;
+    EXPECT_TRUE(token_number(text, v, &used)) << text;
+    EXPECT_EQ(v, expected) << text;
+    EXPECT_EQ(used, size_t(end - text)) << text;
   }
-  for (const char* text : {"", ".", "-", "abc", "(0.1"}) EXPECT_EQ(token_number(text), 0.0) << text;
+  for (const char* text : {"", ".", "-", "abc", "(0.1"}) {
+    double v = -1.0;
+    size_t used = 9;
+    EXPECT_TRUE(token_number(text, v, &used)) << text;
+    EXPECT_EQ(v, 0.0) << text;
+    EXPECT_EQ(used, 0u) << text;
+  }
+  // Numbers that are not finite are refused: the readers refuse their files.
+  for (const char* text : {"inf", "-inf", "Infinity", "nan", "-nan", "1e400", "-1e400", "1e400ns"}) {
+    double v = -1.0;
+    EXPECT_FALSE(token_number(text, v)) << text;
+  }
 }
 
 TEST(OutsideAnnotation, TokensAndLines) {

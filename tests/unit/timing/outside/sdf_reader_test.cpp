@@ -55,6 +55,9 @@ TEST_F(SdfReader, KeepsTheLargestValueOfEachEntry) {
       {"the same pair twice: the later entry", "(INTERCONNECT a/Y b/A (0.9))\n(INTERCONNECT a/Y b/A (0.3))", "a/Y",
        "b/A", 0.3},
       {"values past the sixth passed over", "(INTERCONNECT a/Y b/A (1:2:3) (4:5:6) (9:9:9))", "a/Y", "b/A", 6.0},
+      {"an empty triple is no value", "(INTERCONNECT a/Y b/A (::) (0.3))", "a/Y", "b/A", 0.3},
+      {"an empty triple after a value", "(INTERCONNECT a/Y b/A (0.3) ())", "a/Y", "b/A", 0.3},
+      {"exponents", "(INTERCONNECT a/Y b/A (1e-3:2E-3:+1.5e-3))", "a/Y", "b/A", 0.002},
   };
   for (const Case& c : cases) {
     clear_designs();
@@ -93,7 +96,8 @@ TEST_F(SdfReader, ADriversEntriesApartFromEachOther) {
 TEST_F(SdfReader, ManyEntriesReadAsOneRun) {
   // Tens of thousands of entries are stored a batch at a time while the next ones are read: runs
   // of a driver cut anywhere, a driver met again far apart, pairs met again with a later value,
-  // the largest value met twice (the first one is reported). What every driver holds, in order,
+  // the largest value met twice (the first one is reported), a driver of hundreds of receivers
+  // met one entry at a time (looked up through its index once its list is long). What every driver holds, in order,
   // is what one entry after another makes.
   struct Expected {
     std::vector<std::string> loads;
@@ -118,6 +122,9 @@ TEST_F(SdfReader, ManyEntriesReadAsOneRun) {
     if (d == 7000) entry("u5/Y", "u5/C", 0.25);
     if (d == 8000) entry("u10/Y", expected["u10/Y"].loads[0], 0.75);
     if (d == 9000) entry("top/Y", "second/A", 9.5);
+    if (d % 20 == 0) entry("wide/Y", "w" + std::to_string(d / 20) + "/A", 0.001 * (d % 89));
+    if (d == 9500) entry("wide/Y", "w3/A", 0.125);
+    if (d == 9600) entry("wide/Y", "w400/A", 0.375);
   }
   // The same table whether the batches are stored beside the reading or by the reader itself.
   const int saved = maxthreads;
@@ -203,6 +210,8 @@ TEST_F(SdfReader, TimescaleForms) {
   EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), 0.5);
 }
 
+const std::string kTwoEntries = "(INTERCONNECT a/Y b/A (0.1))\n(INTERCONNECT c/Y d/A (0.2))";
+
 TEST_F(SdfReader, RefusesWithNothingStored) {
   struct Case {
     const char* what;
@@ -222,6 +231,28 @@ TEST_F(SdfReader, RefusesWithNothingStored) {
       {"an empty file", "", "ERROR: Syntax Error at Line 0: Check File Format is SDF.\n", false},
       {"a bad TIMESCALE after good entries", sdf("(INTERCONNECT a/Y b/A (0.1))") + "(TIMESCALE 3 ns)\n",
        "ERROR: Syntax Error at Line 14: 3\n", true},
+      // A file cut short: in its block, in a value, or after its block.
+      {"cut in the block", sdf(kTwoEntries).substr(0, sdf(kTwoEntries).find("(INTERCONNECT c")),
+       "ERROR: Syntax Error at Line 9: Unexpected End of File.\n", true},
+      {"cut in a value", sdf(kTwoEntries).substr(0, sdf(kTwoEntries).find("0.2)")),
+       "ERROR: Syntax Error at Line 10: Unexpected End of File.\n", true},
+      {"cut after the block", sdf(kTwoEntries).substr(0, sdf(kTwoEntries).size() - 4),
+       "ERROR: Syntax Error at Line 12: Unexpected End of File.\n", true},
+      {"a closing parenthesis too many", sdf(kTwoEntries) + ")\n",
+       "ERROR: Syntax Error at Line 15: Unmatched Closing Parenthesis.\n", true},
+      // Values that are no finite numbers, and entries without a value.
+      {"nan", sdf("(INTERCONNECT a/Y b/A (0.1:nan:0.3))"), "ERROR: Syntax Error at Line 9: nan\n", true},
+      {"inf", sdf("(INTERCONNECT a/Y b/A (inf))"), "ERROR: Syntax Error at Line 9: (inf))\n", true},
+      {"beyond a double", sdf("(INTERCONNECT a/Y b/A (1e400))"), "ERROR: Syntax Error at Line 9: (1e400))\n", true},
+      {"not a number", sdf("(INTERCONNECT a/Y b/A (0.1:x:0.3))"), "ERROR: Syntax Error at Line 9: x\n", true},
+      {"a number with more after it", sdf("(INTERCONNECT a/Y b/A (0.1:0.2ns:0.3))"),
+       "ERROR: Syntax Error at Line 9: 0.2ns\n", true},
+      {"an entry without values", sdf("(INTERCONNECT a/Y inst_13/A)\n" + kTwoEntries),
+       "ERROR: Syntax Error at Line 9: inst_13/A)\n", true},
+      {"an entry of empty triples", sdf("(INTERCONNECT a/Y b/A (::) ())"), "ERROR: Syntax Error at Line 9: ())\n", true},
+      {"an entry without its receiver", sdf("(INTERCONNECT a/Y (0.1))"), "ERROR: Syntax Error at Line 9: (0.1))\n", true},
+      {"a stray token between entries", sdf("(INTERCONNECT a/Y b/A (0.1)) x\n" + kTwoEntries),
+       "ERROR: Syntax Error at Line 9: x\n", true},
   };
   for (const Case& c : cases) {
     // Onto a loaded netlist: its gatepins and the delays of an earlier file stay as they were.
@@ -260,18 +291,13 @@ TEST_F(SdfReader, ReadsOnlyTheFirstInterconnectBlock) {
   EXPECT_EQ(r.count, 2u);
   EXPECT_DOUBLE_EQ(delay("a/Y", "b/A"), 0.1);
   EXPECT_EQ(design[0].gatepins.count(), 2u);
-  // An empty triple ends the block at its lone closing parenthesis: the entry keeps only the
-  // value read before it. (With entries after it, the counting pass finds them outside any
-  // cell and refuses the file.)
-  clear_designs();
-  r = load(sdf("(INTERCONNECT c/Y d/A (0.2))\n(INTERCONNECT a/Y b/A (::) (0.3))"));
-  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out;
-  EXPECT_EQ(delay("c/Y", "d/A"), 0.2);
-  EXPECT_EQ(delay("a/Y", "b/A"), 0.0);
+  // An empty triple is an empty value inside its entry, not the end of the block: the entries
+  // after it are read too.
   clear_designs();
   r = load(sdf("(INTERCONNECT a/Y b/A (::) (0.3))\n(INTERCONNECT c/Y d/A (0.2))"));
-  EXPECT_EQ(r.count, OUTSIDE_READ_FAILED);
-  EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line 10: (INTERCONNECT")) << r.out;
+  ASSERT_NE(r.result, OUTSIDE_READ_FAILED) << r.out;
+  EXPECT_EQ(delay("a/Y", "b/A"), 0.3);
+  EXPECT_EQ(delay("c/Y", "d/A"), 0.2);
 }
 
 TEST_F(SdfReader, KnowsKeywordsOnlyWholeAndWithoutBackslashes) {
@@ -291,9 +317,9 @@ TEST_F(SdfReader, KnowsKeywordsOnlyWholeAndWithoutBackslashes) {
       {"a RELATIVE escaped at its start", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL \\(RELATIVE\n", "(RELATIVE", 0},
       {"a RELATIVE escaped after its parenthesis", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL (\\RELATIVE\n",
        "(RELATIVE", 0},
-      {"a RELATIVE glued to a name", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL x\v(RELATIVE\n)\n", "", 0.25},
+      {"a RELATIVE glued to a name", sdf("(INTERCONNECT a/Y b/A (0.25))") + "(CELL x\v(RELATIVE\n))\n", "", 0.25},
       {"an escaped closing token ends the block", "(CELL\n(INTERCONNECT a/Y b/A (0.25))\n\\)\n" + later, "", 0.25},
-      {"an escaped CELL", "(DELAYFILE\n\\(CELL\n(INTERCONNECT a/Y b/A (0.5))\n)\n" + later, "", 0.5},
+      {"an escaped CELL", "(DELAYFILE\n\\(CELL\n(INTERCONNECT a/Y b/A (0.5))\n)\n" + later + ")\n", "", 0.5},
   };
   for (const Case& c : cases) {
     clear_designs();
@@ -382,7 +408,7 @@ TEST_F(SdfReader, ReadsAcrossTheBlocksOfTheFile) {
       {"before the largest value", entry, entry.find("1.5"), 1.5},
       {"in the closing parentheses", entry, entry.size() - 1, 1.5},
       {"at the block's closing token", "(INTERCONNECT x[1]/Y z/A (0.5))\n)\n(CELL (DELAY (ABSOLUTE\n"
-                                         "(INTERCONNECT x[1]/Y z/A (9.0))\n)))",
+                                         "(INTERCONNECT x[1]/Y z/A (9.0))\n))",
        33, 0.5},
       {"before a refused keyword", "(INTERCONNECT x[1]/Y z/A (0.5))\n)\n(CELL\n(RELATIVE\n", 36, NAN},
   };

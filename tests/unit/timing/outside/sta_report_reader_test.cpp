@@ -208,6 +208,14 @@ TEST_F(StaReportReader, Refuses) {
       {"a point line of 4 tokens", replaced(kPointTable, "U1/A (INVX1)                             0.10       0.15 f",
                                             "U1/A (INVX1) 0.10 0.15"),
        "ERROR: Syntax Error at Line 18: U1/Y\n", false},
+      // Numbers that are not finite, in every place a number is read.
+      {"a stage delay nan", replaced(kPointTable, "U1/A (INVX1)                             0.10", "U1/A (INVX1) nan"),
+       "ERROR: Syntax Error at Line 17: nan\n", true},
+      {"a slack inf", replaced(kPointTable, "0.50\n", "inf\n"), "ERROR: Syntax Error at Line 31: inf\n", true},
+      {"a bordered delay beyond a double", replaced(kBordered, "| 0.300 |   0.300 |", "| 1e400 |   0.300 |"),
+       "ERROR: Syntax Error at Line 16: 1e400\n", false},
+      {"a bordered required time nan", replaced(kBordered, "= Required Time                 0.900", "= Required Time nan"),
+       "ERROR: Syntax Error at Line 8: nan\n", false},
   };
   for (const Case& c : cases) {
     clear_designs();

@@ -18,6 +18,7 @@
 #include "timing/graph/false_paths.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/wire_estimates.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -368,6 +369,98 @@ TEST_F(ConstraintCommands, AfterATimingRun) {
   EXPECT_TRUE(contains(r.out, "WARNING: Resetting Timing Data, Clock(s) Information Updated!")) << r.out;
   EXPECT_EQ(delaylongestgatepinhash.state, TABLE_RESET);
   EXPECT_EQ(delaylongestgatepinhash.clocksstate, 0);
+}
+
+// Numbers that are not finite or not numbers, values outside their range and port lists that
+// are no Tcl list: each command refuses them with its read or range error and changes nothing.
+TEST_F(ConstraintCommands, NumbersAndListsRefusedWithNothingChanged) {
+  struct Case {
+    const char* command;
+    const char* text;
+  };
+  const char* const list_error = "ERROR: Invalid list {s27/G1: unmatched open brace in list.";
+  const Case cases[] = {
+      {"create_clock G0 -period inf", "ERROR: The given period is not valid."},
+      {"create_clock G0 -period nan", "ERROR: The given period is not valid."},
+      {"create_clock G0 -period 1e400", "ERROR: The given period is not valid."},
+      {"create_clock G0 -period 10 -waveform {0 inf}", "ERROR: TCL Error reading list of edges."},
+      {"set_input_delay inf -clock c {s27/G1}", "ERROR: Error reading input delay value!\nSyntax: "},
+      {"set_input_delay 1e400 -clock c {s27/G1}", "ERROR: Error reading input delay value!\nSyntax: "},
+      {"set_input_delay -clock c 1e400 {s27/G1}", "ERROR: Error reading input delay value!\nSyntax: "},
+      {"set_output_delay nan -clock c {s27/G17}", "ERROR: Error reading input delay value!\nSyntax: "},
+      {"set_input_transition -1 -rise {s27/G1}", "ERROR: TCL Error reading transition value.\nSyntax: "},
+      {"set_input_transition inf -rise {s27/G1}", "ERROR: TCL Error reading transition value.\nSyntax: "},
+      {"set_load inf -max {s27/G17}", "ERROR: TCL Error reading load value.\nSyntax: "},
+      {"set_load abc -max {s27/G17}", "ERROR: TCL Error reading load value.\nSyntax: "},
+      {"set_load nan -max {s27/G17}", "ERROR: TCL Error reading load value.\nSyntax: "},
+      {"set_delay_uncertainty abc {s27/G17}", "ERROR: Invalid Uncertainty Value! Valid range: [0, 100] !"},
+      {"set_delay_uncertainty inf {s27/G17}", "ERROR: Invalid Uncertainty Value! Valid range: [0, 100] !"},
+      {"set_timing_derate abc {s27/inst_1}", "ERROR: INVALID Derate Factor abc Specified!"},
+      {"set_timing_derate inf -net_delay {s27/inst_1}", "ERROR: INVALID Derate Factor inf Specified!"},
+      {"set_input_delay 5 -clock c \"\\{s27/G1\"", list_error},
+      {"set_output_delay 5 -clock c \"\\{s27/G1\"", list_error},
+      {"set_input_transition 5 -rise \"\\{s27/G1\"", list_error},
+      {"set_load 5 -max \"\\{s27/G1\"", list_error},
+      {"set_false_path -from {s27/G0} -to \"\\{s27/G1\"", list_error},
+      {"set_delay_uncertainty 5 \"\\{s27/G1\"", list_error},
+      {"set_case_analysis 1 \"\\{s27/G1\"", list_error},
+      {"remove_gatepin_constraints \"\\{s27/G1\" -longest", list_error},
+  };
+  load_s27();
+  ASSERT_EQ(run("create_clock clk_net -period 1000 -name c").status, TCL_OK);
+  ASSERT_EQ(run("set_input_delay 100 -clock c {s27/G0 s27/G1}").status, TCL_OK);
+  ASSERT_EQ(run("set_input_transition 20 -rise {s27/G1}").status, TCL_OK);
+  ASSERT_EQ(run("set_load 4 -max {s27/G17}").status, TCL_OK);
+  ASSERT_EQ(run("set_delay_uncertainty 5 {s27/G17}").status, TCL_OK);
+  const hashref g1 = gatepin("s27/G1"), g17 = gatepin("s27/G17");
+  // What the refused commands could have touched.
+  auto state = [&] {
+    std::ostringstream o;
+    o << clocksnum() << " " << clocksarray[0].period << " " << wireRCderatefactor;
+    for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+      const delaygatepinhash_record& r = (*t)[g1];
+      o << " " << r.rise_arrival << " " << r.fall_arrival << " " << r.rise_transition << " " << int(r.constraint_flag)
+        << " " << ((*t)[g1].sdc != nullptr) << " " << int((*t)[g1].false_path_bits);
+      const gatepin_sdc_record* sdc = (*t)[g17].sdc.get();
+      if (sdc) o << " " << sdc->wire_load << " " << sdc->rise_uncertainty;
+    }
+    o << " " << constantPIs.size() << " " << falsepathrequestslongest.size();
+    return o.str();
+  };
+  const std::string before = state();
+  for (const Case& c : cases) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, c.text)) << c.command << "\n" << r.out;
+    EXPECT_EQ(state(), before) << c.command;
+  }
+}
+
+// The names the port queries print are the names the constraint commands take, on a design read
+// from DEF, whose bus ports are keyed "adder/a|1" and printed "adder/a[1]".
+TEST_F(ConstraintCommands, PortQueryNamesOnADefDesign) {
+  use_osu(true);
+  ASSERT_EQ(run("load_def " + std::string(TALVO_SOURCE_DIR) + "/tests/data/def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(result_of("lindex [all_inputs] 0"), "adder/a[1]");
+  const char* const commands[] = {
+      "set_input_delay 3 [all_inputs]",
+      "set_input_transition 2 -rise [all_inputs]",
+      "set_load 1 -max [all_outputs]",
+      "set_delay_uncertainty 5 [lrange [all_inputs] 0 1]",
+      "set_false_path -from [lindex [all_inputs] 2]",
+      "set_case_analysis 0 [lindex [all_inputs] 3]",
+  };
+  for (const char* command : commands) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR")) << command << "\n" << r.out;
+  }
+  const hashref a1 = gatepin("adder/a|1");
+  EXPECT_NEAR(delaylongestgatepinhash[a1].rise_arrival, 3.0, 1e-12);
+  EXPECT_NEAR(delaylongestgatepinhash[a1].rise_transition, 2.0, 1e-12);
+  ASSERT_EQ(constantPIs.size(), 1u);
+  ASSERT_EQ(run("remove_gatepin_constraints [lindex [all_inputs] 0] -longest").status, TCL_OK);
+  EXPECT_EQ(delaylongestgatepinhash[a1].sdc, nullptr);
 }
 
 TEST_F(ConstraintCommands, ComposedWordsReachTheCommandsVerbatim) {

@@ -126,6 +126,25 @@ TEST_F(DelayCalculationReports, RefusalsAndMessages) {
       {"report_timing_arc_constraint -cell DFF_X1 -pin D -related_pin CK -corner 0 -arc rise_constraint "
        "-relatedpintransition 0.01",
        TCL_ERROR, ""},
+      // Numbers that are no numbers or not finite, read as 0 before.
+      {"report_timing_arc_delay -cell NAND2_X4 -pin ZN -related_pin A1 -corner x -input_transition 0.03 -arc "
+       "cell_rise -output_load 1f",
+       TCL_ERROR, "ERROR: Invalid Corner Number."},
+      {"report_timing_arc_delay -cell NAND2_X4 -pin ZN -related_pin A1 -corner 0 -input_transition abc -arc "
+       "cell_rise -output_load 1f",
+       TCL_ERROR, "ERROR: TCL Error reading input_transition value."},
+      {"report_timing_arc_delay -cell NAND2_X4 -pin ZN -related_pin A1 -corner 0 -input_transition inf -arc "
+       "cell_rise -output_load 1f",
+       TCL_ERROR, "ERROR: TCL Error reading input_transition value."},
+      {"report_timing_arc_delay -cell NAND2_X4 -pin ZN -related_pin A1 -corner 0 -input_transition 0.03 -arc "
+       "cell_rise -output_load nan",
+       TCL_ERROR, "ERROR: TCL Error reading capacitance value nan."},
+      {"report_timing_arc_delay -cell NAND2_X4 -pin ZN -related_pin A1 -corner 0 -input_transition 0.03 -pimodel 4f "
+       "1e400 6f -rise",
+       TCL_ERROR, "ERROR: TCL Error reading resistance value 1e400."},
+      {"report_timing_arc_constraint -cell DFFRS_X1 -pin D -related_pin CK -corner 0 -arc rise_constraint "
+       "-relatedpintransition x -constrainedpintransition 0.005",
+       TCL_ERROR, "ERROR: TCL Error reading relatedpintransition value."},
   };
   for (const Case& c : cases) {
     const Result r = run(c.command);
