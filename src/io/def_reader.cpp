@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "io/design_state.h"
+#include "io/mapped_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_clear.h"
 #include "netlist/design_tables.h"
@@ -412,22 +413,10 @@ class DefParser {
 
 int read_def_file(const std::string& path, def_file& def) {
   print_info("Reading DEF file: %s\n", path.c_str());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  def.text.clear();
+  if (!read_regular_file(path, def.text)) {
     print_error("ERROR: Unable to open DEF file %s.\n", path.c_str());
     return -1;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    def.text.resize(size_t(size));
-    in.read(&def.text[0], size);
-    def.text.resize(size_t(in.gcount()));
-  } else {
-    std::ostringstream all;
-    all << in.rdbuf();
-    def.text = all.str();
   }
   DefParser parser(def);
   if (parser.run() != 0) return -1;

@@ -24,12 +24,12 @@ namespace {
 
 const char* const PATHS_USAGE = "-paths <number>";
 
-// "-paths <number>" as the only argument; false after the usage answer. A number word that is
-// not an integer counts as 0; a negative number is refused.
+// "-paths <number>" as the only argument; false after the usage answer. A word that is no
+// integer, or one too large for the count, is refused as a negative number is.
 bool read_paths(const CommandArgs& args, uint64_t& n) {
   if (args.find("-paths") != 1) return args.usage();
   int value = 0;
-  if (Tcl_GetIntFromObj(nullptr, args.obj(2), &value) != TCL_OK) value = 0;
+  if (!args.int_at(2, value, "ERROR: TCL Error reading paths value.\n")) return args.usage();
   if (value < 0) return args.usage();
   n = uint64_t(value);
   return true;
