@@ -36,6 +36,16 @@
 #include "shell/shell_state.h"
 
 uint64_t unitvalue = 1000;
+
+bool fits_def_units(double microns) {
+  return std::isfinite(microns) && std::fabs(microns * double(unitvalue)) <= DEF_COORDINATE_LIMIT;
+}
+
+bool coordinate_in_range(double x, double y) {
+  if (fits_def_units(x) && fits_def_units(y)) return true;
+  print_error("ERROR: Coordinate (%g, %g) does not fit the DEF Database Units.\n", x, y);
+  return false;
+}
 bool defnetsthroughwires = false;
 
 const char* const def_orientation_words[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
@@ -143,6 +153,9 @@ bool number(std::string_view s, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
 }
 
+// A coordinate in database units: a number that DEF's 32-bit integers hold.
+bool coordinate(std::string_view s, double& v) { return number(s, v) && std::fabs(v) <= DEF_COORDINATE_LIMIT; }
+
 class DefParser {
  public:
   explicit DefParser(def_file& d) : d_(d), lex_(d.text) {}
@@ -221,12 +234,12 @@ class DefParser {
     if (!statement(toks_) || toks_.size() < 4) return fail("DIEAREA");
     double v[4];
     for (int k = 0; k < 4; ++k)
-      if (!number(toks_[size_t(k)], v[k])) return fail(sv(toks_[size_t(k)]));
+      if (!coordinate(toks_[size_t(k)], v[k])) return fail(sv(toks_[size_t(k)]));
     // A polygon's bounding box is the die.
     double x1 = std::min(v[0], v[2]), y1 = std::min(v[1], v[3]), x2 = std::max(v[0], v[2]), y2 = std::max(v[1], v[3]);
     for (size_t k = 4; k + 1 < toks_.size(); k += 2) {
       double x = 0, y = 0;
-      if (!number(toks_[k], x) || !number(toks_[k + 1], y)) return fail(sv(toks_[k]));
+      if (!coordinate(toks_[k], x) || !coordinate(toks_[k + 1], y)) return fail(sv(toks_[k]));
       x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
     }
     if (!(x2 > x1) || !(y2 > y1)) return fail("DIEAREA");
@@ -258,8 +271,8 @@ class DefParser {
     r.line = lex_.line();
     r.name = toks_[0];
     r.site = toks_[1];
-    if (!number(toks_[2], r.x)) return fail(sv(toks_[2]));
-    if (!number(toks_[3], r.y)) return fail(sv(toks_[3]));
+    if (!coordinate(toks_[2], r.x)) return fail(sv(toks_[2]));
+    if (!coordinate(toks_[3], r.y)) return fail(sv(toks_[3]));
     for (size_t k = 5; k + 3 < toks_.size() + 0 && k + 3 <= toks_.size(); ++k) {
       if (toks_[k] == "DO" && k + 3 < toks_.size() && toks_[k + 2] == "BY") {
         double a = 0, b = 0;
@@ -329,7 +342,7 @@ class DefParser {
   }
   // PLACED / FIXED ( x y ) orientation at toks_[k].
   int location(size_t k, int& placement, double& x, double& y, int& orientation) {
-    if (k + 2 >= toks_.size() || !number(toks_[k + 1], x) || !number(toks_[k + 2], y))
+    if (k + 2 >= toks_.size() || !coordinate(toks_[k + 1], x) || !coordinate(toks_[k + 2], y))
       return fail(sv(toks_[std::min(k + 1, toks_.size() - 1)]));
     placement = toks_[k] == "PLACED" ? 1 : 2;
     orientation = k + 3 < toks_.size() ? def_orientation_code(toks_[k + 3]) : -1;
@@ -386,7 +399,7 @@ class DefParser {
       if (toks_[k] != "RECT") continue;
       double v[4];
       for (int j = 0; j < 4; ++j)
-        if (k + 1 + size_t(j) >= toks_.size() || !number(toks_[k + 1 + size_t(j)], v[j])) return fail("RECT");
+        if (k + 1 + size_t(j) >= toks_.size() || !coordinate(toks_[k + 1 + size_t(j)], v[j])) return fail("RECT");
       d_.blockages.push_back({std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])});
       k += 4;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "io/def_reader.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "io/innovus_io_reader.h"
@@ -77,6 +78,7 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     print_error("ERROR: TCL Error reading y coordinate\n");
     return TCL_ERROR;
   }
+  if (!coordinate_in_range(x, y)) return TCL_ERROR;
   const int forcedat = args.find("-forcecoordinates");
   if (forcedat > 0 && objc == 4) return args.usage(), TCL_ERROR;
   std::string name;
