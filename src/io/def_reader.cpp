@@ -290,6 +290,9 @@ class DefParser {
     std::string_view t;
     std::string_view count;
     if (!lex_.next(count) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
+    // A second section of a kind would be read on top of the first.
+    if (seen_ & (1u << s)) return fail("Repeated " + name + " Section");
+    seen_ |= 1u << s;
     if (s == SEC_NETS) d_.hasnets = true;
     reserve(s, count);
     for (;;) {
@@ -420,6 +423,7 @@ class DefParser {
   def_file& d_;
   DefLexer lex_;
   std::vector<std::string_view> toks_;
+  unsigned seen_ = 0;  // the sections read, a bit each
 };
 
 }  // namespace
@@ -1116,7 +1120,8 @@ int def_build(def_file& def, int step, bool fillrows) {
     }
   }
   for (const def_rect& b : def.blockages)
-    insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u);
+    if (insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
+      return def_error(0, "DEF Blockage ERROR.");
   if (!def.blockages.empty()) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
   // The pins where the file puts them, on the side their orientation gives.
@@ -1215,6 +1220,19 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     print_error("ERROR: %lu DEF Components are NOT in the Verilog Netlist.\n", (unsigned long)missing);
     return -1;
   }
+  // So are the pins and the rows: what is refused here is refused before anything changes.
+  for (const def_pin& p : def.pins) {
+    uint64_t port = 0;
+    std::string match;
+    if (p.placement && !find_named_toplevel_port(sv(p.name), step, port, match))
+      return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
+  }
+  if ((def.hasdie || def.hascorebox[0]) && !def.rows.empty() && sh > 0 &&
+      std::round(g.coreh / sh) != double(def.rows.size())) {
+    print_error("ERROR: Top-level Module Floorplan Rows Number Times Row Height do not Match Module Height - Please "
+                "Check DEF Rows and Core Height Statements\n");
+    return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
+  }
   if (def.hasdie || def.hascorebox[0]) {
     if (def_floorplan(def, g, step) != 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
   } else if (rownum(step) == 0) {
@@ -1272,7 +1290,9 @@ int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Int
     if (def_incremental(def, step, interp, fillrows, forcecoordinates) != 0) return -1;
   } else {
     if (def.design.empty()) return def_error(0, "DESIGN");
-    if (def_build(def, step, fillrows) != 0) {
+    // An ERROR line on the way (a net stored twice, say) refuses the file as a failure does.
+    const uint64_t errors = error_lines_printed();
+    if (def_build(def, step, fillrows) != 0 || error_lines_printed() != errors) {
       clear_designdata(step);
       reset_design_load_flags(step);
       return -1;
