@@ -489,11 +489,11 @@ TEST_F(TimingLibrary, SaveLibRefusesWhatItCannotWrite) {
 // A device that takes nothing: the library is not written whole.
 TEST_F(TimingLibrary, SaveLibToAFullDeviceFails) {
   const std::string full = full_device();
-  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  if (full.empty()) GTEST_SKIP() << "no private full device node (mknod refused)";
   ASSERT_EQ(run("load_lib {{" + ccs + "}}"), TCL_OK);
   std::string out;
   EXPECT_EQ(run_captured("save_lib " + full + " -corner 0", out), TCL_ERROR);
-  EXPECT_NE(out.find("ERROR: Unable to write the LIB file /dev/full."), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: Unable to write the LIB file " + full + "."), std::string::npos) << out;
 }
 
 TEST_F(TimingLibrary, LoadLibRefusesAndLimits) {
