@@ -50,7 +50,7 @@ TEST_F(HostileFiles, WritersOnAFullDeviceFailAndKeepTheNode) {
   for (const char* w : kWriters) {
     const Result r = run(std::string(w) + " " + full);
     EXPECT_EQ(r.status, TCL_ERROR) << w << "\n" << r.out;
-    const bool named = r.out.find("ERROR: Unable to write the ") != std::string::npos ||
+    const bool named = r.out.find("ERROR: Unable to write ") != std::string::npos ||
                        r.out.find("ERROR: Cannot Save Design Binary " + full) != std::string::npos;
     EXPECT_TRUE(named) << w << "\n" << r.out;
     EXPECT_EQ(r.out.find("Complete"), std::string::npos) << w << "\n" << r.out;

@@ -55,7 +55,9 @@ TEST(OutputFile, ReplacesWholeFilesAndLeavesNoTemporary) {
     EXPECT_EQ(listing(dir.path), "out.txt ");
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
-    if (c.mode) EXPECT_EQ(st.st_mode & 0777, c.mode);
+    if (c.mode) {
+      EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
   }
   // A writer that gives up leaves the old file as it was.
   ASSERT_TRUE(write_through(file, "half", false));

@@ -96,8 +96,8 @@ TEST_F(RefusedLoads, CoordinatesBeyondTheDatabaseUnits) {
   place_adder_cells(false);
   if (HasFatalFailure()) return;
   const std::string c = "{" + names_[0] + "}";
-  for (const std::string& xy : {"inf 1", "1 -inf", "1e300 1", "3e6 0", "nan 0"}) {
-    for (const std::string& command : {"set_component_location", "set_component_fixed_constraint"}) {
+  for (const std::string xy : {"inf 1", "1 -inf", "1e300 1", "3e6 0", "nan 0"}) {
+    for (const std::string command : {"set_component_location", "set_component_fixed_constraint"}) {
       const Result r = run(command + " -coordinate {" + xy + "} " + c);
       EXPECT_EQ(r.status, TCL_ERROR) << command << " " << xy << "\n" << r.out;
     }
@@ -121,7 +121,8 @@ TEST_F(RefusedLoads, CapacitanceTablesAndPinFiles) {
   } captables[] = {
       {"folder", folder, "is not a regular file"},
       {"garbage", file("just some words\nand more\n", ".captable"), "No PROCESS_VARIATION or BASIC_CAP_TABLE"},
-      {"cut short", file(table.substr(0, table.size() * 2 / 3), ".captable"), "Unexpected End of Captable File"},
+      {"cut short", file(table.substr(0, table.rfind("END_BASIC_CAP_TABLE")), ".captable"),
+       "Unexpected End of Captable File"},
       {"header misspelt", file(replaced(table, "Cfrg(Ff/um)", "Cfringe"), ".captable"), "ERROR: Expected Cfrg(Ff/um)."},
   };
   for (const Case& c : captables) {
