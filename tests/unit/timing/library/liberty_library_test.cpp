@@ -513,9 +513,9 @@ TEST_F(TimingLibrary, LoadLibRefusesAndLimits) {
   EXPECT_EQ(libfilenames, (std::vector<std::vector<std::string>>{{"previous.lib"}}));
   EXPECT_EQ(run("load_lib {{" + std::string(2048, 'a') + "}}"), TCL_ERROR);
   EXPECT_EQ(run("load_lib {{" + path("missing.lib") + "}}"), TCL_ERROR);
-  // A read error (here: a directory) fails the load; the session goes on.
+  // What is no regular file (here: a directory) fails the load; the session goes on.
   EXPECT_EQ(run_captured("load_lib {{" + tmpdir_ + "}}", out), TCL_ERROR);
-  EXPECT_NE(out.find("ERROR: Unable to Read File " + tmpdir_ + "."), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: " + tmpdir_ + " is not a regular file."), std::string::npos) << out;
   EXPECT_FALSE(library.libhash.built());
   // An empty corner list loads an empty library.
   EXPECT_EQ(run("load_lib {}"), TCL_OK);
