@@ -9,6 +9,7 @@
 #include "io/def_writer.h"
 #include "io/design_state.h"
 #include "io/file_banner.h"
+#include "io/output_file.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/netlist_names.h"
@@ -21,11 +22,6 @@
 #include "shell/messages.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 long long dbu(double microns) { return std::llround(double(unitvalue) * microns); }
 
@@ -66,17 +62,16 @@ bool write_pin(FILE* f, hashref c, int libpin, int step, std::string& name) {
 
 int saveBOOKSHELF(const std::string& base, int step) {
   static const char* const suffixes[6] = {".aux", ".nodes", ".nets", ".wts", ".pl", ".scl"};
-  File files[6];
+  OutputFile files[6];
   for (int k = 0; k < 6; ++k) {
-    files[k].reset(fopen((base + suffixes[k]).c_str(), "w"));
-    if (!files[k]) {
+    if (!files[k].open(base + suffixes[k])) {
       print_error("ERROR: Unable to save BOOKSHELF file set %s.\n", base.c_str());
       return -1;
     }
   }
   FILE *aux = files[0].get(), *nodes = files[1].get(), *nets = files[2].get(), *wts = files[3].get(),
        *pl = files[4].get(), *scl = files[5].get();
-  for (const File& f : files) {
+  for (const OutputFile& f : files) {
     savetclheader(f.get(), step);
     fprintf(f.get(), "\n# UNITS DISTANCE MICRONS %lu\n\n", (unsigned long)unitvalue);
   }
@@ -178,5 +173,11 @@ int saveBOOKSHELF(const std::string& base, int step) {
         }
     }
   });
-  return rc;
+  if (rc != 0) return -1;
+  // All six written before any replaces its file: a set is never half old, half new.
+  for (OutputFile& f : files)
+    if (!f.finish("BOOKSHELF")) return -1;
+  for (OutputFile& f : files)
+    if (!f.commit("BOOKSHELF")) return -1;
+  return 0;
 }

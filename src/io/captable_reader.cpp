@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "io/mapped_file.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
 
@@ -53,6 +54,15 @@ class CaptableReader {
     }
     // The end of the file ends the last table's rows like an empty line.
     if (!empty_line()) return -1;
+    // A file cut short, or one that is no capacitance table at all, adds nothing.
+    if (state_ != State::Outside) {
+      fatal("ERROR: Unexpected End of Captable File.", "");
+      return -1;
+    }
+    if (!sections_) {
+      fatal("ERROR: No PROCESS_VARIATION or BASIC_CAP_TABLE Section in Captable File.", "");
+      return -1;
+    }
     return result_;
   }
 
@@ -72,9 +82,11 @@ class CaptableReader {
       case State::Outside:
         if (t == "PROCESS_VARIATION") {
           state_ = State::Pv;
+          ++sections_;
         } else if (t == "BASIC_CAP_TABLE") {
           state_ = State::BctStart;
           dotspending_ = true;
+          ++sections_;
         }
         return true;
       case State::Pv:
@@ -114,14 +126,13 @@ class CaptableReader {
         }
         return table_layer(t);
       case State::Header: {
-        const bool match = t == kHeader[headerpos_];
-        if (!match) {
+        if (t != kHeader[headerpos_]) {
           print_error("ERROR: Expected %s.\n", kHeader[headerpos_]);
           syntaxerror(lineno_, t);
+          return false;
         }
         if (++headerpos_ == 6) {
           state_ = State::Rows;
-          skiprows_ = !match;
           rowvalues_ = 0;
         }
         return true;
@@ -132,7 +143,6 @@ class CaptableReader {
               "ERROR: Capacitance Table Value is Invalid, contains alphanumerics. Please Terminate Capacitance Table "
               "at last Row with a newline character.",
               t);
-        if (skiprows_) return true;
         // A row begins with the first value of a line and after every sixth value.
         if (first || rowvalues_ == 6) {
           if (!row_complete(t)) return false;
@@ -264,7 +274,7 @@ class CaptableReader {
   std::string blockname_, property_;
   hashref blocklayer_, tablelayer_;
   int headerpos_ = 0;
-  bool skiprows_ = false;
+  int sections_ = 0;  // PROCESS_VARIATION and BASIC_CAP_TABLE sections begun
   int rowvalues_ = 0;
   std::vector<liblayerhash_captable_record> rows_;
 };
@@ -273,11 +283,12 @@ class CaptableReader {
 
 int processcaptable(const std::string& path, int pass, uint64_t* layers) {
   print_info("Reading Captable file: %s\n", path.c_str());
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!read_regular_file(path, text)) {
     print_error("ERROR: Unable to open Captable file %s.\n", path.c_str());
     return -1;
   }
+  std::istringstream in(std::move(text));
   CaptableReader reader(pass);
   const int result = reader.run(in);
   if (layers) *layers = reader.layers();

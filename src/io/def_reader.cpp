@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "io/design_state.h"
+#include "io/mapped_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_clear.h"
 #include "netlist/design_tables.h"
@@ -35,6 +36,16 @@
 #include "shell/shell_state.h"
 
 uint64_t unitvalue = 1000;
+
+bool fits_def_units(double microns) {
+  return std::isfinite(microns) && std::fabs(microns * double(unitvalue)) <= DEF_COORDINATE_LIMIT;
+}
+
+bool coordinate_in_range(double x, double y) {
+  if (fits_def_units(x) && fits_def_units(y)) return true;
+  print_error("ERROR: Coordinate (%g, %g) does not fit the DEF Database Units.\n", x, y);
+  return false;
+}
 bool defnetsthroughwires = false;
 
 const char* const def_orientation_words[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
@@ -142,6 +153,9 @@ bool number(std::string_view s, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
 }
 
+// A coordinate in database units: a number that DEF's 32-bit integers hold.
+bool coordinate(std::string_view s, double& v) { return number(s, v) && std::fabs(v) <= DEF_COORDINATE_LIMIT; }
+
 class DefParser {
  public:
   explicit DefParser(def_file& d) : d_(d), lex_(d.text) {}
@@ -220,12 +234,12 @@ class DefParser {
     if (!statement(toks_) || toks_.size() < 4) return fail("DIEAREA");
     double v[4];
     for (int k = 0; k < 4; ++k)
-      if (!number(toks_[size_t(k)], v[k])) return fail(sv(toks_[size_t(k)]));
+      if (!coordinate(toks_[size_t(k)], v[k])) return fail(sv(toks_[size_t(k)]));
     // A polygon's bounding box is the die.
     double x1 = std::min(v[0], v[2]), y1 = std::min(v[1], v[3]), x2 = std::max(v[0], v[2]), y2 = std::max(v[1], v[3]);
     for (size_t k = 4; k + 1 < toks_.size(); k += 2) {
       double x = 0, y = 0;
-      if (!number(toks_[k], x) || !number(toks_[k + 1], y)) return fail(sv(toks_[k]));
+      if (!coordinate(toks_[k], x) || !coordinate(toks_[k + 1], y)) return fail(sv(toks_[k]));
       x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
     }
     if (!(x2 > x1) || !(y2 > y1)) return fail("DIEAREA");
@@ -257,8 +271,8 @@ class DefParser {
     r.line = lex_.line();
     r.name = toks_[0];
     r.site = toks_[1];
-    if (!number(toks_[2], r.x)) return fail(sv(toks_[2]));
-    if (!number(toks_[3], r.y)) return fail(sv(toks_[3]));
+    if (!coordinate(toks_[2], r.x)) return fail(sv(toks_[2]));
+    if (!coordinate(toks_[3], r.y)) return fail(sv(toks_[3]));
     for (size_t k = 5; k + 3 < toks_.size() + 0 && k + 3 <= toks_.size(); ++k) {
       if (toks_[k] == "DO" && k + 3 < toks_.size() && toks_[k + 2] == "BY") {
         double a = 0, b = 0;
@@ -276,6 +290,9 @@ class DefParser {
     std::string_view t;
     std::string_view count;
     if (!lex_.next(count) || !lex_.next(t) || t != ";") return fail("Expected ; Character for " + name + " Section");
+    // A second section of a kind would be read on top of the first.
+    if (seen_ & (1u << s)) return fail("Repeated " + name + " Section");
+    seen_ |= 1u << s;
     if (s == SEC_NETS) d_.hasnets = true;
     reserve(s, count);
     for (;;) {
@@ -328,7 +345,7 @@ class DefParser {
   }
   // PLACED / FIXED ( x y ) orientation at toks_[k].
   int location(size_t k, int& placement, double& x, double& y, int& orientation) {
-    if (k + 2 >= toks_.size() || !number(toks_[k + 1], x) || !number(toks_[k + 2], y))
+    if (k + 2 >= toks_.size() || !coordinate(toks_[k + 1], x) || !coordinate(toks_[k + 2], y))
       return fail(sv(toks_[std::min(k + 1, toks_.size() - 1)]));
     placement = toks_[k] == "PLACED" ? 1 : 2;
     orientation = k + 3 < toks_.size() ? def_orientation_code(toks_[k + 3]) : -1;
@@ -385,7 +402,7 @@ class DefParser {
       if (toks_[k] != "RECT") continue;
       double v[4];
       for (int j = 0; j < 4; ++j)
-        if (k + 1 + size_t(j) >= toks_.size() || !number(toks_[k + 1 + size_t(j)], v[j])) return fail("RECT");
+        if (k + 1 + size_t(j) >= toks_.size() || !coordinate(toks_[k + 1 + size_t(j)], v[j])) return fail("RECT");
       d_.blockages.push_back({std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])});
       k += 4;
     }
@@ -406,28 +423,17 @@ class DefParser {
   def_file& d_;
   DefLexer lex_;
   std::vector<std::string_view> toks_;
+  unsigned seen_ = 0;  // the sections read, a bit each
 };
 
 }  // namespace
 
 int read_def_file(const std::string& path, def_file& def) {
   print_info("Reading DEF file: %s\n", path.c_str());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  def.text.clear();
+  if (!read_regular_file(path, def.text)) {
     print_error("ERROR: Unable to open DEF file %s.\n", path.c_str());
     return -1;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    def.text.resize(size_t(size));
-    in.read(&def.text[0], size);
-    def.text.resize(size_t(in.gcount()));
-  } else {
-    std::ostringstream all;
-    all << in.rdbuf();
-    def.text = all.str();
   }
   DefParser parser(def);
   if (parser.run() != 0) return -1;
@@ -1114,7 +1120,8 @@ int def_build(def_file& def, int step, bool fillrows) {
     }
   }
   for (const def_rect& b : def.blockages)
-    insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u);
+    if (insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
+      return def_error(0, "DEF Blockage ERROR.");
   if (!def.blockages.empty()) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
   // The pins where the file puts them, on the side their orientation gives.
@@ -1213,6 +1220,19 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     print_error("ERROR: %lu DEF Components are NOT in the Verilog Netlist.\n", (unsigned long)missing);
     return -1;
   }
+  // So are the pins and the rows: what is refused here is refused before anything changes.
+  for (const def_pin& p : def.pins) {
+    uint64_t port = 0;
+    std::string match;
+    if (p.placement && !find_named_toplevel_port(sv(p.name), step, port, match))
+      return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
+  }
+  if ((def.hasdie || def.hascorebox[0]) && !def.rows.empty() && sh > 0 &&
+      std::round(g.coreh / sh) != double(def.rows.size())) {
+    print_error("ERROR: Top-level Module Floorplan Rows Number Times Row Height do not Match Module Height - Please "
+                "Check DEF Rows and Core Height Statements\n");
+    return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
+  }
   if (def.hasdie || def.hascorebox[0]) {
     if (def_floorplan(def, g, step) != 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
   } else if (rownum(step) == 0) {
@@ -1270,7 +1290,9 @@ int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Int
     if (def_incremental(def, step, interp, fillrows, forcecoordinates) != 0) return -1;
   } else {
     if (def.design.empty()) return def_error(0, "DESIGN");
-    if (def_build(def, step, fillrows) != 0) {
+    // An ERROR line on the way (a net stored twice, say) refuses the file as a failure does.
+    const uint64_t errors = error_lines_printed();
+    if (def_build(def, step, fillrows) != 0 || error_lines_printed() != errors) {
       clear_designdata(step);
       reset_design_load_flags(step);
       return -1;

@@ -13,6 +13,14 @@
 
 // DEF database units per micron: set by a UNITS statement, used by the DEF and Bookshelf writers.
 extern uint64_t unitvalue;
+// DEF coordinates are 32-bit integers of database units.
+constexpr double DEF_COORDINATE_LIMIT = 2147483647.0;
+// True when a length in microns can be written as a DEF coordinate: finite and, in database
+// units, within the 32-bit integers.
+bool fits_def_units(double microns);
+// The check of a point given to a placement command: false after
+// "ERROR: Coordinate (%g, %g) does not fit the DEF Database Units.".
+bool coordinate_in_range(double x, double y);
 
 struct def_row {
   std::string_view name, site;

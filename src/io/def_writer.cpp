@@ -13,6 +13,7 @@
 #include "io/def_reader.h"
 #include "io/design_state.h"
 #include "io/file_banner.h"
+#include "io/output_file.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -279,11 +280,12 @@ bool component_def_name(hashref component, int step, std::string& name) {
 }
 
 int saveDEF(const std::string& path, int step, bool legal, bool nets) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) {
+  OutputFile file;
+  if (!file.open(path)) {
     print_error("ERROR: Unable to save DEF to file %s.\n", path.c_str());
     return -1;
   }
+  FILE* f = file.get();
   const DesignStep& d = design[step];
   savetclheader(f, step);
   int rc = 0;
@@ -319,8 +321,29 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
     }
     DefNames names(step);
     out << '\n';
+    // The nets name every component: those without a place (or, with -legal, outside the rows)
+    // are listed too, unplaced, so that the file loads back.
+    std::vector<char> written;
+    uint64_t unwritten = 0;
+    auto mark = [&](hashref c) {
+      const uint32_t i = d.components.record_number(c);
+      if (i >= written.size()) written.resize(size_t(i) + 1, 0);
+      written[i] = 1;
+    };
+    const auto unwritten_count = [&](auto&& isplaced) {
+      d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>&) { unwritten += isplaced(c) ? 0 : 1; });
+    };
     if (legal) {
-      out << "COMPONENTS " << get_total_components_in_rows(step) << " ;\n";
+      if (nets) {
+        for (uint64_t r = 0; r < rows[step].size(); ++r)
+          for (const rows_element_record& e : rows[step][r].elements)
+            if (e.kind == ROWELEMENT_COMPONENT) mark(hashref{e.bucket, e.slot});
+        unwritten_count([&](hashref c) {
+          const uint32_t i = d.components.record_number(c);
+          return i < written.size() && written[i] != 0;
+        });
+      }
+      out << "COMPONENTS " << get_total_components_in_rows(step) + unwritten << " ;\n";
       for (uint64_t r = 0; r < rows[step].size() && rc == 0; ++r)
         for (const rows_element_record& e : rows[step][r].elements)
           if (e.kind == ROWELEMENT_COMPONENT && !write_component(out, hashref{e.bucket, e.slot}, step, names)) {
@@ -328,9 +351,24 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
             break;
           }
     } else {
-      out << "COMPONENTS " << get_total_placed_components(step) << " ;\n";
+      if (nets) unwritten_count([&](hashref c) { return (cc_component_state(step, c) & 1) != 0; });
+      out << "COMPONENTS " << get_total_placed_components(step) + unwritten << " ;\n";
       for_each_component_ahead(step, [&](hashref c, const KeyedSlot<ComponentRec>&) {
-        if (rc == 0 && (cc_component_state(step, c) & 1) && !write_component(out, c, step, names)) rc = -1;
+        if (rc != 0 || !(cc_component_state(step, c) & 1)) return;
+        if (!write_component(out, c, step, names)) rc = -1;
+        if (nets) mark(c);
+      });
+    }
+    if (rc == 0 && unwritten != 0) {
+      for_each_component_ahead(step, [&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+        const uint32_t i = d.components.record_number(c);
+        if (rc != 0 || (i < written.size() && written[i] != 0)) return;
+        std::string_view name;
+        if (!names.get(c, name)) {
+          rc = -1;
+          return;
+        }
+        out << "- " << name << ' ' << library.libhash.name(sl.rec.libcell) << " ;\n";
       });
     }
     if (rc == 0) {
@@ -369,16 +407,17 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
       if (rc == 0) out << "\nEND DESIGN\n";
     }
   }
-  fclose(f);
-  return rc;
+  if (rc != 0) return -1;
+  return file.commit("DEF") ? 0 : -1;
 }
 
 int savecomponentsDEFmapping(const std::string& path, int step) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) {
-    print_warning("WARNING: Unable to create file %s, to Save Component DEF Mapping.\n", path.c_str());
+  OutputFile file;
+  if (!file.open(path)) {
+    print_error("ERROR: Unable to create file %s, to Save Component DEF Mapping.\n", path.c_str());
     return -1;
   }
+  FILE* f = file.get();
   savetclheader(f, step);
   int rc = 0;
   const DesignStep& d = design[step];
@@ -392,6 +431,6 @@ int savecomponentsDEFmapping(const std::string& path, int step) {
     // The key as one Tcl word, the DEF name as the file shows it.
     fprintf(f, "%s %s\n", tcl_list_element(sl.name).c_str(), tcl_list_element(name).c_str());
   });
-  fclose(f);
-  return rc;
+  if (rc != 0) return -1;
+  return file.commit("DEF mapping") ? 0 : -1;
 }

@@ -52,9 +52,7 @@ std::string exact_decimal(double v) {
 // One of the directory's own files; false after its ERROR line.
 template <class Body>
 bool write_file(const std::string& path, Body body) {
-  if (write_script(path, body)) return true;
-  print_error("ERROR: Unable to open File %s.\n", path.c_str());
-  return false;
+  return write_script(path, "Save the Design", body) == 0;
 }
 
 void write_state(FILE* f, int step) {

@@ -12,6 +12,7 @@
 #include "io/design_directory.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
+#include "io/mapped_file.h"
 #include "io/practical_writer.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
@@ -180,7 +181,7 @@ int load_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     const std::string path = dir + "/" + file.name;
     if (!file.required && access(path.c_str(), R_OK) != 0) continue;
     // What the files before the failing one loaded stays, for the user to look at.
-    if (Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
+    if (!check_regular_file(path) || Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
       print_error("ERROR: TCL Error with Design File %s\n", path.c_str());
       return TCL_ERROR;
     }

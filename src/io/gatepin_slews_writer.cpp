@@ -1,21 +1,22 @@
 #include "io/gatepin_slews_writer.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "io/file_banner.h"
+#include "io/output_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 
 int savegatepinslewstcl(const std::string& file, const TimingTable& table, int step) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(file.c_str(), "w"), fclose);
-  if (!f) {
-    print_warning("WARNING: Cannot Open File %s for Writing!\n", file.c_str());
+  OutputFile out;
+  if (!out.open(file)) {
+    print_error("ERROR: Cannot Open File %s for Writing!\n", file.c_str());
     return -1;
   }
-  savetclheader(f.get(), step);
+  FILE* f = out.get();
+  savetclheader(f, step);
   int status = 0;
   std::string name;
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& slot) {
@@ -26,12 +27,9 @@ int savegatepinslewstcl(const std::string& file, const TimingTable& table, int s
       return;
     }
     const delaygatepinhash_record& r = table[g];
-    fprintf(f.get(), "set_annotated_transition -rise %.7lf %s\n", r.rise_transition, name.c_str());
-    fprintf(f.get(), "set_annotated_transition -fall %.7lf %s\n", r.fall_transition, name.c_str());
+    fprintf(f, "set_annotated_transition -rise %.7lf %s\n", r.rise_transition, name.c_str());
+    fprintf(f, "set_annotated_transition -fall %.7lf %s\n", r.fall_transition, name.c_str());
   });
-  if (fflush(f.get()) != 0) {
-    print_warning("WARNING: Cannot Write File %s!\n", file.c_str());
-    return -1;
-  }
-  return status;
+  if (status != 0) return -1;
+  return out.commit("slews script") ? 0 : -1;
 }

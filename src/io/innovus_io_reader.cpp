@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "io/design_state.h"
+#include "io/mapped_file.h"
 #include "netlist/design_tables.h"
 #include "netlist/module_table.h"
 #include "placement/floorplan/core_sides.h"
@@ -126,12 +127,14 @@ int place_pin(const PinEntry& pin, int side, int step) {
 
 int processInnovusIO(const std::string& path, int step) {
   print_info("Reading Innovus IO file: %s\n", path.c_str());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!read_regular_file(path, text)) {
     print_error("ERROR: Unable to open Innovus IO file %s.\n", path.c_str());
     return -1;
   }
+  std::istringstream in(std::move(text));
   State state = State::Top;
+  bool sections = false, closed = false;  // an iopin section begun, one ended
   int side = 0;
   PinEntry pin;
   int position = 0;  // of the word in the pin entry: "(" 1, "pin" 2, ...
@@ -147,7 +150,10 @@ int processInnovusIO(const std::string& path, int step) {
         case State::Top:
           if (close) return syntaxerror(lineno, "Unexpected closing bracket."), -1;
           if (w == "globals") state = State::Skip;
-          if (w == "iopin") state = State::Iopin;
+          if (w == "iopin") {
+            state = State::Iopin;
+            sections = true;
+          }
           break;
         case State::Skip:
           if (open) return syntaxerror(lineno, "Unexpected opening bracket."), -1;
@@ -156,6 +162,7 @@ int processInnovusIO(const std::string& path, int step) {
         case State::Iopin:
           if (close) {
             state = State::Skip;
+            closed = true;
           } else if (side_of(w) >= 0) {
             side = side_of(w);
             state = State::Side;
@@ -224,5 +231,9 @@ int processInnovusIO(const std::string& path, int step) {
       }
     }
   }
+  // A file cut short, or one that is no pin file at all, is refused.
+  if (state != State::Top && !(state == State::Skip && closed))
+    return syntaxerror(lineno, "Unexpected End of Innovus IO File."), -1;
+  if (!sections) return syntaxerror(lineno, "No iopin Section in Innovus IO File."), -1;
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "io/mapped_file.h"
 #include "shell/messages.h"
 
 namespace {
@@ -116,15 +117,8 @@ std::string internal_pin_name(std::string_view raw) {
 }
 
 bool read_file(const std::string& path, std::string& out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
   out.clear();
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-  const bool ok = !ferror(f);
-  fclose(f);
-  return ok;
+  return read_regular_file(path, out);
 }
 
 class LefParser {

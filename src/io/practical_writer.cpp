@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "io/file_banner.h"
+#include "io/output_file.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/successors.h"
@@ -32,11 +33,12 @@ const char* side_comment(int side) {
 }  // namespace
 
 int savepracticalformat(const std::string& path, int step) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) {
-    print_warning("WARNING: Unable to create file %s, to Save the design in Practical Format.\n", path.c_str());
+  OutputFile file;
+  if (!file.open(path)) {
+    print_error("ERROR: Unable to create file %s, to Save the design in Practical Format.\n", path.c_str());
     return -1;
   }
+  FILE* f = file.get();
   const DesignStep& d = design[step];
   savetclheader(f, step);
   savecoresummaryheader(f, step);
@@ -130,10 +132,5 @@ int savepracticalformat(const std::string& path, int step) {
       }
   });
   clear_gatepinhashv();
-  const bool ok = !ferror(f);
-  if (fclose(f) != 0 || !ok) {
-    print_warning("WARNING: Unable to create file %s, to Save the design in Practical Format.\n", path.c_str());
-    return -1;
-  }
-  return 0;
+  return file.commit("Practical Format") ? 0 : -1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/design_state.h"
+#include "io/output_file.h"
 #include "io/verilog_reader.h"
 #include "io/verilog_reader_mt.h"
 #include "io/verilog_writer.h"
@@ -40,21 +41,16 @@ int save_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   if (!check_design_loaded()) return TCL_ERROR;
   const char* path = args.word(1);
   if (path[0] == '-') return args.usage(), TCL_ERROR;
-  FILE* f = fopen(path, "w");
-  if (!f) {
-    print_warning("WARNING: Unable to create file %s, to Write Verilog Netlist.\n", path);
+  OutputFile f;
+  if (!f.open(path)) {
+    print_error("ERROR: Unable to create file %s, to Write Verilog Netlist.\n", path);
     return TCL_ERROR;
   }
   singlewireprefix = "sngl_w_";
   bussedwireprefix = "bussed_wire_";
   print_info("INFO: Writing Verilog Netlist File: %s\n", path);
-  int rc = saveVERILOG(f, design[step].topmodule, step);
   // A file that could not be written to the end is no netlist: say so instead of "Complete".
-  if (fclose(f) != 0 && rc == 0) {
-    print_error("ERROR: Unable to write the Verilog file %s.\n", path);
-    rc = -1;
-  }
-  if (rc != 0) return TCL_ERROR;
+  if (saveVERILOG(f.get(), design[step].topmodule, step) != 0 || !f.commit("Verilog")) return TCL_ERROR;
   print_info("INFO: Writing Verilog Netlist File Complete.\n");
   return TCL_OK;
 }

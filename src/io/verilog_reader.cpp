@@ -1,5 +1,6 @@
 #include "io/verilog_reader.h"
 #include "io/verilog_parse.h"
+#include "io/mapped_file.h"
 
 #include <cctype>
 #include <cstdio>
@@ -664,7 +665,7 @@ class VerilogReader {
 
 int VerilogText::load(const std::string& path) {
   release();
-  const int fd = ::open(path.c_str(), O_RDONLY);
+  const int fd = open_regular_file(path);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "io/mapped_file.h"
+#include "io/output_file.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/module_table.h"
@@ -735,39 +737,37 @@ uint64_t designbinary_checksum(std::string_view bytes, uint64_t sum) {
 }
 
 int savedesignbinary(const std::string& path, int step) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) {
-    print_warning("WARNING: Unable to create binary file %s, to save Design Binary.\n", path.c_str());
+  OutputFile file;
+  if (!file.open(path)) {
+    print_error("ERROR: Unable to create binary file %s, to save Design Binary.\n", path.c_str());
     return -1;
   }
+  FILE* f = file.get();
   Writer w(f);
   size_t checksumat = 0;
   write_design(w, step, checksumat);
   if (w.flush() && (fseek(f, long(checksumat), SEEK_SET) != 0 || fputs(hex16(w.checksum()).c_str(), f) == EOF))
     w.fail(std::string("the checksum could not be written: ") + strerror(errno));
-  const bool closed = fclose(f) == 0;
-  if (!closed) w.fail("the file could not be closed");
   if (w.failed()) {
-    // A file that cannot be read back whole is worse than none.
-    remove(path.c_str());
+    // A file that cannot be read back whole is worse than none: the temporary goes, the target
+    // stays as it was.
     print_error("ERROR: Cannot Save Design Binary %s: %s.\n", path.c_str(), w.error().c_str());
     return -1;
   }
-  return 0;
+  return file.commit("Design Binary") ? 0 : -1;
 }
 
 int processdesignbinary(const std::string& path, int step) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const DesignStep& d = design[step];
+  std::string buf;
+  if (!read_regular_file(path, buf)) {
     print_warning("WARNING: Unable to read binary file %s, to load Design Binary.\n", path.c_str());
     return -1;
   }
-  const DesignStep& d = design[step];
   if (d.gatepins.built() || d.components.built() || d.modules.built()) {
     print_error("ERROR: The Current Flow Step already holds Design Data.\n");
     return -1;
   }
-  const std::string buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Reader r(buf);
   if (read_design(r, buf, path, step)) return 0;
   // Nothing half-read stays: the step is as empty as before the load.

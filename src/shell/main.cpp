@@ -13,6 +13,7 @@
 #include "gui/main_window.h"
 #include "shell/allocation.h"
 #include "shell/console.h"
+#include "shell/log_redirection.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -88,15 +89,18 @@ int main(int argc, char** argv) {
 
   threadexit = 1;
   consolethread.join();
+  // A log still open is closed here: output it could not take makes the run a failure, or a
+  // script's log on a full disk would pass for complete.
+  const int status = logfile && close_redirection() == LOG_WRITE_FAILED ? 1 : 0;
   fflush(stdout);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizers check what is left at a normal exit.
-  return 0;
+  return status;
 #else
   // The destructors of a loaded design's tables would free millions of blocks one by one
   // (a quarter of a second for 200,000 cells) only for the system to take the memory back
   // at once: every stream is flushed and the process ends without them.
   fflush(nullptr);
-  _exit(0);
+  _exit(status);
 #endif
 }

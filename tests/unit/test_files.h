@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,14 +53,6 @@ inline bool program_on_path(const std::string& program) {
   return false;
 }
 
-// The device that refuses every write with "no space left", for the tests of write failures;
-// empty when the machine has none. Only a character device will do: where /dev/full is a
-// regular file, writing to it would succeed and overwrite it, so such tests skip.
-inline std::string full_device() {
-  struct stat st;
-  return stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) ? "/dev/full" : "";
-}
-
 // A fresh directory under the system's temporary directory, removed with all it holds by the
 // destructor. `path` is empty when none could be made.
 struct ScratchDir {
@@ -94,3 +87,18 @@ struct UnpackedGzip {
   UnpackedGzip& operator=(const UnpackedGzip&) = delete;
   std::string path;
 };
+
+// A device node of this process's own (character device major 1: 7 takes no write, "no space
+// left"; 5 reads zeros for ever) in a scratch directory removed at exit, for the tests of write
+// failures and of readers given a device. The system's own nodes are never written to. Empty
+// when no node can be made (not root, or a file system without devices).
+inline std::string private_device_node(const std::string& name, unsigned minor) {
+  static ScratchDir dir;
+  const std::string path = dir.path.empty() ? "" : dir.file(name);
+  struct stat st;
+  if (path.empty()) return "";
+  if (stat(path.c_str(), &st) == 0) return S_ISCHR(st.st_mode) ? path : "";
+  return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0 ? path : "";
+}
+// The full device: every write fails with "no space left".
+inline std::string full_device() { return private_device_node("full", 7); }

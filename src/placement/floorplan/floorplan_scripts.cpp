@@ -8,6 +8,7 @@
 
 #include "io/design_state.h"
 #include "io/file_banner.h"
+#include "io/output_file.h"
 #include "netlist/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
@@ -37,12 +38,14 @@ void list_header(FILE* f, int step) {
 
 }  // namespace
 
-bool write_script(const std::string& file, const std::function<void(FILE*)>& body) {
-  FILE* f = fopen(file.c_str(), "w");
-  if (!f) return false;
-  body(f);
-  const bool ok = !ferror(f);
-  return fclose(f) == 0 && ok;
+int write_script(const std::string& file, const char* purpose, const std::function<void(FILE*)>& body) {
+  OutputFile out;
+  if (!out.open(file)) {
+    print_error("ERROR: Unable to create file %s, to %s.\n", file.c_str(), purpose);
+    return -1;
+  }
+  body(out.get());
+  return out.commit("script") ? 0 : -1;
 }
 
 std::string tcl_list(const std::vector<std::string>& words) {
@@ -64,7 +67,7 @@ std::string port_command_name(const std::string& stored) {
 }
 
 int savefixedcomponentsplacementtcl(const std::string& file, int step) {
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "Save the Fixed Components Placement", [&](FILE* f) {
     list_header(f, step);
     for (const plfixedcomponents_record& c : plfixedcomponents[step]) {
       const ComponentRec& r = design[step].components[c.component];
@@ -73,31 +76,21 @@ int savefixedcomponentsplacementtcl(const std::string& file, int step) {
               orientationwords[o], tcl_list_element(design[step].components.name(c.component)).c_str());
     }
   });
-  if (!ok) {
-    print_warning("WARNING: Unable to create file %s, to Save the Fixed Components Placement.\n", file.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 int saveplacementblockagestcl(const std::string& file, int step) {
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "Save the Placement Blockages", [&](FILE* f) {
     list_header(f, step);
     for (const plblockages_record& b : plblockages[step])
       fprintf(f, "create_placement_blockage -bbox {%.3f %.3f %.3f %.3f} -name %s\n", b.x, b.y, b.x + b.width,
               b.y + b.height, tcl_list_element(b.name).c_str());
   });
-  if (!ok) {
-    print_warning("WARNING: Unable to create file %s, to Save the Placement Blockages.\n", file.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 int savetopleveliopintcl(const std::string& file, int step) {
   static const char* const sidenames[4] = {"West", "South", "East", "North"};
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "output the Cell Top-Level I/O Pin Placement", [&](FILE* f) {
     savetclheader(f, step);
     for (int s = 0; s < 4; ++s)
       for (const coresides_record& r : coresides[step][s]) {
@@ -109,17 +102,11 @@ int savetopleveliopintcl(const std::string& file, int step) {
         fprintf(f, "# Side: %s, Offset: %.3f\n", sidenames[s], r.offset);
       }
   });
-  if (!ok) {
-    print_warning("WARNING: Unable to create file %s, to output the Cell Top-Level I/O Pin Placement.\n",
-                  file.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 int savefloorplantcl(const std::string& file, int step) {
   const DesignStep& d = design[step];
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "Save the Floorplan", [&](FILE* f) {
     header(f, step);
     fprintf(f, "set_floorplan_mode_type %d\n", fphierarchymode);
     fprintf(f, "set_floorplan_first_cut_method_type %d\n", fpfirstcutmethodtype);
@@ -153,15 +140,10 @@ int savefloorplantcl(const std::string& file, int step) {
         fprintf(f, "# Module %s: (%.3f, %.3f)-(%.3f, %.3f)\n", sl.name.c_str(), p.x, p.y, p.width, p.height);
     });
   });
-  if (!ok) {
-    print_error("ERROR: Unable to create file %s, to Save the Floorplan.\n", file.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 int savecomponentsplacementtcl(const std::string& file, int step) {
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "Save the Components Placement", [&](FILE* f) {
     list_header(f, step);
     if (!cccomponenthash_exists(step)) return;
     const DesignStep& d = design[step];
@@ -177,29 +159,19 @@ int savecomponentsplacementtcl(const std::string& file, int step) {
               orientationwords[o], tcl_list_element(sl.name).c_str());
     });
   });
-  if (!ok) {
-    print_warning("WARNING: Unable to create file %s, to Save the Components Placement.\n", file.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 int savedontclustercomponentstcl(const std::string& file, int step) {
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "Save the Don't Cluster Components", [&](FILE* f) {
     list_header(f, step);
     for (hashref c : pldontclustercomponents[step])
       fprintf(f, "set_component_dont_cluster_constraint %s\n",
               tcl_list_element(design[step].components.name(c)).c_str());
   });
-  if (!ok) {
-    print_warning("WARNING: Unable to create file %s, to Save the Don't Cluster Components.\n", file.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 int saverowcontentstcl(const std::string& file, int step) {
-  const bool ok = write_script(file, [&](FILE* f) {
+  return write_script(file, "Save the Components Row Placement", [&](FILE* f) {
     list_header(f, step);
     const DesignStep& d = design[step];
     const std::vector<rows_record>& rs = rows[step];
@@ -209,9 +181,4 @@ int saverowcontentstcl(const std::string& file, int step) {
           fprintf(f, "set_component_row_location -row %lu -offset %.3f %s\n", (unsigned long)r, e.x,
                   tcl_list_element(d.components.name(hashref{e.bucket, e.slot})).c_str());
   });
-  if (!ok) {
-    print_warning("WARNING: Unable to create file %s, to Save the Components Row Placement.\n", file.c_str());
-    return -1;
-  }
-  return 0;
 }

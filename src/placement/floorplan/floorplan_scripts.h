@@ -15,12 +15,13 @@
 std::string tcl_list_element(const std::string& text);
 // Strings as a Tcl list, each read back as the one element it was.
 std::string tcl_list(const std::vector<std::string>& words);
-// Writes a script through `body`; false when the file could not be made or written completely.
-bool write_script(const std::string& file, const std::function<void(FILE*)>& body);
+// Writes a script through `body`, whole or not at all; 0, or -1 after "ERROR: Unable to create
+// file %s, to %s." (the file and what it was for) or the ERROR line of a refused write.
+int write_script(const std::string& file, const char* purpose, const std::function<void(FILE*)>& body);
 // The port name as the commands take it: a bus bit "d|7" as "d[7]".
 std::string port_command_name(const std::string& stored);
 
-// 0, or -1 after the writer's WARNING when the file cannot be written.
+// 0, or -1 after the writer's ERROR when the file cannot be written.
 int savefixedcomponentsplacementtcl(const std::string& file, int step);
 int saveplacementblockagestcl(const std::string& file, int step);
 int savetopleveliopintcl(const std::string& file, int step);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "io/def_reader.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "io/innovus_io_reader.h"
@@ -77,6 +78,7 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     print_error("ERROR: TCL Error reading y coordinate\n");
     return TCL_ERROR;
   }
+  if (!coordinate_in_range(x, y)) return TCL_ERROR;
   const int forcedat = args.find("-forcecoordinates");
   if (forcedat > 0 && objc == 4) return args.usage(), TCL_ERROR;
   std::string name;
@@ -85,49 +87,15 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
       name = args.word(i);
       break;
     }
-  // The bus-bit key (bus[3] is kept as bus|3) and the bus name; an escaped identifier is
-  // used unchanged.
-  std::string key = name, base = name;
-  if (!name.empty() && name[0] != '\\') {
-    const size_t open = name.rfind('[');
-    if (open != std::string::npos) {
-      base = name.substr(0, open);
-      key = name;
-      if (!key.empty() && key.back() == ']') key.pop_back();
-      key[open] = '|';
-    }
-  }
   if (!processDEFactive)
     print_info("INFO: Attempting to Set the Port Location of Port %s to (%.3f, %.3f)\n", name.c_str(), x, y);
   check_pinlayers_in_liblayerhash();
   pinlayernames_get_parameters();
-  const DesignStep& d = design[step];
-  moduleportspmhash[step] = d.topmodule;
+  moduleportspmhash[step] = design[step].topmodule;
   ensure_port_pin_arrays(step);
-  uint64_t first = 0;
-  int firstbit = 0, lastbit = 0;
-  const long found = moduleport_find(d.topmodule, step, base, first, firstbit, lastbit);
-  const std::vector<ModulePortEntry>& ports = d.modules[d.topmodule].ports;
-  uint64_t port = first;
-  std::string match = base;
-  if (found <= 0) {
-    print_error("ERROR: Port %s NOT found\n", base.c_str());
-    return TCL_ERROR;
-  }
-  if (found > 1) {
-    bool hit = false;
-    for (uint64_t k = first; k < first + uint64_t(found) && k < ports.size(); ++k)
-      if (ports[k].name == key) {
-        port = k;
-        hit = true;
-        break;
-      }
-    if (!hit) {
-      print_error("ERROR: Port %s NOT found\n", name.c_str());
-      return TCL_ERROR;
-    }
-    match = key;
-  }
+  uint64_t port = 0;
+  std::string match;
+  if (!find_named_toplevel_port(name, step, port, match)) return TCL_ERROR;
   double oldoffset = 0;
   const int oldside = find_pin_in_coresides(port, step, oldoffset);
   if (oldside >= 0) {
@@ -161,7 +129,7 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   insert_pin_to_coresides(side, port, step, offset);
   set_port_pin_record(port, side, offset, step);
   if (!processDEFactive) print_info("INFO: Port %s Placed Successfully.\n", name.c_str());
-  if (!moduleportscc[step]) extract_moduleports_connected_components(d.topmodule, step);
+  if (!moduleportscc[step]) extract_moduleports_connected_components(design[step].topmodule, step);
   return TCL_OK;
 }
 

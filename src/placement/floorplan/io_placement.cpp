@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "netlist/module_table.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/core_sides.h"
@@ -239,4 +241,41 @@ int coresides_pin_placement(int step) {
   print_info("INFO: Top-Level Pin Placement Complete.\n");
   fflush(stdout);
   return 0;
+}
+
+bool find_named_toplevel_port(const std::string& name, int step, uint64_t& port, std::string& match) {
+  // The bus-bit key (bus[3] is kept as bus|3) and the bus name; an escaped identifier is used
+  // unchanged.
+  std::string key = name, base = name;
+  if (!name.empty() && name[0] != '\\') {
+    const size_t open = name.rfind('[');
+    if (open != std::string::npos) {
+      base = name.substr(0, open);
+      key = name;
+      if (!key.empty() && key.back() == ']') key.pop_back();
+      key[open] = '|';
+    }
+  }
+  const DesignStep& d = design[step];
+  uint64_t first = 0;
+  int firstbit = 0, lastbit = 0;
+  const long found = moduleport_find(d.topmodule, step, base, first, firstbit, lastbit);
+  port = first;
+  match = base;
+  if (found <= 0) {
+    print_error("ERROR: Port %s NOT found\n", base.c_str());
+    return false;
+  }
+  if (found > 1) {
+    const std::vector<ModulePortEntry>& ports = d.modules[d.topmodule].ports;
+    for (uint64_t k = first; k < first + uint64_t(found) && k < ports.size(); ++k)
+      if (ports[k].name == key) {
+        port = k;
+        match = key;
+        return true;
+      }
+    print_error("ERROR: Port %s NOT found\n", name.c_str());
+    return false;
+  }
+  return true;
 }

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+// The top module's port that a pin name names (a bus bit given as bus[3], an escaped identifier
+// as it is) and the port name that matched; false after "ERROR: Port %s NOT found".
+bool find_named_toplevel_port(const std::string& name, int step, uint64_t& port, std::string& match);
 // Allocates the top module's port pin arrays (one entry per top-level port) when missing.
 void ensure_port_pin_arrays(int step);
 // Writes the port pin record of a port placed on a side at an offset.

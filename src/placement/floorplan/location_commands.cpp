@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/def_reader.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "netlist/design_tables.h"
@@ -63,7 +64,7 @@ bool read_coordinate(const CommandArgs& args, Tcl_Interp* interp, double& x, dou
     print_error("ERROR: TCL Error reading y coordinate\n");
     return false;
   }
-  return true;
+  return coordinate_in_range(x, y);
 }
 
 // The component named by the last word: false after the usage or the refusal.

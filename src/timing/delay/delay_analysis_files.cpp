@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "io/output_file.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
@@ -12,17 +13,11 @@
 
 namespace {
 
-struct file_closer {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
-using file_ptr = std::unique_ptr<FILE, file_closer>;
-
-file_ptr create(const std::string& name) {
-  file_ptr f(fopen(name.c_str(), "w"));
-  if (!f) print_error("ERROR: Cannot Create File %s: %s!\n", name.c_str(), strerror(errno));
-  return f;
+// A new file; false after the ERROR line naming it.
+bool create(OutputFile& f, const std::string& name) {
+  if (f.open(name)) return true;
+  print_error("ERROR: Cannot Create File %s: %s!\n", name.c_str(), strerror(errno));
+  return false;
 }
 
 // One table of an arc with its two axes (the table's own index values, else the template's).
@@ -78,15 +73,15 @@ bool has_transition(const std::string& s) { return s.find("transition") != std::
 
 // Writes the data lines of `points` (x, y) into a new file; false after its ERROR line.
 bool write_data(const std::string& name, const std::vector<std::pair<double, double>>& points) {
-  file_ptr f = create(name);
-  if (!f) return false;
+  OutputFile f;
+  if (!create(f, name)) return false;
   for (const auto& p : points) fprintf(f.get(), "%.7lf %.7lf\n", p.first, p.second);
-  return true;
+  return f.commit("delay analysis data");
 }
 
 bool write_curves_script(const std::vector<std::string>& files, const char* separator) {
-  file_ptr f = create(DELAY_ANALYSIS_SCRIPT);
-  if (!f) return false;
+  OutputFile f;
+  if (!create(f, DELAY_ANALYSIS_SCRIPT)) return false;
   fputs("set xlabel 'Output Capacitance' font 'Helvetica,10'\n", f.get());
   fputs("set ylabel 'Delay' font 'Helvetica,10'\n", f.get());
   fputs("set key font 'Helvetica,6'\n", f.get());
@@ -95,7 +90,7 @@ bool write_curves_script(const std::vector<std::string>& files, const char* sepa
   std::string plot = "plot ";
   for (const std::string& name : files) plot += "'" + name + separator;
   fprintf(f.get(), "%s\n", plot.c_str());
-  return true;
+  return f.commit("gnuplot script");
 }
 
 // The plain (average 0) or averaged (1) curves.
@@ -190,8 +185,8 @@ int create_gatepin_delay_slope_analysis_file(const char* suffix, uint64_t bucket
       if (line.find(entry) == std::string::npos) line += entry;
     }
   }
-  file_ptr f = create(DELAY_ANALYSIS_SCRIPT);
-  if (!f) return -1;
+  OutputFile f;
+  if (!create(f, DELAY_ANALYSIS_SCRIPT)) return -1;
   fputs("set multiplot layout 2,2\n", f.get());
   fputs(" set key font 'Helvetica,10'\n", f.get());
   fputs("set xlabel 'Ocap/Itrans' font 'Helvetica,10'\n", f.get());
@@ -201,7 +196,7 @@ int create_gatepin_delay_slope_analysis_file(const char* suffix, uint64_t bucket
   fputs("show ylabel\n", f.get());
   for (const std::string& line : plots) fprintf(f.get(), "%s\n", line.c_str());
   fputs("unset multiplot \n", f.get());
-  return 0;
+  return f.commit("gnuplot script") ? 0 : -1;
 }
 
 int run_gnuplot_script(const std::vector<std::string>& options, const std::string& script) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "io/output_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -20,12 +21,6 @@
 #include "timing/library/timing_library.h"
 
 namespace {
-
-struct file_closer {
-  void operator()(FILE* f) const {
-    if (f) fclose(f);
-  }
-};
 
 class SdfWriter {
  public:
@@ -338,9 +333,9 @@ class SdfWriter {
 }  // namespace
 
 int saveSDF(const std::string& file, int corner, int longest, int step) {
-  std::unique_ptr<FILE, file_closer> f(fopen(file.c_str(), "w"));
-  if (!f) {
-    print_warning("WARNING: Unable to create file %s, to Write SDF.\n", file.c_str());
+  OutputFile f;
+  if (!f.open(file)) {
+    print_error("ERROR: Unable to create file %s, to Write SDF.\n", file.c_str());
     return -1;
   }
   const TimingTable& table = longest == 1 ? delaylongestgatepinhash : delayshortestgatepinhash;
@@ -349,9 +344,5 @@ int saveSDF(const std::string& file, int corner, int longest, int step) {
     return -1;
   }
   if (SdfWriter(f.get(), table, corner, step).write() != 0) return -1;
-  if (fclose(f.release()) != 0) {
-    print_error("ERROR: Unable to write file %s.\n", file.c_str());
-    return -1;
-  }
-  return 0;
+  return f.commit("SDF") ? 0 : -1;
 }

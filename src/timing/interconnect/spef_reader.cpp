@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "io/mapped_file.h"
 #include "io/plain_decimal.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
@@ -49,7 +50,7 @@ class SpefBytes {
   }
 
   bool open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY);
+    fd_ = open_regular_file(path);
     if (fd_ < 0) return false;
     struct stat st;
     if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) return false;

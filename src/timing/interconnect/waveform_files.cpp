@@ -4,23 +4,24 @@
 #include <cstdio>
 
 #include "io/file_banner.h"
+#include "io/output_file.h"
 #include "shell/messages.h"
 
 int savevoltagestimepairslist(const std::string& path, const std::string& nodename, const double* values,
                               const double* times, int n, int step) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) {
+  OutputFile file;
+  if (!file.open(path)) {
     print_warning("WARNING: Unable to create file %s, to Save Voltage, Time Pairs List.\n", path.c_str());
     return -1;
   }
+  FILE* f = file.get();
   static const char rule[] = "###############################################################\n";
   savetclheader(f, step);
   fputs(rule, f);
   fprintf(f, "# Node %s:\n", nodename.c_str());
   fputs(rule, f);
   for (int i = 0; i < n; ++i) fprintf(f, "%.3f %.3f\n", times[i], values[i]);
-  fclose(f);
-  return 0;
+  return file.commit("Voltage, Time Pairs") ? 0 : -1;
 }
 
 std::string file_name_part(const std::string& name) {

@@ -4,15 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "io/mapped_file.h"
+#include "io/output_file.h"
 #include "timing/library/timing_library.h"
 
 bool pi_model_xyce_deck_multiramp_input(const std::string& path, const double* times, const double* values, int n,
                                         double cnear, double r, double cfar, double timestep, double endtime) {
   if (n <= 0 || path.empty()) return true;
-  FILE* f = fopen(path.c_str(), "w");
-  if (!f) return false;
+  OutputFile file;
+  if (!file.open(path)) return false;
+  FILE* f = file.get();
   const bool rising = values[n - 1] > values[0];
   const double low = rising ? slewlowerthresholdpctrise : slewlowerthresholdpctfall;
   const double mid = rising ? outputthresholdpctrise : outputthresholdpctfall;
@@ -39,12 +43,13 @@ bool pi_model_xyce_deck_multiramp_input(const std::string& path, const double* t
     fprintf(f, ".meas tran wireslew param 'lowtimepoint - hightimepoint'\n");
   }
   fprintf(f, ".tran %g %g\n", timestep, endtime);
-  return fclose(f) == 0;
+  return file.commit("Xyce deck");
 }
 
 bool pi_model_xyce_measurements_in(const std::string& path, double& delay, double& slew) {
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string text;
+  if (!read_regular_file(path, text)) return false;
+  std::istringstream in(text);
   bool gotdelay = false, gotslew = false;
   std::string line;
   while (std::getline(in, line)) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "io/mapped_file.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/ccs_thresholds.h"
@@ -40,7 +41,7 @@ class liberty_text {
   // False after the error line when the file cannot be opened or read.
   bool open(const std::string& path) {
     release();
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int fd = open_regular_file(path);
     if (fd < 0) {
       print_error("ERROR: Unable to Open File %s.\n", path.c_str());
       return false;
@@ -132,7 +133,7 @@ int count_lib_cells(const char* path) {
     print_error("ERROR: Invalid File Path Specified!");
     return 0;
   }
-  FILE* f = fopen(path, "rb");
+  FILE* f = fopen_regular_file(path);
   if (!f) {
     print_error("ERROR: File %s Does NOT Exist!\n", path);
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/output_file.h"
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
@@ -295,21 +296,17 @@ int write_timinghash_to_file(const char* path, int corner) {
   if (!timinghash_exists() || corner < 0 || corner >= int(libcornerscount) ||
       size_t(corner) >= operatingconditions.size())
     return -1;
-  FILE* f = fopen(path, "w");
-  if (!f) {
-    print_warning("ERROR: UNABLE to Open LIB File %s!", path);
+  OutputFile file;
+  if (!file.open(path)) {
+    print_error("ERROR: UNABLE to Open LIB File %s!\n", path);
     return -1;
   }
+  FILE* f = file.get();
   liberty_writer w{f, corner, std::pow(10.0, -(timeunit + 9)), std::pow(10.0, -(capacitanceunit + 12))};
   w.header();
   w.templates();
   w.cells();
   fprintf(f, "\n}");
   // A device or disk that took only part of the text leaves no library: say so.
-  const bool failed = ferror(f) != 0;
-  if (fclose(f) != 0 || failed) {
-    print_error("ERROR: Unable to write the LIB file %s.\n", path);
-    return -1;
-  }
-  return 0;
+  return file.commit("LIB") ? 0 : -1;
 }

@@ -291,7 +291,7 @@ class SdfFile {
   }
   // False when the file cannot be opened or read (a directory included).
   bool open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY);
+    fd_ = open_regular_file(path);
     if (fd_ < 0) return false;
     struct stat st;
     if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) return false;

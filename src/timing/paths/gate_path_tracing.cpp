@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "io/output_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -202,12 +203,12 @@ bool time_path(const std::vector<hashref>& gatepins, int launch, const trace_req
 int trace_from_gatepin_to_gatepin_path(const trace_request& r, std::vector<traced_path>& paths) {
   const int step = r.step;
   if (!r.file.empty()) {
-    FILE* f = fopen(r.file.c_str(), "w");
-    if (!f) {
-      print_warning("ERROR: Cannot Open File %s!\n", r.file.c_str());
+    OutputFile f;
+    if (!f.open(r.file)) {
+      print_error("ERROR: Cannot Open File %s!\n", r.file.c_str());
       return -1;
     }
-    fclose(f);
+    if (!f.commit("paths")) return -1;
   }
   // Stage timing works on the setup table: it is made for either analysis when missing.
   if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);

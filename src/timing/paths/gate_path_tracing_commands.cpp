@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/design_guards.h"
+#include "io/output_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
@@ -156,13 +157,13 @@ int report_from_gatepin_to_gatepin_path_TCL(ClientData, Tcl_Interp* interp, int 
   if (trace_from_gatepin_to_gatepin_path(r, paths) != 1) return TCL_ERROR;
   if (!r.file.empty()) {
     print_info("INFO: RT Paths stored in File %s\n", r.file.c_str());
-    FILE* f = fopen(r.file.c_str(), "w");
-    if (!f) {
-      print_warning("ERROR: Cannot Open File %s!\n", r.file.c_str());
+    OutputFile f;
+    if (!f.open(r.file)) {
+      print_error("ERROR: Cannot Open File %s!\n", r.file.c_str());
       return TCL_ERROR;
     }
-    dump_paths(f, paths, !r.largest, index, args.has("-verbose"), r.step);
-    fclose(f);
+    dump_paths(f.get(), paths, !r.largest, index, args.has("-verbose"), r.step);
+    if (!f.commit("paths")) return TCL_ERROR;
   } else {
     print_info("INFO: RT Paths:\n");
     dump_paths(stdout, paths, !r.largest, index, args.has("-verbose"), r.step);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "io/output_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -69,16 +70,20 @@ class PathSearch {
   PathSearch(const path_search_request& r, std::vector<gatepin_path>& paths, bool fast)
       : r_(r), paths_(paths), fast_(fast), marks_(r.step), bits_(r.step) {}
 
+  // The file holds every path found or, when the search fails, stays as it was.
   int run() {
-    const DesignStep& d = design[r_.step];
-    if (!r_.file.empty()) {
-      FILE* f = fopen(r_.file.c_str(), "w");
-      if (!f) {
-        print_warning("ERROR: Cannot Open File %s!\n", r_.file.c_str());
-        return -1;
-      }
-      fclose(f);
+    if (!r_.file.empty() && !out_.open(r_.file)) {
+      print_error("ERROR: Cannot Open File %s!\n", r_.file.c_str());
+      return -1;
     }
+    const int rc = search();
+    if (rc == 1 && !r_.file.empty() && !out_.commit("paths")) return -1;
+    return rc;
+  }
+
+ private:
+  int search() {
+    const DesignStep& d = design[r_.step];
     const TimingTable* table = r_.table;
     if (!table) {
       TimingTable& made = r_.longest ? delaylongestgatepinhash : delayshortestgatepinhash;
@@ -135,7 +140,6 @@ class PathSearch {
     return 1;
   }
 
- private:
   bool counts(const path_node& end) const {
     if (fast_) return end.mode == 0;
     if (r_.through.empty()) return true;
@@ -205,14 +209,11 @@ class PathSearch {
     gatepin_path p;
     p.reserve(path.size());
     for (const path_node& n : path) p.push_back(n.g);
-    if (!r_.file.empty()) {
-      if (FILE* f = fopen(r_.file.c_str(), "a")) {
-        fprintf(f, "Path %lu: (%s -> %s)\n", (unsigned long)number_, from.c_str(), to.c_str());
-        fprint_divider_line(f);
-        for (hashref g : p) fprintf(f, "\t%s\n", gatepins.name(g).c_str());
-        fprint_divider_line(f);
-        fclose(f);
-      }
+    if (FILE* f = out_.get()) {
+      fprintf(f, "Path %lu: (%s -> %s)\n", (unsigned long)number_, from.c_str(), to.c_str());
+      fprint_divider_line(f);
+      for (hashref g : p) fprintf(f, "\t%s\n", gatepins.name(g).c_str());
+      fprint_divider_line(f);
     }
     paths_.push_back(std::move(p));
     ++number_;
@@ -225,6 +226,7 @@ class PathSearch {
   GatepinFlags bits_;   // the fast search's cone bits
   uint64_t number_ = 1;
   bool error_ = false;
+  OutputFile out_;
 };
 
 }  // namespace

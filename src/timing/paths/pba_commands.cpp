@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/design_guards.h"
+#include "io/mapped_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/flow_step.h"
@@ -106,7 +107,13 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   double threshold = 0.0;
   if (const int at = args.find("-comparetopt")) {
     reportfile = args.word(at + 1);
-    threshold = std::strtod(args.word(args.find("-threshold") + 1), nullptr);
+    if (!args.double_after("-threshold", threshold, "ERROR: TCL Error Reading Error Percentage Threshold.\n"))
+      return args.usage(), TCL_ERROR;
+    // Refused before the paths are searched, which may take long.
+    if (!check_regular_file(reportfile)) {
+      print_error("ERROR: PrimeTime report path %s does NOT Exist!\n", reportfile.c_str());
+      return TCL_ERROR;
+    }
   }
   std::vector<timing_path> paths;
   const clock_t start = clock();
@@ -131,8 +138,11 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     }
     Tcl_ListObjAppendElement(nullptr, result, names);
   }
+  if (args.has("-comparetopt") && compare_PBA_to_primetime(paths, reportfile, step, threshold) < 0) {
+    Tcl_DecrRefCount(result);
+    return TCL_ERROR;
+  }
   Tcl_SetObjResult(interp, result);
-  if (args.has("-comparetopt")) compare_PBA_to_primetime(paths, reportfile, step, threshold);
   return TCL_OK;
 }
 

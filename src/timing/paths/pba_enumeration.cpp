@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "io/output_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
@@ -42,13 +43,12 @@ class PinBits {
 
 bool create_file(const std::string& file) {
   if (file.empty()) return true;
-  FILE* f = fopen(file.c_str(), "w");
-  if (!f) {
-    print_warning("ERROR: Cannot Open File %s!\n", file.c_str());
+  OutputFile out;
+  if (!out.open(file)) {
+    print_error("ERROR: Cannot Open File %s!\n", file.c_str());
     return false;
   }
-  fclose(f);
-  return true;
+  return out.commit("paths");
 }
 
 void sort_by_slack(std::vector<path>& paths) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "io/mapped_file.h"
 #include "netlist/design_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
@@ -31,11 +31,12 @@ int compare_PBA_to_primetime(const std::vector<timing_path>& paths, const std::s
                              double threshold) {
   print_info("INFO: PrimeTime Comparison paths report. Error percentage threshold %lf.\n", threshold);
   if (file.empty()) return 0;
-  std::ifstream in(file);
-  if (!in) {
+  std::string text;
+  if (!read_regular_file(file, text)) {
     print_error("ERROR: PrimeTime report path %s does NOT Exist!\n", file.c_str());
     return -1;
   }
+  std::istringstream in(text);
   const auto& gatepins = design[step].gatepins;
   std::vector<char> marked(paths.size(), 0);
   bool anyerror = false;

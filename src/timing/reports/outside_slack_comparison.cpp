@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "io/mapped_file.h"
 #include "netlist/crossreferencing.h"
 #include "netlist/design_tables.h"
 #include "netlist/module_hierarchy.h"
@@ -163,11 +163,12 @@ void compare_side(const side& s, double threshold, int step) {
 
 int process_primetime_global_slack_report(const std::string& file, int step) {
   if (file.empty()) return 0;
-  std::ifstream in(file);
-  if (!in) {
+  std::string text;
+  if (!read_regular_file(file, text)) {
     print_error("ERROR: File %s does NOT Exist!\n", file.c_str());
     return -1;
   }
+  std::istringstream in(text);
   const auto& gatepins = design[step].gatepins;
   auto make = [&] {
     auto t = std::make_unique<outside_slack_table>(SideTableKind::Gatepin, ptgatepinhash_record{}, step);

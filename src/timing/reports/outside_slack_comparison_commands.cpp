@@ -18,9 +18,8 @@ int load_primetime_global_slack_report_TCL(ClientData, Tcl_Interp* interp, int o
   CommandArgs args(interp, objc, objv, "<filename>");
   if (objc != 2) return args.usage_in_red(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  // A missing file is reported and the earlier report stays in force.
-  process_primetime_global_slack_report(args.word(1), currentflowstep);
-  return TCL_OK;
+  // A file that cannot be read is refused and the earlier report stays in force.
+  return process_primetime_global_slack_report(args.word(1), currentflowstep) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int check_slack_against_primetime_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "io/output_file.h"
 #include "netlist/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -47,15 +48,11 @@ bool same_value(topn_family_kind k, const topn_family::entry& a, const topn_fami
   return is_level_family(k) ? a.level == b.level : a.value == b.value;  // NaN differs from all
 }
 
-struct file_closer {
-  void operator()(FILE* f) const { fclose(f); }
-};
-using file_ptr = std::unique_ptr<FILE, file_closer>;
-
-file_ptr open_for_writing(const std::string& path) {
-  file_ptr f(fopen(path.c_str(), "w"));
-  if (!f) print_error("ERROR: Cannot Open File %s for Writing!\n", path.c_str());
-  return f;
+// A file of the temporary directory, opened for writing; false after the ERROR line.
+bool open_for_writing(OutputFile& f, const std::string& path) {
+  if (f.open(path)) return true;
+  print_error("ERROR: Cannot Open File %s for Writing!\n", path.c_str());
+  return false;
 }
 
 void write_label(FILE* f, topn_family_kind k, const bin& b) {
@@ -74,8 +71,8 @@ void write_label(FILE* f, topn_family_kind k, const bin& b) {
 
 bool write_script(const std::string& path, const std::string& datafile, topn_family_kind k, bool dark,
                   uint64_t yrange) {
-  file_ptr f = open_for_writing(path);
-  if (!f) return false;
+  OutputFile f;
+  if (!open_for_writing(f, path)) return false;
   const char* ink = dark ? "white" : "black";
   FILE* o = f.get();
   fputs("reset\n", o);
@@ -101,7 +98,7 @@ bool write_script(const std::string& path, const std::string& datafile, topn_fam
           "plot \"%s\" using 2:xticlabels(1) with boxes linetype 1, \"\" using 2:xticlabels(1) with linespoints "
           "linetype 2\n",
           datafile.c_str());
-  return true;
+  return f.commit("gnuplot script");
 }
 
 }  // namespace
@@ -147,13 +144,14 @@ int create_histogram_files(topn_family_kind k, const histogram_request& request,
   }
   const std::string datafile = directory + STYLES[k].datafile;
   {
-    file_ptr data = open_for_writing(datafile);
-    if (!data) return -1;
+    OutputFile data;
+    if (!open_for_writing(data, datafile)) return -1;
     for (size_t i = bins.size(); i-- > 0;) {
       if (bins[i].count == 0) continue;
       write_label(data.get(), k, bins[i]);
       ++result.lines;
     }
+    if (!data.commit("histogram data")) return -1;
   }
   result.available = p;
   result.capacity = capacity;

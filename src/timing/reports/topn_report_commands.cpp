@@ -24,12 +24,13 @@ namespace {
 
 const char* const PATHS_USAGE = "-paths <number>";
 
-// "-paths <number>" as the only argument; false after the usage answer, also for a word that is
-// no integer or a negative number.
+// "-paths <number>" as the only argument; false after the usage answer. A word that is no
+// integer, or one too large for the count, is refused as a negative number is.
 bool read_paths(const CommandArgs& args, uint64_t& n) {
   if (args.find("-paths") != 1) return args.usage();
   int value = 0;
-  if (read_number(args.obj(2), value, 0) != number_read::ok) return args.usage();
+  if (!args.int_at(2, value, "ERROR: TCL Error reading paths value.\n")) return args.usage();
+  if (value < 0) return args.usage();
   n = uint64_t(value);
   return true;
 }
@@ -137,8 +138,8 @@ int level_report_TCL(bool longest, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   CommandArgs args(interp, objc, objv, "<num>");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  long num = 0;
-  if (read_number(args.obj(1), num) != number_read::ok) {
+  Tcl_WideInt num = 0;
+  if (Tcl_GetWideIntFromObj(nullptr, args.obj(1), &num) != TCL_OK) {
     print_error("ERROR: TCL Error reading num argument\n");
     return TCL_ERROR;
   }

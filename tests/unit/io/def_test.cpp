@@ -482,9 +482,16 @@ TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
   }
   ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
   const std::string text = read_file(out);
-  // 2000 units per micron: u1 at (1.2345, 3.0) um is written 2469 6000; u2, unplaced, is not written.
+  // 2000 units per micron: u1 at (1.2345, 3.0) um is written 2469 6000; u2, unplaced, is listed
+  // without a place for the nets that name it.
   EXPECT_NE(text.find("UNITS DISTANCE MICRONS 2000 ;"), std::string::npos);
-  EXPECT_NE(text.find("COMPONENTS 1 ;\n- u1 INVX1 \n  + PLACED ( 2469 6000 ) N ;\nEND COMPONENTS"), std::string::npos);
+  EXPECT_NE(text.find("COMPONENTS 2 ;\n- u1 INVX1 \n  + PLACED ( 2469 6000 ) N ;\n- u2 INVX1 ;\nEND COMPONENTS"),
+            std::string::npos)
+      << text;
+  // Without the nets the unplaced component is left out.
+  ASSERT_EQ(run("save_def " + out).status, TCL_OK);
+  EXPECT_NE(read_file(out).find("COMPONENTS 1 ;\n- u1 INVX1 \n  + PLACED ( 2469 6000 ) N ;\nEND COMPONENTS"),
+            std::string::npos);
   EXPECT_EQ(text.find("BLOCKAGES"), std::string::npos);
   EXPECT_NE(text.find("- a + NET a + DIRECTION INPUT + USE SIGNAL ;"), std::string::npos);
   EXPECT_NE(text.find("- a\n  ( PIN a )\n  ( u1 A ) ;"), std::string::npos);

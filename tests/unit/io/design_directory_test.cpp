@@ -71,7 +71,7 @@ TEST_F(DesignDirectoryTest, PlacedDesignLoadsBackToTheSameDesignAndState) {
     EXPECT_EQ(without_comments(read_file(alone)), without_comments(read_file(saved + "/components.5")));
     const Result bad = run(std::string(command) + " " + dir_.file("no/such/dir.tcl"));
     EXPECT_EQ(bad.status, TCL_ERROR);
-    EXPECT_NE(bad.out.find("WARNING: Unable to create file"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("ERROR: Unable to create file"), std::string::npos) << bad.out;
     EXPECT_EQ(bad.out.find("Complete"), std::string::npos) << bad.out;
   }
   const std::string before = design_snapshot(0, 17), rowsbefore = rows_snapshot();

@@ -61,7 +61,7 @@ TEST_F(TextPlacement, RefusalsWriteNothing) {
   ASSERT_EQ(run("io_place").status, TCL_OK);
   r = run("save_practicalformat " + scratch_.path + "/missing/dir/out.txt");
   EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_NE(r.out.find("WARNING: Unable to create file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ERROR: Unable to create file"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Complete"), std::string::npos) << r.out;
   for (const char* bad : {"save_practicalformat", "save_practicalformat -x", "save_practicalformat a b"})
     EXPECT_EQ(run(bad).status, TCL_ERROR) << bad;

@@ -130,17 +130,17 @@ TEST_F(VerilogWriter, RefusalsAndWritesThatFail) {
   EXPECT_EQ(run("save_verilog").status, TCL_ERROR);
   r = run("save_verilog /nonexistent/dir/x.v");
   EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_TRUE(contains(r.out, "WARNING: Unable to create file /nonexistent/dir/x.v, to Write Verilog Netlist."));
+  EXPECT_TRUE(contains(r.out, "ERROR: Unable to create file /nonexistent/dir/x.v, to Write Verilog Netlist."));
 }
 
 // A device that takes nothing: the netlist is not written whole, and no "Complete".
 TEST_F(VerilogWriter, WriteToAFullDeviceFails) {
   const std::string full = full_device();
-  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  if (full.empty()) GTEST_SKIP() << "no private full device node (mknod refused)";
   ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
   const Result r = run("save_verilog " + full);
   EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_TRUE(contains(r.out, "ERROR: Unable to write the Verilog file /dev/full.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: Unable to write the Verilog file " + full + ".")) << r.out;
   EXPECT_FALSE(contains(r.out, "Complete")) << r.out;
 }
 

@@ -43,7 +43,7 @@ TEST(LogRedirection, PlainTextInTheFileAndTheTerminalBack) {
 // last write failed at the close or long before, and none of that output reaches the terminal.
 TEST(LogRedirection, OutputTheFileRefusedIsReportedWhenItCloses) {
   const std::string full = full_device();
-  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  if (full.empty()) GTEST_SKIP() << "no private full device node (mknod refused)";
   struct Case {
     const char* what;
     size_t bytes;
@@ -60,7 +60,7 @@ TEST(LogRedirection, OutputTheFileRefusedIsReportedWhenItCloses) {
     printf("the terminal again\n");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rc, LOG_WRITE_FAILED);
-    EXPECT_NE(out.find("ERROR: Unable to write the log file /dev/full; output sent to it is lost."), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR: Unable to write the log file " + full + "; output sent to it is lost."), std::string::npos) << out;
     EXPECT_NE(out.find("the terminal again\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("xxxxx"), std::string::npos) << out;
     EXPECT_EQ(logfile, nullptr);
@@ -71,15 +71,32 @@ TEST(LogRedirection, OutputTheFileRefusedIsReportedWhenItCloses) {
 // The command fails: a script stops there instead of going on as if its log were written.
 TEST(LogRedirection, CloseLogOutputFileFailsForALostLog) {
   const std::string full = full_device();
-  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  if (full.empty()) GTEST_SKIP() << "no private full device node (mknod refused)";
   const TalvoRun run = run_talvo({"-no_gui", "-qamode"},
                                  "log_output_to_file " + full + "\nputs lost\nclose_log_output_file\nputs not_reached\n");
   EXPECT_EQ(run.status, 13) << run.output;
-  EXPECT_NE(run.output.find("ERROR: Unable to write the log file /dev/full; output sent to it is lost."),
+  EXPECT_NE(run.output.find("ERROR: Unable to write the log file " + full + "; output sent to it is lost."),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("Not Activated"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("not_reached"), std::string::npos) << run.output;
+}
+
+// A log still open when the program ends, that could not take what was sent to it: the run
+// fails instead of ending as if the log were whole; a log that took everything ends normally.
+TEST(LogRedirection, ALostLogOpenAtExitFailsTheRun) {
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no private full device node (mknod refused)";
+  ScratchDir dir;
+  struct Case {
+    std::string log, end;
+    int status;
+  } cases[] = {{full, "exit", 1}, {full, "", 1}, {dir.file("ok.log"), "exit", 0}};
+  for (const Case& c : cases) {
+    const TalvoRun run = run_talvo({"-no_gui"}, "log_output_to_file " + c.log + "\nputs lost\n" + c.end + "\n");
+    EXPECT_EQ(run.status, c.status) << c.log << " " << c.end << "\n" << run.output;
+  }
+  EXPECT_NE(read_file(dir.file("ok.log")).find("lost"), std::string::npos);
 }
 
 }  // namespace

@@ -489,11 +489,11 @@ TEST_F(TimingLibrary, SaveLibRefusesWhatItCannotWrite) {
 // A device that takes nothing: the library is not written whole.
 TEST_F(TimingLibrary, SaveLibToAFullDeviceFails) {
   const std::string full = full_device();
-  if (full.empty()) GTEST_SKIP() << "no /dev/full character device";
+  if (full.empty()) GTEST_SKIP() << "no private full device node (mknod refused)";
   ASSERT_EQ(run("load_lib {{" + ccs + "}}"), TCL_OK);
   std::string out;
   EXPECT_EQ(run_captured("save_lib " + full + " -corner 0", out), TCL_ERROR);
-  EXPECT_NE(out.find("ERROR: Unable to write the LIB file /dev/full."), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: Unable to write the LIB file " + full + "."), std::string::npos) << out;
 }
 
 TEST_F(TimingLibrary, LoadLibRefusesAndLimits) {
@@ -513,9 +513,9 @@ TEST_F(TimingLibrary, LoadLibRefusesAndLimits) {
   EXPECT_EQ(libfilenames, (std::vector<std::vector<std::string>>{{"previous.lib"}}));
   EXPECT_EQ(run("load_lib {{" + std::string(2048, 'a') + "}}"), TCL_ERROR);
   EXPECT_EQ(run("load_lib {{" + path("missing.lib") + "}}"), TCL_ERROR);
-  // A read error (here: a directory) fails the load; the session goes on.
+  // What is no regular file (here: a directory) fails the load; the session goes on.
   EXPECT_EQ(run_captured("load_lib {{" + tmpdir_ + "}}", out), TCL_ERROR);
-  EXPECT_NE(out.find("ERROR: Unable to Read File " + tmpdir_ + "."), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: " + tmpdir_ + " is not a regular file."), std::string::npos) << out;
   EXPECT_FALSE(library.libhash.built());
   // An empty corner list loads an empty library.
   EXPECT_EQ(run("load_lib {}"), TCL_OK);

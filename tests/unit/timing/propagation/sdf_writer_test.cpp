@@ -141,7 +141,7 @@ TEST_F(SdfWriter, ReadByTheReferenceAnalyser) {
 TEST_F(SdfWriter, Failures) {
   const std::string dir = scratch_.file("no/such/dir/out.sdf");
   std::string out = captured([&] { EXPECT_EQ(saveSDF(dir, 0, 1, 0), -1); });
-  EXPECT_TRUE(contains(out, "WARNING: Unable to create file " + dir + ", to Write SDF.")) << out;
+  EXPECT_TRUE(contains(out, "ERROR: Unable to create file " + dir + ", to Write SDF.")) << out;
   out = captured([&] { EXPECT_EQ(saveSDF(scratch_.file("x.sdf"), 0, 0, 0), -1); });
   EXPECT_TRUE(contains(out, "ERROR: Longest Delay Gate Pins are Empty - ")) << out;
 }

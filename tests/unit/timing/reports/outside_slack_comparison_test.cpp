@@ -65,11 +65,11 @@ TEST_F(OutsideSlackComparison, ReadingRecords) {
   EXPECT_DOUBLE_EQ(hold("s27/G17").fall_slack, 0.010);
   // The empty line ends the records.
   EXPECT_FALSE(setup("s27/inst_15/D").found);
-  // Without the header line nothing is read; a missing file keeps the tables.
+  // Without the header line nothing is read; a missing file fails and keeps the tables.
   ASSERT_EQ(run("load_primetime_global_slack_report " + report("7 8 9 10 G17\n", false)).status, TCL_OK);
   EXPECT_FALSE(setup("s27/G17").found);
   r = run("load_primetime_global_slack_report /nonexistent/slacks.txt");
-  EXPECT_EQ(r.status, TCL_OK);
+  EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_NE(r.out.find("ERROR: File /nonexistent/slacks.txt does NOT Exist!"), std::string::npos);
   EXPECT_NE(ptgatepinhashlongest, nullptr);
   EXPECT_EQ(run("load_primetime_global_slack_report").status, TCL_ERROR);
