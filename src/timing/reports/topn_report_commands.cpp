@@ -138,8 +138,8 @@ int level_report_TCL(bool longest, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   CommandArgs args(interp, objc, objv, "<num>");
   if (!args.count_between(2, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  Tcl_WideInt num = 0;
-  if (Tcl_GetWideIntFromObj(nullptr, args.obj(1), &num) != TCL_OK) {
+  long num = 0;
+  if (read_number(args.obj(1), num) != number_read::ok) {
     print_error("ERROR: TCL Error reading num argument\n");
     return TCL_ERROR;
   }
