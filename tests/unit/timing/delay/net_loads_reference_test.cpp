@@ -6,6 +6,7 @@
 // data or without `sta`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -90,9 +91,11 @@ TEST_F(NetLoadsReference, EveryDriverOfAc97CtrlLoadsItsReceiversAndPorts) {
     const auto it = reference.find(name);
     ASSERT_NE(it, reference.end()) << name;
     const delaygatepinhash_record& r = delaylongestgatepinhash[g];
-    // Library units are fF; the tables hold pF.
+    // Library units are fF; the tables hold pF. The reference sums in single precision: a net
+    // of 300 fF and a hundred pins is off by some 4e-4 fF.
+    const double tolerance = std::max(1e-4, 1e-5 * it->second);
     for (const double ours : {r.total_load, r.rise_load, r.fall_load})
-      EXPECT_NEAR(ours * 1e3, it->second, 1e-4) << name << " total " << r.total_load * 1e3 << " rise "
+      EXPECT_NEAR(ours * 1e3, it->second, tolerance) << name << " total " << r.total_load * 1e3 << " rise "
                                                  << r.rise_load * 1e3 << " fall " << r.fall_load * 1e3;
     ++compared;
   }
