@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* kLibrary = R"(library (mixed) {
+const char* kLibrary = R"lib(library (mixed) {
   time_unit : "1ns";
   capacitive_load_unit (1, pf);
   cell (NAND2_X1) {
@@ -32,7 +32,7 @@ const char* kLibrary = R"(library (mixed) {
     pin (Y) { direction : output; function : "A"; }
   }
 }
-)";
+)lib";
 
 size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;
