@@ -801,7 +801,13 @@ int def_nets_through_wires(const def_file& def, int step, const std::string& top
     if (plans[ni].ignored) continue;
     const net_plan& p = plans[ni];
     wire_of(ni, wire);
-    if (!p.port) store_wire(wire, 0, 0, 0, 0);
+    if (!p.port) {
+      // A net named like a port or an earlier net is a net of its own: its escaped name keeps
+      // its pins off the other wire.
+      hashref existing;
+      while (check_wire_exists(wire, existing) == 0) wire.insert(0, "\\");
+      store_wire(wire, 0, 0, 0, 0);
+    }
     // The wire is looked up once per net.
     hashref w;
     for (size_t i = p.firstpin; i < p.firstpin + p.pins; ++i) {

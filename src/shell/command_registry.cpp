@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "shell/message_once.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 
@@ -48,6 +49,10 @@ int command_not_available(ClientData, Tcl_Interp*, int, Tcl_Obj* const objv[]) {
 // Every bound handler runs through here (its binding as client data): a word that the switch
 // scanner refused ends the command with its message already printed.
 static int run_handler(ClientData binding, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  struct command_messages {
+    command_messages() { begin_command_messages(); }
+    ~command_messages() { end_command_messages(); }
+  } scope;
   try {
     return (*static_cast<TclCommandProc*>(binding))(nullptr, interp, objc, objv);
   } catch (const unknown_switch&) {

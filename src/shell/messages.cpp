@@ -1,9 +1,12 @@
 #include "shell/messages.h"
+#include "shell/message_once.h"
 
-#include <atomic>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
+#include <mutex>
+#include <unordered_set>
 
 char outputtologfile = 0;
 
@@ -102,4 +105,36 @@ TALVO_COLOURED_PRINTER(print_report, COLOUR_REPORT)
 
 void syntaxerror(uint64_t line, std::string_view text) {
   print_error("ERROR: Syntax Error at Line %lu: %.*s\n", static_cast<unsigned long>(line), int(text.size()), text.data());
+}
+
+namespace {
+std::mutex warnedlock;
+int commanddepth = 0;  // under warnedlock
+std::unordered_set<std::string> warnedkeys;
+}  // namespace
+
+void begin_command_messages() {
+  std::lock_guard<std::mutex> lock(warnedlock);
+  if (commanddepth++ == 0) std::unordered_set<std::string>().swap(warnedkeys);
+}
+
+void end_command_messages() {
+  std::lock_guard<std::mutex> lock(warnedlock);
+  if (commanddepth > 0 && --commanddepth == 0) std::unordered_set<std::string>().swap(warnedkeys);
+}
+
+void print_warning_once(const std::string& key, const char* fmt, ...) {
+  // A held warning is not remembered: the walk that may print it later still does.
+  if (holds) {
+    ++droppedmessages;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(warnedlock);
+    if (commanddepth > 0 && !warnedkeys.insert(key).second) return;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  vprint_coloured(COLOUR_WARNING, fmt, ap);
+  va_end(ap);
 }

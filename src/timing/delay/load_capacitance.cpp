@@ -16,6 +16,7 @@
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
+#include "timing/graph/pin_lookup.h"
 
 int ccsreceivercapconsiderunateness = 0;
 int ccsreceivercapheuristicmethodenable = 0;
@@ -31,15 +32,6 @@ double declared_load(const TimingTable& table, hashref g) {
   if (!table.in_range(g)) return 0.0;
   const gatepin_sdc_record* sdc = table[g].sdc.get();
   return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
-}
-
-std::string component_pin_name(hashref component, int libpin, int step) {
-  const DesignStep& d = design[step];
-  std::string name = d.components.name(component);
-  const libcell_record* cell = get_libcell(d.components[component].libcell.bucket, d.components[component].libcell.slot);
-  name += "/";
-  if (cell && libpin >= 0 && size_t(libpin) < cell->pins.size()) name += cell->pins[size_t(libpin)].name;
-  return name;
 }
 
 int receiver_missing(TimingTable& table, hashref component, int libpin, int step) {
@@ -89,7 +81,7 @@ void for_each_cell_output(TimingTable& table, hashref in, hashref cell, uint8_t 
     const std::string name = prefix + lc->pins[p].name;
     hashref out;
     if (!d.gatepins.find(name, out) && get_gatepinhash_indices_from_hierarchy_name(name, out, step) != 1) {
-      print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n", name.c_str());
+      warn_missing_gatepin("Output", name, "Floating Output?");
       continue;
     }
     double rise = 0.0, fall = 0.0, total = 0.0;
@@ -129,8 +121,8 @@ int get_net_receivers_total_capacitance(TimingTable& table, const gatepinflatcon
     const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, corner, libpin);
     if (!p) continue;
     T += p->capacitance;
-    R += edge_capacitance(table, *p, 1);
-    F += edge_capacitance(table, *p, 0);
+    R += receiver_pin_capacitance(table, *p, 1);
+    F += receiver_pin_capacitance(table, *p, 0);
   }
   total = T + P, rise = R + P, fall = F + P;
   return 0;

@@ -22,7 +22,7 @@ extern int ccsreceivercapconsiderunateness;
 extern int ccsreceivercapheuristicmethodenable;
 
 // NLDM load: writes total_load, rise_load and fall_load of the driver (rise and fall 0 when
-// no receiver gives a rise (fall) capacitance) and returns total_load; -1 after an error exit.
+// the receivers and ports add nothing) and returns total_load; -1 after an error exit.
 double get_total_output_capacitance(TimingTable& table, hashref g, const gatepinflatconns_record* fanout,
                                     uint8_t corner, int step);
 inline double get_total_output_capacitance_longest(hashref g, const gatepinflatconns_record* fanout, uint8_t corner,
@@ -34,7 +34,8 @@ inline double get_total_output_capacitance_shortest(hashref g, const gatepinflat
   return get_total_output_capacitance(delayshortestgatepinhash, g, fanout, corner, step);
 }
 // Receiver pin capacitance sums (top-level ports by their set_load values): 0, or -1 after an
-// error exit (outputs not written).
+// error exit (outputs not written). A receiver pin without edge values adds its plain
+// capacitance to the rise and fall sums, as in every other load of a driver.
 int get_net_receivers_total_capacitance(TimingTable& table, const gatepinflatconns_record* fanout, uint8_t corner,
                                         int step, double& total, double& rise, double& fall);
 // The NLDM loads of a driver computed afresh and handed back, its stored loads unchanged

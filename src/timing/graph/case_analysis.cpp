@@ -162,8 +162,7 @@ class ConstantPropagation {
             if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
             hashref out;
             if (!component_pin_gatepin(c, int(o), out, step_)) {
-              print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                            component_pin_name(c, int(o), step_).c_str());
+              warn_missing_gatepin("Output", component_pin_name(c, int(o), step_), "Floating Output?");
               continue;
             }
             insert_successoroutputgatepin(out.bucket, out.slot);

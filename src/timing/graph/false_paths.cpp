@@ -168,8 +168,7 @@ int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int st
           if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
           hashref out;
           if (!component_pin_gatepin(c, int(o), out, step)) {
-            print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                          component_pin_name(c, int(o), step).c_str());
+            warn_missing_gatepin("Output", component_pin_name(c, int(o), step), "Floating Output?");
             continue;
           }
           if (!expanded[out]) insert_successoroutputgatepin(out.bucket, out.slot);

@@ -306,8 +306,7 @@ class Levelisation {
     for (const FlipflopOutput& o : flipflopoutputs_) {
       const uint32_t k = gatepin_number(o.gatepin);
       if (k == NONE) {
-        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                      component_pin_name(o.component, o.libpin, step_).c_str());
+        warn_missing_gatepin("Output", component_pin_name(o.component, o.libpin, step_), "Floating Output?");
         continue;
       }
       reach_driver(k, [&] { return o.gatepin; });
@@ -367,8 +366,7 @@ class Levelisation {
         for (uint32_t o = components_[c].firstoutput; o < components_[c].lastoutput; ++o) {
           const uint32_t t = outputnumbers_[o];
           if (t == NONE) {
-            print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                          component_pin_name(componentrefs_[c], outputs_[o].libpin, step_).c_str());
+            warn_missing_gatepin("Output", component_pin_name(componentrefs_[c], outputs_[o].libpin, step_), "Floating Output?");
             continue;
           }
           reach_driver(t, [&] { return outputs_[o].gatepin; });

@@ -4,6 +4,8 @@
 #include "netlist/design_tables.h"
 #include "netlist/library_tables.h"
 #include "netlist/netlist_names.h"
+#include "shell/message_once.h"
+#include "shell/messages.h"
 
 const libcell_record* component_libcell(hashref component, int step) {
   const DesignStep& d = design[step];
@@ -17,6 +19,10 @@ std::string component_pin_name(hashref component, int libpin, int step) {
   const std::string pin = cell && libpin >= 0 && size_t(libpin) < cell->pins.size() ? cell->pins[size_t(libpin)].name
                                                                                      : std::to_string(libpin);
   return join_name(design[step].components.name(component), pin);
+}
+
+void warn_missing_gatepin(const char* kind, const std::string& name, const char* guess) {
+  print_warning_once(name, "WARNING: Cannot Find %s Gatepin %s, %s\n", kind, name.c_str(), guess);
 }
 
 bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step) {

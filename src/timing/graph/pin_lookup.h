@@ -14,6 +14,10 @@ struct libcell_record;
 const libcell_record* component_libcell(hashref component, int step);
 // "component/pin" for messages (the pin index when the cell has no such pin).
 std::string component_pin_name(hashref component, int libpin, int step);
+// "WARNING: Cannot Find <kind> Gatepin <name>, <guess>" for a component pin without a gatepin
+// (kind "Output" or "Input", guess "Floating Output?" and the like): every walk of a timing run
+// meets such a pin, so it is said once per pin and command.
+void warn_missing_gatepin(const char* kind, const std::string& name, const char* guess);
 // True with the used gatepin of a component's library pin.
 bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step);
 // The same for a pin named in a Boolean function or condition of the component's cell; a name

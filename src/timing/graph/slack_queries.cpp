@@ -11,6 +11,7 @@
 #include "netlist/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
+#include "timing/graph/pin_lookup.h"
 
 namespace {
 bool table_of_step(const TimingTable& table, int step) { return table.exists() && table.step() == step; }
@@ -116,7 +117,7 @@ int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
       name.assign(sl.name).append("/").append(p.name);
       hashref g;
       if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
-        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n", name.c_str());
+        warn_missing_gatepin("Input", name, "Floating Input?");
         continue;
       }
       if (table[g].constraint_flag > 0) consider(table, g, worst, best);

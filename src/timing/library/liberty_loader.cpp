@@ -103,6 +103,7 @@ int initialise_parser(std::string_view text, bool resetunits) {
 }
 
 bool fail_load(std::optional<libhash_table>& saved) {
+  forget_pins_missing_from_lef();
   clear_liberty_library_data();
   if (saved) {
     library.libhash = std::move(*saved);
@@ -230,6 +231,7 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
     }
   }
   libparserpass = 0;
+  report_pins_missing_from_lef();
   lib_override_effective_capacitance_default_voltage_thresholds();
   libloaded = 1;
   dump_libcorners();

@@ -1,8 +1,10 @@
 #include "timing/library/liberty_parser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "analysis/leakage_power.h"
 #include "netlist/library_tables.h"
@@ -23,6 +25,45 @@ int lib_parser_error = 0;
 int lib_parser_debug_flag = 0;
 
 std::vector<std::string> definedattributes, definedgroupnames, definedattributetypes;
+
+namespace {
+// Liberty pins of LEF cells that their LEF macro lacks, per cell in the order first met.
+std::vector<std::pair<hashref, std::vector<std::string>>> pinsmissingfromlef;
+}  // namespace
+
+void note_pin_missing_from_lef(hashref cell, const std::string& pin) {
+  // A cell's pins come one after the other: its entry is the last one, or a new one.
+  if (pinsmissingfromlef.empty() || pinsmissingfromlef.back().first != cell) {
+    const auto it = std::find_if(pinsmissingfromlef.begin(), pinsmissingfromlef.end(),
+                                 [&](const auto& e) { return e.first == cell; });
+    if (it != pinsmissingfromlef.end()) {
+      it->second.push_back(pin);
+      return;
+    }
+    pinsmissingfromlef.emplace_back(cell, std::vector<std::string>());
+  }
+  pinsmissingfromlef.back().second.push_back(pin);
+}
+
+void report_pins_missing_from_lef() {
+  for (const auto& [cell, pins] : pinsmissingfromlef) {
+    const libcell_record* c = get_libcell(cell.bucket, cell.slot);
+    if (!c) continue;
+    std::string missing, lef;
+    for (const std::string& p : pins) missing.append(missing.empty() ? "" : ", ").append("\"").append(p).append("\"");
+    for (const libpin_record& p : c->pins) {
+      if (std::find(pins.begin(), pins.end(), p.name) != pins.end()) continue;
+      lef.append(lef.empty() ? "" : ", ").append("\"").append(p.name).append("\"");
+    }
+    print_warning(
+        "WARNING: Library Cell %s: .lib Pins %s NOT Found in its LEF Macro (LEF Pins: %s)! Adding them from .lib "
+        "file!\n",
+        get_libcell_name(cell.bucket, cell.slot).c_str(), missing.c_str(), lef.empty() ? "none" : lef.c_str());
+  }
+  forget_pins_missing_from_lef();
+}
+
+void forget_pins_missing_from_lef() { std::vector<std::pair<hashref, std::vector<std::string>>>().swap(pinsmissingfromlef); }
 
 static LibertyScanner scanner;
 
@@ -1066,12 +1107,10 @@ class liberty_grammar {
     if (libparserpass == 2 && K()) {
       pinindex = find_libhashpin(lh, ld, pname);
       if (pinindex == -1) {
-        print_one_attr(0, COLOUR_WARNING);
-        printf("WARNING: ");
-        dump_libcomponent_name(lh, ld);
-        printf(", Pin \"%s\" NOT Found in Corresponding LEF, at Line %d! Adding Pin \"%s\" from .lib file!\n",
-               pname.c_str(), scanner.yylineno, pname.c_str());
-        print_one_attr(0, COLOUR_RESET);
+        // Said once per cell when the load ends (a cell's pins may differ from its LEF macro's
+        // altogether); a cell the Liberty file brought itself has its own warning already.
+        const libcell_record* cell = get_libcell(lh, ld);
+        if (cell && cell->hasshapes) note_pin_missing_from_lef(hashref{lh, ld}, pname);
         pinindex = insert_libhash_pin(pname.c_str(), lh, ld);
         if (pinindex < 0) {
           print_error("ERROR: .lib Pin %s at Line %d could not be stored!\n", pname.c_str(), scanner.yylineno);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "netlist/keyed_table.h"
+
 extern int libparserpass;        // 1 or 2
 extern int incrementalparsing;   // 1 when libhash existed before the corner's files were parsed
 extern int componentfound;       // 1 once a cell group has been entered
@@ -35,3 +37,10 @@ void print_unsupported_attribute(const char* name);
 // Parses one whole Liberty text. 0 when the library group was read completely, 1 when the
 // parse was abandoned. `lib_parser_error` tells whether the load must fail.
 int liberty_parse_buffer(std::string_view text);
+
+// Liberty pins of LEF cells that their LEF macro lacks: noted by the grammar as it adds them,
+// reported as one warning per cell (its missing pins and its LEF pins) once the whole library
+// has loaded, or forgotten when the load fails.
+void note_pin_missing_from_lef(hashref cell, const std::string& pin);
+void report_pins_missing_from_lef();
+void forget_pins_missing_from_lef();

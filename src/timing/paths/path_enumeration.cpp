@@ -192,8 +192,7 @@ class PathSearch {
       if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
       hashref c;
       if (!component_pin_gatepin(component, int(p), c, step)) {
-        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                      component_pin_name(component, int(p), step).c_str());
+        warn_missing_gatepin("Output", component_pin_name(component, int(p), step), "Floating Output?");
         continue;
       }
       n.candidates.push_back(c);

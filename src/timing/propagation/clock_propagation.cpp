@@ -81,8 +81,7 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
           for (const int q : cell.pins) {
             hashref g;
             if (!component_pin_gatepin(c, q, g, step)) {
-              print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Pin?\n",
-                            component_pin_name(c, q, step).c_str());
+              warn_missing_gatepin("Output", component_pin_name(c, q, step), "Floating Pin?");
               continue;
             }
             if (!cell.isoutput[size_t(q)]) continue;
@@ -98,8 +97,7 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
           for (const int q : cell.outputs) {
             hashref g;
             if (!component_pin_gatepin(c, q, g, step)) {
-              print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                            component_pin_name(c, q, step).c_str());
+              warn_missing_gatepin("Output", component_pin_name(c, q, step), "Floating Output?");
               continue;
             }
             insert_successoroutputgatepin(g.bucket, g.slot);

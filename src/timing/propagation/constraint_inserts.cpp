@@ -77,17 +77,24 @@ int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int st
       print_warning("WARNING: NO Associated Clock Specified For Output Gatepin %s Delay\n", name.c_str());
       clock = 0;
     }
-    if (hasrise) {
-      sdc->rise_output_delay = sign * rise;
-      sdc->rise_clock_index = clock;
-    }
-    if (hasfall) {
-      sdc->fall_output_delay = sign * fall;
-      sdc->fall_clock_index = clock;
-    }
   } else {
-    if (hasrise) r.rise_RAT = sign * rise;
-    if (hasfall) r.fall_RAT = sign * fall;
+    clock = -1;
+  }
+  // Kept with or without a clock: the port check derives the required times from it (capture
+  // time 0 without a clock), and -add_delay adds to it.
+  if (hasrise) {
+    sdc->rise_output_delay = sign * rise;
+    sdc->rise_clock_index = clock;
+  }
+  if (hasfall) {
+    sdc->fall_output_delay = sign * fall;
+    sdc->fall_clock_index = clock;
+  }
+  if (clocksnum() == 0) {
+    // The required times the port check will give them: 0 - delay (setup), the negated delay
+    // as stored (hold).
+    if (hasrise) r.rise_RAT = table.longest() ? -sdc->rise_output_delay : sdc->rise_output_delay;
+    if (hasfall) r.fall_RAT = table.longest() ? -sdc->fall_output_delay : sdc->fall_output_delay;
   }
   sdc->annotated = 1;
   return 0;

@@ -124,8 +124,7 @@ class ForwardPropagation {
       for (const int o : cell.outputs) {
         hashref g;
         if (!component_pin_gatepin(c, o, g, step_)) {
-          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                        component_pin_name(c, o, step_).c_str());
+          warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
           continue;
         }
         // The clock pin the clock walk recorded on the output launches its data.
@@ -218,8 +217,7 @@ class ForwardPropagation {
     for (const int o : cell.outputs) {
       hashref g;
       if (!component_pin_gatepin(c, o, g, step_)) {
-        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                      component_pin_name(c, o, step_).c_str());
+        warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
         continue;
       }
       copy_clock_domains(r, g);

@@ -132,8 +132,7 @@ class IncrementalUpdate {
     for (const int o : cell.outputs) {
       hashref g;
       if (!component_pin_gatepin(c, o, g, step_)) {
-        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                      component_pin_name(c, o, step_).c_str());
+        warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
         continue;
       }
       f(g);

@@ -184,15 +184,12 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
         if (input) {
           present_rise = r.rise_arrival;
           present_fall = r.fall_arrival;
-        } else if (clocksnum() > 0) {
+        } else {
           // The record keeps hold delays negated.
           const gatepin_sdc_record* sdc = init_gatepin_SDC(table, g);
           const double sign = setup ? 1.0 : -1.0;
           present_rise = sdc ? sign * sdc->rise_output_delay : 0.0;
           present_fall = sdc ? sign * sdc->fall_output_delay : 0.0;
-        } else {
-          present_rise = setup ? r.rise_RAT : -r.rise_RAT;
-          present_fall = setup ? r.fall_RAT : -r.fall_RAT;
         }
       }
       const double base = input ? reference : 0.0;
@@ -365,7 +362,9 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
       TimingTable& table = current_table(!(args.has("-min") && !args.has("-max")));
       if (fanout && get_net_receivers_total_capacitance(table, fanout, 0, currentflowstep, total, rise, fall) != 0)
         return TCL_ERROR;
-      load -= (rise != 0.0 && fall != 0.0) ? rise + fall : total;
+      // The receivers' pin capacitance once: their rise and fall sums are each a whole load
+      // of the net (a pin without edge values counts in both), so their sum would take it twice.
+      load -= total;
     }
     for (const bool setup : {true, false}) {
       if (!(setup ? sides.setup : sides.hold)) continue;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -194,8 +195,14 @@ bool directory_opens(const char* path) {
   return true;
 }
 
+// report_timing's own switches and those it hands on to the commands it composes: a word that
+// none of them knows is refused here, before anything runs, under report_timing's name.
+const char* const REPORT_TIMING_USAGE =
+    "?-corner <corner_number>? ?-longest | -shortest? ?-delay_type max|min? ?-backannotate? ?-incremental? ?-ccs? "
+    "?-to <gatepin>? ?-async? ?-save_cycles_PT <directory>?";
+
 int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "", SwitchCheck::none);
+  CommandArgs args(interp, objc, objv, REPORT_TIMING_USAGE);
   if (!check_design_loaded()) return TCL_ERROR;
   if (objc == 1) {
     const bool ok = evaluate(interp, {"report_timing", "-longest", "-corner", "0", "-backannotate"});
@@ -262,7 +269,9 @@ int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!evaluate(interp, delay)) return TCL_ERROR;
   std::vector<std::string> slack = {"compute_slack"};
   if (backannotate) slack.push_back("-backannotate");
-  slack.insert(slack.end(), passthrough.begin(), passthrough.end());
+  // compute_delay takes "-ccs" and ignores it; compute_slack has no such switch.
+  std::copy_if(passthrough.begin(), passthrough.end(), std::back_inserter(slack),
+               [](const std::string& w) { return w != "-ccs"; });
   if (!target.empty()) {
     slack.push_back("-to");
     slack.push_back(target);

@@ -318,8 +318,7 @@ int constrain_all_connected_ff_input_gatepins_longest(int step) {
       if (cell->pins[p].direction != LIBPIN_INPUT) continue;
       hashref g;
       if (!component_pin_gatepin(c, int(p), g, step)) {
-        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
-                      component_pin_name(c, int(p), step).c_str());
+        warn_missing_gatepin("Input", component_pin_name(c, int(p), step), "Floating Input?");
         continue;
       }
       if (input_gatepin_is_unconnected(g.bucket, g.slot, step) == 1) continue;

@@ -310,8 +310,7 @@ class RequiredUpdate {
         if (lc->pins[p].direction != LIBPIN_INPUT) continue;
         hashref I;
         if (!component_pin_gatepin(component, int(p), I, step_)) {
-          print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
-                        component_pin_name(component, int(p), step_).c_str());
+          warn_missing_gatepin("Input", component_pin_name(component, int(p), step_), "Floating Input?");
           continue;
         }
         schedule(I);

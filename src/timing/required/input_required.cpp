@@ -68,8 +68,7 @@ class InputAnnotation {
       if (cell->pins[i].direction != LIBPIN_OUTPUT) continue;
       hashref O;
       if (!component_pin_gatepin(component, int(i), O, step_)) {
-        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                      component_pin_name(component, int(i), step_).c_str());
+        warn_missing_gatepin("Output", component_pin_name(component, int(i), step_), "Floating Output?");
         continue;
       }
       if (table_[O].constant_value != 'x') {

@@ -152,9 +152,13 @@ class RequiredPropagation {
     W_ = DBL_MAX;
     if (d_.gatepins.valid(table_.worstslack) && table_.in_range(table_.worstslack)) {
       const delaygatepinhash_record& w = table_[table_.worstslack];
+      // A slack still at the table's marker is none: an output port checked without a clock
+      // keeps the slacks it had, and the hold marker (the most negative double) would read as
+      // the failure of this pass.
+      const double none = table_.none();
       if (w.constraint_flag > 0) {
-        if (w.constraint_flag & CONSTRAINT_RISE) W_ = w.rise_slack;
-        if (w.constraint_flag & CONSTRAINT_FALL) W_ = std::min(W_, w.fall_slack);
+        if ((w.constraint_flag & CONSTRAINT_RISE) && w.rise_slack != none) W_ = w.rise_slack;
+        if ((w.constraint_flag & CONSTRAINT_FALL) && w.fall_slack != none) W_ = std::min(W_, w.fall_slack);
       }
     }
     // The pass asks for the fan-in list of nearly every receiver and the fan-out list of nearly
@@ -277,8 +281,7 @@ class RequiredPropagation {
       if (lc.pins[p].direction != LIBPIN_INPUT) continue;
       hashref g;
       if (!pin_gatepin(c, int(p), g)) {
-        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
-                      component_pin_name(c, int(p), step_).c_str());
+        warn_missing_gatepin("Input", component_pin_name(c, int(p), step_), "Floating Input?");
         continue;
       }
       f(g);
@@ -315,8 +318,7 @@ class RequiredPropagation {
       if (lc.pins[p].direction != LIBPIN_OUTPUT) continue;
       hashref O;
       if (!pin_gatepin(c, int(p), O)) {
-        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
-                      component_pin_name(c, int(p), step_).c_str());
+        warn_missing_gatepin("Output", component_pin_name(c, int(p), step_), "Floating Output?");
         continue;
       }
       // The fan-out list is asked for once: its absence is what "unconnected" means.

@@ -453,6 +453,38 @@ TEST_F(DefTest, NetsBuildTheSameTablesWithOrWithoutTheWireTables) {
   }
 }
 
+TEST_F(DefTest, NetNamedLikeAPortIsANetOfItsOwn) {
+  // The port a is on net na; another net is called a. Its pins must not join the port.
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 40000 20000 ) ;\nCOMPONENTS 3 ;\n"
+      "- u1 INVX1 + PLACED ( 1000 1000 ) N ;\n- u2 INVX1 + PLACED ( 9000 1000 ) N ;\n"
+      "- u3 INVX1 + PLACED ( 17000 1000 ) N ;\nEND COMPONENTS\n"
+      "PINS 2 ;\n- a + NET na + DIRECTION INPUT ;\n- y + NET y + DIRECTION OUTPUT ;\nEND PINS\n"
+      "NETS 3 ;\n- na ( PIN a ) ( u1 A ) ;\n- a ( u1 Y ) ( u2 A ) ;\n- y ( u2 Y ) ( u3 A ) ( PIN y ) ;\n"
+      "END NETS\nEND DESIGN\n";
+  const std::string file = def_path(text);
+  auto connected = [](const char* from, const char* to) {
+    hashref f, t;
+    if (!design[0].gatepins.find(from, f) || !design[0].gatepins.find(to, t)) return false;
+    for (hashref m : design[0].gatepins[f].cons)
+      if (m == t) return true;
+    return false;
+  };
+  for (const bool through : {false, true}) {
+    SCOPED_TRACE(through);
+    defnetsthroughwires = through;
+    const Result r = run("load_def " + file);
+    defnetsthroughwires = false;
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    EXPECT_TRUE(connected("t/a", "t/u1/A"));
+    EXPECT_TRUE(connected("t/u1/Y", "t/u2/A"));
+    EXPECT_TRUE(connected("t/u2/Y", "t/y"));
+    for (const char* pin : {"t/u1/Y", "t/u2/A"}) EXPECT_FALSE(connected("t/a", pin)) << pin;
+    EXPECT_FALSE(connected("t/u1/Y", "t/u1/A"));
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+}
+
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
   EXPECT_EQ(run("save_def " + dir_.file("x.def")).status, TCL_ERROR);  // nothing loaded
   const std::string def = def_path(

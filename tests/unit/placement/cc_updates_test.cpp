@@ -109,9 +109,14 @@ class CCUpdates : public PlacementSession {
   }
 };
 
-TEST_F(CCUpdates, RandomEditsKeepTheListsOfANewExtraction) {
+// The update paths differ by extraction mode: all gates, the nets of the input pins only, the
+// nets of the output pins only (component and pin-level lists alike).
+class CCUpdatesByMode : public CCUpdates, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CCUpdatesByMode, RandomEditsKeepTheListsOfANewExtraction) {
   maxthreads = 1;
-  extract_all(CC_ALL, CC_GATEOUT);
+  const int mode = GetParam();
+  extract_all(mode, mode == CC_ALL ? CC_GATEOUT : mode);
   ASSERT_EQ(model_text(), fresh_text());
   std::mt19937 random(20251);
   auto pick = [&](const std::vector<hashref>& v) { return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)]; };
@@ -163,6 +168,12 @@ TEST_F(CCUpdates, RandomEditsKeepTheListsOfANewExtraction) {
                         "eco_replicate_component", "eco_tmr_component"})
     EXPECT_GT(done[k], 0) << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CCUpdatesByMode, ::testing::Values(CC_ALL, CC_GATEIN, CC_GATEOUT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == CC_ALL ? "AllGates"
+                                              : info.param == CC_GATEIN ? "GateInputs" : "GateOutputs");
+                         });
 
 TEST_F(CCUpdates, TablesThatDoNotExistStayAbsent) {
   // No table: an edit builds nothing.

@@ -9,20 +9,28 @@
 #include "floorplan_session.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/core_sides.h"
+#include "placement/floorplan/pin_layers.h"
 
 namespace {
 
 class IoPins : public FloorplanSession {
  protected:
-  // Every side sorted, every neighbour at least a pitch away (less half a pitch of tolerance);
-  // returns the number of pins.
+  // Every side sorted, every neighbour at least a pitch away (less half a pitch of tolerance),
+  // every pin within its side: from the side's start to its end less the pin's size. Returns
+  // the number of pins.
   static size_t check_sides(int step) {
     size_t n = 0;
     for (int s = 0; s < 4; ++s) {
       const auto& side = coresides[step][s];
-      const double pitch = pin_pitch(side_pair(s));
-      for (size_t k = 1; k < side.size(); ++k)
-        EXPECT_GT(side[k].offset - side[k - 1].offset, pitch / 2 - 1e-9) << "side " << s << " slot " << k;
+      const int pair = side_pair(s);
+      const double pitch = pin_pitch(pair), end = side_length(s, step) - pinsize[pair];
+      for (size_t k = 0; k < side.size(); ++k) {
+        EXPECT_GE(side[k].offset, -1e-9) << "side " << s << " slot " << k;
+        EXPECT_LE(side[k].offset, end + 1e-9) << "side " << s << " slot " << k;
+        if (k > 0) {
+          EXPECT_GT(side[k].offset - side[k - 1].offset, pitch / 2 - 1e-9) << "side " << s << " slot " << k;
+        }
+      }
       n += side.size();
     }
     return n;

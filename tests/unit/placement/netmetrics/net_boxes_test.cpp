@@ -2,6 +2,7 @@
 // refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -293,6 +294,42 @@ class StarCounts : public FloorplanSession {
               TCL_OK);
   }
 };
+
+TEST_F(StarCounts, PortNetExtremesMoveOnlyForPointsStrictlyBeyond) {
+  // a drives u1, u2 and u3. u1 and u2 share the largest x: the entry met first keeps xmax. u3's
+  // centre lies at the port's own y, the smallest: ymin stays with the port (index -1).
+  const double porty = 7.3 + 1.4 / 2;  // u3's centre, as the placement computes it
+  const std::string places[] = {"{20 10} top/u1", "{20 20} top/u2", "{10 7.3} top/u3"};
+  for (const std::string& p : places)
+    ASSERT_EQ(run("set_component_location -coordinate " + p).status, TCL_OK);
+  char port[64];
+  snprintf(port, sizeof port, "{0 %.17g} a", porty);
+  ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + port).status, TCL_OK);
+  ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {0 20} b").status, TCL_OK);
+  ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {50 20} y").status, TCL_OK);
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  moduleportspmhash[0] = design[0].topmodule;
+  const std::vector<ccport_entry>& list = (*moduleportscc[0])[0].cc;
+  auto position = [&](const char* name) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find(name, c)) << name;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].ref == c) return int64_t(i);
+    return int64_t(-2);
+  };
+  netBB_record bb;
+  ASSERT_EQ(get_moduleportscc_net_BB_and_size(0, bb, 0, 0), 4u);
+  const int64_t u1 = position("top/u1"), u2 = position("top/u2");
+  ASSERT_GE(u1, 0);
+  ASSERT_GE(u2, 0);
+  EXPECT_DOUBLE_EQ(bb.xmax, 20.19);
+  EXPECT_EQ(bb.xmaxindex, std::min(u1, u2));
+  EXPECT_EQ(bb.ymin, porty);
+  EXPECT_EQ(bb.yminindex, -1);
+  EXPECT_EQ(bb.xminindex, -1);  // the port at x 0
+  EXPECT_DOUBLE_EQ(bb.ymax, 20.7);
+  EXPECT_EQ(bb.ymaxindex, u2);
+}
 
 TEST_F(StarCounts, CountsNetsOfFourObjectsAndRefusesWhatIsNotThere) {
   const Result early = run("report_starinfo");

@@ -98,19 +98,19 @@ TEST_F(Loads, ReceiverSumsRangesAndDeclaredLoads) {
   const gatepinflatconns_record* f = fanout(d);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->gatepins.size(), 3u);
-  // Setup: the upper end of R's rise range, hold the lower; fall has no range.
+  // Setup: the upper end of R's rise range, hold the lower; fall has no range. P gives only a
+  // plain capacitance, which loads both edges.
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), 0.004);
   const delaygatepinhash_record& s = delaylongestgatepinhash[d];
-  EXPECT_DOUBLE_EQ(s.rise_load, 0.0012 + 0.001);
-  EXPECT_DOUBLE_EQ(s.fall_load, 0.0013 + 0.001);
+  EXPECT_DOUBLE_EQ(s.rise_load, 0.002 + 0.0012 + 0.001);
+  EXPECT_DOUBLE_EQ(s.fall_load, 0.002 + 0.0013 + 0.001);
   get_total_output_capacitance_shortest(d, f, 0, 0);
-  EXPECT_DOUBLE_EQ(delayshortestgatepinhash[d].rise_load, 0.0008 + 0.001);
-  // A receiver with only a plain capacitance leaves the edge loads unknown (0).
+  EXPECT_DOUBLE_EQ(delayshortestgatepinhash[d].rise_load, 0.002 + 0.0008 + 0.001);
   const hashref a = gatepin("top/a");
   const gatepinflatconns_record* fa = fanout(a);
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(a, fa, 0, 0), 0.002);
-  EXPECT_EQ(delaylongestgatepinhash[a].rise_load, 0.0);
-  EXPECT_EQ(delaylongestgatepinhash[a].fall_load, 0.0);
+  EXPECT_DOUBLE_EQ(delaylongestgatepinhash[a].rise_load, 0.002);
+  EXPECT_DOUBLE_EQ(delaylongestgatepinhash[a].fall_load, 0.002);
   // set_load on the driver and on a port receiver.
   insert_gatepin_SDC_wireload(delaylongestgatepinhash, d, 0.01);
   insert_gatepin_SDC_pinload(delaylongestgatepinhash, gatepin("top/y"), 0.02);
@@ -120,6 +120,41 @@ TEST_F(Loads, ReceiverSumsRangesAndDeclaredLoads) {
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), 0.014);
 }
 
+TEST_F(Loads, PortLoadAddsToTheReceiversOfItsNet) {
+  // d drives the output port y and two receivers, one described by its plain capacitance only:
+  // every edge load is the receivers' pin capacitances plus the port's set_load, never the port
+  // load alone.
+  load_liberty_text(load_library);
+  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire u, v;\n P d (.A(a), .Y(y));\n"
+                      " P p1 (.A(y), .Y(u));\n R r1 (.A(y), .Y(v));\nendmodule\n")
+                .status,
+            TCL_OK);
+  init_delaylongestgatepinhash(0);
+  init_delayshortestgatepinhash(0);
+  const hashref d = gatepin("top/d/Y"), y = gatepin("top/y");
+  struct Case {
+    bool setup;
+    double port;                  // pin load of y, pF
+    double total, rise, fall;     // expected loads of d
+  } cases[] = {
+      {true, 0.0, 0.003, 0.0032, 0.0033},
+      {true, 0.005, 0.008, 0.0082, 0.0083},
+      {false, 0.005, 0.008, 0.0078, 0.0083},  // hold: the lower end of R's rise range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setup) + " " + std::to_string(c.port));
+    TimingTable& t = c.setup ? delaylongestgatepinhash : delayshortestgatepinhash;
+    insert_gatepin_SDC_pinload(t, y, c.port);
+    EXPECT_DOUBLE_EQ(get_total_output_capacitance(t, d, fanout(d), 0, 0), c.total);
+    EXPECT_DOUBLE_EQ(t[d].rise_load, c.rise);
+    EXPECT_DOUBLE_EQ(t[d].fall_load, c.fall);
+  }
+  // A net load given less its pins' load: the receivers and the port (0.008) are taken once.
+  const Result r = run("set_load 0.01 -max -wire_load -subtract_pin_load {top/d/Y}");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NEAR(get_total_output_capacitance_longest(d, fanout(d), 0, 0), 0.01, 1e-15);
+}
+
 TEST_F(Loads, StoredLoadQueryLeavesTheStoredLoads) {
   const hashref d = gatepin("top/d/Y");
   delaygatepinhash_record& r = delaylongestgatepinhash[d];
@@ -127,7 +162,7 @@ TEST_F(Loads, StoredLoadQueryLeavesTheStoredLoads) {
   double rise = 0, fall = 0, total = 0;
   EXPECT_EQ(get_receiver_successors_total_capacitance(delaylongestgatepinhash, d, 0, rise, fall, total, 0), 0);
   EXPECT_DOUBLE_EQ(total, 0.004);
-  EXPECT_DOUBLE_EQ(rise, 0.0022);
+  EXPECT_DOUBLE_EQ(rise, 0.0042);
   EXPECT_EQ(r.total_load, 7);
   EXPECT_EQ(r.rise_load, 8);
   EXPECT_EQ(r.fall_load, 9);

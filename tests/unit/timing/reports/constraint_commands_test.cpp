@@ -269,13 +269,19 @@ TEST_F(ConstraintCommands, ClocksAndPorts) {
   EXPECT_TRUE(contains(skip.out, "WARNING: Skipping PI s27/clk_net, as is defined as a Clock.")) << skip.out;
 }
 
-TEST_F(ConstraintCommands, OutputDelaysWithoutClocksAreRequiredTimes) {
+TEST_F(ConstraintCommands, OutputDelaysWithoutClocksAreKeptWithTheirRequiredTimes) {
+  // Without a clock the capture time is 0: the setup required time is 0 less the delay, the
+  // hold one the delay as the hold record keeps it (negated). -add_delay adds to the delay.
   load_s27();
   ASSERT_EQ(run("set_output_delay 500 {s27/G17}").status, TCL_OK);
   const hashref g = gatepin("s27/G17");
-  EXPECT_NEAR(delaylongestgatepinhash[g].rise_RAT, 0.5, 1e-12);
+  EXPECT_NEAR(delaylongestgatepinhash[g].rise_RAT, -0.5, 1e-12);
   EXPECT_NEAR(delayshortestgatepinhash[g].fall_RAT, -0.5, 1e-12);
-  EXPECT_EQ(delaylongestgatepinhash[g].sdc->rise_output_delay, 0.0);
+  EXPECT_EQ(delaylongestgatepinhash[g].sdc->rise_output_delay, 0.5);
+  EXPECT_EQ(delayshortestgatepinhash[g].sdc->fall_output_delay, -0.5);
+  ASSERT_EQ(run("set_output_delay 100 -add_delay -max {s27/G17}").status, TCL_OK);
+  EXPECT_NEAR(delaylongestgatepinhash[g].sdc->rise_output_delay, 0.6, 1e-12);
+  EXPECT_NEAR(delaylongestgatepinhash[g].fall_RAT, -0.6, 1e-12);
 }
 
 TEST_F(ConstraintCommands, LoadsAndUncertainties) {

@@ -30,17 +30,6 @@ struct Endpoint {
   double required = NAN, arrival = NAN, slack = NAN;  // ps
 };
 
-// Endpoints whose arrival (not required time) differs from the reference's by more than the
-// tolerance: a difference of the forward propagation, listed with its size.
-struct KnownArrival {
-  const char* design;
-  const char* endpoint;
-  double ps;  // reference arrival - ours
-};
-const KnownArrival kKnownArrivals[] = {
-    {"ac97_ctrl", "inst_6954/D", 2.35},
-};
-
 struct Design {
   const char* top;
   double wns, tns;  // setup, ps (REFERENCE.md)
@@ -112,16 +101,9 @@ class RequiredComparison : public Tau2015Session, public ::testing::WithParamInt
       }
       const Endpoint& m = it->second;
       EXPECT_NEAR(m.required, r.required, std::max(0.05, 0.005 * std::fabs(r.required))) << name;
-      double known = 0.0;
-      for (const KnownArrival& k : kKnownArrivals)
-        if (top == k.design && name == k.endpoint) known = k.ps;
-      if (known != 0.0) {
-        EXPECT_NEAR(r.arrival - m.arrival, known, 0.01) << name;
-        continue;
-      }
       const double tolerance = std::max(0.05, 0.005 * std::fabs(r.slack));
       if (std::fabs(m.slack - r.slack) > tolerance) {
-        ADD_FAILURE() << name << " slack " << it->second.slack << " vs " << r.slack << " (required "
+        ADD_FAILURE() << top << " " << name << " slack " << it->second.slack << " vs " << r.slack << " (required "
                       << it->second.required << " vs " << r.required << ")";
         if (++reported > 10) return;
       }

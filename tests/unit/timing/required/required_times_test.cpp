@@ -68,10 +68,11 @@ class RequiredTimes : public PropagationSession {
 
   // Clock of period 10 on clk, inputs constrained, output delay 2 on both outputs; arrivals
   // propagated.
-  void arrivals(const std::string& verilog, double period = 10.0, const std::function<void()>& change = {}) {
+  void arrivals(const std::string& verilog, double period = 10.0, const std::function<void()>& change = {},
+                double edge = 0.0) {
     ASSERT_EQ(load_text(verilog).status, TCL_OK);
     if (period > 0) {
-      ASSERT_EQ(insert_clock("clk", "", {0.0}, {period / 2}, CLOCK_USER_DEFINED, period, 0), 0);
+      ASSERT_EQ(insert_clock("clk", "", {edge}, {edge + period / 2}, CLOCK_USER_DEFINED, period, 0), 0);
     }
     init_delaylongestgatepinhash(0);
     for (const char* in : {"top/a", "top/b", "top/c"}) delaylongestgatepinhash[gatepin(in)].constraint_flag = 3;
@@ -161,16 +162,25 @@ TEST_F(RequiredTimes, NoArrivalsNoPass) {
 }
 
 TEST_F(RequiredTimes, PortCheckOneClockAndNoClock) {
-  // Output delay 2, arrival set to 5: with a clock of period 10 the required time is 8 and the
-  // slack 3 (twice: the second run replaces the port's share of the total); without a clock
-  // the required time is -2 and the stored slack stays.
-  for (const double period : {10.0, 0.0}) {
-    SCOPED_TRACE(period);
+  // Output delay 2 and arrival 5 at the port y. Setup: the required time is the clock's period
+  // plus its first rising edge less the delay, the slack stored (twice: the second run replaces
+  // the port's share of the total); hold: the first rising edge plus the delay. Without a clock
+  // the capture time is 0 and the stored slacks stay.
+  struct Case {
+    double period, edge;
+    double setup_RAT, setup_slack, hold_RAT, hold_slack;
+  } cases[] = {
+      {10.0, 0.0, 8.0, 3.0, 2.0, 3.0},
+      {10.0, 3.0, 11.0, 6.0, 5.0, 0.0},  // waveform {3 8}
+      {0.0, 0.0, -2.0, 42.0, 2.0, 42.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.period) + " " + std::to_string(c.edge));
     clear_all_timing_data();
     clear_clocks();
     clear_design_and_library();
     use_osu(true);
-    arrivals(kSmall, period);
+    arrivals(kSmall, c.period, {}, c.edge);
     const hashref y = gatepin("top/y");
     delaygatepinhash_record& r = delaylongestgatepinhash[y];
     r.rise_arrival = r.fall_arrival = 5.0;
@@ -179,11 +189,26 @@ TEST_F(RequiredTimes, PortCheckOneClockAndNoClock) {
     init_BFS_arrays();
     for (int i = 0; i < 2; ++i)
       captured([&] { moduleports_setup_check(design[0].topmodule.bucket, design[0].topmodule.slot, i, 0); });
-    EXPECT_EQ(r.rise_RAT, period > 0 ? 8.0 : -2.0);
-    EXPECT_EQ(r.rise_slack, period > 0 ? 3.0 : 42.0);
+    EXPECT_EQ(r.rise_RAT, c.setup_RAT);
+    EXPECT_EQ(r.fall_RAT, c.setup_RAT);
+    EXPECT_EQ(r.rise_slack, c.setup_slack);
     EXPECT_EQ(delaylongestgatepinhash.TNS, -1.0);
     // Frontier flag 1 on the second run only: both output ports once.
     EXPECT_EQ(bfsfrontiers.next.size(), 2u);
+
+    init_delayshortestgatepinhash(0);
+    TimingTable& hold = delayshortestgatepinhash;
+    gatepin_sdc_record* sdc = init_gatepin_SDC_shortest(y);
+    sdc->rise_output_delay = sdc->fall_output_delay = 2.0;
+    delaygatepinhash_record& h = hold[y];
+    h.constraint_flag = 3;
+    h.rise_arrival = h.fall_arrival = 5.0;
+    h.rise_slack = h.fall_slack = 42.0;
+    hold.state = TABLE_ARRIVALS;
+    captured([&] { moduleports_hold_check(design[0].topmodule.bucket, design[0].topmodule.slot, 0, 0); });
+    EXPECT_EQ(h.rise_RAT, c.hold_RAT);
+    EXPECT_EQ(h.fall_RAT, c.hold_RAT);
+    EXPECT_EQ(h.rise_slack, c.hold_slack);
   }
 }
 
