@@ -70,6 +70,11 @@ int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     if (!value(ut, q.utilisation, "ERROR: TCL Error reading utilisation parameter\n")) return TCL_ERROR;
     if (!value(ar, q.aspectratio, "ERROR: TCL Error reading aspect parameter\n")) return TCL_ERROR;
     if (q.utilisation < 0 || q.aspectratio < 0) return args.usage(), TCL_ERROR;
+    // A core smaller than the cells it holds can never be placed.
+    if (!(q.utilisation <= 100.0)) {
+      print_error("ERROR: Utilisation %g%% is above 100%%: the cells would not fit in the core.\n", q.utilisation);
+      return TCL_ERROR;
+    }
   }
   const int off = args.find("-dietocoreoffset");
   if (off > 0) {

@@ -63,6 +63,10 @@ TEST_F(FloorplanInit, RefusalsChangeNothing) {
       {"-corewidth 0 -coreheight 100", "ERROR: Core Width and Height must be greater than 0."},
       {"-corewidth 100 -coreheight 0 -exactcore", "ERROR: Core Width and Height must be greater than 0."},
       {"-utilisation 0 -aspectratio 1", "ERROR: Utilisation and Aspect Ratio must be greater than 0."},
+      // A core smaller than its cells could never be placed.
+      {"-utilisation 170 -aspectratio 1", "ERROR: Utilisation 170% is above 100%: the cells would not fit in the core."},
+      {"-utilisation 100.5 -aspectratio 1", "ERROR: Utilisation 100.5% is above 100%"},
+      {"-utilisation inf -aspectratio 1", "is above 100%"},
       {"-corewidth 100 -utilisation 70", "wrong # args"},
       {"-corewidth 100 -coreheight 100 -utilisation 70 -aspectratio 1", "wrong # args"},
       {"-corewidth -5 -coreheight 100", "wrong # args"},
