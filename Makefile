@@ -2,29 +2,35 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test test-sanitize demo clean
+.PHONY: setup build program test test-sanitize demo clean
 
 setup:
 	bash scripts/setup
 
+# Everything: the program, the unit tests and the benchmarks.
 build: setup
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# The program alone (the demo needs no tests or benchmarks).
+program: setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) --target Talvo -j$(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) test-sanitize
 
-# The load/clear cycles under AddressSanitizer and LeakSanitizer: a separate build of the
-# core and the unit tests only (no binary, no benchmarks), running that one test.
+# The whole unit suite under AddressSanitizer and LeakSanitizer: a separate optimised build
+# with debug information of the program (the start-up tests run it) and the unit tests, no
+# benchmarks. Each test runs in a process of its own, side by side.
 SANITIZE_DIR ?= build-sanitize
 test-sanitize: setup
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
-	cmake --build $(SANITIZE_DIR) --target talvo_unit_tests -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 $(SANITIZE_DIR)/tests/talvo_unit_tests \
-	  --gtest_filter='DesignCommands.LoadClearCyclesLeakNothing'
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
+	cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -E '^script\.'
 
-demo: build
+demo: program
 	./$(BUILD_DIR)/Talvo -no_gui -f examples/demo.tcl </dev/null
 	@if command -v Xvfb >/dev/null 2>&1 || [ -n "$${DISPLAY:-}" ]; then \
 	  BUILD_DIR=$(BUILD_DIR) scripts/screenshot.sh doc/layout.png; \

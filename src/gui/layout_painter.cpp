@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "gui/gui_state.h"
@@ -14,6 +13,7 @@
 #include "gui/metal_patterns.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/messages.h"
+#include "shell/resource_paths.h"
 #include "timing/reports/path_display_list.h"
 
 std::mutex g__cairosurfacemutex_lock;
@@ -600,10 +600,10 @@ void paint_layout_frame(cairo_t* cr, int W, int H) {
 void drawgreetinglogo(cairo_t* cr, int W, int H) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
-  const char* logo = "ui/Talvo.png";
-  std::error_code ec;
-  if (W <= 100 || !std::filesystem::exists(logo, ec)) return;
-  cairo_surface_t* image = cairo_image_surface_create_from_png(logo);
+  if (W <= 100) return;
+  const std::string logo = find_resource("ui/Talvo.png");
+  if (logo.empty()) return;
+  cairo_surface_t* image = cairo_image_surface_create_from_png(logo.c_str());
   if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
     const int S = std::min(W, H), L = std::max(W, H);
     const int iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);

@@ -13,6 +13,7 @@
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
+#include "shell/resource_paths.h"
 #include "shell/shell_state.h"
 
 GtkWidget* qelwindow = nullptr;
@@ -442,16 +443,7 @@ void build_window() {
 
 int gui_action_count() { return int(G_N_ELEMENTS(entries)); }
 
-std::string ui_description_path(bool warn) {
-  const char* install = getenv("Talvo_INSTALL_DIR");
-  if (!install || !*install) {
-    if (warn)
-      print_warning("WARNING: MERVIKINSTALLDIR is NOT set! This variable may be set using shell variable: \"%s\".\n",
-                    "Talvo_INSTALL_DIR");
-    install = ".";
-  }
-  return std::string(install) + "/ui/quenda-ui.xml";
-}
+std::string ui_description_path() { return find_resource("ui/quenda-ui.xml"); }
 
 void prepare_locale() {
   gtk_disable_setlocale();
@@ -471,6 +463,14 @@ bool start_gui() {
     toolkit_ready = true;
   }
   if (qelwindow) return true;
+  // Without its description the window would have no menus: no window at all.
+  const std::string uifile = ui_description_path();
+  if (uifile.empty()) {
+    print_error("ERROR: Unable to open file %s/ui/quenda-ui.xml, please properly set the MERVIKINSTALLDIR shell variable.\n",
+                "Talvo_INSTALL_DIR");
+    print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
+    return false;
+  }
   build_window();
   set_layout_presenter(present_layout_frame);
   drawbuffer_view_hooks hooks;
@@ -479,15 +479,6 @@ bool start_gui() {
   set_drawbuffer_view_hooks(hooks);
   after_console_command = console_command_done;
 
-  const std::string uifile = ui_description_path(true);
-  if (FILE* f = fopen(uifile.c_str(), "r")) {
-    fclose(f);
-  } else {
-    print_error("ERROR: Unable to open file %s/ui/quenda-ui.xml, please properly set the MERVIKINSTALLDIR shell variable.\n",
-                "Talvo_INSTALL_DIR");
-    print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
-    return true;
-  }
   GError* error = nullptr;
   if (!gtk_ui_manager_add_ui_from_file(qeluimanager, uifile.c_str(), &error) && error) g_error_free(error);
   gtk_window_add_accel_group(GTK_WINDOW(qelwindow), gtk_ui_manager_get_accel_group(qeluimanager));
@@ -497,7 +488,8 @@ bool start_gui() {
   if (pmenu) gtk_box_pack_start(GTK_BOX(pvbox), pmenu, FALSE, FALSE, 0);
   if (ptoolbar) gtk_box_pack_start(GTK_BOX(pvbox), ptoolbar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(pvbox), ptophpane, TRUE, TRUE, 0);
-  gtk_window_set_icon_from_file(GTK_WINDOW(qelwindow), "ui/kesso-icon.png", nullptr);
+  const std::string icon = find_resource("ui/kesso-icon.png");
+  if (!icon.empty()) gtk_window_set_icon_from_file(GTK_WINDOW(qelwindow), icon.c_str(), nullptr);
   gtk_widget_show_all(qelwindow);
   gdk_window_set_cursor(qelwindow->window, cursor);
   // The pending updates are processed by the main loop, which owns the toolkit: iterating it

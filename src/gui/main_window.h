@@ -26,9 +26,8 @@ bool start_gui();
 // Called before any other thread starts.
 void prepare_locale();
 
-// The UI description file: $Talvo_INSTALL_DIR/ui/quenda-ui.xml ("." for an unset variable, with
-// a warning).
-std::string ui_description_path(bool warn);
+// The UI description file ui/quenda-ui.xml where find_resource finds it; empty when nowhere.
+std::string ui_description_path();
 
 // Shows the window (building it when it never was); hides it.
 void show_gui();

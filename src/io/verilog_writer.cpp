@@ -426,7 +426,9 @@ int VerilogWriter::write_module(hashref module) {
     fprintf(f_, " );\n");
   }
 
-  // Leaf-cell instances with their pins in library order.
+  // Leaf-cell instances with their pins in library order. A signal pin without a gatepin (the
+  // netlist left it open, as `.Y()` or by leaving it out) is written open, so that the cell's
+  // every signal pin shows; supply pins are written only when the netlist connects them.
   for (hashref c : mod.components) {
     if (!d_.components.valid(c)) continue;
     const std::string& key = d_.components.name(c);
@@ -441,7 +443,13 @@ int VerilogWriter::write_module(hashref module) {
     for (const auto& pin : cell->pins) {
       const std::string gp = key + "/" + pin.name;
       hashref g;
-      if (!d_.gatepins.find(gp, g)) continue;
+      if (!d_.gatepins.find(gp, g)) {
+        if (pin.use == PINUSE_POWER || pin.use == PINUSE_GROUND) continue;
+        if (written) fprintf(f_, written % 4 == 0 ? ",\n\t\t\t\t" : ", ");
+        fprintf(f_, ".%s()", pin.name.c_str());
+        ++written;
+        continue;
+      }
       const int id = wm.net_of(gp);
       std::string wire = id < 0 ? std::string() : wm.net(id).wire;
       if (wire.empty()) print_warning("WARNING: Wire NOT found for component gatepin %s!\n", gp.c_str());
@@ -465,25 +473,40 @@ std::vector<bussed_moduleport> get_bussed_moduleports(hashref module, int step) 
   std::vector<bussed_moduleport> out;
   if (!design[step].modules.valid(module)) return out;
   const ModuleRec& mod = design[step].modules[module];
-  bool sorted = true;
-  auto byname = [](const bussed_moduleport& a, const bussed_moduleport& b) { return a.name < b.name; };
+  // Ports keep the module's declared order: an instance connected by position relies on it.
+  // A bus takes the place of its first bit; a scalar and a bus of one base name stay apart.
+  std::unordered_map<std::string, size_t> buses;
+  std::vector<bool> monotonic;  // per entry: its bits came in one direction
   std::string base;
   for (const auto& e : mod.ports) {
     int bit = 0;
     const bool bus = port_bit(e.name, base, bit);
-    // The list is sorted again before a lookup that follows an addition.
-    if (!sorted) {
-      std::stable_sort(out.begin(), out.end(), byname);
-      sorted = true;
+    if (bus) {
+      auto [it, added] = buses.emplace(base, out.size());
+      if (!added) {
+        bussed_moduleport& p = out[it->second];
+        const bool up = p.lastbit >= p.firstbit;
+        if (p.lastbit == p.firstbit ? bit == p.lastbit : (up ? bit <= p.lastbit : bit >= p.lastbit))
+          monotonic[it->second] = false;
+        // Kept for the range below: the lowest and highest bit so far.
+        p.lastbit = bit;
+        p.low = std::min(p.low, bit);
+        p.high = std::max(p.high, bit);
+        continue;
+      }
     }
-    auto it = std::lower_bound(out.begin(), out.end(), bussed_moduleport{base, false, 0, 0, 0}, byname);
-    if (it != out.end() && it->name == base && bus && it->bus) {
-      it->lastbit = bit;
-      continue;
-    }
-    out.push_back({base, bus, bit, bit, e.direction});
-    sorted = false;
+    bussed_moduleport p{base, bus, bit, bit, e.direction};
+    p.low = p.high = bit;
+    out.push_back(p);
+    monotonic.push_back(true);
   }
+  // Bits in one direction keep their declared range ([0:3] stays ascending); bits in any
+  // other order (a DEF names its pins in no particular order) span their lowest to highest.
+  for (size_t i = 0; i < out.size(); ++i)
+    if (out[i].bus && !monotonic[i]) {
+      out[i].firstbit = out[i].high;
+      out[i].lastbit = out[i].low;
+    }
   return out;
 }
 

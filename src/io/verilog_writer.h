@@ -13,17 +13,20 @@
 extern std::string singlewireprefix;
 extern std::string bussedwireprefix;
 
-// A module's ports grouped by base name (the port name up to "|"): for a bus its first and
-// last bit (bit numbers may be negative), and the direction (PORT_INPUT, PORT_OUTPUT,
-// PORT_INOUT, PORT_UNKNOWN) of its first port.
+// A module's ports grouped by base name (the port name up to "|"): for a bus the first and last
+// bit of its declared range (bit numbers may be negative) and its lowest and highest bit, and
+// the direction (PORT_INPUT, PORT_OUTPUT, PORT_INOUT, PORT_UNKNOWN) of its first port.
 struct bussed_moduleport {
   std::string name;
   bool bus = false;
   int firstbit = 0;
   int lastbit = 0;
   int direction = 0;
+  int low = 0;
+  int high = 0;
 };
-// Base names in name order, except that the bus added last stays at the end.
+// Base names in the module's declared port order, a bus where its first bit stands. A bus whose
+// bits run one way keeps that range; any other order gives [highest:lowest].
 std::vector<bussed_moduleport> get_bussed_moduleports(hashref module, int step);
 
 // Writes `module` of `step` and its submodules to f. 0 when everything was written; -1

@@ -96,12 +96,16 @@ static int finish_console_status(Tcl_Interp* interp, int status) {
       result = info ? info : "";
       while (*result == '\n') ++result;
     }
-    print_error("QA MODE ERROR: %s\n", result);
-    console_restore_terminal();
-    fflush(nullptr);
-    _exit(13);
+    end_qa_mode(result);
   }
   return status;
+}
+
+void end_qa_mode(const char* message) {
+  print_error("QA MODE ERROR: %s\n", message);
+  console_restore_terminal();
+  fflush(nullptr);
+  _exit(13);
 }
 
 int tcleval(Tcl_Interp* interp, const char* line) {

@@ -36,5 +36,8 @@ int tclappinit(Tcl_Interp* interp);
 int source_command_file(Tcl_Interp* interp, const char* line, std::string& filename);
 
 // The orderly end asked by `exit`/`quit`: once set, the console evaluates nothing more.
+// QA mode's end at the first failure: "QA MODE ERROR: <message>" and exit status 13.
+[[noreturn]] void end_qa_mode(const char* message);
+
 void request_exit();
 bool exit_requested();

@@ -13,6 +13,7 @@
 #include "gui/main_window.h"
 #include "shell/allocation.h"
 #include "shell/console.h"
+#include "shell/evaluation.h"
 #include "shell/log_redirection.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
 
   bool toolkit = false;
   if (showgui) toolkit = start_gui();
+  // A window asked for and not started is a failure; QA mode ends on it.
+  if (showgui && !toolkit && qamode) end_qa_mode("Cannot start the window.");
   if (toolkit) gdk_threads_enter();
   run_main_loop(toolkit);
   if (toolkit) gdk_threads_leave();

@@ -19,6 +19,8 @@ void fprint_one_attr(FILE* f, int attr, int colour) {
   fprintf(f, "%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
 }
 
+bool console_is_terminal() { return !outputtologfile && isatty(fileno(stdout)); }
+
 void print_divider_line() { fprint_divider_line(stdout); }
 
 void fprint_divider_line(FILE* f) { fputs("--------------------------------------\n", f); }
@@ -69,6 +71,22 @@ static void vprint_coloured(int colour, const char* fmt, va_list ap) {
   print_one_attr(0, colour);
   vprintf(fmt, ap);
   print_one_attr(0, COLOUR_RESET);
+}
+
+void print_progress(bool keep, const char* fmt, ...) {
+  if (holds) {
+    ++droppedmessages;
+    return;
+  }
+  const bool terminal = console_is_terminal();
+  if (!terminal && !keep) return;
+  va_list ap;
+  va_start(ap, fmt);
+  print_one_attr(0, COLOUR_INFO);
+  vprintf(fmt, ap);
+  print_one_attr(0, COLOUR_RESET);
+  va_end(ap);
+  fputs(terminal ? "\r\033[2K\r" : "\n", stdout);
 }
 
 #define TALVO_COLOURED_PRINTER(fn, colour) \

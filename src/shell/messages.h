@@ -49,6 +49,13 @@ uint64_t error_lines_printed();
 std::string formatted_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformatted_text(const char* fmt, va_list ap);
 
+// A blue INFO progress line (text without its line end) that the next one replaces: rewritten in
+// place only on a terminal; in a file, a pipe or the log it is one plain line when `keep`, else
+// nothing, so that a log never holds carriage returns or erase escapes.
+void print_progress(bool keep, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// 1 when standard output is a terminal (and not redirected into a log file).
+bool console_is_terminal();
+
 // A message without colour, such as the readers' plain ERROR lines.
 void print_plain(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

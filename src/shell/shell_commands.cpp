@@ -21,6 +21,7 @@
 #include "shell/console.h"
 #include "shell/log_redirection.h"
 #include "shell/messages.h"
+#include "shell/resource_paths.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
@@ -102,13 +103,11 @@ static int mancommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!args.count_between(2, 2)) return TCL_ERROR;
   const char* name = args.word(1);
   // Only a command name selects a page: no path of the user's choosing reaches the viewer.
-  const std::string page = std::string("man/") + name + ".man.gz";
-  FILE* f = is_command_name_word(name) ? fopen(page.c_str(), "r") : nullptr;
-  if (!f) {
+  const std::string page = is_command_name_word(name) ? find_resource(std::string("man/") + name + ".man.gz") : "";
+  if (page.empty()) {
     print_error("ERROR: No Manual Entry for %s\n", name);
     return TCL_ERROR;
   }
-  fclose(f);
   return run_program({"man", page}) == -1 ? TCL_ERROR : TCL_OK;
 }
 

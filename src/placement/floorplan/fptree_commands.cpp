@@ -74,8 +74,13 @@ int initialise_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     if (!value(cw, q.width, "ERROR: TCL Error reading corewidth parameter\n")) return TCL_ERROR;
     if (!value(ch, q.height, "ERROR: TCL Error reading coreheight parameter\n")) return TCL_ERROR;
   } else {
-    if (!value(ut, q.utilisation, "ERROR: TCL Error reading utilisation parameter\n", 100.0)) return TCL_ERROR;
+    if (!value(ut, q.utilisation, "ERROR: TCL Error reading utilisation parameter\n")) return TCL_ERROR;
     if (!value(ar, q.aspectratio, "ERROR: TCL Error reading aspect parameter\n")) return TCL_ERROR;
+    // A core smaller than the cells it holds can never be placed.
+    if (!(q.utilisation <= 100.0)) {
+      print_error("ERROR: Utilisation %g%% is above 100%%: the cells would not fit in the core.\n", q.utilisation);
+      return TCL_ERROR;
+    }
   }
   const int off = args.find("-dietocoreoffset");
   if (off > 0) {

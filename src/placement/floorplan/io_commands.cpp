@@ -34,7 +34,9 @@ void drop_io_placement(int step) {
   moduleportspmhash[step] = hashref{};
 }
 
-int io_place_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
+int io_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "");
+  if (!args.count_between(1, 1)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   if (currentvintegrationmode != 0 && step != 0) {

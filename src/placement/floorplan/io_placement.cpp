@@ -165,8 +165,7 @@ int coresides_pin_placement(int step) {
   for (uint64_t p = 0; p < n; ++p) {
     const std::string& name = p < ports.size() ? ports[p].name : std::string();
     const long order = p < ports.size() ? long(ports[p].order) : -1L;
-    print_info("INFO: Placing Module Port %s (#%ld)\r", name.c_str(), order);
-    fputs("\033[2K\r", stdout);
+    print_progress(false, "INFO: Placing Module Port %s (#%ld)", name.c_str(), order);
     double target[4] = {pinoffset[1], pinoffset[0], pinoffset[1], pinoffset[0]};
     double xc = 0, yc = 0;
     bool hascentre = false;
@@ -233,9 +232,8 @@ int coresides_pin_placement(int step) {
     }
     insert_pin_to_coresides(chosen, p, step, slot[chosen]);
     static const char* const sidenames[4] = {"West/Left, ", "South/Bottom, ", "East/Right, ", "North/Top, "};
-    print_info("INFO: Pin %s (#%ld) Successfully Placed on Side %sOffset: %.3f\r", name.c_str(), order,
-               sidenames[chosen], slot[chosen]);
-    fputs("\033[2K\r", stdout);
+    print_progress(true, "INFO: Pin %s (#%ld) Successfully Placed on Side %sOffset: %.3f", name.c_str(), order,
+                   sidenames[chosen], slot[chosen]);
     set_port_pin_record(p, chosen, slot[chosen], step);
   }
   print_info("INFO: Top-Level Pin Placement Complete.\n");

@@ -303,7 +303,6 @@ int set_component_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
     print_info("INFO: Setting the Component Location of Component %s to (%.3f, %.3f)%s%s\n",
                design[step].components.name(c).c_str(), x, y, given ? ", Orientation: " : "",
                given ? orientationwords[orientation] : "");
-    fputs("\033[2K\r", stdout);
   }
   ComponentRec& r = design[step].components[c];
   const libcell_record& cell = library.libhash[r.libcell];

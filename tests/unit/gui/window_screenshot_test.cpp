@@ -109,6 +109,26 @@ class GuiWindow : public PlacementSession {
   }
 };
 
+// The window's description and pictures come from the program's own folders, not from the
+// folder it was started in.
+TEST(GuiStart, WindowOpensFromAnyWorkingFolder) {
+  const std::string binary = std::string(TALVO_BINARY_DIR) + "/Talvo";
+  if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no built binary";
+  XvfbDisplay x;
+  if (!x.available()) GTEST_SKIP() << "Xvfb is not available";
+  const ScratchDir dir;
+  write_file(dir.file("s.tcl"), "puts \"script ran\"\nexit\n");
+  const std::string log = dir.file("log.txt");
+  const std::string command = "cd " + dir.path + " && DISPLAY=" + x.display() + " timeout 60 " + binary +
+                              " -qamode -f s.tcl > " + log + " 2>&1 < /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << read_file(log);
+  const std::string out = read_file(log);
+  EXPECT_NE(out.find("Starting Talvo GUI..."), std::string::npos) << out;
+  EXPECT_NE(out.find("script ran"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
 TEST_F(GuiWindow, AdderScreenshotShowsTheLayoutAtMappedPixels) {
   const std::string binary = std::string(TALVO_BINARY_DIR) + "/Talvo";
   if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no built binary";

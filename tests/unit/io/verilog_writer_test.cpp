@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "io/design_state.h"
@@ -102,7 +103,9 @@ TEST_F(VerilogWriter, PortsBusesAndMadeUpNames) {
   EXPECT_TRUE(contains(out, "INV_X1 u2 ( .A(sngl_w_u1_ZN_1), .ZN(sngl_w_u1_ZN) );")) << out;
 }
 
-TEST_F(VerilogWriter, BusesGroupedByNameWithTheLastAddedAtTheEnd) {
+// Ports keep the module's declared order, a bus where its first bit stands: an instance that
+// connects to the module by position depends on it.
+TEST_F(VerilogWriter, PortsKeepTheirDeclaredOrder) {
   const std::string src = write("src.v",
       "module top (c, b, a, e);\n  input c, b, a;\n  input [1:0] e;\n  NAND2_X1 g (.A1(a), .A2(b), .ZN());\nendmodule\n");
   ASSERT_EQ(run("load_verilog " + src).status, TCL_OK);
@@ -110,13 +113,70 @@ TEST_F(VerilogWriter, BusesGroupedByNameWithTheLastAddedAtTheEnd) {
   std::vector<std::string> names;
   for (const auto& p : ports)
     names.push_back(p.name + (p.bus ? ":" + std::to_string(p.firstbit) + ":" + std::to_string(p.lastbit) : ""));
-  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "e:1:0"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a", "e:1:0"}));
   run("clear_design_data");
-  const std::string src2 = write("src2.v", "module top (c, b, a);\n  input c, b, a;\nendmodule\n");
-  ASSERT_EQ(run("load_verilog " + src2).status, TCL_OK);
-  names.clear();
-  for (const auto& p : get_bussed_moduleports(design[0].topmodule, 0)) names.push_back(p.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a"}));
+  const std::string s27 = round_trip(kDesignData + "tau2015/s27.v");
+  EXPECT_TRUE(contains(s27, "module s27 (G1, G2, clk_net, reset_net, G3, G0, G17);")) << s27.substr(0, 300);
+}
+
+// The (component, pin) sets of the nets of a DEF file, whatever the nets are called.
+std::multiset<std::set<std::string>> def_connections(const std::string& text) {
+  std::multiset<std::set<std::string>> out;
+  const size_t from = text.find("\nNETS "), to = text.find("\nEND NETS");
+  if (from == std::string::npos || to == std::string::npos) return out;
+  std::istringstream in(text.substr(from, to - from));
+  std::string record;
+  std::getline(in, record, ';');  // the NETS count
+  while (std::getline(in, record, ';')) {
+    std::set<std::string> pins;
+    for (size_t open = record.find('('); open != std::string::npos; open = record.find('(', open + 1)) {
+      std::istringstream pin(record.substr(open + 1, record.find(')', open) - open - 1));
+      std::string a, b;
+      pin >> a >> b;
+      pins.insert(a + " " + b);
+    }
+    if (!pins.empty()) out.insert(pins);
+  }
+  return out;
+}
+
+// A netlist built from a DEF names its port bits in no particular order (the adder's a[1] ..
+// a[127], then a[0]): every bus is declared over the bits it has, the file reads clean in an
+// independent tool, and read back it has the DEF's connections.
+TEST_F(VerilogWriter, NetlistOfADefDeclaresEveryBusOverItsBits) {
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  const std::string def = kDesignData + "def/adder_qflow.def";
+  ASSERT_EQ(run("load_def " + def).status, TCL_OK);
+  const std::string written = path("adder.v"), fromdef = path("fromdef.def"), fromv = path("fromv.def");
+  ASSERT_EQ(run("save_verilog " + written).status, TCL_OK);
+  ASSERT_EQ(run("save_def -nets " + fromdef).status, TCL_OK);
+  const std::string v = read_file(written);
+  EXPECT_TRUE(contains(v, "module adder (a, b, f, cOut);")) << v.substr(0, 300);
+  EXPECT_TRUE(contains(v, "\t\tinput [127:0] a;")) << v.substr(0, 300);
+  EXPECT_TRUE(contains(v, "\t\tinput [0:127] b;")) << v.substr(0, 300);
+  EXPECT_TRUE(contains(v, "\t\toutput [0:127] f;")) << v.substr(0, 300);
+
+  if (std::system("yosys -V > /dev/null 2>&1") == 0) {
+    const std::string log = path("yosys.log");
+    const std::string cmd = "yosys -p \"read_liberty -lib " + kDesignData + "osu/osu018_stdcells.lib; read_verilog " +
+                            written + "; hierarchy -check -top adder; check -assert\" > " + log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << read_file(log);
+    EXPECT_FALSE(contains(read_file(log), "Warning")) << read_file(log);
+  }
+
+  // Read back, with the DEF's placement applied (its pins, outside the rebuilt core, left out).
+  run("clear_design_data");
+  std::string placement = read_file(def);
+  placement.erase(placement.find("\nPINS "), placement.find("END PINS") + 8 - placement.find("\nPINS "));
+  const std::string placed = write("placement.def", placement);
+  ASSERT_EQ(run("load_verilog " + written).status, TCL_OK);
+  ASSERT_EQ(run("load_def " + placed).status, TCL_OK);
+  ASSERT_EQ(run("save_def -nets " + fromv).status, TCL_OK);
+  const auto expected = def_connections(read_file(fromdef));
+  EXPECT_EQ(expected.size(), 966u);
+  EXPECT_TRUE(def_connections(read_file(fromv)) == expected);
+  run("clear_design_data");
 }
 
 TEST_F(VerilogWriter, RefusalsAndWritesThatFail) {
@@ -212,6 +272,38 @@ endmodule
                             "miter\" > " + log + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << d.reader << " " << d.file << "\n" << read_file(log);
   }
+}
+
+// Another file instantiates the written module by position: the written port order must be
+// the declared one, or the instance connects the wrong nets. An open pin stays written open.
+TEST_F(VerilogWriter, PositionalInstancesOfTheWrittenModuleConnectAsBefore) {
+  const std::string osu = kDesignData + "osu/osu018_stdcells";
+  if (std::system("yosys -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no yosys (scripts/setup)";
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + osu + ".lef").status, TCL_OK);
+  const std::string sub = write("sub.v",
+      "module sub (b, a, y, z);\n  input b, a;\n  output y, z;\n  wire nb;\n"
+      "  INVX1 g3 (.A(b), .Y(nb));\n  NAND2X1 g1 (.A(a), .B(nb), .Y(y));\n  INVX1 g2 (.A(a), .Y());\n"
+      "  INVX1 g4 (.A(a), .Y(z));\nendmodule\n");
+  const std::string wrap = write("wrap.v",
+      "module wrap (p, q, r, s);\n  input p, q;\n  output r, s;\n  sub u (p, q, r, s);\nendmodule\n");
+  ASSERT_EQ(run("load_verilog " + sub).status, TCL_OK);
+  const std::string written = path("written.v");
+  ASSERT_EQ(run("save_verilog " + written).status, TCL_OK);
+  run("clear_design_data");
+  const std::string v = read_file(written);
+  EXPECT_TRUE(contains(v, "module sub (b, a, y, z);")) << v;
+  EXPECT_TRUE(contains(v, "INVX1 g2 ( .A(a), .Y() );")) << v;
+  // Supply pins the netlist does not connect are not written.
+  EXPECT_FALSE(contains(v, "vdd")) << v;
+
+  const std::string log = path("yosys.log");
+  const std::string cmd = "yosys -q -p \"read_liberty " + osu + ".lib; read_verilog " + sub + " " + wrap +
+                          "; hierarchy -top wrap; flatten; rename wrap gold; read_liberty -overwrite " + osu +
+                          ".lib; read_verilog -overwrite " + written + " " + wrap +
+                          "; rename wrap gate; miter -equiv -flatten -make_assert gold gate miter; sat -verify "
+                          "-prove-asserts miter\" > " + log + " 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << read_file(log);
 }
 
 TEST_F(VerilogWriter, TauDesignsOfTheSharedData) {

@@ -3,14 +3,25 @@
 
 #include "netlist_test_util.h"
 
+namespace {
+// Bytes held by the allocator for the program: the heap's chunks and the blocks it maps alone.
+// A large block goes to either, by a threshold that earlier frees in the process move: the sum
+// is the same whatever ran before.
+size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+}  // namespace
+
 TEST_F(NetlistDb, MillionGatepinTableStaysWithinTwiceItsData) {
   const uint64_t n = 1000000;
-  const size_t before = mallinfo2().uordblks;
+  const size_t before = heap_in_use();
   init_gatepinhash(0, n);
   // The data itself: each name with its terminator, the record's fields at their natural
-  // sizes (three references of 12 bytes, pin index, kind, used flag, connection count)
-  // and 12 bytes per connection entry.
-  const size_t fields = 3 * 12 + 4 + 4 + 4 + 8;
+  // sizes (three references of 12 bytes, pin index, kind, used flag, connection count, and
+  // the pointers of the extras and of the two flat-connection caches) and 12 bytes per
+  // connection entry.
+  const size_t fields = 3 * 12 + 4 + 4 + 4 + 8 + 3 * 8;
   size_t raw = 0;
   std::string name;
   hashref prev;
@@ -27,7 +38,9 @@ TEST_F(NetlistDb, MillionGatepinTableStaysWithinTwiceItsData) {
     }
     prev = r;
   }
-  const size_t used = mallinfo2().uordblks - before;
+  const size_t after = heap_in_use();
+  ASSERT_GE(after, before);
+  const size_t used = after - before;
   EXPECT_EQ(design[0].gatepins.count(), n);
   EXPECT_LE(double(used), 2.0 * double(raw)) << "table " << used << " bytes, data " << raw << " bytes";
 }

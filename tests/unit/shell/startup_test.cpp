@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "run_talvo.h"
@@ -141,6 +142,65 @@ TEST(Startup, WithoutADisplayTheConsoleStillRuns) {
   EXPECT_NE(run.output.find("console works"), std::string::npos) << run.output;
 }
 
+TEST(Startup, QaModeEndsWhenTheWindowCannotStart) {
+  // No display: the window asked for cannot start, and QA mode takes that as the failure it is,
+  // before any line of the console or the script runs.
+  ScratchDir dir;
+  write_file(dir.file("s.tcl"), "puts \"script ran\"\n");
+  const TalvoRun run = run_talvo({"-qamode", "-f", dir.file("s.tcl")}, "puts \"console ran\"\n");
+  EXPECT_EQ(run.status, 13) << run.output;
+  EXPECT_NE(run.output.find("ERROR: Cannot start Talvo Tool!"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("QA MODE ERROR: Cannot start the window."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("script ran"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("console ran"), std::string::npos) << run.output;
+}
+
+// A gzip-compressed manual page whose text names where it came from.
+void write_page(const std::string& folder, const std::string& command, const std::string& marker) {
+  std::filesystem::create_directories(folder);
+  const std::string plain = folder + "/" + command + ".man";
+  write_file(plain, ".TH " + command + " 1\n.SH NAME\n" + marker + "\n");
+  ASSERT_EQ(std::system(("gzip -f " + plain).c_str()), 0);
+}
+
+// Runs the binary from another working folder (the child takes the test's own).
+TalvoRun run_in(const std::string& folder, const std::string& input, const std::string& binary = "") {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const TalvoRun run = run_talvo({"-no_gui"}, input, {false, 0, binary});
+  std::filesystem::current_path(here);
+  return run;
+}
+
+TEST(Startup, ManualPagesFoundWhateverTheWorkingFolder) {
+  if (std::system("man -w man > /dev/null 2>&1") != 0) GTEST_SKIP() << "no man program";
+  ScratchDir dir;
+  const std::string lines = "man exit\nman no_such_command\n";
+  // The built program from a folder that holds no man/: the pages of its own tree.
+  TalvoRun run = run_in(dir.path, lines);
+  EXPECT_EQ(run.output.find("ERROR: No Manual Entry for exit"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR: No Manual Entry for no_such_command"), std::string::npos) << run.output;
+
+  // A copy with its own pages in its parent folder (bin/Talvo beside man/): those win over the
+  // tree's; the working folder's man/ is never read.
+  std::filesystem::create_directories(dir.file("bin"));
+  const std::string binary = dir.file("bin/Talvo");
+  std::filesystem::copy_file(talvo_binary(), binary);
+  std::filesystem::permissions(binary, std::filesystem::perms::owner_all);
+  write_page(dir.file("man"), "exit", "page_beside_the_program");
+  write_page(dir.file("work/man"), "exit", "page_of_the_working_folder");
+  run = run_in(dir.file("work"), lines, binary);
+  EXPECT_NE(run.output.find("page_beside_the_program"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("page_of_the_working_folder"), std::string::npos) << run.output;
+
+  // Talvo_INSTALL_DIR comes first when it holds the page.
+  write_page(dir.file("install/man"), "exit", "page_of_the_install_folder");
+  setenv("Talvo_INSTALL_DIR", dir.file("install").c_str(), 1);
+  run = run_in(dir.file("work"), lines, binary);
+  unsetenv("Talvo_INSTALL_DIR");
+  EXPECT_NE(run.output.find("page_of_the_install_folder"), std::string::npos) << run.output;
+}
+
 TEST(Startup, MissingScriptAndScriptNamedLikeAnOption) {
   // The word after -f is the file name whatever it is; the second scan still turns the window off.
   const TalvoRun run = run_talvo({"-f", "-no_gui"});
@@ -207,6 +267,41 @@ TEST(Console, ColourOnlyOnATerminal) {
   EXPECT_NE(run.raw.find(std::string("\x1b[0;31m") + error), std::string::npos) << run.raw;
   EXPECT_NE(read_file(log).find(error), std::string::npos);
   EXPECT_EQ(read_file(log).find('\x1b'), std::string::npos) << read_file(log);
+}
+
+TEST(Console, ProgressLinesRewriteThemselvesOnlyOnATerminal) {
+  ScratchDir dir;
+  const std::string log = dir.file("p.log");
+  const std::string lines = std::string("load_lef " TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef\n"
+                                        "load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v\n"
+                                        "initialise_floorplan -utilisation 70 -aspectratio 1\n"
+                                        "log_output_to_file ") + log + "\nio_place\nclose_log_output_file\nio_place\n";
+  const char* const placed = "Successfully Placed on Side";
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // A pipe and the log: one plain line per placed pin (385 ports), no rewriting, no erasing.
+  TalvoRun run = run_talvo({"-no_gui", "-qamode"}, lines);
+  ASSERT_EQ(run.status, 0) << run.output.substr(0, 3000);
+  for (const std::string& text : {run.raw, read_file(log)}) {
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find("Placing Module Port"), std::string::npos);
+    EXPECT_EQ(count(text, placed), 385u);
+    EXPECT_EQ(count(text, std::string(placed)), count(text, "\nINFO: Pin "));
+  }
+
+  // On a terminal each line gives way to the next.
+  TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
+  ASSERT_TRUE(talvo.wait_for("]%> "));
+  for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+    talvo.write_input(lines.substr(start, end - start) + "\r");
+  talvo.write_input("exit\r");
+  run = talvo.finish(60);
+  EXPECT_NE(run.raw.find("Placing Module Port"), std::string::npos);
+  EXPECT_NE(run.raw.find("\r\x1b[2K\r"), std::string::npos);
 }
 
 TEST(Console, CtrlCAsksAndEndOfInputAnswersYes) {

@@ -63,6 +63,10 @@ TEST_F(FloorplanInit, RefusalsChangeNothing) {
       {"-corewidth 0 -coreheight 100", "ERROR: Core Width and Height must be greater than 0."},
       {"-corewidth 100 -coreheight 0 -exactcore", "ERROR: Core Width and Height must be greater than 0."},
       {"-utilisation 0 -aspectratio 1", "ERROR: Utilisation and Aspect Ratio must be greater than 0."},
+      // A core smaller than its cells could never be placed.
+      {"-utilisation 170 -aspectratio 1", "ERROR: Utilisation 170% is above 100%: the cells would not fit in the core."},
+      {"-utilisation 100.5 -aspectratio 1", "ERROR: Utilisation 100.5% is above 100%"},
+      {"-utilisation 1e6 -aspectratio 1", "is above 100%"},
       {"-corewidth 100 -utilisation 70", "wrong # args"},
       {"-corewidth 100 -coreheight 100 -utilisation 70 -aspectratio 1", "wrong # args"},
       {"-corewidth -5 -coreheight 100", "wrong # args"},
@@ -71,9 +75,8 @@ TEST_F(FloorplanInit, RefusalsChangeNothing) {
       {"-utilisation 70 -aspectratio 1 -dietocoreoffset {1 y}", "ERROR: TCL Error reading dievoffsetvalue coordinate"},
       {"-corewidth 0.3 -coreheight 100", "ERROR: Core Area cannot be Covered Horizontally by Site core."},
       {"-corewidth 100 -coreheight 4", "ERROR: Core Area cannot be Covered Vertically by Site core Rows."},
-      // Numbers that are not finite, or outside their range: a percentage above 100, or a
-      // length whose die would not be a finite number.
-      {"-utilisation 1000 -aspectratio 1", "wrong # args"},
+      // Numbers that are not finite, or outside their range: a whose die would not be a finite number.
+      {"-utilisation 1000 -aspectratio 1", "ERROR: Utilisation 1000% is above 100%"},
       {"-utilisation inf -aspectratio 1", "ERROR: TCL Error reading utilisation parameter"},
       {"-utilisation 70 -aspectratio nan", "ERROR: TCL Error reading aspect parameter"},
       {"-corewidth 1e400 -coreheight 100", "ERROR: TCL Error reading corewidth parameter"},

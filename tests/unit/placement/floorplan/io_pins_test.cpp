@@ -81,6 +81,13 @@ TEST_F(IoPins, EveryPortGetsItsOwnSlotAndFailuresKeepThePins) {
   EXPECT_FALSE(moduleportspmhash[0].none());
   const auto placed = coresides[0];
 
+  // io_place takes no words: one it does not know is refused and changes nothing.
+  for (const char* extra : {"io_place extra", "io_place -all"}) {
+    EXPECT_EQ(run(extra).status, TCL_ERROR) << extra;
+    EXPECT_EQ(coresides[0], placed) << extra;
+  }
+  EXPECT_NE(result().find("io_place"), std::string::npos) << result();
+
   // A refused toggle (unknown module) keeps the placed pins.
   EXPECT_EQ(run("toggle_floorplan_module nosuch").status, TCL_ERROR);
   EXPECT_EQ(coresides[0], placed);
