@@ -14,7 +14,7 @@ extern double targetbinutilisation;  // 0.75
 extern int densitymapnotation;       // 1: the map holds covered areas
 extern int congestionnetdirection;   // 0: horizontal leg first
 
-// The bin of coordinate c among n bins of size s, clamped to 0 .. n - 1.
+// The bin of coordinate c among n bins of size s, clamped to 0 .. n - 1 (global/density_bins.cpp).
 uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s);
 
 struct density_result {
