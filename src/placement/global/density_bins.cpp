@@ -22,19 +22,7 @@ double largemoduleavgareamultiplier = 50;
 int64_t maximumbiniteration = 25;
 double KW2utilisation = 0;
 
-uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s) {
-  if (n == 0) return 0;
-  if (c < 0) return 0;
-  if (c > double(n - 1) * s) return n - 1;
-  const double q = c / s;
-  if (std::isfinite(q)) {
-    const int64_t r = int64_t(std::llround(q));
-    for (int64_t i = std::max<int64_t>(0, r - 1); i <= r + 1; ++i)
-      if (double(i) * s <= c && c < double(i + 1) * s) return std::min<uint64_t>(uint64_t(i), n - 1);
-  }
-  print_error("ERROR: Cannot get coordinate KW2 Bin.\n");
-  return 0;
-}
+void report_coordinate_KW2bin_error() { print_error("ERROR: Cannot get coordinate KW2 Bin.\n"); }
 
 uint64_t KW2_map_stride(int t) { return t == 2 || t == 3 ? uint64_t(KW2binsx) : uint64_t(KW2binsx) + 1; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "placement/global/bin_index.h"
 #include "placement/netmetrics/density_map.h"  // KW2binsx, KW2binsy, targetbinutilisation
 
 // density_gradient_solver: 1 finite-difference Poisson, 2 spectral on rows, 3 spectral with
@@ -36,11 +37,6 @@ struct kw2_density_metrics {
   double totaldensity = 0;    // excess over full bins / bin count
   uint64_t overflowingbins = 0;
 };
-
-// The bin of coordinate c among n bins of size s: 0 below 0, n - 1 beyond (n - 1) s, a bin edge
-// belongs to the upper bin. A coordinate that fits no bin (not a number) prints "ERROR: Cannot
-// get coordinate KW2 Bin." and gives 0.
-uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s);
 
 // Row stride of the run's flat maps.
 uint64_t KW2_map_stride(int t);
