@@ -42,12 +42,6 @@ rect component_rect(hashref c, int step) {
 
 }  // namespace
 
-uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s) {
-  if (n == 0 || c < 0 || !(s > 0)) return 0;
-  if (c > double(n - 1) * s) return n - 1;
-  return std::min<uint64_t>(n - 1, uint64_t(std::floor(c / s)));
-}
-
 bool compute_placement_density(density_result& out, int mode, int startatmean, int step) {
   const DesignStep& d = design[step];
   const double corew = coreareax[step], coreh = coreareay[step];

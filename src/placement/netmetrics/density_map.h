@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "placement/global/bin_index.h"  // get_coordinate_KW2bin
+
 // Bin counts, the first pair set wins (-1 = unset); the congestion map needs the first pair.
 extern int64_t densitybinsx, densitybinsy;
 extern int64_t binnumx, binnumy;
@@ -14,8 +16,7 @@ extern double targetbinutilisation;  // 0.75
 extern int densitymapnotation;       // 1: the map holds covered areas
 extern int congestionnetdirection;   // 0: horizontal leg first
 
-// The bin of coordinate c among n bins of size s, clamped to 0 .. n - 1.
-uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s);
+
 
 struct density_result {
   std::vector<double> map;  // bin (i, j) at i + j x binsx

@@ -1,0 +1,242 @@
+#include "placement/global/density_bins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "io/design_state.h"
+#include "netlist/design_tables.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/placement_fillers.h"
+#include "placement/global/spreading_setup.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+int gradientsolver = 3;
+int positiveDS = 1;
+int overlapmetricinflation = 0;
+int largemoduleadjustabledemand = 1;
+double largemoduleavgareamultiplier = 50;
+int64_t maximumbiniteration = 25;
+double KW2utilisation = 0;
+
+void report_coordinate_KW2bin_error() { print_error("ERROR: Cannot get coordinate KW2 Bin.\n"); }
+
+uint64_t KW2_map_stride(int t) { return t == 2 || t == 3 ? uint64_t(KW2binsx) : uint64_t(KW2binsx) + 1; }
+
+void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t binsx, uint64_t binsy, int sign,
+                           double x, double y, double width, double height, double factor, double binwidth,
+                           double binheight) {
+  const uint64_t i0 = get_coordinate_KW2bin(binsx, x, binwidth), i1 = get_coordinate_KW2bin(binsx, x + width, binwidth);
+  const uint64_t j0 = get_coordinate_KW2bin(binsy, y, binheight),
+                 j1 = get_coordinate_KW2bin(binsy, y + height, binheight);
+  const double scale = double(sign) * factor / (binwidth * binheight);
+  for (uint64_t j = j0; j <= j1; ++j) {
+    const double oy = std::min(y + height, double(j + 1) * binheight) - std::max(y, double(j) * binheight);
+    if (!(oy > 0)) continue;
+    double* row = map.data() + j * stride;
+    for (uint64_t i = i0; i <= i1; ++i) {
+      const double ox = std::min(x + width, double(i + 1) * binwidth) - std::max(x, double(i) * binwidth);
+      if (ox > 0) row[i] += ox * oy * scale;
+    }
+  }
+}
+
+namespace {
+
+// Share of its own demand a group of area `area` is charged (large groups less).
+double group_factor(double util, double area, double u) {
+  const double big = largemoduleavgareamultiplier * KW2avgcellarea;
+  if (largemoduleadjustabledemand == 1 && area >= big && area > 0) return util * ((1 - u) * std::sqrt(big / area) + u);
+  return util;
+}
+
+}  // namespace
+
+void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, int step) {
+  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t l = t == 2 || t == 3 ? bx : bx + 1, m = t == 2 || t == 3 ? by : by + 1;
+  const double corew = coreareax[step], coreh = coreareay[step];
+  const double ox = corexoffset[step], oy = coreyoffset[step];
+  const double w = corew / double(bx), h = coreh / double(by), area = w * h;
+  const uint64_t n = KW2_object_count(), c = KW2inputs.components.size();
+  const bool haveDu = (overlapmetricinflation == 0 && densitymapinflation == 1) ||
+                      (placementobjectinflationstrategy == 1 && (densitymapinflation == 0 || densitymapinflation == 2));
+  const bool inflatedDu = overlapmetricinflation == 0 && densitymapinflation == 1;
+  std::vector<double> D(l * m, 0.0), Du(haveDu ? l * m : 0, 0.0), F(densitymapinflation == 2 ? l * m : 0, 0.0);
+  auto factor = [&](uint64_t k, double u) {
+    if (k < c) return 1.0;
+    const uint64_t g = k - c;
+    const double util = g < KW2clusterBButil.size() ? KW2clusterBButil[g] : 1.0;
+    return group_factor(util, KW2wh[k] * KW2wh[n + k], u);
+  };
+  double S = 0;
+  for (uint64_t k = 0; k < n; ++k) S += KW2wh[k] * KW2wh[n + k] * factor(k, coreutilisation);
+  for (const plblockages_record& b : plblockages[step]) S += b.width * b.height;
+  const double U = S / (corew * coreh);
+  KW2utilisation = U;
+  const double supply = densitymapinflation == 0 ? double(positiveDS) * ((1 - U) * corew * coreh / (double(bx * by) * area) - 1)
+                                                 : -double(positiveDS);
+  if (t == 2) {
+    for (auto& row : a.maprows) std::fill(row.begin(), row.end(), supply);
+  } else if (!a.map.empty()) {
+    std::fill(a.map.begin(), a.map.begin() + long(std::min<uint64_t>(a.map.size(), l * m)), supply);
+  }
+  const double inflate = densitymapinflation == 1 && U > 0 ? 1 / std::sqrt(U) : 1.0;
+  const bool centre = placementlocationreference == 1;
+  double T = 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    const double x = KW2xy[k] - ox, y = KW2xy[n + k] - oy;
+    const double W = KW2wh[k], H = KW2wh[n + k];
+    const double Wo = KW2whoriginal.size() == 2 * n ? KW2whoriginal[k] : W;
+    const double Ho = KW2whoriginal.size() == 2 * n ? KW2whoriginal[n + k] : H;
+    const double f = factor(k, U);
+    if (haveDu) {
+      if (inflatedDu) {
+        update_density_demand(Du, l, bx, by, positiveDS, centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H, f, w, h);
+      } else {
+        // The true size, centred where the inflated object is centred.
+        const double cx = centre ? x : x + W / 2, cy = centre ? y : y + H / 2;
+        update_density_demand(Du, l, bx, by, positiveDS, cx - Wo / 2, cy - Ho / 2, Wo, Ho, f, w, h);
+      }
+    }
+    T += Wo * Ho;
+    const double Wd = W * inflate, Hd = H * inflate;
+    const double x0 = centre ? x - Wd / 2 : x - (Wd - W) / 2, y0 = centre ? y - Hd / 2 : y - (Hd - H) / 2;
+    update_density_demand(D, l, bx, by, positiveDS, x0, y0, Wd, Hd, f, w, h);
+  }
+  for (const plblockages_record& b : plblockages[step]) {
+    const double x = b.x - ox, y = b.y - oy;
+    if (haveDu) update_density_demand(Du, l, bx, by, positiveDS, x, y, b.width, b.height, 1, w, h);
+    T += b.width * b.height;
+    const double Wd = b.width * inflate, Hd = b.height * inflate;
+    update_density_demand(D, l, bx, by, positiveDS, x - (Wd - b.width) / 2, y - (Hd - b.height) / 2, Wd, Hd, 1, w, h);
+  }
+  if (densitymapinflation == 2)
+    for (const fillers_record& fl : fillers)
+      update_density_demand(F, l, bx, by, positiveDS, fl.x - ox, fl.y - oy, fl.width, fl.height, 1, w, h);
+  double V = 0, O = 0, M = 0, E = 0;
+  uint64_t N = 0;
+  for (uint64_t j = 0; j < by; ++j) {
+    double* row = t == 2 ? a.maprows[j].data() : a.map.data() + j * l;
+    for (uint64_t i = 0; i < bx; ++i) {
+      const uint64_t e = i + j * l;
+      double v = row[i] + D[e];
+      if (densitymapinflation == 2) v += F[e];
+      if (densitymapnotation == 1) v = (v + 1) * area;
+      row[i] = v;
+      const double cd = std::fabs(haveDu ? Du[e] : D[e]);
+      V += std::min(cd, 1.0) * area;
+      if (cd > targetbinutilisation) O += (cd - targetbinutilisation) * area;
+      if (cd >= 1) {
+        ++N;
+        E += cd - 1;
+      }
+      M = std::max(M, cd);
+    }
+  }
+  const double Sp = densitymapinflation == 1 && overlapmetricinflation == 1 ? S / U
+                    : placementobjectinflationstrategy != 0                 ? T
+                                                                            : S;
+  out.overlap = 1 - V / Sp;
+  out.targetoverlap = O / T;
+  out.maximumdensity = M;
+  out.totaldensity = E / double(bx * by);
+  out.overflowingbins = N;
+}
+
+int init_density_demand_supply(kw2_density_arrays& a, int t) {
+  clear_density_demand_supply(a);
+  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t padded = (bx + 1) * (by + 1);
+  switch (t) {
+    case 1:
+      a.map.assign(padded + 1, 0.0);
+      a.gx.assign(padded + 1, 0.0);
+      a.gy.assign(padded + 1, 0.0);
+      break;
+    case 2:
+      a.maprows.assign(by, std::vector<double>(bx, 0.0));
+      a.gxrows.assign(by, std::vector<double>(bx, 0.0));
+      a.gyrows.assign(by, std::vector<double>(bx, 0.0));
+      break;
+    case 3:
+      a.map.assign(bx * by, 0.0);
+      a.gx.assign(bx * by, 0.0);
+      a.gy.assign(bx * by, 0.0);
+      break;
+    case 4:
+    case 5:
+    case 6:
+      a.map.assign(padded, 0.0);
+      a.gx.assign(padded, 0.0);
+      a.gy.assign(padded, 0.0);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void clear_density_demand_supply(kw2_density_arrays& a) { a = kw2_density_arrays{}; }
+
+void adjust_KW2binsxy(kw2_density_arrays& a, int t, uint64_t u) {
+  if (maximumbiniteration < 0 || uint64_t(maximumbiniteration) < u) return;
+  clear_density_demand_supply(a);
+  auto next = [&](int64_t initial, int64_t final) {
+    const double step = maximumbiniteration > 0
+                            ? std::round((double(final) - double(initial)) / double(maximumbiniteration))
+                            : 0.0;
+    // A step that drives the count to 0 or below would ask for an impossible grid.
+    int64_t v = int64_t(double(initial) + double(u) * step);
+    if (v < 1) v = 1;
+    if (t == 2) v = int64_t(get_nearest_power_of_2(uint64_t(v), 0));
+    return v;
+  };
+  KW2binsx = next(dynamicbinsinitialbinnumx, dynamicbinsfinalbinnumx);
+  KW2binsy = next(dynamicbinsinitialbinnumy, dynamicbinsfinalbinnumy);
+  init_density_demand_supply(a, t);
+}
+
+void dump_density_demand_supply(const kw2_density_arrays& a, int t, const std::string& path, int step) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    print_warning("WARNING: Unable to create file %s, to output the Placement Density Map.\n", path.c_str());
+    return;
+  }
+  const DesignStep& d = design[step];
+  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : "";
+  bool ok = std::fprintf(f, "# Generated by %s (Version: %s) #\n# Design: %s\n# Format: Y X Z values\n\n",
+                         PROGRAM_NAME, TALVO_VERSION, top.c_str()) > 0;
+  if (t == 2) {
+    for (size_t j = 0; j < a.maprows.size() && ok; ++j)
+      for (size_t i = 0; i < a.maprows[j].size() && ok; ++i)
+        ok = std::fprintf(f, "%lu %lu %.3f\n", (unsigned long)j, (unsigned long)i, a.maprows[j][i]) > 0;
+  } else {
+    const uint64_t stride = KW2_map_stride(t);
+    for (size_t e = 0; e < a.map.size() && ok; ++e)
+      ok = std::fprintf(f, "%lu %lu %.3f\n", (unsigned long)(e / stride), (unsigned long)(e % stride), a.map[e]) > 0;
+  }
+  if (std::fclose(f) != 0 || !ok)
+    print_warning("WARNING: Unable to create file %s, to output the Placement Density Map.\n", path.c_str());
+}
+
+void compute_average_density_around_bin(const kw2_density_arrays& a, int t, uint64_t i, uint64_t j, double& sx,
+                                        double& sy) {
+  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  sx = sy = 0;
+  if (bx == 0 || by == 0) return;
+  i = std::min(i, bx - 1);
+  j = std::min(j, by - 1);
+  const uint64_t left = i > 0 ? i - 1 : 0, right = std::min(i + 1, bx - 1);
+  const uint64_t down = j > 0 ? j - 1 : 0, up = std::min(j + 1, by - 1);
+  auto value = [&](uint64_t c, uint64_t r) {
+    if (t == 2) return a.maprows[r][c];
+    const uint64_t e = c + KW2_map_stride(t) * r;
+    return e < a.map.size() ? a.map[e] : 0.0;
+  };
+  sx = (value(right, j) - value(left, j)) / 2;
+  sy = (value(i, up) - value(i, down)) / 2;
+}

@@ -1,0 +1,124 @@
+// The state of one force-directed spreading run (the KW2 loop): the object sizes and positions,
+// the run values the set-up fills (bins, blur radius, move bounds, targets, exit thresholds),
+// the spreading weights on the system diagonals, and the routines around a run: the set-up, the
+// trimmed mean object size, the resets and clears, the write-back of positions, the clamps into
+// the core and the movement statistics. One spreading run at a time uses these globals.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <cs.h>
+
+#include "netlist/keyed_table.h"
+
+// ---- What the system build hands a run -----------------------------------------------------
+// Row r of the two placement systems is object r: the numbered components first, then the
+// level-0 cell groups (none in flat runs). The start positions are the initial solution (one
+// per row); the matrices are the triplet systems whose diagonals receive the spreading weights
+// (null when a caller runs the density machinery without systems).
+struct spreading_system_inputs {
+  std::vector<hashref> components;  // the component of each component row, in row order
+  uint64_t groups = 0;              // level-0 cell-group rows after the components
+  std::vector<double> startx, starty;
+  cs_dl* matrixx = nullptr;
+  cs_dl* matrixy = nullptr;
+};
+extern spreading_system_inputs KW2inputs;
+
+// Objects of the run: components + groups.
+uint64_t KW2_object_count();
+
+// ---- Run vectors -----------------------------------------------------------------------------
+extern std::vector<double> KW2xy;                // x of object r at r, y at n + r
+extern std::vector<double> KW2wh;                // widths then heights (possibly inflated)
+extern std::vector<double> KW2whoriginal;        // the sizes before any inflation
+extern std::vector<double> KW2clusterBButil;     // per group: its cell area over its block area
+extern std::vector<double> KW2weightmatrix_X, KW2weightmatrix_Y;
+extern std::vector<uint64_t> QPmatrices_XY_diagindices;  // stored position of each row's diagonal, x then y
+
+// ---- Run values (unset: -1 counts, INT32_MAX ints, DBL_MAX doubles) ------------------------
+// KW2binsx and KW2binsy live with the density maps of the net metrics (netmetrics/density_map.h).
+extern int KW2gaussianblurradius;
+extern int KW2statesmoothingfactor;
+extern double KW2Uboundmovex, KW2Uboundmovey;
+extern double KW2targetavgmovex, KW2targetavgmovey;
+extern double KW2movementscale;
+extern double KW2overlapmetric, KW2overlaptargetutilisationmetric, KW2maximumdensity, KW2totaldensity;
+extern int64_t dynamicbinsfinalbinnumx, dynamicbinsfinalbinnumy;
+
+// Size statistics of the last set-up.
+extern double KW2cellarea, KW2avgcellarea, KW2avgcellwidth, KW2avgcellheight, KW2mincellwidth, KW2mincellheight;
+extern double KW2fillerweight_X, KW2fillerweight_Y;
+
+// ---- Parameters of the set-up ----------------------------------------------------------------
+extern int upperboundtype;  // 0 site based, 1 or 2 core based, other: no bounds
+extern double upperxmoveboundsitewmultiplier, upperymoveboundsitehmultiplier;
+extern double upperxmoveboundcoremultiplier, upperymoveboundcoremultiplier;
+extern double uppermoveboundviolationscale;
+extern double overlapmetricexit, overlapmetrictargetutilisationexit, maximumdensityexit, totaldensityexit;
+extern int staticbinstype;  // 0 core / mean area, 1 sqrt(n), 2 core / minimum side, 3 core / mean side
+extern int dynamicbins;
+extern int64_t dynamicbinsinitialbinnumx, dynamicbinsinitialbinnumy;
+extern double initialgaussianblurradiuscoremultiplier;
+extern int initialstatesmoothingfactor;
+extern int targetavgmovetype;  // 0 site based, 1 core based, other: no targets
+extern double targetxmovesitewmultiplier, targetymovesitehmultiplier;
+extern double targetxmovecoremultiplier, targetymovecoremultiplier;
+extern int densitymapinflation;  // 0 plain, 1 objects inflated by 1 / sqrt(U), 2 filler cells
+extern int placementobjectinflationstrategy;  // 1: objects at least a bin side x sqrt(2)
+extern int usefanoutinweightmatrix;
+
+// ---- Set-up -----------------------------------------------------------------------------------
+// Prepares a run of flow step `step` from KW2inputs: 1 when the loop may start, 0 on failure
+// (after its ERROR line). Smoothing type 2 rounds the bin counts to powers of two.
+int KW2_setup(int weighting, int solver, int smoothing, int step);
+
+// Sizes of the run's objects from their library cells (W, E, FW, FE swap width and height);
+// KW2whoriginal gets a copy. 0 when the run holds cell groups, whose blocks this build cannot
+// organise yet.
+int init_KW2wh_vector(int step);
+void clear_KW2wh_vector();
+
+// Trimmed mean object area: widths and heights sorted separately (returned ascending), the
+// ranges [lo n, hi n) averaged, the product returned. With an empty trimmed range the mean runs
+// over the first `components` entries; with nothing at all to average, 0.
+double get_average_object_area_min_max_outliers(std::vector<double>& widths, std::vector<double>& heights, double lo,
+                                                double hi);
+// The same result with both sorts spread over threads (large runs); "ERROR" and 0 without objects.
+double get_average_object_area_min_max_outliers_MT(std::vector<double>& widths, std::vector<double>& heights,
+                                                   double lo, double hi);
+
+// 2^floor(log2 v) or 2^ceil(log2 v): mode 1 the lower, mode 0 the nearer (a tie goes up), any
+// other mode the upper. 0 gives 1.
+uint64_t get_nearest_power_of_2(uint64_t value, int mode);
+
+// The stored position of each row's diagonal in the x, then the y triplet system.
+void init_QPmatrices_XY_diagindices();
+void clear_QPmatrices_XY_diagindices();
+
+// ---- Reset and clears --------------------------------------------------------------------------
+void KW2_reset_globals();
+// Weights and the diagonal table (the iteration solver's factorisations belong to the solver).
+void clear_KW2matrices();
+void clear_KW2solution();
+// Area of the intersection of two rectangles, 0 when they only touch or are apart.
+double compute_overlap(double x1min, double x1max, double y1min, double y1max, double x2min, double x2max,
+                       double y2min, double y2max);
+
+// ---- Write-back, clamps, movement statistics ------------------------------------------------
+// Writes KW2xy into the component rows' locations (corner = centre - half the spreading size
+// with placementlocationreference 1) and marks them placed; solver type 0 only counts.
+void set_components_location_from_KW2xy_vectors_using_componentindexhash(int solver);
+void reset_fixed_components_location_using_componentindexhash();
+void reset_fixed_components_KW2xy_using_componentindexhash();
+// Moves every object back inside the core of `step`; an object wider than the core ends at the
+// core's right (top) side.
+void move_KW2xy_KW2wh_components_clusters_in_corearea(int step);
+
+struct movement_statistics {
+  double averagex = 0, averagey = 0, minimumx = 0, minimumy = 0, maximumx = 0, maximumy = 0;
+};
+// Over the absolute moves; non-finite moves become 0 in the arrays themselves. Without objects
+// the averages are not a number and the extremes keep their starts (DBL_MAX, -DBL_MAX).
+movement_statistics compute_average_min_max_dxdy_movement(std::vector<double>& dx, std::vector<double>& dy);

@@ -1,0 +1,96 @@
+// A spreading run on a bare core of flow step 0: no design, objects put straight into the run
+// vectors. Every global a test may change is put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../../netlist/netlist_test_util.h"
+#include "io/design_state.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/density_gradients.h"
+#include "placement/global/density_smoothing.h"
+#include "placement/global/placement_fillers.h"
+#include "placement/global/spreading_setup.h"
+
+class SpreadingRun : public ::testing::Test {
+ protected:
+  void SetUp() override { restore(); }
+  void TearDown() override { restore(); }
+
+ public:
+  static void restore() {
+    KW2_reset_globals();
+    clear_KW2matrices();
+    clear_KW2solution();
+    clear_KW2wh_vector();
+    clear_placement_fillers();
+    fillerwidth = fillerheight = 0;
+    KW2inputs = spreading_system_inputs{};
+    for (int s = 0; s < 6; ++s) {
+      coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
+      plblockages[s].clear();
+      plfixedcomponents[s].clear();
+    }
+    placementlocationreference = 1;
+    densitymapinflation = 0;
+    placementobjectinflationstrategy = 0;
+    densitymapnotation = 0;
+    overlapmetricinflation = 0;
+    positiveDS = 1;
+    gradientstrategy = 2;
+    gradientsolver = 3;
+    fftgradientcomputationscheme = 1;
+    statesmoothing = 0;
+    targetbinutilisation = 0.75;
+    coreutilisation = 0.7;
+    maximumbiniteration = 25;
+    maximumbluriteration = 10;
+    dynamicbins = 0;
+    dynamicbinsinitialbinnumx = dynamicbinsinitialbinnumy = 25;
+    dynamicbinsfinalbinnumx = dynamicbinsfinalbinnumy = -1;
+    binnumx = binnumy = -1;
+    staticbinstype = 1;
+    usefanoutinweightmatrix = 0;
+    KW2avgcellarea = KW2avgcellwidth = KW2avgcellheight = 0;
+  }
+
+ protected:
+
+  // A core of w x h at (x, y) with bx x by bins.
+  static void core(double w, double h, int64_t bx, int64_t by, double x = 0, double y = 0) {
+    coreareax[0] = w;
+    coreareay[0] = h;
+    corexoffset[0] = x;
+    coreyoffset[0] = y;
+    KW2binsx = bx;
+    KW2binsy = by;
+  }
+
+  // Objects given by their centres and sizes; the run counts them as group-less rows.
+ public:
+  struct object {
+    double x, y, w, h;
+  };
+
+ protected:
+  static void objects(const std::vector<object>& list) {
+    const size_t n = list.size();
+    KW2inputs.components.assign(n, hashref{});
+    KW2xy.assign(2 * n, 0);
+    KW2wh.assign(2 * n, 0);
+    for (size_t k = 0; k < n; ++k) {
+      KW2xy[k] = list[k].x;
+      KW2xy[n + k] = list[k].y;
+      KW2wh[k] = list[k].w;
+      KW2wh[n + k] = list[k].h;
+    }
+    KW2whoriginal = KW2wh;
+  }
+};
