@@ -12,7 +12,7 @@
 #include "io/design_state.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/floorplan/floorplan_init.h"
 
 inline bool load_big_on_core() {

@@ -13,8 +13,8 @@
 
 #include "benchmark_main.h"
 #include "../tests/unit/netlist/netlist_builder.h"
-#include "netlist/design_checks.h"
-#include "netlist/successors.h"
+#include "netlist/tables/design_checks.h"
+#include "netlist/connectivity/successors.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "io/def_writer.h"
 #include "io/design_state.h"
 #include "shell/allocation.h"
-#include "netlist/design_clear.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_clear.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/command_registry.h"
 #include "../tests/unit/test_files.h"
 

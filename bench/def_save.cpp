@@ -20,7 +20,7 @@
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "replicated_def.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/command_registry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "benchmark_main.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 
 static void BM_GatepinTableBuild(benchmark::State& state) {
   const uint64_t n = uint64_t(state.range(0));

@@ -19,7 +19,7 @@
 
 #include "shell/allocation.h"
 #include "process_stats.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/timing_library.h"
 #include "../tests/unit/test_files.h"

@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "benchmark_main.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
 #include "quiet_stdout.h"
 #include "../tests/unit/test_files.h"
 #include "timing/graph/bfs_frontiers.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "../tests/unit/test_files.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "process_stats.h"
 #include "shell/allocation.h"
 #include "quiet_stdout.h"

@@ -23,7 +23,7 @@
 #include "process_stats.h"
 #include "io/verilog_reader.h"
 #include "io/verilog_reader_mt.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/spef_reader.h"
 #include "timing/library/liberty_loader.h"

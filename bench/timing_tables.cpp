@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "benchmark_main.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_tables.h"
 #include "timing_designs.h"

@@ -17,8 +17,8 @@
 #include "quiet_stdout.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 
 namespace {
 

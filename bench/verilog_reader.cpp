@@ -15,8 +15,8 @@
 #include "process_stats.h"
 #include "../tests/common/shared_data.h"
 #include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "../tests/unit/test_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // An event (a signal transition such as req+ or ack-) and the gatepins that carry it.
 struct eventgraph_node_record {

@@ -3,12 +3,12 @@
 #include <set>
 #include <string>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/reachability.h"
-#include "netlist/successors.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "shell/messages.h"
 
 namespace {

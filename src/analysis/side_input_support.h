@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Fills `gatepins` with the supporting top-level port gatepins (the start port never). With
 // `iosuccessors` each port is replaced by the component pins it drives, and `ports` gets,

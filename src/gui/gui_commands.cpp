@@ -16,7 +16,7 @@
 #include "gui/main_window.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/floorplan/tiers.h"
 #include "shell/command_registry.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 // View flags (1 on, 0 off). Plain words written by commands and menu toggles, read by the
 // painter at its next frame; atomics so that the unlocked reads are well defined.

@@ -5,9 +5,9 @@
 
 #include "gui/gui_state.h"
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "io/mapped_file.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Writes the DEF file of the step: components from the component table, or with `legal`
 // from the row contents; with `nets` the NETS section from the pin-level CC model, which

@@ -12,8 +12,8 @@
 
 #include "io/design_state.h"
 #include "io/file_banner.h"
-#include "netlist/library_tables.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/parse_tables.h"
 #include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/pin_layers.h"

@@ -1,7 +1,7 @@
 #include "io/design_guards.h"
 
 #include "io/design_state.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 
 bool check_lef_loaded() {

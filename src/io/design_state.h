@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 // 1 when the step holds a netlist read from Verilog, one read from DEF, SDF delays or a
 // textual timing report.

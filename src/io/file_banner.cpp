@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/shell_state.h"
 

@@ -4,8 +4,8 @@
 
 #include "io/file_banner.h"
 #include "io/output_file.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 

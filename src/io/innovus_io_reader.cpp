@@ -7,8 +7,8 @@
 
 #include "io/design_state.h"
 #include "io/mapped_file.h"
-#include "netlist/design_tables.h"
-#include "netlist/module_table.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_table.h"
 #include "placement/floorplan/core_sides.h"
 #include "placement/floorplan/io_placement.h"
 #include "placement/floorplan/pin_layers.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "io/lef_reader.h"
-#include "netlist/library_listings.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_listings.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/floorplan/pin_layers.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 
 // What pass 1 counts in one file.
 struct lef_counts {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "netlist/flow_step.h"
-#include "netlist/keyed_table.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/keyed_table.h"
 
 // What a pass reports besides its result.
 struct verilog_pass_counts {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_table.h"
-#include "netlist/parse_tables.h"
-#include "netlist/run_parts.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_table.h"
+#include "netlist/tables/parse_tables.h"
+#include "netlist/tables/run_parts.h"
 #include "shell/messages.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Prefixes of the wire names the writer makes up (set by save_verilog before a write).
 extern std::string singlewireprefix;

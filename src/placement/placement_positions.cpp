@@ -1,7 +1,7 @@
 #include "placement/placement_positions.h"
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/floorplan/placeable_modules.h"
 
 int GPtimingdriven = 0;

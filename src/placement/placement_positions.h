@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/flow_step.h"
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 #include "placement/floorplan/floorplan_guards.h"  // placementlocationreference
 
 struct placement_position {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/build_revision.h"
 #include "shell/command_registry.h"
 #include "shell/console.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "placement/floorplan/tiers.h"
 #include "shell/backtrace.h"
 #include "shell/console.h"

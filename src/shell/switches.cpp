@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/messages.h"
 
 int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* index) {

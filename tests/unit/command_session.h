@@ -6,9 +6,9 @@
 #include <tcl.h>
 
 #include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "timing/library/liberty_loader.h"
 

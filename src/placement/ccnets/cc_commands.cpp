@@ -9,7 +9,7 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_listings.h"
 #include "placement/ccnets/cc_model.h"

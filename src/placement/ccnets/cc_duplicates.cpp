@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 
 void init_cclisthash(cclisthash& table, uint64_t n) { table.build(n, BucketDiscipline::Dynamic, 2); }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // A CC list hash of n buckets (depth 2, grown by 2): name -> position of the entry that put
 // the name there.

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/ccnets/cc_duplicates.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_walks.h"

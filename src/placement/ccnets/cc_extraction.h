@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // ---- list insertion (a list starts with its first insertion) ---------------------------
 // Ignores the target itself; refuses an entry already present while the list is short.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
 #include "shell/messages.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/side_table.h"
 
 // cc_extraction_mode
 enum cc_extraction_mode {

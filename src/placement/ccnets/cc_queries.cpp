@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"

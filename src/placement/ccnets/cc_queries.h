@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // The top-level ports of port direction `portdirection` whose port list holds the component
 // as a component entry of pin direction `pindirection`; their indices are appended.

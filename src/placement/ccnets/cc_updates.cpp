@@ -6,10 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "netlist/connection_edits.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/netlist_names.h"
-#include "netlist/reachability.h"
+#include "netlist/edits/connection_edits.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/netlist_names.h"
+#include "netlist/connectivity/reachability.h"
 #include "placement/ccnets/cc_duplicates.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_walks.h"

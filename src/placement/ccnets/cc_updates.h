@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Rebuilds the component's lists in the modes the step's tables hold (nothing at a level
 // whose table is absent or holds no netlist mode).

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/reachability.h"
+#include "netlist/connectivity/reachability.h"
 #include "placement/ccnets/cc_model.h"
 
 // Readies the step's component table for an extraction in `mode` (keeping the placement

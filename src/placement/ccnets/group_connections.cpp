@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "netlist/component_heap.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/component_heap.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_walks.h"

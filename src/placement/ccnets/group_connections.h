@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Cluster placement parameters (set by the clustered placer's commands).
 extern int enableinternalgroupconnections;  // 1 at start

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
-#include "netlist/netlist_listings.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/netlist_listings.h"
 #include "placement/ccnets/cc_duplicates.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"

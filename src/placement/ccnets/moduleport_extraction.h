@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Nothing when the step's table exists already.
 void extract_moduleports_connected_components(hashref module, int step);

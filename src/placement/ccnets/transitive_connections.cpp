@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/module_table.h"
-#include "netlist/netlist_listings.h"
-#include "netlist/reachability.h"
-#include "netlist/side_table.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/module_table.h"
+#include "netlist/tables/netlist_listings.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/tables/side_table.h"
+#include "netlist/tables/visit_marks.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placeable_modules.h"

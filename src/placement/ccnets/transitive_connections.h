@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Level of a component the current walk has not met.
 constexpr uint64_t CC_LEVEL_NONE = ~uint64_t(0);

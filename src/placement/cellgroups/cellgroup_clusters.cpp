@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 

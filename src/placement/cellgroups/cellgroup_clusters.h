@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 
 struct cellgroup_record;
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "netlist/flow_step.h"
-#include "netlist/keyed_table.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/keyed_table.h"
 
 struct mlclusters_record {
   std::string name;

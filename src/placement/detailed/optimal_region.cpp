@@ -5,11 +5,11 @@
 #include <climits>
 #include <cmath>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/reachability.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/tables/visit_marks.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"

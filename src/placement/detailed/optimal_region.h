@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // A net box; the empty box (no point counted) is xmin = ymin = the largest double,
 // xmax = ymax = 0, zmin = the largest int, zmax = 0.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct RHgroups_record {
   std::string name;

@@ -2,7 +2,7 @@
 // view.
 #include "placement/displaylist/drawbuffer.h"
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 // drawbuffer_kind. Values 10 to 14 belong to the view's highlight list and never occur here.
 enum drawbuffer_kind {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "netlist/keyed_table.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/library_tables.h"
 
 struct drawbuffer_record;
 

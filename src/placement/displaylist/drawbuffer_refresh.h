@@ -5,7 +5,7 @@
 
 #include <tcl.h>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 

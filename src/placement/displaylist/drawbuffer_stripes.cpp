@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct ystripesy_record {
   uint64_t first = 0, last = 0;  // the stripe's cells, sorted by x; first = last when empty

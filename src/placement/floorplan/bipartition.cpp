@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"

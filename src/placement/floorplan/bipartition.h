@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Longest list that gets the exact answer.
 constexpr uint64_t MAXEXACTBIPARTITION = 20;

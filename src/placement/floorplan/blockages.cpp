@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placement_rows.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 // core_side; loops over the sides run in this order.
 enum core_side { SIDE_WEST = 0, SIDE_SOUTH = 1, SIDE_EAST = 2, SIDE_NORTH = 3 };

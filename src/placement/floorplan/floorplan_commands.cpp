@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/command_registry.h"

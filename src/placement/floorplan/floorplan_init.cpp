@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/core_sides.h"

@@ -9,7 +9,7 @@
 #include "io/design_state.h"
 #include "io/file_banner.h"
 #include "io/output_file.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/blockages.h"

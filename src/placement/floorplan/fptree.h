@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 enum fptree_node_type { FPNODE_X = 0, FPNODE_V = 1, FPNODE_H = 2, FPNODE_M = 3, FPNODE_R = 4 };
 

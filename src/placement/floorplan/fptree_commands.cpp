@@ -9,7 +9,7 @@
 
 #include "io/design_guards.h"
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/floorplan_init.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/netlist_listings.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/netlist_listings.h"
+#include "netlist/tables/visit_marks.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/module_table.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_table.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/core_sides.h"

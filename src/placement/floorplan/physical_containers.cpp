@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "netlist/design_tables.h"
-#include "netlist/module_table.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_table.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // A container for the own cells of every module that also has submodules (the top module
 // always gets one).

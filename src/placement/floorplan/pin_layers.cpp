@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 
 std::string pinlayernameh = "M1";

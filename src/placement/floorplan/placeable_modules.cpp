@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/module_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/module_table.h"
+#include "netlist/tables/side_table.h"
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"

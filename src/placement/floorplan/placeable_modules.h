@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 
 // One cell group of a placeable module, made by the clustered placer: the members by bit
 // position, and the groups related to it (a level-0 group with its relatives, recursively, is

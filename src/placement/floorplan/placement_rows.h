@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 
 enum rows_element_kind { ROWELEMENT_COMPONENT = 0, ROWELEMENT_BLOCKAGE = 1 };
 

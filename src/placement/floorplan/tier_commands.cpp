@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "io/design_state.h"
-#include "netlist/design_clear.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_clear.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/tiers.h"

@@ -1,6 +1,6 @@
 #include "placement/floorplan/tiers.h"
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 
 int tiersnum = 0;

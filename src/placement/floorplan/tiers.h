@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/flow_step.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/side_table.h"
 
 enum vertical_integration_mode { VINTEGRATION_2D = 0, VINTEGRATION_25D = 1, VINTEGRATION_3D = 2 };
 constexpr int MAXTIERSNUM = 6;

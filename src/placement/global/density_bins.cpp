@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/placeable_modules.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 enum placement_state_code { PLACEMENT_NODATA = 0, PLACEMENT_MANUAL = 1, PLACEMENT_FINALISED = 13 };
 

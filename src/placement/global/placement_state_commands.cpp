@@ -3,7 +3,7 @@
 #include <tcl.h>
 
 #include "io/design_guards.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -10,7 +10,7 @@
 
 #include <cs.h>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // ---- What the system build hands a run -----------------------------------------------------
 // Row r of the two placement systems is object r: the numbered components first, then the

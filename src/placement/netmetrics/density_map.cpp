@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/placement_rows.h"

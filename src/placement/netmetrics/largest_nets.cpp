@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "netlist/design_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/netlist_settings.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_settings.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/tiers.h"

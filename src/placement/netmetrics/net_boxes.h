@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "placement/ccnets/cc_model.h"
 
 // 1 (default): component CC boxes are kept in and read from componentccBBshash.

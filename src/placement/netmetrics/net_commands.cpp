@@ -8,9 +8,9 @@
 
 #include "io/design_guards.h"
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "io/design_guards.h"
-#include "netlist/design_checks.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/design_checks.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"

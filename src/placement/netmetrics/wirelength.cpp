@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/side_table.h"
-#include "netlist/successors.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/side_table.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/fptree_connections.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Results of the last half-perimeter measure: the total, and the part of the top-level port nets.
 extern double THPWL;

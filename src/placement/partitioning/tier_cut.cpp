@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/tiers.h"
 #include "shell/messages.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"

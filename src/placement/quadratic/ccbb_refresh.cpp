@@ -1,7 +1,7 @@
 #include "placement/quadratic/ccbb_refresh.h"
 
-#include "netlist/design_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"

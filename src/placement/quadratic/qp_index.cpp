@@ -4,8 +4,8 @@
 #include <map>
 #include <tuple>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 
 using QPIndexTable = SideTable<int64_t>;
 

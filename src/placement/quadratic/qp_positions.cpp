@@ -3,7 +3,7 @@
 #include <gsl/gsl_vector.h>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/quadratic/qp_index.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/netmetrics/net_boxes.h"

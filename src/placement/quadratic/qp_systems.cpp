@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"

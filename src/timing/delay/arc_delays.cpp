@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 

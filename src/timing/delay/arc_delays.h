@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 // (Re)makes the pin's record with `count` zeroed entries; nothing without a table, for a

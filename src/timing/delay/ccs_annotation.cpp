@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/ccs_delay.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 class TimingTable;
 struct gatepinflatconns_record;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -22,7 +22,7 @@
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/ccs_vectors.h"
 #include "timing/delay/interpolation.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/timing_library.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "io/output_file.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "timing/library/timing_library.h"

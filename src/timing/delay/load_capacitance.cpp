@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "placement/placement_positions.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/graph/timing_tables.h"
 
 // 1: the CCS receiver capacitance of an edge picks the output's rise or fall load by the

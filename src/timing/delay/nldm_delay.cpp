@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
 #include "timing/graph/timing_tables.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Number of points of an NLDM driver waveform: 0, lower slew, delay, upper slew threshold, 1.
 constexpr int NLDM_WAVEFORM_POINTS = 5;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "analysis/event_graph.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/interpolation.h"

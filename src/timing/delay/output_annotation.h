@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 

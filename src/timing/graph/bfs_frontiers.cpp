@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "timing/graph/levels.h"
 
 bfs_frontiers bfsfrontiers;

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "io/design_state.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/netlist_names.h"
-#include "netlist/successors.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/netlist_names.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/levels.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 
 struct gatepinclockdomainhash_record {
   std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 
 std::vector<clocksarray_record> clocksarray;

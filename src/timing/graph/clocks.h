@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 enum clock_type { CLOCK_USER_DEFINED = 1, CLOCK_ASYNC_GENERATED = 2, CLOCK_GENERATED = 3 };
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 
 ComponentDerateTable componentderatehashlongest(SideTableKind::Component);

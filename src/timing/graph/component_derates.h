@@ -3,8 +3,8 @@
 // made for. Every reader uses 1.0 where no table exists.
 #pragma once
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 
 struct componentderatehash_record {
   double risedelay = 1.0;        // multiplies the rise delays of the component's arcs

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/reachability.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/tables/visit_marks.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/pin_lookup.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 
 std::vector<gatepinheap_element> gatepinheap;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 
 struct gatepinheap_element {
   int64_t key = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // 8 bytes where a hashref takes 12: the timing records hold one per gatepin and more.
 struct gatepinref {

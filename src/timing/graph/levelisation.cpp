@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/netlist_names.h"
-#include "netlist/reachability.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/netlist_names.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/gatepin_heap.h"
 #include "timing/graph/levels.h"

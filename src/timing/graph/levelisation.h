@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Largest level found, or -1 after an error (then no level table is left). The level table
 // (llgatepinhash / lsgatepinhash) stays for the reports and the incremental queues.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 #include "timing/graph/gatepin_ref.h"
 
 // 20 bytes: one per gatepin slot of a design of millions of pins. Levels count stages, far

@@ -1,9 +1,9 @@
 #include "timing/graph/pin_lookup.h"
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/netlist_names.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/netlist_names.h"
 #include "shell/message_once.h"
 #include "shell/messages.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct libcell_record;
 

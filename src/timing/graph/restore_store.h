@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 #include "timing/graph/timing_tables.h"
 
 struct incrementalrestorehash_record {

@@ -2,7 +2,7 @@
 // gatepin or a component, the total negative slack, and the worst-slack endpoint.
 #pragma once
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 // The slack of a gatepin: the smaller of its rise slack (constraint bit 1) and fall slack

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 #include "timing/graph/gatepin_ref.h"
 #include "timing/graph/sdc_records.h"
 

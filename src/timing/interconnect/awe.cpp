@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/interconnect/downstream_capacitance.h"
 #include "timing/interconnect/rc_net.h"

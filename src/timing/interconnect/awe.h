@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct spefnet_record;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "timing/interconnect/awe.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/library/timing_library.h"

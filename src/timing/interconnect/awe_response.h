@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/interconnect/rc_response.h"
 
 struct spefnet_record;

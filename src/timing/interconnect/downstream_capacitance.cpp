@@ -1,7 +1,7 @@
 #include "timing/interconnect/downstream_capacitance.h"
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/library/timing_library.h"
 

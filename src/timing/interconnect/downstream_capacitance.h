@@ -3,7 +3,7 @@
 // below it as seen from the driver. The same walk gives every node its level.
 #pragma once
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct spefnet_record;
 

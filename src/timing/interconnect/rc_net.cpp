@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/ceff_thresholds.h"

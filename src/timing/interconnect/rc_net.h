@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // The analysis a net belongs to; the values are those of the setup and hold timing tables.
 enum rcnet_analysis { RCNET_LONGEST = 0, RCNET_SHORTEST = 1 };

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

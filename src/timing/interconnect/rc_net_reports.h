@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 void dump_gatepin_spefnet(int analysis, hashref driver, int step);
 void dump_gatepin_spefnet_spefnode_connections(int analysis, hashref driver, const std::string& nodename, int step);

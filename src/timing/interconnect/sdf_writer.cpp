@@ -6,12 +6,12 @@
 #include <string>
 
 #include "io/output_file.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/netlist_names.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_names.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "timing/delay/interpolation.h"

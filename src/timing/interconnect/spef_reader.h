@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 
 extern per_flow_step<int> spefloaded;         // 1 after a complete SPEF load into the step
 extern int ignoredcouplingcapacitorswarning;  // a coupling capacitor was read (until cleared)

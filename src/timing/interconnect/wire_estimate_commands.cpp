@@ -4,7 +4,7 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/lowest_metal.h"
 
 int RCmode = RCMODE_LUMPED;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // rc_mode
 enum rc_mode { RCMODE_LUMPED = 0, RCMODE_PIMODEL = 1, RCMODE_DETAILED = 2 };

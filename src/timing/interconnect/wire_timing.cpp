@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/awe_response.h"

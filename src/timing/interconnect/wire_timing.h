@@ -3,7 +3,7 @@
 // model (mode 1), or AWE at the receiver's node of the driver's RC net (mode 2).
 #pragma once
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/interconnect/wire_estimates.h"
 
 struct wire_timing {

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "analysis/event_graph.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/netlist_names.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_names.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/ccs_annotation.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 extern uint64_t cyclicslewsmaxwaves;
 extern uint64_t cyclicslewsvisitsperpin;

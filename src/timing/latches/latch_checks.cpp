@@ -6,10 +6,10 @@
 #include <string>
 
 #include "analysis/event_graph.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
 #include "timing/graph/clock_domains.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/latches/latch_graph.h"
 #include "timing/library/timing_library.h"

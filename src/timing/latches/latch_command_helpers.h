@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "shell/switches.h"
 
 struct latch_record;

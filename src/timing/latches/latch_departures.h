@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/delay/output_annotation.h"  // ICVactive
 
 // 1: data arriving after a latch's closing edge is an error that ends the iteration.

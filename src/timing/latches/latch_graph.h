@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 
 struct latch_record {
   hashref component;  // bucket 0: empty slot

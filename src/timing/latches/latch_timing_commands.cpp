@@ -9,9 +9,9 @@
 
 #include "analysis/event_graph.h"
 #include "io/design_guards.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

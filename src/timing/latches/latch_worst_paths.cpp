@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/event_graph.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/clock_domains.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/pce_logic.h"
 #include "timing/library/timing_library.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/library/cell_function.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/boolean_expression.h"
 #include "timing/library/pce_logic.h"
 

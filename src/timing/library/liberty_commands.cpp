@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "io/lef_commands.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

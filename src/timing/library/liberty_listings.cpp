@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "analysis/leakage_power.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 

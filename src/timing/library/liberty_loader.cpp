@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "io/mapped_file.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/ceff_thresholds.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "analysis/leakage_power.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/liberty_scanner.h"
 #include "timing/library/timing_library.h"

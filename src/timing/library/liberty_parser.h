@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 extern int libparserpass;        // 1 or 2
 extern int incrementalparsing;   // 1 when libhash existed before the corner's files were parsed

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "io/output_file.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 

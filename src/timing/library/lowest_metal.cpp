@@ -1,6 +1,6 @@
 #include "timing/library/lowest_metal.h"
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 
 uint64_t lowestmetalh = 0;
 int lowestmetald = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/ceff_thresholds.h"

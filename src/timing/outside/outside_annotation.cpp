@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 
 int ts = 1;
 double maxdelay = -1.0;

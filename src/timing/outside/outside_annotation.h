@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "io/plain_decimal.h"
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Result of a failed read.
 constexpr uint64_t OUTSIDE_READ_FAILED = ~uint64_t(0);

@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 
 namespace {

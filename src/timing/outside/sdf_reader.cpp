@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "io/mapped_file.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "timing/outside/outside_annotation.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/mapped_file.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/outside/outside_annotation.h"
 

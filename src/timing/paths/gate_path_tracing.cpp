@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "io/output_file.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
 #include "timing/delay/load_capacitance.h"

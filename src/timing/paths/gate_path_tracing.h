@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 // transition_select: 0 fall, 1 rise, 2 both (a start) or any (an end).

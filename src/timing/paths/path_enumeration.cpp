@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "io/output_file.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "shell/messages.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/paths/logic_cones.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 using gatepin_path = std::vector<hashref>;

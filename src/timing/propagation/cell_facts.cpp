@@ -1,6 +1,6 @@
 #include "timing/propagation/cell_facts.h"
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/timing_library.h"
 
 const cell_facts& cell_facts_cache::get(hashref libcell) {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct cell_facts {
   int celltype = 2;           // timinghash_cell_type; combinational without timing data

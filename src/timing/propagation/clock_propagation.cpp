@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "netlist/design_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"

@@ -1,6 +1,6 @@
 #include "timing/propagation/constraint_inserts.h"
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"

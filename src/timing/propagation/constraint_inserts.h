@@ -7,7 +7,7 @@
 
 #include <cfloat>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 class TimingTable;
 

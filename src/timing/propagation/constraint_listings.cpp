@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/timing_tables.h"

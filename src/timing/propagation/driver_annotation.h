@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/delay/nldm_delay.h"
 #include "timing/interconnect/wire_estimates.h"
 

@@ -3,7 +3,7 @@
 // must be able to start or end a timing path, and a start pin's net receivers are marked too.
 #pragma once
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 class TimingTable;
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/incremental_queues.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/restore_store.h"
 
 class TimingTable;

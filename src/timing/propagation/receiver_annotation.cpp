@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/graph/clock_domains.h"

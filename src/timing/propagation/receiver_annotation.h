@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/interconnect/wire_estimates.h"
 
 class TimingTable;

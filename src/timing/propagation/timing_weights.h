@@ -4,7 +4,7 @@
 // pass them to every weight they ask for.
 #pragma once
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // slack_to_weight_map_type: 1 linear, 2 exponential below the mean, 3 exponential below the
 // mean anchored by tdplacecriticalslackperc; any other value one straight line for all slacks.

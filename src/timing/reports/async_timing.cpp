@@ -2,7 +2,7 @@
 
 #include "analysis/event_graph.h"
 #include "analysis/event_graph_timing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "shell/messages.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/flow_step.h"
-#include "netlist/netlist_names.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/netlist_names.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"

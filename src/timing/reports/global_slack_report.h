@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 // `gatepins` (in their order, repeats kept) or, when null, every used gatepin of the step. rise

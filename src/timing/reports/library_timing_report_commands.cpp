@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "io/mapped_file.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/outside_slack_comparison.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "io/mapped_file.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/netlist_names.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_names.h"
 #include "shell/messages.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"

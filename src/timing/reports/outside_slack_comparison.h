@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "netlist/keyed_table.h"
-#include "netlist/side_table.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 
 struct ptgatepinhash_record {
   double rise_slack = DBL_MAX;  // ns; DBL_MAX: none in the report

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

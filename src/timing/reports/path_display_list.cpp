@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "io/design_state.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/core_sides.h"
 #include "placement/floorplan/pin_layers.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 struct pathdrawbuffer_record {
   const std::string* name = nullptr;  // the gatepin's name in the gatepin table (not owned)

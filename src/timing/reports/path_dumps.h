@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 // 1: the dumps that can print columns do; 0 (the default): free text.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/output_file.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"

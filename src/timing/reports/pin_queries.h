@@ -2,7 +2,7 @@
 // get_pin_transition, get_pin_capacitance): one field of one gatepin of a timing table.
 #pragma once
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 enum pin_value_field { PIN_SLACK, PIN_RAT, PIN_ARRIVAL, PIN_TRANSITION, PIN_CAPACITANCE };

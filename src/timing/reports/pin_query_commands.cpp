@@ -7,9 +7,9 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "placement/netmetrics/component_output.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 // 1 / -1. A component pin starts a path when its flag in the table is in the clock network (a

@@ -6,7 +6,7 @@
 
 #include "io/design_guards.h"
 #include "io/gatepin_slews_writer.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

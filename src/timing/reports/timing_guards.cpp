@@ -1,6 +1,6 @@
 #include "timing/reports/timing_guards.h"
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "io/design_guards.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "shell/command_registry.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "io/design_guards.h"
-#include "netlist/design_tables.h"
-#include "netlist/flow_step.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 enum topn_family_kind {
   TOPN_LONGEST_DELAY,   // lpdelay: max(rise, fall) setup arrival, descending

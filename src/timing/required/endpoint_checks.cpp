@@ -5,10 +5,10 @@
 #include <string>
 
 #include "analysis/event_graph.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_checks.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_checks.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
 #include "timing/graph/bfs_frontiers.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/load_capacitance.h"

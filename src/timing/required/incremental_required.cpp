@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
-#include "netlist/side_table.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levels.h"

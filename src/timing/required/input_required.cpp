@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/load_capacitance.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/library/ccs_thresholds.h"
 
 class TimingTable;

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "timing/graph/timing_tables.h"
 
 namespace required {

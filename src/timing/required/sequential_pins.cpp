@@ -1,8 +1,8 @@
 #include "timing/required/sequential_pins.h"
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/netlist_names.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/netlist_names.h"
 #include "shell/messages.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/library/timing_library.h"

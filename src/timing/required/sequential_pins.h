@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 // Attribute codes of the sequential group that name pins.
 enum seqgroup_pin_attribute {

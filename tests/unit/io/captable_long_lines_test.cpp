@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design_session.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "io/design_state.h"
-#include "netlist/design_clear.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/parse_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/design_clear.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/parse_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "placement/floorplan/placeable_modules.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "../test_files.h"
 #include "io/design_state.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placeable_modules.h"
 

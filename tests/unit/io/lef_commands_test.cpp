@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/timing_library.h"
 #include "../command_session.h"

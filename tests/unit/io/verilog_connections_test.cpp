@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "io/verilog_constant.h"
-#include "netlist/module_table.h"
-#include "netlist/netlist_names.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/module_table.h"
+#include "netlist/tables/netlist_names.h"
+#include "netlist/tables/parse_tables.h"
 #include "verilog_test_util.h"
 
 TEST(VerilogOperands, BusParse) {

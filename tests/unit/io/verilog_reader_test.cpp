@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/parse_tables.h"
 #include "verilog_test_util.h"
 
 TEST_F(VerilogReaderTest, SmallHierarchicalDesign) {

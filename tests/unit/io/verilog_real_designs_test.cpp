@@ -1,6 +1,6 @@
 // Real netlists: a TAU 2015 contest circuit and an EPFL benchmark with escaped port bits.
-#include "netlist/crossreferencing.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "timing/library/timing_library.h"
 #include "verilog_test_util.h"
 

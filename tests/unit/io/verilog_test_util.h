@@ -9,8 +9,8 @@
 #include <string>
 
 #include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "../netlist/netlist_test_util.h"
 #include "../test_files.h"
 

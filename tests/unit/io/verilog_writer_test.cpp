@@ -12,7 +12,7 @@
 
 #include "io/design_state.h"
 #include "io/verilog_writer.h"
-#include "netlist/module_table.h"
+#include "netlist/tables/module_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "netlist/successors.h"
+#include "netlist/connectivity/successors.h"
 #include "netlist_test_util.h"
 
 struct StepLists {

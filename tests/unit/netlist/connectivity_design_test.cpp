@@ -14,10 +14,10 @@
 #include "reference_reach.h"
 #include "../test_files.h"
 #include "io/design_state.h"
-#include "netlist/library_tables.h"
-#include "netlist/design_checks.h"
-#include "netlist/parse_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/design_checks.h"
+#include "netlist/tables/parse_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "netlist/design_checks.h"
-#include "netlist/reachability.h"
-#include "netlist/successors.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/design_checks.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "shell/shell_state.h"
 #include "cached_lists.h"
 #include "netlist_builder.h"

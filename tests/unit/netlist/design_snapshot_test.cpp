@@ -15,8 +15,8 @@
 #include "../io/design_session.h"
 #include "../test_files.h"
 #include "io/design_state.h"
-#include "netlist/design_snapshot.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_snapshot.h"
+#include "netlist/tables/design_tables.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "netlist/design_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/connectivity/successors.h"
 
-#include "netlist/parse_tables.h"
-#include "netlist/side_table.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/parse_tables.h"
+#include "netlist/tables/side_table.h"
+#include "netlist/tables/visit_marks.h"
 #include "netlist_test_util.h"
 
 using GatepinTable = NetlistDb;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "io/verilog_reader.h"
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "../command_session.h"
 #include "../test_files.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "netlist/buffer_edits.h"
-#include "netlist/cell_resizing.h"
-#include "netlist/component_edits.h"
-#include "netlist/connection_edits.h"
-#include "netlist/side_table.h"
-#include "netlist/successors.h"
+#include "netlist/edits/buffer_edits.h"
+#include "netlist/edits/cell_resizing.h"
+#include "netlist/edits/component_edits.h"
+#include "netlist/edits/connection_edits.h"
+#include "netlist/tables/side_table.h"
+#include "netlist/connectivity/successors.h"
 #include "cached_lists.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"

@@ -1,5 +1,5 @@
-#include "netlist/component_heap.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/component_heap.h"
+#include "netlist/tables/visit_marks.h"
 #include "netlist_test_util.h"
 
 class Heap : public NetlistDb {

@@ -1,11 +1,11 @@
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "netlist/side_table.h"
+#include "netlist/tables/side_table.h"
 
 TEST(Hashstring, WorkedValues) {
   struct Case {

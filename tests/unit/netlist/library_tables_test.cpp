@@ -1,4 +1,4 @@
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 
 #include <gtest/gtest.h>
 

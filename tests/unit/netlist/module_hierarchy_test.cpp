@@ -1,6 +1,6 @@
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/module_hierarchy.h"
 
-#include "netlist/module_table.h"
+#include "netlist/tables/module_table.h"
 #include "netlist_test_util.h"
 
 // top (instance u1 of M1, which holds instance u2 of M2); components in each.

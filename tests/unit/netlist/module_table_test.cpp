@@ -1,7 +1,7 @@
-#include "netlist/module_table.h"
+#include "netlist/tables/module_table.h"
 
-#include "netlist/module_hierarchy.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/parse_tables.h"
 #include "netlist_test_util.h"
 
 using ModuleTable = NetlistDb;

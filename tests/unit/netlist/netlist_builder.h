@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/module_table.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/module_table.h"
+#include "netlist/tables/parse_tables.h"
 
 class NetlistBuilder {
  public:

@@ -1,9 +1,9 @@
 // The whole-table listings on small hand-built netlists.
-#include "netlist/netlist_listings.h"
+#include "netlist/tables/netlist_listings.h"
 
-#include "netlist/library_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/module_table.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/module_table.h"
 #include "netlist_test_util.h"
 #include "placement/floorplan/placeable_modules.h"
 

@@ -1,4 +1,4 @@
-#include "netlist/netlist_names.h"
+#include "netlist/tables/netlist_names.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/keyed_table.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/keyed_table.h"
 
 // Runs f and returns what it printed on standard output.
 template <class F>

@@ -1,4 +1,4 @@
-#include "netlist/queues.h"
+#include "netlist/tables/queues.h"
 
 #include <cmath>
 

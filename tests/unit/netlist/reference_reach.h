@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "netlist/design_tables.h"
-#include "netlist/library_tables.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/parse_tables.h"
 #include "shell/shell_state.h"
 
 // The gatepins reached from `start` in fan-out (direction 1: component input pins and

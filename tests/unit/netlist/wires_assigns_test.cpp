@@ -1,6 +1,6 @@
-#include "netlist/assign_processing.h"
-#include "netlist/module_table.h"
-#include "netlist/parse_tables.h"
+#include "netlist/tables/assign_processing.h"
+#include "netlist/tables/module_table.h"
+#include "netlist/tables/parse_tables.h"
 #include "netlist_test_util.h"
 
 // One module "m" being read, with its wire tables.

@@ -15,7 +15,7 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_updates.h"
 #include "placement/ccnets/moduleport_extraction.h"
-#include "netlist/module_hierarchy.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement_session.h"
 #include "shell/shell_state.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_updates.h"
 #include "placement/ccnets/group_connections.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 
 namespace {
 

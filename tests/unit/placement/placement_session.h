@@ -16,7 +16,7 @@
 #include "../io/design_session.h"
 #include "../test_files.h"
 #include "io/design_state.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 

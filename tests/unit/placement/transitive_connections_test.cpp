@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/ccnets/transitive_connections.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement_session.h"

@@ -1,7 +1,7 @@
 // The start-up reset and the flow-step names the shell prints.
 #include <gtest/gtest.h>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/startup.h"
 
 namespace {

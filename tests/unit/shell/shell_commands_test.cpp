@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "netlist/flow_step.h"
+#include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../floorplan/floorplan_session.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/detailed/optimal_region.h"
 

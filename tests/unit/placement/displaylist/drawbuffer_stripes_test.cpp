@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "io/design_state.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/placement_rows.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../floorplan/floorplan_session.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "placement/netmetrics/fork_skew.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/graph/timing_clear.h"

@@ -230,7 +230,7 @@ TEST_F(NetBoxes, NetCountsAndLargestNetListings) {
 
 }  // namespace
 
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "placement/netmetrics/component_output.h"
 #include "timing/graph/timing_tables.h"
 

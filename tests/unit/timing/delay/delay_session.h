@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../graph/timing_session.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"

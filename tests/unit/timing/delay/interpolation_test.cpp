@@ -11,7 +11,7 @@
 
 #include "../../command_session.h"
 #include "../../test_files.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/timing_library.h"
 

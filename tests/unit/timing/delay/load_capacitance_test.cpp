@@ -8,8 +8,8 @@
 #include <cfloat>
 
 #include "delay_session.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/connectivity/successors.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/nldm_delay.h"
 #include "placement/placement_positions.h"

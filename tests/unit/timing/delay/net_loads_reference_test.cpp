@@ -16,7 +16,7 @@
 
 #include "../../test_files.h"
 #include "../propagation/tau2015_session.h"
-#include "netlist/successors.h"
+#include "netlist/connectivity/successors.h"
 #include "timing/graph/levels.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cfloat>
 
 #include "delay_session.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/nldm_delay.h"
 #include "timing/graph/component_derates.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "delay_session.h"
-#include "netlist/cell_resizing.h"
-#include "netlist/successors.h"
+#include "netlist/edits/cell_resizing.h"
+#include "netlist/connectivity/successors.h"
 
 namespace {
 

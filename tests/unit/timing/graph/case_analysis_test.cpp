@@ -8,7 +8,7 @@
 #include "timing_session.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/case_analysis.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "timing/graph/levelisation.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_clear.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../../netlist/netlist_test_util.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/gatepin_heap.h"
 

@@ -9,7 +9,7 @@
 
 #include "../../netlist/reference_reach.h"
 #include "timing_session.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/graph/gatepin_heap.h"
 #include "timing/graph/levelisation.h"
 #include "timing/graph/levels.h"

@@ -11,8 +11,8 @@
 #include "../../io/design_session.h"
 #include "../../io/real_designs.h"
 #include "../../test_files.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "analysis/event_graph.h"
-#include "netlist/design_tables.h"
-#include "netlist/module_hierarchy.h"
-#include "netlist/visit_marks.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/visit_marks.h"
 #include "timing_session.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <regex>
 #include <string>
 
-#include "netlist/crossreferencing.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/liberty_loader.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/captable_reader.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/lowest_metal.h"
 #include "../../command_session.h"
 #include "../../netlist/netlist_test_util.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "interconnect_session.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/interconnect/pi_model.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/lowest_metal.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "timing/library/cell_function.h"

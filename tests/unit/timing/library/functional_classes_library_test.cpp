@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/cell_function.h"
 #include "timing/library/functional_classes.h"

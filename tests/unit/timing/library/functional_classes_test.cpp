@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/messages.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/library/cell_function.h"
 
 namespace {

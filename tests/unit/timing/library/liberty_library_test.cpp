@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "timing/library/liberty_commands.h"
 #include "timing/library/liberty_loader.h"

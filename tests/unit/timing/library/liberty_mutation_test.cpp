@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/timing_library.h"
 #include "../../test_files.h"

@@ -11,7 +11,7 @@
 
 #include "../../netlist/netlist_test_util.h"
 #include "../graph/timing_session.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 #include "timing/outside/outside_annotation.h"
 
 class OutsideSession : public TimingSession {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "io/design_state.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "outside_session.h"
 #include "timing/outside/path_records.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../graph/timing_session.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/levelisation.h"
 #include "timing/graph/levels.h"

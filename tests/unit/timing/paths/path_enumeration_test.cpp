@@ -10,9 +10,9 @@
 
 #include "../graph/timing_session.h"
 #include "../propagation/tau2015_session.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
-#include "netlist/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/successors.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/library/timing_library.h"

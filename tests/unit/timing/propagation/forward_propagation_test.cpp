@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../netlist/netlist_test_util.h"
-#include "netlist/design_checks.h"
+#include "netlist/tables/design_checks.h"
 #include "propagation_session.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/false_paths.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../graph/timing_session.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/levelisation.h"
 #include "timing/graph/restore_store.h"

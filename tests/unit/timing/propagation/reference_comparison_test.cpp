@@ -15,8 +15,8 @@
 
 #include "../../netlist/netlist_test_util.h"
 #include "../../test_files.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/library/timing_library.h"
 #include "shell/shell_commands.h"
 #include "timing/graph/clocks.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../graph/timing_session.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "placement/detailed/rh_groups.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../propagation/tau2015_session.h"
-#include "netlist/crossreferencing.h"
-#include "netlist/library_tables.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/library_tables.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"

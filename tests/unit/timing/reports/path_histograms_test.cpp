@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../../test_files.h"
-#include "netlist/keyed_table.h"
+#include "netlist/tables/keyed_table.h"
 #include "shell/shell_commands.h"
 #include "timing/reports/path_histograms.h"
 #include "timing/reports/topn_endpoints.h"

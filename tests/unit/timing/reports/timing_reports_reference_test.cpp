@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../propagation/tau2015_session.h"
-#include "netlist/design_tables.h"
+#include "netlist/tables/design_tables.h"
 
 namespace {
 

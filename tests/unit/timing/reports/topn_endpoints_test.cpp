@@ -9,7 +9,7 @@
 
 #include "../graph/timing_session.h"
 #include "io/design_state.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "placement/floorplan/pin_layers.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"

@@ -15,7 +15,7 @@
 
 #include "../../netlist/netlist_test_util.h"
 #include "../propagation/tau2015_session.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/propagation/clock_propagation.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "../propagation/tau2015_session.h"
-#include "netlist/crossreferencing.h"
+#include "netlist/tables/crossreferencing.h"
 #include "timing/graph/slack_queries.h"
 
 namespace {

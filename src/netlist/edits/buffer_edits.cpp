@@ -1,0 +1,503 @@
+#include "netlist/edits/buffer_edits.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "netlist/edits/connection_edits.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "shell/messages.h"
+
+uint64_t specialnetid = 0;
+
+namespace {
+
+const char* const BUF_PREFIX = "Vuruzavuvudar_BUF_";
+const char* const BUF_ALLF_PREFIX = "Vuruzavuvudar_BUF_ALLF_";
+const char* const BUF_MULTF_PREFIX = "Vuruzavuvudar_BUF_MULTF_";
+const char* const SPNET_PREFIX = "Vuruzavuvudar_SPNET_";
+
+// Index of the cell's last pin of a direction, or -1.
+int last_pin_of_direction(const libcell_record& cell, int direction) {
+  int found = -1;
+  for (size_t i = 0; i < cell.pins.size(); ++i)
+    if (cell.pins[i].direction == direction) found = int(i);
+  return found;
+}
+
+// What insert_new_buffer needs: the cell with an input and an output pin, and the module of
+// the reference gatepin. Prints why not.
+bool buffer_can_be_built(int step, hashref ref, const char* cellname) {
+  uint64_t b = 0;
+  int s = 0;
+  if (get_libhash_indices(cellname, &b, &s) != 1) {
+    print_error("ERROR: Cell type specified does not exist!\n");
+    return false;
+  }
+  const libcell_record* cell = get_libcell(b, s);
+  if (!cell || last_pin_of_direction(*cell, LIBPIN_INPUT) < 0 || last_pin_of_direction(*cell, LIBPIN_OUTPUT) < 0) {
+    print_error("ERROR: Cell type %s has no input or no output pin!\n", cellname);
+    return false;
+  }
+  hashref m;
+  if (get_gatepin_module(step, ref, m) != 1) {
+    print_error("ERROR: Failed to obtain module of gatepin %s\n", design[step].gatepins.name(ref).c_str());
+    return false;
+  }
+  return true;
+}
+
+void count_buffer(int step, uint64_t& counter) {
+  ++counter;
+  ++design[step].allcomponentnum;
+}
+
+// The common end of every buffer insertion: count it, drop what the rewiring invalidates and
+// hand back the buffer's input and output pins.
+int finish_buffer_insert(int step, uint64_t& counter, const std::vector<hashref>& touched, hashref in, hashref out,
+                         uint64_t& inb, int& ins, uint64_t& outb, int& outs) {
+  count_buffer(step, counter);
+  drop_connectivity_answers(step, touched);
+  refresh_connected_components_after_edit(step, {}, touched);
+  inb = in.bucket;
+  ins = in.slot;
+  outb = out.bucket;
+  outs = out.slot;
+  return 0;
+}
+
+// The work of insert_new_buffer, giving the pins as hashrefs (the callers here keep them so;
+// hashref's packed fields cannot take the (bucket, slot) references of the named function).
+int make_new_buffer(hashref ref, const char* cellname, const char* prefix, uint64_t counter, hashref& in,
+                    hashref& out, int step) {
+  DesignStep& d = design[step];
+  if (!buffer_can_be_built(step, ref, cellname)) return -1;
+  uint64_t lb = 0;
+  int ls = 0;
+  get_libhash_indices(cellname, &lb, &ls);
+  const libcell_record& cell = *get_libcell(lb, ls);
+  hashref m;
+  get_gatepin_module(step, ref, m);
+  const std::string base = d.modules.name(m) + "/" + prefix + std::to_string(counter);
+  hashref c;
+  // A taken name prints the insert's inconsistency line and the next candidate is tried.
+  if (insert_component_into_module(step, base, hashref{lb, ls}, m, c) != 0) {
+    for (uint64_t suffix = 0;; suffix += 4)
+      if (insert_component_into_module(step, base + "_" + std::to_string(suffix), hashref{lb, ls}, m, c) == 0) break;
+  }
+  const int inpin = last_pin_of_direction(cell, LIBPIN_INPUT);
+  const int outpin = last_pin_of_direction(cell, LIBPIN_OUTPUT);
+  const std::string key = d.components.name(c);
+  d.components[c].pingatepins.assign(cell.pins.size(), hashref{});
+  for (int pin : {inpin, outpin}) {
+    hashref g;
+    insert_gatepin(step, key + "/" + cell.pins[size_t(pin)].name, g, 0);
+    GatepinRec& gr = d.gatepins[g];
+    gr.owner = c;
+    gr.pinindex = pin;
+    gr.kind = pin == inpin ? GATEPIN_COMPONENT : (GATEPIN_COMPONENT | GATEPIN_OUTPUT);
+    d.components[c].pingatepins[size_t(pin)] = g;
+    ModuleRec& mr = d.modules[m];
+    mr.gatepins.push_back(g);
+    ++mr.owngatepins;
+    ++d.allgatepinnum;
+    (pin == inpin ? in : out) = g;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char* prefix, uint64_t counter,
+                      uint64_t& inb, int& ins, uint64_t& outb, int& outs, int step) {
+  hashref in, out;
+  if (make_new_buffer(hashref{refb, refs}, cellname, prefix, counter, in, out, step) != 0) return -1;
+  inb = in.bucket;
+  ins = in.slot;
+  outb = out.bucket;
+  outs = out.slot;
+  return 0;
+}
+
+int insert_buffer_at_component_input_or_module_IO_gatepin(uint64_t lb, int ls, const char* cellname, uint64_t& inb,
+                                                          int& ins, uint64_t& outb, int& outs, int step) {
+  DesignStep& d = design[step];
+  const hashref g{lb, ls};
+  hashref drv;
+  if (gatepin_driver(g, drv, step) != 0) {
+    print_error("ERROR: Cannot obtain hierarchical gatepin predecessor for gatepin %s!\n", d.gatepins.name(g).c_str());
+    return -1;
+  }
+  const GatepinRec& gr0 = d.gatepins[g];
+  const bool ordinary = !gr0.cons.empty();
+  const hashref net = gr0.specialnet;
+  if (ordinary ? !gatepin_lists(d.gatepins[drv], g) : !specialnet_has_member(step, net, g)) {
+    print_error("ERROR: Connection replacement failed!\n");
+    return -1;
+  }
+  if (!buffer_can_be_built(step, g, cellname)) return -1;
+
+  uint64_t& counter = d.bufferatcomponentinputormoduleIOcomponentnum;
+  hashref in, out;
+  make_new_buffer(hashref{lb, ls}, cellname, BUF_PREFIX, counter, in, out, step);
+  std::vector<hashref> touched{g, drv, in, out};
+  if (ordinary) {
+    // In takes G's place in the old net; G and Out form a net of two.
+    d.gatepins[in].cons.push_back(drv);
+    release_gatepin_connections(d.gatepins[g]);
+    d.gatepins[g].cons.push_back(out);
+    const std::vector<hashref> others = d.gatepins[drv].cons.items;
+    for (hashref h : others) {
+      // Only G's own wire: a port's list also holds the wire on its other side.
+      if (h != g && replace_gatepin_connection(h.bucket, h.slot, g, in, step)) d.gatepins[in].cons.push_back(h);
+    }
+    replace_gatepin_connection(drv.bucket, drv.slot, g, in, step);
+  } else {
+    d.gatepins[in].specialnet = net;
+    d.gatepins[g].specialnet = hashref{};
+    d.gatepins[g].cons.push_back(out);
+    for (hashref& e : d.specialnets[net].gatepins)
+      if (e == g) {
+        e = in;
+        break;
+      }
+  }
+  d.gatepins[out].cons.push_back(g);
+  return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
+}
+
+int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t& inb, int& ins, uint64_t& outb,
+                             int& outs, int step) {
+  DesignStep& d = design[step];
+  const hashref drv{db, ds};
+  const GatepinRec& dr0 = d.gatepins[drv];
+  const bool ordinary = !dr0.cons.empty();
+  const hashref net = dr0.specialnet;
+  bool consistent = true;
+  if (ordinary) {
+    for (hashref c : dr0.cons)
+      if (!gatepin_lists(d.gatepins[c], drv)) consistent = false;
+  } else if (!net.none()) {
+    // A top-level driver outside the member list cannot hand its place over.
+    consistent = specialnet_has_member(step, net, drv);
+  }
+  if (!consistent) {
+    print_error("ERROR: Connection replacement failed!\n");
+    return -1;
+  }
+  if (!buffer_can_be_built(step, drv, cellname)) return -1;
+
+  uint64_t& counter = d.bufferatgatepincomponentnum;
+  hashref in, out;
+  make_new_buffer(hashref{db, ds}, cellname, BUF_ALLF_PREFIX, counter, in, out, step);
+  std::vector<hashref> touched{drv, in, out};
+  GatepinRec& dr = d.gatepins[drv];
+  if (ordinary) {
+    // Out takes D's place in the old net; D and In form a net of two.
+    for (hashref c : dr.cons) replace_gatepin_connection(c.bucket, c.slot, drv, out, step);
+    d.gatepins[out].cons = std::move(dr.cons);
+    release_gatepin_connections(dr);
+  } else if (!net.none()) {
+    d.gatepins[out].specialnet = net;
+    for (hashref& e : d.specialnets[net].gatepins)
+      if (e == drv) {
+        e = out;
+        break;
+      }
+    dr.specialnet = hashref{};
+  }
+  d.gatepins[in].cons.push_back(drv);
+  dr.cons.push_back(in);
+  return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
+}
+
+int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db, int ds, const char* cellname,
+                                                                     const std::vector<hashref>& loads0, uint64_t& inb,
+                                                                     int& ins, uint64_t& outb, int& outs, int step) {
+  DesignStep& d = design[step];
+  const hashref drv{db, ds};
+  // A load named twice would be detached twice; each counts once.
+  std::vector<hashref> loads;
+  {
+    std::unordered_set<hashref, hashref_hash> seen;
+    for (hashref l : loads0)
+      if (seen.insert(l).second) loads.push_back(l);
+  }
+  if (loads.empty()) {
+    print_error("ERROR: No loads given for buffer insertion at %s\n", d.gatepins.name(drv).c_str());
+    return -1;
+  }
+  if (loads.size() == 1)
+    return insert_buffer_at_component_input_or_module_IO_gatepin(loads[0].bucket, loads[0].slot, cellname, inb, ins,
+                                                                 outb, outs, step);
+  const GatepinRec& dr0 = d.gatepins[drv];
+  if (loads.size() == dr0.cons.size())
+    return insert_buffer_at_gatepin(db, ds, cellname, inb, ins, outb, outs, step);
+
+  const bool ordinary = !dr0.cons.empty();
+  const hashref net = dr0.specialnet;
+  for (hashref l : loads) {
+    const bool connected = ordinary ? gatepin_lists(dr0, l) && gatepin_lists(d.gatepins[l], drv)
+                                    : !net.none() && d.gatepins[l].specialnet == net;
+    if (!connected) {
+      print_error("ERROR: Connection between gatepins %s and %s does not exist!\n", d.gatepins.name(drv).c_str(),
+                  d.gatepins.name(l).c_str());
+      return -1;
+    }
+  }
+  if (loads.size() >= HIGHFANOUT && !specialnets_available(step)) {
+    print_error("ERROR: No special net table in the current flow step\n");
+    return -1;
+  }
+  if (!buffer_can_be_built(step, drv, cellname)) return -1;
+
+  uint64_t& counter = d.bufferatmultiplecomponentinputsormoduleIOgatepinscomponentnum;
+  const uint64_t n = counter;
+  hashref in, out;
+  make_new_buffer(hashref{db, ds}, cellname, BUF_MULTF_PREFIX, n, in, out, step);
+  std::vector<hashref> touched{drv, in, out};
+  touched.insert(touched.end(), loads.begin(), loads.end());
+  const bool bignet = loads.size() >= HIGHFANOUT;
+  for (size_t i = 0; i < loads.size(); ++i) {
+    const hashref l = loads[i];
+    d.gatepins[out].cons.push_back(l);
+    if (ordinary) {
+      replace_gatepin_connection(l.bucket, l.slot, drv, out, step);
+    } else if (!bignet) {
+      // The loads leave the special net as one ordinary net with Out (all pairs).
+      GatepinRec& lr = d.gatepins[l];
+      lr.cons.push_back(out);
+      for (size_t j = i + 1; j < loads.size(); ++j) {
+        lr.cons.push_back(loads[j]);
+        d.gatepins[loads[j]].cons.push_back(l);
+      }
+    }
+  }
+  remove_gatepins_from_gatepin_and_gatepincons(drv, loads, step);
+
+  // What stays of a special net below the size rule becomes an ordinary net.
+  if (!ordinary && !net.none() && d.specialnets.valid(net) && d.specialnets[net].gatepins.size() + 1 <= HIGHFANOUT - 1)
+    dissolve_specialnet(step, net, drv);
+
+  if (bignet) {
+    hashref m;
+    get_gatepin_module(step, drv, m);
+    const std::string name = d.modules.name(m) + "/" + SPNET_PREFIX + std::to_string(n);
+    if (!ordinary) {
+      // The loads were left without lists: Out's list names them all.
+      for (hashref l : loads) release_gatepin_connections(d.gatepins[l]);
+    }
+    convert_net_to_specialnet(step, name, out, true);
+  }
+
+  GatepinRec& dr = d.gatepins[drv];
+  if (!dr.cons.empty()) {
+    const std::vector<hashref> others = dr.cons.items;
+    d.gatepins[in].cons.push_back(drv);
+    dr.cons.push_back(in);
+    hashref inmodule;
+    get_gatepin_module(step, in, inmodule);
+    for (hashref b : others) {
+      hashref bm;
+      // In joins the loads' wire, not the wire on the far side of a driving port.
+      if (get_gatepin_module(step, b, bm) != 1 || bm != inmodule) continue;
+      d.gatepins[in].cons.push_back(b);
+      d.gatepins[b].cons.push_back(in);
+    }
+  } else if (!dr.specialnet.none() && d.specialnets.valid(dr.specialnet)) {
+    d.gatepins[in].specialnet = dr.specialnet;
+    d.specialnets[dr.specialnet].gatepins.push_back(in);
+  } else {
+    // The driver kept no other load: D and In form a net of two.
+    d.gatepins[in].cons.push_back(drv);
+    dr.cons.push_back(in);
+  }
+  return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
+}
+
+// ---- removal ---------------------------------------------------------------------------
+
+bool buffer_pin_names(int step, hashref component, std::string& in, std::string& out) {
+  const DesignStep& d = design[step];
+  if (!d.components.valid(component)) return false;
+  const hashref cr = d.components[component].libcell;
+  const libcell_record* cell = get_libcell(cr.bucket, cr.slot);
+  const std::string& key = d.components.name(component);
+  const int i = cell ? last_pin_of_direction(*cell, LIBPIN_INPUT) : -1;
+  const int o = cell ? last_pin_of_direction(*cell, LIBPIN_OUTPUT) : -1;
+  in = i >= 0 ? key + "/" + cell->pins[size_t(i)].name : key + "/";
+  out = o >= 0 ? key + "/" + cell->pins[size_t(o)].name : key + "/";
+  return i >= 0 && o >= 0;
+}
+
+namespace {
+
+// The buffer's two gatepins, or the red line naming the first one missing.
+bool find_buffer_pins(int step, hashref component, hashref& in, hashref& out, bool removal) {
+  std::string inname, outname;
+  buffer_pin_names(step, component, inname, outname);
+  const auto& t = design[step].gatepins;
+  if (!t.find(inname, in)) {
+    print_error("ERROR: Could Not Find Gatepin %s.\n", inname.c_str());
+    return false;
+  }
+  if (!t.find(outname, out)) {
+    if (removal)
+      print_error("ERROR: Could Not Find Gatepin %s.\n", outname.c_str());
+    else
+      print_error("ERROR: Could not find Gatepin %s!\n", outname.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool connected(const GatepinRec& g) { return !g.cons.empty() || !g.specialnet.none(); }
+
+// Leaves a special net without gatepin g.
+void leave_specialnet(int step, hashref g) {
+  DesignStep& d = design[step];
+  GatepinRec& gr = d.gatepins[g];
+  if (!gr.specialnet.none() && d.specialnets.valid(gr.specialnet)) {
+    auto& m = d.specialnets[gr.specialnet].gatepins.items;
+    m.erase(std::remove(m.begin(), m.end(), g), m.end());
+  }
+  gr.specialnet = hashref{};
+}
+
+}  // namespace
+
+int disconnect_buffer(uint64_t b, int s, int step) {
+  DesignStep& d = design[step];
+  hashref in, out;
+  if (!find_buffer_pins(step, hashref{b, s}, in, out, false)) return -1;
+  if (!connected(d.gatepins[in]) && !connected(d.gatepins[out])) return 0;
+  hashref drv;
+  const bool hasdriver = connected(d.gatepins[in]) && gatepin_driver(in, drv, step) == 0;
+  if (connected(d.gatepins[in]) && !hasdriver) {
+    print_error("ERROR: Could Gatepin %s Predecessor.\n", d.gatepins.name(in).c_str());
+    return -1;
+  }
+  const bool outspecial = !d.gatepins[out].specialnet.none() && d.specialnets.valid(d.gatepins[out].specialnet);
+  if (!hasdriver) {
+    // Unconnected input: the output's net loses the buffer and stays without a driver.
+    std::vector<hashref> touched{out};
+    if (outspecial) {
+      leave_specialnet(step, out);
+    } else {
+      for (hashref w : d.gatepins[out].cons) remove_gatepin_connections(w, {out}, step);
+      release_gatepin_connections(d.gatepins[out]);
+    }
+    drop_connectivity_answers(step, touched);
+    refresh_connected_components_after_edit(step, {}, touched);
+    return 0;
+  }
+  // The input's net keeps every gatepin of the output's net.
+  std::vector<hashref> touched{drv, in, out};
+  // The input's wire (not the far side of a driving port) takes the output's gatepins.
+  std::vector<hashref> inwire;
+  for (hashref h : d.gatepins[in].cons)
+    if (h != drv) inwire.push_back(h);
+  const hashref s1 = d.gatepins[in].specialnet;
+  const bool inspecial = d.gatepins[in].cons.empty() && !s1.none() && d.specialnets.valid(s1);
+  if (inspecial)
+    leave_specialnet(step, in);
+  else
+    remove_gatepins_from_gatepin_and_gatepincons(drv, {in}, step);
+  release_gatepin_connections(d.gatepins[in]);
+  if (inspecial) {
+    printf("DEBUG: CASE 1.\n");
+    if (outspecial) {
+      // Both nets special: the output net's members join the input's, and its slot is freed.
+      const hashref s2 = d.gatepins[out].specialnet;
+      const std::vector<hashref> members = d.specialnets[s2].gatepins.items;
+      for (hashref w : members) {
+        if (w == out) continue;
+        d.gatepins[w].specialnet = s1;
+        d.specialnets[s1].gatepins.push_back(w);
+        touched.push_back(w);
+      }
+      d.specialnets.erase(s2);
+      d.gatepins[out].specialnet = hashref{};
+    } else {
+      for (hashref w : d.gatepins[out].cons) {
+        GatepinRec& wr = d.gatepins[w];
+        release_gatepin_connections(wr);
+        wr.specialnet = s1;
+        d.specialnets[s1].gatepins.push_back(w);
+      }
+      release_gatepin_connections(d.gatepins[out]);
+    }
+    drop_connectivity_answers(step, touched);
+    refresh_connected_components_after_edit(step, {}, touched);
+    return 0;
+  }
+  printf("DEBUG: CASE 2.\n");
+  if (outspecial) {
+    const hashref s2 = d.gatepins[out].specialnet;
+    const std::vector<hashref> members = d.gatepins[drv].cons.items;
+    for (hashref m : members) {
+      GatepinRec& mr = d.gatepins[m];
+      release_gatepin_connections(mr);
+      mr.specialnet = s2;
+      d.specialnets[s2].gatepins.push_back(m);
+    }
+    for (hashref& e : d.specialnets[s2].gatepins)
+      if (e == out) {
+        e = drv;
+        break;
+      }
+    GatepinRec& dr2 = d.gatepins[drv];
+    release_gatepin_connections(dr2);
+    dr2.specialnet = s2;
+    d.gatepins[out].specialnet = hashref{};
+  } else {
+    const std::vector<hashref>& dmembers = inwire;
+    const std::vector<hashref> omembers = d.gatepins[out].cons.items;
+    for (hashref w : omembers) {
+      for (hashref m : dmembers) {
+        d.gatepins[m].cons.push_back(w);
+        d.gatepins[w].cons.push_back(m);
+      }
+      d.gatepins[drv].cons.push_back(w);
+      replace_gatepin_connection(w.bucket, w.slot, out, drv, step);
+    }
+    release_gatepin_connections(d.gatepins[out]);
+    if (d.gatepins[drv].cons.size() > HIGHFANOUT - 1 && specialnets_available(step)) {
+      hashref m;
+      get_gatepin_module(step, drv, m);
+      const std::string name = d.modules.name(m) + "/" + SPNET_PREFIX + std::to_string(specialnetid);
+      convert_net_to_specialnet(step, name, drv, true);
+      ++specialnetid;
+    }
+  }
+  drop_connectivity_answers(step, touched);
+  refresh_connected_components_after_edit(step, {}, touched);
+  return 0;
+}
+
+int remove_buffer_component(uint64_t b, int s, int step) {
+  DesignStep& d = design[step];
+  const hashref c{b, s};
+  hashref in, out;
+  if (!find_buffer_pins(step, c, in, out, true)) return -1;
+  if (disconnect_buffer(b, s, step) != 0) return -1;
+  hashref m = d.components[c].module;
+  if (!d.modules.valid(m)) {
+    int flattened = 0;
+    uint64_t cut = 0;
+    get_component_module(step, c, flattened, cut, m);
+  }
+  // Any other pin gatepin of the component goes with it.
+  std::vector<hashref> pins{in, out};
+  for (hashref g : d.components[c].pingatepins)
+    if (!g.none() && g != in && g != out && d.gatepins.valid(g)) pins.push_back(g);
+  const std::string key = d.components.name(c);
+  remove_component_from_module_lists(step, m, c);
+  for (hashref g : pins) remove_gatepin_from_module_lists(step, m, g);
+  delete_component(step, key);
+  for (hashref g : pins) {
+    const std::string name = d.gatepins.name(g);
+    delete_gatepin(step, name);
+  }
+  return 0;
+}

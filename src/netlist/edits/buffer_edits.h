@@ -1,0 +1,42 @@
+// Buffer insertion (in front of one load, behind a driver for its whole fanout, or for a
+// subset of its loads) and buffer removal, in the live netlist of one flow step.
+//
+// Every operation checks all it needs before it changes anything: a refused edit leaves
+// the netlist as it was. The new buffer's component and gatepins carry every cross
+// reference, and the cached connectivity answers of the rewired nets are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netlist/tables/design_tables.h"
+
+// Process-wide counter of the special nets made by buffer removal (never reset).
+extern uint64_t specialnetid;
+
+// Builds a buffer of `cellname` named after the reference gatepin's module, the prefix and
+// the counter value (the first free of "m/pNN", "m/pNN_0", "m/pNN_4", "m/pNN_8", ...).
+// Connects nothing. 0, or -1 when the cell is unknown or lacks an input or an output pin.
+int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char* prefix, uint64_t counter,
+                      uint64_t& inb, int& ins, uint64_t& outb, int& outs, int step);
+
+// 0 with the buffer's input and output gatepins, or -1 after an ERROR line (nothing changed).
+int insert_buffer_at_component_input_or_module_IO_gatepin(uint64_t lb, int ls, const char* cellname, uint64_t& inb,
+                                                          int& ins, uint64_t& outb, int& outs, int step);
+int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t& inb, int& ins, uint64_t& outb,
+                             int& outs, int step);
+int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db, int ds, const char* cellname,
+                                                                     const std::vector<hashref>& loads, uint64_t& inb,
+                                                                     int& ins, uint64_t& outb, int& outs, int step);
+
+// The buffer's input and output gatepin names: the cell's last input and last output pin.
+// False when the component or its cell lacks one.
+bool buffer_pin_names(int step, hashref component, std::string& in, std::string& out);
+
+// Joins the buffer's output net to the net of its input's driver and leaves the buffer
+// unconnected. 0, or -1 after an ERROR line (nothing changed).
+int disconnect_buffer(uint64_t b, int s, int step);
+// disconnect_buffer, then deletes the component and its two gatepins (and their entries in
+// their module's lists). 0 or -1 (nothing changed).
+int remove_buffer_component(uint64_t b, int s, int step);

@@ -1,3 +1,0 @@
-#include "netlist/netlist_settings.h"
-
-int separatemutipleoutputcomponentnetstoPOs = 0;

@@ -1,0 +1,267 @@
+// The design tables of the netlist database: gatepins, components, modules, nets and
+// special nets, one copy per flow step, all instances of the one keyed-table template.
+//
+// Every table of a step is built by a loader with the bucket count N it counted (the
+// table remembers it: N = table.bucketcount()), filled through the insert functions
+// below, and freed when the step's design data is cleared.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "netlist/tables/flow_step.h"
+#include "netlist/tables/keyed_table.h"
+
+constexpr uint64_t SPECIALNETNUM = 1024;  // special-net buckets built by the loaders
+constexpr uint64_t HIGHFANOUT = 128;      // a wire of this many connections is a special net
+
+// gatepin_kind bits.
+enum gatepin_kind_bits { GATEPIN_OUTPUT = 1, GATEPIN_COMPONENT = 2, GATEPIN_MODULEPORT = 4, GATEPIN_TOPLEVEL = 8 };
+
+// A read-only run of the entries of a gatepinflatconns_record.
+template <class T>
+class flatconns_span {
+ public:
+  flatconns_span() = default;
+  flatconns_span(const T* p, size_t n) : p_(p), n_(n) {}
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  const T* begin() const { return p_; }
+  const T* end() const { return p_ + n_; }
+  const T* data() const { return p_; }
+
+ private:
+  const T* p_ = nullptr;
+  size_t n_ = 0;
+};
+
+// Cache of a gatepin's flat successors or predecessors (filled by the connectivity walks).
+// Entries with libpin -1 are top-level port gatepins, the others components. `pins` holds the
+// gatepin each entry stands for: the port gatepin itself, or the component's gatepin of that
+// library pin (none where it has none), so that the timing walks need not look it up; every
+// edit that changes which gatepin that is drops the lists of the pin's whole net.
+// Made in one block by make_gatepinflatconns (successors.h); the lists never change after.
+struct gatepinflatconns_record {
+  flatconns_span<hashref> gatepins;
+  flatconns_span<int> libpins;
+  flatconns_span<hashref> pins;
+  int direction = 1;  // reach_direction the lists answer: 1 successors, 0 predecessors
+};
+struct gatepinflatconns_free {
+  void operator()(gatepinflatconns_record* r) const;
+};
+using gatepinflatconns_ptr = std::unique_ptr<gatepinflatconns_record, gatepinflatconns_free>;
+
+// The delays an outside file gave one connection.
+struct connection_delay {
+  double rise = 0.0;
+  double fall = 0.0;
+};
+
+// What few gatepins carry: per-connection SDF delays. Kept out of line so that the common
+// record stays small; both delays of a connection in one array, one heap block per driver.
+struct gatepin_extras {
+  std::vector<connection_delay> delays;  // one per connection, in connection order
+};
+
+// One pin of the design: a component pin, a module port or a top-level I/O pin.
+// Kept lean: this is the largest table of a design.
+struct GatepinRec {
+  hashref_list cons;  // direct connections, in insertion order
+  std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
+  // The flat-connection caches, indexed by direction: a timed design asks for one direction of
+  // nearly every pin, so they are held here rather than behind the extras.
+  gatepinflatconns_ptr flatconns[2];
+  hashref specialnet;  // bucket 0 = on no special net
+  hashref net;         // bucket 0 = no net
+  hashref owner;       // component or module (cross-referencing)
+  int pinindex = 0;    // library pin or port entry index (cross-referencing)
+  int kind = 0;        // gatepin_kind (cross-referencing)
+  uint8_t noflatconns = 0;  // bit d: the walk of direction d found nothing (kept like flatconns)
+
+  uint64_t conscount() const { return cons.size(); }
+  gatepin_extras& extra() {
+    if (!extras) extras = std::make_unique<gatepin_extras>();
+    return *extras;
+  }
+};
+
+// component_orientation: 0 N, 1 S, 2 FN, 3 FS, 4 W, 5 E, 6 FW, 7 FE.
+struct ComponentRec {
+  double x = 0.0;
+  double y = 0.0;
+  int orientation = 0;
+  hashref libcell;                    // bucket 0: an I/O pin stand-in
+  std::vector<hashref> pingatepins;   // per library pin (cross-referencing); bucket 0 = unconnected
+  std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
+  hashref module;                     // owning module (cross-referencing)
+
+  // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.
+  hashref pingatepin(int libpin) const {
+    return libpin >= 0 && size_t(libpin) < pingatepins.size() ? pingatepins[size_t(libpin)] : hashref{};
+  }
+};
+
+// Nets and special nets share one layout.
+struct NetRec {
+  hashref_list gatepins;
+  uint64_t conscount() const { return gatepins.size(); }
+};
+
+// Port table of a module header (fixed-depth buckets keyed by port name).
+struct OrderedPortRec {
+  uint64_t orderindex = ~uint64_t(0);
+  uint64_t moduleportindex = ~uint64_t(0);
+};
+using PortTable = KeyedTable<OrderedPortRec>;
+
+// moduleport_direction
+enum moduleport_direction { PORT_UNKNOWN = 0, PORT_INPUT = 1, PORT_OUTPUT = 2, PORT_INOUT = 3 };
+
+struct ModulePortEntry {
+  std::string name;   // scalar "a" or bus bit "d|7"
+  int direction = PORT_UNKNOWN;
+  int64_t order = -1; // position of its port in the module header; -1 when not there
+  hashref gatepin;    // cross-referencing
+};
+
+struct ModuleRec {
+  int physicalcontainer = 0;
+  std::string instancename;   // empty for the top module
+  std::string hierarchyname;  // empty until set
+  std::vector<ModulePortEntry> ports;
+  std::unique_ptr<PortTable> porttable;  // N = porttable->bucketcount()
+  hashref_list components;
+  hashref_list gatepins;
+  hashref_list submodules;
+  uint64_t owncomponents = 0;
+  uint64_t owngatepins = 0;
+  uint64_t totalcomponents = 0;
+  uint64_t totalgatepins = 0;
+};
+
+struct defrows_record {
+  std::string name;
+  std::string site;
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct paths_record {
+  hashref_list gatepins;
+  double slack = 0, arrival = 0, required = 0;
+};
+
+// Everything one flow step holds of a design.
+struct DesignStep {
+  KeyedTable<GatepinRec> gatepins;
+  KeyedTable<ComponentRec> components;
+  KeyedTable<ModuleRec> modules;
+  KeyedTable<NetRec> nets;
+  KeyedTable<NetRec> specialnets;
+  uint64_t allgatepinnum = 0;
+  uint64_t allcomponentnum = 0;
+  hashref topmodule;
+  PortTable topmoduleports;  // top-level pins: "top/port" -> port index (orderindex)
+  std::vector<defrows_record> rows;
+  std::vector<paths_record> paths;
+  bool pathsbuilt = false;
+  // Buffer-insertion name counters.
+  uint64_t bufferatcomponentinputormoduleIOcomponentnum = 0;
+  uint64_t bufferatcomponentinputormoduleIOgatepinnum = 0;
+  uint64_t bufferatgatepincomponentnum = 0;
+  uint64_t bufferatgatepinnum = 0;
+  uint64_t bufferatmultiplecomponentinputsormoduleIOgatepinscomponentnum = 0;
+  uint64_t bufferatmultiplecomponentinputsormoduleIOgatepinsnum = 0;
+};
+
+extern per_flow_step<DesignStep> design;
+
+// 1 while gatepins, components and modules carry their owner and pin references.
+extern int globalcrossreferencing;
+// Substring that marks flip-flop library cells.
+extern std::string libffname;
+constexpr size_t MAXLIBFFNAMELENGTH = 2047;
+// Sets libffname, as "-ffname" of the walks that stop at flip-flops does. A substring longer
+// than MAXLIBFFNAMELENGTH is refused with its red ERROR line and libffname is kept: 0 done, -1.
+int set_libffname(std::string_view name);
+// True when the library cell's name contains libffname (an empty libffname marks nothing).
+bool libcell_is_flipflop(hashref libcell);
+
+inline uint64_t gatepinnum(int step) { return design[step].gatepins.bucketcount(); }
+inline uint64_t componentnum(int step) { return design[step].components.bucketcount(); }
+inline uint64_t modulenum(int step) { return design[step].modules.bucketcount(); }
+inline uint64_t netnum(int step) { return design[step].nets.bucketcount(); }
+inline uint64_t specialnetnum(int step) { return design[step].specialnets.bucketcount(); }
+
+// Start-up defaults of the database: every step empty, the parse-time tables empty,
+// cross-referencing on, libffname "sdf".
+void clearstructs();
+
+// Frees every design table of one step (gatepins, components, modules, nets, special
+// nets, top-level pins, rows, paths) and resets its counters.
+void clear_step_tables(int step);
+
+// ---- gatepins --------------------------------------------------------------------
+void init_gatepinhash(int step, uint64_t n);
+void clear_gatepinhash(int step);
+int get_hashdepth_gatepinhash(uint64_t b, int step);
+// 0 and the new hashref; with check 1 an existing name gives -1 and its hashref.
+// -2 when the table is not built.
+int insert_gatepin(int step, std::string_view name, hashref& out, int check);
+// 1 when found; when absent: with insert 1 inserts (check 0) and returns 0 with the new
+// hashref, otherwise 0 with out unchanged.
+int get_gatepin(int step, std::string_view name, hashref& out, int insert);
+// Appends a partner to a gatepin's connection list (no duplicate test).
+void insert_gatepin_con(int step, hashref gatepin, hashref partner);
+// 0 when deleted (every field of the slot released); -1 with the red message when absent.
+int delete_gatepin(int step, std::string_view name);
+
+// ---- components ------------------------------------------------------------------
+void init_componenthash(int step, uint64_t n);
+void clear_componenthash(int step);
+int get_hashdepth_componenthash(uint64_t b, int step);
+// 0 and the new hashref; -1 with the red inconsistency message and the existing hashref
+// for a duplicate name; -2 when the table is not built.
+int insert_component(int step, std::string_view name, hashref libcell, hashref& out);
+int delete_component(int step, std::string_view name);
+
+// ---- nets and special nets ---------------------------------------------------------
+void init_nets(int step, uint64_t n);
+void init_specialnets(int step, uint64_t n);
+void clear_nets(int step);
+void clear_specialnets(int step);
+int get_hashdepth_nethash(uint64_t b, int step);
+int get_hashdepth_specialnethash(uint64_t b, int step);
+// Stores the wire's connections as a net "module/wire". 0 and the hashref; -1 with the
+// red message when the name exists.
+int store_specialnet(int step, std::string_view modulename, std::string_view wirename, hashref wire, hashref& out);
+int store_net(int step, std::string_view modulename, std::string_view wirename, hashref wire, hashref& out);
+// 0 and the hashref when found; -1 otherwise.
+int find_specialnet(int step, std::string_view name, hashref& out);
+int find_net(int step, std::string_view name, hashref& out);
+// Counts (with a DEBUG line each) the wires of the module being read with 128 or more
+// connections.
+uint64_t get_specialnetsnum_from_wires(int step, std::string_view modulename);
+void dump_nets(int step);
+void dump_specialnets(int step);
+void dump_net_connections(int step, hashref net);
+void dump_specialnet_connections(int step, hashref net);
+
+// ---- rows, timing paths, histogram bins ---------------------------------------------
+void init_defrows(int step, uint64_t count);
+void clear_defrows(int step);
+void clear_defrows_3D(int step, uint64_t count);
+inline uint64_t rownum(int step) { return design[step].rows.size(); }
+void init_paths(int step);
+void clear_paths(int step);
+inline uint64_t numpaths(int step) { return design[step].paths.size(); }
+
+extern int binnum;
+extern std::vector<double> binvalues;
+extern std::vector<uint64_t> bincount;
+void init_bins();
+void clear_bins();

@@ -1,0 +1,3 @@
+#include "netlist/tables/netlist_settings.h"
+
+int separatemutipleoutputcomponentnetstoPOs = 0;

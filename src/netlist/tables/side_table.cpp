@@ -1,0 +1,47 @@
+#include "netlist/tables/side_table.h"
+
+#include <algorithm>
+
+namespace {
+std::vector<SideTableBase*>& registry(SideTableKind kind) {
+  static std::vector<SideTableBase*> gatepins;
+  static std::vector<SideTableBase*> components;
+  static std::vector<SideTableBase*> modules;
+  switch (kind) {
+    case SideTableKind::Gatepin: return gatepins;
+    case SideTableKind::Component: return components;
+    case SideTableKind::Module: break;
+  }
+  return modules;
+}
+
+void grow_all(SideTableKind kind, uint64_t b, int olddepth, int newdepth, int flowstep) {
+  for (SideTableBase* t : registry(kind)) {
+    if (!t->exists()) continue;
+    if (t->step() >= 0 && t->step() != flowstep) continue;
+    t->grow_bucket(b, olddepth, newdepth);
+  }
+}
+}  // namespace
+
+SideTableBase::SideTableBase(SideTableKind kind, int step) : kind_(kind), step_(step) {
+  registry(kind).push_back(this);
+}
+
+SideTableBase::~SideTableBase() {
+  auto& r = registry(kind_);
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void gatepinhash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep) {
+  grow_all(SideTableKind::Gatepin, b, olddepth, newdepth, flowstep);
+}
+
+void componenthash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth,
+                                                                 int flowstep) {
+  grow_all(SideTableKind::Component, b, olddepth, newdepth, flowstep);
+}
+
+void modulehash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep) {
+  grow_all(SideTableKind::Module, b, olddepth, newdepth, flowstep);
+}
