@@ -1,31 +1,62 @@
 // The EPFL "big" netlist (217,717 OSU 0.18 um cells) with a 3000 x 3000 um core, for the
-// benchmarks that then place its cells their own way. False when the shared data are absent or
+// benchmarks that then place its cells their own way, and the other EPFL netlists. False when the shared data are absent or
 // a step fails.
 #pragma once
 
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../tests/common/shared_data.h"
 #include "io/design_state.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/floorplan_init.h"
+#include "placement/floorplan/io_placement.h"
+#include "placement/floorplan/placeable_modules.h"
 
-inline bool load_big_on_core() {
-  const std::string netlist = shared_data_dir() + "/epfl/big_osu018.v";
+// An EPFL netlist synthesised to OSU 0.18 um cells ("big", "multiplier", ...) with the OSU LEF.
+inline bool load_epfl_osu018(const std::string& name) {
+  const std::string netlist = shared_data_dir() + "/epfl/" + name + "_osu018.v";
   if (access(netlist.c_str(), R_OK) != 0) return false;
   library_data fresh;
   if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
   std::swap(library, fresh);
   lefloaded = 1;
-  if (load_verilog_netlist(netlist, 0) != 0) return false;
+  return load_verilog_netlist(netlist, 0) == 0;
+}
+
+inline bool load_big_on_core() {
+  if (!load_epfl_osu018("big")) return false;
   floorplan_request fp;
   fp.explicitsize = true;
   fp.width = fp.height = 3000;
   fp.exactcore = true;
   return initialise_floorplan(fp, 0) == 0;
+}
+
+// Every cell and top-level pin of the loaded design at a uniformly random point of [0, 3000)^2
+// (seed 1): a placement with nets of every length. `cells`, when given, gets the cells in table
+// order.
+inline void scatter_at_random(std::vector<hashref>* cells = nullptr) {
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> where(0, 3000);
+  design[0].components.for_each([&](hashref c, auto& s) {
+    s.rec.x = where(random);
+    s.rec.y = where(random);
+    if (cells) cells->push_back(c);
+  });
+  const hashref top = design[0].topmodule;
+  moduleportspmhash[0] = top;
+  ensure_port_pin_arrays(0);
+  plmodule_record& pm = plmodule(0, top);
+  for (size_t p = 0; p < pm.portpinx.size(); ++p) {
+    pm.portpinx[p] = where(random);
+    pm.portpiny[p] = where(random);
+  }
 }

@@ -43,21 +43,8 @@ bool load_placed_big() {
   state = 0;
   QuietStdout quiet;
   if (!load_big_on_core()) return false;
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> where(0, 3000);
-  design[0].components.for_each([&](hashref c, auto& s) {
-    s.rec.x = where(random);
-    s.rec.y = where(random);
-    cells.push_back(c);
-  });
+  scatter_at_random(&cells);
   const hashref top = design[0].topmodule;
-  moduleportspmhash[0] = top;
-  ensure_port_pin_arrays(0);
-  plmodule_record& pm = plmodule(0, top);
-  for (size_t p = 0; p < pm.portpinx.size(); ++p) {
-    pm.portpinx[p] = where(random);
-    pm.portpiny[p] = where(random);
-  }
   extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
   set_cccomponenthash_placed_flag(0);
   extract_componenthashp_connected_components(CC_GATEOUT, 0);

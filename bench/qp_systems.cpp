@@ -50,20 +50,8 @@ bool load_big_random() {
   state = 0;
   QuietStdout quiet;
   if (!load_big_on_core()) return false;
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> where(0, 3000);
-  design[0].components.for_each([&](hashref, auto& s) {
-    s.rec.x = where(random);
-    s.rec.y = where(random);
-  });
+  scatter_at_random();
   const hashref top = design[0].topmodule;
-  moduleportspmhash[0] = top;
-  ensure_port_pin_arrays(0);
-  plmodule_record& pm = plmodule(0, top);
-  for (size_t p = 0; p < pm.portpinx.size(); ++p) {
-    pm.portpinx[p] = where(random);
-    pm.portpiny[p] = where(random);
-  }
   extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
   extract_moduleports_connected_components(top, 0);
   QP_setup_globals_only(2, 0);
@@ -125,13 +113,7 @@ bool load_b2b_design(const std::string& name) {
     clear_designdata(0);
   }
   loaded.clear();
-  const std::string netlist = shared_data_dir() + "/epfl/" + name + "_osu018.v";
-  if (access(netlist.c_str(), R_OK) != 0) return false;
-  library_data fresh;
-  if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
-  std::swap(library, fresh);
-  lefloaded = 1;
-  if (load_verilog_netlist(netlist, 0) != 0) return false;
+  if (!load_epfl_osu018(name)) return false;
   floorplan_request fp;
   fp.utilisation = 70;
   fp.aspectratio = 1;

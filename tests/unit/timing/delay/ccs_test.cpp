@@ -770,15 +770,8 @@ endmodule
 
 namespace {
 
-// A chain of inverters whose last one drives only an unloaded port. The CCS receiver
-// capacitance of the last inverter's input is read at its own output load, 0, and bounded by
-// twice the pin capacitance plus that load; the library gives the pin a plain capacitance
-// only, which must still count, or the stage before it sees no load at all. Below the grid
-// (input slews under 0.05 ns, the last stage's load of 0) both models extrapolate the same
-// simulated waveforms, so every slew and arrival agrees.
-TEST_F(CcsSession, InverterChainAgreesWithNldm) {
-  use_ccs_library();
-  ASSERT_EQ(load_text(R"(module chain (a, y);
+// Four OSU inverters in a row, from input port a to output port y.
+const char* const kInverterChain = R"(module chain (a, y);
   input a;
   output y;
   wire n1, n2, n3;
@@ -787,9 +780,17 @@ TEST_F(CcsSession, InverterChainAgreesWithNldm) {
   INVX1 i3 (.A(n2), .Y(n3));
   INVX1 i4 (.A(n3), .Y(y));
 endmodule
-)")
-                .status,
-            TCL_OK);
+)";
+
+// A chain of inverters whose last one drives only an unloaded port. The CCS receiver
+// capacitance of the last inverter's input is read at its own output load, 0, and bounded by
+// twice the pin capacitance plus that load; the library gives the pin a plain capacitance
+// only, which must still count, or the stage before it sees no load at all. Below the grid
+// (input slews under 0.05 ns, the last stage's load of 0) both models extrapolate the same
+// simulated waveforms, so every slew and arrival agrees.
+TEST_F(CcsSession, InverterChainAgreesWithNldm) {
+  use_ccs_library();
+  ASSERT_EQ(load_text(kInverterChain).status, TCL_OK);
   const std::vector<std::string> outputs = {"chain/i1/Y", "chain/i2/Y", "chain/i3/Y", "chain/i4/Y"};
   struct Timing {
     double rs, fs, ra, fa;
@@ -1001,18 +1002,7 @@ TEST_F(CcsSession, DetailedRcChainAgreesWithNgspice) {
   const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
   if (!file_exists(cells)) GTEST_SKIP() << "no OSU 0.18 um transistor netlists";
   use_ccs_library();
-  ASSERT_EQ(load_text(R"(module chain (a, y);
-  input a;
-  output y;
-  wire n1, n2, n3;
-  INVX1 i1 (.A(a), .Y(n1));
-  INVX1 i2 (.A(n1), .Y(n2));
-  INVX1 i3 (.A(n2), .Y(n3));
-  INVX1 i4 (.A(n3), .Y(y));
-endmodule
-)")
-                .status,
-            TCL_OK);
+  ASSERT_EQ(load_text(kInverterChain).status, TCL_OK);
   const double r = 0.4, c = 0.01, inslew = 0.1;  // kOhm, pF, ns (20% to 80%)
   // The nets of the input and output ports: wires of no consequence, so that the first cell sees
   // the port's ramp and the last drives no load, as in the deck.

@@ -141,6 +141,22 @@ class AgainstNgspice : public InterconnectSession {
       expect_within(slew, spice.slew, 0.02, label.str() + " slew");
     }
   }
+  // The three real nets of c7552 (10 to 46 nodes) the comparisons use, read into `step`.
+  static constexpr const char* kC7552Drivers[] = {"c7552/inst_646/ZN", "c7552/inst_724/ZN", "c7552/inst_1008/ZN"};
+  void load_c7552_three_nets(int step) {
+    const int saved = currentflowstep;
+    currentflowstep = step;
+    const Result netlist = run("load_verilog " + kTauData + "c7552.v");
+    const Result r = run("load_spef " + kTauData + "c7552_three_nets.spef");
+    currentflowstep = saved;
+    ASSERT_EQ(netlist.status, TCL_OK) << netlist.out;
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+  }
+  void find_driver_net(const char* name, int step, hashref& driver, spefnet_record*& net) {
+    ASSERT_EQ(get_gatepinhash_indices(name, driver, step), 1) << name;
+    net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+    ASSERT_NE(net, nullptr) << name;
+  }
   ScratchDir dir;
 };
 
@@ -188,18 +204,12 @@ TEST_F(AgainstNgspice, PiModel) {
 // slowest receiver's time constant (the nets' time constants are femtoseconds).
 TEST_F(AgainstNgspice, RealNetsOfC7552) {
   const int step = 1;
-  const int saved = currentflowstep;
-  currentflowstep = step;
-  ASSERT_EQ(run("load_verilog " + kTauData + "c7552.v").status, TCL_OK);
-  const Result r = run("load_spef " + kTauData + "c7552_three_nets.spef");
-  ASSERT_EQ(r.status, TCL_OK) << r.out;
-  currentflowstep = saved;
+  ASSERT_NO_FATAL_FAILURE(load_c7552_three_nets(step));
   int compared = 0;
-  for (const char* name : {"c7552/inst_646/ZN", "c7552/inst_724/ZN", "c7552/inst_1008/ZN"}) {
+  for (const char* name : kC7552Drivers) {
     hashref driver;
-    ASSERT_EQ(get_gatepinhash_indices(name, driver, step), 1) << name;
-    spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
-    ASSERT_NE(net, nullptr) << name;
+    spefnet_record* net = nullptr;
+    ASSERT_NO_FATAL_FAILURE(find_driver_net(name, step, driver, net));
     EXPECT_GE(net->nodecount(), 10);
     captured([&] { obtain_awe_spefnet_poles_and_residues(driver, step, 0, 0); });
     double slowest = 0;
@@ -233,18 +243,12 @@ TEST_F(AgainstNgspice, RealNetsOfC7552) {
 // and so does the table delay read at it.
 TEST_F(AgainstNgspice, DriverEffectiveCapacitanceOfRealNetsOfC7552) {
   const int step = 1;
-  const int saved = currentflowstep;
-  currentflowstep = step;
-  ASSERT_EQ(run("load_verilog " + kTauData + "c7552.v").status, TCL_OK);
-  const Result r = run("load_spef " + kTauData + "c7552_three_nets.spef");
-  ASSERT_EQ(r.status, TCL_OK) << r.out;
-  currentflowstep = saved;
+  ASSERT_NO_FATAL_FAILURE(load_c7552_three_nets(step));
   int compared = 0;
-  for (const char* name : {"c7552/inst_646/ZN", "c7552/inst_724/ZN", "c7552/inst_1008/ZN"}) {
+  for (const char* name : kC7552Drivers) {
     hashref driver;
-    ASSERT_EQ(get_gatepinhash_indices(name, driver, step), 1) << name;
-    spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
-    ASSERT_NE(net, nullptr) << name;
+    spefnet_record* net = nullptr;
+    ASSERT_NO_FATAL_FAILURE(find_driver_net(name, step, driver, net));
     double y[3] = {0, 0, 0}, pins = 0;
     ASSERT_EQ(calculate_spefnet_admittance_moments(driver, step, 0, y, pins), 1) << name;
     EXPECT_GT(pins, 0.0) << name;
