@@ -24,6 +24,7 @@
 #include "netlist/tables/library_tables.h"
 #include "quiet_stdout.h"
 #include "timing_designs.h"
+#include "timing/graph/case_analysis.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_clear.h"
@@ -54,10 +55,14 @@ int walk_only(TimingTable& table, hashref g, const gatepinflatconns_record*, int
 }
 int no_wirelength(TimingTable&, hashref, const gatepinflatconns_record*, int) { return 0; }
 
+// As compute_delay runs it, the netlist's constants first: without them the walk releases only
+// 66,783 of the big netlist's 217,717 cell outputs (322 of its cell inputs are tied to 1'h1);
+// with them 217,710, the other 7 being constant.
 bool full_run() {
   QuietStdout quiet;
   init_delaylongestgatepinhash(0);
-  return propagate_clocks_longest(0, 0, 1) == 0 && propagate_delay_longest_BFS(0, 0) >= 0;
+  return propagate_constants(delaylongestgatepinhash, 0, 0) == 0 && propagate_clocks_longest(0, 0, 1) == 0 &&
+         propagate_delay_longest_BFS(0, 0) >= 0;
 }
 
 void counters(benchmark::State& state) {

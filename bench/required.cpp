@@ -13,6 +13,7 @@
 #include "quiet_stdout.h"
 #include "../tests/unit/test_files.h"
 #include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/case_analysis.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/sdc_records.h"
@@ -40,7 +41,10 @@ bool arrivals() {
         init_gatepin_SDC(delaylongestgatepinhash, g);
     }
   }
-  return propagate_clocks_longest(0, 0, 1) == 0 && propagate_delay_longest_BFS(0, 0) >= 0;
+  // The netlist's constants first, as compute_delay does: a cell input tied to 1'h1 would
+  // otherwise hold back its cell and every cell after it.
+  return propagate_constants(delaylongestgatepinhash, 0, 0) == 0 && propagate_clocks_longest(0, 0, 1) == 0 &&
+         propagate_delay_longest_BFS(0, 0) >= 0;
 }
 
 bool required() {

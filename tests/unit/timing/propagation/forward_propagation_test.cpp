@@ -105,6 +105,22 @@ TEST_F(ForwardPropagation, ConstantsAndSpecialPinsAreNotReceivers) {
   EXPECT_EQ(rec("top/u4/A").rise_RAT, DBL_MAX);
 }
 
+// A constant tie as yosys writes it (1'h1) is the netlist's constant net: the walk does not
+// wait for it, and compute_delay marks the tied pin '1' before the walk.
+TEST_F(ForwardPropagation, ConstantTiesAreNotAwaited) {
+  std::string text = kSmall;
+  text.replace(text.find(".B(b)"), 5, ".B(1'h1)");
+  ASSERT_EQ(load_text(text).status, TCL_OK);
+  init_delaylongestgatepinhash(0);
+  ASSERT_EQ(full(), 9);
+  EXPECT_EQ(level("top/u1/Y"), 2u);
+  const Result r = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(rec("top/u1/B").constant_value, '1');
+  EXPECT_EQ(level("top/u1/Y"), 2u);
+  EXPECT_EQ(level("top/y"), 9u);
+}
+
 TEST_F(ForwardPropagation, DesignWithoutStartPoints) {
   ASSERT_EQ(load_text("module top (y);\noutput y;\nwire n;\nINVX1 u (.A(n), .Y(y));\nendmodule\n").status, TCL_OK);
   std::string out;

@@ -42,6 +42,12 @@ class Tau2015Session : public DesignSession {
   // Loads the design with one library ("Late" or "Early"); false when it does not load.
   bool load_tau(const std::string& top, const std::string& corner = "Late") {
     const std::string dir = tau_dir(top);
+    // `simple` has cells of its own under Nangate names (pins a, b, o): with the session's Nangate
+    // LEF its instances would connect pins the macros lack. It is timed without a LEF.
+    if (top == "simple") {
+      clear_librarydata();
+      lefloaded = 0;
+    }
     return run("load_lib {{" + dir + "/" + top + "_" + corner + ".lib}}").status == TCL_OK &&
            run("load_verilog " + dir + "/" + top + ".v").status == TCL_OK;
   }

@@ -3,8 +3,8 @@
 // as the min corner; clocks propagated, ideal wires, the constraints of
 // <design>.constraints.tcl. Every endpoint the reference checks is checked here, with the same
 // slack within 0.5% (or 0.05 ps); WNS and TNS as measured in REFERENCE.md. Skipped without the
-// shared data or without `sta`. (`simple` is not compared: the arrival propagation reaches none of
-// its pins, level 0, so there is nothing to check backwards yet.)
+// shared data or without `sta`. (`simple`'s flip-flop has setup and hold arcs but no ff group: it
+// is checked all the same, its clock pin taken from the arcs.)
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -138,8 +138,11 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
 // (REFERENCE.md, second table, as the load rule here leaves the driver's pin out): WNS within 2%
 // and TNS (the sum of each endpoint's worst negative slack) within 3%. Measured: s27 -444.2 ps
 // and -1154.4 ps, s1196 -770.3 and -12810.0, s1494 -617.4 and -12668.8. (`simple` is left out:
-// its library gives its flip-flop no ff group, so the propagation starts from none of its cells,
-// as without the SPEF.)
+// WNS -192.5 ps, TNS -291.8 ps, 2.6% and 7.6% above the reference. On its worst path the
+// difference is the net of input inp1, driven by the port's 20 ps ramp and no cell: here the AWE
+// response gives u1/a a wire delay of 31.0 ps and a slew of 50.9 ps, the reference 27.95 ps
+// (ln 2 times the Elmore delay of 40.3 ps, a step's) and 75.9 ps, whose slower slew makes u1
+// 8.3 ps slower there; the later stages agree within 0.1 ps.)
 class SpefSlackComparison : public RequiredComparison {};
 
 TEST_P(SpefSlackComparison, DetailedRcWnsAndTns) {
@@ -206,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Tau2015, RequiredComparison,
                          ::testing::Values(Design{"aes_core", -1470.7759, -421233.6250},
                                            Design{"ac97_ctrl", -1823.4292, -1362296.8750},
                                            Design{"s27", -426.6263, -1137.5828}, Design{"s1196", -745.8867, -12338.2705},
-                                           Design{"s1494", -584.5905, -12155.5234}),
+                                           Design{"s1494", -584.5905, -12155.5234},
+                                           Design{"simple", -115.6280, -174.0726}),
                          [](const ::testing::TestParamInfo<Design>& info) { return std::string(info.param.top); });
 
 }  // namespace
