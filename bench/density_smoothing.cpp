@@ -17,6 +17,7 @@
 #include "placement/global/density_gradients.h"
 #include "placement/global/density_smoothing.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/quadratic/qp_index.h"
 #include "quiet_stdout.h"
 
 namespace {
@@ -30,8 +31,8 @@ void make_run(uint64_t n) {
   made = n;
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> u(0, 1);
-  KW2inputs = spreading_system_inputs{};
-  KW2inputs.components.assign(n, hashref{});
+  totalindexedcomponents = n;
+  totalindexedgroups = 0;
   KW2wh.assign(2 * n, 10.0);
   double area = 0;
   for (uint64_t k = 0; k < n; ++k) {
@@ -141,8 +142,8 @@ BENCHMARK(BM_ThreeBoxBlur)->Arg(1)->Arg(8)->Arg(64)->Arg(256)->Arg(2000)->Unit(b
 void BM_TrimmedMeanEqualHeights(benchmark::State& state) {
   const uint64_t n = 1000000;
   made = 0;
-  KW2inputs = spreading_system_inputs{};
-  KW2inputs.components.assign(n, hashref{});
+  totalindexedcomponents = n;
+  totalindexedgroups = 0;
   KW2wh.assign(2 * n, 10.0);
   for (uint64_t k = 0; k < n; ++k) KW2wh[k] = k % 3 ? 1.6 : 3.2;
   std::vector<double> w, h;

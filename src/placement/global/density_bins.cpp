@@ -11,6 +11,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -61,7 +62,7 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   const double corew = coreareax[step], coreh = coreareay[step];
   const double ox = corexoffset[step], oy = coreyoffset[step];
   const double w = corew / double(bx), h = coreh / double(by), area = w * h;
-  const uint64_t n = KW2_object_count(), c = KW2inputs.components.size();
+  const uint64_t n = KW2_object_count(), c = totalindexedcomponents;
   const bool haveDu = (overlapmetricinflation == 0 && densitymapinflation == 1) ||
                       (placementobjectinflationstrategy == 1 && (densitymapinflation == 0 || densitymapinflation == 2));
   const bool inflatedDu = overlapmetricinflation == 0 && densitymapinflation == 1;

@@ -6,6 +6,7 @@
 #include "io/design_state.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/density_map.h"
+#include "placement/quadratic/qp_index.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
@@ -68,7 +69,7 @@ int KW2_setup_placement_fillers(const std::vector<double>& sortedwidths, const s
     uint64_t first = uint64_t(0.05 * double(n)), end = uint64_t(0.95 * double(n));
     if (first == end) {
       first = 0;
-      end = KW2inputs.components.size();
+      end = totalindexedcomponents;
     }
     fillerwidth = trimmed_size(sortedwidths, first, end);
     fillerheight = trimmed_size(sortedheights, first, end);

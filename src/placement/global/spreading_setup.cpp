@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -17,9 +16,9 @@
 #include "placement/global/placement_fillers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
-
-spreading_system_inputs KW2inputs;
 
 std::vector<double> KW2xy, KW2wh, KW2whoriginal, KW2clusterBButil, KW2weightmatrix_X, KW2weightmatrix_Y;
 std::vector<uint64_t> QPmatrices_XY_diagindices;
@@ -82,7 +81,7 @@ double trimmed_area(const std::vector<double>& widths, const std::vector<double>
   uint64_t first = uint64_t(lo * double(n)), end = uint64_t(hi * double(n));
   if (first == end) {
     first = 0;
-    end = std::min<uint64_t>(n, KW2inputs.components.size());
+    end = std::min<uint64_t>(n, totalindexedcomponents);
   }
   if (end <= first) return 0;
   return range_mean(widths, first, end) * range_mean(heights, first, end);
@@ -92,14 +91,6 @@ void copy_sizes(std::vector<double>& widths, std::vector<double>& heights) {
   const uint64_t n = KW2wh.size() / 2;
   widths.assign(KW2wh.begin(), KW2wh.begin() + long(n));
   heights.assign(KW2wh.begin() + long(n), KW2wh.end());
-}
-
-// Row of each component of the run.
-std::unordered_map<hashref, uint64_t, hashref_hash> component_rows() {
-  std::unordered_map<hashref, uint64_t, hashref_hash> rows;
-  rows.reserve(KW2inputs.components.size());
-  for (uint64_t r = 0; r < KW2inputs.components.size(); ++r) rows.emplace(KW2inputs.components[r], r);
-  return rows;
 }
 
 // A bin count from a side and a measure, or the user's count.
@@ -119,7 +110,7 @@ int64_t derived_bins(int64_t user, double side, double area, double minside, dou
 
 }  // namespace
 
-uint64_t KW2_object_count() { return KW2inputs.components.size() + KW2inputs.groups; }
+uint64_t KW2_object_count() { return totalindexedcomponents + totalindexedgroups; }
 
 uint64_t get_nearest_power_of_2(uint64_t value, int mode) {
   if (value <= 1) return 1;
@@ -134,18 +125,17 @@ uint64_t get_nearest_power_of_2(uint64_t value, int mode) {
 }
 
 int init_KW2wh_vector(int step) {
-  const uint64_t c = KW2inputs.components.size(), n = KW2_object_count();
+  const uint64_t n = KW2_object_count();
   KW2wh.assign(2 * n, 0.0);
-  KW2clusterBButil.assign(KW2inputs.groups, 0.0);
-  for (uint64_t k = 0; k < c; ++k) {
-    const ComponentRec& r = design[step].components[KW2inputs.components[k]];
+  KW2clusterBButil.assign(totalindexedgroups, 0.0);
+  for_each_numbered_component(step, [&](hashref, uint64_t k, const ComponentRec& r) {
     const libcell_record* cell = r.libcell.none() ? nullptr : get_libcell(r.libcell.bucket, r.libcell.slot);
     double w = cell ? cell->width : 0, h = cell ? cell->height : 0;
     if (r.orientation >= 4 && r.orientation <= 7) std::swap(w, h);
     KW2wh[k] = w;
     KW2wh[n + k] = h;
-  }
-  if (KW2inputs.groups > 0) return 0;
+  });
+  if (totalindexedgroups > 0) return 0;
   KW2whoriginal = KW2wh;
   return 1;
 }
@@ -209,8 +199,8 @@ void init_QPmatrices_XY_diagindices() {
     for (long k = 0; k < m->nz && next < n; ++k)
       if (m->i[k] == m->p[k]) QPmatrices_XY_diagindices[offset + next++] = uint64_t(k);
   };
-  fill(KW2inputs.matrixx, 0);
-  fill(KW2inputs.matrixy, n);
+  fill(QPmatrix_X_cs, 0);
+  fill(QPmatrix_Y_cs, n);
 }
 
 void clear_QPmatrices_XY_diagindices() { std::vector<uint64_t>().swap(QPmatrices_XY_diagindices); }
@@ -327,8 +317,8 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
   // 15. start positions, inflation, weights on the diagonals
   double wmin = DBL_MAX, wmax = 0;
   for (uint64_t r = 0; r < n; ++r) {
-    const double x = r < KW2inputs.startx.size() ? KW2inputs.startx[r] : 0;
-    const double y = r < KW2inputs.starty.size() ? KW2inputs.starty[r] : 0;
+    const double x = r < QPx_cs.size() ? QPx_cs[r] : 0;
+    const double y = r < QPy_cs.size() ? QPy_cs[r] : 0;
     if (placementobjectinflationstrategy == 1) {
       const double bw = binw * kSqrt2, bh = binh * kSqrt2;
       const double oldw = KW2wh[r], oldh = KW2wh[n + r];
@@ -344,8 +334,8 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
     KW2weightmatrix_X[r] = KW2weightmatrix_Y[r] = w;
     wmin = std::min(wmin, w);
     wmax = std::max(wmax, w);
-    if (KW2inputs.matrixx && KW2inputs.matrixx->nz >= 0) KW2inputs.matrixx->x[QPmatrices_XY_diagindices[r]] += w;
-    if (KW2inputs.matrixy && KW2inputs.matrixy->nz >= 0) KW2inputs.matrixy->x[QPmatrices_XY_diagindices[n + r]] += w;
+    if (QPmatrix_X_cs && QPmatrix_X_cs->nz >= 0) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += w;
+    if (QPmatrix_Y_cs && QPmatrix_Y_cs->nz >= 0) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += w;
   }
   // 16. filler weights
   if (densitymapinflation == 2) KW2fillerweight_X = KW2fillerweight_Y = 1.0;
@@ -355,17 +345,17 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
   if (enableccBBs == 1 && usefanoutinweightmatrix == 1) {
     if (!componentccBBshash[step]) create_componentccBBshash(step);
     const CCBBTable* cache = componentccBBshash[step].get();
-    for (uint64_t r = 0; cache && r < KW2inputs.components.size(); ++r) {
-      const netBB_record* bb = side_record(cache, KW2inputs.components[r]);
-      if (!bb || bb->size == 0 || bb->size == ~uint64_t(0)) continue;
+    for_each_numbered_component(step, [&](hashref c, uint64_t r, const ComponentRec&) {
+      const netBB_record* bb = side_record(cache, c);
+      if (!bb || bb->size == 0 || bb->size == ~uint64_t(0)) return;
       const double scale = 2.0 / double(bb->size);
       KW2weightmatrix_X[r] *= scale;
       KW2weightmatrix_Y[r] *= scale;
-    }
+    });
   }
   // 18. summary
-  print_info("INFO: Components = %lu, Cell Groups = %lu, Total = %lu\n", (unsigned long)KW2inputs.components.size(),
-             (unsigned long)KW2inputs.groups, (unsigned long)n);
+  print_info("INFO: Components = %lu, Cell Groups = %lu, Total = %lu\n", (unsigned long)totalindexedcomponents,
+             (unsigned long)totalindexedgroups, (unsigned long)n);
   print_info("INFO: Average Component Area = %.3fum^2, Average Component Width, Height = (%.3f, %.3f)\n",
              KW2avgcellarea, KW2avgcellwidth, KW2avgcellheight);
   print_info("INFO: Minimum, Maximum Weights = (%.3f, %.3f)\n", wmin, wmax);
@@ -398,11 +388,9 @@ double compute_overlap(double x1min, double x1max, double y1min, double y1max, d
 void set_components_location_from_KW2xy_vectors_using_componentindexhash(int solver) {
   const int step = currentflowstep;
   const uint64_t n = KW2_object_count();
-  uint64_t count = 0;
-  for (uint64_t r = 0; r < KW2inputs.components.size() && r < n && 2 * n <= KW2xy.size(); ++r) {
-    ++count;
-    if (solver < 1 || solver > 4) continue;
-    ComponentRec& c = design[step].components[KW2inputs.components[r]];
+  if (KW2xy.size() < 2 * n) return;
+  for_each_numbered_component(step, [&](hashref component, uint64_t r, ComponentRec& c) {
+    if (solver < 1 || solver > 4) return;  // type 0 only counts
     if (placementlocationreference == 0) {
       c.x = KW2xy[r];
       c.y = KW2xy[n + r];
@@ -410,10 +398,8 @@ void set_components_location_from_KW2xy_vectors_using_componentindexhash(int sol
       c.x = KW2xy[r] - KW2wh[r] / 2;
       c.y = KW2xy[n + r] - KW2wh[n + r] / 2;
     }
-    if (cccomponent_record* rec = side_record(cccomponenthash[step].get(), KW2inputs.components[r]))
-      rec->state = CC_PLACED;
-  }
-  if (count != KW2inputs.components.size()) print_error("ERROR: totalindexedcomponents mismatch\n");
+    if (cccomponent_record* rec = side_record(cccomponenthash[step].get(), component)) rec->state = CC_PLACED;
+  });
 }
 
 void reset_fixed_components_location_using_componentindexhash() {
@@ -429,13 +415,12 @@ void reset_fixed_components_KW2xy_using_componentindexhash() {
   const int step = currentflowstep;
   const uint64_t n = KW2_object_count();
   if (KW2xy.size() < 2 * n) return;
-  const auto rows = component_rows();
   for (const plfixedcomponents_record& f : plfixedcomponents[step]) {
     if (f.unconnected == 1) continue;
-    const auto it = rows.find(f.component);
-    if (it == rows.end()) continue;
-    KW2xy[it->second] = f.x;
-    KW2xy[n + it->second] = f.y;
+    const int64_t r = get_componentindex(f.component);
+    if (r < 0 || uint64_t(r) >= totalindexedcomponents) continue;
+    KW2xy[uint64_t(r)] = f.x;
+    KW2xy[n + uint64_t(r)] = f.y;
   }
 }
 

@@ -8,25 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include <cs.h>
-
 #include "netlist/tables/keyed_table.h"
 
-// ---- What the system build hands a run -----------------------------------------------------
-// Row r of the two placement systems is object r: the numbered components first, then the
-// level-0 cell groups (none in flat runs). The start positions are the initial solution (one
-// per row); the matrices are the triplet systems whose diagonals receive the spreading weights
-// (null when a caller runs the density machinery without systems).
-struct spreading_system_inputs {
-  std::vector<hashref> components;  // the component of each component row, in row order
-  uint64_t groups = 0;              // level-0 cell-group rows after the components
-  std::vector<double> startx, starty;
-  cs_dl* matrixx = nullptr;
-  cs_dl* matrixy = nullptr;
-};
-extern spreading_system_inputs KW2inputs;
-
-// Objects of the run: components + groups.
+// ---- The systems a run spreads ----------------------------------------------------------------
+// Row r of the two placement systems is object r: the numbered components first (their rows in
+// componentindexhash), then the level-0 cell groups (none in flat runs). The start positions are
+// the solution vectors QPx_cs and QPy_cs; the spreading weights go onto the diagonals of the
+// triplet systems QPmatrix_X_cs and QPmatrix_Y_cs (absent ones receive nothing).
+// Objects of the run: totalindexedcomponents + totalindexedgroups.
 uint64_t KW2_object_count();
 
 // ---- Run vectors -----------------------------------------------------------------------------
@@ -70,7 +59,7 @@ extern int placementobjectinflationstrategy;  // 1: objects at least a bin side 
 extern int usefanoutinweightmatrix;
 
 // ---- Set-up -----------------------------------------------------------------------------------
-// Prepares a run of flow step `step` from KW2inputs: 1 when the loop may start, 0 on failure
+// Prepares a run of flow step `step` over the numbered rows and their systems: 1 when the loop may start, 0 on failure
 // (after its ERROR line). Smoothing type 2 rounds the bin counts to powers of two.
 int KW2_setup(int weighting, int solver, int smoothing, int step);
 

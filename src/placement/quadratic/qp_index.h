@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "netlist/tables/design_tables.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
+#include "shell/messages.h"
 
 using QPIndexTable = SideTable<int64_t>;
 
@@ -40,6 +42,22 @@ void clear_level0grouplists();
 // The value of the table for a component; -1 when the table is absent or the slot outside it.
 int64_t get_componentindex(hashref component);
 int64_t get_componentclusterindex(hashref component);
+
+// Every numbered component of the step that is in no cluster, with its row:
+// f(hashref, row, ComponentRec&). Counts them against totalindexedcomponents (the ERROR line
+// on a mismatch, for a table made for other rows); rows beyond the count are skipped.
+template <class F>
+void for_each_numbered_component(int step, F&& f) {
+  uint64_t count = 0;
+  const uint64_t n = totalindexedcomponents;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    const int64_t r = get_componentindex(c);
+    if (r < 0 || get_componentclusterindex(c) != -1) return;
+    ++count;
+    if (uint64_t(r) < n) f(c, uint64_t(r), s.rec);
+  });
+  if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
+}
 
 // One group of the whole-step list that sort_total_cellgroups_by_size gives.
 struct cellgroup_ref {

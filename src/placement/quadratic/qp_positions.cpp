@@ -12,20 +12,6 @@
 
 namespace {
 
-// Every numbered component with no cluster, with its row: f(hashref, row, ComponentRec&).
-template <class F>
-void for_each_numbered(int step, F&& f) {
-  uint64_t count = 0;
-  const uint64_t n = totalindexedcomponents;
-  design[step].components.for_each([&](hashref c, auto& s) {
-    const int64_t r = get_componentindex(c);
-    if (r < 0 || get_componentclusterindex(c) != -1) return;
-    ++count;
-    if (uint64_t(r) < n) f(c, uint64_t(r), s.rec);
-  });
-  if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
-}
-
 // Half the row's width and height in centre mode (QPwh built for the rows), else 0.
 void half_size(uint64_t r, double& hw, double& hh) {
   hw = hh = 0;
@@ -44,7 +30,7 @@ void mark_placed(hashref c, int step) {
 
 void set_components_location_from_QPx_QPy_vectors_using_componentindexhash(int type) {
   const int step = currentflowstep;
-  for_each_numbered(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
+  for_each_numbered_component(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
     double x = 0, y = 0;
     if (type == 0) {
       if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return;
@@ -73,7 +59,7 @@ void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexh
     QPx_cs.assign(n, 0.0);
     QPy_cs.assign(n, 0.0);
   }
-  for_each_numbered(step, [&](hashref, uint64_t r, ComponentRec& rec) {
+  for_each_numbered_component(step, [&](hashref, uint64_t r, ComponentRec& rec) {
     double hw, hh;
     half_size(r, hw, hh);
     if (type == 0) {
@@ -88,7 +74,7 @@ void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexh
 
 void set_solution_vector_from_components_location_using_componentindexhash(double* x, double* y, int type) {
   const bool write = (type == 3 || type == 4) && x && y;
-  for_each_numbered(currentflowstep, [&](hashref, uint64_t r, ComponentRec& rec) {
+  for_each_numbered_component(currentflowstep, [&](hashref, uint64_t r, ComponentRec& rec) {
     if (!write) return;
     double hw, hh;
     half_size(r, hw, hh);
@@ -101,7 +87,7 @@ void set_components_location_as_core_area_centre_for_B2B_using_componentindexhas
   const int step = currentflowstep;
   const double cx = corexoffset[step] + coreareax[step] / 2;
   const double cy = coreyoffset[step] + coreareay[step] / 2;
-  for_each_numbered(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
+  for_each_numbered_component(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
     double hw, hh;
     half_size(r, hw, hh);
     rec.x = cx - hw;

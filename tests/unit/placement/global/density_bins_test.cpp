@@ -148,7 +148,7 @@ TEST_F(DensityBins, MapVariants) {
 
 TEST_F(DensityBins, LargeGroupsAreChargedLess) {
   core(100, 100, 4, 4);
-  KW2inputs.groups = 1;
+  totalindexedgroups = 1;
   KW2xy = {50, 50};
   KW2wh = {20, 10};  // area 200
   KW2whoriginal = KW2wh;

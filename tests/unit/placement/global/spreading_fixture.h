@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../netlist/netlist_test_util.h"
+#include "../quadratic/qp_fixture.h"
 #include "io/design_state.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
@@ -32,7 +33,7 @@ class SpreadingRun : public ::testing::Test {
     clear_KW2wh_vector();
     clear_placement_fillers();
     fillerwidth = fillerheight = 0;
-    KW2inputs = spreading_system_inputs{};
+    release_qp_run();
     for (int s = 0; s < 6; ++s) {
       coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
       plblockages[s].clear();
@@ -73,7 +74,8 @@ class SpreadingRun : public ::testing::Test {
     KW2binsy = by;
   }
 
-  // Objects given by their centres and sizes; the run counts them as group-less rows.
+  // Objects given by their centres and sizes; the run counts them as component rows (no table:
+  // nothing here walks the components).
  public:
   struct object {
     double x, y, w, h;
@@ -82,7 +84,7 @@ class SpreadingRun : public ::testing::Test {
  protected:
   static void objects(const std::vector<object>& list) {
     const size_t n = list.size();
-    KW2inputs.components.assign(n, hashref{});
+    totalindexedcomponents = n;
     KW2xy.assign(2 * n, 0);
     KW2wh.assign(2 * n, 0);
     for (size_t k = 0; k < n; ++k) {

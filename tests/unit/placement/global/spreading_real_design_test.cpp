@@ -1,59 +1,61 @@
-// The set-up and the density map on a real design: the EPFL multiplier on the OSU 0.18 um cells,
-// on a core of 859.2 x 640. The cells start from a deterministic spread (a dense heap around the
-// core centre over a thin even layer), so that some bins overflow and others stay empty.
+// The set-up and the density map on real designs, from the placement the bound-to-bound
+// wirelength runs leave (`minimise_WL_B2B -solver 2`): the cells gather around the middle of the
+// core, so that some bins overflow and others stay empty. The systems the set-up reads are those
+// of one more B2B round at that placement, as the global placer builds them. Designs: the EPFL
+// multiplier on a core of 859.2 x 640 (a few seconds a test) and the EPFL adder.
 #include <cmath>
-#include <random>
 
 #include "../../../common/shared_data.h"
 #include "../placement_session.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
 #include "spreading_fixture.h"
 
 namespace {
 
-class MultiplierSpreading : public PlacementSession {
+struct real_design {
+  const char* name;
+  const char* floorplan;
+};
+
+const real_design kAdder = {"adder", "initialise_floorplan -utilisation 70 -aspectratio 1"};
+const real_design kMultiplier = {"multiplier", "initialise_floorplan -corewidth 859.2 -coreheight 640"};
+
+class RealSpreading : public PlacementSession, public ::testing::WithParamInterface<real_design> {
  protected:
   void SetUp() override {
     PlacementSession::SetUp();
     SpreadingRun::restore();
-    const std::string file = shared_data_dir() + "/epfl/multiplier_osu018.v";
+    const real_design& d = GetParam();
+    const std::string file = shared_data_dir() + "/epfl/" + d.name + "_osu018.v";
     if (shared_data_dir().empty() || read_file(file).empty()) GTEST_SKIP() << "no shared design data";
     use_osu();
     ASSERT_EQ(load_file(file).status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 859.2 -coreheight 640").status, TCL_OK);
+    ASSERT_EQ(run(d.floorplan).status, TCL_OK);
     ASSERT_EQ(run("io_place").status, TCL_OK);
-    spread();
+    const Result b2b = run("minimise_WL_B2B -solver 2");
+    ASSERT_EQ(b2b.status, TCL_OK) << b2b.out;
+    systems_at_the_placement();
   }
   void TearDown() override {
     SpreadingRun::restore();
     PlacementSession::TearDown();
   }
 
-  // Every component's centre: a third in a heap around the core centre, the rest even; all
-  // wholly inside the core.
-  void spread() {
-    const double left = corexoffset[0], bottom = coreyoffset[0], w = coreareax[0], h = coreareay[0];
-    std::mt19937 gen(2024);
-    std::normal_distribution<double> heap(0, 1);
-    std::uniform_real_distribution<double> even(0, 1);
-    design[0].components.for_each([&](hashref c, auto& s) {
-      const libcell_record* cell = get_libcell(s.rec.libcell.bucket, s.rec.libcell.slot);
-      const double cw = cell ? cell->width : 0, ch = cell ? cell->height : 0;
-      double x = 0, y = 0;
-      if (gen() % 3 == 0) {
-        x = w / 2 + heap(gen) * w / 12;
-        y = h / 2 + heap(gen) * h / 12;
-      } else {
-        x = even(gen) * w;
-        y = even(gen) * h;
-      }
-      x = std::clamp(x, cw / 2, w - cw / 2);
-      y = std::clamp(y, ch / 2, h - ch / 2);
-      KW2inputs.components.push_back(c);
-      KW2inputs.startx.push_back(left + x);
-      KW2inputs.starty.push_back(bottom + y);
-      s.rec.x = left + x - cw / 2;
-      s.rec.y = bottom + y - ch / 2;
+  // The numbering, the merged B2B systems and the start positions (the cells' centres) of the
+  // placement the command left.
+  void systems_at_the_placement() {
+    const std::string out = captured([&] {
+      ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+      ASSERT_EQ(init_QPwh_vector(2, 0), 1);
+      update_componentccBBshash(0);
+      ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+      remove_QPmatrices_duplicates(2);
+      set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(2);
     });
+    ASSERT_GT(totalindexedcomponents, 0u) << out;
   }
   int setup(int smoothing) {
     int ok = 0;
@@ -63,9 +65,9 @@ class MultiplierSpreading : public PlacementSession {
   }
 };
 
-TEST_F(MultiplierSpreading, BinsAndRadiusFollowTheObjectCount) {
-  const uint64_t n = KW2inputs.components.size();
-  ASSERT_GT(n, 10000u);
+TEST_P(RealSpreading, BinsAndRadiusFollowTheObjectCount) {
+  const uint64_t n = totalindexedcomponents;
+  ASSERT_GT(n, 100u);
   const int64_t bins = std::llround(std::sqrt(double(n)));
   ASSERT_TRUE(setup(3));
   EXPECT_EQ(KW2binsx, bins);
@@ -73,13 +75,42 @@ TEST_F(MultiplierSpreading, BinsAndRadiusFollowTheObjectCount) {
   EXPECT_EQ(KW2gaussianblurradius, std::llround(0.25 * double(bins)));
   KW2_reset_globals();
   ASSERT_TRUE(setup(2));
-  const int64_t pow2 = int64_t(get_nearest_power_of_2(uint64_t(bins), 0));
-  EXPECT_EQ(pow2, bins - 64 > 128 - bins ? 128 : 64);
+  int64_t lower = 1;
+  while (lower * 2 <= bins) lower *= 2;
+  const int64_t pow2 = bins - lower > 2 * lower - bins ? 2 * lower : lower;  // a tie goes up
   EXPECT_EQ(KW2binsx, pow2);
+  EXPECT_EQ(KW2binsy, pow2);
   EXPECT_EQ(KW2gaussianblurradius, std::llround(0.25 * double(pow2)));
 }
 
-TEST_F(MultiplierSpreading, MapConservesAreaAndMetricsMatchACount) {
+// The weights land on the diagonals of the merged B2B systems, and the start positions are the
+// cells' centres.
+TEST_P(RealSpreading, WeightsGoOntoTheDiagonalsOfTheSystems) {
+  const uint64_t n = totalindexedcomponents;
+  std::vector<double> before[2] = {std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
+  const cs_dl* systems[2] = {QPmatrix_X_cs, QPmatrix_Y_cs};
+  for (int d = 0; d < 2; ++d)
+    for (long k = 0; k < systems[d]->nz; ++k)
+      if (systems[d]->i[k] == systems[d]->p[k]) before[d][uint64_t(systems[d]->i[k])] += systems[d]->x[k];
+  const std::vector<double> startx = QPx_cs, starty = QPy_cs;
+  ASSERT_TRUE(setup(3));
+  uint64_t checked = 0;
+  for_each_numbered_component(0, [&](hashref, uint64_t r, const ComponentRec& c) {
+    for (int d = 0; d < 2; ++d) {
+      const uint64_t k = QPmatrices_XY_diagindices[uint64_t(d) * n + r];
+      ASSERT_EQ(systems[d]->i[k], long(r));
+      ASSERT_EQ(systems[d]->p[k], long(r));
+      EXPECT_NEAR(systems[d]->x[k], before[d][r] + KW2wh[r] * KW2wh[n + r], 1e-9 * systems[d]->x[k]);
+    }
+    EXPECT_DOUBLE_EQ(KW2xy[r], startx[r]);
+    EXPECT_DOUBLE_EQ(KW2xy[n + r], starty[r]);
+    EXPECT_NEAR(KW2xy[r], c.x + KW2wh[r] / 2, 1e-9);
+    ++checked;
+  });
+  EXPECT_EQ(checked, n);
+}
+
+TEST_P(RealSpreading, MapConservesAreaAndMetricsMatchACount) {
   ASSERT_TRUE(setup(3));
   const uint64_t n = KW2_object_count(), bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
   const double bw = coreareax[0] / double(bx), bh = coreareay[0] / double(by), area = bw * bh;
@@ -116,7 +147,7 @@ TEST_F(MultiplierSpreading, MapConservesAreaAndMetricsMatchACount) {
     kw2_density_metrics m;
     compute_density_demand_supply(a, t, m, 0);
     const double U = KW2utilisation;
-    EXPECT_NEAR(U, objects / (859.2 * 640), 1e-12);
+    EXPECT_NEAR(U, objects / (coreareax[0] * coreareay[0]), 1e-12);
     double sum = 0;
     const uint64_t stride = KW2_map_stride(t);
     for (uint64_t j = 0; j < by; ++j)
@@ -130,7 +161,7 @@ TEST_F(MultiplierSpreading, MapConservesAreaAndMetricsMatchACount) {
   }
 }
 
-TEST_F(MultiplierSpreading, SmoothedSlopesPushOutOfTheHeap) {
+TEST_P(RealSpreading, SmoothedSlopesPushOutOfTheHeap) {
   ASSERT_TRUE(setup(3));
   const uint64_t n = KW2_object_count();
   for (int t : {1, 3, 5}) {
@@ -144,12 +175,24 @@ TEST_F(MultiplierSpreading, SmoothedSlopesPushOutOfTheHeap) {
       compute_density_demand_supply_gradients(a, t, gx, gy, 0, 0);
     });
     // Objects right of the heap's centre see the density fall to the right (a negative slope:
-    // the force, minus the slope, pushes them right), and those left of it the reverse.
-    const double cx = corexoffset[0] + coreareax[0] / 2, cy = coreyoffset[0] + coreareay[0] / 2;
+    // the force, minus the slope, pushes them right), and those left of it the reverse. The heap
+    // is where the wirelength runs gathered the cells: its centre their centroid, its size their
+    // spread; those on its flanks are counted.
+    double cx = 0, cy = 0, sx = 0, sy = 0;
+    for (uint64_t k = 0; k < n; ++k) {
+      cx += KW2xy[k] / double(n);
+      cy += KW2xy[n + k] / double(n);
+    }
+    for (uint64_t k = 0; k < n; ++k) {
+      sx += (KW2xy[k] - cx) * (KW2xy[k] - cx) / double(n);
+      sy += (KW2xy[n + k] - cy) * (KW2xy[n + k] - cy) / double(n);
+    }
+    sx = std::sqrt(sx);
+    sy = std::sqrt(sy);
     uint64_t outward = 0, counted = 0;
     for (uint64_t k = 0; k < n; ++k) {
       const double dx = KW2xy[k] - cx, dy = KW2xy[n + k] - cy;
-      if (std::hypot(dx / coreareax[0], dy / coreareay[0]) > 0.12 || std::fabs(dx) < coreareax[0] / 40) continue;
+      if (std::hypot(dx / sx, dy / sy) > 1.5 || std::fabs(dx) < 0.5 * sx) continue;
       ++counted;
       if ((dx > 0) == (gx[k] < 0)) ++outward;
     }
@@ -157,5 +200,8 @@ TEST_F(MultiplierSpreading, SmoothedSlopesPushOutOfTheHeap) {
     EXPECT_GT(double(outward), 0.9 * double(counted)) << t;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Designs, RealSpreading, ::testing::Values(kAdder, kMultiplier),
+                         [](const ::testing::TestParamInfo<real_design>& i) { return std::string(i.param.name); });
 
 }  // namespace

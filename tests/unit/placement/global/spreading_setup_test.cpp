@@ -34,13 +34,17 @@ class SpreadingSetup : public PlacementSession {
     design[0].components.for_each([&](hashref c, auto&) { out.push_back(c); });
     return out;
   }
-  // n rows, all standing for the same component; start positions at the core centre.
+  // The components of `list` numbered in list order, as a system build numbers them; start
+  // positions at the core centre.
   void rows(const std::vector<hashref>& list, double w, double h) {
     coreareax[0] = w;
     coreareay[0] = h;
-    KW2inputs.components = list;
-    KW2inputs.startx.assign(list.size(), w / 2);
-    KW2inputs.starty.assign(list.size(), h / 2);
+    init_componentindexhash(0);
+    for (size_t r = 0; r < list.size(); ++r) (*componentindexhash)[list[r]] = int64_t(r);
+    totalindexedcomponents = list.size();
+    totalindexedgroups = 0;
+    QPx_cs.assign(list.size(), w / 2);
+    QPy_cs.assign(list.size(), h / 2);
   }
   int setup(int weighting = 0, int smoothing = 3) {
     int ok = 0;
@@ -51,7 +55,8 @@ class SpreadingSetup : public PlacementSession {
 };
 
 TEST_F(SpreadingSetup, BinCountsAndRadius) {
-  const hashref one = inverters(1).front();
+  const std::vector<hashref> cells = inverters(10000);
+  auto first = [&](uint64_t n) { return std::vector<hashref>(cells.begin(), cells.begin() + long(n)); };
   struct Case {
     uint64_t n;
     int smoothing;
@@ -65,7 +70,7 @@ TEST_F(SpreadingSetup, BinCountsAndRadius) {
   for (const Case& c : cases) {
     SpreadingRun::restore();
     binnumx = c.binnumx;
-    rows(std::vector<hashref>(c.n, one), 200, 100);
+    rows(first(c.n), 200, 100);
     ASSERT_EQ(setup(0, c.smoothing), 1) << last_;
     EXPECT_EQ(KW2binsx, c.bx) << c.n;
     EXPECT_EQ(KW2binsy, c.by) << c.n;
@@ -77,7 +82,7 @@ TEST_F(SpreadingSetup, BinCountsAndRadius) {
   }
   // A second set-up in the same run keeps every value; after a reset they are derived again.
   binnumx = -1;
-  rows(std::vector<hashref>(400, one), 200, 100);
+  rows(first(400), 200, 100);
   ASSERT_EQ(setup(), 1);
   EXPECT_EQ(KW2binsx, 37);  // the last case's
   EXPECT_EQ(KW2gaussianblurradius, 3);
@@ -108,8 +113,8 @@ TEST_F(SpreadingSetup, StatisticsWeightsAndDiagonals) {
   const std::vector<hashref> cells = inverters(3);
   rows(cells, 100, 50);
   // Triplet systems with the diagonals stored in reverse row order between other entries.
-  cs_dl* X = cs_dl_spalloc(3, 3, 8, 1, 1);
-  cs_dl* Y = cs_dl_spalloc(3, 3, 8, 1, 1);
+  cs_dl* X = QPmatrix_X_cs = cs_dl_spalloc(3, 3, 8, 1, 1);
+  cs_dl* Y = QPmatrix_Y_cs = cs_dl_spalloc(3, 3, 8, 1, 1);
   for (cs_dl* m : {X, Y}) {
     cs_dl_entry(m, 0, 1, -1);
     cs_dl_entry(m, 0, 0, 2);
@@ -117,8 +122,6 @@ TEST_F(SpreadingSetup, StatisticsWeightsAndDiagonals) {
     cs_dl_entry(m, 2, 1, -1);
     cs_dl_entry(m, 2, 2, 4);
   }
-  KW2inputs.matrixx = X;
-  KW2inputs.matrixy = Y;
   ASSERT_EQ(setup(0), 1) << last_;
   EXPECT_EQ(QPmatrices_XY_diagindices, (std::vector<uint64_t>{1, 2, 4, 1, 2, 4}));
   const double a = 0.38 * 1.4;
@@ -137,8 +140,6 @@ TEST_F(SpreadingSetup, StatisticsWeightsAndDiagonals) {
   EXPECT_DOUBLE_EQ(X->x[0], -1);
   EXPECT_DOUBLE_EQ(KW2xy[0], 50);
   EXPECT_DOUBLE_EQ(KW2xy[3], 25);
-  cs_dl_spfree(X);
-  cs_dl_spfree(Y);
   // Weighting 1: the mean bin side over the object count.
   SpreadingRun::restore();
   rows(cells, 100, 50);
@@ -240,7 +241,7 @@ TEST_F(SpreadingHelpers, NearestPowerOfTwo) {
 TEST_F(SpreadingHelpers, TrimmedMeanSortsEqualKeysAndSkipsEmptyRuns) {
   // 10,000 objects, widths 1..10000 in a scrambled order, heights all equal.
   const size_t n = 10000;
-  KW2inputs.components.assign(n, hashref{});
+  totalindexedcomponents = n;
   KW2wh.assign(2 * n, 2.5);
   for (size_t k = 0; k < n; ++k) KW2wh[k] = double((k * 7919) % n + 1);
   std::vector<double> w1, h1, w2, h2;
@@ -254,7 +255,7 @@ TEST_F(SpreadingHelpers, TrimmedMeanSortsEqualKeysAndSkipsEmptyRuns) {
   EXPECT_DOUBLE_EQ(one, 5000.5 * 2.5);
   EXPECT_DOUBLE_EQ(many, one);
   // No objects: no division.
-  KW2inputs.components.clear();
+  totalindexedcomponents = 0;
   KW2wh.clear();
   double r = -1;
   std::string out = captured([&] { r = get_average_object_area_min_max_outliers_MT(w2, h2, 0.1, 0.9); });
@@ -265,7 +266,7 @@ TEST_F(SpreadingHelpers, TrimmedMeanSortsEqualKeysAndSkipsEmptyRuns) {
 
 TEST_F(SpreadingHelpers, Fillers) {
   core(100, 100, 10, 10);
-  KW2inputs.components.assign(1, hashref{});
+  totalindexedcomponents = 1;
   const std::vector<double> ones = {1.0};
   std::string out = captured([&] { EXPECT_EQ(KW2_setup_placement_fillers(ones, ones, 1, 0), 1); });
   EXPECT_TRUE(contains(out, "DEBUG: fillerwidth = 1.000, fillerheight = 1.000")) << out;
