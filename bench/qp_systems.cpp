@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -60,34 +61,61 @@ bool load_big_random() {
   return true;
 }
 
+// Arguments: the sized-matrix driver (1) or the enumerator (0); the systems released before each
+// rebuild (0) or the previous round's held, as in the B2B loop (1). The transient memory is the
+// peak beyond the memory before the rebuild plus what the held systems kept resident, less the
+// merged matrices.
 void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
   if (!load_big_random()) {
     state.SkipWithError("design not found in the shared data");
     return;
   }
   const bool sized = state.range(0) == 1;
-  double merged = 0, extra = 0, rebuild = 0, merge = 0;
+  const bool held = state.range(1) == 1;
+  auto rebuild_and_merge = [&] {
+    if (sized)
+      QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0);
+    else
+      QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+  };
+  // What a held triplet keeps resident: the entries the last rebuild wrote, within its room.
+  long rawx = 0, rawy = 0;
+  auto resident = [](const cs_dl* t, long raw) {
+    return t ? double(std::min<long>(t->nzmax, raw)) * 24 / 1048576 : 0.0;
+  };
+  clear_QPmatrices(2);
+  clear_QPBvectors(2);
+  if (held) {
+    QuietStdout quiet;
+    rebuild_and_merge();
+    rawx = QPmatrix_X_cs->nz;
+    rawy = QPmatrix_Y_cs->nz;
+    remove_QPmatrices_duplicates(2);
+  }
+  double merged = 0, extra = 0, rebuild = 0, merge = 0, before = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    clear_QPmatrices(2);
-    clear_QPBvectors(2);
+    if (!held) {
+      clear_QPmatrices(2);
+      clear_QPBvectors(2);
+    }
+    before = resident(QPmatrix_X_cs, rawx) + resident(QPmatrix_Y_cs, rawy);
     const double base = double(status_kb("VmRSS:")) / 1024;
     reset_peak();
     state.ResumeTiming();
     QuietStdout quiet;
     const double t0 = user_seconds();
-    if (sized)
-      QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0);
-    else
-      QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+    rebuild_and_merge();
     const double t1 = user_seconds();
+    rawx = QPmatrix_X_cs->nz;
+    rawy = QPmatrix_Y_cs->nz;
     remove_QPmatrices_duplicates(2);
     const double t2 = user_seconds();
     state.PauseTiming();
     rebuild = t1 - t0;
     merge = t2 - t1;
     merged = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) * 24 / 1048576;
-    extra = double(status_kb("VmHWM:")) / 1024 - base;
+    extra = double(status_kb("VmHWM:")) / 1024 - base + before;
     state.ResumeTiming();
   }
   state.counters["rows"] = double(QPsystemorder);
@@ -176,7 +204,7 @@ void BM_DirectSolveMemCtrl(benchmark::State& state) { direct_solve(state, "mem_c
 
 }  // namespace
 
-BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DirectSolveMultiplier)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DirectSolveMemCtrl)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

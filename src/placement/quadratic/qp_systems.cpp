@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -41,6 +42,29 @@ gsl_vector* dense_rhs(int direction) { return direction == 0 ? Bvector_X_gsl : B
 cs_dl* triplet(int direction) { return direction == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs; }
 std::vector<double>& sparse_rhs(int direction) { return direction == 0 ? Bvector_X_cs : Bvector_Y_cs; }
 
+// An empty triplet of order n with room for `cap` entries. A held one is emptied and kept (grown
+// when short): a B2B round rebuilds systems of the same shape, and fresh pages would be faulted
+// in and zeroed by the kernel on every round.
+cs_dl* empty_triplet(cs_dl* t, uint64_t n, uint64_t cap) {
+  const long room = long(std::max<uint64_t>(cap, 1));
+  if (t && t->nz >= 0 && (t->nzmax >= room || cs_dl_sprealloc(t, room))) {
+    t->m = t->n = long(n);
+    t->nz = 0;
+    return t;
+  }
+  cs_dl_spfree(t);
+  return cs_dl_spalloc(long(n), long(n), room, 1, 1);
+}
+
+bool reuse_sparse_systems(uint64_t n, uint64_t capx, uint64_t capy) {
+  QPsystemorder = n;
+  QPmatrix_X_cs = empty_triplet(QPmatrix_X_cs, n, capx);
+  QPmatrix_Y_cs = empty_triplet(QPmatrix_Y_cs, n, capy);
+  Bvector_X_cs.assign(n, 0.0);
+  Bvector_Y_cs.assign(n, 0.0);
+  return true;
+}
+
 }  // namespace
 
 void gsl_matrix_add_entry(gsl_matrix* m, size_t i, size_t j, double value) {
@@ -74,30 +98,24 @@ void clear_QPwh_vector() { std::vector<double>().swap(QPwh); }
 
 bool allocate_QPsystems(int type, uint64_t n, uint64_t capx, uint64_t capy) {
   if (!dense(type) && !sparse(type)) return true;
+  if (sparse(type)) return reuse_sparse_systems(n, capx, capy);
   clear_QPmatrices(type);
   clear_QPBvectors(type);
   QPsystemorder = n;
-  if (dense(type)) {
-    // An order the memory cannot hold is refused, not left to GSL's aborting handler.
-    gsl_error_handler_t* old = gsl_set_error_handler_off();
-    const size_t m = std::max<size_t>(n, 1);
-    QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
-    QPmatrix_Y_gsl = QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
-    Bvector_X_gsl = gsl_vector_calloc(m);
-    Bvector_Y_gsl = gsl_vector_calloc(m);
-    gsl_set_error_handler(old);
-    if (!QPmatrix_X_gsl || !QPmatrix_Y_gsl || !Bvector_X_gsl || !Bvector_Y_gsl) {
-      print_error("ERROR: Unable to Allocate GSL Dense Matrices of Order %lu - Cannot Setup QP.\n", (unsigned long)n);
-      clear_QPmatrices(type);
-      clear_QPBvectors(type);
-      return false;
-    }
-    return true;
+  // An order the memory cannot hold is refused, not left to GSL's aborting handler.
+  gsl_error_handler_t* old = gsl_set_error_handler_off();
+  const size_t m = std::max<size_t>(n, 1);
+  QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
+  QPmatrix_Y_gsl = QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
+  Bvector_X_gsl = gsl_vector_calloc(m);
+  Bvector_Y_gsl = gsl_vector_calloc(m);
+  gsl_set_error_handler(old);
+  if (!QPmatrix_X_gsl || !QPmatrix_Y_gsl || !Bvector_X_gsl || !Bvector_Y_gsl) {
+    print_error("ERROR: Unable to Allocate GSL Dense Matrices of Order %lu - Cannot Setup QP.\n", (unsigned long)n);
+    clear_QPmatrices(type);
+    clear_QPBvectors(type);
+    return false;
   }
-  QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(capx, 1)), 1, 1);
-  QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(capy, 1)), 1, 1);
-  Bvector_X_cs.assign(n, 0.0);
-  Bvector_Y_cs.assign(n, 0.0);
   return true;
 }
 
@@ -137,28 +155,55 @@ void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c) {
 
 cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
   if (!t) return nullptr;
-  cs_dl* c = cs_dl_compress(t);
-  if (!c) {
+  // One counting sort by column into a row and a value array, then the duplicates of each column
+  // summed while the entries go back into the triplet's own arrays: the triplet keeps its room for
+  // the next rebuild. The entries come out as CXSparse's compression and duplicate removal give
+  // them: columns in order, each row where it first occurred in its column, duplicates summed in
+  // the order they were stamped.
+  const long n = t->n, m = t->m, nz = t->nz;
+  std::vector<long> start, rows, seen;
+  std::vector<double> values;
+  try {
+    start.assign(size_t(n) + 1, 0);
+    rows.resize(size_t(nz));
+    values.resize(size_t(nz));
+    seen.assign(size_t(m), -1);
+  } catch (const std::bad_alloc&) {
     print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
     return t;
   }
-  // The triplet goes before the merged copy is made: the peak holds one unmerged form beside the
-  // compressed one, never two.
-  const long n = t->n, m = t->m;
-  cs_dl_spfree(t);
-  if (!cs_dl_dupl(c)) print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %s Matrix.\n", name);
-  const long nnz = c->p[n];
-  cs_dl* out = cs_dl_spalloc(m, n, std::max<long>(nnz, 1), 1, 1);
-  long k = 0;
-  for (long j = 0; j < n; ++j)
-    for (long q = c->p[j]; q < c->p[j + 1]; ++q, ++k) {
-      out->i[k] = c->i[q];
-      out->p[k] = j;
-      out->x[k] = c->x[q];
+  long* ti = t->i;
+  long* tj = t->p;
+  double* tx = t->x;
+  for (long k = 0; k < nz; ++k) ++start[size_t(tj[k]) + 1];
+  for (long j = 0; j < n; ++j) start[size_t(j) + 1] += start[size_t(j)];
+  {
+    std::vector<long> next(start.begin(), start.end() - 1);
+    for (long k = 0; k < nz; ++k) {
+      const long q = next[size_t(tj[k])]++;
+      rows[size_t(q)] = ti[k];
+      values[size_t(q)] = tx[k];
     }
-  out->nz = k;
-  cs_dl_spfree(c);
-  return out;
+  }
+  long out = 0;
+  for (long j = 0; j < n; ++j) {
+    const long first = out;
+    for (long q = start[size_t(j)]; q < start[size_t(j) + 1]; ++q) {
+      const long i = rows[size_t(q)];
+      long& at = seen[size_t(i)];
+      if (at >= first) {
+        tx[at] += values[size_t(q)];
+      } else {
+        at = out;
+        ti[out] = i;
+        tj[out] = j;
+        tx[out] = values[size_t(q)];
+        ++out;
+      }
+    }
+  }
+  t->nz = out;
+  return t;
 }
 
 int remove_QPmatrices_duplicates(int type) {

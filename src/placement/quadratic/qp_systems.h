@@ -39,8 +39,9 @@ extern std::vector<double> QPwh;
 extern uint64_t QPmatrix_X_componentsedgesnum, QPmatrix_X_moduleportsedgesnum;
 extern uint64_t QPmatrix_Y_componentsedgesnum, QPmatrix_Y_moduleportsedgesnum;
 
-// Releases the systems of the type and allocates empty ones of order n (triplets with room for
-// capx / capy entries). False after an ERROR line when a dense system cannot be allocated (then
+// Empty systems of order n for the type: dense ones are released and allocated afresh; held
+// triplets are emptied and kept, grown to room for capx / capy entries when short (a new triplet
+// gets that room). False after an ERROR line when a dense system cannot be allocated (then
 // nothing of the type is held). Types outside 0..4 hold no storage: true, nothing done.
 bool allocate_QPsystems(int type, uint64_t n, uint64_t capx = 1, uint64_t capy = 1);
 void clear_QPmatrices(int type);
@@ -62,9 +63,11 @@ inline void QP_stamp_edge_xy(int type, int64_t i, int64_t j, double w) {
 }
 
 // Types 1 to 4: sums duplicate entries of both triplet matrices, which are then stored again as
-// triplets column by column (one entry per position). Returns 1.
+// triplets column by column (one entry per position), in the order CXSparse's compression and
+// duplicate removal give. Returns 1.
 int remove_QPmatrices_duplicates(int type);
-// One matrix merged the same way; null stays null.
+// One matrix merged the same way, in its own arrays (returned; null stays null). When the working
+// arrays cannot be allocated, the ERROR line and the triplet unchanged.
 cs_dl* merge_triplet_duplicates(cs_dl* triplet, const char* name);
 // 1 when every diagonal element is nonzero and the x right-hand side is not all zero.
 int check_QPmatrices_QPBvectors(int type);

@@ -156,6 +156,65 @@ TEST_F(Chain, IterativeSolversAreRefusedForNow) {
   }
 }
 
+struct Entry {
+  long i, j;
+  double x;
+  bool operator==(const Entry& o) const { return i == o.i && j == o.j && x == o.x; }
+};
+
+std::vector<Entry> entries(const cs_dl* t) {
+  std::vector<Entry> out;
+  for (long k = 0; k < t->nz; ++k) out.push_back(Entry{t->i[k], t->p[k], t->x[k]});
+  return out;
+}
+
+// A stamp sequence with many repeats at scattered positions, in an order that is not sorted.
+void stamp_scatter(int n, int edges) {
+  for (int k = 0; k < edges; ++k) {
+    const int a = (k * 7) % n, b = (k * 13 + 5) % n;
+    if (a != b) QP_stamp_edge(1, k % 2, a, b, 1.0 / (k + 3));
+    QP_stamp_anchor(1, (k + 1) % 2, b, 0.1 * (k % 5 + 1), double(k));
+  }
+}
+
+TEST_F(Chain, MergedTripletIsTheLibrarysCompressedDuplicateFreeForm) {
+  ASSERT_TRUE(allocate_QPsystems(1, 9));
+  stamp_scatter(9, 200);
+  for (cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+    cs_dl* c = cs_dl_compress(t);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(cs_dl_dupl(c));
+    std::vector<Entry> want;
+    for (long j = 0; j < c->n; ++j)
+      for (long q = c->p[j]; q < c->p[j + 1]; ++q) want.push_back(Entry{c->i[q], j, c->x[q]});
+    cs_dl_spfree(c);
+    ASSERT_EQ(entries(merge_triplet_duplicates(t, "X")), want);
+  }
+  release_qp_run();
+}
+
+TEST_F(Chain, RebuildAfterALargerOneGivesTheSystemOfAFreshOne) {
+  auto build = [] {
+    EXPECT_TRUE(allocate_QPsystems(1, 5));
+    stamp_scatter(5, 30);
+    remove_QPmatrices_duplicates(1);
+    return std::make_pair(entries(QPmatrix_X_cs), entries(QPmatrix_Y_cs));
+  };
+  release_qp_run();
+  const auto fresh = build();
+  const std::vector<double> bx = Bvector_X_cs, by = Bvector_Y_cs;
+  // A larger system first: its entries and right-hand sides must not leak into the next one.
+  ASSERT_TRUE(allocate_QPsystems(1, 9, 4000, 4000));
+  stamp_scatter(9, 500);
+  remove_QPmatrices_duplicates(1);
+  EXPECT_EQ(build(), fresh);
+  EXPECT_EQ(QPmatrix_X_cs->m, 5);
+  EXPECT_EQ(QPmatrix_X_cs->n, 5);
+  EXPECT_EQ(Bvector_X_cs, bx);
+  EXPECT_EQ(Bvector_Y_cs, by);
+  release_qp_run();
+}
+
 // u1 drives u2 and u3 (a net of three); a reaches u1, u2 drives y, u3 drives z.
 const char* const kFork =
     "module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
