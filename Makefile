@@ -23,12 +23,14 @@ test: build
 
 # The whole unit suite under AddressSanitizer and LeakSanitizer: a separate optimised build
 # with debug information of the program (the start-up tests run it) and the unit tests, no
-# benchmarks. Each test runs in a process of its own, side by side.
+# benchmarks. Each test runs in a process of its own, side by side. Leaks the system libraries
+# keep until exit (Tcl, GTK, fonts) are suppressed by tests/sanitize/lsan.supp.
 SANITIZE_DIR ?= build-sanitize
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
 	cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -E '^script\.'
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -E '^script\.'
 
 demo: program
 	./$(BUILD_DIR)/Talvo -no_gui -f examples/demo.tcl </dev/null

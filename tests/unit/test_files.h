@@ -43,6 +43,17 @@ inline double thread_cpu_seconds() {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// The bound of a speed check, in seconds of processor time. Instrumented builds (AddressSanitizer)
+// run several times slower, so their bound is ten times wider: still far below what a quadratic
+// blow-up costs, which is what these checks are there to catch.
+inline double cpu_bound(double seconds) {
+#if defined(__SANITIZE_ADDRESS__)
+  return 10 * seconds;
+#else
+  return seconds;
+#endif
+}
+
 // True when an executable of that name lies in a directory of PATH (tests of outside
 // programs skip without them).
 inline bool program_on_path(const std::string& program) {

@@ -63,7 +63,7 @@ TEST(Bipartition, ExactOnRandomListsAndQuickAtTheBound) {
   std::sort(v.begin(), v.end());
   const double t0 = thread_cpu_seconds();
   balanced_bipartition(v);
-  EXPECT_LT(thread_cpu_seconds() - t0, 1.0);
+  EXPECT_LT(thread_cpu_seconds() - t0, cpu_bound(1.0));
 }
 
 TEST(Bipartition, SplitsOfTheTreeBuild) {

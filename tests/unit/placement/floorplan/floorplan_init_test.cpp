@@ -103,7 +103,7 @@ TEST_F(FloorplanInit, BigDesignInitialisesQuickly) {
   ASSERT_EQ(load_file(big).status, TCL_OK);
   const double t0 = thread_cpu_seconds();
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
-  EXPECT_LT(thread_cpu_seconds() - t0, 0.5);
+  EXPECT_LT(thread_cpu_seconds() - t0, cpu_bound(0.5));
   const double area = cell_area(big);
   EXPECT_NEAR(topmodulearea[0], area, 1e-6 * area);
   EXPECT_DOUBLE_EQ(coreareax[0], std::round(std::sqrt(area / 0.7) / 0.8) * 0.8);

@@ -129,12 +129,12 @@ TEST_F(IoPins, BigDesignPlacesEveryPort) {
   // thousand short walks). Processor time of this thread, so that a busy machine does not decide.
   const double c0 = thread_cpu_seconds();
   ASSERT_EQ(run("io_place").status, TCL_OK);
-  EXPECT_LT(thread_cpu_seconds() - c0, 0.5);
+  EXPECT_LT(thread_cpu_seconds() - c0, cpu_bound(0.5));
   EXPECT_EQ(check_sides(0), 2435u);
   // Again, with the port lists in place: the placement itself.
   const double t0 = thread_cpu_seconds();
   ASSERT_EQ(run("io_place").status, TCL_OK);
-  EXPECT_LT(thread_cpu_seconds() - t0, 0.5);
+  EXPECT_LT(thread_cpu_seconds() - t0, cpu_bound(0.5));
   EXPECT_EQ(check_sides(0), 2435u);
 }
 

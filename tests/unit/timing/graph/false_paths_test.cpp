@@ -171,7 +171,7 @@ TEST_F(FalsePaths, ReconvergentLadderIsWalkedOncePerPin) {
   const std::string out = walk({"s/Z"}, true, false, &rc);
   const double seconds = thread_cpu_seconds() - t0;
   ASSERT_EQ(rc, 0);
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, cpu_bound(1.0));
   for (int i = 0; i < stages; ++i)
     for (const std::string& pin : {"p" + std::to_string(i) + "/A", "m" + std::to_string(i) + "/A1", "m" + std::to_string(i) + "/A2"})
       EXPECT_EQ(word(pin), FALSE_RISE) << pin;

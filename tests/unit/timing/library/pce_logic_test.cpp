@@ -275,9 +275,9 @@ TEST(PceLogic, SixteenInputCoversAreFast) {
   const pce_matrix om = positional_cube_expand_matrix_to_canonical_minterms_form(o, 16);
   const double seconds = thread_cpu_seconds() - t0;
 #ifdef NDEBUG
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, cpu_bound(1.0));
 #else
-  EXPECT_LT(seconds, 10.0);  // unoptimised builds only have to finish
+  EXPECT_LT(seconds, cpu_bound(10.0));  // unoptimised builds only have to finish
 #endif
 
   EXPECT_EQ(xm.size(), 32768u);

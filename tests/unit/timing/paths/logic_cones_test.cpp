@@ -277,7 +277,7 @@ TEST_F(LogicConesText, LongChainConeSortsQuickly) {
   const double seconds = thread_cpu_seconds() - start;
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_EQ(result(), std::to_string(2 * n + 2));
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, cpu_bound(2.0));
 }
 
 }  // namespace
