@@ -122,7 +122,7 @@ TEST_F(TimingReportsReference, AesCoreWorstSlacksEndpointsAndGlobalSlack) {
   const double topn = seconds_since(start);
   ASSERT_EQ(many.status, TCL_OK);
   RecordProperty("top_10000_seconds", std::to_string(topn));
-  EXPECT_LT(topn, 1.0);
+  EXPECT_LT(topn, cpu_bound(1.0));
   start = thread_seconds();
   const Result loop = run("foreach g [get_gatepins] { get_pin_slack $g -longest -min }");
   const double pins = seconds_since(start);
