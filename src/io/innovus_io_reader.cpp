@@ -67,37 +67,12 @@ int side_of(const std::string& word) {
 
 // Places one entry; -1 after its message.
 int place_pin(const PinEntry& pin, int side, int step) {
-  std::string bit = pin.name, base = pin.name;
-  if (!pin.name.empty() && pin.name[0] != '\\') {
-    const size_t open = pin.name.rfind('[');
-    if (open != std::string::npos) {
-      base = pin.name.substr(0, open);
-      if (!bit.empty() && bit.back() == ']') bit.pop_back();
-      bit[open] = '|';
-    }
-  }
-  const DesignStep& d = design[step];
+  std::string base, bit;
   uint64_t port = 0;
-  int firstbit = 0, lastbit = 0;
-  const long found = moduleport_find(d.topmodule, step, base, port, firstbit, lastbit);
-  if (found <= 0) {
-    print_error("ERROR: Port %s NOT found\n", base.c_str());
+  const toplevel_port_lookup found = lookup_toplevel_port(pin.name, step, port, base, bit);
+  if (found == toplevel_port_lookup::no_port || found == toplevel_port_lookup::no_bit) {
+    print_error("ERROR: Port %s NOT found\n", (found == toplevel_port_lookup::no_port ? base : bit).c_str());
     return -1;
-  }
-  if (found > 1) {
-    const std::vector<ModulePortEntry>& ports = d.modules[d.topmodule].ports;
-    const uint64_t first = port;
-    bool hit = false;
-    for (uint64_t k = first; k < first + uint64_t(found) && k < ports.size(); ++k)
-      if (ports[k].name == bit) {
-        port = k;
-        hit = true;
-        break;
-      }
-    if (!hit) {
-      print_error("ERROR: Port %s NOT found\n", bit.c_str());
-      return -1;
-    }
   }
   const int pair = side_pair(side);
   if (pin.offset < 0 ||

@@ -241,16 +241,16 @@ int coresides_pin_placement(int step) {
   return 0;
 }
 
-bool find_named_toplevel_port(const std::string& name, int step, uint64_t& port, std::string& match) {
+toplevel_port_lookup lookup_toplevel_port(const std::string& name, int step, uint64_t& port, std::string& base,
+                                          std::string& key) {
   // The bus-bit key (bus[3] is kept as bus|3) and the bus name; an escaped identifier is used
   // unchanged.
-  std::string key = name, base = name;
+  key = base = name;
   if (!name.empty() && name[0] != '\\') {
     const size_t open = name.rfind('[');
     if (open != std::string::npos) {
       base = name.substr(0, open);
-      key = name;
-      if (!key.empty() && key.back() == ']') key.pop_back();
+      if (key.back() == ']') key.pop_back();
       key[open] = '|';
     }
   }
@@ -259,21 +259,32 @@ bool find_named_toplevel_port(const std::string& name, int step, uint64_t& port,
   int firstbit = 0, lastbit = 0;
   const long found = moduleport_find(d.topmodule, step, base, first, firstbit, lastbit);
   port = first;
-  match = base;
-  if (found <= 0) {
-    print_error("ERROR: Port %s NOT found\n", base.c_str());
-    return false;
+  if (found <= 0) return toplevel_port_lookup::no_port;
+  if (found == 1) return toplevel_port_lookup::port;
+  const std::vector<ModulePortEntry>& ports = d.modules[d.topmodule].ports;
+  for (uint64_t k = first; k < first + uint64_t(found) && k < ports.size(); ++k)
+    if (ports[k].name == key) {
+      port = k;
+      return toplevel_port_lookup::bus_bit;
+    }
+  return toplevel_port_lookup::no_bit;
+}
+
+bool find_named_toplevel_port(const std::string& name, int step, uint64_t& port, std::string& match) {
+  std::string base, key;
+  switch (lookup_toplevel_port(name, step, port, base, key)) {
+    case toplevel_port_lookup::port:
+      match = base;
+      return true;
+    case toplevel_port_lookup::bus_bit:
+      match = key;
+      return true;
+    case toplevel_port_lookup::no_port:
+      print_error("ERROR: Port %s NOT found\n", base.c_str());
+      return false;
+    case toplevel_port_lookup::no_bit:
+      break;
   }
-  if (found > 1) {
-    const std::vector<ModulePortEntry>& ports = d.modules[d.topmodule].ports;
-    for (uint64_t k = first; k < first + uint64_t(found) && k < ports.size(); ++k)
-      if (ports[k].name == key) {
-        port = k;
-        match = key;
-        return true;
-      }
-    print_error("ERROR: Port %s NOT found\n", name.c_str());
-    return false;
-  }
-  return true;
+  print_error("ERROR: Port %s NOT found\n", name.c_str());
+  return false;
 }
