@@ -99,40 +99,28 @@ void reduce_detailed_network(hashref g, int corner, int step, arc_inputs& in) {
 
 void compute_arc(const arc_inputs& in, arc_result& out) {
   const bool special = in.flag < 0 || in.flag >= 32;
-  if (RCmode == RCMODE_LUMPED || special) {
+  // Lumped: the pin loads; so is a detailed-RC driver without a network.
+  if (RCmode == RCMODE_LUMPED || special || (RCmode != RCMODE_PIMODEL && !in.network)) {
     get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.riseload,
                                    1, out.dr, out.df, out.sr, out.sf);
     get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.fallload,
                                    0, out.dr, out.df, out.sr, out.sf);
     out.rise = out.fall = true;
-  } else if (RCmode == RCMODE_PIMODEL) {
-    // An edge without a five-point waveform is not computed, and so neither combined nor stored.
-    if (in.risepoints == NLDM_WAVEFORM_POINTS) {
-      get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.cnear,
-                                      in.r, in.cfar + in.riseload, 1, out.risetimes, out.risevolts,
-                                      NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
-      out.rise = true;
-    }
-    if (in.fallpoints == NLDM_WAVEFORM_POINTS) {
-      get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.cnear,
-                                      in.r, in.cfar + in.fallload, 0, out.falltimes, out.fallvolts,
-                                      NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
-      out.fall = true;
-    }
-  } else if (in.network) {
+    return;
+  }
+  // The pi: in pi-model mode an edge without a five-point waveform is not computed, and so
+  // neither combined nor stored; a reduced network times both edges.
+  if (in.network || in.risepoints == NLDM_WAVEFORM_POINTS) {
     get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.cnear,
                                     in.r, in.cfar + in.riseload, 1, out.risetimes, out.risevolts,
                                     NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+    out.rise = true;
+  }
+  if (in.network || in.fallpoints == NLDM_WAVEFORM_POINTS) {
     get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.cnear,
                                     in.r, in.cfar + in.fallload, 0, out.falltimes, out.fallvolts,
                                     NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
-    out.rise = out.fall = true;
-  } else {
-    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.riseload,
-                                   1, out.dr, out.df, out.sr, out.sf);
-    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.fallload,
-                                   0, out.dr, out.df, out.sr, out.sf);
-    out.rise = out.fall = true;
+    out.fall = true;
   }
 }
 
