@@ -12,6 +12,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/quadratic/qp_index.h"
+#include "shell/gsl_handler.h"
 #include "shell/messages.h"
 
 gsl_matrix* QPmatrix_X_gsl = nullptr;
@@ -103,13 +104,14 @@ bool allocate_QPsystems(int type, uint64_t n, uint64_t capx, uint64_t capy) {
   clear_QPBvectors(type);
   QPsystemorder = n;
   // An order the memory cannot hold is refused, not left to GSL's aborting handler.
-  gsl_error_handler_t* old = gsl_set_error_handler_off();
-  const size_t m = std::max<size_t>(n, 1);
-  QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
-  QPmatrix_Y_gsl = QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
-  Bvector_X_gsl = gsl_vector_calloc(m);
-  Bvector_Y_gsl = gsl_vector_calloc(m);
-  gsl_set_error_handler(old);
+  {
+    const GslHandlerOff handler;
+    const size_t m = std::max<size_t>(n, 1);
+    QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
+    QPmatrix_Y_gsl = QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
+    Bvector_X_gsl = gsl_vector_calloc(m);
+    Bvector_Y_gsl = gsl_vector_calloc(m);
+  }
   if (!QPmatrix_X_gsl || !QPmatrix_Y_gsl || !Bvector_X_gsl || !Bvector_Y_gsl) {
     print_error("ERROR: Unable to Allocate GSL Dense Matrices of Order %lu - Cannot Setup QP.\n", (unsigned long)n);
     clear_QPmatrices(type);

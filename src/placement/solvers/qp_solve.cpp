@@ -15,6 +15,7 @@
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_systems.h"
+#include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "umfpack.h"
 
@@ -41,7 +42,7 @@ bool busy(int type, bool x) {
 
 // GSL's default handler aborts the process on a singular matrix: statuses are read instead.
 bool solve_dense(uint64_t m) {
-  gsl_error_handler_t* old = gsl_set_error_handler_off();
+  const GslHandlerOff handler;
   bool ok = true;
   QPx_gsl = gsl_vector_alloc(m);
   QPy_gsl = gsl_vector_alloc(m);
@@ -68,7 +69,6 @@ bool solve_dense(uint64_t m) {
     }
   }
   if (p) gsl_permutation_free(p);
-  gsl_set_error_handler(old);
   if (!ok) clear_QPsolution(0);
   return ok;
 }

@@ -9,6 +9,7 @@
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
+#include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "timing/interconnect/downstream_capacitance.h"
 #include "timing/interconnect/rc_net.h"
@@ -73,15 +74,6 @@ int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
   const spefresistor_record& res = net.resistors[size_t(r)];
   return res.nodeA == node ? res.nodeB : res.nodeA;
 }
-
-// GSL's own handler aborts on an error: off while the fits run, whatever the caller had.
-struct GslHandlerOff {
-  gsl_error_handler_t* previous = gsl_set_error_handler_off();
-  GslHandlerOff() = default;
-  GslHandlerOff(const GslHandlerOff&) = delete;
-  GslHandlerOff& operator=(const GslHandlerOff&) = delete;
-  ~GslHandlerOff() { gsl_set_error_handler(previous); }
-};
 
 void store_single_pole(spefnode_awe& awe, long double elmore) {
   awe.pole1 = awe.pole2 = 1.0L / elmore;
