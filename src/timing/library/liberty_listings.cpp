@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/leakage_power.h"
+#include "analysis/power/leakage_power.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"

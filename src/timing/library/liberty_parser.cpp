@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "analysis/leakage_power.h"
+#include "analysis/power/leakage_power.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/liberty_scanner.h"

@@ -1,4 +1,4 @@
-#include "analysis/leakage_power.h"
+#include "analysis/power/leakage_power.h"
 
 #include <cmath>
 #include <cstdlib>
