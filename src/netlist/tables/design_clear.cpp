@@ -1,5 +1,6 @@
 #include "netlist/tables/design_clear.h"
 
+#include "analysis/power/power_tables.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
@@ -41,6 +42,8 @@ void clear_designdata(int step) {
   clear_timing_designdata(step);
   clear_level_tables_of_step(step);
   clear_case_analysis_of_step(step);
+  // Power tables are shaped like the tables about to go.
+  clear_power_of_step(step);
   // RC nets are keyed by the gatepins about to go.
   release_spef_step(step);
   // The netlist tables, counts and references; the visit marks whichever step they serve.

@@ -372,8 +372,8 @@ TEST_F(TimingLibrary, CurrentVectorsAndTheTimeIndexFix) {
                          "index_3 (\"0.006000, 0.007000\");\n\t\t\t\t\tvalues (\"-0.100000, -0.200000\");\n"),
             std::string::npos)
       << listing;
-  // Leakage in picowatts (1nW unit).
-  EXPECT_DOUBLE_EQ(timing_cellcorner(c.bucket, c.slot, 0)->cellleakagepower, 2500.0);
+  // Leakage as read, in the library unit (1nW).
+  EXPECT_DOUBLE_EQ(timing_cellcorner(c.bucket, c.slot, 0)->cellleakagepower, 2.5);
 }
 
 struct bad_case {

@@ -1,0 +1,626 @@
+#include "analysis/power/saif_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "analysis/power/power_tables.h"
+#include "io/mapped_file.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_names.h"
+#include "shell/messages.h"
+
+uint64_t totalsaifsimulationduration = 0;
+int currentsaiftimescale = -9;
+char saifhierarchydivider = '/';
+
+namespace {
+
+// Token kinds, in the order their names are listed in the "expecting" part of a syntax error.
+enum Tok : int {
+  T_END,
+  T_LPAR, T_RPAR, T_STAR, T_CARET, T_BAR,
+  K_SAIFILE, K_SAIFVERSION, K_NET, K_LEAKAGE, K_INSTANCE, K_VIRTUAL_INSTANCE, K_PORT, K_DATE, K_DESIGN,
+  K_DIRECTION, K_DURATION, K_RISE, K_FALL, K_DIVIDER, K_IOPATH, K_IOPATH_DEFAULT, K_PROGRAM_NAME,
+  K_PROGRAM_VERSION, K_TIMESCALE, K_COND, K_COND_DEFAULT, K_T0, K_T1, K_TX, K_TZ, K_TB, K_TG, K_TC, K_IG, K_IK,
+  K_VENDOR,
+  U_S, U_MS, U_US, U_NS, U_PS, U_FS,
+  T_DOUBLE, T_ULONG, T_IDENTIFIER, T_STRING, T_CHAR,
+  T_COUNT
+};
+
+const char* const toknames[T_COUNT] = {
+    "$end", "'('", "')'", "'*'", "'^'", "'|'", "SAIFILE", "SAIFVERSION", "NET", "LEAKAGE", "INSTANCE",
+    "VIRTUAL_INSTANCE", "PORT", "DATE", "DESIGN", "DIRECTION", "DURATION", "RISE", "FALL", "DIVIDER", "IOPATH",
+    "IOPATH_DEFAULT", "PROGRAM_NAME", "PROGRAM_VERSION", "TIMESCALE", "COND", "COND_DEFAULT", "T0", "T1", "TX",
+    "TZ", "TB", "TG", "TC", "IG", "IK", "VENDOR", "s", "ms", "us", "ns", "ps", "fs", "DOUBLE", "ULONG",
+    "IDENTIFIER", "STRING", "CHAR"};
+
+struct Keyword {
+  const char* text;
+  Tok tok;
+};
+const Keyword keywords[] = {
+    {"SAIFILE", K_SAIFILE}, {"SAIFVERSION", K_SAIFVERSION}, {"NET", K_NET}, {"LEAKAGE", K_LEAKAGE},
+    {"INSTANCE", K_INSTANCE}, {"VIRTUAL_INSTANCE", K_VIRTUAL_INSTANCE}, {"PORT", K_PORT}, {"DATE", K_DATE},
+    {"DESIGN", K_DESIGN}, {"DIRECTION", K_DIRECTION}, {"DURATION", K_DURATION}, {"RISE", K_RISE},
+    {"FALL", K_FALL}, {"DIVIDER", K_DIVIDER}, {"IOPATH", K_IOPATH}, {"IOPATH_DEFAULT", K_IOPATH_DEFAULT},
+    {"PROGRAM_NAME", K_PROGRAM_NAME}, {"PROGRAM_VERSION", K_PROGRAM_VERSION}, {"VERSION", K_PROGRAM_VERSION},
+    {"TIMESCALE", K_TIMESCALE}, {"COND", K_COND}, {"COND_DEFAULT", K_COND_DEFAULT}, {"T0", K_T0}, {"T1", K_T1},
+    {"TX", K_TX}, {"TZ", K_TZ}, {"TB", K_TB}, {"TG", K_TG}, {"TC", K_TC}, {"IG", K_IG}, {"IK", K_IK},
+    {"VENDOR", K_VENDOR}, {"s", U_S}, {"ms", U_MS}, {"us", U_US}, {"ns", U_NS}, {"ps", U_PS}, {"fs", U_FS}};
+
+bool identifier_char(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '/' || c == '%' || c == ':' || c == '[' || c == ']' || c == '\\';
+}
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The trace goes out in large writes: a SAIF file of a large design traces several lines per
+// attribute. Other messages flush it first so that the order stays.
+class Trace {
+ public:
+  ~Trace() { flush(); }
+  void text(std::string_view s) {
+    buf_.append(s.data(), s.size());
+    if (buf_.size() > (1u << 16)) flush();
+  }
+  void ch(char c) { buf_.push_back(c); }
+  void num(uint64_t v) {
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    buf_.append(b, size_t(r.ptr - b));
+  }
+  void num(int v) {
+    char b[16];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    buf_.append(b, size_t(r.ptr - b));
+  }
+  void line(std::string_view head, std::string_view value) {
+    text(head);
+    text(value);
+    ch('\n');
+  }
+  void flush() {
+    if (!buf_.empty()) fwrite(buf_.data(), 1, buf_.size(), stdout);
+    buf_.clear();
+  }
+
+ private:
+  std::string buf_;
+};
+
+struct Token {
+  Tok kind = T_END;
+  std::string_view text;
+  uint64_t value = 0;
+};
+
+class SaifParser {
+ public:
+  SaifParser(std::string_view text, int step) : s_(text), step_(step) { ensure_powerdatastructures(step); }
+  int parse();
+
+ private:
+  // ---- scanner
+  Token scan();
+  const Token& peek() {
+    if (!havepeek_) {
+      peek_ = scan();
+      havepeek_ = true;
+    }
+    return peek_;
+  }
+  Token take() {
+    peek();
+    havepeek_ = false;
+    return peek_;
+  }
+  // ---- parser
+  struct Failed {};
+  [[noreturn]] void syntax_error(std::initializer_list<Tok> expected);
+  [[noreturn]] void refuse(const std::string& message);
+  Token want(Tok t) {
+    if (peek().kind != t) syntax_error({t});
+    return take();
+  }
+  std::string_view want_string() {
+    const Token t = want(T_STRING);
+    trace_.line("STRING = ", t.text);
+    return t.text;
+  }
+  std::string_view want_identifier() {
+    const Token t = want(T_IDENTIFIER);
+    trace_.line("IDENTIFIER = ", t.text);
+    return t.text;
+  }
+  uint64_t want_ulong() {
+    const Token t = want(T_ULONG);
+    trace_.text("UNSIGNED LONG = ");
+    trace_.num(t.value);
+    trace_.ch('\n');
+    return t.value;
+  }
+  void header();
+  void string_entry(Tok keyword, const char* debug);
+  void instance(bool first);
+  void entries(bool isport);
+  void attribute();
+  void store_entry();
+  void store_instancename(std::string_view name) {
+    instancename_.assign(name);
+    trace_.line("DEBUG: stored saifcurrentinstancename = ", instancename_);
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+  int line_ = 0;
+  bool dividerstate_ = false;
+  Token peek_;
+  bool havepeek_ = false;
+  int step_;
+  Trace trace_;
+
+  std::string instancename_, path_, toplevel_, entryname_, working_, key_, topname_;
+  bool initialinstance_ = true;
+  bool isport_ = false;
+  uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
+};
+
+Token SaifParser::scan() {
+  const size_t n = s_.size();
+  while (pos_ < n) {
+    const char c = s_[pos_];
+    if (dividerstate_) {
+      // Exactly the character after one space is the divider; anything else is echoed.
+      if (c == ' ' && pos_ + 1 < n && s_[pos_ + 1] != '\n') {
+        Token t{T_CHAR, s_.substr(pos_, 2), uint64_t(uint8_t(s_[pos_ + 1]))};
+        pos_ += 2;
+        trace_.line("DEBUG: char rule saifParsertext = ", t.text);
+        dividerstate_ = false;
+        trace_.text("DEBUG: state = SAIFINITIAL\n");
+        return t;
+      }
+      trace_.ch(c);
+      ++pos_;
+      continue;
+    }
+    if (c == '\n') {
+      ++line_;
+      ++pos_;
+      continue;
+    }
+    switch (c) {
+      case '(': return Token{T_LPAR, s_.substr(pos_++, 1)};
+      case ')': return Token{T_RPAR, s_.substr(pos_++, 1)};
+      case '*': return Token{T_STAR, s_.substr(pos_++, 1)};
+      case '^': return Token{T_CARET, s_.substr(pos_++, 1)};
+      case '|': return Token{T_BAR, s_.substr(pos_++, 1)};
+      default: break;
+    }
+    if (c == '"') {
+      // Up to the last quote of the line.
+      size_t end = s_.find('\n', pos_);
+      if (end == std::string_view::npos) end = n;
+      const size_t q = s_.rfind('"', end - 1);
+      if (q != std::string_view::npos && q > pos_) {
+        Token t{T_STRING, s_.substr(pos_, q + 1 - pos_)};
+        pos_ = q + 1;
+        trace_.line("DEBUG: string rule saifParsertext = ", t.text);
+        return t;
+      }
+      trace_.ch(c);
+      ++pos_;
+      continue;
+    }
+    // The longest of: a double, an unsigned number, an identifier (keywords and time units
+    // are identifiers that win a tie, a double wins a tie with an identifier, a number one too).
+    size_t idlen = 0;
+    while (pos_ + idlen < n && identifier_char(uint8_t(s_[pos_ + idlen]))) ++idlen;
+    size_t dbl = 0;
+    {
+      size_t i = pos_;
+      if (i < n && s_[i] == '-') ++i;
+      while (i < n && digit(uint8_t(s_[i]))) ++i;
+      if (i < n && s_[i] == '.' && i + 1 < n && digit(uint8_t(s_[i + 1]))) {
+        ++i;
+        while (i < n && digit(uint8_t(s_[i]))) ++i;
+        dbl = i - pos_;
+      }
+    }
+    size_t ulong = 0;
+    while (pos_ + ulong < n && digit(uint8_t(s_[pos_ + ulong]))) ++ulong;
+    if (dbl > 0 && dbl >= idlen) {
+      Token t{T_DOUBLE, s_.substr(pos_, dbl)};
+      pos_ += dbl;
+      trace_.line("DEBUG: [-]?[0-9.]* double rule saifParsertext = ", t.text);
+      return t;
+    }
+    if (ulong > 0 && ulong >= idlen) {
+      Token t{T_ULONG, s_.substr(pos_, ulong)};
+      pos_ += ulong;
+      trace_.line("DEBUG: [0-9]* ulong rule saifParsertext = ", t.text);
+      const auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.value);
+      if (r.ec != std::errc()) {
+        trace_.flush();
+        refuse(formatted_text("ERROR: Number %s out of range at Line %d.\n", std::string(t.text).c_str(), line_));
+      }
+      return t;
+    }
+    if (idlen > 0) {
+      Token t{T_IDENTIFIER, s_.substr(pos_, idlen)};
+      pos_ += idlen;
+      for (const Keyword& k : keywords)
+        if (t.text == k.text) {
+          t.kind = k.tok;
+          if (t.kind == K_DIVIDER) {
+            dividerstate_ = true;
+            trace_.text("DEBUG: state = SAIFDIVIDERCHAR\n");
+          }
+          return t;
+        }
+      trace_.line("DEBUG: identifier rule saifParsertext = ", t.text);
+      return t;
+    }
+    // Starts no token: echoed.
+    trace_.ch(c);
+    ++pos_;
+  }
+  return Token{T_END, std::string_view()};
+}
+
+void SaifParser::syntax_error(std::initializer_list<Tok> expected) {
+  const Token& t = peek();
+  std::string message = "syntax error, unexpected ";
+  message += toknames[t.kind];
+  // As many expected names as the message has room for, else none.
+  if (expected.size() <= 4) {
+    std::vector<Tok> sorted(expected);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      message += i == 0 ? ", expecting " : " or ";
+      message += toknames[sorted[i]];
+    }
+  }
+  trace_.flush();
+  fflush(stdout);
+  printf("\n");
+  print_one_attr(0, COLOUR_ERROR);
+  printf("%s, Token: %s \nLine: %d\n", message.c_str(), std::string(t.text).c_str(), line_);
+  print_one_attr(0, COLOUR_RESET);
+  throw Failed{};
+}
+
+void SaifParser::refuse(const std::string& message) {
+  trace_.flush();
+  print_error("%s", message.c_str());
+  throw Failed{};
+}
+
+int SaifParser::parse() {
+  try {
+    want(T_LPAR);
+    want(K_SAIFILE);
+    header();
+    // One or more instances.
+    bool first = true;
+    do {
+      instance(first);
+      first = false;
+    } while (peek().kind == T_LPAR);
+    if (peek().kind != T_RPAR) syntax_error({T_LPAR, T_RPAR});
+    take();
+    if (peek().kind != T_END) syntax_error({T_END});
+  } catch (const Failed&) {
+    return 1;
+  }
+  return 0;
+}
+
+void SaifParser::string_entry(Tok keyword, const char* debug) {
+  want(T_LPAR);
+  want(keyword);
+  const std::string_view s = want_string();
+  want(T_RPAR);
+  if (debug) trace_.line(debug, s);
+}
+
+void SaifParser::header() {
+  string_entry(K_SAIFVERSION, "DEBUG: SAIF version = ");
+  string_entry(K_DIRECTION, "DEBUG: SAIF direction = ");
+  want(T_LPAR);
+  want(K_DESIGN);
+  if (peek().kind == T_STRING) {
+    const std::string_view s = want_string();
+    want(T_RPAR);
+    trace_.line("DEBUG: SAIF design = ", s);
+  } else {
+    if (peek().kind != T_RPAR) syntax_error({T_RPAR, T_STRING});
+    take();
+    trace_.text("DEBUG: empty SAIF design.\n");
+  }
+  string_entry(K_DATE, "DEBUG: SAIF date string = ");
+  string_entry(K_VENDOR, "DEBUG: VENDOR string = ");
+  string_entry(K_PROGRAM_NAME, nullptr);
+  string_entry(K_PROGRAM_VERSION, nullptr);
+  // (DIVIDER c)
+  want(T_LPAR);
+  want(K_DIVIDER);
+  const Token c = want(T_CHAR);
+  trace_.text("CHAR = ");
+  trace_.ch(char(c.value));
+  trace_.ch('\n');
+  want(T_RPAR);
+  saifhierarchydivider = char(c.value);
+  trace_.text("DEBUG: HIERARCHY DIVIDER = ");
+  trace_.ch(saifhierarchydivider);
+  trace_.ch('\n');
+  // (TIMESCALE n unit): n is 1, 10 or 100 of the unit.
+  want(T_LPAR);
+  want(K_TIMESCALE);
+  const uint64_t multiplier = want_ulong();
+  const Tok unit = peek().kind;
+  static const char* const unitnames[] = {"s", "ms", "us", "ns", "ps", "fs"};
+  if (unit < U_S || unit > U_FS) syntax_error({U_S, U_MS, U_US, U_NS, U_PS, U_FS});
+  take();
+  trace_.text("DEBUG: TIMESCALE = ");
+  trace_.text(unitnames[unit - U_S]);
+  trace_.ch('\n');
+  if (multiplier != 1 && multiplier != 10 && multiplier != 100)
+    refuse(formatted_text("ERROR: SAIF TIMESCALE %lu %s not supported (1, 10 or 100 of a unit).\n",
+                          (unsigned long)multiplier, unitnames[unit - U_S]));
+  currentsaiftimescale = -3 * int(unit - U_S) + (multiplier == 100 ? 2 : multiplier == 10 ? 1 : 0);
+  want(T_RPAR);
+  // (DURATION d)
+  want(T_LPAR);
+  want(K_DURATION);
+  const uint64_t d = want_ulong();
+  want(T_RPAR);
+  trace_.text("DEBUG: DURATION = ");
+  trace_.num(d);
+  trace_.ch('\n');
+  const double ns = double(d) * std::pow(10.0, currentsaiftimescale + 9);
+  trace_.text("DEBUG: Original saif duration is ");
+  trace_.num(d);
+  trace_.text("\nDEBUG: Saif timescale unit is ");
+  trace_.num(currentsaiftimescale);
+  trace_.ch('\n');
+  // Probabilities and toggle rates divide by the duration: a file whose duration is not a
+  // whole nanosecond or more is refused before anything is stored.
+  if (!(ns >= 1.0) || ns >= 1.8e19)
+    refuse(formatted_text("ERROR: SAIF DURATION %lu is not a duration of 1 ns or more: file NOT read.\n",
+                          (unsigned long)d));
+  totalsaifsimulationduration = uint64_t(ns);
+  trace_.text("DEBUG: Total simulation duration is ");
+  trace_.num(totalsaifsimulationduration);
+  trace_.ch('\n');
+}
+
+void SaifParser::instance(bool first) {
+  want(T_LPAR);
+  want(K_INSTANCE);
+  store_instancename(want_string());
+  const std::string_view path = want_identifier();
+  trace_.line("DEBUG: PATH = ", path);
+  path_.assign(path);
+  if (initialinstance_) {
+    toplevel_ = path_;
+    trace_.line("DEBUG: stored saiftoplevelmodule = ", toplevel_);
+    initialinstance_ = false;
+  }
+  bool list = false;
+  if (peek().kind == T_LPAR) {
+    take();
+    const Tok kind = peek().kind;
+    if (kind != K_NET && kind != K_PORT) syntax_error({K_NET, K_PORT});
+    take();
+    entries(kind == K_PORT);
+    list = true;
+  }
+  // One list at most: a second one is a syntax error.
+  if (peek().kind != T_RPAR) {
+    if (list) syntax_error({T_RPAR});
+    syntax_error({T_LPAR, T_RPAR});
+  }
+  take();
+  if (first) store_instancename(instancename_);
+}
+
+void SaifParser::entries(bool isport) {
+  // One or more entries, then the list's ')'.
+  do {
+    want(T_LPAR);
+    const std::string_view name = want_identifier();
+    trace_.line(isport ? "DEBUG portname = " : "DEBUG netname = ", name);
+    entryname_.assign(name);
+    trace_.line("DEBUG: stored saifcurrentpinornetname = ", entryname_);
+    isport_ = isport;
+    do attribute();
+    while (peek().kind == T_LPAR);
+    if (peek().kind != T_RPAR) syntax_error({T_LPAR, T_RPAR});
+    take();
+    store_entry();
+  } while (peek().kind == T_LPAR);
+  if (peek().kind != T_RPAR) syntax_error({T_LPAR, T_RPAR});
+  take();
+}
+
+void SaifParser::attribute() {
+  want(T_LPAR);
+  const Tok kind = peek().kind;
+  if (kind < K_T0 || kind > K_IK) syntax_error({K_T0, K_T1, K_TX, K_TZ, K_TB, K_TG, K_TC, K_IG, K_IK});
+  take();
+  const uint64_t v = want_ulong();
+  want(T_RPAR);
+  int code = 0;
+  bool timing = true;
+  switch (kind) {
+    case K_T0: T0_ = v; code = 0; break;
+    case K_T1: T1_ = v; code = 1; break;
+    case K_TX: TX_ = v; code = 2; break;
+    case K_TZ: TZ_ = v; code = 3; break;
+    case K_TB: TB_ = v; code = 4; break;
+    case K_TC: TC_ = v; code = 0; timing = false; break;
+    case K_TG: TG_ = v; code = 1; timing = false; break;
+    case K_IG: IG_ = v; code = 2; timing = false; break;
+    default: IK_ = v; code = 3; timing = false; break;
+  }
+  trace_.text(timing ? "DEBUG: timing attribute = " : "DEBUG: toggle attribute = ");
+  trace_.num(code);
+  trace_.text(timing ? "\nDEBUG: timing attribute value = " : "\nDEBUG: toggle attribute value = ");
+  trace_.num(v);
+  trace_.ch('\n');
+}
+
+// Maps the entry just read to a component pin of the step and annotates it.
+void SaifParser::store_entry() {
+  working_ = path_;
+  working_ += '/';
+  working_ += entryname_;
+  // The file's top path stands for the netlist's top module: only as the leading part of a
+  // path, ending at a divider.
+  const DesignStep& d = design[size_t(step_)];
+  if (d.modules.valid(d.topmodule) && working_.compare(0, toplevel_.size(), toplevel_) == 0 &&
+      working_.size() > toplevel_.size() &&
+      (working_[toplevel_.size()] == saifhierarchydivider || working_[toplevel_.size()] == '/'))
+    working_.replace(0, toplevel_.size(), d.modules.name(d.topmodule));
+  if (saifhierarchydivider != '/') replace_char(working_, saifhierarchydivider, '/');
+  uint64_t cut = 0;
+  hashref module;
+  int found = 0;
+  {
+    MessageHold quiet;  // the look-up's own not-found line: the warning below says it
+    found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(working_, cut, module);
+  }
+  trace_.flush();
+  if (found != 1) {
+    print_warning("WARNING: SAIF gatepin %s path is NOT found in netlist. Its timing attributes will NOT be "
+                  "annotated!\n",
+                  working_.c_str());
+    return;
+  }
+  const std::string& modulename = d.modules.name(module);
+  printf("DEBUG: SAIF gatepin %s, corresponding Module %s.\n", working_.c_str(), modulename.c_str());
+  std::string rest = working_.substr(size_t(cut));
+  if (rest.size() > 1 && rest[1] == '\\') {
+    replace_substring(rest, "\\[", "[", 0);
+    replace_substring(rest, "\\]", "]", 0);
+  } else {
+    filter_char(rest, '\\');
+    convert_busexpansion(rest);
+  }
+  key_ = modulename + rest;
+  hashref g;
+  if (!d.gatepins.built() || !d.gatepins.find(key_, g)) {
+    print_warning("WARNING: SAIF gatepin %s is NOT found in netlist. Its timing attributes will NOT be annotated!\n",
+                  working_.c_str());
+    return;
+  }
+  printf("\n");
+  print_divider_line();
+  printf("DEBUG: saifcurrentgatepin = %s\nDEBUG: saifcurrentpath = %s\nDEBUG: saifcurrentinstancename = %s\n",
+         key_.c_str(), path_.c_str(), instancename_.c_str());
+  printf("DEBUG  gatepin = %s (%lu, %d)\n", key_.c_str(), (unsigned long)g.bucket, g.slot);
+  printf("DEBUG: saifisport = %d, saifcurrentpinornetname = %s\n", isport_ ? 1 : 0, entryname_.c_str());
+  printf("DEBUG: Timing Attribute Information:DEBUG: saifT0count = %lu, saifT1count = %lu\n", (unsigned long)T0_,
+         (unsigned long)T1_);
+  printf("DEBUG: saifTXcount = %lu, saifTZcount = %lu, saifTBcount = %lu\n", (unsigned long)TX_,
+         (unsigned long)TZ_, (unsigned long)TB_);
+  printf("DEBUG: Toggle Attribute Information:DEBUG: saifTCcount = %lu, saifTGcount = %lu\n", (unsigned long)TC_,
+         (unsigned long)TG_);
+  printf("DEBUG: saifIGcount = %lu, saifTK = %lu\n", (unsigned long)IG_, (unsigned long)IK_);
+  print_divider_line();
+  insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
+}
+
+}  // namespace
+
+int read_saif_text(std::string_view text, int step) {
+  SaifParser parser(text, step);
+  return parser.parse();
+}
+
+int load_saif_file(const std::string& path, int step) {
+  printf("Parsing SAIF file: %s \n", path.c_str());
+  MappedFile file;
+  if (!file.open(path)) {
+    print_error("ERROR: Unable to Open File %s.\n", path.c_str());
+    return -1;
+  }
+  const int result = read_saif_text(file.text(), step);
+  printf("SAIF In Complete.\n");
+  return result;
+}
+
+int insert_gatepin_saifinfo(hashref gatepin, double TC, double TG, int step, double T0, double T1, double TX) {
+  const DesignStep& d = design[size_t(step)];
+  const std::string& name = d.gatepins.name(gatepin);
+  hashref component, libcell;
+  if (get_component_from_gatepin(gatepin, component, step) != 1) {
+    print_error("ERROR: Component NOT Found For Gatepin %s!\n", name.c_str());
+    return -1;
+  }
+  const int libpin = get_gatepin_libindices(gatepin, libcell, step);
+  int count = 0;
+  PowerStep& p = ensure_powerdatastructures(step);
+  powercomponenthash_pin_record* pins = component_power_pins(p, component, &count);
+  if (libpin < 0 || !pins || libpin >= count) {
+    print_warning("ERROR: Cannot Find Component Gatepin %s!\n", name.c_str());
+    return -1;
+  }
+  powercomponenthash_pin_record& pin = pins[libpin];
+  gatepinsaifinfo_record& a = init_gatepinsaifinfo(p, pin);
+  // The unknown time is shared out in proportion to the known ones.
+  double t0 = 0.0, t1 = T1 + TX;
+  if (T0 != 0.0) {
+    t0 = T0 + TX * T0 / (T0 + T1);
+    t1 = T1 + TX * T1 / (T0 + T1);
+  }
+  a.T0 = t0;
+  a.T1 = t1;
+  a.TX = TX;
+  a.TC = TC > 2147483647.0 ? 2147483647 : int(TC);
+  a.glitches = TG > 2147483647.0 ? 2147483647 : int(TG);
+  const double duration = std::pow(10.0, -9 - currentsaiftimescale) * double(totalsaifsimulationduration);
+  pin.p1 = duration > 0.0 ? t1 / duration : 0.0;
+  pin.p0 = duration > 0.0 ? t0 / duration : 0.0;
+  pin.state = PINSTATE_SAIF;
+  return 1;
+}
+
+int dump_saif_information(int step) {
+  if (!power_tables_exist(step)) {
+    print_error("ERROR: Power Data Structures have not been intialized!\n");
+    return -1;
+  }
+  const PowerStep& p = *powertables[size_t(step)];
+  const DesignStep& d = design[size_t(step)];
+  printf("Dumping SAIF information:\n");
+  d.components.for_each([&](hashref r, const auto& sl) {
+    const hashref cell = sl.rec.libcell;
+    if (cell.none() || !library.libhash.valid(cell)) return;
+    const auto& libpins = library.libhash[cell].pins;
+    int count = 0;
+    const powercomponenthash_pin_record* pins = find_component_power_pins(p, r, &count);
+    for (size_t j = 0; j < libpins.size(); ++j) {
+      if (libpins[j].direction != LIBPIN_INPUT && libpins[j].direction != LIBPIN_OUTPUT) continue;
+      const std::string name = sl.name + "/" + libpins[j].name;
+      const gatepinsaifinfo_record* a = pins && int(j) < count ? pin_activity(p, pins[j]) : nullptr;
+      if (!a) {
+        print_warning("WARNING: Gatepin %s NOT annotated by SAIF!\n", name.c_str());
+        continue;
+      }
+      printf("\tGatepin: %s\n", name.c_str());
+      printf("\t\tLogical one duration: %lf\n\t\tLogical zero duration: %lf\n\t\tUknown state duration: %lf\n", a->T1,
+             a->T0, a->TX);
+      printf("\t\tTransitions toggle count: %d\n\t\tTotal glitches: %d\n", a->TC, a->glitches);
+      printf("\t\tLogical one probability: %lf\n\t\tLogical zero probability: %lf\n", pins[j].p1, pins[j].p0);
+    }
+  });
+  return 1;
+}
