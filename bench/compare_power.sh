@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Power against OpenSTA (Debian opensta, command sta) in the same run.
+#  - multiplier and mem_ctrl (EPFL, OSU 0.18 um): sta's read_liberty + read_verilog + link_design,
+#    then report_power timed alone; Talvo's load_lef + load_lib + load_verilog + compute_delay,
+#    then report_total_leakage_power + report_total_switching_power timed alone (Tcl `time`, one
+#    run each, microseconds), with both leakage totals and the ratio of the times.
+#  - a seeded forest of ~20,000 OSU inverters and buffers (bench/gen_power_forest.py), every input
+#    toggling at 2.3e8/s in sta (which keeps the rate through inverters and buffers) and every output
+#    at 0.23/ns in Talvo (no SAIF): both switching totals, their difference in percent, and Talvo's
+#    difference from the generator's own 0.5 V^2 sum(Cl a).
+# Usage: bench/compare_power.sh   (from the repository root, after a build)
+# Skips (status 0) without sta; fails when the design data is absent.
+set -euo pipefail
+if ! command -v sta > /dev/null; then
+  echo "SKIP: sta (Debian package opensta) is not installed; scripts/setup installs it"
+  exit 0
+fi
+. "$(dirname "$0")/shared_data.sh"
+lef=tests/data/osu/osu018_stdcells.lef
+lib=tests/data/osu/osu018_stdcells.lib
+talvo=${TALVO_BINARY:-build/Talvo}
+[ -x "$talvo" ] || { echo "ERROR: $talvo not built (make build)" >&2; exit 1; }
+work=$(mktemp -d /tmp/talvo_bench_power.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+for d in multiplier mem_ctrl; do
+  v=$(shared_data_file "epfl/${d}_osu018.v")
+  cat > "$work/talvo.tcl" <<EOT
+load_lef $lef
+load_lib $lib
+load_verilog $v
+compute_delay -corner 0 -longest
+puts "POWERTIME [time {report_total_leakage_power; report_total_switching_power}]"
+exit
+EOT
+  cat > "$work/sta.tcl" <<EOT
+read_liberty $lib
+read_verilog $v
+link_design $d
+puts "POWERTIME [time {report_power -digits 8}]"
+exit
+EOT
+  "$talvo" -no_gui -qamode -f "$work/talvo.tcl" > "$work/talvo.log" 2>&1
+  sta -no_init -exit "$work/sta.tcl" > "$work/sta.log" 2>&1
+  t_talvo=$(sed -n 's/^POWERTIME \([0-9]*\) .*/\1/p' "$work/talvo.log")
+  t_sta=$(sed -n 's/^POWERTIME \([0-9]*\) .*/\1/p' "$work/sta.log")
+  leak_talvo=$(sed -n 's/^INFO: Total Leakage Power: //p' "$work/talvo.log")
+  leak_sta=$(awk '/^Total/ {print $4}' "$work/sta.log")
+  echo "$d: leakage Talvo ${leak_talvo} nW, sta ${leak_sta} W;" \
+    "time Talvo ${t_talvo} us (leakage + switching), sta ${t_sta} us (report_power)," \
+    "ratio $(awk -v a="$t_talvo" -v b="$t_sta" 'BEGIN {printf "%.4f", a / b}')"
+done
+
+expected=$(python3 "$(dirname "$0")/gen_power_forest.py" "$lib" "$work/forest.v" 20000 1 0.01 0.23 |
+  sed -n 's/^expected_switching_mW //p')
+cat > "$work/talvo.tcl" <<EOT
+load_lef $lef
+load_lib $lib
+load_verilog $work/forest.v
+set_load 0.01 -max -pin_load [all_outputs]
+compute_delay -corner 0 -longest
+report_total_switching_power
+exit
+EOT
+cat > "$work/sta.tcl" <<EOT
+read_liberty $lib
+read_verilog $work/forest.v
+link_design forest
+set_load 0.01 [all_outputs]
+set_power_activity -input -activity 2.3e8 -duty 0.5
+report_power -digits 8
+exit
+EOT
+"$talvo" -no_gui -qamode -f "$work/talvo.tcl" > "$work/talvo.log" 2>&1
+sta -no_init -exit "$work/sta.tcl" > "$work/sta.log" 2>&1
+sw_talvo=$(sed -n 's/^INFO: Total Switching Power: //p' "$work/talvo.log")
+sw_sta=$(awk '/^Total/ {print $3}' "$work/sta.log")
+awk -v t="$sw_talvo" -v s="$sw_sta" -v e="$expected" 'BEGIN {
+  printf "forest: switching Talvo %s mW, sta %.6f mW (%.4f%%), generator %.9f mW (Talvo - generator %.2e mW)\n",
+    t, s * 1000, (t - s * 1000) / (s * 1000) * 100, e, t - e }'

@@ -1,0 +1,307 @@
+// Power analysis on small designs of OSU 0.18 cells: the SAIF reader's annotation, texts and
+// refusals, leakage and switching figures, and static probabilities against exact values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "../timing/graph/timing_session.h"
+#include "analysis/power/leakage_power.h"
+#include "analysis/power/power_tables.h"
+#include "analysis/power/saif_reader.h"
+#include "netlist/tables/library_tables.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// Two inputs through an AND into an OR and an inverter. The OR is named after the SAIF top path
+// of the tests ("top") to catch a top path replaced inside instance names.
+const char* const kChip = R"(module chip(a, b, c, y, z);
+  input a, b, c;
+  output y, z;
+  wire n1;
+  AND2X2 u1 (.A(a), .B(b), .Y(n1));
+  OR2X2 u_top_1 (.A(n1), .B(c), .Y(y));
+  INVX1 u3 (.A(n1), .Y(z));
+endmodule
+)";
+
+std::string saif(const std::string& instances, const std::string& timescale = "1 ns",
+                 const std::string& duration = "500") {
+  return "(SAIFILE\n(SAIFVERSION \"2.0\")\n(DIRECTION \"backward\")\n(DESIGN \"chip\")\n(DATE \"today\")\n"
+         "(VENDOR \"v\")\n(PROGRAM_NAME \"p\")\n(PROGRAM_VERSION \"1\")\n(DIVIDER /)\n(TIMESCALE " +
+         timescale + ")\n(DURATION " + duration + ")\n(INSTANCE \"chip\" top)\n" + instances + ")\n";
+}
+
+class Power : public TimingSession {
+ protected:
+  void SetUp() override {
+    TimingSession::SetUp();
+    use_osu(true);
+    const Result r = load_text(kChip);
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+  }
+  void TearDown() override {
+    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+    TimingSession::TearDown();
+  }
+  Result load_saif_text(const std::string& text, const std::string& name = "a.saif") {
+    const std::string file = scratch_.file(name);
+    write_file(file, text);
+    return run("load_saif " + file);
+  }
+  // The power record of a component pin ("u1", "Y").
+  static const powercomponenthash_pin_record& pin(const std::string& component, const std::string& libpin) {
+    static const powercomponenthash_pin_record none;
+    hashref c;
+    if (get_componenthash_indices(("chip/" + component).c_str(), c, 0) != 1 || !power_tables_exist(0)) return none;
+    const auto& pins = library.libhash[design[0].components[c].libcell].pins;
+    int count = 0;
+    const powercomponenthash_pin_record* records = find_component_power_pins(*powertables[0], c, &count);
+    for (int j = 0; j < count; ++j)
+      if (pins[size_t(j)].name == libpin) return records[j];
+    return none;
+  }
+  static const gatepinsaifinfo_record* activity(const std::string& component, const std::string& libpin) {
+    return power_tables_exist(0) ? pin_activity(*powertables[0], pin(component, libpin)) : nullptr;
+  }
+};
+
+TEST_F(Power, SaifDurationsAndProbabilities) {
+  struct Case {
+    const char* what;
+    std::string timescale, duration, ports;
+    double T0, T1, TX, p1, p0;
+    uint64_t durationns;
+  } cases[] = {
+      {"unknown time shared out", "1 ns", "500", "(T0 100) (T1 300) (TX 100) (TC 7) (TG 2)", 125, 375, 100, 0.75,
+       0.25, 500},
+      {"no time at 0: all unknown time at 1", "1 ns", "500", "(T0 0) (T1 400) (TX 100)", 0, 500, 100, 1.0, 0.0, 500},
+      {"picoseconds: duration truncated to 1 ns", "1 ps", "1500", "(T0 500) (T1 1000) (TX 0)", 500, 1000, 0, 1.0,
+       0.5, 1},
+      {"microseconds", "1 us", "2", "(T0 0) (T1 1) (TX 0)", 0, 1, 0, 0.5, 0.0, 2000},
+      {"ten nanoseconds a unit", "10 ns", "50", "(T0 10) (T1 40) (TX 0)", 10, 40, 0, 0.8, 0.2, 500},
+  };
+  for (const Case& c : cases) {
+    const Result r = load_saif_text(
+        saif("(INSTANCE \"AND2X2\" top/u1 (PORT (Y " + c.ports + ")))\n", c.timescale, c.duration));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "SAIF In Complete.")) << c.what;
+    EXPECT_FALSE(contains(r.out, "NOT found")) << c.what << "\n" << r.out;
+    const gatepinsaifinfo_record* a = activity("u1", "Y");
+    ASSERT_NE(a, nullptr) << c.what;
+    EXPECT_DOUBLE_EQ(a->T0, c.T0) << c.what;
+    EXPECT_DOUBLE_EQ(a->T1, c.T1) << c.what;
+    EXPECT_DOUBLE_EQ(a->TX, c.TX) << c.what;
+    EXPECT_DOUBLE_EQ(pin("u1", "Y").p1, c.p1) << c.what;
+    EXPECT_DOUBLE_EQ(pin("u1", "Y").p0, c.p0) << c.what;
+    EXPECT_EQ(pin("u1", "Y").state, PINSTATE_SAIF) << c.what;
+    EXPECT_EQ(totalsaifsimulationduration, c.durationns) << c.what;
+  }
+  EXPECT_EQ(activity("u1", "A"), nullptr);  // pins the file does not name stay without activity
+}
+
+TEST_F(Power, SaifEntriesKeepCountersAndMapUnderTheTopPathOnly) {
+  // The second entry has no TX: it keeps the 7 of the first (the counters run on between
+  // entries). u_top_1 holds the top path's text inside its name and is found all the same.
+  const Result r = load_saif_text(saif(
+      "(INSTANCE \"AND2X2\" top/u1 (PORT (Y (T0 100) (T1 300) (TX 7) (TC 40)) (A (T0 200) (T1 200) (TC 3))))\n"
+      "(INSTANCE \"OR2X2\" top/u_top_1 (NET (Y (T0 250) (T1 250) (TX 0) (TC 9))))\n"
+      "(INSTANCE \"INVX1\" top/nosuch (PORT (Y (T0 1) (T1 1))))\n"
+      "(INSTANCE \"INVX1\" top/u3 (PORT (Q (T0 1) (T1 1))))\n"));
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_NE(activity("u1", "A"), nullptr);
+  EXPECT_DOUBLE_EQ(activity("u1", "A")->TX, 7.0);
+  EXPECT_EQ(activity("u1", "A")->TC, 3);
+  EXPECT_EQ(activity("u1", "Y")->TC, 40);
+  ASSERT_NE(activity("u_top_1", "Y"), nullptr) << r.out;
+  EXPECT_EQ(activity("u_top_1", "Y")->TC, 9);
+  EXPECT_TRUE(contains(r.out, "DEBUG: SAIF gatepin chip/u1/Y, corresponding Module chip.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: SAIF gatepin chip/u3/Q is NOT found in netlist.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: SAIF gatepin chip/nosuch/Y is NOT found in netlist.")) << r.out;
+  // The trace of the scanner and the grammar.
+  for (const char* line : {"DEBUG: string rule saifParsertext = \"2.0\"", "STRING = \"2.0\"",
+                           "DEBUG: SAIF version = \"2.0\"", "DEBUG: state = SAIFDIVIDERCHAR", "CHAR = /",
+                           "DEBUG: HIERARCHY DIVIDER = /", "DEBUG: TIMESCALE = ns", "DEBUG: DURATION = 500",
+                           "DEBUG: Total simulation duration is 500", "DEBUG: PATH = top/u1",
+                           "DEBUG: stored saiftoplevelmodule = top", "DEBUG portname = Y", "DEBUG netname = Y",
+                           "DEBUG: timing attribute = 2\nDEBUG: timing attribute value = 7",
+                           "DEBUG: toggle attribute = 0\nDEBUG: toggle attribute value = 40",
+                           "DEBUG  gatepin = chip/u1/Y ("})
+    EXPECT_TRUE(contains(r.out, line)) << line;
+
+  // The listing: every input and output pin, the unannotated ones warned about.
+  const Result l = run("list_saif_info");
+  ASSERT_EQ(l.status, TCL_OK) << l.out;
+  EXPECT_TRUE(contains(l.out, "\tGatepin: chip/u1/Y\n\t\tLogical one duration: 303.750000\n\t\tLogical zero "
+                              "duration: 103.250000\n\t\tUknown state duration: 7.000000\n\t\tTransitions toggle "
+                              "count: 40\n\t\tTotal glitches: 0\n\t\tLogical one probability: 0.607500\n"))
+      << l.out;
+  EXPECT_TRUE(contains(l.out, "WARNING: Gatepin chip/u3/A NOT annotated by SAIF!")) << l.out;
+}
+
+TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
+  const std::string good = "(INSTANCE \"AND2X2\" top/u1 (PORT (Y (T0 100) (T1 300) (TC 5))))\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"two strings on one line are one token",
+       "(SAIFILE\n(SAIFVERSION \"2.0\")\n(DIRECTION \"backward\")\n(DESIGN \"chip\") (DATE \"today\")\n(VENDOR \"v\")\n",
+       "syntax error, unexpected VENDOR, expecting DATE, Token: VENDOR \nLine: 4\n"},
+      {"an instance without its string", saif(good + "(INSTANCE top/u3)\n"),
+       "syntax error, unexpected IDENTIFIER, expecting STRING, Token: top/u3 \nLine: 12\n"},
+      {"nested instances", saif(good + "(INSTANCE \"x\" top/u3 (INSTANCE \"y\" top/u3/v))\n"),
+       "syntax error, unexpected INSTANCE, expecting NET or PORT, Token: INSTANCE \nLine: 12\n"},
+      {"a net and a port list", saif(good + "(INSTANCE \"x\" top/u3 (NET (A (T0 1))) (PORT (Y (T0 1))))\n"),
+       "syntax error, unexpected '(', expecting ')', Token: ( \nLine: 12\n"},
+      {"an attribute of another kind", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (TQ 1))))\n"),
+       "syntax error, unexpected IDENTIFIER, Token: TQ \nLine: 12\n"},
+      {"a double", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (T0 1.5))))\n"),
+       "syntax error, unexpected DOUBLE, expecting ULONG, Token: 1.5 \nLine: 12\n"},
+      {"the end of the file", saif(good).substr(0, saif(good).size() - 2), "syntax error, unexpected $end, expecting "
+                                                                            "'(' or ')', Token:  \nLine: 12\n"},
+      {"a zero duration", saif(good, "1 ns", "0"), "ERROR: SAIF DURATION 0 is not a duration of 1 ns or more"},
+      {"a duration under 1 ns", saif(good, "1 ps", "999"), "ERROR: SAIF DURATION 999 is not a duration of 1 ns"},
+      {"a time scale of 2 units", saif(good, "2 ns", "10"), "ERROR: SAIF TIMESCALE 2 ns not supported"},
+      {"a number past 64 bits", saif(good, "1 ns", "99999999999999999999999"),
+       "ERROR: Number 99999999999999999999999 out of range at Line 10."},
+  };
+  for (const Case& c : cases) {
+    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+    // A first file annotates u1/A; the bad one (second in the list) fails, and the first stays.
+    const std::string first = scratch_.file("first.saif");
+    write_file(first, saif("(INSTANCE \"AND2X2\" top/u1 (PORT (A (T0 250) (T1 250) (TC 11))))\n"));
+    const std::string bad = scratch_.file("bad.saif");
+    write_file(bad, c.text);
+    const Result r = run("load_saif {" + first + " " + bad + "}");
+    EXPECT_EQ(r.status, TCL_ERROR) << c.what;
+    EXPECT_TRUE(contains(r.out, c.message)) << c.what << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "SAIF In Complete.")) << c.what;
+    ASSERT_NE(activity("u1", "A"), nullptr) << c.what;
+    EXPECT_EQ(activity("u1", "A")->TC, 11) << c.what;
+    EXPECT_TRUE(std::isfinite(pin("u1", "A").p1) && std::isfinite(pin("u1", "A").p0)) << c.what;
+  }
+  // Entries before the error stay annotated.
+  for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+  const Result r = load_saif_text(saif(good + "(INSTANCE \"x\" top/u3 (INSTANCE \"y\" top/u3/v))\n"));
+  EXPECT_EQ(r.status, TCL_ERROR);
+  ASSERT_NE(activity("u1", "Y"), nullptr);
+  EXPECT_EQ(activity("u1", "Y")->TC, 5);
+  // An empty DESIGN is accepted.
+  std::string empty = saif(good);
+  empty.replace(empty.find("(DESIGN \"chip\")"), 15, "(DESIGN )");
+  const Result e = load_saif_text(empty);
+  EXPECT_EQ(e.status, TCL_OK) << e.out;
+  EXPECT_TRUE(contains(e.out, "DEBUG: empty SAIF design."));
+}
+
+TEST_F(Power, LeakageAndSwitchingFigures) {
+  ASSERT_EQ(run("report_total_leakage_power").status, TCL_OK);
+  const PowerStep& p = *powertables[0];
+  hashref u1, u3, u2;
+  ASSERT_EQ(get_componenthash_indices("chip/u1", u1, 0), 1);
+  ASSERT_EQ(get_componenthash_indices("chip/u3", u3, 0), 1);
+  ASSERT_EQ(get_componenthash_indices("chip/u_top_1", u2, 0), 1);
+  const double and2 = timing_cellcorner(design[0].components[u1].libcell.bucket, design[0].components[u1].libcell.slot,
+                                        0)->cellleakagepower;
+  EXPECT_DOUBLE_EQ(p.components[u1].leakage, and2);
+  EXPECT_DOUBLE_EQ(p.modules[design[0].topmodule].leakage,
+                   p.components[u1].leakage + p.components[u3].leakage +
+                       p.components[u2].leakage);
+  EXPECT_DOUBLE_EQ(adjust_leakage_power(2.5), 2500.0);  // 1nW library: picowatts
+
+  // One output with SAIF activity (TC 1000 over 10000 ns: 0.1 per ns), the others at 0.23 per ns.
+  ASSERT_EQ(load_saif_text(saif("(INSTANCE \"INVX1\" top/u3 (PORT (Y (T0 5000) (T1 5000) (TC 1000))))\n", "1 ns",
+                                "10000"))
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("set_load 0.02 -max -pin_load [all_outputs]").status, TCL_OK);
+  ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+  const Result r = run("report_total_switching_power");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const TimingTable& t = delaylongestgatepinhash;
+  auto cl = [&](const char* name) {
+    const delaygatepinhash_record& g = t[gatepin(name)];
+    return 0.5 * ((g.rise_load ? g.rise_load : g.total_load) + (g.fall_load ? g.fall_load : g.total_load));
+  };
+  const double V = 1.8;
+  EXPECT_NEAR(p.components[u3].switching, 0.5 * V * V * cl("chip/u3/Y") * 0.1, 1e-12);
+  EXPECT_NEAR(p.components[u1].switching, 0.5 * V * V * cl("chip/u1/Y") * 0.23, 1e-12);
+  EXPECT_GT(cl("chip/u3/Y"), 0.02);
+}
+
+TEST_F(Power, StaticProbabilitiesOfGates) {
+  ASSERT_EQ(run("extract_levels").status, TCL_OK) << run("extract_levels").out;
+  // -all and -startpoints together, and a missing gatepin, are refused.
+  EXPECT_EQ(run("set_static_probability -value 0.5 -all -startpoints").status, TCL_ERROR);
+  EXPECT_EQ(run("set_static_probability -value 0.5 -gatepin chip/nosuch").status, TCL_ERROR);
+  // A port sets the component pins it drives.
+  ASSERT_EQ(run("set_static_probability -value 0.3 -gatepin chip/c").status, TCL_OK);
+  EXPECT_DOUBLE_EQ(pin("u_top_1", "B").p1, 0.3);
+  EXPECT_DOUBLE_EQ(pin("u_top_1", "B").p0, 0.7);
+  EXPECT_EQ(pin("u_top_1", "B").state, PINSTATE_USER);
+  ASSERT_EQ(run("set_static_probability -value 0.5 -gatepin chip/a").status, TCL_OK);
+  ASSERT_EQ(run("set_static_probability -value 0.5 -gatepin chip/b").status, TCL_OK);
+  ASSERT_EQ(run("set_static_probability -value 0.2 -gatepin chip/c").status, TCL_OK);
+  const Result r = run("list_static_probabilities -significant_digits 6");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NEAR(pin("u1", "Y").p1, 0.25, 1e-15);  // AND of 0.5 and 0.5
+  EXPECT_NEAR(pin("u1", "Y").p0, 0.75, 1e-15);
+  EXPECT_NEAR(pin("u3", "Y").p1, 0.75, 1e-15);
+  EXPECT_NEAR(pin("u_top_1", "A").p1, 0.25, 1e-15);
+  EXPECT_NEAR(pin("u_top_1", "Y").p1, 1 - 0.75 * 0.8, 1e-15);  // OR of 0.25 and 0.2
+  EXPECT_TRUE(contains(r.out, " |            Gatepin Name |")) << r.out;
+  // OR of 0.9 and 0.2.
+  ASSERT_EQ(run("set_static_probability -value 0.9 -gatepin chip/u_top_1/A").status, TCL_OK);
+  ASSERT_EQ(run("set_static_probability -value 0.5 -gatepin chip/u_top_1/Y").status, TCL_OK);
+  ASSERT_EQ(run("reset_static_probabilities").status, TCL_OK);
+  EXPECT_EQ(pin("u_top_1", "Y").p1, 0.0);
+  EXPECT_EQ(pin("u_top_1", "Y").p0, 0.0);
+  EXPECT_EQ(pin("u_top_1", "Y").state, PINSTATE_UNSET);
+}
+
+TEST_F(Power, RefusalsWithoutTheirData) {
+  EXPECT_EQ(run("list_saif_info").status, TCL_ERROR);
+  EXPECT_TRUE(contains(run("list_saif_info").out, "ERROR: Power Data Structures have not been intialized!"));
+  EXPECT_EQ(run("clear_power_data").status, TCL_ERROR);
+  EXPECT_EQ(run("report_total_switching_power").status, TCL_ERROR);  // no loads yet
+  EXPECT_EQ(run("list_static_probabilities -significant_digits 3").status, TCL_ERROR);  // no levels
+  EXPECT_TRUE(contains(run("list_static_probabilities -significant_digits 3").out, "No Logic Levels"));
+  EXPECT_EQ(run("list_components_power_info -significant_digits").status, TCL_ERROR);
+  EXPECT_EQ(run("list_components_power_info -significant_digits 2").status, TCL_OK);
+  EXPECT_EQ(run("clear_power_data").status, TCL_OK);
+  EXPECT_EQ(run("clear_power_data").status, TCL_ERROR);
+  // The tables go with the step's design.
+  ASSERT_EQ(run("list_components_power_info -significant_digits 2").status, TCL_OK);
+  ASSERT_TRUE(power_tables_exist(0));
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK) << run("clear_design_data").out;
+  EXPECT_FALSE(power_tables_exist(0));
+}
+
+TEST(PowerUnits, UnitTextsAndLeakageUnits) {
+  const struct {
+    int exponent;
+    const char* text;
+  } units[] = {{-12, "1pW"}, {-4, "100uW"}, {0, "1W"}, {2, "100W"}, {-8, "10nW"}, {4, "10KW"}, {8, "100MW"},
+               {-18, "1aW"}, {-21, "1e-21W"}, {9, "1e9W"}};
+  for (const auto& u : units) EXPECT_EQ(power_unit_text(u.exponent), u.text) << u.exponent;
+  const int saved = leakagepowerunit;
+  const struct {
+    const char* text;
+    int exponent;
+  } leak[] = {{"1mW", -3}, {"100uW", -4}, {"10nW", -8}, {"1pW", -12}, {"1W", 1234}, {"5nW", 1234}};
+  for (const auto& l : leak) {
+    leakagepowerunit = 1234;
+    insert_leakage_power_unit(l.text);
+    EXPECT_EQ(leakagepowerunit, l.exponent) << l.text;
+  }
+  leakagepowerunit = saved;
+}
+
+}  // namespace
