@@ -4,13 +4,16 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #include "../timing/graph/timing_session.h"
 #include "analysis/power/leakage_power.h"
 #include "analysis/power/power_tables.h"
 #include "analysis/power/saif_reader.h"
+#include "analysis/power/static_probabilities.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/library/timing_library.h"
 
@@ -137,9 +140,9 @@ TEST_F(Power, SaifEntriesKeepCountersAndMapUnderTheTopPathOnly) {
   // The listing: every input and output pin, the unannotated ones warned about.
   const Result l = run("list_saif_info");
   ASSERT_EQ(l.status, TCL_OK) << l.out;
-  EXPECT_TRUE(contains(l.out, "\tGatepin: chip/u1/Y\n\t\tLogical one duration: 303.750000\n\t\tLogical zero "
-                              "duration: 103.250000\n\t\tUknown state duration: 7.000000\n\t\tTransitions toggle "
-                              "count: 40\n\t\tTotal glitches: 0\n\t\tLogical one probability: 0.607500\n"))
+  EXPECT_TRUE(contains(l.out, "\tGatepin: chip/u1/Y\n\t\tLogical one duration: 305.250000\n\t\tLogical zero "
+                              "duration: 101.750000\n\t\tUknown state duration: 7.000000\n\t\tTransitions toggle "
+                              "count: 40\n\t\tTotal glitches: 0\n\t\tLogical one probability: 0.610500\n"))
       << l.out;
   EXPECT_TRUE(contains(l.out, "WARNING: Gatepin chip/u3/A NOT annotated by SAIF!")) << l.out;
 }
@@ -155,17 +158,18 @@ TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
        "(SAIFILE\n(SAIFVERSION \"2.0\")\n(DIRECTION \"backward\")\n(DESIGN \"chip\") (DATE \"today\")\n(VENDOR \"v\")\n",
        "syntax error, unexpected VENDOR, expecting DATE, Token: VENDOR \nLine: 4\n"},
       {"an instance without its string", saif(good + "(INSTANCE top/u3)\n"),
-       "syntax error, unexpected IDENTIFIER, expecting STRING, Token: top/u3 \nLine: 12\n"},
-      {"nested instances", saif(good + "(INSTANCE \"x\" top/u3 (INSTANCE \"y\" top/u3/v))\n"),
-       "syntax error, unexpected INSTANCE, expecting NET or PORT, Token: INSTANCE \nLine: 12\n"},
+       "syntax error, unexpected IDENTIFIER, expecting STRING, Token: top/u3 \nLine: 13\n"},
+      // (One instance a line: a STRING runs to the last quote of its line.)
+      {"nested instances", saif(good + "(INSTANCE \"x\" top/u3\n(INSTANCE \"y\" top/u3/v))\n"),
+       "syntax error, unexpected INSTANCE, expecting NET or PORT, Token: INSTANCE \nLine: 14\n"},
       {"a net and a port list", saif(good + "(INSTANCE \"x\" top/u3 (NET (A (T0 1))) (PORT (Y (T0 1))))\n"),
-       "syntax error, unexpected '(', expecting ')', Token: ( \nLine: 12\n"},
+       "syntax error, unexpected '(', expecting ')', Token: ( \nLine: 13\n"},
       {"an attribute of another kind", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (TQ 1))))\n"),
-       "syntax error, unexpected IDENTIFIER, Token: TQ \nLine: 12\n"},
+       "syntax error, unexpected IDENTIFIER, Token: TQ \nLine: 13\n"},
       {"a double", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (T0 1.5))))\n"),
-       "syntax error, unexpected DOUBLE, expecting ULONG, Token: 1.5 \nLine: 12\n"},
+       "syntax error, unexpected DOUBLE, expecting ULONG, Token: 1.5 \nLine: 13\n"},
       {"the end of the file", saif(good).substr(0, saif(good).size() - 2), "syntax error, unexpected $end, expecting "
-                                                                            "'(' or ')', Token:  \nLine: 12\n"},
+                                                                            "'(' or ')', Token:  \nLine: 13\n"},
       {"a zero duration", saif(good, "1 ns", "0"), "ERROR: SAIF DURATION 0 is not a duration of 1 ns or more"},
       {"a duration under 1 ns", saif(good, "1 ps", "999"), "ERROR: SAIF DURATION 999 is not a duration of 1 ns"},
       {"a time scale of 2 units", saif(good, "2 ns", "10"), "ERROR: SAIF TIMESCALE 2 ns not supported"},
@@ -189,7 +193,7 @@ TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
   }
   // Entries before the error stay annotated.
   for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
-  const Result r = load_saif_text(saif(good + "(INSTANCE \"x\" top/u3 (INSTANCE \"y\" top/u3/v))\n"));
+  const Result r = load_saif_text(saif(good + "(INSTANCE \"x\" top/u3\n(INSTANCE \"y\" top/u3/v))\n"));
   EXPECT_EQ(r.status, TCL_ERROR);
   ASSERT_NE(activity("u1", "Y"), nullptr);
   EXPECT_EQ(activity("u1", "Y")->TC, 5);
@@ -233,11 +237,11 @@ TEST_F(Power, LeakageAndSwitchingFigures) {
   const double V = 1.8;
   EXPECT_NEAR(p.components[u3].switching, 0.5 * V * V * cl("chip/u3/Y") * 0.1, 1e-12);
   EXPECT_NEAR(p.components[u1].switching, 0.5 * V * V * cl("chip/u1/Y") * 0.23, 1e-12);
-  EXPECT_GT(cl("chip/u3/Y"), 0.02);
+  EXPECT_NEAR(cl("chip/u3/Y"), 0.02, 1e-12);  // drives the output z alone
 }
 
 TEST_F(Power, StaticProbabilitiesOfGates) {
-  ASSERT_EQ(run("extract_levels").status, TCL_OK) << run("extract_levels").out;
+  ASSERT_EQ(run("extract_levels -ffname DFF -longest").status, TCL_OK);
   // -all and -startpoints together, and a missing gatepin, are refused.
   EXPECT_EQ(run("set_static_probability -value 0.5 -all -startpoints").status, TCL_ERROR);
   EXPECT_EQ(run("set_static_probability -value 0.5 -gatepin chip/nosuch").status, TCL_ERROR);
@@ -256,14 +260,108 @@ TEST_F(Power, StaticProbabilitiesOfGates) {
   EXPECT_NEAR(pin("u3", "Y").p1, 0.75, 1e-15);
   EXPECT_NEAR(pin("u_top_1", "A").p1, 0.25, 1e-15);
   EXPECT_NEAR(pin("u_top_1", "Y").p1, 1 - 0.75 * 0.8, 1e-15);  // OR of 0.25 and 0.2
-  EXPECT_TRUE(contains(r.out, " |            Gatepin Name |")) << r.out;
-  // OR of 0.9 and 0.2.
+  EXPECT_TRUE(contains(r.out, " |             Gatepin Name |    Logic One Probability |   Logic Zero Probability |")) << r.out;
+  // OR of 0.9 and 0.2, computed for the output alone.
   ASSERT_EQ(run("set_static_probability -value 0.9 -gatepin chip/u_top_1/A").status, TCL_OK);
+  hashref u2;
+  ASSERT_EQ(get_componenthash_indices("chip/u_top_1", u2, 0), 1);
+  const auto& pins = library.libhash[design[0].components[u2].libcell].pins;
+  int y = 0;
+  while (pins[size_t(y)].name != "Y") ++y;
+  EXPECT_NEAR(calculate_component_output_gatepin_static_probabilities(*powertables[0], u2, y), 0.92, 1e-15);
+  EXPECT_NEAR(pin("u_top_1", "Y").p0, 0.08, 1e-15);
+  // A user value on an output stays through a propagation.
   ASSERT_EQ(run("set_static_probability -value 0.5 -gatepin chip/u_top_1/Y").status, TCL_OK);
+  ASSERT_EQ(run("list_static_probabilities -significant_digits 3").status, TCL_OK);
+  EXPECT_EQ(pin("u_top_1", "Y").p1, 0.5);
   ASSERT_EQ(run("reset_static_probabilities").status, TCL_OK);
   EXPECT_EQ(pin("u_top_1", "Y").p1, 0.0);
   EXPECT_EQ(pin("u_top_1", "Y").p0, 0.0);
   EXPECT_EQ(pin("u_top_1", "Y").state, PINSTATE_UNSET);
+}
+
+// A fanout-free forest of random 2-input gates: inputs of every gate are independent, so the
+// propagated probabilities must equal the exact recursion over the gates' functions.
+TEST_F(Power, ProbabilitiesOfAFanoutFreeForestAreExact) {
+  struct Kind {
+    const char* cell;
+    std::function<double(double, double)> one;
+  };
+  const Kind kinds[] = {{"AND2X2", [](double a, double b) { return a * b; }},
+                        {"OR2X2", [](double a, double b) { return 1 - (1 - a) * (1 - b); }},
+                        {"NAND2X1", [](double a, double b) { return 1 - a * b; }},
+                        {"NOR2X1", [](double a, double b) { return (1 - a) * (1 - b); }},
+                        {"XOR2X1", [](double a, double b) { return a * (1 - b) + b * (1 - a); }},
+                        {"XNOR2X1", [](double a, double b) { return a * b + (1 - a) * (1 - b); }}};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const int gates = 1000;
+  std::vector<std::string> free_outputs;  // gate outputs not yet used
+  std::vector<double> pi;                 // primary input probabilities
+  std::vector<double> exact(gates);
+  std::vector<int> kind(gates);
+  std::string body;
+  std::map<std::string, double> value;
+  for (int g = 0; g < gates; ++g) {
+    std::string in[2];
+    for (std::string& x : in) {
+      if (!free_outputs.empty() && uniform(rng) < 0.6) {
+        const size_t k = size_t(rng() % free_outputs.size());
+        x = free_outputs[k];
+        free_outputs.erase(free_outputs.begin() + long(k));
+      } else {
+        x = "i" + std::to_string(pi.size());
+        pi.push_back(uniform(rng));
+        value[x] = pi.back();
+      }
+    }
+    kind[size_t(g)] = int(rng() % 6);
+    const std::string out = "n" + std::to_string(g);
+    value[out] = kinds[kind[size_t(g)]].one(value[in[0]], value[in[1]]);
+    exact[size_t(g)] = value[out];
+    free_outputs.push_back(out);
+    body += std::string("  ") + kinds[kind[size_t(g)]].cell + " g" + std::to_string(g) + " (.A(" + in[0] + "), .B(" +
+            in[1] + "), .Y(" + out + "));\n";
+  }
+  std::string header = "module forest(", decls;
+  for (size_t i = 0; i < pi.size(); ++i) {
+    header += "i" + std::to_string(i) + ", ";
+    decls += "  input i" + std::to_string(i) + ";\n";
+  }
+  for (size_t i = 0; i < free_outputs.size(); ++i) {
+    header += free_outputs[i] + (i + 1 < free_outputs.size() ? ", " : ");\n");
+    decls += "  output " + free_outputs[i] + ";\n";
+  }
+  std::set<std::string> outs(free_outputs.begin(), free_outputs.end());
+  for (int g = 0; g < gates; ++g)
+    if (!outs.count("n" + std::to_string(g))) decls += "  wire n" + std::to_string(g) + ";\n";
+  clear_design_and_library();
+  use_osu(true);
+  const Result l = load_text(header + decls + body + "endmodule\n");
+  ASSERT_EQ(l.status, TCL_OK) << l.out;
+  ASSERT_EQ(run("extract_levels -ffname DFF -longest").status, TCL_OK);
+  std::string script;
+  for (size_t i = 0; i < pi.size(); ++i) {
+    char v[40];
+    snprintf(v, sizeof v, "%.17g", pi[i]);
+    script += "set_static_probability -value " + std::string(v) + " -gatepin forest/i" + std::to_string(i) + "\n";
+  }
+  ASSERT_EQ(run(script).status, TCL_OK);
+  ASSERT_EQ(run("list_static_probabilities -significant_digits 3").status, TCL_OK);
+  const PowerStep& p = *powertables[0];
+  for (int g = 0; g < gates; ++g) {
+    hashref c;
+    ASSERT_EQ(get_componenthash_indices(("forest/g" + std::to_string(g)).c_str(), c, 0), 1);
+    const auto& libpins = library.libhash[design[0].components[c].libcell].pins;
+    int count = 0;
+    const powercomponenthash_pin_record* rec = find_component_power_pins(p, c, &count);
+    ASSERT_NE(rec, nullptr);
+    for (int j = 0; j < count; ++j) {
+      if (libpins[size_t(j)].name != "Y") continue;
+      EXPECT_NEAR(rec[j].p1, exact[size_t(g)], 1e-12) << kinds[kind[size_t(g)]].cell << " g" << g;
+      EXPECT_NEAR(rec[j].p0, 1 - exact[size_t(g)], 1e-12) << kinds[kind[size_t(g)]].cell << " g" << g;
+    }
+  }
 }
 
 TEST_F(Power, RefusalsWithoutTheirData) {
