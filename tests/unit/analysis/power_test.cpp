@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "../timing/graph/timing_session.h"
@@ -14,6 +15,7 @@
 #include "analysis/power/power_tables.h"
 #include "analysis/power/saif_reader.h"
 #include "analysis/power/static_probabilities.h"
+#include "analysis/power/switching_power.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/library/timing_library.h"
 
@@ -362,6 +364,75 @@ TEST_F(Power, ProbabilitiesOfAFanoutFreeForestAreExact) {
       EXPECT_NEAR(rec[j].p0, 1 - exact[size_t(g)], 1e-12) << kinds[kind[size_t(g)]].cell << " g" << g;
     }
   }
+}
+
+// SAIF of a real simulation: the adder simulated on 1,000 random vectors with the cell models
+// of the library, its VCD turned into SAIF by a script that also works out every pin's
+// probabilities and toggle rate on its own. Skipped without iverilog or the cell models.
+TEST_F(Power, SaifOfASimulationAnnotatesEveryPin) {
+  const std::string models = "/usr/share/qflow/tech/osu018/osu018_stdcells.v";
+  if (!program_on_path("iverilog") || !program_on_path("vvp") || !program_on_path("python3") ||
+      !file_exists(models))
+    GTEST_SKIP() << "iverilog, vvp, python3 or the OSU cell models missing";
+  const std::string src = TALVO_SOURCE_DIR, netlist = src + "/examples/adder_osu018.v";
+  const std::string tb = scratch_.file("tb.v"), vcd = scratch_.file("dump.vcd"), sim = scratch_.file("sim");
+  const std::string saiffile = scratch_.file("adder.saif"), expected = scratch_.file("adder.expected");
+  auto q = [](const std::string& s) { return "'" + s + "'"; };  // paths of the test's own making
+  ASSERT_EQ(std::system(("python3 " + q(src + "/tests/tools/random_vector_testbench.py") + " " + q(netlist) +
+                         " adder " + q(tb) + " " + q(vcd) + " 1000 1")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("iverilog -o " + q(sim) + " " + q(tb) + " " + q(netlist) + " " + q(models) +
+                         " 2> /dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("cd " + q(scratch_.path) + " && vvp -n " + q(sim) + " > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("python3 " + q(src + "/tests/tools/vcd_to_saif.py") + " " + q(vcd) + " tb.dut adder " +
+                         q(saiffile) + " " + q(expected) + " " + q(models))
+                            .c_str()),
+            0);
+  clear_design_and_library();
+  use_osu(true);
+  ASSERT_EQ(run("load_verilog " + netlist).status, TCL_OK);
+  const Result r = run("load_saif " + saiffile);
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_TRUE(contains(r.out, "SAIF In Complete."));
+  EXPECT_FALSE(contains(r.out, "NOT found"));
+  EXPECT_FALSE(contains(r.out, "ERROR"));
+  ASSERT_EQ(run("set_load 0.01 -max -pin_load [all_outputs]").status, TCL_OK);
+  ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+
+  std::istringstream in(read_file(expected));
+  std::string word;
+  double duration = 0;
+  in >> word >> duration;
+  EXPECT_EQ(double(totalsaifsimulationduration), duration);
+  const PowerStep& p = *powertables[0];
+  double sum = 0.0;
+  int pins = 0;
+  std::string name;
+  double p1 = 0, p0 = 0, rate = 0;
+  while (in >> name >> p1 >> p0 >> rate) {
+    const size_t slash = name.rfind('/');
+    hashref c;
+    ASSERT_EQ(get_componenthash_indices(("adder/" + name.substr(0, slash)).c_str(), c, 0), 1) << name;
+    const auto& libpins = library.libhash[design[0].components[c].libcell].pins;
+    int count = 0;
+    const powercomponenthash_pin_record* rec = find_component_power_pins(p, c, &count);
+    ASSERT_NE(rec, nullptr) << name;
+    int j = 0;
+    while (j < count && libpins[size_t(j)].name != name.substr(slash + 1)) ++j;
+    ASSERT_LT(j, count) << name;
+    EXPECT_NEAR(rec[j].p1, p1, 1e-9) << name;
+    EXPECT_NEAR(rec[j].p0, p0, 1e-9) << name;
+    ++pins;
+    if (libpins[size_t(j)].direction != LIBPIN_OUTPUT) continue;
+    const delaygatepinhash_record& t = delaylongestgatepinhash[gatepin("adder/" + name)];
+    sum += 0.5 * ((t.rise_load ? t.rise_load : t.total_load) + (t.fall_load ? t.fall_load : t.total_load)) * rate;
+  }
+  EXPECT_GT(pins, 2000);
+  const double V = 1.8;
+  EXPECT_NEAR(calculate_total_switching_power(0, 0), 0.5 * V * V * sum, 1e-9);
 }
 
 TEST_F(Power, RefusalsWithoutTheirData) {
