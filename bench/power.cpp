@@ -1,6 +1,6 @@
 // Power analysis on the EPFL "big" netlist (217,717 OSU 0.18 um cells in one module): the static
 // probability propagation over the longest-path levels from every level-0 pin, and the SAIF
-// reader on a file that names every component pin, its trace written to a log file. The design,
+// reader on a file that names every signal pin of every component, its trace written to a log file. The design,
 // the levels and the SAIF text are made once, outside the timing. Counters: the power tables'
 // bytes per component pin and the reader's MB/s. Skipped when the shared data are absent.
 #include <benchmark/benchmark.h>
@@ -95,11 +95,12 @@ void BM_LoadSaifEveryPinBigOsu018(benchmark::State& state) {
     text += "(INSTANCE \"" + library.libhash.name(sl.rec.libcell) + "\" tb/dut" + sl.name.substr(top.size()) +
             " (PORT\n";
     for (const libpin_record& pin : library.libhash[sl.rec.libcell].pins)
-      text += "  (" + pin.name + " (T0 4810000) (T1 5190000) (TX 0) (TC 535) (TG 0))\n";
+      if (pin.direction == LIBPIN_INPUT || pin.direction == LIBPIN_OUTPUT) text += "  (" + pin.name + " (T0 4810000) (T1 5190000) (TX 0) (TC 535) (TG 0))\n";
     text += "))\n";
   });
   text += ")\n";
-  const std::string log = "/tmp/talvo_bench_power_saif.log";
+  const char* logenv = getenv("TALVO_SAIF_LOG");
+  const std::string log = logenv ? logenv : "/tmp/talvo_bench_power_saif.log";
   for (auto _ : state) {
     fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
@@ -112,7 +113,7 @@ void BM_LoadSaifEveryPinBigOsu018(benchmark::State& state) {
     close(fd);
     if (result != 0) state.SkipWithError("the SAIF text did not read");
   }
-  unlink(log.c_str());
+  if (!getenv("TALVO_KEEP_SAIF_LOG")) unlink(log.c_str());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["saif_MB"] = double(text.size()) / 1e6;
   state.counters["annotated_pins"] = double(powertables[0]->activities.size());

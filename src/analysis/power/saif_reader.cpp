@@ -66,9 +66,15 @@ bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 class Trace {
  public:
   ~Trace() { flush(); }
+  Trace() { buf_.reserve(1u << 17); }
   void text(std::string_view s) {
     buf_.append(s.data(), s.size());
     if (buf_.size() > (1u << 16)) flush();
+  }
+  // Literals without measuring them at run time.
+  template <size_t N>
+  void text(const char (&s)[N]) {
+    text(std::string_view(s, N - 1));
   }
   void ch(char c) { buf_.push_back(c); }
   void num(uint64_t v) {
@@ -80,6 +86,12 @@ class Trace {
     char b[16];
     auto r = std::to_chars(b, b + sizeof b, v);
     buf_.append(b, size_t(r.ptr - b));
+  }
+  template <size_t N>
+  void line(const char (&head)[N], std::string_view value) {
+    text(head);
+    text(value);
+    ch('\n');
   }
   void line(std::string_view head, std::string_view value) {
     text(head);
@@ -166,7 +178,13 @@ class SaifParser {
   int step_;
   Trace trace_;
 
-  std::string instancename_, path_, toplevel_, entryname_, working_, key_, topname_;
+  std::string instancename_, path_, toplevel_, entryname_, working_, key_, rest_, scratch_;
+  // The module found for the last instance path.
+  bool cachedvalid_ = false;
+  std::string cachedpath_;
+  uint64_t cachedcut_ = 0;
+  hashref cachedmodule_;
+  int cachedfound_ = 0;
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
@@ -256,7 +274,7 @@ Token SaifParser::scan() {
       Token t{T_IDENTIFIER, s_.substr(pos_, idlen)};
       pos_ += idlen;
       for (const Keyword& k : keywords)
-        if (t.text == k.text) {
+        if (k.text[0] == t.text[0] && t.text == k.text) {
           t.kind = k.tok;
           if (t.kind == K_DIVIDER) {
             dividerstate_ = true;
@@ -493,48 +511,91 @@ void SaifParser::store_entry() {
   uint64_t cut = 0;
   hashref module;
   int found = 0;
-  {
+  // The entries of one instance share its module: the look-up cuts the name from the right, and
+  // a pin name without a slash leaves only cuts inside the path.
+  const size_t pathend = working_.size() - entryname_.size() - 1;
+  if (cachedvalid_ && entryname_.find('/') == std::string::npos && pathend == cachedpath_.size() &&
+      working_.compare(0, pathend, cachedpath_) == 0) {
+    cut = cachedcut_;
+    module = cachedmodule_;
+    found = cachedfound_;
+  } else {
     MessageHold quiet;  // the look-up's own not-found line: the warning below says it
     found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(working_, cut, module);
+    cachedvalid_ = entryname_.find('/') == std::string::npos;
+    cachedpath_.assign(working_, 0, pathend);
+    cachedcut_ = cut;
+    cachedmodule_ = module;
+    cachedfound_ = found;
   }
-  trace_.flush();
   if (found != 1) {
+    trace_.flush();
     print_warning("WARNING: SAIF gatepin %s path is NOT found in netlist. Its timing attributes will NOT be "
                   "annotated!\n",
                   working_.c_str());
     return;
   }
   const std::string& modulename = d.modules.name(module);
-  printf("DEBUG: SAIF gatepin %s, corresponding Module %s.\n", working_.c_str(), modulename.c_str());
-  std::string rest = working_.substr(size_t(cut));
-  if (rest.size() > 1 && rest[1] == '\\') {
-    replace_substring(rest, "\\[", "[", 0);
-    replace_substring(rest, "\\]", "]", 0);
+  trace_.text("DEBUG: SAIF gatepin ");
+  trace_.text(working_);
+  trace_.text(", corresponding Module ");
+  trace_.text(modulename);
+  trace_.text(".\n");
+  rest_.assign(working_, size_t(cut), std::string::npos);
+  if (rest_.size() > 1 && rest_[1] == '\\') {
+    replace_substring(rest_, "\\[", "[", 0, scratch_);
+    replace_substring(rest_, "\\]", "]", 0, scratch_);
   } else {
-    filter_char(rest, '\\');
-    convert_busexpansion(rest);
+    filter_char(rest_, '\\');
+    convert_busexpansion(rest_);
   }
-  key_ = modulename + rest;
+  key_.assign(modulename);
+  key_ += rest_;
   hashref g;
   if (!d.gatepins.built() || !d.gatepins.find(key_, g)) {
+    trace_.flush();
     print_warning("WARNING: SAIF gatepin %s is NOT found in netlist. Its timing attributes will NOT be annotated!\n",
                   working_.c_str());
     return;
   }
-  printf("\n");
-  print_divider_line();
-  printf("DEBUG: saifcurrentgatepin = %s\nDEBUG: saifcurrentpath = %s\nDEBUG: saifcurrentinstancename = %s\n",
-         key_.c_str(), path_.c_str(), instancename_.c_str());
-  printf("DEBUG  gatepin = %s (%lu, %d)\n", key_.c_str(), (unsigned long)g.bucket, g.slot);
-  printf("DEBUG: saifisport = %d, saifcurrentpinornetname = %s\n", isport_ ? 1 : 0, entryname_.c_str());
-  printf("DEBUG: Timing Attribute Information:DEBUG: saifT0count = %lu, saifT1count = %lu\n", (unsigned long)T0_,
-         (unsigned long)T1_);
-  printf("DEBUG: saifTXcount = %lu, saifTZcount = %lu, saifTBcount = %lu\n", (unsigned long)TX_,
-         (unsigned long)TZ_, (unsigned long)TB_);
-  printf("DEBUG: Toggle Attribute Information:DEBUG: saifTCcount = %lu, saifTGcount = %lu\n", (unsigned long)TC_,
-         (unsigned long)TG_);
-  printf("DEBUG: saifIGcount = %lu, saifTK = %lu\n", (unsigned long)IG_, (unsigned long)IK_);
-  print_divider_line();
+  // The entry's trace, written as the console's divider lines and DEBUG lines are.
+  static const char divider[] = "--------------------------------------\n";
+  trace_.ch('\n');
+  trace_.text(divider);
+  trace_.line("DEBUG: saifcurrentgatepin = ", key_);
+  trace_.line("DEBUG: saifcurrentpath = ", path_);
+  trace_.line("DEBUG: saifcurrentinstancename = ", instancename_);
+  trace_.text("DEBUG  gatepin = ");
+  trace_.text(key_);
+  trace_.text(" (");
+  trace_.num(uint64_t(g.bucket));
+  trace_.text(", ");
+  trace_.num(g.slot);
+  trace_.text(")\nDEBUG: saifisport = ");
+  trace_.num(isport_ ? 1 : 0);
+  trace_.line(", saifcurrentpinornetname = ", entryname_);
+  trace_.text("DEBUG: Timing Attribute Information:DEBUG: saifT0count = ");
+  trace_.num(T0_);
+  trace_.text(", saifT1count = ");
+  trace_.num(T1_);
+  trace_.text("\nDEBUG: saifTXcount = ");
+  trace_.num(TX_);
+  trace_.text(", saifTZcount = ");
+  trace_.num(TZ_);
+  trace_.text(", saifTBcount = ");
+  trace_.num(TB_);
+  trace_.text("\nDEBUG: Toggle Attribute Information:DEBUG: saifTCcount = ");
+  trace_.num(TC_);
+  trace_.text(", saifTGcount = ");
+  trace_.num(TG_);
+  trace_.text("\nDEBUG: saifIGcount = ");
+  trace_.num(IG_);
+  trace_.text(", saifTK = ");
+  trace_.num(IK_);
+  trace_.ch('\n');
+  trace_.text(divider);
+  // A pin that is not a component pin is refused with a message, which comes after the trace.
+  if (!(d.gatepins[g].kind & GATEPIN_COMPONENT)) trace_.flush();
   insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
 }
 
@@ -561,11 +622,19 @@ int insert_gatepin_saifinfo(hashref gatepin, double TC, double TG, int step, dou
   const DesignStep& d = design[size_t(step)];
   const std::string& name = d.gatepins.name(gatepin);
   hashref component, libcell;
-  if (get_component_from_gatepin(gatepin, component, step) != 1) {
-    print_error("ERROR: Component NOT Found For Gatepin %s!\n", name.c_str());
-    return -1;
+  int libpin = -1;
+  const GatepinRec& rec = d.gatepins[gatepin];
+  if (globalcrossreferencing && (rec.kind & GATEPIN_COMPONENT) && d.components.valid(rec.owner)) {
+    // The cross references give the owner and pin without a look-up by name.
+    component = rec.owner;
+    libpin = rec.pinindex;
+  } else {
+    if (get_component_from_gatepin(gatepin, component, step) != 1) {
+      print_error("ERROR: Component NOT Found For Gatepin %s!\n", name.c_str());
+      return -1;
+    }
+    libpin = get_gatepin_libindices(gatepin, libcell, step);
   }
-  const int libpin = get_gatepin_libindices(gatepin, libcell, step);
   int count = 0;
   PowerStep& p = ensure_powerdatastructures(step);
   powercomponenthash_pin_record* pins = component_power_pins(p, component, &count);

@@ -1,5 +1,6 @@
 #include "analysis/power/static_probabilities.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "analysis/power/power_reports.h"
@@ -61,15 +62,16 @@ const libcell_record* cell_of(hashref component, int step) {
 std::string pin_key(hashref component, int j, int step) { return component_pin_name(component, j, step); }
 
 // The probabilities of the minterms: false after the red line for a field that is no literal.
-bool sum_minterms(const pce_matrix& minterms, const std::vector<const powercomponenthash_pin_record*>& vars,
-                  double& sum, const std::string& where) {
+template <class Where>
+bool sum_minterms(const pce_matrix& minterms, const powercomponenthash_pin_record* const* vars, int nvars,
+                  double& sum, Where&& where) {
   sum = 0.0;
   for (const pce_cube c : minterms) {
     double product = 1.0;
-    for (size_t i = 0; i < vars.size(); ++i) {
-      const int f = pce_field(c, int(i));
+    for (int i = 0; i < nvars; ++i) {
+      const int f = pce_field(c, i);
       if (f != pce1 && f != pce0) {
-        print_error("ERROR: Uknown PCE value found at %s\n", where.c_str());
+        print_error("ERROR: Uknown PCE value found at %s\n", where().c_str());
         return false;
       }
       // An input without a record (no gatepin data) counts as never set.
@@ -122,13 +124,14 @@ double calculate_component_output_gatepin_static_probabilities(PowerStep& p, has
     return -1.0;
   }
   // Input pins from the last take the variables l-1, l-2, ...
-  std::vector<const powercomponenthash_pin_record*> vars(size_t(std::max(m.inputs, 0)), nullptr);
-  int var = m.inputs - 1;
+  const powercomponenthash_pin_record* vars[MAXPCELITERALS] = {};
+  const int nvars = std::min(std::max(m.inputs, 0), MAXPCELITERALS);
+  int var = nvars - 1;
   for (int k = count - 1; k >= 0 && var >= 0; --k)
-    if (cell->pins[size_t(k)].direction == LIBPIN_INPUT) vars[size_t(var--)] = &pins[k];
+    if (cell->pins[size_t(k)].direction == LIBPIN_INPUT) vars[var--] = &pins[k];
   double p1 = 0.0, p0 = 0.0;
-  const std::string where = pin_key(component, j, step);
-  if (!sum_minterms(m.on, vars, p1, where) || !sum_minterms(m.off, vars, p0, where)) return -1.0;
+  auto where = [&] { return pin_key(component, j, step); };
+  if (!sum_minterms(m.on, vars, nvars, p1, where) || !sum_minterms(m.off, vars, nvars, p0, where)) return -1.0;
   out.p1 = p1;
   out.p0 = p0;
   return p1;
