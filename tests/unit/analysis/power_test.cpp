@@ -453,6 +453,19 @@ TEST_F(Power, RefusalsWithoutTheirData) {
   EXPECT_FALSE(power_tables_exist(0));
 }
 
+// A library without cell_leakage_power: every component is named, the total leaves them out and
+// the command fails; the tables stay usable.
+TEST_F(TimingSession, LeakageOfALibraryWithoutLeakageFails) {
+  ASSERT_TRUE(load_design("tau2015/c17.v"));
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  const Result r = run("report_total_leakage_power");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Leakage Power Inforamtion not present for component c17/")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Total Leakage Power: 0.000000")) << r.out;
+  EXPECT_EQ(run("list_components_power_info -significant_digits 2").status, TCL_OK);
+  for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+}
+
 TEST(PowerUnits, UnitTextsAndLeakageUnits) {
   const struct {
     int exponent;
