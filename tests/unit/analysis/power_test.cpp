@@ -435,6 +435,38 @@ TEST_F(Power, SaifOfASimulationAnnotatesEveryPin) {
   EXPECT_NEAR(calculate_total_switching_power(0, 0), 0.5 * V * V * sum, 1e-9);
 }
 
+// Tables made before netlist edits follow them: new components get their records, resized ones
+// their new cell's figures.
+TEST_F(Power, TablesFollowNetlistEdits) {
+  ASSERT_EQ(run("report_total_leakage_power").status, TCL_OK);
+  for (int k = 0; k < 12; ++k)  // enough buffers to deepen buckets of the component table
+    ASSERT_EQ(run("eco_insert_buffer BUFX2 -from chip/u1/Y").status, TCL_OK);
+  ASSERT_EQ(run("eco_upsize_component chip/u3").status, TCL_OK);
+  const Result r = run("report_total_leakage_power");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  double sum = 0.0;
+  size_t components = 0;
+  design[0].components.for_each([&](hashref c, const auto& sl) {
+    const hashref cell = sl.rec.libcell;
+    if (cell.none()) return;
+    const double leakage = timing_cellcorner(cell.bucket, cell.slot, 0)->cellleakagepower;
+    EXPECT_DOUBLE_EQ(powertables[0]->components[c].leakage, leakage) << sl.name;
+    sum += leakage;
+    ++components;
+  });
+  EXPECT_EQ(components, 15u);
+  EXPECT_DOUBLE_EQ(powertables[0]->modules[design[0].topmodule].leakage, sum);
+  ASSERT_EQ(run("set_static_probability -value 0.4 -all").status, TCL_OK);
+  design[0].components.for_each([&](hashref c, const auto& sl) {
+    int count = 0;
+    const powercomponenthash_pin_record* pins = find_component_power_pins(*powertables[0], c, &count);
+    ASSERT_NE(pins, nullptr) << sl.name;
+    const auto& libpins = library.libhash[sl.rec.libcell].pins;
+    for (int j = 0; j < count; ++j)
+      if (libpins[size_t(j)].direction == LIBPIN_INPUT) EXPECT_DOUBLE_EQ(pins[j].p1, 0.4) << sl.name;
+  });
+}
+
 TEST_F(Power, RefusalsWithoutTheirData) {
   EXPECT_EQ(run("list_saif_info").status, TCL_ERROR);
   EXPECT_TRUE(contains(run("list_saif_info").out, "ERROR: Power Data Structures have not been intialized!"));
