@@ -59,7 +59,7 @@ struct PowerStep {
   explicit PowerStep(int step);
   SideTable<powermodule_record> modules;
   SideTable<powercomponent_record> components;
-  // Pin records of all components, each component's run in one piece; a component whose cell
+  // Pin records of all components, each component's run contiguous; a component whose cell
   // changes pin count (or that an edit added) gets a new run at the end.
   std::vector<powercomponenthash_pin_record> pins;
   std::vector<gatepinsaifinfo_record> activities;
