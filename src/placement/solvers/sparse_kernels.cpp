@@ -1,11 +1,10 @@
 #include "placement/solvers/sparse_kernels.h"
 
-#include <omp.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "placement/solvers/kernels_mt.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -132,26 +131,9 @@ void dump_dl_vector(const double* x, uint64_t n) {
 }
 
 double norm2_dl_vector(const double* x, uint64_t n) {
-  const int want = maxthreads > 0 ? maxthreads : 1;
-  std::vector<double> partial(size_t(want), 0.0);
-  int granted = 1;
-#pragma omp parallel num_threads(want)
-  {
-    const int w = omp_get_num_threads();
-    const int t = omp_get_thread_num();
-#pragma omp single
-    granted = w;
-    const uint64_t q = n / uint64_t(w), m = n % uint64_t(w);
-    const uint64_t first = uint64_t(t) * q + std::min<uint64_t>(uint64_t(t), m);
-    const uint64_t last = first + q + (uint64_t(t) < m ? 1 : 0);
-    double s = 0;
-    for (uint64_t i = first; i < last; ++i) s += x[i] * x[i];
-    partial[size_t(t)] = s;
-  }
-  // In thread order, not in the order the threads finish: the same bits in every run.
-  double sum = 0;
-  for (int t = 0; t < granted; ++t) sum += partial[size_t(t)];
-  return std::sqrt(sum);
+  // The threaded norm's grain: below 10000 entries per thread a team costs more than it saves
+  // (and the solvers call this every iteration on systems of any size).
+  return dl_vector_norm2_MT(x, n, maxthreads);
 }
 
 int int_qsort_compare_function(const void* a, const void* b) {

@@ -32,8 +32,8 @@ double* mult_dl_vectors_elements(const double* x, const double* y, double*& z, u
 // op 1 sum, op 0 difference, other values leave z as it is.
 double* add_dl_vectors_elements(const double* x, const double* y, double*& z, uint64_t n, int op);
 void dump_dl_vector(const double* x, uint64_t n);
-// On up to maxthreads threads in static blocks; the partial sums are added in thread order, so
-// the result is the same in every run with the same thread count.
+// On up to maxthreads threads (at least 10000 entries each) in static blocks; the partial sums
+// are added in thread order, so the result is the same in every run with the same thread count.
 double norm2_dl_vector(const double* x, uint64_t n);
 
 int int_qsort_compare_function(const void* a, const void* b);

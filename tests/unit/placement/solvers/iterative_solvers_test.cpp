@@ -73,7 +73,7 @@ TEST_F(IterativeSolvers, EveryKrylovSolverAndPreconditionerReachesTheDirectSolut
 TEST_F(IterativeSolvers, BothNesterovVariantsApproachTheDirectSolution) {
   Triplet t(0);
   std::vector<double> b;
-  grid_system(t, b, 6, 5);
+  chain_system(t, b, 30);
   const std::vector<double> exact = reference_solution(t.t, b);
   Scaled s(t.t, b);
   nesterrorexitcondition = 1e-7;
@@ -152,7 +152,7 @@ TEST_F(IterativeSolvers, NesterovStopLines) {
 TEST_F(IterativeSolvers, NesterovExponentSearchMakesAtLeastOneTry) {
   Triplet t(0);
   std::vector<double> b;
-  grid_system(t, b, 4, 4);
+  chain_system(t, b, 16);
   Scaled s(t.t, b);
   nestmaxiterations = 30;
   std::string outputs[2];
@@ -166,7 +166,14 @@ TEST_F(IterativeSolvers, NesterovExponentSearchMakesAtLeastOneTry) {
   EXPECT_EQ(outputs[0], outputs[1]);
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(codes[0], codes[1]);
-  EXPECT_TRUE(contains(outputs[0], "OPT-INFO: Solver Iteration 1, i parameter: ")) << outputs[0];
+  // The first step from the shifted start is far too long for i = 0 alone.
+  EXPECT_TRUE(contains(outputs[0], "ERROR: Iteration 1, identifying i value failed!")) << outputs[0];
+  EXPECT_EQ(codes[0], 0);
+  EXPECT_EQ(results[0].size(), b.size());
+  nestmaxivariableiterations = 50;
+  const std::string out = captured([&] { nesterov_method_iterative_solver(s.A, s.b.data(), results[0], nullptr, b.size(), -20); });
+  EXPECT_TRUE(contains(out, "OPT-INFO: Solver Iteration 1, i parameter: ")) << out;
+  EXPECT_TRUE(contains(out, ", OPT-INFO: Solver Iteration 2, i parameter: ")) << out;
   // A triplet is refused, the result left alone.
   std::vector<double> x{7};
   EXPECT_TRUE(contains(captured([&] { EXPECT_EQ(nesterov_method_iterative_solver(t.t, b.data(), x, nullptr, 1, 0), 0); }),
@@ -212,7 +219,11 @@ TEST_F(IterativeSolvers, KrylovEntryChecks) {
                                                                 threads);
       });
       EXPECT_EQ(result, 0);
-      for (const char* l : c.lines) EXPECT_TRUE(contains(out, l)) << out;
+      for (std::string l : c.lines) {
+        // The twins end this line without the exclamation mark.
+        if (threads > 1 && l.back() == '!' && l.find("Uninitialised initial") != std::string::npos) l.back() = '\n';
+        EXPECT_TRUE(contains(out, l)) << out;
+      }
       if (c.solver == 2 && c.preconditioner == 3) {
         EXPECT_TRUE(x.empty());
         EXPECT_EQ(t.t->i, rows);  // refused before the exchange

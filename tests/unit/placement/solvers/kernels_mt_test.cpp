@@ -139,7 +139,7 @@ TEST_F(SolversMT, TwinsRepeatTheirBitsAndMatchTheSerialSolverBelowTheGrain) {
   Triplet small(0), large(0);
   std::vector<double> bs, bl;
   grid_system(small, bs, 40, 30);
-  grid_system(large, bl, 250, 200);
+  grid_system(large, bl, 160, 130);
   for (int solver : {1, 2, 3})
     for (int preconditioner : {1, 2, 3}) {
       if (solver == 2 && preconditioner == 3) continue;

@@ -72,6 +72,16 @@ inline void grid_system(Triplet& A, std::vector<double>& b, long nx, long ny) {
   for (long i = 0; i < n; ++i) A.add(i, i, diag[size_t(i)]);
 }
 
+// A chain of n objects, neighbours joined by weight 1, every one anchored by 0.05 at 50 and the
+// two ends by 1 more at 0 and 100: every diagonal is 2.05, so the Jacobi-scaled system stays
+// symmetric (what the Nesterov solver's objective assumes).
+inline void chain_system(Triplet& A, std::vector<double>& b, long n) {
+  b.assign(size_t(n), 0.05 * 50);
+  for (long i = 0; i + 1 < n; ++i) A.sym(i, i + 1, -1.0);
+  for (long i = 0; i < n; ++i) A.add(i, i, 2.05);
+  b[size_t(n) - 1] += 100;
+}
+
 // x of A x = b by CXSparse's sparse Cholesky (A a triplet).
 inline std::vector<double> reference_solution(const cs_dl* A, const std::vector<double>& b) {
   cs_dl* c = cs_dl_compress(A);
