@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <functional>
 #include <random>
 
 #include "../tests/common/shared_data.h"
@@ -61,18 +63,28 @@ System* big_system() {
   return &s;
 }
 
-double seconds(const std::function<void()>& f) {
-  const auto t0 = std::chrono::steady_clock::now();
+// On one thread the calling thread's CPU time (the machine is shared: wall time then measures
+// the neighbours), on several the wall time.
+double clock_now(bool cpu) {
+  timespec t{};
+  clock_gettime(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double seconds(const std::function<void()>& f, bool cpu = false) {
+  const double t0 = clock_now(cpu);
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return clock_now(cpu) - t0;
 }
 
 double spmv_seconds(const System& s, int T, int repeats) {
   std::vector<double> x(s.b.size(), 1.0), y(s.b.size(), 0.0);
   dl_gaxpy_MT(s.K, x.data(), y.data(), T);
-  return seconds([&] {
-           for (int r = 0; r < repeats; ++r) dl_gaxpy_MT(s.K, x.data(), y.data(), T);
-         }) /
+  return seconds(
+             [&] {
+               for (int r = 0; r < repeats; ++r) dl_gaxpy_MT(s.K, x.data(), y.data(), T);
+             },
+             T == 1) /
          repeats;
 }
 
@@ -92,7 +104,9 @@ void BM_IterationCostBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
   const int method = int(state.range(0)), T = int(state.range(1));
-  const uint64_t N = 40;
+  const uint64_t N = 60;
+  const int savedthreads = maxthreads;
+  maxthreads = T;  // the Nesterov norms' thread limit
   const int type = method <= 3 ? 4 : 3;
   cgsolvertype = method == 3 ? 3 : 1;
   cgsolverpreconditionertype = method == 1 ? 1 : 3;
@@ -106,7 +120,9 @@ void BM_IterationCostBig(benchmark::State& state) {
     nestmaxiterations = iterations + 1;
     std::vector<double> x;
     QuietStdout quiet;
-    return seconds([&] { solve_placement_system_iterative(type, s->triplet, s->b.data(), s->b.size(), nullptr, 10.0, x, T); });
+    return seconds(
+        [&] { solve_placement_system_iterative(type, s->triplet, s->b.data(), s->b.size(), nullptr, 10.0, x, T); },
+        T == 1);
   };
   double per = 0, spmv = 0, factor = 0;
   for (auto _ : state) {
@@ -117,13 +133,14 @@ void BM_IterationCostBig(benchmark::State& state) {
   }
   if (method == 2 || method == 3) {
     cs_dl *L = nullptr, *Lt = nullptr;
-    factor = seconds([&] { extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, L, Lt, T); });
+    factor = seconds([&] { extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, L, Lt, T); }, T == 1);
     state.counters["factor_in_spmv"] = factor / spmv;
     state.counters["factor_nnz"] = double(L->p[L->n]);
     cs_dl_spfree(L);
     cs_dl_spfree(Lt);
   }
   omp_set_max_active_levels(saved);
+  maxthreads = savedthreads;
   state.counters["spmv_ms"] = spmv * 1e3;
   state.counters["iteration_ms"] = per * 1e3;
   state.counters["iteration_in_spmv"] = per / spmv;
@@ -136,8 +153,54 @@ void BM_IterationCostBig(benchmark::State& state) {
   nesterrorexitcondition = 0.001;
 }
 
+// One preconditioned CG iteration with the solver's kernels (product, preconditioner, two inner
+// products, three vector updates, the norm), the preconditioner built once outside the timing:
+// set-up costs do not blur the per-iteration figure. Arguments: preconditioner (1 Jacobi,
+// 3 ICT), worker limit.
+void BM_CGIterationBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int type = int(state.range(0)), T = int(state.range(1));
+  const long n = s->K->n;
+  cs_dl *M1 = nullptr, *M2 = nullptr;
+  std::vector<std::vector<int>> levels;
+  std::vector<int> sizes;
+  int nlevels = 0;
+  if (type == 1) {
+    extract_CS_Jacoby_Preconditioner(s->K, M1, n);
+  } else {
+    extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, M1, M2, T);
+    extract_lower_triangular_matrix_dependencies(M1, levels, sizes, nlevels);
+  }
+  const size_t size = static_cast<size_t>(n);
+  std::vector<double> x(size, 0.0), r(s->b), z(size), p(size, 0.0), q(size);
+  double rhoprev = 1;
+  for (auto _ : state) {
+    if (type == 1) {
+      dl_vector_cpy_MT(r.data(), z.data(), 0, uint64_t(n), T);
+      dl_gaxpy_MT(M1, r.data(), z.data(), T);
+    } else {
+      dl_triangular_matrix_system_solve_MT(M1, M2, r.data(), z.data(), int(n), levels, sizes, nlevels, T, 1);
+    }
+    const double rho = dl_inner_vector_product_MT(r.data(), z.data(), 1, 1, int(n), T);
+    dl_add_scaled_vectors_MT(p.data(), z.data(), p.data(), int(n), T, rho / rhoprev, 1.0);
+    dl_vector_cpy_MT(p.data(), q.data(), 0, uint64_t(n), T);
+    dl_gaxpy_MT(s->K, p.data(), q.data(), T);
+    const double alpha = rho / dl_inner_vector_product_MT(p.data(), q.data(), 1, 1, int(n), T);
+    dl_add_scaled_vectors_MT(x.data(), p.data(), x.data(), int(n), T, 1.0, alpha);
+    dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), int(n), T, 1.0, -alpha);
+    benchmark::DoNotOptimize(dl_vector_norm2_MT(r.data(), uint64_t(n), T));
+    rhoprev = rho;
+  }
+  state.counters["levels"] = nlevels;
+  state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
+  if (M2 != M1) cs_dl_spfree(M2);
+  cs_dl_spfree(M1);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 4}})

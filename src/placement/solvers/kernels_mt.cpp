@@ -185,6 +185,16 @@ void dl_triangular_matrix_system_solve_MT(const cs_dl* first, const cs_dl* secon
   }
   const cs_dl* forward = mode == 1 ? second : first;
   const cs_dl* backward = mode == 1 ? first : second;
+  // Without a level wide enough to split, rows in their natural order: every row sees the same
+  // final values of the rows it depends on whatever the order, so the bits are the same, and
+  // memory is read in sequence rather than level by level.
+  bool split = false;
+  for (int l = 0; l < nlevels && !split; ++l) split = get_required_threads(levels[size_t(l)].size(), T) >= 2;
+  if (!split) {
+    if (forward && forward->nz == -1) dl_lsolve(forward, x);
+    if (backward && backward->nz == -1) dl_ltsolve(backward, x);
+    return;
+  }
   if (forward && forward->nz == -1) substitute_levels(forward, x, levels, nlevels, T, true);
   if (backward && backward->nz == -1) substitute_levels(backward, x, levels, nlevels, T, false);
 }
