@@ -10,7 +10,9 @@
 //   or height, the spreading iterations the target average move). A is left as it was.
 // - type 4 (CG): the Krylov solver of cgsolvertype with the preconditioner of
 //   cgsolverpreconditionertype; single-threaded for threads <= 1, else the multi-threaded twin
-//   with that worker limit (callers solving x and y side by side pass maxthreads / 2 each). A
+//   with that worker limit (callers solving x and y side by side pass maxthreads / 2 each, from
+//   two OpenMP sections with a second active level allowed, omp_set_max_active_levels(2),
+//   as QP_solve does; without it the twins' regions run on one thread, same results). A
 //   (the caller's triplet) is left with its row and column arrays exchanged: its transpose,
 //   the same matrix for the symmetric placement systems.
 // A: the system's CXSparse triplet of order n, duplicates merged (as the system builders leave
