@@ -3,8 +3,10 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_linalg.h>
 #include <gsl/gsl_permutation.h>
+#include <omp.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -14,9 +16,12 @@
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/iterative_solve.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "umfpack.h"
 
 qp_solve_statistics lastqpsolve;
@@ -222,6 +227,30 @@ bool solve_umfpack(uint64_t m) {
   return ok;
 }
 
+// Types 3 and 4: both directions side by side from the present positions. The Krylov twins get
+// their maxthreads / 2 workers only inside a second active level, allowed for this region alone.
+// False when a solver produced no solution (it refused after its ERROR lines).
+bool solve_iterative(int type, uint64_t m, int step) {
+  std::vector<double> x0(m, 0.0), y0(m, 0.0);
+  set_solution_vector_from_components_location_using_componentindexhash(x0.data(), y0.data(), type);
+  const int threads = maxthreads / 2;
+  const int levels = omp_get_max_active_levels();
+  if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
+#pragma omp parallel sections num_threads(2)
+  {
+#pragma omp section
+    solve_placement_system_iterative(type, QPmatrix_X_cs, Bvector_X_cs.data(), m, x0.data(), -coreareax[step], QPx_cs,
+                                     threads);
+#pragma omp section
+    solve_placement_system_iterative(type, QPmatrix_Y_cs, Bvector_Y_cs.data(), m, y0.data(), -coreareay[step], QPy_cs,
+                                     threads);
+  }
+  omp_set_max_active_levels(levels);
+  if (QPx_cs.size() == m && QPy_cs.size() == m) return true;
+  clear_QPsolution(type);
+  return false;
+}
+
 // Pulls a coordinate back inside [lo, lo + extent]: by its centre or its corner.
 double clamp(double v, double size, double lo, double extent) {
   const double hi = lo + extent;
@@ -253,10 +282,6 @@ void clear_QPsolution(int type) {
 int QP_solve(int type, int step) {
   lastqpsolve = qp_solve_statistics{};
   if (type < 0 || type > 4) return 0;
-  if (type == 3 || type == 4) {
-    print_error("ERROR: Solver %d (%s) is not available yet - Cannot Solve QP.\n", type, type == 3 ? "NEST" : "CG");
-    return 0;
-  }
   const char* lib = type == 0 ? "GSL" : type == 2 ? "SUMF" : "SCS";
   for (int d = 0; d < 2; ++d)
     if (busy(type, d == 0)) {
@@ -269,7 +294,10 @@ int QP_solve(int type, int step) {
     print_error("ERROR: No Placeable Components Numbered - Cannot Solve QP.\n");
     return 0;
   }
-  const bool ok = type == 0 ? solve_dense(m) : type == 1 ? solve_cholesky(m) : solve_umfpack(m);
+  const bool ok = type == 0   ? solve_dense(m)
+                  : type == 1 ? solve_cholesky(m)
+                  : type == 2 ? solve_umfpack(m)
+                              : solve_iterative(type, m, step);
   if (!ok) {
     release_after_failure(type);
     return 0;

@@ -1,7 +1,8 @@
 // The solve of the initial quadratic placement systems of a flat run: dense LU (GSL, type 0),
-// sparse Cholesky (CXSparse, type 1) or sparse LU (UMFPACK, type 2) of both systems into the
-// solution vectors (qp_systems.h), then every object pulled back inside the core. The iterative
-// types 3 and 4 are refused for now.
+// sparse Cholesky (CXSparse, type 1), sparse LU (UMFPACK, type 2), Nesterov (type 3) or the
+// Krylov family (type 4, iterative_solve.h; both start from the present positions) of both
+// systems into the solution vectors (qp_systems.h), then every object pulled back inside the
+// core. An iterative solver that refuses (and so leaves no solution) fails the solve.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
+#include "placement/solvers/solver_parameters.h"
 #include "qp_fixture.h"
 
 namespace {
@@ -144,16 +145,36 @@ TEST_F(Chain, SingularDenseSystemIsAnErrorNotAnAbort) {
   EXPECT_FALSE(componentindexhash);
 }
 
-TEST_F(Chain, IterativeSolversAreRefusedForNow) {
+TEST_F(Chain, IterativeSolversGiveTheDirectSolution) {
   extract(CC_ALL);
+  qpnetmodel = NETMODEL_P2P;
   for (int type : {3, 4}) {
+    SCOPED_TRACE(type);
     ASSERT_EQ(QP_setup(type, 0), 1);
-    int result = -1;
-    const std::string out = captured([&] { result = QP_solve(type, 0); });
-    EXPECT_EQ(result, 0);
-    EXPECT_NE(out.find("ERROR: Solver " + std::to_string(type)), std::string::npos) << out;
+    remove_QPmatrices_duplicates(type);
+    int result = 0;
+    captured([&] { result = QP_solve(type, 0); });
+    ASSERT_EQ(result, 1);
+    const size_t a = row("A"), b = row("B"), c = row("C");
+    const std::vector<double> x = solution(type, 0);
+    EXPECT_NEAR(x[a], 20.0, 0.01);
+    EXPECT_NEAR(x[b], 30.0, 0.01);
+    EXPECT_NEAR(x[c], 40.0, 0.01);
     release_qp_run();
   }
+  // A Krylov solver that refuses leaves no solution: the solve fails and releases the run.
+  ASSERT_EQ(QP_setup(4, 0), 1);
+  remove_QPmatrices_duplicates(4);
+  cgsolvertype = 2;
+  int result = -1;
+  const std::string out = captured([&] { result = QP_solve(4, 0); });
+  cgsolvertype = 1;
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(out.find("ERROR: Change the preconditioner type to Jacobi or SSOR!"), std::string::npos) << out;
+  EXPECT_TRUE(QPx_cs.empty());
+  EXPECT_TRUE(QPy_cs.empty());
+  EXPECT_FALSE(componentindexhash);
+  EXPECT_FALSE(QPmatrix_X_cs);
 }
 
 struct Entry {

@@ -1,0 +1,211 @@
+// The iterative placement solvers on a B2B-like system of the EPFL "big" netlist (217,717 OSU
+// 0.18 um cells at a random placement, one bound-to-bound rebuild of the x system, duplicates
+// merged): one sparse matrix-vector product (rows read as the solvers read them) at 1 and 4
+// threads, and the cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both
+// Nesterov variants in units of that product at the same thread count. An iteration's cost is
+// (time of N iterations - time of none) / N, so compression, preconditioner set-up and the
+// factorisation stay out of it; the ICT factorisation is reported apart, in products.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <time.h>
+
+#include <functional>
+#include <random>
+
+#include "../tests/common/shared_data.h"
+#include "benchmark_main.h"
+#include "big_core.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/iterative_solve.h"
+#include "placement/solvers/kernels_mt.h"
+#include "placement/solvers/preconditioners.h"
+#include "placement/solvers/solver_parameters.h"
+#include "quiet_stdout.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// The x system: triplet, its row-read compressed form and a right-hand side.
+struct System {
+  cs_dl* triplet = nullptr;
+  cs_dl* K = nullptr;
+  std::vector<double> b;
+};
+
+System* big_system() {
+  static System s;
+  static int state = -1;
+  if (state >= 0) return state == 1 ? &s : nullptr;
+  state = 0;
+  QuietStdout quiet;
+  if (!load_big_on_core()) return nullptr;
+  scatter_at_random();
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  QP_setup_globals_only(2, 0);
+  update_componentccBBshash(0);
+  QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+  remove_QPmatrices_duplicates(2);
+  s.triplet = QPmatrix_X_cs;
+  s.b = Bvector_X_cs;
+  std::swap(s.triplet->i, s.triplet->p);
+  s.K = cs_dl_compress(s.triplet);
+  std::swap(s.triplet->i, s.triplet->p);
+  state = 1;
+  return &s;
+}
+
+// On one thread the calling thread's CPU time (the machine is shared: wall time then measures
+// the neighbours), on several the wall time.
+double clock_now(bool cpu) {
+  timespec t{};
+  clock_gettime(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double seconds(const std::function<void()>& f, bool cpu = false) {
+  const double t0 = clock_now(cpu);
+  f();
+  return clock_now(cpu) - t0;
+}
+
+double spmv_seconds(const System& s, int T, int repeats) {
+  std::vector<double> x(s.b.size(), 1.0), y(s.b.size(), 0.0);
+  dl_gaxpy_MT(s.K, x.data(), y.data(), T);
+  return seconds(
+             [&] {
+               for (int r = 0; r < repeats; ++r) dl_gaxpy_MT(s.K, x.data(), y.data(), T);
+             },
+             T == 1) /
+         repeats;
+}
+
+void BM_SpMVBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int T = int(state.range(0));
+  std::vector<double> x(s->b.size(), 1.0), y(s->b.size(), 0.0);
+  for (auto _ : state) dl_gaxpy_MT(s->K, x.data(), y.data(), T);
+  state.counters["rows"] = double(s->K->n);
+  state.counters["nnz"] = double(s->K->p[s->K->n]);
+}
+
+// Arguments: method (1 Jacobi-PCG, 2 ICT-PCG, 3 Chronopoulos-Gear with ICT, 4 Nesterov 0,
+// 5 Nesterov 1), worker limit.
+void BM_IterationCostBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int method = int(state.range(0)), T = int(state.range(1));
+  const uint64_t N = 60;
+  const int savedthreads = maxthreads;
+  maxthreads = T;  // the Nesterov norms' thread limit
+  const int type = method <= 3 ? 4 : 3;
+  cgsolvertype = method == 3 ? 3 : 1;
+  cgsolverpreconditionertype = method == 1 ? 1 : 3;
+  cgerrorexitcondition = 0;
+  nestsolvertype = method == 4 ? 0 : 1;
+  nesterrorexitcondition = 0;
+  const int saved = omp_get_max_active_levels();
+  omp_set_max_active_levels(2);
+  auto solve = [&](uint64_t iterations) {
+    cgmaxiterations = iterations;
+    nestmaxiterations = iterations + 1;
+    std::vector<double> x;
+    QuietStdout quiet;
+    return seconds(
+        [&] { solve_placement_system_iterative(type, s->triplet, s->b.data(), s->b.size(), nullptr, 10.0, x, T); },
+        T == 1);
+  };
+  double per = 0, spmv = 0, factor = 0;
+  for (auto _ : state) {
+    const double none = solve(0), some = solve(N);
+    per = (some - none) / double(N);
+    spmv = spmv_seconds(*s, T, 20);
+    state.SetIterationTime(some);
+  }
+  if (method == 2 || method == 3) {
+    cs_dl *L = nullptr, *Lt = nullptr;
+    factor = seconds([&] { extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, L, Lt, T); }, T == 1);
+    state.counters["factor_in_spmv"] = factor / spmv;
+    state.counters["factor_nnz"] = double(L->p[L->n]);
+    cs_dl_spfree(L);
+    cs_dl_spfree(Lt);
+  }
+  omp_set_max_active_levels(saved);
+  maxthreads = savedthreads;
+  state.counters["spmv_ms"] = spmv * 1e3;
+  state.counters["iteration_ms"] = per * 1e3;
+  state.counters["iteration_in_spmv"] = per / spmv;
+  cgsolvertype = 1;
+  cgsolverpreconditionertype = 3;
+  cgerrorexitcondition = 1e-05;
+  cgmaxiterations = 4000;
+  nestsolvertype = 1;
+  nestmaxiterations = 500;
+  nesterrorexitcondition = 0.001;
+}
+
+// One preconditioned CG iteration with the solver's kernels (product, preconditioner, two inner
+// products, three vector updates, the norm), the preconditioner built once outside the timing:
+// set-up costs do not blur the per-iteration figure. Arguments: preconditioner (1 Jacobi,
+// 3 ICT), worker limit.
+void BM_CGIterationBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int type = int(state.range(0)), T = int(state.range(1));
+  const long n = s->K->n;
+  cs_dl *M1 = nullptr, *M2 = nullptr;
+  std::vector<std::vector<int>> levels;
+  std::vector<int> sizes;
+  int nlevels = 0;
+  if (type == 1) {
+    extract_CS_Jacoby_Preconditioner(s->K, M1, n);
+  } else {
+    extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, M1, M2, T);
+    extract_lower_triangular_matrix_dependencies(M1, levels, sizes, nlevels);
+  }
+  const size_t size = static_cast<size_t>(n);
+  std::vector<double> x(size, 0.0), r(s->b), z(size), p(size, 0.0), q(size);
+  double rhoprev = 1;
+  for (auto _ : state) {
+    if (type == 1) {
+      dl_vector_cpy_MT(r.data(), z.data(), 0, uint64_t(n), T);
+      dl_gaxpy_MT(M1, r.data(), z.data(), T);
+    } else {
+      dl_triangular_matrix_system_solve_MT(M1, M2, r.data(), z.data(), int(n), levels, sizes, nlevels, T, 1);
+    }
+    const double rho = dl_inner_vector_product_MT(r.data(), z.data(), 1, 1, int(n), T);
+    dl_add_scaled_vectors_MT(p.data(), z.data(), p.data(), int(n), T, rho / rhoprev, 1.0);
+    dl_vector_cpy_MT(p.data(), q.data(), 0, uint64_t(n), T);
+    dl_gaxpy_MT(s->K, p.data(), q.data(), T);
+    const double alpha = rho / dl_inner_vector_product_MT(p.data(), q.data(), 1, 1, int(n), T);
+    dl_add_scaled_vectors_MT(x.data(), p.data(), x.data(), int(n), T, 1.0, alpha);
+    dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), int(n), T, 1.0, -alpha);
+    benchmark::DoNotOptimize(dl_vector_norm2_MT(r.data(), uint64_t(n), T));
+    rhoprev = rho;
+  }
+  state.counters["levels"] = nlevels;
+  state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
+  if (M2 != M1) cs_dl_spfree(M2);
+  cs_dl_spfree(M1);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterationCostBig)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 4}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+TALVO_BENCHMARK_MAIN()

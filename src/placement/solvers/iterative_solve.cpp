@@ -1,0 +1,42 @@
+#include "placement/solvers/iterative_solve.h"
+
+#include "placement/solvers/krylov.h"
+#include "placement/solvers/nesterov.h"
+#include "placement/solvers/preconditioners.h"
+#include "placement/solvers/solver_parameters.h"
+
+namespace {
+
+int solve_nesterov(const cs_dl* A, const double* b, uint64_t n, const double* start, double shift,
+                   std::vector<double>& x) {
+  cs_dl* C = cs_dl_compress(A);
+  cs_dl* P = nullptr;
+  std::vector<double> d;
+  get_QP_matrix_preconditioner(C, P, d, long(n));
+  int result = 0;
+  if (P) {
+    cs_dl* scaled = cs_dl_multiply(P, C);
+    std::vector<double> bs(n);
+    for (uint64_t i = 0; i < n; ++i) bs[i] = b[i] * d[i];
+    result = nestsolvertype == 0
+                 ? nesterov_method_iterative_solver(scaled, bs.data(), x, start, n, shift)
+                 : nesterov_method_iterative_solver_with_steplength_recomputation(scaled, bs.data(), x, start, n, shift);
+    cs_dl_spfree(scaled);
+  }
+  cs_dl_spfree(P);
+  cs_dl_spfree(C);
+  return result;
+}
+
+}  // namespace
+
+int solve_placement_system_iterative(int type, cs_dl* A, const double* b, uint64_t n, const double* start,
+                                     double shift, std::vector<double>& x, int threads) {
+  x.clear();
+  if (!b) return 0;
+  if (type == 3) return solve_nesterov(A, b, n, start, shift, x);
+  if (type != 4) return 0;
+  std::vector<double> zeros;
+  if (!start) zeros.assign(n, 0.0);
+  return conjugate_gradient_iterative_solvers_wrapper(A, b, x, start ? start : zeros.data(), threads);
+}

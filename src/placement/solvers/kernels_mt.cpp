@@ -1,0 +1,220 @@
+#include "placement/solvers/kernels_mt.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "placement/solvers/preconditioners.h"
+#include "placement/solvers/solver_parameters.h"
+#include "shell/messages.h"
+
+namespace {
+
+// Rows handed out in small chunks: rows of different lengths even out, without one atomic grab
+// per row. Which thread takes a row never changes its value.
+constexpr int kRowChunk = 64;
+
+// Static block t of W over n elements: the first n mod W blocks one longer.
+void block(uint64_t n, int W, int t, uint64_t& first, uint64_t& last) {
+  const uint64_t q = n / uint64_t(W), m = n % uint64_t(W);
+  first = uint64_t(t) * q + std::min<uint64_t>(uint64_t(t), m);
+  last = first + q + (uint64_t(t) < m ? 1 : 0);
+}
+
+// Sum of f(i) over 0..n-1: serial in index order, or per-thread blocks added in thread order.
+template <class F>
+double ordered_sum(uint64_t n, int T, F f) {
+  const int W = get_required_threads(n, T);
+  if (W < 2) {
+    double s = 0;
+    for (uint64_t i = 0; i < n; ++i) s += f(i);
+    return s;
+  }
+  std::vector<double> partial(size_t(W), 0.0);
+#pragma omp parallel num_threads(W)
+  {
+    const int t = omp_get_thread_num();
+    const int w = omp_get_num_threads();
+    uint64_t first, last;
+    block(n, w, t, first, last);
+    double s = 0;
+    for (uint64_t i = first; i < last; ++i) s += f(i);
+    partial[size_t(t)] = s;
+  }
+  double s = 0;
+  for (double p : partial) s += p;
+  return s;
+}
+
+template <class F>
+void for_each_element(uint64_t n, int T, F f) {
+  const int W = get_required_threads(n, T);
+  if (W < 2) {
+    for (uint64_t i = 0; i < n; ++i) f(i);
+    return;
+  }
+#pragma omp parallel for schedule(static) num_threads(W)
+  for (uint64_t i = 0; i < n; ++i) f(i);
+}
+
+// x[r] = (x[r] - sum of the row's other entries times x) / its diagonal; the diagonal is the
+// last entry of the segment (forward) or the first (backward).
+inline void substitute_row(const cs_dl* M, double* x, long r, bool diagonal_last) {
+  const long first = M->p[r], end = M->p[r + 1];
+  const long d = diagonal_last ? end - 1 : first;
+  const long from = diagonal_last ? first : first + 1, to = diagonal_last ? end - 1 : end;
+  double s = 0;
+  for (long k = from; k < to; ++k) s += M->x[k] * x[M->i[k]];
+  x[r] = (x[r] - s) / M->x[d];
+}
+
+void substitute_levels(const cs_dl* M, double* x, const std::vector<std::vector<int>>& levels, int nlevels, int T,
+                       bool forward) {
+  for (int step = 0; step < nlevels; ++step) {
+    const int l = forward ? step : nlevels - 1 - step;
+    const std::vector<int>& rows = levels[size_t(l)];
+    const long size = long(rows.size());
+    const int W = get_required_threads(uint64_t(size), T);
+    if (W < 2) {
+      if (forward)
+        for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(k)], true);
+      else
+        for (long k = size - 1; k >= 0; --k) substitute_row(M, x, rows[size_t(k)], false);
+      continue;
+    }
+#pragma omp parallel for schedule(dynamic, kRowChunk) num_threads(W)
+    for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(forward ? k : size - 1 - k)], forward);
+  }
+}
+
+}  // namespace
+
+int get_required_threads(uint64_t n, int T) {
+  const uint64_t byelements = n / 10000;
+  return T <= 0 ? 0 : int(std::min<uint64_t>(uint64_t(T), byelements));
+}
+
+int dl_gaxpy_MT(const cs_dl* A, const double* x, double* y, int T) {
+  if (!A || A->nz != -1 || !x || !y) {
+    print_error("ERROR: Amatrix in non-CSR format\n");
+    return 1;
+  }
+  const long n = A->n;
+  const long* p = A->p;
+  const long* c = A->i;
+  const double* v = A->x;
+  auto row = [&](long r) {
+    double s = y[r];
+    for (long k = p[r]; k < p[r + 1]; ++k) s += v[k] * x[c[k]];
+    y[r] = s;
+  };
+  const int W = get_required_threads(uint64_t(n), T);
+  if (W < 2) {
+    for (long r = 0; r < n; ++r) row(r);
+    return 0;
+  }
+#pragma omp parallel for schedule(dynamic, kRowChunk) num_threads(W)
+  for (long r = 0; r < n; ++r) row(r);
+  return 0;
+}
+
+int dl_add_scaled_vectors_MT(const double* x, const double* y, double* z, int n, int T, double a, double b) {
+  if (!x || !y) {
+    print_error("ERROR: Unallocated input vector\n");
+    return 1;
+  }
+  for_each_element(uint64_t(std::max(n, 0)), T, [&](uint64_t i) { z[i] = x[i] * a + y[i] * b; });
+  return 0;
+}
+
+double dl_inner_vector_product_MT(const double* x, const double* y, int a, int b, int n, int T) {
+  if (!x || !y) {
+    print_error("ERROR: Unallocated input vector\n");
+    return 0;
+  }
+  const double fa = a, fb = b;
+  return ordered_sum(uint64_t(std::max(n, 0)), T, [&](uint64_t i) { return (x[i] * fa) * (y[i] * fb); });
+}
+
+double dl_vector_norm2_MT(const double* x, uint64_t n, int T) {
+  if (!x) {
+    print_error("ERROR: Unallocated input vector\n");
+    return 0;
+  }
+  return std::sqrt(ordered_sum(n, T, [&](uint64_t i) { return x[i] * x[i]; }));
+}
+
+int dl_vector_cpy_MT(const double* x, double* y, int a, uint64_t n, int T) {
+  if (!x || !y) {
+    print_error("ERROR: Unallocated source or destination vector\n");
+    return 1;
+  }
+  const double fa = a;
+  for_each_element(n, T, [&](uint64_t i) { y[i] = x[i] * fa; });
+  return 0;
+}
+
+void extract_lower_triangular_matrix_dependencies(const cs_dl* L, std::vector<std::vector<int>>& levels,
+                                                  std::vector<int>& sizes, int& nlevels) {
+  const long n = L->n;
+  std::vector<int> level(size_t(n), 0);
+  int top = 0;
+  for (long c = 0; c < n; ++c)
+    for (long k = L->p[c]; k < L->p[c + 1]; ++k) {
+      const long r = L->i[k];
+      if (r != c && level[size_t(c)] >= level[size_t(r)]) level[size_t(r)] = level[size_t(c)] + 1;
+    }
+  for (int l : level) top = std::max(top, l);
+  nlevels = top + 1;
+  sizes.assign(size_t(nlevels) + 1, 0);
+  for (int l : level) ++sizes[size_t(l)];
+  levels.assign(size_t(nlevels), {});
+  for (int l = 0; l < nlevels; ++l) levels[size_t(l)].reserve(size_t(sizes[size_t(l)]));
+  for (long r = 0; r < n; ++r) levels[size_t(level[size_t(r)])].push_back(int(r));
+}
+
+void dl_triangular_matrix_system_solve_MT(const cs_dl* first, const cs_dl* second, const double* b, double* x, int n,
+                                          const std::vector<std::vector<int>>& levels, const std::vector<int>&,
+                                          int nlevels, int T, int mode) {
+  if (!b || !x) {
+    print_error("ERROR: Unallocated source or destination vector\n");
+    if (!x) return;
+  } else {
+    for_each_element(uint64_t(std::max(n, 0)), T, [&](uint64_t i) { x[i] = b[i]; });
+  }
+  const cs_dl* forward = mode == 1 ? second : first;
+  const cs_dl* backward = mode == 1 ? first : second;
+  // Without a level wide enough to split, rows in their natural order: every row sees the same
+  // final values of the rows it depends on whatever the order, so the bits are the same, and
+  // memory is read in sequence rather than level by level.
+  bool split = false;
+  for (int l = 0; l < nlevels && !split; ++l) split = get_required_threads(levels[size_t(l)].size(), T) >= 2;
+  if (!split) {
+    if (forward && forward->nz == -1) dl_lsolve(forward, x);
+    if (backward && backward->nz == -1) dl_ltsolve(backward, x);
+    return;
+  }
+  if (forward && forward->nz == -1) substitute_levels(forward, x, levels, nlevels, T, true);
+  if (backward && backward->nz == -1) substitute_levels(backward, x, levels, nlevels, T, false);
+}
+
+int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt, int T) {
+  if (!A || A->nz != -1) {
+    print_error("ERROR: Cannot Obtain QP Matrix Preconditioner. Matrix must be in compressed-row format!\n");
+    return 1;
+  }
+  const long n = A->n;
+  cs_dl* B = nullptr;
+  extract_lower_triangular_matrix_with_main_diagonal(A, B, n);
+  std::vector<double> norms(size_t(n), 0.0);
+  for_each_element(uint64_t(n), T, [&](uint64_t j) {
+    double s = 0;
+    for (long k = B->p[j]; k < B->p[j + 1]; ++k) s += B->x[k] * B->x[k];
+    norms[j] = std::sqrt(s);
+  });
+  L = Lt = nullptr;
+  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L, Lt);
+  cs_dl_spfree(B);
+  return failed;
+}

@@ -1,0 +1,44 @@
+// Preconditioners of the iterative solvers, built from a compressed (nz = -1) square matrix, and
+// the triangular solves that apply an incomplete Cholesky factor.
+// - get_QP_matrix_preconditioner: the Jacobi scaling of the Nesterov solve, diag(1/a_jj) as a
+//   matrix and as a vector.
+// - Jacobi, SSOR approximate inverse (relaxation 1: M = K Kt, K = S (I - L Dinv), S = Dinv^1/2)
+//   and incomplete Cholesky with threshold dropping (ICT), chosen by cgsolverpreconditionertype.
+// - The pieces they are made of, and forward/backward substitution read by rows (as dl_gaxpy).
+// Output references must be null on entry where an "occupied" error exists; the caller owns
+// what is returned (cs_dl_spfree). Constructions return 0 on success, 1 after their ERROR line.
+// ICT factor pair: L with every column's diagonal first then its kept rows ascending, and
+// Lt = L transposed (each column's diagonal last). A pivot that is not positive (zero, negative
+// or not a number) fails the factorisation: 1, both references left null.
+#pragma once
+
+#include <vector>
+
+#include "cs.h"
+
+void get_QP_matrix_preconditioner(const cs_dl* A, cs_dl*& M, std::vector<double>& d, long n);
+int extract_CS_Jacoby_Preconditioner(const cs_dl* A, cs_dl*& M, long n);
+int extract_lower_triangular_matrix(const cs_dl* A, cs_dl*& L, long n);
+int extract_lower_triangular_matrix_with_main_diagonal(const cs_dl* A, cs_dl*& L, long n);
+int extract_identity_matrix(cs_dl*& I, long n);
+int diagonal_matrix_sqrt(const cs_dl* D, cs_dl*& S, long n);
+int extract_CS_SSOR_Preconditioner(const cs_dl* A, cs_dl*& M1, cs_dl*& M2, long n);
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt);
+
+// The left-looking ICT of the lower triangle B (diagonal included) with the given column norms;
+// shared by the serial and the multi-threaded constructions, which differ only in the norm pass.
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L, cs_dl*& Lt);
+// Room the factor starts with for a lower triangle of nnz entries and order n, and the room after
+// one growth step: nnz + max(0.1 nnz, n), capacity + max(0.1 capacity, n), truncated.
+long ichol_initial_capacity(long nnz, long n);
+long ichol_grown_capacity(long capacity, long n);
+
+// Row reading, diagonal last in each row segment (apply to Lt: solves L y = b). 1 done, 0 when L
+// is not compressed or x is missing.
+int dl_lsolve(const cs_dl* L, double* x);
+// Row reading, diagonal first, last row first (apply to L: solves Lt x = y).
+int dl_ltsolve(const cs_dl* U, double* x);
+// x = b, then mode 1: forward with the second matrix and backward with the first; other modes
+// exchange the two. With (L, Lt) in mode 1: x = (L Lt)^-1 b.
+void dl_triangular_matrix_system_solve(const cs_dl* first, const cs_dl* second, const double* b, double* x, int n,
+                                       int mode);
