@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "../timing/graph/timing_session.h"
-#include "analysis/event_graph.h"
-#include "analysis/event_graph_timing.h"
+#include "../../timing/graph/timing_session.h"
+#include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_timing.h"
 #include "timing/graph/timing_tables.h"
 
 namespace {

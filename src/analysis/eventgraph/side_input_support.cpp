@@ -1,4 +1,4 @@
-#include "analysis/side_input_support.h"
+#include "analysis/eventgraph/side_input_support.h"
 
 #include <set>
 #include <string>
