@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_drawing.h"
 #include "analysis/eventgraph/event_graph_files.h"
 #include "analysis/eventgraph/event_graph_period.h"
+#include "analysis/eventgraph/side_input_support.h"
 #include "io/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/shell_commands.h"
+#include "shell/shell_state.h"
 #include "shell/switches.h"
 
 namespace {
@@ -263,11 +267,13 @@ int compute_eventgraph_period_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   const int64_t steps = eventgraph_period_computation(*eventgraph);
   if (steps == EVENTGRAPH_PERIOD_KNOWN) {
     print_optinfo("OPT-INFO: Eventgraph period: p = %.2lf\n", eventgraph->period);
+    Tcl_SetObjResult(interp, Tcl_NewDoubleObj(eventgraph->period));
     return TCL_OK;
   }
   if (steps == EVENTGRAPH_PERIOD_FAILED) return TCL_ERROR;
   print_optinfo("OPT-INFO: End of Period Minimisation Process (%lu reduce iterations).\n", (unsigned long)steps);
   print_info("INFO: Computed Event Graph Period: p = %.5lf\n", eventgraph->period);
+  Tcl_SetObjResult(interp, Tcl_NewDoubleObj(eventgraph->period));
   return TCL_OK;
 }
 
@@ -300,6 +306,7 @@ int report_critical_cycle_period_TCL(ClientData, Tcl_Interp* interp, int objc, T
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_eventgraph()) return TCL_ERROR;
   print_info("INFO: Computed Event Graph Period: p = %.5lf\n", eventgraph->period);
+  Tcl_SetObjResult(interp, Tcl_NewDoubleObj(eventgraph->period));
   return TCL_OK;
 }
 
@@ -316,6 +323,57 @@ int get_eventgraph_events_distance_TCL(ClientData, Tcl_Interp* interp, int objc,
   const double d = get_eventgraph_nodes_x_distance(g, a, b);
   print_success("INFO: Distance between Events (%s, %s): %.2lf\n", a.c_str(), b.c_str(), d);
   Tcl_SetObjResult(interp, Tcl_NewDoubleObj(d));
+  return TCL_OK;
+}
+
+int get_eventgraph_predecessor_event_direction_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-event <eventname> -predecessor <predecessorname> ?-stopatself?");
+  if (!args.count_between(5, 6)) return TCL_ERROR;
+  if (!check_eventgraph()) return TCL_ERROR;
+  if (!args.has("-event")) return print_error("ERROR: Event NOT Specified!\n"), TCL_ERROR;
+  if (!args.has("-predecessor")) return print_error("ERROR: Predecessor Event NOT Specified!\n"), TCL_ERROR;
+  std::string event, predecessor;
+  if (!args.string_after("-event", event) || !args.string_after("-predecessor", predecessor))
+    return args.usage(), TCL_ERROR;
+  const int64_t node = find_eventgraph_node(*eventgraph, event);
+  if (node < 0) {
+    print_error("ERROR: Specified Event Graph Node %s, does not exist!\n", event.c_str());
+    return TCL_ERROR;
+  }
+  const int direction =
+      get_side_input_event_direction(eventgraph.get(), uint64_t(node), predecessor, args.has("-stopatself"));
+  print_info("INFO: Event %s, %s\n", event.c_str(),
+             direction == 1   ? "Direction: +"
+             : direction == 0 ? "Direction: -"
+                              : "Unknown Direction or Direction not specified in Event Graph!");
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(direction));
+  return TCL_OK;
+}
+
+// Writes temp.dot in the temporary output directory, has graphviz make temp.pdf of it and opens
+// that in the viewer named by the Tcl variable eventgraph_viewer (okular when unset; an empty
+// value only makes the PDF). Both programs get argument vectors: no path passes through a shell.
+int display_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_eventgraph()) return TCL_ERROR;
+  const std::string dotfile = tempoutputdirectory + "temp.dot", pdf = tempoutputdirectory + "temp.pdf";
+  const bool written = criticalcyclenodeindices.empty()
+                           ? write_eventgraph_dot(dotfile, *eventgraph, "")
+                           : write_eventgraph_dot_critical_cycle(dotfile, *eventgraph, "", currentflowstep);
+  if (!written) return TCL_ERROR;
+  const int status = run_program({"dot", dotfile, "-Tpdf", "-o", pdf});
+  if (status != 0) {
+    if (status > 0) print_error("ERROR: dot ended with status %d.\n", status);
+    return TCL_ERROR;
+  }
+  const char* viewer = Tcl_GetVar(interp, "eventgraph_viewer", TCL_GLOBAL_ONLY);
+  const std::string program = viewer ? viewer : "okular";
+  if (program.empty()) return TCL_OK;
+  const int shown = run_program({program, pdf});
+  if (shown != 0) {
+    if (shown > 0) print_error("ERROR: %s ended with status %d.\n", program.c_str(), shown);
+    return TCL_ERROR;
+  }
   return TCL_OK;
 }
 
@@ -347,7 +405,7 @@ int save_eventgraph_lpn_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
 
 int set_eventgraph_edge_tokens_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<tokensnum> -from <sourceeventname> -to <destinationeventname> ?-add?");
-  if (!args.count_between(5, 6)) return TCL_ERROR;
+  if (!args.count_between(6, 7)) return TCL_ERROR;
   if (!check_design_loaded() || !check_eventgraph()) return TCL_ERROR;
   std::string from, to;
   if (!args.has("-from")) return print_error("ERROR: Source Event NOT Specified!\n"), TCL_ERROR;
@@ -417,6 +475,8 @@ const CommandRegistrar registrar({
     {"report_critical_cycle", report_critical_cycle_TCL},
     {"report_critical_cycle_period", report_critical_cycle_period_TCL},
     {"get_eventgraph_events_distance", get_eventgraph_events_distance_TCL},
+    {"get_eventgraph_predecessor_event_direction", get_eventgraph_predecessor_event_direction_TCL},
+    {"display_eventgraph", display_eventgraph_TCL},
     {"save_eventgraph_g", save_eventgraph_g_TCL},
     {"write_eventgraph_g", save_eventgraph_g_TCL},
     {"save_eventgraph_lpn", save_eventgraph_lpn_TCL},

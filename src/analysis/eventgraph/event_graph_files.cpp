@@ -122,6 +122,12 @@ void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::s
       g.edges[size_t(e)].tokens = 1;
       remembered = EDGE;
       what = uint64_t(e);
+      // "<a,b>=2" is one token here: its count, written right after the '>', is read next.
+      const size_t close = t[i].find('>');
+      if (close != std::string_view::npos && close + 1 < t[i].size() && t[i][close + 1] == '=') {
+        t[i] = t[i].substr(close + 1);
+        --i;
+      }
       continue;
     }
     if (tok[0] == '=') {

@@ -373,6 +373,190 @@ void dump_critical_cycle(const eventgraph_record& g) {
   list_cycle(g, criticalcyclenodeindices, stdout, true);
 }
 
+namespace {
+
+// The edges as flat successor arrays: the minimisation walks them many times, and the records
+// of the graph are too wide to keep in cache.
+struct flat_edges {
+  std::vector<uint64_t> first;  // per node, its first entry; first[n] = number of entries
+  std::vector<uint64_t> to;
+  std::vector<double> delay;
+  std::vector<int64_t> tokens;
+};
+
+// Every edge when `comp` is empty, else only the edges inside a component.
+void flatten(const eventgraph_record& g, const std::vector<uint64_t>& comp, flat_edges& f) {
+  const size_t n = g.nodes.size();
+  f.first.assign(n + 1, 0);
+  f.to.clear();
+  f.delay.clear();
+  f.tokens.clear();
+  for (size_t u = 0; u < n; ++u) {
+    f.first[u] = f.to.size();
+    for (uint64_t ei : g.nodes[u].successoredges) {
+      const eventgraph_edge_record& e = g.edges[ei];
+      if (!comp.empty() && comp[e.destination] != comp[u]) continue;
+      f.to.push_back(e.destination);
+      f.delay.push_back(e.delay);
+      f.tokens.push_back(e.tokens);
+    }
+  }
+  f.first[n] = f.to.size();
+}
+
+// Strongly connected components (iterative Tarjan); they come out in reverse topological order
+// of the condensation.
+void strong_components(const flat_edges& f, std::vector<uint64_t>& comp, std::vector<std::vector<uint64_t>>& comps) {
+  const size_t n = f.first.size() - 1;
+  const uint64_t none = UINT64_MAX;
+  std::vector<uint64_t> index(n, none), low(n, 0), position(f.first.begin(), f.first.end() - 1);
+  std::vector<char> onstack(n, 0);
+  std::vector<uint64_t> stack, path;
+  comp.assign(n, none);
+  comps.clear();
+  uint64_t counter = 0;
+  for (uint64_t root = 0; root < n; ++root) {
+    if (index[root] != none) continue;
+    path.assign(1, root);
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    onstack[root] = 1;
+    while (!path.empty()) {
+      const uint64_t u = path.back();
+      if (position[u] < f.first[u + 1]) {
+        const uint64_t v = f.to[position[u]++];
+        if (index[v] == none) {
+          index[v] = low[v] = counter++;
+          stack.push_back(v);
+          onstack[v] = 1;
+          path.push_back(v);
+        } else if (onstack[v]) {
+          low[u] = std::min(low[u], index[v]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[u]);
+      if (low[u] != index[u]) continue;
+      comps.emplace_back();
+      uint64_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onstack[w] = 0;
+        comp[w] = comps.size() - 1;
+        comps.back().push_back(w);
+      } while (w != u);
+    }
+  }
+}
+
+// The largest delay-to-token ratio over the cycles of one strongly connected component, by
+// policy iteration over its inner edges `f`: every node follows one leaving edge; the cycles of
+// that choice give ratios and potentials h (h(u) = d - ratio * m + h(v) along the choice), and
+// a node switches to an edge that reaches a larger ratio or, at equal ratio, a larger
+// potential. At the end h(u) >= d - ratio * m + h(v) on every inner edge. Returns false after
+// the error line when a chosen cycle holds no token; `rounds` counts the rounds that changed
+// the policy.
+bool component_cycle_ratio(const eventgraph_record& g, const flat_edges& f, const std::vector<uint64_t>& nodes,
+                           std::vector<uint64_t>& policy, std::vector<double>& eta, std::vector<double>& h,
+                           std::vector<uint32_t>& mark, uint32_t& stamp, double& ratio, int64_t& rounds) {
+  for (uint64_t u : nodes) {
+    policy[u] = f.first[u];
+    for (uint64_t k = f.first[u]; k < f.first[u + 1]; ++k)
+      if (f.delay[k] > f.delay[policy[u]]) policy[u] = k;
+  }
+  std::vector<uint64_t> walk;
+  for (int round = 0;; ++round) {
+    // Value determination: one pass per policy component, cycle first, then its trees.
+    const uint32_t visiting = ++stamp, done = ++stamp;
+    for (uint64_t s : nodes) {
+      if (mark[s] == done) continue;
+      walk.clear();
+      uint64_t v = s;
+      while (mark[v] != done && mark[v] != visiting) {
+        mark[v] = visiting;
+        walk.push_back(v);
+        v = f.to[policy[v]];
+      }
+      size_t treeend = walk.size();
+      if (mark[v] == visiting) {
+        const size_t start = size_t(std::find(walk.begin(), walk.end(), v) - walk.begin());
+        double d = 0.0;
+        int64_t m = 0;
+        for (size_t k = start; k < walk.size(); ++k) {
+          d += f.delay[policy[walk[k]]];
+          m += f.tokens[policy[walk[k]]];
+        }
+        if (m <= 0) {
+          print_error("ERROR: Event Graph cycle through %s holds no tokens. No period exists.\n",
+                      g.nodes[v].name.c_str());
+          return false;
+        }
+        const double r = d / double(m);
+        eta[v] = r;
+        h[v] = 0.0;
+        mark[v] = done;
+        for (size_t k = walk.size(); k-- > start + 1;) {
+          const uint64_t p = policy[walk[k]];
+          eta[walk[k]] = r;
+          h[walk[k]] = f.delay[p] - r * double(f.tokens[p]) + h[f.to[p]];
+          mark[walk[k]] = done;
+        }
+        treeend = start;
+      }
+      for (size_t k = treeend; k-- > 0;) {
+        const uint64_t p = policy[walk[k]];
+        eta[walk[k]] = eta[f.to[p]];
+        h[walk[k]] = f.delay[p] - eta[walk[k]] * double(f.tokens[p]) + h[f.to[p]];
+        mark[walk[k]] = done;
+      }
+    }
+    // Improvement: a larger ratio first; only without one, a larger potential.
+    bool improved = false;
+    for (uint64_t u : nodes) {
+      double best = eta[u];
+      uint64_t choice = policy[u];
+      for (uint64_t k = f.first[u]; k < f.first[u + 1]; ++k)
+        if (eta[f.to[k]] > best + 1e-12 * std::max(1.0, std::fabs(best))) {
+          best = eta[f.to[k]];
+          choice = k;
+        }
+      if (choice != policy[u]) {
+        policy[u] = choice;
+        improved = true;
+      }
+    }
+    // Rounding can leave two potentials trading places for ever; by then the ratio is exact.
+    if (!improved && round < 100000) {
+      for (uint64_t u : nodes) {
+        double best = h[u];
+        uint64_t choice = policy[u];
+        for (uint64_t k = f.first[u]; k < f.first[u + 1]; ++k) {
+          const uint64_t v = f.to[k];
+          if (eta[v] != eta[u]) continue;
+          const double value = f.delay[k] - eta[u] * double(f.tokens[k]) + h[v];
+          if (value > best + 1e-12 * std::max(1.0, std::fabs(best))) {
+            best = value;
+            choice = k;
+          }
+        }
+        if (choice != policy[u]) {
+          policy[u] = choice;
+          improved = true;
+        }
+      }
+    }
+    if (!improved) break;
+    ++rounds;
+  }
+  ratio = -DBL_MAX;
+  for (uint64_t u : nodes) ratio = std::max(ratio, eta[u]);
+  return true;
+}
+
+}  // namespace
+
 int64_t eventgraph_period_computation(eventgraph_record& g) {
   if (g.periodstate == 0) return EVENTGRAPH_PERIOD_KNOWN;
   std::vector<uint64_t> order;
@@ -393,71 +577,66 @@ int64_t eventgraph_period_computation(eventgraph_record& g) {
     print_info("INFO: Additional Event Graph Marking Succeeded!\n");
     marked = true;
   }
-  // Earliest schedule of the token-free part.
-  for (uint64_t v : order) {
-    eventgraph_node_record& n = g.nodes[v];
-    if (n.predecessoredges.size() == n.disabledpredecessors) {
-      n.x = 0.0;
-      continue;
-    }
-    double x = DBL_MIN;
-    for (uint64_t ei : n.predecessoredges) {
-      const eventgraph_edge_record& e = g.edges[ei];
-      if (e.enabled) x = std::max(x, g.nodes[e.source].x + e.delay);
-    }
-    n.x = x;
-  }
-  for (eventgraph_node_record& n : g.nodes) n.xdot = 0;
   enable_all_eventgraph_edges(g);
+  // The period is the largest ratio over the strongly connected components; each component's
+  // potentials realise its own ratio, which is no more than the period, and the components are
+  // then shifted in topological order so that the edges between them hold too.
+  std::vector<uint64_t> comp;
+  std::vector<std::vector<uint64_t>> comps;
+  flat_edges f;
+  flatten(g, comp, f);
+  strong_components(f, comp, comps);
+  flatten(g, comp, f);
+  const size_t n = g.nodes.size();
+  std::vector<uint64_t> policy(n, 0);
+  std::vector<double> eta(n, 0.0), h(n, 0.0);
+  std::vector<uint32_t> mark(n, 0);
+  uint32_t stamp = 0;
   int64_t reductions = 0;
-  g.period = 0.0;
-  if (!g.edges.empty()) {
-    // The smallest period for which these offsets meet every constraint.
-    double p = 0.0;
-    for (const eventgraph_edge_record& e : g.edges)
-      if (e.enabled && e.tokens > 0)
-        p = std::max(p, (g.nodes[e.source].x + e.delay - g.nodes[e.destination].x) / double(e.tokens));
-    g.period = p;
-    compute_eventgraph_critical_edges(g);
-    // Lower the period while the tight edges form no cycle: move every offset along its
-    // sequential distance until a further edge becomes tight.
-    while (g.period != 0.0) {
-      if (!eventgraph_topological_sort(g, order)) {
-        print_info("INFO: Critical arc graph contains at least one cycle. Period cannot be further reduced\n");
-        break;
-      }
-      g.periodstate = 1;
-      for (uint64_t v : order) {
-        eventgraph_node_record& n = g.nodes[v];
-        int64_t s = n.predecessoredges.size() == n.disabledpredecessors ? 0 : INT64_MAX;
-        for (uint64_t ei : n.predecessoredges) {
-          const eventgraph_edge_record& e = g.edges[ei];
-          if (e.enabled) s = std::min(s, g.nodes[e.source].xdot - e.tokens);
-        }
-        n.xdot = s;
-      }
-      double theta = DBL_MAX;
-      for (const eventgraph_edge_record& e : g.edges) {
-        if (e.critical) continue;
-        const int64_t k = g.nodes[e.destination].xdot + g.periodstate * e.tokens - g.nodes[e.source].xdot;
-        if (k > 0) theta = std::min(theta, edge_slack(g, e, g.period) / double(k));
-      }
-      if (theta == DBL_MAX || theta < 0) {
-        // No edge limits the step: nothing closes a cycle (an acyclic marked graph), so no
-        // period exists to be found.
-        print_error(theta == DBL_MAX ? "ERROR: theta Computation error. Theta has initial value (DBL_MAX).\n"
-                                     : "ERROR: Negative value theta\n");
-        g.periodstate = -1;
-        enable_all_eventgraph_edges(g);
-        return EVENTGRAPH_PERIOD_FAILED;
-      }
-      g.period -= g.periodstate * theta;
-      printf("NOTE: Period reduced to %.5lf\n", g.period);
-      for (eventgraph_node_record& n : g.nodes) n.x -= double(n.xdot) * theta;
-      ++reductions;
-      compute_eventgraph_critical_edges(g);
+  bool cycles = false;
+  double period = 0.0;
+  for (uint64_t c = 0; c < comps.size(); ++c) {
+    const std::vector<uint64_t>& nodes = comps[c];
+    // A lone node is a component with a cycle only through a loop edge.
+    if (f.first[nodes[0] + 1] == f.first[nodes[0]]) continue;
+    double ratio = 0.0;
+    if (!component_cycle_ratio(g, f, nodes, policy, eta, h, mark, stamp, ratio, reductions)) {
+      g.periodstate = -1;
+      return EVENTGRAPH_PERIOD_FAILED;
+    }
+    period = cycles ? std::max(period, ratio) : ratio;
+    cycles = true;
+  }
+  if (!cycles) {
+    bool marked_edges = false;
+    for (const eventgraph_edge_record& e : g.edges) marked_edges = marked_edges || e.tokens > 0;
+    if (marked_edges) {
+      // Tokens without a cycle let the events drift apart without bound: no period exists.
+      print_error("ERROR: theta Computation error. Theta has initial value (DBL_MAX).\n");
+      g.periodstate = -1;
+      return EVENTGRAPH_PERIOD_FAILED;
     }
   }
+  g.period = period;
+  // Offsets: the negated potentials, each component shifted after its predecessors.
+  for (size_t c = comps.size(); c-- > 0;) {
+    double shift = -DBL_MAX, lowest = DBL_MAX;
+    for (uint64_t v : comps[c]) {
+      lowest = std::min(lowest, -h[v]);
+      for (uint64_t ei : g.nodes[v].predecessoredges) {
+        const eventgraph_edge_record& e = g.edges[ei];
+        if (comp[e.source] == c) continue;
+        shift = std::max(shift, g.nodes[e.source].x + e.delay - double(e.tokens) * period + h[v]);
+      }
+    }
+    shift = std::max(shift, -lowest);
+    for (uint64_t v : comps[c]) {
+      g.nodes[v].x = shift - h[v];
+      g.nodes[v].xdot = 0;
+    }
+  }
+  compute_eventgraph_critical_edges(g);
+  if (reductions > 0) printf("NOTE: Period reduced to %.5lf\n", g.period);
   g.periodstate = 0;
   detect_cycle_eventgraph(g, marked ? 1 : 0, 0);
   return reductions;
