@@ -19,6 +19,11 @@ std::unique_ptr<std::map<hashref, std::vector<uint64_t>>> gatepineventlookup;
 std::string allcyclesPTfilename;
 int enableASTAwriteallcycles = 0;
 
+uint64_t next_eventgraph_serial() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
 void init_eventgraph() {
   if (eventgraph) printf("INFO: Clearing stored graph data...\n");
   eventgraph = std::make_unique<eventgraph_record>();
@@ -119,7 +124,7 @@ bool insert_signal(signals_record& s, const std::string& name, int type) {
     printf("ERROR: Invalid signal type given. Cannot insert\n");
     return false;
   }
-  if (!s.types.emplace(name, char(type)).second) {
+  if (!s.types.emplace(name, std::make_pair(char(type), uint64_t(s.lists[type - 1].size()))).second) {
     printf("ERROR: Signal \"%s\" already exists. Cannot insert.\n", name.c_str());
     return false;
   }
@@ -131,11 +136,8 @@ int64_t find_signal(const signals_record& s, const std::string& name, int& type)
   type = 0;
   const auto it = s.types.find(name);
   if (it == s.types.end()) return -1;
-  type = it->second;
-  const std::vector<signals_entry_record>& list = s.lists[type - 1];
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].name == name) return int64_t(i);
-  return -1;
+  type = it->second.first;
+  return int64_t(it->second.second);
 }
 
 int determine_eventgraph_node_type_and_insert(eventgraph_record& g, const signals_record& s,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -44,7 +45,12 @@ struct eventgraph_edge_record {
   std::vector<double> pathcellrise, pathcellfall;
 };
 
+// A number of its own for every graph made, so that a graph loaded later is told apart from the
+// one before even at the same address.
+uint64_t next_eventgraph_serial();
+
 struct eventgraph_record {
+  uint64_t serial = next_eventgraph_serial();
   char hasplaces = 0;  // 1: a Petri net that must be converted before analysis
   double period = 0.0;
   int periodstate = -1;  // -1 not computed since the last load or reset, 1 while minimising, 0 computed
@@ -64,7 +70,8 @@ struct signals_entry_record {
 // The signal lists of a .g file: inputs, outputs, internals, dummies (index type - 1).
 struct signals_record {
   std::vector<signals_entry_record> lists[4];
-  std::unordered_map<std::string, char> types;  // every name of the four lists with its type
+  // Every name of the four lists with its type and its index in that list.
+  std::unordered_map<std::string, std::pair<char, uint64_t>> types;
 };
 
 // None while no event graph has been extracted or read.

@@ -2,6 +2,7 @@
 // the period and critical cycle, saving, token edits and the marking-verification flags.
 #include <tcl.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "analysis/eventgraph/event_graph_drawing.h"
 #include "analysis/eventgraph/event_graph_files.h"
 #include "analysis/eventgraph/event_graph_period.h"
+#include "analysis/eventgraph/event_graph_simulation.h"
 #include "analysis/eventgraph/side_input_support.h"
 #include "io/design_guards.h"
 #include "netlist/tables/flow_step.h"
@@ -350,6 +352,43 @@ int get_eventgraph_predecessor_event_direction_TCL(ClientData, Tcl_Interp* inter
   return TCL_OK;
 }
 
+// The token game, n steps at a time. Stepping a transistor-level simulation along with it is
+// refused until it is built.
+int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "?-spice -stimulusfile <stimulusfilepath> -meascommandfile <meascommandfilepath> -measvaluesfile "
+                   "<measvaluesfile> -powernet <powernetname> -voltage <voltagevalue> -groundnet <groundnetname> "
+                   "-spectrescript <spectrescriptpath>? ?-steps <stepsnum>?");
+  if (objc != 1 && objc != 3 && objc != 16 && objc != 18) return args.usage(), TCL_ERROR;
+  if (!check_eventgraph()) return TCL_ERROR;
+  if (args.has("-spice")) {
+    print_error("ERROR: Event Graph SPICE stepping is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (objc != 1 && !args.has("-steps")) return args.usage(), TCL_ERROR;
+  int steps = 1;
+  if (args.has("-steps") &&
+      !args.int_after("-steps", steps, "ERROR: TCL Error reading integer argument.\n", {1, INT32_MAX}))
+    return TCL_ERROR;
+  const eventgraph_record& g = *eventgraph;
+  if (!simulating_eventgraph(g)) {
+    initialise_eventgraph_simulation(g);
+    dump_simulationeventgraph_tokens();
+  }
+  const clock_t start = clock();
+  std::vector<uint64_t> fired;
+  for (int k = 1; k <= steps; ++k) {
+    print_info("INFO: Simulation STEP %d\n", k);
+    if (step_eventgraph_tokens(g, fired) == 0) {
+      // Nothing can fire again: later steps would repeat this one.
+      print_warning("WARNING: No Event Graph Event is enabled. The Simulation is deadlocked.\n");
+      break;
+    }
+  }
+  print_report("REPORT: Simulation Time Elapsed = %.3lf sec\n", double(clock() - start) / CLOCKS_PER_SEC);
+  return TCL_OK;
+}
+
 // Writes temp.dot in the temporary output directory, has graphviz make temp.pdf of it and opens
 // that in the viewer named by the Tcl variable eventgraph_viewer (okular when unset; an empty
 // value only makes the PDF). Both programs get argument vectors: no path passes through a shell.
@@ -477,6 +516,7 @@ const CommandRegistrar registrar({
     {"get_eventgraph_events_distance", get_eventgraph_events_distance_TCL},
     {"get_eventgraph_predecessor_event_direction", get_eventgraph_predecessor_event_direction_TCL},
     {"display_eventgraph", display_eventgraph_TCL},
+    {"run_step_simulation_eventgraph", run_step_simulation_eventgraph_TCL},
     {"save_eventgraph_g", save_eventgraph_g_TCL},
     {"write_eventgraph_g", save_eventgraph_g_TCL},
     {"save_eventgraph_lpn", save_eventgraph_lpn_TCL},

@@ -225,3 +225,34 @@ TEST_F(EventGraphFiles, FlagsAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventGraphFiles, TokenGameStepsAndRestarts) {
+  ASSERT_EQ(run("load_g " + write("hs.g", kHandshake)).status, TCL_OK);
+  // The one token passes round the ring: one event per step, never two in one step.
+  Result r = run("run_step_simulation_eventgraph -steps 5");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  std::string fired;
+  for (size_t at = r.out.find("DEBUG: Firing Event "); at != std::string::npos;
+       at = r.out.find("DEBUG: Firing Event ", at + 1))
+    fired += r.out.substr(at + 20, r.out.find('\n', at) - at - 20) + " ";
+  EXPECT_EQ(fired, "req+ ack+ req- ack- req+ ");
+  EXPECT_TRUE(contains(r.out, "REPORT: Simulation Time Elapsed = ")) << r.out;
+  // The next run goes on from there.
+  r = run("run_step_simulation_eventgraph");
+  EXPECT_TRUE(contains(r.out, "DEBUG: Firing Event ack+")) << r.out;
+  // A new graph restarts the game; a ring without tokens is dead at once.
+  ASSERT_EQ(run("load_eventgraph_dot " + write("dead.dot", "digraph g {\n  a -> b;\n  b -> a;\n}\n")).status, TCL_OK);
+  r = run("run_step_simulation_eventgraph -steps 3");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_FALSE(contains(r.out, "DEBUG: Firing Event")) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: No Event Graph Event is enabled. The Simulation is deadlocked.")) << r.out;
+  EXPECT_EQ(r.out.find("INFO: Simulation STEP 2"), std::string::npos) << r.out;
+  clear_eventgraph();
+  r = run("run_step_simulation_eventgraph");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: No Event Graph Loaded or Generated!")) << r.out;
+}
+
+}  // namespace
