@@ -1,6 +1,6 @@
 #include "timing/graph/timing_clear.h"
 
-#include "analysis/event_graph.h"
+#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/flow_step.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/event_graph.h"
+#include "analysis/eventgraph/event_graph.h"
 #include "io/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"

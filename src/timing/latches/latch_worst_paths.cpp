@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/event_graph.h"
+#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"

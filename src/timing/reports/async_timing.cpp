@@ -1,7 +1,7 @@
 #include "timing/reports/async_timing.h"
 
-#include "analysis/event_graph.h"
-#include "analysis/event_graph_timing.h"
+#include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_timing.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"

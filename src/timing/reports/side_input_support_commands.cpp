@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/side_input_support.h"
+#include "analysis/eventgraph/side_input_support.h"
 #include "io/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/event_graph.h"
-#include "analysis/event_graph_timing.h"
+#include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_timing.h"
 #include "io/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/crossreferencing.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/event_graph.h"
+#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/visit_marks.h"

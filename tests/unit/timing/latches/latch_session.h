@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../graph/timing_session.h"
-#include "analysis/event_graph.h"
+#include "analysis/eventgraph/event_graph.h"
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/clocks.h"
 #include "timing/latches/cyclic_slews.h"

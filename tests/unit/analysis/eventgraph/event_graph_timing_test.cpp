@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "../timing/graph/timing_session.h"
-#include "analysis/event_graph.h"
-#include "analysis/event_graph_timing.h"
+#include "../../timing/graph/timing_session.h"
+#include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_period.h"
+#include "analysis/eventgraph/event_graph_timing.h"
 #include "timing/graph/timing_tables.h"
 
 namespace {
@@ -48,16 +49,16 @@ TEST_F(EventGraphTiming, PeriodIsTheWorstCycleRatio) {
     std::vector<int> critical;  // 1 critical, 0 not, -1 either
   } cases[] = {
       {"one ring", {{"a+", "b+", 0, 2}, {"b+", "a+", 1, 3}}, 5.0, {1, 1}},
-      // The ring through c has ratio 8/2 = 4: its closing edge has slack at the period of 5.
+      // The ring through c has ratio 8/2 = 4: one of its two edges has slack at the period of 5.
       {"two rings", {{"a+", "b+", 0, 2}, {"b+", "a+", 1, 3}, {"a+", "c+", 0, 4}, {"c+", "a+", 2, 4}},
-       5.0, {1, 1, -1, 0}},
+       5.0, {1, 1, -1, -1}},
       {"two tokens halve the period", {{"a+", "b-", 0, 3}, {"b-", "a+", 2, 3}}, 3.0, {1, 1}},
       {"no cycle", {{"a+", "b+", 0, 2}}, 0.0, {-1}},
   };
   for (const Case& c : cases) {
     eventgraph_record& g = graph();
     for (const Edge& e : c.edges) insert_eventgraph_edge(g, e.from, e.to, e.tokens, e.delay);
-    EXPECT_GT(eventgraph_period_computation(g), 0) << c.what;
+    captured([&] { EXPECT_GE(eventgraph_period_computation(g), 0) << c.what; });
     EXPECT_NEAR(g.period, c.period, 1e-9) << c.what;
     expect_schedule_holds(g);
     for (size_t i = 0; c.period > 0 && i < c.critical.size(); ++i) {
@@ -71,12 +72,25 @@ TEST_F(EventGraphTiming, PeriodIsTheWorstCycleRatio) {
   }
 }
 
-TEST_F(EventGraphTiming, CycleWithoutTokensHasNoPeriod) {
+TEST_F(EventGraphTiming, CycleWithoutTokensGetsMarked) {
   eventgraph_record& g = graph();
   insert_eventgraph_edge(g, "a+", "b+", 0, 1.0);
-  insert_eventgraph_edge(g, "b+", "a+", 0, 1.0);
+  insert_eventgraph_edge(g, "b+", "a+", 0, 1.5);
   const std::string out = captured([&] { EXPECT_EQ(eventgraph_period_computation(g), 0); });
-  EXPECT_TRUE(contains(out, "ERROR:")) << out;
+  EXPECT_TRUE(contains(out, "WARNING: Provided Event Graph, post marked edges removal, is NOT Acyclic!")) << out;
+  EXPECT_TRUE(contains(out, "INFO: Additional Event Graph Marking Succeeded!")) << out;
+  EXPECT_EQ(g.edges[0].tokens + g.edges[1].tokens, 1);  // the back edge of the search only
+  EXPECT_EQ(g.edges[1].tokens, 1);
+  EXPECT_DOUBLE_EQ(g.period, 2.5);
+  EXPECT_EQ(g.periodstate, 0);
+}
+
+TEST_F(EventGraphTiming, AcyclicMarkedGraphHasNoPeriod) {
+  // The token on a -> b lets the offsets move without end: no cycle bounds the period.
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "a+", "b+", 1, 2.0);
+  const std::string out = captured([&] { EXPECT_EQ(eventgraph_period_computation(g), EVENTGRAPH_PERIOD_FAILED); });
+  EXPECT_TRUE(contains(out, "ERROR: theta Computation error.")) << out;
   EXPECT_EQ(g.periodstate, -1);
   EXPECT_EQ(run("compute_eventgraph_period").status, TCL_ERROR);
 }
@@ -93,8 +107,9 @@ TEST_F(EventGraphTiming, PeriodCommandComputesOnce) {
   EXPECT_TRUE(contains(r.out, "OPT-INFO: Eventgraph period: p = 5.00")) << r.out;
   clear_eventgraph_state(0);
   r = run("compute_eventgraph_period");
-  // The reset also drops the tokens, so the ring has none left.
-  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  // The reset drops delays and tokens: the ring is marked again and its period is 0.
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Computed Event Graph Period: p = 0.00000")) << r.out;
 }
 
 TEST_F(EventGraphTiming, ResetKeepsEventsAndEdges) {
@@ -102,7 +117,7 @@ TEST_F(EventGraphTiming, ResetKeepsEventsAndEdges) {
   insert_eventgraph_edge(g, "a+", "b+", 0, 2.0);
   insert_eventgraph_edge(g, "b+", "a+", 1, 3.0);
   insert_eventgraph_edge(g, "b+", "a+", 1, 3.0);  // a parallel edge is kept
-  ASSERT_GT(eventgraph_period_computation(g), 0);
+  captured([&] { ASSERT_GE(eventgraph_period_computation(g), 0); });
   clear_eventgraph_state(0);
   ASSERT_EQ(g.nodes.size(), 2u);
   ASSERT_EQ(g.edges.size(), 3u);

@@ -1,11 +1,10 @@
-// The event-graph commands that the asynchronous timing run evaluates: the cycle period and
-// the edge delays of the graph.
+// The edge delays of the event graph, which the asynchronous timing run evaluates.
 #include <tcl.h>
 
 #include <string>
 
-#include "analysis/event_graph.h"
-#include "analysis/event_graph_timing.h"
+#include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_timing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/ccnets/cc_model.h"
@@ -24,35 +23,6 @@ bool check_eventgraph() {
   if (eventgraph) return true;
   print_error("ERROR: No Event Graph Loaded or Generated!\n");
   return false;
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-int compute_eventgraph_period_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "?<filename (.dot | .g)>?");
-  if (!args.count_between(1, 2)) return TCL_ERROR;
-  if (objc == 2) {
-    const std::string file = args.word(1);
-    if (!ends_with(file, ".dot") && !ends_with(file, ".g")) {
-      print_error("ERROR: Given file has invalid file extension\n");
-      return TCL_ERROR;
-    }
-    print_error("ERROR: Reading event graph files is not available yet.\n");
-    return TCL_ERROR;
-  }
-  if (!check_eventgraph()) return TCL_ERROR;
-  print_info("INFO: Computing Event Graph Period.\n");
-  const int64_t steps = eventgraph_period_computation(*eventgraph);
-  if (steps == -1) {
-    print_optinfo("OPT-INFO: Eventgraph period: p = %.2lf\n", eventgraph->period);
-    return TCL_OK;
-  }
-  if (steps == 0) return TCL_ERROR;  // no period exists; the reason is printed
-  print_optinfo("OPT-INFO: End of Period Minimisation Process (%lu reduce iterations).\n", (unsigned long)steps);
-  print_info("INFO: Computed Event Graph Period: p = %.5lf\n", eventgraph->period);
-  return TCL_OK;
 }
 
 int async_calculate_all_eventgraph_edge_delays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -101,7 +71,6 @@ int async_calculate_all_eventgraph_edge_delays_TCL(ClientData, Tcl_Interp* inter
 }
 
 const CommandRegistrar registrar({
-    {"compute_eventgraph_period", compute_eventgraph_period_TCL},
     {"async_calculate_all_eventgraph_edge_delays", async_calculate_all_eventgraph_edge_delays_TCL},
 });
 

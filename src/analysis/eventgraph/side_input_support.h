@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -15,3 +16,10 @@
 // ERROR line when a component pin has no gatepin.
 int get_gatepin_side_input_support(hashref gatepin, std::vector<hashref>& gatepins, std::vector<uint64_t>& ports,
                                    bool allios, bool iosuccessors, int step);
+
+struct eventgraph_record;
+// The direction of the nearest event of `signal` met walking backwards from `start` (level by
+// level; a node with several leaving edges waits until most of them have reached it): 1 a rise,
+// 0 a fall, -1 when none is met. `includestart` lets the start event itself answer.
+int get_side_input_event_direction(const eventgraph_record* g, uint64_t start, const std::string& signal,
+                                   bool includestart);

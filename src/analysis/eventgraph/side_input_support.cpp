@@ -1,4 +1,6 @@
-#include "analysis/side_input_support.h"
+#include "analysis/eventgraph/side_input_support.h"
+
+#include "analysis/eventgraph/event_graph.h"
 
 #include <set>
 #include <string>
@@ -188,4 +190,59 @@ int get_gatepin_side_input_support(hashref gatepin, std::vector<hashref>& gatepi
     }
   }
   return int(gatepins.size());
+}
+
+int get_side_input_event_direction(const eventgraph_record* g, uint64_t start, const std::string& signal,
+                                   bool includestart) {
+  if (!g) {
+    print_error("ERROR: Event Graph is empty\n");
+    return -1;
+  }
+  const size_t n = g->nodes.size();
+  std::vector<char> visited(n, 0), waiting(n, 0);
+  std::vector<uint64_t> reached(n, 0), level{start}, next, waitlist;
+  uint64_t visits = 0;
+  while (!level.empty() && visits < n) {
+    next.clear();
+    for (uint64_t v : level) {
+      if (visited[v]) continue;
+      const std::string& name = g->nodes[v].name;
+      if (v != start || includestart) {
+        size_t cut = name.rfind('+');
+        int direction = 1;
+        if (cut == std::string::npos) {
+          cut = name.rfind('-');
+          direction = 0;
+        }
+        if (cut != std::string::npos && name.compare(0, cut, signal) == 0 && cut == signal.size()) return direction;
+      }
+      visited[v] = 1;
+      waiting[v] = 0;
+      if (++visits >= n) break;
+      for (uint64_t ei : g->nodes[v].predecessoredges) {
+        const uint64_t s = g->edges[ei].source;
+        const uint64_t out = g->nodes[s].successoredges.size();
+        if (out > 1 && reached[s] + 1 < out) {
+          ++reached[s];
+          if (!waiting[s]) {
+            waiting[s] = 1;
+            waitlist.push_back(s);
+          }
+        } else {
+          next.push_back(s);
+        }
+      }
+    }
+    if (next.empty()) {
+      for (uint64_t s : waitlist)
+        if (waiting[s]) {
+          reached[s] = g->nodes[s].successoredges.size();
+          waiting[s] = 0;
+          next.push_back(s);
+        }
+      waitlist.clear();
+    }
+    level.swap(next);
+  }
+  return -1;
 }

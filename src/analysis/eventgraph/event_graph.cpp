@@ -1,0 +1,339 @@
+#include "analysis/eventgraph/event_graph.h"
+
+#include <cstdio>
+
+#include "netlist/tables/design_tables.h"
+#include "shell/messages.h"
+
+std::unique_ptr<eventgraph_record> eventgraph;
+std::unique_ptr<signals_record> signals;
+std::vector<uint64_t> criticalcyclenodeindices;
+std::vector<hashref> asyncmodules;
+int pessimisticcyclicslewsNOprevannotation = 0;
+uint8_t latchcyclicslews = 1;
+char verifyeventgraphmarking = 1;
+char forceverifyeventgraphmarking = 0;
+int eventgraphstate = 0;
+uint8_t eventgraphisRETG = 0;
+std::unique_ptr<std::map<hashref, std::vector<uint64_t>>> gatepineventlookup;
+std::string allcyclesPTfilename;
+int enableASTAwriteallcycles = 0;
+
+uint64_t next_eventgraph_serial() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
+void init_eventgraph() {
+  if (eventgraph) printf("INFO: Clearing stored graph data...\n");
+  eventgraph = std::make_unique<eventgraph_record>();
+}
+
+void clear_eventgraph() {
+  if (!eventgraph) return;
+  eventgraph.reset();
+  criticalcyclenodeindices.clear();
+  eventgraphstate = 0;
+}
+
+void clear_eventgraph_state(int) {
+  if (!eventgraph) return;
+  for (eventgraph_node_record& n : eventgraph->nodes) {
+    n.disabledpredecessors = n.disabledsuccessors = 0;
+    n.x = 0.0;
+    n.xdot = 0;
+  }
+  for (eventgraph_edge_record& e : eventgraph->edges) {
+    e.pathgatepins.clear();
+    e.pathcellrise.clear();
+    e.pathcellfall.clear();
+    e.critical = 0;
+    e.delay = 0.0;
+    e.mindelay = DBL_MAX;
+    e.enabled = 1;
+    e.tokens = 0;
+  }
+  eventgraph->periodstate = -1;
+  eventgraphstate = 1;
+}
+
+void init_signal_lists() {
+  if (signals) printf("INFO: Clearing stored signal data...\n");
+  signals = std::make_unique<signals_record>();
+}
+
+void clear_signal_lists() { signals.reset(); }
+
+int64_t find_eventgraph_node(const eventgraph_record& g, const std::string& name) {
+  const auto it = g.nameindex.find(name);
+  return it == g.nameindex.end() ? -1 : int64_t(it->second);
+}
+
+int64_t insert_eventgraph_node(eventgraph_record& g, const std::string& name, char kind) {
+  const auto [it, inserted] = g.nameindex.emplace(name, g.nodes.size());
+  if (!inserted) {
+    printf("ERROR: Node \"%s\" already exists. Cannot insert\n", name.c_str());
+    return -1;
+  }
+  g.nodes.emplace_back();
+  g.nodes.back().name = name;
+  g.nodes.back().kind = kind;
+  if (kind == EVENTGRAPH_PLACE) g.hasplaces = 1;
+  return int64_t(it->second);
+}
+
+uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source, const std::string& destination,
+                                int64_t tokens, double delay) {
+  int64_t s = find_eventgraph_node(g, source);
+  if (s < 0) s = insert_eventgraph_node(g, source);
+  int64_t d = find_eventgraph_node(g, destination);
+  if (d < 0) d = insert_eventgraph_node(g, destination);
+  eventgraph_edge_record e;
+  e.source = uint64_t(s);
+  e.destination = uint64_t(d);
+  e.tokens = tokens;
+  e.delay = delay;
+  g.edges.push_back(std::move(e));
+  const uint64_t index = g.edges.size() - 1;
+  g.nodes[size_t(s)].successoredges.push_back(index);
+  g.nodes[size_t(d)].predecessoredges.push_back(index);
+  return index;
+}
+
+int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,
+                             int64_t tokens, double delay) {
+  const int64_t s = find_eventgraph_node(g, source);
+  if (s < 0) {
+    print_warning("WARNING: find_evengraph_edge: Source node \"%s\" was NOT found!\n", source.c_str());
+    return -1;
+  }
+  const int64_t d = find_eventgraph_node(g, destination);
+  if (d < 0) {
+    print_warning("WARNING: find_eventgraph_edge: Destination node \"%s\" was NOT found!\n", destination.c_str());
+    return -1;
+  }
+  for (uint64_t ei : g.nodes[size_t(s)].successoredges) {
+    const eventgraph_edge_record& e = g.edges[ei];
+    if (e.destination == uint64_t(d) && e.tokens == tokens && e.delay - delay <= 0.0) return int64_t(ei);
+  }
+  return -1;
+}
+
+bool insert_signal(signals_record& s, const std::string& name, int type) {
+  if (type < SIGNAL_INPUT || type > SIGNAL_DUMMY) {
+    printf("ERROR: Invalid signal type given. Cannot insert\n");
+    return false;
+  }
+  if (!s.types.emplace(name, std::make_pair(char(type), uint64_t(s.lists[type - 1].size()))).second) {
+    printf("ERROR: Signal \"%s\" already exists. Cannot insert.\n", name.c_str());
+    return false;
+  }
+  s.lists[type - 1].push_back({name, char(type)});
+  return true;
+}
+
+int64_t find_signal(const signals_record& s, const std::string& name, int& type) {
+  type = 0;
+  const auto it = s.types.find(name);
+  if (it == s.types.end()) return -1;
+  type = it->second.first;
+  return int64_t(it->second.second);
+}
+
+int determine_eventgraph_node_type_and_insert(eventgraph_record& g, const signals_record& s,
+                                              const std::string& name) {
+  if (find_eventgraph_node(g, name) >= 0) return 1;
+  const size_t sign = name.find_first_of("+-~");
+  int type = 0;
+  if (sign == std::string::npos) {
+    insert_eventgraph_node(g, name, find_signal(s, name, type) >= 0 ? EVENTGRAPH_TRANSITION : EVENTGRAPH_PLACE);
+    return 1;
+  }
+  const std::string signal = name.substr(0, sign);
+  const bool known = find_signal(s, signal, type) >= 0;
+  if (name[sign] == '~') {
+    insert_eventgraph_node(g, name, known ? EVENTGRAPH_TRANSITION : EVENTGRAPH_PLACE);
+    return 1;
+  }
+  if (!known) {
+    printf("ERROR: There is no signal with name %s in the parsed lists.\n", signal.c_str());
+    printf("Given node \"%s\" refers to transition of noexistent signal\n", name.c_str());
+    return 0;
+  }
+  insert_eventgraph_node(g, name, EVENTGRAPH_TRANSITION);
+  return 1;
+}
+
+namespace {
+
+template <class Pred>
+void disable_edges(eventgraph_record& g, Pred pred) {
+  for (eventgraph_edge_record& e : g.edges) {
+    if (!e.enabled || !pred(e)) continue;
+    e.enabled = 0;
+    ++g.nodes[e.source].disabledsuccessors;
+    ++g.nodes[e.destination].disabledpredecessors;
+  }
+}
+
+std::string gatepin_name(hashref g, int step) {
+  const DesignStep& d = design[step];
+  return d.gatepins.valid(g) ? d.gatepins.name(g) : std::string("?");
+}
+
+void print_edge_lines(const eventgraph_record& g, uint64_t ei, const char* delayline) {
+  const eventgraph_edge_record& e = g.edges[ei];
+  printf("\t\t%lu: %s (%lu) -> %s (%lu)\n", (unsigned long)ei, g.nodes[e.source].name.c_str(),
+         (unsigned long)e.source, g.nodes[e.destination].name.c_str(), (unsigned long)e.destination);
+  printf(delayline, e.delay, (long)e.tokens);
+  printf("\t\tEdge Strongly Connected: %d\n", e.stronglyconnected);
+}
+
+}  // namespace
+
+void disable_eventgraph_edges_with_positive_e(eventgraph_record& g) {
+  disable_edges(g, [](const eventgraph_edge_record& e) { return e.tokens > 0; });
+}
+void disable_eventgraph_edges_with_nonzero_e(eventgraph_record& g) {
+  disable_edges(g, [](const eventgraph_edge_record& e) { return e.tokens != 0; });
+}
+void disable_critical_eventgraph_edges(eventgraph_record& g) {
+  disable_edges(g, [](const eventgraph_edge_record& e) { return e.critical == 1; });
+}
+void disable_noncritical_eventgraph_edges(eventgraph_record& g) {
+  disable_edges(g, [](const eventgraph_edge_record& e) { return e.critical == 0; });
+}
+void enable_all_eventgraph_edges(eventgraph_record& g) {
+  for (eventgraph_edge_record& e : g.edges) e.enabled = 1;
+  for (eventgraph_node_record& n : g.nodes) n.disabledpredecessors = n.disabledsuccessors = 0;
+}
+
+void dump_eventgraph_node(const eventgraph_record& g, uint64_t i, int step, bool single) {
+  const eventgraph_node_record& n = g.nodes[i];
+  printf("Node #%lu: %s\n", (unsigned long)i, n.name.c_str());
+  printf("Node Offset: %.7lf, Node Sequential Distance: %ld\n", n.x, (long)n.xdot);
+  printf("Node Indegree = %lu, Node Outdegree = %lu\n", (unsigned long)n.predecessoredges.size(),
+         (unsigned long)n.successoredges.size());
+  if (!n.gatepins.empty()) {
+    printf("Associated Gatepins: ");
+    for (size_t k = 0; k < n.gatepins.size(); ++k)
+      printf("%s%s", k ? ", " : "", gatepin_name(n.gatepins[k], step).c_str());
+    printf("\n");
+  } else if (!single) {
+    printf("No Associated Gatepins.\n");
+  }
+  if (single)
+    printf("\tSuccessor Edges: (%d)\n", int(n.successoredges.size()));
+  else
+    printf("\tSuccessor Edges: (%lu)\n", (unsigned long)n.successoredges.size());
+  for (uint64_t ei : n.successoredges) print_edge_lines(g, ei, "\t\tEdge Delay: %.7lf (%ldp)\n");
+  if (single)
+    printf("\tPredecessor Edges (%d): \n", int(n.predecessoredges.size()));
+  else
+    printf("\tPredecessor Edges: (%lu)\n", (unsigned long)n.predecessoredges.size());
+  for (uint64_t ei : n.predecessoredges)
+    print_edge_lines(g, ei, single ? "\t\tEdge Delay: %.7lf (%ldp)\n" : "\t\tEdge Delay: %.7lf (%ldp) \n");
+}
+
+void dump_eventgraph_nodes(const eventgraph_record* g, int step) {
+  print_divider_line();
+  printf("Dumping Event Graph nodes:\n");
+  print_divider_line();
+  if (!g) {
+    print_error("ERROR: Graph is empty\n");
+    return;
+  }
+  for (uint64_t i = 0; i < g->nodes.size(); ++i) {
+    dump_eventgraph_node(*g, i, step, false);
+    print_divider_line();
+  }
+}
+
+void dump_eventgraph_edge(const eventgraph_record& g, uint64_t i, int step) {
+  const eventgraph_edge_record& e = g.edges[i];
+  printf("Edge #%lu (%scritical): \n", (unsigned long)i, e.critical ? "" : "non");
+  printf("\tNodes: %s(%lu) -> %s(%lu)\n", g.nodes[e.source].name.c_str(), (unsigned long)e.source,
+         g.nodes[e.destination].name.c_str(), (unsigned long)e.destination);
+  printf("\tLabel: (%lf - %ldp)\n", e.delay, (long)e.tokens);
+  printf("\tLabel (minimum delay): (%lf - %ldp)\n", e.mindelay, (long)e.tokens);
+  printf("\tLabel (strongly connected): %d)\n", e.stronglyconnected);
+  if (e.pathgatepins.empty()) return;
+  print_divider_line();
+  for (size_t k = 0; k < e.pathgatepins.size(); ++k) {
+    printf("\t%s\n", gatepin_name(e.pathgatepins[k], step).c_str());
+    printf("\t\tCell Rise: %lf\n", k < e.pathcellrise.size() ? e.pathcellrise[k] : 0.0);
+    printf("\t\tCell Fall: %lf\n", k < e.pathcellfall.size() ? e.pathcellfall[k] : 0.0);
+  }
+  print_divider_line();
+}
+
+void dump_eventgraph_edges(const eventgraph_record* g, int step) {
+  print_divider_line();
+  printf("Dumping Event Graph Edges:\n");
+  print_divider_line();
+  if (!g) {
+    print_error("ERROR: Graph is empty\n");
+    return;
+  }
+  for (uint64_t i = 0; i < g->edges.size(); ++i) {
+    dump_eventgraph_edge(*g, i, step);
+    print_divider_line();
+  }
+}
+
+void dump_eventgraph_marked_edges(const eventgraph_record* g) {
+  print_divider_line();
+  printf("Dumping Event Graph Edges:\n");
+  print_divider_line();
+  if (!g) {
+    print_error("ERROR: Graph is empty\n");
+    return;
+  }
+  unsigned long marked = 0;
+  for (uint64_t i = 0; i < g->edges.size(); ++i) {
+    const eventgraph_edge_record& e = g->edges[i];
+    if (e.tokens <= 0) continue;
+    ++marked;
+    printf("Edge #%lu (%scritical): \n", (unsigned long)i, e.critical ? "" : "non");
+    printf("\tNodes: %s(%lu) -> %s(%lu)\n", g->nodes[e.source].name.c_str(), (unsigned long)e.source,
+           g->nodes[e.destination].name.c_str(), (unsigned long)e.destination);
+    printf("\tLabel: (%lf - %ldp)\n", e.delay, (long)e.tokens);
+  }
+  print_info("INFO: Total Number of Marked Edges: %lu.\n", marked);
+  print_divider_line();
+}
+
+void dump_eventgraph_toposorted_nodes(const eventgraph_record* g, const std::vector<uint64_t>* order) {
+  print_divider_line();
+  printf("Dumping Topologically Sorted Event Graph nodes:\n");
+  print_divider_line();
+  if (!g) {
+    print_error("ERROR: Graph is empty\n");
+    return;
+  }
+  if (!order) {
+    print_error("ERROR: Graph is not Sorted.\n");
+    return;
+  }
+  for (size_t i = 0; i < order->size(); ++i)
+    printf(i + 1 < order->size() ? "%s (%lu), " : "%s (%lu)\n", g->nodes[(*order)[i]].name.c_str(),
+           (unsigned long)(*order)[i]);
+  print_divider_line();
+}
+
+void dump_signals(const signals_record* s) {
+  print_divider_line();
+  printf("Dumping .g File Signals:\n");
+  print_divider_line();
+  if (!s) {
+    printf("ERROR: Signals are empty!\n");
+    return;
+  }
+  static const char* const titles[4] = {"Input Signals (%lu):\n", "Output Signals (%lu):\n",
+                                        "Internal Signals (%lu):\n", "Dummy Signals (%lu):\n"};
+  for (int t = 0; t < 4; ++t) {
+    printf(titles[t], (unsigned long)s->lists[t].size());
+    for (const signals_entry_record& e : s->lists[t]) printf("%s (type: %d)\n", e.name.c_str(), int(e.type));
+  }
+  print_divider_line();
+}
