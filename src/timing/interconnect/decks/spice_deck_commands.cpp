@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/interconnect/decks/spice_decks.h"
+#include "timing/interconnect/decks/spice_measurements.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -123,7 +124,15 @@ int save_module_spice_deck_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   return saveSPICEdeckfile(tables, output, power, ground, gatepins, wires) ? TCL_OK : TCL_ERROR;
 }
 
+int load_spice_measurements_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  return process_interconnect_spice_measurements(args.word(1), currentflowstep) ? TCL_OK : TCL_ERROR;
+}
+
 const CommandRegistrar registrar({
+    {"load_spice_measurements", load_spice_measurements_TCL},
     {"save_gatepin_spice_deck", save_gatepin_spice_deck_TCL},
     {"save_module_spice_deck", save_module_spice_deck_TCL},
     {"write_module_spice_deck", save_module_spice_deck_TCL},
