@@ -389,20 +389,21 @@ bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string
     hashref pr, pf;
     double srise = 0.1, sfall = 0.1;
     bool rinv = false, finv = false;
+    // Each copy is driven on the pin of its own worst arrival, with the edge and the slew that
+    // pin had there: through an inverting arc the rise copy's input falls.
     if (timed) {
       const delaygatepinhash_record& r = t[driver];
       pr = r.previous_rise_gatepin;
       pf = r.previous_fall_gatepin;
       rinv = r.rise_from_fall != 0;
       finv = r.fall_from_rise != 0;
-      if (pr.bucket != 0 && t.in_range(pr))
-        srise = t[pr].rise_transition / (slewupperthresholdpctrise - slewlowerthresholdpctrise);
-      if (pf.bucket != 0 && t.in_range(pf))
-        sfall = t[pf].fall_transition / (slewupperthresholdpctfall - slewlowerthresholdpctfall);
-      if (rinv && pf.bucket != 0 && t.in_range(pf))
-        sfall = t[pf].fall_transition / (slewupperthresholdpctfall - slewlowerthresholdpctfall);
-      if (finv && pr.bucket != 0 && t.in_range(pr))
-        srise = t[pr].rise_transition / (slewupperthresholdpctrise - slewlowerthresholdpctrise);
+      auto ramp = [&](hashref g, bool rising) {
+        if (g.bucket == 0 || !t.in_range(g)) return 0.1;
+        return rising ? t[g].rise_transition / (slewupperthresholdpctrise - slewlowerthresholdpctrise)
+                      : t[g].fall_transition / (slewupperthresholdpctfall - slewlowerthresholdpctfall);
+      };
+      srise = ramp(pr, !rinv);
+      sfall = ramp(pf, finv);
     }
     auto pinname = [&](hashref g) {
       hashref lc;
@@ -413,15 +414,15 @@ bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string
     const std::string prn = pinname(pr), pfn = pinname(pf);
     // The rise copy's output rises: its input rises through a non-inverting arc, falls through an
     // inverting one.
-    const std::string rin = rinv ? pfn : prn, fin = finv ? prn : pfn;
+    const std::string rin = prn, fin = pfn;
     if (!rinv)
       fprintf(f, "Vrise_in %s:%s_RISE 0 PWL(0 0 0.5n 0 %lfn %lf)\n", inst.c_str(), rin.c_str(), srise + 0.5, vdd);
     else
-      fprintf(f, "Vrise_in %s:%s_RISE 0 PWL(0 %lf 0.5n %lf %lfn 0)\n", inst.c_str(), rin.c_str(), vdd, vdd, sfall + 0.5);
+      fprintf(f, "Vrise_in %s:%s_RISE 0 PWL(0 %lf 0.5n %lf %lfn 0)\n", inst.c_str(), rin.c_str(), vdd, vdd, srise + 0.5);
     if (!finv)
       fprintf(f, "Vfall_in %s:%s_FALL 0 PWL(0 %lf 0.5n %lf %lfn 0)\n", inst.c_str(), fin.c_str(), vdd, vdd, sfall + 0.5);
     else
-      fprintf(f, "Vfall_in %s:%s_FALL 0 PWL(0 0 0.5n 0 %lfn %lf)\n", inst.c_str(), fin.c_str(), srise + 0.5, vdd);
+      fprintf(f, "Vfall_in %s:%s_FALL 0 PWL(0 0 0.5n 0 %lfn %lf)\n", inst.c_str(), fin.c_str(), sfall + 0.5, vdd);
     measurements += formatted_text(
         "\t.MEAS TRAN DRIVER:%s:%s:RISE_DELAY trig V(%s:%s_RISE) VAL=%lf %s targ V(%s:%s_RISE) VAL=%lf RISE=1\n",
         inst.c_str(), out.c_str(), inst.c_str(), rin.c_str(), vdd * outputthresholdpctrise, rinv ? "FALL=1" : "RISE=1",

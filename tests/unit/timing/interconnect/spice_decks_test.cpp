@@ -14,7 +14,10 @@
 #include "interconnect_session.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "netlist/tables/library_tables.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/interconnect/decks/rc_crosschecks.h"
+#include "timing/interconnect/simulation/transient_simulator.h"
 #include "timing/interconnect/decks/spice_measurements.h"
 #include "timing/interconnect/waveform_files.h"
 #include "../../test_files.h"
@@ -230,6 +233,68 @@ TEST_F(SpiceDecks, ModuleAndGatepinDecksOfOsuCells) {
     EXPECT_NE(r.out.find(c.error), std::string::npos) << c.command << "\n" << r.out;
   }
   EXPECT_FALSE(file_exists(dir.file("x.sp")));
+  restore_library(3);
+}
+
+// Gatepin decks of up to 30 NOR2X1 and OR2X1 drivers of the adder (their side inputs held at 0 let the
+// edge pass): ngspice's driver delays, 1 ps steps over 3 ns, should agree within 5% with the
+// analyser's cell delays at the same input slew and load (the library was characterised with the
+// same transistor model). Not yet: the decks run and measure, but the delays differ by 8% to 60%
+// and some falls by a factor of 2.4; disabled until the difference is understood.
+TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
+  const Result t = run("set_input_delay 0 [all_inputs]; compute_delay -longest -corner 0; "
+                       "set_spice_simulation_parameters -timestep 1e-12 -totalduration 3e-9");
+  ASSERT_EQ(t.status, TCL_OK) << t.out;
+  write_file(dir.file(".spiceinit"), "set no_auto_gnd\n");
+  const TimingTable& table = delaylongestgatepinhash;
+  std::vector<hashref> drivers;
+  design[3].components.for_each([&](hashref, const auto& slot) {
+    const std::string cell = get_libcell_name(slot.rec.libcell.bucket, slot.rec.libcell.slot);
+    if (drivers.size() >= 30 || (cell != "NOR2X1" && cell != "OR2X1")) return;
+    const libcell_record* rec = get_libcell(slot.rec.libcell.bucket, slot.rec.libcell.slot);
+    for (size_t p = 0; p < rec->pins.size(); ++p) {
+      const hashref g = slot.rec.pingatepin(int(p));
+      if (rec->pins[p].direction != LIBPIN_OUTPUT || g.bucket == 0) continue;
+      const delaygatepinhash_record& r = table[g];
+      const hashref pr = r.previous_rise_gatepin, pf = r.previous_fall_gatepin;
+      // Inputs driven by cells: the ports' ideal edges would give a ramp of no length.
+      if (pr.bucket != 0 && pf.bucket != 0 && table[pr].rise_transition > 0 && table[pf].fall_transition > 0)
+        drivers.push_back(g);
+    }
+  });
+  ASSERT_GE(drivers.size(), 20u);  // the adder has 25 whose inputs are driven by cells
+  const std::string sub = kOsu + "osu018_stdcells.sp";
+  double worst = 0;
+  for (hashref g : drivers) {
+    const std::string name = design[3].gatepins.name(g);
+    const Result d = run("save_gatepin_spice_deck " + name + " -setupsubcircuit {" + sub + "} -include {" +
+                         TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod} -output " + dir.file("d.sp") +
+                         " -powernet vdd -groundnet gnd -VDD 1.8");
+    ASSERT_EQ(d.status, TCL_OK) << d.out;
+    const std::string gp = read_file(dir.file("d.sp"));
+    write_file(dir.file("d.cir"),
+               gp.substr(0, gp.find('\n') + 1) + ".option rshunt=1e12\n" + gp.substr(gp.find('\n') + 1) + ".end\n");
+    program_options options;
+    options.workdir = dir.path;
+    options.output = dir.file("d.out");
+    run_program({"ngspice", "-b", "d.cir"}, options);
+    const std::string out = read_file(dir.file("d.out"));
+    std::smatch rm, fm;
+    ASSERT_TRUE(std::regex_search(out, rm, std::regex(R"(driver:\S+:rise_delay\s*=\s*([-+0-9.eE]+))"))) << name << out;
+    ASSERT_TRUE(std::regex_search(out, fm, std::regex(R"(driver:\S+:fall_delay\s*=\s*([-+0-9.eE]+))"))) << name << out;
+    const delaygatepinhash_record& r = table[g];
+    const delaygatepinhash_record& pr = table[hashref(r.previous_rise_gatepin)];
+    const delaygatepinhash_record& pf = table[hashref(r.previous_fall_gatepin)];
+    const double sta_rise = r.rise_arrival - (r.rise_from_fall ? pr.fall_arrival : pr.rise_arrival);
+    const double sta_fall = r.fall_arrival - (r.fall_from_rise ? pf.rise_arrival : pf.fall_arrival);
+    const double spice_rise = std::stod(rm[1]) * 1e9, spice_fall = std::stod(fm[1]) * 1e9;
+    EXPECT_NEAR(spice_rise, sta_rise, 0.05 * sta_rise) << name;
+    EXPECT_NEAR(spice_fall, sta_fall, 0.05 * sta_fall) << name;
+    worst = std::max({worst, std::fabs(spice_rise - sta_rise) / sta_rise, std::fabs(spice_fall - sta_fall) / sta_fall});
+  }
+  RecordProperty("worst_relative_difference", std::to_string(worst));
   restore_library(3);
 }
 
