@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "benchmark_main.h"
+#include "big_core.h"
+#include "netlist/tables/flow_step.h"
+#include "timing/interconnect/decks/spice_decks.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "timing/interconnect/simulation/net_sources.h"
@@ -66,6 +69,32 @@ void BM_LadderThousandNodes100kSteps(benchmark::State& state) {
   spiceprobes.clear();
 }
 BENCHMARK(BM_LadderThousandNodes100kSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The module deck of the EPFL "big" netlist (217,717 OSU 0.18 um cells): the subcircuit headers,
+// the node names of every pin and the deck written (user seconds): 1.47 s, from 2.37 s with the
+// names kept in a hash map per component and the successor lists walked per driver.
+void BM_ModuleDeckBigOsu018(benchmark::State& state) {
+  {
+    QuietStdout quiet;
+    if (!load_epfl_osu018("big")) {
+      state.SkipWithError("design not found in the shared data");
+      return;
+    }
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    const double t0 = user_seconds();
+    spice_deck_tables tables;
+    processSPICE("/usr/share/qflow/tech/osu018/osu018_stdcells.sp", tables);
+    create_spicecomponenthash_nets(tables, currentflowstep);
+    saveSPICEdeckfile(tables, "/tmp/talvo_bench_big_deck.sp", "vdd", "gnd", {}, false);
+    seconds = user_seconds() - t0;
+  }
+  std::remove("/tmp/talvo_bench_big_deck.sp");
+  state.counters["user_s"] = seconds;
+}
+BENCHMARK(BM_ModuleDeckBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

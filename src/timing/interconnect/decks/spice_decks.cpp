@@ -55,6 +55,16 @@ struct fanout {
   std::vector<hashref> ports;
 };
 
+// Visits the cached successor lists of a driver without copying them: f(entry, libpin), libpin
+// -1 for a top-level port.
+template <class F>
+void for_each_successor(hashref g, int step, F&& f) {
+  const gatepinflatconns_record* succ = nullptr;
+  get_gatepin_successors(g.bucket, g.slot, succ, step);
+  if (!succ) return;
+  for (size_t k = 0; k < succ->gatepins.size(); ++k) f(hashref(succ->gatepins[k]), int(succ->libpins[k]));
+}
+
 fanout successors_of(hashref g, int step) {
   fanout f;
   const gatepinflatconns_record* succ = nullptr;
@@ -150,17 +160,33 @@ bool processSPICE(const std::string& path, spice_deck_tables& tables) {
 
 // ---- node names ----------------------------------------------------------------------------------
 
+std::string* spice_deck_tables::nodes(hashref component, size_t& n) {
+  n = 0;
+  const uint32_t i = design[step].components.record_number(component);
+  if (i >= first.size() || count[i] == 0) return nullptr;
+  n = count[i];
+  return &names[first[i]];
+}
+
 void create_spicecomponenthash_nets(spice_deck_tables& tables, int step) {
   tables.step = step;
-  tables.nodes.clear();
   DesignStep& d = design[step];
-  d.components.for_each([&](hashref c, const auto& slot) {
+  // The successor lists of every driver in one sweep instead of one walk per driver.
+  fill_gatepin_flatconns(step);
+  tables.first.assign(d.components.record_numbers(), 0);
+  tables.count.assign(d.components.record_numbers(), 0);
+  size_t total = 0;
+  d.components.for_each_numbered([&](hashref, uint32_t i, const auto& slot) {
     const libcell_record* cell = cell_of(slot.rec);
-    tables.nodes[c].assign(cell ? cell->pins.size() : 0, std::string());
+    tables.first[i] = uint32_t(total);
+    tables.count[i] = cell ? uint32_t(cell->pins.size()) : 0;
+    total += tables.count[i];
   });
+  tables.names.assign(total, std::string());
   auto name_pin = [&](hashref component, int pin, const std::string& name) {
-    auto it = tables.nodes.find(component);
-    if (it != tables.nodes.end() && pin >= 0 && size_t(pin) < it->second.size()) it->second[size_t(pin)] = name;
+    size_t n = 0;
+    std::string* pins = tables.nodes(component, n);
+    if (pins && pin >= 0 && size_t(pin) < n) pins[pin] = name;
   };
   d.components.for_each([&](hashref c, const auto& slot) {
     const libcell_record* cell = cell_of(slot.rec);
@@ -172,16 +198,17 @@ void create_spicecomponenthash_nets(spice_deck_tables& tables, int step) {
       const std::string base = spice_driver_base_name(g, step);
       const bool rcnet = get_gatepin_spefnet(RCNET_LONGEST, g, step) != nullptr;
       name_pin(c, int(i), base);
-      for (const auto& [receiver, pin] : successors_of(g, step).pins) {
+      for_each_successor(g, step, [&](hashref receiver, int pin) {
+        if (pin < 0) return;
         if (!rcnet) {
           name_pin(receiver, pin, base);
-          continue;
+          return;
         }
         const libcell_record* rc = cell_of(d.components[receiver]);
-        if (!rc || size_t(pin) >= rc->pins.size()) continue;
+        if (!rc || size_t(pin) >= rc->pins.size()) return;
         name_pin(receiver, pin,
                  slashes_to_colons(without_first_segment(d.components.name(receiver)) + "/" + rc->pins[size_t(pin)].name));
-      }
+      });
     }
   });
   // Top-level ports name the nets they sit on.
@@ -243,13 +270,14 @@ bool instance_ports(const spice_deck_tables& tables, hashref component, const st
   auto sub = tables.library.find(c.libcell);
   if (sub == tables.library.end()) return false;
   const libcell_record* cell = cell_of(c);
-  const auto names = tables.nodes.find(component);
+  size_t count = 0;
+  const std::string* names = tables.nodes(component, count);
   ports.assign(size_t(sub->second.ports), std::string());
   if (pinat) pinat->assign(size_t(sub->second.ports), -1);
   for (size_t p = 0; cell && p < cell->pins.size(); ++p) {
     const int at = sub->second.portorder[p];
     if (at < 0 || at >= sub->second.ports) continue;
-    std::string node = names != tables.nodes.end() && p < names->second.size() ? names->second[p] : std::string();
+    std::string node = names && p < count ? names[p] : std::string();
     if (node.empty() && cell->pins[p].name == power) node = power;
     if (node.empty() && cell->pins[p].name == ground) node = ground;
     ports[size_t(at)] = node;
@@ -303,19 +331,21 @@ bool saveSPICEdeckfile(spice_deck_tables& tables, const std::string& path, const
         fprintf(f, " %s", p.c_str());
     }
     fprintf(f, " %s\n", cellname.c_str());
-    const auto names = tables.nodes.find(c);
+    size_t count = 0;
+    const std::string* names = tables.nodes(c, count);
     for (size_t i = 0; i < cell->pins.size(); ++i) {
       const hashref g = slot.rec.pingatepin(int(i));
       if (g.bucket == 0) continue;
-      if (cell->pins[i].direction == LIBPIN_OUTPUT && names != tables.nodes.end() && !names->second[i].empty()) {
+      if (cell->pins[i].direction == LIBPIN_OUTPUT && names && i < count && !names[i].empty()) {
         // Output ports load the net with their constraint loads (pF).
-        for (hashref port : successors_of(g, step).ports) {
+        for_each_successor(g, step, [&](hashref port, int pin) {
+          if (pin >= 0) return;
           double load = 0.0001;
           if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.in_range(port))
             if (const gatepin_sdc_record* sdc = delaylongestgatepinhash[port].sdc.get()) load = sdc->wire_load + sdc->pin_load;
           fprintf(f, "\tC%s %s 0 %.10lfp\n", without_first_segment(d.gatepins.name(port)).c_str(),
-                  names->second[i].c_str(), load);
-        }
+                  names[i].c_str(), load);
+        });
       }
       if (const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, g, step))
         dump_spefnet_to_file(*net, d.gatepins.name(g), f);

@@ -20,9 +20,16 @@ struct spice_subcircuit {
 
 struct spice_deck_tables {
   std::unordered_map<hashref, spice_subcircuit, hashref_hash> library;  // by library cell
-  // Per component: per library pin the name of its circuit node, empty for none.
-  std::unordered_map<hashref, std::vector<std::string>, hashref_hash> nodes;
+  // Per component (by record number): its library pins' circuit node names, empty for none;
+  // component i's are names[first[i]] .. names[first[i] + count[i] - 1].
+  std::vector<uint32_t> first, count;
+  std::vector<std::string> names;
   int step = 0;
+  // The node names of a component's pins (nullptr for none) and their number.
+  std::string* nodes(hashref component, size_t& n);
+  const std::string* nodes(hashref component, size_t& n) const {
+    return const_cast<spice_deck_tables*>(this)->nodes(component, n);
+  }
 };
 
 // Reads the subcircuit headers of a library file into the table: the first subcircuit of a

@@ -223,6 +223,9 @@ TEST_F(SpiceDecks, ModuleAndGatepinDecksOfOsuCells) {
       {"save_module_spice_deck -setupsubcircuit {" + dir.file("w.sp") + "} -output " + dir.file("x.sp") +
            " -powernet vdd -groundnet gnd",
        "ERROR: SPICE Deck " + dir.file("x.sp") + " is Incomplete"},
+      {"save_module_spice_deck -setupsubcircuit {" + sub + "} -output " + dir.file("x.sp") +
+           " -powernet vdd -groundnet gnd -includewires",
+       "ERROR: Lumped RC and Pi-Model Wires in SPICE Decks are not available yet."},
       {"save_module_spice_deck -setupsubcircuit {" + sub + "} -output " + dir.file("nodir/x.sp") +
            " -powernet vdd -groundnet gnd",
        "ERROR: Can NOT Create File " + dir.file("nodir/x.sp")},
