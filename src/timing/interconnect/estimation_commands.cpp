@@ -26,6 +26,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/awe.h"
 #include "timing/interconnect/awe_response.h"
+#include "timing/interconnect/decks/rc_crosschecks.h"
 #include "timing/interconnect/downstream_capacitance.h"
 #include "timing/interconnect/pi_model.h"
 #include "timing/interconnect/rc_net.h"
@@ -57,6 +58,13 @@ bool time_ns(const std::string& word, double& out) {
   if (!spice_number(word, out)) return false;
   if (std::isalpha(static_cast<unsigned char>(word.back()))) out /= 1e-9;
   return true;
+}
+
+// '/' and '\\' of a node name become '_' in a file name.
+std::string replace_dir_separators(std::string s) {
+  for (char& c : s)
+    if (c == '/' || c == '\\') c = '_';
+  return s;
 }
 
 bool library_loaded() {
@@ -463,7 +471,195 @@ int estimate_pi_model_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, T
   return TCL_OK;
 }
 
+
+// ---- cross-checks of RC nets against outside simulators ----
+
+const char* const DETAILEDUSAGE =
+    "<gatepin name> ({<input timepoint1> <input voltage1> <input timepoint2> <input voltage2> ... } | -rise_slew "
+    "<value> | -fall_slew <value>) (-spef_node <spef node name> | -xyce) -corner <corner index> ?-longest (default) | "
+    "-shortest?  ?-addpincapacitance?";
+
+int compare_spef_node_moments_against_spectre_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-gatepin <gatepin name> -moments <number of moments>");
+  if (objc != 5) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int gi = args.find("-gatepin"), mi = args.find("-moments");
+  if (!gi || !mi) return args.usage(), TCL_ERROR;
+  if (gi + 1 >= objc) {
+    print_error("ERROR: No Gatepin Name Specified!\n");
+    return TCL_ERROR;
+  }
+  const char* name = args.word(gi + 1);
+  hashref g;
+  if (get_gatepinhash_indices(name, g, currentflowstep) != 1) {
+    print_error("ERROR: Gatepin %s not found in netlist!\n", name);
+    return TCL_ERROR;
+  }
+  int n = 0;
+  if (!args.int_after("-moments", n, "ERROR: Number of Moments Must Be an Integer from 1 to 16!\n",
+                      {1, 16, "ERROR: Number of Moments Must Be an Integer from 1 to 16!\n"}))
+    return TCL_ERROR;
+  spefnet_record* net = net_of(g, name);
+  if (!net) return TCL_ERROR;
+  // The moments compared are computed here, without pin capacitances (the deck has none).
+  if (!is_spefnet_levelised(*net)) compute_gatepin_spefnet_total_capacitance(RCNET_LONGEST, g, 0, -1, currentflowstep);
+  perform_spefnet_tree_link_analysis(g, currentflowstep);
+  spefnet_moments moments;
+  if (calculate_spefnet_moments(g, moments, n, currentflowstep, 0, 0) != 1) {
+    print_error("ERROR: Cannot Compute the Moments of Gatepin %s!\n", name);
+    return TCL_ERROR;
+  }
+  const std::string deck = tempoutputdirectory + "spectre_moments_deck.sp";
+  if (!write_spectre_deck_moments(*net, n, deck)) return TCL_ERROR;
+  printf("Spectre deck at: %s\n", deck.c_str());
+  program_options options;
+  options.workdir = tempoutputdirectory;
+  options.output = tempoutputdirectory + "spectre_moments_deck.log";
+  const int status = run_program({"spectre", "-outdir=" + tempoutputdirectory, deck}, options);
+  if (status == -1) return TCL_ERROR;
+  if (status != 0) {
+    print_error("ERROR: Spectre Simulation Failed with Exit Status %d!\n", status);
+    return TCL_ERROR;
+  }
+  double largest = 0;
+  if (!parse_measurements_and_compare(*net, moments, n, tempoutputdirectory + "spectre_moments_deck.measure", largest))
+    return TCL_ERROR;
+  print_info("INFO: Largest Relative Moment Difference: %g\n", largest);
+  return TCL_OK;
+}
+
+int estimate_detailed_RC_model_delay_and_slew_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, DETAILEDUSAGE);
+  if (!args.count_between(6, 11)) return TCL_ERROR;
+  if (!library_loaded()) return TCL_ERROR;
+  const char* command = "estimate_detailed_RC_model_delay_and_slew";
+  int corner = 0;
+  if (!read_corner(args, command, DETAILEDUSAGE, corner)) return TCL_ERROR;
+  const bool xyce = args.has("-xyce"), spefnode = args.has("-spef_node");
+  if (xyce && spefnode) {
+    print_error("ERROR: -spef_node and -xyce parameters are mutually exclusive, as latter performs analysis for ALL "
+                "SPEF fanouts!\n");
+    return args.usage(), TCL_ERROR;
+  }
+  if (!xyce && !spefnode) {
+    print_error("ERROR: No Spef Node Specified!\n");
+    printf("Syntax: %s %s\n", command, DETAILEDUSAGE);
+    return TCL_ERROR;
+  }
+  const char* name = args.word(1);
+  hashref g;
+  if (!find_gatepin(name, g)) return TCL_ERROR;
+  spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, g, currentflowstep);
+  if (!net) {
+    print_error("ERROR: Gatepin %s does NOT contain any SPEF Annotated Parasitics!\n", name);
+    print_error("ERROR: Cannot Compute detailedRC Delay, Slew for Gatepin %s!\n", name);
+    return TCL_ERROR;
+  }
+  int node = -1;
+  if (spefnode) {
+    const int i = args.find("-spef_node");
+    node = i + 1 < objc ? net->find_node(args.word(i + 1)) : -1;
+    if (node < 0) {
+      print_error("ERROR: Spef Node %s NOT Found In Gatepin %s spefnet!\n", i + 1 < objc ? args.word(i + 1) : "",
+                  name);
+      return TCL_ERROR;
+    }
+  }
+  const double vdd = corner_voltage(corner);
+  print_info("INFO: Library Corner VDD = %.3fV\n", vdd);
+  std::vector<double> times, values;
+  const int ri = args.find("-rise_slew"), fi = args.find("-fall_slew");
+  if (ri || fi) {
+    const int at = ri ? ri : fi;
+    double s = 0;
+    if (at + 1 >= objc) {
+      print_error(ri ? "ERROR: Rise Slew Value Not Specified!\n" : "ERROR: Fall Slew Value Not Specified!\n");
+      printf("Usage: %s\n", DETAILEDUSAGE);
+      return TCL_ERROR;
+    }
+    if (!time_ns(args.word(at + 1), s) || !(s > 0)) {
+      print_error("ERROR: Invalid Slew Value %s!\n", args.word(at + 1));
+      return TCL_ERROR;
+    }
+    const double L = slewlowerthresholdpctfall, U = slewupperthresholdpctrise;
+    if (!(U > L)) {
+      print_error("ERROR: The Library Slew Thresholds Span Nothing!\n");
+      return TCL_ERROR;
+    }
+    // The ramp crosses the lower threshold at 0.1 ns, or starts at 0 when that would put its
+    // start before time 0.
+    const double k = (U - L) * vdd / s;
+    const double start = std::max(0.0, 0.1 - L * vdd / k), duration = vdd / k;
+    times = {0, start, start + duration, start + 2 * duration};
+    values = ri ? std::vector<double>{0, 0, 1, 1} : std::vector<double>{1, 1, 0, 0};
+    if (start == 0) {
+      times.erase(times.begin());
+      values.erase(values.begin());
+    }
+  } else {
+    const Points p = read_points(objv[2], vdd, times, values);
+    if (!bad_points(p, args, "ERROR: Time - Voltage Pairs Incomplete!", false)) return TCL_ERROR;
+  }
+  const int n = int(times.size());
+  const int rising = values.back() > values.front() ? 1 : 0;
+  double step = 0;
+  for (size_t k = 1; k < times.size(); ++k) {
+    const double dt = times[k] - times[k - 1];
+    if (dt > 0 && (step == 0 || dt < step)) step = dt;
+  }
+  if (!is_spefnet_levelised(*net)) compute_gatepin_spefnet_total_capacitance(RCNET_LONGEST, g, corner, -1, currentflowstep);
+  const int pincap = args.has("-addpincapacitance") ? 1 : 0;
+  const int method = args.has("-bisection_only") ? 0 : 1;
+  if (spefnode) {
+    double delay = 0, slew = 0;
+    compute_awe_model_analytical_delay_slew_multiramp(g, corner, node, times.data(), 1.0, values.data(), n, rising,
+                                                      delay, slew, pincap, currentflowstep, method);
+    print_info("INFO: Wire Delay: %g, Wire Slew: %g\n", delay, slew);
+    return TCL_OK;
+  }
+  std::vector<double> delays, slews;
+  for (int i = 0; i < net->nodecount(); ++i) {
+    if (net->nodes[size_t(i)].gatepin.bucket == 0) continue;
+    double delay = 0, slew = 0;
+    compute_awe_model_analytical_delay_slew_multiramp(g, corner, i, times.data(), 1.0, values.data(), n, rising, delay,
+                                                      slew, pincap, currentflowstep, method);
+    printf("DEBUG: Current node: %s, Detailed RC node delay, slew: %g, %g\n", net->nodename(i), delay, slew);
+    delays.push_back(delay);
+    slews.push_back(slew);
+  }
+  const double stop = 1.5 * times.back();
+  const double low = slewlowerthresholdpctfall, high = slewupperthresholdpctrise;
+  printf("DEBUG: timestep = %.3fns, totalsimulationtime = %.3fns\n", step, stop);
+  printf("DEBUG: slew lower threshold = %.3fns, slew upper threshold = %.3fns\n", low, high);
+  const std::string deck =
+      tempoutputdirectory + file_name_part(replace_dir_separators(net->nodename(net->drivernode))) +
+      "_Vuruzavuvudar_generated_deck.sp";
+  std::vector<std::string> receivers;
+  std::remove((deck + ".mt0").c_str());
+  if (!write_spectre_spef_interconnect(*net, times, values, rising, 1.0, low, high, step * 1e-9, stop * 1e-9, deck,
+                                       receivers))
+    return TCL_ERROR;
+  printf("Spectre/Xyce deck at: %s\n", deck.c_str());
+  program_options options;
+  options.workdir = tempoutputdirectory;
+  options.output = "/dev/null";
+  options.unset = {"LD_LIBRARY_PATH"};
+  const int status = run_program({"Xyce", deck}, options);
+  if (status == -1) return TCL_ERROR;
+  if (status != 0) {
+    print_error("ERROR: Xyce Simulation Failed with Exit Status %d!\n", status);
+    return TCL_ERROR;
+  }
+  double delayerror = 0, slewerror = 0;
+  return check_spectre_spef_interconnect_mt0_file(deck + ".mt0", *net, receivers, delays, slews, 1.0, delayerror,
+                                                  slewerror)
+             ? TCL_OK
+             : TCL_ERROR;
+}
+
 const CommandRegistrar registrar({
+    {"compare_spef_node_moments_against_spectre", compare_spef_node_moments_against_spectre_TCL},
+    {"estimate_detailed_RC_model_delay_and_slew", estimate_detailed_RC_model_delay_and_slew_TCL},
     {"estimate_pi_model_delay_and_slew", estimate_pi_model_delay_and_slew_TCL},
     {"estimate_pi_model_effective_capacitance", estimate_pi_model_effective_capacitance_TCL},
     {"estimate_spefnet_pwl_output", estimate_spefnet_pwl_output_TCL},

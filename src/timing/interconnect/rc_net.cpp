@@ -145,7 +145,15 @@ nodeceffinfo_record* spefnet_record::ceffinfo(int node) const {
   return analysis->ceff[size_t(node)].get();
 }
 
+uint64_t spefnet_record::next_serial() {
+  static uint64_t counter = 0;
+  return ++counter;
+}
+
 void spefnet_record::clear() {
+  std::vector<spefsupply_record>().swap(supplies);
+  std::vector<spefnet_initial_condition>().swap(initialconditions);
+  serial = next_serial();
   std::vector<spefnode_record>().swap(nodes);
   std::string().swap(names);
   std::vector<spefcapacitor_record>().swap(capacitors);

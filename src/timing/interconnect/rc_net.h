@@ -81,6 +81,32 @@ struct spefnet_analysis {
   std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
 };
 
+// A source attached to a net for the transient simulator: independent ('V', 'I', diode 'D')
+// or dependent ('E' VCVS, 'G' VCCS; 'F' and 'H' are kept but not simulated). Nodes are
+// indices into the net's nodes, -1 ground.
+enum spefsupply_waveform_kind { SUPPLY_NONE = 0, SUPPLY_PWL = 1, SUPPLY_DEXP = 2, SUPPLY_VARR = 3, SUPPLY_BIASDEXP = 4 };
+struct spefsupply_record {
+  char type = 'V';
+  std::vector<double> time, value;  // waveform points (s; V, A or ohm), ascending times
+  char form = 0;                    // 0 waveform points, 1 pulse parameters, 255 dependent
+  int posnode = -1, negnode = -1;
+  char posisdriver = 0, negisdriver = 0;
+  std::string name;
+  int kind = SUPPLY_NONE;
+  double tdelay = 0, tau1 = 0, tau2 = 0, q = 0;  // pulses: s, s, s, C
+  int ctrlposnode = -1, ctrlnegnode = -1;        // 'E', 'G'; the scaling node of a bias pulse
+  std::string ctrlsupply;                        // 'F', 'H'
+  int biasposnode = -1, biasnegnode = -1;        // bias pulse only
+  double factor = 0;
+  int points() const { return int(time.size()); }
+};
+
+// A node voltage the simulation starts from (V); later records of a node win.
+struct spefnet_initial_condition {
+  int node = 0;
+  double voltage = 0;
+};
+
 struct spefnet_record {
   std::vector<spefnode_record> nodes;
   std::string names;  // the node names, each ended by a NUL
@@ -92,6 +118,12 @@ struct spefnet_record {
   char levelised = 0;   // 1 once levelised or walked from the driver node
   char loopwarned = 0;  // the resistor-loop warning has been printed
   std::unique_ptr<spefnet_analysis> analysis;  // made by the first analysis
+  // Stimuli and starting voltages of the net simulation: they go with the net.
+  std::vector<spefsupply_record> supplies;
+  std::vector<spefnet_initial_condition> initialconditions;
+  // Tells this net from any other the same driver had before or after: probes keep it and
+  // find out that the net they observed is gone.
+  uint64_t serial = next_serial();
 
   int nodecount() const { return int(nodes.size()); }
   int capcount() const { return int(capacitors.size()); }
@@ -118,6 +150,9 @@ struct spefnet_record {
   nodeceffinfo_record* ceffinfo(int node) const;
   // Releases what the net holds and leaves it with no nodes, capacitors or resistors.
   void clear();
+
+ private:
+  static uint64_t next_serial();
 };
 
 // The RC nets of one flow step and analysis.

@@ -1,0 +1,59 @@
+// SPICE decks of the current design: the subcircuit library read for one deck command, the
+// circuit node name of every component pin, and the writers of the gatepin test deck, the
+// module deck and the wires (RC nets from SPEF) they contain.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+#include "timing/interconnect/rc_net.h"
+
+// Per library cell that has a subcircuit: per library pin its position in the subcircuit's
+// port list (-1 when the header does not name it), and the number of ports.
+struct spice_subcircuit {
+  std::vector<int> portorder;
+  int ports = 0;
+};
+
+struct spice_deck_tables {
+  std::unordered_map<hashref, spice_subcircuit, hashref_hash> library;  // by library cell
+  // Per component (by record number): its library pins' circuit node names, empty for none;
+  // component i's are names[first[i]] .. names[first[i] + count[i] - 1].
+  std::vector<uint32_t> first, count;
+  std::vector<std::string> names;
+  int step = 0;
+  // The node names of a component's pins (nullptr for none) and their number.
+  std::string* nodes(hashref component, size_t& n);
+  const std::string* nodes(hashref component, size_t& n) const {
+    return const_cast<spice_deck_tables*>(this)->nodes(component, n);
+  }
+};
+
+// Reads the subcircuit headers of a library file into the table: the first subcircuit of a
+// library cell's name wins; header words that are no pin of the cell are reported ("ERROR:
+// Cannot Find Library Pin ...") and still take their position. False when the file cannot be
+// read.
+bool processSPICE(const std::string& path, spice_deck_tables& tables);
+
+// Names the node of every driven, receiving and port-connected component pin of the step.
+void create_spicecomponenthash_nets(spice_deck_tables& tables, int step);
+
+// Node name forms shared by the decks.
+std::string spice_driver_base_name(hashref gatepin, int step);     // u1/Z -> u1:Z
+std::string spice_rcnode_name(const char* spefnodename);           // drops the design, '/' -> ':'
+std::string spice_port_node_name(const std::string& portname);     // first '|' -> '#'
+
+// Writes an RC net: capacitors and resistors named with the prefix, between the deck's node
+// names with `suffix` appended to each.
+void dump_spefnet_to_file(const spefnet_record& net, const std::string& prefix, FILE* f, const char* suffix = "");
+
+// The writers: false after their ERROR line (a file that cannot be made, a cell without a
+// subcircuit), the deck then incomplete and not put in place.
+bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string& path,
+                              const std::vector<std::string>& files, hashref driver, double vdd,
+                              const std::string& power, const std::string& ground, bool spectre);
+bool saveSPICEdeckfile(spice_deck_tables& tables, const std::string& path, const std::string& power,
+                       const std::string& ground, const std::vector<hashref>& gatepins, bool includewires);

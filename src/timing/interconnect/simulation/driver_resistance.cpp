@@ -1,0 +1,88 @@
+#include "timing/interconnect/simulation/driver_resistance.h"
+
+#include <cmath>
+
+#include "netlist/tables/library_tables.h"
+#include "shell/messages.h"
+#include "timing/delay/ccs_vectors.h"
+#include "timing/library/liberty_loader.h"
+#include "timing/library/timing_library.h"
+
+namespace {
+
+// The resistance one vector shows at its last samples: the output voltage two samples before
+// the end (the current integrated over the load, signed as the current) and the last current.
+double vector_resistance(const timinghash_ccsvector_record& v, double vdd, bool pulldown) {
+  const int n = std::min(int(v.timevalues.size()), int(v.currentvalues.size()));
+  if (n < 2 || v.totaloutputnetcapacitance == 0.0) return 0.0;
+  double vend = 0.0;
+  for (int k = 0; k + 1 <= n - 2; ++k)
+    vend += 0.5 * (v.currentvalues[size_t(k)] + v.currentvalues[size_t(k + 1)]) *
+            (v.timevalues[size_t(k + 1)] - v.timevalues[size_t(k)]) / v.totaloutputnetcapacitance;
+  const double iend = v.currentvalues[size_t(n - 1)];
+  if (iend == 0.0) return 0.0;
+  return std::fabs((pulldown ? vend + vdd : vdd - vend) / iend);
+}
+
+double equivalent_resistance(uint64_t bucket, int slot, int corner, int pin, int unconditionalonly, int* arc,
+                             double load, bool pulldown) {
+  if (libloaded != 1 || corner < 0 || corner >= int(libcornerscount)) return 0.0;
+  const libcell_record* cell = get_libcell(bucket, slot);
+  if (!cell || pin < 0 || size_t(pin) >= cell->pins.size() || cell->pins[size_t(pin)].direction != LIBPIN_OUTPUT)
+    return 0.0;
+  const timinghash_pin_record* p = timing_pin(bucket, slot, corner, pin);
+  if (!p || size_t(corner) >= operatingconditions.size() || !operatingconditions[size_t(corner)]) return 0.0;
+  const double vdd = operatingconditions[size_t(corner)]->voltage;
+  const int edge = pulldown ? 0 : 1;
+  double best = 0.0;
+  for (int g = 0; g < p->containercount(); ++g) {
+    if (unconditionalonly && p->containers[size_t(g)].when) continue;
+    const timinghash_ccsvectorset_record* set = get_ccs_vector_set(bucket, slot, corner, pin, g, edge);
+    if (!set || set->vectors.empty() || !set->vectors[0]) continue;
+    const double s0 = set->vectors[0]->inputnettransition;
+    int a1 = -1, a2 = -1, b1 = -1, b2 = -1;
+    if (find_interpolation_current_vector_indices(bucket, slot, corner, pin, g, edge, s0, load, a1, a2, b1, b2) != 1)
+      continue;
+    if (b1 < 0 || b2 < 0) b1 = a1, b2 = a2;
+    auto vec = [&](int i) -> const timinghash_ccsvector_record* {
+      return i >= 0 && i < set->vectorcount() ? set->vectors[size_t(i)].get() : nullptr;
+    };
+    const timinghash_ccsvector_record *v11 = vec(a1), *v12 = vec(a2), *v21 = vec(b1), *v22 = vec(b2);
+    if (!v11 || !v12 || !v21 || !v22) continue;
+    const double r11 = vector_resistance(*v11, vdd, pulldown), r12 = vector_resistance(*v12, vdd, pulldown);
+    const double r21 = vector_resistance(*v21, vdd, pulldown), r22 = vector_resistance(*v22, vdd, pulldown);
+    const double dl = v12->totaloutputnetcapacitance - v11->totaloutputnetcapacitance;
+    const double t = dl != 0.0 ? (load - v11->totaloutputnetcapacitance) / dl : 0.0;
+    const double r1 = r11 == r12 ? r11 : r11 + t * (r12 - r11);
+    const double r2 = r21 == r22 ? r21 : r21 + t * (r22 - r21);
+    const double ds = v21->inputnettransition - v11->inputnettransition;
+    const double r = r1 == r2 || ds == 0.0 ? r1 : r1 + (s0 - v11->inputnettransition) / ds * (r2 - r1);
+    if (r > best) {
+      best = r;
+      if (arc) *arc = g;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+double get_cell_equivalent_pulldown_resistance(uint64_t bucket, int slot, int corner, int pin, int unconditionalonly,
+                                               int* arc, double load) {
+  const double r = equivalent_resistance(bucket, slot, corner, pin, unconditionalonly, arc, load, true);
+  if (r != 0.0) return r;
+  // A cell whose vectors give nothing still needs a path to ground in the injection circuit.
+  const libcell_record* cell = get_libcell(bucket, slot);
+  if (libloaded != 1 || corner < 0 || corner >= int(libcornerscount) || !cell || pin < 0 ||
+      size_t(pin) >= cell->pins.size() || cell->pins[size_t(pin)].direction != LIBPIN_OUTPUT)
+    return 0.0;
+  print_warning(
+      "WARNING: Maximum Equivalent Resistance calculated is 0! Replaced by 1Ohm. Possible incomplete library "
+      "characterization!\n");
+  return 0.001;
+}
+
+double get_cell_equivalent_pullup_resistance(uint64_t bucket, int slot, int corner, int pin, int unconditionalonly,
+                                             int* arc, double load) {
+  return equivalent_resistance(bucket, slot, corner, pin, unconditionalonly, arc, load, false);
+}
