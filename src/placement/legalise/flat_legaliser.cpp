@@ -34,31 +34,33 @@ double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
 
-// What a run may change, so that a run that keeps nothing leaves the step as it found it.
+// What a run may change, so that a run that keeps nothing leaves the step as it found it: the
+// row contents and, in table order, every component's corner and orientation.
 struct placement_backup {
+  struct corner {
+    double x, y;
+    int orientation;
+  };
   std::vector<rows_record> rowcontents;
-  std::vector<std::pair<hashref, ComponentRec>> positions;  // x, y, orientation
+  std::vector<corner> positions;
   int state = 0;
   void take(int step) {
     rowcontents = rows[step];
     state = placementstate[step];
-    design[step].components.for_each([&](hashref c, auto& s) {
-      ComponentRec r;
-      r.x = s.rec.x;
-      r.y = s.rec.y;
-      r.orientation = s.rec.orientation;
-      positions.emplace_back(c, std::move(r));
-    });
+    positions.reserve(design[step].components.count());
+    design[step].components.for_each(
+        [&](hashref, auto& s) { positions.push_back(corner{s.rec.x, s.rec.y, s.rec.orientation}); });
   }
   void restore(int step) {
     rows[step] = std::move(rowcontents);
     placementstate[step] = state;
-    for (const auto& p : positions) {
-      ComponentRec& r = design[step].components[p.first];
-      r.x = p.second.x;
-      r.y = p.second.y;
-      r.orientation = p.second.orientation;
-    }
+    size_t k = 0;
+    design[step].components.for_each([&](hashref, auto& s) {
+      const corner& c = positions[k++];
+      s.rec.x = c.x;
+      s.rec.y = c.y;
+      s.rec.orientation = c.orientation;
+    });
   }
 };
 
