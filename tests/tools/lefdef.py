@@ -87,8 +87,8 @@ class Lef:
 
 
 def statements(text):
-    """The ';'-ended statements of a DEF section body."""
-    return [s.strip() for s in text.split(";") if s.strip()]
+    """The ';'-ended statements of a DEF section body (';' as a word of its own: names may hold one)."""
+    return [s.strip() for s in re.split(r"(?:(?<=\s)|^);(?=\s|$)", text) if s.strip()]
 
 
 class Def:

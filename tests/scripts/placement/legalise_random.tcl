@@ -45,3 +45,9 @@ legalise_components -order 0 -blockagesmethod 0
 check_placement_is_legal
 save_def -nets $tmp/blocked.def
 puts [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/blocked.def]
+
+# The checker itself refuses the random placement it started from.
+if {![catch {exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/random.def} out]} {
+  error "the checker passed an illegal placement"
+}
+if {![string match "*off the site grid*" $out] || ![string match "*overlap in row*" $out]} { error "checker: $out" }
