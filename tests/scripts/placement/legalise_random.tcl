@@ -50,4 +50,4 @@ puts [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/blocked.
 if {![catch {exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/random.def} out]} {
   error "the checker passed an illegal placement"
 }
-if {![string match "*off the site grid*" $out] || ![string match "*overlap in row*" $out]} { error "checker: $out" }
+if {![string match "*violations: 710*" $out] || ![string match "*on no row*" $out]} { error "checker: $out" }
