@@ -30,6 +30,16 @@ namespace {
 SideTable<uint8_t> legalisedflag{SideTableKind::Component};
 per_flow_step<std::vector<hyperrows_record>> besthyperrows;
 
+// The wirelength measure takes the cells' legal positions as they now stand (after an order is
+// undone), its totals left as they were.
+void follow_legal_positions(int step, const std::vector<hashref>& cells) {
+  const double th = THPWL, io = IOHPWL;
+  compute_placement_connections_cost_HPWL_incremental(cells, std::vector<double>(cells.size()),
+                                                      std::vector<double>(cells.size()), step);
+  THPWL = th;
+  IOHPWL = io;
+}
+
 double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
@@ -166,7 +176,7 @@ bool legalise_components_2D(int step, int order, int method) {
         }
       }
       restore_legalcomponenthash(step);
-      if (weighted) compute_placement_connections_cost_HPWL_incremental({}, {}, {}, step);
+      if (weighted) follow_legal_positions(step, v.components);
       THPWL = th;
       IOHPWL = io;
       std::vector<double>().swap(tempXY);
@@ -261,7 +271,11 @@ bool legalise_components_2D(int step, int order, int method) {
       restore_legalcomponenthash(step);
       if (mrhcbest != 0)
         for (uint64_t i = 0; i < v.size(); ++i) set_legal_position(step, v.components[i], bestXY[i], bestXY[v.size() + i]);
-      if (weighted) compute_placement_connections_cost_HPWL(step);
+      if (weighted) {
+        std::vector<hashref> moved(v.components);
+        for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
+        follow_legal_positions(step, moved);
+      }
       THPWL = th;
       IOHPWL = io;
       clear_rowgroup(step, 0, R);
