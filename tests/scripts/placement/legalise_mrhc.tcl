@@ -21,6 +21,15 @@ check_placement_is_legal
 save_def -nets $tmp/legal.def
 puts [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/legal.def --reference $tmp/mrhc.def]
 
+# The same with displacement and wirelength weighted equally.
+clear_design_data
+load_def $tmp/mrhc.def
+set_legalisation_displacementweight 0.5
+legalise_components -order 0 -blockagesmethod 0
+set_legalisation_displacementweight 1
+save_def -nets $tmp/weighted.def
+puts [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/weighted.def]
+
 # Rows 0.3 um right of the x = 0 grid.
 clear_design_data
 set f [open tests/data/def/legal_names.def]
