@@ -14,7 +14,6 @@ using group = hyperrows_rowgroup_record;
 // Saves a group before its first change, so that the log holds the originals.
 struct change_log {
   rowgroup_undo* log;
-  size_t current_before;  // unused
   void before_change(end_vector<group>& gs, size_t index) {
     if (!log) return;
     // Originals still in place are the ones at the far end from the growing end.
@@ -95,7 +94,7 @@ void place_row(uint64_t row, uint64_t subrow, int step, const rowcomponent_recor
     log->groupsbefore = gs.size();
     log->saved.clear();
   }
-  change_log cl{log, 0};
+  change_log cl{log};
   if (ordertype == 1) {
     s.cells.push_back(hyperrows_cell{cell.component, cw});
     const long at = s.cells.front_index() + long(s.cells.size()) - 1;

@@ -176,7 +176,6 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
                 design[step].components.name(cell.component).c_str());
     return 1;
   }
-  (void)weighted;
   place_row(uint64_t(bestrow), uint64_t(bestsubrow), step, rowcomponent_record{cell.component, bestx}, ordertype,
             step);
   double bound = 0;
@@ -287,7 +286,7 @@ uint64_t legalise_SRHC_2D_centre_outwards_order(int step, uint64_t count, uint64
   const uint64_t m = count / 2;
   const double xm = sortedcomponents[m].x;
   uint64_t r = m, l = count == 1 ? m : m - 1;
-  bool leftdone = false, rightdone = false, failed = false;
+  bool leftdone = false, rightdone = false;
   uint64_t fails = 0;
   for (uint64_t k = 0; k < count; ++k) {
     const bool takeleft =
@@ -306,7 +305,6 @@ uint64_t legalise_SRHC_2D_centre_outwards_order(int step, uint64_t count, uint64
         ++r;
     }
   }
-  (void)failed;
   return fails;
 }
 
