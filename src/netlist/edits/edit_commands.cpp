@@ -15,6 +15,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/connectivity/successors.h"
+#include "placement/legalise/legalisation_run.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -452,12 +453,14 @@ int eco_set_component_libcell_type_TCL(ClientData, Tcl_Interp* interp, int objc,
       print_error("ERROR: Invalid legalization flags, legalisation step skiped\n");
       return TCL_ERROR;
     }
-    // Row legalisation is not built in this program yet.
-    print_error("ERROR: Command legalise_components_2D is not available yet.\n");
-    return TCL_ERROR;
+    if (blockages == 1) {
+      print_error("ERROR: Subrow ReAssignment (-blockagesmethod 1) is not available yet.\n");
+      return TCL_ERROR;
+    }
   }
   if (set_component_libcell_type(c.bucket, c.slot, lb, ls, method, step) != 0) return TCL_ERROR;
   print_info("INFO: Component's %s type updated to %s\n", args.word(comp), args.word(type));
+  if (legalise && !legalise_components_2D(step, order, blockages)) return TCL_ERROR;
   return TCL_OK;
 }
 

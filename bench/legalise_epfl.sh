@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Row legalisation of the EPFL netlists from a random placement (the stand-in for a global
+# placement), each run checked by the independent checker of tests/tools/ against its input and
+# compared with a greedy Tetris legaliser: multiplier, sqrt and mem_ctrl on their 99.9 % full cores,
+# big at 70 % (square), big in density mode (20 x 20 bins, target 0.8), and mem_ctrl at 70 % with 5 %
+# double- and 1 % triple-height cells. Opt-in: minutes of run time and a few hundred MB of scratch.
+#   bench/legalise_epfl.sh [build/Talvo] [scratch directory]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/shared_data.sh"
+data=$(shared_data_dir)
+bin=${1:-$root/build/Talvo}
+tmp=${2:-$(mktemp -d)}
+mkdir -p "$tmp"
+lef=$root/tests/data/osu/osu018_stdcells.lef
+tools=$root/tests/tools
+
+talvo() { "$bin" -no_gui -qamode -f "$1" > "$1.log" 2>&1 || { tail -5 "$1.log"; exit 1; }; }
+
+# floorplan <design> <initialise_floorplan switches>: the unplaced floorplanned DEF, then a random one.
+floorplan() {
+  cat > "$tmp/fp_$1.tcl" <<TCL
+load_lef $lef
+load_verilog $data/epfl/$1_osu018.v
+initialise_floorplan $2
+io_place
+set_placementstate 9 {1 0 0 0 0}
+save_def -nets $tmp/$1_fp.def
+TCL
+  talvo "$tmp/fp_$1.tcl"
+  python3 "$tools/random_placement_def.py" "$lef" "$tmp/$1_fp.def" "$tmp/$1_random.def"
+}
+
+# legalise <name> <input DEF> <LEF list> <setup commands> <checker switches>
+legalise() {
+  cat > "$tmp/lg_$1.tcl" <<TCL
+load_lef {$3}
+load_def $2
+$4
+legalise_components -order 0 -blockagesmethod 0
+check_placement_is_legal
+save_def -nets $tmp/$1_legal.def
+TCL
+  /usr/bin/time -f "$1: %e s wall, %M KB peak" "$bin" -no_gui -qamode -f "$tmp/lg_$1.tcl" > "$tmp/lg_$1.log" 2>&1 ||
+    { tail -5 "$tmp/lg_$1.log"; exit 1; }
+  tail -1 "$tmp/lg_$1.log"
+  grep -E "Total Legal Components|Legal MRHC Cells|Total Displacement Cost:|Legalisation Total CPU Time|Placement is legal" \
+    "$tmp/lg_$1.log"
+  local lefs=()
+  for l in $3; do lefs+=(--lef "$l"); done
+  python3 "$tools/check_legal_placement.py" "${lefs[@]}" "$tmp/$1_legal.def" --reference "$2" $5
+}
+
+floorplan multiplier "-corewidth 859.2 -coreheight 640 -exactcore"
+legalise multiplier "$tmp/multiplier_random.def" "$lef" "" --tetris
+floorplan sqrt "-corewidth 877.6 -coreheight 660 -exactcore"
+legalise sqrt "$tmp/sqrt_random.def" "$lef" "" --tetris
+floorplan mem_ctrl "-corewidth 1042.4 -coreheight 780 -exactcore"
+legalise mem_ctrl "$tmp/mem_ctrl_random.def" "$lef" "" --tetris
+floorplan big "-utilisation 70 -aspectratio 1"
+legalise big "$tmp/big_random.def" "$lef" "" ""
+legalise big_density "$tmp/big_random.def" "$lef" \
+  "set_legalisation_density_bins_constraints -horizontal 20 -vertical 20 -target 0.8
+set_legalisation_density_bins 1" "--density 20 20 0.8"
+cp "$tmp/mem_ctrl_fp.def" "$tmp/mem_ctrl_fp99.def"
+floorplan mem_ctrl "-utilisation 70 -aspectratio 1"
+python3 "$tools/mrhc_twins.py" "$lef" "$tmp/mem_ctrl_random.def" "$tmp/twins.lef" "$tmp/mem_ctrl_mrhc.def"
+legalise mem_ctrl_mrhc "$tmp/mem_ctrl_mrhc.def" "$lef $tmp/twins.lef" "" --tetris

@@ -1,0 +1,536 @@
+// The row legalisation commands: the parameter setters and their report, the row listings,
+// legalise_components, the legality check and the region listings.
+#include <tcl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/floorplan_scripts.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/legality_check.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+namespace {
+
+const char* const FLOORPLAN_ACTION = "Components Placement Legalisation";
+
+// A setter of one integer parameter with its accepted range.
+struct int_setter {
+  const char* command;
+  const char* usage;
+  int* value;
+  int lo, hi;
+  const char* readerror;
+  const char* rangeerror;
+  const char* success;
+};
+const int_setter int_setters[] = {
+    {"set_legalisation_displacementcostfunction",
+     "<0 (total cell displacement) | 1 (mean cell displacement) | 2 (single cell displacement)>",
+     &displacementcostfunction, 0, 2, "ERROR: TCL Error reading displacementcostfunctionvalue.\n",
+     "ERROR: Invalid Component Displacement Cost Function Type Value.\n",
+     "INFO: Setting Component Legalisation Displacent Cost Function to %d.\n"},
+    {"set_legalisation_componentsorttype", "<0 (x-coordinate) | 1 (area)>", &componentsorttype, 0, 1,
+     "ERROR: TCL Error reading componentsorttypevalue.\n", "ERROR: Invalid Component Sort Type Value.\n",
+     "INFO: Setting the Components Sort Type to %d.\n"},
+    {"set_legalisation_clustersorttype", "<0 (x-coordinate) | 1 (area)>", &clustersorttype, 0, 1,
+     "ERROR: TCL Error reading clustersorttypevalue.\n", "ERROR: Invalid Cluster BBs Sort Type Value.\n",
+     "INFO: Setting the Cluster BBs Sort Type to %d.\n"},
+    {"set_legalisation_mlclustersorttype", "<0 (x-coordinate) | 1 (area)>", &mlclustersorttype, 0, 1,
+     "ERROR: TCL Error reading mlclustersorttypevalue.\n", "ERROR: Invalid Cluster BBs Sort Type Value.\n",
+     "INFO: Setting the Cluster BBs Sort Type to %d.\n"},
+    {"set_legalisation_clustershalos", "<0 (off) | 1 (on)>", &clustershalos, 0, 1,
+     "ERROR: TCL Error reading clustershalosvalue.\n", "ERROR: Invalid Clusters BBs Halo Value.\n",
+     "INFO: Setting the Clusters BBs Halo to %d.\n"},
+    {"set_legalisation_clustershalostype",
+     "<0 (percentage of cluster width, height) | 1 (additional horizontal, vertical distance)>", &clustershalostype,
+     0, 1, "ERROR: TCL Error reading clustershalostypevalue.\n", "ERROR: Invalid Clusters BBs Halos Type Value.\n",
+     "INFO: Setting the Clusters BBs Halo Type to %d.\n"},
+    {"set_legalisation_mlclustersallowedoverlap", "<0 (off) | 1 (on)>", &mlclustersallowableoverlap, 0, 1,
+     "ERROR: TCL Error reading mlclustersallowableoverlapvalue.\n", "ERROR: Invalid Clusters BBs Halo Value.\n",
+     "INFO: Setting the Clusters BBs Halo to %d.\n"},
+    {"set_legalisation_density_bins", "<0 (off) | 1 (on)>", &lgdensitymodeflag, 0, 1,
+     "ERROR: TCL Error reading Density Bins activation flag.\n", "ERROR: Invalid Density Bins Activation Flag Value.\n",
+     "INFO: Setting the Density Bins Activation Flag to %d.\n"},
+    {"set_legalisation_MRHCtimingdrivenlegalisationcostfunction",
+     "<0 (improve TNS) | 1 (with WNS as bound, improve TNS)>", &MRHCtimingdrivenlegalisationcostfunction, 0, 1,
+     "ERROR: TCL Error reading MRHCtimingdrivenlegalisationcostfunction.\n",
+     "ERROR: Invalid MRHC Timing-Driven Legalisation Cost Function Value!\n",
+     "INFO: Setting the MRHC Timing-Driven Legalisation Cost Function to %d.\n"},
+};
+
+// A setter of one number parameter with its accepted range (lo excluded when `open`).
+struct double_setter {
+  const char* command;
+  const char* usage;
+  double* value;
+  double lo, hi;
+  bool open;
+  const char* readerror;
+  const char* rangeerror;
+  const char* success;
+};
+const double_setter double_setters[] = {
+    {"set_legalisation_displacementweight", "<displacementweightvalue>", &displacementweight, 0, 1, false,
+     "ERROR: TCL Error reading displacementweightvalue.\n", "ERROR: displacementweightvalue must be between 0 and 1.\n",
+     "INFO: Setting Legalisation Displacement Weight (to HPWL) to %.3lf.\n"},
+    {"set_legalisation_boundweight", "<boundweightvalue>", &boundweight, 0, 1, false,
+     "ERROR: TCL Error reading boundweightvalue.\n", "ERROR: boundweightvalue must be between 0 and 1.\n",
+     "INFO: Setting Legalisation Bound Weight (to HPWL) to %.3lf.\n"},
+    {"set_legalisation_subrow_density_constraint", "<subrowtargetdensity>", &subrowtargetdensity, 0, 1, true,
+     "ERROR: TCL Error reading Subrow Target Density Value.\n",
+     "ERROR: Subrow Target Density Value must be between 0.0 and 1.0.\n", "INFO: Setting Subrow Target Density to %.3f.\n"},
+};
+
+
+int int_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const int_setter* s = nullptr;
+  for (const int_setter& x : int_setters)
+    if (std::string(x.command) == Tcl_GetString(objv[0])) s = &x;
+  CommandArgs args(interp, objc, objv, s->usage);
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  long v = 0;
+  if (read_number(args.obj(1), v) != number_read::ok) {
+    print_error("%s", s->readerror);
+    return TCL_ERROR;
+  }
+  if (v < s->lo || v > s->hi) {
+    print_error("%s", s->rangeerror);
+    if (s->value == &MRHCtimingdrivenlegalisationcostfunction) args.usage();
+    return TCL_ERROR;
+  }
+  *s->value = int(v);
+  print_info(s->success, int(v));
+  return TCL_OK;
+}
+
+int double_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const double_setter* s = nullptr;
+  for (const double_setter& x : double_setters)
+    if (std::string(x.command) == Tcl_GetString(objv[0])) s = &x;
+  CommandArgs args(interp, objc, objv, s->usage);
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  double v = 0;
+  if (read_number(args.obj(1), v) != number_read::ok) {
+    print_error("%s", s->readerror);
+    return TCL_ERROR;
+  }
+  if (v > s->hi || v < s->lo || (s->open && v <= s->lo)) {
+    print_error("%s", s->rangeerror);
+    return TCL_ERROR;
+  }
+  *s->value = v;
+  print_info(s->success, v);
+  return TCL_OK;
+}
+
+// The two numbers of a {<h> <v>} list: false after the reading error.
+bool read_pair(Tcl_Interp* interp, Tcl_Obj* list, double& h, double& v) {
+  int n = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(interp, list, &n, &items) != TCL_OK) n = 0;
+  auto first_word = [&](int i, double& out) {
+    if (i >= n) return false;
+    Tcl_Obj** words = nullptr;
+    int m = 0;
+    if (Tcl_ListObjGetElements(interp, items[i], &m, &words) != TCL_OK || m < 1) return false;
+    return read_number(words[0], out) == number_read::ok;
+  };
+  if (!first_word(0, h)) {
+    print_error("ERROR: TCL Error reading hhalovalue.\n");
+    return false;
+  }
+  if (!first_word(1, v)) {
+    print_error("ERROR: TCL Error reading vhalovalue.\n");
+    return false;
+  }
+  return true;
+}
+
+int set_legalisation_clustershalosvalues_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<hhalo width percentage/value> <vhalo height percentage/value>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  double h = 0, v = 0;
+  if (!read_pair(interp, args.obj(1), h, v)) return TCL_ERROR;
+  if (clustershalostype == 0) {
+    if (h < 0 || h > 100 || v < 0 || v > 100) {
+      print_error("ERROR: Invalid Cluster BBs Halo Percentage Values. Must be between 0 and 100!\n");
+      return TCL_ERROR;
+    }
+    hhalo = h / 100.0;
+    vhalo = v / 100.0;
+    print_info("INFO: Setting the Cluster BBs Halos Values as (%.1f%%, %.1f%%).\n", h, v);
+  } else {
+    if (h < 0 || v < 0) {
+      print_error("ERROR: Invalid Cluster BBs Halos Values. Must be greater than 0!\n");
+      return TCL_ERROR;
+    }
+    hhalo = h;
+    vhalo = v;
+    print_info("INFO: Setting the Cluster BBs Halo Values as (%.3f, %.3f).\n", h, v);
+  }
+  return TCL_OK;
+}
+
+int set_legalisation_mlclustersallowedoverlapvalues_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                        Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<hhalo width percentage> <vhalo height percentage>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  double h = 0, v = 0;
+  if (!read_pair(interp, args.obj(1), h, v)) return TCL_ERROR;
+  if (h < 0 || h > 100 || v < 0 || v > 100) {
+    print_error("ERROR: Invalid Multi-Level Cluster Allowed Overlap Percentage Values. Must be between 0 and 100!\n");
+    return TCL_ERROR;
+  }
+  hmlclusteroverlap = h / 100.0;
+  vmlclusteroverlap = v / 100.0;
+  print_info("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (%.3lf%%, %.3lf%%).\n", h, v);
+  return TCL_OK;
+}
+
+int set_legalisation_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-horizontal <lgdensitybinsxvalue> -vertical <lgdensitybinsyvalue> -target <targetlgbindensityvalue>");
+  if (!args.count_between(7, 7)) return TCL_ERROR;
+  long h = 0, v = 0;
+  double t = 0;
+  struct axis {
+    const char* sw;
+    long* out;
+    const char* readerror;
+    const char* rangeerror;
+  } axes[] = {{"-horizontal", &h, "ERROR: TCL Error reading horizontal parameter\n",
+               "ERROR: Invalid Horizontal Density Bins Number, is Negative or Zero!.\n"},
+              {"-vertical", &v, "ERROR: TCL Error reading vertical parameter\n",
+               "ERROR: Invalid Vertical Density Bins Number, is Negative or Zero!.\n"}};
+  for (const axis& a : axes) {
+    if (!args.has(a.sw)) return args.usage(), TCL_ERROR;
+    if (!args.long_after(a.sw, *a.out, a.readerror)) return TCL_ERROR;
+    if (*a.out <= 0) {
+      print_error("%s", a.rangeerror);
+      return TCL_ERROR;
+    }
+  }
+  if (!args.has("-target")) return args.usage(), TCL_ERROR;
+  if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
+                         {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
+    return TCL_ERROR;
+  lgdensitybinsx = uint64_t(h);
+  lgdensitybinsy = uint64_t(v);
+  targetlgbindensity = t;
+  print_info("INFO: Setting Legalisation Density Bins as (%d x %d) with a Target Density of %.3lf.\n", int(h), int(v), t);
+  return TCL_OK;
+}
+
+int report_legalisation_parameters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  const char* dcf[] = {"Total", "Mean", "Single"};
+  if (displacementcostfunction >= 0 && displacementcostfunction <= 2)
+    print_info("INFO: Component Legalisation Displacent Cost Function is %s Cell Displacement.\n",
+               dcf[displacementcostfunction]);
+  print_info("INFO: Legalisation Displacement Cost Weight (to HPWL) is %.3f.\n", displacementweight);
+  print_info("INFO: Legalisation Bound Weight (to HPWL) is %.3f.\n", boundweight);
+  auto sortline = [](int t) {
+    if (t == 0) print_info("INFO: Components Sort Type is x-coordinate.\n");
+    if (t == 1) print_info("INFO: Component Sort Type is Area.\n");
+  };
+  sortline(componentsorttype);
+  print_info(lgdensitymodeflag == 1 ? "INFO: Legalisation Density Bins Enabled.\n"
+                                    : "INFO: Legalisation Density Bins Disabled.\n");
+  if (lgtimingdrivenmodeflag == 1) print_info("INFO: Legalisation Timing-Driven Mode Enabled for Longest (Max) Analysis.\n");
+  if (lgtimingdrivenmodeflag == 2)
+    print_info("INFO: Legalisation Timing-Driven Mode Enabled for Shortest (Min) Analysis.\n");
+  if (lgtimingdrivenmodeflag == 0) print_info("INFO: Legalisation Timing-Driven Mode Disabled.\n");
+  print_info(MRHCtimingdrivenlegalisationcostfunction == 1
+                 ? "INFO: MRHC Legalisation uses WNS as bound and TNS as Cost Function.\n"
+                 : "INFO: MRHC Legalisation uses TNS as Cost Function.\n");
+  print_info("INFO: Cluster BBs Halos is %d.\n", clustershalos);
+  if (clustershalostype == 0) {
+    print_info("INFO: Cluster BBs Halos Type is Percentage of Cluster Width, Height.\n");
+    print_info("INFO: Cluster BBs Halo Values are (%.1f%%, %.1f%%)\n", hhalo * 100, vhalo * 100);
+  } else {
+    print_info("INFO: Cluster BBs Halos Type is Additional Horizontal, Vertical Distance.\n");
+    print_info("INFO: Cluster BBs Halo Values are (%.3f, %.3f)\n", hhalo, vhalo);
+  }
+  print_info(clustersorttype == 0 ? "INFO: Cluster BBs Sort Type is x-coordinate.\n"
+                                  : "INFO: Cluster BBs Sort Type is Area.\n");
+  const char* rhg[] = {"minimum group spacing and mean x-coordinate",
+                       "minimum group spacing and order dependent (increasing, decreasing, centre-outwards) x-coordinate",
+                       "mean x-coordinate only",
+                       "order dependent (increasing, decreasing, centre-outwards) x-coordinate"};
+  if (RHgroupsorttype >= 0 && RHgroupsorttype <= 3) print_info("INFO: RADHARD Groups Sort Type is %s.\n", rhg[RHgroupsorttype]);
+  if (RHcomponentsorttype == 0) print_info("INFO: Sort RADHARD Components based on RHgroupsorttype.\n");
+  if (RHcomponentsorttype == 1)
+    print_info("INFO: Sort RADHARD Components based on the number of RADHARD groups they are members of.\n");
+  print_info("INFO: Multi-level Cluster Allowed Overlap is %d.\n", mlclustersallowableoverlap);
+  print_info("INFO: Multi-level Cluster Allowed Overlap is Percentage of Cluster Width, Height.\n");
+  print_info("INFO: Multi-level Cluster Allowed Overlap Values are (%.1f%%, %.1f%%)\n", hmlclusteroverlap * 100,
+             vmlclusteroverlap * 100);
+  sortline(mlclustersorttype);
+  return TCL_OK;
+}
+
+int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-row <rowindex>?");
+  if (objc != 1 && objc != 3) return args.usage(), TCL_ERROR;
+  const int step = currentflowstep;
+  if (objc == 1) {
+    if (rows[step].empty()) {
+      printf("ERROR: Row Contents are Empty!\n");
+      return TCL_OK;
+    }
+    dump_row_contents(step);
+    return TCL_OK;
+  }
+  if (!args.has("-row") || args.find("-row") + 1 >= objc) return args.usage(), TCL_ERROR;
+  long r = 0;
+  if (!args.long_after("-row", r, "ERROR: TCL Error reading -row argument\n", {0, LONG_MAX, "ERROR: TCL Error reading -row argument\n"}))
+    return TCL_ERROR;
+  if (rows[step].empty()) {
+    printf("ERROR: Row Contents are Empty!\n");
+    return TCL_OK;
+  }
+  if (uint64_t(r) >= rownum(step) || uint64_t(r) >= rows[step].size()) {
+    print_error("ERROR: Specified Row, %lu, exceeds the Existing Number of Rows, %lu\n", (unsigned long)r,
+                (unsigned long)rownum(step));
+    return TCL_ERROR;
+  }
+  static const char* const names[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
+  const rows_record& row = rows[step][uint64_t(r)];
+  const defrows_record& dr = design[step].rows[uint64_t(r)];
+  printf("Row #%lu, Orientation:%s\n", (unsigned long)r, row.orientation >= 0 && row.orientation < 8 ? names[row.orientation] : "");
+  printf("Row Name: %s, Type: %s, Layout Location: (%.3f, %.3f), Width and Height: (%.3f, %.3f)\n", dr.name.c_str(),
+         dr.site.c_str(), dr.x, dr.y, dr.width, dr.height);
+  for (const rows_element_record& e : row.elements) {
+    if (e.kind == ROWELEMENT_COMPONENT)
+      printf("COMPONENT: %s, X-offset: %.3f, Width: %.3f\n",
+             design[step].components.name(hashref{e.bucket, e.slot}).c_str(), e.x, e.width);
+    else
+      printf("PLACEMENT BLOCKAGE, X-offset: %.3f, Width: %.3f\n", e.x, e.width);
+  }
+  return TCL_OK;
+}
+
+int save_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<filename>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (rows[currentflowstep].empty()) {
+    print_error("ERROR: Row Contents are Empty! Cannot Save Row Contents.\n");
+    return TCL_ERROR;
+  }
+  const std::string file = args.word(1);
+  if (file.empty() || file[0] == '-') return args.usage(), TCL_ERROR;
+  print_info("INFO: Saving Row Contents (Components) to File: %s\n", file.c_str());
+  if (saverowcontentstcl(file, currentflowstep) != 0) return TCL_ERROR;
+  print_info("INFO: Saving Row Contents Complete.\n");
+  return TCL_OK;
+}
+
+const char* const LEGALISE_USAGE =
+    "-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n-blockagesmethod <0 (Subrow "
+    "Assignment - SRA) | 1 (Subrow ReAssignment - SRR)>\n?-timingdriven <longest | shortest>?\n?-htmlreport "
+    "<filename>?";
+
+int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, LEGALISE_USAGE);
+  if (!args.count_between(5, 9)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (!args.has("-order") || !args.has("-blockagesmethod")) return args.usage(), TCL_ERROR;
+  int order = 0, method = 0;
+  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n")) return TCL_ERROR;
+  if (order < 0 || order > 3) {
+    print_error("ERROR: Specified Order must be between 0 and 3!\n");
+    return TCL_ERROR;
+  }
+  if (!args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n"))
+    return TCL_ERROR;
+  if (method < 0 || method > 1) {
+    print_error("ERROR: Blockages Method must be 0 or 1.\n");
+    return TCL_ERROR;
+  }
+  // Not built yet: refused before anything changes.
+  if (method == 1) {
+    print_error("ERROR: Subrow ReAssignment (-blockagesmethod 1) is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (args.has("-timingdriven")) {
+    print_error("ERROR: Timing-driven Legalisation (-timingdriven) is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (args.has("-htmlreport")) {
+    print_error("ERROR: The HTML Legalisation Report (-htmlreport) is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (fptreesize() != 2) {
+    print_error("ERROR: Legalisation of a Floorplan of several Modules is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (rows[step].empty() || rownum(step) == 0) {
+    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
+    return TCL_ERROR;
+  }
+  lgtimingdrivenmodeflag = 0;
+  const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
+  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", ordertext[order]);
+  print_info("INFO: Component Legalisation Blockages Method: SRA\n");
+  print_info("INFO: Timing-driven Legalisation Mode: Disabled\n");
+  if (!legalise_components_2D(step, order, method)) {
+    print_error("ERROR: Components Legalisation Failed. Placement and Row Contents Restored.\n");
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+int check_placement_is_legal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (rows[currentflowstep].empty()) {
+    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
+    return TCL_ERROR;
+  }
+  if (is_placement_legal(currentflowstep) == 1)
+    print_info("INFO: Current Placement is legal.\n");
+  else
+    dump_illegalcomponenthash(currentflowstep);
+  return TCL_OK;
+}
+
+int report_placed_components_between_bounds_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-startingx <value> -startingy <value> -endingx <value> -endingy <value>");
+  if (!args.count_between(9, 9)) return TCL_ERROR;
+  if (!check_design_loaded() || !check_floorplan_initialised(currentflowstep, FLOORPLAN_ACTION)) return TCL_ERROR;
+  const char* names[] = {"startingx", "startingy", "endingx", "endingy"};
+  double v[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    const std::string sw = std::string("-") + names[i];
+    if (!args.has(sw.c_str())) {
+      print_error("ERROR: %s parameter is necessary to check components overlap\n", names[i]);
+      return args.usage(), TCL_ERROR;
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string sw = std::string("-") + names[i];
+    const std::string err = formatted_text("ERROR: TCL Error reading %s parameter\n", names[i]);
+    if (!args.double_after(sw.c_str(), v[i], err.c_str())) return TCL_ERROR;
+  }
+  if (v[0] > v[2]) {
+    print_error("ERROR: startingx value must be smaller than endingx\n");
+    return TCL_ERROR;
+  }
+  if (v[1] > v[3]) {
+    print_error("ERROR: startingy value must be smaller than endingy\n");
+    return TCL_ERROR;
+  }
+  print_info("INFO: Reporting Placed Components in Region (x, y) (%.3lf, %.3lf) (%.3lf %.3lf)\n", v[0], v[1], v[2], v[3]);
+  if (rows[currentflowstep].empty()) return TCL_OK;
+  const int step = currentflowstep;
+  const double x1 = std::max(v[0], corexoffset[step]), y1 = std::max(v[1], coreyoffset[step]);
+  const double x2 = std::min(v[2], corexoffset[step] + coreareax[step]),
+               y2 = std::min(v[3], coreyoffset[step] + coreareay[step]);
+  list_placed_components_inside_region(step, x1, x2 - x1, y1, y2 - y1, 0, 0);
+  return TCL_OK;
+}
+
+int report_placed_components_within_region_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-startingx <x_coordinate> -startingy <y_coordinate>/-startingrow <row> -width <value> -height "
+                   "<value>/-heightinrows <value>");
+  if (!args.count_between(9, 9)) return TCL_ERROR;
+  if (!check_design_loaded() || !check_floorplan_initialised(currentflowstep, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (!args.has("-startingx")) {
+    print_error("ERROR: No region starting x-coordinate was specified.\n");
+    return TCL_ERROR;
+  }
+  if (!args.has("-width")) {
+    print_error("ERROR: No region width was specified.\n");
+    return TCL_ERROR;
+  }
+  const bool sy = args.has("-startingy"), sr = args.has("-startingrow");
+  const bool hh = args.has("-height"), hr = args.has("-heightinrows");
+  if (sy && sr) {
+    print_error("ERROR: Region starting y-coordinate should be defined either by the exact value or in rows (not both of them).\n");
+    return TCL_ERROR;
+  }
+  if (!sy && !sr) {
+    print_error("ERROR: Neither region starting y-coordinate or starting row was specified.\n");
+    return TCL_ERROR;
+  }
+  if (hh && hr) {
+    print_error("ERROR: Region height should be defined either by the exact value or in rows (not both of them).\n");
+    return TCL_ERROR;
+  }
+  if (!hh && !hr) {
+    print_error("ERROR: Neither region exact height or height in rows was specified.\n");
+    return TCL_ERROR;
+  }
+  double x = 0, y = 0, w = 0, h = 0;
+  long row = 0, rowsn = 0;
+  if (!args.double_after("-startingx", x, "ERROR: TCL Error reading startingx parameter\n")) return TCL_ERROR;
+  if (sy && !args.double_after("-startingy", y, "ERROR: TCL Error reading startingy parameter\n")) return TCL_ERROR;
+  if (sr && !args.long_after("-startingrow", row, "ERROR: TCL Error reading startingrow parameter\n")) return TCL_ERROR;
+  if (!args.double_after("-width", w, "ERROR: TCL Error reading width parameter\n")) return TCL_ERROR;
+  if (hh && !args.double_after("-height", h, "ERROR: TCL Error reading height parameter\n")) return TCL_ERROR;
+  if (hr && !args.long_after("-heightinrows", rowsn, "ERROR: TCL Error reading heightinrows parameter\n"))
+    return TCL_ERROR;
+  if (w <= 0) {
+    print_error("ERROR: Region width must be a positive number\n");
+    return TCL_ERROR;
+  }
+  if (hh && h <= 0) {
+    print_error("ERROR: Region height must be a positive number\n");
+    return TCL_ERROR;
+  }
+  if (hr && rowsn <= 0) {
+    print_error("ERROR: Region height in rows must be a positive number\n");
+    return TCL_ERROR;
+  }
+  // A starting row below 0 is no row: refused rather than wrapped round.
+  if (sr && (row < 0 || uint64_t(row) >= rownum(currentflowstep))) {
+    print_error("ERROR: Specified Row, %ld, exceeds the Existing Number of Rows, %lu\n", row,
+                (unsigned long)rownum(currentflowstep));
+    return TCL_ERROR;
+  }
+  if (rows[currentflowstep].empty()) return TCL_OK;
+  list_placed_components_inside_region(currentflowstep, x, w, sr ? 0 : y, hh ? h : 0, uint64_t(row), uint64_t(rowsn));
+  return TCL_OK;
+}
+
+const CommandRegistrar registrar({
+    {"set_legalisation_displacementcostfunction", int_setter_TCL},
+    {"set_legalisation_componentsorttype", int_setter_TCL},
+    {"set_legalisation_clustersorttype", int_setter_TCL},
+    {"set_legalisation_mlclustersorttype", int_setter_TCL},
+    {"set_legalisation_clustershalos", int_setter_TCL},
+    {"set_legalisation_clustershalostype", int_setter_TCL},
+    {"set_legalisation_mlclustersallowedoverlap", int_setter_TCL},
+    {"set_legalisation_density_bins", int_setter_TCL},
+    {"set_legalisation_MRHCtimingdrivenlegalisationcostfunction", int_setter_TCL},
+    {"set_legalisation_displacementweight", double_setter_TCL},
+    {"set_legalisation_boundweight", double_setter_TCL},
+    {"set_legalisation_subrow_density_constraint", double_setter_TCL},
+    {"set_legalisation_clustershalosvalues", set_legalisation_clustershalosvalues_TCL},
+    {"set_legalisation_mlclustersallowedoverlapvalues", set_legalisation_mlclustersallowedoverlapvalues_TCL},
+    {"set_legalisation_density_bins_constraints", set_legalisation_density_bins_constraints_TCL},
+    {"report_legalisation_parameters", report_legalisation_parameters_TCL},
+    {"list_row_contents", list_row_contents_TCL},
+    {"save_row_contents", save_row_contents_TCL},
+    {"legalise_components", legalise_components_TCL},
+    {"check_placement_is_legal", check_placement_is_legal_TCL},
+    {"report_placed_components_between_bounds", report_placed_components_between_bounds_TCL},
+    {"report_placed_components_within_region", report_placed_components_within_region_TCL},
+});
+
+}  // namespace

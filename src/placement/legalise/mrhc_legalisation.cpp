@@ -1,0 +1,318 @@
+#include "placement/legalise/mrhc_legalisation.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/legalise/abacus_rows.h"
+#include "placement/legalise/hyperrows.h"
+#include "placement/legalise/legal_positions.h"
+#include "placement/legalise/legalisation_density.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/placement_positions.h"
+#include "shell/messages.h"
+
+std::vector<double> tempXY, bestXY;
+
+namespace {
+
+bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
+
+void swap_objects(mrhc_vectors& v, uint64_t i, uint64_t j) {
+  const uint64_t n = v.size();
+  std::swap(v.positions[i], v.positions[j]);
+  std::swap(v.positions[n + i], v.positions[n + j]);
+  std::swap(v.sizes[i], v.sizes[j]);
+  std::swap(v.sizes[n + i], v.sizes[n + j]);
+  std::swap(v.components[i], v.components[j]);
+}
+
+// Partition and explicit-stack driver of the tolerant quicksort.
+template <class Key>
+void tolerant_quicksort(uint64_t lo, uint64_t hi, mrhc_vectors& v, double t, Key key) {
+  const uint64_t n = v.size();
+  if (n < 2 || lo >= hi) return;
+  std::vector<uint64_t> stack{lo, hi};
+  while (!stack.empty()) {
+    const uint64_t h = stack.back();
+    stack.pop_back();
+    const uint64_t l = stack.back();
+    stack.pop_back();
+    if (l >= h) continue;
+    const double p = key(l);
+    uint64_t i = l, j = h;
+    for (;;) {
+      while (i <= h && p - key(i) >= -t) ++i;
+      while (key(j) - p > t) --j;
+      if (i >= j) break;
+      swap_objects(v, i, j);
+    }
+    swap_objects(v, l, j);
+    if (j > 0 && l < j - 1) stack.insert(stack.end(), {l, j - 1});
+    if (j + 1 < h) stack.insert(stack.end(), {j + 1, h});
+  }
+}
+
+struct best_record {
+  double cost = DBL_MAX, bound = DBL_MAX, displacement = DBL_MAX, THPWL = DBL_MAX, IOHPWL = DBL_MAX, x = 0;
+  long row = -1;
+  int direction = 0;
+};
+
+// One position in subrow k of start row r (Algorithms 3): 1 when evaluated.
+int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int direction, uint64_t h, uint64_t a,
+                 double x0, best_record& best, int slot) {
+  const uint64_t n = v.size();
+  const double ox = v.positions[i], oy = v.positions[n + i], w = v.sizes[i];
+  const double sh = plsite.height, hs = plsite.width / 2.0;
+  const hyperrows_subrow_record& S = hyperrows[slot][r].subrows[k];
+  const double F = S.x, G = S.width;
+  double x;
+  if (ox >= F + G || ox + w > F + G)
+    x = F + G - w;
+  else if (ox < F)
+    x = F;
+  else
+    x = snap_to_site(ox, slot);
+  if (h == 0) return 0;
+  for (uint64_t q = 0; q < h; ++q) {
+    const long rr = long(r) - direction * long(q);
+    if (rr < 0 || uint64_t(rr) >= hyperrows[slot].size()) return 0;
+    const long sub = find_subrow(uint64_t(rr), slot, x, w);
+    if (sub < 0) return 0;
+    if (lgdensitymodeflag == 1 &&
+        !density_bin_has_room(slot, uint64_t(rr), a, hyperrows[slot][uint64_t(rr)].subrows[size_t(sub)].x, x0, w))
+      return 0;
+  }
+  (void)hs;
+  const uint64_t rb = direction == -1 ? r : r - h + 1;
+  const double ly = double(rb) * sh + coreyoffset[slot];
+  const double D = compute_Euclidean_distance_2D(x, ly, ox, oy);
+  double cost = D, bound = D;
+  const double th = THPWL, io = IOHPWL;
+  if (legalisation_weighted_mode()) {
+    const hashref c = v.components[i];
+    auto& t = *legalcomponenthash[size_t(slot)];
+    const placement_position old = t[c];
+    t[c] = placement_position{x, ly};
+    const double H = compute_placement_connections_cost_HPWL_incremental({c}, {old.x}, {old.y}, slot);
+    t[c] = old;
+    const double newTH = THPWL, newIO = IOHPWL;
+    compute_placement_connections_cost_HPWL_incremental({c}, {x}, {ly}, slot);
+    THPWL = newTH;
+    IOHPWL = newIO;
+    cost = displacementweight * D + (1 - displacementweight) * H;
+    bound = boundweight * D + (1 - boundweight) * std::fabs(H - th);
+  }
+  if (cost < best.cost) {
+    best.cost = cost;
+    best.bound = bound;
+    best.displacement = D;
+    best.row = long(rb);
+    best.x = x;
+    best.direction = direction;
+    best.THPWL = THPWL;
+    best.IOHPWL = IOHPWL;
+  }
+  THPWL = th;
+  IOHPWL = io;
+  return 1;
+}
+
+// All subrows of start row r outward from the nearest one with room (Algorithms 2).
+uint64_t find_legal_position_2D(const mrhc_vectors& v, uint64_t i, uint64_t r, int direction, uint64_t h, uint64_t a,
+                                double x0, best_record& best, int slot) {
+  const double w = v.sizes[i];
+  const long k = find_nearest_available_subrow(r, a, slot, v.positions[i], w, x0);
+  if (k < 0 || hyperrows[slot][r].subrows.empty()) return 0;
+  const auto& subs = hyperrows[slot][r].subrows;
+  const double hs = plsite.width / 2.0;
+  auto room = [&](size_t s) {
+    if (!fgte(subs[s].width * subrowtargetdensity, subs[s].usedwidth + w, hs)) return false;
+    return lgdensitymodeflag != 1 || density_bin_has_room(slot, r, a, subs[s].x, x0, w);
+  };
+  uint64_t evaluated = 0;
+  for (size_t j = 0; j < subs.size(); ++j) {
+    const size_t up = size_t(k) + j;
+    if (up < subs.size() && room(up)) evaluated += uint64_t(try_position(v, i, r, up, direction, h, a, x0, best, slot));
+    if (j >= 1 && j <= size_t(k) && room(size_t(k) - j))
+      evaluated += uint64_t(try_position(v, i, r, size_t(k) - j, direction, h, a, x0, best, slot));
+  }
+  return evaluated;
+}
+
+}  // namespace
+
+uint64_t create_MRHC_sorted_vectors_flat(int step, mrhc_vectors& v) {
+  std::vector<double> xs, ys, ws, hs;
+  std::vector<hashref> cs;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    if (s.rec.libcell.bucket == 0) return;
+    const double h = placed_height(c, step);
+    if (!(h > plsite.height) || legalised_flag(step, c)) return;
+    const int state = cc_component_state(step, c);
+    if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
+    xs.push_back(s.rec.x);
+    ys.push_back(s.rec.y);
+    ws.push_back(placed_width(c, step));
+    hs.push_back(h);
+    cs.push_back(c);
+  });
+  const uint64_t n = cs.size();
+  if (n == 0) return 0;
+  v.positions = xs;
+  v.positions.insert(v.positions.end(), ys.begin(), ys.end());
+  v.sizes = ws;
+  v.sizes.insert(v.sizes.end(), hs.begin(), hs.end());
+  v.components = cs;
+  if (componentsorttype == 0)
+    quicksort_MRHC_iterative(0, n - 1, v);
+  else if (componentsorttype == 1)
+    quicksort_MRHC_by_area_iterative(0, n - 1, v);
+  return n;
+}
+
+void quicksort_MRHC_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v) {
+  tolerant_quicksort(lo, hi, v, 1e-6, [&](uint64_t i) { return v.positions[i]; });
+}
+
+void quicksort_MRHC_by_area_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v) {
+  const uint64_t n = v.size();
+  tolerant_quicksort(lo, hi, v, 0.5 * plsite.width, [&](uint64_t i) { return v.sizes[i] * v.sizes[n + i]; });
+}
+
+void insert_MRHC_to_rows_2D(const mrhc_vectors& v, const std::vector<double>& positions, int step) {
+  const uint64_t n = v.size();
+  DesignStep& d = design[step];
+  for (uint64_t i = 0; i < n; ++i) {
+    const hashref c = v.components[i];
+    ComponentRec& r = d.components[c];
+    r.x = positions[i];
+    r.y = positions[n + i];
+    set_legal_position(step, c, r.x, r.y);
+    const double first = std::round((r.y - coreyoffset[step]) / plsite.height);
+    const double count = std::round(placed_height(c, step) / plsite.height);
+    for (double k = 0; k < count; ++k)
+      if (first + k >= 0)
+        insert_component_to_row(uint64_t(first + k), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, r.x,
+                                placed_width(c, step));
+  }
+}
+
+double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
+                        uint64_t& failed, int slot) {
+  const uint64_t n = v.size();
+  const double y = v.positions[n + i], ht = v.sizes[n + i], w = v.sizes[i];
+  const double sh = plsite.height, cy = coreyoffset[slot];
+  best_record best;
+  displacement = DBL_MAX;
+  const long r0 = y > cy ? long(std::round((y - cy) / sh)) : 0;
+  const long h = long(std::round(ht / sh));
+  long s0 = r0;
+  if (r0 < long(a))
+    s0 = long(a);
+  else if (r0 + h - 1 > long(a + I) - 1)
+    s0 = long(a + I) - h;
+  const long t0 = s0 + h - 1;
+  uint64_t evaluated = 0;
+  auto inside = [&](long bottom) { return bottom >= long(a) && bottom + h - 1 <= long(a + I) - 1; };
+  if (I > 0 && h > 0) {
+    long L = long(I);
+    for (long d = 0; d < L; ++d) {
+      if (inside(s0 + d)) evaluated += find_legal_position_2D(v, i, uint64_t(s0 + d), -1, uint64_t(h), a, x0, best, slot);
+      if (d > 0 && d <= s0 && inside(s0 - d))
+        evaluated += find_legal_position_2D(v, i, uint64_t(s0 - d), -1, uint64_t(h), a, x0, best, slot);
+      if (inside(t0 + d - h + 1))
+        evaluated += find_legal_position_2D(v, i, uint64_t(t0 + d), 1, uint64_t(h), a, x0, best, slot);
+      if (d > 0 && d <= t0 && inside(t0 - d - h + 1))
+        evaluated += find_legal_position_2D(v, i, uint64_t(t0 - d), 1, uint64_t(h), a, x0, best, slot);
+      if (best.cost != DBL_MAX) L = long(std::ceil(best.bound / sh - 1e-9));
+    }
+  }
+  if (evaluated == 0 || best.row < 0) {
+    print_error("ERROR: MRHC Object %lu Cannot Be Legalised!\n", (unsigned long)i);
+    failed = i;
+    return -1.0;
+  }
+  tempXY[i] = best.x;
+  tempXY[n + i] = double(best.row) * sh + cy;
+  if (!update_row_subrows(uint64_t(h), uint64_t(best.row), slot, best.x, w)) {
+    failed = i;
+    return -1.0;
+  }
+  const hashref c = v.components[i];
+  if (legalisation_weighted_mode()) {
+    auto& t = *legalcomponenthash[size_t(slot)];
+    const placement_position old = t[c];
+    t[c] = placement_position{best.x, tempXY[n + i]};
+    compute_placement_connections_cost_HPWL_incremental({c}, {old.x}, {old.y}, slot);
+  } else {
+    set_legal_position(slot, c, best.x, tempXY[n + i]);
+  }
+  if (lgdensitymodeflag == 1) update_densitybins_density(slot, uint64_t(h), uint64_t(best.row), a, w, best.x, x0);
+  if (best.THPWL != DBL_MAX && best.IOHPWL != DBL_MAX) {
+    THPWL = best.THPWL;
+    IOHPWL = best.IOHPWL;
+  }
+  displacement = best.displacement;
+  return best.cost;
+}
+
+double legalise_MRHC_2D_increasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,
+                                         int slot) {
+  print_info("INFO: Starting Increasing Order MRHCs Legalisation...:\n");
+  double total = 0, d = 0;
+  for (uint64_t i = 0; i < v.size(); ++i) {
+    if (legalise_MRHC_2D(v, a, d, I, x0, i, failed, slot) == -1.0) return -1.0;
+    total += d;
+  }
+  return total;
+}
+
+double legalise_MRHC_2D_decreasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,
+                                         int slot) {
+  print_info("INFO: Starting Decreasing Order MRHCs Legalisation...:\n");
+  double total = 0, d = 0;
+  for (uint64_t i = v.size(); i-- > 0;) {
+    if (legalise_MRHC_2D(v, a, d, I, x0, i, failed, slot) == -1.0) return -1.0;
+    total += d;
+  }
+  return total;
+}
+
+double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0,
+                                              uint64_t& failed, int slot) {
+  print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
+  const uint64_t n = v.size();
+  if (n == 0) return 0;
+  const double hs = plsite.width / 2.0;
+  const uint64_t c = n / 2;
+  const double xc = v.positions[c];
+  uint64_t R = c, L = n == 1 ? c : c - 1;
+  bool leftdone = false, rightdone = false;
+  double total = 0, d = 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    uint64_t i;
+    if ((!leftdone && fgte(v.positions[R] - xc, xc - v.positions[L], hs)) || rightdone) {
+      i = L;
+      if (L == 0)
+        leftdone = true;
+      else
+        --L;
+    } else {
+      i = R;
+      if (R == n - 1)
+        rightdone = true;
+      else
+        ++R;
+    }
+    if (legalise_MRHC_2D(v, a, d, I, x0, i, failed, slot) == -1.0) return -1.0;
+    total += d;
+  }
+  return total;
+}

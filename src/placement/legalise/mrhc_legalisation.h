@@ -1,0 +1,41 @@
+// Multi-row-height cells (taller than one placement row): collected into object vectors
+// (positions x at [i], y at [n + i]; sizes likewise), sorted by x or area, and legalised one at
+// a time over consecutive rows, each at the cheapest position where every row it spans has a
+// free subrow under it; three selection orders.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+
+struct mrhc_vectors {
+  std::vector<double> positions;  // 2n
+  std::vector<double> sizes;      // 2n
+  std::vector<hashref> components;
+  uint64_t size() const { return components.size(); }
+};
+
+// Positions of the order being tried and of the best order so far.
+extern std::vector<double> tempXY, bestXY;
+
+uint64_t create_MRHC_sorted_vectors_flat(int step, mrhc_vectors& v);
+// The tolerant quicksorts of the vectors (x with tolerance 1e-6, area with half a site).
+void quicksort_MRHC_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v);
+void quicksort_MRHC_by_area_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v);
+// Writes the positions into the components (and legal positions) and the rows they span.
+void insert_MRHC_to_rows_2D(const mrhc_vectors& v, const std::vector<double>& positions, int step);
+
+// Places object i (region rows [a, a + I), x origin x0): its cost, or -1.0 (after its ERROR
+// line, nothing changed) when it fits nowhere. The displacement of the position kept goes to
+// `displacement`.
+double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
+                        uint64_t& failed, int slot);
+// One selection order over all objects: the sum of their displacements, or -1.0 at the first
+// object that fits nowhere.
+double legalise_MRHC_2D_increasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,
+                                         int slot);
+double legalise_MRHC_2D_decreasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,
+                                         int slot);
+double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0,
+                                              uint64_t& failed, int slot);

@@ -1,0 +1,373 @@
+#include "placement/legalise/subrow_assignment.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/side_table.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/legalise/abacus_rows.h"
+#include "placement/legalise/hyperrows.h"
+#include "placement/legalise/legalisation_density.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/placement_positions.h"
+#include "shell/messages.h"
+
+std::vector<sortedcomponents_record> sortedcomponents;
+
+namespace {
+
+bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
+
+struct best_store_entry {
+  double x = 0, y = 0;
+  int stored = 0;
+};
+SideTable<best_store_entry> bestSRHClegalisedcoordinates{SideTableKind::Component};
+
+// The wirelength after the listed cells took their new legal positions (the pin-level measure
+// follows them); the positions go back before it returns, the measure is left at the new ones.
+double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vector<placement_position>& old) {
+  auto& t = *legalcomponenthash[size_t(step)];
+  old.resize(list.count());
+  std::vector<double> ox(list.count()), oy(list.count());
+  for (size_t i = 0; i < list.count(); ++i) {
+    old[i] = t[list.components[i]];
+    ox[i] = old[i].x;
+    oy[i] = old[i].y;
+    t[list.components[i]] = placement_position{list.x[i], list.y[i]};
+  }
+  return compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+}
+
+// Puts the listed cells back and lets the measure follow them.
+void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const std::vector<placement_position>& old) {
+  auto& t = *legalcomponenthash[size_t(step)];
+  std::vector<double> ox(list.count()), oy(list.count());
+  for (size_t i = 0; i < list.count(); ++i) {
+    ox[i] = list.x[i];
+    oy[i] = list.y[i];
+    t[list.components[i]] = old[i];
+  }
+  const double th = THPWL, io = IOHPWL;
+  compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+  THPWL = th;
+  IOHPWL = io;
+}
+
+}  // namespace
+
+double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step, uint64_t row, uint64_t subrow,
+                         int ordertype, hashref placed, bool fill) {
+  list.clear();
+  const bool weighted = legalisation_weighted_mode();
+  fill = fill || weighted;
+  const hyperrows_subrow_record& s = hyperrows[step][row].subrows[subrow];
+  double D = 0;
+  uint64_t n = 1;
+  if (!s.rowgroups.empty() && (ordertype == 1 || ordertype == 2)) {
+    const hyperrows_rowgroup_record& g = ordertype == 1 ? s.rowgroups.back() : s.rowgroups.front();
+    const double yrow = double(row) * plsite.height + coreyoffset[step];
+    const DesignStep& d = design[step];
+    n = g.count;
+    static thread_local std::vector<double> xs;
+    if (fill || displacementcostfunction != 2) rowgroup_member_positions(s, g, step, xs);
+    if (displacementcostfunction == 2) {
+      const long at = ordertype == 1 ? g.first + long(g.count) - 1 : g.first;
+      const hyperrows_cell& c = s.cells.at_index(at);
+      if (c.component == placed) {
+        const double lx = ordertype == 1 ? snap_to_site(g.x + g.w - c.width, step) : snap_to_site(g.x, step);
+        const ComponentRec& r = d.components[placed];
+        D = compute_Euclidean_distance_2D(lx, yrow, r.x, r.y);
+      }
+    } else {
+      for (uint64_t k = 0; k < g.count; ++k) {
+        const ComponentRec& r = d.components[s.cells.at_index(g.first + long(k)).component];
+        D += compute_Euclidean_distance_2D(xs[k], yrow, r.x, r.y);
+      }
+    }
+    if (fill)
+      for (uint64_t k = 0; k < g.count; ++k) list.push(s.cells.at_index(g.first + long(k)).component, xs[k], yrow);
+  }
+  double H = 0, delta = 0;
+  if (weighted && D > 0) {
+    const double T0 = THPWL;
+    std::vector<placement_position> old;
+    H = incremental_hpwl(list, step, old);
+    delta = std::fabs(H - T0);
+    undo_incremental_hpwl(list, step, old);
+    THPWL = H;  // the new totals stay, as the callers expect; they restore them after the try
+  }
+  const double dw = displacementweight, bw = boundweight;
+  if (displacementcostfunction == 1) {
+    bound = (bw * D + (1 - bw) * delta) / double(n);
+    return dw * D / double(n) + (1 - dw) * H;
+  }
+  bound = bw * D + (1 - bw) * delta;
+  return dw * D + (1 - dw) * H;
+}
+
+int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin) {
+  const sortedcomponents_record& cell = sortedcomponents[i];
+  const double sh = plsite.height, cy = coreyoffset[step];
+  const double r0 = cell.y > cy ? std::round((cell.y - cy) / sh) : 0;
+  uint64_t n = r0 < double(firstrow) ? firstrow : std::min<uint64_t>(uint64_t(r0), firstrow + rowcount - 1);
+  if (rowcount == 0) n = firstrow;
+
+  double bestcost = DBL_MAX, bestTHPWL = DBL_MAX, bestIOHPWL = DBL_MAX, bestx = 0;
+  long bestrow = -1, bestsubrow = -1;
+  const bool weighted = legalisation_weighted_mode();
+  static thread_local modifiedcomponents_list trylist;
+  static thread_local rowgroup_undo log;
+
+  // One row: every subrow with room; the bound in rows of the last accepted try, or -1.
+  auto try_row = [&](uint64_t r) -> long {
+    long result = -1;
+    if (r >= hyperrows[step].size()) return -1;
+    auto& subs = hyperrows[step][r].subrows;
+    for (size_t k = 0; k < subs.size(); ++k) {
+      hyperrows_subrow_record& s = subs[k];
+      if (get_subrow_full(cell.width, s.width, s.usedwidth)) continue;
+      if (lgdensitymodeflag == 1 && !density_bin_has_room(step, r, firstrow, s.x, binxorigin, cell.width)) continue;
+      const double end = s.x + s.width;
+      const double cx = cell.x > end ? end : std::max(s.x, cell.x);
+      place_row(r, k, step, rowcomponent_record{cell.component, cx}, ordertype, step, &log);
+      const double th = THPWL, io = IOHPWL;
+      double bound = 0;
+      const double cost = determine_cost_2D(trylist, bound, step, r, k, ordertype, cell.component, false);
+      if (cost < bestcost) {
+        bestcost = cost;
+        bestrow = long(r);
+        bestsubrow = long(k);
+        bestx = cx;
+        bestTHPWL = THPWL;
+        bestIOHPWL = IOHPWL;
+        result = long(std::ceil(bound / sh - 1e-9));
+        if (result < 0) result = 0;
+      }
+      THPWL = th;
+      IOHPWL = io;
+      undo_place_row(r, k, step, log);
+    }
+    return result;
+  };
+
+  const uint64_t last = firstrow + rowcount;
+  uint64_t A = firstrow + rowcount == 0 ? 0 : firstrow + rowcount - 1;
+  const long b0 = try_row(n);
+  if (b0 != -1) A = uint64_t(b0) <= rowcount ? uint64_t(b0) : rowcount - 1;
+  if (A > 0)
+    for (uint64_t d = 1; (n >= d && n - d >= firstrow) || n + d <= last; ++d) {
+      long m = -1;
+      if (n >= d && n - d >= firstrow) m = try_row(n - d);
+      if (n + d < last) {
+        const long b = try_row(n + d);
+        if (b != -1 && (m == -1 || b < m)) m = b;
+      }
+      if (m != -1) A = uint64_t(m) <= rowcount ? uint64_t(m) : rowcount - 1;
+      if (A < d + 1) break;
+    }
+  if (bestrow < 0) {
+    print_error("ERROR: Component %s cannot be placed in the core!\n",
+                design[step].components.name(cell.component).c_str());
+    return 1;
+  }
+  place_row(uint64_t(bestrow), uint64_t(bestsubrow), step, rowcomponent_record{cell.component, bestx}, ordertype,
+            step);
+  double bound = 0;
+  determine_cost_2D(trylist, bound, step, uint64_t(bestrow), uint64_t(bestsubrow), ordertype, cell.component, true);
+  if (weighted) {
+    // The measure follows the committed cells for good.
+    std::vector<double> ox(trylist.count()), oy(trylist.count());
+    auto& t = *legalcomponenthash[size_t(step)];
+    for (size_t k = 0; k < trylist.count(); ++k) {
+      ox[k] = t[trylist.components[k]].x;
+      oy[k] = t[trylist.components[k]].y;
+    }
+    update_legalcomponenthash(step, trylist);
+    compute_placement_connections_cost_HPWL_incremental(trylist.components, ox, oy, step);
+  } else {
+    update_legalcomponenthash(step, trylist);
+  }
+  if (bestTHPWL != DBL_MAX && bestIOHPWL != DBL_MAX) {
+    THPWL = bestTHPWL;
+    IOHPWL = bestIOHPWL;
+  }
+  hyperrows_subrow_record& s = hyperrows[step][uint64_t(bestrow)].subrows[uint64_t(bestsubrow)];
+  s.usedwidth += cell.width;
+  if (lgdensitymodeflag == 1) update_densitybins_density(step, 1, uint64_t(bestrow), firstrow, cell.width, s.x, binxorigin);
+  legalisation_note_commit(step);
+  return 0;
+}
+
+int quicksort_SRHC_iterative(uint64_t lo, uint64_t hi, uint64_t n) {
+  if (n < 2 || lo >= hi) return 1;
+  const double t = 0.5 * plsite.width;
+  auto key = [](uint64_t i) { return sortedcomponents[i].x; };
+  std::vector<uint64_t> stack;
+  stack.reserve(2 * n);
+  stack.push_back(lo);
+  stack.push_back(hi);
+  while (!stack.empty()) {
+    const uint64_t h = stack.back();
+    stack.pop_back();
+    const uint64_t l = stack.back();
+    stack.pop_back();
+    if (l >= h) continue;
+    const double p = key(l);
+    uint64_t i = l, j = h;
+    for (;;) {
+      while (i <= h && p - key(i) >= -t) ++i;
+      while (key(j) - p > t) --j;
+      if (i >= j) break;
+      std::swap(sortedcomponents[i], sortedcomponents[j]);
+    }
+    std::swap(sortedcomponents[l], sortedcomponents[j]);
+    if (j > 0 && l < j - 1) {
+      stack.push_back(l);
+      stack.push_back(j - 1);
+    }
+    if (j + 1 < h) {
+      stack.push_back(j + 1);
+      stack.push_back(h);
+    }
+    if (stack.size() / 2 > n) {
+      print_error("ERROR: stackpointer: %d/%lu difference: %lu\n", int(stack.size() / 2), (unsigned long)n,
+                  (unsigned long)(stack.size() / 2 - n));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+long create_SRHC_sortedcomponents_flat(int step) {
+  sortedcomponents.clear();
+  const double sh = plsite.height;
+  design[step].components.for_each([&](hashref c, auto& slotrec) {
+    const ComponentRec& r = slotrec.rec;
+    if (r.libcell.bucket == 0) return;
+    const double h = placed_height(c, step);
+    if (h > sh || legalised_flag(step, c)) return;
+    const int state = cc_component_state(step, c);
+    if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
+    sortedcomponents.push_back(sortedcomponents_record{r.x, r.y, placed_width(c, step), h, c});
+    bestSRHClegalisedcoordinates[c].stored = 1;
+  });
+  const uint64_t n = sortedcomponents.size();
+  if (n > 1 && quicksort_SRHC_iterative(0, n - 1, n) != 1) return -1;
+  return long(n);
+}
+
+uint64_t legalise_SRHC_2D_increasing_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount, int method,
+                                           double binxorigin) {
+  (void)method;
+  uint64_t failed = 0;
+  for (uint64_t i = 0; i < count; ++i) failed += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, i, 1, binxorigin));
+  return failed;
+}
+
+uint64_t legalise_SRHC_2D_decreasing_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount, int method,
+                                           double binxorigin) {
+  (void)method;
+  uint64_t failed = 0;
+  for (uint64_t i = count; i-- > 0;) failed += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, i, 2, binxorigin));
+  return failed;
+}
+
+uint64_t legalise_SRHC_2D_centre_outwards_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount,
+                                                int method, double binxorigin) {
+  (void)method;
+  if (count == 0) return 0;
+  const double hs = plsite.width / 2.0;
+  const uint64_t m = count / 2;
+  const double xm = sortedcomponents[m].x;
+  uint64_t r = m, l = count == 1 ? m : m - 1;
+  bool leftdone = false, rightdone = false;
+  uint64_t fails = 0;
+  for (uint64_t k = 0; k < count; ++k) {
+    const bool takeleft =
+        (!leftdone && fgte(sortedcomponents[r].x - xm, xm - sortedcomponents[l].x, hs)) || rightdone;
+    if (takeleft) {
+      fails += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, l, 2, binxorigin));
+      if (l == 0)
+        leftdone = true;
+      else
+        --l;
+    } else {
+      fails += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, r, 1, binxorigin));
+      if (r == count - 1)
+        rightdone = true;
+      else
+        ++r;
+    }
+  }
+  return fails;
+}
+
+double compute_total_displacement_cost_2D(int step, uint64_t firstrow, uint64_t rowcount) {
+  double D = 0;
+  std::vector<double> xs;
+  const DesignStep& d = design[step];
+  for (uint64_t r = firstrow; r < firstrow + rowcount && r < hyperrows[step].size(); ++r) {
+    const double y = double(r) * plsite.height + coreyoffset[step];
+    for (const hyperrows_subrow_record& s : hyperrows[step][r].subrows)
+      for (size_t g = 0; g < s.rowgroups.size(); ++g) {
+        rowgroup_member_positions(s, s.rowgroups[g], step, xs);
+        for (uint64_t k = 0; k < s.rowgroups[g].count; ++k) {
+          const ComponentRec& c = d.components[s.cells.at_index(s.rowgroups[g].first + long(k)).component];
+          D += compute_Euclidean_distance_2D(xs[k], y, c.x, c.y);
+        }
+      }
+  }
+  return D;
+}
+
+void init_bestSRHClegalisedcoordinates(int step) {
+  bestSRHClegalisedcoordinates.build_like(design[step].components, step);
+  design[step].components.for_each([&](hashref c, auto& s) {
+    bestSRHClegalisedcoordinates[c] = best_store_entry{s.rec.x, s.rec.y, 0};
+  });
+}
+
+void clear_bestSRHClegalisedcoordinates() { bestSRHClegalisedcoordinates.clear(); }
+
+void store_to_bestSRHClegalisedcoordinates_2D(int step, uint64_t firstrow, uint64_t rowcount, double x, double width) {
+  const double hs = plsite.width / 2.0;
+  std::vector<double> xs;
+  for (uint64_t r = firstrow; r < firstrow + rowcount && r < hyperrows[step].size(); ++r) {
+    const double y = double(r) * plsite.height + coreyoffset[step];
+    for (const hyperrows_subrow_record& s : hyperrows[step][r].subrows) {
+      if (!fgte(s.x, x, hs) || !fgte(x + width, s.x + s.width, hs)) continue;
+      for (size_t g = 0; g < s.rowgroups.size(); ++g) {
+        rowgroup_member_positions(s, s.rowgroups[g], step, xs);
+        for (uint64_t k = 0; k < s.rowgroups[g].count; ++k) {
+          best_store_entry& e = bestSRHClegalisedcoordinates[s.cells.at_index(s.rowgroups[g].first + long(k)).component];
+          e.x = xs[k];
+          e.y = y;
+        }
+      }
+    }
+  }
+}
+
+uint64_t store_elements_to_rows(int step) {
+  uint64_t n = 0;
+  DesignStep& d = design[step];
+  const double sh = plsite.height, cy = coreyoffset[step];
+  d.components.for_each([&](hashref c, auto& s) {
+    const best_store_entry& e = bestSRHClegalisedcoordinates[c];
+    if (e.stored != 1) return;
+    const double row = std::round((e.y - cy) / sh);
+    s.rec.x = e.x;
+    s.rec.y = e.y;
+    set_legal_position(step, c, e.x, e.y);
+    if (row >= 0) insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, e.x,
+                                          placed_width(c, step));
+    ++n;
+  });
+  return n;
+}

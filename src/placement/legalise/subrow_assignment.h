@@ -1,0 +1,44 @@
+// Placing single-row-height cells for good: the cost of a try (displacement, optionally mixed
+// with the change of wirelength), the subrow-assignment search (SRA) that tries a cell in every
+// subrow with room of the rows around it and commits the cheapest, and the three orders in
+// which a region's cells are placed, with the store of the best order's positions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "placement/legalise/legal_positions.h"
+
+struct sortedcomponents_record {
+  double x = 0, y = 0, width = 0, height = 0;
+  hashref component;
+};
+extern std::vector<sortedcomponents_record> sortedcomponents;
+
+// Cost of the cell just put into the subrow by place_row; fills the list with the moved
+// group's members and their legal positions when `fill` (always in weighted mode).
+double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step, uint64_t row, uint64_t subrow,
+                         int ordertype, hashref placed, bool fill);
+
+// Places sortedcomponents[i]: 0 when placed, 1 (after its ERROR line) when no subrow took it.
+int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin);
+
+// Collects the movable single-row-height cells of the step, sorted by x; their number, or -1.
+long create_SRHC_sortedcomponents_flat(int step);
+// The tolerant iterative quicksort of sortedcomponents by x: 1 when sorted.
+int quicksort_SRHC_iterative(uint64_t lo, uint64_t hi, uint64_t n);
+// The three orders: the number of cells left unplaced.
+uint64_t legalise_SRHC_2D_increasing_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount,
+                                           int method, double binxorigin);
+uint64_t legalise_SRHC_2D_decreasing_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount,
+                                           int method, double binxorigin);
+uint64_t legalise_SRHC_2D_centre_outwards_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount,
+                                                int method, double binxorigin);
+double compute_total_displacement_cost_2D(int step, uint64_t firstrow, uint64_t rowcount);
+
+// Best positions of the single-row-height cells while the orders run.
+void init_bestSRHClegalisedcoordinates(int step);
+void clear_bestSRHClegalisedcoordinates();
+void store_to_bestSRHClegalisedcoordinates_2D(int step, uint64_t firstrow, uint64_t rowcount, double x, double width);
+// Writes the stored positions into the component table and the rows; the number written.
+uint64_t store_elements_to_rows(int step);

@@ -1,0 +1,45 @@
+# Cells of two and three row heights (twins of the OSU cells, 5 % and 1 % of the adder's cells)
+# from a random placement: legalised first, each in every row it spans, then the others;
+# the independent checker finds every cell legal. Rows whose origin is off the x = 0 site grid
+# keep their own grid.
+set tmp $env(TALVO_TEST_TMP)
+set lef tests/data/osu/osu018_stdcells.lef
+# The twin library first (any placed DEF serves to write it).
+exec python3 tests/tools/mrhc_twins.py $lef tests/data/def/legal_names.def $tmp/twins.lef $tmp/unused.def
+load_lef [list $lef $tmp/twins.lef]
+load_verilog examples/adder_osu018.v
+initialise_floorplan -utilisation 70 -aspectratio 1
+io_place
+set_placementstate 9 {1 0 0 0 0}
+save_def -nets $tmp/floorplan.def
+clear_design_data
+exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 5
+exec python3 tests/tools/mrhc_twins.py $lef $tmp/random.def $tmp/twins.lef $tmp/mrhc.def --double 0.05 --triple 0.01
+load_def $tmp/mrhc.def
+legalise_components -order 0 -blockagesmethod 0
+check_placement_is_legal
+save_def -nets $tmp/legal.def
+puts [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/legal.def --reference $tmp/mrhc.def]
+
+# The same with displacement and wirelength weighted equally.
+clear_design_data
+load_def $tmp/mrhc.def
+set_legalisation_displacementweight 0.5
+legalise_components -order 0 -blockagesmethod 0
+set_legalisation_displacementweight 1
+save_def -nets $tmp/weighted.def
+puts [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/weighted.def]
+
+# Rows 0.3 um right of the x = 0 grid.
+clear_design_data
+set f [open tests/data/def/legal_names.def]
+set text [read $f]
+close $f
+regsub -all {ROW (ROW_\d) core 0 } $text {ROW \1 core 30 } text
+set f [open $tmp/offset.def w]
+puts $f $text
+close $f
+load_def $tmp/offset.def
+legalise_components -order 0 -blockagesmethod 0
+save_def $tmp/offset_legal.def
+puts [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/offset_legal.def]

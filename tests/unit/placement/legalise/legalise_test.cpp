@@ -1,0 +1,254 @@
+// Row legalisation: the subrows a row's obstacles leave, the cut of a subrow by a placed object,
+// the Abacus row groups (and the exact undo of a try), the tolerant sort's order on equal keys,
+// the density-bin fit, the legality check, and the running wirelength of the weighted mode
+// against a full measure after every committed cell.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../placement_session.h"
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/legalise/abacus_rows.h"
+#include "placement/legalise/hyperrows.h"
+#include "placement/legalise/legalisation_density.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/legality_check.h"
+#include "placement/legalise/subrow_assignment.h"
+#include "placement/netmetrics/wirelength.h"
+
+namespace {
+
+// Four OSU inverters (1.6 um, two sites) on two rows of 25 sites (0.8 x 10 um).
+class LegaliseTest : public PlacementSession {
+ protected:
+  void SetUp() override {
+    PlacementSession::SetUp();
+    use_osu();
+    ASSERT_EQ(run("load_def " + kDesignData + "def/legal_names.def").status, TCL_OK);
+    for (const char* n : {"names/a$b", "names/c;d", "names/{e}f", "names/g[1]"}) {
+      hashref c;
+      ASSERT_TRUE(design[0].components.find(n, c)) << n;
+      cells.push_back(c);
+    }
+  }
+  void TearDown() override {
+    clear_hyperrows(0);
+    PlacementSession::TearDown();
+  }
+  std::vector<hashref> cells;
+  const double sw = 0.8;
+};
+
+// One row of subrows over [0, 20] with the given obstacles (x, width) as blockages.
+std::vector<std::pair<double, double>> subrows_with(const std::vector<std::pair<double, double>>& obstacles) {
+  rows[0][0].elements.clear();
+  for (size_t i = 0; i < obstacles.size(); ++i)
+    insert_component_to_row(0, i, 0, ROWELEMENT_BLOCKAGE, 0, obstacles[i].first, obstacles[i].second);
+  init_hyperrows(0, rownum(0));
+  create_hyperrows(0, 0, 1, 0, 20);
+  std::vector<std::pair<double, double>> out;
+  for (const auto& s : hyperrows[0][0].subrows) out.emplace_back(s.x, s.width);
+  rows[0][0].elements.clear();
+  return out;
+}
+
+TEST_F(LegaliseTest, SubrowsAreTheFreeStretchesBetweenObstacles) {
+  using v = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* what;
+    v obstacles, subrows;
+  } cases[] = {
+      {"empty row", {}, {{0, 20}}},
+      {"covered", {{-1, 22}}, {}},
+      {"from the left", {{-2, 4.4}}, {{2.4, 17.6}}},
+      {"past the right", {{16, 8}}, {{0, 16}}},
+      {"inside", {{4, 2.4}}, {{0, 4}, {6.4, 13.6}}},
+      {"overlapping obstacles", {{4, 4}, {6, 4.4}}, {{0, 4}, {10.4, 9.6}}},
+      {"gap below half a site", {{4, 4}, {8.3, 2}}, {{0, 4}, {10.4, 9.6}}},
+      {"off-grid edges move inwards", {{4.1, 2}}, {{0, 4}, {6.4, 13.6}}},
+  };
+  for (const Case& c : cases) {
+    const v got = subrows_with(c.obstacles);
+    ASSERT_EQ(got.size(), c.subrows.size()) << c.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].first, c.subrows[i].first, 1e-9) << c.what;
+      EXPECT_NEAR(got[i].second, c.subrows[i].second, 1e-9) << c.what;
+    }
+  }
+}
+
+TEST_F(LegaliseTest, PlacedObjectsCutTheirSubrow) {
+  struct Case {
+    double x, width;
+    std::vector<std::pair<double, double>> left;
+  } cases[] = {
+      {0, 4, {{4, 16}}},                 // flush with the left end
+      {0.72, 18.56, {}},                 // 0.9 site left on both sides: removed
+      {0.8, 18.4, {{0, 0.8}, {19.2, 0.8}}},  // one site on both sides: split
+      {16, 4, {{0, 16}}},
+  };
+  for (const Case& c : cases) {
+    subrows_with({});
+    ASSERT_TRUE(update_row_subrows(1, 0, 0, c.x, c.width));
+    const auto& s = hyperrows[0][0].subrows;
+    ASSERT_EQ(s.size(), c.left.size()) << c.x;
+    for (size_t i = 0; i < s.size(); ++i) {
+      EXPECT_NEAR(s[i].x, c.left[i].first, 1e-9);
+      EXPECT_NEAR(s[i].width, c.left[i].second, 1e-9);
+    }
+  }
+  // A span no subrow holds is a failure, not the end of the process.
+  subrows_with({{4, 4}});
+  EXPECT_FALSE(update_row_subrows(1, 0, 0, 3, 3));
+}
+
+TEST_F(LegaliseTest, AbacusGroupsMergeAtTheWeightedMeanAndTriesUndoExactly) {
+  subrows_with({});
+  std::vector<double> xs;
+  // Three two-site cells all wanting x = 10 sites, increasing: one group at 8 sites.
+  for (int k = 0; k < 3; ++k) place_row(0, 0, 0, rowcomponent_record{cells[size_t(k)], 10 * sw}, 1, 0);
+  const hyperrows_subrow_record& s = hyperrows[0][0].subrows[0];
+  ASSERT_EQ(s.rowgroups.size(), 1u);
+  rowgroup_member_positions(s, s.rowgroups[0], 0, xs);
+  EXPECT_NEAR(xs[0], 8 * sw, 1e-9);
+  EXPECT_NEAR(xs[1], 10 * sw, 1e-9);
+  EXPECT_NEAR(xs[2], 12 * sw, 1e-9);
+
+  // Tries at either end are taken back to the very same groups and cells.
+  auto snapshot = [&] {
+    std::vector<double> v;
+    for (size_t g = 0; g < s.rowgroups.size(); ++g)
+      v.insert(v.end(), {s.rowgroups[g].x, s.rowgroups[g].e, s.rowgroups[g].w, s.rowgroups[g].q,
+                         double(s.rowgroups[g].first), double(s.rowgroups[g].count)});
+    v.push_back(double(s.cells.size()));
+    v.push_back(double(s.cells.front_index()));
+    return v;
+  };
+  const std::vector<double> before = snapshot();
+  for (int type : {1, 2})
+    for (double x : {0.0, 6.0, 9.0, 30.0}) {
+      rowgroup_undo log;
+      place_row(0, 0, 0, rowcomponent_record{cells[3], x}, type, 0, &log);
+      undo_place_row(0, 0, 0, log);
+      EXPECT_EQ(snapshot(), before) << type << " " << x;
+    }
+}
+
+TEST_F(LegaliseTest, AbacusNewGroupBelowHalfASiteOfOverlap) {
+  subrows_with({});
+  place_row(0, 0, 0, rowcomponent_record{cells[0], 4.0}, 1, 0);
+  place_row(0, 0, 0, rowcomponent_record{cells[1], 5.3}, 1, 0);  // overlaps 0.3 < 0.4: own group
+  EXPECT_EQ(hyperrows[0][0].subrows[0].rowgroups.size(), 2u);
+  place_row(0, 0, 0, rowcomponent_record{cells[2], 6.5}, 1, 0);  // overlaps 0.4: joins and merges
+  EXPECT_EQ(hyperrows[0][0].subrows[0].rowgroups.size(), 1u);
+}
+
+TEST_F(LegaliseTest, TolerantSortKeepsItsOrderOnEqualKeys) {
+  // Three equal keys a, b, c come out b, c, a; two, second first; keys half a site apart are equal.
+  auto sorted = [](const std::vector<double>& keys) {
+    sortedcomponents.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+      sortedcomponents.push_back(sortedcomponents_record{keys[i], 0, 0, 0, hashref{i + 1, 0}});
+    EXPECT_EQ(quicksort_SRHC_iterative(0, keys.size() - 1, keys.size()), 1);
+    std::vector<uint64_t> order;
+    for (const auto& r : sortedcomponents) order.push_back(r.component.bucket);
+    return order;
+  };
+  EXPECT_EQ(sorted({5, 5, 5}), (std::vector<uint64_t>{2, 3, 1}));
+  EXPECT_EQ(sorted({10, 10}), (std::vector<uint64_t>{2, 1}));
+  EXPECT_EQ(sorted({3, 1, 2}), (std::vector<uint64_t>{2, 3, 1}));
+  EXPECT_EQ(sorted({1.0, 1.3}), (std::vector<uint64_t>{2, 1}));  // within 0.4
+  EXPECT_EQ(sorted({1.0, 1.5}), (std::vector<uint64_t>{1, 2}));
+  sortedcomponents.clear();
+}
+
+TEST_F(LegaliseTest, DensityBinsFitWholeSites) {
+  const uint64_t x = lgdensitybinsx, y = lgdensitybinsy;
+  const double coreareaxsaved = coreareax[0];
+  coreareax[0] = 80;
+  struct Case {
+    uint64_t requested;
+    double width;
+    uint64_t count;
+    double binwidth;
+  } cases[] = {{30, 80, 25, 3.2}, {4, 8, 4, 2.4}, {1, 80, 1, 80}, {200, 80, 100, 0.8}};
+  for (const Case& c : cases) {
+    lgdensitybinsx = c.requested;
+    lgdensitybinsy = 1;
+    run("");  // keeps the session's output capture in step
+    set_lgdensitybins_dimensions(0, c.width, 20);
+    EXPECT_EQ(lgdensitybinsx, c.count) << c.requested;
+    EXPECT_NEAR(lgdensitybinswidth, c.binwidth, 1e-9) << c.requested;
+  }
+  coreareax[0] = coreareaxsaved;
+  lgdensitybinsx = x;
+  lgdensitybinsy = y;
+}
+
+TEST_F(LegaliseTest, LegalityCheckOverlapsAndMissingRows) {
+  // Cells touching exactly are legal; 2e-9 of overlap is not.
+  for (uint64_t r = 0; r < rows[0].size(); ++r) rows[0][r].elements.clear();
+  auto put = [&](hashref c, uint64_t row, double x) {
+    ComponentRec& rec = design[0].components[c];
+    rec.x = x;
+    rec.y = coreyoffset[0] + double(row) * 10;
+    insert_component_to_row(row, c.bucket, c.slot, ROWELEMENT_COMPONENT, 0, x, 1.6);
+  };
+  put(cells[0], 0, 0);
+  put(cells[1], 0, 1.6);
+  put(cells[2], 1, 0);
+  put(cells[3], 1, 1.6 - 2e-9);
+  EXPECT_EQ(check_cell_row_legality(0, cells[1], 0, 1), 0);
+  EXPECT_EQ(check_cell_row_legality(0, cells[3], 1, 1), 1);
+  // A cell that spans two rows but stands in one of them only is illegal.
+  EXPECT_EQ(check_cell_row_legality(0, cells[0], 0, 2), 1);
+  // A row past the last one.
+  EXPECT_EQ(check_cell_row_legality(0, cells[2], 1, 2), 1);
+  EXPECT_EQ(is_placement_legal(0), 0);
+  EXPECT_NE(run("check_placement_is_legal").out.find("names/g[1]"), std::string::npos);
+}
+
+TEST_F(LegaliseTest, ElementSearchesOfARow) {
+  for (uint64_t r = 0; r < rows[0].size(); ++r) rows[0][r].elements.clear();
+  for (int k = 0; k < 3; ++k) insert_component_to_row(0, cells[size_t(k)].bucket, cells[size_t(k)].slot, 0, 0, 4.0 * k, 1.6);
+  EXPECT_EQ(find_closest_greater_row_element_index(0, 0, 8.8), 2u);
+  EXPECT_EQ(find_closest_greater_row_element_index(0, 0, 12), 3u);
+  EXPECT_EQ(find_closest_lesser_row_element_index(0, 0, -3), 3u);
+  EXPECT_EQ(find_closest_lesser_row_element_index(0, 0, 5), 1u);
+}
+
+// The weighted mode keeps the total wirelength up to date cell by cell.
+class WeightedLegaliseTest : public PlacementSession {};
+
+TEST_F(WeightedLegaliseTest, RunningWirelengthMatchesAFullMeasureAfterEveryCommit) {
+  use_osu();
+  ASSERT_EQ(run("load_def " + kDesignData + "def/adder_qflow.def").status, TCL_OK);
+  // Every cell 30 um right and one row up of where graywolf put it, off the site grid.
+  design[0].components.for_each([](hashref, auto& s) {
+    s.rec.x = std::fmod(s.rec.x * 1.37 + 30.3, 780.0);
+    s.rec.y = std::fmod(s.rec.y + 10.2, 620.0);
+  });
+  ASSERT_EQ(run("set_legalisation_displacementweight 0.5").status, TCL_OK);
+  double worst = 0;
+  uint64_t commits = 0;
+  legalisation_commit_observer = [&](int step) {
+    const double running = THPWL, runningio = IOHPWL;
+    compute_placement_connections_cost_HPWL(step);
+    worst = std::max({worst, std::fabs(THPWL - running), std::fabs(IOHPWL - runningio)});
+    THPWL = running;
+    IOHPWL = runningio;
+    ++commits;
+  };
+  const Result r = run("legalise_components -order 1 -blockagesmethod 0");
+  legalisation_commit_observer = nullptr;
+  run("set_legalisation_displacementweight 1");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(commits, 710u);
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_NE(run("check_placement_is_legal").out.find("INFO: Current Placement is legal."), std::string::npos);
+}
+
+}  // namespace
