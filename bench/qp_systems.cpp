@@ -45,6 +45,26 @@ void reset_peak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// A fingerprint of the raw triplets (every entry in stored order) and both right-hand sides:
+// FNV-1a over their 64-bit words, cut to 52 bits so that the counter shows it exactly. Equal
+// fingerprints before and after a change of the rebuild mean bit-identical systems.
+double systems_fingerprint() {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&](const void* data, size_t words) {
+    const uint64_t* w = static_cast<const uint64_t*>(data);
+    for (size_t k = 0; k < words; ++k) h = (h ^ w[k]) * 1099511628211ull;
+  };
+  for (const cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+    if (!t) continue;
+    add(t->i, size_t(t->nz));
+    add(t->p, size_t(t->nz));
+    add(t->x, size_t(t->nz));
+  }
+  add(Bvector_X_cs.data(), Bvector_X_cs.size());
+  add(Bvector_Y_cs.data(), Bvector_Y_cs.size());
+  return double(h & ((uint64_t(1) << 52) - 1));
+}
+
 bool load_big_random() {
   static int state = -1;
   if (state >= 0) return state == 1;
@@ -92,7 +112,7 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     rawy = QPmatrix_Y_cs->nz;
     remove_QPmatrices_duplicates(2);
   }
-  double merged = 0, extra = 0, rebuild = 0, merge = 0, before = 0;
+  double merged = 0, extra = 0, rebuild = 0, merge = 0, before = 0, raw = 0, merged_print = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!held) {
@@ -104,26 +124,38 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     reset_peak();
     state.ResumeTiming();
     QuietStdout quiet;
-    const double t0 = user_seconds();
+    const double t0 = user_seconds(), c0 = cpu_seconds();
     rebuild_and_merge();
-    const double t1 = user_seconds();
+    const double t1 = user_seconds(), c1 = cpu_seconds();
     rawx = QPmatrix_X_cs->nz;
     rawy = QPmatrix_Y_cs->nz;
-    remove_QPmatrices_duplicates(2);
-    const double t2 = user_seconds();
     state.PauseTiming();
-    rebuild = t1 - t0;
-    merge = t2 - t1;
+    raw = systems_fingerprint();
+    state.ResumeTiming();
+    const double t1b = user_seconds(), c1b = cpu_seconds();
+    remove_QPmatrices_duplicates(2);
+    const double t2 = user_seconds(), c2 = cpu_seconds();
+    state.PauseTiming();
+    merged_print = systems_fingerprint();
+    rebuild += t1 - t0;
+    merge += t2 - t1b;
+    cpu += (c1 - c0) + (c2 - c1b);
     merged = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) * 24 / 1048576;
     extra = double(status_kb("VmHWM:")) / 1024 - base + before;
     state.ResumeTiming();
   }
   state.counters["rows"] = double(QPsystemorder);
-  state.counters["rebuild_user_s"] = rebuild;
-  state.counters["merge_user_s"] = merge;
+  // CPU time per rebuild, the mean over the iterations: steadier than wall time on a loaded machine.
+  state.counters["rebuild_user_s"] = rebuild / double(state.iterations());
+  state.counters["merge_user_s"] = merge / double(state.iterations());
+  // User and system time of both (the kernel's share: faulting in and zeroing fresh pages).
+  state.counters["both_cpu_s"] = cpu / double(state.iterations());
   state.counters["merged_MB"] = merged;
   state.counters["peak_over_start_MB"] = extra;
   state.counters["transient_per_merged"] = (extra - merged) / merged;
+  state.counters["raw_fingerprint"] = raw;
+  state.counters["merged_fingerprint"] = merged_print;
+  state.counters["raw_entries"] = double(rawx + rawy);
 }
 
 // One design of the shared data on a core of 70 % utilisation with its pins placed, after one B2B
@@ -204,7 +236,7 @@ void BM_DirectSolveMemCtrl(benchmark::State& state) { direct_solve(state, "mem_c
 
 }  // namespace
 
-BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectSolveMultiplier)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DirectSolveMemCtrl)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

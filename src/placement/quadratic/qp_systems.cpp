@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "netlist/tables/design_tables.h"
@@ -157,19 +158,24 @@ void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c) {
 
 cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
   if (!t) return nullptr;
-  // One counting sort by column into a row and a value array, then the duplicates of each column
-  // summed while the entries go back into the triplet's own arrays: the triplet keeps its room for
-  // the next rebuild. The entries come out as CXSparse's compression and duplicate removal give
-  // them: columns in order, each row where it first occurred in its column, duplicates summed in
-  // the order they were stamped.
+  // One counting sort by column into a scratch array of (row, value) pairs, then the duplicates
+  // of each column summed while the entries go back into the triplet's own arrays: the triplet
+  // keeps its room for the next rebuild. The entries come out as CXSparse's compression and
+  // duplicate removal give them: columns in order, each row where it first occurred in its
+  // column, duplicates summed in the order they were stamped. A pair shares one cache line,
+  // so the scattered writes of the sort touch one line per entry, and the scratch is left
+  // uninitialised: every pair is written before it is read.
+  struct Pair {
+    long row;
+    double value;
+  };
   const long n = t->n, m = t->m, nz = t->nz;
-  std::vector<long> start, rows, seen;
-  std::vector<double> values;
+  std::vector<long> start, seen;
+  std::unique_ptr<Pair[]> sorted;
   try {
     start.assign(size_t(n) + 1, 0);
-    rows.resize(size_t(nz));
-    values.resize(size_t(nz));
     seen.assign(size_t(m), -1);
+    sorted.reset(new Pair[size_t(std::max<long>(nz, 1))]);
   } catch (const std::bad_alloc&) {
     print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
     return t;
@@ -179,27 +185,26 @@ cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
   double* tx = t->x;
   for (long k = 0; k < nz; ++k) ++start[size_t(tj[k]) + 1];
   for (long j = 0; j < n; ++j) start[size_t(j) + 1] += start[size_t(j)];
-  {
-    std::vector<long> next(start.begin(), start.end() - 1);
-    for (long k = 0; k < nz; ++k) {
-      const long q = next[size_t(tj[k])]++;
-      rows[size_t(q)] = ti[k];
-      values[size_t(q)] = tx[k];
-    }
+  // start[j] runs through column j's slots, ending on the next column's first; shifted back after.
+  for (long k = 0; k < nz; ++k) {
+    const long q = start[size_t(tj[k])]++;
+    sorted[size_t(q)] = Pair{ti[k], tx[k]};
   }
+  for (long j = n; j > 0; --j) start[size_t(j)] = start[size_t(j) - 1];
+  start[0] = 0;
   long out = 0;
   for (long j = 0; j < n; ++j) {
     const long first = out;
     for (long q = start[size_t(j)]; q < start[size_t(j) + 1]; ++q) {
-      const long i = rows[size_t(q)];
-      long& at = seen[size_t(i)];
+      const Pair& e = sorted[size_t(q)];
+      long& at = seen[size_t(e.row)];
       if (at >= first) {
-        tx[at] += values[size_t(q)];
+        tx[at] += e.value;
       } else {
         at = out;
-        ti[out] = i;
+        ti[out] = e.row;
         tj[out] = j;
-        tx[out] = values[size_t(q)];
+        tx[out] = e.value;
         ++out;
       }
     }
