@@ -9,6 +9,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"
@@ -21,8 +22,6 @@
 using namespace qp_internal;
 
 namespace {
-
-const char* const kB2BModeError = "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP B2B!";
 
 // The enumerator-based rebuilds stamp through the triplet store only.
 bool refuse_dense(int type) {
@@ -57,11 +56,6 @@ void for_each_port_net(int step, F&& f) {
     }
     f(k, bb);
   }
-}
-
-double coordinate(hashref c, int direction, int step) {
-  const placement_position p = component_location(c, step);
-  return direction == 0 ? p.x : p.y;
 }
 
 }  // namespace
@@ -115,55 +109,17 @@ int QP_resetup_B2B_all_clique_edges(int type, int, int, int, int, int step) {
   if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents)) return 0;
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
   const int fs = currentflowstep;
-  struct Obj {
-    int64_t row;
-    double x, y;
-  };
-  std::vector<Obj> objs;
-  auto on_bound = [](double v, double lo, double hi) { return v == lo || v == hi; };
-  auto pairs = [&](const netBB_record& bb, uint64_t p) {
-    for (size_t a = 0; a < objs.size(); ++a)
-      for (size_t b = a + 1; b < objs.size(); ++b) {
-        const Obj &A = objs[a], &B = objs[b];
-        if ((on_bound(A.x, bb.xmin, bb.xmax) || on_bound(B.x, bb.xmin, bb.xmax)) && std::fabs(A.x - B.x) > closeness)
-          QP_stamp_edge(type, 0, A.row, B.row, B2B_edge_weight(A.x, B.x, p));
-        if ((on_bound(A.y, bb.ymin, bb.ymax) || on_bound(B.y, bb.ymin, bb.ymax)) && std::fabs(A.y - B.y) > closeness)
-          QP_stamp_edge(type, 1, A.row, B.row, B2B_edge_weight(A.y, B.y, p));
-      }
-  };
+  struct Stamps {
+    int type;
+    void edge(int d, int64_t i, int64_t j, double w) const { QP_stamp_edge(type, d, i, j, w); }
+    void anchor(int d, int64_t i, double w, double c) const { QP_stamp_anchor(type, d, i, w, c); }
+  } sink{type};
+  std::vector<b2b_internal::CliqueObject> objs;
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
-    if (bb.size < 2) return;
-    const hashref_list& list = *cc_list(c, step);
-    const Obj self{get_componentindex(c), coordinate(c, 0, fs), coordinate(c, 1, fs)};
-    objs.clear();
-    for (size_t i = 0; i < list.size(); ++i) {
-      const hashref m = list[i];
-      objs.push_back(Obj{row_of(m, step), coordinate(m, 0, fs), coordinate(m, 1, fs)});
-    }
-    for (const Obj& m : objs) {
-      if (on_bound(self.x, bb.xmin, bb.xmax) || on_bound(m.x, bb.xmin, bb.xmax))
-        QP_stamp_edge(type, 0, self.row, m.row, B2B_edge_weight(self.x, m.x, bb.size));
-      if (on_bound(self.y, bb.ymin, bb.ymax) || on_bound(m.y, bb.ymin, bb.ymax))
-        QP_stamp_edge(type, 1, self.row, m.row, B2B_edge_weight(self.y, m.y, bb.size));
-    }
-    pairs(bb, bb.size);
+    b2b_internal::clique_component_net(c, *cc_list(c, step), bb, 1.0, step, fs, closeness, objs, sink);
   });
   for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
-    if (bb.size < 2) return;
-    double px = 0, py = 0;
-    moduleport_point(k, fs, px, py);
-    objs.clear();
-    for (const ccport_entry& e : *port_list(k, step)) {
-      if (e.type != CC_ENTRY_COMPONENT) continue;
-      const int64_t r = get_componentindex(e.ref);
-      if (r < 0) continue;
-      objs.push_back(Obj{r, coordinate(e.ref, 0, fs), coordinate(e.ref, 1, fs)});
-    }
-    for (const Obj& m : objs) {
-      if (on_bound(m.x, bb.xmin, bb.xmax)) QP_stamp_anchor(type, 0, m.row, B2B_edge_weight(px, m.x, bb.size), px);
-      if (on_bound(m.y, bb.ymin, bb.ymax)) QP_stamp_anchor(type, 1, m.row, B2B_edge_weight(py, m.y, bb.size), py);
-    }
-    pairs(bb, bb.size);
+    b2b_internal::clique_port_net(k, *port_list(k, step), bb, fs, closeness, [](hashref) { return 1.0; }, objs, sink);
   });
   return 1;
 }
