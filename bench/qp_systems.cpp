@@ -28,6 +28,7 @@
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/io_placement.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
@@ -37,6 +38,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/qp_solve.h"
 #include "process_stats.h"
+#include "shell/shell_state.h"
 #include "quiet_stdout.h"
 
 namespace {
@@ -158,6 +160,40 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
   state.counters["raw_entries"] = double(rawx + rawy);
 }
 
+// The parallel all-clique-edges rebuild of big (component nets on the slices' threads, their
+// triplets joined, the port nets on the caller's) against the serial one. Arguments: threads
+// (maxthreads; 0 = the serial rebuild) and the thread-packet (0) or OpenMP (1) driver. Wall time
+// is the measure (the machine may be shared: compare with the serial line of the same run);
+// cpu_s the CPU time of all threads per rebuild.
+void BM_ParallelB2BRebuildBigOsu018(benchmark::State& state) {
+  if (!load_big_random()) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  const int threads = int(state.range(0));
+  const bool openmp = state.range(1) == 1;
+  const int keep = maxthreads;
+  maxthreads = std::max(threads, 1);
+  double cpu = 0;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    const double c0 = cpu_seconds();
+    if (threads == 0)
+      QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0);
+    else if (openmp)
+      QP_resetup_B2B_all_clique_edges_OpenMP_MT(2, 0, 0, 0, 0, 0);
+    else
+      QP_resetup_B2B_all_clique_edges_MT(2, 0, 0, 0, 0, 0);
+    cpu += cpu_seconds() - c0;
+  }
+  maxthreads = keep;
+  state.counters["cpu_s"] = cpu / double(state.iterations());
+  state.counters["entries"] = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz);
+  state.counters["raw_fingerprint"] = systems_fingerprint();
+  clear_QPmatrices(2);
+  clear_QPBvectors(2);
+}
+
 // One design of the shared data on a core of 70 % utilisation with its pins placed, after one B2B
 // round from the core centre (the systems of the second round).
 bool load_b2b_design(const std::string& name) {
@@ -237,6 +273,12 @@ void BM_DirectSolveMemCtrl(benchmark::State& state) { direct_solve(state, "mem_c
 }  // namespace
 
 BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ParallelB2BRebuildBigOsu018)
+    ->Args({0, 0})
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_DirectSolveMultiplier)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DirectSolveMemCtrl)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
