@@ -118,28 +118,22 @@ void concat_words(cs_dl* global, void* arguments) {
   concat(global, w[0], w[1], unpack_function_argument<cs_dl*>(w, 2));
 }
 
-// What every driver does before its workers: the old systems released, fresh right-hand sides,
-// and the net-box cache made, so that the workers only fill its entries.
-void prepare(int type, int step) {
-  clear_QPmatrices(type);
-  clear_QPBvectors(type);
-  cs_dl_spfree(QPmatrix_X_cs);
-  cs_dl_spfree(QPmatrix_Y_cs);
-  QPmatrix_X_cs = QPmatrix_Y_cs = nullptr;
+// What every driver does before its workers: the system order set and the net-box cache made,
+// so that the workers only fill its entries. The previous systems stay until the join replaces
+// them (a refused rebuild keeps them).
+void prepare(int step) {
   QPsystemorder = totalindexedgroups + totalindexedcomponents;
-  if (sparse(type)) {
-    Bvector_X_cs.assign(QPsystemorder, 0.0);
-    Bvector_Y_cs.assign(QPsystemorder, 0.0);
-  }
   if (enableccBBs == 1 && !componentccBBshash[step]) init_componentccBBshash(step);
 }
 
-// The global triplets with the summed room of the slices' and their summed entry counts, and
-// each slice's first entry position in them.
-void allocate_joined(const std::vector<cs_dl*>& xs, const std::vector<cs_dl*>& ys, std::vector<uint64_t>& xat,
-                     std::vector<uint64_t>& yat) {
-  auto join = [](const std::vector<cs_dl*>& subs, std::vector<uint64_t>& at) {
-    uint64_t room = 0, entries = 0;
+// The global triplets with room for the slices' summed room and their summed entry counts,
+// fresh right-hand sides, and each slice's first entry position. Held triplets are reused (as
+// every rebuild of this order does): fresh pages would be faulted in and zeroed on every round.
+void allocate_joined(int type, const std::vector<cs_dl*>& xs, const std::vector<cs_dl*>& ys,
+                     std::vector<uint64_t>& xat, std::vector<uint64_t>& yat) {
+  auto sums = [](const std::vector<cs_dl*>& subs, std::vector<uint64_t>& at, uint64_t& room) {
+    uint64_t entries = 0;
+    room = 0;
     at.assign(subs.size(), 0);
     for (size_t s = 0; s < subs.size(); ++s) {
       at[s] = entries;
@@ -147,13 +141,24 @@ void allocate_joined(const std::vector<cs_dl*>& xs, const std::vector<cs_dl*>& y
       room += uint64_t(subs[s]->nzmax);
       entries += uint64_t(subs[s]->nz);
     }
-    const long n = long(QPsystemorder);
-    cs_dl* t = cs_dl_spalloc(n, n, long(std::max<uint64_t>(room, 1)), 1, 1);
-    if (t) t->nz = long(entries);
-    return t;
+    return entries;
   };
-  QPmatrix_X_cs = join(xs, xat);
-  QPmatrix_Y_cs = join(ys, yat);
+  uint64_t roomx = 0, roomy = 0;
+  const uint64_t nzx = sums(xs, xat, roomx), nzy = sums(ys, yat, roomy);
+  const uint64_t n = QPsystemorder;
+  if (sparse(type)) {
+    allocate_QPsystems(type, n, roomx, roomy);
+  } else {
+    // Other types hold no systems of their own: empty triplets of the order, no right-hand sides.
+    clear_QPmatrices(type);
+    clear_QPBvectors(type);
+    cs_dl_spfree(QPmatrix_X_cs);
+    cs_dl_spfree(QPmatrix_Y_cs);
+    QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomx, 1)), 1, 1);
+    QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomy, 1)), 1, 1);
+  }
+  if (QPmatrix_X_cs) QPmatrix_X_cs->nz = long(nzx);
+  if (QPmatrix_Y_cs) QPmatrix_Y_cs->nz = long(nzy);
 }
 
 uint64_t last_position(const std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, size_t s) {
@@ -190,7 +195,7 @@ int packet_rebuild(int type, int step, const Slack& slack) {
     free_threadpacket_sync();
     return 0;
   }
-  prepare(type, step);
+  prepare(step);
   const uint64_t T = thread_count();
   const uint64_t N = design[step].components.bucketcount();
   std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
@@ -221,7 +226,7 @@ int packet_rebuild(int type, int step, const Slack& slack) {
   }
   dispatcher_run_threadpacket(packet, n);
   std::vector<uint64_t> xat, yat;
-  allocate_joined(xs, ys, xat, yat);
+  allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, threadpacket_function body) {
     threadpacket_record copies;
     uint64_t count = 0;
@@ -302,7 +307,7 @@ int QP_resetup_B2B_timing_weights_all_clique_edges_MT(int type, int, int, int, i
 int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int step) {
   print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   if (!check_inputs(step, 4, kB2BModeError)) return 0;
-  prepare(type, step);
+  prepare(step);
   const uint64_t T = thread_count();
   const uint64_t N = design[step].components.bucketcount();
   std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
@@ -317,7 +322,7 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
   }
   over_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
   std::vector<uint64_t> xat, yat;
-  allocate_joined(xs, ys, xat, yat);
+  allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
     GPthreadargs_MT.assign(T, gpthreadargs_record{});
     for (uint64_t s = 0; s < T; ++s) {
