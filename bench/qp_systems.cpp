@@ -1,8 +1,10 @@
 // The quadratic placement systems on real designs. One bound-to-bound rebuild of both systems
 // with the duplicate merge on the EPFL "big" netlist (217,717 OSU 0.18 um cells) at a random
-// placement, on one thread: time, the merged matrices' size and the memory the rebuild holds at
-// its peak beyond them (the peak is reset before each rebuild). And the direct solves (sparse
-// Cholesky, UMFPACK) of the B2B systems of multiplier and mem_ctrl after one round from the core
+// placement, on one thread: time (wall, and the mean CPU time per rebuild), the merged matrices'
+// size and the memory the rebuild holds at its peak beyond them (the peak is reset before each
+// rebuild), with fingerprints of the raw and merged systems that must not change when the
+// rebuild is made faster. The parallel all-clique-edges rebuild of big per thread count. And the
+// direct solves (sparse Cholesky, UMFPACK) of the B2B systems of multiplier and mem_ctrl after one round from the core
 // centre: factorisation time (wall), fill (nonzeros of the factors, both directions) and peak
 // memory. One design is loaded per process: run the two designs' solves with separate filters.
 #include <benchmark/benchmark.h>
