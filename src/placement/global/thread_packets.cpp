@@ -135,9 +135,12 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
   const uint64_t limit = uint64_t(std::max(1, maxthreads));
   std::vector<threadpacket_entry_record> entries(n);
   std::vector<GThread*> handles(n, nullptr);
-  for (uint64_t k = 0; k < n; ++k)
-    entries[k] = threadpacket_entry_record{dispatchindex, k, k < packet.functions.size() ? packet.functions[k] : nullptr,
-                                           k < packet.arguments.size() ? packet.arguments[k] : nullptr};
+  for (uint64_t k = 0; k < n; ++k) {
+    threadpacket_entry_record& e = entries[k];
+    e = threadpacket_entry_record{dispatchindex, k, nullptr, nullptr};
+    if (k < packet.functions.size()) e.function = packet.functions[k];
+    if (k < packet.arguments.size()) e.argument = packet.arguments[k];
+  }
   auto start = [&](uint64_t k) {
     print_plain("DEBUG: Dispatcher Starting Thread %lu of Thread Packet.\n", (unsigned long)k);
     handles[k] = g_thread_new("threadpacket", run_thread_wrapper, &entries[k]);
