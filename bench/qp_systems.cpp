@@ -1,8 +1,10 @@
 // The quadratic placement systems on real designs. One bound-to-bound rebuild of both systems
 // with the duplicate merge on the EPFL "big" netlist (217,717 OSU 0.18 um cells) at a random
-// placement, on one thread: time, the merged matrices' size and the memory the rebuild holds at
-// its peak beyond them (the peak is reset before each rebuild). And the direct solves (sparse
-// Cholesky, UMFPACK) of the B2B systems of multiplier and mem_ctrl after one round from the core
+// placement, on one thread: time (wall, and the mean CPU time per rebuild), the merged matrices'
+// size and the memory the rebuild holds at its peak beyond them (the peak is reset before each
+// rebuild), with fingerprints of the raw and merged systems that must not change when the
+// rebuild is made faster. The parallel all-clique-edges rebuild of big per thread count. And the
+// direct solves (sparse Cholesky, UMFPACK) of the B2B systems of multiplier and mem_ctrl after one round from the core
 // centre: factorisation time (wall), fill (nonzeros of the factors, both directions) and peak
 // memory. One design is loaded per process: run the two designs' solves with separate filters.
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/io_placement.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
@@ -37,12 +40,33 @@
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/qp_solve.h"
 #include "process_stats.h"
+#include "shell/shell_state.h"
 #include "quiet_stdout.h"
 
 namespace {
 
 void reset_peak() {
   std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A fingerprint of the raw triplets (every entry in stored order) and both right-hand sides:
+// FNV-1a over their 64-bit words, cut to 52 bits so that the counter shows it exactly. Equal
+// fingerprints before and after a change of the rebuild mean bit-identical systems.
+double systems_fingerprint() {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&](const void* data, size_t words) {
+    const uint64_t* w = static_cast<const uint64_t*>(data);
+    for (size_t k = 0; k < words; ++k) h = (h ^ w[k]) * 1099511628211ull;
+  };
+  for (const cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+    if (!t) continue;
+    add(t->i, size_t(t->nz));
+    add(t->p, size_t(t->nz));
+    add(t->x, size_t(t->nz));
+  }
+  add(Bvector_X_cs.data(), Bvector_X_cs.size());
+  add(Bvector_Y_cs.data(), Bvector_Y_cs.size());
+  return double(h & ((uint64_t(1) << 52) - 1));
 }
 
 bool load_big_random() {
@@ -92,7 +116,7 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     rawy = QPmatrix_Y_cs->nz;
     remove_QPmatrices_duplicates(2);
   }
-  double merged = 0, extra = 0, rebuild = 0, merge = 0, before = 0;
+  double merged = 0, extra = 0, rebuild = 0, merge = 0, before = 0, raw = 0, merged_print = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!held) {
@@ -104,26 +128,72 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     reset_peak();
     state.ResumeTiming();
     QuietStdout quiet;
-    const double t0 = user_seconds();
+    const double t0 = user_seconds(), c0 = cpu_seconds();
     rebuild_and_merge();
-    const double t1 = user_seconds();
+    const double t1 = user_seconds(), c1 = cpu_seconds();
     rawx = QPmatrix_X_cs->nz;
     rawy = QPmatrix_Y_cs->nz;
-    remove_QPmatrices_duplicates(2);
-    const double t2 = user_seconds();
     state.PauseTiming();
-    rebuild = t1 - t0;
-    merge = t2 - t1;
+    raw = systems_fingerprint();
+    state.ResumeTiming();
+    const double t1b = user_seconds(), c1b = cpu_seconds();
+    remove_QPmatrices_duplicates(2);
+    const double t2 = user_seconds(), c2 = cpu_seconds();
+    state.PauseTiming();
+    merged_print = systems_fingerprint();
+    rebuild += t1 - t0;
+    merge += t2 - t1b;
+    cpu += (c1 - c0) + (c2 - c1b);
     merged = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) * 24 / 1048576;
     extra = double(status_kb("VmHWM:")) / 1024 - base + before;
     state.ResumeTiming();
   }
   state.counters["rows"] = double(QPsystemorder);
-  state.counters["rebuild_user_s"] = rebuild;
-  state.counters["merge_user_s"] = merge;
+  // CPU time per rebuild, the mean over the iterations: steadier than wall time on a loaded machine.
+  state.counters["rebuild_user_s"] = rebuild / double(state.iterations());
+  state.counters["merge_user_s"] = merge / double(state.iterations());
+  // User and system time of both (the kernel's share: faulting in and zeroing fresh pages).
+  state.counters["both_cpu_s"] = cpu / double(state.iterations());
   state.counters["merged_MB"] = merged;
   state.counters["peak_over_start_MB"] = extra;
   state.counters["transient_per_merged"] = (extra - merged) / merged;
+  state.counters["raw_fingerprint"] = raw;
+  state.counters["merged_fingerprint"] = merged_print;
+  state.counters["raw_entries"] = double(rawx + rawy);
+}
+
+// The parallel all-clique-edges rebuild of big (component nets on the slices' threads, their
+// triplets joined, the port nets on the caller's) against the serial one. Arguments: threads
+// (maxthreads; 0 = the serial rebuild) and the thread-packet (0) or OpenMP (1) driver. Wall time
+// is the measure (the machine may be shared: compare with the serial line of the same run);
+// cpu_s the CPU time of all threads per rebuild.
+void BM_ParallelB2BRebuildBigOsu018(benchmark::State& state) {
+  if (!load_big_random()) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  const int threads = int(state.range(0));
+  const bool openmp = state.range(1) == 1;
+  const int keep = maxthreads;
+  maxthreads = std::max(threads, 1);
+  double cpu = 0;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    const double c0 = cpu_seconds();
+    if (threads == 0)
+      QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0);
+    else if (openmp)
+      QP_resetup_B2B_all_clique_edges_OpenMP_MT(2, 0, 0, 0, 0, 0);
+    else
+      QP_resetup_B2B_all_clique_edges_MT(2, 0, 0, 0, 0, 0);
+    cpu += cpu_seconds() - c0;
+  }
+  maxthreads = keep;
+  state.counters["cpu_s"] = cpu / double(state.iterations());
+  state.counters["entries"] = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz);
+  state.counters["raw_fingerprint"] = systems_fingerprint();
+  clear_QPmatrices(2);
+  clear_QPBvectors(2);
 }
 
 // One design of the shared data on a core of 70 % utilisation with its pins placed, after one B2B
@@ -204,7 +274,13 @@ void BM_DirectSolveMemCtrl(benchmark::State& state) { direct_solve(state, "mem_c
 
 }  // namespace
 
-BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_B2BRebuildAndMergeBigOsu018)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ParallelB2BRebuildBigOsu018)
+    ->Args({0, 0})
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_DirectSolveMultiplier)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DirectSolveMemCtrl)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

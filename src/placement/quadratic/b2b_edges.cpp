@@ -6,9 +6,12 @@
 
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/quadratic/b2b_walk.h"
 #include "shell/messages.h"
 
 int uniquifyclusterccs = 1;
+
+using b2b_internal::expected_edges;
 
 namespace {
 
@@ -25,52 +28,6 @@ struct NetPositions {
   std::vector<End> at;
   std::vector<char> member;
 };
-
-uint64_t expected_edges(uint64_t size) { return size >= 2 ? 2 * size - 3 : 0; }
-
-// The B2B walk over one net, in the fixed order the placer's matrices and the listings rely
-// on. A bound that names no position of the list (or one that is no member, bar a maximum
-// bound under ignore flags) makes no edge: the count check then reports the net.
-template <class Emit>
-uint64_t b2b_walk(const NetPositions& net, int64_t m, int64_t M, bool flaggedmaxok, Emit emit) {
-  const int64_t n = int64_t(net.at.size());
-  auto valid = [&](int64_t k, bool flaggedok) {
-    return k == -1 || (k >= 0 && k < n && (net.member[size_t(k)] || flaggedok));
-  };
-  if (!valid(m, false) || !valid(M, flaggedmaxok)) return 0;
-  uint64_t count = 0;
-  auto edge = [&](const End& a, const End& b) {
-    ++count;
-    emit(a, b);
-  };
-  auto L = [&](int64_t i) -> const End& { return net.at[size_t(i)]; };
-  auto each = [&](int64_t skip1, int64_t skip2, auto&& f) {
-    for (int64_t i = 0; i < n; ++i)
-      if (net.member[size_t(i)] && i != skip1 && i != skip2) f(i);
-  };
-  const End& S = net.source;
-  if (m == -1 && M == -1) {
-    each(-2, -2, [&](int64_t i) { edge(S, L(i)); });
-    int64_t first = -1;
-    for (int64_t i = 0; i < n && first < 0; ++i)
-      if (net.member[size_t(i)]) first = i;
-    if (first >= 0) each(first, -2, [&](int64_t i) { edge(L(i), L(first)); });
-  } else if (m == M) {
-    edge(L(m), S);
-    each(m, -2, [&](int64_t i) { edge(L(m), L(i)); });
-    each(m, -2, [&](int64_t i) { edge(L(i), S); });
-  } else if (m == -1) {
-    each(-2, -2, [&](int64_t i) { edge(S, L(i)); });
-    each(M, -2, [&](int64_t i) { edge(L(i), L(M)); });
-  } else {
-    edge(L(m), S);
-    each(m, -2, [&](int64_t i) { edge(L(m), L(i)); });
-    const End& B = M == -1 ? S : L(M);
-    each(m, M, [&](int64_t i) { edge(L(i), B); });
-    if (M != -1) edge(S, L(M));
-  }
-  return count;
-}
 
 const hashref_list* component_cc_list(uint64_t bucket, int slot, int step) {
   const auto& t = cccomponenthash[step];
@@ -126,10 +83,19 @@ bool flagged(int64_t index, const int* flags, uint64_t flagcount) {
 
 void skip_io_net() { print_plain("DEBUG: skipping as is a Top-Level I/O\n"); }
 
+// The walk over a net's positions, each edge handed on as its two ends.
+template <class Emit>
+uint64_t walk(const NetPositions& net, int64_t m, int64_t M, bool flaggedmaxok, Emit&& emit) {
+  auto at = [&](int64_t k) -> const End& { return k == -1 ? net.source : net.at[size_t(k)]; };
+  return b2b_internal::b2b_walk(
+      int64_t(net.at.size()), [&](int64_t k) { return net.member[size_t(k)] != 0; }, m, M, flaggedmaxok,
+      [&](int64_t a, int64_t b) { emit(at(a), at(b)); });
+}
+
 uint64_t component_walk(int64_t m, int64_t M, const NetPositions& net, bool flaggedmaxok, int direction,
                         uint64_t size, uint64_t* counter, uint64_t* rows, uint64_t* columns, double* values, int step,
                         B2B_component_edge_callback callback) {
-  return b2b_walk(net, m, M, flaggedmaxok, [&](const End& a, const End& b) {
+  return walk(net, m, M, flaggedmaxok, [&](const End& a, const End& b) {
     if (callback) callback(a.ref, a.slot, b.ref, b.slot, direction, size, counter, rows, columns, values, step);
   });
 }
@@ -137,7 +103,7 @@ uint64_t component_walk(int64_t m, int64_t M, const NetPositions& net, bool flag
 uint64_t port_walk(int64_t m, int64_t M, const NetPositions& net, bool flaggedmaxok, int direction, uint64_t size,
                    uint64_t* counter, uint64_t* rows, uint64_t* columns, double* values, int step,
                    B2B_moduleport_edge_callback callback) {
-  return b2b_walk(net, m, M, flaggedmaxok, [&](const End& a, const End& b) {
+  return walk(net, m, M, flaggedmaxok, [&](const End& a, const End& b) {
     if (callback)
       callback(a.ref, a.slot, b.ref, b.slot, a.portflag, b.portflag, direction, size, counter, rows, columns, values,
                step);

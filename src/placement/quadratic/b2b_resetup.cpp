@@ -9,6 +9,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"
@@ -21,8 +22,6 @@
 using namespace qp_internal;
 
 namespace {
-
-const char* const kB2BModeError = "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP B2B!";
 
 // The enumerator-based rebuilds stamp through the triplet store only.
 bool refuse_dense(int type) {
@@ -59,164 +58,68 @@ void for_each_port_net(int step, F&& f) {
   }
 }
 
-// Room for `more` entries past `used` in a sized triplet; grown geometrically when short.
-void ensure_room(cs_dl* t, uint64_t used, uint64_t more) {
-  if (used + more <= uint64_t(t->nzmax)) return;
-  const uint64_t want = std::max<uint64_t>(used + more, 2 * uint64_t(t->nzmax));
-  cs_dl_sprealloc(t, long(want));
-}
+}  // namespace
 
-double coordinate(hashref c, int direction, int step) {
-  const placement_position p = component_location(c, step);
-  return direction == 0 ? p.x : p.y;
+namespace {
+
+// Both B2B drivers: the same entries in the same order, through the enumerators' walk. The
+// incremental driver grows its triplets as it goes; the sized one has them sized by the entry
+// counts of the last cache refresh (when there was one) instead of letting them grow by
+// doubling, each growth copying and faulting in fresh pages. Both grow a triplet before a net
+// that would overrun it (at most 4 entries per edge, 2p - 3 edges).
+int rebuild_B2B(int type, int step) {
+  if (!check_inputs(step, 4, kB2BModeError) || refuse_dense(type)) return 0;
+  if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents,
+                          QPmatrix_X_moduleportsedgesnum + QPmatrix_X_componentsedgesnum,
+                          QPmatrix_Y_moduleportsedgesnum + QPmatrix_Y_componentsedgesnum))
+    return 0;
+  // Other types hold no triplets to stamp into.
+  if (type < 1 || type > 4) return 1;
+  const int fs = currentflowstep;
+  B2B_cache_row_positions(fs);
+  for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
+    // The walk reads the list of the current flow step, as the enumerators do.
+    if (const hashref_list* list = cc_list(c, fs)) {
+      B2B_stamp_component_net(c, *list, bb, fs);
+    } else {
+      for (int d = 0; d < 2; ++d)
+        print_warning("WARNING: Component %s has No Connected Components stored!\n", component_name(c, fs).c_str());
+    }
+  });
+  for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
+    if (const std::vector<ccport_entry>* list = port_list(k, fs)) {
+      B2B_stamp_port_net(k, *list, bb, fs);
+    } else {
+      for (int d = 0; d < 2; ++d)
+        print_warning("WARNING: Module Port %s has No Connected Components stored!\n", port_name(k, fs).c_str());
+    }
+  });
+  B2B_drop_row_positions();
+  return 1;
 }
 
 }  // namespace
 
-int QP_resetup_B2B(int type, int, int, int, int, int step) {
-  const B2B_component_edge_callback cc =
-      GPtimingdriven ? B2B_components_edge_add_to_QPmatrix_timing_weight_incremental
-                     : B2B_components_edge_add_to_QPmatrix_incremental;
-  const B2B_moduleport_edge_callback pc =
-      GPtimingdriven ? B2B_moduleports_edge_add_to_QPmatrix_timing_weight_incremental
-                     : B2B_moduleports_edge_add_to_QPmatrix_incremental;
-  if (!check_inputs(step, 4, kB2BModeError) || refuse_dense(type)) return 0;
-  // The entry counts of the last cache refresh (when there was one) size the triplets once
-  // instead of letting them grow by doubling: each growth copies and faults in fresh pages.
-  if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents,
-                          QPmatrix_X_moduleportsedgesnum + QPmatrix_X_componentsedgesnum,
-                          QPmatrix_Y_moduleportsedgesnum + QPmatrix_Y_componentsedgesnum))
-    return 0;
-  const int fs = currentflowstep;
-  B2B_cache_row_positions(fs);
-  for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
-    enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0, bb.size, 0, nullptr,
-                                               nullptr, nullptr, nullptr, fs, cc);
-    enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, 0, bb.size, 1, nullptr,
-                                               nullptr, nullptr, nullptr, fs, cc);
-  });
-  for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
-    enumerate_B2B_clique_edges_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size, 0, nullptr, nullptr, nullptr,
-                                             nullptr, fs, pc);
-    enumerate_B2B_clique_edges_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size, 1, nullptr, nullptr, nullptr,
-                                             nullptr, fs, pc);
-  });
-  B2B_drop_row_positions();
-  return 1;
-}
+int QP_resetup_B2B(int type, int, int, int, int, int step) { return rebuild_B2B(type, step); }
 
-int QP_sized_matrix_resetup_B2B(int type, int, int, int, int, int step) {
-  const B2B_component_edge_callback cc =
-      GPtimingdriven ? B2B_components_edge_add_to_QPmatrix_timing_weight : B2B_components_edge_add_to_QPmatrix;
-  const B2B_moduleport_edge_callback pc =
-      GPtimingdriven ? B2B_moduleports_edge_add_to_QPmatrix_timing_weight : B2B_moduleports_edge_add_to_QPmatrix;
-  if (!check_inputs(step, 4, kB2BModeError) || refuse_dense(type)) return 0;
-  if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents,
-                          QPmatrix_X_moduleportsedgesnum + QPmatrix_X_componentsedgesnum,
-                          QPmatrix_Y_moduleportsedgesnum + QPmatrix_Y_componentsedgesnum))
-    return 0;
-  if (type < 1 || type > 4) return 1;
-  const int fs = currentflowstep;
-  B2B_cache_row_positions(fs);
-  uint64_t countx = 0, county = 0;
-  // The counts describe the positions of the last cache refresh: a net that now needs more than
-  // they planned grows its matrix before it writes (at most 4 entries per edge, 2p - 3 edges).
-  auto stamp = [&](auto&& enumerate, uint64_t size) {
-    const uint64_t most = size >= 2 ? 4 * (2 * size - 3) : 0;
-    ensure_room(QPmatrix_X_cs, countx, most);
-    enumerate(0, &countx, QPmatrix_X_cs);
-    ensure_room(QPmatrix_Y_cs, county, most);
-    enumerate(1, &county, QPmatrix_Y_cs);
-  };
-  auto arrays = [](cs_dl* t, uint64_t*& rows, uint64_t*& columns, double*& values) {
-    rows = reinterpret_cast<uint64_t*>(t->i);
-    columns = reinterpret_cast<uint64_t*>(t->p);
-    values = t->x;
-  };
-  for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
-    stamp(
-        [&](int d, uint64_t* counter, cs_dl* t) {
-          uint64_t *rows, *columns;
-          double* values;
-          arrays(t, rows, columns, values);
-          enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, d == 0 ? bb.xminindex : bb.yminindex,
-                                                     d == 0 ? bb.xmaxindex : bb.ymaxindex, 0, bb.size, d, counter,
-                                                     rows, columns, values, fs, cc);
-        },
-        bb.size);
-  });
-  for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
-    stamp(
-        [&](int d, uint64_t* counter, cs_dl* t) {
-          uint64_t *rows, *columns;
-          double* values;
-          arrays(t, rows, columns, values);
-          enumerate_B2B_clique_edges_moduleportscc(k, d == 0 ? bb.xminindex : bb.yminindex,
-                                                   d == 0 ? bb.xmaxindex : bb.ymaxindex, bb.size, d, counter, rows,
-                                                   columns, values, fs, pc);
-        },
-        bb.size);
-  });
-  QPmatrix_X_cs->nz = long(countx);
-  QPmatrix_Y_cs->nz = long(county);
-  B2B_drop_row_positions();
-  return 1;
-}
+int QP_sized_matrix_resetup_B2B(int type, int, int, int, int, int step) { return rebuild_B2B(type, step); }
 
 int QP_resetup_B2B_all_clique_edges(int type, int, int, int, int, int step) {
   if (!check_inputs(step, 4, kB2BModeError)) return 0;
   if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents)) return 0;
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
   const int fs = currentflowstep;
-  struct Obj {
-    int64_t row;
-    double x, y;
-  };
-  std::vector<Obj> objs;
-  auto on_bound = [](double v, double lo, double hi) { return v == lo || v == hi; };
-  auto pairs = [&](const netBB_record& bb, uint64_t p) {
-    for (size_t a = 0; a < objs.size(); ++a)
-      for (size_t b = a + 1; b < objs.size(); ++b) {
-        const Obj &A = objs[a], &B = objs[b];
-        if ((on_bound(A.x, bb.xmin, bb.xmax) || on_bound(B.x, bb.xmin, bb.xmax)) && std::fabs(A.x - B.x) > closeness)
-          QP_stamp_edge(type, 0, A.row, B.row, B2B_edge_weight(A.x, B.x, p));
-        if ((on_bound(A.y, bb.ymin, bb.ymax) || on_bound(B.y, bb.ymin, bb.ymax)) && std::fabs(A.y - B.y) > closeness)
-          QP_stamp_edge(type, 1, A.row, B.row, B2B_edge_weight(A.y, B.y, p));
-      }
-  };
+  struct Stamps {
+    int type;
+    void edge(int d, int64_t i, int64_t j, double w) const { QP_stamp_edge(type, d, i, j, w); }
+    void anchor(int d, int64_t i, double w, double c) const { QP_stamp_anchor(type, d, i, w, c); }
+  } sink{type};
+  std::vector<b2b_internal::CliqueObject> objs;
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
-    if (bb.size < 2) return;
-    const hashref_list& list = *cc_list(c, step);
-    const Obj self{get_componentindex(c), coordinate(c, 0, fs), coordinate(c, 1, fs)};
-    objs.clear();
-    for (size_t i = 0; i < list.size(); ++i) {
-      const hashref m = list[i];
-      objs.push_back(Obj{row_of(m, step), coordinate(m, 0, fs), coordinate(m, 1, fs)});
-    }
-    for (const Obj& m : objs) {
-      if (on_bound(self.x, bb.xmin, bb.xmax) || on_bound(m.x, bb.xmin, bb.xmax))
-        QP_stamp_edge(type, 0, self.row, m.row, B2B_edge_weight(self.x, m.x, bb.size));
-      if (on_bound(self.y, bb.ymin, bb.ymax) || on_bound(m.y, bb.ymin, bb.ymax))
-        QP_stamp_edge(type, 1, self.row, m.row, B2B_edge_weight(self.y, m.y, bb.size));
-    }
-    pairs(bb, bb.size);
+    b2b_internal::clique_component_net(c, *cc_list(c, step), bb, 1.0, step, fs, closeness, objs, sink);
   });
   for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
-    if (bb.size < 2) return;
-    double px = 0, py = 0;
-    moduleport_point(k, fs, px, py);
-    objs.clear();
-    for (const ccport_entry& e : *port_list(k, step)) {
-      if (e.type != CC_ENTRY_COMPONENT) continue;
-      const int64_t r = get_componentindex(e.ref);
-      if (r < 0) continue;
-      objs.push_back(Obj{r, coordinate(e.ref, 0, fs), coordinate(e.ref, 1, fs)});
-    }
-    for (const Obj& m : objs) {
-      if (on_bound(m.x, bb.xmin, bb.xmax)) QP_stamp_anchor(type, 0, m.row, B2B_edge_weight(px, m.x, bb.size), px);
-      if (on_bound(m.y, bb.ymin, bb.ymax)) QP_stamp_anchor(type, 1, m.row, B2B_edge_weight(py, m.y, bb.size), py);
-    }
-    pairs(bb, bb.size);
+    b2b_internal::clique_port_net(k, *port_list(k, step), bb, fs, closeness, [](hashref) { return 1.0; }, objs, sink);
   });
   return 1;
 }

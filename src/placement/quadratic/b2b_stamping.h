@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "placement/ccnets/cc_model.h"
 
 void B2B_components_edge_add_to_QPmatrix(uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int direction,
                                          uint64_t size, uint64_t* counter, uint64_t* rows, uint64_t* columns,
@@ -43,6 +46,15 @@ void B2B_moduleports_edge_add_to_QPmatrix_timing_weight_incremental(uint64_t a, 
 // then read an end's position by its row. Positions must not change in between.
 void B2B_cache_row_positions(int step);
 void B2B_drop_row_positions();
+
+// The drivers' own path: every B2B edge of one net in both directions, in the enumerators' order
+// and with the entries and right-hand-side terms of the incremental callbacks (timed ones while
+// GPtimingdriven is 1), appended to QPmatrix_X_cs and QPmatrix_Y_cs (grown when short). Each
+// end is resolved once per net instead of once per edge, with no callback in between; the
+// count check prints as the enumerators do. bb is the net's box (size, extreme positions); the
+// row positions must be cached. A component net uses the first bb.size - 1 entries of its list.
+void B2B_stamp_component_net(hashref component, const hashref_list& list, const netBB_record& bb, int step);
+void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step);
 
 // The weight of a B2B edge between coordinates a and b of a net of `size` objects.
 double B2B_edge_weight(double a, double b, uint64_t size);

@@ -8,6 +8,9 @@
 #include "placement/ccnets/cc_model.h"
 
 namespace qp_internal {
+// The CC-mode refusal of the B2B rebuilds.
+inline constexpr const char* kB2BModeError =
+    "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP B2B!";
 // The component's CC list, or null when it has none (an empty list counts as none).
 const hashref_list* cc_list(hashref c, int step);
 // The port's CC entries, or null when it has none.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -155,63 +158,97 @@ void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c) {
   QP_add_rhs(type, direction, i, w * c);
 }
 
-cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
-  if (!t) return nullptr;
-  // One counting sort by column into a row and a value array, then the duplicates of each column
-  // summed while the entries go back into the triplet's own arrays: the triplet keeps its room for
-  // the next rebuild. The entries come out as CXSparse's compression and duplicate removal give
-  // them: columns in order, each row where it first occurred in its column, duplicates summed in
-  // the order they were stamped.
+namespace {
+
+struct MergePair {
+  long row;
+  double value;
+};
+
+// The merge into a scratch of at least t->nz pairs.
+void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& start, std::vector<long>& seen) {
+  // One counting sort by column into a scratch array of (row, value) pairs, then the duplicates
+  // of each column summed while the entries go back into the triplet's own arrays: the triplet
+  // keeps its room for the next rebuild. The entries come out as CXSparse's compression and
+  // duplicate removal give them: columns in order, each row where it first occurred in its
+  // column, duplicates summed in the order they were stamped. A pair shares one cache line,
+  // so the scattered writes of the sort touch one line per entry, and the scratch is left
+  // uninitialised: every pair is written before it is read.
   const long n = t->n, m = t->m, nz = t->nz;
-  std::vector<long> start, rows, seen;
-  std::vector<double> values;
-  try {
-    start.assign(size_t(n) + 1, 0);
-    rows.resize(size_t(nz));
-    values.resize(size_t(nz));
-    seen.assign(size_t(m), -1);
-  } catch (const std::bad_alloc&) {
-    print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
-    return t;
-  }
+  start.assign(size_t(n) + 1, 0);
+  seen.assign(size_t(m), -1);
   long* ti = t->i;
   long* tj = t->p;
   double* tx = t->x;
   for (long k = 0; k < nz; ++k) ++start[size_t(tj[k]) + 1];
   for (long j = 0; j < n; ++j) start[size_t(j) + 1] += start[size_t(j)];
-  {
-    std::vector<long> next(start.begin(), start.end() - 1);
-    for (long k = 0; k < nz; ++k) {
-      const long q = next[size_t(tj[k])]++;
-      rows[size_t(q)] = ti[k];
-      values[size_t(q)] = tx[k];
-    }
+  // start[j] runs through column j's slots, ending on the next column's first; shifted back after.
+  for (long k = 0; k < nz; ++k) {
+    const long q = start[size_t(tj[k])]++;
+    sorted[size_t(q)] = MergePair{ti[k], tx[k]};
   }
+  for (long j = n; j > 0; --j) start[size_t(j)] = start[size_t(j) - 1];
+  start[0] = 0;
   long out = 0;
   for (long j = 0; j < n; ++j) {
     const long first = out;
     for (long q = start[size_t(j)]; q < start[size_t(j) + 1]; ++q) {
-      const long i = rows[size_t(q)];
-      long& at = seen[size_t(i)];
+      const MergePair& e = sorted[size_t(q)];
+      long& at = seen[size_t(e.row)];
       if (at >= first) {
-        tx[at] += values[size_t(q)];
+        tx[at] += e.value;
       } else {
         at = out;
-        ti[out] = i;
+        ti[out] = e.row;
         tj[out] = j;
-        tx[out] = values[size_t(q)];
+        tx[out] = e.value;
         ++out;
       }
     }
   }
   t->nz = out;
+}
+
+// One scratch for every triplet given (sized for the largest): a second allocation of the same
+// size would be faulted in and zeroed by the kernel afresh. False after the ERROR line of the
+// first triplet when the memory is short (nothing merged).
+bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
+  long most = 1, order = 0, rows = 0;
+  for (const auto& t : triplets) {
+    if (!t.first) continue;
+    most = std::max(most, t.first->nz);
+    order = std::max(order, t.first->n);
+    rows = std::max(rows, t.first->m);
+  }
+  std::unique_ptr<MergePair[]> sorted;
+  std::vector<long> start, seen;
+  try {
+    start.reserve(size_t(order) + 1);
+    seen.reserve(size_t(rows));
+    sorted.reset(new MergePair[size_t(most)]);
+  } catch (const std::bad_alloc&) {
+    for (const auto& t : triplets)
+      if (t.first) {
+        print_error("ERROR: SCS Could not Compress %s Matrix.\n", t.second);
+        break;
+      }
+    return false;
+  }
+  for (const auto& t : triplets)
+    if (t.first) merge_with_scratch(t.first, sorted.get(), start, seen);
+  return true;
+}
+
+}  // namespace
+
+cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
+  merge_triplets({{t, name}});
   return t;
 }
 
 int remove_QPmatrices_duplicates(int type) {
   if (!sparse(type)) return 1;
-  QPmatrix_X_cs = merge_triplet_duplicates(QPmatrix_X_cs, "X");
-  QPmatrix_Y_cs = merge_triplet_duplicates(QPmatrix_Y_cs, "Y");
+  merge_triplets({{QPmatrix_X_cs, "X"}, {QPmatrix_Y_cs, "Y"}});
   return 1;
 }
 

@@ -1,0 +1,66 @@
+// The thread-packet dispatcher's own cost: packets of empty entries (each thread created,
+// checked in behind the gate, run, joined), per entry, for packets within maxthreads (all
+// started at once) and larger ones (the rest started as earlier ones finish).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "benchmark_main.h"
+#include "placement/global/thread_packets.h"
+#include "quiet_stdout.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+void empty_entry(void*) {}
+
+// Arguments: entries per packet, maxthreads.
+void BM_DispatcherEmptyEntries(benchmark::State& state) {
+  const uint64_t n = uint64_t(state.range(0));
+  const int keep = maxthreads;
+  maxthreads = int(state.range(1));
+  QuietStdout quiet;
+  create_threadpacket_sync();
+  threadpacket_record packet;
+  std::vector<uint64_t> word(1, 0);
+  uint64_t count = 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    pack_functionpointers(packet.functions, empty_entry, count);
+    count = pack_functionpointers_arguments(packet.arguments, word.data(), count);
+  }
+  for (auto _ : state) dispatcher_run_threadpacket(packet, count);
+  free_threadpacket_sync();
+  maxthreads = keep;
+  state.counters["us_per_entry"] =
+      benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The floor beneath it: the same number of bare GLib threads, created and joined in batches of
+// maxthreads, with no check-in, gate or messages. The dispatcher's own share is the difference.
+void BM_BareThreadsEmpty(benchmark::State& state) {
+  const uint64_t n = uint64_t(state.range(0)), batch = uint64_t(state.range(1));
+  std::vector<GThread*> threads(batch);
+  for (auto _ : state)
+    for (uint64_t k = 0; k < n; k += batch) {
+      const uint64_t m = std::min(batch, n - k);
+      for (uint64_t j = 0; j < m; ++j)
+        threads[j] = g_thread_new("bare", [](gpointer) -> gpointer { return nullptr; }, nullptr);
+      for (uint64_t j = 0; j < m; ++j) g_thread_join(threads[j]);
+    }
+  state.counters["us_per_entry"] =
+      benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareThreadsEmpty)->Args({64, 8})->Args({64, 1})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DispatcherEmptyEntries)
+    ->Args({8, 8})
+    ->Args({64, 8})
+    ->Args({256, 8})
+    ->Args({64, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+TALVO_BENCHMARK_MAIN()

@@ -1,0 +1,91 @@
+// The all-clique-edges form of the B2B model for one net, shared by the serial rebuild and the
+// parallel ones: every pair with an object on a bound of the net (the driving component paired
+// with each member, then the members pairwise, closer pairs than the clique-equality distance
+// left out; a port net's components anchored to its pin when they are a bound). Entries go to a
+// sink: edge(direction, i, j, w) and anchor(direction, i, w, c). Not an interface of the
+// subsystem.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "placement/ccnets/cc_model.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_stamping.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_setup_internal.h"
+
+namespace b2b_internal {
+
+// One object of a net: its row, reference point and the factor its edges carry (its timing
+// weight in timed rebuilds, else 1, which leaves a weight's bits as they are).
+struct CliqueObject {
+  int64_t row;
+  double x, y;
+  double factor;
+};
+
+inline bool on_bound(double v, double lo, double hi) { return v == lo || v == hi; }
+
+// The member pairs of a net's objects.
+template <class Sink>
+void clique_pairs(const std::vector<CliqueObject>& objs, const netBB_record& bb, double closeness, Sink& sink) {
+  for (size_t a = 0; a < objs.size(); ++a)
+    for (size_t b = a + 1; b < objs.size(); ++b) {
+      const CliqueObject &A = objs[a], &B = objs[b];
+      if ((on_bound(A.x, bb.xmin, bb.xmax) || on_bound(B.x, bb.xmin, bb.xmax)) && std::fabs(A.x - B.x) > closeness)
+        sink.edge(0, A.row, B.row, B2B_edge_weight(A.x, B.x, bb.size) * A.factor);
+      if ((on_bound(A.y, bb.ymin, bb.ymax) || on_bound(B.y, bb.ymin, bb.ymax)) && std::fabs(A.y - B.y) > closeness)
+        sink.edge(1, A.row, B.row, B2B_edge_weight(A.y, B.y, bb.size) * A.factor);
+    }
+}
+
+// The net of component c (its list non-empty, its box bb, not a port's net). factor multiplies
+// every edge (the component's timing weight, or 1). A member without a row gets its ERROR line.
+template <class Sink>
+void clique_component_net(hashref c, const hashref_list& list, const netBB_record& bb, double factor, int step,
+                          int fs, double closeness, std::vector<CliqueObject>& objs, Sink& sink) {
+  if (bb.size < 2) return;
+  const placement_position own = component_location(c, fs);
+  const CliqueObject self{get_componentindex(c), own.x, own.y, factor};
+  objs.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const hashref m = list[i];
+    const int64_t r = qp_internal::row_of(m, step);
+    const placement_position p = component_location(m, fs);
+    objs.push_back(CliqueObject{r, p.x, p.y, factor});
+  }
+  for (const CliqueObject& m : objs) {
+    if (on_bound(self.x, bb.xmin, bb.xmax) || on_bound(m.x, bb.xmin, bb.xmax))
+      sink.edge(0, self.row, m.row, B2B_edge_weight(self.x, m.x, bb.size) * factor);
+    if (on_bound(self.y, bb.ymin, bb.ymax) || on_bound(m.y, bb.ymin, bb.ymax))
+      sink.edge(1, self.row, m.row, B2B_edge_weight(self.y, m.y, bb.size) * factor);
+  }
+  clique_pairs(objs, bb, closeness, sink);
+}
+
+// The net of a port: its components with rows, each anchored to the pin when it is a bound, and
+// their pairs. weight(c) gives a component's factor; a pair carries its first object's.
+template <class Sink, class Factor>
+void clique_port_net(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int fs,
+                     double closeness, const Factor& weight, std::vector<CliqueObject>& objs, Sink& sink) {
+  if (bb.size < 2) return;
+  double px = 0, py = 0;
+  moduleport_point(port, fs, px, py);
+  objs.clear();
+  for (const ccport_entry& e : list) {
+    if (e.type != CC_ENTRY_COMPONENT) continue;
+    const int64_t r = get_componentindex(e.ref);
+    if (r < 0) continue;
+    const placement_position p = component_location(e.ref, fs);
+    objs.push_back(CliqueObject{r, p.x, p.y, weight(e.ref)});
+  }
+  for (const CliqueObject& m : objs) {
+    if (on_bound(m.x, bb.xmin, bb.xmax)) sink.anchor(0, m.row, B2B_edge_weight(px, m.x, bb.size) * m.factor, px);
+    if (on_bound(m.y, bb.ymin, bb.ymax)) sink.anchor(1, m.row, B2B_edge_weight(py, m.y, bb.size) * m.factor, py);
+  }
+  clique_pairs(objs, bb, closeness, sink);
+}
+
+}  // namespace b2b_internal

@@ -1,0 +1,341 @@
+#include "placement/quadratic/b2b_parallel.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/thread_packets.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/b2b_clique_nets.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_internal.h"
+#include "placement/quadratic/qp_systems.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "timing/propagation/timing_weights.h"
+
+using namespace qp_internal;
+
+std::vector<gpthreadargs_record> GPthreadargs_MT;
+
+void B2B_slice_buckets(uint64_t N, uint64_t T, uint64_t s, uint64_t& first, uint64_t& last) {
+  const uint64_t m = N / T;
+  first = s * m;
+  last = s + 1 < T ? s * m + m - 1 : N;
+}
+
+namespace {
+
+bool sparse(int type) { return type >= 1 && type <= 4; }
+
+// Entries of one edge or anchor into triplets (cs_dl_entry: a full triplet doubles its room),
+// only for the sparse types and rows of the system.
+struct TripletSink {
+  bool on;
+  cs_dl* x;
+  cs_dl* y;
+  std::vector<double>* bx;
+  std::vector<double>* by;
+  bool in_system(int64_t r) const { return r >= 0 && uint64_t(r) < QPsystemorder; }
+  void edge(int d, int64_t i, int64_t j, double w) const {
+    if (!on || !in_system(i) || !in_system(j)) return;
+    cs_dl* t = d == 0 ? x : y;
+    cs_dl_entry(t, i, i, w);
+    cs_dl_entry(t, i, j, -w);
+    cs_dl_entry(t, j, i, -w);
+    cs_dl_entry(t, j, j, w);
+  }
+  void anchor(int d, int64_t i, double w, double c) const {
+    if (!on || !in_system(i)) return;
+    cs_dl_entry(d == 0 ? x : y, i, i, w);
+    std::vector<double>& b = d == 0 ? *bx : *by;
+    if (uint64_t(i) < b.size()) b[size_t(i)] += w * c;
+  }
+};
+
+struct Slack {
+  bool timed = false;
+  slack_thresholds values{0, 0, 0};
+};
+
+// The component nets of buckets first..last into two fresh triplets stored in the slots.
+void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xslot, cs_dl** yslot, const Slack& slack) {
+  const uint64_t k = last + 1 - first;  // 0 for an empty slice (last = first - 1)
+  cs_dl* X = cs_dl_spalloc(long(k), long(k), 1, 1, 1);
+  cs_dl* Y = cs_dl_spalloc(long(k), long(k), 1, 1, 1);
+  *xslot = X;
+  *yslot = Y;
+  if (slack.timed)
+    print_plain("DEBUG: minslack = %lf, maxslack = %lf, threshold = %lf\n", slack.values.minimum,
+                slack.values.maximum, slack.values.mean);
+  const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
+  const int fs = currentflowstep;
+  const TripletSink sink{sparse(type) && X && Y, X, Y, nullptr, nullptr};
+  std::vector<b2b_internal::CliqueObject> objs;
+  netBB_record bb;
+  design[step].components.for_each_in(first, first + k, [&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list) return;
+    get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
+    if (bb.ionet == 1) return;
+    row_of(c, step);
+    const double factor = slack.timed ? get_component_timing_weight(step, c, slack.values) : 1.0;
+    b2b_internal::clique_component_net(c, *list, bb, factor, step, fs, closeness, objs, sink);
+  });
+}
+
+void append_slice_words(void* arguments, bool timed) {
+  const uint64_t* w = static_cast<const uint64_t*>(arguments);
+  Slack slack;
+  if (timed) {
+    slack.timed = true;
+    slack.values = slack_thresholds{unpack_function_argument<double>(w, 10), unpack_function_argument<double>(w, 11),
+                                    unpack_function_argument<double>(w, 12)};
+  }
+  append_slice(int(unpack_function_argument<int32_t>(w, 0)), int(unpack_function_argument<int32_t>(w, 1)), w[2],
+               w[3], unpack_function_argument<cs_dl**>(w, 8), unpack_function_argument<cs_dl**>(w, 9), slack);
+}
+
+// Entries 0..last - first of the triplet to positions first..last of the global one; frees it.
+void concat(cs_dl* global, uint64_t first, uint64_t last, cs_dl* sub) {
+  if (sub && global && first <= last && last != ~uint64_t(0)) {
+    const size_t count = size_t(last - first + 1);
+    std::memcpy(global->i + first, sub->i, count * sizeof(long));
+    std::memcpy(global->p + first, sub->p, count * sizeof(long));
+    std::memcpy(global->x + first, sub->x, count * sizeof(double));
+  }
+  cs_dl_spfree(sub);
+}
+
+void concat_words(cs_dl* global, void* arguments) {
+  const uint64_t* w = static_cast<const uint64_t*>(arguments);
+  concat(global, w[0], w[1], unpack_function_argument<cs_dl*>(w, 2));
+}
+
+// What every driver does before its workers: the system order set and the net-box cache made,
+// so that the workers only fill its entries. The previous systems stay until the join replaces
+// them (a refused rebuild keeps them).
+void prepare(int step) {
+  QPsystemorder = totalindexedgroups + totalindexedcomponents;
+  if (enableccBBs == 1 && !componentccBBshash[step]) init_componentccBBshash(step);
+}
+
+// The global triplets with room for the slices' summed room and their summed entry counts,
+// fresh right-hand sides, and each slice's first entry position. Held triplets are reused (as
+// every rebuild of this order does): fresh pages would be faulted in and zeroed on every round.
+void allocate_joined(int type, const std::vector<cs_dl*>& xs, const std::vector<cs_dl*>& ys,
+                     std::vector<uint64_t>& xat, std::vector<uint64_t>& yat) {
+  auto sums = [](const std::vector<cs_dl*>& subs, std::vector<uint64_t>& at, uint64_t& room) {
+    uint64_t entries = 0;
+    room = 0;
+    at.assign(subs.size(), 0);
+    for (size_t s = 0; s < subs.size(); ++s) {
+      at[s] = entries;
+      if (!subs[s]) continue;
+      room += uint64_t(subs[s]->nzmax);
+      entries += uint64_t(subs[s]->nz);
+    }
+    return entries;
+  };
+  uint64_t roomx = 0, roomy = 0;
+  const uint64_t nzx = sums(xs, xat, roomx), nzy = sums(ys, yat, roomy);
+  const uint64_t n = QPsystemorder;
+  if (sparse(type)) {
+    allocate_QPsystems(type, n, roomx, roomy);
+  } else {
+    // Other types hold no systems of their own: empty triplets of the order, no right-hand sides.
+    clear_QPmatrices(type);
+    clear_QPBvectors(type);
+    cs_dl_spfree(QPmatrix_X_cs);
+    cs_dl_spfree(QPmatrix_Y_cs);
+    QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomx, 1)), 1, 1);
+    QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomy, 1)), 1, 1);
+  }
+  if (QPmatrix_X_cs) QPmatrix_X_cs->nz = long(nzx);
+  if (QPmatrix_Y_cs) QPmatrix_Y_cs->nz = long(nzy);
+}
+
+uint64_t last_position(const std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, size_t s) {
+  const uint64_t count = subs[s] ? uint64_t(subs[s]->nz) : 0;
+  return at[s] + count - 1;  // first - 1 for an empty triplet
+}
+
+// The top-level port nets, on the calling thread, into the global systems.
+void append_port_nets(int type, int step, const Slack& slack) {
+  const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
+  const int fs = currentflowstep;
+  const TripletSink sink{sparse(type) && QPmatrix_X_cs && QPmatrix_Y_cs, QPmatrix_X_cs, QPmatrix_Y_cs, &Bvector_X_cs,
+                         &Bvector_Y_cs};
+  std::vector<b2b_internal::CliqueObject> objs;
+  netBB_record bb;
+  auto weight = [&](hashref c) { return slack.timed ? get_component_timing_weight(step, c, slack.values) : 1.0; };
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    get_moduleportscc_net_BB_and_size(k, bb, 0, step);
+    const std::vector<ccport_entry>* list = port_list(k, step);
+    if (!list) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      continue;
+    }
+    b2b_internal::clique_port_net(k, *list, bb, fs, closeness, weight, objs, sink);
+  }
+}
+
+uint64_t thread_count() { return uint64_t(std::max(1, maxthreads)); }
+
+int packet_rebuild(int type, int step, const Slack& slack) {
+  create_threadpacket_sync();
+  if (!check_inputs(step, 4, kB2BModeError)) {
+    free_threadpacket_sync();
+    return 0;
+  }
+  prepare(step);
+  const uint64_t T = thread_count();
+  const uint64_t N = design[step].components.bucketcount();
+  std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
+  std::vector<std::vector<uint64_t>> blocks(T);
+  threadpacket_record packet;
+  uint64_t n = 0;
+  for (uint64_t s = 0; s < T; ++s) {
+    uint64_t first = 0, last = 0;
+    B2B_slice_buckets(N, T, s, first, last);
+    std::vector<uint64_t>& w = blocks[s];
+    uint64_t i = pack_function_argument(w, int32_t(type), 0);
+    i = pack_function_argument(w, int32_t(step), i);
+    i = pack_function_argument(w, first, i);
+    i = pack_function_argument(w, last, i);
+    for (int r = 0; r < 4; ++r) i = pack_function_argument(w, static_cast<void*>(nullptr), i);
+    i = pack_function_argument(w, &xs[s], i);
+    i = pack_function_argument(w, &ys[s], i);
+    if (slack.timed) {
+      i = pack_function_argument(w, slack.values.maximum, i);
+      i = pack_function_argument(w, slack.values.minimum, i);
+      pack_function_argument(w, slack.values.mean, i);
+    }
+    pack_functionpointers(packet.functions,
+                          slack.timed ? QP_resetup_B2B_append_components_net_set_to_QPsubarrays_timing_weights_thread_MT
+                                      : QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_MT,
+                          n);
+    n = pack_functionpointers_arguments(packet.arguments, w.data(), n);
+  }
+  dispatcher_run_threadpacket(packet, n);
+  std::vector<uint64_t> xat, yat;
+  allocate_joined(type, xs, ys, xat, yat);
+  auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, threadpacket_function body) {
+    threadpacket_record copies;
+    uint64_t count = 0;
+    for (uint64_t s = 0; s < T; ++s) {
+      std::vector<uint64_t>& w = blocks[s];
+      w.clear();
+      uint64_t i = pack_function_argument(w, at[s], 0);
+      i = pack_function_argument(w, last_position(subs, at, s), i);
+      pack_function_argument(w, subs[s], i);
+      subs[s] = nullptr;
+      pack_functionpointers(copies.functions, body, count);
+      count = pack_functionpointers_arguments(copies.arguments, w.data(), count);
+    }
+    dispatcher_run_threadpacket(copies, count);
+  };
+  join(xs, xat, QPmatrix_X_concat_thread_MT);
+  join(ys, yat, QPmatrix_Y_concat_thread_MT);
+  append_port_nets(type, step, slack);
+  free_threadpacket_sync();
+  return 1;
+}
+
+// Slice indices 0..T-1 in contiguous blocks over the threads of the region running.
+template <class F>
+void over_slices(uint64_t T, F&& f) {
+#pragma omp parallel num_threads(int(T))
+  {
+    const uint64_t t = uint64_t(omp_get_num_threads()), i = uint64_t(omp_get_thread_num());
+    const uint64_t q = T / t, r = T % t;
+    const uint64_t begin = i < r ? i * (q + 1) : i * q + r;
+    const uint64_t count = i < r ? q + 1 : q;
+    for (uint64_t s = begin; s < begin + count; ++s) f(s);
+  }
+}
+
+}  // namespace
+
+void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_MT(void* words) {
+  append_slice_words(words, false);
+}
+
+void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_timing_weights_thread_MT(void* words) {
+  append_slice_words(words, true);
+}
+
+void QPmatrix_X_concat_thread_MT(void* words) { concat_words(QPmatrix_X_cs, words); }
+void QPmatrix_Y_concat_thread_MT(void* words) { concat_words(QPmatrix_Y_cs, words); }
+
+void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT(uint64_t slice) {
+  const gpthreadargs_record& a = GPthreadargs_MT[slice];
+  append_slice(a.type, a.step, a.first, a.last, a.xslot, a.yslot, Slack{});
+}
+
+void QPmatrix_X_concat_thread_OpenMP_MT(uint64_t slice) {
+  const gpthreadargs_record& a = GPthreadargs_MT[slice];
+  concat(QPmatrix_X_cs, a.first, a.last, *a.xslot);
+  *a.xslot = nullptr;
+}
+
+void QPmatrix_Y_concat_thread_OpenMP_MT(uint64_t slice) {
+  const gpthreadargs_record& a = GPthreadargs_MT[slice];
+  concat(QPmatrix_Y_cs, a.first, a.last, *a.xslot);
+  *a.xslot = nullptr;
+}
+
+int QP_resetup_B2B_all_clique_edges_MT(int type, int, int, int, int, int step) {
+  return packet_rebuild(type, step, Slack{});
+}
+
+int QP_resetup_B2B_timing_weights_all_clique_edges_MT(int type, int, int, int, int, int step, double maxslack,
+                                                      double minslack, double threshold) {
+  Slack slack;
+  slack.timed = true;
+  slack.values = slack_thresholds{maxslack, minslack, threshold};
+  return packet_rebuild(type, step, slack);
+}
+
+int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int step) {
+  print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
+  if (!check_inputs(step, 4, kB2BModeError)) return 0;
+  prepare(step);
+  const uint64_t T = thread_count();
+  const uint64_t N = design[step].components.bucketcount();
+  std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
+  GPthreadargs_MT.assign(T, gpthreadargs_record{});
+  for (uint64_t s = 0; s < T; ++s) {
+    gpthreadargs_record& a = GPthreadargs_MT[s];
+    a.type = type;
+    a.step = step;
+    B2B_slice_buckets(N, T, s, a.first, a.last);
+    a.xslot = &xs[s];
+    a.yslot = &ys[s];
+  }
+  over_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
+  std::vector<uint64_t> xat, yat;
+  allocate_joined(type, xs, ys, xat, yat);
+  auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
+    GPthreadargs_MT.assign(T, gpthreadargs_record{});
+    for (uint64_t s = 0; s < T; ++s) {
+      gpthreadargs_record& a = GPthreadargs_MT[s];
+      a.first = at[s];
+      a.last = last_position(subs, at, s);
+      a.xslot = &subs[s];
+    }
+    over_slices(T, body);
+  };
+  join(xs, xat, QPmatrix_X_concat_thread_OpenMP_MT);
+  join(ys, yat, QPmatrix_Y_concat_thread_OpenMP_MT);
+  std::vector<gpthreadargs_record>().swap(GPthreadargs_MT);
+  append_port_nets(type, step, Slack{});
+  return 1;
+}

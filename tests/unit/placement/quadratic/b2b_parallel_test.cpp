@@ -1,0 +1,166 @@
+// The parallel B2B rebuilds (thread packets, OpenMP, timing-weighted) on the EPFL adder at a
+// scattered placement: the raw triplets and right-hand sides are byte for byte those of the
+// serial all-clique-edges rebuild for every thread count, also with more threads than buckets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "placement/quadratic/b2b_parallel.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_setup.h"
+#include "qp_fixture.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// The systems as bytes: entries of both triplets in stored order, then both right-hand sides.
+struct RawSystems {
+  std::vector<long> i, p;
+  std::vector<double> x, b;
+  bool operator==(const RawSystems& o) const {
+    auto same = [](const auto& a, const auto& c) {
+      return a.size() == c.size() && std::memcmp(a.data(), c.data(), a.size() * sizeof(a[0])) == 0;
+    };
+    return same(i, o.i) && same(p, o.p) && same(x, o.x) && same(b, o.b);
+  }
+};
+
+RawSystems raw_systems() {
+  RawSystems r;
+  for (const cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+    r.i.insert(r.i.end(), t->i, t->i + t->nz);
+    r.p.insert(r.p.end(), t->p, t->p + t->nz);
+    r.x.insert(r.x.end(), t->x, t->x + t->nz);
+    r.i.push_back(-1);  // the end of one direction
+  }
+  r.b = Bvector_X_cs;
+  r.b.insert(r.b.end(), Bvector_Y_cs.begin(), Bvector_Y_cs.end());
+  return r;
+}
+
+class B2BParallel : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    keepthreads = maxthreads;
+    use_osu();
+    ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+    ASSERT_EQ(run("io_place").status, TCL_OK);
+    // A scattered placement: nets of every length, no two objects on one coordinate.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> where(0, 200);
+    design[0].components.for_each([&](hashref, auto& s) {
+      s.rec.x = where(random);
+      s.rec.y = where(random);
+    });
+    extract(CC_GATEOUT);
+    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+    update_componentccBBshash(0);
+  }
+  void TearDown() override {
+    maxthreads = keepthreads;
+    QPSession::TearDown();
+  }
+  int keepthreads = 8;
+};
+
+TEST_F(B2BParallel, EveryThreadCountGivesTheSerialTripletsByteForByte) {
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  const RawSystems serial = raw_systems();
+  ASSERT_GT(serial.x.size(), 1000u);
+  ASSERT_GT(design[0].components.bucketcount(), 8u);
+  for (int t = 1; t <= 8; ++t) {
+    SCOPED_TRACE(t);
+    maxthreads = t;
+    ASSERT_EQ(QP_resetup_B2B_all_clique_edges_MT(2, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(raw_systems() == serial);
+    ASSERT_EQ(QP_resetup_B2B_all_clique_edges_OpenMP_MT(2, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(raw_systems() == serial);
+    EXPECT_TRUE(GPthreadargs_MT.empty());
+    // Without timing data every component weighs 1: the timed rebuild gives the same bytes.
+    ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges_MT(2, 0, 0, 0, 0, 0, 1.0, -1.0, 0.0), 1);
+    EXPECT_TRUE(raw_systems() == serial);
+  }
+}
+
+// Five cells in two nets and three pins: fewer buckets than threads leaves all but the last
+// slice empty.
+class B2BParallelSmall : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    keepthreads = maxthreads;
+    load_on_core(
+        "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+        " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+        " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n");
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
+    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    extract(CC_GATEOUT);
+    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+    update_componentccBBshash(0);
+  }
+  void TearDown() override {
+    maxthreads = keepthreads;
+    QPSession::TearDown();
+  }
+  int keepthreads = 8;
+};
+
+TEST_F(B2BParallelSmall, MoreThreadsThanBucketsGiveTheSerialTriplets) {
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  const RawSystems serial = raw_systems();
+  ASSERT_GT(serial.x.size(), 10u);
+  const uint64_t buckets = design[0].components.bucketcount();
+  for (int t : {1, int(buckets), int(buckets) + 1, int(buckets) + 5}) {
+    SCOPED_TRACE(t);
+    maxthreads = t;
+    ASSERT_EQ(QP_resetup_B2B_all_clique_edges_MT(2, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(raw_systems() == serial);
+    ASSERT_EQ(QP_resetup_B2B_all_clique_edges_OpenMP_MT(2, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(raw_systems() == serial);
+  }
+}
+
+TEST_F(B2BParallel, SlicesCoverEveryBucketOnce) {
+  struct Case {
+    uint64_t N, T;
+  } cases[] = {{100, 8}, {7, 8}, {0, 3}, {16, 1}, {9, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + " " + std::to_string(c.T));
+    uint64_t next = 0;
+    for (uint64_t s = 0; s < c.T; ++s) {
+      uint64_t first = 0, last = 0;
+      B2B_slice_buckets(c.N, c.T, s, first, last);
+      EXPECT_EQ(first, next);
+      next = last + 1;  // an empty slice ends just before it starts
+    }
+    EXPECT_EQ(next, c.N + 1);
+  }
+}
+
+TEST_F(B2BParallel, RefusalsKeepThePreviousSystems) {
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  const RawSystems before = raw_systems();
+  extract(CC_ALL);  // another CC mode
+  for (auto rebuild : {QP_resetup_B2B_all_clique_edges_MT, QP_resetup_B2B_all_clique_edges_OpenMP_MT}) {
+    testing::internal::CaptureStdout();
+    const int status = rebuild(2, 0, 0, 0, 0, 0);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP B2B!"), std::string::npos);
+    EXPECT_TRUE(raw_systems() == before);
+  }
+}
+
+}  // namespace
