@@ -15,6 +15,7 @@
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/umfpack_direct.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "umfpack.h"
@@ -129,6 +130,8 @@ bool solve_cholesky(uint64_t m) {
   return ok;
 }
 
+}  // namespace
+
 void umfpack_error(const char* what, char axis, long status) {
   if (what[0] == 'C')
     print_error("ERROR: UMFPACK Reports Compressed Column Conversion Error for the %c Direction!\n", axis);
@@ -140,16 +143,6 @@ void umfpack_error(const char* what, char axis, long status) {
     print_error("ERROR: UMFPACK Reports Solver Error in %c Direction!\n", axis);
   if (status == UMFPACK_ERROR_out_of_memory) print_error("ERROR: UMFPACK Reports Out of Memory Error!\n");
 }
-
-// One direction's matrix in compressed columns, with its numeric factorisation.
-struct umf_system {
-  std::vector<long> p, i;
-  std::vector<double> x;
-  void* numeric = nullptr;
-  ~umf_system() {
-    if (numeric) umfpack_dl_free_numeric(&numeric);
-  }
-};
 
 bool umf_factor(const cs_dl* t, uint64_t m, char axis, umf_system& u, double* control) {
   double info[UMFPACK_INFO];
@@ -201,6 +194,8 @@ bool umf_solve(const umf_system& u, const std::vector<double>& b, std::vector<do
   }
   return true;
 }
+
+namespace {
 
 bool solve_umfpack(uint64_t m) {
   double control[UMFPACK_CONTROL];

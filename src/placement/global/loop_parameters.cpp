@@ -1,0 +1,20 @@
+#include "placement/global/loop_parameters.h"
+
+#include <cfloat>
+
+int gpnetmodel = 2;
+int qcstrategy = 0;
+double qcexponentiallowerbound = 0.0;
+double qcexponentialupperbound = 2.0;
+double maximumweight = DBL_MAX;
+int DHPWLcontrol = 1;
+double DHPWLratio = 2.0;
+int Dbingradientsnegativecontrol = 0;
+int stricttargetmove = 0;
+int persistentupperbound = 0;
+double persistentupperboundadjustmentscale = 0.75;
+int enableplacementanalytics = 1;
+int uiqpiterationinterval = 1;
+int uigpiterationinterval = 1;
+int placementfillersiterations = 0;
+int GPsizedmatrix = 0;
