@@ -4,6 +4,8 @@
 // placement setters, read when a run starts or while it runs.
 #pragma once
 
+#include <cstdint>
+
 extern int gpnetmodel;                     // placement_net_model of the iterations (2)
 extern int qcstrategy;                     // 0 global, 1 per-object quality control (0)
 extern double qcexponentiallowerbound;     // bounds of the exponential quality control (0, 2)
@@ -20,3 +22,13 @@ extern int uiqpiterationinterval;          // display refresh of the initial rou
 extern int uigpiterationinterval;          // display refresh of the spreading iterations (1)
 extern int placementfillersiterations;     // filler-only iterations before the main ones (0)
 extern int GPsizedmatrix;                  // 1 while a sized-matrix run spreads (GPtimingdriven: placement_positions.h)
+
+// Density-side parameters of the multi-level runs and of the smoothing's boundary.
+extern double mltdeltaoverlapperc;          // multi-level delta-overlap terminator, a fraction (0.02)
+extern double mltdeltaoverlapprogressperc;  // (0.0001)
+extern int mltdeltamaxfailures;             // (5)
+extern int64_t mlglobalscopebinnumx, mlglobalscopebinnumy;  // manual bins of the global scope (-1 unset)
+extern double localMLGPscopebinsmultiplier;  // (1.0)
+extern int boundarytype;                     // 0 Neumann, 1 Dirichlet (0)
+extern double boundarygradient;              // (0.0)
+extern double boundaryvalue;                 // (0.0)

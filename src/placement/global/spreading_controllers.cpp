@@ -58,18 +58,20 @@ void rescale_all(double mx, double my) {
 
 double KW2_quality_control_multiplier(int kind, double target, double movement) {
   const double d = std::fabs(movement);
+  if (!std::isfinite(d)) return 1.0;
   double m = 1.0;
   switch (kind) {
-    case 1: m = std::max(kFloor, 1 + std::tanh(std::log(target / d))); break;
+    case 1: m = 1 + std::tanh(std::log(target / d)); break;
     case 2: {
       const double lo = qcexponentiallowerbound, hi = qcexponentialupperbound;
-      m = std::max(kFloor, lo + (hi - lo) * std::exp(std::log((1 - lo) / (hi - lo)) * d / target));
+      m = lo + (hi - lo) * std::exp(std::log((1 - lo) / (hi - lo)) * d / target);
       break;
     }
     case 3: m = target / d; break;
     default: m = 1.0; break;
   }
-  return std::isfinite(m) ? m : 1.0;
+  if (!std::isfinite(m)) return 1.0;
+  return kind == 1 || kind == 2 ? std::max(kFloor, m) : m;
 }
 
 void KW2_quality_control_weight_adjustment(int kind, double& mx, double& my, double movex, double movey) {

@@ -99,3 +99,26 @@ global_place -solver 2 -gradient 3 -incremental
 save_def -nets $tmp/again.def
 if {[placements $tmp/placed.def] ne [placements $tmp/again.def]} { error "incremental run moved cells" }
 if {[llength [rows cellmoves]] != 0} { error "incremental run solved: [rows cellmoves]" }
+
+# Every graph script renders the run's analytics file.
+foreach script [glob ui/gp_*.gnuplot] {
+  set png $tmp/[file rootname [file tail $script]].png
+  exec -ignorestderr gnuplot -e "datafile='$tmp/placementanalytics.temp'; outfile='$png'" $script
+  if {![file exists $png] || [file size $png] == 0} { error "$script drew nothing" }
+}
+
+# Filler cells cannot follow bins that change; the refusal sets nothing.
+set_global_place_densitymapinflation 2
+set_global_place_dynamicbins 1
+refused {global_place -solver 2 -gradient 3}
+set_global_place_dynamicbins 0
+set_global_place_densitymapinflation 0
+report_placementstate
+
+# Manual bins reach the loop; the dense solver gives way to UMFPACK; a run whose exit is out of
+# reach ends at its limit.
+set_global_place_binnum {40 40}
+set_global_place_overlapmetricexit 0.01
+global_place -solver 0 -gradient 3 -iterations 2
+if {[llength [rows cellmoves]] < 2} { error "two iterations expected: [rows cellmoves]" }
+if {[lindex [lindex [rows HPWL] end] 0] != 2} { error "final row: [lindex [rows HPWL] end]" }
