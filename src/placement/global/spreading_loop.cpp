@@ -513,6 +513,12 @@ int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int we
         clear_density_demand_supply(maps);
         return 0;  // the files close with their owners
       }
+      // A displacement that is no number (weights grown past the doubles) moves nothing; the
+      // measures below would otherwise rasterise it.
+      for (uint64_t r = 0; r < n; ++r) {
+        if (!std::isfinite(dx[r])) dx[r] = 0;
+        if (!std::isfinite(dy[r])) dy[r] = 0;
+      }
       int fx = 0, fy = 0;
       compute_GP_iteration_QOR(it, dx, dy, 0, unused, unused, maps, fx, fy, m.quality, gradient, step);
       if (!m.quality.measured) m.quality = iteration_quality{};
