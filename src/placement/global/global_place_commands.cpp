@@ -147,7 +147,8 @@ int global_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   print_info("INFO: Attempting to run %sGlobal QP-based, minimum WL, minimum Overlap Analytical Placer (KW2), "
              "%s%sand based on existing Top-Level I/O Pin Locations.\n",
              incremental ? "Incremental " : "", placement_solver_phrase(solver), gradient_phrase(gradient));
-  tclwrapeval("set_ui_mode GP");
+  // The interpreter that runs this command (a test's or a dialog's may not be the console's).
+  tclwrapeval(interp, Tcl_NewStringObj("set_ui_mode GP", -1));
   if (solver == 0) {
     print_warning("WARNING: GSL is currently NOT supported by Global Placer. Setting solver to SuiteSparse "
                   "UMFPACK.\n");
