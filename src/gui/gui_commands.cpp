@@ -126,7 +126,12 @@ int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     }
     return TCL_OK;
   }
-  if (mode == "SET" || mode == "GP") {
+  if (mode == "GP") {
+    // The GP-results view: the layout beside the graphs of the spreading run's progress files.
+    kessomode = 4;
+    return TCL_OK;
+  }
+  if (mode == "SET") {
     print_error("ERROR: The %s Tool Mode is not available yet.\n", mode.c_str());
     return TCL_ERROR;
   }

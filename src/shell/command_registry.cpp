@@ -19,6 +19,10 @@ CommandRegistrar::CommandRegistrar(std::initializer_list<CommandBinding> list) {
   for (const auto& b : list) bindings()[b.name] = b.proc;
 }
 
+CommandRegistrar::CommandRegistrar(const std::vector<CommandBinding>& list) {
+  for (const auto& b : list) bindings()[b.name] = b.proc;
+}
+
 TclCommandProc find_command_handler(const std::string& name) {
   auto it = bindings().find(name);
   return it == bindings().end() ? nullptr : it->second;

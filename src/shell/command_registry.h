@@ -26,6 +26,8 @@ struct CommandBinding {
 class CommandRegistrar {
  public:
   CommandRegistrar(std::initializer_list<CommandBinding> bindings);
+  // Bindings made from a table of the subsystem (one handler serving many names).
+  explicit CommandRegistrar(const std::vector<CommandBinding>& bindings);
 };
 
 // The handler bound to a name, or nullptr.

@@ -18,6 +18,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/kw2_solve.h"
 #include "shell/messages.h"
 
 std::vector<double> KW2xy, KW2wh, KW2whoriginal, KW2clusterBButil, KW2weightmatrix_X, KW2weightmatrix_Y;
@@ -371,6 +372,7 @@ void KW2_reset_globals() {
 }
 
 void clear_KW2matrices() {
+  clear_KW2_factorisations();
   std::vector<double>().swap(KW2weightmatrix_X);
   std::vector<double>().swap(KW2weightmatrix_Y);
   clear_QPmatrices_XY_diagindices();

@@ -88,7 +88,7 @@ void clear_QPmatrices_XY_diagindices();
 
 // ---- Reset and clears --------------------------------------------------------------------------
 void KW2_reset_globals();
-// Weights and the diagonal table (the iteration solver's factorisations belong to the solver).
+// Weights, the diagonal table and the iteration solver's kept factorisations.
 void clear_KW2matrices();
 void clear_KW2solution();
 // Area of the intersection of two rectangles, 0 when they only touch or are apart.

@@ -6,6 +6,8 @@
 
 // placement_solver_type: the solver the systems are built for.
 enum placement_solver_type { SOLVER_GSL = 0, SOLVER_SCS = 1, SOLVER_SUMF = 2, SOLVER_NEST = 3, SOLVER_CG = 4 };
+// The run lines' words for a solver type ("using ... Library, "); empty outside 0..4.
+const char* placement_solver_phrase(int solver);
 // placement_net_model
 enum placement_net_model { NETMODEL_P2P = 0, NETMODEL_CLIQUE = 1, NETMODEL_B2B = 2, NETMODEL_HYBRID = 3 };
 

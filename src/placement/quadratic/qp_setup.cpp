@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
@@ -260,4 +263,25 @@ int QP_setup_globals_only(int, int step) {
   QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
   QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
   return 1;
+}
+
+void prepare_placement_rows_and_ccs(int mode, int step) {
+  if (currentvintegrationmode != 0) {
+    for (int t = initialtierindex; t < initialtierindex + tiersnum; ++t)
+      if (design[t].rows.empty()) {
+        check_placement_site(t);
+        create_placement_rows_3D(initialtierindex, t);
+        insert_plblockages_to_rows(t);
+        insert_plfixedcomponents_to_rows(t);
+      }
+  } else if (design[step].rows.empty()) {
+    check_placement_site(step);
+    create_placement_rows(step);
+    insert_plblockages_to_rows(step);
+    insert_plfixedcomponents_to_rows(step);
+  }
+  if (cccomponenthash[step] && CCstate[step] == mode)
+    reset_cccomponenthash_placed_flag(step);
+  else
+    extract_componenthash_connected_components(mode, 0, step);
 }

@@ -15,3 +15,7 @@ int QP_setup_globals_only(int type, int step);
 
 // The number of ports of the step's port tables (0 without them).
 unsigned long QP_port_count(int step);
+
+// Rows for the step (every tier in 2.5D/3D mode) when it has none, with blockages and fixed
+// cells; then the CC table in `mode` with its placed states cleared, or extracted anew.
+void prepare_placement_rows_and_ccs(int mode, int step);

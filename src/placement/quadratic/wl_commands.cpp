@@ -37,14 +37,6 @@ namespace {
 const char* const kSolverUsage = "-solver <0 (GSL) | 1 (SCS) | 2 (SUMF) | 3 (NEST) | 4 (CG)>";
 constexpr int PHASE_QP_FLAT = 7;
 
-const char* solver_phrase(int solver) {
-  static const char* const phrases[5] = {"using GSL Library, ", "using SuiteSparse CXSparse Library, ",
-                                         "using SuiteSparse UMFPACK Library, ",
-                                         "using Custom Nesterov Iterative Solver, ",
-                                         "using Custom Conjugate Gradient Iterative Solver, "};
-  return solver >= 0 && solver <= 4 ? phrases[solver] : "";
-}
-
 double wall_clock() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
@@ -76,28 +68,6 @@ bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const o
   }
   if (unsigned(solver) > 4) return args.usage();
   return true;
-}
-
-// Rows for the step when it has none, and the CC table in `mode` with its placed states cleared.
-void prepare_rows_and_ccs(int mode, int step) {
-  if (currentvintegrationmode != 0) {
-    for (int t = initialtierindex; t < initialtierindex + tiersnum; ++t)
-      if (design[t].rows.empty()) {
-        check_placement_site(t);
-        create_placement_rows_3D(initialtierindex, t);
-        insert_plblockages_to_rows(t);
-        insert_plfixedcomponents_to_rows(t);
-      }
-  } else if (design[step].rows.empty()) {
-    check_placement_site(step);
-    create_placement_rows(step);
-    insert_plblockages_to_rows(step);
-    insert_plfixedcomponents_to_rows(step);
-  }
-  if (cccomponenthash[step] && CCstate[step] == mode)
-    reset_cccomponenthash_placed_flag(step);
-  else
-    extract_componenthash_connected_components(mode, 0, step);
 }
 
 // Fixed components move with the systems like any other row: they go back where they were fixed.
@@ -146,8 +116,8 @@ int one_solve_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   const int step = currentflowstep;
   print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
              "Locations.\n",
-             solver_phrase(solver));
-  prepare_rows_and_ccs(Mode, step);
+             placement_solver_phrase(solver));
+  prepare_placement_rows_and_ccs(Mode, step);
   if (!Setup(solver, step)) return TCL_ERROR;
   remove_QPmatrices_duplicates(solver);
   const double start = wall_clock();
@@ -181,8 +151,8 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   const int step = currentflowstep;
   print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
              "Locations.\n",
-             solver_phrase(solver));
-  prepare_rows_and_ccs(CC_GATEOUT, step);
+             placement_solver_phrase(solver));
+  prepare_placement_rows_and_ccs(CC_GATEOUT, step);
   if (GPHPWLtype == 1) {
     if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
     extract_componenthashp_connected_components(CC_GATEOUT, step);

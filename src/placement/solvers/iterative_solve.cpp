@@ -1,5 +1,11 @@
 #include "placement/solvers/iterative_solve.h"
 
+#include <omp.h>
+
+#include <algorithm>
+
+#include "shell/shell_state.h"
+
 #include "placement/solvers/krylov.h"
 #include "placement/solvers/nesterov.h"
 #include "placement/solvers/preconditioners.h"
@@ -39,4 +45,21 @@ int solve_placement_system_iterative(int type, cs_dl* A, const double* b, uint64
   std::vector<double> zeros;
   if (!start) zeros.assign(n, 0.0);
   return conjugate_gradient_iterative_solvers_wrapper(A, b, x, start ? start : zeros.data(), threads);
+}
+
+bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const double* bx, const double* by, uint64_t n,
+                                       const double* startx, const double* starty, double shiftx, double shifty,
+                                       std::vector<double>& x, std::vector<double>& y) {
+  const int threads = maxthreads / 2;
+  const int levels = omp_get_max_active_levels();
+  if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
+#pragma omp parallel sections num_threads(2)
+  {
+#pragma omp section
+    solve_placement_system_iterative(type, Ax, bx, n, startx, shiftx, x, threads);
+#pragma omp section
+    solve_placement_system_iterative(type, Ay, by, n, starty, shifty, y, threads);
+  }
+  omp_set_max_active_levels(levels);
+  return x.size() == n && y.size() == n;
 }

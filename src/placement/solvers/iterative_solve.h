@@ -21,6 +21,10 @@
 // one (its ERROR lines printed), which the caller must treat as a failed solve.
 // Returns the solver's result: 1 carried out (converged or at its iteration bound), 0 refused
 // or failed. Other types: 0, nothing done.
+//
+// solve_placement_systems_iterative solves both directions side by side, each with maxthreads / 2
+// workers inside a second active OpenMP level allowed for that region alone; true when both
+// produced a solution.
 #pragma once
 
 #include <cstdint>
@@ -30,3 +34,6 @@
 
 int solve_placement_system_iterative(int type, cs_dl* A, const double* b, uint64_t n, const double* start,
                                      double shift, std::vector<double>& x, int threads);
+bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const double* bx, const double* by, uint64_t n,
+                                       const double* startx, const double* starty, double shiftx, double shifty,
+                                       std::vector<double>& x, std::vector<double>& y);

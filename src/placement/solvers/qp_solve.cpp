@@ -3,7 +3,6 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_linalg.h>
 #include <gsl/gsl_permutation.h>
-#include <omp.h>
 #include <time.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/iterative_solve.h"
+#include "placement/solvers/umfpack_direct.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -134,6 +134,8 @@ bool solve_cholesky(uint64_t m) {
   return ok;
 }
 
+}  // namespace
+
 void umfpack_error(const char* what, char axis, long status) {
   if (what[0] == 'C')
     print_error("ERROR: UMFPACK Reports Compressed Column Conversion Error for the %c Direction!\n", axis);
@@ -145,16 +147,6 @@ void umfpack_error(const char* what, char axis, long status) {
     print_error("ERROR: UMFPACK Reports Solver Error in %c Direction!\n", axis);
   if (status == UMFPACK_ERROR_out_of_memory) print_error("ERROR: UMFPACK Reports Out of Memory Error!\n");
 }
-
-// One direction's matrix in compressed columns, with its numeric factorisation.
-struct umf_system {
-  std::vector<long> p, i;
-  std::vector<double> x;
-  void* numeric = nullptr;
-  ~umf_system() {
-    if (numeric) umfpack_dl_free_numeric(&numeric);
-  }
-};
 
 bool umf_factor(const cs_dl* t, uint64_t m, char axis, umf_system& u, double* control) {
   double info[UMFPACK_INFO];
@@ -207,6 +199,8 @@ bool umf_solve(const umf_system& u, const std::vector<double>& b, std::vector<do
   return true;
 }
 
+namespace {
+
 bool solve_umfpack(uint64_t m) {
   double control[UMFPACK_CONTROL];
   umfpack_dl_defaults(control);
@@ -227,26 +221,14 @@ bool solve_umfpack(uint64_t m) {
   return ok;
 }
 
-// Types 3 and 4: both directions side by side from the present positions. The Krylov twins get
-// their maxthreads / 2 workers only inside a second active level, allowed for this region alone.
+// Types 3 and 4: both directions side by side from the present positions.
 // False when a solver produced no solution (it refused after its ERROR lines).
 bool solve_iterative(int type, uint64_t m, int step) {
   std::vector<double> x0(m, 0.0), y0(m, 0.0);
   set_solution_vector_from_components_location_using_componentindexhash(x0.data(), y0.data(), type);
-  const int threads = maxthreads / 2;
-  const int levels = omp_get_max_active_levels();
-  if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
-#pragma omp parallel sections num_threads(2)
-  {
-#pragma omp section
-    solve_placement_system_iterative(type, QPmatrix_X_cs, Bvector_X_cs.data(), m, x0.data(), -coreareax[step], QPx_cs,
-                                     threads);
-#pragma omp section
-    solve_placement_system_iterative(type, QPmatrix_Y_cs, Bvector_Y_cs.data(), m, y0.data(), -coreareay[step], QPy_cs,
-                                     threads);
-  }
-  omp_set_max_active_levels(levels);
-  if (QPx_cs.size() == m && QPy_cs.size() == m) return true;
+  if (solve_placement_systems_iterative(type, QPmatrix_X_cs, QPmatrix_Y_cs, Bvector_X_cs.data(), Bvector_Y_cs.data(), m,
+                                        x0.data(), y0.data(), -coreareax[step], -coreareay[step], QPx_cs, QPy_cs))
+    return true;
   clear_QPsolution(type);
   return false;
 }

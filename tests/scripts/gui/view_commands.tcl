@@ -24,6 +24,7 @@ if {![catch {set_components_colour_coding_based_on_mlclusters one}]} { error "co
 
 # Tool modes: whole words only.
 set_ui_mode singlepath
+set_ui_mode GP
 foreach bad {singlepathx gp -GP} {
   if {![catch {set_ui_mode $bad}]} { error "set_ui_mode $bad accepted" }
 }

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Flat global placement of the EPFL designs against graywolf's published figures (placed legal
+# by graywolf on an 8-core VM; graywolf is not run here). Per design, at graywolf's core: the
+# comparison flow (OSU 0.18 LEF, initialise_floorplan -corewidth W -coreheight H, io_place,
+# minimise_WL_B2B -solver 2, io_place, global_place -solver S -gradient 3, save_def -nets), then
+# the cell-pin HPWL and the overflow on the run's final bins (bench/cellpin_hpwl.py), the wall
+# time and peak memory of the whole run, their ratios to graywolf's, and the time split (initial
+# bound-to-bound rounds, spreading loop, the rest).
+# Usage: bench/compare_global_place.sh [designs...]     (default: multiplier sqrt)
+#   SOLVER=1|2 (default 2)  EXIT=<overlap exit> (default: the built-in 0.2)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/shared_data.sh"
+talvo=${TALVO_BINARY:-$root/build/Talvo}
+[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
+lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
+[ -f "$lef" ] || { echo "ERROR: $lef not found (qflow-tech-osu018)" >&2; exit 1; }
+solver=${SOLVER:-2}
+designs=("$@")
+[ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt)
+
+# design -> "core width, core height, graywolf HPWL um, wall s, peak MB"
+declare -A graywolf=(
+  [adder]="181.6 130 13005.7 2.2 9"
+  [multiplier]="859.2 640 628569.4 476.1 118"
+  [sqrt]="877.6 660 671316.4 468.6 129"
+  [mem_ctrl]="1042.4 780 1828345.6 2367.2 303"
+)
+
+work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver"
+printf '%-11s %12s %6s %9s %8s %7s %6s %6s %8s %8s %8s\n' design HPWL_um xGW overflow wall_s xGW MB xGW b2b_s loop_s other_s
+for d in "${designs[@]}"; do
+  [ -n "${graywolf[$d]:-}" ] || { echo "ERROR: no graywolf figures for $d" >&2; exit 1; }
+  read -r w h gwhpwl gwwall gwmb <<<"${graywolf[$d]}"
+  verilog=$(shared_data_file "epfl/${d}_osu018.v")
+  mkdir -p "$work/$d"
+  {
+    echo "set_tempoutputdirectory {$work/$d/}"
+    echo "load_lef {$lef}"
+    echo "load_verilog {$verilog}"
+    echo "initialise_floorplan -corewidth $w -coreheight $h"
+    echo "io_place"
+    echo "minimise_WL_B2B -solver 2"
+    echo "io_place"
+    [ -z "${EXIT:-}" ] || echo "set_global_place_overlapmetricexit $EXIT"
+    echo "global_place -solver $solver -gradient 3"
+    echo "save_def -nets {$work/$d/placed.def}"
+  } > "$work/$d/run.tcl"
+  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1
+  read -r wall rss < "$work/$d/time"
+  bins=$(grep -v '^#' "$work/$d/placementanalytics.temp" | awk -F'\t' 'NF > 9 { x = $8; y = $9 } END { print x, y }')
+  # shellcheck disable=SC2086
+  measure=$(python3 "$root/bench/cellpin_hpwl.py" "$work/$d/placed.def" "$lef" --bins $bins)
+  hpwl=$(sed -n 's/^cellpin_hpwl_um //p' <<<"$measure")
+  overflow=$(sed -n 's/^overflow //p' <<<"$measure")
+  # The three timing reports of the run: B2B rounds of minimise_WL_B2B, of global_place, its loop.
+  mapfile -t times < <(sed -n 's/.*REPORT: CPU Time = \([0-9.]*\) sec.*/\1/p' "$work/$d/log")
+  b2b=${times[1]:-0}
+  loop=${times[2]:-0}
+  awk -v d="$d" -v hp="$hpwl" -v gh="$gwhpwl" -v of="$overflow" -v wa="$wall" -v gw="$gwwall" -v kb="$rss" \
+      -v gm="$gwmb" -v b="$b2b" -v l="$loop" 'BEGIN {
+        mb = kb / 1024
+        printf "%-11s %12.1f %6.2f %9.4f %8.1f %7.3f %6.0f %6.2f %8.2f %8.2f %8.2f\n", d, hp, hp / gh, of, wa, wa / gw,
+               mb, mb / gm, b, l, wa - b - l }'
+  grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1 | sed 's/^/    last printed /'
+done

@@ -1,0 +1,197 @@
+#include "placement/global/global_place_driver.h"
+
+#include <time.h>
+
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/placement_state.h"
+#include "placement/global/spreading_loop.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/netmetrics/density_map.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/kw2_solve.h"
+#include "placement/solvers/qp_solve.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int PHASE_GP_FLAT = 9;
+
+double wall_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void print_times(double start, double end) {
+  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
+  print_report("REPORT: CPU Time = %.3f sec\n", end - start);
+}
+
+double current_HPWL(int step) {
+  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
+                         : compute_placement_connections_cost_CCs_HPWL(step);
+}
+
+void refresh_display() {
+  if (showgui == 1) eco_update_drawbuffer();
+}
+
+// Every path out of a run leaves nothing of it behind: no half-set run values for the next
+// set-up to keep, no vectors or factorisations, the state and the display list as before.
+int fail_run(int solver, int savedstate, int step) {
+  KW2_reset_globals();
+  clear_componentindexhash();
+  clear_KW2matrices();
+  clear_KW2wh_vector();
+  clear_KW2solution();
+  clear_QPmatrices(solver);
+  clear_QPBvectors(solver);
+  clear_QPsolution(solver);
+  clear_QPwh_vector();
+  placementstate[step] = savedstate;
+  GPtimingdriven = 0;
+  GPsizedmatrix = 0;
+  enablesorteddrawbuffer = 1;
+  refresh_display();
+  return 0;
+}
+
+int rebuild_b2b(int solver, int sizedmatrix, int step) {
+  if (sizedmatrix == 1) return QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
+  return useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
+                                : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
+}
+
+void pin_level_components(int step) {
+  if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+}
+
+void write_solution(int solver, int step) {
+  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+  reset_fixed_components_location_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+}
+
+// An incremental run starts where the components stand; the placed flags the CC table lost
+// when it was prepared come back with them, or every measure of the run would skip them.
+bool start_from_present_positions(int solver, int step) {
+  init_QPwh_vector(solver, step);
+  set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(solver);
+  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+  reset_fixed_components_location_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+  return true;
+}
+
+// The initial systems and their solution (or the present positions when incremental).
+bool initial_placement(int solver, int incremental, int sizedmatrix, int step) {
+  if (qpnetmodel == NETMODEL_P2P || qpnetmodel == NETMODEL_CLIQUE) {
+    const int built = qpnetmodel == NETMODEL_P2P ? QP_setup(solver, step)
+                                                 : QP_setup_clique_weights(solver, 0, 0, 0, 0, step);
+    if (!built || !remove_QPmatrices_duplicates(solver)) return false;
+    if (incremental) return start_from_present_positions(solver, step);
+    const double start = wall_clock();
+    if (!QP_solve(solver, step)) return false;
+    print_times(start, wall_clock());
+    set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+    reset_fixed_components_location_using_componentindexhash();
+    if (enableccBBs == 1 && gpnetmodel == NETMODEL_B2B) {
+      extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+      update_componentccBBshash(step);
+    }
+    if (uiqpiterationinterval != 0) refresh_display();
+    return true;
+  }
+  if (incremental) {
+    if (!QP_setup_globals_only(solver, step) || !rebuild_b2b(solver, sizedmatrix, step)) return false;
+    return start_from_present_positions(solver, step);
+  }
+  if (GPHPWLtype == 1) pin_level_components(step);
+  if (!QP_setup_globals_only(solver, step)) return false;
+  init_QPwh_vector(solver, step);
+  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+  clear_QPwh_vector();
+  const double start = wall_clock();
+  uint64_t i = 0;
+  for (; i < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++i) {
+    print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, current_HPWL(step));
+    if (!rebuild_b2b(solver, sizedmatrix, step) || !remove_QPmatrices_duplicates(solver)) return false;
+    clear_QPsolution(solver);
+    if (!QP_solve(solver, step)) return false;
+    write_solution(solver, step);
+    if (uiqpiterationinterval != 0 && i % uint64_t(uiqpiterationinterval) == 0) refresh_display();
+  }
+  print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, current_HPWL(step));
+  print_times(start, wall_clock());
+  // The spreading set-up starts from the solution vectors: the last round's positions.
+  if (QPx_cs.empty()) {
+    init_QPwh_vector(solver, step);
+    set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(solver);
+  }
+  return true;
+}
+
+}  // namespace
+
+int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int mc, int weighting, int terminator,
+                     int incremental, int sizedmatrix, int timingdriven, int step) {
+  const int savedstate = placementstate[step];
+  // Another run's factorisation belongs to systems of another order.
+  clear_KW2_factorisations();
+  prepare_placement_rows_and_ccs(qpnetmodel == NETMODEL_P2P ? CC_ALL : CC_GATEOUT, step);
+  enablesorteddrawbuffer = 0;
+  if (!initial_placement(solver, incremental, sizedmatrix, step)) return fail_run(solver, savedstate, step);
+  clear_QPwh_vector();
+  if (!KW2_setup(weighting, solver, gradient, step)) return fail_run(solver, savedstate, step);
+  densitybinsx = KW2binsx;
+  densitybinsy = KW2binsy;
+  clear_QPsolution(solver);
+  const double start = wall_clock();
+  if (GPHPWLtype == 1) pin_level_components(step);
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  if (timingdriven == 1) {
+    GPtimingdriven = 1;
+    placementstate[step] = 2;
+  }
+  const int done = KW2_optimise_placement(solver, gradient, iterations, weighting, qc, mc, terminator, 0, 0, 0, 0,
+                                          step);
+  densitybinsx = KW2binsx;
+  densitybinsy = KW2binsy;
+  clear_KW2_factorisations();
+  if (!done) return fail_run(solver, savedstate, step);
+  print_times(start, wall_clock());
+  set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
+  reset_fixed_components_location_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+  enablesorteddrawbuffer = 1;
+  refresh_display();
+  KW2_reset_globals();
+  clear_componentindexhash();
+  GPsizedmatrix = 0;
+  GPtimingdriven = 0;
+  clear_KW2matrices();
+  clear_KW2wh_vector();
+  clear_KW2solution();
+  clear_QPmatrices(solver);
+  clear_QPBvectors(solver);
+  placementstate[step] = PHASE_GP_FLAT;
+  print_info("INFO: Global QP-based, minimum WL, minimum Overlap Analytical Placer Optimisation Complete.\n");
+  return 1;
+}

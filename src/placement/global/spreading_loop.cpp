@@ -1,0 +1,705 @@
+#include "placement/global/spreading_loop.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "cs.h"
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/density_gradients.h"
+#include "placement/global/density_smoothing.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/placement_fillers.h"
+#include "placement/global/progress_files.h"
+#include "placement/global/spreading_controllers.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/kw2_solve.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+double wall_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Sum of the magnitudes of the slope maps of the smoothing type's layout.
+void gradient_sums(const kw2_density_arrays& a, int t, double& sx, double& sy) {
+  sx = sy = 0;
+  if (t == 2) {
+    for (const auto& row : a.gxrows)
+      for (double v : row) sx += std::fabs(v);
+    for (const auto& row : a.gyrows)
+      for (double v : row) sy += std::fabs(v);
+    return;
+  }
+  for (double v : a.gx) sx += std::fabs(v);
+  for (double v : a.gy) sy += std::fabs(v);
+}
+
+// The tentative position of a member of a CC list: its row's, or where it stands without one.
+bool tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, int step, double& x,
+                     double& y) {
+  const uint64_t n = KW2_object_count();
+  const int64_t r = get_componentindex(c);
+  if (r >= 0 && uint64_t(r) < n) {
+    x = KW2xy[uint64_t(r)] + dx[uint64_t(r)];
+    y = KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
+    return true;
+  }
+  const placement_position p = component_location(c, step);
+  x = p.x;
+  y = p.y;
+  return false;
+}
+
+// Box growth and the holders of its sides (-1 the component, k the k-th member).
+struct tentative_box {
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  int64_t xminindex = -1, xmaxindex = -1, yminindex = -1, ymaxindex = -1;
+};
+
+// Fresh map of the tentative positions, smoothed; the sums of its slope magnitudes.
+void tentative_gradient_sums(const std::vector<double>& dx, const std::vector<double>& dy, int t, int step,
+                             double& sx, double& sy) {
+  const uint64_t n = KW2_object_count();
+  std::vector<double> saved = KW2xy;
+  for (uint64_t r = 0; r < n; ++r) {
+    KW2xy[r] += dx[r];
+    KW2xy[n + r] += dy[r];
+  }
+  kw2_density_arrays fresh;
+  init_density_demand_supply(fresh, t);
+  kw2_density_metrics ignored;
+  compute_density_demand_supply(fresh, t, ignored, step);
+  smooth_density_demand_supply(fresh, t, step);
+  KW2xy.swap(saved);
+  gradient_sums(fresh, t, sx, sy);
+}
+
+}  // namespace
+
+double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const std::vector<double>& dy,
+                                int track, std::vector<double>& xstable, std::vector<double>& ystable,
+                                const kw2_density_arrays& current, int& xflag, int& yflag, iteration_quality& q,
+                                int gradient, int step) {
+  const CCBBTable* boxes = componentccBBshash[step].get();
+  const CCComponentTable* ccs = cccomponenthash[step].get();
+  if (!boxes || !ccs) {
+    print_warning("WARNING: Iteration #%lu, GP QOR Disabled, CC net BBs are NOT available!\n",
+                  (unsigned long)iteration);
+    return 0.0;
+  }
+  const uint64_t n = KW2_object_count();
+  if (track == 1) {
+    xstable.assign(n, 0.0);
+    ystable.assign(n, 0.0);
+  }
+  q = iteration_quality{};
+  q.measured = true;
+  uint64_t N = 0, C = 0;
+  for_each_numbered_component(step, [&](hashref c, uint64_t r, const ComponentRec&) {
+    ++N;
+    if (c.bucket >= ccs->bucketcount() || c.slot >= ccs->depth(c.bucket)) return;
+    if (c.bucket >= boxes->bucketcount() || c.slot >= boxes->depth(c.bucket)) return;
+    const cccomponent_record& cc = (*ccs)[c];
+    const netBB_record& bb = (*boxes)[c];
+    if (cc.cc.empty() || bb.ionet != 0 || bb.size == ~uint64_t(0)) return;
+    tentative_box t;
+    t.xmin = t.xmax = KW2xy[r] + dx[r];
+    t.ymin = t.ymax = KW2xy[n + r] + dy[r];
+    std::vector<int64_t> rows;
+    for (uint64_t k = 0; k < cc.cc.size(); ++k) {
+      const hashref m = cc.cc[k];
+      double x = 0, y = 0;
+      if (tentative_point(m, dx, dy, step, x, y)) rows.push_back(get_componentindex(m));
+      // A tie keeps the earlier holder.
+      if (x < t.xmin) t.xmin = x, t.xminindex = int64_t(k);
+      if (x > t.xmax) t.xmax = x, t.xmaxindex = int64_t(k);
+      if (y < t.ymin) t.ymin = y, t.yminindex = int64_t(k);
+      if (y > t.ymax) t.ymax = y, t.ymaxindex = int64_t(k);
+    }
+    q.DHPWLx += std::fabs((t.xmax - t.xmin) - (bb.xmax - bb.xmin));
+    q.DHPWLy += std::fabs((t.ymax - t.ymin) - (bb.ymax - bb.ymin));
+    const bool xsame = t.xminindex == bb.xminindex && t.xmaxindex == bb.xmaxindex;
+    const bool ysame = t.yminindex == bb.yminindex && t.ymaxindex == bb.ymaxindex;
+    if (!xsame || !ysame) ++C;
+    if (track == 1) {
+      auto mark = [&](std::vector<double>& v) {
+        v[r] = 1.0;
+        for (int64_t m : rows)
+          if (m >= 0 && uint64_t(m) < n) v[uint64_t(m)] = 1.0;
+      };
+      if (xsame) mark(xstable);
+      if (ysame) mark(ystable);
+    }
+  });
+  double gx = 0, gy = 0, fx = 0, fy = 0;
+  gradient_sums(current, gradient, gx, gy);
+  tentative_gradient_sums(dx, dy, gradient, step, fx, fy);
+  q.Dgradx = gx - fx;
+  q.Dgrady = gy - fy;
+  xflag = q.Dgradx > q.DHPWLx ? 1 : 0;
+  yflag = q.Dgrady > q.DHPWLy ? 1 : 0;
+  return N == 0 ? 1.0 : double(N - C) / double(N);
+}
+
+namespace {
+
+// One run's progress files, headers written on opening.
+struct run_files {
+  progress_file hpwl, overlap, cellmoves, qcmultipliers, gradients, analytics;
+};
+
+const char* const kAnalyticsHead =
+    "# Format: <iteration> <HPWLvalue> <HPWLvaluepercentagechange> <DHPWLx> <DHPWLy> <Dgradx> <Dgrady> <binsx#> "
+    "<binsy#> <binsdimensionsx> <binsdimensionsy> <minobjecttobinAR> <avgobjecttobinAR> <maxobjecttobinAR> "
+    "<violatedbins#> <violatedbins%> <totaloverlap> <totaloverlappercentagechange> <totaloverlaptargetdensity> "
+    "<totaloverlaptargetdensitypercentagechange> <mingradientX> <avggradientX> <maxgradientX> <mingradientY> "
+    "<avggradientY> <maxgradientY> <minmovementx> <averagemovementx> <maxmovementx> <minmovementy> "
+    "<averagemovementy> <maxmovementy> <targetxmovewmultiplier> <targetymovewmultiplier> <targetmovementx> "
+    "<targetmovementy> ";
+const char* const kAnalyticsTail =
+    "<uppermovementx> <uppermovementy> <minweightx> <aveageweightx> <maxweightx> <minweighty> <aveageweighty> "
+    "<maxweighty> <runtime>\n\n";
+
+void open_files(run_files& f, int step) {
+  f.hpwl.open("HPWL.temp",
+              "# Format: <iteration> <HPWLvalue> <HPWLvaluepercentagechange> <DHPWLx> <DHPWLx> <Dgradx> <Dgrady>\n\n",
+              "WARNING: Unable to create file %s, to output HPWL progression.\n", false, step);
+  f.overlap.open("overlap.temp",
+                 "# Format: <iteration> <overlapvalue> <overlapvaluepercentagechange> <overlaptargetdensityvalue> "
+                 "<overlaptargetdensityvaluepercentagechange>\n\n",
+                 nullptr, false, step);
+  f.cellmoves.open("cellmoves.temp",
+                   "# Format: <iteration> <averagemovex> <averagemovey> <minmovex> <minmovey> <maxmovex> "
+                   "<maxmovey>\n\n",
+                   "WARNING: Unable to create file %s, to output cell moves progression.\n", false, step);
+  f.qcmultipliers.open("qcmultipliers.temp",
+                       qcstrategy == 0 ? "# Format: <iteration> <qcmultiplerx> <qcmultipliery>\n\n"
+                                       : "# Format: <iteration> <minqcmultiplerx> <maxqcmultiplierx> "
+                                         "<minqcmultipliery <maxqcmultipliery>\n\n",
+                       "WARNING: Unable to create file %s, to output Quality Control Multipliers progression.\n",
+                       false, step);
+  f.gradients.open("gradients.temp",
+                   "# Format: <iteration> <minxgradient> <avgxgradient> <maxxgradient> <minygradient> "
+                   "<avgygradient> <maxygradient>\n\n",
+                   "WARNING: Unable to create file %s, to output Gradients progression.\n", false, step);
+  if (enableplacementanalytics == 1) {
+    const std::string head = std::string(kAnalyticsHead) +
+                             (qcstrategy == 0 ? "<qcmultiplierx> <qcmultipliery> "
+                                              : "<minqcmultiplierx> <maxqcmultiplierx> <minqcmultipliery> "
+                                                "<maxqcmultipliery> ") +
+                             kAnalyticsTail;
+    f.analytics.open("placementanalytics.temp", head.c_str(),
+                     "WARNING: Unable to create file %s, to output placement analytics.\n", true, step);
+  }
+}
+
+// What the rows of one measurement carry.
+struct measurement {
+  double hpwl = 0, previoushpwl = 0;
+  kw2_density_metrics density, previousdensity;
+  double referencetargetoverlap = 0;
+  iteration_quality quality;
+  gradient_statistics gradients;
+  movement_statistics moves;
+  double qcx = 0, qcy = 0, qcminx = 0, qcmaxx = 0, qcminy = 0, qcmaxy = 0;
+  double attemptstart = 0;
+};
+
+void write_measurement_rows(run_files& f, uint64_t number, const measurement& m, bool cellmoves, int step) {
+  const double hpwlchange = relative_change(m.previoushpwl, m.hpwl);
+  f.hpwl.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)number, m.hpwl, hpwlchange, m.quality.DHPWLx,
+             m.quality.DHPWLy, m.quality.Dgradx, m.quality.Dgrady);
+  const double overlapchange = relative_change(m.previousdensity.overlap, m.density.overlap);
+  const double targetchange = relative_change(m.referencetargetoverlap, m.density.targetoverlap);
+  f.overlap.row("%lu %.3f %.3f %.3f %.3f\n", (unsigned long)number, m.density.overlap, overlapchange,
+                m.density.targetoverlap, targetchange);
+  if (cellmoves)
+    f.cellmoves.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)number, m.moves.averagex, m.moves.averagey,
+                    m.moves.minimumx, m.moves.minimumy, m.moves.maximumx, m.moves.maximumy);
+  if (!f.analytics) return;
+  const uint64_t n = KW2_object_count();
+  const double binw = coreareax[step] / double(KW2binsx), binh = coreareay[step] / double(KW2binsy);
+  const double binarea = binw * binh;
+  double amin = DBL_MAX, asum = 0, amax = 0;
+  for (uint64_t r = 0; r < n && KW2wh.size() >= 2 * n; ++r) {
+    const double a = KW2wh[r] * KW2wh[n + r] / binarea;
+    amin = std::min(amin, a);
+    amax = std::max(amax, a);
+    asum += a;
+  }
+  if (n == 0) amin = 0;
+  const double bins = double(KW2binsx) * double(KW2binsy);
+  std::string row = formatted_text("%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%lu\t%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t",
+                                   (unsigned long)number, m.hpwl, hpwlchange, m.quality.DHPWLx, m.quality.DHPWLy,
+                                   m.quality.Dgradx, m.quality.Dgrady, (unsigned long)KW2binsx,
+                                   (unsigned long)KW2binsy, binw, binh, amin, n ? asum / double(n) : 0.0, amax);
+  row += formatted_text("%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t", (unsigned long)m.density.overflowingbins,
+                        double(m.density.overflowingbins) / bins, m.density.overlap, overlapchange,
+                        m.density.targetoverlap, targetchange);
+  const gradient_statistics& g = m.gradients;
+  row += formatted_text("%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t", g.minimumx, g.averagex, g.maximumx, g.minimumy,
+                        g.averagey, g.maximumy);
+  const movement_statistics& v = m.moves;
+  row += formatted_text("%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t", v.minimumx, v.averagex, v.maximumx, v.minimumy,
+                        v.averagey, v.maximumy);
+  if (targetavgmovetype == 0)
+    row += formatted_text("%.3f\t%.3f\t", targetxmovesitewmultiplier, targetymovesitehmultiplier);
+  else if (targetavgmovetype == 1)
+    row += formatted_text("%.3f\t%.3f\t", targetxmovecoremultiplier, targetymovecoremultiplier);
+  row += formatted_text("%.3f\t%.3f\t", KW2targetavgmovex, KW2targetavgmovey);
+  if (qcstrategy == 0)
+    row += formatted_text("%.3f\t%.3f\t", m.qcx, m.qcy);
+  else if (qcstrategy == 1)
+    row += formatted_text("%.3f\t%.3f\t%.3f\t%.3f\t", m.qcminx, m.qcmaxx, m.qcminy, m.qcmaxy);
+  row += formatted_text("%.3f\t%.3f\t", KW2Uboundmovex, KW2Uboundmovey);
+  auto weights = [&](const std::vector<double>& w) {
+    double lo = DBL_MAX, s = 0, hi = 0;
+    for (double x : w) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+      s += x;
+    }
+    if (w.empty()) lo = 0;
+    return formatted_text("%.3f\t%.3f\t%.3f\t", lo, w.empty() ? 0.0 : s / double(w.size()), hi);
+  };
+  row += weights(KW2weightmatrix_X);
+  row += weights(KW2weightmatrix_Y);
+  row += formatted_text("%.3f\n", wall_clock() - m.attemptstart);
+  f.analytics.row("%s", row.c_str());
+}
+
+double current_HPWL(int step) {
+  return GPHPWLtype == 1 ? compute_placement_connections_cost_HPWL(step)
+                         : compute_placement_connections_cost_CCs_HPWL(step);
+}
+
+// The bound-to-bound or hybrid rebuild of both systems with the weights back on the diagonals.
+void rebuild_systems(int solver, int step) {
+  if (gpnetmodel == NETMODEL_B2B) {
+    print_info("INFO: Re-Computing B2B Connectivity.\n");
+    if (GPsizedmatrix == 1)
+      QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
+    else if (GPsizedmatrix == 0)
+      useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
+                             : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
+  } else {
+    print_info("INFO: Re-Computing HYBRID Connectivity.\n");
+    QP_resetup_hybrid(solver, step);
+  }
+  if (solver < 1 || solver > 4) return;
+  remove_QPmatrices_duplicates(solver);
+  init_QPmatrices_XY_diagindices();
+  const uint64_t n = KW2_object_count();
+  for (uint64_t r = 0; r < n; ++r) {
+    if (QPmatrix_X_cs) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += KW2weightmatrix_X[r];
+    if (QPmatrix_Y_cs) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += KW2weightmatrix_Y[r];
+  }
+}
+
+// Forces that would move an object further than the target movement cut to that movement's.
+void strict_target_move(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
+  const uint64_t n = KW2_object_count();
+  std::vector<double> tx(n, KW2targetavgmovex), ty(n, KW2targetavgmovey), rx(n, 0.0), ry(n, 0.0);
+  cs_dl* cx = QPmatrix_X_cs ? cs_dl_compress(QPmatrix_X_cs) : nullptr;
+  cs_dl* cy = QPmatrix_Y_cs ? cs_dl_compress(QPmatrix_Y_cs) : nullptr;
+  if (!cx || !cs_dl_gaxpy(cx, tx.data(), rx.data()))
+    print_error("ERROR: Error encountered during (Cx + Cox) mutargetx computation!\n");
+  if (!cy || !cs_dl_gaxpy(cy, ty.data(), ry.data()))
+    print_error("ERROR: Error encountered during (Cy + Coy) mutargety computation!\n");
+  cs_dl_spfree(cx);
+  cs_dl_spfree(cy);
+  for (uint64_t r = 0; r < n; ++r) {
+    const double fx = -KW2weightmatrix_X[r] * gx[r], fy = -KW2weightmatrix_Y[r] * gy[r];
+    if (std::fabs(fx) > std::fabs(mx * rx[r])) Bvector_X_cs[r] = fx < 0 ? -rx[r] * mx : rx[r] * mx;
+    if (std::fabs(fy) > std::fabs(my * ry[r])) Bvector_Y_cs[r] = fy < 0 ? -ry[r] * my : ry[r] * my;
+  }
+}
+
+// Moves each filler by its displacement clipped to +-limit per axis, then into the core.
+void move_fillers(const std::vector<double>& fdx, const std::vector<double>& fdy, double limitx, double limity,
+                  int step) {
+  for (size_t k = 0; k < fillers.size() && k < fdx.size(); ++k) {
+    fillers[k].x += fdx[k] < 0 ? std::max(fdx[k], -limitx) : std::min(fdx[k], limitx);
+    fillers[k].y += fdy[k] < 0 ? std::max(fdy[k], -limity) : std::min(fdy[k], limity);
+  }
+  move_placement_fillers_in_corearea(step);
+}
+
+void refresh_display(uint64_t number) {
+  if (showgui == 1 && uigpiterationinterval != 0 && number % uint64_t(uigpiterationinterval) == 0)
+    eco_update_drawbuffer();
+}
+
+// The filler-only iterations that settle the fillers before the objects move.
+void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
+  const size_t nf = fillers.size();
+  std::vector<double> fgx(nf, 0.0), fgy(nf, 0.0);
+  for (int o = 0; o < placementfillersiterations; ++o) {
+    print_optinfo("OPT-INFO: Placement Fillers Iteration #%lu.\n", (unsigned long)o);
+    kw2_density_metrics ignored;
+    compute_density_demand_supply(maps, t, ignored, step);
+    if (blurdensitymap == 1 && t != 2) {
+      adjust_KW2gaussianblurradius(uint64_t(o), step);
+      print_plain("DEBUG: KW2gaussianblurradius = %d\n", KW2gaussianblurradius);
+      if (KW2gaussianblurradius > 0)
+        three_box_blur(maps.map, KW2_map_stride(t), t == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1,
+                       KW2gaussianblurradius);
+    }
+    smooth_density_demand_supply(maps, t, step);
+    compute_placement_fillers_density_demand_supply_gradients(maps, t, fgx, fgy, step);
+    for (size_t k = 0; k < nf; ++k) {
+      fgx[k] = -fgx[k];
+      fgy[k] = -fgy[k];
+    }
+    move_fillers(fgx, fgy, KW2targetavgmovex, KW2targetavgmovey, step);
+    dump_placement_fillers(tempoutputdirectory + "fillerscoordinates.temp");
+    refresh_display(uint64_t(o) + 1);
+    if (dynamicbins == 1) {
+      adjust_KW2binsxy(maps, t, 0);
+      if (placementobjectinflationstrategy == 1) inflate_placement_objects(step);
+    }
+    if (t == 4 || t == 5) {
+      adjust_KW2gaussianblurradius(0, step);
+      if (statesmoothing == 1) KW2statesmoothingfactor = std::max(1, initialstatesmoothingfactor);
+    }
+  }
+}
+
+// The positions written back: components, fixed ones restored, net boxes refreshed.
+void write_back(int solver, int step) {
+  set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
+  reset_fixed_components_KW2xy_using_componentindexhash();
+  reset_fixed_components_location_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+}
+
+}  // namespace
+
+int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
+                           int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  (void)weighting;
+  const uint64_t n = KW2_object_count();
+  run_files files;
+  open_files(files, step);
+  kw2_density_arrays maps;
+  init_density_demand_supply(maps, gradient);
+  std::vector<double> gx(n, 0.0), gy(n, 0.0), dx(n, 0.0), dy(n, 0.0), unused;
+  const bool withfillers = densitymapinflation == 2;
+  std::vector<double> fgx(withfillers ? fillers.size() : 0, 0.0), fgy(fgx.size(), 0.0);
+
+  uint64_t s = 0;
+  if (withfillers) {
+    filler_preiterations(maps, gradient, step);
+    s = uint64_t(std::max(0, placementfillersiterations));
+  }
+  int boosting = 0;
+  boost_control(1, boosting, 0, 0);
+  int decision = 0;
+  targetmovement_control(1, 0, 0, decision);
+
+  measurement m;
+  double mx = 1.0, my = 1.0, rx = 0, ry = 0;
+  double meanx = 0, meany = 0;
+  uint64_t wx = s, wy = s;
+  uint64_t c = 0;
+  double refx = 0, refy = 0;
+  bool measuredany = false;
+  uint64_t finalnumber = s;
+  uint64_t it = s;
+  for (; it < iterations; ++it) {
+    finalnumber = it + 1;
+    // 1-6. measure
+    if (it != s) {
+      m.previousdensity = m.density;
+      m.previoushpwl = m.hpwl;
+    }
+    print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
+               (unsigned long)KW2binsy);
+    compute_density_demand_supply(maps, gradient, m.density, step);
+    m.hpwl = current_HPWL(step);
+    measuredany = true;
+    if (it == s) {
+      m.previousdensity = m.density;
+      m.previoushpwl = m.hpwl;
+      m.referencetargetoverlap = m.density.targetoverlap;
+      rx = ry = 0.25 * m.hpwl;
+    }
+    // 7. exit tests
+    const bool A = m.density.overlap <= KW2overlapmetric && (terminator == 0 || terminator == 1);
+    const bool B = m.density.targetoverlap <= KW2overlaptargetutilisationmetric && (terminator == 0 || terminator == 2);
+    const bool C = m.density.maximumdensity <= KW2maximumdensity && (terminator == 0 || terminator == 3);
+    const bool D = m.density.totaldensity <= KW2totaldensity && (terminator == 0 || terminator == 4);
+    const bool E = maximumbiniteration >= 0 && it > uint64_t(maximumbiniteration) &&
+                   m.density.overlap - m.previousdensity.overlap > 0 && (gradient == 4 || gradient == 5);
+    if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
+    if (B) print_success("OPT-INFO: Target Density Overlap Metric Termination Satisfied.\n");
+    if (C) print_success("OPT-INFO: Maximum Density Termination Satisfied.\n");
+    if (D) print_success("OPT-INFO: Total Density Termination Satisfied.\n");
+    if (E) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
+    if (A || B || C || D || (E && terminator == 0)) {
+      print_optinfo("OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. "
+                    "Exiting.\n",
+                    KW2overlapmetric, m.density.overlap);
+      print_optinfo("OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
+                    "density metric = %.3f. Exiting.\n",
+                    KW2overlaptargetutilisationmetric, m.density.targetoverlap);
+      finalnumber = it;
+      break;
+    }
+    // 8-12. potential and forces
+    if (blurdensitymap == 1 && gradient != 2) {
+      adjust_KW2gaussianblurradius(it, step);
+      if (KW2gaussianblurradius > 0)
+        three_box_blur(maps.map, KW2_map_stride(gradient),
+                       gradient == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1, KW2gaussianblurradius);
+    }
+    smooth_density_demand_supply(maps, gradient, step);
+    if (statesmoothing == 1) {
+      state_space_smooth_density_demand_supply(maps, gradient, step);
+      if (maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration)) adjust_KW2statesmoothingfactor(c);
+    }
+    m.gradients = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
+    if (withfillers) compute_placement_fillers_density_demand_supply_gradients(maps, gradient, fgx, fgy, step);
+    // 13. net-model rebuild
+    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(solver, step);
+    // 14-15. forces
+    for (uint64_t r = 0; r < n; ++r) {
+      Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
+      Bvector_Y_cs[r] = -KW2weightmatrix_Y[r] * gy[r] * my;
+    }
+    if (stricttargetmove == 1) strict_target_move(gx, gy, mx, my);
+    print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
+    // 17. attempts
+    uint64_t k = 0;
+    int xbound = 0, ybound = 0, delta = 0;
+    for (;;) {
+      m.attemptstart = wall_clock();
+      if (upperboundtype == 2) {
+        compute_move_force_magnitude();
+        const double Fx = coreareax[step] * upperxmoveboundcoremultiplier;
+        const double Fy = coreareay[step] * upperymoveboundcoremultiplier;
+        const double sx = KW2maxmoveforcex > Fx ? Fx / KW2maxmoveforcex : 1.0;
+        const double sy = KW2maxmoveforcey > Fy ? Fy / KW2maxmoveforcey : 1.0;
+        if (KW2maxmoveforcex > Fx)
+          print_optinfo("OPT-INFO: Move Force in x exceeds Force Bound. Adjusting Move Force (%.3f)\n", sx);
+        if (KW2maxmoveforcey > Fy)
+          print_optinfo("OPT-INFO: Move Force in y exceeds Force Bound. Adjusting Move Force (%.3f)\n", sy);
+        for (uint64_t r = 0; r < n; ++r) {
+          if (std::fabs(Bvector_X_cs[r]) > Fx) Bvector_X_cs[r] *= sx;
+          if (std::fabs(Bvector_Y_cs[r]) > Fy) Bvector_Y_cs[r] *= sy;
+        }
+      }
+      if (!KW2_solve(solver, dx, dy)) {
+        clear_density_demand_supply(maps);
+        return 0;  // the files close with their owners
+      }
+      // A displacement that is no number (weights grown past the doubles) moves nothing; the
+      // measures below would otherwise rasterise it.
+      for (uint64_t r = 0; r < n; ++r) {
+        if (!std::isfinite(dx[r])) dx[r] = 0;
+        if (!std::isfinite(dy[r])) dy[r] = 0;
+      }
+      int fx = 0, fy = 0;
+      compute_GP_iteration_QOR(it, dx, dy, 0, unused, unused, maps, fx, fy, m.quality, gradient, step);
+      if (!m.quality.measured) m.quality = iteration_quality{};
+      // Delta control: only measured moves can be judged.
+      if (m.quality.measured && DHPWLcontrol == 1 && it > s && k <= 1 &&
+          (m.quality.DHPWLx > DHPWLratio * rx || m.quality.DHPWLy > DHPWLratio * ry)) {
+        print_optinfo("OPT-INFO: Iteration #%lu, Delta Spreading Violation(s) (DHPWL sequential violation): "
+                      "previous = (%.3f, %.3f), current = (%.3f, %.3f)\n",
+                      (unsigned long)it, rx, ry, m.quality.DHPWLx, m.quality.DHPWLy);
+        auto scale_axis = [&](char axis, double D, double ref, std::vector<double>& b, std::vector<double>& w,
+                              double& fillerweight) {
+          if (!(D > 2 * ref)) return;
+          const double f = std::min(KW2movementscale, (ref / D) * KW2movementscale);
+          print_optinfo("OPT-INFO: Spreading Delta in %c exceeded! Re-adjusting Movement Multiplier (%.3f)\n", axis,
+                        f);
+          for (double& v : b) v *= f;
+          for (double& v : w) v = std::min(maximumweight, v * f);
+          if (withfillers) fillerweight = std::min(maximumweight, fillerweight * f);
+        };
+        scale_axis('x', m.quality.DHPWLx, rx, Bvector_X_cs, KW2weightmatrix_X, KW2fillerweight_X);
+        scale_axis('y', m.quality.DHPWLy, ry, Bvector_Y_cs, KW2weightmatrix_Y, KW2fillerweight_Y);
+        delta = 1;
+        ++k;
+        continue;
+      }
+      if (k > 1 && delta)
+        print_warning("OPT-INFO WARNING: Spreading Delta CANNOT BE Satisfied for Iteration #%lu, continuing.\n",
+                      (unsigned long)it);
+      else if (k == 1 && delta)
+        print_optinfo("OPT-INFO: Spreading Delta Satisfied for Iteration #%lu\n", (unsigned long)it);
+      else
+        delta = 0;
+      m.moves = compute_average_min_max_dxdy_movement(dx, dy);
+      write_measurement_rows(files, it, m, true, step);
+      if (upperboundtype == 2 || upperboundtype == -1) break;
+      const double previousx = refx, previousy = refy;
+      if (mc == 0) {
+        refx = m.moves.maximumx;
+        refy = m.moves.maximumy;
+      } else if (mc == 1) {
+        refx = m.moves.averagex;
+        refy = m.moves.averagey;
+      }
+      if (k > 0) {
+        print_plain("DEBUG: previousreferencemovementx = %.3f, referencemovementx = %.3f\n", previousx, refx);
+        print_plain("DEBUG: previousreferencemovementy = %.3f, referencemovementy = %.3f\n", previousy, refy);
+      }
+      if (refx < KW2Uboundmovex && refy < KW2Uboundmovey) {
+        if (k > 0 && (xbound || ybound))
+          print_optinfo("OPT-INFO: Movement Upper Bounds Satisfied for Iteration #%lu\n", (unsigned long)it);
+        break;
+      }
+      if (refx >= KW2Uboundmovex) {
+        const double f = std::min(KW2movementscale, KW2Uboundmovex / refx * KW2movementscale);
+        print_optinfo("OPT-INFO: Spreading Movement in x exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
+        mx = f;
+        for (double& v : Bvector_X_cs) v *= f;
+        xbound = 1;
+      }
+      if (refy >= KW2Uboundmovey) {
+        const double f = std::min(KW2movementscale, KW2Uboundmovey / refy * KW2movementscale);
+        print_optinfo("OPT-INFO: Spreading Movement in y exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
+        my = f;
+        for (double& v : Bvector_Y_cs) v *= f;
+        ybound = 1;
+      }
+      if (k >= iterations) break;
+      ++k;
+    }
+    // 18. references and running means
+    if (!xbound) rx = std::max(rx, (rx * double(c) + m.quality.DHPWLx) / double(c + 1));
+    if (!ybound) ry = std::max(ry, (ry * double(c) + m.quality.DHPWLy) / double(c + 1));
+    meanx = (meanx * double(it - wx) + m.moves.averagex) / double(it - wx + 1);
+    meany = (meany * double(it - wy) + m.moves.averagey) / double(it - wy + 1);
+    // 19-20. apply and clamp
+    bool movex = true, movey = true;
+    if (Dbingradientsnegativecontrol != 0 && m.quality.measured) {
+      const double gxd = m.quality.Dgradx, gyd = m.quality.Dgrady;
+      if (gxd < 0 && gyd < 0) {
+        print_optinfo("OPT-INFO: BOTH x and y Sum Delta (BIN gradients) are -ve!\n");
+        if (gyd >= gxd) {
+          print_optinfo("OPT-INFO: x Movements Blocked due to -ve Sum Delta (BIN gradients) in x = %.3f\n", gxd);
+          movex = false;
+        } else {
+          print_optinfo("OPT-INFO: y Movements Blocked due to -ve Sum Delta (BIN gradients) in y = %.3f\n", gyd);
+          movey = false;
+        }
+      } else {
+        if (gxd < 0)
+          print_optinfo("OPT-INFO: x Movements Blocked due to -ve Sum Delta (BIN gradients) in x = %.3f\n", gxd);
+        if (gyd < 0)
+          print_optinfo("OPT-INFO: y Movements Blocked due to -ve Sum Delta (BIN gradients) in y = %.3f\n", gyd);
+        movex = gxd > 0;
+        movey = gyd > 0;
+      }
+    }
+    for (uint64_t r = 0; r < n; ++r) {
+      if (movex) KW2xy[r] += dx[r];
+      if (movey) KW2xy[n + r] += dy[r];
+    }
+    move_KW2xy_KW2wh_components_clusters_in_corearea(step);
+    // 21. fillers follow at the objects' pace
+    if (withfillers) {
+      std::vector<double> fdx(fgx.size()), fdy(fgy.size());
+      for (size_t q = 0; q < fgx.size(); ++q) {
+        fdx[q] = -fgx[q] * KW2fillerweight_X;
+        fdy[q] = -fgy[q] * KW2fillerweight_Y;
+      }
+      move_fillers(fdx, fdy, m.moves.averagex, m.moves.averagey, step);
+    }
+    // 22-23. write-back and display
+    write_back(solver, step);
+    refresh_display(it + 1);
+    // 24. target movement
+    const int near = 2 * KW2overlapmetric > m.density.overlap ? 1 : 0;
+    decision = 0;
+    targetmovement_control(0, delta, near, decision);
+    if (decision == 1) {
+      print_plain("INFO: Iteration #%lu: Target Movement Adjustment State.\n", (unsigned long)(it + 1));
+      print_plain("INFO: current Target Movements: (%.3f, %.3f)\n", KW2targetavgmovex, KW2targetavgmovey);
+      print_plain("INFO: new Target Movements: (%.3f, %.3f)\n", meanx, meany);
+      if (KW2targetavgmovex > meanx) {
+        KW2targetavgmovex = meanx;
+        print_plain("INFO: x Target Movement adjusted, now Target Movement = %.3f\n", KW2targetavgmovex);
+        wx = it;
+      }
+      if (KW2targetavgmovey > meany) {
+        KW2targetavgmovey = meany;
+        print_plain("INFO: y Target Movement adjusted, now Target Movement = %.3f\n", KW2targetavgmovey);
+        wy = it;
+      }
+    } else if (decision == 2) {
+      print_plain("INFO: Iteration #%lu: Target Movement Overlap Convergence State.\n", (unsigned long)(it + 1));
+      KW2targetavgmovex *= 0.5;
+      KW2targetavgmovey *= 0.5;
+    }
+    // 25-26. quality control
+    if (qc != 0) {
+      const double power = boost_control(0, boosting, m.previoushpwl, m.hpwl);
+      if (qcstrategy == 0 || boosting == 1)
+        KW2_quality_control_weight_adjustment_boost(qc, m.qcx, m.qcy, boosting, m.moves.averagex, m.moves.averagey,
+                                                    power);
+      else if (qcstrategy == 1)
+        KW2_quality_control_individual_weight_adjustment(qc, dx, dy, m.qcminx, m.qcmaxx, m.qcminy, m.qcmaxy);
+    }
+    if (qcstrategy == 0)
+      files.qcmultipliers.row("%lu %.3f %.3f\n", (unsigned long)(it + 1), m.qcx, m.qcy);
+    else
+      files.qcmultipliers.row("%lu %.3f %.3f %.3f %.3f\n", (unsigned long)(it + 1), m.qcminx, m.qcmaxx, m.qcminy,
+                              m.qcmaxy);
+    const gradient_statistics& g = m.gradients;
+    files.gradients.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)(it + 1), g.minimumx, g.averagex,
+                        g.maximumx, g.minimumy, g.averagey, g.maximumy);
+    // 27-29. schedules for the next iteration
+    ++c;
+    if (dynamicbins == 1) {
+      if (maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration)) adjust_KW2binsxy(maps, gradient, c);
+      if (placementobjectinflationstrategy == 1) inflate_placement_objects(step);
+    }
+    if (gradient == 4 || gradient == 5) {
+      adjust_KW2gaussianblurradius(c, step);
+      if (maximumbiniteration >= 0 && c > uint64_t(maximumbiniteration)) KW2gaussianblurradius = 2;
+      if (statesmoothing == 1 && maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration))
+        adjust_KW2statesmoothingfactor(c);
+    }
+    if (upperboundtype == 1) {
+      if (persistentupperbound == 1) {
+        mx = std::min(1.0, mx * persistentupperboundadjustmentscale * KW2Uboundmovex / m.moves.maximumx);
+        my = std::min(1.0, my * persistentupperboundadjustmentscale * KW2Uboundmovey / m.moves.maximumy);
+        if (!std::isfinite(mx)) mx = 1.0;
+        if (!std::isfinite(my)) my = 1.0;
+      } else {
+        mx = my = 1.0;
+      }
+    }
+  }
+  // Final rows: the values last measured; zeros when no iteration measured anything.
+  if (!measuredany) m = measurement{};
+  m.moves = measuredany ? compute_average_min_max_dxdy_movement(dx, dy) : movement_statistics{};
+  m.attemptstart = wall_clock();
+  write_measurement_rows(files, finalnumber, m, false, step);
+  clear_density_demand_supply(maps);
+  return 1;
+}

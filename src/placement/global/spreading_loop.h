@@ -1,0 +1,35 @@
+// The force-directed spreading loop of flat global placement: from the quadratic solution the
+// set-up prepared, each iteration measures the bin density, smooths it into a potential, turns
+// its slopes at the objects into forces on the right-hand sides, solves for the displacements,
+// checks and corrects them (wirelength growth, movement bounds), moves the objects and writes
+// them back, until an exit test chosen by the terminator or the iteration limit ends the run.
+// Each iteration writes its rows to the progress files (progress_files.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Terminator kw2_terminator: 0 any test, 1 overlap, 2 target-density overlap, 3 maximum
+// density, 4 total density, other values none (only the limit ends the run).
+// 1 when the loop ended by a test or the limit, 0 when a solve failed (its files closed).
+int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
+                           int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step);
+
+// What one tentative move (KW2xy + (dx, dy)) would do, KW2xy left as it is: the growth of the
+// CC net boxes per axis and the change of the summed gradient magnitudes (positive: the move
+// flattens the density).
+struct iteration_quality {
+  double DHPWLx = 0, DHPWLy = 0, Dgradx = 0, Dgrady = 0;
+  bool measured = false;  // false without CC net boxes: all four 0
+};
+
+// The fraction of numbered components whose CC net box keeps the objects holding its sides;
+// with track 1 the x/y-stable arrays mark (1.0) the rows of such nets. The flags say whether the
+// gradient change beats the wirelength change per axis. Gradient maps are those of the current
+// iteration in the smoothing type's layout. Without CC net boxes: the WARNING and 0, outputs
+// untouched; without numbered components: 1.
+struct kw2_density_arrays;
+double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const std::vector<double>& dy,
+                                int track, std::vector<double>& xstable, std::vector<double>& ystable,
+                                const kw2_density_arrays& current, int& xflag, int& yflag, iteration_quality& q,
+                                int gradient, int step);

@@ -1,0 +1,157 @@
+#include "placement/solvers/kw2_solve.h"
+
+#include "cs.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/solvers/iterative_solve.h"
+#include "placement/solvers/umfpack_direct.h"
+#include "shell/messages.h"
+
+namespace {
+
+// The kept x factorisations: both parts held or neither.
+cs_dls* Sx = nullptr;
+cs_dln* Nx = nullptr;
+umf_system kept;
+unsigned long factorisations = 0;
+
+void cholesky_failure() {
+  print_error("ERROR: SCS reports Numeric Matrix Error - Cannot Solve KW2 Linear System.\n");
+  print_error("ERROR: This error is related to Matrix structure, check circuit connectivity.\n");
+  print_error("ERROR: Special Nets may result to disconnected circuit portions, check special nets configuration.\n");
+}
+
+void release_cholesky(cs_dls*& s, cs_dln*& n) {
+  cs_dl_sfree(s);
+  cs_dl_nfree(n);
+  s = nullptr;
+  n = nullptr;
+}
+
+// A compressed copy of a triplet matrix with its duplicates summed (null without one).
+cs_dl* compressed(const cs_dl* t, char axis) {
+  cs_dl* c = t ? cs_dl_compress(t) : nullptr;
+  if (c && !cs_dl_dupl(c))
+    print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %c Matrix.\n", axis == 'x' ? 'X' : 'Y');
+  return c;
+}
+
+bool factor(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
+  s = c ? cs_dl_schol(1, c) : nullptr;
+  n = s ? cs_dl_chol(c, s) : nullptr;
+  ++factorisations;
+  if (!n) {
+    release_cholesky(s, n);
+    return false;
+  }
+  return true;
+}
+
+void substitute(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
+  const long m = long(b.size());
+  std::vector<double> work(size_t(m), 0.0);
+  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
+  cs_dl_lsolve(n->L, work.data());
+  cs_dl_ltsolve(n->L, work.data());
+  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
+}
+
+int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
+  const bool refactor = gpnetmodel == NETMODEL_B2B || !Nx;
+  if (refactor) {
+    release_cholesky(Sx, Nx);
+    cs_dl* cx = compressed(QPmatrix_X_cs, 'x');
+    const bool ok = factor(cx, Sx, Nx);
+    cs_dl_spfree(cx);
+    if (!ok) {
+      cholesky_failure();
+      return 0;
+    }
+  }
+  substitute(Sx, Nx, Bvector_X_cs, x);
+  if (gpnetmodel != NETMODEL_B2B) {
+    substitute(Sx, Nx, Bvector_Y_cs, y);
+    return 1;
+  }
+  release_cholesky(Sx, Nx);
+  cs_dl* cy = compressed(QPmatrix_Y_cs, 'y');
+  cs_dls* sy = nullptr;
+  cs_dln* ny = nullptr;
+  const bool ok = factor(cy, sy, ny);
+  cs_dl_spfree(cy);
+  if (!ok) {
+    cholesky_failure();
+    return 0;
+  }
+  substitute(sy, ny, Bvector_Y_cs, y);
+  release_cholesky(sy, ny);
+  return 1;
+}
+
+int solve_umfpack(std::vector<double>& x, std::vector<double>& y) {
+  double control[UMFPACK_CONTROL];
+  umfpack_dl_defaults(control);
+  control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
+  const uint64_t m = x.size();
+  auto fail = [] {
+    kept.release();
+    return 0;
+  };
+  if (gpnetmodel == NETMODEL_B2B || !kept.numeric) {
+    kept.release();
+    ++factorisations;
+    if (!QPmatrix_X_cs || !umf_factor(QPmatrix_X_cs, m, 'x', kept, control)) return fail();
+  }
+  if (!umf_solve(kept, Bvector_X_cs, x, 'x', control)) return fail();
+  if (gpnetmodel != NETMODEL_B2B) return umf_solve(kept, Bvector_Y_cs, y, 'y', control) ? 1 : fail();
+  kept.release();
+  umf_system u;
+  ++factorisations;
+  if (!QPmatrix_Y_cs || !umf_factor(QPmatrix_Y_cs, m, 'y', u, control)) return 0;
+  return umf_solve(u, Bvector_Y_cs, y, 'y', control) ? 1 : 0;
+}
+
+// The iterative types start from zero displacements; a solver that refused leaves its vector
+// empty, which must stop the loop rather than pass for the iteration's displacements.
+int solve_iterative(int type, std::vector<double>& x, std::vector<double>& y) {
+  const uint64_t m = x.size();
+  if (!solve_placement_systems_iterative(type, QPmatrix_X_cs, QPmatrix_Y_cs, Bvector_X_cs.data(),
+                                         Bvector_Y_cs.data(), m, nullptr, nullptr, KW2targetavgmovex,
+                                         KW2targetavgmovey, x, y)) {
+    x.assign(m, 0.0);
+    y.assign(m, 0.0);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
+  if (type < 1 || type > 4) return 1;
+  const uint64_t m = totalindexedcomponents + totalindexedgroups;
+  if (x.size() != m || y.size() != m || Bvector_X_cs.size() != m || Bvector_Y_cs.size() != m) {
+    print_error("ERROR: KW2 System and Solution Sizes Differ - Cannot Solve KW2 Linear System.\n");
+    return 0;
+  }
+  if (type == 3 || type == 4) return solve_iterative(type, x, y);
+  // A factorisation of another type would not be used: the held one of this run is released.
+  if (type == 1) {
+    kept.release();
+    return solve_cholesky(x, y);
+  }
+  release_cholesky(Sx, Nx);
+  return solve_umfpack(x, y);
+}
+
+void clear_KW2_factorisations() {
+  release_cholesky(Sx, Nx);
+  kept.release();
+}
+
+bool KW2_factorisation_held() { return Nx != nullptr || kept.numeric != nullptr; }
+
+unsigned long KW2_factorisation_count() { return factorisations; }
