@@ -643,18 +643,10 @@ int insert_gatepin_saifinfo(hashref gatepin, double TC, double TG, int step, dou
     return -1;
   }
   powercomponenthash_pin_record& pin = pins[libpin];
-  gatepinsaifinfo_record& a = init_gatepinsaifinfo(p, pin);
-  // The unknown time is shared out in proportion to the known ones.
-  double t0 = 0.0, t1 = T1 + TX;
-  if (T0 != 0.0) {
-    t0 = T0 + TX * T0 / (T0 + T1);
-    t1 = T1 + TX * T1 / (T0 + T1);
-  }
-  a.T0 = t0;
-  a.T1 = t1;
-  a.TX = TX;
-  a.TC = TC > 2147483647.0 ? 2147483647 : int(TC);
-  a.glitches = TG > 2147483647.0 ? 2147483647 : int(TG);
+  set_pin_activity(p, pin, T0, T1, TX, TC > 2147483647.0 ? 2147483647 : int(TC),
+                   TG > 2147483647.0 ? 2147483647 : int(TG));
+  double t0 = 0.0, t1 = 0.0;
+  share_unknown_time(T0, T1, TX, t0, t1);
   const double duration = std::pow(10.0, -9 - currentsaiftimescale) * double(totalsaifsimulationduration);
   pin.p1 = duration > 0.0 ? t1 / duration : 0.0;
   pin.p0 = duration > 0.0 ? t0 / duration : 0.0;
@@ -679,7 +671,8 @@ int dump_saif_information(int step) {
     for (size_t j = 0; j < libpins.size(); ++j) {
       if (libpins[j].direction != LIBPIN_INPUT && libpins[j].direction != LIBPIN_OUTPUT) continue;
       const std::string name = sl.name + "/" + libpins[j].name;
-      const gatepinsaifinfo_record* a = pins && int(j) < count ? pin_activity(p, pins[j]) : nullptr;
+      gatepinsaifinfo_record activity;
+      const gatepinsaifinfo_record* a = pins && int(j) < count && pin_activity(p, pins[j], activity) ? &activity : nullptr;
       if (!a) {
         print_warning("WARNING: Gatepin %s NOT annotated by SAIF!\n", name.c_str());
         continue;
