@@ -47,7 +47,8 @@ size_t component_pins() {
 double table_bytes() {
   const PowerStep& p = *powertables[0];
   double bytes = double(p.pins.capacity() * sizeof(powercomponenthash_pin_record)) +
-                 double(p.activities.capacity() * sizeof(gatepinsaifinfo_record));
+                 double(p.activities.capacity() * sizeof(packed_activity_record)) +
+                 double(p.wideactivities.capacity() * sizeof(gatepinsaifinfo_record));
   for (uint64_t b = 0; b < p.components.bucketcount(); ++b)
     bytes += double(p.components.depth(b)) * sizeof(powercomponent_record) + 4.0;
   for (uint64_t b = 0; b < p.modules.bucketcount(); ++b)

@@ -91,14 +91,69 @@ const powercomponenthash_pin_record* find_component_power_pins(const PowerStep& 
   return &p.pins[c.firstpin];
 }
 
-gatepinsaifinfo_record& init_gatepinsaifinfo(PowerStep& p, powercomponenthash_pin_record& pin) {
+void share_unknown_time(double T0, double T1, double TX, double& t0, double& t1) {
+  t0 = 0.0;
+  t1 = T1 + TX;
+  if (T0 != 0.0) {
+    t0 = T0 + TX * T0 / (T0 + T1);
+    t1 = T1 + TX * T1 / (T0 + T1);
+  }
+}
+
+namespace {
+// A count that the packed record holds exactly.
+bool fits_packed(double v) { return v >= 0.0 && v < 4294967295.0 && double(uint32_t(v)) == v; }
+}  // namespace
+
+void set_pin_activity(PowerStep& p, powercomponenthash_pin_record& pin, double T0, double T1, double TX, int TC,
+                      int glitches) {
   if (pin.activity == powercomponenthash_pin_record::NOACTIVITY) {
     pin.activity = uint32_t(p.activities.size());
     p.activities.emplace_back();
-  } else {
-    p.activities[pin.activity] = gatepinsaifinfo_record{};
   }
-  return p.activities[pin.activity];
+  packed_activity_record& a = p.activities[pin.activity];
+  a.TC = TC;
+  a.glitches = glitches;
+  if (fits_packed(T0) && fits_packed(T1) && fits_packed(TX)) {
+    a.T0 = uint32_t(T0);
+    a.T1 = uint32_t(T1);
+    a.TX = uint32_t(TX);
+    return;
+  }
+  gatepinsaifinfo_record w;
+  share_unknown_time(T0, T1, TX, w.T0, w.T1);
+  w.TX = TX;
+  w.TC = TC;
+  w.glitches = glitches;
+  // A pin annotated wide before keeps its slot.
+  if (a.T0 != packed_activity_record::WIDE) {
+    a.T0 = packed_activity_record::WIDE;
+    a.T1 = uint32_t(p.wideactivities.size());
+    p.wideactivities.push_back(w);
+  } else {
+    p.wideactivities[a.T1] = w;
+  }
+}
+
+bool pin_activity(const PowerStep& p, const powercomponenthash_pin_record& pin, gatepinsaifinfo_record& out) {
+  if (pin.activity == powercomponenthash_pin_record::NOACTIVITY) return false;
+  const packed_activity_record& a = p.activities[pin.activity];
+  if (a.T0 == packed_activity_record::WIDE) {
+    out = p.wideactivities[a.T1];
+    return true;
+  }
+  share_unknown_time(double(a.T0), double(a.T1), double(a.TX), out.T0, out.T1);
+  out.TX = double(a.TX);
+  out.TC = a.TC;
+  out.glitches = a.glitches;
+  return true;
+}
+
+const gatepinsaifinfo_record* pin_activity(const PowerStep& p, const powercomponenthash_pin_record& pin) {
+  thread_local gatepinsaifinfo_record ring[8];
+  thread_local unsigned next = 0;
+  gatepinsaifinfo_record& r = ring[next++ % 8];
+  return pin_activity(p, pin, r) ? &r : nullptr;
 }
 
 namespace {

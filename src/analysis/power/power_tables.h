@@ -22,14 +22,26 @@
 // power_pin_state
 enum power_pin_state { PINSTATE_SAIF = 1, PINSTATE_USER = 3, PINSTATE_UNSET = 4 };
 
-// Activity of one pin read from SAIF. T0 and T1 hold their share of TX; times are in the
-// file's time-scale units.
+// Activity of one pin read from SAIF, as it is read back. T0 and T1 hold their share of TX;
+// times are in the file's time-scale units.
 struct gatepinsaifinfo_record {
   double T0 = 0.0;
   double T1 = 0.0;
   double TX = 0.0;
   int TC = 0;
   int glitches = 0;  // TG
+};
+
+// Stored form of an activity: the file's own counts, from which the shared-out times are worked
+// out again on reading (the same arithmetic, so the same doubles). Counts that do not fit 32 bits
+// go to the wide pool whole: T0 is then WIDE and T1 the index there.
+struct packed_activity_record {
+  static constexpr uint32_t WIDE = ~uint32_t(0);
+  uint32_t T0 = 0;
+  uint32_t T1 = 0;
+  uint32_t TX = 0;
+  int32_t TC = 0;
+  int32_t glitches = 0;
 };
 
 // One component pin: its probabilities (-1 never set), its state and its activity record.
@@ -62,7 +74,9 @@ struct PowerStep {
   // Pin records of all components, each component's run contiguous; a component whose cell
   // changes pin count (or that an edit added) gets a new run at the end.
   std::vector<powercomponenthash_pin_record> pins;
-  std::vector<gatepinsaifinfo_record> activities;
+  // Activities of the annotated pins only.
+  std::vector<packed_activity_record> activities;
+  std::vector<gatepinsaifinfo_record> wideactivities;
   int step;
 };
 
@@ -93,10 +107,19 @@ powercomponenthash_pin_record* component_power_pins(PowerStep& p, hashref compon
 // The same without making anything: null when the component has no records yet.
 const powercomponenthash_pin_record* find_component_power_pins(const PowerStep& p, hashref component,
                                                                int* count = nullptr);
-// The pin's activity record, made (every field 0) when absent.
-gatepinsaifinfo_record& init_gatepinsaifinfo(PowerStep& p, powercomponenthash_pin_record& pin);
-inline const gatepinsaifinfo_record* pin_activity(const PowerStep& p, const powercomponenthash_pin_record& pin) {
-  return pin.activity == powercomponenthash_pin_record::NOACTIVITY ? nullptr : &p.activities[pin.activity];
+// T0 and T1 of a pin from the file's T0, T1 and TX counts: the unknown time is shared out in
+// proportion to the known ones.
+void share_unknown_time(double T0, double T1, double TX, double& t0, double& t1);
+// Stores the activity of a pin from the file's counts (TC and TG already cut to int).
+void set_pin_activity(PowerStep& p, powercomponenthash_pin_record& pin, double T0, double T1, double TX, int TC,
+                      int glitches);
+// The pin's activity into `a`: false when the pin has none.
+bool pin_activity(const PowerStep& p, const powercomponenthash_pin_record& pin, gatepinsaifinfo_record& a);
+// The pin's activity, or null: the record read back lives until the 8th call after (per thread).
+const gatepinsaifinfo_record* pin_activity(const PowerStep& p, const powercomponenthash_pin_record& pin);
+// Its toggle count (TC); 0 without activity.
+inline int pin_toggle_count(const PowerStep& p, const powercomponenthash_pin_record& pin) {
+  return pin.activity == powercomponenthash_pin_record::NOACTIVITY ? 0 : p.activities[pin.activity].TC;
 }
 
 void reset_powermodulehash_leakage_info(int step);

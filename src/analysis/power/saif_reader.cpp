@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "analysis/power/power_tables.h"
@@ -42,7 +44,7 @@ const char* const toknames[T_COUNT] = {
     "IDENTIFIER", "STRING", "CHAR"};
 
 struct Keyword {
-  const char* text;
+  std::string_view text;
   Tok tok;
 };
 const Keyword keywords[] = {
@@ -66,26 +68,38 @@ bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 class Trace {
  public:
   ~Trace() { flush(); }
-  Trace() { buf_.reserve(1u << 17); }
+  Trace() : buf_(new char[CAPACITY]) {}
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
   void text(std::string_view s) {
-    buf_.append(s.data(), s.size());
-    if (buf_.size() > (1u << 16)) flush();
+    if (s.size() > CAPACITY - used_) {
+      flush();
+      if (s.size() > CAPACITY) {
+        fwrite(s.data(), 1, s.size(), stdout);
+        return;
+      }
+    }
+    memcpy(buf_.get() + used_, s.data(), s.size());
+    used_ += s.size();
   }
   // Literals without measuring them at run time.
   template <size_t N>
   void text(const char (&s)[N]) {
     text(std::string_view(s, N - 1));
   }
-  void ch(char c) { buf_.push_back(c); }
+  void ch(char c) {
+    if (used_ == CAPACITY) flush();
+    buf_[used_++] = c;
+  }
   void num(uint64_t v) {
     char b[24];
     auto r = std::to_chars(b, b + sizeof b, v);
-    buf_.append(b, size_t(r.ptr - b));
+    text(std::string_view(b, size_t(r.ptr - b)));
   }
   void num(int v) {
     char b[16];
     auto r = std::to_chars(b, b + sizeof b, v);
-    buf_.append(b, size_t(r.ptr - b));
+    text(std::string_view(b, size_t(r.ptr - b)));
   }
   template <size_t N>
   void line(const char (&head)[N], std::string_view value) {
@@ -99,12 +113,14 @@ class Trace {
     ch('\n');
   }
   void flush() {
-    if (!buf_.empty()) fwrite(buf_.data(), 1, buf_.size(), stdout);
-    buf_.clear();
+    if (used_) fwrite(buf_.get(), 1, used_, stdout);
+    used_ = 0;
   }
 
  private:
-  std::string buf_;
+  static constexpr size_t CAPACITY = size_t(1) << 20;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
 };
 
 struct Token {
@@ -274,7 +290,7 @@ Token SaifParser::scan() {
       Token t{T_IDENTIFIER, s_.substr(pos_, idlen)};
       pos_ += idlen;
       for (const Keyword& k : keywords)
-        if (k.text[0] == t.text[0] && t.text == k.text) {
+        if (k.text.size() == t.text.size() && k.text[0] == t.text[0] && t.text == k.text) {
           t.kind = k.tok;
           if (t.kind == K_DIVIDER) {
             dividerstate_ = true;
@@ -643,19 +659,18 @@ int insert_gatepin_saifinfo(hashref gatepin, double TC, double TG, int step, dou
     return -1;
   }
   powercomponenthash_pin_record& pin = pins[libpin];
-  gatepinsaifinfo_record& a = init_gatepinsaifinfo(p, pin);
-  // The unknown time is shared out in proportion to the known ones.
-  double t0 = 0.0, t1 = T1 + TX;
-  if (T0 != 0.0) {
-    t0 = T0 + TX * T0 / (T0 + T1);
-    t1 = T1 + TX * T1 / (T0 + T1);
+  set_pin_activity(p, pin, T0, T1, TX, TC > 2147483647.0 ? 2147483647 : int(TC),
+                   TG > 2147483647.0 ? 2147483647 : int(TG));
+  double t0 = 0.0, t1 = 0.0;
+  share_unknown_time(T0, T1, TX, t0, t1);
+  // The same power of ten for every pin of a file.
+  thread_local int scale = INT_MIN;
+  thread_local double factor = 0.0;
+  if (scale != currentsaiftimescale) {
+    scale = currentsaiftimescale;
+    factor = std::pow(10.0, -9 - currentsaiftimescale);
   }
-  a.T0 = t0;
-  a.T1 = t1;
-  a.TX = TX;
-  a.TC = TC > 2147483647.0 ? 2147483647 : int(TC);
-  a.glitches = TG > 2147483647.0 ? 2147483647 : int(TG);
-  const double duration = std::pow(10.0, -9 - currentsaiftimescale) * double(totalsaifsimulationduration);
+  const double duration = factor * double(totalsaifsimulationduration);
   pin.p1 = duration > 0.0 ? t1 / duration : 0.0;
   pin.p0 = duration > 0.0 ? t0 / duration : 0.0;
   pin.state = PINSTATE_SAIF;
@@ -679,7 +694,8 @@ int dump_saif_information(int step) {
     for (size_t j = 0; j < libpins.size(); ++j) {
       if (libpins[j].direction != LIBPIN_INPUT && libpins[j].direction != LIBPIN_OUTPUT) continue;
       const std::string name = sl.name + "/" + libpins[j].name;
-      const gatepinsaifinfo_record* a = pins && int(j) < count ? pin_activity(p, pins[j]) : nullptr;
+      gatepinsaifinfo_record activity;
+      const gatepinsaifinfo_record* a = pins && int(j) < count && pin_activity(p, pins[j], activity) ? &activity : nullptr;
       if (!a) {
         print_warning("WARNING: Gatepin %s NOT annotated by SAIF!\n", name.c_str());
         continue;

@@ -140,6 +140,9 @@ double calculate_component_output_gatepin_static_probabilities(PowerStep& p, has
 int levelised_static_probabilities_propagation(int step, const std::vector<hashref>& starts) {
   if (!levels_of_step(step) || !power_tables_exist(step)) return 1;
   minterm_cache().clear();  // the library may have changed since the last run
+  // Nearly every pin's successors are asked for: one sweep over the wires makes their lists
+  // far faster than a walk per pin.
+  fill_gatepin_flatconns(step);
   PowerStep& p = *powertables[size_t(step)];
   const DesignStep& d = design[size_t(step)];
   std::vector<std::vector<hashref>> levels(size_t(maxlllevel) + 1);

@@ -13,10 +13,10 @@
 double calculate_gatepin_switching_activity(const PowerStep& p, hashref component, int libpin) {
   int count = 0;
   const powercomponenthash_pin_record* pins = find_component_power_pins(p, component, &count);
-  const gatepinsaifinfo_record* a = pins && libpin < count ? pin_activity(p, pins[libpin]) : nullptr;
+  const bool annotated = pins && libpin < count && pins[libpin].activity != powercomponenthash_pin_record::NOACTIVITY;
   // The reader refuses a file shorter than 1 ns, so a pin with activity has a duration.
-  if (!a || totalsaifsimulationduration == 0) return DEFAULT_TOGGLE_RATE;
-  return double(a->TC) / double(totalsaifsimulationduration);
+  if (!annotated || totalsaifsimulationduration == 0) return DEFAULT_TOGGLE_RATE;
+  return double(pin_toggle_count(p, pins[libpin])) / double(totalsaifsimulationduration);
 }
 
 double calculate_gateping_switching_power(hashref gatepin, int step, double Cl, double a) {
