@@ -462,8 +462,11 @@ TEST_F(Power, TablesFollowNetlistEdits) {
     const powercomponenthash_pin_record* pins = find_component_power_pins(*powertables[0], c, &count);
     ASSERT_NE(pins, nullptr) << sl.name;
     const auto& libpins = library.libhash[sl.rec.libcell].pins;
-    for (int j = 0; j < count; ++j)
-      if (libpins[size_t(j)].direction == LIBPIN_INPUT) EXPECT_DOUBLE_EQ(pins[j].p1, 0.4) << sl.name;
+    for (int j = 0; j < count; ++j) {
+      if (libpins[size_t(j)].direction == LIBPIN_INPUT) {
+        EXPECT_DOUBLE_EQ(pins[j].p1, 0.4) << sl.name;
+      }
+    }
   });
 }
 
