@@ -123,11 +123,10 @@ global_place -solver 0 -gradient 3 -iterations 2
 if {[llength [rows cellmoves]] < 2} { error "two iterations expected: [rows cellmoves]" }
 if {[lindex [lindex [rows HPWL] end] 0] != 2} { error "final row: [lindex [rows HPWL] end]" }
 
-# A run that fails in the loop (the iterative solvers are not built yet) leaves no run values
-# behind: the next run takes the bins set since, and the state stays where it was.
+# An iterative solve of the loop, right after the direct runs.
 set_global_place_overlapmetricexit 0.2
 set_global_place_binnum {30 30}
-refused {global_place -solver 3 -gradient 3 -incremental}
+global_place -solver 4 -gradient 3 -incremental
 report_placementstate
 set_global_place_binnum {35 35}
 global_place -solver 1 -gradient 3 -incremental -iterations 1

@@ -14,6 +14,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/netmetrics/density_map.h"
+#include "placement/solvers/solver_parameters.h"
 
 namespace {
 
@@ -94,5 +95,39 @@ TEST_P(LargeGlobalPlace, ReachesTheOverlapExitInsideTheCore) {
 INSTANTIATE_TEST_SUITE_P(Epfl, LargeGlobalPlace,
                          ::testing::Values(large_design{"multiplier", 859.2, 640}, large_design{"sqrt", 877.6, 660}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run that fails in the loop (BiCG refuses the incomplete-Cholesky preconditioner) leaves no
+// run values behind: the next run takes the bins set since, and the state stays where it was.
+class GlobalPlaceFailure : public PlacementSession {
+ protected:
+  void TearDown() override {
+    cgsolvertype = savedtype;
+    cgsolverpreconditionertype = savedpreconditioner;
+    PlacementSession::TearDown();
+  }
+  int savedtype = cgsolvertype, savedpreconditioner = cgsolverpreconditionertype;
+};
+
+TEST_F(GlobalPlaceFailure, AFailedIterationSolveLeavesNoRunValuesBehind) {
+  use_osu();
+  ASSERT_EQ(load_file(std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v").status, TCL_OK);
+  for (const char* step : {"initialise_floorplan -corewidth 181.6 -coreheight 130", "io_place",
+                           "minimise_WL_B2B -solver 2", "io_place", "global_place -solver 2 -gradient 3"})
+    ASSERT_EQ(run(step).status, TCL_OK) << step;
+  cgsolvertype = 2;
+  cgsolverpreconditionertype = 3;
+  ASSERT_EQ(run("set_global_place_binnum {30 30}").status, TCL_OK);
+  const Result failed = run("global_place -solver 4 -gradient 3 -incremental");
+  EXPECT_EQ(failed.status, TCL_ERROR);
+  EXPECT_TRUE(contains(failed.out, "INFO: Number of Global Placement Bins = (30, 30)")) << failed.out;
+  EXPECT_TRUE(contains(failed.out, "ERROR: ")) << failed.out;
+  EXPECT_TRUE(contains(run("report_placementstate").out, "phaseGPflat - Global Flat Placement"));
+  cgsolvertype = savedtype;
+  cgsolverpreconditionertype = savedpreconditioner;
+  ASSERT_EQ(run("set_global_place_binnum {35 35}").status, TCL_OK);
+  const Result next = run("global_place -solver 1 -gradient 3 -incremental -iterations 1");
+  EXPECT_EQ(next.status, TCL_OK) << next.out;
+  EXPECT_TRUE(contains(next.out, "INFO: Number of Global Placement Bins = (35, 35)")) << next.out;
+}
 
 }  // namespace

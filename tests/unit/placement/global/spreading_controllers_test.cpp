@@ -8,6 +8,7 @@
 #include "placement/global/spreading_controllers.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/solvers/kw2_solve.h"
+#include "placement/solvers/solver_parameters.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -228,11 +229,22 @@ TEST_F(SpreadingControllers, IterationSolveOfOtherTypes) {
     EXPECT_EQ(KW2_solve(type, x, y), 1);
     EXPECT_EQ(x, std::vector<double>(3, 7));
   }
-  // Until the iterative solvers join, a refusal ends the loop: unchanged vectors are no move.
-  for (int type : {3, 4}) {
-    const std::string out = captured([&] { EXPECT_EQ(KW2_solve(type, x, y), 0); });
-    EXPECT_TRUE(contains(out, "is not available yet - Cannot Solve KW2 Linear System.")) << out;
-  }
+  // A refused iterative solve ends the loop (BiCG takes no incomplete-Cholesky preconditioner):
+  // zero displacements, not the vectors passed in.
+  const int type = cgsolvertype, preconditioner = cgsolverpreconditionertype;
+  cgsolvertype = 2;
+  cgsolverpreconditionertype = 3;
+  const std::string refused = captured([&] { EXPECT_EQ(KW2_solve(4, x, y), 0); });
+  cgsolvertype = type;
+  cgsolverpreconditionertype = preconditioner;
+  EXPECT_TRUE(contains(refused, "ERROR: ")) << refused;
+  EXPECT_EQ(x, std::vector<double>(3, 0.0));
+  // The iterative types solve the iteration's system like the direct ones.
+  std::vector<double> dx(3), dy(3), cx(3), cy(3);
+  EXPECT_EQ(KW2_solve(1, cx, cy), 1);
+  EXPECT_EQ(KW2_solve(4, dx, dy), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(dx[i], cx[i], 1e-6) << i;
+  clear_KW2_factorisations();
   // Vectors of the wrong size are refused, not overrun.
   std::vector<double> small(2);
   const std::string out = captured([&] { EXPECT_EQ(KW2_solve(1, small, small), 0); });
