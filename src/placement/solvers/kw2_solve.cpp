@@ -7,7 +7,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/solvers/iterative_solve.h"
-#include "placement/solvers/umfpack_direct.h"
+#include "placement/solvers/direct_solve.h"
 #include "shell/messages.h"
 
 namespace {
@@ -31,14 +31,6 @@ void release_cholesky(cs_dls*& s, cs_dln*& n) {
   n = nullptr;
 }
 
-// A compressed copy of a triplet matrix with its duplicates summed (null without one).
-cs_dl* compressed(const cs_dl* t, char axis) {
-  cs_dl* c = t ? cs_dl_compress(t) : nullptr;
-  if (c && !cs_dl_dupl(c))
-    print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %c Matrix.\n", axis == 'x' ? 'X' : 'Y');
-  return c;
-}
-
 bool factor(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
   s = c ? cs_dl_schol(1, c) : nullptr;
   n = s ? cs_dl_chol(c, s) : nullptr;
@@ -50,20 +42,11 @@ bool factor(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
   return true;
 }
 
-void substitute(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
-  const long m = long(b.size());
-  std::vector<double> work(size_t(m), 0.0);
-  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
-  cs_dl_lsolve(n->L, work.data());
-  cs_dl_ltsolve(n->L, work.data());
-  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
-}
-
 int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
   const bool refactor = gpnetmodel == NETMODEL_B2B || !Nx;
   if (refactor) {
     release_cholesky(Sx, Nx);
-    cs_dl* cx = compressed(QPmatrix_X_cs, 'x');
+    cs_dl* cx = compress_summed(QPmatrix_X_cs, 'x');
     const bool ok = factor(cx, Sx, Nx);
     cs_dl_spfree(cx);
     if (!ok) {
@@ -71,13 +54,13 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
       return 0;
     }
   }
-  substitute(Sx, Nx, Bvector_X_cs, x);
+  cholesky_substitute(Sx, Nx, Bvector_X_cs, x);
   if (gpnetmodel != NETMODEL_B2B) {
-    substitute(Sx, Nx, Bvector_Y_cs, y);
+    cholesky_substitute(Sx, Nx, Bvector_Y_cs, y);
     return 1;
   }
   release_cholesky(Sx, Nx);
-  cs_dl* cy = compressed(QPmatrix_Y_cs, 'y');
+  cs_dl* cy = compress_summed(QPmatrix_Y_cs, 'y');
   cs_dls* sy = nullptr;
   cs_dln* ny = nullptr;
   const bool ok = factor(cy, sy, ny);
@@ -86,7 +69,7 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
     cholesky_failure();
     return 0;
   }
-  substitute(sy, ny, Bvector_Y_cs, y);
+  cholesky_substitute(sy, ny, Bvector_Y_cs, y);
   release_cholesky(sy, ny);
   return 1;
 }

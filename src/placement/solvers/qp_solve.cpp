@@ -18,7 +18,7 @@
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/iterative_solve.h"
-#include "placement/solvers/umfpack_direct.h"
+#include "placement/solvers/direct_solve.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -99,33 +99,22 @@ bool factor_cholesky(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
   return true;
 }
 
-void cholesky_solve(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
-  const long m = long(b.size());
-  std::vector<double> work(size_t(m), 0.0);
-  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
-  cs_dl_lsolve(n->L, work.data());
-  cs_dl_ltsolve(n->L, work.data());
-  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
-}
-
 bool solve_cholesky(uint64_t m) {
-  cs_dl* cx = cs_dl_compress(QPmatrix_X_cs);
-  cs_dl* cy = cs_dl_compress(QPmatrix_Y_cs);
-  if (cx && !cs_dl_dupl(cx)) print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed X Matrix.\n");
-  if (cy && !cs_dl_dupl(cy)) print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed Y Matrix.\n");
+  cs_dl* cx = compress_summed(QPmatrix_X_cs, 'x');
+  cs_dl* cy = compress_summed(QPmatrix_Y_cs, 'y');
   QPx_cs.assign(m, 0.0);
   QPy_cs.assign(m, 0.0);
   cs_dls* s = nullptr;
   cs_dln* n = nullptr;
   bool ok = cx && cy && factor_cholesky(cx, s, n);
-  if (ok) cholesky_solve(s, n, Bvector_X_cs, QPx_cs);
+  if (ok) cholesky_substitute(s, n, Bvector_X_cs, QPx_cs);
   // The point-to-point and clique systems share one matrix: its factor serves both directions.
   if (ok && qpnetmodel > 1) {
     cs_dl_sfree(s);
     cs_dl_nfree(n);
     ok = factor_cholesky(cy, s, n);
   }
-  if (ok) cholesky_solve(s, n, Bvector_Y_cs, QPy_cs);
+  if (ok) cholesky_substitute(s, n, Bvector_Y_cs, QPy_cs);
   cs_dl_sfree(s);
   cs_dl_nfree(n);
   cs_dl_spfree(cx);
@@ -135,6 +124,22 @@ bool solve_cholesky(uint64_t m) {
 }
 
 }  // namespace
+
+cs_dl* compress_summed(const cs_dl* t, char axis) {
+  cs_dl* c = t ? cs_dl_compress(t) : nullptr;
+  if (c && !cs_dl_dupl(c))
+    print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %c Matrix.\n", axis == 'x' ? 'X' : 'Y');
+  return c;
+}
+
+void cholesky_substitute(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
+  const long m = long(b.size());
+  std::vector<double> work(size_t(m), 0.0);
+  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
+  cs_dl_lsolve(n->L, work.data());
+  cs_dl_ltsolve(n->L, work.data());
+  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
+}
 
 void umfpack_error(const char* what, char axis, long status) {
   if (what[0] == 'C')
