@@ -12,6 +12,7 @@
 #include <string>
 
 #include "interconnect_session.h"
+#include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "netlist/tables/library_tables.h"
@@ -60,7 +61,7 @@ class SpiceDecks : public InterconnectSession {
   // restore_library.
   void load_osu(const std::string& verilog, int step) {
     currentflowstep = step;
-    const Result r = run("clear_lib_data; load_lef " + kOsu + "osu018_stdcells.lef; load_lib {{" TALVO_SOURCE_DIR
+    const Result r = run("clear_design_data -lef; clear_lib_data; load_lef " + kOsu + "osu018_stdcells.lef; load_lib {{" TALVO_SOURCE_DIR
                          "/tests/data/ccs/osu018_ccs.lib}}; load_verilog " + verilog);
     ASSERT_EQ(r.status, TCL_OK) << r.out;
   }
@@ -239,12 +240,17 @@ TEST_F(SpiceDecks, ModuleAndGatepinDecksOfOsuCells) {
   restore_library(3);
 }
 
-// Gatepin decks of up to 30 NOR2X1 and OR2X1 drivers of the adder (their side inputs held at 0 let the
-// edge pass): ngspice's driver delays, 1 ps steps over 3 ns, should agree within 5% with the
-// analyser's cell delays at the same input slew and load (the library was characterised with the
-// same transistor model). Not yet: the decks run and measure, but the delays differ by 8% to 60%
-// and some falls by a factor of 2.4; disabled until the difference is understood.
-TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
+// Gatepin decks of up to 30 NOR2X1 and OR2X1 drivers of the adder: ngspice's driver delays, 1 ps
+// steps over 3 ns, agree within 5% with the analyser's cell delays at the same input slew and load
+// (the library was characterised with the same transistor model, ramps of slew / 0.6 and side
+// inputs held at their passing value). Two things make the deck's driver differ from the
+// characterised one, and the test removes both: the copies' side inputs are nodes nothing drives,
+// which the switching internal nodes couple up through the gate capacitances (an OR2X1 fall took
+// 2.4 times as long), so they are held at 0 here, the value that lets the edge pass; and the
+// receivers are whole cells whose gate charge in the level-1 model is not the pin capacitance the
+// library states (gate area times Cox plus overlap), which made the deck 8% to 13% fast, so they
+// give way to the capacitance the analyser used.
+TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
   const Result t = run("set_input_delay 0 [all_inputs]; compute_delay -longest -corner 0; "
@@ -263,11 +269,14 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
       const delaygatepinhash_record& r = table[g];
       const hashref pr = r.previous_rise_gatepin, pf = r.previous_fall_gatepin;
       // Inputs driven by cells: the ports' ideal edges would give a ramp of no length.
-      if (pr.bucket != 0 && pf.bucket != 0 && table[pr].rise_transition > 0 && table[pf].fall_transition > 0)
+      // Unloaded drivers (top-level outputs without set_load) too: below the library's smallest
+      // load the analyser extrapolates the tables linearly, which no cell follows to 0 pF.
+      if (pr.bucket != 0 && pf.bucket != 0 && table[pr].rise_transition > 0 && table[pf].fall_transition > 0 &&
+          r.rise_load > 0 && r.fall_load > 0)
         drivers.push_back(g);
     }
   });
-  ASSERT_GE(drivers.size(), 20u);  // the adder has 25 whose inputs are driven by cells
+  ASSERT_GE(drivers.size(), 20u);  // the adder has 20 whose inputs are driven by cells and outputs loaded
   const std::string sub = kOsu + "osu018_stdcells.sp";
   double worst = 0;
   for (hashref g : drivers) {
@@ -276,9 +285,28 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
                          TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod} -output " + dir.file("d.sp") +
                          " -powernet vdd -groundnet gnd -VDD 1.8");
     ASSERT_EQ(d.status, TCL_OK) << d.out;
-    const std::string gp = read_file(dir.file("d.sp"));
-    write_file(dir.file("d.cir"),
-               gp.substr(0, gp.find('\n') + 1) + ".option rshunt=1e12\n" + gp.substr(gp.find('\n') + 1) + ".end\n");
+    const delaygatepinhash_record& r = table[g];
+    const std::string inst = name.substr(name.find('/') + 1, name.rfind('/') - name.find('/') - 1);
+    std::istringstream lines(read_file(dir.file("d.sp")));
+    std::string cir, stimuli, sides;
+    bool receivers = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "* Receivers") receivers = true;
+      if (receivers && line.rfind("\tX", 0) == 0) continue;
+      if (line.rfind("\t.MEAS", 0) == 0) receivers = false;
+      if (line.rfind("Vrise_in ", 0) == 0 || line.rfind("Vfall_in ", 0) == 0) stimuli += line.substr(9, line.find(' ', 9) - 9) + " ";
+      if (line.rfind("\tX" + inst + "_", 0) == 0) {
+        std::istringstream words(line);
+        for (std::string w; words >> w;)
+          if (w.rfind(inst + ":", 0) == 0 && w.rfind(inst + ":Y_", 0) != 0 && stimuli.find(w + " ") == std::string::npos)
+            sides += "Vside" + std::to_string(sides.size()) + " " + w + " 0 0\n";
+      }
+      cir += line + "\n";
+      if (cir.find('\n') == cir.size() - 1) cir += ".option rshunt=1e12\n";
+    }
+    cir += sides + formatted_text("Cload_rise %s:Y_RISE 0 %.10gp\nCload_fall %s:Y_FALL 0 %.10gp\n.end\n", inst.c_str(),
+                                  r.rise_load, inst.c_str(), r.fall_load);
+    write_file(dir.file("d.cir"), cir);
     program_options options;
     options.workdir = dir.path;
     options.output = dir.file("d.out");
@@ -287,7 +315,6 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
     std::smatch rm, fm;
     ASSERT_TRUE(std::regex_search(out, rm, std::regex(R"(driver:\S+:rise_delay\s*=\s*([-+0-9.eE]+))"))) << name << out;
     ASSERT_TRUE(std::regex_search(out, fm, std::regex(R"(driver:\S+:fall_delay\s*=\s*([-+0-9.eE]+))"))) << name << out;
-    const delaygatepinhash_record& r = table[g];
     const delaygatepinhash_record& pr = table[hashref(r.previous_rise_gatepin)];
     const delaygatepinhash_record& pf = table[hashref(r.previous_fall_gatepin)];
     const double sta_rise = r.rise_arrival - (r.rise_from_fall ? pr.fall_arrival : pr.rise_arrival);
