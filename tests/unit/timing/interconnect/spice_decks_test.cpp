@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/decks/rc_crosschecks.h"
@@ -325,6 +327,71 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
     worst = std::max({worst, std::fabs(spice_rise - sta_rise) / sta_rise, std::fabs(spice_fall - sta_fall) / sta_fall});
   }
   RecordProperty("worst_relative_difference", std::to_string(worst));
+  restore_library(3);
+}
+
+// The module deck of the adder with a testbench of a = 0xFFFF, b = 0 and b[0] rising (0.1 ns
+// slew): the carry ripples through f[0] to f[16], whose 50% delays should lie within 10% of the
+// analyser's arrivals under the same constants. Not yet: ngspice is 3% to 20% faster on most
+// outputs (f[4] 276 ps against 325 ps, f[16] 1.27 ns against 1.44 ns rising). Suspected, not
+// yet shown: the receivers' gate charge in the level-1 model is below the library's pin
+// capacitances (the same cause made the gatepin decks 8% to 13% fast), and the analyser takes the
+// worst arc of each cell where the simulation follows only the sensitised one.
+TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
+  std::string ones, zeros;
+  for (int k = 0; k < 128; ++k) (k < 16 ? ones : zeros) += "{adder/\\a[" + std::to_string(k) + "]} ";
+  for (int k = 1; k < 128; ++k) zeros += "{adder/\\b[" + std::to_string(k) + "]} ";
+  const Result t = run("set_case_analysis 1 {" + ones + "}; set_case_analysis 0 {" + zeros +
+                       "}; set_input_delay 0 [all_inputs]; set_input_transition 0.1 -rise -max {{adder/\\b[0]}}; "
+                       "compute_delay -longest -corner 0");
+  ASSERT_EQ(t.status, TCL_OK) << t.out;
+  const std::string sub = kOsu + "osu018_stdcells.sp";
+  const Result d = run("save_module_spice_deck -setupsubcircuit {" + sub + "} -output " + dir.file("m.sp") +
+                       " -powernet vdd -groundnet gnd");
+  ASSERT_EQ(d.status, TCL_OK) << d.out;
+  write_file(dir.file(".spiceinit"), "set no_auto_gnd\n");
+  const std::string deck = read_file(dir.file("m.sp"));
+  const size_t at = deck.find(".subckt ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream header(deck.substr(at, deck.find('\n', at) - at));
+  std::vector<std::string> ports;
+  for (std::string w; header >> w;) ports.push_back(w);
+  std::string tb = "* adder testbench\n.option rshunt=1e12\n.include \"" + sub + "\"\n.include \"" TALVO_SOURCE_DIR
+                   "/tests/data/ccs/mos018.mod\"\n.include \"m.sp\"\nVvdd vdd 0 1.8\nVgnd gnd 0 0\nXdut vdd gnd";
+  std::string sources, measures, b0;
+  std::map<int, std::string> f;
+  const std::regex bit(R"(\\?([abf])\[(\d+)\])");
+  for (size_t i = 4; i < ports.size(); ++i) {
+    const std::string n = "n" + std::to_string(i);
+    tb += " " + n;
+    std::smatch m;
+    if (!std::regex_match(ports[i], m, bit)) continue;
+    const int k = std::stoi(m[2]);
+    if (m[1] == "f") f[k] = n;
+    else if (m[1] == "b" && k == 0) b0 = n, sources += "Vb0 " + n + " 0 PWL(0 0 0.5n 0 " + std::to_string(0.5 + 0.1 / 0.6) + "n 1.8)\n";
+    else sources += "V" + n + " " + n + " 0 " + (m[1] == "a" && k < 16 ? "1.8" : "0") + "\n";
+  }
+  tb += " adder\n" + sources;
+  for (int k = 0; k <= 16; ++k)
+    tb += ".meas tran f" + std::to_string(k) + " trig v(" + b0 + ") val=0.9 rise=1 targ v(" + f[k] + ") val=0.9 cross=1\n";
+  write_file(dir.file("tb.cir"), tb + ".tran 1p 2.5n\n.end\n");
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("tb.out");
+  run_program({"ngspice", "-b", "tb.cir"}, options);
+  const std::string out = read_file(dir.file("tb.out"));
+  const TimingTable& table = delaylongestgatepinhash;
+  for (int k = 0; k <= 16; ++k) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\\bf" + std::to_string(k) + R"(\s*=\s*([-+0-9.eE]+))"))) << out;
+    const double spice = std::stod(m[1]) * 1e9;
+    hashref g;
+    ASSERT_EQ(get_gatepinhash_indices(("adder/\\f[" + std::to_string(k) + "]").c_str(), g, 3), 1) << k;
+    const double sta = std::max(table[g].rise_arrival, table[g].fall_arrival);
+    EXPECT_NEAR(spice, sta, 0.1 * sta) << "f[" << k << "]";
+  }
   restore_library(3);
 }
 
