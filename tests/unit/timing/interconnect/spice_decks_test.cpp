@@ -332,11 +332,13 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
 
 // The module deck of the adder with a testbench of a = 0xFFFF, b = 0 and b[0] rising (0.1 ns
 // slew): the carry ripples through f[0] to f[16], whose 50% delays should lie within 10% of the
-// analyser's arrivals under the same constants. Not yet: ngspice is 3% to 20% faster on most
-// outputs (f[4] 276 ps against 325 ps, f[16] 1.27 ns against 1.44 ns rising). Suspected, not
-// yet shown: the receivers' gate charge in the level-1 model is below the library's pin
-// capacitances (the same cause made the gatepin decks 8% to 13% fast), and the analyser takes the
-// worst arc of each cell where the simulation follows only the sensitised one.
+// analyser's arrivals under the same constants. The outputs carry 10 fF in both, so that no
+// load lies below the library's tables. Not yet: ngspice is 10% to 40% faster on most outputs
+// (f[0] 46 ps against 77 ps, f[4] 294 ps against 351 ps, f[10] 777 ps against 916 ps).
+// Suspected, not yet shown: the receivers' gate charge in the level-1 model is below the
+// library's pin capacitances (the same cause made the gatepin decks 8% to 13% fast), and the
+// analyser takes the worst arc and edge of each cell where the simulation follows only the
+// sensitised one.
 TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
@@ -345,6 +347,7 @@ TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) 
   for (int k = 1; k < 128; ++k) zeros += "{adder/\\b[" + std::to_string(k) + "]} ";
   const Result t = run("set_case_analysis 1 {" + ones + "}; set_case_analysis 0 {" + zeros +
                        "}; set_input_delay 0 [all_inputs]; set_input_transition 0.1 -rise -max {{adder/\\b[0]}}; "
+                       "set_load 0.01 -max -pin_load [all_outputs]; "
                        "compute_delay -longest -corner 0");
   ASSERT_EQ(t.status, TCL_OK) << t.out;
   const std::string sub = kOsu + "osu018_stdcells.sp";
