@@ -7,13 +7,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "interconnect_session.h"
+#include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/decks/rc_crosschecks.h"
@@ -60,7 +63,7 @@ class SpiceDecks : public InterconnectSession {
   // restore_library.
   void load_osu(const std::string& verilog, int step) {
     currentflowstep = step;
-    const Result r = run("clear_lib_data; load_lef " + kOsu + "osu018_stdcells.lef; load_lib {{" TALVO_SOURCE_DIR
+    const Result r = run("clear_design_data -lef; clear_lib_data; load_lef " + kOsu + "osu018_stdcells.lef; load_lib {{" TALVO_SOURCE_DIR
                          "/tests/data/ccs/osu018_ccs.lib}}; load_verilog " + verilog);
     ASSERT_EQ(r.status, TCL_OK) << r.out;
   }
@@ -239,12 +242,17 @@ TEST_F(SpiceDecks, ModuleAndGatepinDecksOfOsuCells) {
   restore_library(3);
 }
 
-// Gatepin decks of up to 30 NOR2X1 and OR2X1 drivers of the adder (their side inputs held at 0 let the
-// edge pass): ngspice's driver delays, 1 ps steps over 3 ns, should agree within 5% with the
-// analyser's cell delays at the same input slew and load (the library was characterised with the
-// same transistor model). Not yet: the decks run and measure, but the delays differ by 8% to 60%
-// and some falls by a factor of 2.4; disabled until the difference is understood.
-TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
+// Gatepin decks of up to 30 NOR2X1 and OR2X1 drivers of the adder: ngspice's driver delays, 1 ps
+// steps over 3 ns, agree within 5% with the analyser's cell delays at the same input slew and load
+// (the library was characterised with the same transistor model, ramps of slew / 0.6 and side
+// inputs held at their passing value). Two things make the deck's driver differ from the
+// characterised one, and the test removes both: the copies' side inputs are nodes nothing drives,
+// which the switching internal nodes couple up through the gate capacitances (an OR2X1 fall took
+// 2.4 times as long), so they are held at 0 here, the value that lets the edge pass; and the
+// receivers are whole cells whose gate charge in the level-1 model is not the pin capacitance the
+// library states (gate area times Cox plus overlap), which made the deck 8% to 13% fast, so they
+// give way to the capacitance the analyser used.
+TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
   const Result t = run("set_input_delay 0 [all_inputs]; compute_delay -longest -corner 0; "
@@ -263,11 +271,14 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
       const delaygatepinhash_record& r = table[g];
       const hashref pr = r.previous_rise_gatepin, pf = r.previous_fall_gatepin;
       // Inputs driven by cells: the ports' ideal edges would give a ramp of no length.
-      if (pr.bucket != 0 && pf.bucket != 0 && table[pr].rise_transition > 0 && table[pf].fall_transition > 0)
+      // Unloaded drivers (top-level outputs without set_load) too: below the library's smallest
+      // load the analyser extrapolates the tables linearly, which no cell follows to 0 pF.
+      if (pr.bucket != 0 && pf.bucket != 0 && table[pr].rise_transition > 0 && table[pf].fall_transition > 0 &&
+          r.rise_load > 0 && r.fall_load > 0)
         drivers.push_back(g);
     }
   });
-  ASSERT_GE(drivers.size(), 20u);  // the adder has 25 whose inputs are driven by cells
+  ASSERT_GE(drivers.size(), 20u);  // the adder has 20 whose inputs are driven by cells and outputs loaded
   const std::string sub = kOsu + "osu018_stdcells.sp";
   double worst = 0;
   for (hashref g : drivers) {
@@ -276,9 +287,28 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
                          TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod} -output " + dir.file("d.sp") +
                          " -powernet vdd -groundnet gnd -VDD 1.8");
     ASSERT_EQ(d.status, TCL_OK) << d.out;
-    const std::string gp = read_file(dir.file("d.sp"));
-    write_file(dir.file("d.cir"),
-               gp.substr(0, gp.find('\n') + 1) + ".option rshunt=1e12\n" + gp.substr(gp.find('\n') + 1) + ".end\n");
+    const delaygatepinhash_record& r = table[g];
+    const std::string inst = name.substr(name.find('/') + 1, name.rfind('/') - name.find('/') - 1);
+    std::istringstream lines(read_file(dir.file("d.sp")));
+    std::string cir, stimuli, sides;
+    bool receivers = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "* Receivers") receivers = true;
+      if (receivers && line.rfind("\tX", 0) == 0) continue;
+      if (line.rfind("\t.MEAS", 0) == 0) receivers = false;
+      if (line.rfind("Vrise_in ", 0) == 0 || line.rfind("Vfall_in ", 0) == 0) stimuli += line.substr(9, line.find(' ', 9) - 9) + " ";
+      if (line.rfind("\tX" + inst + "_", 0) == 0) {
+        std::istringstream words(line);
+        for (std::string w; words >> w;)
+          if (w.rfind(inst + ":", 0) == 0 && w.rfind(inst + ":Y_", 0) != 0 && stimuli.find(w + " ") == std::string::npos)
+            sides += "Vside" + std::to_string(sides.size()) + " " + w + " 0 0\n";
+      }
+      cir += line + "\n";
+      if (cir.find('\n') == cir.size() - 1) cir += ".option rshunt=1e12\n";
+    }
+    cir += sides + formatted_text("Cload_rise %s:Y_RISE 0 %.10gp\nCload_fall %s:Y_FALL 0 %.10gp\n.end\n", inst.c_str(),
+                                  r.rise_load, inst.c_str(), r.fall_load);
+    write_file(dir.file("d.cir"), cir);
     program_options options;
     options.workdir = dir.path;
     options.output = dir.file("d.out");
@@ -287,7 +317,6 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
     std::smatch rm, fm;
     ASSERT_TRUE(std::regex_search(out, rm, std::regex(R"(driver:\S+:rise_delay\s*=\s*([-+0-9.eE]+))"))) << name << out;
     ASSERT_TRUE(std::regex_search(out, fm, std::regex(R"(driver:\S+:fall_delay\s*=\s*([-+0-9.eE]+))"))) << name << out;
-    const delaygatepinhash_record& r = table[g];
     const delaygatepinhash_record& pr = table[hashref(r.previous_rise_gatepin)];
     const delaygatepinhash_record& pf = table[hashref(r.previous_fall_gatepin)];
     const double sta_rise = r.rise_arrival - (r.rise_from_fall ? pr.fall_arrival : pr.rise_arrival);
@@ -298,6 +327,74 @@ TEST_F(SpiceDecks, DISABLED_DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
     worst = std::max({worst, std::fabs(spice_rise - sta_rise) / sta_rise, std::fabs(spice_fall - sta_fall) / sta_fall});
   }
   RecordProperty("worst_relative_difference", std::to_string(worst));
+  restore_library(3);
+}
+
+// The module deck of the adder with a testbench of a = 0xFFFF, b = 0 and b[0] rising (0.1 ns
+// slew): the carry ripples through f[0] to f[16], whose 50% delays should lie within 10% of the
+// analyser's arrivals under the same constants. The outputs carry 10 fF in both, so that no
+// load lies below the library's tables. Not yet: ngspice is 10% to 40% faster on most outputs
+// (f[0] 46 ps against 77 ps, f[4] 294 ps against 351 ps, f[10] 777 ps against 916 ps).
+// Suspected, not yet shown: the receivers' gate charge in the level-1 model is below the
+// library's pin capacitances (the same cause made the gatepin decks 8% to 13% fast), and the
+// analyser takes the worst arc and edge of each cell where the simulation follows only the
+// sensitised one.
+TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
+  std::string ones, zeros;
+  for (int k = 0; k < 128; ++k) (k < 16 ? ones : zeros) += "{adder/\\a[" + std::to_string(k) + "]} ";
+  for (int k = 1; k < 128; ++k) zeros += "{adder/\\b[" + std::to_string(k) + "]} ";
+  const Result t = run("set_case_analysis 1 {" + ones + "}; set_case_analysis 0 {" + zeros +
+                       "}; set_input_delay 0 [all_inputs]; set_input_transition 0.1 -rise -max {{adder/\\b[0]}}; "
+                       "set_load 0.01 -max -pin_load [all_outputs]; "
+                       "compute_delay -longest -corner 0");
+  ASSERT_EQ(t.status, TCL_OK) << t.out;
+  const std::string sub = kOsu + "osu018_stdcells.sp";
+  const Result d = run("save_module_spice_deck -setupsubcircuit {" + sub + "} -output " + dir.file("m.sp") +
+                       " -powernet vdd -groundnet gnd");
+  ASSERT_EQ(d.status, TCL_OK) << d.out;
+  write_file(dir.file(".spiceinit"), "set no_auto_gnd\n");
+  const std::string deck = read_file(dir.file("m.sp"));
+  const size_t at = deck.find(".subckt ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream header(deck.substr(at, deck.find('\n', at) - at));
+  std::vector<std::string> ports;
+  for (std::string w; header >> w;) ports.push_back(w);
+  std::string tb = "* adder testbench\n.option rshunt=1e12\n.include \"" + sub + "\"\n.include \"" TALVO_SOURCE_DIR
+                   "/tests/data/ccs/mos018.mod\"\n.include \"m.sp\"\nVvdd vdd 0 1.8\nVgnd gnd 0 0\nXdut vdd gnd";
+  std::string sources, measures, b0;
+  std::map<int, std::string> f;
+  const std::regex bit(R"(\\?([abf])\[(\d+)\])");
+  for (size_t i = 4; i < ports.size(); ++i) {
+    const std::string n = "n" + std::to_string(i);
+    tb += " " + n;
+    std::smatch m;
+    if (!std::regex_match(ports[i], m, bit)) continue;
+    const int k = std::stoi(m[2]);
+    if (m[1] == "f") f[k] = n;
+    else if (m[1] == "b" && k == 0) b0 = n, sources += "Vb0 " + n + " 0 PWL(0 0 0.5n 0 " + std::to_string(0.5 + 0.1 / 0.6) + "n 1.8)\n";
+    else sources += "V" + n + " " + n + " 0 " + (m[1] == "a" && k < 16 ? "1.8" : "0") + "\n";
+  }
+  tb += " adder\n" + sources;
+  for (int k = 0; k <= 16; ++k)
+    tb += ".meas tran f" + std::to_string(k) + " trig v(" + b0 + ") val=0.9 rise=1 targ v(" + f[k] + ") val=0.9 cross=1\n";
+  write_file(dir.file("tb.cir"), tb + ".tran 1p 2.5n\n.end\n");
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("tb.out");
+  run_program({"ngspice", "-b", "tb.cir"}, options);
+  const std::string out = read_file(dir.file("tb.out"));
+  const TimingTable& table = delaylongestgatepinhash;
+  for (int k = 0; k <= 16; ++k) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\\bf" + std::to_string(k) + R"(\s*=\s*([-+0-9.eE]+))"))) << out;
+    const double spice = std::stod(m[1]) * 1e9;
+    hashref g;
+    ASSERT_EQ(get_gatepinhash_indices(("adder/\\f[" + std::to_string(k) + "]").c_str(), g, 3), 1) << k;
+    const double sta = std::max(table[g].rise_arrival, table[g].fall_arrival);
+    EXPECT_NEAR(spice, sta, 0.1 * sta) << "f[" << k << "]";
+  }
   restore_library(3);
 }
 
