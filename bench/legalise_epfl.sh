@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Row legalisation of the EPFL netlists from a random placement (the stand-in for a global
-# placement), each run checked by the independent checker of tests/tools/ against its input and
-# compared with a greedy Tetris legaliser: multiplier, sqrt and mem_ctrl on their 99.9 % full cores,
+# Row legalisation of the EPFL netlists, each run checked by the independent checker of tests/tools/
+# against its input and compared with a greedy Tetris legaliser on the same input.
+# Default mode, from a random placement: multiplier, sqrt and mem_ctrl on their 99.9 % full cores,
 # big at 70 % (square), big in density mode (20 x 20 bins, target 0.8), and mem_ctrl at 70 % with 5 %
-# double- and 1 % triple-height cells. Opt-in: minutes of run time and a few hundred MB of scratch.
+# double- and 1 % triple-height cells.
+# --gp: from a global placement instead: multiplier, sqrt and mem_ctrl on the same 99.9 % cores
+# (io_place, minimise_WL_B2B -solver 2, io_place, global_place -solver 1 -gradient 3), then the
+# legaliser's total displacement over Tetris's (the aim is at most 0.8).
+# Opt-in: minutes (random) to tens of minutes (--gp) of run time and a few hundred MB of scratch.
 #   bench/legalise_epfl.sh [build/Talvo] [scratch directory]
+#   bench/legalise_epfl.sh --gp [build/Talvo] [scratch directory] [designs...]
 set -eu
+mode=random
+if [ "${1:-}" = --gp ]; then mode=gp; shift; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
 data=$(shared_data_dir)
@@ -48,8 +55,44 @@ TCL
     "$tmp/lg_$1.log"
   local lefs=()
   for l in $3; do lefs+=(--lef "$l"); done
-  python3 "$tools/check_legal_placement.py" "${lefs[@]}" "$tmp/$1_legal.def" --reference "$2" $5
+  python3 "$tools/check_legal_placement.py" "${lefs[@]}" "$tmp/$1_legal.def" --reference "$2" $5 |
+    tee "$tmp/check_$1.txt"
+  # Our displacement over Tetris's, both measured by the checker against the same input.
+  awk '/^displacement total:/ { ours = $3 } /^tetris displacement total:/ { t = $4 }
+       END { if (t > 0) printf "displacement / tetris: %.3f\n", ours / t }' "$tmp/check_$1.txt"
 }
+
+# global_placement <design> <initialise_floorplan switches>: the globally placed DEF.
+global_placement() {
+  mkdir -p "$tmp/gp_$1"
+  cat > "$tmp/gp_$1.tcl" <<TCL
+set_tempoutputdirectory {$tmp/gp_$1/}
+load_lef $lef
+load_verilog $data/epfl/$1_osu018.v
+initialise_floorplan $2
+io_place
+minimise_WL_B2B -solver 2
+io_place
+global_place -solver 1 -gradient 3
+save_def -nets $tmp/$1_gp.def
+TCL
+  /usr/bin/time -f "$1 global placement: %e s wall, %M KB peak" "$bin" -no_gui -qamode -f "$tmp/gp_$1.tcl" \
+    > "$tmp/gp_$1.log" 2>&1 || { tail -5 "$tmp/gp_$1.log"; exit 1; }
+  tail -1 "$tmp/gp_$1.log"
+}
+
+if [ "$mode" = gp ]; then
+  declare -A core=([multiplier]="859.2 640" [sqrt]="877.6 660" [mem_ctrl]="1042.4 780")
+  designs=("${@:3}")
+  [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt mem_ctrl)
+  for d in "${designs[@]}"; do
+    [ -n "${core[$d]:-}" ] || { echo "no 99.9 % core known for $d" >&2; exit 1; }
+    read -r w h <<<"${core[$d]}"
+    global_placement "$d" "-corewidth $w -coreheight $h -exactcore"
+    legalise "${d}_gp" "$tmp/${d}_gp.def" "$lef" "" --tetris
+  done
+  exit 0
+fi
 
 floorplan multiplier "-corewidth 859.2 -coreheight 640 -exactcore"
 legalise multiplier "$tmp/multiplier_random.def" "$lef" "" --tetris
