@@ -40,6 +40,12 @@ TCL
 
 # legalise <name> <input DEF> <LEF list> <setup commands> <checker switches>
 legalise() {
+  legalise_run "$@" || { tail -5 "$tmp/lg_$1.log"; exit 1; }
+  legalise_check "$@"
+}
+
+# The legaliser's run alone; its status is the binary's.
+legalise_run() {
   cat > "$tmp/lg_$1.tcl" <<TCL
 load_lef {$3}
 load_def $2
@@ -48,8 +54,11 @@ legalise_components -order 0 -blockagesmethod 0
 check_placement_is_legal
 save_def -nets $tmp/$1_legal.def
 TCL
-  /usr/bin/time -f "$1: %e s wall, %M KB peak" "$bin" -no_gui -qamode -f "$tmp/lg_$1.tcl" > "$tmp/lg_$1.log" 2>&1 ||
-    { tail -5 "$tmp/lg_$1.log"; exit 1; }
+  /usr/bin/time -f "$1: %e s wall, %M KB peak" "$bin" -no_gui -qamode -f "$tmp/lg_$1.tcl" > "$tmp/lg_$1.log" 2>&1
+}
+
+# The legaliser's figures and the checker's verdict on its DEF.
+legalise_check() {
   tail -1 "$tmp/lg_$1.log"
   grep -E "Total Legal Components|Legal MRHC Cells|Total Displacement Cost:|Legalisation Total CPU Time|Placement is legal" \
     "$tmp/lg_$1.log"
@@ -87,9 +96,19 @@ if [ "$mode" = gp ]; then
   [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt mem_ctrl)
   for d in "${designs[@]}"; do
     [ -n "${core[$d]:-}" ] || { echo "no 99.9 % core known for $d" >&2; exit 1; }
-    read -r w h <<<"${core[$d]}"
-    global_placement "$d" "-corewidth $w -coreheight $h -exactcore"
-    legalise "${d}_gp" "$tmp/${d}_gp.def" "$lef" "" --tetris
+    read -r w0 h <<<"${core[$d]}"
+    # A core the legaliser cannot fill from this placement: the tightest one it fills, one more
+    # site (0.8, the OSU core site) per row at a time, each globally placed afresh.
+    for sites in 0 1 2 3 4; do
+      w=$(awk -v w="$w0" -v k="$sites" 'BEGIN { printf "%.1f", w + 0.8 * k }')
+      global_placement "$d" "-corewidth $w -coreheight $h -exactcore"
+      legalise_run "${d}_gp" "$tmp/${d}_gp.def" "$lef" "" && break
+      grep -q "cannot be placed in the core" "$tmp/lg_${d}_gp.log" && [ "$sites" -lt 4 ] ||
+        { tail -5 "$tmp/lg_${d}_gp.log"; exit 1; }
+      echo "$d: the $w x $h core cannot be filled ($(grep -c "cannot be placed in the core" \
+        "$tmp/lg_${d}_gp.log") cells left out); one more site per row"
+    done
+    legalise_check "${d}_gp" "$tmp/${d}_gp.def" "$lef" "" --tetris
   done
   exit 0
 fi
