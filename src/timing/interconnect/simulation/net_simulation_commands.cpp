@@ -116,18 +116,18 @@ int set_net_supply_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   }
   const int pos = posisgatepin ? net->drivernode : othernode;
   const int neg = posisgatepin ? othernode : net->drivernode;
-  std::string spec = args.word(4);
-  for (char& c : spec) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::string waveform = args.word(4);
+  for (char& c : waveform) c = char(std::toupper(static_cast<unsigned char>(c)));
   int kind = 0;
-  if (spec == "PWL") kind = SUPPLY_PWL;
-  if (spec == "VARR") kind = SUPPLY_VARR;
+  if (waveform == "PWL") kind = SUPPLY_PWL;
+  if (waveform == "VARR") kind = SUPPLY_VARR;
   if (kind == 0) {
-    print_error("ERROR: Transient Specification %s of Supply %s NOT Supported! Supported Transient Specifications: "
+    print_error("ERROR: Transient Waveform %s of Supply %s NOT Supported! Supported Transient Waveforms: "
                 "PWL, VARR\n", args.word(4), name.c_str());
     return TCL_ERROR;
   }
   if (kind == SUPPLY_VARR && type == 'V') {
-    print_error("ERROR: Variable Resistor (VARR) Transient Specification is NOT Compatible with Voltage Source Type.\n");
+    print_error("ERROR: Variable Resistor (VARR) Transient Waveform is NOT Compatible with Voltage Source Type.\n");
     return TCL_ERROR;
   }
   int n = 0;

@@ -3,6 +3,7 @@
 // ngspice, the moments and AWE delays of the c7552 nets agree with the simulators, and names
 // from the design never reach a shell.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -43,7 +44,12 @@ class SpiceDecks : public InterconnectSession {
   void SetUp() override {
     InterconnectSession::SetUp();
     path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (kStandins + ":" + path_).c_str(), 1);
+    // The stand-ins answer under the outside simulators' program names, from a folder of links.
+    standins_ = dir.path + "/standins";
+    ASSERT_EQ(mkdir(standins_.c_str(), 0755), 0);
+    ASSERT_EQ(symlink((kStandins + "/transient_standin.py").c_str(), (standins_ + "/Xyce").c_str()), 0);
+    ASSERT_EQ(symlink((kStandins + "/moments_standin.py").c_str(), (standins_ + "/spectre").c_str()), 0);
+    setenv("PATH", (standins_ + ":" + path_).c_str(), 1);
     savedtemp_ = tempoutputdirectory;
     tempoutputdirectory = dir.path + "/";
   }
@@ -72,7 +78,7 @@ class SpiceDecks : public InterconnectSession {
     currentflowstep = 0;
     ASSERT_EQ(run("clear_lib_data; load_lib {{" + kTauData + "c17_Late.lib}}").status, TCL_OK);
   }
-  std::string path_, savedtemp_;
+  std::string path_, savedtemp_, standins_;
   ScratchDir dir;
 };
 
@@ -101,7 +107,7 @@ TEST_F(SpiceDecks, CrossChecksAgainstTheStandIns) {
   // A simulator that writes nothing is an error, not an infinite error.
   write_file(dir.file("Xyce"), "#!/bin/sh\nexit 0\n");
   chmod(dir.file("Xyce").c_str(), 0755);
-  setenv("PATH", (dir.path + ":" + kStandins + ":" + path_).c_str(), 1);
+  setenv("PATH", (dir.path + ":" + standins_ + ":" + path_).c_str(), 1);
   const Result none = run("estimate_detailed_RC_model_delay_and_slew c7552/inst_646/ZN -rise_slew 50p -xyce -corner 0");
   EXPECT_EQ(none.status, TCL_ERROR);
   EXPECT_NE(none.out.find("_Vuruzavuvudar_generated_deck.sp.mt0 does not exist."), std::string::npos) << none.out;
