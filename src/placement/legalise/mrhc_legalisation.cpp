@@ -13,6 +13,7 @@
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
@@ -30,32 +31,6 @@ void swap_objects(mrhc_vectors& v, uint64_t i, uint64_t j) {
   std::swap(v.sizes[i], v.sizes[j]);
   std::swap(v.sizes[n + i], v.sizes[n + j]);
   std::swap(v.components[i], v.components[j]);
-}
-
-// Partition and explicit-stack driver of the tolerant quicksort.
-template <class Key>
-void tolerant_quicksort(uint64_t lo, uint64_t hi, mrhc_vectors& v, double t, Key key) {
-  const uint64_t n = v.size();
-  if (n < 2 || lo >= hi) return;
-  std::vector<uint64_t> stack{lo, hi};
-  while (!stack.empty()) {
-    const uint64_t h = stack.back();
-    stack.pop_back();
-    const uint64_t l = stack.back();
-    stack.pop_back();
-    if (l >= h) continue;
-    const double p = key(l);
-    uint64_t i = l, j = h;
-    for (;;) {
-      while (i <= h && p - key(i) >= -t) ++i;
-      while (key(j) - p > t) --j;
-      if (i >= j) break;
-      swap_objects(v, i, j);
-    }
-    swap_objects(v, l, j);
-    if (j > 0 && l < j - 1) stack.insert(stack.end(), {l, j - 1});
-    if (j + 1 < h) stack.insert(stack.end(), {j + 1, h});
-  }
 }
 
 struct best_record {
@@ -178,12 +153,14 @@ uint64_t create_MRHC_sorted_vectors_flat(int step, mrhc_vectors& v) {
 }
 
 void quicksort_MRHC_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v) {
-  tolerant_quicksort(lo, hi, v, 1e-6, [&](uint64_t i) { return v.positions[i]; });
+  tolerant_quicksort(lo, hi, v.size(), 1e-6, [&](uint64_t i) { return v.positions[i]; },
+                     [&](uint64_t i, uint64_t j) { swap_objects(v, i, j); });
 }
 
 void quicksort_MRHC_by_area_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v) {
   const uint64_t n = v.size();
-  tolerant_quicksort(lo, hi, v, 0.5 * plsite.width, [&](uint64_t i) { return v.sizes[i] * v.sizes[n + i]; });
+  tolerant_quicksort(lo, hi, n, 0.5 * plsite.width, [&](uint64_t i) { return v.sizes[i] * v.sizes[n + i]; },
+                     [&](uint64_t i, uint64_t j) { swap_objects(v, i, j); });
 }
 
 void insert_MRHC_to_rows_2D(const mrhc_vectors& v, const std::vector<double>& positions, int step) {

@@ -13,6 +13,7 @@
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
@@ -205,43 +206,9 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
 }
 
 int quicksort_SRHC_iterative(uint64_t lo, uint64_t hi, uint64_t n) {
-  if (n < 2 || lo >= hi) return 1;
-  const double t = 0.5 * plsite.width;
-  auto key = [](uint64_t i) { return sortedcomponents[i].x; };
-  std::vector<uint64_t> stack;
-  stack.reserve(2 * n);
-  stack.push_back(lo);
-  stack.push_back(hi);
-  while (!stack.empty()) {
-    const uint64_t h = stack.back();
-    stack.pop_back();
-    const uint64_t l = stack.back();
-    stack.pop_back();
-    if (l >= h) continue;
-    const double p = key(l);
-    uint64_t i = l, j = h;
-    for (;;) {
-      while (i <= h && p - key(i) >= -t) ++i;
-      while (key(j) - p > t) --j;
-      if (i >= j) break;
-      std::swap(sortedcomponents[i], sortedcomponents[j]);
-    }
-    std::swap(sortedcomponents[l], sortedcomponents[j]);
-    if (j > 0 && l < j - 1) {
-      stack.push_back(l);
-      stack.push_back(j - 1);
-    }
-    if (j + 1 < h) {
-      stack.push_back(j + 1);
-      stack.push_back(h);
-    }
-    if (stack.size() / 2 > n) {
-      print_error("ERROR: stackpointer: %d/%lu difference: %lu\n", int(stack.size() / 2), (unsigned long)n,
-                  (unsigned long)(stack.size() / 2 - n));
-      return 0;
-    }
-  }
-  return 1;
+  return tolerant_quicksort(
+      lo, hi, n, 0.5 * plsite.width, [](uint64_t i) { return sortedcomponents[i].x; },
+      [](uint64_t i, uint64_t j) { std::swap(sortedcomponents[i], sortedcomponents[j]); });
 }
 
 long create_SRHC_sortedcomponents_flat(int step) {
