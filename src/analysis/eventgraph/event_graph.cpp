@@ -100,18 +100,25 @@ uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source,
   return index;
 }
 
-int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,
-                             int64_t tokens, double delay) {
-  const int64_t s = find_eventgraph_node(g, source);
+bool find_eventgraph_edge_ends(const eventgraph_record& g, const std::string& source, const std::string& destination,
+                               int64_t& s, int64_t& d) {
+  s = find_eventgraph_node(g, source);
   if (s < 0) {
     print_warning("WARNING: find_evengraph_edge: Source node \"%s\" was NOT found!\n", source.c_str());
-    return -1;
+    return false;
   }
-  const int64_t d = find_eventgraph_node(g, destination);
+  d = find_eventgraph_node(g, destination);
   if (d < 0) {
     print_warning("WARNING: find_eventgraph_edge: Destination node \"%s\" was NOT found!\n", destination.c_str());
-    return -1;
+    return false;
   }
+  return true;
+}
+
+int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,
+                             int64_t tokens, double delay) {
+  int64_t s = -1, d = -1;
+  if (!find_eventgraph_edge_ends(g, source, destination, s, d)) return -1;
   for (uint64_t ei : g.nodes[size_t(s)].successoredges) {
     const eventgraph_edge_record& e = g.edges[ei];
     if (e.destination == uint64_t(d) && e.tokens == tokens && e.delay - delay <= 0.0) return int64_t(ei);
@@ -235,14 +242,18 @@ void dump_eventgraph_node(const eventgraph_record& g, uint64_t i, int step, bool
     print_edge_lines(g, ei, single ? "\t\tEdge Delay: %.7lf (%ldp)\n" : "\t\tEdge Delay: %.7lf (%ldp) \n");
 }
 
+// The heading of a dump; false after its error line when there is no graph.
+static bool dump_heading(const char* title, const eventgraph_record* g) {
+  print_divider_line();
+  printf("%s\n", title);
+  print_divider_line();
+  if (g) return true;
+  print_error("ERROR: Graph is empty\n");
+  return false;
+}
+
 void dump_eventgraph_nodes(const eventgraph_record* g, int step) {
-  print_divider_line();
-  printf("Dumping Event Graph nodes:\n");
-  print_divider_line();
-  if (!g) {
-    print_error("ERROR: Graph is empty\n");
-    return;
-  }
+  if (!dump_heading("Dumping Event Graph nodes:", g)) return;
   for (uint64_t i = 0; i < g->nodes.size(); ++i) {
     dump_eventgraph_node(*g, i, step, false);
     print_divider_line();
@@ -268,13 +279,7 @@ void dump_eventgraph_edge(const eventgraph_record& g, uint64_t i, int step) {
 }
 
 void dump_eventgraph_edges(const eventgraph_record* g, int step) {
-  print_divider_line();
-  printf("Dumping Event Graph Edges:\n");
-  print_divider_line();
-  if (!g) {
-    print_error("ERROR: Graph is empty\n");
-    return;
-  }
+  if (!dump_heading("Dumping Event Graph Edges:", g)) return;
   for (uint64_t i = 0; i < g->edges.size(); ++i) {
     dump_eventgraph_edge(*g, i, step);
     print_divider_line();
@@ -282,13 +287,7 @@ void dump_eventgraph_edges(const eventgraph_record* g, int step) {
 }
 
 void dump_eventgraph_marked_edges(const eventgraph_record* g) {
-  print_divider_line();
-  printf("Dumping Event Graph Edges:\n");
-  print_divider_line();
-  if (!g) {
-    print_error("ERROR: Graph is empty\n");
-    return;
-  }
+  if (!dump_heading("Dumping Event Graph Edges:", g)) return;
   unsigned long marked = 0;
   for (uint64_t i = 0; i < g->edges.size(); ++i) {
     const eventgraph_edge_record& e = g->edges[i];
@@ -304,13 +303,7 @@ void dump_eventgraph_marked_edges(const eventgraph_record* g) {
 }
 
 void dump_eventgraph_toposorted_nodes(const eventgraph_record* g, const std::vector<uint64_t>* order) {
-  print_divider_line();
-  printf("Dumping Topologically Sorted Event Graph nodes:\n");
-  print_divider_line();
-  if (!g) {
-    print_error("ERROR: Graph is empty\n");
-    return;
-  }
+  if (!dump_heading("Dumping Topologically Sorted Event Graph nodes:", g)) return;
   if (!order) {
     print_error("ERROR: Graph is not Sorted.\n");
     return;

@@ -124,6 +124,9 @@ int64_t insert_eventgraph_node(eventgraph_record& g, const std::string& name,
 // index. Parallel edges are kept.
 uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source, const std::string& destination,
                                 int64_t tokens, double delay = 0.0);
+// The node indices of an edge's ends: false after a warning naming the end that is missing.
+bool find_eventgraph_edge_ends(const eventgraph_record& g, const std::string& source, const std::string& destination,
+                               int64_t& s, int64_t& d);
 // Index of the first edge source -> destination holding exactly `tokens` and a delay of at most
 // `delay`; -1 (with a warning for a missing node) when there is none.
 int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,

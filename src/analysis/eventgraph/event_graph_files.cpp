@@ -448,16 +448,8 @@ bool convert_ptnet_to_eventgraph(const eventgraph_record& net, eventgraph_record
 
 int64_t find_eventgraph_edge_from_to(const eventgraph_record& g, const std::string& source,
                                      const std::string& destination) {
-  const int64_t s = find_eventgraph_node(g, source);
-  if (s < 0) {
-    print_warning("WARNING: find_evengraph_edge: Source node \"%s\" was NOT found!\n", source.c_str());
-    return -1;
-  }
-  const int64_t d = find_eventgraph_node(g, destination);
-  if (d < 0) {
-    print_warning("WARNING: find_eventgraph_edge: Destination node \"%s\" was NOT found!\n", destination.c_str());
-    return -1;
-  }
+  int64_t s = -1, d = -1;
+  if (!find_eventgraph_edge_ends(g, source, destination, s, d)) return -1;
   for (uint64_t ei : g.nodes[size_t(s)].successoredges)
     if (g.edges[ei].destination == uint64_t(d)) return int64_t(ei);
   return -1;
