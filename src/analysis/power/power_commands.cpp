@@ -58,6 +58,11 @@ bool significant_digits(const CommandArgs& args, int& digits) {
                         {0, 64, "ERROR: Significant Digits must be between 0 and 64!\n"});
 }
 
+// The listings' words: a loaded design and their digits.
+bool listing_arguments(const CommandArgs& args, int& digits) {
+  return args.count_between(3, 5) && check_design_loaded() && significant_digits(args, digits);
+}
+
 int load_saif_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filenames>}");
   if (objc != 2) return args.usage(), TCL_ERROR;
@@ -152,20 +157,16 @@ int compute_gatepin_switching_power_TCL(ClientData, Tcl_Interp* interp, int objc
 
 int list_verilog_modules_power_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "?-flowstep <flowstep index>? -significant_digits <significant digits>");
-  if (!args.count_between(3, 5)) return TCL_ERROR;
-  if (!check_design_loaded()) return TCL_ERROR;
   int digits = 0;
-  if (!significant_digits(args, digits)) return TCL_ERROR;
+  if (!listing_arguments(args, digits)) return TCL_ERROR;
   ensure_powerdatastructures(currentflowstep);
   return dump_powermodulehash(currentflowstep, digits) == 1 ? TCL_OK : TCL_ERROR;
 }
 
 int list_components_power_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "?-flowstep <flowstep index>? -significant_digits <significant digits>");
-  if (!args.count_between(3, 5)) return TCL_ERROR;
-  if (!check_design_loaded()) return TCL_ERROR;
   int digits = 0;
-  if (!significant_digits(args, digits)) return TCL_ERROR;
+  if (!listing_arguments(args, digits)) return TCL_ERROR;
   ensure_powerdatastructures(currentflowstep);
   print_info("INFO: Setting corner to 0.\n");
   return dump_powercomponenthash(currentflowstep, digits) == 1 ? TCL_OK : TCL_ERROR;
@@ -185,10 +186,8 @@ int clear_power_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
 
 int list_static_probabilities_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "?-flowstep <flowstep index>? -significant_digits <significant digits>");
-  if (!args.count_between(3, 5)) return TCL_ERROR;
-  if (!check_design_loaded()) return TCL_ERROR;
   int digits = 0;
-  if (!significant_digits(args, digits)) return TCL_ERROR;
+  if (!listing_arguments(args, digits)) return TCL_ERROR;
   if (!check_library_loaded() || !check_levels_present()) return TCL_ERROR;
   ensure_powerdatastructures(currentflowstep);
   return propagate_PIs_startpoints_static_probabilities(digits, currentflowstep) == 1 ? TCL_OK : TCL_ERROR;
