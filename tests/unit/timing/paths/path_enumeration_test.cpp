@@ -280,7 +280,7 @@ TEST_F(GetPathsAesCore, FastSearchToTheWorstEndpointIsQuick) {
   const Result r = run("set t [time {" + command + "}]; llength [lindex $t 0]");
   ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
   const long micros = std::stol(result_of("lindex $t 0"));
-  EXPECT_LT(micros, 1000000);
+  EXPECT_LT(micros, cpu_bound(1.0) * 1e6);
   ASSERT_EQ(run(command).status, TCL_OK);
   int n = 0;
   Tcl_Obj** elements = nullptr;

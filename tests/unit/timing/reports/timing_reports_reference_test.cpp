@@ -128,7 +128,7 @@ TEST_F(TimingReportsReference, AesCoreWorstSlacksEndpointsAndGlobalSlack) {
   const double pins = seconds_since(start);
   ASSERT_EQ(loop.status, TCL_OK) << loop.out.substr(0, 500) << result();
   RecordProperty("get_pin_slack_all_seconds", std::to_string(pins));
-  EXPECT_LT(pins, 2.0);
+  EXPECT_LT(pins, cpu_bound(2.0));
 }
 
 // The object queries count what the reference counts on the same netlist: ports, cells, and
