@@ -338,10 +338,12 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
 // read and compared) but the figures do not agree yet: the analyser's driver slew is 29% (rise,
 // 0.113 ns against ngspice's 0.159 ns) and 35% (fall, 0.071 against 0.109 ns) short, and every
 // node of the wire follows it (30% to 40%; the wire itself adds what ngspice adds, about 0.01 ns).
-// Not yet explained: the analyser drives u2 with an effective load of 27.4 fF where the wire
-// and the three receiver pins hold about 60 fF behind at most 1.3 kOhm (time constants of some
-// 20 ps against a 0.16 ns edge, so little shielding is expected); and u2's input slew, 0.025 ns
-// in the analysis, lies below the tables' smallest (0.05 ns), where they are extrapolated.
+// The cells are not the cause: with the receivers replaced by the library's pin capacitances
+// ngspice gives 0.157 and 0.110 ns, and with the whole net lumped (67.4 fF) 0.134 and 0.096 ns,
+// which the library's tables give too. The analyser's slew on the RC net lies below even the
+// lumped one, while the simulated near end is slower than that: its waveform is no ramp, the
+// far capacitors stretch its upper part, and an effective capacitance below the total cannot
+// show that. (u2's input slew, 0.025 ns in the analysis, also lies below the tables' smallest.)
 TEST_F(SpiceDecks, DISABLED_MeasuredSlewsOfAHandWrittenWireAgreeWithTheAnalyser) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string fixture = TALVO_SOURCE_DIR "/tests/data/osu/five_cells/";
