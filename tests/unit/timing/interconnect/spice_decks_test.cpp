@@ -398,10 +398,15 @@ TEST_F(SpiceDecks, DISABLED_MeasuredSlewsOfAHandWrittenWireAgreeWithTheAnalyser)
 // two: that choice accounted for up to 8% (f[14] 1.38 ns falling against 1.49 ns rising, f[16]
 // 1.46 ns rising against 1.58 ns falling). Not yet: ngspice is still 8% to 40% faster on most
 // outputs (f[0] 46 ps against 77 ps, f[4] 294 against 340 ps, f[10] 777 against 905 ps, f[16]
-// 1281 against 1456 ps; f[1] 109 against 95 ps is the only slower one). Suspected, not yet
-// shown: the receivers' gate charge in the level-1 model is below the library's pin
-// capacitances (the same cause made the gatepin decks 8% to 13% fast), and the analyser takes
-// the worst arc of each cell where the simulation follows only the sensitised one.
+// 1281 against 1456 ps; f[1] 109 against 95 ps is the only slower one). f[0] is one XOR2X1
+// (b[0] to f[0]) and shows the cause there: the library holds one non-unate table per pin,
+// characterised with the other inputs at the first values that let the pin switch (A = 0, so
+// B falling makes Y fall), and the analyser reads that table for Y falling from either edge of
+// B. The cell alone in ngspice, 0.1 ns edge, 10 fF: A = 0 and B falling 77.0 ps (the analyser's
+// 77 ps); A = 1 and B rising, the edge this testbench sensitises, 46.4 ps (the deck's 46 ps).
+// The carry chain's multi-input cells were characterised the same way; that, and the
+// receivers' gate charge below the library's pin capacitances (8% to 13% in the gatepin decks),
+// are the suspected causes further along, not yet measured cell by cell.
 TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
