@@ -475,20 +475,25 @@ bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string
     fprintf(f, "* SPEF Net\n");
     dump_spefnet_to_file(*net, "", f, "_RISE");
     dump_spefnet_to_file(*net, "", f, "_FALL");
+    // The node measurements follow the driver's at the end of the deck: a simulator reports them
+    // in deck order, and the reader binds node lines to the net of the driver line before them.
     for (int i = 0; i < net->nodecount() && isdriver; ++i) {
       if (i == net->drivernode) continue;
       const std::string u = spice_rcnode_name(net->nodename(i));
       const char* kind = net->nodes[size_t(i)].gatepin.bucket != 0 ? "RECEIVER" : "NODE";
-      fprintf(f, "\t.MEAS TRAN %s:%s:RISE_SLEW trig V(%s_RISE) VAL=%lf RISE=1 targ V(%s_RISE) VAL=%lf RISE=1\n", kind,
-              u.c_str(), u.c_str(), vdd * slewlowerthresholdpctrise, u.c_str(), vdd * slewupperthresholdpctrise);
-      fprintf(f, "\t.MEAS TRAN %s:%s:FALL_SLEW trig V(%s_FALL) VAL=%lf FALL=1 targ V(%s_FALL) VAL=%lf FALL=1\n", kind,
-              u.c_str(), u.c_str(), vdd * slewupperthresholdpctfall, u.c_str(), vdd * slewlowerthresholdpctfall);
-      fprintf(f, "\t.MEAS TRAN %s:%s:RISE_DELAY trig V(%s:%s_RISE) VAL=%lf RISE=1 targ V(%s_RISE) VAL=%lf RISE=1\n",
-              kind, u.c_str(), inst.c_str(), out.c_str(), vdd * outputthresholdpctrise, u.c_str(),
-              vdd * outputthresholdpctrise);
-      fprintf(f, "\t.MEAS TRAN %s:%s:FALL_DELAY trig V(%s:%s_FALL) VAL=%lf FALL=1 targ V(%s_FALL) VAL=%lf FALL=1\n",
-              kind, u.c_str(), inst.c_str(), out.c_str(), vdd * outputthresholdpctfall, u.c_str(),
-              vdd * outputthresholdpctfall);
+      const char* n = u.c_str();
+      measurements += formatted_text(
+          "\t.MEAS TRAN %s:%s:RISE_SLEW trig V(%s_RISE) VAL=%lf RISE=1 targ V(%s_RISE) VAL=%lf RISE=1\n", kind, n, n,
+          vdd * slewlowerthresholdpctrise, n, vdd * slewupperthresholdpctrise);
+      measurements += formatted_text(
+          "\t.MEAS TRAN %s:%s:FALL_SLEW trig V(%s_FALL) VAL=%lf FALL=1 targ V(%s_FALL) VAL=%lf FALL=1\n", kind, n, n,
+          vdd * slewupperthresholdpctfall, n, vdd * slewlowerthresholdpctfall);
+      measurements += formatted_text(
+          "\t.MEAS TRAN %s:%s:RISE_DELAY trig V(%s:%s_RISE) VAL=%lf RISE=1 targ V(%s_RISE) VAL=%lf RISE=1\n", kind, n,
+          inst.c_str(), out.c_str(), vdd * outputthresholdpctrise, n, vdd * outputthresholdpctrise);
+      measurements += formatted_text(
+          "\t.MEAS TRAN %s:%s:FALL_DELAY trig V(%s:%s_FALL) VAL=%lf FALL=1 targ V(%s_FALL) VAL=%lf FALL=1\n", kind, n,
+          inst.c_str(), out.c_str(), vdd * outputthresholdpctfall, n, vdd * outputthresholdpctfall);
     }
   }
   const fanout fo = successors_of(driver, step);

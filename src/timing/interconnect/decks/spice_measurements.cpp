@@ -12,6 +12,8 @@
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/awe_response.h"
+#include "timing/library/timing_library.h"
 #include "timing/library/ceff_thresholds.h"
 
 namespace {
@@ -29,6 +31,24 @@ bool measured_gatepin(const std::string& text, int step, hashref& g, std::string
   const DesignStep& d = design[step];
   key = (d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : std::string()) + "/" + t;
   return get_gatepinhash_indices_case_insensitive(key.c_str(), g, step) == 1;
+}
+
+// The slew (ns) at a node of the driver's net for a full-swing ramp as long as the driver's
+// analysed slew stretched from the library's slew thresholds to 0 and 1; 0 when untimed.
+double node_wire_slew(hashref driver, int node, bool rising) {
+  const TimingTable& table = delaylongestgatepinhash;
+  if (!table.exists() || !table.in_range(driver)) return 0.0;
+  const double slew = rising ? table[driver].rise_transition : table[driver].fall_transition;
+  const double span = rising ? slewupperthresholdpctrise - slewlowerthresholdpctrise
+                             : slewupperthresholdpctfall - slewlowerthresholdpctfall;
+  if (slew <= 0.0 || span <= 0.0) return 0.0;
+  const double times[] = {0.0, slew / span};
+  const double values[] = {rising ? 0.0 : 1.0, rising ? 1.0 : 0.0};
+  double delay = 0.0, result = 0.0;
+  if (!compute_awe_model_analytical_delay_slew_multiramp(driver, 0, node, times, 1.0, values, 2, rising ? 1 : 0, delay,
+                                                         result, 1, table.step(), 1))
+    return 0.0;
+  return result;
 }
 
 }  // namespace
@@ -163,6 +183,10 @@ void compare_spefnet_slews_against_spice(hashref driver, spefnet_record* net, do
         if (r < info->slewfall.size()) af += w * info->slewfall[r];
       }
     }
+    // Nothing fills the region slews of a node during propagation: such a node's slew is the
+    // analyser's wire model (the net's AWE) driven by a ramp of the driver's analysed slew.
+    if (i != net->drivernode && ar == 0.0) ar = node_wire_slew(driver, i, true);
+    if (i != net->drivernode && af == 0.0) af = node_wire_slew(driver, i, false);
     const double mr = info->measuredslews[0], mf = info->measuredslews[1];
     double er = 0, ef = 0;
     if (mr != 0) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -336,15 +337,82 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
   restore_library(3);
 }
 
+// Five OSU cells whose middle inverter drives a branching wire of a hand-written SPEF: the
+// gatepin deck of that driver runs in ngspice, and its measured slews, read back by
+// load_spice_measurements, should lie within 10% of the analyser's at the driver and at every
+// node of the wire (internal nodes and receivers alike). The chain works (all seven nodes are
+// read and compared) but the figures do not agree yet: the analyser's driver slew is 29% (rise,
+// 0.113 ns against ngspice's 0.159 ns) and 35% (fall, 0.071 against 0.109 ns) short, and every
+// node of the wire follows it (30% to 40%; the wire itself adds what ngspice adds, about 0.01 ns).
+// The cells are not the cause: with the receivers replaced by the library's pin capacitances
+// ngspice gives 0.157 and 0.110 ns, and with the whole net lumped (67.4 fF) 0.134 and 0.096 ns,
+// which the library's tables give too. The analyser's slew on the RC net lies below even the
+// lumped one, while the simulated near end is slower than that: its waveform is no ramp, the
+// far capacitors stretch its upper part, and an effective capacitance below the total cannot
+// show that. (u2's input slew, 0.025 ns in the analysis, also lies below the tables' smallest.)
+TEST_F(SpiceDecks, DISABLED_MeasuredSlewsOfAHandWrittenWireAgreeWithTheAnalyser) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  const std::string fixture = TALVO_SOURCE_DIR "/tests/data/osu/five_cells/";
+  ASSERT_NO_FATAL_FAILURE(load_osu(fixture + "five_cells.v", 3));
+  const Result t = run("load_spef " + fixture + "five_cells.spef; set_timing_RC_mode detailedRC; "
+                       "set_input_delay 0 [all_inputs]; set_input_transition 0.1 -max [all_inputs]; "
+                       "set_load 0.01 -max -pin_load [all_outputs]; compute_delay -longest -corner 0; "
+                       "set_spice_simulation_parameters -timestep 1e-12 -totalduration 3e-9");
+  ASSERT_EQ(t.status, TCL_OK) << t.out;
+  const Result d = run("save_gatepin_spice_deck five_cells/u2/Y -setupsubcircuit {" + kOsu +
+                       "osu018_stdcells.sp} -include {" TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod} -output " +
+                       dir.file("u2.sp") + " -powernet vdd -groundnet gnd -VDD 1.8");
+  ASSERT_EQ(d.status, TCL_OK) << d.out;
+  const std::string deck = read_file(dir.file("u2.sp"));
+  write_file(dir.file(".spiceinit"), "set no_auto_gnd\n");
+  // The receivers' outputs and side inputs are driven by nothing: a path to ground for them.
+  write_file(dir.file("u2.cir"),
+             deck.substr(0, deck.find('\n') + 1) + ".option rshunt=1e12\n" + deck.substr(deck.find('\n') + 1) + ".end\n");
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("u2.out");
+  run_program({"ngspice", "-b", "u2.cir"}, options);
+  // The measurement lines after a line naming the transient, as the reader expects them.
+  std::string measured = "* tran\n";
+  std::istringstream out(read_file(dir.file("u2.out")));
+  const std::regex measure(R"(((driver|node|receiver):\S+_slew)\s*=\s*([-+0-9.eE]+))");
+  for (std::string line; std::getline(out, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, measure)) measured += m[1].str() + " = " + m[3].str() + "\n";
+  }
+  write_file(dir.file("u2.meas"), measured);
+  const Result r = run("load_spice_measurements " + dir.file("u2.meas"));
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  const std::regex node(R"(Node (\S+), Rise Slew Error: ([-0-9.]+)%, Fall Slew Error: ([-0-9.]+)%)");
+  std::set<std::string> nodes;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), node); it != std::sregex_iterator(); ++it) {
+    nodes.insert((*it)[1]);
+    EXPECT_LT(std::stod((*it)[2]), 10.0) << (*it)[0];
+    EXPECT_LT(std::stod((*it)[3]), 10.0) << (*it)[0];
+  }
+  // The driver, three internal nodes and three receivers.
+  EXPECT_EQ(nodes.size(), 7u) << r.out << measured;
+  restore_library(3);
+}
+
 // The module deck of the adder with a testbench of a = 0xFFFF, b = 0 and b[0] rising (0.1 ns
 // slew): the carry ripples through f[0] to f[16], whose 50% delays should lie within 10% of the
 // analyser's arrivals under the same constants. The outputs carry 10 fF in both, so that no
-// load lies below the library's tables. Not yet: ngspice is 10% to 40% faster on most outputs
-// (f[0] 46 ps against 77 ps, f[4] 294 ps against 351 ps, f[10] 777 ps against 916 ps).
-// Suspected, not yet shown: the receivers' gate charge in the level-1 model is below the
-// library's pin capacitances (the same cause made the gatepin decks 8% to 13% fast), and the
-// analyser takes the worst arc and edge of each cell where the simulation follows only the
-// sensitised one.
+// load lies below the library's tables. The simulation shows one edge per output (f[0] to f[15]
+// fall, f[16] rises), so the analyser's arrival of that edge is compared, not the later of the
+// two: that choice accounted for up to 8% (f[14] 1.38 ns falling against 1.49 ns rising, f[16]
+// 1.46 ns rising against 1.58 ns falling). Not yet: ngspice is still 8% to 40% faster on most
+// outputs (f[0] 46 ps against 77 ps, f[4] 294 against 340 ps, f[10] 777 against 905 ps, f[16]
+// 1281 against 1456 ps; f[1] 109 against 95 ps is the only slower one). f[0] is one XOR2X1
+// (b[0] to f[0]) and shows the cause there: the library holds one non-unate table per pin,
+// characterised with the other inputs at the first values that let the pin switch (A = 0, so
+// B falling makes Y fall), and the analyser reads that table for Y falling from either edge of
+// B. The cell alone in ngspice, 0.1 ns edge, 10 fF: A = 0 and B falling 77.0 ps (the analyser's
+// 77 ps); A = 1 and B rising, the edge this testbench sensitises, 46.4 ps (the deck's 46 ps).
+// The carry chain's multi-input cells were characterised the same way; that, and the
+// receivers' gate charge below the library's pin capacitances (8% to 13% in the gatepin decks),
+// are the suspected causes further along, not yet measured cell by cell.
 TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
@@ -398,7 +466,8 @@ TEST_F(SpiceDecks, DISABLED_ModuleDeckOfTheAdderAgreesWithTheAnalysersArrivals) 
     const double spice = std::stod(m[1]) * 1e9;
     hashref g;
     ASSERT_EQ(get_gatepinhash_indices(("adder/\\f[" + std::to_string(k) + "]").c_str(), g, 3), 1) << k;
-    const double sta = std::max(table[g].rise_arrival, table[g].fall_arrival);
+    // 0xFFFF + 1 = 0x10000: f[0] to f[15] fall, f[16] rises; the arrival of that edge.
+    const double sta = k == 16 ? table[g].rise_arrival : table[g].fall_arrival;
     EXPECT_NEAR(spice, sta, 0.1 * sta) << "f[" << k << "]";
   }
   restore_library(3);
