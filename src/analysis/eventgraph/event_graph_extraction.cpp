@@ -494,7 +494,12 @@ bool extract_eventgraph(int step, bool verbose) {
   eventgraphisRETG = 0;
   eventgraphstate = 1;
   enableWCtransitions = 0;
-  return extract_RETG(*eventgraph, step, 0, verbose) >= 0;
+  if (extract_RETG(*eventgraph, step, 0, verbose) >= 0) return true;
+  // Half a graph would pass for the circuit's: a failed extraction leaves none.
+  clear_eventgraph();
+  clear_signal_lists();
+  gatepineventlookup.reset();
+  return false;
 }
 
 bool report_barrier_gatepins(int step) {

@@ -34,6 +34,7 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
                                                     int step);
 
 // The commands' work: extract_eventgraph replaces graph, lookup and signal lists (resetting
-// propagated timing first); report_barrier_gatepins runs the walk. False after a failure.
+// propagated timing first; a failed extraction leaves no graph); report_barrier_gatepins runs
+// the walk. False after a failure.
 bool extract_eventgraph(int step, bool verbose);
 bool report_barrier_gatepins(int step);
