@@ -8,7 +8,9 @@ program compute each period, and checks for every graph:
   - the period equals the maximum cycle ratio of max_cycle_ratio.py (1e-6, relative above 1);
   - the offsets meet x(v) >= x(u) + d - m * P on every edge;
   - where the graph was written with token-free cycles, the program's marking leaves none: the
-    token-free edges form no cycle, and only token-free edges gained tokens.
+    token-free edges form no cycle; without the 1-boundedness check (set_verify_eventgraph 0)
+    only token-free edges gained tokens, with it (every other such graph) the token game may
+    have moved and trimmed tokens, and the period is checked against the marking it left.
 """
 
 import os
@@ -83,6 +85,9 @@ def main():
                 for u, v, d, m in edges:
                     f.write('  n%d -> n%d [label="(%.6f - %dp)"];\n' % (u, v, d, m))
                 f.write("}\n")
+            verified = k % 8 == 7
+            graphs[-1] = (n, edges, unmarked, verified)
+            script.append("set_verify_eventgraph %d" % (1 if verified else 0))
             script.append("load_eventgraph_dot %s" % path)
             script.append('puts "@@ PERIOD %d [format %%.17g [compute_eventgraph_period]]"' % k)
             script.append("list_eventgraph_nodes")
@@ -107,7 +112,7 @@ def main():
     worst = 0.0
     repaired = 0
     for k, block in enumerate(blocks):
-        n, edges, unmarked = graphs[k]
+        n, edges, unmarked, verified = graphs[k]
         period = float(block.split("\n", 1)[0].split()[1])
         x = [None] * n
         for m in node_re.finditer(block):
@@ -122,6 +127,8 @@ def main():
         # The marking the program analysed: what it read plus the tokens it added.
         final = [(u, v, d, tokens[i]) for i, (u, v, d, _) in enumerate(edges)]
         for i, (u, v, d, m) in enumerate(edges):
+            if verified:
+                break
             if tokens[i] != m and not (m == 0 and tokens[i] == 1):
                 print("FAIL graph %d: edge %d tokens %d became %d" % (k, i, m, tokens[i]))
                 failures += 1

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "analysis/eventgraph/event_graph_covers.h"
 #include "io/output_file.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -567,6 +568,7 @@ int64_t eventgraph_period_computation(eventgraph_record& g) {
     print_warning("WARNING: Provided Event Graph, post marked edges removal, is NOT Acyclic!\n");
     print_info("INFO: Attempting to Mark additional Event Graph Edges...\n");
     mark_unmarked_feedbacks_eventgraph(g);
+    if (verifyeventgraphmarking == 1) make_eventgraph_1_bounded(g);
     enable_all_eventgraph_edges(g);
     disable_eventgraph_edges_with_positive_e(g);
     if (!eventgraph_topological_sort(g, order)) {

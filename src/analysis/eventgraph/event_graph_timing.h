@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/eventgraph/event_graph.h"
 
@@ -14,6 +15,28 @@ void init_gatepineventlookup(int step);
 // to every component pin on the port's net: a+ the rise, a- the fall, a~ and a bare a both.
 // eventgraphstate becomes 2; a component pin that cannot be found ends it after its ERROR.
 void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step);
+// Binds a gatepin's transition (1 rise, 0 fall) to a node unless that pair is bound already,
+// and lists the node under the gatepin. Nothing without a lookup.
+void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref gatepin, uint64_t node, int transition);
+// The lookup, gatepin by gatepin, then the bindings of every node of the graph.
+void dump_gatepineventlookup(int step);
+// Drops everything the netlist gave the graph: the lookup, the bindings, offsets, delays,
+// tokens, paths and the period; the nodes, edges and strongly connected labels stay.
+// eventgraphstate becomes 1.
+void clear_eventgraph_all_annotation(int step);
+
+// Appends "Edge <from> -> <to>" and the used gatepins of a path on one line.
+void append_path_to_file(const std::vector<hashref>& path, const std::string& file, const std::string& from,
+                         const std::string& to, int step);
+// Appends "Path <number>: (<from> -> <to>)" and the used gatepins one per line between rules.
+void append_gatepin_path_to_file(const std::vector<hashref>& path, int number, const std::string& file,
+                                 const std::string& from, const std::string& to, int step);
+
+// Appends a module and, depth first, every module instantiated below it.
+void add_module_and_submodules_to_asyncmodules(hashref module, int step);
+// 1 while no module is listed or when the gatepin's module is listed; 0 otherwise.
+int gatepin_module_in_asynchronous_modules(hashref gatepin, int step);
+void dump_asyncmodules(int step);
 
 // Carries the event offsets into the setup table of the step (created when absent) as the
 // arrivals of the bound gatepins, keeps only the critical edges enabled, and classifies the

@@ -1,0 +1,508 @@
+#include "analysis/eventgraph/event_graph_extraction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/eventgraph/event_graph_timing.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_checks.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "shell/messages.h"
+#include "timing/delay/output_annotation.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+
+int enableWCtransitions = 1;
+int eventgraphcyclic = 0;
+char eventgraphincludePIs = 1;
+char eventgraphincludeasyncmoduleinputpins = 0;
+
+namespace {
+
+// Event names of a gatepin: its key with every '/' made '#', then "#+" or "#-"; the signal
+// is the same text without the sign.
+std::string signal_name(hashref pin, int step) {
+  std::string s = design[step].gatepins.name(pin);
+  std::replace(s.begin(), s.end(), '/', '#');
+  return s + "#";
+}
+
+const std::vector<uint64_t>* events_of(hashref pin) {
+  if (!gatepineventlookup) return nullptr;
+  const auto it = gatepineventlookup->find(pin);
+  return it == gatepineventlookup->end() || it->second.empty() ? nullptr : &it->second;
+}
+
+// '+' or '-': the last sign of the name; 0 when it has none.
+char last_sign(const std::string& name) {
+  const size_t at = name.find_last_of("+-");
+  return at == std::string::npos ? 0 : name[at];
+}
+
+void insert_edge_once(eventgraph_record& g, const std::string& from, const std::string& to) {
+  if (find_eventgraph_edge(g, from, to, 0, 0.0) < 0) insert_eventgraph_edge(g, from, to, 0, 0.0);
+}
+
+bool is_sequential(hashref libcell) {
+  const timinghash_slot* t = timing_cell(libcell.bucket, libcell.slot);
+  return t && t->celltype == CELLTYPE_SEQUENTIAL;
+}
+
+}  // namespace
+
+int create_gatepin_eventgraph_nodes(eventgraph_record& g, hashref pin, int signalclass, int step) {
+  if (!design[step].gatepins.valid(pin)) return -1;
+  if (!gatepineventlookup) init_gatepineventlookup(step);
+  const std::string signal = signal_name(pin, step);
+  if (find_eventgraph_node(g, signal + "+") < 0) {
+    const int64_t n = insert_eventgraph_node(g, signal + "+");
+    insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 1);
+    if (!signals) init_signal_lists();
+    insert_signal(*signals, signal, signalclass == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT);
+  }
+  if (find_eventgraph_node(g, signal + "-") < 0) {
+    const int64_t n = insert_eventgraph_node(g, signal + "-");
+    insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 0);
+  }
+  return 0;
+}
+
+void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashref output, hashref input, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
+  const std::vector<uint64_t>* from = events_of(output);
+  const std::vector<uint64_t>* to = events_of(input);
+  if (!from || !to) return;
+  // Copies: inserting edges never adds events, but the lists belong to the lookup.
+  const std::vector<uint64_t> es = *from, fs = *to;
+  for (uint64_t e : es) {
+    const char se = last_sign(g.nodes[e].name);
+    for (uint64_t f : fs) {
+      const char sf = last_sign(g.nodes[f].name);
+      if (!se || !sf) {
+        print_error("ERROR: Node Name %s Direction NOT Found!\n", g.nodes[se ? f : e].name.c_str());
+        return;
+      }
+      if (se == sf) insert_edge_once(g, g.nodes[e].name, g.nodes[f].name);
+    }
+  }
+}
+
+// A timing arc without a timing sense (and no clock edge of a sequential cell) is taken as
+// non-unate: joining both input transitions can only add constraints, never hide one.
+void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashref input, hashref output, int corner,
+                                                    int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
+  const std::vector<uint64_t>* outevents = events_of(output);
+  if (!outevents || !events_of(input)) return;
+  hashref incell, outcell;
+  const int inpin = get_gatepin_libindices(input, incell, step);
+  const int outpin = get_gatepin_libindices(output, outcell, step);
+  if (inpin < 0 || outpin < 0) return;
+  if (!(incell == outcell)) {
+    print_error("ERROR: Gatepins %s, %s are NOT On Same Component!\n", d.gatepins.name(input).c_str(),
+                d.gatepins.name(output).c_str());
+    return;
+  }
+  const timinghash_pin_record* arcs = timing_pin(outcell.bucket, outcell.slot, corner, outpin);
+  if (!arcs) return;
+  const bool sequential = is_sequential(outcell);
+  const std::string insignal = signal_name(input, step);
+  const std::vector<uint64_t> events = *outevents;
+  for (const timinghash_arccontainer_record& c : arcs->containers) {
+    if (c.relatedpin != inpin) continue;
+    char fixed = 0;
+    if (sequential && c.timingtype == TIMINGTYPE_RISING_EDGE) fixed = '+';
+    if (sequential && c.timingtype == TIMINGTYPE_FALLING_EDGE) fixed = '-';
+    for (uint64_t e : events) {
+      const std::string outname = g.nodes[e].name;
+      const char sign = outname.find('+') != std::string::npos   ? '+'
+                        : outname.find('-') != std::string::npos ? '-'
+                                                                 : 0;
+      if (!sign) {
+        print_error("ERROR: Node Name %s Direction NOT Found!\n", outname.c_str());
+        return;
+      }
+      const char opposite = sign == '+' ? '-' : '+';
+      std::vector<char> signs;
+      if (c.timingsense == TSENSE_POSITIVE)
+        signs = {fixed ? fixed : sign};
+      else if (c.timingsense == TSENSE_NEGATIVE)
+        signs = {fixed ? fixed : opposite};
+      else if (fixed)
+        signs = {fixed};
+      else
+        signs = {'+', '-'};
+      for (char s : signs) insert_edge_once(g, insignal + s, outname);
+    }
+  }
+}
+
+namespace {
+
+// The outbound walk shared by the extraction and the barrier report.
+class OutboundWalk {
+ public:
+  OutboundWalk(eventgraph_record* g, int step, int corner, bool extraction)
+      : g_(g), step_(step), corner_(corner), extraction_(extraction), d_(design[step]) {}
+
+  int64_t run(bool verbose) {
+    if (!d_.modules.valid(d_.topmodule)) {
+      print_error("ERROR: No Top-Level Module Found - Cannot Levelise.\n");
+      return -1;
+    }
+    if (verbose || !extraction_)
+      print_info("INFO: Top-Level Module is %s.\n", d_.modules.name(d_.topmodule).c_str());
+    if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step_)
+      init_delaylongestgatepinhash(step_);
+    init_llgatepinhash(step_);
+    const size_t n = d_.gatepins.record_numbers();
+    visited_.assign(n, 0);
+    pendingat_.assign(n, -1);
+    processed_.assign(n, 0);
+    expected_.assign(n, 0);
+    clocks_ = clocksnum() > 1 && ICVactive != 1;
+    if (!seed() || !walk() || (extraction_ && eventgraphcyclic == 0 && !primary_outputs())) {
+      clear_llgatepinhash();
+      clear_delaylongestgatepinhash(step_);
+      return -1;
+    }
+    return int64_t(largest_);
+  }
+
+ private:
+  uint32_t number(hashref g) const { return d_.gatepins.record_number(g); }
+  delaygatepinhash_record& timing(hashref g) { return delaylongestgatepinhash[g]; }
+  bool clocktree(hashref g) { return is_clocktree_flag(timing(g).constraint_flag); }
+  bool prunable(hashref a, hashref b) {
+    const delaygatepinhash_record &ra = timing(a), &rb = timing(b);
+    return ra.false_path_bits != 0 || rb.false_path_bits != 0 || ra.constant_value == 'd' || rb.constant_value == 'd';
+  }
+  bool filtered() const { return extraction_ && !asyncmodules.empty(); }
+  bool listed(hashref g) const { return gatepin_module_in_asynchronous_modules(g, step_) == 1; }
+  void level(hashref g, uint32_t l, hashref previous) {
+    if (llgatepinhash_record* r = level_entry(llgatepinhash.get(), g)) {
+      r->level = l;
+      r->previous_gatepin = gatepinref(previous);
+    }
+    largest_ = std::max(largest_, l);
+  }
+  void clocks(hashref from, hashref to) {
+    if (clocks_) extend_clock_domains_from_gatepin_to_gatepin(from, to, step_);
+  }
+  uint32_t levelof(hashref g) {
+    const llgatepinhash_record* r = level_entry(llgatepinhash.get(), g);
+    return r ? r->level : 0;
+  }
+
+  // The port gatepin of a module port (cross reference, else "module/port").
+  bool port_gatepin(hashref module, const ModulePortEntry& p, hashref& out) const {
+    if (globalcrossreferencing == 1 && d_.gatepins.valid(p.gatepin)) {
+      out = p.gatepin;
+      return true;
+    }
+    const std::string name = d_.modules.name(module) + "/" + p.name;
+    return d_.gatepins.find(name, out) || get_gatepinhash_indices_from_hierarchy_name(name, out, step_) == 1;
+  }
+
+  bool seed() {
+    if (extraction_ && eventgraphincludeasyncmoduleinputpins != 0)
+      for (hashref m : asyncmodules) {
+        if (!d_.modules.valid(m)) continue;
+        if (!seed_ports(m)) return false;
+      }
+    if (!seed_ports(d_.topmodule)) return false;
+    d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+      const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
+      if (!cell || !is_sequential(sl.rec.libcell)) return;
+      for (size_t p = 0; p < cell->pins.size(); ++p) {
+        if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
+        hashref out;
+        if (!component_pin_gatepin(c, int(p), out, step_)) {
+          print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                        component_pin_name(c, int(p), step_).c_str());
+          continue;
+        }
+        const hashref clockpin = timing(out).previous_rise_gatepin;
+        if (!clockpin.none()) clocks(clockpin, out);
+        next_.push_back(out);
+      }
+    });
+    return true;
+  }
+
+  bool seed_ports(hashref module) {
+    for (const ModulePortEntry& p : d_.modules[module].ports) {
+      if (p.direction != PORT_INPUT) continue;
+      hashref g;
+      if (!port_gatepin(module, p, g)) {
+        print_error("ERROR: Cannot Find PI Gatepin %s.\n", (d_.modules.name(module) + "/" + p.name).c_str());
+        return false;
+      }
+      if (timing(g).constraint_flag != CONSTRAINT_CLOCK_TREE) next_.push_back(g);
+    }
+    return true;
+  }
+
+  bool walk() {
+    current_.swap(next_);
+    next_.clear();
+    for (;;) {
+      while (!current_.empty()) {
+        for (size_t i = 0; i < current_.size(); ++i)
+          if (!take(current_[i])) return false;
+        current_.swap(next_);
+        next_.clear();
+      }
+      // Outputs still waiting for an input lie on loops: they are the barrier gatepins at
+      // which this pass cuts them, and the next pass starts from them.
+      bool any = false;
+      for (hashref y : pending_) {
+        if (y.none()) continue;
+        any = true;
+        const uint32_t k = number(y);
+        if (visited_[k]) continue;
+        processed_[k] = expected_[k];
+        current_.push_back(y);
+      }
+      for (hashref y : pending_)
+        if (!y.none()) pendingat_[number(y)] = -1;
+      pending_.clear();
+      ++pass_;
+      if (!any) return true;
+    }
+  }
+
+  bool events() const { return extraction_ && (pass_ > 0 || eventgraphcyclic == 0); }
+
+  void unpend(uint32_t k) {
+    if (pendingat_[k] < 0) return;
+    pending_[size_t(pendingat_[k])] = hashref{};
+    pendingat_[k] = -1;
+  }
+
+  bool take(hashref r) {
+    if (filtered() && !listed(r) && !(eventgraphincludePIs == 1 && gatepin_is_TopLevelIO(r, step_) == 1)) return true;
+    const uint32_t rk = number(r);
+    if (visited_[rk]) {
+      processed_[rk] = expected_[rk] = 0;
+      return true;
+    }
+    visited_[rk] = 1;
+    if (clocktree(r)) return true;
+    const bool makeevents = events();
+    hashref rcomponent;
+    const bool componentpin = get_component_from_gatepin(r, rcomponent, step_) == 1;
+    if (makeevents) {
+      timing(r).constraint_flag = CONSTRAINT_ASYNC_CONTROL;
+      create_gatepin_eventgraph_nodes(*g_, r, 2, step_);
+      if (componentpin) cell_edges_into(rcomponent, r);
+    }
+    const uint32_t l = levelof(r);
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(r.bucket, r.slot, fanout, step_);
+    if (fanout)
+      for (size_t i = 0; i < fanout->gatepins.size(); ++i) {
+        if (fanout->libpins[i] < 0) continue;
+        const hashref component = fanout->gatepins[i];
+        const hashref v = flatconns_gatepin(*fanout, i, step_);
+        if (!d_.gatepins.valid(v)) {
+          print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
+                      component_pin_name(component, fanout->libpins[i], step_).c_str());
+          return false;
+        }
+        if (filtered() && !listed(v)) continue;
+        if (clocktree(v)) continue;
+        level(v, l + 1, r);
+        clocks(r, v);
+        if (events()) {
+          timing(v).constraint_flag = CONSTRAINT_ASYNC_CONTROL;
+          create_gatepin_eventgraph_nodes(*g_, v, 1, step_);
+          if (!prunable(r, v))
+            create_output_input_connection_eventgraph_edge(*g_, r, v, step_);
+          else
+            print_warning("WARNING: Edge %s -> %s pruned due to False Path/DC Attributes.\n",
+                          d_.gatepins.name(r).c_str(), d_.gatepins.name(v).c_str());
+        }
+        release_outputs(component, v, l);
+      }
+    processed_[rk] = expected_[rk] = 0;
+    return true;
+  }
+
+  // The cell edges from the inputs of r's cell that carry events to r.
+  void cell_edges_into(hashref component, hashref r) {
+    const ComponentRec& rec = d_.components[component];
+    const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+    if (!cell) return;
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_INPUT) continue;
+      hashref s;
+      if (!component_pin_gatepin(component, int(p), s, step_)) continue;
+      if (timing(s).constraint_flag != CONSTRAINT_ASYNC_CONTROL) continue;
+      if (!prunable(s, r))
+        create_input_output_connection_eventgraph_edge(*g_, s, r, corner_, step_);
+      else
+        print_warning("WARNING: Edge %s -> %s pruned due to False Path/DC Attributes.\n",
+                      d_.gatepins.name(s).c_str(), d_.gatepins.name(r).c_str());
+    }
+  }
+
+  // An input v of a cell has arrived: its outputs go on once every connected input with timing
+  // data has (a sequential cell ends the walk of a cyclic extraction and of the barrier report).
+  void release_outputs(hashref component, hashref v, uint32_t l) {
+    const ComponentRec& rec = d_.components[component];
+    const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+    if (!cell) return;
+    if (is_sequential(rec.libcell) && (!extraction_ || eventgraphcyclic == 1)) return;
+    const timinghash_cellcorner_record* timed = timing_cellcorner(rec.libcell.bucket, rec.libcell.slot, corner_);
+    int32_t c = 0;
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_INPUT) continue;
+      if (!timed || p >= timed->pins.size() || !timed->pins[p]) continue;
+      hashref in;
+      if (!component_pin_gatepin(component, int(p), in, step_)) {
+        print_warning("WARNING: Cannot Find Input Gatepin %s, Floating Input?\n",
+                      component_pin_name(component, int(p), step_).c_str());
+        continue;
+      }
+      if (input_gatepin_is_unconnected(in.bucket, in.slot, step_) != 1) ++c;
+    }
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
+      hashref y;
+      if (!component_pin_gatepin(component, int(p), y, step_)) {
+        print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n",
+                      component_pin_name(component, int(p), step_).c_str());
+        continue;
+      }
+      clocks(v, y);
+      const uint32_t k = number(y);
+      if (expected_[k] == 0) expected_[k] = c;
+      if (!visited_[k]) {
+        if (++processed_[k] == expected_[k]) {
+          level(y, l + 1, v);
+          next_.push_back(y);
+          processed_[k] = expected_[k] = 0;
+          unpend(k);
+        } else if (pendingat_[k] < 0) {
+          pendingat_[k] = int64_t(pending_.size());
+          pending_.push_back(y);
+        }
+      } else if (events()) {
+        processed_[k] = expected_[k] = 0;
+        create_gatepin_eventgraph_nodes(*g_, y, 2, step_);
+        if (!prunable(v, y))
+          create_input_output_connection_eventgraph_edge(*g_, v, y, corner_, step_);
+        else
+          print_warning("WARNING: Edge %s -> %s pruned due to False Path/DC Attributes.\n",
+                        d_.gatepins.name(v).c_str(), d_.gatepins.name(y).c_str());
+      }
+    }
+  }
+
+  // Each top-level output gets events and the net edges from the first driver on its net.
+  bool primary_outputs() {
+    const std::vector<ModulePortEntry>& ports = d_.modules[d_.topmodule].ports;
+    for (size_t p = 0; p < ports.size(); ++p) {
+      if (ports[p].direction != PORT_OUTPUT) continue;
+      hashref port;
+      if (!port_gatepin(d_.topmodule, ports[p], port)) {
+        print_error("ERROR: Cannot Find PO Gatepin %s.\n", (d_.modules.name(d_.topmodule) + "/" + ports[p].name).c_str());
+        return false;
+      }
+      if (filtered() && !listed(port) && !(eventgraphincludePIs == 1 && gatepin_is_TopLevelIO(port, step_) == 1))
+        continue;
+      if (!moduleportsccp[step_] || p >= moduleportsccp[step_]->size()) continue;
+      for (const ccportp_entry& e : (*moduleportsccp[step_])[p].cc) {
+        if (e.type != CC_ENTRY_COMPONENT || !d_.components.valid(e.ref)) continue;
+        const libcell_record* cell = get_libcell(d_.components[e.ref].libcell.bucket, d_.components[e.ref].libcell.slot);
+        if (!cell || e.libpin < 0 || size_t(e.libpin) >= cell->pins.size() ||
+            cell->pins[size_t(e.libpin)].direction != LIBPIN_OUTPUT)
+          continue;
+        hashref driver;
+        if (!component_pin_gatepin(e.ref, e.libpin, driver, step_)) {
+          print_error("ERROR: Cannot Find Output Gatepin %s!\n", component_pin_name(e.ref, e.libpin, step_).c_str());
+          return false;
+        }
+        create_gatepin_eventgraph_nodes(*g_, port, 2, step_);
+        if (!prunable(driver, port))
+          create_output_input_connection_eventgraph_edge(*g_, driver, port, step_);
+        else
+          print_warning("WARNING: Edge %s -> %s pruned due to False Path Attributes.\n",
+                        d_.gatepins.name(driver).c_str(), d_.gatepins.name(port).c_str());
+        break;
+      }
+    }
+    return true;
+  }
+
+  eventgraph_record* g_;
+  int step_, corner_;
+  bool extraction_;
+  const DesignStep& d_;
+  bool clocks_ = false;
+  int pass_ = 0;
+  uint32_t largest_ = 0;
+  std::vector<hashref> current_, next_, pending_;
+  std::vector<char> visited_;
+  std::vector<int64_t> pendingat_;
+  std::vector<int32_t> processed_, expected_;
+};
+
+}  // namespace
+
+int64_t extract_RETG(eventgraph_record& g, int step, int corner, bool verbose) {
+  const int64_t levels = OutboundWalk(&g, step, corner, true).run(verbose);
+  if (levels >= 0) eventgraphisRETG = 1;
+  return levels;
+}
+
+int64_t netlist_outbound_toposort(int step, int corner) { return OutboundWalk(nullptr, step, corner, false).run(true); }
+
+bool extract_eventgraph(int step, bool verbose) {
+  const DesignStep& d = design[step];
+  if (eventgraphcyclic == 0 && d.modules.valid(d.topmodule)) {
+    if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
+    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
+  }
+  if (eventgraph) {
+    // The extraction marks its event pins in the setup table: propagated timing must go first.
+    if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step &&
+        delaylongestgatepinhash.state >= TABLE_CYCLIC_SLEWS) {
+      print_info("INFO: Clearing Stored Timing Data.\n");
+      reset_delaylongestgatepinhash(step);
+    }
+    clear_eventgraph();
+    gatepineventlookup.reset();
+  }
+  if (unconnectedmoduleportsstate[step] != 3) create_unconnectedmoduleports(3, 0, step);
+  init_eventgraph();
+  init_signal_lists();
+  eventgraphisRETG = 0;
+  eventgraphstate = 1;
+  enableWCtransitions = 0;
+  if (extract_RETG(*eventgraph, step, 0, verbose) >= 0) return true;
+  // Half a graph would pass for the circuit's: a failed extraction leaves none.
+  clear_eventgraph();
+  clear_signal_lists();
+  gatepineventlookup.reset();
+  return false;
+}
+
+bool report_barrier_gatepins(int step) {
+  if (unconnectedmoduleportsstate[step] != 3) create_unconnectedmoduleports(3, 0, step);
+  return netlist_outbound_toposort(step, 0) >= 0;
+}
