@@ -14,7 +14,12 @@
 #include "placement/global/placement_state.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/hyperrows.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/legalise/container_modules.h"
 #include "placement/legalise/legal_positions.h"
+#include "placement/legalise/legalisation_report.h"
+#include "placement/legalise/legalisation_timing.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
@@ -74,11 +79,352 @@ struct placement_backup {
   }
 };
 
-// Fresh subrows of the core for one order.
-void build_subrows(int step, uint64_t R, double x0, double width) {
-  init_hyperrows(step, R);
-  create_hyperrows(step, 0, R, x0, width);
-  if (lgdensitymodeflag == 1) init_lgdensitybins(step, 0, R, x0, width);
+// The rows and x-range one legalisation works on: the core, or a physical container's box.
+struct legal_region {
+  double x0 = 0, width = 0;
+  uint64_t first = 0, count = 0;
+};
+
+// Fresh subrows of the region for one order.
+void build_subrows(int step, const legal_region& g) {
+  init_hyperrows(step, rownum(step));
+  create_hyperrows(step, g.first, g.count, g.x0, g.width);
+  if (lgdensitymodeflag == 1) init_lgdensitybins(step, g.first, g.count, g.x0, g.width);
+}
+
+// What the cost lines of an order say: the full flat legaliser names its measure, the
+// hierarchical runs do not.
+const char* cost_suffix(bool labelled) {
+  if (!labelled) return "";
+  return lgtimingdrivenmodeflag != 0 ? " (TNS)" : " (Weighted Displacement/HPWL cost)";
+}
+
+bool timing_mode() { return lgtimingdrivenmodeflag != 0; }
+
+// The order is undone: the timing tables are re-timed in full from the positions now legal.
+void retime_after_undo(int step) {
+  if (!timing_mode()) return;
+  clear_timing_rollback(step);
+  legalisation_retime_design();
+}
+
+struct phase_result {
+  int best = 0;  // the order kept, 0 none
+  double cost = 0, displacement = 0, THPWL = 0, IOHPWL = 0;
+};
+
+// The multi-row-height cells of the vectors in the requested orders over the region, the best
+// order written into the components and rows. With `mrhconly` the lines of the
+// multi-row-height-only legaliser; with `keeprows` the best order's subrows stay in
+// besthyperrows for the single-row-height phase.
+phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_vectors& v, bool labelled,
+                        bool mrhconly, bool keeprows, clock_t phasestart) {
+  phase_result res;
+  const bool weighted = legalisation_weighted_mode();
+  const DesignStep& d = design[step];
+  double best = timing_mode() ? -DBL_MAX : DBL_MAX;
+  for (int o = 1; o <= 3; ++o) {
+    if (order != 0 && order != o) continue;
+    const clock_t ostart = clock();
+    build_subrows(step, g);
+    tempXY = v.positions;
+    const double th = THPWL, io = IOHPWL;
+    uint64_t failed = 0;
+    const double D = o == 1   ? legalise_MRHC_2D_increasing_order(v, g.first, g.count, g.x0, failed, step)
+                     : o == 2 ? legalise_MRHC_2D_decreasing_order(v, g.first, g.count, g.x0, failed, step)
+                              : legalise_MRHC_2D_centre_outwards_order(v, g.first, g.count, g.x0, failed, step);
+    if (D == -1.0) {
+      print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", ordernames[o]);
+      print_error("ERROR: Unable to Legalise MRHC Component %s!\n", d.components.name(v.components[failed]).c_str());
+    } else {
+      const double cost = timing_mode() ? legalisation_total_negative_slack(step)
+                                        : THPWL * (1 - displacementweight) + D * displacementweight;
+      print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf%s\n", ordernames[o], cost,
+                 cost_suffix(labelled));
+      if (timing_mode() ? cost > best : cost < best) {
+        if (keeprows) besthyperrows[step] = hyperrows[step];
+        bestXY = tempXY;
+        best = cost;
+        res = phase_result{o, cost, D, THPWL, IOHPWL};
+      }
+    }
+    restore_legalcomponenthash(step);
+    if (weighted) follow_legal_positions(step, v.components);
+    retime_after_undo(step);
+    THPWL = th;
+    IOHPWL = io;
+    std::vector<double>().swap(tempXY);
+    clear_hyperrows(step);
+    free_lgdensitybins(step);
+    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+  }
+  if (res.best == 0) {
+    print_error(mrhconly ? "ERROR: Multi-Row Height Components (MRHC) Legalisation Failed.\n"
+                         : "ERROR: Multi-Row Height Components (MRHC) Legalisation Failed!\n");
+    res = phase_result{};
+    return res;
+  }
+  insert_MRHC_to_rows_2D(v, bestXY, step);
+  if (timing_mode()) {
+    retime_after_undo(step);
+    print_info("DEBUG: Best MRHC order TNS = %lf, Post-LG TNS: %lf\n", res.cost, legalisation_total_negative_slack(step));
+  }
+  THPWL = res.THPWL;
+  IOHPWL = res.IOHPWL;
+  const char* lead = mrhconly ? "INFO: Multi Row" : "INFO: Multi Row Height Cells";
+  print_info("%s Best Total Cost: %.3lf\n", lead, res.cost);
+  print_info("%s Best Displacement Cost: %.3lf\n", lead, res.displacement);
+  if (weighted) {
+    print_info("INFO: Multi Row Height Cells Best HPWL : %.3lf\n", THPWL);
+    print_info("INFO: Multi Row Height Cells Best IO HPWL: %.3lf\n", IOHPWL);
+  }
+  print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", ordernames[res.best]);
+  print_report("REPORT: Multi Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
+  return res;
+}
+
+// The single-row-height cells collected into sortedcomponents, in the requested orders over
+// the region; the best order written into the components and rows (its cell count in
+// `written`). `mrhc` is the multi-row-height phase that ran before it in the region.
+phase_result srhc_phase(int step, int order, int method, const legal_region& g, const mrhc_vectors& v,
+                        const phase_result& mrhc, bool labelled, FILE* report, clock_t phasestart, uint64_t& written) {
+  phase_result res;
+  written = 0;
+  const bool weighted = legalisation_weighted_mode();
+  const uint64_t n = sortedcomponents.size();
+  if (mrhc.best != 0) {
+    hyperrows[step] = std::move(besthyperrows[step]);
+    std::vector<hyperrows_record>().swap(besthyperrows[step]);
+    if (lgdensitymodeflag == 1) init_lgdensitybins(step, g.first, g.count, g.x0, g.width);
+  } else {
+    build_subrows(step, g);
+  }
+  // The bins after the multi-row-height cells took their area.
+  std::vector<double> savedbins;
+  if (lgdensitymodeflag == 1) {
+    if (mrhc.best != 0)
+      for (uint64_t i = 0; i < v.size(); ++i)
+        update_densitybins_density(step, uint64_t(std::round(v.sizes[v.size() + i] / plsite.height)),
+                                   uint64_t(std::round((bestXY[v.size() + i] - coreyoffset[step]) / plsite.height)),
+                                   g.first, v.sizes[i], bestXY[i], g.x0);
+    savedbins = save_lgdensitybins(step);
+  }
+  FILE* const previousreport = legalisation_htmlreport;
+  legalisation_htmlreport = report;
+  double best = timing_mode() ? -DBL_MAX : DBL_MAX;
+  for (int o = 1; o <= 3; ++o) {
+    if (order != 0 && order != o) continue;
+    const clock_t ostart = clock();
+    if (lgdensitymodeflag == 1) reset_lgdensitybins(step, savedbins);
+    clear_rowgroup(step, g.first, g.count);
+    const double th = THPWL, io = IOHPWL;
+    const uint64_t unplaced =
+        o == 1   ? legalise_SRHC_2D_increasing_order(step, n, g.first, g.count, method, g.x0)
+        : o == 2 ? legalise_SRHC_2D_decreasing_order(step, n, g.first, g.count, method, g.x0)
+                 : legalise_SRHC_2D_centre_outwards_order(step, n, g.first, g.count, method, g.x0);
+    const double D = compute_total_displacement_cost_2D(step, g.first, g.count);
+    const double cost = timing_mode() ? legalisation_total_negative_slack(step)
+                                      : THPWL * (1 - displacementweight) + D * displacementweight;
+    if (unplaced == 0) {
+      if (o == 3)
+        print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
+      else
+        print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", ordernames[o], cost,
+                   cost_suffix(labelled));
+      if (timing_mode() ? cost > best : cost < best) {
+        store_to_bestSRHClegalisedcoordinates_2D(step, g.first, g.count, g.x0, g.width);
+        best = cost;
+        res = phase_result{o, cost, D, THPWL, IOHPWL};
+      }
+    }
+    double wns = 0, tns = 0;
+    if (timing_mode()) {
+      wns = legalisation_worst_slack(step);
+      tns = legalisation_total_negative_slack(step);
+    }
+    restore_legalcomponenthash(step);
+    if (mrhc.best != 0)
+      for (uint64_t i = 0; i < v.size(); ++i) set_legal_position(step, v.components[i], bestXY[i], bestXY[v.size() + i]);
+    if (weighted) {
+      std::vector<hashref> moved(v.components);
+      for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
+      follow_legal_positions(step, moved);
+    }
+    retime_after_undo(step);
+    THPWL = th;
+    IOHPWL = io;
+    clear_rowgroup(step, g.first, g.count);
+    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+    if (report && timing_mode()) htmlreport_order_close(report, wns, tns, seconds_since(ostart));
+  }
+  legalisation_htmlreport = previousreport;
+  if (res.best == 0) {
+    print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
+    res = phase_result{};
+  } else {
+    written = store_elements_to_rows(step);
+    clear_hyperrows(step);
+    THPWL = res.THPWL;
+    IOHPWL = res.IOHPWL;
+    if (timing_mode()) {
+      retime_after_undo(step);
+      print_info("DEBUG: Best SRHC order TNS = %lf, Post-LG TNS: %lf\n", res.cost,
+                 legalisation_total_negative_slack(step));
+    }
+    print_info("INFO: Single Row Height Cells Best Total Cost: %.3lf\n", res.cost);
+    print_info("INFO: Single Row Height Cells Best Displacement Cost: %.3lf\n", res.displacement);
+    if (weighted) {
+      print_info("INFO: Single Row Height Cells Best HPWL: %.3lf\n", THPWL);
+      print_info("INFO: Single Row Height Cells Best IO HPWL: %.3lf\n", IOHPWL);
+    }
+    print_info("INFO: Single Row Height Cells Selection Best Order: %s\n", ordernames[res.best]);
+    print_report("REPORT: Single Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
+    if (report && timing_mode())
+      htmlreport_summary(report, res.cost, res.displacement, res.best, seconds_since(phasestart));
+    placementstate[step] = PLACEMENT_FINALISED;
+  }
+  print_optinfo("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Complete.\n");
+  print_divider_line();
+  return res;
+}
+
+// Totals of a run over one or more regions.
+struct run_totals {
+  double srhccost = 0, srhcdisp = 0, mrhccost = 0, mrhcdisp = 0;
+  uint64_t legalsrhc = 0, legalmrhc = 0;
+  bool anykept = false;  // some region kept a single-row-height order (or had nothing to place)
+  bool anyfailed = false;
+};
+
+// Both phases over one region: its multi-row-height cells, then its single-row-height cells.
+void legalise_region(int step, int order, int method, const legal_region& g, const std::vector<hashref>* modules,
+                     bool labelled, FILE* report, run_totals& t) {
+  const clock_t mrhcstart = clock();
+  init_legalisedflag(step);
+  create_legalisedflag_2D(step, g.first, g.count);
+  if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(step, g.width, double(g.count) * plsite.height);
+  mrhc_vectors v;
+  const uint64_t n = create_MRHC_sorted_vectors_of(step, modules, v);
+  print_info("INFO: Multi Row Height Cells (MRHC) Number: %lu\n", (unsigned long)n);
+  phase_result mrhc;
+  if (n > 0) {
+    mrhc = mrhc_phase(step, order, g, v, labelled, false, true, mrhcstart);
+    if (mrhc.best != 0) {
+      t.mrhccost += mrhc.cost;
+      t.mrhcdisp += mrhc.displacement;
+      t.legalmrhc += n;
+    } else {
+      t.anyfailed = true;
+    }
+  }
+  print_optinfo("OPT-INFO: Multi-Row Height Cells (MRHC) Legalisation Complete.\n");
+  print_divider_line();
+  print_optinfo("OPT-INFO: Starting Single-Row Height Components (SRHC) Legalisation...:\n");
+  const clock_t srhcstart = clock();
+  init_bestSRHClegalisedcoordinates(step);
+  const long collected = create_SRHC_sortedcomponents_of(step, modules);
+  if (collected < 0) {
+    print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
+    t.anyfailed = true;
+  } else if (n > 0 && mrhc.best == 0) {
+    print_optinfo("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Skipped.\n");
+  } else if (collected == 0) {
+    print_info("INFO: Single Row Height Cells Number: %lu\n", 0ul);
+    placementstate[step] = PLACEMENT_FINALISED;
+    t.anykept = true;  // nothing to place: the multi-row-height result stands
+  } else {
+    print_info("INFO: Single Row Height Cells Number: %lu\n", (unsigned long)collected);
+    uint64_t written = 0;
+    const phase_result r = srhc_phase(step, order, method, g, v, mrhc, labelled, report, srhcstart, written);
+    if (r.best != 0) {
+      t.srhccost += r.cost;
+      t.srhcdisp += r.displacement;
+      t.legalsrhc += written;
+      t.anykept = true;
+    } else {
+      t.anyfailed = true;
+    }
+  }
+  free_lgdensitybins(step);
+  clear_bestSRHClegalisedcoordinates();
+  std::vector<sortedcomponents_record>().swap(sortedcomponents);
+  clear_legalisedflag();
+  clear_hyperrows(step);
+  std::vector<hyperrows_record>().swap(besthyperrows[step]);
+  std::vector<double>().swap(bestXY);
+}
+
+// The start of every run: the wirelength measure in weighted mode and the legal positions.
+void start_run(int step, bool weighted) {
+  const DesignStep& d = design[step];
+  if (weighted) {
+    extract_componenthash_connected_components(CC_GATEIN, 1, step);
+    extract_componenthashp_connected_components(CC_GATEOUT, step);
+    extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
+  }
+  init_legalcomponenthash(step);
+  if (weighted) {
+    compute_placement_connections_cost_HPWL(step);
+    print_info("INFO: Initial Total HPWL: %lf\n", THPWL);
+  }
+}
+
+legal_region core_region(int step) {
+  legal_region g;
+  g.x0 = snap_to_site(corexoffset[step], step);
+  g.width = coreareax[step];
+  g.first = 0;
+  g.count = std::min<uint64_t>(uint64_t(std::max(0.0, std::round(coreareay[step] / plsite.height))), rownum(step));
+  return g;
+}
+
+// The containers of the floorplan to legalise, in module-table order, with their regions.
+struct container_region {
+  hashref module;
+  legal_region region;
+};
+std::vector<container_region> containers_of(int step) {
+  std::vector<container_region> out;
+  const double sw = plsite.width, sh = plsite.height;
+  design[step].modules.for_each([&](hashref m, auto&) {
+    const plmodule_record& p = plmodule(step, m);
+    if (p.placeable != 1 || check_verilog_modules_existence_as_BB(step, m) != 1) return;
+    legal_region g;
+    g.x0 = std::round(p.x / sw) * sw;
+    g.width = p.width;
+    const double first = std::max(0.0, std::round((p.y - coreyoffset[step]) / sh));
+    g.first = std::min<uint64_t>(uint64_t(first), rownum(step));
+    g.count = std::min<uint64_t>(uint64_t(std::max(0.0, std::round(p.height / sh))), rownum(step) - g.first);
+    out.push_back(container_region{m, g});
+  });
+  return out;
+}
+
+// The closing summary of a component legalisation run.
+void print_summary(int step, const run_totals& t, bool labelled, bool weighted, clock_t start) {
+  const char* suffix = labelled ? cost_suffix(true) : "";
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Cost of Single-Row Height Cells (SRHC): %.3lf%s\n", t.srhccost, suffix);
+  print_info("INFO: Total Displacement Cost of Single-Row Height Cells (SRHC): %.3lf\n", t.srhcdisp);
+  if (labelled) print_info("INFO: As calculated in the Multi-Row Height Cell Legalisation segment above.\n");
+  print_info("INFO: Total Cost of Multi-Row Height Cells (MRHC): %.3lf%s\n", t.mrhccost,
+             labelled ? (timing_mode() ? " (TNS prior to SRHC legalisation)" : suffix) : "");
+  print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", t.mrhcdisp);
+  if (!timing_mode()) print_info("INFO: Total Cost: %.3lf%s\n", t.srhccost + t.mrhccost, suffix);
+  print_info("INFO: Total Displacement Cost: %.3lf\n", t.srhcdisp + t.mrhcdisp);
+  if (weighted) {
+    if (labelled) print_info("INFO: Total IO HPWL: %.3lf\n", IOHPWL);
+    print_info("INFO: Total HPWL: %.3lf\n", THPWL);
+  }
+  print_info("INFO: Legal SRHC Cells: %lu\n", (unsigned long)t.legalsrhc);
+  // Only the cells of multi-row-height orders that were kept count as legal.
+  const uint64_t all = t.legalsrhc + t.legalmrhc;
+  print_info("INFO: Legal MRHC Cells: %lu (%lu%%)\n", (unsigned long)t.legalmrhc,
+             (unsigned long)(all ? 100 * t.legalmrhc / all : 0));
+  print_info("INFO: Total Legal Components: %lu\n", (unsigned long)all);
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(step));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
 }
 
 }  // namespace
@@ -106,240 +452,115 @@ void legalisation_note_commit(int step) {
   if (legalisation_commit_observer) legalisation_commit_observer(step);
 }
 
-bool legalise_components_2D(int step, int order, int method) {
+bool legalise_components_2D(int step, int order, int method, FILE* report) {
   placement_backup backup;
   backup.take(step);
   remove_non_fixed_components_from_rows(step);
+  // A floorplan of several modules is legalised container by container, without timing.
+  const bool hierarchical = fptreesize() != 2;
+  const int timingmode = lgtimingdrivenmodeflag;
+  if (hierarchical && timingmode > 0) {
+    print_warning("WARNING: Timing-Driven Legalisation is not yet supported for Hierarchical 2D Legalisation!\n");
+    print_warning("WARNING: Continuing with the default Weighted Displacement/HPWL cost Legalisation.\n");
+    lgtimingdrivenmodeflag = 0;
+  }
 
   const clock_t start = clock();
   const bool weighted = legalisation_weighted_mode();
-  const DesignStep& d = design[step];
-  if (weighted) {
-    extract_componenthash_connected_components(CC_GATEIN, 1, step);
-    extract_componenthashp_connected_components(CC_GATEOUT, step);
-    extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
-  }
-  init_legalcomponenthash(step);
-  if (weighted) {
-    compute_placement_connections_cost_HPWL(step);
-    print_info("INFO: Initial Total HPWL: %lf\n", THPWL);
-  }
+  start_run(step, weighted);
   print_info("INFO: Starting Components Legalisation...:\n");
-  const double sw = plsite.width, sh = plsite.height;
-  const double x0 = snap_to_site(corexoffset[step], step);
-  const double width = coreareax[step];
-  const uint64_t R = std::min<uint64_t>(uint64_t(std::max(0.0, std::round(coreareay[step] / sh))), rownum(step));
-  (void)sw;
-  const clock_t mrhcstart = clock();
-  init_legalisedflag(step);
-  create_legalisedflag_2D(step, 0, R);
-  print_divider_line();
-  print_optinfo("OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n");
-  print_info("INFO: Physical Container: core\n");
-  if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(step, width, double(R) * sh);
-
-  mrhc_vectors v;
-  const uint64_t n = create_MRHC_sorted_vectors_flat(step, v);
-  print_info("INFO: Multi Row Height Cells (MRHC) Number: %lu\n", (unsigned long)n);
-
-  double mrhccost = 0, mrhcdisp = 0, bestTH = THPWL, bestIO = IOHPWL;
-  int mrhcbest = 0;
-  if (n > 0) {
-    double best = DBL_MAX;
-    for (int o = 1; o <= 3; ++o) {
-      if (order != 0 && order != o) continue;
-      const clock_t ostart = clock();
-      build_subrows(step, R, x0, width);
-      tempXY = v.positions;
-      const double th = THPWL, io = IOHPWL;
-      uint64_t failed = 0;
-      const double D = o == 1   ? legalise_MRHC_2D_increasing_order(v, 0, R, x0, failed, step)
-                       : o == 2 ? legalise_MRHC_2D_decreasing_order(v, 0, R, x0, failed, step)
-                                : legalise_MRHC_2D_centre_outwards_order(v, 0, R, x0, failed, step);
-      if (D == -1.0) {
-        print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", ordernames[o]);
-        print_error("ERROR: Unable to Legalise MRHC Component %s!\n", d.components.name(v.components[failed]).c_str());
-      } else {
-        const double cost = THPWL * (1 - displacementweight) + D * displacementweight;
-        print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf (Weighted Displacement/HPWL cost)\n",
-                   ordernames[o], cost);
-        if (cost < best) {
-          besthyperrows[step] = hyperrows[step];
-          bestXY = tempXY;
-          best = cost;
-          mrhccost = cost;
-          mrhcdisp = D;
-          bestTH = THPWL;
-          bestIO = IOHPWL;
-          mrhcbest = o;
-        }
-      }
-      restore_legalcomponenthash(step);
-      if (weighted) follow_legal_positions(step, v.components);
-      THPWL = th;
-      IOHPWL = io;
-      std::vector<double>().swap(tempXY);
-      clear_hyperrows(step);
-      free_lgdensitybins(step);
-      print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
-    }
-    if (mrhcbest == 0) {
-      print_error("ERROR: Multi-Row Height Components (MRHC) Legalisation Failed!\n");
-      mrhccost = mrhcdisp = 0;
-    } else {
-      insert_MRHC_to_rows_2D(v, bestXY, step);
-      THPWL = bestTH;
-      IOHPWL = bestIO;
-      print_info("INFO: Multi Row Height Cells Best Total Cost: %.3lf\n", mrhccost);
-      print_info("INFO: Multi Row Height Cells Best Displacement Cost: %.3lf\n", mrhcdisp);
-      if (weighted) {
-        print_info("INFO: Multi Row Height Cells Best HPWL : %.3lf\n", THPWL);
-        print_info("INFO: Multi Row Height Cells Best IO HPWL: %.3lf\n", IOHPWL);
-      }
-      print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", ordernames[mrhcbest]);
-      print_report("REPORT: Multi Row Height Cells CPU Time: %.3f sec\n", seconds_since(mrhcstart));
-    }
-  }
-  print_optinfo("OPT-INFO: Multi-Row Height Cells (MRHC) Legalisation Complete.\n");
-  print_divider_line();
-  print_optinfo("OPT-INFO: Starting Single-Row Height Components (SRHC) Legalisation...:\n");
-
-  const clock_t srhcstart = clock();
-  double srhccost = 0, srhcdisp = 0;
-  int srhcbest = 0;
-  uint64_t srhcn = 0, legalsrhc = 0;
-  init_bestSRHClegalisedcoordinates(step);
-  const long collected = create_SRHC_sortedcomponents_flat(step);
-  bool kept = false;
-  if (collected < 0) {
-    print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
-  } else if (n > 0 && mrhcbest == 0) {
-    print_optinfo("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Skipped.\n");
-  } else if (collected == 0) {
-    print_info("INFO: Single Row Height Cells Number: %lu\n", 0ul);
-    kept = true;  // nothing to place: the multi-row-height result stands
-  } else {
-    srhcn = uint64_t(collected);
-    print_info("INFO: Single Row Height Cells Number: %lu\n", (unsigned long)srhcn);
-    if (mrhcbest != 0) {
-      hyperrows[step] = std::move(besthyperrows[step]);
-      std::vector<hyperrows_record>().swap(besthyperrows[step]);
-      if (lgdensitymodeflag == 1) init_lgdensitybins(step, 0, R, x0, width);
-    } else {
-      build_subrows(step, R, x0, width);
-    }
-    // The bins after the multi-row-height cells took their area.
-    std::vector<double> savedbins;
-    if (lgdensitymodeflag == 1) {
-      if (mrhcbest != 0)
-        for (uint64_t i = 0; i < v.size(); ++i)
-          update_densitybins_density(step, uint64_t(std::round(v.sizes[v.size() + i] / sh)),
-                                     uint64_t(std::round((bestXY[v.size() + i] - coreyoffset[step]) / sh)), 0,
-                                     v.sizes[i], bestXY[i], x0);
-      savedbins = save_lgdensitybins(step);
-    }
-    double best = DBL_MAX;
-    for (int o = 1; o <= 3; ++o) {
-      if (order != 0 && order != o) continue;
-      const clock_t ostart = clock();
-      if (lgdensitymodeflag == 1) reset_lgdensitybins(step, savedbins);
-      clear_rowgroup(step, 0, R);
-      const double th = THPWL, io = IOHPWL;
-      const uint64_t unplaced =
-          o == 1   ? legalise_SRHC_2D_increasing_order(step, srhcn, 0, R, method, x0)
-          : o == 2 ? legalise_SRHC_2D_decreasing_order(step, srhcn, 0, R, method, x0)
-                   : legalise_SRHC_2D_centre_outwards_order(step, srhcn, 0, R, method, x0);
-      const double D = compute_total_displacement_cost_2D(step, 0, R);
-      const double cost = THPWL * (1 - displacementweight) + D * displacementweight;
-      if (unplaced == 0) {
-        if (o == 3)
-          print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
-        else
-          print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf (Weighted Displacement/HPWL cost)\n",
-                     ordernames[o], cost);
-        if (cost < best) {
-          store_to_bestSRHClegalisedcoordinates_2D(step, 0, R, x0, width);
-          best = cost;
-          srhccost = cost;
-          srhcdisp = D;
-          bestTH = THPWL;
-          bestIO = IOHPWL;
-          srhcbest = o;
-        }
-      }
-      restore_legalcomponenthash(step);
-      if (mrhcbest != 0)
-        for (uint64_t i = 0; i < v.size(); ++i) set_legal_position(step, v.components[i], bestXY[i], bestXY[v.size() + i]);
-      if (weighted) {
-        std::vector<hashref> moved(v.components);
-        for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
-        follow_legal_positions(step, moved);
-      }
-      THPWL = th;
-      IOHPWL = io;
-      clear_rowgroup(step, 0, R);
-      print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
-    }
-    if (srhcbest == 0) {
-      print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
-      srhccost = srhcdisp = 0;
-    } else {
-      legalsrhc = store_elements_to_rows(step);
-      THPWL = bestTH;
-      IOHPWL = bestIO;
-      print_info("INFO: Single Row Height Cells Best Total Cost: %.3lf\n", srhccost);
-      print_info("INFO: Single Row Height Cells Best Displacement Cost: %.3lf\n", srhcdisp);
-      if (weighted) {
-        print_info("INFO: Single Row Height Cells Best HPWL: %.3lf\n", THPWL);
-        print_info("INFO: Single Row Height Cells Best IO HPWL: %.3lf\n", IOHPWL);
-      }
-      print_info("INFO: Single Row Height Cells Selection Best Order: %s\n", ordernames[srhcbest]);
-      print_report("REPORT: Single Row Height Cells CPU Time: %.3f sec\n", seconds_since(srhcstart));
-      kept = true;
-    }
-    print_optinfo("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Complete.\n");
+  run_totals t;
+  if (!hierarchical) {
     print_divider_line();
+    print_optinfo("OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n");
+    print_info("INFO: Physical Container: core\n");
+    legalise_region(step, order, method, core_region(step), nullptr, true, report, t);
+  } else {
+    for (const container_region& c : containers_of(step)) {
+      const physicalcontainerverilogmodules_record mods = get_physicalcontainer_verilog_modules(step, c.module);
+      print_divider_line();
+      print_optinfo("OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n");
+      print_info("INFO: Physical Container: %s \n", design[step].modules.name(c.module).c_str());
+      legalise_region(step, order, method, c.region, &mods.modules, false, nullptr, t);
+    }
   }
-  if (kept) placementstate[step] = PLACEMENT_FINALISED;
-  free_lgdensitybins(step);
-
-  clear_bestSRHClegalisedcoordinates();
-  std::vector<sortedcomponents_record>().swap(sortedcomponents);
-  clear_legalisedflag();
   clear_legalcomponenthash(step);
-  clear_hyperrows(step);
-  std::vector<hyperrows_record>().swap(besthyperrows[step]);
-  std::vector<double>().swap(bestXY);
+  print_summary(step, t, !hierarchical, weighted, start);
+  lgtimingdrivenmodeflag = timingmode;
 
-  const bool mrhcok = mrhcbest != 0;
-  print_info("INFO: Legalisation Complete.\n");
-  print_info("INFO: Total Cost of Single-Row Height Cells (SRHC): %.3lf (Weighted Displacement/HPWL cost)\n", srhccost);
-  print_info("INFO: Total Displacement Cost of Single-Row Height Cells (SRHC): %.3lf\n", srhcdisp);
-  print_info("INFO: As calculated in the Multi-Row Height Cell Legalisation segment above.\n");
-  print_info("INFO: Total Cost of Multi-Row Height Cells (MRHC): %.3lf (Weighted Displacement/HPWL cost)\n", mrhccost);
-  print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", mrhcdisp);
-  print_info("INFO: Total Cost: %.3lf (Weighted Displacement/HPWL cost)\n", srhccost + mrhccost);
-  print_info("INFO: Total Displacement Cost: %.3lf\n", srhcdisp + mrhcdisp);
-  if (weighted) {
-    print_info("INFO: Total IO HPWL: %.3lf\n", IOHPWL);
-    print_info("INFO: Total HPWL: %.3lf\n", THPWL);
-  }
-  print_info("INFO: Legal SRHC Cells: %lu\n", (unsigned long)legalsrhc);
-  const uint64_t all = legalsrhc + n;
-  if (mrhcok)
-    print_info("INFO: Legal MRHC Cells: %lu (%lu%%)\n", (unsigned long)n, (unsigned long)(all ? 100 * n / all : 0));
-  else
-    print_info("INFO: Legal MRHC Cells: %lu (0%%)\n", (unsigned long)n);
-  print_info("INFO: Total Legal Components: %lu\n", (unsigned long)(legalsrhc + (mrhcok ? n : 0)));
-  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(step));
-  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
-
-  if (!kept) {
+  if (!t.anykept || (!hierarchical && t.anyfailed)) {
     backup.restore(step);
     if (weighted) compute_placement_connections_cost_HPWL(step);
     return false;
   }
   eco_update_drawbuffer();
   return true;
+}
+
+bool legalise_MRHC_components_2D(int step, int order) {
+  const bool hierarchical = fptreesize() != 2;
+  const int timingmode = lgtimingdrivenmodeflag;
+  if (hierarchical && timingmode > 0) {
+    print_warning("WARNING: Timing-Driven Legalisation is not yet supported for Hierarchical 2D MRHC Legalisation!\n");
+    print_warning("WARNING: Continuing with the default Weighted Displacement/HPWL cost Legalisation.\n");
+    lgtimingdrivenmodeflag = 0;
+  }
+  const clock_t start = clock();
+  const bool weighted = legalisation_weighted_mode();
+  start_run(step, weighted);
+  print_info("INFO: Starting Multi-Row Height Components (MRHC) Legalisation...:\n");
+  std::vector<container_region> regions;
+  if (hierarchical)
+    regions = containers_of(step);
+  else
+    regions.push_back(container_region{hashref{}, core_region(step)});
+  double cost = 0, displacement = 0;
+  uint64_t legal = 0;
+  bool failed = false;
+  for (const container_region& c : regions) {
+    physicalcontainerverilogmodules_record mods;
+    if (hierarchical) mods = get_physicalcontainer_verilog_modules(step, c.module);
+    const clock_t mrhcstart = clock();
+    init_legalisedflag(step);
+    create_legalisedflag_2D(step, c.region.first, c.region.count);
+    print_divider_line();
+    print_optinfo("OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n");
+    if (hierarchical)
+      print_info("INFO: Physical Container: %s \n", design[step].modules.name(c.module).c_str());
+    else
+      print_info("INFO: Physical Container: core\n");
+    if (lgdensitymodeflag == 1)
+      set_lgdensitybins_dimensions(step, c.region.width, double(c.region.count) * plsite.height);
+    mrhc_vectors v;
+    const uint64_t n = create_MRHC_sorted_vectors_of(step, hierarchical ? &mods.modules : nullptr, v);
+    print_info("INFO: Multi Row Height Cells (MRHC) Number: %lu\n", (unsigned long)n);
+    if (n > 0) {
+      const phase_result r = mrhc_phase(step, order, c.region, v, !hierarchical, true, false, mrhcstart);
+      if (r.best != 0) {
+        cost += r.cost;
+        displacement += r.displacement;
+        legal += n;
+      } else {
+        failed = true;
+      }
+    }
+    std::vector<double>().swap(bestXY);
+    clear_legalisedflag();
+    print_optinfo("OPT-INFO: Multi-Row Height Components (MRHC) Legalisation Complete.\n");
+    print_divider_line();
+  }
+  clear_legalcomponenthash(step);
+  print_divider_line();
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Cost of Multi-Row Height Cells (MRHC): %.3lf%s\n", cost,
+             hierarchical ? "" : (timing_mode() ? " (TNS)" : " (Weighted Displacement/HPWL cost)"));
+  print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", displacement);
+  if (weighted) print_info("INFO: Total HPWL: %.3lf\n", THPWL);
+  print_info("INFO: Total HPWL of Multi-Row Height Cells (MRHC): %.3lf\n", THPWL);
+  print_info("INFO: Legal MRHC Cells: %lu \n", (unsigned long)legal);
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(step));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+  lgtimingdrivenmodeflag = timingmode;
+  if (legal > 0) eco_update_drawbuffer();
+  return !failed;
 }

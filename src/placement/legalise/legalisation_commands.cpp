@@ -13,7 +13,13 @@
 #include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placement_rows.h"
+#include "io/output_file.h"
+#include "placement/global/placement_state.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_report.h"
+#include "placement/legalise/legalisation_timing.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/reports/async_timing.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legality_check.h"
 #include "shell/command_registry.h"
@@ -342,6 +348,23 @@ const char* const LEGALISE_USAGE =
     "Assignment - SRA) | 1 (Subrow ReAssignment - SRR)>\n?-timingdriven <longest | shortest>?\n?-htmlreport "
     "<filename>?";
 
+// "-timingdriven": mode 2 for "shortest", else 1, with the design re-timed in full at once
+// (the re-timing hook of the run); mode 0 without the switch. False when the analysis failed.
+bool set_timing_mode(Tcl_Interp* interp, const CommandArgs& args) {
+  const int at = args.find("-timingdriven");
+  if (at == 0) {
+    lgtimingdrivenmodeflag = 0;
+    legalisation_retime = nullptr;
+    return true;
+  }
+  const bool shortest = at + 1 < args.count() && std::string(args.word(at + 1)) == "shortest";
+  lgtimingdrivenmodeflag = shortest ? 2 : 1;
+  const std::vector<std::string> words = {"report_timing", "-corner", std::to_string(timingoptimisationcorner),
+                                          shortest ? "-shortest" : "-longest", "-backannotate"};
+  legalisation_retime = [interp, words] { return evaluate_command_words(interp, words); };
+  return legalisation_retime();
+}
+
 int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, LEGALISE_USAGE);
   if (!args.count_between(5, 9)) return TCL_ERROR;
@@ -361,34 +384,82 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     print_error("ERROR: Blockages Method must be 0 or 1.\n");
     return TCL_ERROR;
   }
-  // Not built yet: refused before anything changes.
-  if (method == 1) {
-    print_error("ERROR: Subrow ReAssignment (-blockagesmethod 1) is not available yet.\n");
+  std::string reportname;
+  if (args.has("-htmlreport") &&
+      !args.string_after("-htmlreport", reportname, "ERROR: TCL Error reading htmlreport parameter\n"))
+    return TCL_ERROR;
+  if (rows[step].empty() || rownum(step) == 0) {
+    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return TCL_ERROR;
   }
-  if (args.has("-timingdriven")) {
-    print_error("ERROR: Timing-driven Legalisation (-timingdriven) is not available yet.\n");
+  // The report file is opened before anything runs: one that cannot be written refuses the run.
+  OutputFile report;
+  if (!reportname.empty() && !report.open(reportname)) {
+    print_error("ERROR: Unable to open the HTML report file %s.\n", reportname.c_str());
     return TCL_ERROR;
   }
-  if (args.has("-htmlreport")) {
-    print_error("ERROR: The HTML Legalisation Report (-htmlreport) is not available yet.\n");
+  if (!set_timing_mode(interp, args)) return TCL_ERROR;
+  if (report.get()) htmlreport_head(report.get(), order, method, lgtimingdrivenmodeflag);
+  const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
+  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", ordertext[order]);
+  print_info(method == 1 ? "INFO: Component Legalisation Blockages Method: SRR\n"
+                         : "INFO: Component Legalisation Blockages Method: SRA\n");
+  const char* timingtext[] = {"Disabled", "Enabled, Longest/Max Analysis", "Enabled, Shortest/Min Analysis"};
+  print_info("INFO: Timing-driven Legalisation Mode: %s\n", timingtext[lgtimingdrivenmodeflag]);
+  const bool ok = legalise_components_2D(step, order, method, report.get());
+  if (report.get()) {
+    htmlreport_tail(report.get());
+    if (!report.commit("HTML legalisation report")) return TCL_ERROR;
+  }
+  if (!ok) {
+    print_error("ERROR: Components Legalisation Failed. Placement and Row Contents Restored.\n");
     return TCL_ERROR;
   }
-  if (fptreesize() != 2) {
-    print_error("ERROR: Legalisation of a Floorplan of several Modules is not available yet.\n");
+  return TCL_OK;
+}
+
+const char* const LEGALISE_MRHC_USAGE =
+    "-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n?-timingdriven <longest | "
+    "shortest>?\n";
+
+int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, LEGALISE_MRHC_USAGE);
+  if (!args.count_between(3, 5)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (placementstate[step] < 4 || placementstate[step] > 9) {
+    print_error("ERROR: Design is in Placement State: ");
+    dump_placementstate(step);
+    print_error(".\n");
+    print_error(
+        "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! Cannot Run Component "
+        "Legalisation at this point.\n");
+    return TCL_ERROR;
+  }
+  if (!args.has("-order")) return args.usage(), TCL_ERROR;
+  int order = 0;
+  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n")) return TCL_ERROR;
+  if (order < 0 || order > 3) {
+    print_error("ERROR: Specified Order must be between 0 and 3!\n");
     return TCL_ERROR;
   }
   if (rows[step].empty() || rownum(step) == 0) {
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return TCL_ERROR;
   }
-  lgtimingdrivenmodeflag = 0;
+  if (!set_timing_mode(interp, args)) return TCL_ERROR;
   const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", ordertext[order]);
-  print_info("INFO: Component Legalisation Blockages Method: SRA\n");
-  print_info("INFO: Timing-driven Legalisation Mode: Disabled\n");
-  if (!legalise_components_2D(step, order, method)) {
-    print_error("ERROR: Components Legalisation Failed. Placement and Row Contents Restored.\n");
+  print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", ordertext[order]);
+  const int mode = lgtimingdrivenmodeflag, fn = MRHCtimingdrivenlegalisationcostfunction;
+  if (mode == 0)
+    print_info("INFO: Timing-driven Legalisation Mode: Disabled\n");
+  else
+    print_info("INFO: Timing-driven Legalisation Mode: Enabled [%s | %s]\n",
+               mode == 1 ? "Longest/Max Analysis" : "Shortest/Min Analysis",
+               fn == 1 ? "cost metrics : WNS, TNS" : "cost metric : TNS");
+  if (!legalise_MRHC_components_2D(step, order)) {
+    print_error("ERROR: Multi-Row Height Components Legalisation Failed. Placement Unchanged.\n");
     return TCL_ERROR;
   }
   return TCL_OK;
@@ -528,6 +599,7 @@ const CommandRegistrar registrar({
     {"list_row_contents", list_row_contents_TCL},
     {"save_row_contents", save_row_contents_TCL},
     {"legalise_components", legalise_components_TCL},
+    {"legalise_MRHC_components", legalise_MRHC_components_TCL},
     {"check_placement_is_legal", check_placement_is_legal_TCL},
     {"report_placed_components_between_bounds", report_placed_components_between_bounds_TCL},
     {"report_placed_components_within_region", report_placed_components_within_region_TCL},

@@ -143,3 +143,16 @@ void reset_lgdensitybins(int slot, const std::vector<double>& saved) {
     for (auto& b : row)
       if (k < saved.size()) b.freearea = saved[k++];
 }
+
+std::vector<double> save_lgdensitybins_row(int slot, uint64_t row, uint64_t firstrow) {
+  std::vector<double> out;
+  if (lgdensitybins[slot].empty()) return out;
+  for (const auto& b : lgdensitybins[slot][binrow_of(row, firstrow)]) out.push_back(b.freearea);
+  return out;
+}
+
+void reset_lgdensitybins_row(int slot, uint64_t row, uint64_t firstrow, const std::vector<double>& saved) {
+  if (lgdensitybins[slot].empty()) return;
+  auto& bins = lgdensitybins[slot][binrow_of(row, firstrow)];
+  for (size_t k = 0; k < bins.size() && k < saved.size(); ++k) bins[k].freearea = saved[k];
+}

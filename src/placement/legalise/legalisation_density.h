@@ -33,3 +33,6 @@ void update_densitybins_density(int slot, uint64_t count, uint64_t row, uint64_t
 // The free areas of all bins of the slot, saved and put back.
 std::vector<double> save_lgdensitybins(int slot);
 void reset_lgdensitybins(int slot, const std::vector<double>& saved);
+// The free areas of the bin row that holds a placement row, saved and put back (a try's undo).
+std::vector<double> save_lgdensitybins_row(int slot, uint64_t row, uint64_t firstrow);
+void reset_lgdensitybins_row(int slot, uint64_t row, uint64_t firstrow, const std::vector<double>& saved);

@@ -3,6 +3,7 @@
 // and the marks of the cells already legal in the run.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 #include "netlist/tables/keyed_table.h"
@@ -18,7 +19,11 @@ void clear_legalisedflag();
 extern std::function<void(int)> legalisation_commit_observer;
 void legalisation_note_commit(int step);
 
-// Legalises the movable cells of the step on its rows. True when the single-row-height phase
-// kept an order (placement state 13); otherwise every position and the row contents are as
-// they were and the failure has been printed.
-bool legalise_components_2D(int step, int order, int method);
+// Legalises the movable cells of the step on its rows (a floorplan of several modules
+// container by container). True when the single-row-height phase kept an order (placement
+// state 13); otherwise every position and the row contents are as they were and the failure
+// has been printed. In timing-driven mode the orders' slacks go to the report when given.
+bool legalise_components_2D(int step, int order, int method, FILE* report = nullptr);
+// Legalises only the multi-row-height cells (over the core, or per container). False when a
+// region kept none of its orders.
+bool legalise_MRHC_components_2D(int step, int order);

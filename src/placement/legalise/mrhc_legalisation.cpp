@@ -13,6 +13,7 @@
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/legalisation_timing.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
@@ -37,6 +38,7 @@ struct best_record {
   double cost = DBL_MAX, bound = DBL_MAX, displacement = DBL_MAX, THPWL = DBL_MAX, IOHPWL = DBL_MAX, x = 0;
   long row = -1;
   int direction = 0;
+  timing_best timing;
 };
 
 // One position in subrow k of start row r (Algorithms 3): 1 when evaluated.
@@ -70,6 +72,29 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
   const double D = compute_Euclidean_distance_2D(x, ly, ox, oy);
   double cost = D, bound = D;
   const double th = THPWL, io = IOHPWL;
+  if (lgtimingdrivenmodeflag != 0) {
+    // No wirelength in timing mode: the total negative slack after the try decides.
+    modifiedcomponents_list one;
+    one.push(v.components[i], x, ly);
+    const double tns = determine_timing_cost_2D(slot, one);
+    const double wns = legalisation_worst_slack(slot);
+    rollback_timing_try(slot);
+    bound = boundweight * D;
+    const bool better = MRHCtimingdrivenlegalisationcostfunction == 1 ? best.timing.accept(wns, tns)
+                                                                      : (best.row < 0 || tns > best.cost);
+    if (better) {
+      best.timing = timing_best{wns, tns};
+      best.cost = tns;
+      best.bound = bound;
+      best.displacement = D;
+      best.row = long(rb);
+      best.x = x;
+      best.direction = direction;
+      best.THPWL = THPWL;
+      best.IOHPWL = IOHPWL;
+    }
+    return 1;
+  }
   if (legalisation_weighted_mode()) {
     const hashref c = v.components[i];
     auto& t = *legalcomponenthash[size_t(slot)];
@@ -123,21 +148,32 @@ uint64_t find_legal_position_2D(const mrhc_vectors& v, uint64_t i, uint64_t r, i
 
 }  // namespace
 
-uint64_t create_MRHC_sorted_vectors_flat(int step, mrhc_vectors& v) {
+uint64_t create_MRHC_sorted_vectors_flat(int step, mrhc_vectors& v) { return create_MRHC_sorted_vectors_of(step, nullptr, v); }
+
+uint64_t create_MRHC_sorted_vectors_of(int step, const std::vector<hashref>* modules, mrhc_vectors& v) {
+  v = mrhc_vectors{};
   std::vector<double> xs, ys, ws, hs;
   std::vector<hashref> cs;
-  design[step].components.for_each([&](hashref c, auto& s) {
-    if (s.rec.libcell.bucket == 0) return;
+  DesignStep& d = design[step];
+  auto take = [&](hashref c, const ComponentRec& r) {
+    if (r.libcell.bucket == 0) return;
     const double h = placed_height(c, step);
     if (!(h > plsite.height) || legalised_flag(step, c)) return;
     const int state = cc_component_state(step, c);
     if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
-    xs.push_back(s.rec.x);
-    ys.push_back(s.rec.y);
+    xs.push_back(r.x);
+    ys.push_back(r.y);
     ws.push_back(placed_width(c, step));
     hs.push_back(h);
     cs.push_back(c);
-  });
+  };
+  if (modules) {
+    for (const hashref m : *modules)
+      for (const hashref c : d.modules[m].components)
+        if (d.components.valid(c)) take(c, d.components[c]);
+  } else {
+    d.components.for_each([&](hashref c, auto& s) { take(c, s.rec); });
+  }
   const uint64_t n = cs.size();
   if (n == 0) return 0;
   v.positions = xs;
@@ -208,7 +244,7 @@ double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement,
         evaluated += find_legal_position_2D(v, i, uint64_t(t0 + d), 1, uint64_t(h), a, x0, best, slot);
       if (d > 0 && d <= t0 && inside(t0 - d - h + 1))
         evaluated += find_legal_position_2D(v, i, uint64_t(t0 - d), 1, uint64_t(h), a, x0, best, slot);
-      if (best.cost != DBL_MAX) L = long(std::ceil(best.bound / sh - 1e-9));
+      if (best.row >= 0) L = long(std::ceil(best.bound / sh - 1e-9));
     }
   }
   if (evaluated == 0 || best.row < 0) {
@@ -231,6 +267,7 @@ double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement,
   } else {
     set_legal_position(slot, c, best.x, tempXY[n + i]);
   }
+  if (lgtimingdrivenmodeflag != 0) commit_timing(slot, {c});
   if (lgdensitymodeflag == 1) update_densitybins_density(slot, uint64_t(h), uint64_t(best.row), a, w, best.x, x0);
   if (best.THPWL != DBL_MAX && best.IOHPWL != DBL_MAX) {
     THPWL = best.THPWL;

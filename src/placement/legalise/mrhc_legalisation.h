@@ -20,6 +20,8 @@ struct mrhc_vectors {
 extern std::vector<double> tempXY, bestXY;
 
 uint64_t create_MRHC_sorted_vectors_flat(int step, mrhc_vectors& v);
+// The same restricted to the components of the listed netlist modules (a physical container).
+uint64_t create_MRHC_sorted_vectors_of(int step, const std::vector<hashref>* modules, mrhc_vectors& v);
 // The tolerant quicksorts of the vectors (x with tolerance 1e-6, area with half a site).
 void quicksort_MRHC_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v);
 void quicksort_MRHC_by_area_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v);

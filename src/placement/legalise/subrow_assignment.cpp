@@ -12,7 +12,10 @@
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_report.h"
 #include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/legalisation_timing.h"
+#include "placement/legalise/subrow_reassignment.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
@@ -62,11 +65,55 @@ void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const 
 
 }  // namespace
 
+void commit_try_list(int step, const modifiedcomponents_list& list) {
+  if (legalisation_weighted_mode()) {
+    // The measure follows the committed cells for good.
+    std::vector<double> ox(list.count()), oy(list.count());
+    auto& t = *legalcomponenthash[size_t(step)];
+    for (size_t k = 0; k < list.count(); ++k) {
+      ox[k] = t[list.components[k]].x;
+      oy[k] = t[list.components[k]].y;
+    }
+    update_legalcomponenthash(step, list);
+    const double th = THPWL, io = IOHPWL;
+    compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+    THPWL = th;
+    IOHPWL = io;
+  } else {
+    update_legalcomponenthash(step, list);
+  }
+  if (lgtimingdrivenmodeflag != 0) commit_timing(step, list.components);
+}
+
+double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
+                             bool alwayswirelength) {
+  double H = 0, delta = 0;
+  if (legalisation_weighted_mode() && (D > 0 || alwayswirelength)) {
+    const double T0 = THPWL;
+    std::vector<placement_position> old;
+    H = incremental_hpwl(list, step, old);
+    delta = std::fabs(H - T0);
+    undo_incremental_hpwl(list, step, old);
+    THPWL = H;  // the new totals stay, as the callers expect; they restore them after the try
+  }
+  const double dw = displacementweight, bw = boundweight;
+  if (lgtimingdrivenmodeflag != 0) {
+    bound = bw * D + (1 - bw) * delta;
+    return determine_timing_cost_2D(step, list);
+  }
+  if (displacementcostfunction == 1) {
+    bound = (bw * D + (1 - bw) * delta) / n;
+    return dw * D / n + (1 - dw) * H;
+  }
+  bound = bw * D + (1 - bw) * delta;
+  return dw * D + (1 - dw) * H;
+}
+
 double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step, uint64_t row, uint64_t subrow,
-                         int ordertype, hashref placed, bool fill) {
+                         int ordertype, hashref placed, bool fill, bool listonly) {
   list.clear();
   const bool weighted = legalisation_weighted_mode();
-  fill = fill || weighted;
+  fill = fill || weighted || lgtimingdrivenmodeflag != 0;
   const hyperrows_subrow_record& s = hyperrows[step][row].subrows[subrow];
   double D = 0;
   uint64_t n = 1;
@@ -94,22 +141,8 @@ double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step,
     if (fill)
       for (uint64_t k = 0; k < g.count; ++k) list.push(s.cells.at_index(g.first + long(k)).component, xs[k], yrow);
   }
-  double H = 0, delta = 0;
-  if (weighted && D > 0) {
-    const double T0 = THPWL;
-    std::vector<placement_position> old;
-    H = incremental_hpwl(list, step, old);
-    delta = std::fabs(H - T0);
-    undo_incremental_hpwl(list, step, old);
-    THPWL = H;  // the new totals stay, as the callers expect; they restore them after the try
-  }
-  const double dw = displacementweight, bw = boundweight;
-  if (displacementcostfunction == 1) {
-    bound = (bw * D + (1 - bw) * delta) / double(n);
-    return dw * D / double(n) + (1 - dw) * H;
-  }
-  bound = bw * D + (1 - bw) * delta;
-  return dw * D + (1 - dw) * H;
+  if (listonly) return D;
+  return legalisation_try_cost(list, D, double(n), bound, step, false);
 }
 
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin) {
@@ -121,7 +154,8 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
 
   double bestcost = DBL_MAX, bestTHPWL = DBL_MAX, bestIOHPWL = DBL_MAX, bestx = 0;
   long bestrow = -1, bestsubrow = -1;
-  const bool weighted = legalisation_weighted_mode();
+  const bool timing = lgtimingdrivenmodeflag != 0;
+  timing_best tbest;
   static thread_local modifiedcomponents_list trylist;
   static thread_local rowgroup_undo log;
 
@@ -140,7 +174,14 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
       const double th = THPWL, io = IOHPWL;
       double bound = 0;
       const double cost = determine_cost_2D(trylist, bound, step, r, k, ordertype, cell.component, false);
-      if (cost < bestcost) {
+      bool better = cost < bestcost;
+      if (timing) {
+        const double wns = legalisation_worst_slack(step);
+        better = tbest.accept(wns, cost);
+        if (better) tbest = timing_best{wns, cost};
+        rollback_timing_try(step);
+      }
+      if (better) {
         bestcost = cost;
         bestrow = long(r);
         bestsubrow = long(k);
@@ -180,20 +221,9 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
   place_row(uint64_t(bestrow), uint64_t(bestsubrow), step, rowcomponent_record{cell.component, bestx}, ordertype,
             step);
   double bound = 0;
-  determine_cost_2D(trylist, bound, step, uint64_t(bestrow), uint64_t(bestsubrow), ordertype, cell.component, true);
-  if (weighted) {
-    // The measure follows the committed cells for good.
-    std::vector<double> ox(trylist.count()), oy(trylist.count());
-    auto& t = *legalcomponenthash[size_t(step)];
-    for (size_t k = 0; k < trylist.count(); ++k) {
-      ox[k] = t[trylist.components[k]].x;
-      oy[k] = t[trylist.components[k]].y;
-    }
-    update_legalcomponenthash(step, trylist);
-    compute_placement_connections_cost_HPWL_incremental(trylist.components, ox, oy, step);
-  } else {
-    update_legalcomponenthash(step, trylist);
-  }
+  determine_cost_2D(trylist, bound, step, uint64_t(bestrow), uint64_t(bestsubrow), ordertype, cell.component, true,
+                    true);
+  commit_try_list(step, trylist);
   if (bestTHPWL != DBL_MAX && bestIOHPWL != DBL_MAX) {
     THPWL = bestTHPWL;
     IOHPWL = bestIOHPWL;
@@ -211,11 +241,13 @@ int quicksort_SRHC_iterative(uint64_t lo, uint64_t hi, uint64_t n) {
       [](uint64_t i, uint64_t j) { std::swap(sortedcomponents[i], sortedcomponents[j]); });
 }
 
-long create_SRHC_sortedcomponents_flat(int step) {
+long create_SRHC_sortedcomponents_flat(int step) { return create_SRHC_sortedcomponents_of(step, nullptr); }
+
+long create_SRHC_sortedcomponents_of(int step, const std::vector<hashref>* modules) {
   sortedcomponents.clear();
   const double sh = plsite.height;
-  design[step].components.for_each([&](hashref c, auto& slotrec) {
-    const ComponentRec& r = slotrec.rec;
+  DesignStep& d = design[step];
+  auto take = [&](hashref c, const ComponentRec& r) {
     if (r.libcell.bucket == 0) return;
     const double h = placed_height(c, step);
     if (h > sh || legalised_flag(step, c)) return;
@@ -223,31 +255,61 @@ long create_SRHC_sortedcomponents_flat(int step) {
     if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
     sortedcomponents.push_back(sortedcomponents_record{r.x, r.y, placed_width(c, step), h, c});
     bestSRHClegalisedcoordinates[c].stored = 1;
-  });
+  };
+  if (modules) {
+    for (const hashref m : *modules)
+      for (const hashref c : d.modules[m].components)
+        if (d.components.valid(c)) take(c, d.components[c]);
+  } else {
+    d.components.for_each([&](hashref c, auto& slotrec) { take(c, slotrec.rec); });
+  }
   const uint64_t n = sortedcomponents.size();
   if (n > 1 && quicksort_SRHC_iterative(0, n - 1, n) != 1) return -1;
   return long(n);
 }
 
+namespace {
+
+// Places cell i by the chosen search (0 SRA, 1 SRR); with a report in timing mode, the cell's
+// row of the order's table follows.
+int place_cell(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, int method,
+               double binxorigin) {
+  const int r = method == 1 ? bounded_SRR_2D(step, firstrow, rowcount, i, ordertype, binxorigin)
+                            : bounded_SRA_2D(step, firstrow, rowcount, i, ordertype, binxorigin);
+  if (legalisation_htmlreport && lgtimingdrivenmodeflag != 0)
+    htmlreport_cell_row(legalisation_htmlreport, design[step].components.name(sortedcomponents[i].component).c_str(),
+                        i, legalisation_worst_slack(step), legalisation_total_negative_slack(step));
+  return r;
+}
+
+void report_order_head(int step, int order) {
+  if (legalisation_htmlreport && lgtimingdrivenmodeflag != 0)
+    htmlreport_order_head(legalisation_htmlreport, order, legalisation_worst_slack(step),
+                          legalisation_total_negative_slack(step));
+}
+
+}  // namespace
+
 uint64_t legalise_SRHC_2D_increasing_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount, int method,
                                            double binxorigin) {
-  (void)method;
+  report_order_head(step, 1);
   uint64_t failed = 0;
-  for (uint64_t i = 0; i < count; ++i) failed += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, i, 1, binxorigin));
+  for (uint64_t i = 0; i < count; ++i)
+    failed += uint64_t(place_cell(step, firstrow, rowcount, i, 1, method, binxorigin));
   return failed;
 }
 
 uint64_t legalise_SRHC_2D_decreasing_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount, int method,
                                            double binxorigin) {
-  (void)method;
+  report_order_head(step, 2);
   uint64_t failed = 0;
-  for (uint64_t i = count; i-- > 0;) failed += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, i, 2, binxorigin));
+  for (uint64_t i = count; i-- > 0;) failed += uint64_t(place_cell(step, firstrow, rowcount, i, 2, method, binxorigin));
   return failed;
 }
 
 uint64_t legalise_SRHC_2D_centre_outwards_order(int step, uint64_t count, uint64_t firstrow, uint64_t rowcount,
                                                 int method, double binxorigin) {
-  (void)method;
+  report_order_head(step, 3);
   if (count == 0) return 0;
   const double hs = plsite.width / 2.0;
   const uint64_t m = count / 2;
@@ -259,13 +321,13 @@ uint64_t legalise_SRHC_2D_centre_outwards_order(int step, uint64_t count, uint64
     const bool takeleft =
         (!leftdone && fgte(sortedcomponents[r].x - xm, xm - sortedcomponents[l].x, hs)) || rightdone;
     if (takeleft) {
-      fails += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, l, 2, binxorigin));
+      fails += uint64_t(place_cell(step, firstrow, rowcount, l, 2, method, binxorigin));
       if (l == 0)
         leftdone = true;
       else
         --l;
     } else {
-      fails += uint64_t(bounded_SRA_2D(step, firstrow, rowcount, r, 1, binxorigin));
+      fails += uint64_t(place_cell(step, firstrow, rowcount, r, 1, method, binxorigin));
       if (r == count - 1)
         rightdone = true;
       else

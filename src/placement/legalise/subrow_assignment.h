@@ -16,15 +16,28 @@ struct sortedcomponents_record {
 extern std::vector<sortedcomponents_record> sortedcomponents;
 
 // Cost of the cell just put into the subrow by place_row; fills the list with the moved
-// group's members and their legal positions when `fill` (always in weighted mode).
+// group's members and their legal positions when `fill` (always in weighted and timing mode).
+// With `listonly` the list is filled and the displacement returned, nothing is costed.
 double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step, uint64_t row, uint64_t subrow,
-                         int ordertype, hashref placed, bool fill);
+                         int ordertype, hashref placed, bool fill, bool listonly = false);
+// The cost of a try from the displacement D of the cells it moved (listed with their legal
+// positions; n divides under the mean measure): D, optionally mixed with the wirelength after
+// the try, or in timing mode the total negative slack after timing it (the caller rolls the
+// timing back). The new wirelength totals stay in THPWL/IOHPWL for the caller to record and put
+// back. The wirelength is evaluated only for a try that moved something unless `alwayswirelength`.
+double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
+                             bool alwayswirelength);
+// Writes a committed try's cells into the legal positions; the wirelength measure follows them
+// (its totals left to the caller) and in timing mode they are timed for good.
+void commit_try_list(int step, const modifiedcomponents_list& list);
 
 // Places sortedcomponents[i]: 0 when placed, 1 (after its ERROR line) when no subrow took it.
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin);
 
 // Collects the movable single-row-height cells of the step, sorted by x; their number, or -1.
 long create_SRHC_sortedcomponents_flat(int step);
+// The same restricted to the components of the listed netlist modules (a physical container).
+long create_SRHC_sortedcomponents_of(int step, const std::vector<hashref>* modules);
 // The tolerant iterative quicksort of sortedcomponents by x: 1 when sorted.
 int quicksort_SRHC_iterative(uint64_t lo, uint64_t hi, uint64_t n);
 // The three orders: the number of cells left unplaced.

@@ -11,3 +11,6 @@
 // timing_run_mode: 1 full propagation, 2 incremental update (set by the delay command).
 enum timing_run_mode { TIMINGMODE_FULL = 1, TIMINGMODE_INCREMENTAL = 2 };
 extern int timingmode;
+
+// The corner the timing-driven optimisers (legalisers, detailed placement) time at.
+extern int timingoptimisationcorner;

@@ -18,9 +18,8 @@ refused {legalise_components -order 4 -blockagesmethod 0}
 refused {legalise_components -order -1 -blockagesmethod 0}
 refused {legalise_components -order x -blockagesmethod 0}
 refused {legalise_components -order 0 -blockagesmethod -1}
-refused {legalise_components -order 0 -blockagesmethod 1}
-refused {legalise_components -order 0 -blockagesmethod 0 -timingdriven}
-refused {legalise_components -order 0 -blockagesmethod 0 -htmlreport $tmp/report.html}
+refused {legalise_components -order 0 -blockagesmethod 0 -htmlreport}
+refused {legalise_MRHC_components -order 0}
 
 io_place
 set_placementstate 9 {1 0 0 0 0}
@@ -59,3 +58,21 @@ foreach bbox {{20 20 100 100} {0 0 1000 1000}} {
   if {[rowtext] ne $rows} { error "a refused run changed the rows" }
   report_design
 }
+
+# A report into a missing directory refuses the run before anything moves; so does timing
+# without a timing library. legalise_MRHC_components checks its order and the placement state.
+clear_design_data
+load_def $tmp/random.def
+set_placementstate 9 {1 0 0 0 0}
+save_def $tmp/before.def
+refused {legalise_components -order 0 -blockagesmethod 1 -htmlreport $tmp/missing/report.html}
+refused {legalise_components -order 0 -blockagesmethod 0 -timingdriven longest}
+save_def $tmp/after.def
+if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a refused run moved cells" }
+refused {legalise_MRHC_components -order x}
+refused {legalise_MRHC_components -order -1}
+refused {legalise_MRHC_components -order 4 -timingdriven}
+refused {legalise_MRHC_components}
+legalise_components -order 1 -blockagesmethod 1
+refused {legalise_MRHC_components -order 0}
+report_design
