@@ -137,15 +137,18 @@ int64_t find_components_to_move_num(const hyperrows_subrow_record& s, int step, 
   const double W = incoming.w;
   if (takes(s, W, row, gridfirstrow, gridxorigin, slot)) return 0;
   double excess = s.usedwidth + W - s.width * subrowtargetdensity;
+  // Room within half a site counts as room, as in the capacity test: widths summed in floating
+  // point must not ask one cell too many to leave.
+  const double slack = plsite.width / 2.0;
   int64_t count = 0;
   const size_t n = s.cells.size();
   for (size_t j = 0; j < n; ++j) {
     excess -= s.cells[ordertype == 1 ? j : n - 1 - j].width;
     ++count;
-    if (excess <= 0) return count;
+    if (excess < slack) return count;
   }
   for (const hyperrows_cell& c : incoming.members) {
-    if (excess <= 0) break;
+    if (excess < slack) break;
     excess -= c.width;
     ++count;
   }
