@@ -2,14 +2,40 @@
 
 #include "netlist/tables/design_tables.h"
 #include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 
+// The physical container of a module, found without complaint: a module without one (a leaf
+// netlist module, a container itself) stands for itself.
+hashref container_of(int step, hashref module, int depth = 0) {
+  const DesignStep& d = design[step];
+  const plmodule_record& p = plmodule(step, module);
+  if (p.globalhierarchyname.empty() || depth > 64) return module;
+  if (p.floorplanmodule != 1) {
+    hashref m = d.topmodule;
+    for (bool deeper = true; deeper;) {
+      deeper = false;
+      for (hashref s : d.modules[m].submodules)
+        if (d.modules.valid(s) && plmodule(step, s).floorplanmodule == 1 && is_transitive_submodule(s, module, step)) {
+          m = s;
+          deeper = true;
+          break;
+        }
+    }
+    if (m != module && plmodule(step, m).floorplanmodule == 1) {
+      const hashref c = container_of(step, m, depth + 1);
+      return c == m ? module : c;
+    }
+  }
+  for (hashref s : d.modules[module].submodules)
+    if (d.modules.valid(s) && d.modules.name(s) == p.globalhierarchyname) return s;
+  return module;
+}
+
 bool belongs(int step, hashref module, const ModuleRec& m, hashref container) {
   if (m.components.empty()) return false;
-  hashref c = module;
-  if (get_physicalcontainer(module, c, step) != 1) c = module;
-  return c == container;
+  return container_of(step, module) == container;
 }
 
 }  // namespace

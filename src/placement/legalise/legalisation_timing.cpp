@@ -25,6 +25,8 @@ TimingTable& mode_table() { return lgtimingdrivenmodeflag == 2 ? delayshortestga
 hashref worstbefore;
 
 void queue_pin(TimingTable& table, hashref g, int step) {
+  // An unconnected pin has no gatepin to time.
+  if (g.bucket == 0 || !design[step].gatepins.valid(g)) return;
   insert_delay_incremental_queue_element(table, g, 1, 1, 1, 1, 1, -1, step);
 }
 
@@ -64,7 +66,7 @@ void insert_modified_components_to_incremental_queue(int step, const std::vector
       if (pins[p].direction == LIBPIN_OUTPUT) {
         if (get_gatepin_from_component_pin(c, int(p), g, step) == 1) queue_pin(table, g, step);
       } else if (pins[p].direction == LIBPIN_INPUT) {
-        if (get_gatepin_from_component_pin(c, int(p), g, step) != 1) continue;
+        if (get_gatepin_from_component_pin(c, int(p), g, step) != 1 || !design[step].gatepins.valid(g)) continue;
         // Clock-tree and asynchronous pins keep their own timing.
         if (!table.in_range(g) || table[g].constraint_flag < 0) continue;
         // Moving the cell changes the load of its input nets: their drivers are timed again.

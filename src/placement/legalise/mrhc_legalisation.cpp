@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -168,9 +169,12 @@ uint64_t create_MRHC_sorted_vectors_of(int step, const std::vector<hashref>* mod
     cs.push_back(c);
   };
   if (modules) {
+    // A component listed by two modules of the container is taken once.
+    std::unordered_set<uint64_t> seen;
     for (const hashref m : *modules)
       for (const hashref c : d.modules[m].components)
-        if (d.components.valid(c)) take(c, d.components[c]);
+        if (d.components.valid(c) && seen.insert(c.bucket * 1000003ull + uint64_t(c.slot)).second)
+          take(c, d.components[c]);
   } else {
     d.components.for_each([&](hashref c, auto& s) { take(c, s.rec); });
   }

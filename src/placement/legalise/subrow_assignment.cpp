@@ -253,6 +253,7 @@ long create_SRHC_sortedcomponents_of(int step, const std::vector<hashref>* modul
     if (h > sh || legalised_flag(step, c)) return;
     const int state = cc_component_state(step, c);
     if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
+    if (bestSRHClegalisedcoordinates[c].stored == 1) return;  // listed by two modules of a container
     sortedcomponents.push_back(sortedcomponents_record{r.x, r.y, placed_width(c, step), h, c});
     bestSRHClegalisedcoordinates[c].stored = 1;
   };
