@@ -1,6 +1,6 @@
 // Row legalisation of EPFL netlists (OSU 0.18 um) from a uniformly random placement of their
 // cores: mem_ctrl on its 99.9 % full 1042.4 x 780 um core and big at 70 % utilisation, square,
-// one thread, all three orders (-order 0). Counters: the cells, the time per cell, and the peak
+// one thread, all three orders (-order 0), mem_ctrl also with subrow reassignment. Counters: the cells, the time per cell, and the peak
 // memory the run adds per component above the loaded design. Also the whole-design legality
 // check on big and the tolerant quicksort of the single-row-height cells on 10^5 equal keys. The
 // designs come from the shared data directory; the benchmarks skip when it is absent.
@@ -68,7 +68,7 @@ void reset_positions() {
   remove_non_fixed_components_from_rows(0);
 }
 
-void run_legaliser(benchmark::State& state) {
+void run_legaliser(benchmark::State& state, int method = 0) {
   const double cells = double(design[0].components.count());
   double seconds = 0, extra = 0;
   for (auto _ : state) {
@@ -81,7 +81,7 @@ void run_legaliser(benchmark::State& state) {
     bool ok = false;
     {
       QuietStdout quiet;
-      ok = legalise_components_2D(0, 0, 0);
+      ok = legalise_components_2D(0, 0, method);
     }
     seconds = user_seconds() - t;
     // The first run's growth: later runs find the memory the first one freed.
@@ -101,6 +101,17 @@ void BM_LegaliseMemCtrl999(benchmark::State& state) {
   fp.exactcore = true;
   if (!load("mem_ctrl", fp)) return state.SkipWithError("design not found in the shared data");
   run_legaliser(state);
+}
+
+// The same with subrow reassignment: its row copies and pushes against the assignment search.
+void BM_LegaliseMemCtrl999SRR(benchmark::State& state) {
+  floorplan_request fp;
+  fp.explicitsize = true;
+  fp.width = 1042.4;
+  fp.height = 780;
+  fp.exactcore = true;
+  if (!load("mem_ctrl", fp)) return state.SkipWithError("design not found in the shared data");
+  run_legaliser(state, 1);
 }
 
 floorplan_request big_floorplan() {
@@ -145,6 +156,7 @@ void BM_SortEqualKeys(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LegaliseMemCtrl999)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LegaliseMemCtrl999SRR)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LegaliseBig70)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CheckPlacementIsLegalBig)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortEqualKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
