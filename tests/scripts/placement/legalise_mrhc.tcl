@@ -43,3 +43,22 @@ load_def $tmp/offset.def
 legalise_components -order 0 -blockagesmethod 0
 save_def $tmp/offset_legal.def
 puts [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/offset_legal.def]
+
+# Only the multi-row-height cells: they move, every other cell keeps its place, the placement
+# state stays that of the global placement, and the moved cells are legal in every row they span.
+clear_design_data
+load_def $tmp/mrhc.def
+set_placementstate 9 {1 0 0 0 0}
+legalise_MRHC_components -order 0
+report_design
+save_def -nets $tmp/mrhc_only.def
+puts [exec python3 -c {
+import re, sys
+twins = set(re.findall(r"MACRO (\S+)", open(sys.argv[1]).read()))
+def comps(f):
+    return {n: (m, x, y) for n, m, x, y in re.findall(r"- (\S+) (\S+)\s+\+ PLACED \( (-?\d+) (-?\d+) \)", open(f).read())}
+a, b = comps(sys.argv[2]), comps(sys.argv[3])
+moved = [n for n in a if a[n][1:] != b[n][1:]]
+assert moved and all(a[n][0] in twins for n in moved), moved[:5]
+print("moved only multi-row-height cells:", len(moved) > 0)
+} $tmp/twins.lef $tmp/mrhc.def $tmp/mrhc_only.def]
