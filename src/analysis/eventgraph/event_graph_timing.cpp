@@ -23,10 +23,15 @@ void init_gatepineventlookup(int) {
 void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64_t node, int transition) {
   if (!gatepineventlookup || node >= g.nodes.size()) return;
   eventgraph_node_record& n = g.nodes[node];
+  bool bound = false;
   for (size_t i = 0; i < n.gatepins.size(); ++i)
-    if (n.gatepins[i] == pin && n.gatepintransitions[i] == transition) return;
-  n.gatepins.push_back(pin);
-  n.gatepintransitions.push_back(transition);
+    bound = bound || (n.gatepins[i] == pin && n.gatepintransitions[i] == transition);
+  if (!bound) {
+    n.gatepins.push_back(pin);
+    n.gatepintransitions.push_back(transition);
+  }
+  // A lookup made anew over a graph that keeps its bindings (matching again after an
+  // annotation) must list them too, or no path could end at an event.
   std::vector<uint64_t>& events = (*gatepineventlookup)[pin];
   if (std::find(events.begin(), events.end(), node) == events.end()) events.push_back(node);
 }

@@ -1,10 +1,16 @@
-// The edge delays of the event graph, which the asynchronous timing run evaluates.
+// The edge delays of the event graph, which the asynchronous timing run evaluates, the
+// bindings and edges set by hand, and the reset of the annotation.
 #include <tcl.h>
 
 #include <string>
+#include <vector>
 
 #include "analysis/eventgraph/event_graph.h"
+#include "analysis/eventgraph/event_graph_annotation.h"
+#include "analysis/eventgraph/event_graph_files.h"
 #include "analysis/eventgraph/event_graph_timing.h"
+#include "io/design_guards.h"
+#include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/ccnets/cc_model.h"
@@ -66,11 +72,132 @@ int async_calculate_all_eventgraph_edge_delays_TCL(ClientData, Tcl_Interp* inter
     print_error("ERROR: Invalid Longest Timing Analysis State %d for this command.\n", state);
     return args.usage(), TCL_ERROR;
   }
-  print_error("ERROR: Event graph edge delay annotation is not available yet.\n");
-  return TCL_ERROR;
+  std::string file;
+  if (args.has("-file") && args.find("-file") < objc - 1) file = args.word(args.find("-file") + 1);
+  // The verbose switch is written with its question marks.
+  bool verbose = false;
+  for (int i = 1; i < objc; ++i) verbose = verbose || std::string(args.word(i)) == "?-verbose?";
+  if (automatic_event_graph_edge_delay_annotation(eventgraph.get(), file, corner, verbose, step) != 1) {
+    print_error("ERROR: Event Graph Edge Delay Annotation Failed.\n");
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+// -rise | -fall: 1 or 0; -1 after the refusal.
+int rise_or_fall(const CommandArgs& args) {
+  const bool rise = args.has("-rise"), fall = args.has("-fall");
+  if (rise && fall) {
+    print_error("ERROR: -rise and -fall Arguments Mutually Exclusive!\n");
+    return -1;
+  }
+  if (!rise && !fall) {
+    print_error("ERROR: -rise | -fall Arguments NOT Specified!\n");
+    return -1;
+  }
+  return rise ? 1 : 0;
+}
+
+int async_set_eventgraph_edge_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-path {<gatepin_name> ... } -rise | -fall -longest | -shortest -corner <corner_number> -debug ");
+  if (objc != 7) return args.usage(), TCL_ERROR;
+  if (!check_eventgraph()) return TCL_ERROR;
+  const int transition = rise_or_fall(args);
+  if (transition < 0) return TCL_ERROR;
+  const bool debug = args.has("-debug");
+  const int cornerat = args.has("-corner") && args.find("-corner") < objc - 1 ? args.find("-corner") + 1 : 1;
+  int corner = 0;
+  if (!corner_word(args, cornerat, corner)) return TCL_ERROR;
+  std::vector<std::string> names;
+  if (!args.list_after("-path", names)) return TCL_ERROR;
+  const int step = currentflowstep;
+  for (const std::string& n : names) {
+    hashref g;
+    if (get_gatepinhash_indices(n.c_str(), g, step) != 1) {
+      print_error("ERROR: Gatepin %s NOT Found!\n", n.c_str());
+      return TCL_ERROR;
+    }
+  }
+  if (!gatepineventlookup) init_gatepineventlookup(step);
+  if (annotate_eventgraph_edge_delay_of_path_gatepin_names(*eventgraph, names, transition, corner, step, debug) != 1) {
+    // The debug lines say why; without them one line says that nothing was annotated.
+    if (!debug) print_error("ERROR: Cannot Find Event Graph Edge For Path!\n");
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+int async_set_eventgraph_node_gatepin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-transition <transition_name> -gatepin <gatepin_name> -rise | -fall -longest | -shortest");
+  if (objc != 7) return args.usage(), TCL_ERROR;
+  if (!check_eventgraph()) return TCL_ERROR;
+  const int transition = rise_or_fall(args);
+  if (transition < 0) return TCL_ERROR;
+  std::string event, pin;
+  if (!args.string_after("-transition", event) || !args.string_after("-gatepin", pin)) return args.usage(), TCL_ERROR;
+  const int64_t node = find_eventgraph_node(*eventgraph, event);
+  if (node < 0) {
+    print_error("ERROR: Transition %s NOT Found!\n", event.c_str());
+    return TCL_ERROR;
+  }
+  const int step = currentflowstep;
+  hashref g;
+  if (get_gatepinhash_indices(pin.c_str(), g, step) != 1) {
+    print_error("ERROR: Gatepin %s NOT Found!\n", pin.c_str());
+    return TCL_ERROR;
+  }
+  if (!gatepineventlookup) init_gatepineventlookup(step);
+  insert_gatepin_to_eventgraph_node(*eventgraph, g, uint64_t(node), transition);
+  eventgraphstate = 2;
+  return TCL_OK;
+}
+
+int async_insert_eventgraph_environment_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                       Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-from <sourceeventname> -to <destinationeventname> -delay <delay>");
+  if (objc != 7) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded() || !check_eventgraph()) return TCL_ERROR;
+  if (!args.has("-from") || args.find("-from") == objc - 1) {
+    print_error("ERROR: Source Event NOT Specified!\n");
+    return TCL_ERROR;
+  }
+  if (!args.has("-to") || args.find("-to") == objc - 1) {
+    print_error("ERROR: Destination Event NOT Specified!\n");
+    return TCL_ERROR;
+  }
+  if (args.find("-delay") != 5) {
+    print_error("ERROR: Edge Delay is NOT Specified!\n");
+    return TCL_ERROR;
+  }
+  double delay = 0.0;
+  if (!args.double_at(6, delay, "ERROR: TCL Error reading delayvalue.\n")) return TCL_ERROR;
+  const std::string from = args.word(args.find("-from") + 1), to = args.word(args.find("-to") + 1);
+  if (find_eventgraph_edge_from_to(*eventgraph, from, to) >= 0) {
+    print_error("ERROR: Event Graph Edge already exists!\n");
+    return TCL_ERROR;
+  }
+  insert_eventgraph_edge(*eventgraph, from, to, 0, delay);
+  return TCL_OK;
+}
+
+int clear_eventgraph_annotation_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-all?");
+  if (objc > 2 || (objc == 2 && std::string(args.word(1)) != "-all")) return args.usage(), TCL_ERROR;
+  if (objc == 2)
+    clear_eventgraph_all_annotation(currentflowstep);
+  else
+    clear_eventgraph_state(currentflowstep);
+  print_info("INFO: Cleared Event Graph Annotation\n");
+  return TCL_OK;
 }
 
 const CommandRegistrar registrar({
+    {"clear_eventgraph_annotation", clear_eventgraph_annotation_TCL},
+    {"async_insert_eventgraph_environment_edge_delay", async_insert_eventgraph_environment_edge_delay_TCL},
+    {"async_set_eventgraph_node_gatepin", async_set_eventgraph_node_gatepin_TCL},
+    {"async_set_eventgraph_edge_path", async_set_eventgraph_edge_path_TCL},
     {"async_calculate_all_eventgraph_edge_delays", async_calculate_all_eventgraph_edge_delays_TCL},
 });
 
