@@ -8,6 +8,7 @@
 #include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_annotation.h"
 #include "analysis/eventgraph/event_graph_files.h"
+#include "analysis/eventgraph/event_graph_testbench.h"
 #include "analysis/eventgraph/event_graph_timing.h"
 #include "io/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
@@ -18,6 +19,9 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clock_relations.h"
+#include "timing/graph/clocks.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/latches/cyclic_slews.h"
 #include "timing/library/corner_argument.h"
@@ -193,7 +197,164 @@ int clear_eventgraph_annotation_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   return TCL_OK;
 }
 
+int save_eventgraph_verilog_testbench_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-output <outputfilename> -timescale <timescale> ?-reset?");
+  if (objc != 5 && objc != 6) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded() || !check_eventgraph()) return TCL_ERROR;
+  if (!args.has("-output")) {
+    print_error("ERROR: Output File Path NOT Specified!\n");
+    return TCL_ERROR;
+  }
+  if (!args.has("-timescale")) {
+    print_error("ERROR: Timesale NOT Specified!\n");
+    return TCL_ERROR;
+  }
+  std::string output, timescale;
+  if (!args.string_after("-output", output, "ERROR: Invalid Output File Path Specified!\n") ||
+      !args.string_after("-timescale", timescale, "ERROR: Invalid Timesale Specified!\n"))
+    return TCL_ERROR;
+  return saveeventgraphverilogtestbench(*eventgraph, output, timescale, args.has("-reset"), currentflowstep)
+             ? TCL_OK
+             : TCL_ERROR;
+}
+
+// The incremental cyclic slews from the gatepins an engineering change touched.
+int eco_compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-corner <corner_number> -longest | -shortest ?-ccs? {<ecogatepin1> <ecogatepin2> ... "
+                   "<ecogatepinn>}");
+  if (objc != 5 && objc != 6) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (libcornerscount == 0) {
+    print_error("ERROR: No Timing Library Loaded.\n");
+    return TCL_ERROR;
+  }
+  const int step = currentflowstep;
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, objv[objc - 1], &count, &items) != TCL_OK) return args.usage(), TCL_ERROR;
+  if (count == 0) {
+    print_error("ERROR: ECO Gatepins List is empty!\n");
+    return TCL_ERROR;
+  }
+  std::vector<hashref> changed;
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = Tcl_GetString(items[i]);
+    print_info("INFO: Index %d, ECO Gatepin %s\n", int(i), name.c_str());
+    // The exact key only: a change list names the pins it changed.
+    hashref g;
+    if (!gatepins.find(name, g) || !gatepins.valid(g)) {
+      print_error("ERROR: Specified Gatepin %s does not exist!\n", name.c_str());
+      return TCL_ERROR;
+    }
+    changed.push_back(g);
+  }
+  if (args.has("-shortest") && !args.has("-longest")) {
+    print_error("ERROR: Cyclic Slew computation for shortest delay is NOT supported!\n");
+    return TCL_ERROR;
+  }
+  const int at = args.find("-corner");
+  if (at == 0 || at >= objc - 2 || (args.has("-longest") && args.has("-shortest"))) return args.usage(), TCL_ERROR;
+  int corner = 0;
+  if (read_number(objv[at + 1], corner) != number_read::ok) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return args.usage(), TCL_ERROR;
+  }
+  if (corner < 0 || corner >= int(libcornerscount)) {
+    print_error("ERROR: Invalid Corner Number.\n");
+    return TCL_ERROR;
+  }
+  if (args.has("-longest") && (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step ||
+                               delaylongestgatepinhash.state < TABLE_CYCLIC_SLEWS)) {
+    print_error("ERROR: Timing State is NOT Post Slew, Delay Calculation.\n");
+    print_error("ERROR: Cannot Compute ECO Slews at this point. Must Compute Slews First.\n");
+    return TCL_ERROR;
+  }
+  if (!args.has("-longest")) return args.usage(), TCL_ERROR;
+  // The incremental walk exists for the library tables only.
+  if (args.has("-ccs")) {
+    print_error("ERROR: Incremental Cyclic Slews are NOT supported with -ccs.\n");
+    return TCL_ERROR;
+  }
+  const DesignStep& d = design[step];
+  const bool established = moduleportspmhash[step].none() && d.modules.valid(d.topmodule);
+  if (established) moduleportspmhash[step] = d.topmodule;
+  if (!moduleportsccp[step] && d.modules.valid(d.topmodule)) extract_moduleportsp_connected_components(d.topmodule, step);
+  if (incremental_async_propagate_transition_iterative_BFS_longest(step, changed, corner) != 1) {
+    print_error("ERROR: Cyclic Slew Incremental Update Failed.\n");
+    return TCL_ERROR;
+  }
+  if (established) {
+    clear_moduleportsccp(step);
+    moduleportspmhash[step] = hashref{};
+  }
+  return TCL_OK;
+}
+
+int list_gatepin_clockdomains_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<gatepinname>");
+  if (objc != 2 || args.word(1)[0] == '-') return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  const std::string name = args.word(1);
+  const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  hashref g;
+  if (!gatepins.find(name, g) || !gatepins.valid(g)) {
+    print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  // A gatepin no clock reaches lists no clocks.
+  const gatepinclockdomainhash_record none;
+  const gatepinclockdomainhash_record* found =
+      gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step ? get_gatepin_clockdomains(g) : nullptr;
+  const gatepinclockdomainhash_record& r = found ? *found : none;
+  auto clockname = [](int32_t c) { return size_t(c) < clocksarray.size() ? clocksarray[size_t(c)].name.c_str() : "?"; };
+  print_divider_line();
+  printf("Gate Pin: %s (%ld, %d)\n", name.c_str(), long(g.bucket), g.slot);
+  printf("Number of Launch Clocks: %d\n", r.launchcount());
+  for (int k = 0; k < r.launchcount(); ++k) {
+    printf("%d: Clock: %s, ", k + 1, clockname(r.launchclocks[size_t(k)]));
+    printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
+  }
+  printf("Number of Capture Clocks: %d\n", r.capturecount());
+  for (int k = 0; k < r.capturecount(); ++k) {
+    printf("%d: Clock: %s, ", k + 1, clockname(r.captureclocks[size_t(k)]));
+    printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", r.RATreferencerise[size_t(k)],
+           r.RATreferencefall[size_t(k)]);
+  }
+  print_divider_line();
+  for (int32_t launch : r.launchclocks)
+    for (int32_t capture : r.captureclocks) {
+      double capturetime = 0, launchtime = 0;
+      get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
+      printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);
+    }
+  printf("Worse CDC Slack AT (cellrise, cellfall): (%.19lf, %.19lf)\n", r.worsecdcslackarrivalrise,
+         r.worsecdcslackarrivalfall);
+  print_divider_line();
+  return TCL_OK;
+}
+
+int list_gatepins_clockdomains_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  dump_gatepinclockdomainhash(currentflowstep);
+  return TCL_OK;
+}
+
+int clear_asynchronous_clocks_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  clear_async_clocks();
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
+    {"list_gatepins_clockdomains", list_gatepins_clockdomains_TCL},
+    {"list_gatepin_clockdomains", list_gatepin_clockdomains_TCL},
+    {"clear_asynchronous_clocks", clear_asynchronous_clocks_TCL},
+    {"eco_compute_cyclic_slews", eco_compute_cyclic_slews_TCL},
+    {"save_eventgraph_verilog_testbench", save_eventgraph_verilog_testbench_TCL},
+    {"write_eventgraph_verilog_testbench", save_eventgraph_verilog_testbench_TCL},
     {"clear_eventgraph_annotation", clear_eventgraph_annotation_TCL},
     {"async_insert_eventgraph_environment_edge_delay", async_insert_eventgraph_environment_edge_delay_TCL},
     {"async_set_eventgraph_node_gatepin", async_set_eventgraph_node_gatepin_TCL},

@@ -203,7 +203,7 @@ class GeneratedClocks : public EventGraphTiming {
     insert_eventgraph_edge(g, "ck-", "ck+", 1, 3.0);
     for (eventgraph_edge_record& e : g.edges) e.mindelay = e.delay;
     init_gatepineventlookup(0);
-    const hashref out = gatepin("top/c/i/Y");
+    const hashref out = gatepin("ctrl/i/Y");
     insert_gatepin_to_eventgraph_node(g, out, 0, 1);
     insert_gatepin_to_eventgraph_node(g, out, 1, 0);
     g.period = 4.0;
@@ -219,20 +219,19 @@ TEST_F(GeneratedClocks, OneClockForTwoFlipFlops) {
   // Without asynchronous modules no receiver is examined.
   std::string out = captured([&] { EXPECT_EQ(annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0), 0); });
   EXPECT_EQ(clocksnum(), 0u) << out;
-  hashref ctrl;
   ASSERT_EQ(run("set_async_modules ctrl").status, TCL_OK);
   out = captured([&] { EXPECT_EQ(annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0), 2); });
   ASSERT_EQ(clocksnum(), 1u) << out;
   const clocksarray_record& c = clocksarray[0];
   EXPECT_EQ(c.type, CLOCK_ASYNC_GENERATED);
-  EXPECT_EQ(c.name, "top/c/i/Y");
+  EXPECT_EQ(c.name, design[0].gatepins.name(gatepin("ctrl/i/Y")));
   EXPECT_DOUBLE_EQ(c.period, 4.0);
   // Rising flip-flops: the rise event is the active edge, the fall follows 1.0 later; aligned
   // to the earliest edge, which becomes the offset.
   EXPECT_DOUBLE_EQ(c.asyncoffset, 0.5);
   EXPECT_DOUBLE_EQ(c.waveform.rising[0], 0.0);
   EXPECT_DOUBLE_EQ(c.waveform.falling[0], 1.0);
-  const delaygatepinhash_record& src = delaylongestgatepinhash[gatepin("top/c/i/Y")];
+  const delaygatepinhash_record& src = delaylongestgatepinhash[gatepin("ctrl/i/Y")];
   EXPECT_EQ(src.constraint_flag, CONSTRAINT_ASYNC_GENERATED_CLOCK);
   EXPECT_EQ(src.rise_arrival, 0.0);
   EXPECT_EQ(src.fall_arrival, 0.0);
@@ -243,14 +242,15 @@ TEST_F(GeneratedClocks, OneClockForTwoFlipFlops) {
 }
 
 TEST_F(GeneratedClocks, EdgesAlignToTheEarliestWithinThePeriod) {
-  ASSERT_GE(insert_clock("top/c/i/Y", "gen", {3.0}, {5.0}, CLOCK_ASYNC_GENERATED, 4.0, 0), 0);
+  const std::string source = design[0].gatepins.name(gatepin("ctrl/i/Y"));
+  ASSERT_GE(insert_clock(source, "gen", {3.0}, {5.0}, CLOCK_ASYNC_GENERATED, 4.0, 0), 0);
   align_async_clocks(0);
   EXPECT_DOUBLE_EQ(clocksarray[0].asyncoffset, 3.0);
   EXPECT_DOUBLE_EQ(clocksarray[0].waveform.rising[0], 0.0);
   EXPECT_DOUBLE_EQ(clocksarray[0].waveform.falling[0], 2.0);
   // An edge beyond the period after alignment is wrapped into it.
   clear_clocks();
-  ASSERT_GE(insert_clock("top/c/i/Y", "gen", {1.0}, {10.0}, CLOCK_ASYNC_GENERATED, 4.0, 0), 0);
+  ASSERT_GE(insert_clock(source, "gen", {1.0}, {10.0}, CLOCK_ASYNC_GENERATED, 4.0, 0), 0);
   align_async_clocks(0);
   EXPECT_DOUBLE_EQ(clocksarray[0].waveform.falling[0], 1.0);
 }
