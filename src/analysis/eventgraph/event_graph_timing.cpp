@@ -131,7 +131,25 @@ void append_gatepin_path_to_file(const std::vector<hashref>& path, int number, c
   if (fclose(f) != 0) print_warning("ERROR: Cannot Open File %s!\n", file.c_str());
 }
 
+int module_in_asynchronous_modules(hashref module, int step) {
+  if (asyncmodules.empty()) return 1;
+  if (step == asyncmodulesstep)
+    return std::find(asyncmodules.begin(), asyncmodules.end(), module) != asyncmodules.end() ? 1 : 0;
+  const DesignStep& here = design[step];
+  const DesignStep& there = design[asyncmodulesstep];
+  if (!here.modules.valid(module)) return 0;
+  const std::string name = here.modules.name(module);
+  for (hashref m : asyncmodules)
+    if (there.modules.valid(m) && there.modules.name(m) == name) return 1;
+  return 0;
+}
+
 void add_module_and_submodules_to_asyncmodules(hashref module, int step) {
+  // A list holds the modules of one step.
+  if (asyncmodules.empty() || asyncmodulesstep != step) {
+    asyncmodules.clear();
+    asyncmodulesstep = step;
+  }
   const DesignStep& d = design[step];
   // Depth first, pre-order, without recursion: instance trees can be deep.
   std::vector<hashref> stack = {module};
@@ -150,15 +168,16 @@ int gatepin_module_in_asynchronous_modules(hashref gatepin, int step) {
   if (asyncmodules.empty()) return 1;
   hashref module;
   if (get_gatepin_module(step, gatepin, module) != 1) return 0;
-  return std::find(asyncmodules.begin(), asyncmodules.end(), module) != asyncmodules.end() ? 1 : 0;
+  return module_in_asynchronous_modules(module, step);
 }
 
-void dump_asyncmodules(int step) {
+void dump_asyncmodules(int) {
   if (asyncmodules.empty()) {
     print_error("ERROR: Asynchronous Modules List is Empty!\n");
     return;
   }
-  const DesignStep& d = design[step];
+  // The references name modules of the step the list was made on.
+  const DesignStep& d = design[asyncmodulesstep];
   print_divider_line();
   printf("Asynchronous Modules: ");
   for (size_t i = 0; i < asyncmodules.size(); ++i) {
