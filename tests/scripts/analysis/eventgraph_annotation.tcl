@@ -37,6 +37,20 @@ load_lib {{tests/data/osu/osu018_stdcells.lib}}
 load_verilog $dir/hs.v
 load_g $dir/hs.g
 
+# Incremental cyclic slews need the slews first; a listed gatepin must exist by its key.
+refused {eco_compute_cyclic_slews -corner 0 -longest {hs/u2/A}}
+refused {eco_compute_cyclic_slews -corner 0 -longest {hs/nosuch}}
+refused {eco_compute_cyclic_slews -corner 0 -longest {}}
+compute_cyclic_slews -corner 0 -longest
+eco_compute_cyclic_slews -corner 0 -longest {hs/u2/A hs/u3/A}
+refused {eco_compute_cyclic_slews -corner 1 -longest {hs/u2/A}}
+refused {list_gatepin_clockdomains -x}
+refused {list_gatepin_clockdomains hs/nosuch}
+if {[string first "Number of Launch Clocks: 0" [output_of {list_gatepin_clockdomains hs/u2/A}]] < 0} { error "domains" }
+list_gatepins_clockdomains
+clear_asynchronous_clocks
+refused {clear_asynchronous_clocks now}
+
 refused {async_calculate_all_eventgraph_edge_delays -corner 0 -shortest}
 refused {async_calculate_all_eventgraph_edge_delays -corner 0 -file}
 report_timing -async -corner 0 -longest
