@@ -9,6 +9,7 @@ std::unique_ptr<eventgraph_record> eventgraph;
 std::unique_ptr<signals_record> signals;
 std::vector<uint64_t> criticalcyclenodeindices;
 std::vector<hashref> asyncmodules;
+int asyncmodulesstep = 0;
 int pessimisticcyclicslewsNOprevannotation = 0;
 uint8_t latchcyclicslews = 1;
 char verifyeventgraphmarking = 1;

@@ -80,8 +80,13 @@ extern std::unique_ptr<eventgraph_record> eventgraph;
 extern std::unique_ptr<signals_record> signals;
 // Node indices of the critical cycle in cycle order; empty when none is known.
 extern std::vector<uint64_t> criticalcyclenodeindices;
-// Modules declared asynchronous (with their submodules); empty when none were declared.
+// Modules declared asynchronous (with their submodules); empty when none were declared. The
+// references belong to the module table of flow step asyncmodulesstep.
 extern std::vector<hashref> asyncmodules;
+extern int asyncmodulesstep;
+// 1 when the module of flow step `step` is listed (by name when the list was made on another
+// step, whose references would name other modules), else 0; 1 while nothing is listed.
+int module_in_asynchronous_modules(hashref module, int step);
 // 1: cyclic slews take every previous gatepin into account, so a timing reset keeps the
 // previous-gatepin links.
 extern int pessimisticcyclicslewsNOprevannotation;

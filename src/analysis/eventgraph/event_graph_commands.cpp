@@ -2,6 +2,8 @@
 // the period and critical cycle, saving, token edits and the marking-verification flags.
 #include <tcl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -361,20 +363,30 @@ int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc,
                    "-spectrescript <spectrescriptpath>? ?-steps <stepsnum>?");
   if (objc != 1 && objc != 3 && objc != 16 && objc != 18) return args.usage(), TCL_ERROR;
   if (!check_eventgraph()) return TCL_ERROR;
-  if (args.has("-spice")) {
-    print_error("ERROR: Event Graph SPICE stepping is not available yet.\n");
-    return TCL_ERROR;
-  }
-  if (objc != 1 && !args.has("-steps")) return args.usage(), TCL_ERROR;
+  const bool spice = args.has("-spice");
+  if (objc != 1 && !spice && !args.has("-steps")) return args.usage(), TCL_ERROR;
   int steps = 1;
   if (args.has("-steps") &&
-      !args.int_after("-steps", steps, "ERROR: TCL Error reading integer argument.\n", {1, INT32_MAX}))
+      !args.int_after("-steps", steps, "ERROR: TCL Error reading integer argument.\n", {0, INT32_MAX}))
     return TCL_ERROR;
+  std::string stimulus, meascommand, measvalues, powernet, groundnet, script;
+  double voltage = 0.0;
+  if (spice) {
+    // Every option of the SPICE group is needed before anything runs.
+    if ((objc != 16 && objc != 18) || !args.string_after("-stimulusfile", stimulus) ||
+        !args.string_after("-meascommandfile", meascommand) || !args.string_after("-measvaluesfile", measvalues) ||
+        !args.string_after("-powernet", powernet) || !args.string_after("-groundnet", groundnet) ||
+        !args.string_after("-spectrescript", script) || !args.has("-voltage"))
+      return args.usage(), TCL_ERROR;
+    if (!args.double_after("-voltage", voltage, "ERROR: TCL Error reading voltage value.\n")) return TCL_ERROR;
+  }
   const eventgraph_record& g = *eventgraph;
   if (!simulating_eventgraph(g)) {
     initialise_eventgraph_simulation(g);
     dump_simulationeventgraph_tokens();
   }
+  static bool spectresimulatorrun = false;
+  double spectretime = 0.0;
   const clock_t start = clock();
   std::vector<uint64_t> fired;
   for (int k = 1; k <= steps; ++k) {
@@ -384,8 +396,57 @@ int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc,
       print_warning("WARNING: No Event Graph Event is enabled. The Simulation is deadlocked.\n");
       break;
     }
+    if (!spice) continue;
+    if (!spectresimulatorrun) {
+      for (const std::string& f : {stimulus, measvalues, meascommand}) std::remove(f.c_str());
+      spectresimulatorrun = true;
+    }
+    if (!step_eventgraph_SPICE_pwl_file(g, stimulus, measvalues, meascommand, fired, voltage, currentflowstep))
+      return TCL_ERROR;
+    dump_simulationeventgraph_nodeeventoccurrences();
+    fired.clear();
+    if (FILE* probe = fopen(stimulus.c_str(), "r")) {
+      fclose(probe);
+    } else {
+      continue;
+    }
+    printf("Simulator is running!\n");
+    // An argument vector: the script path is never read by a shell.
+    program_options options;
+    options.output = "spectre.log";
+    const int status = run_program({"csh", script}, options);
+    if (status != 0) {
+      if (status > 0) print_error("ERROR: csh %s ended with status %d.\n", script.c_str(), status);
+      return TCL_ERROR;
+    }
+    FILE* log = fopen("spectre.log", "r");
+    if (!log) {
+      print_error("ERROR: Cannot Open File spectre.log!\n");
+      return TCL_ERROR;
+    }
+    bool failed = false;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, log)) {
+      const std::string line = buffer;
+      if (line.find("ERROR") != std::string::npos) {
+        printf("%s", line.c_str());
+        while (fgets(buffer, sizeof buffer, log) && buffer[0] != '\n') printf("%s", buffer);
+        failed = true;
+        break;
+      }
+      const size_t at = line.find("Time accumulated: CPU");
+      const size_t el = at == std::string::npos ? at : line.find("elapsed = ", at);
+      if (el == std::string::npos) continue;
+      char* end = nullptr;
+      const double value = strtod(line.c_str() + el + 10, &end);
+      if (end && *end == ' ' && end[1] == 's') spectretime = value;
+      if (end && *end == ' ' && end[1] == 'm') spectretime = value / 1000.0;
+    }
+    fclose(log);
+    if (failed) break;
   }
-  print_report("REPORT: Simulation Time Elapsed = %.3lf sec\n", double(clock() - start) / CLOCKS_PER_SEC);
+  print_report("REPORT: Simulation Time Elapsed = %.3lf sec\n",
+               double(clock() - start) / CLOCKS_PER_SEC + spectretime);
   return TCL_OK;
 }
 

@@ -1,10 +1,13 @@
 #include "analysis/eventgraph/event_graph_timing.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "analysis/eventgraph/event_graph_period.h"
+#include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -13,7 +16,10 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "shell/messages.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+#include "timing/required/sequential_pins.h"
 
 void init_gatepineventlookup(int) {
   if (gatepineventlookup) print_error("ERROR: Gatepin Event Lookup is not empty!\n");
@@ -23,10 +29,15 @@ void init_gatepineventlookup(int) {
 void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64_t node, int transition) {
   if (!gatepineventlookup || node >= g.nodes.size()) return;
   eventgraph_node_record& n = g.nodes[node];
+  bool bound = false;
   for (size_t i = 0; i < n.gatepins.size(); ++i)
-    if (n.gatepins[i] == pin && n.gatepintransitions[i] == transition) return;
-  n.gatepins.push_back(pin);
-  n.gatepintransitions.push_back(transition);
+    bound = bound || (n.gatepins[i] == pin && n.gatepintransitions[i] == transition);
+  if (!bound) {
+    n.gatepins.push_back(pin);
+    n.gatepintransitions.push_back(transition);
+  }
+  // A lookup made anew over a graph that keeps its bindings (matching again after an
+  // annotation) must list them too, or no path could end at an event.
   std::vector<uint64_t>& events = (*gatepineventlookup)[pin];
   if (std::find(events.begin(), events.end(), node) == events.end()) events.push_back(node);
 }
@@ -120,7 +131,25 @@ void append_gatepin_path_to_file(const std::vector<hashref>& path, int number, c
   if (fclose(f) != 0) print_warning("ERROR: Cannot Open File %s!\n", file.c_str());
 }
 
+int module_in_asynchronous_modules(hashref module, int step) {
+  if (asyncmodules.empty()) return 1;
+  if (step == asyncmodulesstep)
+    return std::find(asyncmodules.begin(), asyncmodules.end(), module) != asyncmodules.end() ? 1 : 0;
+  const DesignStep& here = design[step];
+  const DesignStep& there = design[asyncmodulesstep];
+  if (!here.modules.valid(module)) return 0;
+  const std::string name = here.modules.name(module);
+  for (hashref m : asyncmodules)
+    if (there.modules.valid(m) && there.modules.name(m) == name) return 1;
+  return 0;
+}
+
 void add_module_and_submodules_to_asyncmodules(hashref module, int step) {
+  // A list holds the modules of one step.
+  if (asyncmodules.empty() || asyncmodulesstep != step) {
+    asyncmodules.clear();
+    asyncmodulesstep = step;
+  }
   const DesignStep& d = design[step];
   // Depth first, pre-order, without recursion: instance trees can be deep.
   std::vector<hashref> stack = {module};
@@ -139,15 +168,16 @@ int gatepin_module_in_asynchronous_modules(hashref gatepin, int step) {
   if (asyncmodules.empty()) return 1;
   hashref module;
   if (get_gatepin_module(step, gatepin, module) != 1) return 0;
-  return std::find(asyncmodules.begin(), asyncmodules.end(), module) != asyncmodules.end() ? 1 : 0;
+  return module_in_asynchronous_modules(module, step);
 }
 
-void dump_asyncmodules(int step) {
+void dump_asyncmodules(int) {
   if (asyncmodules.empty()) {
     print_error("ERROR: Asynchronous Modules List is Empty!\n");
     return;
   }
-  const DesignStep& d = design[step];
+  // The references name modules of the step the list was made on.
+  const DesignStep& d = design[asyncmodulesstep];
   print_divider_line();
   printf("Asynchronous Modules: ");
   for (size_t i = 0; i < asyncmodules.size(); ++i) {
@@ -194,30 +224,303 @@ void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step) {
   eventgraphstate = 2;
 }
 
+namespace {
+
+// The current rise (fall) event of the arrival walk and the event graph's distance searches
+// that give a generated clock its second edge.
+class ClockEdges {
+ public:
+  ClockEdges(eventgraph_record& g, const std::vector<uint64_t>& order, const std::vector<uint64_t>& reverse)
+      : g_(g), order_(order), reverse_(reverse) {}
+
+  // An event with no successor edge has no forward distance: the first event up its chain of
+  // first predecessors that fans out stands in for it. -1 when there is none (after the lines).
+  int64_t substitute(uint64_t candidate, uint64_t event) const {
+    if (!g_.nodes[event].successoredges.empty()) return int64_t(event);
+    print_warning("WARNING: RETG Node %s, has No Direct Successors!\n", g_.nodes[event].name.c_str());
+    uint64_t at = event;
+    // A chain that comes back on itself ends after as many steps as there are events.
+    for (size_t steps = 0; steps <= g_.nodes.size(); ++steps) {
+      const eventgraph_node_record& n = g_.nodes[at];
+      if (n.predecessoredges.empty()) {
+        print_error("ERROR: Node #%lu: %s has no incoming Edges! Cannot identify substitute RETG Node!\n",
+                    (unsigned long)at, n.name.c_str());
+        return -1;
+      }
+      at = g_.edges[n.predecessoredges[0]].source;
+      if (g_.nodes[at].successoredges.size() > 1) break;
+    }
+    if (g_.nodes[at].successoredges.size() <= 1 || g_.nodes[at].predecessoredges.empty()) return -1;
+    print_info("INFO: Node #%lu: %s may be substituted by RETG Node #%lu: %s for Clock Shortest Path Analysis.\n",
+               (unsigned long)candidate, g_.nodes[candidate].name.c_str(), (unsigned long)at,
+               g_.nodes[at].name.c_str());
+    return int64_t(at);
+  }
+
+  // The other edge of a clock whose active edge is the offset of `from`: x(from) plus the
+  // forward distance to `to`, or minus the backward one (wrapped into the period); false when
+  // neither exists.
+  bool other_edge(uint64_t from, uint64_t to, const char* attempt, double& edge) const {
+    double d = 0.0;
+    const double x = g_.nodes[from].x;
+    // An event the walk cannot reach keeps the largest double as its distance.
+    if (eventgraph_shortest_path_forward(g_, order_, g_.nodes[from].name, g_.nodes[to].name, d) >= 0 &&
+        d < DBL_MAX / 2) {
+      edge = x + d;
+      return true;
+    }
+    print_warning("%s\n", attempt);
+    if (eventgraph_shortest_path_backward(g_, reverse_, g_.nodes[from].name, g_.nodes[to].name, d) >= 0 &&
+        d < DBL_MAX / 2) {
+      edge = x - d;
+      if (edge < 0) edge += g_.period;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  eventgraph_record& g_;
+  const std::vector<uint64_t>& order_;
+  const std::vector<uint64_t>& reverse_;
+};
+
+struct pin_kind {
+  hashref cell, component;
+  int libpin = -1, direction = LIBPIN_UNKNOWN;
+};
+
+pin_kind kind_of(hashref g, int step) {
+  pin_kind k;
+  k.libpin = get_gatepin_libindices(g, k.cell, step);
+  if (k.libpin < 0 || get_component_from_gatepin(g, k.component, step) != 1) {
+    k.libpin = -1;
+    return k;
+  }
+  const libcell_record* lc = get_libcell(k.cell.bucket, k.cell.slot);
+  if (lc && size_t(k.libpin) < lc->pins.size()) k.direction = lc->pins[size_t(k.libpin)].direction;
+  return k;
+}
+
+int first_output_pin(hashref cell) {
+  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
+  for (size_t p = 0; lc && p < lc->pins.size(); ++p)
+    if (lc->pins[p].direction == LIBPIN_OUTPUT) return int(p);
+  return -1;
+}
+
+int seqgroup_type(hashref cell) {
+  const timinghash_slot* t = timing_cell(cell.bucket, cell.slot);
+  return t ? t->seqgroup.type : SEQ_NONE;
+}
+
+bool is_sequential_cell(hashref cell) {
+  const timinghash_slot* t = timing_cell(cell.bucket, cell.slot);
+  return t && t->celltype == CELLTYPE_SEQUENTIAL;
+}
+
+}  // namespace
+
 int annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(int step) {
   if (!eventgraph) return -1;
   eventgraph_record& g = *eventgraph;
-  // Without a list of asynchronous modules no receiver is examined, so no event can clock a
-  // datapath; with one, the search for the flip-flops and latches they clock is needed.
-  if (g.period != 0.0 && !asyncmodules.empty())
-    for (const eventgraph_node_record& n : g.nodes)
-      if (!n.gatepins.empty()) {
-        print_error("ERROR: Clocks generated by events of asynchronous modules are not available yet.\n");
-        return EVENTGRAPH_CLOCKS_NOT_BUILT;
-      }
   if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);
+  TimingTable& table = delaylongestgatepinhash;
   clear_async_clocks();
+  const size_t c0 = clocksnum();
+  // Distances between events run over the token-free part of the graph.
+  enable_all_eventgraph_edges(g);
+  disable_eventgraph_edges_with_positive_e(g);
+  std::vector<uint64_t> order, reverse;
+  eventgraph_topological_sort(g, order);
+  eventgraph_reverse_topological_sort(g, reverse);
+  const ClockEdges edges(g, order, reverse);
   if (g.period == 0.0)
     print_warning(
         "WARNING: No Cycles found in Event Graph!!! Skipping Bundled-Data, Asynchronous Generated Clock Analysis!\n");
   const DesignStep& d = design[step];
-  for (const eventgraph_node_record& n : g.nodes) {
-    for (size_t i = 0; i < n.gatepins.size(); ++i) {
-      if (!d.gatepins.valid(n.gatepins[i])) continue;
-      delaygatepinhash_record& r = delaylongestgatepinhash[n.gatepins[i]];
-      (n.gatepintransitions[i] == 1 ? r.rise_arrival : r.fall_arrival) = n.x;
+  bool ffclocked = false, latchenabled = false;
+  int64_t r = -1, f = -1;
+  // One mark per gatepin record: a combinational loop outside the asynchronous modules would
+  // otherwise keep the search going.
+  std::vector<char> seen(d.gatepins.record_numbers(), 0);
+  std::vector<uint32_t> seenlist;
+  auto visit = [&](hashref p) {
+    const uint32_t k = d.gatepins.record_number(p);
+    if (k == KeyedTable<GatepinRec>::NO_RECORD || k >= seen.size() || seen[k]) return false;
+    seen[k] = 1;
+    seenlist.push_back(k);
+    return true;
+  };
+  for (uint64_t n = 0; n < g.nodes.size(); ++n) {
+    const eventgraph_node_record& node = g.nodes[n];
+    for (size_t i = 0; i < node.gatepins.size(); ++i) {
+      if (!d.gatepins.valid(node.gatepins[i])) continue;
+      delaygatepinhash_record& rec = table[node.gatepins[i]];
+      if (node.gatepintransitions[i] == 1) {
+        rec.rise_arrival = node.x;
+        r = int64_t(n);
+      } else {
+        rec.fall_arrival = node.x;
+        f = int64_t(n);
+      }
+    }
+    if (node.gatepins.empty() || g.period == 0.0) continue;
+    // An extracted graph holds each gatepin's rise event directly before its fall event: the
+    // search runs once per gatepin, at its fall event.
+    if (eventgraphisRETG == 1 && n % 2 == 0) continue;
+    const hashref candidate = node.gatepins.back();
+    const pin_kind ck = kind_of(candidate, step);
+    if (ck.libpin < 0 || ck.direction != LIBPIN_OUTPUT) continue;
+    const std::string cname = d.gatepins.name(candidate);
+    if (is_sequential_cell(ck.cell)) {
+      print_warning("WARNING: Ignoring Sequential Component Output Gatepin %s for Bundled-Data Clock Creation.\n",
+                    cname.c_str());
+      continue;
+    }
+    // Without a list of asynchronous modules no receiver belongs to a datapath.
+    if (asyncmodules.empty()) continue;
+    for (uint32_t k : seenlist) seen[k] = 0;
+    seenlist.clear();
+    visit(candidate);
+    std::vector<hashref> frontier = {candidate};
+    while (!frontier.empty()) {
+      std::vector<hashref> next;
+      for (hashref p : frontier) {
+        const gatepinflatconns_record* list = nullptr;
+        get_gatepin_successors(p.bucket, p.slot, list, step);
+        for (size_t i = 0; list && i < list->gatepins.size(); ++i) {
+          if (list->libpins[i] < 0) continue;
+          const hashref c = flatconns_gatepin(*list, i, step);
+          if (c.none() || !d.gatepins.valid(c)) {
+            print_error("ERROR: Successor Gatepin %s NOT Found.\n",
+                        component_pin_name(list->gatepins[i], list->libpins[i], step).c_str());
+            return -1;
+          }
+          if (gatepin_module_in_asynchronous_modules(c, step)) continue;
+          if (!visit(c)) continue;
+          const pin_kind rk = kind_of(c, step);
+          if (rk.libpin < 0) continue;
+          if (!is_sequential_cell(rk.cell)) {
+            const libcell_record* lc = get_libcell(rk.cell.bucket, rk.cell.slot);
+            for (size_t q = 0; lc && q < lc->pins.size(); ++q) {
+              if (lc->pins[q].direction != LIBPIN_OUTPUT) continue;
+              hashref out;
+              if (!component_pin_gatepin(rk.component, int(q), out, step)) {
+                warn_missing_gatepin("Output", component_pin_name(rk.component, int(q), step), "Floating Output?");
+                continue;
+              }
+              if (visit(out)) next.push_back(out);
+            }
+            continue;
+          }
+          if (rk.direction != LIBPIN_INPUT || table[c].constraint_flag == CONSTRAINT_ASYNC_CONTROL) continue;
+          const int group = seqgroup_type(rk.cell);
+          hashref control;
+          const bool ffclock = group == SEQ_FF &&
+                               get_ff_clock_gatepin(rk.component, rk.cell, control, 0, step) >= 0 && control == c;
+          const bool latchenable = group == SEQ_LATCH &&
+                                   get_latch_enable_gatepin(rk.component, rk.cell, control, 0, step) >= 0 &&
+                                   control == c;
+          if (!ffclock && !latchenable) continue;
+          if (latchenable) latchenabled = true;
+          if (find_clock_by_name(cname) >= 0) {
+            if (ffclock) ffclocked = true;
+            continue;
+          }
+          // Both events of the candidate are needed; the later one of the pair comes back to it.
+          if (r < 0 || f < 0) continue;
+          const double xr = g.nodes[size_t(r)].x, xf = g.nodes[size_t(f)].x;
+          double rise = xr, fall = xf;
+          const int outpin = first_output_pin(rk.cell);
+          const std::string component = d.components.valid(rk.component) ? d.components.name(rk.component) : "?";
+          if (ffclock) {
+            const int type = get_ff_type(rk.cell, 0, outpin);
+            if (type == 0 || type == 1) {
+              // The active edge is the offset of its event; the other edge follows from the
+              // distance to the opposite event.
+              const bool rising = type == 0;
+              const int64_t active = rising ? r : f, other = rising ? f : r;
+              const int64_t start = active >= 0 ? edges.substitute(n, uint64_t(active)) : -1;
+              if (start < 0) {
+                print_warning("WARNING: Skipping RETG Node %s for Clock Shortest Path Analysis!\n",
+                              other >= 0 ? g.nodes[size_t(other)].name.c_str() : "?");
+                continue;
+              }
+              double edge = 0.0;
+              if (other >= 0 && edges.other_edge(uint64_t(start), uint64_t(other),
+                                                 rising ? "WARNING: Attempting to Identify Falling FF Clock Edge"
+                                                        : "WARNING: Attempting to Identify Rising FF Clock Edge",
+                                                 edge)) {
+                // The forward distance runs from the substitute; the active edge stays x(active).
+                edge += (rising ? xr : xf) - g.nodes[size_t(start)].x;
+                (rising ? fall : rise) = edge;
+              } else {
+                print_error(rising ? "ERROR: Unable to Identify FF Clock Edge Offset, annotating with Critical Cycle "
+                                     "value.\n"
+                                   : "ERROR: Unable to Identify FF Rising Clock Edge Offset, annotating with Critical "
+                                     "Cycle value.\n");
+                rise = xr;
+                fall = xf;
+              }
+            } else {
+              print_warning("WARNING: Cannot determine FF %s active edge, annotating FF signals with Critical Cycle "
+                            "values.\n",
+                            component.c_str());
+            }
+          } else {
+            const int type = get_latch_type(rk.cell.bucket, rk.cell.slot, 0, outpin);
+            if ((type == 1 || type == 0) && r >= 0 && f >= 0) {
+              const bool high = type == 1;
+              double edge = 0.0;
+              if (edges.other_edge(uint64_t(high ? r : f), uint64_t(high ? f : r),
+                                   high ? "WARNING: Attempting to Identify Falling Latch Clock Edge"
+                                        : "WARNING: Attempting to Identify Rising Latch Clock Edge",
+                                   edge)) {
+                (high ? fall : rise) = edge;
+              } else {
+                print_error(high ? "ERROR: Unable to Identify Latch Falling Edge Clock Offset, annotating with "
+                                   "Critical Cycle value.\n"
+                                 : "ERROR: Unable to Identify Latch Rising Edge Clock Offset, annotating with "
+                                   "Critical Cycle value.\n");
+              }
+            } else {
+              print_warning("WARNING: Cannot determine Latch %s active level, annotating Latch signals with Critical "
+                            "Cycle values.\n",
+                            component.c_str());
+            }
+          }
+          if (ffclock) ffclocked = true;
+          if (insert_clock(cname, cname, {rise}, {fall}, CLOCK_ASYNC_GENERATED, g.period, step) < 0) continue;
+          delaygatepinhash_record& crec = table[candidate];
+          crec.constraint_flag = CONSTRAINT_ASYNC_GENERATED_CLOCK;
+          if (ffclock) crec.rise_arrival = crec.fall_arrival = 0.0;
+        }
+      }
+      frontier.swap(next);
     }
   }
   compute_eventgraph_critical_edges(g);
-  return 0;
+  if ((ffclocked || latchenabled) && clocksnum() > c0) align_async_clocks(c0);
+  if (ffclocked && latchenabled) return 4;
+  return ffclocked ? 2 : latchenabled ? 3 : 0;
+}
+
+void align_async_clocks(size_t first) {
+  double m = DBL_MAX;
+  for (size_t c = first; c < clocksarray.size(); ++c)
+    for (double e : {clocksarray[c].waveform.rising[0], clocksarray[c].waveform.falling[0]}) m = std::min(m, e);
+  for (size_t c = first; c < clocksarray.size(); ++c) {
+    clocksarray_record& k = clocksarray[c];
+    k.asyncoffset = m;
+    for (auto [edge, word] : {std::pair<double*, const char*>{&k.waveform.rising[0], "Rising"},
+                              {&k.waveform.falling[0], "Falling"}}) {
+      *edge -= m;
+      if (*edge > k.period && k.period > 0) *edge -= std::floor(*edge / k.period) * k.period;
+      if (*edge > k.period)
+        print_warning("WARNING: Asynchronous Generated Clock %s, %s Edge %.7lf is beyond Clock Period, %.7lf\n",
+                      k.name.c_str(), word, *edge, k.period);
+    }
+  }
+  ++clocksversion;
 }

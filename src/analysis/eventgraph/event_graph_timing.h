@@ -39,9 +39,14 @@ int gatepin_module_in_asynchronous_modules(hashref gatepin, int step);
 void dump_asyncmodules(int step);
 
 // Carries the event offsets into the setup table of the step (created when absent) as the
-// arrivals of the bound gatepins, keeps only the critical edges enabled, and classifies the
-// design: 0 no datapath clocked by events, 2 flip-flops clocked by them, 3 latches enabled
-// by them, 4 both; -1 when it cannot run; EVENTGRAPH_CLOCKS_NOT_BUILT (nothing changed) when
-// events of listed asynchronous modules would have to generate clocks, which is not built yet.
-constexpr int EVENTGRAPH_CLOCKS_NOT_BUILT = -2;
+// arrivals of the bound gatepins; where an event output of the controller clocks flip-flops or
+// enables latches outside the listed asynchronous modules, makes it an asynchronously generated
+// clock with the graph's period and edges from the event offsets; keeps only the critical edges
+// enabled; and classifies the design: 0 no datapath clocked by events, 2 flip-flops clocked by
+// them, 3 latches enabled by them, 4 both; -1 when it cannot run (no graph, a fan-out gatepin
+// that cannot be found).
+constexpr int EVENTGRAPH_CLOCKS_NOT_BUILT = -2;  // no longer returned; kept for the callers' switch
 int annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(int step);
+// Moves the clocks from index `first` on by the earliest of their edges (kept as their
+// asynchronous offset), each edge wrapped into its period.
+void align_async_clocks(size_t first);

@@ -246,3 +246,53 @@ int get_side_input_event_direction(const eventgraph_record* g, uint64_t start, c
   }
   return -1;
 }
+
+void get_eventgraph_all_signals_state_using_nodes_BFS(const eventgraph_record& g, const signals_record& s,
+                                                      const std::vector<uint64_t>& start,
+                                                      std::vector<signed char>& states,
+                                                      std::vector<std::string>& names, bool stopatjoins) {
+  const std::vector<signals_entry_record>& inputs = s.lists[SIGNAL_INPUT - 1];
+  const std::vector<signals_entry_record>& outputs = s.lists[SIGNAL_OUTPUT - 1];
+  states.assign(inputs.size() + outputs.size(), 0);
+  names.clear();
+  for (const signals_entry_record& e : inputs) names.push_back(e.name);
+  for (const signals_entry_record& e : outputs) names.push_back(e.name);
+  size_t unknown = states.size();
+  std::vector<uint64_t> level = start;
+  // A node once per level: joins would otherwise multiply the levels from one to the next.
+  std::vector<char> inlevel(g.nodes.size(), 0);
+  for (size_t levels = 0; unknown > 0 && !level.empty() && levels <= g.nodes.size(); ++levels) {
+    std::vector<uint64_t> next;
+    for (uint64_t v : level) {
+      if (v >= g.nodes.size()) continue;
+      for (uint64_t ei : g.nodes[v].predecessoredges) {
+        const uint64_t d = g.edges[ei].source;
+        const std::string& name = g.nodes[d].name;
+        size_t cut = name.find('+');
+        signed char state = 1;
+        if (cut == std::string::npos) {
+          cut = name.find('-');
+          state = -1;
+        }
+        // A toggle event or a place tells no level.
+        if (cut != std::string::npos) {
+          int type = 0;
+          const int64_t index = find_signal(s, name.substr(0, cut), type);
+          size_t at = states.size();
+          if (index >= 0 && type == SIGNAL_INPUT) at = size_t(index);
+          if (index >= 0 && type == SIGNAL_OUTPUT) at = inputs.size() + size_t(index);
+          if (at < states.size() && states[at] == 0) {
+            states[at] = state;
+            --unknown;
+          }
+        }
+        if (!(stopatjoins && g.nodes[d].predecessoredges.size() >= 2) && !inlevel[d]) {
+          inlevel[d] = 1;
+          next.push_back(d);
+        }
+      }
+    }
+    for (uint64_t v : next) inlevel[v] = 0;
+    level.swap(next);
+  }
+}

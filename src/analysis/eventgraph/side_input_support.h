@@ -23,3 +23,14 @@ struct eventgraph_record;
 // 0 a fall, -1 when none is met. `includestart` lets the start event itself answer.
 int get_side_input_event_direction(const eventgraph_record* g, uint64_t start, const std::string& signal,
                                    bool includestart);
+
+struct signals_record;
+// The state of every input and then every output signal of `s` (in list order, names in
+// `names`) as the nearest events met walking backwards level by level from the start nodes
+// leave them: 1 last seen rising, -1 falling, 0 unknown. With `stopatjoins` a node with two or
+// more entering edges ends its branch. The walk stops when every state is known, a level is
+// empty, or after as many levels as the graph has nodes (a cycle without some signal).
+void get_eventgraph_all_signals_state_using_nodes_BFS(const eventgraph_record& g, const signals_record& s,
+                                                      const std::vector<uint64_t>& start,
+                                                      std::vector<signed char>& states,
+                                                      std::vector<std::string>& names, bool stopatjoins);

@@ -88,8 +88,7 @@ class CyclicSlews {
   bool in_async_modules(hashref g) {
     if (asyncmodules.empty()) return true;
     hashref module;
-    return get_gatepin_module(step_, g, module) == 1 &&
-           std::find(asyncmodules.begin(), asyncmodules.end(), module) != asyncmodules.end();
+    return get_gatepin_module(step_, g, module) == 1 && module_in_asynchronous_modules(module, step_) == 1;
   }
 
   // A missing start or receiver gatepin discards the analysis, as in the forward walk.

@@ -371,8 +371,7 @@ void latch_pulse_width_check(int step, int corner) {
     if (pin < 0 || clk.bucket == 0) return;
     if (!asyncmodules.empty()) {
       hashref module;
-      if (get_gatepin_module(step, clk, module) == 1 &&
-          std::find(asyncmodules.begin(), asyncmodules.end(), module) != asyncmodules.end()) {
+      if (get_gatepin_module(step, clk, module) == 1 && module_in_asynchronous_modules(module, step) == 1) {
         print_warning(latch ? "WARNING: Skipping Latch %s, as it belongs to the Asynchronous Modules design section.\n"
                             : "WARNING: Skipping FF %s, as it belongs to the Asynchronous Modules design section.\n",
                       name.c_str());

@@ -175,7 +175,7 @@ int compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
 }
 
 // The maximum delay of one latch-graph edge, measured by re-timing from the launching latch's
-// outputs. Every arrival of the step is 0 afterwards apart from what the restore store holds.
+// outputs. The re-timing is rolled back afterwards: the table holds the analysis it held before.
 int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-from <launchlatchname> -to <capturelatchname> -corner <cornervalue>");
   if (!args.count_between(7, 7)) return TCL_ERROR;
@@ -213,17 +213,43 @@ int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, T
       print_warning("WARNING: Cannot Find Latch Output Gatepin %s, Floating Output?\n",
                     (name + "/" + lc->pins[p].name).c_str());
   }
+  // What the re-timing may change, kept for the roll-back.
+  struct timing_values {
+    hashref g;
+    double risearrival, fallarrival, riseslew, fallslew;
+    gatepinref previousrise, previousfall;
+    uint8_t risefromfall, fallfromrise;
+  };
+  std::vector<timing_values> saved;
+  design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+    const delaygatepinhash_record& r = setup[g];
+    saved.push_back({g, r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition,
+                     r.previous_rise_gatepin, r.previous_fall_gatepin, r.rise_from_fall, r.fall_from_rise});
+  });
+  auto rollback = [&] {
+    if (incrementalrestorehashlongest.exists()) restore_delaylongestgatepinhash_values(step);
+    for (const timing_values& v : saved) {
+      delaygatepinhash_record& r = setup[v.g];
+      r.rise_arrival = v.risearrival;
+      r.fall_arrival = v.fallarrival;
+      r.rise_transition = v.riseslew;
+      r.fall_transition = v.fallslew;
+      r.previous_rise_gatepin = v.previousrise;
+      r.previous_fall_gatepin = v.previousfall;
+      r.rise_from_fall = v.risefromfall;
+      r.fall_from_rise = v.fallfromrise;
+    }
+  };
   incrementaltimingoverwritemode = 2;
   incremental_update_delay_longest_prepare_RAT_TopoSort(step, corner, 0);
-  if (!capture_data_gatepin(capture, data)) return TCL_ERROR;
+  if (!capture_data_gatepin(capture, data)) {
+    rollback();
+    return TCL_ERROR;
+  }
   const double rise = setup[data].rise_arrival, fall = setup[data].fall_arrival;
-  design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-    delaygatepinhash_record& r = setup[g];
-    r.rise_arrival = r.fall_arrival = 0.0;
-  });
+  rollback();
   print_info("INFO: Latch Graph Edge: %s to %s:\n", from.c_str(), to.c_str());
   printf("Maximum Rise Delay: %.7lf, Maximum Fall Delay: %.7lf\n", rise, fall);
-  if (incrementalrestorehashlongest.exists()) restore_delaylongestgatepinhash_values(step);
   return TCL_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_period.h"
 #include "analysis/eventgraph/event_graph_timing.h"
+#include "timing/graph/clocks.h"
 #include "timing/graph/timing_tables.h"
 
 namespace {
@@ -22,6 +23,7 @@ class EventGraphTiming : public TimingSession {
     gatepineventlookup.reset();
     eventgraphstate = 0;
     asyncmodules.clear();
+    clear_clocks();
     TimingSession::TearDown();
   }
   static eventgraph_record& graph() {
@@ -179,6 +181,78 @@ TEST_F(EventGraphTiming, OffsetsBecomeArrivalsOfBoundPins) {
   EXPECT_EQ(r.rise_arrival, 0.0);
   EXPECT_EQ(r.fall_arrival, 1.5);
   EXPECT_EQ(g.edges[0].critical, 1);
+}
+
+// A controller module whose inverter output clocks two flip-flops of the datapath around it.
+class GeneratedClocks : public EventGraphTiming {
+ protected:
+  void SetUp() override {
+    EventGraphTiming::SetUp();
+    use_osu(true);
+    const Result r = load_text(
+        "module ctrl (a, ck);\n  input a;\n  output ck;\n  INVX1 i (.A(a), .Y(ck));\nendmodule\n"
+        "module top (a, d, q1, q2);\n  input a, d;\n  output q1, q2;\n  wire ck;\n  ctrl c (.a(a), .ck(ck));\n"
+        "  DFFPOSX1 f1 (.D(d), .CLK(ck), .Q(q1));\n  DFFPOSX1 f2 (.D(d), .CLK(ck), .Q(q2));\nendmodule\n");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+  }
+  // ck rises at 0.5 and falls 1.0 later; the cycle takes 4.0. Distances use the minimum
+  // delays, which the netlist annotation would have set.
+  static eventgraph_record& clock_graph() {
+    eventgraph_record& g = graph();
+    insert_eventgraph_edge(g, "ck+", "ck-", 0, 1.0);
+    insert_eventgraph_edge(g, "ck-", "ck+", 1, 3.0);
+    for (eventgraph_edge_record& e : g.edges) e.mindelay = e.delay;
+    init_gatepineventlookup(0);
+    const hashref out = gatepin("ctrl/i/Y");
+    insert_gatepin_to_eventgraph_node(g, out, 0, 1);
+    insert_gatepin_to_eventgraph_node(g, out, 1, 0);
+    g.period = 4.0;
+    g.periodstate = 0;
+    g.nodes[0].x = 0.5;
+    g.nodes[1].x = 1.5;
+    return g;
+  }
+};
+
+TEST_F(GeneratedClocks, OneClockForTwoFlipFlops) {
+  eventgraph_record& g = clock_graph();
+  // Without asynchronous modules no receiver is examined.
+  std::string out = captured([&] { EXPECT_EQ(annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0), 0); });
+  EXPECT_EQ(clocksnum(), 0u) << out;
+  ASSERT_EQ(run("set_async_modules ctrl").status, TCL_OK);
+  out = captured([&] { EXPECT_EQ(annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0), 2); });
+  ASSERT_EQ(clocksnum(), 1u) << out;
+  const clocksarray_record& c = clocksarray[0];
+  EXPECT_EQ(c.type, CLOCK_ASYNC_GENERATED);
+  EXPECT_EQ(c.name, design[0].gatepins.name(gatepin("ctrl/i/Y")));
+  EXPECT_DOUBLE_EQ(c.period, 4.0);
+  // Rising flip-flops: the rise event is the active edge, the fall follows 1.0 later; aligned
+  // to the earliest edge, which becomes the offset.
+  EXPECT_DOUBLE_EQ(c.asyncoffset, 0.5);
+  EXPECT_DOUBLE_EQ(c.waveform.rising[0], 0.0);
+  EXPECT_DOUBLE_EQ(c.waveform.falling[0], 1.0);
+  const delaygatepinhash_record& src = delaylongestgatepinhash[gatepin("ctrl/i/Y")];
+  EXPECT_EQ(src.constraint_flag, CONSTRAINT_ASYNC_GENERATED_CLOCK);
+  EXPECT_EQ(src.rise_arrival, 0.0);
+  EXPECT_EQ(src.fall_arrival, 0.0);
+  // Run again: the clocks of the run before are replaced, not added to.
+  captured([&] { annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(0); });
+  EXPECT_EQ(clocksnum(), 1u);
+  EXPECT_EQ(g.edges[0].critical, 1);
+}
+
+TEST_F(GeneratedClocks, EdgesAlignToTheEarliestWithinThePeriod) {
+  const std::string source = design[0].gatepins.name(gatepin("ctrl/i/Y"));
+  ASSERT_GE(insert_clock(source, "gen", {3.0}, {5.0}, CLOCK_ASYNC_GENERATED, 4.0, 0), 0);
+  align_async_clocks(0);
+  EXPECT_DOUBLE_EQ(clocksarray[0].asyncoffset, 3.0);
+  EXPECT_DOUBLE_EQ(clocksarray[0].waveform.rising[0], 0.0);
+  EXPECT_DOUBLE_EQ(clocksarray[0].waveform.falling[0], 2.0);
+  // An edge beyond the period after alignment is wrapped into it.
+  clear_clocks();
+  ASSERT_GE(insert_clock(source, "gen", {1.0}, {10.0}, CLOCK_ASYNC_GENERATED, 4.0, 0), 0);
+  align_async_clocks(0);
+  EXPECT_DOUBLE_EQ(clocksarray[0].waveform.falling[0], 1.0);
 }
 
 }  // namespace

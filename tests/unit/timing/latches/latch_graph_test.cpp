@@ -234,8 +234,13 @@ TEST_F(NoLatches, LatchesSharingOneBucketAreAllKept) {
 TEST_F(LatchGraph, EdgeDelayIsMeasuredFromTheLaunchingOutputs) {
   two_phase_clocks();
   propagate();
+  hashref d2;
+  ASSERT_EQ(get_gatepinhash_indices("top/l2/D", d2, 0), 1);
+  const double before = delaylongestgatepinhash[d2].rise_arrival;
   const Result r = run("report_latchgraph_edge_delay -from top/l1 -to top/l2 -corner 0");
   EXPECT_EQ(r.status, TCL_OK) << r.out;
+  // The re-timing is rolled back: the analysis before the command stays.
+  EXPECT_EQ(delaylongestgatepinhash[d2].rise_arrival, before);
   EXPECT_TRUE(contains(r.out, "INFO: Latch Graph Edge: top/l1 to top/l2:\nMaximum Rise Delay: ")) << r.out;
   EXPECT_EQ(incrementaltimingoverwritemode, 2);
   const Result missing = run("report_latchgraph_edge_delay -from top/l1 -to top/i1 -corner 0");

@@ -197,17 +197,18 @@ TEST_F(AsyncTiming, DesignClassChoosesTheContinuation) {
   }
 }
 
-TEST_F(AsyncTiming, ClocksFromListedAsynchronousModulesAreRefused) {
+TEST_F(AsyncTiming, EverythingAsynchronousClocksNoDatapath) {
   ring_graph();
   record_composed_commands();
   eventgraph->period = 5.0;
+  // Receivers inside the listed modules are the controller's own: no clock is generated.
   asyncmodules.push_back(design[0].topmodule);
+  asyncmodulesstep = 0;
   const Result r = run("report_timing -async -corner 0 -longest");
   asyncmodules.clear();
-  EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_TRUE(contains(r.out, "not available yet")) << r.out;
-  EXPECT_FALSE(contains(r.out, "CPU Time")) << r.out;
-  EXPECT_FALSE(delaylongestgatepinhash.exists());  // refused before anything changed
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Design is not Bundled-Data.")) << r.out;
+  EXPECT_EQ(clocksnum(), 0u);
 }
 
 TEST_F(AsyncTiming, StopsAtTheFirstFailingCommand) {
