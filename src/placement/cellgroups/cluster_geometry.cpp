@@ -28,7 +28,8 @@ hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0p
 // The rectangle a module's groups are measured from: its physical container's when it has one.
 const plmodule_record& frame_of(hashref module, int fs) {
   hashref container = module;
-  if (get_physicalcontainer(module, container, fs) == 1) return plmodule(fs, container);
+  // Before the containers are made every module is its own frame (and the look-up would warn).
+  if (plphysicalcontainers[fs] && get_physicalcontainer(module, container, fs) == 1) return plmodule(fs, container);
   return plmodule(fs, module);
 }
 

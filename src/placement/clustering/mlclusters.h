@@ -24,8 +24,8 @@ struct mlclusters_record {
     hashref module;
     uint64_t group = 0;
   };
-  std::vector<group_member> groupmembers;
-  std::vector<uint64_t> mlmembers;
+  std::vector<group_member> groupmembers{};
+  std::vector<uint64_t> mlmembers{};
   int64_t parent = -1;
   double area = 0;
 };
