@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "io/design_state.h"
 #include "netlist/tables/library_tables.h"
@@ -25,12 +26,28 @@ const libcell_record* member_cell(int fs, hashref component) {
 
 hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}; }
 
-// The rectangle a module's groups are measured from: its physical container's when it has one.
+// The module whose rectangle a module's groups are measured from: its physical container when
+// it has one. Looked up once per module and run (the look-up compares names, and a net measure
+// asks for every member): get_clusters_WH, which every run and report calls first, starts afresh.
+struct frame_cache {
+  int step = -1;
+  std::unordered_map<hashref, hashref, hashref_hash> container;
+};
+frame_cache frames;
+
 const plmodule_record& frame_of(hashref module, int fs) {
-  hashref container = module;
-  // Before the containers are made every module is its own frame (and the look-up would warn).
-  if (plphysicalcontainers[fs] && get_physicalcontainer(module, container, fs) == 1) return plmodule(fs, container);
-  return plmodule(fs, module);
+  if (frames.step != fs) {
+    frames.container.clear();
+    frames.step = fs;
+  }
+  auto it = frames.container.find(module);
+  if (it == frames.container.end()) {
+    hashref container = module;
+    // Before the containers are made every module is its own frame (and the look-up would warn).
+    if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+    it = frames.container.emplace(module, container).first;
+  }
+  return plmodule(fs, it->second);
 }
 
 int64_t base_row(const plmodule_record& frame, int fs) {
@@ -62,6 +79,7 @@ int get_clusters_WH(std::vector<double>& out, int fs) {
   }
   const uint64_t n = totalindexedgroups;
   out.assign(2 * n, 0.0);
+  frames.container.clear();
   const bool boxes = plmodulecellgroupspreplacementBBs[fs] != 0;
   for (uint64_t k = 0; k < n; ++k) {
     const hashref m = cluster_module(k);
