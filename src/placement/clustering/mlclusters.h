@@ -18,6 +18,16 @@ struct mlclusters_record {
   char placed = 0;  // 1 = placed
   int level = 0;    // 0 = the finest clusters
   std::vector<hashref> members;  // the components clustered directly in this cluster
+  // The other members: structural clusters (a level-0 cell group of a module, with its
+  // relatives) and clusters of lower levels; the cluster holding this one (-1: none).
+  struct group_member {
+    hashref module;
+    uint64_t group = 0;
+  };
+  std::vector<group_member> groupmembers{};
+  std::vector<uint64_t> mlmembers{};
+  int64_t parent = -1;
+  double area = 0;
 };
 
 extern per_flow_step<std::vector<mlclusters_record>> mlclusters;

@@ -196,6 +196,37 @@ uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int 
   return bb.size;
 }
 
+output_port_rule component_output_port_rule(hashref c, int step) {
+  output_port_rule rule;
+  if (topmodulecomponentshash[step].built())
+    get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, rule.ports, step);
+  if (rule.ports.empty()) return rule;
+  if (separatemutipleoutputcomponentnetstoPOs == 0) {
+    rule.portnet = true;
+  } else if (separatemutipleoutputcomponentnetstoPOs == 1) {
+    const libcell_record* cell = cell_of(c, step);
+    int outputs = 0;
+    if (cell)
+      for (const libpin_record& p : cell->pins) outputs += p.direction == LIBPIN_OUTPUT;
+    rule.portnet = outputs == 1;
+    rule.skipmembers = outputs >= 2;
+  }
+  return rule;
+}
+
+bool member_on_output_port(hashref m, const std::vector<uint64_t>& ports, int step) {
+  const TopModuleComponentsTable& reverse = topmodulecomponentshash[step];
+  hashref r;
+  if (!reverse.built() || !reverse.find(component_name(m, step), r)) return false;
+  for (int64_t p : reverse[r])
+    if (std::find(ports.begin(), ports.end(), uint64_t(p)) != ports.end()) return true;
+  return false;
+}
+
+int64_t component_pin_driven_port(hashref c, int libpin, int step) {
+  return topmodulecomponentshash[step].built() ? driven_port(c, libpin, step) : -1;
+}
+
 uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref c, netBB_record& bb, int verbose, int step) {
   if (enableccBBs == 1) {
     if (!componentccBBshash[step]) init_componentccBBshash(step);
@@ -206,24 +237,10 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref c, netBB_record& bb,
       return bb.size;
     }
   }
-  std::vector<uint64_t> ports;
-  if (topmodulecomponentshash[step].built())
-    get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step);
-  bool skipmembers = false;
-  bool portnet = false;
-  if (!ports.empty()) {
-    if (separatemutipleoutputcomponentnetstoPOs == 0) {
-      portnet = true;
-    } else if (separatemutipleoutputcomponentnetstoPOs == 1) {
-      const libcell_record* cell = cell_of(c, step);
-      int outputs = 0;
-      if (cell)
-        for (const libpin_record& p : cell->pins) outputs += p.direction == LIBPIN_OUTPUT;
-      portnet = outputs == 1;
-      skipmembers = outputs >= 2;
-    }
-  }
-  if (portnet) {
+  const output_port_rule rule = component_output_port_rule(c, step);
+  const std::vector<uint64_t>& ports = rule.ports;
+  const bool skipmembers = rule.skipmembers;
+  if (rule.portnet) {
     if (verbose)
       print_info("INFO: Component %s CC net is Part of Top-Level I/O CC net %s\n", component_name(c, step).c_str(),
                  port_name(ports.front(), step).c_str());
@@ -244,12 +261,7 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref c, netBB_record& bb,
     for (size_t j = 0; j < list->size(); ++j) {
       const hashref m = (*list)[j];
       if (skipmembers && reverse.built()) {
-        hashref r;
-        bool onport = false;
-        if (reverse.find(component_name(m, step), r))
-          for (int64_t p : reverse[r])
-            onport = onport || std::find(ports.begin(), ports.end(), uint64_t(p)) != ports.end();
-        if (onport) {
+        if (member_on_output_port(m, ports, step)) {
           if (verbose)
             print_info("INFO: CC Component %s - Ignored (in Top-Level Output)\n", component_name(m, step).c_str());
           continue;

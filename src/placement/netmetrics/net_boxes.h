@@ -22,6 +22,21 @@ void moduleport_point(uint64_t port, int step, double& x, double& y);
 // Which of two members at (nearly) the same extreme of a CC net box holds it: the smaller key.
 double get_component_tie_key(hashref c, int step);
 
+// How a component's CC net meets the top-level outputs it drives: the ports; portnet when the
+// port's net stands for the component's (separatemutipleoutputcomponentnetstoPOs 0, or 1 with a
+// single-output cell); skipmembers when members on those ports are left out (1 with several outputs).
+struct output_port_rule {
+  std::vector<uint64_t> ports;
+  bool portnet = false;
+  bool skipmembers = false;
+};
+output_port_rule component_output_port_rule(hashref component, int step);
+// Whether a member component lies on the net of one of the ports.
+bool member_on_output_port(hashref member, const std::vector<uint64_t>& ports, int step);
+// The first top-level output port the component's output pin drives; -1 when none (or no
+// reverse table).
+int64_t component_pin_driven_port(hashref component, int libpin, int step);
+
 // The CC net of a port: its pin and the component entries of its moduleportscc list.
 uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step);
 // The CC net of a component (size in bb.size too); bb.ionet 1 when the port net stands for it.

@@ -22,6 +22,8 @@
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/netmetrics/wirelength_cellgroups.h"
+#include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -52,6 +54,35 @@ int report_placement_HPWL_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   const double total =
       PinLevel ? compute_placement_connections_cost_HPWL(step) : compute_placement_connections_cost_CCs_HPWL(step);
   print_info(PinLevel ? "INFO: Current Placement THPWL = %.3f\n" : "INFO: Current Placement CCs THPWL = %.3f\n", total);
+  return TCL_OK;
+}
+
+// The same over cell-group clusters: a clustered component not yet placed stands at its
+// cluster; the cluster numbering is made for the measure and released after it.
+template <bool PinLevel>
+int report_placement_HPWL_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (design[step].components.count() == 0) {
+    print_error("ERROR: No Placement Cell Groups Exist!\n");
+    return TCL_ERROR;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  if (PinLevel) {
+    extract_componenthashp_connected_components(CC_GATEOUT, step);
+    if (!moduleportspmhash[step].none() && !moduleportsccp[step])
+      extract_moduleportsp_connected_components(design[step].topmodule, step);
+  }
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  const double total = PinLevel ? compute_placement_connections_cost_HPWL_cellgroups(step)
+                                : compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  totalindexedgroups = 0;
+  print_info(PinLevel ? "INFO: Current Placement Cellgroups THPWL = %.3f\n"
+                      : "INFO: Current Placement Cellgroups CCs THPWL = %.3f\n",
+             total);
   return TCL_OK;
 }
 
@@ -477,6 +508,10 @@ const CommandRegistrar registrar({
     {"report_HPWL", report_placement_HPWL_TCL<true>},
     {"report_placement_CCs_HPWL", report_placement_HPWL_TCL<false>},
     {"report_CCs_HPWL", report_placement_HPWL_TCL<false>},
+    {"report_placement_HPWL_cellgroups", report_placement_HPWL_cellgroups_TCL<true>},
+    {"report_HPWL_cellgroups", report_placement_HPWL_cellgroups_TCL<true>},
+    {"report_placement_CCs_HPWL_cellgroups", report_placement_HPWL_cellgroups_TCL<false>},
+    {"report_CCs_HPWL_cellgroups", report_placement_HPWL_cellgroups_TCL<false>},
     {"report_placement_cost", report_placement_cost_TCL},
     {"report_placement_centre_of_mass", report_placement_centre_of_mass_TCL},
     {"report_placement_density", report_placement_density_TCL},

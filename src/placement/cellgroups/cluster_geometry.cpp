@@ -1,0 +1,162 @@
+#include "placement/cellgroups/cluster_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "io/design_state.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/qp_index.h"
+#include "shell/messages.h"
+
+std::vector<double> sclusterWH;
+
+namespace {
+
+const libcell_record* member_cell(int fs, hashref component) {
+  if (!design[fs].components.valid(component)) return nullptr;
+  const hashref lc = design[fs].components[component].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}; }
+
+// The module whose rectangle a module's groups are measured from: its physical container when
+// it has one. Looked up once per module and run (the look-up compares names, and a net measure
+// asks for every member): get_clusters_WH, which every run and report calls first, starts afresh.
+struct frame_cache {
+  int step = -1;
+  std::unordered_map<hashref, hashref, hashref_hash> container;
+};
+frame_cache frames;
+
+const plmodule_record& frame_of(hashref module, int fs) {
+  if (frames.step != fs) {
+    frames.container.clear();
+    frames.step = fs;
+  }
+  auto it = frames.container.find(module);
+  if (it == frames.container.end()) {
+    hashref container = module;
+    // Before the containers are made every module is its own frame (and the look-up would warn).
+    if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+    it = frames.container.emplace(module, container).first;
+  }
+  return plmodule(fs, it->second);
+}
+
+int64_t base_row(const plmodule_record& frame, int fs) {
+  return plsite.height > 0 ? std::lround((frame.y - coreyoffset[fs]) / plsite.height) : 0;
+}
+
+double row_y(int64_t row, int fs) {
+  const auto& rows = design[fs].rows;
+  if (!rows.empty()) return rows[size_t(row)].y;
+  return coreyoffset[fs] + double(row) * plsite.height;
+}
+
+}  // namespace
+
+double get_group_maxcellwidth_maxcellheight_and_size(uint64_t group, hashref module, double& maxheight,
+                                                     uint64_t& members, int fs) {
+  maxheight = 0;
+  members = 0;
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  if (group >= groups.size()) return 0;
+  for (hashref m : groups[group].members) members += member_cell(fs, m) != nullptr;
+  return cellgroup_column_width(groups[group], maxheight, fs);
+}
+
+int get_clusters_WH(std::vector<double>& out, int fs) {
+  if (!out.empty()) {
+    print_error("ERROR: Cluster W, H array is not empty - Cannot get Cluster W, H.\n");
+    return -1;
+  }
+  const uint64_t n = totalindexedgroups;
+  out.assign(2 * n, 0.0);
+  frames.container.clear();
+  const bool boxes = plmodulecellgroupspreplacementBBs[fs] != 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    const hashref m = cluster_module(k);
+    const uint64_t g = level0cellgrouplist[k];
+    const plmodule_record& r = plmodule(fs, m);
+    if (g >= r.cellgroups.size()) continue;
+    if (boxes && g < r.cellgrouppreplacementBBs.size()) {
+      out[k] = r.cellgrouppreplacementBBs[g].width;
+      out[n + k] = r.cellgrouppreplacementBBs[g].height;
+      continue;
+    }
+    const cellgroup_record& group = r.cellgroups[g];
+    double h = 0, avg = 0;
+    uint64_t members = 0, groups = 0;
+    const double groupwidest = get_group_maxcellwidth_maxcellheight_and_size(g, m, h, members, fs);
+    const double clusterwidest =
+        get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(g, m, h, avg, groups, members, fs);
+    const double C = group.columns, R = group.rows;
+    out[k] = C * groupwidest + std::max(0.0, C - 1) * (group.xstride - clusterwidest);
+    out[n + k] = std::max(plsite.height, double(group.ystride) * R * plsite.height);
+  }
+  return 0;
+}
+
+int64_t cellgroup_cluster_row(uint64_t k, int fs) {
+  const hashref m = cluster_module(k);
+  const plmodule_record& own = plmodule(fs, m);
+  const uint64_t g = level0cellgrouplist[k];
+  const int64_t offset = g < own.cellgroups.size() ? own.cellgroups[g].originy : 0;
+  const int64_t row = base_row(frame_of(m, fs), fs) + offset;
+  // A group above the last row or below the first stands on the nearest row, so that what is
+  // read here and what the write-back stores stay one frame.
+  const int64_t rownum = design[fs].rows.empty() ? INT64_MAX : int64_t(design[fs].rows.size());
+  return std::clamp<int64_t>(row, 0, rownum - 1);
+}
+
+void cellgroup_cluster_point(uint64_t k, const std::vector<double>& clusterWH, int fs, double& x, double& y) {
+  const hashref m = cluster_module(k);
+  const plmodule_record& own = plmodule(fs, m);
+  const uint64_t g = level0cellgrouplist[k];
+  const double originx = g < own.cellgroups.size() ? own.cellgroups[g].originx : 0;
+  const double mx = frame_of(m, fs).x;
+  y = row_y(cellgroup_cluster_row(k, fs), fs);
+  x = plsite.width > 0 ? plsite.width * double(std::lround((mx + originx) / plsite.width)) : mx + originx;
+  if (placementlocationreference == 1) {
+    const uint64_t n = clusterWH.size() / 2;
+    if (k < n) {
+      x += clusterWH[k] / 2;
+      y += clusterWH[n + k] / 2;
+    }
+  }
+}
+
+void set_cellgroup_cluster_corner(uint64_t k, int fs, double x, double y) {
+  const hashref m = cluster_module(k);
+  plmodule_record& own = plmodule(fs, m);
+  const uint64_t g = level0cellgrouplist[k];
+  if (g >= own.cellgroups.size()) return;
+  const plmodule_record& frame = frame_of(m, fs);
+  cellgroup_record& group = own.cellgroups[g];
+  group.originx = x - frame.x;
+  const int64_t row = plsite.height > 0 ? std::lround((y - coreyoffset[fs]) / plsite.height) : 0;
+  const int64_t rownum = design[fs].rows.empty() ? INT64_MAX : int64_t(design[fs].rows.size());
+  group.originy = int(std::clamp<int64_t>(row, 0, rownum - 1) - base_row(frame, fs));
+}
+
+void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs) {
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  std::vector<char> seen(groups.size(), 0);
+  std::vector<uint64_t> stack{group};
+  // Depth first in relative order, each group once (a relative list may repeat or loop).
+  while (!stack.empty()) {
+    const uint64_t g = stack.back();
+    stack.pop_back();
+    if (g >= groups.size() || seen[g]) continue;
+    seen[g] = 1;
+    out.insert(out.end(), groups[g].members.begin(), groups[g].members.end());
+    for (auto it = groups[g].relatives.rbegin(); it != groups[g].relatives.rend(); ++it) stack.push_back(*it);
+  }
+}

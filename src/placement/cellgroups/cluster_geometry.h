@@ -1,0 +1,34 @@
+// Where a cell-group cluster (a level-0 group with its relatives, placed as one rigid array)
+// stands while the placers treat it as one object: its width and height, the point of its
+// snapped lower-left corner (or centre), and its cells.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+
+// The widths of the numbered clusters (cluster number order) followed by their heights; empty
+// while no run holds it.
+extern std::vector<double> sclusterWH;
+
+// Fills `out` (which must be empty) with 2 x totalindexedgroups values for the numbered
+// clusters: the pre-placement box sizes when they exist, else C columns of the group's widest
+// cell with the stride gaps of the cluster's widest cell, by R rows of the stride. 0, or -1
+// after its ERROR line.
+int get_clusters_WH(std::vector<double>& out, int fs);
+// The widest member cell width of a group (a member replacing the width when the width is below
+// the member's width plus the row spacing); the tallest member and the member count go out.
+double get_group_maxcellwidth_maxcellheight_and_size(uint64_t group, hashref module, double& maxheight,
+                                                     uint64_t& members, int fs);
+// The row index a group's first row lies in: the module's (or its physical container's) row
+// plus the group's row offset, held to the rows of the step.
+int64_t cellgroup_cluster_row(uint64_t cluster, int fs);
+// The point of numbered cluster k: its corner snapped to the site grid and onto its row, plus
+// half its size (from `clusterWH`) with placementlocationreference 1.
+void cellgroup_cluster_point(uint64_t cluster, const std::vector<double>& clusterWH, int fs, double& x, double& y);
+// Writes a numbered cluster's corner back into its level-0 group, in the frame the point reads
+// (site columns from the module's x, rows above the module's row).
+void set_cellgroup_cluster_corner(uint64_t cluster, int fs, double x, double y);
+// Every cell of the group and, recursively, of its relatives.
+void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs);

@@ -1,0 +1,81 @@
+// Net boxes as the clustered and multi-level placers see them: every component stands for its
+// representative (its multi-level cluster at the placed level, else its cell-group cluster,
+// else itself), one representative counts once per net, and every member entry met gets a flag
+// (1 = left out) so that the edge builders skip the members that did not count.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/netmetrics/net_boxes.h"
+
+// The working lists of one measure; pass them empty (or holding representatives to count as
+// already seen).
+struct cluster_net_lists {
+  std::vector<uint64_t> seen;      // cell-group clusters already in the net
+  std::vector<uint64_t> seenml;    // multi-level clusters already in the net
+  std::vector<int> flags;          // one per member entry met: 1 = left out
+  std::vector<uint64_t> netindex;  // pin-level nets: beside each flag, the net (of this call) it belongs to
+  void clear() {
+    seen.clear();
+    seenml.clear();
+    flags.clear();
+    netindex.clear();
+  }
+};
+
+// Over cell-group clusters; `clusterWH` holds the cluster sizes (sclusterWH's shape). The CC
+// measures read componentclusterindexhash when it exists; the component one caches its box and
+// flags in componentccBBshash while enableccBBs is 1 (a cache hit returns the stored flags).
+uint64_t get_moduleportscc_net_BB_and_size_cellgroups(uint64_t port, netBB_record& bb,
+                                                      const std::vector<double>& clusterWH, cluster_net_lists& lists,
+                                                      int verbose, int fs);
+uint64_t get_unique_cccomponenthash_net_BB_and_size_cellgroups(hashref component, netBB_record& bb,
+                                                               const std::vector<double>& clusterWH,
+                                                               cluster_net_lists& lists, int verbose, int fs);
+uint64_t get_moduleportsccp_net_BB_and_size_cellgroups(uint64_t port, uint64_t netindex, std::vector<pinnet_box>& out,
+                                                       const std::vector<double>& clusterWH, cluster_net_lists& lists,
+                                                       int verbose, int fs);
+void get_unique_cccomponenthashp_nets_BB_and_size_cellgroups(hashref component, std::vector<pinnet_box>& out,
+                                                             const std::vector<double>& clusterWH,
+                                                             cluster_net_lists& lists, int verbose, int fs);
+// Fills the cache with these boxes for every used component with a CC list (ccBBsstate 2).
+void create_componentccBBshash_cellgroups(int fs);
+// The components whose net (not a top-level I/O net) counts at least `threshold` points.
+uint64_t get_totalccstarcomponents_cellgroups(uint64_t threshold, const std::vector<double>& clusterWH, int fs);
+
+// Over multi-level clusters at level index `level` (< 0: every component at its own point).
+uint64_t get_moduleportscc_net_BB_and_size_mlclusters(uint64_t port, int level, netBB_record& bb,
+                                                      cluster_net_lists& lists, int verbose, int fs);
+uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters(hashref component, int level, netBB_record& bb,
+                                                               cluster_net_lists& lists, int verbose, int fs);
+uint64_t get_moduleportsccp_net_BB_and_size_mlclusters(uint64_t port, int level, uint64_t netindex,
+                                                       std::vector<pinnet_box>& out, cluster_net_lists& lists,
+                                                       int verbose, int fs);
+void get_unique_cccomponenthashp_nets_BB_and_size_mlclusters(hashref component, int level,
+                                                             std::vector<pinnet_box>& out, cluster_net_lists& lists,
+                                                             int verbose, int fs);
+
+// Over both: a multi-level cluster at `level` first, else a cell-group cluster.
+uint64_t get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(uint64_t port, int level, netBB_record& bb,
+                                                                 const std::vector<double>& clusterWH,
+                                                                 cluster_net_lists& lists, int verbose, int fs);
+uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashref component, int level,
+                                                                          netBB_record& bb,
+                                                                          const std::vector<double>& clusterWH,
+                                                                          cluster_net_lists& lists, int verbose,
+                                                                          int fs);
+uint64_t get_moduleportsccp_net_BB_and_size_mlclusters_cellgroups(uint64_t port, int level, uint64_t netindex,
+                                                                  std::vector<pinnet_box>& out,
+                                                                  const std::vector<double>& clusterWH,
+                                                                  cluster_net_lists& lists, int verbose, int fs);
+void get_unique_cccomponenthashp_nets_BB_and_size_mlclusters_cellgroups(hashref component, int level,
+                                                                        std::vector<pinnet_box>& out,
+                                                                        const std::vector<double>& clusterWH,
+                                                                        cluster_net_lists& lists, int verbose,
+                                                                        int fs);
+// Fills the cache at GPcurrenteffectivelevel: the whole design without a scope (ccBBsstate 3,
+// mlclusterscellgroupsccBBslevel the level), else only the scope cluster's cells (state kept).
+void create_componentccBBshash_mlclusters_cellgroups(int fs);

@@ -1,0 +1,310 @@
+#include "placement/quadratic/b2b_cellgroups.h"
+
+#include <gsl/gsl_vector.h>
+
+#include <vector>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/netmetrics/cluster_net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_edges.h"
+#include "placement/quadratic/b2b_stamping.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_internal.h"
+#include "placement/quadratic/qp_systems.h"
+#include "shell/messages.h"
+#include "timing/propagation/timing_weights.h"
+
+using namespace qp_internal;
+
+int QP_setup_globals_only_cellgroups(int type, int step) {
+  if (!moduleportscc[step]) {
+    print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
+    return 0;
+  }
+  if (CCstate[step] != 4) {
+    print_plain("ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!\n");
+    return 0;
+  }
+  (void)type;
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  sclusterWH.clear();
+  if (enableccBBs == 1) get_clusters_WH(sclusterWH, step);
+  // Only ungrouped components get rows; every net (grouped source or not) marks its ungrouped
+  // members, a port its ungrouped entries.
+  auto ungrouped = [](hashref c) { return get_componentclusterindex(c) == -1; };
+  SideTable<char> marks(SideTableKind::Component, 0, step);
+  marks.build_like(design[step].components, step);
+  auto mark = [&](hashref c) {
+    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && ungrouped(c)) marks[c] = 1;
+  };
+  design[step].components.for_each([&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list) return;
+    mark(c);
+    for (const hashref m : *list) mark(m);
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long p = 0; p < ports; ++p)
+    if (const auto* list = port_list(p, step))
+      for (const ccport_entry& e : *list)
+        if (e.type == CC_ENTRY_COMPONENT) mark(e.ref);
+  init_componentindexhash(step);
+  int64_t row = 0;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    if (!ungrouped(c)) return;
+    if (marks[c]) {
+      (*componentindexhash)[c] = row++;
+      return;
+    }
+    print_warning("WARNING: No Connected Components stored for Component %s.\n", component_name(c, step).c_str());
+    s.rec.x = 0;
+    s.rec.y = 0;
+  });
+  for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
+    const hashref c = f.component;
+    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && marks[c]) continue;
+    print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
+                  component_name(c, currentflowstep).c_str());
+    f.unconnected = 1;
+  }
+  totalindexedcomponents = uint64_t(row);
+  QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
+  QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
+  return 1;
+}
+
+namespace {
+
+// The rows' points while a rebuild runs (components, then clusters); empty outside one.
+std::vector<placement_position> points;
+
+void cache_points(int step) {
+  points.assign(totalindexedcomponents + totalindexedgroups, placement_position{});
+  design[step].components.for_each([&](hashref c, auto&) {
+    const int64_t r = get_componentindex(c);
+    if (r >= 0 && uint64_t(r) < totalindexedcomponents && get_componentclusterindex(c) == -1)
+      points[size_t(r)] = component_location(c, step);
+  });
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    placement_position& p = points[size_t(totalindexedcomponents + k)];
+    cellgroup_cluster_point(k, sclusterWH, step, p.x, p.y);
+  }
+}
+
+struct End {
+  int64_t row = -1;
+  double coord = 0;
+  int64_t cluster = -1;
+};
+
+End end_of(hashref c, int direction, int step) {
+  End e;
+  e.cluster = get_componentclusterindex(c);
+  if (e.cluster >= 0 && uint64_t(e.cluster) < totalindexedgroups) {
+    e.row = int64_t(totalindexedcomponents) + e.cluster;
+  } else {
+    e.cluster = -1;
+    e.row = get_componentindex(c);
+  }
+  if (e.row >= 0 && uint64_t(e.row) < points.size()) {
+    e.coord = direction == 0 ? points[size_t(e.row)].x : points[size_t(e.row)].y;
+  } else if (e.cluster >= 0) {
+    double x = 0, y = 0;
+    cellgroup_cluster_point(uint64_t(e.cluster), sclusterWH, step, x, y);
+    e.coord = direction == 0 ? x : y;
+  } else {
+    const placement_position p = component_location(c, step);
+    e.coord = direction == 0 ? p.x : p.y;
+  }
+  return e;
+}
+
+double weight_of(const End& e, hashref c, int step) {
+  if (e.cluster >= 0)
+    return uint64_t(e.cluster) < level0timingweightlist.size() ? level0timingweightlist[size_t(e.cluster)] : 1.0;
+  return get_component_timing_weight(step, c, slack_thresholds{tdmaxslack, tdminslack, tdslackthreshold});
+}
+
+void component_edge(bool timed, hashref a, hashref b, int direction, uint64_t size, int step) {
+  if (direction != 0 && direction != 1) return;
+  const End ea = end_of(a, direction, step), eb = end_of(b, direction, step);
+  // An end without a row would anchor the other to 0; two ends of one cluster are one object.
+  if (ea.row < 0 || eb.row < 0 || ea.row == eb.row) return;
+  double w = B2B_edge_weight(ea.coord, eb.coord, size);
+  if (timed) w *= weight_of(ea, a, step);
+  QP_add_entry(1, direction, ea.row, ea.row, w);
+  QP_add_entry(1, direction, ea.row, eb.row, -w);
+  QP_add_entry(1, direction, eb.row, ea.row, -w);
+  QP_add_entry(1, direction, eb.row, eb.row, w);
+}
+
+void port_edge(bool timed, uint64_t a, int aslot, uint64_t b, int bslot, int aportflag, int bportflag, int direction,
+               uint64_t size, int step) {
+  if (aportflag != -1 && bportflag != -1) {
+    component_edge(timed, hashref{a, aslot}, hashref{b, bslot}, direction, size, step);
+    return;
+  }
+  if (direction != 0 && direction != 1) return;
+  const bool portfirst = aportflag == -1;
+  const hashref c = portfirst ? hashref{b, bslot} : hashref{a, aslot};
+  const End e = end_of(c, direction, step);
+  if (e.row < 0) return;
+  double px = 0, py = 0;
+  moduleport_point(portfirst ? a : b, step, px, py);
+  const double pc = direction == 0 ? px : py;
+  double w = B2B_edge_weight(e.coord, pc, size);
+  if (timed) w *= weight_of(e, c, step);
+  QP_add_entry(1, direction, e.row, e.row, w);
+  QP_add_rhs(1, direction, e.row, w * pc);
+}
+
+}  // namespace
+
+void B2B_components_edge_add_to_QPmatrix_cellgroups_incremental(uint64_t ab, int as, uint64_t bb, int bs, int d,
+                                                                uint64_t size, uint64_t*, uint64_t*, uint64_t*,
+                                                                double*, int step) {
+  component_edge(false, hashref{ab, as}, hashref{bb, bs}, d, size, step);
+}
+void B2B_moduleports_edge_add_to_QPmatrix_cellgroups_incremental(uint64_t a, int as, uint64_t b, int bs, int af,
+                                                                 int bf, int d, uint64_t size, uint64_t*, uint64_t*,
+                                                                 uint64_t*, double*, int step) {
+  port_edge(false, a, as, b, bs, af, bf, d, size, step);
+}
+void B2B_components_edge_add_to_QPmatrix_timing_weight_cellgroups_incremental(uint64_t ab, int as, uint64_t bb,
+                                                                              int bs, int d, uint64_t size,
+                                                                              uint64_t*, uint64_t*, uint64_t*,
+                                                                              double*, int step) {
+  component_edge(true, hashref{ab, as}, hashref{bb, bs}, d, size, step);
+}
+void B2B_moduleports_edge_add_to_QPmatrix_timing_weight_cellgroups_incremental(uint64_t a, int as, uint64_t b, int bs,
+                                                                               int af, int bf, int d, uint64_t size,
+                                                                               uint64_t*, uint64_t*, uint64_t*,
+                                                                               double*, int step) {
+  port_edge(true, a, as, b, bs, af, bf, d, size, step);
+}
+
+int QP_resetup_B2B_cellgroups(int type, int step) {
+  if (sclusterWH.empty()) get_clusters_WH(sclusterWH, step);
+  if (!check_inputs(step, 4, kB2BModeError)) return 0;
+  if (type == 0) {
+    print_error("ERROR: GSL Dense Systems are not supported by the B2B Edge Enumeration - Cannot Re-Setup QP B2B!\n");
+    return 0;
+  }
+  if (!allocate_QPsystems(type, totalindexedcomponents + totalindexedgroups)) return 0;
+  if (type < 1 || type > 4) return 1;
+  const bool timed = GPtimingdriven == 1;
+  const B2B_component_edge_callback ccb = timed
+                                              ? B2B_components_edge_add_to_QPmatrix_timing_weight_cellgroups_incremental
+                                              : B2B_components_edge_add_to_QPmatrix_cellgroups_incremental;
+  const B2B_moduleport_edge_callback pcb =
+      timed ? B2B_moduleports_edge_add_to_QPmatrix_timing_weight_cellgroups_incremental
+            : B2B_moduleports_edge_add_to_QPmatrix_cellgroups_incremental;
+  const int fs = currentflowstep;
+  cache_points(fs);
+  netBB_record bb;
+  cluster_net_lists lists;
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (!cc_list(c, step)) return;
+    lists.clear();
+    get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, sclusterWH, lists, 0, step);
+    if (bb.ionet == 1) return;
+    if (get_componentclusterindex(c) == -1 && get_componentindex(c) == -1) {
+      print_plain("ERROR: Component Index of Component %s is -1.\n", component_name(c, step).c_str());
+      return;
+    }
+    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0,
+                                                               bb.size, lists.flags.data(), lists.flags.size(), 0,
+                                                               nullptr, nullptr, nullptr, nullptr, fs, ccb);
+    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, 0,
+                                                               bb.size, lists.flags.data(), lists.flags.size(), 1,
+                                                               nullptr, nullptr, nullptr, nullptr, fs, ccb);
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    lists.clear();
+    get_moduleportscc_net_BB_and_size_cellgroups(k, bb, sclusterWH, lists, 0, step);
+    if (!port_list(k, step)) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      continue;
+    }
+    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size,
+                                                             lists.flags.data(), lists.flags.size(), 0, nullptr,
+                                                             nullptr, nullptr, nullptr, fs, pcb);
+    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size,
+                                                             lists.flags.data(), lists.flags.size(), 1, nullptr,
+                                                             nullptr, nullptr, nullptr, fs, pcb);
+  }
+  std::vector<placement_position>().swap(points);
+  return 1;
+}
+
+namespace {
+
+void cluster_half_size(uint64_t k, double& hw, double& hh) {
+  hw = hh = 0;
+  const uint64_t n = sclusterWH.size() / 2;
+  if (placementlocationreference != 1 || k >= n) return;
+  hw = sclusterWH[k] / 2;
+  hh = sclusterWH[n + k] / 2;
+}
+
+}  // namespace
+
+void set_components_clusters_location_from_QPx_QPy_vectors(int type) {
+  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(type);
+  const int step = currentflowstep;
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    const uint64_t r = totalindexedcomponents + k;
+    double x = 0, y = 0;
+    if (type == 0) {
+      if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return;
+      x = gsl_vector_get(QPx_gsl, r);
+      y = gsl_vector_get(QPy_gsl, r);
+    } else {
+      if (r >= QPx_cs.size() || r >= QPy_cs.size()) return;
+      x = QPx_cs[r];
+      y = QPy_cs[r];
+    }
+    double hw, hh;
+    cluster_half_size(k, hw, hh);
+    set_cellgroup_cluster_corner(k, step, x - hw, y - hh);
+  }
+}
+
+void set_QPx_QPy_vectors_from_components_clusters_location(int type) {
+  set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(type);
+  const int step = currentflowstep;
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    double x = 0, y = 0;
+    cellgroup_cluster_point(k, sclusterWH, step, x, y);
+    const uint64_t r = totalindexedcomponents + k;
+    if (type == 0) {
+      gsl_vector_set(QPx_gsl, r, x);
+      gsl_vector_set(QPy_gsl, r, y);
+    } else {
+      QPx_cs[r] = x;
+      QPy_cs[r] = y;
+    }
+  }
+}
+
+void set_components_clusters_location_as_core_area_centre() {
+  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
+  const int step = currentflowstep;
+  const double cx = corexoffset[step] + coreareax[step] / 2;
+  const double cy = coreyoffset[step] + coreareay[step] / 2;
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    double hw, hh;
+    cluster_half_size(k, hw, hh);
+    set_cellgroup_cluster_corner(k, step, cx - hw, cy - hh);
+  }
+}

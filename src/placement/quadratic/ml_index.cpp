@@ -1,0 +1,241 @@
+#include "placement/quadratic/ml_index.h"
+
+#include <algorithm>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_internal.h"
+#include "shell/messages.h"
+
+using namespace qp_internal;
+
+mlscopetables_record mlscopetables = [] {
+  mlscopetables_record t;
+  t.componentindexhash = &componentindexhash;
+  return t;
+}();
+
+void init_componentmlindexhash(mlscopetables_record& t, int step) {
+  t.componentmlindexhash = std::make_unique<QPIndexTable>(SideTableKind::Component, int64_t(-1), step);
+  t.componentmlindexhash->build_like(design[step].components, step);
+  t.componentmltypeindexhash = std::make_unique<SideTable<uint32_t>>(SideTableKind::Component, 0u, step);
+  t.componentmltypeindexhash->build_like(design[step].components, step);
+  auto rows = std::make_unique<QPIndexTable>(SideTableKind::Component, int64_t(-1), step);
+  rows->build_like(design[step].components, step);
+  *t.componentindexhash = std::move(rows);
+}
+
+void clear_componentmlindexhash(mlscopetables_record& t) {
+  t.componentmlindexhash.reset();
+  t.componentmltypeindexhash.reset();
+}
+
+namespace {
+
+template <class T>
+bool in_table(const T& table, hashref c) {
+  return c.bucket < table.bucketcount() && c.slot >= 0 && c.slot < table.depth(c.bucket);
+}
+
+// The list position of v, or -1.
+int64_t position(const std::vector<uint64_t>& list, uint64_t v) {
+  const auto it = std::find(list.begin(), list.end(), v);
+  return it == list.end() ? -1 : int64_t(it - list.begin());
+}
+
+void print_list_line(const std::vector<std::string>& items) {
+  std::string line;
+  for (size_t i = 0; i < items.size(); ++i) line += items[i] + (i + 1 < items.size() ? ", " : "");
+  print_info("%s\n", line.c_str());
+}
+
+int build_level(int level, int step, mlscopetables_record& t, bool groups) {
+  if (!moduleportscc[step]) {
+    print_plain("ERROR: Module Ports CCs are Empty - Cannot Create Component ML Index without Top-Level I/O Pins "
+                "Placed!\n");
+    return 1;
+  }
+  if (CCstate[step] != 4) {
+    print_plain("ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!\n");
+    return 1;
+  }
+  if (groups && !componentclusterindexhash) {
+    print_plain("ERROR: Cluster Index is Empty  - Cannot Dump Unconnected Components for Cell Groups and Multi-Level "
+                "Clusters!\n");
+    return 1;
+  }
+  if (mlclusters[step].empty() || !componentmllookuphash[step]) {
+    print_plain("ERROR: Multi-Level Clusters do NOT exist - Cannot Dump Unconnected Components for Cell Groups and "
+                "Multi-Level Clusters!\n");
+    return 1;
+  }
+  if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash) init_componentmlindexhash(t, step);
+  QPIndexTable& ids = *t.componentmlindexhash;
+  SideTable<uint32_t>& types = *t.componentmltypeindexhash;
+  QPIndexTable& rows = **t.componentindexhash;
+  t.scopemlcomponenthash.clear();
+  t.scopemlclusters.clear();
+  t.scopeclusters.clear();
+  DesignStep& d = design[step];
+  auto cluster_of = [&](hashref c) { return groups ? get_componentclusterindex(c) : int64_t(-1); };
+  // Connected: a component with a CC list, its members and the port entries; with cell groups
+  // only components in no cluster are marked.
+  SideTable<char> marks(SideTableKind::Component, 0, step);
+  marks.build_like(d.components, step);
+  auto mark = [&](hashref c) {
+    if (in_table(marks, c) && cluster_of(c) == -1) marks[c] = 1;
+  };
+  d.components.for_each([&](hashref c, auto&) {
+    const auto& cc = cccomponenthash[step];
+    if (!cc || !in_table(*cc, c)) return;
+    const hashref_list& list = (*cc)[c].cc;
+    if (list.empty()) return;
+    mark(c);
+    for (const hashref m : list) mark(m);
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long p = 0; p < ports; ++p)
+    if (const auto* list = port_list(p, step))
+      for (const ccport_entry& e : *list)
+        if (e.type == CC_ENTRY_COMPONENT) mark(e.ref);
+  auto warn = [&](hashref c) {
+    print_warning("WARNING: No Connected Components stored for Component %s.\n", d.components.name(c).c_str());
+  };
+  d.components.for_each([&](hashref c, auto& s) {
+    if (!in_table(ids, c)) return;
+    int64_t found = -1;
+    const int64_t ml = get_component_mlcluster(c, level, found, step);
+    const int64_t k = cluster_of(c);
+    if (ml >= 0) {
+      types[c] = MLOBJECT_MLCLUSTER;
+      ids[c] = ml;
+      if (position(t.scopemlclusters, uint64_t(ml)) < 0) t.scopemlclusters.push_back(uint64_t(ml));
+    } else if (k >= 0) {
+      types[c] = MLOBJECT_CELLGROUP;
+      ids[c] = k;
+      if (position(t.scopeclusters, uint64_t(k)) < 0) t.scopeclusters.push_back(uint64_t(k));
+    } else if (marks[c]) {
+      types[c] = MLOBJECT_COMPONENT;
+      ids[c] = -1;
+      t.scopemlcomponenthash.push_back(c);
+    } else {
+      warn(c);
+      s.rec.x = 0;
+      s.rec.y = 0;
+    }
+  });
+  const uint64_t nc = t.scopemlcomponenthash.size(), nm = t.scopemlclusters.size();
+  int64_t next = 0;
+  d.components.for_each([&](hashref c, auto&) {
+    if (!in_table(rows, c)) return;
+    switch (types[c]) {
+      case MLOBJECT_MLCLUSTER: {
+        const int64_t at = position(t.scopemlclusters, uint64_t(ids[c]));
+        if (at < 0)
+          print_plain("ERROR: Cannot Identify Scope Multi-Level Cluster Index for Multi-Level Cluster %ld!\n",
+                      long(ids[c]));
+        else
+          rows[c] = int64_t(nc) + at;
+        break;
+      }
+      case MLOBJECT_CELLGROUP: {
+        const int64_t at = position(t.scopeclusters, uint64_t(ids[c]));
+        if (at < 0)
+          print_plain("ERROR: Cannot Identify Scope Cluster Index for Cluster %ld!\n", long(ids[c]));
+        else
+          rows[c] = int64_t(nc + nm) + at;
+        break;
+      }
+      default:
+        if (marks[c])
+          rows[c] = next++;
+        else
+          warn(c);
+    }
+  });
+  if (!groups)
+    for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
+      if (in_table(marks, f.component) && marks[f.component]) continue;
+      print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
+                    design[currentflowstep].components.name(f.component).c_str());
+      f.unconnected = 1;
+    }
+  const uint64_t ng = t.scopeclusters.size();
+  t.totalindexedcomponentsatmlscope = nc;
+  t.totalindexedmlclustersatmlscope = nm;
+  t.totalindexedgroupsatmlscope = ng;
+  uint64_t connected = 0, unconnected = 0, grouped = 0;
+  d.components.for_each([&](hashref c, auto&) {
+    if (marks[c]) {
+      ++connected;
+    } else if (groups && get_componentclusterindex(c) >= 0) {
+      ++grouped;
+    } else {
+      print_plain("%s\n", d.components.name(c).c_str());
+      ++unconnected;
+    }
+  });
+  const int P = level + 1;
+  print_divider_line();
+  if (groups) {
+    print_info("INFO: %lu Unconnected Components, %lu Connected Components, %lu Groups, %lu Grouped Components, %lu "
+               "Total.\n",
+               (unsigned long)unconnected, (unsigned long)connected, (unsigned long)totalindexedgroups,
+               (unsigned long)grouped, (unsigned long)(unconnected + connected + grouped));
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clustered Components, %lu Grouped Components, %lu "
+               "Total.\n",
+               P, (unsigned long)nc, (unsigned long)nm, (unsigned long)ng, (unsigned long)(nc + nm + ng));
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clusters, %lu Clusters, %lu Total.\n", P,
+               (unsigned long)nc, (unsigned long)nm, (unsigned long)ng, (unsigned long)(nc + nm + ng));
+  } else {
+    print_info("INFO: %lu Unconnected Components, %lu Connected Components, %lu Total.\n", (unsigned long)unconnected,
+               (unsigned long)connected, (unsigned long)(unconnected + connected));
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clustered Components, %lu Total.\n", P,
+               (unsigned long)nc, (unsigned long)nm, (unsigned long)(nc + nm));
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clusters, %lu Total.\n", P, (unsigned long)nc,
+               (unsigned long)nm, (unsigned long)(nc + nm));
+  }
+  print_divider_line();
+  print_info("INFO: Multi-Level Components at Level %d (%lu):\n", P, (unsigned long)t.scopemlcomponenthash.size());
+  if (t.scopemlcomponenthash.size() != nc) print_error("ERROR: Scope Component Size Inconsistency!\n");
+  std::vector<std::string> items;
+  for (hashref c : t.scopemlcomponenthash) items.push_back(d.components.name(c));
+  print_list_line(items);
+  print_info("INFO: Multi-Level Clusters at Level %d (%lu):\n", P, (unsigned long)nm);
+  items.clear();
+  for (uint64_t m : t.scopemlclusters) items.push_back(std::to_string(m));
+  print_list_line(items);
+  if (groups) {
+    print_info("INFO: Clusters at Level %d (%lu):\n", P, (unsigned long)ng);
+    items.clear();
+    for (uint64_t k : t.scopeclusters) {
+      const auto& gs = plmodule(step, hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}).cellgroups;
+      const std::string name = level0cellgrouplist[k] < gs.size() ? gs[level0cellgrouplist[k]].name : "";
+      items.push_back(name + " (" + std::to_string(k) + ")");
+    }
+    print_list_line(items);
+  }
+  t.mlscopexoffset = corexoffset[step];
+  t.mlscopeyoffset = coreyoffset[step];
+  t.mlscopeareax = coreareax[step];
+  t.mlscopeareay = coreareay[step];
+  print_info("INFO: Multi-Level Scope Rectangle: (%.3f, %.3f)-(%.3f, %.3f)\n", t.mlscopexoffset, t.mlscopeyoffset,
+             t.mlscopexoffset + t.mlscopeareax, t.mlscopeyoffset + t.mlscopeareay);
+  return 0;
+}
+
+}  // namespace
+
+int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t) {
+  return build_level(level, step, t, false);
+}
+
+int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t) {
+  return build_level(level, step, t, true);
+}

@@ -1,0 +1,40 @@
+// Rows of one multi-level placement step: a whole level of the cluster hierarchy, numbered as
+// plain components, then the level's multi-level clusters, then (with cell groups) the level-0
+// cell-group clusters; every component carries the row of the object that stands for it. The
+// numbering works on an explicit table record so that per-thread builders run the same code; the
+// single-thread runs use `mlscopetables`, whose rows are the global componentindexhash.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "placement/quadratic/qp_index.h"
+
+// What stands for a component in a step.
+enum mlobject_type { MLOBJECT_COMPONENT = 0, MLOBJECT_MLCLUSTER = 1, MLOBJECT_CELLGROUP = 2 };
+
+struct mlscopetables_record {
+  std::unique_ptr<QPIndexTable> componentmlindexhash;  // the object's id (-1: the component itself)
+  std::unique_ptr<SideTable<uint32_t>> componentmltypeindexhash;  // its mlobject_type
+  // The rows: the record's own table, or another owner's (the global one for the single thread).
+  std::unique_ptr<QPIndexTable> ownrows;
+  std::unique_ptr<QPIndexTable>* componentindexhash = &ownrows;
+  uint64_t totalindexedcomponentsatmlscope = 0;
+  uint64_t totalindexedmlclustersatmlscope = 0;
+  uint64_t totalindexedgroupsatmlscope = 0;
+  std::vector<hashref> scopemlcomponenthash;  // the plain components, in row order
+  std::vector<uint64_t> scopemlclusters;      // the multi-level clusters, in row order
+  std::vector<uint64_t> scopeclusters;        // the cell-group clusters, in row order
+  double mlscopexoffset = 0, mlscopeyoffset = 0, mlscopeareax = 0, mlscopeareay = 0;
+};
+extern mlscopetables_record mlscopetables;
+
+// Fresh object and type tables for the step (every id -1, every type 0), and fresh rows.
+void init_componentmlindexhash(mlscopetables_record& t, int step);
+void clear_componentmlindexhash(mlscopetables_record& t);
+// Numbers level index `level` (< 0: no multi-level clusters) of the step into `t`, with its
+// report; the rectangle is the core. 0, or 1 after the ERROR line of a missing input.
+int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t = mlscopetables);
+// The same with the level-0 cell-group clusters (numbered first) as objects.
+int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t = mlscopetables);

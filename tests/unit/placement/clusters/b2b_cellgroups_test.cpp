@@ -1,0 +1,130 @@
+// The clustered bound-to-bound systems: numbering of the ungrouped components behind the
+// clusters, and clusters of one member standing exactly where the flat systems put the member.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "../quadratic/qp_fixture.h"
+#include "cluster_fixtures.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_cellgroups.h"
+#include "placement/quadratic/b2b_edges.h"
+#include "placement/quadratic/b2b_stamping.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/qp_setup.h"
+
+namespace {
+
+const char* const kSmall =
+    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
+
+class ClusteredB2B : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kSmall);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
+    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    // Every corner on the site grid and on a row, where a cluster of one cell can stand too.
+    design[0].components.for_each([&](hashref, auto& s) {
+      s.rec.x = plsite.width * std::lround(s.rec.x / plsite.width);
+      s.rec.y = coreyoffset[0] + plsite.height * std::lround((s.rec.y - coreyoffset[0]) / plsite.height);
+    });
+    extract(CC_GATEOUT);
+    enableccBBs = 0;
+  }
+  void TearDown() override {
+    clear_test_clusters(0);
+    enableccBBs = 1;
+    uniquifyclusterccs = 1;
+    QPSession::TearDown();
+  }
+  // The merged systems (x, y) and right-hand sides keyed by component name pairs.
+  using Keyed = std::map<std::pair<std::string, std::string>, double>;
+  void read(Keyed& m, std::map<std::string, double>& b, int direction,
+            const std::function<int64_t(hashref)>& row_of) {
+    std::map<int64_t, std::string> names;
+    design[0].components.for_each([&](hashref c, auto&) {
+      const int64_t r = row_of(c);
+      if (r >= 0) names[r] = design[0].components.name(c);
+    });
+    const DenseView a = system_matrix(2, direction);
+    const std::vector<double> rhs = system_rhs(2, direction);
+    for (size_t i = 0; i < a.size(); ++i) {
+      b[names[int64_t(i)]] = rhs[i];
+      for (size_t j = 0; j < a.size(); ++j)
+        if (a[i][j] != 0) m[{names[int64_t(i)], names[int64_t(j)]}] = a[i][j];
+    }
+  }
+};
+
+TEST_F(ClusteredB2B, GroupsOfOneMemberGiveTheFlatSystems) {
+  Keyed flat[2], clustered[2];
+  std::map<std::string, double> flatb[2], clusteredb[2];
+  ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+  ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  for (int d = 0; d < 2; ++d) read(flat[d], flatb[d], d, [](hashref c) { return get_componentindex(c); });
+  release_qp_run();
+
+  // u2 and u4 each alone in a group, each group's corner where its cell stands.
+  for (const char* name : {"u2", "u4"}) add_cellgroup(0, design[0].topmodule, name, {component(name)});
+  ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+  EXPECT_EQ(totalindexedcomponents, 3u);
+  EXPECT_EQ(totalindexedgroups, 2u);
+  EXPECT_EQ(get_componentindex(component("u2")), -1);
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    const auto& g = plmodule(0, design[0].topmodule).cellgroups[level0cellgrouplist[k]];
+    const ComponentRec& r = design[0].components[g.members.front()];
+    set_cellgroup_cluster_corner(k, 0, r.x, r.y);
+  }
+  ASSERT_EQ(QP_resetup_B2B_cellgroups(2, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  auto clustered_row = [](hashref c) {
+    const int64_t k = get_componentclusterindex(c);
+    return k >= 0 ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
+  };
+  for (int d = 0; d < 2; ++d) {
+    read(clustered[d], clusteredb[d], d, clustered_row);
+    ASSERT_EQ(clustered[d].size(), flat[d].size()) << d;
+    for (const auto& [key, v] : flat[d]) EXPECT_NEAR(clustered[d][key], v, 1e-12 * std::fabs(v)) << key.first;
+    for (const auto& [key, v] : flatb[d]) EXPECT_NEAR(clusteredb[d][key], v, 1e-12 * std::fabs(v) + 1e-15) << key;
+  }
+}
+
+TEST_F(ClusteredB2B, AClusterIsOneObjectOfItsNets) {
+  // u2 and u4 in one 1 x 2 cluster: u2's net (u2, u4, u5) is the cluster and u5, one edge per
+  // direction; u1's net sees the cluster once.
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 1.0, 1, 20.0, 6);
+  ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+  ASSERT_EQ(totalindexedcomponents, 3u);
+  ASSERT_EQ(QP_resetup_B2B_cellgroups(2, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  const DenseView a = system_matrix(2, 0);
+  const size_t g = totalindexedcomponents, u5 = row("u5"), u1 = row("u1"), u3 = row("u3");
+  ASSERT_EQ(a.size(), 4u);
+  double px = 0, py = 0;
+  cellgroup_cluster_point(0, sclusterWH, 0, px, py);
+  const placement_position p5 = component_location(component("u5"), 0);
+  // u2's net (two objects): 2 / (1 x d); u1's net (u1, cluster, u3, u5): the cluster's B2B share.
+  const double w25 = B2B_edge_weight(px, p5.x, 2);
+  EXPECT_LT(a[g][u5], -w25 * (1 - 1e-12));
+  EXPECT_NE(a[g][u1], 0.0);
+  EXPECT_NE(a[u1][u3], 0.0);
+  // The matrix stays symmetric with zero row sums on rows without a pin.
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < a.size(); ++j) EXPECT_NEAR(a[i][j], a[j][i], 1e-12);
+  double sum = 0;
+  for (double v : a[g]) sum += v;
+  EXPECT_NEAR(sum, 0, 1e-9);
+}
+
+}  // namespace

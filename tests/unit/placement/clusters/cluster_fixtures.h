@@ -1,0 +1,99 @@
+// Filling cell groups and multi-level clusters for the tests of the clustered placers, the way
+// the extraction will once it exists: groups appended to a module's group array, clusters
+// appended level by level, then the level layout and the component lookup made from them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "netlist/tables/design_tables.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/qp_index.h"
+
+// One group of `module`'s array: its index.
+inline uint64_t add_cellgroup(int fs, hashref module, const std::string& name, const std::vector<hashref>& members,
+                              int level = 0, int rows = 1, int columns = 1, double xstride = 0, int ystride = 1,
+                              double originx = 0, int originy = 0) {
+  plmodule_record& r = plmodule(fs, module);
+  cellgroup_record g;
+  g.name = name;
+  g.level = level;
+  g.members = members;
+  g.rows = rows;
+  g.columns = columns;
+  g.xstride = xstride;
+  g.ystride = ystride;
+  g.originx = originx;
+  g.originy = originy;
+  r.cellgroups.push_back(g);
+  plmodulecellgroups[fs] = 1;
+  return r.cellgroups.size() - 1;
+}
+
+// Numbers the clusters and sizes them (sclusterWH), as a clustered run does first.
+inline void number_cellgroup_clusters(int fs) {
+  init_componentclusterindexhash(fs);
+  create_componentclusterindexhash(fs);
+  sclusterWH.clear();
+  get_clusters_WH(sclusterWH, fs);
+}
+
+// One cluster of level `level` (1 = over components); clusters must be added level by level.
+struct mlcluster_spec {
+  int level = 1;
+  std::vector<hashref> components;
+  std::vector<uint64_t> mlmembers;
+  std::vector<mlclusters_record::group_member> groups;
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+inline uint64_t add_mlcluster(int fs, const mlcluster_spec& s) {
+  auto& all = mlclusters[fs];
+  mlclusters_record r;
+  r.name = "MLC" + std::to_string(all.size());
+  r.level = s.level - 1;
+  r.members = s.components;
+  r.mlmembers = s.mlmembers;
+  r.groupmembers = s.groups;
+  r.x = s.x;
+  r.y = s.y;
+  r.width = s.width;
+  r.height = s.height;
+  r.placed = 1;
+  all.push_back(r);
+  const uint64_t index = all.size() - 1;
+  for (uint64_t m : s.mlmembers) all[m].parent = int64_t(index);
+  auto& levels = mlclusterslevels[fs];
+  if (levels.size() < size_t(s.level)) levels.resize(size_t(s.level), index);
+  levels[size_t(s.level) - 1] = index + 1;
+  return index;
+}
+
+// Ends a build: the component lookup and the kind of hierarchy.
+inline void finish_mlclusters(int fs) {
+  build_componentmllookuphash(fs);
+  plmlclustersexist[fs] = plmodulecellgroups[fs] ? 2 : 1;
+}
+
+inline void clear_test_clusters(int fs) {
+  mlclusters[fs].clear();
+  mlclusterslevels[fs].clear();
+  plmlclustersexist[fs] = 0;
+  clear_componentmllookuphash(fs);
+  currentMLGPscope = currentMLGPlevel = -2;
+  GPcurrenteffectivelevel = -1;
+  design[fs].modules.for_each([&](hashref m, auto&) {
+    if (plmodules_built(fs)) {
+      plmodule(fs, m).cellgroups.clear();
+      plmodule(fs, m).cellgrouppreplacementBBs.clear();
+    }
+  });
+  plmodulecellgroups[fs] = 0;
+  sclusterWH.clear();
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  totalindexedgroups = 0;
+}

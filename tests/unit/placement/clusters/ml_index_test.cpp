@@ -1,0 +1,95 @@
+// Rows of a multi-level step over a whole level: plain components, then the level's clusters,
+// then the cell-group clusters; the report and the refusals.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "../quadratic/qp_fixture.h"
+#include "cluster_fixtures.h"
+#include "placement/quadratic/ml_index.h"
+
+namespace {
+
+const char* const kSmall =
+    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\n INV_X1 u6 (.A(), .ZN());\nendmodule\n";
+
+class MLIndex : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kSmall);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    extract(CC_GATEOUT);
+  }
+  void TearDown() override {
+    clear_componentmlindexhash(mlscopetables);
+    clear_test_clusters(0);
+    QPSession::TearDown();
+  }
+  int64_t row_of(const char* name) { return get_componentindex(component(name)); }
+};
+
+TEST_F(MLIndex, LevelRowsAreComponentsThenClustersThenGroups) {
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4}; level 2: MLC2 {MLC0}. u5 in a cell group.
+  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 10, 10, 4, 2.8});
+  add_mlcluster(0, {1, {component("u4")}, {}, {}, 20, 10, 2, 1.4});
+  add_mlcluster(0, {2, {}, {0}, {}, 10, 10, 8, 5.6});
+  add_cellgroup(0, design[0].topmodule, "g5", {component("u5")});
+  number_cellgroup_clusters(0);
+  finish_mlclusters(0);
+
+  init_componentmlindexhash(mlscopetables, 0);
+  std::string out = captured([&] { EXPECT_EQ(create_componentmlindexhash_level(1, 0), 0); });
+  // Plain: u1, u5 (no cell groups in this form); u6 is unconnected. Then MLC2 (u2, u3) and MLC1
+  // (u4 from level 1).
+  EXPECT_NE(out.find("INFO: Level 2, 2 Components, 2 Multi-Level Clusters, 4 Total."), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: No Connected Components stored for Component top/u6."), std::string::npos);
+  // Rows in bucket order within each kind.
+  EXPECT_EQ(std::set<int64_t>({row_of("u1"), row_of("u5")}), (std::set<int64_t>{0, 1}));
+  EXPECT_EQ(row_of("u2"), row_of("u3"));
+  EXPECT_EQ(std::set<uint64_t>(mlscopetables.scopemlclusters.begin(), mlscopetables.scopemlclusters.end()),
+            (std::set<uint64_t>{1, 2}));
+  EXPECT_EQ(std::set<int64_t>({row_of("u2"), row_of("u4")}), (std::set<int64_t>{2, 3}));
+  EXPECT_EQ(row_of("u2"), 2 + (mlscopetables.scopemlclusters[0] == 2 ? 0 : 1));
+  EXPECT_EQ(row_of("u6"), -1);
+  char rect[128];
+  snprintf(rect, sizeof rect, "INFO: Multi-Level Scope Rectangle: (%.3f, %.3f)-(%.3f, %.3f)", corexoffset[0],
+           coreyoffset[0], corexoffset[0] + coreareax[0], coreyoffset[0] + coreareay[0]);
+  EXPECT_NE(out.find(rect), std::string::npos) << out;
+  EXPECT_DOUBLE_EQ(mlscopetables.mlscopeareax, coreareax[0]);
+
+  // With cell groups: u5 stands for its cluster behind the multi-level clusters.
+  init_componentmlindexhash(mlscopetables, 0);
+  out = captured([&] { EXPECT_EQ(create_componentmlindexhash_level_cellgroups(1, 0), 0); });
+  EXPECT_NE(out.find("INFO: Level 2, 1 Components, 2 Multi-Level Clusters, 1 Clusters, 4 Total."),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("g5 (0)"), std::string::npos);
+  EXPECT_EQ(row_of("u5"), 3);
+  EXPECT_EQ((*mlscopetables.componentmltypeindexhash)[component("u5")], uint32_t(MLOBJECT_CELLGROUP));
+
+  // A per-thread record numbers the same step into its own rows, leaving the global ones.
+  mlscopetables_record mine;
+  init_componentmlindexhash(mine, 0);
+  captured([&] { EXPECT_EQ(create_componentmlindexhash_level(0, 0, mine), 0); });
+  EXPECT_EQ(std::set<uint64_t>(mine.scopemlclusters.begin(), mine.scopemlclusters.end()),
+            (std::set<uint64_t>{0, 1}));
+  EXPECT_EQ(row_of("u5"), 3);
+}
+
+TEST_F(MLIndex, MissingInputsAreRefused) {
+  init_componentmlindexhash(mlscopetables, 0);
+  std::string out = captured([&] { EXPECT_EQ(create_componentmlindexhash_level(0, 0), 1); });
+  EXPECT_NE(out.find("ERROR: Multi-Level Clusters do NOT exist - Cannot Dump Unconnected Components for Cell Groups "
+                     "and Multi-Level Clusters!"),
+            std::string::npos);
+  out = captured([&] { EXPECT_EQ(create_componentmlindexhash_level_cellgroups(0, 0), 1); });
+  EXPECT_NE(out.find("ERROR: Cluster Index is Empty  - Cannot Dump Unconnected Components"), std::string::npos);
+}
+
+}  // namespace
