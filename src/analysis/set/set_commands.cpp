@@ -408,8 +408,8 @@ int generate_SET_glitch_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
                    "-scenario <drivergatepin> <receivergatepin> <tdelay> <tau1> <tau2> <q[negative for negative SET "
                    "generation]> -corner <corner> ?-pulldownresistance <resistance>? ?-pullupresistance <resistance>?",
                    SwitchCheck::none);
-  if (!check_library_loaded()) return TCL_ERROR;
   if (objc != 10 && objc != 12) return args.usage(), TCL_ERROR;
+  if (!check_library_loaded()) return TCL_ERROR;
   const int at = args.find("-scenario");
   if (at <= 0 || at + 6 >= objc) {
     print_error("ERROR: Scenario NOT Specified!\n");

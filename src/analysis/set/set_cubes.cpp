@@ -64,6 +64,33 @@ void collect(const pce_matrix& G, const pce_matrix& minterms, pce_cube steady, c
 
 void clear_input_SET_cube_cache() { cube_cache().clear(); }
 
+const std::pair<pce_matrix, pce_matrix>& input_SET_cubes(const pce_matrix& F, int n, const std::vector<int>& literals,
+                                                        const std::vector<input_SET>& inputs) {
+  const std::string key = cache_key(F, n, literals, inputs);
+  auto& cache = cube_cache();
+  auto hit = cache.find(key);
+  if (hit != cache.end()) return hit->second;
+  // Steady cube: listed static inputs at their value, pulse inputs at their resting value.
+  pce_cube S = pce_universe(n);
+  for (size_t k = 0; k < literals.size() && int(k) < n; ++k) {
+    if (literals[k] < 0) continue;
+    S = pce_set_field(S, int(k), inputs[size_t(literals[k])].value == 0 ? pce1 : pce0);
+  }
+  const pce_matrix Fmin = positional_cube_expand_matrix_to_canonical_minterms_form(F, n);
+  pce_matrix Fc = positional_cube_universe_sharp_matrix(F, n);
+  positional_cube_matrix_containment_elimination(Fc, n);
+  const pce_matrix Fcmin = positional_cube_expand_matrix_to_canonical_minterms_form(Fc, n);
+  std::pair<pce_matrix, pce_matrix> result;
+  // Negative output SET: at 1 while steady, at 0 while the listed inputs pulse.
+  pce_matrix G = positional_cube_cofactor_matrix_and_vector(F, S, n);
+  positional_cube_matrix_containment_elimination(G, n);
+  collect(G, Fcmin, S, literals, inputs, n, result.second);
+  pce_matrix H = positional_cube_cofactor_matrix_and_vector(Fc, S, n);
+  positional_cube_matrix_containment_elimination(H, n);
+  collect(H, Fmin, S, literals, inputs, n, result.first);
+  return cache.emplace(key, std::move(result)).first->second;
+}
+
 int extract_cubes_propagating_input_SETs_to_output(hashref output, int mode, const std::vector<input_SET>& inputs,
                                                    pce_matrix& positive, pce_matrix& negative, int corner, int step) {
   if (inputs.empty()) return 1;
@@ -95,33 +122,9 @@ int extract_cubes_propagating_input_SETs_to_output(hashref output, int mode, con
   const timinghash_pin_record* record = timing_pin(libcell.bucket, libcell.slot, corner, pin);
   if (!record) return 0;
   const int n = record->coverinputcount > 0 ? record->coverinputcount : int(literals.size());
-  const pce_matrix& F = record->cover;
-  const std::string key = cache_key(F, n, literals, inputs);
-  auto& cache = cube_cache();
-  auto hit = cache.find(key);
-  if (hit == cache.end()) {
-    // Steady cube: listed static inputs at their value, pulse inputs at their resting value.
-    pce_cube S = pce_universe(n);
-    for (size_t k = 0; k < literals.size() && int(k) < n; ++k) {
-      if (literals[k] < 0) continue;
-      S = pce_set_field(S, int(k), inputs[size_t(literals[k])].value == 0 ? pce1 : pce0);
-    }
-    const pce_matrix Fmin = positional_cube_expand_matrix_to_canonical_minterms_form(F, n);
-    pce_matrix Fc = positional_cube_universe_sharp_matrix(F, n);
-    positional_cube_matrix_containment_elimination(Fc, n);
-    const pce_matrix Fcmin = positional_cube_expand_matrix_to_canonical_minterms_form(Fc, n);
-    std::pair<pce_matrix, pce_matrix> result;
-    // Negative output SET: at 1 while steady, at 0 while the listed inputs pulse.
-    pce_matrix G = positional_cube_cofactor_matrix_and_vector(F, S, n);
-    positional_cube_matrix_containment_elimination(G, n);
-    collect(G, Fcmin, S, literals, inputs, n, result.second);
-    pce_matrix H = positional_cube_cofactor_matrix_and_vector(Fc, S, n);
-    positional_cube_matrix_containment_elimination(H, n);
-    collect(H, Fmin, S, literals, inputs, n, result.first);
-    hit = cache.emplace(key, std::move(result)).first;
-  }
-  if (mode == CUBES_POSITIVE || mode == CUBES_BOTH) positive = hit->second.first;
-  if (mode == CUBES_NEGATIVE || mode == CUBES_BOTH) negative = hit->second.second;
+  const std::pair<pce_matrix, pce_matrix>& result = input_SET_cubes(record->cover, n, literals, inputs);
+  if (mode == CUBES_POSITIVE || mode == CUBES_BOTH) positive = result.first;
+  if (mode == CUBES_NEGATIVE || mode == CUBES_BOTH) negative = result.second;
   return 0;
 }
 

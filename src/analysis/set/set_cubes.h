@@ -4,6 +4,7 @@
 // and the probabilities that the propagation attaches to pulses.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -36,5 +37,9 @@ void compute_timingpoint_event_SET_probability(setscenarios_timingpoint_record& 
 double weight_cover_probability(const pce_matrix& cover, double b, int literals, const std::vector<int>& literalpins,
                                 hashref component, int step);
 
+// The positive and negative output-SET covers of the function F of n literals; literals[k] is the
+// entry of `inputs` that literal k stands for, -1 for a free input. Memoised.
+const std::pair<pce_matrix, pce_matrix>& input_SET_cubes(const pce_matrix& F, int n, const std::vector<int>& literals,
+                                                        const std::vector<input_SET>& inputs);
 // Drops the memoised cubes (when the library changes).
 void clear_input_SET_cube_cache();

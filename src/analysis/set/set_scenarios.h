@@ -99,6 +99,12 @@ int dump_all_SET_scenarios_case_analysis(int step);
 int clear_SET_scenario_case_analysis(int index);
 int clear_all_SET_scenarios_case_analysis();
 
+// Spreads the scenario's constants through the combinational logic into the table (the design's
+// constants are there already), saving every record it changes in the table's restore store
+// (restore_delaygatepinhash_values puts them back). 0, or -1 after its ERROR line.
+class TimingTable;
+int propagate_SET_scenario_constants(TimingTable& table, int index, int corner, int step);
+
 // ---- numbers and files ------------------------------------------------------------------------------
 // A number with an optional trailing scale letter (f p n u m, and k when `kilo`; any other
 // letter dropped). False for text without a finite number.
