@@ -72,6 +72,7 @@ double interpolate(const std::vector<std::pair<double, double>>& w, double t) {
 
 TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  run("clear_spef_data");
   Result r = run("read_spef -longest " + kTauData + "c17.spef; set_timing_RC_mode detailedRC; "
                  "report_timing -corner 0 -longest -backannotate");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
@@ -149,6 +150,7 @@ TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
 
 // No charge: no pulse, and the net holds exactly what it held before.
 TEST_F(SetGeneration, NoChargeNoPulseAndTheNetKeepsItsShape) {
+  run("clear_spef_data");
   Result r = run("read_spef -longest " + kTauData + "c17.spef; set_timing_RC_mode detailedRC; "
                  "report_timing -corner 0 -longest -backannotate");
   ASSERT_EQ(r.status, TCL_OK) << r.out;

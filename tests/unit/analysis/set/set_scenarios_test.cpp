@@ -63,7 +63,7 @@ TEST_F(SetScenarios, ProfilesAndTheirTexts) {
       {"list_particle_profiles", TCL_OK, "\t0. p1: tdelay: 1e-09, tau1: 1e-11, tau2: 5e-11, q: 2e-14"},
       {"create_particle_profile -tdelay 1n -tau1 10p -tau2 50p -q 20f -x y", TCL_ERROR,
        "ERROR: -name parameter not specified."},
-      {"create_particle_profile -name -tdelay 1n -tau1 10p -tau2 50p -q", TCL_ERROR,
+      {"create_particle_profile -name -tdelay 1n -tau1 10p -tau2 50p -q 20f x", TCL_ERROR,
        "ERROR: -name parameter must be followd by the particle profile name."},
       {"create_particle_profile -name p2 -tdelay abc -tau1 10p -tau2 50p -q 20f", TCL_ERROR, "ERROR: Invalid -tdelay"},
       // An existing name keeps its values.
@@ -115,7 +115,7 @@ TEST_F(SetScenarios, ScenarioSlotsAndGeneratedProfiles) {
       {"create_SET_scenario nosuch/Y 0 10p 50p 20f", "ERROR: SET Driver Gatepin nosuch/Y NOT Found."},
       {"create_SET_scenario U1/Y nosuch/A -profile p1", "ERROR: SET Receiver Gatepin nosuch/A NOT Found."},
       {"create_SET_scenario U1/Y -profile nosuch", "ERROR: Particle nosuch does not exist"},
-      {"create_SET_scenario U1/Y -profile", "ERROR: No profile specified after -profile parameter"},
+      {"create_SET_scenario U1/Y U5/A -profile", "ERROR: No profile specified after -profile parameter"},
       {"clear_SET_scenario 7", "ERROR: Invalid SET Scenario Index 7!"},
       {"list_SET_scenario -1", "ERROR: Invalid SET Scenario Index -1!"},
   };
@@ -125,7 +125,7 @@ TEST_F(SetScenarios, ScenarioSlotsAndGeneratedProfiles) {
     EXPECT_TRUE(contains(r.out, c.text)) << c.command << "\n" << r.out;
   }
   // A failed creation made no profile.
-  EXPECT_EQ(get_particle_profile_by_characteristics(0, 10e-12, 50e-12, 20e-15)->name, "Particle_profile_1");
+  EXPECT_EQ(particleprofiles.size(), 4u);
 }
 
 TEST_F(SetScenarios, ScenarioFile) {
@@ -176,7 +176,7 @@ TEST_F(SetScenarios, CaseAnalysisListing) {
       {"create_SET_scenario_case_analysis -scenario 1 0 {U2/B}", "ERROR: A constant value already exists for gatepin U2/B!"},
       {"create_SET_scenario_case_analysis -scenario 1 2 {U2/A}", "ERROR: Boolean Value must be are 0 or 1."},
       {"create_SET_scenario_case_analysis -scenario -1 1 {U2/A}", "ERROR: Scenario Index must be positive."},
-      {"create_SET_scenario_case_analysis -scenario 1 1 {{U2/A}", "ERROR: Cannot read the gatepin list"},
+      {"create_SET_scenario_case_analysis -scenario 1 1 \"{U2/A\"", "ERROR: Cannot read the gatepin list"},
       {"create_SET_scenario_case_analysis -scenario 9 1 {U2/A}", "ERROR: Invalid SET Scenario Index 9!"},
       {"create_SET_scenario_case_analysis -scenario 1 1 {nosuch}", "ERROR: Gatepin nosuch NOT Found."},
   };
@@ -321,6 +321,7 @@ TEST_F(SetScenarios, InputSetCubesEqualTruthTable) {
 }
 
 TEST_F(SetScenarios, CubeCommandTexts) {
+  use_osu(true);
   const Result d = load_text(R"(module t (a, b, c, y, z, w);
   input a, b, c;
   output y, z, w;
