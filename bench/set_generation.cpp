@@ -12,6 +12,7 @@
 #include "analysis/set/set_scenarios.h"
 #include "benchmark_main.h"
 #include "big_core.h"
+#include "io/verilog_reader.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/flow_step.h"
 #include "process_stats.h"
@@ -24,13 +25,15 @@ namespace {
 void generate_design(benchmark::State& state, const char* name) {
   {
     QuietStdout quiet;
+    clear_SET_scenarios();
+    clear_verilog_designdata(0);
     if (!load_epfl_osu018(name)) {
       state.SkipWithError("design not found in the shared data");
       return;
     }
     Tcl_Interp* interp = Tcl_CreateInterp();
     tclregistercommands(interp);
-    const std::string setup = "load_lib {{" TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib}}; "
+    const std::string setup = "clear_lib_data; load_lib {{" TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib}}; "
                               "report_timing -corner 0 -longest -backannotate";
     const int status = Tcl_Eval(interp, setup.c_str());
     Tcl_DeleteInterp(interp);

@@ -13,6 +13,8 @@
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
 #include "netlist/tables/library_tables.h"
+#include "timing/graph/restore_store.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -374,6 +376,34 @@ endmodule
                        "ERROR: Gatepin u1/A is Component's Input. Output gatepin should be specified!"));
   EXPECT_TRUE(contains(run("list_cubes_propagating_input_SETs_to_output u1/Y -inputSET 1x 1").out,
                        "ERROR: Invalid SET Value."));
+}
+
+}  // namespace
+
+namespace {
+
+// A scenario's constants spread through the logic; restoring the table leaves the design's own.
+TEST_F(SetScenarios, ConstantsSpreadAndRestore) {
+  ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+  ASSERT_EQ(run("create_SET_scenario U4/Y 0 10p 50p 20f; "
+                "create_SET_scenario_case_analysis -scenario 0 0 {U2/A}").status,
+            TCL_OK);
+  TimingTable& table = delaylongestgatepinhash;
+  std::vector<std::pair<hashref, char>> before;
+  design[0].gatepins.for_each([&](hashref g, auto&) { before.push_back({g, table[g].constant_value}); });
+  ASSERT_EQ(propagate_SET_scenario_constants(table, 0, 0, 0), 0);
+  auto value = [&](const char* name) {
+    hashref g;
+    EXPECT_EQ(get_gatepinhash_indices(name, g, 0), 1) << name;
+    return table[g].constant_value;
+  };
+  EXPECT_EQ(value("U2/A"), '0');
+  EXPECT_EQ(value("U2/Y"), '1');
+  EXPECT_EQ(value("U3/B"), '1');
+  EXPECT_EQ(value("U4/A"), '1');
+  EXPECT_EQ(value("U3/Y"), 'x');  // NAND(N2, 1) still follows N2
+  ASSERT_EQ(restore_delaygatepinhash_values(table, 0), 0);
+  for (const auto& b : before) EXPECT_EQ(table[b.first].constant_value, b.second);
 }
 
 }  // namespace
