@@ -43,6 +43,18 @@ bool push_outputs(hashref component, int step, std::deque<hashref>& frontier) {
   return true;
 }
 
+void save_inputs(TimingTable& table, hashref component, int step) {
+  const ComponentRec& c = design[step].components[component];
+  if (!library.libhash.valid(c.libcell)) return;
+  const auto& pins = library.libhash[c.libcell].pins;
+  for (size_t p = 0; p < pins.size(); ++p) {
+    hashref in;
+    if (pins[p].direction == LIBPIN_INPUT && get_gatepin_from_component_pin(component, int(p), in, step) == 1 &&
+        !in.none())
+      save_gatepin_in_incrementalrestorehash(table, in, step);
+  }
+}
+
 }  // namespace
 
 int propagate_SET_scenario_constants(TimingTable& table, int index, int corner, int step) {
@@ -76,6 +88,9 @@ int propagate_SET_scenario_constants(TimingTable& table, int index, int corner, 
     if (r.constraint_flag == -1) continue;
     char value = r.constant_value;
     if (value == 'x') {
+      // The evaluation marks the inputs that cannot change the output: they are restored too.
+      hashref component;
+      if (get_component_from_gatepin(g, component, step) == 1) save_inputs(table, component, step);
       if (calculate_output_gatepin_constant_value(table, g, corner, step, value) < 0) return -1;
     }
     if (!is_constant(value)) continue;
