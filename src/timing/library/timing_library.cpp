@@ -368,8 +368,9 @@ timinghash_pin_record* timing_pin(uint64_t bucket, int slot, int corner, int pin
 
 // ---------------------------------------------------------------- units
 
-double adjust_time(double x) { return x * pow10i(timeunit + 9); }
-double adjust_capacitance(double x) { return x * pow10i(capacitanceunit + 12); }
+double convert_units(int from, int to, double value) { return value * pow10i(from - to); }
+double adjust_time(double x) { return convert_units(timeunit, -9, x); }
+double adjust_capacitance(double x) { return convert_units(capacitanceunit, -12, x); }
 double adjust_voltage(double x) { return x * pow10i(voltageunit); }
 double adjust_current(double x) { return x * pow10i(currentunit + 3); }
 double adjust_resistance(int exponent, double x) { return x * pow10i(exponent - 3); }

@@ -221,6 +221,9 @@ timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int c
 timinghash_pin_record* timing_pin(uint64_t bucket, int slot, int corner, int pin);
 
 // ---- units ----
+// A value in units of 10^from in units of 10^to: value x 10^(from - to). Every unit conversion
+// of library and constraint values goes through it.
+double convert_units(int from, int to, double value);
 double adjust_time(double x);
 double adjust_capacitance(double x);
 double adjust_voltage(double x);

@@ -1,0 +1,207 @@
+// SET glitch generation on the TAU 2015 c17 with its SPEF against ngspice on the same circuit
+// (the SPEF net, the receiver pin capacitances, the driver's equivalent resistance and the
+// double-exponential strike as a B source, backward Euler at 0.1 ps): the stored waveform and
+// the edges extracted from it; and what generation leaves behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../timing/interconnect/interconnect_session.h"
+#include "analysis/set/set_generation.h"
+#include "analysis/set/set_scenarios.h"
+#include "shell/shell_commands.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/interconnect/simulation/net_sources.h"
+#include "timing/interconnect/simulation/probe_edges.h"
+#include "timing/interconnect/simulation/transient_simulator.h"
+#include "timing/library/timing_library.h"
+#include "../../test_files.h"
+
+namespace {
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+class SetGeneration : public InterconnectSession {
+ protected:
+  void TearDown() override {
+    clear_SET_scenarios();
+    std::vector<std::unique_ptr<particleprofiles_record>>().swap(particleprofiles);
+    spiceprobes.clear();
+    InterconnectSession::TearDown();
+  }
+  static double pin_capacitance(const spefnode_record& node) {
+    if (node.gatepin.none()) return 0.0;
+    hashref libcell;
+    const int pin = get_gatepin_libindices(node.gatepin, libcell, 0);
+    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
+    return p ? p->capacitance : 0.0;
+  }
+  ScratchDir dir;
+};
+
+std::vector<std::pair<double, double>> read_pairs(const std::string& text) {
+  std::vector<std::pair<double, double>> out;
+  std::istringstream in(text);
+  for (double t, v; in >> t >> v;) out.push_back({t, v});
+  return out;
+}
+
+double interpolate(const std::vector<std::pair<double, double>>& w, double t) {
+  if (t <= w.front().first) return w.front().second;
+  for (size_t i = 1; i < w.size(); ++i)
+    if (w[i].first >= t) {
+      const double t0 = w[i - 1].first, t1 = w[i].first;
+      if (t1 == t0) return w[i].second;
+      return w[i - 1].second + (w[i].second - w[i - 1].second) * (t - t0) / (t1 - t0);
+    }
+  return w.back().second;
+}
+
+TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  run("clear_spef_data");
+  Result r = run("read_spef -longest " + kTauData + "c17.spef; set_timing_RC_mode detailedRC; "
+                 "report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  r = run("create_SET_scenario inst_4/ZN 20p 10p 50p 20f; generate_SET_scenario_glitch -scenario 0 -corner 0 "
+          "-req 2 -save_pwl " + dir.path + " -save_waveform " + dir.path);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: SET Generation for Scenario 0, Driver pin c17/inst_4/ZN")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Generation pulse saved to PWL in " + dir.path + "/SET_0.pwl")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Generation pulse saved to gnuplot in " + dir.path + "/SET_0.gnuplot")) << r.out;
+  const setscenarios_record& s = *setscenarios[0];
+  ASSERT_EQ(s.state, SET_POST_GENERATION);
+  const double vdd = operatingconditions[0]->voltage;
+  ASSERT_LT(s.wavemax, vdd);  // the clamp stays off
+  const std::string pwl = read_file(dir.path + "/SET_0.pwl");
+  EXPECT_EQ(pwl.rfind("PWL(0 0 ", 0), 0u) << pwl;
+  EXPECT_EQ(pwl.substr(pwl.size() - 4), " 0)\n") << pwl;
+
+  // The same circuit for ngspice.
+  const hashref driver = gatepin("inst_4/ZN");
+  const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, 0);
+  ASSERT_NE(net, nullptr);
+  const delaygatepinhash_record& t = delaylongestgatepinhash[driver];
+  double load = t.fall_load != 0 ? t.fall_load : t.total_load;
+  for (const spefcapacitor_record& c : net->capacitors) load += c.value;
+  const double R = t.fall_transition * 1e-9 / (2.2 * load * 1e-12);
+  std::ostringstream deck;
+  deck.precision(15);
+  auto node = [&](int i) { return i < 0 ? std::string("0") : "n" + std::to_string(i); };
+  deck << "* SET generation check\n.options method=gear maxord=1\n";
+  for (int k = 0; k < net->rescount(); ++k)
+    deck << "R" << k << " " << node(net->resistors[size_t(k)].nodeA) << " " << node(net->resistors[size_t(k)].nodeB)
+         << " " << net->resistors[size_t(k)].value * 1e3 << "\n";
+  for (int i = 0; i < net->nodecount(); ++i) {
+    const double c = const_cast<spefnet_record*>(net)->node_capacitance(i) + pin_capacitance(net->nodes[size_t(i)]);
+    if (c > 0) deck << "C" << i << " " << node(i) << " 0 " << c * 1e-12 << "\n";
+  }
+  deck << "Req " << node(net->drivernode) << " 0 " << R << "\n";
+  deck << "BSET 0 " << node(net->drivernode)
+       << " I=time > 20e-12 ? (20e-15/(50e-12-10e-12)) * (exp(-(time-20e-12)/50e-12)-exp(-(time-20e-12)/10e-12)) : 0\n";
+  deck << ".control\ntran 1e-13 1e-9 0 1e-13\nlinearize\nwrdata " << dir.file("spice.txt") << " v("
+       << node(net->drivernode) << ")\nquit\n.endc\n.end\n";
+  write_file(dir.file("deck.cir"), deck.str());
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("ngspice.out");
+  run_program({"ngspice", "-b", "deck.cir"}, options);
+  const auto spice = read_pairs(read_file(dir.file("spice.txt")));
+  ASSERT_GT(spice.size(), 1000u) << read_file(dir.file("ngspice.out"));
+  auto mine = read_pairs(read_file(dir.path + "/SET_0.gnuplot"));
+  ASSERT_GT(mine.size(), 100u);
+  double worst = 0;
+  for (const auto& p : spice)
+    if (p.first >= 1e-13 && p.first <= mine.back().first) worst = std::max(worst, std::fabs(interpolate(mine, p.first) - p.second));
+  EXPECT_LT(worst, 0.5e-3);
+
+  // The stored edges are those the same extraction finds on ngspice's waveform.
+  spiceprobes_record probe;
+  probe.time.push_back(0.0);
+  probe.value.push_back(0.0);
+  probe.max = probe.min = 0.0;
+  for (const auto& p : spice) {
+    if (p.first <= 0) continue;
+    probe.time.push_back(p.first);
+    probe.value.push_back(p.second);
+    probe.max = std::max(probe.max, p.second);
+    probe.min = std::min(probe.min, p.second);
+  }
+  ASSERT_TRUE(get_spice_probe_edge_slews_and_arrivals(&probe, slewlowerthresholdpctrise, outputthresholdpctrise,
+                                                      slewupperthresholdpctrise, vdd, 0.5 * vdd));
+  EXPECT_NEAR(s.risearrival, probe.risearrivals[0], 0.2e-12);
+  EXPECT_NEAR(s.fallarrival, probe.fallarrivals[0], 0.2e-12);
+  EXPECT_NEAR(s.riseslew, probe.riseslews[0], 0.2e-12);
+  EXPECT_NEAR(s.fallslew, probe.fallslews[0], 0.2e-12);
+}
+
+// No charge: no pulse, and the net holds exactly what it held before.
+TEST_F(SetGeneration, NoChargeNoPulseAndTheNetKeepsItsShape) {
+  run("clear_spef_data");
+  Result r = run("read_spef -longest " + kTauData + "c17.spef; set_timing_RC_mode detailedRC; "
+                 "report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const hashref driver = gatepin("inst_4/ZN");
+  const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, 0);
+  ASSERT_NE(net, nullptr);
+  const size_t nodes = net->nodes.size(), res = net->resistors.size(), caps = net->capacitors.size(),
+               supplies = net->supplies.size(), conditions = net->initialconditions.size();
+  r = run("create_SET_scenario inst_4/ZN 0 10p 50p 0; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: No SET pulse generated at the output of the gate c17/inst_4/ZN")) << r.out;
+  EXPECT_EQ(setscenarios[0]->state, SET_NO_PULSE_GENERATED);
+  EXPECT_EQ(setscenarios[0]->risearrival, 0.0);
+  r = run("report_SET_scenario_state -scenario 0");
+  EXPECT_TRUE(contains(r.out, "INFO: SET scenario 0 is on NO PULSE GENERATED state")) << r.out;
+  net = get_gatepin_spefnet(RCNET_LONGEST, driver, 0);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->nodes.size(), nodes);
+  EXPECT_EQ(net->resistors.size(), res);
+  EXPECT_EQ(net->capacitors.size(), caps);
+  EXPECT_EQ(net->supplies.size(), supplies);
+  EXPECT_EQ(net->initialconditions.size(), conditions);
+  // A negative strike, then a positive one on the same driver: the second starts from 0 V.
+  r = run("create_SET_scenario inst_4/ZN 0 10p 50p -20f; create_SET_scenario inst_4/ZN 0 10p 50p 20f; "
+          "generate_SET_scenario_glitch -all -corner 0 -req 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(setscenarios[1]->state, SET_POST_GENERATION);
+  EXPECT_EQ(setscenarios[2]->state, SET_POST_GENERATION);
+  EXPECT_GT(setscenarios[2]->fallarrival, setscenarios[2]->risearrival);
+  EXPECT_GE(setscenarios[2]->wavemin, 0.0);
+  EXPECT_EQ(get_gatepin_spefnet(RCNET_LONGEST, driver, 0)->initialconditions.size(), conditions);
+}
+
+// A driver without parasitics gets a star net for the generation, kept out of the timing table.
+TEST_F(SetGeneration, DriverWithoutParasiticsGetsAnArtificialNet) {
+  Result r = run("report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const hashref driver = gatepin("inst_1/ZN");
+  ASSERT_EQ(get_gatepin_spefnet(RCNET_LONGEST, driver, 0), nullptr);
+  const size_t before = artificialspefnets.size();
+  r = run("create_SET_scenario inst_1/ZN 0 10p 50p 2f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(get_gatepin_spefnet(RCNET_LONGEST, driver, 0), nullptr);
+  EXPECT_EQ(artificialspefnets.size(), before + 1);
+  ASSERT_FALSE(setscenarios[0]->receivers.empty());
+  // Its probes went with it; the scenario keeps the receivers' pulses.
+  for (const set_receiver_pulse& p : setscenarios[0]->receivers) EXPECT_EQ(p.probe, -1);
+  r = run("list_SET_scenario 0");
+  EXPECT_TRUE(contains(r.out, "\tSPICE Probes:\n\t\tNode: ")) << r.out;
+  run("clear_SET_info");
+  EXPECT_TRUE(artificialspefnets.empty());
+}
+
+}  // namespace
