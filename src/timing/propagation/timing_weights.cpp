@@ -103,7 +103,9 @@ double get_component_timing_weight(int step, hashref c, const slack_thresholds& 
     }
     bool found = false;
     const double w = get_gatepin_timing_weight(step, g, found, t);
-    if (w != 0.0 && found) result = std::max(result, w);
+    // Equal extreme slacks map to 0/0: such a weight says nothing, and one NaN edge would
+    // poison a whole placement system.
+    if (w != 0.0 && found && std::isfinite(w)) result = std::max(result, w);
   }
   return result == -DBL_MAX ? 1.0 : result;
 }
