@@ -143,8 +143,8 @@ const char* uncapped_weight(value_list& v) {
 // more leaves it no real value (the logarithm of a ratio at or below zero).
 const char* exponential_bounds(value_list& v) {
   if (v[0] < 0) return "ERROR: Lower Bound must be greater or equal to 0.0.\n";
-  if (v[0] >= 1) return "ERROR: Lower Bound must be less than 1.0.\n";
   if (v[1] <= v[0]) return "ERROR: Upper Bound must be greater than Lower Bound.\n";
+  if (v[0] >= 1) return "ERROR: Lower Bound must be less than 1.0.\n";
   return nullptr;
 }
 
