@@ -120,7 +120,7 @@ int clique_rebuild(int type, int step, const slack_thresholds* slacks) {
     void edge(int d, int64_t i, int64_t j, double w) const { QP_stamp_edge(type, d, i, j, w); }
     void anchor(int d, int64_t i, double w, double c) const { QP_stamp_anchor(type, d, i, w, c); }
   } sink{type};
-  auto weight = [&](hashref c) { return slacks ? get_component_timing_weight(step, c, *slacks) : 1.0; };
+  auto weight = [&](hashref c) { return slacks ? get_component_timing_weight(step, c, *slacks, true) : 1.0; };
   std::vector<b2b_internal::CliqueObject> objs;
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
     b2b_internal::clique_component_net(c, *cc_list(c, step), bb, weight(c), step, fs, closeness, objs, sink);

@@ -87,7 +87,7 @@ double get_gatepin_timing_weight(int step, hashref g, bool& found, const slack_t
   return map_slack_to_timing_weight(s, t);
 }
 
-double get_component_timing_weight(int step, hashref c, const slack_thresholds& t) {
+double get_component_timing_weight(int step, hashref c, const slack_thresholds& t, bool quiet) {
   const DesignStep& d = design[step];
   if (!d.components.valid(c)) return 0.0;
   const hashref cell = d.components[c].libcell;
@@ -98,7 +98,7 @@ double get_component_timing_weight(int step, hashref c, const slack_thresholds& 
     const std::string name = d.components.name(c) + "/" + pin.name;
     hashref g;
     if (!d.gatepins.find(name, g)) {
-      print_error("ERROR: Gatepin %s does not exist.\n", name.c_str());
+      if (!quiet) print_error("ERROR: Gatepin %s does not exist.\n", name.c_str());
       continue;
     }
     bool found = false;
