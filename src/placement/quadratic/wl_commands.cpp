@@ -179,6 +179,8 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
   if (enableccBBs == 1) update_componentccBBshash(step);
   clear_QPwh_vector();
+  const bool threaded = Rebuild == threaded_b2b;
+  if (threaded) print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   const double start = wall_clock();
   const int savednetmodel = qpnetmodel;
   qpnetmodel = NETMODEL_B2B;
@@ -200,7 +202,7 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     restore_fixed_components();
     if (enableccBBs == 1) update_componentccBBshash(step);
     clear_QPsolution(solver);
-    if (showgui) eco_update_drawbuffer();
+    if (showgui && !threaded) eco_update_drawbuffer();
   }
   print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
   print_times(start, wall_clock());
