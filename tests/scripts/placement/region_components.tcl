@@ -73,7 +73,7 @@ refused {report_region_components -from 100,145}
 refused {report_region_components -from 100,80 -width 50 -height x}
 refused {report_region_components -from 100,80 -width 92.5 -height 10}
 refused {report_region_components -from 100,80 -width 10 -height -1}
-refused {report_region_components 100,80 -from 1,2 -width 2 -height 3}
+refused {report_region_components 100,80 -from -width 2 -height 3}
 refused {report_region_components -from 100,80 -width 50 x y}
 refused {report_region_components -from 100,80 -width 50}
 refused {report_placement_HPWL_3D}
