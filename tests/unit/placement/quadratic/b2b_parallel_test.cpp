@@ -177,7 +177,7 @@ TEST_F(B2BParallel, SerialTimedRebuildWeighsAsTheThreadedOne) {
 
   const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lib";
   ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]\n"
-                "report_timing -corner 0 -longest")
+                "report_timing -corner 0 -longest -backannotate")
                 .status,
             TCL_OK);
   const slack_thresholds t = identify_slack_to_weight_max_min_threshold(0);
