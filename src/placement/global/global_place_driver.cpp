@@ -71,8 +71,9 @@ int fail_run(int solver, int savedstate, int step) {
   return 0;
 }
 
-int rebuild_b2b(int solver, int sizedmatrix, int step) {
-  if (sizedmatrix == 1) return QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
+int rebuild_b2b(int solver, b2b_builder builder, int step) {
+  if (builder) return builder(solver, 0, 0, 0, 0, step);
+  if (GPsizedmatrix == 1) return QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
   return useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
                                 : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
 }
@@ -100,7 +101,7 @@ bool start_from_present_positions(int solver, int step) {
 }
 
 // The initial systems and their solution (or the present positions when incremental).
-bool initial_placement(int solver, int incremental, int sizedmatrix, int step) {
+bool initial_placement(int solver, int incremental, const flat_run_choice& choice, int step) {
   if (qpnetmodel == NETMODEL_P2P || qpnetmodel == NETMODEL_CLIQUE) {
     const int built = qpnetmodel == NETMODEL_P2P ? QP_setup(solver, step)
                                                  : QP_setup_clique_weights(solver, 0, 0, 0, 0, step);
@@ -119,7 +120,7 @@ bool initial_placement(int solver, int incremental, int sizedmatrix, int step) {
     return true;
   }
   if (incremental) {
-    if (!QP_setup_globals_only(solver, step) || !rebuild_b2b(solver, sizedmatrix, step)) return false;
+    if (!QP_setup_globals_only(solver, step) || !rebuild_b2b(solver, choice.incremental, step)) return false;
     return start_from_present_positions(solver, step);
   }
   if (GPHPWLtype == 1) pin_level_components(step);
@@ -132,7 +133,7 @@ bool initial_placement(int solver, int incremental, int sizedmatrix, int step) {
   uint64_t i = 0;
   for (; i < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++i) {
     print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, current_HPWL(step));
-    if (!rebuild_b2b(solver, sizedmatrix, step) || !remove_QPmatrices_duplicates(solver)) return false;
+    if (!rebuild_b2b(solver, choice.rounds, step) || !remove_QPmatrices_duplicates(solver)) return false;
     clear_QPsolution(solver);
     if (!QP_solve(solver, step)) return false;
     write_solution(solver, step);
@@ -152,12 +153,23 @@ bool initial_placement(int solver, int incremental, int sizedmatrix, int step) {
 
 int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int mc, int weighting, int terminator,
                      int incremental, int sizedmatrix, int timingdriven, int step) {
+  GPsizedmatrix = sizedmatrix == 1 ? 1 : 0;
+  flat_run_choice choice;
+  choice.timing = timingdriven == 1 ? 1 : 0;
+  return global_place_flat_run(choice, solver, gradient, iterations, qc, mc, weighting, terminator, incremental,
+                               step);
+}
+
+int global_place_flat_run(const flat_run_choice& choice, int solver, int gradient, uint64_t iterations, int qc,
+                          int mc, int weighting, int terminator, int incremental, int step) {
   const int savedstate = placementstate[step];
   // Another run's factorisation belongs to systems of another order.
   clear_KW2_factorisations();
   prepare_placement_rows_and_ccs(qpnetmodel == NETMODEL_P2P ? CC_ALL : CC_GATEOUT, step);
+  if (choice.threadsline) print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
+  if (choice.timing == 2) GPtimingdriven = 1;
   enablesorteddrawbuffer = 0;
-  if (!initial_placement(solver, incremental, sizedmatrix, step)) return fail_run(solver, savedstate, step);
+  if (!initial_placement(solver, incremental, choice, step)) return fail_run(solver, savedstate, step);
   clear_QPwh_vector();
   if (!KW2_setup(weighting, solver, gradient, step)) return fail_run(solver, savedstate, step);
   densitybinsx = KW2binsx;
@@ -166,11 +178,12 @@ int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int 
   const double start = wall_clock();
   if (GPHPWLtype == 1) pin_level_components(step);
   extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-  if (timingdriven == 1) {
+  if (choice.timing == 1) {
     GPtimingdriven = 1;
     placementstate[step] = 2;
   }
-  const int done = KW2_optimise_placement(solver, gradient, iterations, weighting, qc, mc, terminator, 0, 0, 0, 0,
+  const spreading_loop_function loop = choice.loop ? choice.loop : KW2_optimise_placement;
+  const int done = loop(solver, gradient, iterations, weighting, qc, mc, terminator, 0, 0, 0, 0,
                                           step);
   densitybinsx = KW2binsx;
   densitybinsy = KW2binsy;

@@ -32,3 +32,14 @@ extern double localMLGPscopebinsmultiplier;  // (1.0)
 extern int boundarytype;                     // 0 Neumann, 1 Dirichlet (0)
 extern double boundarygradient;              // (0.0)
 extern double boundaryvalue;                 // (0.0)
+
+// Timing-driven runs: passes between two timing analyses and the most analyses of one run.
+extern int tdplacestaiterationinterval;  // (4)
+extern int tdplacemaxstaiterations;      // (4)
+extern int HPWLtype;                     // HPWL of the cell-group flows: 0 CC nets, 1 pin-to-pin nets (1)
+// Filler cells, cell groups and their pre-placement.
+extern double fillerspiralstepxmultiplier, fillerspiralstepymultiplier;  // (5, 5)
+extern int fillersinitialplacementstrategy;                              // (1)
+extern int incrementalclusters;                                          // (1)
+extern int originxrange, originrowrange, stridexrange, striderowrange;   // percentages (0)
+extern double maximumdensityconstraint;                                  // (1.0)

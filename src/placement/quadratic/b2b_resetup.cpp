@@ -18,6 +18,7 @@
 #include "placement/quadratic/qp_setup_internal.h"
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
+#include "timing/propagation/timing_weights.h"
 
 using namespace qp_internal;
 
@@ -104,7 +105,12 @@ int QP_resetup_B2B(int type, int, int, int, int, int step) { return rebuild_B2B(
 
 int QP_sized_matrix_resetup_B2B(int type, int, int, int, int, int step) { return rebuild_B2B(type, step); }
 
-int QP_resetup_B2B_all_clique_edges(int type, int, int, int, int, int step) {
+namespace {
+
+// The all-clique-edges rebuild; with slacks every edge of a component's net carries the
+// component's timing weight, a port edge its entry's, a pair of port entries its first entry's
+// (the rule of the threaded builders too, so that both build the same systems).
+int clique_rebuild(int type, int step, const slack_thresholds* slacks) {
   if (!check_inputs(step, 4, kB2BModeError)) return 0;
   if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents)) return 0;
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
@@ -114,14 +120,27 @@ int QP_resetup_B2B_all_clique_edges(int type, int, int, int, int, int step) {
     void edge(int d, int64_t i, int64_t j, double w) const { QP_stamp_edge(type, d, i, j, w); }
     void anchor(int d, int64_t i, double w, double c) const { QP_stamp_anchor(type, d, i, w, c); }
   } sink{type};
+  auto weight = [&](hashref c) { return slacks ? get_component_timing_weight(step, c, *slacks, true) : 1.0; };
   std::vector<b2b_internal::CliqueObject> objs;
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
-    b2b_internal::clique_component_net(c, *cc_list(c, step), bb, 1.0, step, fs, closeness, objs, sink);
+    b2b_internal::clique_component_net(c, *cc_list(c, step), bb, weight(c), step, fs, closeness, objs, sink);
   });
   for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
-    b2b_internal::clique_port_net(k, *port_list(k, step), bb, fs, closeness, [](hashref) { return 1.0; }, objs, sink);
+    b2b_internal::clique_port_net(k, *port_list(k, step), bb, fs, closeness, weight, objs, sink);
   });
   return 1;
+}
+
+}  // namespace
+
+int QP_resetup_B2B_all_clique_edges(int type, int, int, int, int, int step) {
+  return clique_rebuild(type, step, nullptr);
+}
+
+int QP_resetup_B2B_timing_weights_all_clique_edges(int type, int, int, int, int, int step, double maxslack,
+                                                   double minslack, double threshold) {
+  const slack_thresholds slacks{maxslack, minslack, threshold};
+  return clique_rebuild(type, step, &slacks);
 }
 
 int QP_resetup_hybrid(int type, int step) {

@@ -10,4 +10,9 @@
 int QP_resetup_B2B(int type, int, int, int, int, int step);
 int QP_sized_matrix_resetup_B2B(int type, int, int, int, int, int step);
 int QP_resetup_B2B_all_clique_edges(int type, int, int, int, int, int step);
+// The same with every edge of a component's net times the component's timing weight under the
+// slack triple of the latest analysis (a port edge its entry's, a pair of port entries its
+// first entry's); with every weight 1 the systems of the untimed form, bit for bit.
+int QP_resetup_B2B_timing_weights_all_clique_edges(int type, int, int, int, int, int step, double maxslack,
+                                                   double minslack, double threshold);
 int QP_resetup_hybrid(int type, int step);

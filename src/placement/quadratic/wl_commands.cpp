@@ -18,6 +18,7 @@
 #include "placement/global/placement_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
@@ -141,6 +142,14 @@ double current_HPWL(int step) {
                          : compute_placement_connections_cost_CCs_HPWL(step);
 }
 
+// The rounds' rebuild: the serial builders by useallcliqueedges, or the threaded all-clique one.
+int serial_b2b(int solver, int step) {
+  return useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
+                                : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
+}
+int threaded_b2b(int solver, int step) { return QP_resetup_B2B_all_clique_edges_MT(solver, 0, 0, 0, 0, step); }
+
+template <int (*Rebuild)(int, int)>
 int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   int solver = 0;
   if (!read_solver_and_check_design(
@@ -148,6 +157,10 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
           "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising the Total WL allowed only on Tier: %d.\n",
           solver))
     return TCL_ERROR;
+  if (Rebuild == threaded_b2b && solver == 0) {
+    print_error("ERROR: GSL Library does not supported in multithreading.\n");
+    return TCL_ERROR;
+  }
   const int step = currentflowstep;
   print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
              "Locations.\n",
@@ -166,6 +179,8 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
   if (enableccBBs == 1) update_componentccBBshash(step);
   clear_QPwh_vector();
+  const bool threaded = Rebuild == threaded_b2b;
+  if (threaded) print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   const double start = wall_clock();
   const int savednetmodel = qpnetmodel;
   qpnetmodel = NETMODEL_B2B;
@@ -179,9 +194,7 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   uint64_t r = 0;
   for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
     print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
-    const int rebuilt = useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
-                                               : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
-    if (!rebuilt) return fail();
+    if (!Rebuild(solver, step)) return fail();
     remove_QPmatrices_duplicates(solver);
     if (!QP_solve(solver, step)) return fail();
     print_bounds(solver);
@@ -189,7 +202,7 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     restore_fixed_components();
     if (enableccBBs == 1) update_componentccBBshash(step);
     clear_QPsolution(solver);
-    if (showgui) eco_update_drawbuffer();
+    if (showgui && !threaded) eco_update_drawbuffer();
   }
   print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
   print_times(start, wall_clock());
@@ -214,7 +227,8 @@ int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, 
 const CommandRegistrar registrar({
     {"minimise_WL", one_solve_TCL<QP_setup, CC_ALL>},
     {"minimise_WL_clique_weights", one_solve_TCL<clique_setup, CC_GATEOUT>},
-    {"minimise_WL_B2B", minimise_WL_B2B_TCL},
+    {"minimise_WL_B2B", minimise_WL_B2B_TCL<serial_b2b>},
+    {"minimise_WL_B2B_MT", minimise_WL_B2B_TCL<threaded_b2b>},
     {"report_unconnected_components", report_unconnected_components_TCL},
 });
 

@@ -87,7 +87,7 @@ double get_gatepin_timing_weight(int step, hashref g, bool& found, const slack_t
   return map_slack_to_timing_weight(s, t);
 }
 
-double get_component_timing_weight(int step, hashref c, const slack_thresholds& t) {
+double get_component_timing_weight(int step, hashref c, const slack_thresholds& t, bool quiet) {
   const DesignStep& d = design[step];
   if (!d.components.valid(c)) return 0.0;
   const hashref cell = d.components[c].libcell;
@@ -98,12 +98,14 @@ double get_component_timing_weight(int step, hashref c, const slack_thresholds& 
     const std::string name = d.components.name(c) + "/" + pin.name;
     hashref g;
     if (!d.gatepins.find(name, g)) {
-      print_error("ERROR: Gatepin %s does not exist.\n", name.c_str());
+      if (!quiet) print_error("ERROR: Gatepin %s does not exist.\n", name.c_str());
       continue;
     }
     bool found = false;
     const double w = get_gatepin_timing_weight(step, g, found, t);
-    if (w != 0.0 && found) result = std::max(result, w);
+    // Equal extreme slacks map to 0/0: such a weight says nothing, and one NaN edge would
+    // poison a whole placement system.
+    if (w != 0.0 && found && std::isfinite(w)) result = std::max(result, w);
   }
   return result == -DBL_MAX ? 1.0 : result;
 }

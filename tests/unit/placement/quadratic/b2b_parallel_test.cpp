@@ -15,6 +15,7 @@
 #include "placement/quadratic/qp_setup.h"
 #include "qp_fixture.h"
 #include "shell/shell_state.h"
+#include "timing/propagation/timing_weights.h"
 
 namespace {
 
@@ -164,3 +165,33 @@ TEST_F(B2BParallel, RefusalsKeepThePreviousSystems) {
 }
 
 }  // namespace
+
+// The serial timing-weighted rebuild: the untimed systems bit for bit while every weight is 1
+// (no slacks yet, or a slack triple without spread, whose weights would be 0/0), and with real
+// slacks the threaded rebuild's systems, which differ from the untimed ones.
+TEST_F(B2BParallel, SerialTimedRebuildWeighsAsTheThreadedOne) {
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  const RawSystems untimed = raw_systems();
+  ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, 1.0, -1.0, 0.0), 1);
+  EXPECT_TRUE(raw_systems() == untimed);
+
+  const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lib";
+  ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]\n"
+                "report_timing -corner 0 -longest -backannotate")
+                .status,
+            TCL_OK);
+  const slack_thresholds t = identify_slack_to_weight_max_min_threshold(0);
+  ASSERT_LT(t.minimum, t.maximum);
+  ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, t.maximum, t.minimum, t.mean), 1);
+  const RawSystems timed = raw_systems();
+  EXPECT_FALSE(timed == untimed);
+  for (int threads : {1, 4}) {
+    maxthreads = threads;
+    ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges_MT(2, 0, 0, 0, 0, 0, t.maximum, t.minimum, t.mean), 1);
+    EXPECT_TRUE(raw_systems() == timed) << threads;
+  }
+  const double s = t.minimum;
+  ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, s, s, s), 1);
+  EXPECT_TRUE(raw_systems() == untimed);
+  ASSERT_EQ(run("clear_lib_data").status, TCL_OK);
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Timing-driven against plain flat global placement on TAU 2015 aes_core (Nangate 45 LEFs, the
+# Late library and the contest's constraints, core at 70 % utilisation): per command the final
+# TNS and WNS (report_timing after the run), the HPWL, the wall time and peak memory, and the
+# ratios of the timing-driven run to the plain one.
+# Usage: bench/compare_timing_driven_place.sh      SOLVER=1|2 (default 2)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/shared_data.sh"
+talvo=${TALVO_BINARY:-$root/build/Talvo}
+[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
+solver=${SOLVER:-2}
+design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
+nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
+work=$(mktemp -d /tmp/talvo_bench_tdgp.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver"
+printf '%-30s %12s %10s %12s %8s %6s\n' command TNS WNS HPWL wall_s MB
+declare -A tns wns hpwl
+for command in global_place global_timing_driven_place; do
+  mkdir -p "$work/$command"
+  cat > "$work/$command/run.tcl" <<EOT
+set_tempoutputdirectory {$work/$command/}
+load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
+load_lib {{$design/aes_core_Late.lib}}
+load_verilog $design/aes_core.v
+source $design/aes_core.constraints.tcl
+initialise_floorplan -utilisation 70 -aspectratio 1
+io_place
+$command -solver $solver -gradient 3
+report_timing -corner 0 -longest -backannotate
+puts "TNS [get_TNS -longest]"
+report_placement_HPWL
+EOT
+  /usr/bin/time -f "%e %M" -o "$work/$command/time" "$talvo" -no_gui -qamode -f "$work/$command/run.tcl" \
+    > "$work/$command/log" 2>&1
+  read -r wall rss < "$work/$command/time"
+  tns[$command]=$(sed -n 's/^TNS //p' "$work/$command/log" | tail -1)
+  wns[$command]=$(sed -n 's/^Slack:[^-0-9]*\([-0-9.]*\).*/\1/p' "$work/$command/log" | tail -1)
+  hpwl[$command]=$(sed -n 's/.*Current Placement THPWL = \([0-9.]*\).*/\1/p' "$work/$command/log" | tail -1)
+  printf '%-30s %12.3f %10.4f %12.1f %8.1f %6d\n' "$command" "${tns[$command]}" "${wns[$command]}" \
+    "${hpwl[$command]}" "$wall" "$((rss / 1024))"
+done
+awk -v a="${tns[global_place]}" -v b="${tns[global_timing_driven_place]}" -v c="${wns[global_place]}" \
+  -v d="${wns[global_timing_driven_place]}" -v e="${hpwl[global_place]}" -v f="${hpwl[global_timing_driven_place]}" \
+  'BEGIN { printf "timing-driven / plain: TNS %.4f, WNS %.4f, HPWL %.4f\n", b / a, d / c, f / e }'

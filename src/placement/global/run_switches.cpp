@@ -1,0 +1,115 @@
+#include "placement/global/run_switches.h"
+
+#include <cstdio>
+
+#include "io/design_guards.h"
+#include "netlist/tables/flow_step.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/placement_state.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/placement_positions.h"
+#include "shell/messages.h"
+
+namespace {
+
+// A valued run switch: its default when absent, else the word after it (read error when it
+// is the last word or no integer), and the range through the usage.
+bool run_switch(const CommandArgs& args, const char* sw, const char* readerror, int& value, unsigned hi) {
+  if (!args.has(sw)) return true;
+  if (!args.int_after(sw, value, readerror)) return false;
+  if (unsigned(value) > hi) return args.usage();
+  return true;
+}
+
+void print_state_line(int step) {
+  print_one_attr(0, COLOUR_ERROR);
+  fputs("ERROR: Design is in Placement State: ", stdout);
+  dump_placementstate(step);
+  fputs(".\n", stdout);
+  print_one_attr(0, COLOUR_RESET);
+}
+
+}  // namespace
+
+bool check_run_design(const char* tiermessage, int step) {
+  if (currentvintegrationmode != 0 && step != initialtierindex) {
+    print_error("ERROR: Selected Vertical Integration Mode: 2.5D/3D - %s allowed only on Tier: %d.\n", tiermessage,
+                initialtierindex);
+    return false;
+  }
+  if (!check_design_loaded()) return false;
+  if (!check_floorplan_initialised(step, "Global Placement")) return false;
+  if (moduleportspmhash[step].none()) {
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Global "
+                "Placement.\n");
+    return false;
+  }
+  if (densitymapinflation == 2 && dynamicbins == 1) {
+    print_error("ERROR: Placement Dynamic Bins does not supported for Density Map Inflation with Filler Cells.\n");
+    print_warning("WARNING: Please select another Density Map Inflation (i.e set_global_place_densitymapinflation 0 "
+                  "or 1) or disable Dynamic Bins (i.e. set_global_place_dynamicbins 0)\n");
+    return false;
+  }
+  return true;
+}
+
+bool check_not_finalised(int step) {
+  if (placementstate[step] != PLACEMENT_FINALISED) return true;
+  print_state_line(step);
+  print_error("ERROR: Design is in Finalised State! Cannot Run Global Placement at this point.\n");
+  return false;
+}
+
+bool read_run_switches(const CommandArgs& args, run_switches& out) {
+  if (!run_switch(args, "-qc", "ERROR: TCL Error reading qc parameter\n", out.qc, 3)) return false;
+  if (!run_switch(args, "-mc", "ERROR: TCL Error reading mc parameter\n", out.mc, 1)) return false;
+  if (!run_switch(args, "-weighting", "ERROR: TCL Error reading weighting parameter\n", out.weighting, 1))
+    return false;
+  if (!args.has("-gradient")) return args.usage();
+  if (!args.int_after("-gradient", out.gradient, "ERROR: TCL Error reading gradient parameter\n")) return false;
+  // Only the six smoothing types have density maps: any other value would run on none.
+  if (out.gradient < 1 || out.gradient > 6) {
+    print_error("ERROR: Selected Poison Solver is not supported in this version.\nPlease use another solver from "
+                "the list: 1 (custom poisson) | 2 (FFT) | 3 (FFTW) | 4 (gaussian-blur) | 5 (fast-gaussian-blur) | "
+                "6 (none)\n");
+    return false;
+  }
+  if (!args.has("-solver")) return args.usage();
+  if (!run_switch(args, "-solver", "ERROR: TCL Error reading solver parameter\n", out.solver, 4)) return false;
+  long requested = 100;
+  if (args.has("-iterations") &&
+      !args.long_after("-iterations", requested, "ERROR: TCL Error reading iterations parameter\n"))
+    return false;
+  out.iterations = uint64_t(requested);
+  if (requested <= 0) {
+    out.iterations = UINT64_MAX;
+    print_info("INFO: Specified Number of Iterations is Negative or Zero! Setting Iterations to Maximum Value of "
+               "%lu\n",
+               (unsigned long)out.iterations);
+  }
+  if (!run_switch(args, "-terminator", "ERROR: TCL Error reading terminator parameter\n", out.terminator, 4))
+    return false;
+  out.incremental = args.has("-incremental") ? 1 : 0;
+  return true;
+}
+
+bool check_incremental_state(int step, int wanted, const char* message) {
+  if (placementstate[step] == wanted) return true;
+  print_state_line(step);
+  print_error("%s", message);
+  return false;
+}
+
+const char* run_gradient_phrase(int g) {
+  static const char* const phrases[7] = {"",
+                                         "Custom Poisson Gradient Solver, ",
+                                         "FFT Poisson Gradient Solver, ",
+                                         "FFTW Poisson Gradient Solver, ",
+                                         "Gaussian Blur 1 Gradient Solver, ",
+                                         "Gaussian Blur 4 Gradient Solver, ",
+                                         "and No Gradient Solver, "};
+  return g >= 1 && g <= 6 ? phrases[g] : "";
+}

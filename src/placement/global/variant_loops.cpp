@@ -1,0 +1,441 @@
+#include "placement/global/variant_loops.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "io/design_state.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/density_gradients.h"
+#include "placement/global/density_smoothing.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/progress_files.h"
+#include "placement/global/spreading_controllers.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_parallel.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ccbb_refresh.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/kw2_solve.h"
+#include "shell/evaluation.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "timing/graph/slack_queries.h"
+#include "timing/propagation/timing_weights.h"
+
+namespace {
+
+enum class variant { packets, openmp, timed, timed_packets, sized };
+
+bool threaded(variant v) { return v == variant::packets || v == variant::openmp || v == variant::timed_packets; }
+bool timed(variant v) { return v == variant::timed || v == variant::timed_packets; }
+
+double wall_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct run_files {
+  progress_file hpwl, overlap, cellmoves, qcmultipliers, gradients, tns, wns;
+};
+
+void open_files(run_files& f, variant v, int step) {
+  f.hpwl.open("HPWL.temp", "# Format: <iteration> <HPWLvalue> <HPWLvaluepercentagechange>\n\n",
+              "WARNING: Unable to create file %s, to output HPWL progression.\n", false, step);
+  f.overlap.open("overlap.temp",
+                 v == variant::timed ? "# Format: <iteration> <overlapvalue> <overlapvaluepercentagechange> "
+                                       "<overlaptargetdensityvalue> <overlaptargetdensityvaluepercentagechange>\n\n"
+                                     : "# Format: <iteration> <overlapvalue> <overlapvaluepercentagechange>\n\n",
+                 nullptr, false, step);
+  f.cellmoves.open("cellmoves.temp",
+                   "# Format: <iteration> <averagemovex> <averagemovey> <minmovex> <minmovey> <maxmovex> "
+                   "<maxmovey>\n\n",
+                   "WARNING: Unable to create file %s, to output cell moves progression.\n", false, step);
+  f.qcmultipliers.open("qcmultipliers.temp", "# Format: <iteration> <qcmultiplerx> <qcmultipliery>\n\n",
+                       "WARNING: Unable to create file %s, to output Quality Control Multipliers progression.\n",
+                       false, step);
+  if (!threaded(v))
+    f.gradients.open("gradients.temp",
+                     "# Format: <iteration> <minxgradient> <avgxgradient> <maxxgradient> <minygradient> "
+                     "<avgygradient> <maxygradient>\n\n",
+                     "WARNING: Unable to create file %s, to output Gradients progression.\n", false, step);
+  if (timed(v)) {
+    f.tns.open("TNS.temp", "# Format: <iteration> <TNSvalue> <TNSvaluepercentagechange>\n\n",
+               "WARNING: Unable to create file %s, to output TNS progression.\n", false, step);
+    f.wns.open("WNS.temp", "# Format: <iteration> <WNSvalue> <WNSvaluepercentagechange>\n\n",
+               "WARNING: Unable to create file %s, to output WNS progression.\n", false, step);
+  }
+}
+
+// The values of the latest measurement of a pass and those of the pass before.
+struct measurement {
+  double hpwl = 0, previoushpwl = 0;
+  kw2_density_metrics density, previousdensity;
+  double referencetargetoverlap = 0;  // the first pass's: the target-density changes run against it
+  double tns = 0, previoustns = 0, wns = 0, previouswns = 0;
+};
+
+void write_rows(run_files& f, uint64_t number, const measurement& m, const movement_statistics* moves) {
+  const unsigned long i = (unsigned long)number;
+  f.hpwl.row("%lu %.3f %.3f\n", i, m.hpwl, relative_change(m.previoushpwl, m.hpwl));
+  f.overlap.row("%lu %.3f %.3f %.3f %.3f\n", i, m.density.overlap,
+                relative_change(m.previousdensity.overlap, m.density.overlap), m.density.targetoverlap,
+                relative_change(m.referencetargetoverlap, m.density.targetoverlap));
+  if (moves)
+    f.cellmoves.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", i, moves->averagex, moves->averagey, moves->minimumx,
+                    moves->minimumy, moves->maximumx, moves->maximumy);
+  f.tns.row("%lu %.3f %.3f\n", i, m.tns, relative_change(m.previoustns, m.tns));
+  f.wns.row("%lu %.3f %.3f\n", i, m.wns, relative_change(m.previouswns, m.wns));
+}
+
+// The timing analysis of a pass: the design re-timed through the console command (which also
+// back-annotates and keeps the slack tables the weights read), then TNS, WNS and the slack triple.
+struct timing_schedule {
+  int64_t countdown = 0;
+  int analyses = 0;
+  slack_thresholds slacks{0, 0, 0};
+};
+
+void scheduled_analysis(timing_schedule& t, measurement& m, bool publish, int step) {
+  if (t.analyses >= tdplacemaxstaiterations) return;
+  if (t.countdown != tdplacestaiterationinterval) {
+    ++t.countdown;
+    return;
+  }
+  t.countdown = 1;
+  tclwrapeval("report_timing -corner 0 -longest -backannotate");
+  m.tns = get_total_negative_slack_longest(step);
+  m.wns = get_gatepin_slack_longest(delaylongestgatepinhash.worstslack, step);
+  t.slacks = identify_slack_to_weight_max_min_threshold(step);
+  if (publish) {
+    tdmaxslack = t.slacks.maximum;
+    tdminslack = t.slacks.minimum;
+    tdslackthreshold = t.slacks.mean;
+  }
+  ++t.analyses;
+}
+
+double current_HPWL(int step) {
+  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
+                         : compute_placement_connections_cost_CCs_HPWL(step);
+}
+
+// The exit tests of the variant's terminator; the lines of the tests that hold. True: leave.
+bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient) {
+  const kw2_density_metrics& d = m.density;
+  bool onA = b == 0 || b == 1, onB = b == 0 || b == 2, onC = b == 0 || b == 3, onD = b == 0 || b == 4;
+  bool saturationends = true;
+  if (threaded(v)) {
+    // 4 selects total density as in the other loops: a terminator that selects no test would
+    // leave only the iteration limit.
+    onB = onA;
+    onC = b == 0 || b == 2;
+    onD = b == 0 || b == 3 || b == 4;
+  } else if (v == variant::sized) {
+    onA = b == 0 || b == 1;
+    onB = b == 0 || b == 1 || b == 2;  // 2 alone: the target-density overlap
+  } else {
+    saturationends = b == 0;
+  }
+  const bool A = onA && d.overlap <= KW2overlapmetric;
+  const bool B = onB && d.targetoverlap <= KW2overlaptargetutilisationmetric;
+  const bool C = onC && d.maximumdensity <= KW2maximumdensity;
+  const bool D = onD && d.totaldensity <= KW2totaldensity;
+  const bool E = maximumbiniteration >= 0 && i > uint64_t(maximumbiniteration) &&
+                 d.overlap - m.previousdensity.overlap > 0 && (gradient == 4 || gradient == 5);
+  if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
+  if (B) print_success("OPT-INFO: Overlap Metric for Target Density Termination Satisfied.\n");
+  if (C) print_success("OPT-INFO: Maximum Density Termination Satisfied.\n");
+  if (D) print_success("OPT-INFO: Total Density Termination Satisfied.\n");
+  if (E) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
+  if (!(A || B || C || D || (E && saturationends))) return false;
+  print_optinfo("OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. Exiting.\n",
+                KW2overlapmetric, d.overlap);
+  print_optinfo("OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
+                "density metric = %.3f. Exiting.\n",
+                KW2overlaptargetutilisationmetric, d.targetoverlap);
+  return true;
+}
+
+// The net-model rebuild of a pass with the spreading weights back on the fresh diagonals.
+void rebuild_systems(variant v, int solver, const slack_thresholds& s, int step) {
+  if (gpnetmodel == NETMODEL_B2B) {
+    print_info("INFO: Re-Computing B2B Connectivity.\n");
+    switch (v) {
+      case variant::packets: QP_resetup_B2B_all_clique_edges_MT(solver, 0, 0, 0, 0, step); break;
+      case variant::openmp: QP_resetup_B2B_all_clique_edges_OpenMP_MT(solver, 0, 0, 0, 0, step); break;
+      case variant::timed_packets:
+        QP_resetup_B2B_timing_weights_all_clique_edges_MT(solver, 0, 0, 0, 0, step, s.maximum, s.minimum, s.mean);
+        break;
+      case variant::timed:
+        // The enumerator form weights its edges through GPtimingdriven and the published triple.
+        if (useallcliqueedges == 1)
+          QP_resetup_B2B_timing_weights_all_clique_edges(solver, 0, 0, 0, 0, step, s.maximum, s.minimum, s.mean);
+        else
+          QP_resetup_B2B(solver, 0, 0, 0, 0, step);
+        break;
+      case variant::sized: QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step); break;
+    }
+  } else if (gpnetmodel == NETMODEL_HYBRID) {
+    print_info("INFO: Re-Computing HYBRID Connectivity.\n");
+    QP_resetup_hybrid(solver, step);
+  } else {
+    return;  // the systems of the initial model stay, weights included
+  }
+  if (threaded(v)) {
+    if (!remove_QPmatrices_duplicates(solver))
+      print_error("ERROR: Error Removing Duplicate Entries from Global Matrices!\n");
+  } else if (solver >= 1 && solver <= 4) {
+    remove_QPmatrices_duplicates(solver);
+  }
+  clear_QPmatrices_XY_diagindices();
+  init_QPmatrices_XY_diagindices();
+  const uint64_t n = KW2_object_count();
+  for (uint64_t r = 0; r < n && QPmatrices_XY_diagindices.size() >= 2 * n; ++r) {
+    if (QPmatrix_X_cs) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += KW2weightmatrix_X[r];
+    if (QPmatrix_Y_cs) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += KW2weightmatrix_Y[r];
+  }
+}
+
+void spreading_forces(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
+  const uint64_t n = KW2_object_count();
+  for (uint64_t r = 0; r < n; ++r) {
+    Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
+    Bvector_Y_cs[r] = -KW2weightmatrix_Y[r] * gy[r] * my;
+  }
+}
+
+// Right-hand sides above the move-force bound of their axis scaled down to it.
+void bound_move_forces(variant v, int step) {
+  compute_move_force_magnitude();
+  const double Fx = coreareax[step] * upperxmoveboundcoremultiplier;
+  const double Fy = coreareay[step] * upperymoveboundcoremultiplier;
+  if (threaded(v))
+    print_plain("DEBUG: maxforcebound = (%.3f, %.3f), KW2maxmoveforce = (%.3f, %.3f)\n", Fx, Fy, KW2maxmoveforcex,
+                KW2maxmoveforcey);
+  const double sx = KW2maxmoveforcex > Fx ? Fx / KW2maxmoveforcex : 1.0;
+  const double sy = KW2maxmoveforcey > Fy ? Fy / KW2maxmoveforcey : 1.0;
+  if (KW2maxmoveforcex > Fx)
+    print_optinfo("OPT-INFO: Move Force in x exceeds Force Bound. Adjusting Move Force (%.3f)\n", sx);
+  if (KW2maxmoveforcey > Fy)
+    print_optinfo("OPT-INFO: Move Force in y exceeds Force Bound. Adjusting Move Force (%.3f)\n", sy);
+  if (sx == 1.0 && sy == 1.0) return;
+  for (double& b : Bvector_X_cs)
+    if (std::fabs(b) > Fx) b *= sx;
+  for (double& b : Bvector_Y_cs)
+    if (std::fabs(b) > Fy) b *= sy;
+}
+
+// The movement multipliers of the axes whose reference movement reached its bound, and the
+// right-hand sides scaled by them.
+void movement_correction(double refx, double refy, double& mx, double& my) {
+  if (refx >= KW2Uboundmovex) {
+    const double f = std::min(KW2movementscale, KW2Uboundmovex / refx * KW2movementscale);
+    print_optinfo("OPT-INFO: Spreading Movement in x exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
+    mx = f;
+    for (double& v : Bvector_X_cs) v *= f;
+  }
+  if (refy >= KW2Uboundmovey) {
+    const double f = std::min(KW2movementscale, KW2Uboundmovey / refy * KW2movementscale);
+    print_optinfo("OPT-INFO: Spreading Movement in y exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
+    my = f;
+    for (double& v : Bvector_Y_cs) v *= f;
+  }
+}
+
+void write_back(int solver, const std::vector<double>& dx, const std::vector<double>& dy, int step) {
+  const uint64_t n = KW2_object_count();
+  for (uint64_t r = 0; r < n; ++r) {
+    KW2xy[r] += dx[r];
+    KW2xy[n + r] += dy[r];
+  }
+  move_KW2xy_KW2wh_components_clusters_in_corearea(step);
+  set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
+  reset_fixed_components_KW2xy_using_componentindexhash();
+  reset_fixed_components_location_using_componentindexhash();
+  if (enableccBBs == 1) update_componentccBBshash(step);
+}
+
+int lean_loop(variant v, int solver, int gradient, uint64_t iterations, int qc, int mc, int terminator, int step) {
+  const uint64_t n = KW2_object_count();
+  const bool mt = threaded(v);
+  run_files files;
+  open_files(files, v, step);
+  kw2_density_arrays maps;
+  init_density_demand_supply(maps, gradient);
+  std::vector<double> gx(n, 0.0), gy(n, 0.0), dx(n, 0.0), dy(n, 0.0);
+  int boosting = 0, decision = 0;
+  boost_control(1, boosting, 0, 0);
+  targetmovement_control(1, 0, 0, decision);
+  timing_schedule schedule;
+  schedule.countdown = tdplacestaiterationinterval;
+  measurement m;
+  double mx = 1.0, my = 1.0, qcx = 0, qcy = 0;
+  movement_statistics moves;
+  uint64_t i = 0, c = 0;
+  bool measured = false;
+  for (uint64_t pass = 0; i < iterations; ++pass) {
+    if (pass > 0) {
+      m.previousdensity = m.density;
+      m.previoushpwl = m.hpwl;
+      m.previoustns = m.tns;
+      m.previouswns = m.wns;
+    }
+    if (timed(v)) scheduled_analysis(schedule, m, v == variant::timed, step);
+    print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
+               (unsigned long)KW2binsy);
+    compute_density_demand_supply(maps, gradient, m.density, step);
+    m.hpwl = current_HPWL(step);
+    measured = true;
+    if (pass == 0) {
+      m.previousdensity = m.density;
+      m.previoushpwl = m.hpwl;
+      m.referencetargetoverlap = m.density.targetoverlap;
+      m.previoustns = m.tns;
+      m.previouswns = m.wns;
+    }
+    if (mt)
+      print_plain("DEBUG: Overlap Metric = %.3f, Overlap Target Density Metric = %.3f, Maximum Bin "
+                  "Density/Utilisation = %.3f, Total Bin Density = %.3f, Total Violating Bins = %lu, HPWL = %.3f\n",
+                  m.density.overlap, m.density.targetoverlap, m.density.maximumdensity, m.density.totaldensity,
+                  (unsigned long)m.density.overflowingbins, m.hpwl);
+    if (exit_tests(v, terminator, m, i, gradient)) break;
+    if (blurdensitymap == 1 && gradient != 2) {
+      adjust_KW2gaussianblurradius(i, step);
+      if (mt) print_plain("DEBUG: KW2gaussianblurradius = %d\n", KW2gaussianblurradius);
+      if (KW2gaussianblurradius > 0)
+        three_box_blur(maps.map, KW2_map_stride(gradient),
+                       gradient == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1, KW2gaussianblurradius);
+    }
+    smooth_density_demand_supply(maps, gradient, step);
+    const gradient_statistics g = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
+    rebuild_systems(v, solver, schedule.slacks, step);
+    spreading_forces(gx, gy, mx, my);
+    for (;;) {
+      print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)i);
+      const double start = wall_clock();
+      if (upperboundtype == 2) bound_move_forces(v, step);
+      if (!KW2_solve(solver, dx, dy)) {
+        clear_density_demand_supply(maps);
+        return 0;
+      }
+      // A displacement that is no number (weights grown past the doubles) moves nothing.
+      for (uint64_t r = 0; r < n; ++r) {
+        if (!std::isfinite(dx[r])) dx[r] = 0;
+        if (!std::isfinite(dy[r])) dy[r] = 0;
+      }
+      if (mt) {
+        const double end = wall_clock();
+        print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
+        print_report("REPORT: CPU Time = %.3f sec\n", end - start);
+      }
+      moves = compute_average_min_max_dxdy_movement(dx, dy);
+      write_rows(files, i, m, &moves);
+      ++i;
+      if (mt) {
+        print_plain("DEBUG: Average Movement in x = %.3f [%.3f:%.3f], x Target Movement = %.3f, x Upper Movement "
+                    "Bound = %.3f\n",
+                    moves.averagex, moves.minimumx, moves.maximumx, KW2targetavgmovex, KW2Uboundmovex);
+        print_plain("DEBUG: Average Movement in y = %.3f [%.3f:%.3f], y Target Movement = %.3f, y Upper Movement "
+                    "Bound = %.3f\n",
+                    moves.averagey, moves.minimumy, moves.maximumy, KW2targetavgmovey, KW2Uboundmovey);
+      }
+      if (upperboundtype == 2 || upperboundtype == -1) break;
+      const double refx = mc == 1 ? moves.averagex : moves.maximumx;
+      const double refy = mc == 1 ? moves.averagey : moves.maximumy;
+      if (refx < KW2Uboundmovex && refy < KW2Uboundmovey) break;
+      if (mt) {
+        movement_correction(refx, refy, mx, my);
+      } else {
+        print_optinfo("OPT-INFO: Spreading Movement in x (%.3f) or y (%.3f) exceeds x Bounds (%.3f) or  Bounds "
+                      "(%.3f). Re-adjusting Weights.\n",
+                      refx, refy, KW2Uboundmovex, KW2Uboundmovey);
+        // Without quality control the weights would stay and the same system be solved again
+        // until the limit: the movement multipliers correct the forces instead.
+        if (qc >= 1 && qc <= 3) {
+          KW2_quality_control_weight_adjustment(qc, qcx, qcy, refx, refy);
+          spreading_forces(gx, gy, mx, my);
+        } else {
+          movement_correction(refx, refy, mx, my);
+        }
+      }
+      if (i >= iterations) break;
+    }
+    write_back(solver, dx, dy, step);
+    if (showgui == 1 && uigpiterationinterval != 0 && i % uint64_t(uigpiterationinterval) == 0)
+      eco_update_drawbuffer();
+    if (qc != 0) KW2_quality_control_weight_adjustment(qc, qcx, qcy, moves.averagex, moves.averagey);
+    files.qcmultipliers.row("%lu %.3f %.3f\n", (unsigned long)i, qcx, qcy);
+    files.gradients.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)i, g.minimumx, g.averagex, g.maximumx,
+                        g.minimumy, g.averagey, g.maximumy);
+    ++c;
+    const bool ramping = maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration);
+    if (dynamicbins == 1) {
+      if (ramping) adjust_KW2binsxy(maps, gradient, c);
+      if (!mt && placementobjectinflationstrategy == 1) inflate_placement_objects(step);
+    }
+    if (gradient == 4 || gradient == 5) {
+      adjust_KW2gaussianblurradius(c, step);
+      if (!ramping) {
+        KW2gaussianblurradius = 2;
+        if (mt)
+          print_plain("DEBUG: Iteration %lu, adjustedgaussianblurradiusx = %d, adjustedgaussianblurradiusy = %d, "
+                      "KW2newgaussianblurradius = %d\n",
+                      (unsigned long)i, 2, 2, 2);
+      }
+      if (statesmoothing == 1 && ramping) adjust_KW2statesmoothingfactor(c);
+    }
+    if (upperboundtype == 1) {
+      if (persistentupperbound == 1) {
+        mx = std::min(1.0, mx * persistentupperboundadjustmentscale * KW2Uboundmovex / moves.maximumx);
+        my = std::min(1.0, my * persistentupperboundadjustmentscale * KW2Uboundmovey / moves.maximumy);
+        if (!std::isfinite(mx)) mx = 1.0;
+        if (!std::isfinite(my)) my = 1.0;
+        if (mt) print_plain("DEBUG: Iteration %lu, UBmultipliers: (%.3f, %.3f)\n", (unsigned long)i, mx, my);
+      } else {
+        mx = my = 1.0;
+      }
+    }
+  }
+  // Final rows: the values last measured; zeros when nothing was measured.
+  if (!measured) m = measurement{};
+  moves = measured ? compute_average_min_max_dxdy_movement(dx, dy) : movement_statistics{};
+  write_rows(files, i, m, nullptr);
+  clear_density_demand_supply(maps);
+  return 1;
+}
+
+}  // namespace
+
+int KW2_optimise_placement_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc, int terminator,
+                              uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  return lean_loop(variant::packets, solver, gradient, iterations, qc, mc, terminator, step);
+}
+
+int KW2_optimise_placement_OpenMP_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
+                                     int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  return lean_loop(variant::openmp, solver, gradient, iterations, qc, mc, terminator, step);
+}
+
+int KW2_optimise_placement_timing_weights(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
+                                          int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  return lean_loop(variant::timed, solver, gradient, iterations, qc, mc, terminator, step);
+}
+
+int KW2_optimise_placement_timing_weights_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
+                                             int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  return lean_loop(variant::timed_packets, solver, gradient, iterations, qc, mc, terminator, step);
+}
+
+int KW2_sized_matrix_optimise_placement(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
+                                        int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  return lean_loop(variant::sized, solver, gradient, iterations, qc, mc, terminator, step);
+}
