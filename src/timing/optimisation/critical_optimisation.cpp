@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cstdio>
 #include <ctime>
+#include <map>
 
 #include "analysis/eventgraph/event_graph.h"
 #include "io/design_state.h"
-#include "netlist/connectivity/successors.h"
 #include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -17,7 +17,6 @@
 #include "placement/legalise/legality_check.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
-#include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
@@ -115,42 +114,6 @@ int pick_pin(cellpool& pool) {
 
 std::string cell_name(hashref cell) { return get_libcell_name(cell.bucket, cell.slot); }
 
-// Queues the drivers of the component's inputs for the next incremental update: their loads
-// changed with the component's input pins.
-void queue_component_drivers(hashref component, int step) {
-  const DesignStep& d = design[step];
-  const hashref lc = d.components[component].libcell;
-  const libcell_record* cell = get_libcell(lc.bucket, lc.slot);
-  for (size_t p = 0; cell && p < cell->pins.size(); ++p) {
-    if (cell->pins[p].direction != LIBPIN_INPUT) continue;
-    hashref in;
-    if (get_gatepin_from_component_pin(component, int(p), in, step) != 1 || !d.gatepins.valid(in)) continue;
-    const gatepinflatconns_record* drivers = nullptr;
-    get_gatepin_predecessors(in.bucket, in.slot, drivers, step);
-    std::vector<hashref> queue;
-    for (size_t k = 0; drivers && k < drivers->gatepins.size(); ++k) {
-      hashref g = drivers->gatepins[k];
-      if (drivers->libpins[k] >= 0 && get_gatepin_from_component_pin(g, drivers->libpins[k], g, step) != 1) continue;
-      if (!d.gatepins.valid(g)) {
-        print_error("ERROR: Gatepin on Indices (%lu, %d) NOT Present!\n", (unsigned long)g.bucket, g.slot);
-        continue;
-      }
-      queue.push_back(g);
-    }
-    // A driver that is a component input stands for its cell's outputs; the queue does that.
-    for (hashref g : queue) insert_delay_incremental_queue_element(delaylongestgatepinhash, g, 1, 1, 1, 1, 1, -1, step);
-  }
-  // The component's own outputs drive with a new cell: an input pin queues them.
-  if (cell)
-    for (size_t p = 0; p < cell->pins.size(); ++p) {
-      hashref in;
-      if (cell->pins[p].direction != LIBPIN_INPUT || get_gatepin_from_component_pin(component, int(p), in, step) != 1)
-        continue;
-      insert_delay_incremental_queue_element(delaylongestgatepinhash, in, 1, 1, 1, 1, 1, -1, step);
-      break;
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -166,8 +129,7 @@ hashref owner_of(hashref g, int step) {
   return get_component_from_gatepin(g, c, step) == 1 ? c : hashref{};
 }
 
-// The values a local timing run wrote go back: the caller judges a move by them only, and the
-// incremental update must find the old values to carry the change past the window.
+// The values a local timing run wrote for a move that is not kept go back.
 void undo_window(local_timing_window& w) {
   restore_gatepins_timing_values_longest(w.endpoints, w.endcopies);
   restore_gatepins_timing_values_longest(w.gatepins, w.copies);
@@ -193,7 +155,7 @@ void optimise_critical_path(uint64_t maxiterations, int step) {
     dump_cellpool_opt(pool, step);
     ++paths;
     const double pathwns = worst_slack(step);
-    std::vector<hashref> moved;
+    std::map<hashref, double> gained;
     for (int i = pick_pin(pool); i >= 0; i = pick_pin(pool)) {
       if (tried >= maxiterations) {
         limit = true;
@@ -203,32 +165,41 @@ void optimise_critical_path(uint64_t maxiterations, int step) {
       const hashref g = pool[size_t(i)].component;
       const hashref c = owner_of(g, step);
       print_info("INFO: Current gatepin considered for upsizing optimisation: %s\n", d.gatepins.name(g).c_str());
-      const double before = pin_slack(g);
+      // Required times reach only the pins the last analysis annotated; a pin without one is on
+      // the worst path, where its slack is the path's.
+      const double before = pin_slack(g) == DBL_MAX ? pathwns + gained[g] : pin_slack(g);
+      const double arrivalbefore = pin_arrival(g);
       const hashref previous = d.components[c].libcell;
-      if (upsize_component(c.bucket, c.slot, 0, step) == -1) {
+      // A cell without a larger equivalent has nothing to try: timing it again would only
+      // confirm that.
+      if (upsize_component(c.bucket, c.slot, 0, step) != 0) {
         pool[size_t(i)].status = CELLPOOL_NO_OPTIONS;
         continue;
       }
+      // The gatepin's own arrival needs the drivers and the component, not its fan-out levels.
       local_timing_window w;
-      get_local_timing_analysis(delaylongestgatepinhash, c, 10, w, false, 0, step);
-      const double after = pin_slack(g);
-      undo_window(w);
+      get_local_timing_analysis(delaylongestgatepinhash, c, 1, w, false, 0, step);
+      // The required time stays where it was: the slack moves by what the arrival gained.
+      const double after = before + (arrivalbefore - pin_arrival(g));
       if (after > before) {
+        // The window keeps its new values, so that the next try on this path is judged against
+        // the cells now in place.
         ++successful;
+        gained[g] += after - before;
         moves.push_back({d.components.name(c), cell_name(previous), cell_name(d.components[c].libcell), before, after});
-        moved.push_back(c);
         refresh_cellpool_costs(pool, step);
       } else {
+        undo_window(w);
         pool[size_t(i)].status = CELLPOOL_BLOCKED;
         if (d.components[c].libcell != previous)
           set_component_libcell_type(c.bucket, c.slot, previous.bucket, previous.slot, 0, step);
       }
     }
-    // Local timing empties the delay queue: the moves of the path are queued once it is done.
-    for (hashref c : moved) queue_component_drivers(c, step);
     if (limit) break;
     print_warning("INFO: No available pins on this path\n");
-    tclwrapeval("report_timing -corner 0 -longest -backannotate -incremental");
+    // A full run: the kept windows hold their new values already, where an incremental update
+    // would find nothing changed and stop short of the rest of the fan-out.
+    tclwrapeval("report_timing -corner 0 -longest -backannotate");
     if (worst_slack(step) > pathwns) continue;
     print_info("INFO: New critical path has worst or equal WNS than previous critical path.\nExiting upsizing "
                "optimisation...\n");
@@ -299,7 +270,7 @@ void optimise_critical_cycle(uint64_t maxiterations, int step, float targetperio
       const hashref c = owner_of(g, step);
       const double before = pin_arrival(g);
       const hashref previous = d.components[c].libcell;
-      if (upsize_component(c.bucket, c.slot, 3, step) == -1) {
+      if (upsize_component(c.bucket, c.slot, 3, step) != 0) {
         pool[size_t(i)].status = CELLPOOL_NO_OPTIONS;
         continue;
       }
