@@ -1,6 +1,7 @@
 #include "timing/optimisation/capacitance_ratios.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "analysis/eventgraph/event_graph.h"
@@ -131,9 +132,12 @@ bool has_inputs(hashref g, int step) {
 }
 
 void append_candidates(cellpool& pool, const std::vector<hashref>& gatepins, int step) {
+  // A pin carries both its rising and its falling event: it is one candidate, tried once.
+  std::set<hashref> pooled;
+  for (const cellpool_record& r : pool) pooled.insert(r.component);
   for (hashref g : gatepins) {
     // Upsizing a cell without inputs changes nothing upstream; it cannot be ranked either.
-    if (!gatepin_is_component_output(g, step) || !has_inputs(g, step)) continue;
+    if (!gatepin_is_component_output(g, step) || !has_inputs(g, step) || !pooled.insert(g).second) continue;
     cellpool_record r;
     r.component = g;
     pool.push_back(r);

@@ -34,7 +34,7 @@ bool gatepin_is_component_output(hashref g, int step);
 
 // Appends the component output pins of the worst setup path, then refreshes every entry's cost.
 void init_cellpool_critical_path(cellpool& pool, int step);
-// Appends the component output pins bound to the critical cycle's events, node by node, then
+// Appends the component output pins bound to the critical cycle's events, node by node, each pin once, then
 // refreshes every entry's cost.
 void init_cellpool_critical_cycle(cellpool& pool, int step);
 // Every entry's cost becomes its corner-0 setup ratio; an entry whose ratio changed is

@@ -17,29 +17,30 @@ proc expect_in {text part} { if {[string first $part $text] < 0} { error "missin
 
 set dir $env(TALVO_TEST_TMP)
 set f [open $dir/r.v w]
-puts $f "module r (a, b, y, z, t);\n  input a, b;\n  output y, z, t;\n  NAND2X1 u1 (.A(a), .B(b), .Z(y));\n  INVRF u2 (.A(a), .Z(z));\n  TIEH u3 (.Z(t));\nendmodule"
+puts $f "module r (a, b, y, z, t);\n  input a, b;\n  output y, z, t;\n  NAND2X1 u1 (.A(a), .B(b), .Y(y));\n  INVRF u2 (.A(a), .Y(z));\n  TIEH u3 (.Y(t));\nendmodule"
 close $f
-refused {report_gatepins_capacitance_ratios -corner 0 {u1/Z}}
+refused {report_gatepins_capacitance_ratios -corner 0 {u1/Y}}
 refused {report_cell_equivalent_pulldown_resistance -cell INVX1 -corner {0} -capacitance 0.01}
 load_lib {{tests/data/liberty/ratio_cells.lib}}
 load_verilog $dir/r.v
-refused {report_gatepins_capacitance_ratios -corner 0 {u1/Z}}
-set_load 0.03 -max -pin_load {y z t}
+refused {report_gatepins_capacitance_ratios -corner 0 {u1/Y}}
+set_load 0.03 -max -pin_load [get_ports y]
+set_load 0.03 -max -pin_load [get_ports z]
 compute_delay -corner 0 -longest
 
-set text [output_of {report_gatepins_capacitance_ratios -corner 0 {u1/Z u2/Z u3/Z}}]
+set text [output_of {report_gatepins_capacitance_ratios -corner 0 {u1/Y u2/Y u3/Y}}]
 expect_in $text "INFO: Reporting Capacitance Ratios (Cout/Cin) for Specified Gatepins."
-expect_in $text "1: u1/Z (/NAND2X1) Capacitance Ratio (Cout/Cin): 10.000000"
-expect_in $text "2: u2/Z (/INVRF) Capacitance Ratio (Cout/Cin): 10.000000"
+expect_in $text "1: r/u1/Y (/NAND2X1) Capacitance Ratio (Cout/Cin): 10.000000"
+expect_in $text "2: r/u2/Y (/INVRF) Capacitance Ratio (Cout/Cin): 10.000000"
 # A cell without inputs has nothing to divide by: ratio 0, not inf.
-expect_in $text "3: u3/Z (/TIEH) Capacitance Ratio (Cout/Cin): 0.000000"
-report_gatepins_capacitance_ratios -corner 0 {u1/Z} -longest
-refused {report_gatepins_capacitance_ratios -corner 0 {u1/Z u1/A}}
+expect_in $text "3: r/u3/Y (/TIEH) Capacitance Ratio (Cout/Cin): 0.000000"
+report_gatepins_capacitance_ratios -corner 0 {u1/Y} -longest
+refused {report_gatepins_capacitance_ratios -corner 0 {u1/Y u1/A}}
 refused {report_gatepins_capacitance_ratios -corner 0 {u1/nosuch}}
-refused {report_gatepins_capacitance_ratios -corner 1 {u1/Z}}
-refused {report_gatepins_capacitance_ratios -corner x {u1/Z}}
+refused {report_gatepins_capacitance_ratios -corner 1 {u1/Y}}
+refused {report_gatepins_capacitance_ratios -corner x {u1/Y}}
 refused {report_gatepins_capacitance_ratios -corner 0 {}}
-refused {report_gatepins_capacitance_ratios -corner 0 {u1/Z} -rise}
+refused {report_gatepins_capacitance_ratios -corner 0 {u1/Y} -rise}
 # No clocked check ran: no worst path to pool.
 refused {report_critical_capacitance_ratios -sort}
 refused {report_critical_capacitance_ratios -async -sort}
