@@ -294,7 +294,7 @@ void optimise_critical_cycle(uint64_t maxiterations, int step, float targetperio
                        current_period()});
       refresh_cellpool_costs(pool, step);
       ++successful;
-      if (current_period() <= double(targetperiod)) {
+      if (targetperiod > 0.0f && current_period() <= double(targetperiod)) {
         print_info("INFO: Target Period reached!\nExiting...\n");
         end = true;
       }
