@@ -77,7 +77,7 @@ std::optional<std::vector<double>> get_gatepins_list_capacitance_values(const Ti
   return caps;
 }
 
-void sort_gatepin_list_by_capacitance(std::vector<hashref>& sinks, std::vector<double>& capacitances) {
+void quicksort_gatepin_list_by_capacitance(std::vector<hashref>& sinks, std::vector<double>& capacitances) {
   std::vector<size_t> order(sinks.size());
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return capacitances[a] < capacitances[b]; });
@@ -136,7 +136,7 @@ int split_by_capacitance(hashref driver, const char* cellname, uint64_t maximum,
   while (sinks.size() > maximum) {
     std::optional<std::vector<double>> caps = get_gatepins_list_capacitance_values(delaylongestgatepinhash, sinks, 0, step);
     if (!caps) return -1;
-    sort_gatepin_list_by_capacitance(sinks, *caps);
+    quicksort_gatepin_list_by_capacitance(sinks, *caps);
     printf("DEBUG: Capacitances List:\n");
     for (size_t i = 0; i < caps->size() && (*caps)[i] != 0.0; ++i) printf("\t%d: %lf\n", int(i), (*caps)[i]);
     // Every sink goes to a buffer here, so a remainder of one sink needs a group of its own too.

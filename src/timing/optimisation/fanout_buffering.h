@@ -39,4 +39,4 @@ std::optional<std::vector<double>> get_gatepins_list_capacitance_values(const Ti
                                                                         int step);
 // Sorts the sinks and their capacitances together by ascending capacitance (equal values keep
 // their order).
-void sort_gatepin_list_by_capacitance(std::vector<hashref>& sinks, std::vector<double>& capacitances);
+void quicksort_gatepin_list_by_capacitance(std::vector<hashref>& sinks, std::vector<double>& capacitances);
