@@ -66,13 +66,19 @@ slack_thresholds identify_slack_to_weight_max_min_threshold(int step) {
 double map_slack_to_timing_weight(double s, const slack_thresholds& t) {
   const double wmax = tdplacemaxtimingweight, wmin = tdplacemintimingweight, p = tdplacecriticalslackperc;
   const int type = tdplaceslacktoweightmaptype;
+  // A side of zero width (one timed output, all at one slack) or an empty scan has no scale:
+  // such slacks sit at the mean, whose weight is 1 in every mapping. The placer must never see
+  // an infinite or NaN weight.
+  if (!std::isfinite(s) || !std::isfinite(t.mean)) return 1.0;
   if (s < t.mean && (type == 1 || type == 2 || type == 3)) {
+    if (!(t.mean - t.minimum > 0.0)) return 1.0;
     if (type == 1) return 1.0 - (wmax - 1.0) * (s - t.mean) / (t.mean - t.minimum);
     if (type == 2) return std::exp((s - t.mean) * std::log(wmax) / (t.minimum - t.mean));
     const double d = t.minimum - (t.minimum - t.mean) * p - t.mean;
     const double g = 1.0 - (wmax - 1.0) * d / (t.mean - t.minimum);
     return std::exp((s - t.mean) * std::log(g) / d);
   }
+  if (!(t.maximum - t.mean > 0.0)) return 1.0;
   return 1.0 - (1.0 - wmin) * (s - t.mean) / (t.maximum - t.mean);
 }
 

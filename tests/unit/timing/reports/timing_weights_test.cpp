@@ -49,6 +49,28 @@ TEST(TimingWeightMapping, AnchorPoints) {
   }
 }
 
+// One timed output, all outputs at one slack, or none at all: the scale of a side is zero (or
+// the mean NaN). Every type then answers 1, the weight of the mean, never inf or NaN.
+TEST(TimingWeightMapping, DegenerateThresholdsGiveFiniteWeights) {
+  const double nan = std::nan("");
+  const slack_thresholds single{0.5, 0.5, 0.5}, flatbelow{3.0, 1.0, 1.0}, flatabove{1.0, -1.0, 1.0},
+      empty{-DBL_MAX, DBL_MAX, nan};
+  struct Case {
+    slack_thresholds t;
+    double slack;
+  } cases[] = {{single, 0.5}, {single, 0.2}, {single, 0.9}, {flatbelow, 0.5}, {flatabove, 2.0}, {empty, 0.0}};
+  for (int type : {0, 1, 2, 3}) {
+    const MapType m(type);
+    for (const Case& c : cases) {
+      // Type 0 maps slacks below the mean by the upper side, which has a width here.
+      if (type == 0 && &c == &cases[3]) continue;
+      const double w = map_slack_to_timing_weight(c.slack, c.t);
+      EXPECT_TRUE(std::isfinite(w)) << "type " << type << " slack " << c.slack;
+      EXPECT_EQ(w, 1.0) << "type " << type << " slack " << c.slack;
+    }
+  }
+}
+
 class TimingWeights : public TimingSession {
  protected:
   void SetUp() override {

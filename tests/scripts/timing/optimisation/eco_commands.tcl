@@ -1,0 +1,140 @@
+# The timing ECO commands on a small registered OSU design: their refusals, forcing timing values
+# and carrying them forward, resizing one component by its local timing cost, critical-path
+# upsizing with its summary, and maximum-fanout repair by both methods (21 and 25 sinks, at
+# most 10 per driver) with the estimate of the buffers it needs.
+proc refused {script} {
+  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
+}
+proc output_of {script} {
+  set file $::env(TALVO_TEST_TMP)/out.txt
+  log_output_to_file $file
+  uplevel 1 $script
+  close_log_output_file
+  set f [open $file]; set text [read $f]; close $f
+  return $text
+}
+proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
+proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
+# Per net of a written netlist the number of pins on it; cells of one type counted.
+proc net_pins {file} {
+  set f [open $file]; set text [read $f]; close $f
+  set pins [dict create]
+  foreach {all net} [regexp -all -inline {\.[A-Za-z]+\(([^)]+)\)} $text] { dict incr pins [string trim $net] }
+  return $pins
+}
+proc cells_of {file type} {
+  set f [open $file]; set text [read $f]; close $f
+  return [llength [regexp -all -inline "\\m$type\\M" $text]]
+}
+
+set dir $env(TALVO_TEST_TMP)
+set f [open $dir/e.v w]
+puts $f "module e (clk, a, y);\n  input clk, a;\n  output y;\n  wire q0, n0, n1;"
+puts $f "  DFFPOSX1 r0 (.CLK(clk), .D(a), .Q(q0));\n  INVX1 i0 (.A(q0), .Y(n0));"
+puts $f "  NAND2X1 g (.A(n0), .B(q0), .Y(n1));\n  DFFPOSX1 r1 (.CLK(clk), .D(n1), .Q(y));"
+# i0 drives a heavy load: the resize and the optimiser have something to gain.
+for {set i 0} {$i < 12} {incr i} { puts $f "  INVX1 l$i (.A(n0), .Y(ol$i));" }
+foreach {driver count} {f21 21 f25 25 c21 21} {
+  puts $f "  BUFX2 $driver (.A(a), .Y(w$driver));"
+  for {set i 0} {$i < $count} {incr i} { puts $f "  INVX1 ${driver}_$i (.A(w$driver), .Y(o${driver}_$i));" }
+}
+puts $f "endmodule"
+close $f
+
+refused {eco_optimise_design}
+load_lef {tests/data/osu/osu018_stdcells.lef}
+load_lib {{tests/data/osu/osu018_stdcells.lib}}
+load_verilog $dir/e.v
+create_clock [get_ports clk] -period 0.3 -name clk
+set_input_delay 0 -clock clk [get_ports a]
+set_output_delay 0 -clock clk [get_ports y]
+
+# Before any analysis.
+refused {eco_optimise_design -iterations 3}
+refused {eco_optimise_gatepin_timing i0/Y -resize}
+refused {report_critical_capacitance_ratios}
+report_timing -corner 0 -longest -backannotate
+
+# eco_optimise_design: the iteration count, the async-only period, a value word missing.
+refused {eco_optimise_design -iterations 0}
+refused {eco_optimise_design -iterations abc}
+refused {eco_optimise_design -target_period 5}
+refused {eco_optimise_design -iterations}
+refused {eco_optimise_design -async -iterations 3}
+refused {eco_optimise_design -async -maxcoreutilisation 150}
+
+# Forcing: the switch must be the last word; the setup record only; carried forward.
+refused {eco_force_gatepin_delay_slew 0.1 0.2 0.05 0.06 -longest g/B}
+refused {eco_force_gatepin_delay_slew 0.1 0.2 0.05 x g/B -longest}
+refused {eco_force_gatepin_delay_slew 0.1 0.2 0.05 0.06 nosuch -longest}
+set holdrise [get_pin_AT i0/A -shortest -rise]
+set text [output_of {eco_force_gatepin_delay_slew 0.1 0.2 0.05 0.06 e/i0/A -longest}]
+expect_in $text "INFO: Forcing Gatepin e/i0/A Timing Values to Rise Delay = 0.1000000, Fall Delay = 0.2000000, Rise Transition = 0.0500000, Fall Transition = 0.0600000"
+expect_equal "setup rise arrival" [get_pin_AT i0/A -longest -rise] 0.1
+expect_equal "setup fall arrival" [get_pin_AT i0/A -longest -fall] 0.2
+expect_equal "setup rise slew" [get_pin_transition i0/A -longest -rise] 0.05
+expect_equal "setup fall slew" [get_pin_transition i0/A -longest -fall] 0.06
+expect_equal "hold rise arrival" [get_pin_AT i0/A -shortest -rise] $holdrise
+set before [get_pin_AT i0/Y -longest -fall]
+compute_delay -corner 0 -longest -incremental
+compute_slack -corner 0 -longest
+if {[get_pin_AT i0/Y -longest -fall] == $before} { error "the forced arrival did not reach i0/Y" }
+report_timing -corner 0 -longest -backannotate
+
+# eco_optimise_gatepin_timing: combinations, a check only, and a resize.
+refused {eco_optimise_gatepin_timing i0/Y -target endpoints -opt rise -resize}
+refused {eco_optimise_gatepin_timing i0/Y -aggregate average -resize}
+refused {eco_optimise_gatepin_timing i0/Y -opt sideways -resize}
+refused {eco_optimise_gatepin_timing nosuch -resize}
+eco_optimise_gatepin_timing i0/Y
+set text [output_of {eco_optimise_gatepin_timing i0/Y -resize}]
+expect_in $text "INFO: Cost type: max."
+expect_in $text "INFO: Component Resizing Complete."
+set text [output_of {list_component e/i0}]
+if {[string first INVX1 $text] >= 0} { error "i0 kept its cell:\n$text" }
+
+# Critical-path upsizing: the summary box, the conditions and the moves table.
+report_timing -corner 0 -longest -backannotate
+set text [output_of {eco_optimise_design -iterations 5}]
+expect_in $text "Summary of Timing Optimisation"
+expect_in $text "INFO: WNS Optimisation, Original: "
+expect_in $text "| Timing Model         | NLDM            | "
+expect_in $text "Successful Moves List"
+expect_in $text "REPORT: CPU Time = "
+regexp {Original: (-?[0-9.]+), Post-Optimisation: (-?[0-9.]+)} $text -> wns0 wns1
+if {$wns1 < $wns0} { error "WNS worse after optimisation: $wns0 -> $wns1" }
+regexp {Total Iterations: ([0-9]+)} $text -> tried
+if {$tried > 5} { error "$tried pins tried under a limit of 5" }
+refused {eco_optimise_design -iterations 3 -target_period 1}
+
+# Fanout: refusals first.
+refused {set_max_fanout 1 wf21/Y BUFX2 -arbitrary}
+refused {set_max_fanout 1 f21/Y BUFX2 -arbitrary}
+refused {set_max_fanout 21 f21/Y BUFX2 -arbitrary}
+refused {set_max_fanout 10 f21/Y INVX1 -arbitrary}
+refused {set_max_fanout 10 f21/A BUFX2 -arbitrary}
+refused {set_max_fanout 10 f21/Y BUFX2 -fast}
+refused {report_max_fanout_buffers 1 f21/Y}
+refused {report_max_fanout_buffers 0 f21/Y}
+refused {report_max_fanout_buffers 4 f21/A}
+set text [output_of {report_max_fanout_buffers 10 f25/Y}]
+expect_in $text "Level 0: 3 buffers to be added\nTotal number of buffers: 3"
+set text [output_of {report_max_fanout_buffers 4 f21/Y}]
+expect_in $text "Level 0: 5 buffers to be added\nLevel 1: 1 buffers to be added\nTotal number of buffers: 6"
+
+set buffers [cells_of $dir/e.v BUFX2]
+# Arbitrary: 21 sinks give two buffers and one sink stays; 25 sinks end after two buffers
+# with five sinks left on the driver. Capacitance: every sink to a buffer, three of seven.
+set_max_fanout 10 f21/Y BUFX2 -arbitrary
+set_max_fanout 10 f25/Y BUFX2 -arbitrary
+set text [output_of {set_max_fanout 10 c21/Y BUFX2 -capacitance}]
+expect_in $text "DEBUG: Capacitances List:"
+save_verilog $dir/e_out.v
+expect_equal "buffers added" [expr {[cells_of $dir/e_out.v BUFX2] - $buffers}] 7
+set pins [net_pins $dir/e_out.v]
+expect_equal "pins on f21's net" [dict get $pins sngl_w_f21_Y] 4
+expect_equal "pins on f25's net" [dict get $pins sngl_w_f25_Y] 8
+expect_equal "pins on c21's net" [dict get $pins sngl_w_c21_Y] 4
+dict for {net count} $pins {
+  if {[regexp {f21|f25|c21|BUF_MULTF} $net] && $count > 11} { error "net $net drives [expr {$count - 1}] pins" }
+}
