@@ -179,6 +179,7 @@ class SaifParser {
   void instance(bool first);
   void entries(bool isport);
   void attribute();
+  bool find_component_pin(const DesignStep& d, hashref& g);
   void store_entry();
   void store_instancename(std::string_view name) {
     instancename_.assign(name);
@@ -201,6 +202,10 @@ class SaifParser {
   uint64_t cachedcut_ = 0;
   hashref cachedmodule_;
   int cachedfound_ = 0;
+  // The component of the last pin found through the cross references.
+  bool componentvalid_ = false;
+  std::string componentkey_;
+  hashref component_;
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
@@ -511,6 +516,31 @@ void SaifParser::attribute() {
   trace_.ch('\n');
 }
 
+// A component pin's name is its component's name, a slash and the library pin's name: the
+// entries of one instance then cost one look-up of the component instead of one gatepin look-up
+// each, whose table is far larger than the caches. Anything else takes the gatepin look-up.
+bool SaifParser::find_component_pin(const DesignStep& d, hashref& g) {
+  if (!globalcrossreferencing || !d.components.built()) return false;
+  const size_t slash = key_.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  const std::string_view component(key_.data(), slash);
+  if (!componentvalid_ || component != componentkey_) {
+    componentkey_.assign(component);
+    componentvalid_ = d.components.find(componentkey_, component_);
+  }
+  if (!componentvalid_) return false;
+  const ComponentRec& c = d.components[component_];
+  const libcell_record* cell = c.libcell.none() ? nullptr : get_libcell(c.libcell.bucket, c.libcell.slot);
+  if (!cell) return false;
+  const std::string_view pin(key_.data() + slash + 1, key_.size() - slash - 1);
+  for (size_t j = 0; j < cell->pins.size(); ++j)
+    if (cell->pins[j].name == pin) {
+      g = c.pingatepin(int(j));
+      return d.gatepins.valid(g);
+    }
+  return false;
+}
+
 // Maps the entry just read to a component pin of the step and annotates it.
 void SaifParser::store_entry() {
   working_ = path_;
@@ -568,7 +598,7 @@ void SaifParser::store_entry() {
   key_.assign(modulename);
   key_ += rest_;
   hashref g;
-  if (!d.gatepins.built() || !d.gatepins.find(key_, g)) {
+  if (!find_component_pin(d, g) && (!d.gatepins.built() || !d.gatepins.find(key_, g))) {
     trace_.flush();
     print_warning("WARNING: SAIF gatepin %s is NOT found in netlist. Its timing attributes will NOT be annotated!\n",
                   working_.c_str());
