@@ -257,7 +257,7 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   int mode = 0;
   const int at = args.find("-optmode");
   const char* readerror = "ERROR: TCL Error reading optimisation mode parameter\n";
-  if (at > 0 ? !args.int_after("-optmode", mode, readerror) : !args.int_at(2, mode, readerror)) return TCL_ERROR;
+  if (at > 0 ? !args.int_after("-optmode", mode, readerror) : !args.int_at(1, mode, readerror)) return TCL_ERROR;
   if (mode < 0 || mode > 2) {
     print_error("ERROR: Unsupported Detailed Placement Mode\n");
     return TCL_ERROR;
