@@ -196,7 +196,8 @@ bool check_dp_bins_set(int step) {
   return false;
 }
 
-int report_detail_place_density_bins_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
+int report_detail_place_density_bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded() || !check_floorplan_initialised(currentflowstep, FLOORPLAN_ACTION)) return TCL_ERROR;
   if (!check_dp_bins_set(currentflowstep)) return TCL_ERROR;
   dump_dpdensitybins(currentflowstep);
