@@ -80,7 +80,7 @@ int detail_place_components_2D(int mode, int step) {
     update_row_contents(0, 0, {}, step);
     free_DPstate(best);
     tclwrapeval(RETIME);
-    tclwrapeval("report_TNS");
+    tclwrapeval("report_TNS -longest");
     eco_update_drawbuffer();
   }
   print_report("REPORT: DP Complete.\n");
