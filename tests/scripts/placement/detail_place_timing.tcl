@@ -19,7 +19,10 @@ load_lib {{tests/data/tau2015/c17_Late.lib}}
 create_clock clk_net -period 50 -name clk
 set_input_delay 20 -clock clk [get_ports {G0 G1 G2 G3}]
 set_output_delay 20 -clock clk -max [get_ports G17]
+report_timing -corner 0 -longest -backannotate
+set before [get_TNS]
 detail_place -optmode 1
 set tns [get_TNS]
 puts "after: $tns"
+if {$tns < $before} { error "the TNS got worse: $before -> $tns" }
 check_placement_is_legal
