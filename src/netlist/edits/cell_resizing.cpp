@@ -5,7 +5,10 @@
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "placement/detailed/dp_state.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/legalise/legality_check.h"
 #include "shell/messages.h"
 #include "timing/library/cell_function.h"
 #include "timing/library/functional_classes.h"
@@ -13,9 +16,30 @@
 
 namespace {
 
-// Placed components that a footprint overlaps. The placement rows do not exist in this
-// program yet, so no component is placed and none is overlapped.
-std::vector<hashref> overlapping_placed_components(int, hashref) { return {}; }
+// Placed components that the component's footprint, at its own corner, overlaps in the rows.
+std::vector<hashref> overlapping_placed_components(int step, hashref c) {
+  const ComponentRec& r = design[step].components[c];
+  const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot);
+  if (!cell || rows[step].empty()) return {};
+  const bool turned = r.orientation > 3;
+  return get_overlapping_components(c, step, turned ? cell->height : cell->width, turned ? cell->width : cell->height,
+                                    r.x, r.y);
+}
+
+// Takes the component out of the rows it stands in and records it as illegal.
+void lift_as_illegal(int step, hashref c) {
+  const ComponentRec& r = design[step].components[c];
+  const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot);
+  const double h = cell ? (r.orientation > 3 ? cell->width : cell->height) : 0.0;
+  uint64_t first = 0, count = 0;
+  dp_cell_rows(step, r.y, h, first, count);
+  for (uint64_t row = first; row < first + count && row < rows[step].size(); ++row) {
+    double x = 0;
+    if (check_component_is_placed_in_row(row, c.bucket, c.slot, x, step, r.x) == 1)
+      remove_component_from_row(row, c.bucket, c.slot, step, r.x);
+  }
+  add_cell_to_illegalcomponenthash(step, c);
+}
 
 
 }  // namespace
@@ -62,6 +86,10 @@ int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int
   if (overlapsmethod == 0) return 0;
   const std::vector<hashref> overlapped = overlapping_placed_components(step, c);
   if (overlapped.empty()) return 0;
+  if (!illegalcomponenthash[step]) init_illegalcomponenthash(step);
+  if (overlapsmethod == 1 || overlapsmethod == 2)
+    for (hashref o : overlapped) lift_as_illegal(step, o);
+  if (overlapsmethod == 2 || overlapsmethod == 3) lift_as_illegal(step, c);
   return 0;
 }
 

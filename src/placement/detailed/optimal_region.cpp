@@ -120,6 +120,11 @@ class RegionCollector {
 
   // The net that `driver` drives, when its walk reaches anything.
   void record_net_from(hashref driver) {
+    // A net met again (through a second input pin on it, or from the cell's own output) is one
+    // net: counted twice it would weigh double in the medians and the wirelength gains.
+    for (hashref d : drivers_)
+      if (d == driver) return;
+    drivers_.push_back(driver);
     hashref_list sinks;
     std::vector<int> pins;
     walk(driver, REACH_FANOUT, sinks, pins);
@@ -154,6 +159,9 @@ class RegionCollector {
     if (ownx_ == 1) b.xmin = std::min(b.xmin, own_.x), b.xmax = std::max(b.xmax, own_.x);
     if (owny_ == 1) b.ymin = std::min(b.ymin, own_.y), b.ymax = std::max(b.ymax, own_.y);
     if (tiers_ && owntier_ == 1) b.zmin = std::min(b.zmin, tier_), b.zmax = std::max(b.zmax, tier_);
+    // A net whose only other pin is the cell itself has no box: its sentinel edges would
+    // otherwise enter the medians.
+    if (b.xmin > b.xmax) return;
     out_.boxes.push_back(b);
     xs_.push_back(b.xmin), xs_.push_back(b.xmax);
     ys_.push_back(b.ymin), ys_.push_back(b.ymax);
@@ -201,6 +209,7 @@ class RegionCollector {
   int step_;
   placement_position own_;
   int tier_;
+  std::vector<hashref> drivers_;
   std::vector<double> xs_, ys_;
   std::vector<int> zs_;
   double sumx_ = 0, sumy_ = 0, sumz_ = 0;

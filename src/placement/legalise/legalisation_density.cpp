@@ -59,11 +59,15 @@ uint64_t binrow_of(uint64_t row, uint64_t firstrow) {
 
 }  // namespace
 
+void fit_density_bins_grid(uint64_t& countx, double& width, uint64_t& county, double& height, int slot,
+                           double regionwidth, double regionheight) {
+  fit(countx, width, regionwidth, plsite.width, coreareax[slot], "width", "horizontal", "core site width", "BB");
+  fit(county, height, regionheight, plsite.height, coreareay[slot], "height", "vertical", "BB height", "BB");
+}
+
 void set_lgdensitybins_dimensions(int slot, double regionwidth, double regionheight) {
-  fit(lgdensitybinsx, lgdensitybinswidth, regionwidth, plsite.width, coreareax[slot], "width", "horizontal",
-      "core site width", "BB");
-  fit(lgdensitybinsy, lgdensitybinsheight, regionheight, plsite.height, coreareay[slot], "height", "vertical",
-      "BB height", "BB");
+  fit_density_bins_grid(lgdensitybinsx, lgdensitybinswidth, lgdensitybinsy, lgdensitybinsheight, slot, regionwidth,
+                        regionheight);
 }
 
 void free_lgdensitybins(int slot) { std::vector<std::vector<lgdensitybins_record>>().swap(lgdensitybins[slot]); }

@@ -19,6 +19,9 @@ extern std::vector<std::vector<lgdensitybins_record>> lgdensitybins[6];
 
 // Fits the bin size and counts to whole sites, whole rows and the region (prints INFO lines).
 void set_lgdensitybins_dimensions(int slot, double regionwidth, double regionheight);
+// The same fitting for any grid (the detailed placement bins share it).
+void fit_density_bins_grid(uint64_t& countx, double& width, uint64_t& county, double& height, int slot,
+                           double regionwidth, double regionheight);
 // Builds the bins of the region, splits the slot's subrows of the region's rows at the bin
 // column edges and takes the area their subrows leave uncovered off each bin's budget.
 void init_lgdensitybins(int slot, uint64_t firstrow, uint64_t rowcount, double xorigin, double regionwidth);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Global placement, legalisation and detailed placement of the EPFL designs against graywolf,
+# both run here side by side. graywolf runs the qflow way (../shared/peers/graywolf/run.sh: yosys
+# BLIF, qflow's blif2cel.tcl and osu018.par, graywolf -n); this program places the same netlist at
+# graywolf's core (initialise_floorplan -exactcore, io_place, minimise_WL_B2B, global_place,
+# legalise_components, detail_place -optmode 0 with 20 x 20 density bins). Both results are
+# measured by the independent checker of tests/tools/ (legality and cell-pin HPWL); printed: the
+# HPWL after legalisation and after detailed placement, graywolf's, the ratios and the wall times.
+#   bench/compare_graywolf_place.sh [designs...]        (default: multiplier sqrt mem_ctrl)
+#   GRAYWOLF=0 skips the graywolf runs and uses its published figures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/shared_data.sh"
+talvo=${TALVO_BINARY:-$root/build/Talvo}
+[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
+lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
+peer=$root/../shared/peers/graywolf/run.sh
+designs=("$@")
+[ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt mem_ctrl)
+# design -> "core width, core height, graywolf HPWL um, wall s" (published, 8-core VM)
+declare -A published=(
+  [adder]="181.6 130 13005.7 2.2"
+  [multiplier]="859.2 640 628569.4 476.1"
+  [sqrt]="877.6 660 671316.4 468.6"
+  [mem_ctrl]="1042.4 780 1828345.6 2367.2"
+)
+work=$(mktemp -d /tmp/talvo_bench_dp.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+printf '%-11s %12s %12s %12s %8s %8s %9s %9s %8s\n' design LG_um DP_um graywolf_um DP/LG DP/GW wall_s gw_wall_s wall/GW
+for d in "${designs[@]}"; do
+  [ -n "${published[$d]:-}" ] || { echo "ERROR: no core known for $d" >&2; exit 1; }
+  read -r w h gwhpwl gwwall <<<"${published[$d]}"
+  if [ "${GRAYWOLF:-1}" != 0 ] && [ -x "$peer" ]; then
+    line=$(WORKDIR="$work/gw" NETDIR="$(shared_data_dir)/epfl" "$peer" "$d" | tail -1)
+    gwhpwl=$(sed -n 's/.*hpwl_um=\([0-9.]*\).*/\1/p' <<<"$line")
+    gwwall=$(sed -n 's/.*wall_s=\([0-9.]*\).*/\1/p' <<<"$line")
+  fi
+  mkdir -p "$work/$d"
+  cat > "$work/$d/run.tcl" <<TCL
+set_tempoutputdirectory {$work/$d/}
+load_lef {$lef}
+load_verilog {$(shared_data_file "epfl/${d}_osu018.v")}
+initialise_floorplan -corewidth $w -coreheight $h -exactcore
+io_place
+minimise_WL_B2B -solver 2
+io_place
+global_place -solver 2 -gradient 3
+legalise_components -order 0 -blockagesmethod 0
+save_def -nets {$work/$d/lg.def}
+set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+set_detail_place_dpacceptbadmoves 0
+detail_place -optmode 0
+check_placement_is_legal
+save_def -nets {$work/$d/dp.def}
+TCL
+  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1 ||
+    { tail -5 "$work/$d/log"; exit 1; }
+  read -r wall _ < "$work/$d/time"
+  check() { python3 "$root/tests/tools/check_legal_placement.py" --lef "$lef" "$1"; }
+  lg=$(check "$work/$d/lg.def" | sed -n 's/^hpwl: //p')
+  dpcheck=$(check "$work/$d/dp.def")
+  grep -q '^violations: 0' <<<"$dpcheck" || { echo "$d: the detailed placement is not legal" >&2; echo "$dpcheck" >&2; }
+  dp=$(sed -n 's/^hpwl: //p' <<<"$dpcheck")
+  awk -v d="$d" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" -v wa="$wall" -v gwa="$gwwall" 'BEGIN {
+    printf "%-11s %12.1f %12.1f %12.1f %8.4f %8.4f %9.1f %9.1f %8.4f\n", d, lg, dp, gw, dp / lg, dp / gw, wa, gwa, wa / gwa }'
+  grep -E "OPT-INFO: DP Iteration|REPORT: Total Cost Improvement" "$work/$d/log" | sed 's/^/    /'
+done

@@ -1,0 +1,473 @@
+#include "placement/detailed/chain_move.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "io/design_state.h"
+#include "netlist/connectivity/reachability.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/visit_marks.h"
+#include "placement/detailed/dp_candidates.h"
+#include "placement/detailed/dp_parameters.h"
+#include "placement/detailed/optimal_region.h"
+#include "placement/legalise/hyperrows.h"
+#include "shell/messages.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/slack_queries.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/propagation/incremental_propagation.h"
+#include "timing/reports/topn_endpoints.h"
+#include "timing/required/endpoint_checks.h"
+
+int timing_optimise_component_size(uint64_t bucket, int slot, int quantity, int edge, int target, int aggregate,
+                                   int step);
+
+bool dpchainmovecopywhole = false;
+std::function<void(int, double, double, const DPstate&)> chain_move_observer;
+
+namespace {
+
+void cell_size(hashref c, hashref lc, int step, double& w, double& h) {
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  w = h = 0;
+  if (!cell) return;
+  const bool turned = design[step].components[c].orientation > 3;
+  w = turned ? cell->height : cell->width;
+  h = turned ? cell->width : cell->height;
+}
+
+double cell_area(hashref c, int step) {
+  double w = 0, h = 0;
+  cell_size(c, design[step].components[c].libcell, step, w, h);
+  return w * h;
+}
+
+}  // namespace
+
+int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
+                              double h, const DPstate& snapshot, int mode, int step) {
+  const uint64_t n = overlaps.size();
+  if (poolcount + n > dpmaximumchainsize) return -3;
+  if (n == 0) return 1;
+  // Blockages and fixed cells are never displaced (a cell of several rows can meet them in its
+  // upper rows, which the candidate search does not look at).
+  for (const rows_element_record& e : overlaps)
+    if (e.kind != ROWELEMENT_COMPONENT || dp_component_is_fixed(hashref{e.bucket, e.slot}, step)) return -1;
+  if (dpoverlaphandlingmethod == 2 || mode != 0) {
+    for (const rows_element_record& e : overlaps)
+      if (snapshot[hashref{e.bucket, e.slot}].visited == 1) return -1;
+    return 1;
+  }
+  for (const rows_element_record& e : overlaps) {
+    const hashref c{e.bucket, e.slot};
+    if (snapshot[c].visited == 1) return -1;
+    if (cell_area(c, step) > w * h + plsite.width / 10.0) return -2;
+  }
+  return 1;
+}
+
+int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step) {
+  roots.clear();
+  std::vector<double> keys;
+  DesignStep& d = design[step];
+  auto distance = [&](hashref c) {
+    optimal_region r;
+    find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
+    const ComponentRec& rec = d.components[c];
+    return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
+  };
+  if (mode == 1) {
+    for (const topn_path_component& p : create_top_longest_slack_paths_components_list(dptopcriticalpathsnum, step)) {
+      if (!d.components.valid(p.component) || dp_component_is_fixed(p.component, step)) continue;
+      if (d.components[p.component].libcell.bucket == 0) continue;
+      roots.push_back(dp_root{p.component, p.gatepin});
+      const int m = dpcriticalcomponentssortingmethod;
+      keys.push_back(m == 2   ? get_component_slack_longest(p.component, step)
+                     : m == 1 ? distance(p.component) * double(p.count)
+                              : distance(p.component));
+    }
+  } else {
+    const bool ownmarks = !gatepinhashv.exists();
+    if (ownmarks) init_gatepinhashv(step);
+    d.components.for_each([&](hashref c, auto& s) {
+      if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
+      roots.push_back(dp_root{c, hashref{}});
+      keys.push_back(distance(c));
+    });
+    if (ownmarks) clear_gatepinhashv();
+  }
+  std::vector<size_t> order(roots.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  if (reverse == 1) std::reverse(order.begin(), order.end());
+  std::vector<dp_root> sorted;
+  sorted.reserve(roots.size());
+  for (size_t i : order) sorted.push_back(roots[i]);
+  roots.swap(sorted);
+  return int64_t(roots.size());
+}
+
+void insert_chainmove_components_to_incremental_queue_longest(int step, hashref root, uint64_t poolcount,
+                                                              const std::vector<cellpool_record>& pool) {
+  const bool ownmarks = !gatepinhashv.exists();
+  if (ownmarks) init_gatepinhashv(step);
+  const DesignStep& d = design[step];
+  auto queue = [&](hashref g) { insert_delay_incremental_queue_element_longest(g.bucket, g.slot, 1, 1, 1, 1, 1, -1, step); };
+  auto one = [&](hashref c) {
+    if (!d.components.valid(c)) return;
+    const hashref lc = d.components[c].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    if (!cell) return;
+    for (size_t i = 0; i < cell->pins.size(); ++i) {
+      hashref g;
+      if (get_gatepin_from_component_pin(c, int(i), g, step) != 1 || g.none()) continue;
+      if (cell->pins[i].direction == LIBPIN_OUTPUT) {
+        queue(g);
+      } else if (cell->pins[i].direction == LIBPIN_INPUT) {
+        if (delaylongestgatepinhash.exists() && delaylongestgatepinhash[g].constraint_flag < 0) continue;
+        hashref_list drivers;
+        std::vector<int> pins;
+        gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, REACH_FANIN, 1, drivers, pins, step);
+        reinit_gatepinhashv(step);
+        for (size_t k = 0; k < drivers.size(); ++k) {
+          if (k < pins.size() && pins[k] == -1) {
+            const long port = get_topmoduleport_index_from_gatepin(drivers[k], step);
+            const auto& ports = d.modules[d.topmodule].ports;
+            if (port >= 0 && size_t(port) < ports.size() && ports[size_t(port)].direction == PORT_OUTPUT) continue;
+            queue(drivers[k]);
+          } else if (k < pins.size()) {
+            hashref dg;
+            if (get_gatepin_from_component_pin(drivers[k], pins[k], dg, step) == 1 && !dg.none()) queue(dg);
+          }
+        }
+      }
+    }
+  };
+  one(root);
+  for (uint64_t i = 0; i < poolcount && i < pool.size(); ++i) one(pool[i].component);
+  if (ownmarks) clear_gatepinhashv();
+}
+
+namespace {
+
+struct undo_entry {
+  hashref component;
+  DPstate_entry working;
+  double x, y;
+  hashref libcell;
+  int orientation;
+};
+
+class ChainMovePass {
+ public:
+  ChainMovePass(int mode, int step) : mode_(mode), step_(step), d_(design[step]) {}
+
+  double run() {
+    init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
+    init_DPstate(best_, 0, step_);
+    if (copywhole_) {
+      init_DPstate(start_, 0, step_);
+      backup_ = rows[step_];
+    } else {
+      stamp_.build_like(d_.components, step_);
+      dirtyflag_.build_like(d_.components, step_);
+    }
+    init_cellpool(pool_, poolcount_);
+    if (mode_ == 1) {
+      tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
+      create_dp_sortedcomponents_list(1, 0, roots_, step_);
+      critical_.build_like(d_.components, step_);
+      for (const dp_root& r : roots_) {
+        critical_[r.component] = 1;
+        rootpin_[r.component] = r.gatepin;
+      }
+    } else {
+      create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
+    }
+    const bool ownmarks = !gatepinhashv.exists();
+    if (ownmarks) init_gatepinhashv(step_);
+    size_t next = 0;
+    hashref root;
+    for (;;) {
+      hashref c;
+      bool isroot = false;
+      if (poolcount_ != 0) {
+        c = (*pool_)[cursor_++].component;
+        if (working_[c].visited == 1)
+          print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
+      } else if (next < roots_.size()) {
+        c = roots_[next++].component;
+        if (working_[c].visited == 1) continue;
+        root = c;
+        isroot = true;
+      } else {
+        break;
+      }
+      if (!place(c, isroot)) {
+        if (!rollback(root)) continue;
+      }
+      if (cursor_ < poolcount_) continue;
+      commit(root);
+    }
+    if (ownmarks) clear_gatepinhashv();
+    update_componenthash_from_best_DPstate(best_, step_);
+    std::vector<hashref> only;
+    if (mode_ == 1)
+      for (const dp_root& r : roots_) only.push_back(r.component);
+    update_row_contents(mode_, 0, {}, step_, mode_ == 1 ? &only : nullptr);
+    clear_cellpool(pool_, poolcount_);
+    return bestgain_;
+  }
+
+ private:
+  row_journal* journal() { return copywhole_ ? nullptr : &rows_; }
+
+  // Notes what a change to c is about to overwrite, once per chain.
+  void touch(hashref c) {
+    if (copywhole_) return;
+    if (stamp_[c] != chain_) {
+      stamp_[c] = chain_;
+      const ComponentRec& r = d_.components[c];
+      undo_.push_back(undo_entry{c, working_[c], r.x, r.y, r.libcell, r.orientation});
+    }
+    if (!dirtyflag_[c]) {
+      dirtyflag_[c] = 1;
+      dirty_.push_back(c);
+    }
+  }
+
+  void take_best() {
+    if (copywhole_) {
+      update_DPstate_from_state(best_, working_, step_);
+      return;
+    }
+    for (hashref c : dirty_) {
+      best_[c] = working_[c];
+      dirtyflag_[c] = 0;
+    }
+    dirty_.clear();
+  }
+
+  bool critical(hashref c) const { return mode_ != 1 || roots_.empty() || critical_[c] != 0; }
+
+  hashref root_pin(hashref c) const {
+    auto it = rootpin_.find(c);
+    return it == rootpin_.end() ? hashref{} : it->second;
+  }
+
+  void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
+    if (!over.empty()) {
+      std::vector<hashref> offered;
+      for (const rows_element_record& e : over) offered.push_back(hashref{e.bucket, e.slot});
+      add_components_to_cellpool(mode_ == 1 ? 1 : 0, pool_, poolcount_, cursor_, offered, working_,
+                                 mode_ == 1 && !roots_.empty() ? &critical_ : nullptr, step_, journal());
+    }
+    touch(c);
+    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
+    ComponentRec& r = d_.components[c];
+    r.x = k.x;
+    r.y = k.y;
+    if (mode_ != 1) running_ += k.gain;
+  }
+
+  // Tries the sizing search with c at the candidate; 1 when a new size was accepted there.
+  int resize_at(hashref c, bool isroot, const dp_candidate& k, double& w, double& h) {
+    ComponentRec& r = d_.components[c];
+    const double ox = r.x, oy = r.y;
+    const hashref oldcell = r.libcell;
+    const hashref g = root_pin(c);
+    r.x = k.x, r.y = k.y;
+    lastsizing_ = g.none() ? -1 : timing_optimise_component_size(g.bucket, g.slot, 1, 3, 1, 1, step_);
+    sized_ = true;
+    r.x = ox, r.y = oy;
+    if (lastsizing_ == -1) return -1;
+    double nw = 0, nh = 0;
+    cell_size(c, r.libcell, step_, nw, nh);
+    const std::vector<rows_element_record> over = get_overlapping_elements(c, step_, nw, nh, k.x, k.y);
+    const int v = check_chain_move_validity(over, poolcount_, nw, nh, working_, 1, step_);
+    if (v != 1) {
+      r.libcell = oldcell;
+      return v;
+    }
+    const hashref newcell = r.libcell;
+    r.libcell = oldcell;
+    touch(c);
+    r.libcell = newcell;
+    working_[c].libcell = newcell;
+    w = nw, h = nh;
+    accept(c, isroot, over, k, nw);
+    return 1;
+  }
+
+  // Places c at its best valid candidate; false when the chain is given up.
+  bool place(hashref c, bool isroot) {
+    double w = 0, h = 0;
+    cell_size(c, d_.components[c].libcell, step_, w, h);
+    optimal_region reg;
+    find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg, 0, 0, step_);
+    extract_optimal_region_dp_locations(c, reg.boxes, cands_, working_, reg.xlo, reg.ylo, reg.xhi, reg.yhi, step_,
+                                        mode_);
+    for (size_t i = cands_.size(); i-- > 0;) {
+      const dp_candidate k = cands_[i];
+      const std::vector<rows_element_record> over = get_overlapping_elements(c, step_, w, h, k.x, k.y);
+      int v = check_chain_move_validity(over, poolcount_, w, h, working_, mode_, step_);
+      if (v == 1 && dpacceptbadmoves == 0 && k.gain < 0) {
+        if (mode_ != 1) return false;
+        if (critical_.exists() && critical_[c] != 0) {
+          v = resize_at(c, isroot, k, w, h);
+          if (v == 1) return true;
+        }
+      }
+      if (v == 1) {
+        accept(c, isroot, over, k, w);
+        return true;
+      }
+      if (v == -2) {
+        if (dpoverlaphandlingmethod == 1) return false;
+        continue;
+      }
+      if (v == -1) {
+        if (mode_ == 0) return false;
+        if (i > 0 && cands_[i - 1].gain == 0.0 && sized_ && lastsizing_ != -1) continue;
+        return false;
+      }
+      return false;
+    }
+    return false;
+  }
+
+  void retime(hashref root) {
+    insert_chainmove_components_to_incremental_queue_longest(step_, root, poolcount_,
+                                                             pool_ ? *pool_ : std::vector<cellpool_record>());
+    moduleports_setup_check(d_.topmodule.bucket, d_.topmodule.slot, 1, step_);
+    update_timing(&delaylongestgatepinhash, step_, 0, 1, 0);
+  }
+
+  void new_chain() {
+    undo_.clear();
+    rows_.clear();
+    ++chain_;
+    poolcount_ = 0;
+    cursor_ = 0;
+  }
+
+  // Undoes the chain; true when a resize of the root displaced cells that now form a chain.
+  bool rollback(hashref root) {
+    if (copywhole_) {
+      update_DPstate_from_state(working_, start_, step_);
+      update_componenthash_from_best_DPstate(start_, step_);
+      rows[step_] = backup_;
+    } else {
+      for (size_t i = undo_.size(); i-- > 0;) {
+        const undo_entry& u = undo_[i];
+        working_[u.component] = u.working;
+        ComponentRec& r = d_.components[u.component];
+        r.x = u.x, r.y = u.y, r.libcell = u.libcell, r.orientation = u.orientation;
+      }
+      rows_.undo(step_);
+    }
+    if (mode_ != 1) running_ = chainstart_;
+    if (mode_ == 1) retime(root);
+    new_chain();
+    bool chained = false;
+    if (mode_ == 1 && working_[root].visited == 0 && critical_.exists() && critical_[root] != 0)
+      chained = resize_root(root);
+    working_[root].visited = 1;
+    if (copywhole_) start_[root].visited = 1;
+    if (!chained) {
+      if (chain_move_observer) chain_move_observer(step_, running_, bestgain_, working_);
+      return false;
+    }
+    return true;
+  }
+
+  bool resize_root(hashref root) {
+    const hashref g = root_pin(root);
+    lastsizing_ = g.none() ? -1 : timing_optimise_component_size(g.bucket, g.slot, 1, 3, 1, 1, step_);
+    sized_ = true;
+    if (lastsizing_ == -1) return false;
+    ComponentRec& r = d_.components[root];
+    const hashref oldcell = working_[root].libcell;
+    double w = 0, h = 0;
+    cell_size(root, r.libcell, step_, w, h);
+    const std::vector<rows_element_record> over = get_overlapping_elements(root, step_, w, h, r.x, r.y);
+    if (check_chain_move_validity(over, 0, w, h, working_, 1, step_) != 1) {
+      r.libcell = oldcell;
+      return false;
+    }
+    const hashref newcell = r.libcell;
+    r.libcell = oldcell;
+    touch(root);
+    r.libcell = newcell;
+    working_[root].libcell = newcell;
+    uint64_t first = 0, count = 0;
+    dp_cell_rows(step_, r.y, h, first, count);
+    for (uint64_t row = first; row < first + count; ++row)
+      update_row_element_width(root, step_, r.x, coreyoffset[step_] + double(row) * plsite.height, w);
+    if (!over.empty()) {
+      std::vector<hashref> offered;
+      for (const rows_element_record& e : over) offered.push_back(hashref{e.bucket, e.slot});
+      add_components_to_cellpool(1, pool_, poolcount_, 0, offered, working_, &critical_, step_, journal());
+    }
+    retime(root);
+    return true;
+  }
+
+  void commit(hashref root) {
+    if (copywhole_) {
+      update_DPstate_from_state(start_, working_, step_);
+      backup_ = rows[step_];
+    }
+    if (mode_ == 1) {
+      retime(root);
+      const double tns = get_total_negative_slack_longest(step_);
+      if (tns > besttns_) {
+        bestgain_ = tnsentry_ - tns;
+        take_best();
+        besttns_ = tns;
+      }
+    } else if (running_ > bestgain_) {
+      take_best();
+      bestgain_ = running_;
+    }
+    chainstart_ = running_;
+    new_chain();
+    if (chain_move_observer) chain_move_observer(step_, running_, bestgain_, working_);
+  }
+
+  const int mode_, step_;
+  DesignStep& d_;
+  const bool copywhole_ = dpchainmovecopywhole;
+  DPstate working_, best_, start_;
+  std::vector<rows_record> backup_;
+  row_journal rows_;
+  std::vector<undo_entry> undo_;
+  SideTable<uint32_t> stamp_{SideTableKind::Component};
+  SideTable<uint8_t> dirtyflag_{SideTableKind::Component};
+  SideTable<uint8_t> critical_{SideTableKind::Component};
+  std::vector<hashref> dirty_;
+  uint32_t chain_ = 1;
+  cellpool pool_;
+  uint64_t poolcount_ = 0, cursor_ = 0;
+  std::vector<dp_root> roots_;
+  std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
+  std::vector<dp_candidate> cands_;
+  double running_ = 0, chainstart_ = 0, bestgain_ = 0;
+  double tnsentry_ = 0, besttns_ = 0;
+  int lastsizing_ = -1;
+  bool sized_ = false;
+};
+
+}  // namespace
+
+double chain_move_2D(int mode, int step) {
+  if (rows[step].empty()) {
+    print_error("ERROR: Cannot create backup of row contents!\n");
+    return -1.0;
+  }
+  ChainMovePass pass(mode, step);
+  return pass.run();
+}

@@ -1,0 +1,43 @@
+// The chain move: one pass of detailed placement over a legal placement. Each root cell moves
+// to its best valid candidate near its optimal region; the cells it then overlaps leave the rows
+// for the cell pool and are placed the same way in turn, until the pool is empty. A completed
+// chain is committed, one that cannot complete is rolled back whole; the pass leaves the best
+// placement it met. Mode 0 shortens the wirelength, mode 1 reduces the total negative slack of
+// the setup checks (its critical cells only, resized where a move alone does not pay).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+#include "placement/detailed/dp_state.h"
+
+// Validity of a candidate: 1 valid; -1 a displaced element is visited, fixed or a blockage; -2 a
+// displaced cell is larger than the moving one (mode 0); -3 the pool would exceed the chain limit.
+int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
+                              double h, const DPstate& snapshot, int mode, int step);
+
+// Roots of a pass: modes 0 and 2 every movable cell, farthest from its median point first;
+// mode 1 the cells of the top setup paths, by dpcriticalcomponentssortingmethod. The gatepin
+// through which a path meets each timing root comes with it.
+struct dp_root {
+  hashref component;
+  hashref gatepin;
+};
+int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step);
+
+// Queues the pins of the root and of the first poolcount pool entries for a setup update.
+void insert_chainmove_components_to_incremental_queue_longest(int step, hashref root, uint64_t poolcount,
+                                                              const std::vector<cellpool_record>& pool);
+
+// One pass; returns the best gain (mode 0: wirelength saved, 0 or more; mode 1: TNS at entry
+// minus the best TNS reached), -1.0 when the rows could not be saved.
+double chain_move_2D(int mode, int step);
+
+// Roll-back by copying whole snapshots and rows instead of the undo journal (the reference the
+// journal is checked against).
+extern bool dpchainmovecopywhole;
+// Called after every chain (committed or rolled back) with the running and best gains and the
+// working snapshot.
+extern std::function<void(int step, double running, double best, const DPstate& working)> chain_move_observer;

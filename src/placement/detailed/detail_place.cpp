@@ -1,0 +1,98 @@
+#include "placement/detailed/detail_place.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
+#include "placement/detailed/chain_move.h"
+#include "placement/detailed/dp_parameters.h"
+#include "placement/detailed/dp_state.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/netmetrics/wirelength.h"
+#include "shell/evaluation.h"
+#include "shell/messages.h"
+#include "timing/graph/slack_queries.h"
+
+namespace {
+
+double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
+
+const char* const RETIME = "report_timing -corner 0 -longest -backannotate";
+
+// A share of a starting value in percent; 0 for a start of 0.
+double percent(double part, double whole) { return whole == 0.0 ? 0.0 : part / whole * 100.0; }
+
+}  // namespace
+
+int detail_place_components_2D(int mode, int step) {
+  const clock_t start = clock();
+  if (mode == 1 && tclwrapeval(RETIME) != 1) {
+    print_error("ERROR: Timing Analysis Failed! Cannot Perform Timing-driven Detailed Placement.\n");
+    return 0;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
+
+  DPstate best;
+  double h0 = 0, t0 = 0, besttns = 0;
+  if (mode == 1) {
+    t0 = besttns = get_total_negative_slack_longest(step);
+    init_DPstate(best, 0, step);
+    print_report("REPORT: Initial Total Negative Slack (Longest): %.15lf\n", t0);
+  } else {
+    h0 = compute_placement_connections_cost_HPWL(step);
+  }
+  double total = 0;
+  int small = 0, passes = 0;
+  for (;;) {
+    const clock_t passstart = clock();
+    const double g = chain_move_2D(mode, step);
+    total += g;
+    small = g < dpcostimprovementterminalcondition ? small + 1 : 0;
+    ++passes;
+    print_optinfo("OPT-INFO: DP Iteration %d: RH cost improvement : %.3lf | cost improvement : %.3lf | cpu_time: %.3lf sec\n",
+                  passes, 0.0, g, seconds_since(passstart));
+    eco_update_drawbuffer();
+    if (mode == 1) {
+      print_report("REPORT: Total Negative Slack (Longest): %.15lf\n", get_total_negative_slack_longest(step));
+      legalise_components_2D(step, 0, 0);
+      tclwrapeval(RETIME);
+      const double t = get_total_negative_slack_longest(step);
+      print_report("REPORT: Total Negative Slack (Longest): %.15lf\n", t);
+      if (t > besttns) {
+        reinit_DPstate(best, step);
+        besttns = t;
+      }
+    }
+    if (small == dpmaxiterationsunderthreshold) break;
+    if (g == 0.0) break;
+    if (passes >= dpmaxiterations) break;
+  }
+  if (mode == 1) {
+    printf("Best TNS Achieved = %.15lf\n", besttns);
+    // The best placement goes back first, so that the closing timing is its own.
+    update_componenthash_from_best_DPstate(best, step);
+    update_row_contents(0, 0, {}, step);
+    free_DPstate(best);
+    tclwrapeval(RETIME);
+    tclwrapeval("report_TNS -longest");
+    eco_update_drawbuffer();
+  }
+  print_report("REPORT: DP Complete.\n");
+  print_report("REPORT: Total Number of Iterations: %d\n", passes);
+  if (mode == 1) {
+    print_report("REPORT: Total Cost Improvement = %.15lf (%lf%%)\n", besttns - t0, percent(besttns - t0, t0));
+    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
+    return 1;
+  }
+  print_report("REPORT: Total Cost Improvement = %.3lf (%lf%%)\n", total, percent(total, h0));
+  print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
+  const double final = compute_placement_connections_cost_HPWL(step);
+  if ((h0 - total) - final > 1e-8) print_error("ERROR: Difference in HPWL (%lf vs %lf)!\n", h0 - total, final);
+  return 1;
+}

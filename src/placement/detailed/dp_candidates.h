@@ -1,0 +1,31 @@
+// Candidate positions of a cell in detailed placement: in the rows and density bins that meet
+// its optimal region, every few sites, pushed right of any element the cell may not displace
+// (a blockage, a fixed cell, a cell already placed in this pass), each priced by the wirelength
+// its nets would save.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+#include "placement/detailed/dp_state.h"
+#include "placement/detailed/optimal_region.h"
+
+struct dp_candidate {
+  double x = 0, y = 0;  // the lower-left corner the cell would take
+  double gain = 0;      // the half-perimeter wirelength of the cell's nets saved there
+};
+
+// The gain of moving a cell of size w x h from its reference point (rx, ry) to the corner
+// (cx, cy), over the boxes of its nets without it; 0 without boxes.
+double determine_location_cost(const std::vector<net_box>& boxes, double rx, double ry, double w, double h, double cx,
+                               double cy);
+
+// 1 when the row element may not be displaced by a chain move in `mode`.
+bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, int mode, int step);
+
+// The candidates of component c (boxes: its net boxes) in the window of bins around the optimal
+// region (x1, y1)-(x2, y2), sorted by ascending gain; returns their number.
+uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
+                                             std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
+                                             double y1, double x2, double y2, int step, int mode);

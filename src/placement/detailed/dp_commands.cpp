@@ -1,0 +1,304 @@
+// The detailed placement commands: the parameter setters and their report, the density-bin
+// grid and its reports, and detail_place.
+#include <tcl.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/detailed/detail_place.h"
+#include "placement/detailed/dp_density_bins.h"
+#include "placement/detailed/dp_parameters.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/placement_state.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+namespace {
+
+const char* const FLOORPLAN_ACTION = "Components Placement Legalisation";
+
+// A setter of one integer parameter: the accepted range and the INFO line (one per value
+// when `lines` is given, indexed by the value).
+struct int_setter {
+  const char* command;
+  const char* usage;
+  int* value;
+  int lo, hi;
+  const char* readerror;
+  const char* rangeerror;
+  const char* success;
+  const char* const* lines;
+};
+
+const char* const overlaplines[] = {
+    "INFO: Setting Overlap Handling Method to %d (Skip position in case of overlap with larger component).\n",
+    "INFO: Setting Overlap Handling Method to %d (Discard chain move in case of overlap with larger component).\n",
+    "INFO: Setting Overlap Handling Method to %d (Allow overlap with larger component).\n"};
+const char* const annealinglines[] = {
+    "INFO: Setting Annealing Phase Flag to %d (Do not allow annealing phase (greedy approach)).\n",
+    "INFO: Setting Annealing Phase Flag to %d (Allow annealing phase).\n"};
+
+const int_setter int_setters[] = {
+    {"set_detail_place_density_bins", "<0 (off) | 1 (on)>", &dpdensitymodeflag, 0, 1,
+     "ERROR: TCL Error reading Density Bins activation flag.\n", "ERROR: Invalid Density Bins Activation Flag Value.\n",
+     "INFO: Setting the Density Bins Activation Flag to %d.\n", nullptr},
+    // A step of 0 would never leave the first position of a row.
+    {"set_detail_place_dplocationsextractionstep", "<locationsextractionstep>", &dplocationsextractionstep, 1, INT_MAX,
+     "ERROR: TCL Error reading locationsextractionstep!\n", "ERROR: Step should be a positive value!\n",
+     "INFO: Setting Detailed Placement Locations Extraction Step to %d.\n", nullptr},
+    {"set_detail_place_dpmaxiterations", "<maximumiterations (default: 100)>", &dpmaxiterations, 0, INT_MAX,
+     "ERROR: TCL Error reading maximumiterations!\n", "ERROR: Maximum number of iterations should be a positive value!\n",
+     "INFO: Setting Detailed Placement Maximum Number of Iterations to %d.\n", nullptr},
+    {"set_detail_place_dpmaxiterationsunderthreshold", "<maxiterationsunderthreshold>", &dpmaxiterationsunderthreshold,
+     0, INT_MAX, "ERROR: TCL Error reading maxiterationsunderthreshold!\n",
+     "ERROR: Maximum iterations under threshold should be a positive value!\n",
+     "INFO: Setting Detailed Placement Maximum Iterations under Threshold to %d.\n", nullptr},
+    {"set_detail_place_dpoverlaphandlingmethod", "<overlaphandlingmethod>", &dpoverlaphandlingmethod, 0, 2,
+     "ERROR: TCL Error reading overlaphandlingmethod!\n", "ERROR: Overlap Handling Method should be (0, 1, 2)!\n",
+     nullptr, overlaplines},
+    {"set_detail_place_dpacceptbadmoves", "<dpacceptbadmovesvalue>", &dpacceptbadmoves, 0, 1,
+     "ERROR: TCL Error reading dpacceptbadmovesvalue!\n",
+     "ERROR: Annealing Phase Flag should be should be either 0 or 1!\n", nullptr, annealinglines},
+    {"set_detail_place_dpcriticalcomponentssortingmethod",
+     "<criticalcomponentssortingmethod [0 (center-of-mass distance) | 1 (weighted center-of-mass distance (product "
+     "with number of component instances)) | 2 (slack)]>",
+     &dpcriticalcomponentssortingmethod, 0, 2, "ERROR: TCL Error reading criticalcomponentssortingmethod!\n",
+     "ERROR: Critical Components Sorting Method should be (0, 1, 2)!\n", nullptr, nullptr},
+};
+
+const int_setter* find_int_setter(const char* name) {
+  for (const int_setter& s : int_setters)
+    if (std::string(s.command) == name) return &s;
+  return nullptr;
+}
+
+int int_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const int_setter* s = find_int_setter(Tcl_GetString(objv[0]));
+  CommandArgs args(interp, objc, objv, s->usage);
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  int v = 0;
+  if (!args.int_at(1, v, s->readerror, {s->lo, s->hi, s->rangeerror})) return TCL_ERROR;
+  *s->value = v;
+  if (s->lines)
+    print_info(s->lines[v], v);
+  else if (s->success)
+    print_info(s->success, v);
+  else
+    print_info("INFO: Setting Detailed Placement Critical Components Sorting Method to %d (%s).\n", v,
+               dp_sorting_method_name(v));
+  return TCL_OK;
+}
+
+int set_detail_place_dpcostimprovementterminalcondition_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                           Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<dpcostimprovementterminalconditionvalue>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  double v = 0;
+  if (!args.double_at(1, v, "ERROR: TCL Error reading dpcostimprovementterminalconditionvalue!\n",
+                      {0.0, DBL_MAX, "ERROR: Wirelength Improvement should be a positive value!\n"}))
+    return TCL_ERROR;
+  dpcostimprovementterminalcondition = v;
+  print_info("INFO: Setting Detailed Placement Wirelength Improvement Exit to %.3lf.\n", v);
+  return TCL_OK;
+}
+
+int set_detail_place_dpmaximumchainsize_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<dpmaximumchainsizevalue>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  long v = 0;
+  // A chain must hold at least one displaced cell; a negative value is no size at all.
+  if (!args.long_at(1, v, "ERROR: TCL Error reading maximumchainize!\n",
+                    {1, LONG_MAX, "ERROR: Maximum chain size should be a positive value!\n"}))
+    return TCL_ERROR;
+  dpmaximumchainsize = uint64_t(v);
+  print_info("INFO: Setting Detailed Placement Maximum Chain Size to %lu.\n", (unsigned long)v);
+  return TCL_OK;
+}
+
+int set_detail_place_dptopcriticalpathsnum_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<criticalpathsnum>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  long v = 0;
+  if (!args.long_at(1, v, "ERROR: TCL Error reading criticalpathsnum!\n",
+                    {0, LONG_MAX, "ERROR: Number of examined critical paths should be a possitive value!\n"}))
+    return TCL_ERROR;
+  dptopcriticalpathsnum = uint64_t(v);
+  print_info("INFO: Setting Detailed Placement Top Critical Paths Num to %lu\n", (unsigned long)v);
+  return TCL_OK;
+}
+
+void print_sorting_method_line() {
+  if (dpcriticalcomponentssortingmethod < 0 || dpcriticalcomponentssortingmethod > 2) return;
+  print_info("INFO: Components Sorting Method: %s\n", dp_sorting_method_name(dpcriticalcomponentssortingmethod));
+}
+
+int report_detail_place_parameters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  print_info("INFO: Locations Extraction Step is %d\n", dplocationsextractionstep);
+  print_info("INFO: Cost Improvement Terminal Condition is %.3lf\n", dpcostimprovementterminalcondition);
+  print_info("INFO: Maximum Number of Iterations for Cost Improvement Condition is %d\n", dpmaxiterationsunderthreshold);
+  print_info("INFO: Maximum Chain Size is %lu\n", (unsigned long)dpmaximumchainsize);
+  print_info("INFO: Maximum Number of Iterations is %d\n", dpmaxiterations);
+  print_sorting_method_line();
+  return TCL_OK;
+}
+
+int set_detail_place_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv,
+                   "-horizontal <dpdensitybinsxvalue> -vertical <dpdensitybinsyvalue> -target <targetdpbindensityvalue>");
+  if (!args.count_between(7, 7)) return TCL_ERROR;
+  long h = 0, v = 0;
+  double t = 0;
+  if (!args.has("-horizontal")) return args.usage(), TCL_ERROR;
+  if (!args.long_after("-horizontal", h, "ERROR: TCL Error reading horizontal parameter\n",
+                       {1, LONG_MAX, "ERROR: Invalid Horizontal Density Bins Number, is Negative or Zero!.\n"}))
+    return TCL_ERROR;
+  if (!args.has("-vertical")) return args.usage(), TCL_ERROR;
+  if (!args.long_after("-vertical", v, "ERROR: TCL Error reading vertical parameter\n",
+                       {1, LONG_MAX, "ERROR: Invalid Vertical Density Bins Number, is Negative or Zero!.\n"}))
+    return TCL_ERROR;
+  if (!args.has("-target")) return args.usage(), TCL_ERROR;
+  if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
+                         {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
+    return TCL_ERROR;
+  const int step = currentflowstep;
+  // Without a core the grid has no extent to fit.
+  if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (coreareax[step] <= 0 || coreareay[step] <= 0 || plsite.width <= 0 || plsite.height <= 0) {
+    print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before %s.\n", FLOORPLAN_ACTION);
+    return TCL_ERROR;
+  }
+  print_info("INFO: Setting Detailed Placement Density Bins as (%d x %d) with a Target Density of %.3lf.\n", int(h),
+             int(v), t);
+  free_dpdensitybins(step);
+  targetdpbindensity = t;
+  dpdensitybinsy = uint64_t(v);
+  dpdensitybinsx = uint64_t(h);
+  set_dpdensitybins_dimensions(step, coreareax[step], coreareay[step]);
+  init_dpdensitybins(step, 0, coreareax[step], coreareay[step]);
+  create_dpdensitybins_for_row_contents(step, 0, uint64_t(std::llround(coreareay[step] / plsite.height)),
+                                        std::round(corexoffset[step] / plsite.width) * plsite.width, coreareax[step],
+                                        coreareay[step]);
+  return TCL_OK;
+}
+
+bool check_dp_bins_set(int step) {
+  if (dpdensitymodeflag == 1 && dpdensitybins_exist(step)) return true;
+  print_error("ERROR: Detailed Placement Density Bins NOT Set! You must Set the Detailed Placement Density Bins.\n");
+  return false;
+}
+
+int report_detail_place_density_bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded() || !check_floorplan_initialised(currentflowstep, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (!check_dp_bins_set(currentflowstep)) return TCL_ERROR;
+  dump_dpdensitybins(currentflowstep);
+  return TCL_OK;
+}
+
+int report_region_detail_place_density_bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-startingx <value> -startingy <value> -endingx <value> -endingy <value>");
+  if (!args.count_between(9, 9)) return TCL_ERROR;
+  if (!check_design_loaded() || !check_floorplan_initialised(currentflowstep, FLOORPLAN_ACTION)) return TCL_ERROR;
+  const char* names[] = {"startingx", "startingy", "endingx", "endingy"};
+  double v[4] = {0, 0, 0, 0};
+  for (const char* n : names)
+    if (!args.has((std::string("-") + n).c_str())) {
+      print_error("ERROR: %s parameter is necessary to check components overlap\n", n);
+      return args.usage(), TCL_ERROR;
+    }
+  for (int i = 0; i < 4; ++i) {
+    const std::string err = formatted_text("ERROR: TCL Error reading %s parameter\n", names[i]);
+    if (!args.double_after((std::string("-") + names[i]).c_str(), v[i], err.c_str())) return TCL_ERROR;
+  }
+  if (v[0] > v[2]) {
+    print_error("ERROR: startingx value must be smaller than endingx\n");
+    return TCL_ERROR;
+  }
+  if (v[1] > v[3]) {
+    print_error("ERROR: startingy value must be smaller than endingy\n");
+    return TCL_ERROR;
+  }
+  const int step = currentflowstep;
+  if (!dpdensitybins_exist(step)) {
+    print_error("ERROR: Detailed Placement Density Bins NOT Set! You must Set the Detailed Placement Density Bins.\n");
+    return TCL_ERROR;
+  }
+  if (dpdensitymodeflag != 1) {
+    print_error("ERROR: Detailed Placement Density Bins DISABLED! You must Enable the Detailed Placement Density Bins.\n");
+    return TCL_ERROR;
+  }
+  print_info("INFO: Region ([%.3lf, %.3lf], [%.3lf, %.3lf]) lies in %lu Detailed Placement Density Bins\n", v[0], v[1],
+             v[2], v[3], (unsigned long)find_region_dpdensitybins(step, v[0], v[2], v[1], v[3]));
+  return TCL_OK;
+}
+
+int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-optmode <0 (WL) | 1 (TIMING)> | 2 (RH)");
+  if (!args.count_between(3, 3)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded() || !check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (placementstate[step] != PLACEMENT_FINALISED) {
+    print_one_attr(0, COLOUR_ERROR);
+    fputs("ERROR: Design is in Placement State: ", stdout);
+    dump_placementstate(step);
+    fputs(".\n", stdout);
+    print_one_attr(0, COLOUR_RESET);
+    print_error("ERROR: Design is NOT in Finalised State! Cannot Run Detailed Placement at this point.\n");
+    return TCL_ERROR;
+  }
+  int mode = 0;
+  const int at = args.find("-optmode");
+  const char* readerror = "ERROR: TCL Error reading optimisation mode parameter\n";
+  if (at > 0 ? !args.int_after("-optmode", mode, readerror) : !args.int_at(1, mode, readerror)) return TCL_ERROR;
+  if (mode < 0 || mode > 2) {
+    print_error("ERROR: Unsupported Detailed Placement Mode\n");
+    return TCL_ERROR;
+  }
+  if (mode == 2) {
+    print_error("ERROR: Radiation-Hardened Detailed Placement (-optmode 2) is not available yet.\n");
+    return TCL_ERROR;
+  }
+  if (!dpdensitybins_exist(step)) {
+    print_error("ERROR: Detailed Placement density bins need to be initialised before perfoming Detailed Placement!\n");
+    return TCL_ERROR;
+  }
+  if (mode == 0 && dpcriticalcomponentssortingmethod != 0) {
+    print_warning("WARNING: Critical Components Sorting Method has been set to %d. This parameter is ignored in "
+                  "HPWL-driven mode!\n",
+                  dpcriticalcomponentssortingmethod);
+    dpcriticalcomponentssortingmethod = 0;
+  }
+  print_info("INFO: Perfoming Detailed Placement in %s\n", mode == 0 ? "HPWL-driven mode." : "Timing-driven mode.");
+  print_info("INFO: Locations Extraction Step: %d\n", dplocationsextractionstep);
+  print_sorting_method_line();
+  if (detail_place_components_2D(mode, step) != 1) return TCL_ERROR;
+  return TCL_OK;
+}
+
+std::vector<CommandBinding> bindings() {
+  std::vector<CommandBinding> b;
+  for (const int_setter& s : int_setters) b.push_back({s.command, int_setter_TCL});
+  b.push_back({"set_detail_place_dpcostimprovementterminalcondition",
+               set_detail_place_dpcostimprovementterminalcondition_TCL});
+  b.push_back({"set_detail_place_dpmaximumchainsize", set_detail_place_dpmaximumchainsize_TCL});
+  b.push_back({"set_detail_place_dptopcriticalpathsnum", set_detail_place_dptopcriticalpathsnum_TCL});
+  b.push_back({"report_detail_place_parameters", report_detail_place_parameters_TCL});
+  b.push_back({"set_detail_place_density_bins_constraints", set_detail_place_density_bins_constraints_TCL});
+  b.push_back({"report_detail_place_density_bins", report_detail_place_density_bins_TCL});
+  b.push_back({"report_region_detail_place_density_bins", report_region_detail_place_density_bins_TCL});
+  b.push_back({"detail_place", detail_place_TCL});
+  return b;
+}
+
+const CommandRegistrar registrar(bindings());
+
+}  // namespace

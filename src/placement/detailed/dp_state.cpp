@@ -1,0 +1,304 @@
+#include "placement/detailed/dp_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/detailed/dp_parameters.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/legalise/legality_check.h"
+#include "shell/messages.h"
+
+namespace {
+
+double libcell_height(hashref lc) {
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  return cell ? cell->height : 0.0;
+}
+
+// The placed size of a component with a given library cell (swapped for W, E, FW, FE).
+void placed_size(hashref c, hashref lc, int step, double& w, double& h) {
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  w = h = 0;
+  if (!cell) return;
+  const bool turned = design[step].components[c].orientation > 3;
+  w = turned ? cell->height : cell->width;
+  h = turned ? cell->width : cell->height;
+}
+
+}  // namespace
+
+bool dp_component_is_fixed(hashref c, int step) {
+  if (cccomponenthash_exists(step)) {
+    const int s = cc_component_state(step, c);
+    return s == CC_FIXED || s == CC_TEMPORARILYFIXED;
+  }
+  return find_plfixedcomponent(c, step) >= 0;
+}
+
+void init_DPstate(DPstate& s, int /*rhflag*/, int step) {
+  s.build_like(design[step].components, step);
+  reinit_DPstate(s, step);
+}
+
+void reinit_DPstate(DPstate& s, int step) {
+  design[step].components.for_each([&](hashref c, auto& slot) {
+    if (c.slot >= s.depth(c.bucket)) return;
+    s[c] = DPstate_entry{slot.rec.x, slot.rec.y, slot.rec.libcell, 0};
+  });
+}
+
+void update_DPstate_from_state(DPstate& dst, const DPstate& src, int step) {
+  if (!dst.exists()) dst.build_like(design[step].components, step);
+  const DesignStep& d = design[step];
+  for (uint64_t b = 0; b <= d.components.bucketcount(); ++b)
+    for (int k = 0; k < src.depth(b) && k < dst.depth(b); ++k) dst[hashref{b, k}] = src[hashref{b, k}];
+}
+
+void update_componenthash_from_best_DPstate(const DPstate& s, int step) {
+  design[step].components.for_each([&](hashref c, auto& slot) {
+    if (c.slot >= s.depth(c.bucket)) return;
+    const DPstate_entry& e = s[c];
+    slot.rec.x = e.x;
+    slot.rec.y = e.y;
+    slot.rec.libcell = e.libcell;
+  });
+}
+
+void free_DPstate(DPstate& s) { s.clear(); }
+
+void init_cellpool(cellpool& pool, uint64_t& count) {
+  if (pool) {
+    print_warning("WARNING: Cellpool is already initialised!");
+    return;
+  }
+  pool = std::make_unique<std::vector<cellpool_record>>();
+  // Grown as chains need it: the limit may be far above what a design can displace.
+  pool->reserve(size_t(std::min<uint64_t>(dpmaximumchainsize, 1024)));
+  count = 0;
+}
+
+void clear_cellpool(cellpool& pool, uint64_t& count) {
+  if (!pool) return;
+  pool.reset();
+  count = 0;
+}
+
+void row_journal::undo(int step) {
+  for (size_t i = ops_.size(); i-- > 0;) {
+    const op& o = ops_[i];
+    std::vector<rows_element_record>& e = rows[step][o.row].elements;
+    if (o.inserted)
+      e.erase(e.begin() + long(o.index));
+    else
+      e.insert(e.begin() + long(o.index), o.element);
+  }
+  ops_.clear();
+}
+
+void dp_cell_rows(int step, double y, double h, uint64_t& first, uint64_t& count) {
+  const double sh = plsite.height;
+  const long f = long(std::llround((y - coreyoffset[step]) / sh));
+  const long n = long(std::llround(h / sh));
+  first = uint64_t(std::max(0L, f));
+  count = f < 0 || n <= 0 ? 0 : uint64_t(n);
+}
+
+void dp_remove_component_from_rows(int step, hashref c, double x, double y, double h, row_journal* journal) {
+  uint64_t first = 0, count = 0;
+  dp_cell_rows(step, y, h, first, count);
+  for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
+    std::vector<rows_element_record>& e = rows[step][r].elements;
+    auto it = std::lower_bound(e.begin(), e.end(), x,
+                               [](const rows_element_record& a, double v) { return a.x < v; });
+    bool removed = false;
+    for (; it != e.end() && it->x == x; ++it)
+      if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot) {
+        if (journal) journal->note_remove(r, uint64_t(it - e.begin()), *it);
+        e.erase(it);
+        removed = true;
+        break;
+      }
+    if (!removed)
+      print_error("ERROR: Component %s is not placed in Row %lu - Cannot Remove.\n",
+                  design[step].components.name(c).c_str(), (unsigned long)r);
+  }
+}
+
+void dp_insert_component_to_rows(int step, hashref c, double x, double y, double w, double h, row_journal* journal) {
+  uint64_t first = 0, count = 0;
+  dp_cell_rows(step, y, h, first, count);
+  for (uint64_t r = first; r < first + count; ++r) {
+    if (r >= rows[step].size()) {
+      print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
+                  (unsigned long)r, (unsigned long)rows[step].size());
+      return;
+    }
+    std::vector<rows_element_record>& e = rows[step][r].elements;
+    // Before the elements that start at x, as the row's own insertion does.
+    auto it = std::lower_bound(e.begin(), e.end(), x,
+                               [](const rows_element_record& a, double v) { return a.x < v; });
+    const uint64_t index = uint64_t(it - e.begin());
+    e.insert(it, rows_element_record{ROWELEMENT_COMPONENT, c.bucket, c.slot, x, w});
+    if (journal) journal->note_insert(r, index);
+    update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
+  }
+}
+
+void place_component_to_DPlocation(hashref c, DPstate& snapshot, int lifted, int step, double w, double x, double y,
+                                   row_journal* journal) {
+  DPstate_entry& e = snapshot[c];
+  double ow = 0, h = 0;
+  placed_size(c, e.libcell, step, ow, h);
+  if (!lifted) dp_remove_component_from_rows(step, c, e.x, e.y, h, journal);
+  e.x = x;
+  e.y = y;
+  e.visited = 1;
+  dp_insert_component_to_rows(step, c, x, y, w, h, journal);
+}
+
+void add_components_to_cellpool(int mode, cellpool& pool, uint64_t& count, uint64_t start,
+                                const std::vector<hashref>& offered, const DPstate& snapshot,
+                                const SideTable<uint8_t>* critical, int step, row_journal* journal) {
+  if (!pool) init_cellpool(pool, count);
+  std::vector<cellpool_record>& p = *pool;
+  for (const hashref c : offered) {
+    if (c.bucket == 0 && c.slot == 0) continue;
+    bool pooled = false;
+    for (uint64_t i = start; i < count && !pooled; ++i) pooled = p[i].component == c;
+    if (pooled) continue;
+    bool add = mode == 0;
+    if (mode == 1) add = critical == nullptr || (*critical)[c] != 0;
+    if (add) {
+      if (count < p.size())
+        p[count] = cellpool_record{c, 0.0, 0};
+      else
+        p.push_back(cellpool_record{c, 0.0, 0});
+      ++count;
+    }
+    const DPstate_entry& e = snapshot[c];
+    double w = 0, h = 0;
+    placed_size(c, e.libcell, step, w, h);
+    dp_remove_component_from_rows(step, c, e.x, e.y, h, journal);
+  }
+}
+
+int check_component_overlap_with_rowelement(uint64_t row, uint64_t element, int step, double x, double w) {
+  const rows_element_record& e = rows[step][row].elements[element];
+  const double t = plsite.width / 2.0;
+  const double end = x + w;
+  if (e.x > end || e.x == end || std::fabs(e.x - end) < t) return 0;
+  return e.x + e.width > x ? 1 : -1;
+}
+
+std::vector<rows_element_record> get_overlapping_elements(hashref self, int step, double w, double h, double x,
+                                                          double y) {
+  std::vector<rows_element_record> out;
+  if (rows[step].empty()) return out;
+  uint64_t first = 0, count = 0;
+  dp_cell_rows(step, y, h, first, count);
+  for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
+    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    if (e.empty()) continue;
+    const uint64_t lo = find_closest_greater_row_element_index(r, step, x);
+    if (lo >= e.size()) continue;
+    const uint64_t hi = find_closest_lesser_row_element_index(r, step, x + w);
+    if (hi >= e.size() || lo > hi) continue;
+    for (uint64_t i = lo; i <= hi; ++i) {
+      const rows_element_record& el = e[i];
+      if (el.kind == ROWELEMENT_COMPONENT && el.bucket == self.bucket && el.slot == self.slot) continue;
+      // A cell of several rows is met in each of them: listed once.
+      bool seen = false;
+      for (const rows_element_record& o : out)
+        if (o.kind == el.kind && o.bucket == el.bucket && o.slot == el.slot && o.x == el.x) seen = true;
+      if (!seen) out.push_back(el);
+    }
+  }
+  return out;
+}
+
+std::vector<hashref> get_overlapping_components(hashref self, int step, double w, double h, double x, double y) {
+  std::vector<hashref> out;
+  for (const rows_element_record& e : get_overlapping_elements(self, step, w, h, x, y))
+    if (e.kind == ROWELEMENT_COMPONENT) out.push_back(hashref{e.bucket, e.slot});
+  return out;
+}
+
+void remove_components_from_rows(int step) {
+  if (rows[step].empty()) {
+    print_error("ERROR: Row Contents are Empty!\n");
+    return;
+  }
+  for (rows_record& row : rows[step]) {
+    std::vector<rows_element_record>& e = row.elements;
+    e.erase(std::remove_if(e.begin(), e.end(),
+                           [&](const rows_element_record& el) {
+                             return el.kind == ROWELEMENT_COMPONENT &&
+                                    !dp_component_is_fixed(hashref{el.bucket, el.slot}, step);
+                           }),
+            e.end());
+  }
+}
+
+void update_row_contents(int selection, int skip, const std::vector<hashref>& list, int step,
+                         const std::vector<hashref>* only) {
+  remove_components_from_rows(step);
+  if (rows[step].empty()) return;
+  std::vector<hashref> chosen;
+  if (selection == 1 && only && !only->empty()) chosen = *only;
+  std::sort(chosen.begin(), chosen.end());
+  std::vector<hashref> skipped = list;
+  std::sort(skipped.begin(), skipped.end());
+  // Appended row by row, then each row sorted once: no insertion in the middle of a row.
+  design[step].components.for_each([&](hashref c, auto& slot) {
+    if (slot.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
+    if (!chosen.empty() && !std::binary_search(chosen.begin(), chosen.end(), c)) return;
+    if (selection == 2 && skip == 1 && std::binary_search(skipped.begin(), skipped.end(), c)) return;
+    double w = 0, h = 0;
+    placed_size(c, slot.rec.libcell, step, w, h);
+    uint64_t first = 0, count = 0;
+    dp_cell_rows(step, slot.rec.y, h, first, count);
+    for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
+      rows[step][r].elements.push_back(rows_element_record{ROWELEMENT_COMPONENT, c.bucket, c.slot, slot.rec.x, w});
+      update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
+    }
+  });
+  for (rows_record& row : rows[step])
+    std::stable_sort(row.elements.begin(), row.elements.end(),
+                     [](const rows_element_record& a, const rows_element_record& b) { return a.x < b.x; });
+}
+
+void update_row_element_width(hashref c, int step, double x, double y, double width) {
+  const long r = long(std::llround((y - coreyoffset[step]) / plsite.height));
+  if (r >= 0 && uint64_t(r) < rows[step].size()) {
+    for (rows_element_record& e : rows[step][uint64_t(r)].elements)
+      if (e.kind == ROWELEMENT_COMPONENT && e.bucket == c.bucket && e.slot == c.slot && e.x == x) {
+        e.width = width;
+        return;
+      }
+  }
+  print_error("ERROR: Component %s not found in locations (x, y) = (%.3lf, %.3lf)\n",
+              design[step].components.name(c).c_str(), x, y);
+}
+
+int is_cell_dplegal(const DPstate& s, int step, hashref c, hashref libcell) {
+  const double sh = plsite.height;
+  const long first = long(std::llround((s[c].y - coreyoffset[step]) / sh));
+  const long count = long(std::llround(libcell_height(libcell) / sh));
+  return check_cell_row_legality(step, c, first, count);
+}
+
+int is_dpplacementstate_legal(const DPstate& s, int step) {
+  int legal = 1;
+  design[step].components.for_each([&](hashref c, auto& slot) {
+    if (slot.rec.libcell.bucket == 0 || c.slot >= s.depth(c.bucket)) return;
+    if (is_cell_dplegal(s, step, c, slot.rec.libcell) == 0) return;
+    if (legal) init_illegalcomponenthash(step);
+    legal = 0;
+    add_cell_to_illegalcomponenthash(step, c);
+  });
+  return legal;
+}

@@ -1,0 +1,102 @@
+// What a chain move needs to try and undo moves: placement snapshots (every component's
+// position, library cell and a visited mark), the cell pool of displaced cells still to be
+// placed, the rows' contents saved whole or journalled operation by operation, and the row
+// operations of detailed placement (overlap lists, placing, rebuilding, legality of a snapshot).
+// A multi-row-height cell stands in every row its height spans: it is inserted into and taken
+// out of all of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "netlist/edits/cell_resizing.h"
+#include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
+#include "placement/floorplan/placement_rows.h"
+
+struct DPstate_entry {
+  double x = 0, y = 0;
+  hashref libcell;
+  int visited = 0;  // 1: may not be moved or displaced any more in this run
+};
+class DPstate : public SideTable<DPstate_entry> {
+ public:
+  DPstate() : SideTable<DPstate_entry>(SideTableKind::Component) {}
+};
+
+// Shapes the snapshot like the step's components and copies every used slot (visited 0).
+void init_DPstate(DPstate& s, int rhflag, int step);
+// Visited marks cleared, positions and cells copied again (the shape must be current).
+void reinit_DPstate(DPstate& s, int step);
+void update_DPstate_from_state(DPstate& dst, const DPstate& src, int step);
+// Positions and library cells of every used slot back into the component table.
+void update_componenthash_from_best_DPstate(const DPstate& s, int step);
+void free_DPstate(DPstate& s);
+
+// The cell pool: entries [0, count) are the cells a chain displaced, in order.
+using cellpool = std::unique_ptr<std::vector<cellpool_record>>;
+void init_cellpool(cellpool& pool, uint64_t& count);
+void clear_cellpool(cellpool& pool, uint64_t& count);
+
+// Row operations, journalled when a journal is given: undo() puts the rows back as they were
+// when the journal was last cleared, in reverse order of the operations.
+class row_journal {
+ public:
+  void note_insert(uint64_t row, uint64_t index) { ops_.push_back(op{true, row, index, {}}); }
+  void note_remove(uint64_t row, uint64_t index, const rows_element_record& e) { ops_.push_back(op{false, row, index, e}); }
+  void undo(int step);
+  void clear() { ops_.clear(); }
+  size_t size() const { return ops_.size(); }
+
+ private:
+  struct op {
+    bool inserted;
+    uint64_t row, index;
+    rows_element_record element;
+  };
+  std::vector<op> ops_;
+};
+
+// Offers the displaced cells to the pool (mode 0 all; mode 1 the critical ones: every cell when
+// `critical` is null) and takes each offered one out of its rows at its snapshot position; a
+// cell already pooled from `start` on is ignored.
+void add_components_to_cellpool(int mode, cellpool& pool, uint64_t& count, uint64_t start,
+                                const std::vector<hashref>& offered, const DPstate& snapshot,
+                                const SideTable<uint8_t>* critical, int step, row_journal* journal);
+
+// The rows of a cell of height h whose lower edge is y: [first, first + count).
+void dp_cell_rows(int step, double y, double h, uint64_t& first, uint64_t& count);
+// Takes the component's element at x out of each of its rows; inserts it at x with width w.
+void dp_remove_component_from_rows(int step, hashref c, double x, double y, double h, row_journal* journal);
+void dp_insert_component_to_rows(int step, hashref c, double x, double y, double w, double h, row_journal* journal);
+// Moves the component in the snapshot to (x, y), marks it visited and puts it into the rows of
+// its new place (taking it out of the old ones first unless `lifted`).
+void place_component_to_DPlocation(hashref c, DPstate& snapshot, int lifted, int step, double w, double x, double y,
+                                   row_journal* journal = nullptr);
+
+// The row elements that a w x h footprint at (x, y) overlaps, in row order, every element once;
+// `self` is left out.
+std::vector<rows_element_record> get_overlapping_elements(hashref self, int step, double w, double h, double x,
+                                                          double y);
+// The components among them.
+std::vector<hashref> get_overlapping_components(hashref self, int step, double w, double h, double x, double y);
+// 0 when the element starts at or after x + w; else 1 when it ends after x, -1 otherwise.
+int check_component_overlap_with_rowelement(uint64_t row, uint64_t element, int step, double x, double w);
+
+// Every component element but the fixed ones out of every row.
+void remove_components_from_rows(int step);
+// The rows rebuilt from the component table (every non-fixed component in every row it spans);
+// selection 1 with a non-empty `only` inserts only those; selection 2 with skip 1 leaves out
+// the listed ones.
+void update_row_contents(int selection, int skip, const std::vector<hashref>& list, int step,
+                         const std::vector<hashref>* only = nullptr);
+void update_row_element_width(hashref c, int step, double x, double y, double width);
+
+// 1 when the component is not legal in its rows at the snapshot's y with the given library cell.
+int is_cell_dplegal(const DPstate& s, int step, hashref c, hashref libcell);
+// 1 when every used component is legal; the illegal ones are recorded in the illegal-cell table.
+int is_dpplacementstate_legal(const DPstate& s, int step);
+
+// True for a fixed or temporarily fixed component (never moved, never displaced).
+bool dp_component_is_fixed(hashref c, int step);

@@ -1,0 +1,28 @@
+# Timing-driven detailed placement of the TAU 2015 s27 design: refused before anything moves when
+# the design cannot be timed; otherwise the best TNS is never below the initial one, and the
+# closing timing and a later get_TNS give that best TNS.
+proc refused {command} {
+  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
+}
+load_lef {tests/data/nangate45/NangateOpenCellLibrary.tech.lef tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef}
+load_verilog tests/data/tau2015/s27.v
+initialise_floorplan -utilisation 40 -aspectratio 1
+io_place
+minimise_WL_B2B -solver 2
+global_place -solver 2 -gradient 3
+legalise_components -order 0 -blockagesmethod 0
+set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0
+save_def -nets $env(TALVO_TEST_TMP)/before.def
+refused {detail_place -optmode 1}
+check_placement_is_legal
+load_lib {{tests/data/tau2015/c17_Late.lib}}
+create_clock clk_net -period 50 -name clk
+set_input_delay 20 -clock clk [get_ports {G0 G1 G2 G3}]
+set_output_delay 20 -clock clk -max [get_ports G17]
+report_timing -corner 0 -longest -backannotate
+set before [get_TNS]
+detail_place -optmode 1
+set tns [get_TNS]
+puts "after: $tns"
+if {$tns < $before} { error "the TNS got worse: $before -> $tns" }
+check_placement_is_legal

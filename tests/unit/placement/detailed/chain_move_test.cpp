@@ -1,0 +1,142 @@
+// The chain move's undo journal against a reference that copies whole snapshots and rows at
+// every commit and roll-back: after every chain the rows, the working snapshot and the gains
+// are the same. Also the legality of the result and the snapshot round trip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../placement_session.h"
+#include "io/design_state.h"
+#include "placement/detailed/chain_move.h"
+#include "placement/detailed/dp_parameters.h"
+#include "placement/detailed/dp_state.h"
+#include "placement/floorplan/placement_rows.h"
+
+namespace {
+
+// A digest of the rows, the working snapshot and the gains after one chain.
+struct chain_trace {
+  uint64_t rows = 0, snapshot = 0;
+  double running = 0, best = 0;
+  bool operator==(const chain_trace& o) const {
+    return rows == o.rows && snapshot == o.snapshot && running == o.running && best == o.best;
+  }
+};
+
+void mix(uint64_t& h, const void* p, size_t n) {
+  const unsigned char* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+
+class ChainMove : public PlacementSession {
+ protected:
+  void SetUp() override {
+    PlacementSession::SetUp();
+    use_osu();
+    saved_ = {dpacceptbadmoves, dpchainmovecopywhole};
+  }
+  void TearDown() override {
+    dpacceptbadmoves = saved_.first;
+    dpchainmovecopywhole = saved_.second;
+    chain_move_observer = nullptr;
+    PlacementSession::TearDown();
+  }
+  // The adder as graywolf placed it, legalised, with a 4 x 4 grid of density bins.
+  void load_adder() {
+    ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+    ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+    ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 4 -vertical 4 -target 1.0").status, TCL_OK);
+  }
+  std::vector<chain_trace> one_pass(bool copywhole) {
+    std::vector<chain_trace> trace;
+    dpchainmovecopywhole = copywhole;
+    chain_move_observer = [&](int step, double running, double best, const DPstate& working) {
+      chain_trace t;
+      t.running = running;
+      t.best = best;
+      t.rows = t.snapshot = 14695981039346656037ull;
+      for (const rows_record& r : rows[step])
+        for (const rows_element_record& e : r.elements) {
+          mix(t.rows, &e.bucket, sizeof e.bucket);
+          mix(t.rows, &e.slot, sizeof e.slot);
+          mix(t.rows, &e.x, sizeof e.x);
+        }
+      design[step].components.for_each([&](hashref c, auto&) {
+        const DPstate_entry& w = working[c];
+        mix(t.snapshot, &w.x, sizeof w.x);
+        mix(t.snapshot, &w.y, sizeof w.y);
+        mix(t.snapshot, &w.visited, sizeof w.visited);
+      });
+      trace.push_back(t);
+    };
+    last_gain_ = chain_move_2D(0, currentflowstep);
+    chain_move_observer = nullptr;
+    return trace;
+  }
+  std::pair<int, bool> saved_;
+  double last_gain_ = 0;
+};
+
+TEST_F(ChainMove, JournalGivesTheRowsSnapshotsAndGainsOfWholeCopies) {
+  for (int greedy = 0; greedy <= 1; ++greedy) {
+    dpacceptbadmoves = greedy ? 0 : 1;
+    load_adder();
+    const std::vector<chain_trace> reference = one_pass(true);
+    const double referencegain = last_gain_;
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    load_adder();
+    const std::vector<chain_trace> journal = one_pass(false);
+    ASSERT_GT(reference.size(), 100u);
+    ASSERT_EQ(reference.size(), journal.size());
+    for (size_t i = 0; i < reference.size(); ++i) ASSERT_TRUE(reference[i] == journal[i]) << "chain " << i;
+    EXPECT_EQ(referencegain, last_gain_);
+    EXPECT_GE(last_gain_, 0.0);
+    DPstate s;
+    init_DPstate(s, 0, currentflowstep);
+    EXPECT_EQ(is_dpplacementstate_legal(s, currentflowstep), 1);
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+}
+
+TEST_F(ChainMove, ValidityTable) {
+  load_adder();
+  const int step = currentflowstep;
+  DPstate s;
+  init_DPstate(s, 0, step);
+  // Two neighbours of the adder's first row: its first two elements.
+  size_t first = 0;
+  while (first < rows[step].size() && rows[step][first].elements.size() < 2) ++first;
+  ASSERT_LT(first, rows[step].size());
+  const std::vector<rows_element_record>& e = rows[step][first].elements;
+  ASSERT_GE(e.size(), 2u);
+  const rows_element_record a = e[0], b = e[1];
+  const double small = 0.1, big = 1000;
+  rows_element_record blockage{ROWELEMENT_BLOCKAGE, 0, 0, a.x, 1};
+  struct row {
+    std::vector<rows_element_record> over;
+    uint64_t pool;
+    double w;
+    int mode, method, visit, expected;
+  } cases[] = {
+      {{}, 0, small, 0, 0, 0, 1},            // free space
+      {{a}, 0, big, 0, 0, 0, 1},             // a smaller cell is displaced
+      {{a}, 0, small, 0, 0, 0, -2},          // a larger one is not (method 0)
+      {{a}, 0, small, 0, 2, 0, 1},           // method 2 displaces it
+      {{a}, 0, small, 1, 0, 0, 1},           // timing mode ignores sizes
+      {{a, b}, 0, big, 0, 0, 2, -1},         // b already placed in this pass
+      {{blockage}, 0, big, 0, 2, 0, -1},     // a blockage is never displaced
+      {{a}, dpmaximumchainsize, big, 0, 0, 0, -3},  // the pool is full
+  };
+  const int method = dpoverlaphandlingmethod;
+  for (const row& r : cases) {
+    dpoverlaphandlingmethod = r.method;
+    s[hashref{b.bucket, b.slot}].visited = r.visit == 2 ? 1 : 0;
+    EXPECT_EQ(check_chain_move_validity(r.over, r.pool, r.w, 10.0, s, r.mode, step), r.expected)
+        << "mode " << r.mode << " method " << r.method << " count " << r.over.size();
+  }
+  dpoverlaphandlingmethod = method;
+}
+
+}  // namespace
