@@ -21,9 +21,7 @@
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/reports/topn_endpoints.h"
 #include "timing/required/endpoint_checks.h"
-
-int timing_optimise_component_size(uint64_t bucket, int slot, int quantity, int edge, int target, int aggregate,
-                                   int step);
+#include "timing/optimisation/gate_sizing.h"
 
 bool dpchainmovecopywhole = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;
