@@ -265,15 +265,7 @@ void set_components_clusters_location_from_QPx_QPy_vectors(int type) {
   for (uint64_t k = 0; k < totalindexedgroups; ++k) {
     const uint64_t r = totalindexedcomponents + k;
     double x = 0, y = 0;
-    if (type == 0) {
-      if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return;
-      x = gsl_vector_get(QPx_gsl, r);
-      y = gsl_vector_get(QPy_gsl, r);
-    } else {
-      if (r >= QPx_cs.size() || r >= QPy_cs.size()) return;
-      x = QPx_cs[r];
-      y = QPy_cs[r];
-    }
+    if (!solved_position(type, r, x, y)) return;
     double hw, hh;
     cluster_half_size(k, hw, hh);
     set_cellgroup_cluster_corner(k, step, x - hw, y - hh);

@@ -28,19 +28,24 @@ void mark_placed(hashref c, int step) {
 
 }  // namespace
 
+bool solved_position(int type, uint64_t r, double& x, double& y) {
+  if (type == 0) {
+    if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return false;
+    x = gsl_vector_get(QPx_gsl, r);
+    y = gsl_vector_get(QPy_gsl, r);
+  } else {
+    if (r >= QPx_cs.size() || r >= QPy_cs.size()) return false;
+    x = QPx_cs[r];
+    y = QPy_cs[r];
+  }
+  return true;
+}
+
 void set_components_location_from_QPx_QPy_vectors_using_componentindexhash(int type) {
   const int step = currentflowstep;
   for_each_numbered_component(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
     double x = 0, y = 0;
-    if (type == 0) {
-      if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return;
-      x = gsl_vector_get(QPx_gsl, r);
-      y = gsl_vector_get(QPy_gsl, r);
-    } else {
-      if (r >= QPx_cs.size() || r >= QPy_cs.size()) return;
-      x = QPx_cs[r];
-      y = QPy_cs[r];
-    }
+    if (!solved_position(type, r, x, y)) return;
     double hw, hh;
     half_size(r, hw, hh);
     rec.x = x - hw;

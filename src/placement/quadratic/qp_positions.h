@@ -3,8 +3,14 @@
 // stored corner plus half its QPwh width and height), with 0 its corner.
 #pragma once
 
+#include <cstdint>
+
 // Solution rows to the corners of the numbered components, which become placed.
 void set_components_location_from_QPx_QPy_vectors_using_componentindexhash(int type);
+
+// Row r of the last solution (type 0: the dense GSL vectors, else the sparse ones); false when
+// there is no such row.
+bool solved_position(int type, uint64_t r, double& x, double& y);
 // Allocates the solution vectors of the type and fills them from the present corners.
 void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(int type);
 // Start vectors of the iterative solvers (types 3 and 4 only), from the present corners.
