@@ -40,7 +40,7 @@ int QP_setup_globals_only_cellgroups(int type, int step) {
   if (enableccBBs == 1) get_clusters_WH(sclusterWH, step);
   // Only ungrouped components get rows; every net (grouped source or not) marks its ungrouped
   // members, a port its ungrouped entries.
-  auto ungrouped = [](hashref c) { return get_componentclusterindex(c) == -1; };
+  static constexpr auto ungrouped = [](hashref c) { return get_componentclusterindex(c) == -1; };
   SideTable<char> marks(SideTableKind::Component, 0, step);
   marks.build_like(design[step].components, step);
   auto mark = [&](hashref c) {
@@ -57,26 +57,7 @@ int QP_setup_globals_only_cellgroups(int type, int step) {
     if (const auto* list = port_list(p, step))
       for (const ccport_entry& e : *list)
         if (e.type == CC_ENTRY_COMPONENT) mark(e.ref);
-  init_componentindexhash(step);
-  int64_t row = 0;
-  design[step].components.for_each([&](hashref c, auto& s) {
-    if (!ungrouped(c)) return;
-    if (marks[c]) {
-      (*componentindexhash)[c] = row++;
-      return;
-    }
-    print_warning("WARNING: No Connected Components stored for Component %s.\n", component_name(c, step).c_str());
-    s.rec.x = 0;
-    s.rec.y = 0;
-  });
-  for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
-    const hashref c = f.component;
-    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && marks[c]) continue;
-    print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
-                  component_name(c, currentflowstep).c_str());
-    f.unconnected = 1;
-  }
-  totalindexedcomponents = uint64_t(row);
+  totalindexedcomponents = uint64_t(number_marked_components(step, marks, [](hashref c) { return !ungrouped(c); }));
   QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
   QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
   return 1;

@@ -84,25 +84,7 @@ void number_connected_components(int step, bool markmembers) {
       for (const ccport_entry& e : *list)
         if (e.type == CC_ENTRY_COMPONENT && e.ref.bucket < marks.bucketcount() && e.ref.slot < marks.depth(e.ref.bucket))
           marks[e.ref] = 1;
-  init_componentindexhash(step);
-  int64_t row = 0;
-  design[step].components.for_each([&](hashref c, auto& s) {
-    if (marks[c]) {
-      (*componentindexhash)[c] = row++;
-      return;
-    }
-    print_warning("WARNING: No Connected Components stored for Component %s.\n", component_name(c, step).c_str());
-    s.rec.x = 0;
-    s.rec.y = 0;
-  });
-  for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
-    const hashref c = f.component;
-    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && marks[c]) continue;
-    print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
-                  component_name(c, currentflowstep).c_str());
-    f.unconnected = 1;
-  }
-  totalindexedcomponents = uint64_t(row);
+  totalindexedcomponents = uint64_t(number_marked_components(step, marks, nullptr));
   totalindexedgroups = 0;
 }
 
@@ -113,6 +95,29 @@ void release_run_tables(int type) {
 }
 
 }  // namespace qp_internal
+
+int64_t number_marked_components(int step, SideTable<char>& marks, bool (*skip)(hashref)) {
+  init_componentindexhash(step);
+  int64_t row = 0;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    if (skip && skip(c)) return;
+    if (marks[c]) {
+      (*componentindexhash)[c] = row++;
+      return;
+    }
+    print_warning("WARNING: No Connected Components stored for Component %s.\n", qp_internal::component_name(c, step).c_str());
+    s.rec.x = 0;
+    s.rec.y = 0;
+  });
+  for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
+    const hashref c = f.component;
+    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && marks[c]) continue;
+    print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
+                  qp_internal::component_name(c, currentflowstep).c_str());
+    f.unconnected = 1;
+  }
+  return row;
+}
 
 using namespace qp_internal;
 
