@@ -19,120 +19,100 @@
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/parameter_setters.h"
 #include "shell/switches.h"
 
 namespace {
 
 const char* const FLOORPLAN_ACTION = "Components Placement Legalisation";
 
-// A setter of one integer parameter: the accepted range and the INFO line (one per value
-// when `lines` is given, indexed by the value).
-struct int_setter {
-  const char* command;
-  const char* usage;
-  int* value;
-  int lo, hi;
-  const char* readerror;
-  const char* rangeerror;
-  const char* success;
-  const char* const* lines;
-};
-
-const char* const overlaplines[] = {
-    "INFO: Setting Overlap Handling Method to %d (Skip position in case of overlap with larger component).\n",
-    "INFO: Setting Overlap Handling Method to %d (Discard chain move in case of overlap with larger component).\n",
-    "INFO: Setting Overlap Handling Method to %d (Allow overlap with larger component).\n"};
-const char* const annealinglines[] = {
-    "INFO: Setting Annealing Phase Flag to %d (Do not allow annealing phase (greedy approach)).\n",
-    "INFO: Setting Annealing Phase Flag to %d (Allow annealing phase).\n"};
-
-const int_setter int_setters[] = {
-    {"set_detail_place_density_bins", "<0 (off) | 1 (on)>", &dpdensitymodeflag, 0, 1,
-     "ERROR: TCL Error reading Density Bins activation flag.\n", "ERROR: Invalid Density Bins Activation Flag Value.\n",
-     "INFO: Setting the Density Bins Activation Flag to %d.\n", nullptr},
-    // A step of 0 would never leave the first position of a row.
-    {"set_detail_place_dplocationsextractionstep", "<locationsextractionstep>", &dplocationsextractionstep, 1, INT_MAX,
-     "ERROR: TCL Error reading locationsextractionstep!\n", "ERROR: Step should be a positive value!\n",
-     "INFO: Setting Detailed Placement Locations Extraction Step to %d.\n", nullptr},
-    {"set_detail_place_dpmaxiterations", "<maximumiterations (default: 100)>", &dpmaxiterations, 0, INT_MAX,
-     "ERROR: TCL Error reading maximumiterations!\n", "ERROR: Maximum number of iterations should be a positive value!\n",
-     "INFO: Setting Detailed Placement Maximum Number of Iterations to %d.\n", nullptr},
-    {"set_detail_place_dpmaxiterationsunderthreshold", "<maxiterationsunderthreshold>", &dpmaxiterationsunderthreshold,
-     0, INT_MAX, "ERROR: TCL Error reading maxiterationsunderthreshold!\n",
-     "ERROR: Maximum iterations under threshold should be a positive value!\n",
-     "INFO: Setting Detailed Placement Maximum Iterations under Threshold to %d.\n", nullptr},
-    {"set_detail_place_dpoverlaphandlingmethod", "<overlaphandlingmethod>", &dpoverlaphandlingmethod, 0, 2,
-     "ERROR: TCL Error reading overlaphandlingmethod!\n", "ERROR: Overlap Handling Method should be (0, 1, 2)!\n",
-     nullptr, overlaplines},
-    {"set_detail_place_dpacceptbadmoves", "<dpacceptbadmovesvalue>", &dpacceptbadmoves, 0, 1,
-     "ERROR: TCL Error reading dpacceptbadmovesvalue!\n",
-     "ERROR: Annealing Phase Flag should be should be either 0 or 1!\n", nullptr, annealinglines},
-    {"set_detail_place_dpcriticalcomponentssortingmethod",
-     "<criticalcomponentssortingmethod [0 (center-of-mass distance) | 1 (weighted center-of-mass distance (product "
-     "with number of component instances)) | 2 (slack)]>",
-     &dpcriticalcomponentssortingmethod, 0, 2, "ERROR: TCL Error reading criticalcomponentssortingmethod!\n",
-     "ERROR: Critical Components Sorting Method should be (0, 1, 2)!\n", nullptr, nullptr},
-};
-
-const int_setter* find_int_setter(const char* name) {
-  for (const int_setter& s : int_setters)
-    if (std::string(s.command) == name) return &s;
-  return nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void overlap_method_line(const value_list& v) {
+  static const char* const lines[] = {
+      "INFO: Setting Overlap Handling Method to %d (Skip position in case of overlap with larger component).\n",
+      "INFO: Setting Overlap Handling Method to %d (Discard chain move in case of overlap with larger component).\n",
+      "INFO: Setting Overlap Handling Method to %d (Allow overlap with larger component).\n"};
+  print_info(lines[int(v[0])], int(v[0]));
 }
 
-int int_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const int_setter* s = find_int_setter(Tcl_GetString(objv[0]));
-  CommandArgs args(interp, objc, objv, s->usage);
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  int v = 0;
-  if (!args.int_at(1, v, s->readerror, {s->lo, s->hi, s->rangeerror})) return TCL_ERROR;
-  *s->value = v;
-  if (s->lines)
-    print_info(s->lines[v], v);
-  else if (s->success)
-    print_info(s->success, v);
-  else
-    print_info("INFO: Setting Detailed Placement Critical Components Sorting Method to %d (%s).\n", v,
-               dp_sorting_method_name(v));
-  return TCL_OK;
+void annealing_line(const value_list& v) {
+  static const char* const lines[] = {
+      "INFO: Setting Annealing Phase Flag to %d (Do not allow annealing phase (greedy approach)).\n",
+      "INFO: Setting Annealing Phase Flag to %d (Allow annealing phase).\n"};
+  print_info(lines[int(v[0])], int(v[0]));
+}
+#pragma GCC diagnostic pop
+
+void sorting_method_line(const value_list& v) {
+  print_info("INFO: Setting Detailed Placement Critical Components Sorting Method to %d (%s).\n", int(v[0]),
+             dp_sorting_method_name(int(v[0])));
 }
 
-int set_detail_place_dpcostimprovementterminalcondition_TCL(ClientData, Tcl_Interp* interp, int objc,
-                                                           Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "<dpcostimprovementterminalconditionvalue>");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  double v = 0;
-  if (!args.double_at(1, v, "ERROR: TCL Error reading dpcostimprovementterminalconditionvalue!\n",
-                      {0.0, DBL_MAX, "ERROR: Wirelength Improvement should be a positive value!\n"}))
-    return TCL_ERROR;
-  dpcostimprovementterminalcondition = v;
-  print_info("INFO: Setting Detailed Placement Wirelength Improvement Exit to %.3lf.\n", v);
-  return TCL_OK;
+// A setter of one 64-bit count from `lo` up.
+setter_row count_setter(const char* name, const char* usage, uint64_t* target, long lo, const char* readerror,
+                        const char* rangeerror, const char* confirmation) {
+  setter_row r{name, usage, value_type::u64, {target}, {readerror}, {{refuse::below, double(lo), 0, rangeerror}},
+               confirmation};
+  r.switches = SwitchCheck::usage;
+  return r;
 }
 
-int set_detail_place_dpmaximumchainsize_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "<dpmaximumchainsizevalue>");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  long v = 0;
-  // A chain must hold at least one displaced cell; a negative value is no size at all.
-  if (!args.long_at(1, v, "ERROR: TCL Error reading maximumchainize!\n",
-                    {1, LONG_MAX, "ERROR: Maximum chain size should be a positive value!\n"}))
-    return TCL_ERROR;
-  dpmaximumchainsize = uint64_t(v);
-  print_info("INFO: Setting Detailed Placement Maximum Chain Size to %lu.\n", (unsigned long)v);
-  return TCL_OK;
-}
-
-int set_detail_place_dptopcriticalpathsnum_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "<criticalpathsnum>");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  long v = 0;
-  if (!args.long_at(1, v, "ERROR: TCL Error reading criticalpathsnum!\n",
-                    {0, LONG_MAX, "ERROR: Number of examined critical paths should be a possitive value!\n"}))
-    return TCL_ERROR;
-  dptopcriticalpathsnum = uint64_t(v);
-  print_info("INFO: Setting Detailed Placement Top Critical Paths Num to %lu\n", (unsigned long)v);
-  return TCL_OK;
+const std::vector<setter_row>& setter_rows() {
+  static const std::vector<setter_row> rows = [] {
+    std::vector<setter_row> out = {
+        int_range_setter("set_detail_place_density_bins", "<0 (off) | 1 (on)>", &dpdensitymodeflag, 0, 1,
+                         "ERROR: TCL Error reading Density Bins activation flag.\n",
+                         "ERROR: Invalid Density Bins Activation Flag Value.\n",
+                         "INFO: Setting the Density Bins Activation Flag to %d.\n"),
+        // A step of 0 would never leave the first position of a row.
+        int_range_setter("set_detail_place_dplocationsextractionstep", "<locationsextractionstep>",
+                         &dplocationsextractionstep, 1, INT_MAX, "ERROR: TCL Error reading locationsextractionstep!\n",
+                         "ERROR: Step should be a positive value!\n",
+                         "INFO: Setting Detailed Placement Locations Extraction Step to %d.\n"),
+        int_range_setter("set_detail_place_dpmaxiterations", "<maximumiterations (default: 100)>", &dpmaxiterations, 0,
+                         INT_MAX, "ERROR: TCL Error reading maximumiterations!\n",
+                         "ERROR: Maximum number of iterations should be a positive value!\n",
+                         "INFO: Setting Detailed Placement Maximum Number of Iterations to %d.\n"),
+        int_range_setter("set_detail_place_dpmaxiterationsunderthreshold", "<maxiterationsunderthreshold>",
+                         &dpmaxiterationsunderthreshold, 0, INT_MAX,
+                         "ERROR: TCL Error reading maxiterationsunderthreshold!\n",
+                         "ERROR: Maximum iterations under threshold should be a positive value!\n",
+                         "INFO: Setting Detailed Placement Maximum Iterations under Threshold to %d.\n"),
+        int_range_setter("set_detail_place_dpoverlaphandlingmethod", "<overlaphandlingmethod>",
+                         &dpoverlaphandlingmethod, 0, 2, "ERROR: TCL Error reading overlaphandlingmethod!\n",
+                         "ERROR: Overlap Handling Method should be (0, 1, 2)!\n", nullptr),
+        int_range_setter("set_detail_place_dpacceptbadmoves", "<dpacceptbadmovesvalue>", &dpacceptbadmoves, 0, 1,
+                         "ERROR: TCL Error reading dpacceptbadmovesvalue!\n",
+                         "ERROR: Annealing Phase Flag should be should be either 0 or 1!\n", nullptr),
+        int_range_setter("set_detail_place_dpcriticalcomponentssortingmethod",
+                         "<criticalcomponentssortingmethod [0 (center-of-mass distance) | 1 (weighted center-of-mass "
+                         "distance (product with number of component instances)) | 2 (slack)]>",
+                         &dpcriticalcomponentssortingmethod, 0, 2,
+                         "ERROR: TCL Error reading criticalcomponentssortingmethod!\n",
+                         "ERROR: Critical Components Sorting Method should be (0, 1, 2)!\n", nullptr),
+        double_range_setter("set_detail_place_dpcostimprovementterminalcondition",
+                            "<dpcostimprovementterminalconditionvalue>", &dpcostimprovementterminalcondition, 0.0,
+                            DBL_MAX, false, "ERROR: TCL Error reading dpcostimprovementterminalconditionvalue!\n",
+                            "ERROR: Wirelength Improvement should be a positive value!\n",
+                            "INFO: Setting Detailed Placement Wirelength Improvement Exit to %.3lf.\n"),
+        // A chain must hold at least one displaced cell; a negative value is no size at all.
+        count_setter("set_detail_place_dpmaximumchainsize", "<dpmaximumchainsizevalue>", &dpmaximumchainsize, 1,
+                     "ERROR: TCL Error reading maximumchainize!\n",
+                     "ERROR: Maximum chain size should be a positive value!\n",
+                     "INFO: Setting Detailed Placement Maximum Chain Size to %lu.\n"),
+        count_setter("set_detail_place_dptopcriticalpathsnum", "<criticalpathsnum>", &dptopcriticalpathsnum, 0,
+                     "ERROR: TCL Error reading criticalpathsnum!\n",
+                     "ERROR: Number of examined critical paths should be a possitive value!\n",
+                     "INFO: Setting Detailed Placement Top Critical Paths Num to %lu\n"),
+    };
+    out[4].confirmation_by_value = overlap_method_line;
+    out[5].confirmation_by_value = annealing_line;
+    out[6].confirmation_by_value = sorting_method_line;
+    return out;
+  }();
+  return rows;
 }
 
 void print_sorting_method_line() {
@@ -285,12 +265,7 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 }
 
 std::vector<CommandBinding> bindings() {
-  std::vector<CommandBinding> b;
-  for (const int_setter& s : int_setters) b.push_back({s.command, int_setter_TCL});
-  b.push_back({"set_detail_place_dpcostimprovementterminalcondition",
-               set_detail_place_dpcostimprovementterminalcondition_TCL});
-  b.push_back({"set_detail_place_dpmaximumchainsize", set_detail_place_dpmaximumchainsize_TCL});
-  b.push_back({"set_detail_place_dptopcriticalpathsnum", set_detail_place_dptopcriticalpathsnum_TCL});
+  std::vector<CommandBinding> b = setter_bindings(setter_rows());
   b.push_back({"report_detail_place_parameters", report_detail_place_parameters_TCL});
   b.push_back({"set_detail_place_density_bins_constraints", set_detail_place_density_bins_constraints_TCL});
   b.push_back({"report_detail_place_density_bins", report_detail_place_density_bins_TCL});

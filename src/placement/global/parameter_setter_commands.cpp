@@ -1,19 +1,10 @@
-// The global placement parameter setters: one table row per command, served by one procedure.
-// A row names the command, its usage, the type and the globals of its one, two or four values,
-// the read error of each value, the range tests in the order they refuse, the confirmation line
-// and what else a store or a refusal does. Every setter reads: one argument word (a list of the
-// row's length for pairs); each value converted in turn (a list element through its own first
-// element); the tests; the confirmation; the store.
+// The global placement parameter setters: one table row per command (shell/parameter_setters.h).
 #include <tcl.h>
 
-#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "io/design_state.h"
@@ -33,93 +24,9 @@
 #include "timing/propagation/timing_weights.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
-#include "shell/switches.h"
+#include "shell/parameter_setters.h"
 
 namespace {
-
-// i32 and u64 values are integers read as 32- and 64-bit numbers; f64 doubles.
-enum class value_type { f64, i32, u64 };
-
-// Refuses a value when: v <= a, v < a, v >= a, v > a, v outside [a, b], v neither -1 nor 1.
-enum class refuse { at_most, below, at_least, above, outside, not_unit };
-
-struct range_test {
-  refuse when;
-  double a, b;
-  const char* message;
-};
-
-using target = std::variant<int*, int64_t*, uint64_t*, double*>;
-
-using value_list = std::vector<double>;
-
-struct setter_row {
-  const char* name;
-  const char* usage;
-  value_type type;
-  std::vector<target> targets;           // one per value
-  std::vector<const char*> readerrors;   // one per value
-  std::vector<range_test> tests;         // each applied to every value, in row order
-  const char* confirmation;              // its % fields take the new values
-  const char* resetline = nullptr;       // a refused range unsets the values and prints this
-  void (*after)(const value_list&) = nullptr;  // more that a store does
-  // Tests that look at several values together, or values the store turns into others: run
-  // after the row's tests; a refusal line, or null to go on with the (possibly changed) values.
-  const char* (*adjust)(value_list&) = nullptr;
-  void (*confirmation_by_value)(const value_list&) = nullptr;  // instead of the one confirmation line
-};
-
-bool refused(const range_test& t, double v) {
-  switch (t.when) {
-    case refuse::at_most: return v <= t.a;
-    case refuse::below: return v < t.a;
-    case refuse::at_least: return v >= t.a;
-    case refuse::above: return v > t.a;
-    case refuse::outside: return v < t.a || v > t.b;
-    case refuse::not_unit: return v != -1 && v != 1;
-  }
-  return true;
-}
-
-void store(const target& t, double v) {
-  if (auto p = std::get_if<int*>(&t)) **p = int(v);
-  if (auto p = std::get_if<int64_t*>(&t)) **p = int64_t(v);
-  if (auto p = std::get_if<uint64_t*>(&t)) **p = uint64_t(int64_t(v));
-  if (auto p = std::get_if<double*>(&t)) **p = v;
-}
-
-// The confirmation with its fields typed as the row's values are.
-void confirm(const setter_row& r, const std::vector<double>& v) {
-  const char* f = r.confirmation;
-  if (r.type == value_type::f64) {
-    if (v.size() == 1) print_info(f, v[0]);
-    else print_info(f, v[0], v[1]);
-  } else if (r.type == value_type::i32) {
-    if (v.size() == 1) print_info(f, int(v[0]));
-    else if (v.size() == 2) print_info(f, int(v[0]), int(v[1]));
-    else print_info(f, int(v[0]), int(v[1]), int(v[2]), int(v[3]));
-  } else {
-    if (v.size() == 1) print_info(f, (unsigned long)int64_t(v[0]));
-    else if (v.size() == 4) print_info(f, (unsigned long)int64_t(v[0]), (unsigned long)int64_t(v[1]),
-                                       (unsigned long)int64_t(v[2]), (unsigned long)int64_t(v[3]));
-    else print_info(f, (unsigned long)int64_t(v[0]), (unsigned long)int64_t(v[1]));
-  }
-}
-
-// Reads one value of the row's type from a word.
-bool read_value(value_type type, Tcl_Obj* word, double& out) {
-  if (type == value_type::f64) return read_number(word, out) == number_read::ok;
-  if (type == value_type::i32) {
-    int v = 0;
-    if (read_number(word, v) != number_read::ok) return false;
-    out = v;
-    return true;
-  }
-  long v = 0;
-  if (read_number(word, v) != number_read::ok) return false;
-  out = double(v);
-  return true;
-}
 
 void reset_final_dynamic_bins(const std::vector<double>&) {
   if (dynamicbins == 1) dynamicbinsfinalbinnumx = dynamicbinsfinalbinnumy = -1;
@@ -202,9 +109,6 @@ void cg_preconditioner_line(const value_list& v) {
   print_info("%s", lines[int(v[0]) - 1]);
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-security"
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 const std::vector<setter_row>& setter_table() {
   using V = value_type;
   using R = refuse;
@@ -637,66 +541,6 @@ const std::vector<setter_row>& setter_table() {
   return rows;
 }
 
-int parameter_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  static const std::unordered_map<std::string, const setter_row*> byname = [] {
-    std::unordered_map<std::string, const setter_row*> m;
-    for (const setter_row& r : setter_table()) m[r.name] = &r;
-    return m;
-  }();
-  const setter_row& r = *byname.at(Tcl_GetString(objv[0]));
-  CommandArgs args(interp, objc, objv, r.usage, SwitchCheck::none);
-  if (objc != 2) return args.usage(), TCL_ERROR;
-  const size_t n = r.targets.size();
-  std::vector<Tcl_Obj*> words(1, objv[1]);
-  if (n > 1) {
-    int count = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, objv[1], &count, &items) != TCL_OK || size_t(count) != n)
-      return args.usage(), TCL_ERROR;
-    words.clear();
-    for (int k = 0; k < count; ++k) {
-      Tcl_Obj* first = nullptr;
-      if (Tcl_ListObjIndex(nullptr, items[k], 0, &first) != TCL_OK || !first) first = items[k];
-      words.push_back(first);
-    }
-  }
-  std::vector<double> values(n, 0.0);
-  for (size_t k = 0; k < n; ++k)
-    if (!read_value(r.type, words[k], values[k])) {
-      print_error("%s", r.readerrors[k]);
-      return TCL_ERROR;
-    }
-  for (const range_test& t : r.tests)
-    for (double v : values)
-      if (refused(t, v)) {
-        print_error("%s", t.message);
-        if (r.resetline) {
-          for (const target& g : r.targets) store(g, -1);
-          print_info(r.resetline, (unsigned long)int64_t(-1));
-        }
-        return TCL_ERROR;
-      }
-  if (r.adjust)
-    if (const char* refusal = r.adjust(values)) {
-      print_error("%s", refusal);
-      return TCL_ERROR;
-    }
-  if (r.confirmation_by_value)
-    r.confirmation_by_value(values);
-  else
-    confirm(r, values);
-  for (size_t k = 0; k < n; ++k) store(r.targets[k], values[k]);
-  if (r.after) r.after(values);
-  return TCL_OK;
-}
-#pragma GCC diagnostic pop
-
-std::vector<CommandBinding> setter_bindings() {
-  std::vector<CommandBinding> out;
-  for (const setter_row& r : setter_table()) out.push_back({r.name, parameter_setter_TCL});
-  return out;
-}
-
-const CommandRegistrar registrar(setter_bindings());
+const CommandRegistrar registrar(setter_bindings(setter_table()));
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "placement/legalise/legality_check.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/parameter_setters.h"
 #include "shell/switches.h"
 
 namespace {
@@ -99,45 +100,20 @@ const double_setter double_setters[] = {
 };
 
 
-int int_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const int_setter* s = nullptr;
-  for (const int_setter& x : int_setters)
-    if (std::string(x.command) == Tcl_GetString(objv[0])) s = &x;
-  CommandArgs args(interp, objc, objv, s->usage);
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  long v = 0;
-  if (read_number(args.obj(1), v) != number_read::ok) {
-    print_error("%s", s->readerror);
-    return TCL_ERROR;
-  }
-  if (v < s->lo || v > s->hi) {
-    print_error("%s", s->rangeerror);
-    if (s->value == &MRHCtimingdrivenlegalisationcostfunction) args.usage();
-    return TCL_ERROR;
-  }
-  *s->value = int(v);
-  print_info(s->success, int(v));
-  return TCL_OK;
-}
-
-int double_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const double_setter* s = nullptr;
-  for (const double_setter& x : double_setters)
-    if (std::string(x.command) == Tcl_GetString(objv[0])) s = &x;
-  CommandArgs args(interp, objc, objv, s->usage);
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  double v = 0;
-  if (read_number(args.obj(1), v) != number_read::ok) {
-    print_error("%s", s->readerror);
-    return TCL_ERROR;
-  }
-  if (v > s->hi || v < s->lo || (s->open && v <= s->lo)) {
-    print_error("%s", s->rangeerror);
-    return TCL_ERROR;
-  }
-  *s->value = v;
-  print_info(s->success, v);
-  return TCL_OK;
+// The setter rows of both tables, served by the one setter procedure.
+const std::vector<setter_row>& setter_rows() {
+  static const std::vector<setter_row> rows = [] {
+    std::vector<setter_row> out;
+    for (const int_setter& x : int_setters) {
+      out.push_back(int_range_setter(x.command, x.usage, x.value, x.lo, x.hi, x.readerror, x.rangeerror, x.success));
+      out.back().usage_after_refusal = x.value == &MRHCtimingdrivenlegalisationcostfunction;
+    }
+    for (const double_setter& x : double_setters)
+      out.push_back(double_range_setter(x.command, x.usage, x.value, x.lo, x.hi, x.open, x.readerror, x.rangeerror,
+                                        x.success));
+    return out;
+  }();
+  return rows;
 }
 
 // The two numbers of a {<h> <v>} list: false after the reading error.
@@ -579,19 +555,9 @@ int report_placed_components_within_region_TCL(ClientData, Tcl_Interp* interp, i
   return TCL_OK;
 }
 
+const CommandRegistrar setters(setter_bindings(setter_rows()));
+
 const CommandRegistrar registrar({
-    {"set_legalisation_displacementcostfunction", int_setter_TCL},
-    {"set_legalisation_componentsorttype", int_setter_TCL},
-    {"set_legalisation_clustersorttype", int_setter_TCL},
-    {"set_legalisation_mlclustersorttype", int_setter_TCL},
-    {"set_legalisation_clustershalos", int_setter_TCL},
-    {"set_legalisation_clustershalostype", int_setter_TCL},
-    {"set_legalisation_mlclustersallowedoverlap", int_setter_TCL},
-    {"set_legalisation_density_bins", int_setter_TCL},
-    {"set_legalisation_MRHCtimingdrivenlegalisationcostfunction", int_setter_TCL},
-    {"set_legalisation_displacementweight", double_setter_TCL},
-    {"set_legalisation_boundweight", double_setter_TCL},
-    {"set_legalisation_subrow_density_constraint", double_setter_TCL},
     {"set_legalisation_clustershalosvalues", set_legalisation_clustershalosvalues_TCL},
     {"set_legalisation_mlclustersallowedoverlapvalues", set_legalisation_mlclustersallowedoverlapvalues_TCL},
     {"set_legalisation_density_bins_constraints", set_legalisation_density_bins_constraints_TCL},

@@ -1,0 +1,61 @@
+// Parameter setter commands as table rows served by one procedure. A row names the command,
+// its usage, the type and the globals of its one, two or four values, the read error of each
+// value, the range tests in the order they refuse, the confirmation line and what else a store
+// or a refusal does. Every setter reads: one argument word (a list of the row's length for
+// pairs); each value converted in turn (a list element through its own first element); the
+// tests; the confirmation; the store.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "shell/command_registry.h"
+#include "shell/switches.h"
+
+// i32 and u64 values are integers read as 32- and 64-bit numbers; f64 doubles.
+enum class value_type { f64, i32, u64 };
+
+// Refuses a value when: v <= a, v < a, v >= a, v > a, v outside [a, b], v neither -1 nor 1.
+enum class refuse { at_most, below, at_least, above, outside, not_unit };
+
+struct range_test {
+  refuse when;
+  double a, b;
+  const char* message;
+};
+
+using setter_target = std::variant<int*, int64_t*, uint64_t*, double*>;
+
+using value_list = std::vector<double>;
+
+struct setter_row {
+  const char* name;
+  const char* usage;
+  value_type type;
+  std::vector<setter_target> targets;    // one per value
+  std::vector<const char*> readerrors;   // one per value
+  std::vector<range_test> tests;         // each applied to every value, in row order
+  const char* confirmation;              // its % fields take the new values
+  const char* resetline = nullptr;       // a refused range unsets the values and prints this
+  void (*after)(const value_list&) = nullptr;  // more that a store does
+  // Tests that look at several values together, or values the store turns into others: run
+  // after the row's tests; a refusal line, or null to go on with the (possibly changed) values.
+  const char* (*adjust)(value_list&) = nullptr;
+  void (*confirmation_by_value)(const value_list&) = nullptr;  // instead of the one confirmation line
+  bool usage_after_refusal = false;      // a range refusal also answers the usage
+  // Most setters take a number that may be negative: switch-like words are read as values.
+  SwitchCheck switches = SwitchCheck::none;
+};
+
+// A setter of one integer in [lo, hi] whose words are checked against its usage's switches.
+setter_row int_range_setter(const char* name, const char* usage, int* target, int lo, int hi, const char* readerror,
+                            const char* rangeerror, const char* confirmation);
+
+// A setter of one number in [lo, hi] (lo itself refused when `open`), switches checked.
+setter_row double_range_setter(const char* name, const char* usage, double* target, double lo, double hi, bool open,
+                               const char* readerror, const char* rangeerror, const char* confirmation);
+
+// The bindings of a subsystem's rows. The rows must live as long as the program (a static
+// table): the one procedure finds its row by the command's name.
+std::vector<CommandBinding> setter_bindings(const std::vector<setter_row>& rows);
