@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/set/set_command_helpers.h"
+#include "analysis/set/set_incremental_queue.h"
 #include "analysis/set/set_propagation.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
@@ -161,6 +162,19 @@ int propagate_SET_glitch_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   return TCL_OK;
 }
 
+int insert_gatepin_delayincremental_SET_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<gatepinname>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  hashref g;
+  if (get_gatepinhash_indices(args.word(1), g, currentflowstep) != 1) {
+    print_error("ERROR: gatepin %s does not exists!\n", args.word(1));
+    return TCL_ERROR;
+  }
+  insert_delay_incremental_queue_element_SET(g, currentflowstep);
+  return TCL_OK;
+}
+
 int set_SET_glitch_propagation_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv,
                    "<0 (\"Vanila\" STA-mode) (default) | 1 (Detailed Timestamp-based STA-mode) | 2 (Bounded "
@@ -250,6 +264,7 @@ int report_SET_logical_threshold_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* cons
 const CommandRegistrar registrar({
     {"propagate_SET_scenario_glitch", propagate_SET_scenario_glitch_TCL},
     {"propagate_SET_glitch", propagate_SET_glitch_TCL},
+    {"insert_gatepin_delayincremental_SET", insert_gatepin_delayincremental_SET_TCL},
     {"set_SET_glitch_propagation_mode", set_SET_glitch_propagation_mode_TCL},
     {"set_SET_analysis_mode", set_SET_analysis_mode_TCL},
     {"set_SET_pulseminimumwidthreport", set_SET_pulseminimumwidthreport_TCL},

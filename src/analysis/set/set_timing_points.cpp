@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "analysis/set/set_incremental_queue.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
 #include "netlist/tables/crossreferencing.h"
@@ -194,7 +195,11 @@ void init_setanalysisinfo(int step) {
   setanalysisinfo->build_like(design[step].gatepins, step);
 }
 
-void clear_setanalysisinfo() { setanalysisinfo.reset(); }
+void clear_setanalysisinfo() {
+  // The queue's positions are kept here: without them the queue means nothing.
+  std::vector<hashref>().swap(delayIncrementalqueueSET);
+  setanalysisinfo.reset();
+}
 
 void reset_setanalysisinfo(SetGatepinTable& info, bool endpoints) {
   const setanalysisinfo_record empty;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../timing/graph/timing_session.h"
+#include "analysis/set/set_incremental_queue.h"
 #include "analysis/set/set_propagation.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
@@ -166,6 +167,56 @@ TEST_F(SetPropagation, NoPulseAndNoGenerationInfo) {
   r = run("propagate_SET_scenario_glitch -scenario 0");
   EXPECT_TRUE(contains(r.out, "ERROR: No SET generation info have been stored for scenario 0!")) << r.out;
   EXPECT_EQ(s.state, SET_POST_GENERATION);
+}
+
+// Changing a cell after propagation: the scenario whose struck driver feeds it must be generated
+// again, one whose pulses merely pass through it propagated again; each gatepin queued once.
+TEST_F(SetPropagation, IncrementalQueueMovesScenarioStates) {
+  time_design(kChain, kChainInputs);
+  setanalysismode = 0;
+  setscenarios_record& s = chain_scenario(1.0, 1.5);
+  propagate_scenario_SET_glitch(0, 0, 0);
+  ASSERT_EQ(s.state, SET_POST_PROPAGATION);
+  struct step_case {
+    const char* pin;
+    const char* text;  // nullptr: no state line
+    int state;
+  };
+  const step_case steps[] = {
+      {"u4/A", "INFO: Scenario 0 changed to POSTGENERATION", SET_POST_GENERATION},
+      {"u1/A", "INFO: Scenario 0 changed to PREGENERATION", SET_PRE_GENERATION},
+      {"u4/B", nullptr, SET_PRE_GENERATION},  // u4/Y is queued already
+      {"a", nullptr, SET_PRE_GENERATION},     // a port: queued, no scenario touched
+  };
+  for (const step_case& c : steps) {
+    const Result r = run(std::string("insert_gatepin_delayincremental_SET ") + c.pin);
+    EXPECT_EQ(r.status, TCL_OK) << c.pin << r.out;
+    if (c.text)
+      EXPECT_TRUE(contains(r.out, c.text)) << c.pin << r.out;
+    else
+      EXPECT_FALSE(contains(r.out, "changed to")) << c.pin << r.out;
+    EXPECT_EQ(s.state, c.state) << c.pin;
+  }
+  ASSERT_EQ(delayIncrementalqueueSET.size(), 3u);
+  EXPECT_EQ(delayIncrementalqueueSET[0], gatepin("u4/Y"));
+  EXPECT_EQ(delayIncrementalqueueSET[1], gatepin("u1/Y"));
+  EXPECT_EQ(delayIncrementalqueueSET[2], gatepin("a"));
+  const Result bad = run("insert_gatepin_delayincremental_SET nosuch/A");
+  EXPECT_EQ(bad.status, TCL_ERROR);
+  EXPECT_TRUE(contains(bad.out, "ERROR: gatepin nosuch/A does not exists!")) << bad.out;
+  clear_delay_incremental_update_queue_set();
+  EXPECT_EQ((*setanalysisinfo)[gatepin("u4/Y")].queueposition, -1);
+}
+
+// Before any SET analysis the queue still works: its positions need the analysis info.
+TEST_F(SetPropagation, IncrementalQueueBeforeAnyAnalysis) {
+  time_design(kChain, kChainInputs);
+  clear_setanalysisinfo();
+  EXPECT_EQ(run("insert_gatepin_delayincremental_SET u2/A").status, TCL_OK);
+  ASSERT_EQ(delayIncrementalqueueSET.size(), 1u);
+  EXPECT_EQ(delayIncrementalqueueSET[0], gatepin("u2/Y"));
+  clear_setanalysisinfo();
+  EXPECT_TRUE(delayIncrementalqueueSET.empty());
 }
 
 const char* const kAnd = R"(module andy (a, b, y);
