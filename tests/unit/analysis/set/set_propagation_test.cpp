@@ -261,6 +261,34 @@ TEST_F(SetPropagation, ProbabilisticSideInputHalvesThePulseProbability) {
   EXPECT_EQ(probability(again, "u2/Y"), -1.0);
 }
 
+// Input-SET cubes stop at 16 inputs: a wider cell is refused with one warning, and its output
+// gets no probability (and no crash) in probabilistic propagation.
+TEST_F(SetPropagation, SeventeenInputCellIsRefusedOnce) {
+  std::string pins, function, ports, words;
+  for (int i = 0; i < 17; ++i) {
+    const std::string n = "A" + std::to_string(i);
+    pins += "    pin (" + n + ") { direction : input; capacitance : 0.002; }\n";
+    function += (i ? "&" : "") + n;
+    ports += ".A" + std::to_string(i) + "(a" + std::to_string(i) + "), ";
+    words += i == 0 ? " 1e" : " dc";
+  }
+  const std::string lib = scratch_.file("wide.lib");
+  write_file(lib, "library(wide) {\n  time_unit : \"1ns\";\n  capacitive_load_unit (1,pf);\n  cell (AND17) {\n" + pins +
+                      "    pin (Y) { direction : output; function : \"" + function + "\"; }\n  }\n}\n");
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lib {{" + lib + "}}").status, TCL_OK);
+  std::string inputs;
+  for (int i = 0; i < 17; ++i) inputs += (i ? ", a" : "a") + std::to_string(i);
+  ASSERT_EQ(load_text("module w (" + inputs + ", y);\n  input " + inputs + ";\n  output y;\n  AND17 u1 (" + ports +
+                      ".Y(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  const Result r = run("list_cubes_propagating_input_SETs_to_output u1/Y -inputSET" + words);
+  const std::string warning = "WARNING: Cell AND17 has 17 inputs; input-SET cubes are limited to 16 inputs.";
+  EXPECT_TRUE(contains(r.out, warning)) << r.out;
+  EXPECT_EQ(r.out.find(warning), r.out.rfind(warning)) << r.out;
+}
+
 TEST_F(SetPropagation, CommandTexts) {
   time_design(kChain, kChainInputs);
   struct text_case {
