@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "analysis/set/set_cubes.h"
+#include "analysis/set/set_metrics.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
 #include "netlist/connectivity/successors.h"
@@ -132,6 +133,7 @@ bool walk_levels(level_queue& q, int corner, timingpoint_list& points, SetGatepi
     if (!table.in_range(g) || table[g].constraint_flag < 0) continue;
     allocate_gatepin_timingpoint(g, points, info, step);
     timing_annotate_SET_output_gatepin(g, corner, points, info, step);
+    compute_gatepin_sensitivity_metrics(g, step);
     setscenarios_timingpoint_record* point = point_of(g, points, info);
     if (!point || point->cases.empty()) {
       clear_gatepin_timingpoint(g, points, info);
@@ -152,17 +154,17 @@ bool walk_levels(level_queue& q, int corner, timingpoint_list& points, SetGatepi
       allocate_gatepin_timingpoint(receiver, points, info, step);
       timing_annotate_SET_successor_input_gatepin(g, receiver, points, info, step);
       setscenarios_timingpoint_record* rp = point_of(receiver, points, info);
+      hashref libcell;
+      const hashref component = succ->gatepins[k];
+      const bool endpoint = port || (libcell_of(component, step, libcell) && sequential_cell(libcell));
+      // The endpoint mark comes first: the masking window of a flip-flop input needs it.
+      if (endpoint && rp && !rp->cases.empty() && covers(info, receiver)) (*info)[receiver].endpoint = 1;
+      compute_gatepin_sensitivity_metrics(receiver, step);
       if (!rp || rp->cases.empty()) {
         clear_gatepin_timingpoint(receiver, points, info);
         continue;
       }
-      hashref libcell;
-      const hashref component = succ->gatepins[k];
-      const bool endpoint = port || (libcell_of(component, step, libcell) && sequential_cell(libcell));
-      if (endpoint) {
-        if (covers(info, receiver)) (*info)[receiver].endpoint = 1;
-        continue;
-      }
+      if (endpoint) continue;
       for_each_cell_output(component, step, [&](hashref out) { q.push(out); });
     }
   }
@@ -462,6 +464,7 @@ long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed
     if (!setanalysisinfo) init_setanalysisinfo(step);
   }
   SetGatepinTable* info = scenario == -1 ? nullptr : setanalysisinfo.get();
+  begin_SET_metrics_run();
   level_queue q;
   for (const set_seed& s : seeds) {
     queue_seed(q, s.gatepin, step);
@@ -472,6 +475,7 @@ long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed
     for (const set_seed_pulse& p : s.pulses)
       insert_timingpoint_pulse_info(&tp.cases[size_t(c)], p.fallarrival - p.risearrival >= 0 ? 1 : 0, p.risearrival,
                                     p.fallarrival, p.riseslew, p.fallslew, seedp, 0.0, 0.0);
+    compute_gatepin_sensitivity_metrics(s.gatepin, step);
   }
   walk_levels(q, corner, points, info, step);
   if (scenario != -1 && scenario < setscenariossize() && setscenarios[size_t(scenario)]) {
@@ -479,6 +483,7 @@ long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed
     allocate_gatepin_timingpoint(s.driver, points, info, step);
     const double ra = s.risearrival * 1e9, fa = s.fallarrival * 1e9;
     store_pulse(points.back(), fa - ra >= 0 ? 1 : 0, ra, fa, s.riseslew * 1e9, s.fallslew * 1e9, seedp, 0.0, 0.0);
+    compute_gatepin_sensitivity_metrics(s.driver, step);
     for (const setscenarios_timingpoint_record& tp : points)
       compute_gatepin_impact_ratio_per_SET_scenario_and_update_worst_impact_ratio(tp.gatepin, step);
   }
@@ -578,6 +583,7 @@ void propagate_all_SET_scenarios_glitches(int corner, int step) {
     propagate_scenario_SET_glitch(i, corner, step);
     print_info("SET Propagation for scenario %d completed!\n", i);
   }
+  compute_SET_generation_probability_for_all_gatepins_and_scenarios(step);
 }
 
 // ---- endpoints and impact ratio ----------------------------------------------------------------------
