@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/set/set_analyses.h"
+#include "analysis/set/set_propagation.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_timing_points.h"
 #include "io/design_guards.h"
@@ -72,6 +73,7 @@ struct analysis_options {
 };
 
 bool profiles_exist() {
+  if (!SET_propagation_mode_available()) return false;
   if (!particleprofiles.empty()) return true;
   print_error("Error: No particles profiles have been defined\n");
   return false;
@@ -108,7 +110,7 @@ int perform_SET_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
                    "-profiles {<profile1> <profile1> ...} -gatepins {<node1> <node2> ...} ?-req <method>? ?-save_pwl "
                    "<folder to save PWL pulse>? ?-save_waveform <folder to save generation pulse>?");
   if (objc > 11) return args.usage_in_red(), TCL_ERROR;
-  if (!check_design_loaded()) return TCL_ERROR;
+  if (!check_design_loaded() || !SET_propagation_mode_available()) return TCL_ERROR;
   std::vector<int> profiles;
   if (!profile_list(args, profiles)) return TCL_ERROR;
   std::vector<std::string> names;

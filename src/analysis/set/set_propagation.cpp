@@ -180,6 +180,13 @@ void store_pulse(setscenarios_timingpoint_record& point, int direction, double r
 
 }  // namespace
 
+bool SET_propagation_mode_available() {
+  if (setpropagationmode == 0) return true;
+  print_error("ERROR: Timestamp-based SET propagation (modes 1 and 2) is not available yet; use "
+              "set_SET_glitch_propagation_mode 0.\n");
+  return false;
+}
+
 // ---- cell outputs ----------------------------------------------------------------------------------
 
 void timing_annotate_SET_output_gatepin(hashref output, int corner, timingpoint_list& points, SetGatepinTable* info,

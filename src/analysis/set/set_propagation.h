@@ -27,6 +27,9 @@ struct set_seed {
 // Pulses electrically masked (width or inertial test) since the start.
 extern uint64_t electricallymaskedpulsesnum;
 
+// False (after its ERROR line) while a propagation mode without an annotator is chosen.
+bool SET_propagation_mode_available();
+
 // Every stored scenario in index order, then the generation probabilities.
 void propagate_all_SET_scenarios_glitches(int corner, int step);
 // One scenario from its generation result; sets its state and timing points.

@@ -25,7 +25,9 @@
 namespace {
 
 // A design and a completed timing analysis: the walk needs its levels and links.
-bool propagation_guards() { return check_design_loaded() && check_timing_present(); }
+bool propagation_guards() {
+  return check_design_loaded() && check_timing_present() && SET_propagation_mode_available();
+}
 
 class cpu_time_line {
  public:
