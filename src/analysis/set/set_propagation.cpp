@@ -12,6 +12,7 @@
 #include "analysis/set/set_metrics.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
+#include "analysis/set/set_timestamps.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -132,7 +133,10 @@ bool walk_levels(level_queue& q, int corner, timingpoint_list& points, SetGatepi
     }
     if (!table.in_range(g) || table[g].constraint_flag < 0) continue;
     allocate_gatepin_timingpoint(g, points, info, step);
-    timing_annotate_SET_output_gatepin(g, corner, points, info, step);
+    if (setpropagationmode == 0)
+      timing_annotate_SET_output_gatepin(g, corner, points, info, step);
+    else
+      timing_annotate_SET_probabilistic_timestamp_sensitisation_output_gatepin(g, corner, points, info, step);
     compute_gatepin_sensitivity_metrics(g, step);
     setscenarios_timingpoint_record* point = point_of(g, points, info);
     if (!point || point->cases.empty()) {
@@ -181,9 +185,8 @@ void store_pulse(setscenarios_timingpoint_record& point, int direction, double r
 }  // namespace
 
 bool SET_propagation_mode_available() {
-  if (setpropagationmode == 0) return true;
-  print_error("ERROR: Timestamp-based SET propagation (modes 1 and 2) is not available yet; use "
-              "set_SET_glitch_propagation_mode 0.\n");
+  if (setpropagationmode >= 0 && setpropagationmode <= 2) return true;
+  print_error("ERROR: Unknown/Undefined Timestamp-based STA-mode\n");
   return false;
 }
 

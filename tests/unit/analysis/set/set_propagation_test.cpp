@@ -299,8 +299,6 @@ TEST_F(SetPropagation, CommandTexts) {
   const text_case cases[] = {
       {"set_SET_glitch_propagation_mode 1", TCL_OK,
        "INFO: Setting SET glitch propagation mode to 1 (Detailed Timestamp-based STA-mode)"},
-      {"propagate_SET_glitch -gatepin u1/A -rise {1.0 0.1} -fall {1.5 0.1}", TCL_ERROR,
-       "ERROR: Timestamp-based SET propagation (modes 1 and 2) is not available yet"},
       {"set_SET_glitch_propagation_mode 0", TCL_OK, "INFO: Setting SET glitch propagation mode to 0 (\"Vanila\" STA-mode)"},
       {"set_SET_glitch_propagation_mode -1", TCL_ERROR, "ERROR: Invalid SET glitch propagation mode."},
       {"set_SET_analysis_mode 0", TCL_OK, "INFO: Setting SET analysis mode to 0 (Vector-based)"},
