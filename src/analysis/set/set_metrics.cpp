@@ -33,7 +33,7 @@ bool covered(hashref g) {
 int position(hashref g, int scenario) {
   if (!covered(g)) return -1;
   const auto& rel = (*setanalysisinfo)[g].related;
-  for (size_t k = 0; k < rel.size(); ++k)
+  for (size_t k = rel.size(); k-- > 0;)  // the current scenario is the newest entry
     if (rel[k].scenario == scenario) return int(k);
   return -1;
 }

@@ -494,8 +494,10 @@ long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed
     const double ra = s.risearrival * 1e9, fa = s.fallarrival * 1e9;
     store_pulse(points.back(), fa - ra >= 0 ? 1 : 0, ra, fa, s.riseslew * 1e9, s.fallslew * 1e9, seedp, 0.0, 0.0);
     compute_gatepin_sensitivity_metrics(s.driver, step);
-    for (const setscenarios_timingpoint_record& tp : points)
-      compute_gatepin_impact_ratio_per_SET_scenario_and_update_worst_impact_ratio(tp.gatepin, step);
+    // Only this scenario's ratios change: the others' reach is what their own runs left.
+    std::unordered_set<hashref, hashref_hash> reached;
+    for (const setscenarios_timingpoint_record& tp : points) reached.insert(tp.gatepin);
+    for (const setscenarios_timingpoint_record& tp : points) update_impact_ratio(tp.gatepin, scenario, reached, step);
   }
   if (!points.empty())
     levelised_lexicographical_sort_timingpoints(step, points, info, currentSETscenarioindex, 0, points.size() - 1);
@@ -633,15 +635,38 @@ bool get_gatepin_SET_reachable_endpoints(hashref start, int step) {
   return true;
 }
 
-void compute_gatepin_impact_ratio_per_SET_scenario_and_update_worst_impact_ratio(hashref g, int step) {
-  if (!covers(setanalysisinfo.get(), g)) return;
+namespace {
+
+// The endpoints of g are computed when first asked for; false when it has none.
+bool endpoints_ready(hashref g, int step) {
+  if (!covers(setanalysisinfo.get(), g)) return false;
   if ((*setanalysisinfo)[g].endpointcount < 0) {
-    if (!is_component_output(g, step)) return;
-    if (!get_gatepin_SET_reachable_endpoints(g, step)) return;
+    if (!is_component_output(g, step)) return false;
+    if (!get_gatepin_SET_reachable_endpoints(g, step)) return false;
   }
+  return (*setanalysisinfo)[g].endpointcount > 0;
+}
+
+}  // namespace
+
+void update_impact_ratio(hashref g, int scenario, const std::unordered_set<hashref, hashref_hash>& reached, int step) {
+  if (!endpoints_ready(g, step)) return;
+  setanalysisinfo_record& r = (*setanalysisinfo)[g];
+  for (auto it = r.related.rbegin(); it != r.related.rend(); ++it) {
+    if (it->scenario != scenario) continue;
+    int count = 0;
+    for (hashref e : r.endpoints) count += reached.count(e) ? 1 : 0;
+    it->IR = double(count) / double(r.endpointcount);
+    r.worstIR = std::max(r.worstIR, it->IR);
+    return;
+  }
+}
+
+void compute_gatepin_impact_ratio_per_SET_scenario_and_update_worst_impact_ratio(hashref g, int step) {
+  if (!endpoints_ready(g, step)) return;
   setanalysisinfo_record& r = (*setanalysisinfo)[g];
   const int E = r.endpointcount;
-  if (E <= 0 || r.related.empty()) return;
+  if (r.related.empty()) return;
   for (setanalysis_related& rel : r.related) {
     int reached = 0;
     for (hashref e : r.endpoints)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/set/set_timing_points.h"
@@ -64,6 +65,9 @@ std::vector<double> compute_output_gatepin_SET_probability(hashref output, const
 // The top-level outputs and sequential-cell inputs reachable from a cell output, kept in its
 // SET analysis info (count -1 until computed). False when none was found.
 bool get_gatepin_SET_reachable_endpoints(hashref start, int step);
+// The share of the gatepin's reachable endpoints that one scenario reached (the gatepins of its
+// timing points), stored for that scenario; raises the worst impact ratio.
+void update_impact_ratio(hashref g, int scenario, const std::unordered_set<hashref, hashref_hash>& reached, int step);
 // The share of the gatepin's reachable endpoints each of its scenarios reaches (a fraction);
 // raises the worst impact ratio.
 void compute_gatepin_impact_ratio_per_SET_scenario_and_update_worst_impact_ratio(hashref g, int step);

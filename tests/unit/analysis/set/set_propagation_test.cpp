@@ -219,6 +219,31 @@ TEST_F(SetPropagation, IncrementalQueueBeforeAnyAnalysis) {
   EXPECT_TRUE(delayIncrementalqueueSET.empty());
 }
 
+// A scenario that reaches 2 of the 4 endpoints of a gatepin has impact ratio 0.5 there (a share,
+// not a whole-number quotient); endpoints reconverging are counted once.
+TEST_F(SetPropagation, ImpactRatioIsAShare) {
+  const std::string file = scratch_.file("fan.v");
+  write_file(file, "module fan (a, b, y1, y2, y3, y4);\n  input a, b;\n  output y1, y2, y3, y4;\n  wire n1;\n"
+                   "  BUF u1 (.A(a), .Y(n1));\n  BUF u2 (.A(n1), .Y(y1));\n  BUF u3 (.A(n1), .Y(y2));\n"
+                   "  AND2 u4 (.A(n1), .B(b), .Y(y3));\n  XOR2 u5 (.A(n1), .B(y3), .Y(y4));\nendmodule\n");
+  time_design(file, "set_input_delay 0 a\nset_input_delay 0 b\n");
+  ASSERT_EQ(run("create_SET_scenario u1/Y 0 10p 50p 20f").status, TCL_OK);
+  currentSETscenarioindex = 0;
+  init_setanalysisinfo(0);
+  allocate_gatepin_timingpoint(gatepin("u1/Y"), setscenarios[0]->timingpoints, setanalysisinfo.get(), 0);
+  ASSERT_TRUE(get_gatepin_SET_reachable_endpoints(gatepin("u1/Y"), 0));
+  EXPECT_EQ((*setanalysisinfo)[gatepin("u1/Y")].endpointcount, 4);
+  const std::unordered_set<hashref, hashref_hash> reached = {gatepin("u1/Y"), gatepin("y1"), gatepin("y3")};
+  update_impact_ratio(gatepin("u1/Y"), 0, reached, 0);
+  EXPECT_DOUBLE_EQ((*setanalysisinfo)[gatepin("u1/Y")].related[0].IR, 0.5);
+  EXPECT_DOUBLE_EQ((*setanalysisinfo)[gatepin("u1/Y")].worstIR, 0.5);
+  // An input pin gets no endpoints and no ratio.
+  allocate_gatepin_timingpoint(gatepin("u2/A"), setscenarios[0]->timingpoints, setanalysisinfo.get(), 0);
+  update_impact_ratio(gatepin("u2/A"), 0, reached, 0);
+  EXPECT_EQ((*setanalysisinfo)[gatepin("u2/A")].endpointcount, -1);
+  EXPECT_EQ((*setanalysisinfo)[gatepin("u2/A")].related[0].IR, 0.0);
+}
+
 const char* const kAnd = R"(module andy (a, b, y);
   input a, b;
   output y;
