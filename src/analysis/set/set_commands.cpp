@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/set/set_command_helpers.h"
 #include "analysis/set/set_cubes.h"
 #include "analysis/set/set_generation.h"
 #include "analysis/set/set_reports.h"
@@ -29,16 +30,17 @@
 #include "timing/library/timing_library.h"
 #include "timing/reports/timing_guards.h"
 
-namespace {
-
-// A corner of the loaded library; "ERROR: Invalid Corner Number." otherwise.
-bool valid_corner(int corner) {
+bool valid_SET_corner(int corner) {
   if (corner >= 0 && corner < int(libcornerscount) && size_t(corner) < operatingconditions.size() &&
       operatingconditions[size_t(corner)])
     return true;
   print_error("ERROR: Invalid Corner Number.\n");
   return false;
 }
+
+namespace {
+
+bool valid_corner(int corner) { return valid_SET_corner(corner); }
 
 double corner_voltage(int corner) { return operatingconditions[size_t(corner)]->voltage; }
 

@@ -139,23 +139,6 @@ double corner_vdd(int corner) {
              : 0.0;
 }
 
-// The driver's RC net, a star built for it when it has none (`built` then true). Nullptr after
-// the ERROR line.
-spefnet_record* driver_net(hashref driver, int corner, int step, bool& built) {
-  built = false;
-  if (spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step)) return net;
-  spefnet_record* net = nullptr;
-  if (create_gatepin_spefnet(RCNET_LONGEST, driver, &net, corner, step) != 1 || !net) {
-    if (get_gatepin_spefnet(RCNET_LONGEST, driver, step)) clear_gatepin_spefnet(RCNET_LONGEST, driver, step);
-    print_error("ERROR: Cannot Build an RC Net for Gatepin %s (no fan-out?).\n",
-                design[step].gatepins.name(driver).c_str());
-    return nullptr;
-  }
-  levelise_spefnet(*net, net->drivernode);
-  built = true;
-  return net;
-}
-
 // The library pin of a component pin and its direction; -1 when it is none.
 int component_pin(hashref g, hashref& libcell, int step, int& direction) {
   const int pin = get_gatepin_libindices(g, libcell, step);
@@ -220,6 +203,23 @@ void retire_artificial_net(hashref driver, int step) {
 
 }  // namespace
 
+// The driver's RC net, a star built for it when it has none (`built` then true). Nullptr after
+// the ERROR line.
+spefnet_record* SET_driver_net(hashref driver, int corner, int step, bool& built) {
+  built = false;
+  if (spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step)) return net;
+  spefnet_record* net = nullptr;
+  if (create_gatepin_spefnet(RCNET_LONGEST, driver, &net, corner, step) != 1 || !net) {
+    if (get_gatepin_spefnet(RCNET_LONGEST, driver, step)) clear_gatepin_spefnet(RCNET_LONGEST, driver, step);
+    print_error("ERROR: Cannot Build an RC Net for Gatepin %s (no fan-out?).\n",
+                design[step].gatepins.name(driver).c_str());
+    return nullptr;
+  }
+  levelise_spefnet(*net, net->drivernode);
+  built = true;
+  return net;
+}
+
 void release_SET_scenario_probes(setscenarios_record& s) {
   for (set_receiver_pulse& r : s.receivers) {
     if (r.probe >= 0 && live_probe(r.probe, s.driver, s.step)) spiceprobes[size_t(r.probe)].reset();
@@ -252,7 +252,7 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
     return false;
   }
   bool built = false;
-  spefnet_record* net = driver_net(driver, corner, step, built);
+  spefnet_record* net = SET_driver_net(driver, corner, step, built);
   if (!net) return false;
   print_info("INFO: SET Generation for Scenario %d, Driver pin %s\n", index, net->nodename(net->drivernode));
   const particleprofiles_record& p = *s->profile;
@@ -361,7 +361,7 @@ bool generate_gatepin_SET_glitch(hashref driver, int corner, int step, double td
     return false;
   }
   bool built = false;
-  spefnet_record* net = driver_net(driver, corner, step, built);
+  spefnet_record* net = SET_driver_net(driver, corner, step, built);
   if (!net) return false;
   const double vdd = corner_vdd(corner);
   const double R = resistance != 0.0 ? resistance : equivalent_resistance(driver, libcell, pin, corner, 0, q, step);
@@ -399,7 +399,7 @@ bool generate_scenario_SET_custom_glitch(int index, const std::vector<double>& t
   if (!s) return false;
   if (s->receiver.none() || times.empty() || times.size() != volts.size()) return true;
   bool built = false;
-  spefnet_record* net = driver_net(s->driver, corner, step, built);
+  spefnet_record* net = SET_driver_net(s->driver, corner, step, built);
   if (!net) return false;
   print_info("INFO: SET Scenario %d\n", index);
   printf("----------------\n");

@@ -15,6 +15,9 @@
 // until the scenario list is cleared.
 extern std::vector<std::unique_ptr<spefnet_record>> artificialspefnets;
 void clear_artificial_spefnets();
+// The driver's RC net, a star built for it when it has none (`built` then true; the caller takes
+// it out again). Nullptr after the ERROR line.
+spefnet_record* SET_driver_net(hashref driver, int corner, int step, bool& built);
 // Releases the probes a scenario's last generation kept.
 void release_SET_scenario_probes(setscenarios_record& s);
 

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "analysis/set/set_incremental_queue.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
 #include "netlist/tables/crossreferencing.h"
@@ -50,8 +51,10 @@ void allocate_gatepin_timingpoint(hashref g, timingpoint_list& points, SetGatepi
   }
   if (!covers(info, g)) return;
   setanalysisinfo_record& r = (*info)[g];
-  for (const setanalysis_related& rel : r.related)
-    if (rel.scenario == currentSETscenarioindex && rel.timingpoint != uint64_t(-1)) {
+  // Newest first, here and below: the scenario being propagated is the last one appended, so a
+  // gatepin that many scenarios reach is still found at once.
+  for (auto it = r.related.rbegin(); it != r.related.rend(); ++it)
+    if (const setanalysis_related& rel = *it; rel.scenario == currentSETscenarioindex && rel.timingpoint != uint64_t(-1)) {
       print_warning("WARNING: A timingpoint for gatepin %s is already allocated (@index = %lu)\n", name_of(g, step),
                     (unsigned long)rel.timingpoint);
       break;
@@ -99,7 +102,7 @@ void clear_gatepin_timingpoint(hashref g, timingpoint_list& points, SetGatepinTa
   }
   if (!covers(info, g)) return;
   auto& rel = (*info)[g].related;
-  for (size_t k = 0; k < rel.size(); ++k)
+  for (size_t k = rel.size(); k-- > 0;)
     if (rel[k].scenario == currentSETscenarioindex) {
       rel.erase(rel.begin() + long(k));
       break;
@@ -113,8 +116,9 @@ long get_SETgatepinhash_gatepin_timing_point_index(hashref g, const SetGatepinTa
     return e.allocated ? long(e.index) : -1;
   }
   if (!covers(info, g)) return -1;
-  for (const setanalysis_related& rel : (*info)[g].related)
-    if (rel.scenario == scenario) return long(rel.timingpoint);
+  const auto& related = (*info)[g].related;
+  for (auto it = related.rbegin(); it != related.rend(); ++it)
+    if (it->scenario == scenario) return long(it->timingpoint);
   return -1;
 }
 
@@ -194,7 +198,11 @@ void init_setanalysisinfo(int step) {
   setanalysisinfo->build_like(design[step].gatepins, step);
 }
 
-void clear_setanalysisinfo() { setanalysisinfo.reset(); }
+void clear_setanalysisinfo() {
+  // The queue's positions are kept here: without them the queue means nothing.
+  std::vector<hashref>().swap(delayIncrementalqueueSET);
+  setanalysisinfo.reset();
+}
 
 void reset_setanalysisinfo(SetGatepinTable& info, bool endpoints) {
   const setanalysisinfo_record empty;
@@ -216,7 +224,7 @@ void reset_setanalysisinfo(SetGatepinTable& info, bool endpoints) {
 int get_related_scenario_index_in_setanalysisinfo(const SetGatepinTable& info, hashref g, int scenario) {
   if (!covers(&info, g)) return -1;
   const auto& rel = info[g].related;
-  for (size_t k = 0; k < rel.size(); ++k)
+  for (size_t k = rel.size(); k-- > 0;)
     if (rel[k].scenario == scenario) return int(k);
   return -1;
 }

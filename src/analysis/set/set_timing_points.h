@@ -53,7 +53,7 @@ struct setanalysisinfo_record {
   double positiveprobability = 0, negativeprobability = 0;
   double totalASET = 0, totalAPW = 0, totallatchedASET = 0, latchingwindow = 0;
   char endpoint = 0;
-  int queueposition = 0;
+  int queueposition = -1;  // in the SET incremental queue; -1 not queued
 };
 
 using SetGatepinTable = SideTable<setanalysisinfo_record>;

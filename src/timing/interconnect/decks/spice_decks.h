@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,20 @@ std::string spice_driver_base_name(hashref gatepin, int step);     // u1/Z -> u1
 std::string spice_rcnode_name(const char* spefnodename);           // drops the design, '/' -> ':'
 std::string spice_port_node_name(const std::string& portname);     // first '|' -> '#'
 
+// The date line of a deck header (with its line end), the instance name of a component key (its
+// last segment), and the port list of one instance: per port position the node written there
+// (empty for none) and, when asked, the library pin at each position (-1 for none). False for a
+// cell without a subcircuit.
+std::string spice_deck_date();
+std::string spice_instance_name(const std::string& componentkey);
+bool spice_instance_ports(const spice_deck_tables& tables, hashref component, const std::string& power,
+                          const std::string& ground, std::vector<std::string>& ports, std::vector<int>* pinat = nullptr);
+
+// Rewrites the port list of one instance before it is written (ports and their library pins as
+// spice_instance_ports gives them): how a caller ties pins of its own choosing.
+using spice_port_rewrite = std::function<void(hashref component, std::vector<std::string>& ports,
+                                              const std::vector<int>& pinat)>;
+
 // Writes an RC net: capacitors and resistors named with the prefix, between the deck's node
 // names with `suffix` appended to each.
 void dump_spefnet_to_file(const spefnet_record& net, const std::string& prefix, FILE* f, const char* suffix = "");
@@ -57,3 +72,8 @@ bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string
                               const std::string& power, const std::string& ground, bool spectre);
 bool saveSPICEdeckfile(spice_deck_tables& tables, const std::string& path, const std::string& power,
                        const std::string& ground, const std::vector<hashref>& gatepins, bool includewires);
+// The instance lines (with their output loads and RC nets) of the components owning the gatepins
+// (every component for an empty list), each instance's ports passed through `rewrite` when given.
+// False when a cell has no subcircuit (its warning printed; the others are written).
+bool write_spice_instances(spice_deck_tables& tables, FILE* f, const std::string& power, const std::string& ground,
+                           const std::vector<hashref>& gatepins, const spice_port_rewrite& rewrite = nullptr);

@@ -1,0 +1,217 @@
+// SET analyses, statistics and sensitivity metrics: the exhaustive analysis of c17 (six NAND2X1
+// of the OSU 0.18 current-source library) with two profiles, the listed-gatepin analysis, a design
+// without endpoints, and the metrics on hand-made timing points of the flat-table chain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../timing/graph/timing_session.h"
+#include "analysis/power/power_tables.h"
+#include "analysis/set/set_metrics.h"
+#include "analysis/set/set_scenarios.h"
+#include "analysis/set/set_settings.h"
+#include "analysis/set/set_timing_points.h"
+#include "timing/graph/timing_tables.h"
+
+namespace {
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+const std::string kCcsLib = TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib";
+const std::string kFlatLib = TALVO_SOURCE_DIR "/tests/data/set/flat_cells.lib";
+const std::string kChain = TALVO_SOURCE_DIR "/tests/data/set/flat_chain.v";
+const std::string kC17 = TALVO_SOURCE_DIR "/tests/data/set/c17_osu018.v";
+
+class SetAnalyses : public TimingSession {
+ protected:
+  void SetUp() override {
+    TimingSession::SetUp();
+    saved_ = setanalysismode;
+  }
+  void TearDown() override {
+    clear_SET_scenarios();
+    clear_setanalysisinfo();
+    std::vector<std::unique_ptr<particleprofiles_record>>().swap(particleprofiles);
+    setanalysismode = saved_;
+    currentSETscenarioindex = -1;
+    TimingSession::TearDown();
+  }
+  void load_c17() {
+    use_osu(false);
+    ASSERT_EQ(run("load_lib {{" + kCcsLib + "}}").status, TCL_OK);
+    ASSERT_EQ(run("load_verilog " + kC17).status, TCL_OK);
+    const Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }\n"
+                         "report_timing -corner 0 -longest -backannotate\n"
+                         "set_static_probability -value 0.5 -startpoints\n"
+                         "list_static_probabilities -significant_digits 3");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+  }
+  int saved_ = 1;
+};
+
+TEST_F(SetAnalyses, ExhaustiveAnalysisOfC17WithTwoProfiles) {
+  load_c17();
+  Result r = run("report_SET_statistics");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  for (const char* line : {"INFO: Top-Level Module is \"c17\"\n", "INFO: \"c17\" Contains Total of 6 Gate-Level Instances\n",
+                           "\tCell: NAND2X1 (6 instances)\n", "INFO: # Top-Level Module Pins: 7\n\t# Input: 5\n\t# Output: 2\n",
+                           "INFO: # Sequential Elements: 0\n", "INFO: # SET Generation Targets: 6\n",
+                           "INFO: Cannot compute Reachable Endpoints. Perform SET Analysis before.\n",
+                           "INFO: # Static Pins: 0\n"})
+    EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
+
+  ASSERT_EQ(run("create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f; "
+                "create_particle_profile -name p2 -tdelay 0 -tau1 10p -tau2 50p -q -100f")
+                .status,
+            TCL_OK);
+  r = run("perform_exhaustive_SET_analysis -req 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_EQ(setscenariossize(), 12);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(setscenarios[size_t(i)]->profile->name, i < 6 ? "p1" : "p2") << i;
+    EXPECT_EQ(setscenarios[size_t(i)]->driver, setscenarios[size_t(i % 6)]->driver) << i;
+    EXPECT_NE(setscenarios[size_t(i)]->state, SET_PRE_GENERATION) << i;
+  }
+  for (const char* line :
+       {"REPORT: SET Generation Elapsed Runtime: [ TOTAL: ", "REPORT: SET Propagation Elapsed Runtime: [ TOTAL: ",
+        "REPORT: Total SET Analysis Runtime: ", "REPORT: AVG SET Analysis Runtime per Scenario: ",
+        "REPORT: Total ASET: ", "REPORT: Total Accumulated Pulse Widths (ΣPW): ", "REPORT: Avg ΣPW per Terminal Node: ",
+        "REPORT: Endpoints: 2\n", "REPORT: Avg ASET per Terminal Node: ", "REPORT: Electrically masked pulses num: "})
+    EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
+  r = run("report_SET_statistics");
+  EXPECT_TRUE(contains(r.out, "INFO: Reachable Endpoints (Min / Avg / Max):  ")) << r.out;
+}
+
+TEST_F(SetAnalyses, ListedGatepinsTakeFlipFlopOutputsAndSkipInputs) {
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lib {{" + kFlatLib + "}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + kChain).status, TCL_OK);
+  ASSERT_EQ(run("create_clock clk -period 10; set_input_delay 0 a; set_input_delay 0 b; "
+                "report_timing -corner 0 -longest -backannotate; "
+                "create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f")
+                .status,
+            TCL_OK);
+  Result r = run("perform_SET_analysis -profiles {p1 nosuch} -gatepins {u5/Q u2/A nowhere}");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: Particle profile nosuch NOT Found!")) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: Gatepin nowhere NOT Found!")) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: skipping gatepin chain/u2/A because it is not an output gatepin")) << r.out;
+  ASSERT_EQ(setscenariossize(), 1);
+  EXPECT_EQ(setscenarios[0]->driver, gatepin("u5/Q"));
+  // The flip-flop is no target of the exhaustive analysis, nor are the tie-free inputs.
+  r = run("report_SET_statistics");
+  EXPECT_TRUE(contains(r.out, "INFO: # SET Generation Targets: 5\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: # Sequential Elements: 1\n")) << r.out;
+  EXPECT_EQ(run("perform_SET_analysis -gatepins {u5/Q}").status, TCL_ERROR);
+  EXPECT_EQ(run("perform_QA_SET_analysis -profiles {p1}").status, TCL_ERROR);
+}
+
+TEST_F(SetAnalyses, DesignWithoutEndpoints) {
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lib {{" + kFlatLib + "}}").status, TCL_OK);
+  ASSERT_EQ(load_text("module z (a);\n  input a;\n  wire n;\n  BUF u1 (.A(a), .Y(n));\nendmodule\n").status, TCL_OK);
+  ASSERT_EQ(run("set_input_delay 0 a; report_timing -corner 0 -longest -backannotate; "
+                "create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f")
+                .status,
+            TCL_OK);
+  const Result r = run("perform_exhaustive_SET_analysis");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "BUG: No Reachable Endpoints for Gatepin z/u1/Y")) << r.out;
+  EXPECT_TRUE(contains(r.out, "REPORT: Endpoints: 0\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "REPORT: Avg ASET per Terminal Node: 0.000000 | Avg Latched ASET per Terminal Node: "
+                              "0.000000\n"))
+      << r.out;
+}
+
+// The metrics on pulses written by hand on the flat chain (scenario 0, probabilistic analysis).
+TEST_F(SetAnalyses, SensitivityMetricsByHand) {
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lib {{" + kFlatLib + "}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + kChain).status, TCL_OK);
+  ASSERT_EQ(run("create_clock clk -period 10; set_input_delay 0 a; set_input_delay 0 b; "
+                "report_timing -corner 0 -longest -backannotate; report_timing -corner 0 -shortest -backannotate; "
+                "set_static_probability -value 0.5 -startpoints; list_static_probabilities -significant_digits 3; "
+                "create_SET_scenario u0/Y 0 10p 50p 20f")
+                .status,
+            TCL_OK);
+  setanalysismode = 1;
+  currentSETscenarioindex = 0;
+  init_setanalysisinfo(0);
+  setscenarios_record& s = *setscenarios[0];
+  // (gatepin, per case the pulse widths)
+  const std::vector<std::pair<const char*, std::vector<std::vector<double>>>> pulses = {
+      {"u5/D", {{0.2, 0.5}, {0.3}}}, {"u4/A", {{0.2}}}, {"u4/B", {{0.3}}}, {"u4/Y", {{0.6}}},
+      {"u3/Y", {}},  // reached, no pulse
+      {"u1/Y", {{0.4}}},
+  };
+  for (const auto& [name, cases] : pulses) {
+    allocate_gatepin_timingpoint(gatepin(name), s.timingpoints, setanalysisinfo.get(), 0);
+    auto& p = s.timingpoints.back();
+    for (const auto& widths : cases) {
+      const int c = allocate_timingpoint_pulse_info(&p);
+      double t = 1.0;
+      for (double w : widths) {
+        insert_timingpoint_pulse_info(&p.cases[size_t(c)], 1, t, t + w, 0.05, 0.05, 0.5, 0, 0);
+        t += 2.0;
+      }
+      p.caseprobabilities[size_t(c)] = 0.5;
+    }
+  }
+  (*setanalysisinfo)[gatepin("u5/D")].endpoint = 1;
+  // A flip-flop input with setup required times 8.5 and hold required times 0.1 at period 10.
+  delaylongestgatepinhash[gatepin("u5/D")].rise_RAT = delaylongestgatepinhash[gatepin("u5/D")].fall_RAT = 8.5;
+  delayshortestgatepinhash[gatepin("u5/D")].rise_RAT = delayshortestgatepinhash[gatepin("u5/D")].fall_RAT = 0.1;
+  for (const auto& p : pulses) compute_gatepin_sensitivity_metrics(gatepin(p.first), 0);
+  auto rel = [&](const char* name) { return (*setanalysisinfo)[gatepin(name)].related.at(0); };
+  EXPECT_DOUBLE_EQ(rel("u5/D").MPW, 0.5);
+  EXPECT_DOUBLE_EQ(rel("u5/D").APW, 0.7);  // the first case's sum
+  EXPECT_DOUBLE_EQ(rel("u5/D").BF, 1.0);   // an input
+  EXPECT_NEAR((*setanalysisinfo)[gatepin("u5/D")].latchingwindow, 1.6, 1e-12);
+  EXPECT_NEAR(rel("u5/D").TWM, (0.5 - 1.6) / 10, 1e-12);
+  EXPECT_DOUBLE_EQ(rel("u4/Y").BF, 2.0);
+  EXPECT_DOUBLE_EQ(rel("u3/Y").BF, 0.0);   // no pulse at the output
+  EXPECT_DOUBLE_EQ(rel("u1/Y").BF, -1.0);  // no input reached
+  EXPECT_DOUBLE_EQ(rel("u4/Y").APW, 0.0);  // not an endpoint
+  // MPW 2.0 at the same window: TWM 0.04.
+  setanalysis_related& d = (*setanalysisinfo)[gatepin("u5/D")].related.at(0);
+  d.MPW = 2.0;
+  compute_ff_gatepin_timing_window_masking_probability(gatepin("u5/D"), 0, 0);
+  EXPECT_NEAR(d.TWM, 0.04, 1e-12);
+
+  // 2 of 4 positive generations with logic 0 at probability 0.5.
+  setanalysisinfo_record& u1 = (*setanalysisinfo)[gatepin("u1/Y")];
+  u1.totalpositive = 4, u1.successfulpositive = 2;
+  compute_SET_generation_probability_for_all_gatepins_and_scenarios(0);
+  EXPECT_DOUBLE_EQ(u1.positiveprobability, 0.25);
+  EXPECT_DOUBLE_EQ(u1.negativeprobability, 0.0);
+}
+
+// Without a hold analysis the window cannot be had: one warning, TWM 0, and no timing run inside.
+TEST_F(SetAnalyses, MissingLatchingWindowWarnsOnce) {
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lib {{" + kFlatLib + "}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + kChain).status, TCL_OK);
+  ASSERT_EQ(run("create_clock clk -period 10; set_input_delay 0 a; set_input_delay 0 b; "
+                "report_timing -corner 0 -longest -backannotate; create_SET_scenario u0/Y 0 10p 50p 20f")
+                .status,
+            TCL_OK);
+  setanalysismode = 1;
+  currentSETscenarioindex = 0;
+  init_setanalysisinfo(0);
+  setscenarios_record& s = *setscenarios[0];
+  allocate_gatepin_timingpoint(gatepin("u5/D"), s.timingpoints, setanalysisinfo.get(), 0);
+  (*setanalysisinfo)[gatepin("u5/D")].endpoint = 1;
+  (*setanalysisinfo)[gatepin("u5/D")].related[0].MPW = 2.0;
+  begin_SET_metrics_run();
+  const std::string out = captured([&] {
+    compute_ff_gatepin_timing_window_masking_probability(gatepin("u5/D"), 0, 0);
+    compute_ff_gatepin_timing_window_masking_probability(gatepin("u5/D"), 0, 0);
+  });
+  EXPECT_EQ(out.find("WARNING: No setup and hold timing"), out.rfind("WARNING: No setup and hold timing")) << out;
+  EXPECT_TRUE(contains(out, "WARNING: No setup and hold timing")) << out;
+  EXPECT_DOUBLE_EQ((*setanalysisinfo)[gatepin("u5/D")].related[0].TWM, 0.0);
+  EXPECT_FALSE(delayshortestgatepinhash.exists() && delayshortestgatepinhash.state > TABLE_ARRIVALS);
+}
+
+}  // namespace
