@@ -199,6 +199,31 @@ TEST_F(CellgroupRun, ThreadedTwinsGiveTheSamePlacement) {
   EXPECT_EQ(placed[0], placed[1]);
 }
 
+TEST_F(CellgroupRun, WirelengthRoundsOverClustersEndInTheClusteredQPState) {
+  const Result refused = run("minimise_WL_B2B_cellgroups -solver 2");
+  EXPECT_EQ(refused.status, TCL_ERROR);
+  EXPECT_TRUE(contains(refused.out, "ERROR: Cell Groups do not Exist! You must create Cell Groups before Minimising "
+                                    "Cell Group and ungrouped cell Total WL.\n"))
+      << refused.out;
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  for (const char* command : {"minimise_WL_B2B_cellgroups -solver 2", "minimise_WL_B2B_cellgroups_MT -solver 4"}) {
+    // Started far right, where none of its nets pulls it.
+    plmodule(0, design[0].topmodule).cellgroups[0].originx = 35;
+    const Result r = run(command);
+    ASSERT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Attempting to run Global QP-based, Cell Group and ungrouped cell, WL "
+                                "Minimisation, "));
+    EXPECT_TRUE(contains(r.out, "INFO: QP WL Minimisation Complete.\n"));
+    EXPECT_EQ(placementstate[0], 10);
+    EXPECT_EQ(totalindexedgroups, 0u);
+    // The group's nets reach u1 and u5 only: it ends beside them, left of the core's middle.
+    const double x = plmodule(0, design[0].topmodule).x + plmodule(0, design[0].topmodule).cellgroups[0].originx;
+    EXPECT_LT(x, corexoffset[0] + coreareax[0] / 2) << command;
+    EXPECT_LT(std::fabs(x - component_location(component("u5"), 0).x), 3.0) << command;
+  }
+  EXPECT_EQ(run("minimise_WL_B2B_cellgroups_MT -solver 0").status, TCL_ERROR);
+}
+
 TEST_F(CellgroupRun, RunCommandRefusals) {
   struct Case {
     const char* setup;  // a Tcl line run first, or empty
