@@ -55,11 +55,17 @@ void gradient_sums(const kw2_density_arrays& a, int t, double& sx, double& sy) {
   for (double v : a.gy) sy += std::fabs(v);
 }
 
+// The row that moves a component: a member of a cell-group cluster moves with its cluster.
+int64_t object_row(hashref c) {
+  const int64_t k = get_componentclusterindex(c);
+  return k >= 0 && uint64_t(k) < totalindexedgroups ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
+}
+
 // The tentative position of a member of a CC list: its row's, or where it stands without one.
 bool tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, int step, double& x,
                      double& y) {
   const uint64_t n = KW2_object_count();
-  const int64_t r = get_componentindex(c);
+  const int64_t r = object_row(c);
   if (r >= 0 && uint64_t(r) < n) {
     x = KW2xy[uint64_t(r)] + dx[uint64_t(r)];
     y = KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
@@ -130,7 +136,7 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
     for (uint64_t k = 0; k < cc.cc.size(); ++k) {
       const hashref m = cc.cc[k];
       double x = 0, y = 0;
-      if (tentative_point(m, dx, dy, step, x, y)) rows.push_back(get_componentindex(m));
+      if (tentative_point(m, dx, dy, step, x, y)) rows.push_back(object_row(m));
       // A tie keeps the earlier holder.
       if (x < t.xmin) t.xmin = x, t.xminindex = int64_t(k);
       if (x > t.xmax) t.xmax = x, t.xmaxindex = int64_t(k);
