@@ -7,13 +7,18 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
+#include "placement/global/cellgroup_origins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/placement_state.h"
+#include "placement/global/spreading_hooks.h"
 #include "placement/global/spreading_loop.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/netmetrics/wirelength_cellgroups.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
@@ -30,6 +35,7 @@
 namespace {
 
 constexpr int PHASE_GP_FLAT = 9;
+constexpr int PHASE_GP_CLUSTERED = 12;
 
 double wall_clock() {
   timespec t{};
@@ -42,20 +48,15 @@ void print_times(double start, double end) {
   print_report("REPORT: CPU Time = %.3f sec\n", end - start);
 }
 
-double current_HPWL(int step) {
-  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
-                         : compute_placement_connections_cost_CCs_HPWL(step);
-}
-
 void refresh_display() {
   if (showgui == 1) eco_update_drawbuffer();
 }
 
 // Every path out of a run leaves nothing of it behind: no half-set run values for the next
 // set-up to keep, no vectors or factorisations, the state and the display list as before.
-int fail_run(int solver, int savedstate, int step) {
+int fail_run(const placement_run_objects& o, int solver, int savedstate, int step) {
   KW2_reset_globals();
-  clear_componentindexhash();
+  o.release();
   clear_KW2matrices();
   clear_KW2wh_vector();
   clear_KW2solution();
@@ -83,73 +84,136 @@ void pin_level_components(int step) {
   extract_componenthashp_connected_components(CC_GATEOUT, step);
 }
 
-void write_solution(int solver, int step) {
-  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+void write_solution(const placement_run_objects& o, int solver, int step) {
+  o.from_solution(solver);
   reset_fixed_components_location_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
+  if (enableccBBs == 1) o.refresh_boxes(step);
 }
 
 // An incremental run starts where the components stand; the placed flags the CC table lost
 // when it was prepared come back with them, or every measure of the run would skip them.
-bool start_from_present_positions(int solver, int step) {
+bool start_from_present_positions(const placement_run_objects& o, int solver, int step) {
   init_QPwh_vector(solver, step);
-  set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(solver);
-  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
-  reset_fixed_components_location_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
+  o.to_solution(solver);
+  write_solution(o, solver, step);
   return true;
 }
 
 // The initial systems and their solution (or the present positions when incremental).
-bool initial_placement(int solver, int incremental, const flat_run_choice& choice, int step) {
+bool initial_placement(const placement_run_objects& o, int solver, int incremental, const flat_run_choice& choice,
+                       int step) {
   if (qpnetmodel == NETMODEL_P2P || qpnetmodel == NETMODEL_CLIQUE) {
     const int built = qpnetmodel == NETMODEL_P2P ? QP_setup(solver, step)
                                                  : QP_setup_clique_weights(solver, 0, 0, 0, 0, step);
     if (!built || !remove_QPmatrices_duplicates(solver)) return false;
-    if (incremental) return start_from_present_positions(solver, step);
+    if (incremental) return start_from_present_positions(o, solver, step);
     const double start = wall_clock();
     if (!QP_solve(solver, step)) return false;
     print_times(start, wall_clock());
-    set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+    o.from_solution(solver);
     reset_fixed_components_location_using_componentindexhash();
     if (enableccBBs == 1 && gpnetmodel == NETMODEL_B2B) {
       extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-      update_componentccBBshash(step);
+      o.refresh_boxes(step);
     }
     if (uiqpiterationinterval != 0) refresh_display();
     return true;
   }
   if (incremental) {
-    if (!QP_setup_globals_only(solver, step) || !rebuild_b2b(solver, choice.incremental, step)) return false;
-    return start_from_present_positions(solver, step);
+    if (!o.number(solver, step) || !rebuild_b2b(solver, choice.incremental, step)) return false;
+    return start_from_present_positions(o, solver, step);
   }
   if (GPHPWLtype == 1) pin_level_components(step);
-  if (!QP_setup_globals_only(solver, step)) return false;
+  if (!o.number(solver, step)) return false;
   init_QPwh_vector(solver, step);
-  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
+  o.at_core_centre();
+  if (enableccBBs == 1) o.refresh_boxes(step);
   clear_QPwh_vector();
   const double start = wall_clock();
   uint64_t i = 0;
   for (; i < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++i) {
-    print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, current_HPWL(step));
+    print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, o.hpwl(step));
     if (!rebuild_b2b(solver, choice.rounds, step) || !remove_QPmatrices_duplicates(solver)) return false;
     clear_QPsolution(solver);
-    if (!QP_solve(solver, step)) return false;
-    write_solution(solver, step);
+    if (!o.solve(solver, step)) return false;
+    write_solution(o, solver, step);
     if (uiqpiterationinterval != 0 && i % uint64_t(uiqpiterationinterval) == 0) refresh_display();
   }
-  print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, current_HPWL(step));
+  print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, o.hpwl(step));
   print_times(start, wall_clock());
   // The spreading set-up starts from the solution vectors: the last round's positions.
   if (QPx_cs.empty()) {
     init_QPwh_vector(solver, step);
-    set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash(solver);
+    o.to_solution(solver);
   }
   return true;
 }
 
+double flat_hpwl(int step) {
+  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
+                         : compute_placement_connections_cost_CCs_HPWL(step);
+}
+
+double cellgroup_hpwl(int step) {
+  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL_cellgroups(step)
+                         : compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
+}
+
+void release_flat() { clear_componentindexhash(); }
+
+void release_cellgroups() {
+  clear_componentindexhash();
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  clear_componentclusterindexhash_timing_weights();
+  // The sizes belong to this run's numbering.
+  std::vector<double>().swap(sclusterWH);
+  totalindexedgroups = 0;
+}
+
+void finish_cellgroups(int solver, int step) {
+  set_clusters_origin_from_KW2xy_vectors(solver, step);
+  if (enableccBBs == 1) update_componentccBBshash_cellgroups(step);
+  save_clusters_origins(step);
+}
+
+int number_flat(int solver, int step) { return QP_setup_globals_only(solver, step); }
+
 }  // namespace
+
+const placement_run_objects& flat_run_objects() {
+  static const placement_run_objects o{number_flat,
+                                       QP_solve,
+                                       set_components_location_as_core_area_centre_for_B2B_using_componentindexhash,
+                                       set_components_location_from_QPx_QPy_vectors_using_componentindexhash,
+                                       set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexhash,
+                                       update_componentccBBshash,
+                                       flat_hpwl,
+                                       flat_spreading_hooks,
+                                       release_flat,
+                                       nullptr,
+                                       PHASE_GP_FLAT,
+                                       "INFO: Global QP-based, minimum WL, minimum Overlap Analytical Placer "
+                                       "Optimisation Complete.\n"};
+  return o;
+}
+
+const placement_run_objects& cellgroup_run_objects() {
+  static const placement_run_objects o{QP_setup_globals_only_cellgroups,
+                                       QP_solve_cellgroups,
+                                       set_components_clusters_location_as_core_area_centre,
+                                       set_components_clusters_location_from_QPx_QPy_vectors,
+                                       set_QPx_QPy_vectors_from_components_clusters_location,
+                                       update_componentccBBshash_cellgroups,
+                                       cellgroup_hpwl,
+                                       cellgroup_spreading_hooks,
+                                       release_cellgroups,
+                                       finish_cellgroups,
+                                       PHASE_GP_CLUSTERED,
+                                       "INFO: Global Clustered, QP-based, minimum WL, minimum Overlap Analytical "
+                                       "Placer Optimisation Complete.\n"};
+  return o;
+}
 
 int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int mc, int weighting, int terminator,
                      int incremental, int sizedmatrix, int timingdriven, int step) {
@@ -162,6 +226,7 @@ int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int 
 
 int global_place_flat_run(const flat_run_choice& choice, int solver, int gradient, uint64_t iterations, int qc,
                           int mc, int weighting, int terminator, int incremental, int step) {
+  const placement_run_objects& o = choice.objects ? *choice.objects : flat_run_objects();
   const int savedstate = placementstate[step];
   // Another run's factorisation belongs to systems of another order.
   clear_KW2_factorisations();
@@ -169,9 +234,9 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   if (choice.threadsline) print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   if (choice.timing == 2) GPtimingdriven = 1;
   enablesorteddrawbuffer = 0;
-  if (!initial_placement(solver, incremental, choice, step)) return fail_run(solver, savedstate, step);
+  if (!initial_placement(o, solver, incremental, choice, step)) return fail_run(o, solver, savedstate, step);
   clear_QPwh_vector();
-  if (!KW2_setup(weighting, solver, gradient, step)) return fail_run(solver, savedstate, step);
+  if (!KW2_setup(weighting, solver, gradient, step)) return fail_run(o, solver, savedstate, step);
   densitybinsx = KW2binsx;
   densitybinsy = KW2binsy;
   clear_QPsolution(solver);
@@ -182,21 +247,29 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
     GPtimingdriven = 1;
     placementstate[step] = 2;
   }
-  const spreading_loop_function loop = choice.loop ? choice.loop : KW2_optimise_placement;
-  const int done = loop(solver, gradient, iterations, weighting, qc, mc, terminator, 0, 0, 0, 0,
-                                          step);
+  const spreading_hooks& h = o.loop_hooks();
+  int done = 0;
+  if (choice.loop)
+    done = choice.loop(solver, gradient, iterations, weighting, qc, mc, terminator, 0, 0, 0, 0, step);
+  else if (choice.lean)
+    done = KW2_lean_loop_hooked(h, choice.leankind, solver, gradient, iterations, qc, mc, terminator, step);
+  else
+    done = KW2_optimise_placement_hooked(h, solver, gradient, iterations, weighting, qc, mc, terminator, step);
   densitybinsx = KW2binsx;
   densitybinsy = KW2binsy;
   clear_KW2_factorisations();
-  if (!done) return fail_run(solver, savedstate, step);
+  if (!done) return fail_run(o, solver, savedstate, step);
   print_times(start, wall_clock());
   set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
   reset_fixed_components_location_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
+  if (o.finish)
+    o.finish(solver, step);
+  else if (enableccBBs == 1)
+    o.refresh_boxes(step);
   enablesorteddrawbuffer = 1;
   refresh_display();
   KW2_reset_globals();
-  clear_componentindexhash();
+  o.release();
   GPsizedmatrix = 0;
   GPtimingdriven = 0;
   clear_KW2matrices();
@@ -204,7 +277,7 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   clear_KW2solution();
   clear_QPmatrices(solver);
   clear_QPBvectors(solver);
-  placementstate[step] = PHASE_GP_FLAT;
-  print_info("INFO: Global QP-based, minimum WL, minimum Overlap Analytical Placer Optimisation Complete.\n");
+  placementstate[step] = o.phase;
+  print_info("%s", o.complete);
   return 1;
 }

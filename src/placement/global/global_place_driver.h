@@ -18,12 +18,39 @@ int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int 
 using b2b_builder = int (*)(int, int, int, int, int, int);
 using spreading_loop_function = int (*)(int, int, uint64_t, int, int, int, int, uint64_t, uint64_t, uint64_t,
                                         uint64_t, int);
+struct spreading_hooks;
+enum class lean_loop_kind;
+
+// What the rows of a run stand for: component rows only (flat), or components and level-0
+// cell-group clusters. Each member moves between the design and the run's vectors for its
+// objects; the flow around them is one.
+struct placement_run_objects {
+  int (*number)(int solver, int step);         // rows of the run; 1, or 0 after the ERROR line
+  int (*solve)(int solver, int step);          // the initial systems over those rows
+  void (*at_core_centre)();                    // every object at the core centre
+  void (*from_solution)(int solver);           // the initial solution into the design
+  void (*to_solution)(int solver);             // the present positions into the solution vectors
+  void (*refresh_boxes)(int step);             // the CC net box cache from the present positions
+  double (*hpwl)(int step);                    // the HPWL of the initial rounds
+  const spreading_hooks& (*loop_hooks)();      // what the spreading loop asks of the objects
+  void (*release)();                           // the run's numbering tables
+  void (*finish)(int solver, int step);        // after the final write-back; may be null
+  int phase;                                   // placement state after a completed run
+  const char* complete;                        // the completion line
+};
+const placement_run_objects& flat_run_objects();
+const placement_run_objects& cellgroup_run_objects();
+
 struct flat_run_choice {
   b2b_builder rounds = nullptr;
   b2b_builder incremental = nullptr;
   spreading_loop_function loop = nullptr;
+  // A clustered run names its loop by kind (null loop and lean false: the full loop).
+  bool lean = false;
+  lean_loop_kind leankind{};
   bool threadsline = false;
   int timing = 0;
+  const placement_run_objects* objects = nullptr;  // null: flat
 };
 int global_place_flat_run(const flat_run_choice& choice, int solver, int gradient, uint64_t iterations, int qc,
                           int mc, int weighting, int terminator, int incremental, int step);

@@ -19,6 +19,7 @@
 #include "placement/global/placement_fillers.h"
 #include "placement/global/progress_files.h"
 #include "placement/global/spreading_controllers.h"
+#include "placement/global/spreading_hooks.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
@@ -54,11 +55,17 @@ void gradient_sums(const kw2_density_arrays& a, int t, double& sx, double& sy) {
   for (double v : a.gy) sy += std::fabs(v);
 }
 
+// The row that moves a component: a member of a cell-group cluster moves with its cluster.
+int64_t object_row(hashref c) {
+  const int64_t k = get_componentclusterindex(c);
+  return k >= 0 && uint64_t(k) < totalindexedgroups ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
+}
+
 // The tentative position of a member of a CC list: its row's, or where it stands without one.
 bool tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, int step, double& x,
                      double& y) {
   const uint64_t n = KW2_object_count();
-  const int64_t r = get_componentindex(c);
+  const int64_t r = object_row(c);
   if (r >= 0 && uint64_t(r) < n) {
     x = KW2xy[uint64_t(r)] + dx[uint64_t(r)];
     y = KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
@@ -129,7 +136,7 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
     for (uint64_t k = 0; k < cc.cc.size(); ++k) {
       const hashref m = cc.cc[k];
       double x = 0, y = 0;
-      if (tentative_point(m, dx, dy, step, x, y)) rows.push_back(get_componentindex(m));
+      if (tentative_point(m, dx, dy, step, x, y)) rows.push_back(object_row(m));
       // A tie keeps the earlier holder.
       if (x < t.xmin) t.xmin = x, t.xminindex = int64_t(k);
       if (x > t.xmax) t.xmax = x, t.xmaxindex = int64_t(k);
@@ -288,23 +295,20 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
   f.analytics.row("%s", row.c_str());
 }
 
-double current_HPWL(int step) {
-  return GPHPWLtype == 1 ? compute_placement_connections_cost_HPWL(step)
-                         : compute_placement_connections_cost_CCs_HPWL(step);
-}
-
 // The bound-to-bound or hybrid rebuild of both systems with the weights back on the diagonals.
-void rebuild_systems(int solver, int step) {
+void rebuild_systems(const spreading_hooks& h, int solver, int step) {
   if (gpnetmodel == NETMODEL_B2B) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
-    if (GPsizedmatrix == 1)
+    if (h.b2b)
+      h.b2b(solver, step);
+    else if (GPsizedmatrix == 1)
       QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
     else if (GPsizedmatrix == 0)
       useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
                              : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
   } else {
     print_info("INFO: Re-Computing HYBRID Connectivity.\n");
-    QP_resetup_hybrid(solver, step);
+    h.hybrid ? h.hybrid(solver, step) : QP_resetup_hybrid(solver, step);
   }
   if (solver < 1 || solver > 4) return;
   remove_QPmatrices_duplicates(solver);
@@ -385,18 +389,16 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
   }
 }
 
-// The positions written back: components, fixed ones restored, net boxes refreshed.
-void write_back(int solver, int step) {
-  set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
-  reset_fixed_components_KW2xy_using_componentindexhash();
-  reset_fixed_components_location_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
-}
-
 }  // namespace
 
 int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
                            int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
+  return KW2_optimise_placement_hooked(flat_spreading_hooks(), solver, gradient, iterations, weighting, qc, mc,
+                                       terminator, step);
+}
+
+int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int gradient, uint64_t iterations,
+                                  int weighting, int qc, int mc, int terminator, int step) {
   (void)weighting;
   const uint64_t n = KW2_object_count();
   run_files files;
@@ -436,7 +438,7 @@ int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int we
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
                (unsigned long)KW2binsy);
     compute_density_demand_supply(maps, gradient, m.density, step);
-    m.hpwl = current_HPWL(step);
+    m.hpwl = h.hpwl(step);
     measuredany = true;
     if (it == s) {
       m.previousdensity = m.density;
@@ -481,7 +483,7 @@ int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int we
     m.gradients = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
     if (withfillers) compute_placement_fillers_density_demand_supply_gradients(maps, gradient, fgx, fgy, step);
     // 13. net-model rebuild
-    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(solver, step);
+    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(h, solver, step);
     // 14-15. forces
     for (uint64_t r = 0; r < n; ++r) {
       Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
@@ -630,7 +632,7 @@ int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int we
       move_fillers(fdx, fdy, m.moves.averagex, m.moves.averagey, step);
     }
     // 22-23. write-back and display
-    write_back(solver, step);
+    h.write_back(solver, step);
     refresh_display(it + 1);
     // 24. target movement
     const int near = 2 * KW2overlapmetric > m.density.overlap ? 1 : 0;

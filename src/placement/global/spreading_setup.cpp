@@ -10,6 +10,10 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/cellgroups/cellgroup_organisation.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/placement_rows.h"
@@ -109,6 +113,48 @@ int64_t derived_bins(int64_t user, double side, double area, double minside, dou
   return round_half_away(v);
 }
 
+// The blocks of the level-0 cell-group clusters (rows totalindexedcomponents + j): a group keeps
+// the organisation it has (incremental clusters or pre-placement boxes, rows and columns set);
+// one without asks the organisation chooser. The fill of its block goes to KW2clusterBButil.
+bool cellgroup_block_sizes(int step, uint64_t n) {
+  const uint64_t groups = totalindexedgroups, c = totalindexedcomponents;
+  if (groups == 0) return true;
+  std::vector<double> wh;
+  get_clusters_WH(wh, step);
+  const bool boxes = plmodulecellgroupspreplacementBBs[step] != 0;
+  for (uint64_t j = 0; j < groups && j < level0cellgrouplist.size(); ++j) {
+    const hashref module{level0pmhashlist[j], level0pmhashdepthlist[j]};
+    const cellgroup_record& g = plmodule(step, module).cellgroups[level0cellgrouplist[j]];
+    const bool keeps = (incrementalclusters != 0 || boxes) && g.rows != 0 && g.columns != 0;
+    if (!keeps) {
+      if (!choose_cellgroup_organisation(g.name)) return false;
+      continue;
+    }
+    print_info("INFO: Using Existing Cluster Organisation for Cluster: %s\n", g.name.c_str());
+    if (boxes)
+      print_info("INFO: Using Existing Cluster Pre-Placement BB Physical Parameters for Cluster: %s\n",
+                 g.name.c_str());
+    const double w = wh[j], h = wh[groups + j];
+    KW2wh[c + j] = w;
+    KW2wh[n + c + j] = h;
+    std::vector<hashref> cells;
+    get_cluster_cells(level0cellgrouplist[j], module, cells, step);
+    double area = 0;
+    for (hashref m : cells) {
+      if (!design[step].components.valid(m)) continue;
+      const hashref lc = design[step].components[m].libcell;
+      if (const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot))
+        area += cell->width * cell->height;
+    }
+    const double block = w * h;
+    print_info("INFO: Cluster: %s, Width, Height: (%.3f, %.3f), Cell Area: %.3f, Cluster BB Area: %.3f, "
+               "Utilisation: %.3f\n",
+               g.name.c_str(), w, h, area, block, block > 0 ? area / block : 0.0);
+    KW2clusterBButil[j] = block > 0 ? area / block : 0.0;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint64_t KW2_object_count() { return totalindexedcomponents + totalindexedgroups; }
@@ -136,7 +182,7 @@ int init_KW2wh_vector(int step) {
     KW2wh[k] = w;
     KW2wh[n + k] = h;
   });
-  if (totalindexedgroups > 0) return 0;
+  if (!cellgroup_block_sizes(step, n)) return 0;
   KW2whoriginal = KW2wh;
   return 1;
 }

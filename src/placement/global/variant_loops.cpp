@@ -14,6 +14,7 @@
 #include "placement/global/loop_parameters.h"
 #include "placement/global/progress_files.h"
 #include "placement/global/spreading_controllers.h"
+#include "placement/global/spreading_hooks.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-enum class variant { packets, openmp, timed, timed_packets, sized };
+using variant = lean_loop_kind;
 
 bool threaded(variant v) { return v == variant::packets || v == variant::openmp || v == variant::timed_packets; }
 bool timed(variant v) { return v == variant::timed || v == variant::timed_packets; }
@@ -123,11 +124,6 @@ void scheduled_analysis(timing_schedule& t, measurement& m, bool publish, int st
   ++t.analyses;
 }
 
-double current_HPWL(int step) {
-  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
-                         : compute_placement_connections_cost_CCs_HPWL(step);
-}
-
 // The exit tests of the variant's terminator; the lines of the tests that hold. True: leave.
 bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient) {
   const kw2_density_metrics& d = m.density;
@@ -166,8 +162,11 @@ bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient
 }
 
 // The net-model rebuild of a pass with the spreading weights back on the fresh diagonals.
-void rebuild_systems(variant v, int solver, const slack_thresholds& s, int step) {
-  if (gpnetmodel == NETMODEL_B2B) {
+void rebuild_systems(const spreading_hooks& h, variant v, int solver, const slack_thresholds& s, int step) {
+  if (gpnetmodel == NETMODEL_B2B && h.b2b) {
+    print_info("INFO: Re-Computing B2B Connectivity.\n");
+    h.b2b(solver, step);
+  } else if (gpnetmodel == NETMODEL_B2B) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
     switch (v) {
       case variant::packets: QP_resetup_B2B_all_clique_edges_MT(solver, 0, 0, 0, 0, step); break;
@@ -186,7 +185,7 @@ void rebuild_systems(variant v, int solver, const slack_thresholds& s, int step)
     }
   } else if (gpnetmodel == NETMODEL_HYBRID) {
     print_info("INFO: Re-Computing HYBRID Connectivity.\n");
-    QP_resetup_hybrid(solver, step);
+    h.hybrid ? h.hybrid(solver, step) : QP_resetup_hybrid(solver, step);
   } else {
     return;  // the systems of the initial model stay, weights included
   }
@@ -251,20 +250,21 @@ void movement_correction(double refx, double refy, double& mx, double& my) {
   }
 }
 
-void write_back(int solver, const std::vector<double>& dx, const std::vector<double>& dy, int step) {
+void write_back(const spreading_hooks& h, int solver, const std::vector<double>& dx, const std::vector<double>& dy,
+                int step) {
   const uint64_t n = KW2_object_count();
   for (uint64_t r = 0; r < n; ++r) {
     KW2xy[r] += dx[r];
     KW2xy[n + r] += dy[r];
   }
   move_KW2xy_KW2wh_components_clusters_in_corearea(step);
-  set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
-  reset_fixed_components_KW2xy_using_componentindexhash();
-  reset_fixed_components_location_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
+  h.write_back(solver, step);
 }
 
-int lean_loop(variant v, int solver, int gradient, uint64_t iterations, int qc, int mc, int terminator, int step) {
+}  // namespace
+
+int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gradient, uint64_t iterations, int qc,
+                         int mc, int terminator, int step) {
   const uint64_t n = KW2_object_count();
   const bool mt = threaded(v);
   run_files files;
@@ -289,11 +289,15 @@ int lean_loop(variant v, int solver, int gradient, uint64_t iterations, int qc, 
       m.previoustns = m.tns;
       m.previouswns = m.wns;
     }
-    if (timed(v)) scheduled_analysis(schedule, m, v == variant::timed, step);
+    if (timed(v)) {
+      const int before = schedule.analyses;
+      scheduled_analysis(schedule, m, v == variant::timed, step);
+      if (schedule.analyses != before && h.timing_weights) h.timing_weights(step, schedule.slacks);
+    }
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
                (unsigned long)KW2binsy);
     compute_density_demand_supply(maps, gradient, m.density, step);
-    m.hpwl = current_HPWL(step);
+    m.hpwl = h.hpwl(step);
     measured = true;
     if (pass == 0) {
       m.previousdensity = m.density;
@@ -317,7 +321,7 @@ int lean_loop(variant v, int solver, int gradient, uint64_t iterations, int qc, 
     }
     smooth_density_demand_supply(maps, gradient, step);
     const gradient_statistics g = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
-    rebuild_systems(v, solver, schedule.slacks, step);
+    rebuild_systems(h, v, solver, schedule.slacks, step);
     spreading_forces(gx, gy, mx, my);
     for (;;) {
       print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)i);
@@ -369,7 +373,7 @@ int lean_loop(variant v, int solver, int gradient, uint64_t iterations, int qc, 
       }
       if (i >= iterations) break;
     }
-    write_back(solver, dx, dy, step);
+    write_back(h, solver, dx, dy, step);
     if (showgui == 1 && uigpiterationinterval != 0 && i % uint64_t(uigpiterationinterval) == 0)
       eco_update_drawbuffer();
     if (qc != 0) KW2_quality_control_weight_adjustment(qc, qcx, qcy, moves.averagex, moves.averagey);
@@ -413,29 +417,32 @@ int lean_loop(variant v, int solver, int gradient, uint64_t iterations, int qc, 
   return 1;
 }
 
-}  // namespace
-
 int KW2_optimise_placement_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc, int terminator,
                               uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return lean_loop(variant::packets, solver, gradient, iterations, qc, mc, terminator, step);
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::packets, solver, gradient, iterations, qc, mc, terminator,
+                              step);
 }
 
 int KW2_optimise_placement_OpenMP_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                      int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return lean_loop(variant::openmp, solver, gradient, iterations, qc, mc, terminator, step);
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::openmp, solver, gradient, iterations, qc, mc, terminator,
+                              step);
 }
 
 int KW2_optimise_placement_timing_weights(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                           int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return lean_loop(variant::timed, solver, gradient, iterations, qc, mc, terminator, step);
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::timed, solver, gradient, iterations, qc, mc, terminator,
+                              step);
 }
 
 int KW2_optimise_placement_timing_weights_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                              int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return lean_loop(variant::timed_packets, solver, gradient, iterations, qc, mc, terminator, step);
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::timed_packets, solver, gradient, iterations, qc, mc, terminator,
+                              step);
 }
 
 int KW2_sized_matrix_optimise_placement(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                         int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return lean_loop(variant::sized, solver, gradient, iterations, qc, mc, terminator, step);
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::sized, solver, gradient, iterations, qc, mc, terminator,
+                              step);
 }

@@ -3,6 +3,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/qp_setup.h"
@@ -91,4 +92,9 @@ void update_componentccBBshash(int step) {
     QPmatrix_X_moduleportsedgesnum += port_entries(txmin, txmax, t, v);
     QPmatrix_Y_moduleportsedgesnum += port_entries(tymin, tymax, t, v);
   }
+}
+
+void update_componentccBBshash_cellgroups(int step) {
+  reset_componentccBBshash(step);
+  create_componentccBBshash_cellgroups(step);
 }

@@ -7,3 +7,6 @@
 
 // The flat refresh of the step: a cache of another kind is remade flat first.
 void update_componentccBBshash(int step);
+// The same over level-0 cell-group clusters: every entry marked stale and measured again with the
+// clusters at their present origins (the cache in its cell-group form).
+void update_componentccBBshash_cellgroups(int step);

@@ -18,6 +18,10 @@
 #include "placement/global/placement_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/netmetrics/wirelength_cellgroups.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
@@ -37,6 +41,7 @@ namespace {
 
 const char* const kSolverUsage = "-solver <0 (GSL) | 1 (SCS) | 2 (SUMF) | 3 (NEST) | 4 (CG)>";
 constexpr int PHASE_QP_FLAT = 7;
+constexpr int PHASE_QP_CLUSTERED = 10;
 
 double wall_clock() {
   timespec t{};
@@ -46,7 +51,8 @@ double wall_clock() {
 
 // The checks of the wirelength commands, in order; the solver type on success.
 bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* tierline,
-                                  int& solver) {
+                                  int& solver, const char* what = "Minimising the Total WL",
+                                  bool cellgroups = false) {
   CommandArgs args(interp, objc, objv, kSolverUsage);
   if (objc != 3) return args.usage();
   const int step = currentflowstep;
@@ -55,10 +61,14 @@ bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const o
     return false;
   }
   if (!check_design_loaded()) return false;
-  if (!check_floorplan_initialised(step, "Minimising the Total WL")) return false;
+  if (!check_floorplan_initialised(step, what)) return false;
   if (moduleportspmhash[step].none()) {
-    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before "
-                "Minimising the Total WL.\n");
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before %s.\n",
+                what);
+    return false;
+  }
+  if (cellgroups && plmodulecellgroups[step] != 1) {
+    print_error("ERROR: Cell Groups do not Exist! You must create Cell Groups before %s.\n", what);
     return false;
   }
   const int at = args.find("-solver");
@@ -142,73 +152,147 @@ double current_HPWL(int step) {
                          : compute_placement_connections_cost_CCs_HPWL(step);
 }
 
+double cellgroups_HPWL(int step) {
+  return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL_cellgroups(step)
+                         : compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
+}
+
 // The rounds' rebuild: the serial builders by useallcliqueedges, or the threaded all-clique one.
 int serial_b2b(int solver, int step) {
   return useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
                                 : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
 }
 int threaded_b2b(int solver, int step) { return QP_resetup_B2B_all_clique_edges_MT(solver, 0, 0, 0, 0, step); }
+// The clustered rebuild is serial in both commands (the systems do not depend on threads).
+int cellgroups_b2b(int solver, int step) { return QP_resetup_B2B_cellgroups(solver, step); }
 
-template <int (*Rebuild)(int, int)>
+void release_flat() {}
+
+void release_cellgroups() {
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  std::vector<double>().swap(sclusterWH);
+  totalindexedgroups = 0;
+}
+
+// What the rounds run over: component rows, or components and level-0 cell-group clusters.
+struct b2b_rows {
+  const char* what;  // the end of the check lines
+  const char* tierline;
+  const char* head;
+  bool cellgroups, threaded;
+  int (*number)(int, int);
+  void (*centre)();
+  int (*rebuild)(int, int);
+  int (*solve)(int, int);
+  void (*from_solution)(int);
+  void (*refresh)(int);
+  double (*hpwl)(int);
+  void (*release)();  // the tables beyond the component rows
+  int phase;
+};
+
+constexpr b2b_rows kFlatRows{"Minimising the Total WL",
+                             "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising the Total WL allowed "
+                             "only on Tier: %d.\n",
+                             "INFO: Attempting to run Global QP-based WL Minimisation, ",
+                             false,
+                             false,
+                             QP_setup_globals_only,
+                             set_components_location_as_core_area_centre_for_B2B_using_componentindexhash,
+                             serial_b2b,
+                             QP_solve,
+                             set_components_location_from_QPx_QPy_vectors_using_componentindexhash,
+                             update_componentccBBshash,
+                             current_HPWL,
+                             release_flat,
+                             PHASE_QP_FLAT};
+constexpr b2b_rows kFlatRowsMT{kFlatRows.what, kFlatRows.tierline, kFlatRows.head, false, true,
+                               QP_setup_globals_only, kFlatRows.centre, threaded_b2b, QP_solve,
+                               kFlatRows.from_solution, update_componentccBBshash, current_HPWL, release_flat,
+                               PHASE_QP_FLAT};
+constexpr b2b_rows kGroupRows{"Minimising Cell Group and ungrouped cell Total WL",
+                              "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising Cell Group and "
+                              "ungrouped cell Total WL allowed only on Tier: %d.\n",
+                              "INFO: Attempting to run Global QP-based, Cell Group and ungrouped cell, WL "
+                              "Minimisation, ",
+                              true,
+                              false,
+                              QP_setup_globals_only_cellgroups,
+                              set_components_clusters_location_as_core_area_centre,
+                              cellgroups_b2b,
+                              QP_solve_cellgroups,
+                              set_components_clusters_location_from_QPx_QPy_vectors,
+                              update_componentccBBshash_cellgroups,
+                              cellgroups_HPWL,
+                              release_cellgroups,
+                              PHASE_QP_CLUSTERED};
+constexpr b2b_rows kGroupRowsMT{kGroupRows.what, kGroupRows.tierline, kGroupRows.head, true, true,
+                                QP_setup_globals_only_cellgroups, kGroupRows.centre, cellgroups_b2b,
+                                QP_solve_cellgroups, kGroupRows.from_solution, update_componentccBBshash_cellgroups,
+                                cellgroups_HPWL, release_cellgroups, PHASE_QP_CLUSTERED};
+
+template <const b2b_rows& o>
 int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   int solver = 0;
-  if (!read_solver_and_check_design(
-          interp, objc, objv,
-          "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising the Total WL allowed only on Tier: %d.\n",
-          solver))
+  if (!read_solver_and_check_design(interp, objc, objv, o.tierline, solver, o.what, o.cellgroups))
     return TCL_ERROR;
-  if (Rebuild == threaded_b2b && solver == 0) {
+  if (o.threaded && solver == 0) {
     print_error("ERROR: GSL Library does not supported in multithreading.\n");
     return TCL_ERROR;
   }
   const int step = currentflowstep;
-  print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
-             "Locations.\n",
-             placement_solver_phrase(solver));
+  print_info("%s%sbased on existing Top-Level I/O Pin Locations.\n", o.head, placement_solver_phrase(solver));
   prepare_placement_rows_and_ccs(CC_GATEOUT, step);
   if (GPHPWLtype == 1) {
     if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
     extract_componenthashp_connected_components(CC_GATEOUT, step);
   }
   enablesorteddrawbuffer = 0;
-  if (!QP_setup_globals_only(solver, step)) {
+  auto release = [&] {
+    free_run(solver);
+    o.release();
+  };
+  if (!o.number(solver, step)) {
+    release();
     enablesorteddrawbuffer = 1;
     return TCL_ERROR;
   }
   init_QPwh_vector(solver, step);
-  set_components_location_as_core_area_centre_for_B2B_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash(step);
+  o.centre();
+  if (enableccBBs == 1) o.refresh(step);
   clear_QPwh_vector();
-  const bool threaded = Rebuild == threaded_b2b;
-  if (threaded) print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
+  if (o.threaded) print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   const double start = wall_clock();
   const int savednetmodel = qpnetmodel;
   qpnetmodel = NETMODEL_B2B;
   // A failed round leaves the positions of the rounds before it and the parameters as they were.
   auto fail = [&] {
-    free_run(solver);
+    release();
     qpnetmodel = savednetmodel;
     enablesorteddrawbuffer = 1;
     return TCL_ERROR;
   };
   uint64_t r = 0;
   for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
-    print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
-    if (!Rebuild(solver, step)) return fail();
+    print_plain("DEBUG: B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, o.hpwl(step));
+    if (!o.rebuild(solver, step)) return fail();
     remove_QPmatrices_duplicates(solver);
-    if (!QP_solve(solver, step)) return fail();
+    if (!o.solve(solver, step)) return fail();
     print_bounds(solver);
-    set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+    o.from_solution(solver);
     restore_fixed_components();
-    if (enableccBBs == 1) update_componentccBBshash(step);
+    if (enableccBBs == 1) o.refresh(step);
     clear_QPsolution(solver);
-    if (showgui && !threaded) eco_update_drawbuffer();
+    if (showgui && !o.threaded) eco_update_drawbuffer();
   }
-  print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, current_HPWL(step));
+  print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)r, o.hpwl(step));
   print_times(start, wall_clock());
-  free_run(solver);
+  release();
   enablesorteddrawbuffer = 1;
-  finish(step);
+  placementstate[step] = o.phase;
+  if (showgui) eco_update_drawbuffer();
+  print_info("INFO: QP WL Minimisation Complete.\n");
   qpnetmodel = savednetmodel;
   return TCL_OK;
 }
@@ -227,8 +311,10 @@ int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, 
 const CommandRegistrar registrar({
     {"minimise_WL", one_solve_TCL<QP_setup, CC_ALL>},
     {"minimise_WL_clique_weights", one_solve_TCL<clique_setup, CC_GATEOUT>},
-    {"minimise_WL_B2B", minimise_WL_B2B_TCL<serial_b2b>},
-    {"minimise_WL_B2B_MT", minimise_WL_B2B_TCL<threaded_b2b>},
+    {"minimise_WL_B2B", minimise_WL_B2B_TCL<kFlatRows>},
+    {"minimise_WL_B2B_MT", minimise_WL_B2B_TCL<kFlatRowsMT>},
+    {"minimise_WL_B2B_cellgroups", minimise_WL_B2B_TCL<kGroupRows>},
+    {"minimise_WL_B2B_cellgroups_MT", minimise_WL_B2B_TCL<kGroupRowsMT>},
     {"report_unconnected_components", report_unconnected_components_TCL},
 });
 

@@ -12,6 +12,7 @@
 
 #include "cs.h"
 #include "io/design_state.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -231,6 +232,9 @@ bool solve_umfpack(uint64_t m) {
 bool solve_iterative(int type, uint64_t m, int step) {
   std::vector<double> x0(m, 0.0), y0(m, 0.0);
   set_solution_vector_from_components_location_using_componentindexhash(x0.data(), y0.data(), type);
+  // Cluster rows (a clustered system) start where their groups stand.
+  for (uint64_t k = 0; totalindexedcomponents + k < m && k < totalindexedgroups; ++k)
+    cellgroup_cluster_point(k, sclusterWH, step, x0[totalindexedcomponents + k], y0[totalindexedcomponents + k]);
   if (solve_placement_systems_iterative(type, QPmatrix_X_cs, QPmatrix_Y_cs, Bvector_X_cs.data(), Bvector_Y_cs.data(), m,
                                         x0.data(), y0.data(), -coreareax[step], -coreareay[step], QPx_cs, QPy_cs))
     return true;
@@ -266,7 +270,11 @@ void clear_QPsolution(int type) {
   }
 }
 
-int QP_solve(int type, int step) {
+namespace {
+
+// Solves the systems of order m; the rows past the components are cell-group clusters, held in
+// the core by their block sizes.
+int solve_rows(int type, uint64_t m, int step) {
   lastqpsolve = qp_solve_statistics{};
   if (type < 0 || type > 4) return 0;
   const char* lib = type == 0 ? "GSL" : type == 2 ? "SUMF" : "SCS";
@@ -276,7 +284,6 @@ int QP_solve(int type, int step) {
       release_after_failure(type);
       return 0;
     }
-  const uint64_t m = totalindexedcomponents;
   if (m == 0) {
     print_error("ERROR: No Placeable Components Numbered - Cannot Solve QP.\n");
     return 0;
@@ -290,13 +297,22 @@ int QP_solve(int type, int step) {
     return 0;
   }
   init_QPwh_vector(type, step);
+  const uint64_t c = totalindexedcomponents, g = sclusterWH.size() / 2;
   for (uint64_t i = 0; i < m; ++i) {
     double x = type == 0 ? gsl_vector_get(QPx_gsl, i) : QPx_cs[i];
     double y = type == 0 ? gsl_vector_get(QPy_gsl, i) : QPy_cs[i];
     if (!std::isfinite(x)) x = 0;
     if (!std::isfinite(y)) y = 0;
-    x = clamp(x, QPwh[i], corexoffset[step], coreareax[step]);
-    y = clamp(y, QPwh[m + i], coreyoffset[step], coreareay[step]);
+    double w = 0, h = 0;
+    if (i < c) {
+      w = QPwh[i];
+      h = QPwh[c + i];
+    } else if (i - c < g) {
+      w = sclusterWH[i - c];
+      h = sclusterWH[g + i - c];
+    }
+    x = clamp(x, w, corexoffset[step], coreareax[step]);
+    y = clamp(y, h, coreyoffset[step], coreareay[step]);
     if (type == 0) {
       gsl_vector_set(QPx_gsl, i, x);
       gsl_vector_set(QPy_gsl, i, y);
@@ -306,6 +322,22 @@ int QP_solve(int type, int step) {
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int QP_solve(int type, int step) {
+  if (totalindexedcomponents == 0) {
+    lastqpsolve = qp_solve_statistics{};
+    if (type < 0 || type > 4) return 0;
+    print_error("ERROR: No Placeable Components Numbered - Cannot Solve QP.\n");
+    return 0;
+  }
+  return solve_rows(type, totalindexedcomponents, step);
+}
+
+int QP_solve_cellgroups(int type, int step) {
+  return solve_rows(type, totalindexedcomponents + totalindexedgroups, step);
 }
 
 void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double& maxy, int type) {

@@ -10,6 +10,8 @@
 // 1 solved; 0 after its ERROR lines with the index table and the systems of the type released.
 // The solution vectors of the type must be empty.
 int QP_solve(int type, int step);
+// The same over the components and the level-0 cell-group clusters behind them.
+int QP_solve_cellgroups(int type, int step);
 // Releases the solution vectors of the type (0: GSL, 1..4: arrays).
 void clear_QPsolution(int type);
 // Extent of the solution over the component rows; minima start at the largest double, maxima at 0.

@@ -1,0 +1,24 @@
+// Where the level-0 cell groups stand after a clustered run: the block positions of the run
+// turned into group origins (optionally with the member cells put at their block for timing
+// analysis), and the origins of the run saved for the commands that put them back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "netlist/tables/flow_step.h"
+
+// 1: writing a group's block back also puts every member cell of its cluster at the block, so
+// that a timing analysis during the run sees the cells where their group is.
+extern int GPsetclustercomponentsatclustercentreforSTA;
+
+// The saved origins of the level-0 groups (cluster order), per flow step.
+extern per_flow_step<std::vector<double>> clusterX;
+extern per_flow_step<std::vector<int>> clusterY;
+
+// Block rows of KW2xy to the origins of their groups (solver types 1-4; others write nothing).
+// The corner is the block's position less half its unspread size in centre mode, less the
+// pre-placement box offset when the groups have boxes, never left of the core.
+void set_clusters_origin_from_KW2xy_vectors(int solver, int step);
+void save_clusters_origins(int step);
+void clear_clusters_origins(int step);

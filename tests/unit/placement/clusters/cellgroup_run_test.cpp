@@ -1,0 +1,261 @@
+// The pieces of a clustered run on a small netlist: the initial solve over the cluster rows, the
+// cluster blocks of the spreading set-up, the origins written back from the run's positions, and
+// the run command's refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../quadratic/qp_fixture.h"
+#include "cluster_fixtures.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/global/cellgroup_origins.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/placement_state.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_cellgroups.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+
+namespace {
+
+const char* const kSmall =
+    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
+
+class CellgroupRun : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kSmall);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
+    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    // Corners on the site grid and on a row, where a cluster of one cell can stand too.
+    design[0].components.for_each([&](hashref, auto& s) {
+      s.rec.x = plsite.width * std::lround(s.rec.x / plsite.width);
+      s.rec.y = coreyoffset[0] + plsite.height * std::lround((s.rec.y - coreyoffset[0]) / plsite.height);
+    });
+    extract(CC_GATEOUT);
+    enableccBBs = 0;
+  }
+  void TearDown() override {
+    clear_KW2wh_vector();
+    clear_KW2solution();
+    KW2_reset_globals();
+    clear_test_clusters(0);
+    clear_clusters_origins(0);
+    GPsetclustercomponentsatclustercentreforSTA = 0;
+    incrementalclusters = 1;
+    enableccBBs = 1;
+    QPSession::TearDown();
+  }
+  cellgroup_record& group(uint64_t k) { return plmodule(0, design[0].topmodule).cellgroups[level0cellgrouplist[k]]; }
+  // The lower-left corner of the top module's frame on the rows.
+  double frame_x() const { return plmodule(0, design[0].topmodule).x; }
+};
+
+TEST_F(CellgroupRun, GroupsOfOneMemberSolveWhereTheFlatSystemsPutTheirCells) {
+  ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+  ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  ASSERT_EQ(QP_solve(2, 0), 1);
+  std::map<std::string, std::pair<double, double>> flat;
+  for (const char* name : {"u1", "u2", "u3", "u4", "u5"}) {
+    double x = 0, y = 0;
+    ASSERT_TRUE(solved_position(2, row(name), x, y));
+    flat[name] = {x, y};
+  }
+  release_qp_run();
+
+  for (const char* name : {"u2", "u4"}) add_cellgroup(0, design[0].topmodule, name, {component(name)});
+  ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    const ComponentRec& r = design[0].components[group(k).members.front()];
+    set_cellgroup_cluster_corner(k, 0, r.x, r.y);
+  }
+  ASSERT_EQ(QP_resetup_B2B_cellgroups(2, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  ASSERT_EQ(QP_solve_cellgroups(2, 0), 1);
+  for (const char* name : {"u1", "u3", "u5"}) {
+    double x = 0, y = 0;
+    ASSERT_TRUE(solved_position(2, row(name), x, y));
+    EXPECT_NEAR(x, flat[name].first, 1e-9) << name;
+    EXPECT_NEAR(y, flat[name].second, 1e-9) << name;
+  }
+  for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+    double x = 0, y = 0;
+    ASSERT_TRUE(solved_position(2, totalindexedcomponents + k, x, y));
+    EXPECT_NEAR(x, flat[group(k).name].first, 1e-9) << group(k).name;
+    EXPECT_NEAR(y, flat[group(k).name].second, 1e-9) << group(k).name;
+  }
+}
+
+TEST_F(CellgroupRun, ClusterBlocksTakeTheirOrganisationOrAskTheChooser) {
+  // u2 and u4 side by side: two columns of the wider cell's pitch, one row.
+  const double pitch = 2 * plsite.width * 4;
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, pitch, 1);
+  ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+  KW2xy.assign(2 * KW2_object_count(), 0.0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(init_KW2wh_vector(0), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("INFO: Using Existing Cluster Organisation for Cluster: g\n"), std::string::npos) << out;
+  const uint64_t n = KW2_object_count(), q = totalindexedcomponents;
+  ASSERT_EQ(n, 4u);
+  const libcell_record* inv = get_libcell(design[0].components[component("u2")].libcell.bucket,
+                                          design[0].components[component("u2")].libcell.slot);
+  // Two columns of the widest member, the gap between them the pitch less that width.
+  EXPECT_NEAR(KW2wh[q], inv->width + pitch, 1e-12);
+  EXPECT_DOUBLE_EQ(KW2wh[n + q], plsite.height);
+  ASSERT_EQ(KW2clusterBButil.size(), 1u);
+  EXPECT_NEAR(KW2clusterBButil[0], 2 * inv->width * inv->height / (KW2wh[q] * KW2wh[n + q]), 1e-12);
+  EXPECT_EQ(KW2whoriginal, KW2wh);
+  clear_KW2wh_vector();
+
+  // Without an organisation to keep (no incremental clusters), the chooser answers and the set-up stops.
+  incrementalclusters = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(init_KW2wh_vector(0), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: Cell Group Organisation is not available yet - "
+                                                        "Cannot Organise Cluster: g."),
+            std::string::npos);
+}
+
+TEST_F(CellgroupRun, OriginsFollowTheBlocksOnRowsAndNeverLeftOfTheCore) {
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+  const uint64_t n = KW2_object_count(), q = totalindexedcomponents;
+  KW2xy.assign(2 * n, 0.0);
+  KW2whoriginal.assign(2 * n, 0.0);
+  KW2whoriginal[q] = 4.0;
+  KW2whoriginal[n + q] = plsite.height;
+  const double h = plsite.height, left = corexoffset[0];
+  const placement_position u2 = component_location(component("u2"), 0);
+  struct Case {
+    double cornerx, rows;  // the block's corner: x, and rows above the core bottom
+    double originx;        // from the core's left side
+    int row;
+  } cases[] = {{left + 6.0, 2.4, 6.0, 2}, {left + 6.0, 2.5, 6.0, 3}, {left - 3.0, 1.0, 0.0, 1}, {left, 0.0, 0.0, 0}};
+  for (const Case& c : cases) {
+    // Centre mode: the run holds the block's centre.
+    KW2xy[q] = c.cornerx + 2.0;
+    KW2xy[n + q] = coreyoffset[0] + c.rows * h + h / 2;
+    set_clusters_origin_from_KW2xy_vectors(2, 0);
+    EXPECT_NEAR(frame_x() + group(0).originx - left, c.originx, 1e-9) << c.cornerx << " " << c.rows;
+    EXPECT_EQ(cellgroup_cluster_row(0, 0), c.row) << c.rows;
+  }
+  // The members stay where they were unless a timing analysis needs them at their block.
+  const placement_position now = component_location(component("u2"), 0);
+  EXPECT_EQ(now.x, u2.x);
+  EXPECT_EQ(now.y, u2.y);
+  GPsetclustercomponentsatclustercentreforSTA = 1;
+  set_clusters_origin_from_KW2xy_vectors(2, 0);
+  const ComponentRec& r2 = design[0].components[component("u2")];
+  const libcell_record* inv = get_libcell(r2.libcell.bucket, r2.libcell.slot);
+  EXPECT_NEAR(r2.x + inv->width / 2, KW2xy[q], 1e-9);
+  EXPECT_NEAR(r2.y + inv->height / 2, KW2xy[n + q], 1e-9);
+  // Solver type 0 writes nothing; the saved origins are one per group.
+  group(0).originx = 99;
+  set_clusters_origin_from_KW2xy_vectors(0, 0);
+  EXPECT_EQ(group(0).originx, 99);
+  save_clusters_origins(0);
+  ASSERT_EQ(clusterX[0].size(), 1u);
+  EXPECT_EQ(clusterX[0][0], 99);
+}
+
+TEST_F(CellgroupRun, ThreadedTwinsGiveTheSamePlacement) {
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  const std::vector<ComponentRec> start = [&] {
+    std::vector<ComponentRec> v;
+    design[0].components.for_each([&](hashref, const auto& s) { v.push_back(s.rec); });
+    return v;
+  }();
+  std::vector<double> placed[2];
+  const char* commands[2] = {"global_place_cellgroups_MT", "global_place_cellgroups_openMP_MT"};
+  for (int k = 0; k < 2; ++k) {
+    size_t i = 0;
+    design[0].components.for_each([&](hashref, auto& s) { s.rec = start[i++]; });
+    plmodule(0, design[0].topmodule).cellgroups[0].originx = 0;
+    plmodule(0, design[0].topmodule).cellgroups[0].originy = 0;
+    placementstate[0] = 0;
+    const Result r = run(std::string(commands[k]) + " -solver 4 -gradient 3 -iterations 6");
+    ASSERT_EQ(r.status, TCL_OK) << commands[k] << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Global Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                                "Optimisation Complete.\n"));
+    EXPECT_EQ(placementstate[0], 12);
+    design[0].components.for_each([&](hashref, const auto& s) {
+      placed[k].push_back(s.rec.x);
+      placed[k].push_back(s.rec.y);
+    });
+    placed[k].push_back(plmodule(0, design[0].topmodule).cellgroups[0].originx);
+    placed[k].push_back(plmodule(0, design[0].topmodule).cellgroups[0].originy);
+  }
+  EXPECT_EQ(placed[0], placed[1]);
+}
+
+TEST_F(CellgroupRun, WirelengthRoundsOverClustersEndInTheClusteredQPState) {
+  const Result refused = run("minimise_WL_B2B_cellgroups -solver 2");
+  EXPECT_EQ(refused.status, TCL_ERROR);
+  EXPECT_TRUE(contains(refused.out, "ERROR: Cell Groups do not Exist! You must create Cell Groups before Minimising "
+                                    "Cell Group and ungrouped cell Total WL.\n"))
+      << refused.out;
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  for (const char* command : {"minimise_WL_B2B_cellgroups -solver 2", "minimise_WL_B2B_cellgroups_MT -solver 4"}) {
+    // Started far right, where none of its nets pulls it.
+    plmodule(0, design[0].topmodule).cellgroups[0].originx = 35;
+    const Result r = run(command);
+    ASSERT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Attempting to run Global QP-based, Cell Group and ungrouped cell, WL "
+                                "Minimisation, "));
+    EXPECT_TRUE(contains(r.out, "INFO: QP WL Minimisation Complete.\n"));
+    EXPECT_EQ(placementstate[0], 10);
+    EXPECT_EQ(totalindexedgroups, 0u);
+    // The group's nets reach u1 and u5 only: it ends beside them, left of the core's middle.
+    const double x = plmodule(0, design[0].topmodule).x + plmodule(0, design[0].topmodule).cellgroups[0].originx;
+    EXPECT_LT(x, corexoffset[0] + coreareax[0] / 2) << command;
+    EXPECT_LT(std::fabs(x - component_location(component("u5"), 0).x), 3.0) << command;
+  }
+  EXPECT_EQ(run("minimise_WL_B2B_cellgroups_MT -solver 0").status, TCL_ERROR);
+}
+
+TEST_F(CellgroupRun, RunCommandRefusals) {
+  struct Case {
+    const char* setup;  // a Tcl line run first, or empty
+    bool groups;
+    const char* command;
+    const char* error;
+  } cases[] = {
+      // No groups: refused before the switches are read, even wrong ones.
+      {"", false, "global_place_cellgroups -solver 9 -gradient 3",
+       "ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based Clustered "
+       "Placement."},
+      {"", true, "global_place_cellgroups -solver 2 -gradient 3 -incremental",
+       "ERROR: Design is NOT in Global (Clustered) Placement state! Cannot Run Incremental Global (Clustered) "
+       "Placement at this point."},
+      {"", true, "global_place_cellgroups -solver 2 -gradient 3 -timing_driven", "ERROR: No Timing Library Loaded."},
+      {"set_global_place_qpnetmodel 0", true, "global_place_cellgroups_MT -solver 2 -gradient 3",
+       "ERROR: Global Clustered Placement with the P2P, CLIQUE or HYBRID Net Model is not available yet."},
+  };
+  for (const Case& c : cases) {
+    if (c.groups) add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+    if (*c.setup) {
+      ASSERT_EQ(run(c.setup).status, TCL_OK) << c.setup;
+    }
+    const int state = placementstate[0];
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command;
+    EXPECT_TRUE(contains(r.out, c.error)) << c.command << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "Attempting to run")) << c.command;
+    EXPECT_EQ(placementstate[0], state);
+    clear_test_clusters(0);
+    qpnetmodel = NETMODEL_B2B;
+  }
+}
+
+}  // namespace
