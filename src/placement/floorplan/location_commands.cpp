@@ -26,6 +26,7 @@
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/tiers/tier_wirelength.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -380,7 +381,9 @@ int eco_move_cell_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   extract_componenthashp_connected_components(CC_GATEOUT, step);
   if (!moduleportspmhash[step].none() && !moduleportsccp[step])
     extract_moduleportsp_connected_components(design[step].topmodule, step);
-  const double total = compute_placement_connections_cost_HPWL_incremental({c}, {ox}, {oy}, step);
+  // A tier move changes the vertical spans, which only a full measure sees.
+  const double total = threed ? measure_placement_HPWL_3D(step)
+                              : compute_placement_connections_cost_HPWL_incremental({c}, {ox}, {oy}, step);
   const char* cellname = library.libhash.name(r.libcell).c_str();
   if (threed)
     print_info("INFO: Component %s (%s) Moved Successfully to (%.3f, %.3f, %ld).\n", name.c_str(), cellname, x, y,

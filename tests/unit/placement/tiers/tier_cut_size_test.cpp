@@ -1,4 +1,5 @@
-// The cut between die tiers: its size on a hand-checked netlist for several tier assignments,
+// The cut between die tiers: its size (and the wirelength's vertical term) on a hand-checked
+// netlist for several tier assignments,
 // the move of one cell to another tier through eco_move_cell, the listing of the crossing nets
 // against the count, and the per-cell increment against two full counts over random moves.
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
+#include "placement/netmetrics/wirelength.h"
 #include "placement/tiers/tier_cut_size.h"
+#include "placement/tiers/tier_wirelength.h"
 
 namespace {
 
@@ -86,6 +89,28 @@ TEST_F(TierCut, CountsEachCrossingNetOnce) {
       if (line.rfind("Moduleport Net:", 0) == 0 || line.rfind("Component Net:", 0) == 0) ++listed;
     EXPECT_EQ(int64_t(listed), c.cut) << c.why << "\n" << out;
   }
+}
+
+TEST_F(TierCut, WirelengthAddsEachNetsTierSpan) {
+  // The plane part does not move with the tiers: only the vertical spans are added.
+  const double plane = measure_placement_HPWL(0);
+  struct span_case {
+    std::vector<int> tiers;
+    double z;
+  };
+  const span_case cases[] = {
+      {{0, 0, 0, 0}, 0},  // no z term at all
+      {{0, 1, 0, 0}, 2},  // u1/ZN and u2/ZN
+      {{1, 0, 0, 0}, 2},  // port a (its pin on the first tier) and u1/ZN
+      {{1, 1, 1, 1}, 3},  // the three port nets
+  };
+  for (const span_case& c : cases) {
+    set_tiers(c.tiers);
+    EXPECT_NEAR(compute_placement_connections_cost_HPWL_3D(0), plane + c.z * tiersdistance, 1e-9);
+  }
+  const Result r = run("report_placement_HPWL_3D");
+  EXPECT_EQ(r.status, TCL_OK);
+  EXPECT_NE(r.out.find("INFO: Current Placement 3D THPWL = "), std::string::npos) << r.out;
 }
 
 TEST_F(TierCut, MissingPinModelIsReported) {
