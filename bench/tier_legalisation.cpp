@@ -140,7 +140,7 @@ void BM_Legalise2DMultiplierDoubleArea(benchmark::State& state) {
   unload();
 }
 
-// One inverter driving 10,000 inverters, half of them on the second tier.
+// One inverter driving 10,000 inverters, all on the first tier (the longest read of the net).
 void BM_CutIncrementWideNet(benchmark::State& state) {
   const std::string file = "/tmp/talvo_bench_widenet.v";
   {
@@ -169,10 +169,13 @@ void BM_CutIncrementWideNet(benchmark::State& state) {
   int k = 0;
   hashref driver, sink;
   design[0].components.for_each([&](hashref c, auto& s) {
-    componenttierhash[c] = k++ % 2;
+    // All on one tier: no crossing is found early, the whole net is read.
+    componenttierhash[c] = 0;
+    ++k;
     if (s.name == "wide/d" || s.name == "d") driver = c;
     if (s.name == "wide/s17" || s.name == "s17") sink = c;
   });
+  if (driver.none() || sink.none()) return state.SkipWithError("cells not found");
   tier_cut_index index;
   index.build(0);
   int delta = 0;
@@ -181,6 +184,7 @@ void BM_CutIncrementWideNet(benchmark::State& state) {
     benchmark::DoNotOptimize(delta += index.increment(sink, 1 - component_tier(sink)));
   }
   state.counters["delta"] = delta;
+  state.counters["cells"] = double(design[0].components.count());
   QuietStdout quiet;
   unload();
 }
