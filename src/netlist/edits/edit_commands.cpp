@@ -508,23 +508,6 @@ int eco_downsize_component_TCL(ClientData, Tcl_Interp* i, int c, Tcl_Obj* const 
   return resize_command(i, c, v, false);
 }
 
-// ---- eco_move_cell ----------------------------------------------------------------------------
-
-int eco_move_cell_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const char* usage = currentvintegrationmode == 2
-                          ? "-coordinate {<x> <y> <z>} ?-orientation <N | S | E | W | FN | FS | FE | FW>? <componentname>"
-                          : "-coordinate {<x> <y>} ?-orientation <N | S | E | W | FN | FS | FE | FW>? <componentname>";
-  CommandArgs args(interp, objc, objv, usage);
-  if (objc < 4) {
-    if (currentvintegrationmode == 0 || currentvintegrationmode == 2) args.usage();
-    return TCL_ERROR;
-  }
-  if (!check_design_loaded()) return TCL_ERROR;
-  // The floorplan subsystem is not built yet: no floorplan can exist.
-  print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before performing a move cell ECO.\n");
-  return TCL_ERROR;
-}
-
 const CommandRegistrar registrar({
     {"eco_insert_buffer", eco_insert_buffer_TCL},
     {"remove_buffer", remove_buffer_TCL},
@@ -535,7 +518,6 @@ const CommandRegistrar registrar({
     {"eco_set_component_libcell_type", eco_set_component_libcell_type_TCL},
     {"eco_upsize_component", eco_upsize_component_TCL},
     {"eco_downsize_component", eco_downsize_component_TCL},
-    {"eco_move_cell", eco_move_cell_TCL},
 });
 
 }  // namespace

@@ -65,8 +65,6 @@ void append_moduleports_to_drawbuffer_3D(int I);
 void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier);
 void append_plblockages_to_drawbuffer_3D(int fs);
 void append_mlcluster_BBs_to_drawbuffer_3D(int tier);
-// The number of nets of slot I whose cells (or top-level pin) lie on more than one tier.
-uint64_t compute_cutsize(int I);
 
 // The floorplan commands' refresh: a new list with the floorplan tree, then the pins and their
 // flylines when the pins are placed and the blockages when there are any (the cell region stays

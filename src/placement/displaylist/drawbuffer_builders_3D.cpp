@@ -19,105 +19,49 @@
 #include "placement/floorplan/fptree_connections.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/tiers.h"
+#include "placement/tiers/tier_cut_size.h"
 #include "shell/messages.h"
 
 using namespace drawbuffer_detail;
 
 namespace {
 
-// Visits the vias of slot I in writing order: f(x, y) with the via's corner. The count and the
-// writer share this walk, so the region always holds what is written.
+// Visits the vias of slot I in writing order: f(x, y) with the via's corner, one per net that
+// the cut size counts, so that the region sized by the cut size holds exactly what is written.
 template <class F>
 void for_each_via(int I, F&& f) {
-  const auto& pinccs = moduleportsccp[I];
   const uint64_t p = topmodulemoduleportssize(I);
   const hashref pm = moduleportspmhash[I];
-  if (pinccs && p > 0 && !pm.none() && plmodules_built(I)) {
-    const plmodule_record& m = plmodule(I, pm);
-    const auto& ports = moduleports_of_record(I);
-    for (uint64_t i = 0; i < p && i < pinccs->size(); ++i) {
-      bool crosses = false;
-      int drivers = 0;
-      hashref driver;
-      for (const ccportp_entry& e : (*pinccs)[i].cc) {
-        if (e.type != CC_ENTRY_COMPONENT) continue;
-        if (component_tier(e.ref) != I) crosses = true;
-        const auto& pt = cccomponenthashp[I];
-        const bool haslist = pt && e.ref.bucket < pt->bucketcount() && e.ref.slot < pt->depth(e.ref.bucket) &&
-                             !(*pt)[e.ref].cc.empty();
-        if (e.direction == LIBPIN_OUTPUT && haslist) {
-          ++drivers;
-          driver = e.ref;
-        }
-      }
-      const char* name = i < ports.size() ? ports[i].name.c_str() : "";
-      if (drivers > 1)
-        print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
-                    "Component CCs!\n",
-                    name, drivers);
-      if (!crosses) continue;
-      if (drivers > 0) {
-        double cx, cy;
-        centre(I, driver, cx, cy);
-        f(cx - viawidth / 2, cy - viaheight / 2);
-        continue;
-      }
-      // Without a driving cell the via sits on the pin (an output port without one too: its
-      // net has to cross somewhere, and the pin is the one point of it that is known).
-      if (i >= m.portpinx.size() || i >= m.portpiny.size()) continue;
-      const double px = m.portpinx[i], py = m.portpiny[i];
-      const int side = i < m.portpinside.size() ? m.portpinside[i] : -1;
-      switch (side) {
-        case 0: f(px, py - viaheight / 2); break;
-        case 1: f(px - viawidth / 2, py - viaheight); break;
-        case 2: f(px - viawidth, py - viaheight / 2); break;
-        case 3: f(px - viawidth / 2, py); break;
-        default: f(px, py); break;
-      }
+  const plmodule_record* m = p > 0 && !pm.none() && plmodules_built(I) ? &plmodule(I, pm) : nullptr;
+  for_each_tier_cut_group(I, [&](const tier_cut_group& g) {
+    if (!g.crosses) return;
+    if (!g.port || !g.owner.none()) {
+      // On the driving cell.
+      double cx, cy;
+      centre(I, g.owner, cx, cy);
+      f(cx - viawidth / 2, cy - viaheight / 2);
+      return;
     }
-  }
-  const auto& t = cccomponenthashp[I];
-  if (!t) return;
-  design[I].components.for_each([&](hashref c, auto&) {
-    if (!placed(I, c) || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
-    const std::vector<ccpin_entry>& list = (*t)[c].cc;
-    if (list.empty()) return;
-    const int own = component_tier(c);
-    const libcell_record* cell = libcell_of(I, c);
-    auto opens = [&](const ccpin_entry& e) {
-      return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
-             cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
-    };
-    size_t i = 0;
-    while (i < list.size()) {
-      const int libpin = list[i].libpin;
-      size_t k = i + 1;
-      bool crosses = false;
-      while (k < list.size() && !opens(list[k])) {
-        if (component_tier(list[k].component) != own) crosses = true;
-        ++k;
-      }
-      std::vector<uint64_t> ports;
-      // A net that reaches a top-level output was drawn by the port pass, on its driver.
-      const bool portnet = topmodulecomponentshash[I].built() &&
-                           get_component_toplevel_pins_to_component_pin(c, libpin, ports, I) > 0;
-      if (crosses && !portnet) {
-        double cx, cy;
-        centre(I, c, cx, cy);
-        f(cx - viawidth / 2, cy - viaheight / 2);
-      }
-      i = k;
+    // Without a driving cell the via sits on the pin (an output port without one too: its
+    // net has to cross somewhere, and the pin is the one point of it that is known).
+    const uint64_t i = g.portindex;
+    if (!m || i >= m->portpinx.size() || i >= m->portpiny.size()) {
+      f(0.0, 0.0);
+      return;
+    }
+    const double px = m->portpinx[i], py = m->portpiny[i];
+    const int side = i < m->portpinside.size() ? m->portpinside[i] : -1;
+    switch (side) {
+      case 0: f(px, py - viaheight / 2); break;
+      case 1: f(px - viawidth / 2, py - viaheight); break;
+      case 2: f(px - viawidth, py - viaheight / 2); break;
+      case 3: f(px - viawidth / 2, py); break;
+      default: f(px, py); break;
     }
   });
 }
 
 }  // namespace
-
-uint64_t compute_cutsize(int I) {
-  uint64_t n = 0;
-  for_each_via(I, [&](double, double) { ++n; });
-  return n;
-}
 
 drawbuffer_layout drawbuffer_layout_3D(int tier) {
   const int I = initialtierindex;
@@ -127,7 +71,7 @@ drawbuffer_layout drawbuffer_layout_3D(int tier) {
   l.fpnodes = count_fpnodes();
   l.fpflylines = Fpcons.size();
   l.cellflylines = count_cellflylines(I);
-  l.vias = drawvias == 1 ? compute_cutsize(I) : 0;
+  l.vias = drawvias == 1 && cccomponenthashp[I] ? uint64_t(compute_cutsize(I)) : 0;
   l.groups = count_level0_groups(I);
   l.pins = topmodulemoduleportssize(I);
   l.pinflylines = count_pinflylines(I);

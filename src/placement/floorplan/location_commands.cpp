@@ -15,6 +15,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
+#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/floorplan_scripts.h"
@@ -22,7 +23,10 @@
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/tiers/tier_wirelength.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -49,19 +53,25 @@ int read_orientation(const CommandArgs& args) {
   return args.usage(), -1;
 }
 
-// The two numbers of -coordinate {<x> <y>}: false after the usage or the reading error.
-bool read_coordinate(const CommandArgs& args, Tcl_Interp* interp, double& x, double& y) {
+// The numbers of -coordinate {<x> <y>}, or {<x> <y> <tier>} when a tier is asked for: false
+// after the usage or the reading error.
+bool read_coordinate(const CommandArgs& args, Tcl_Interp* interp, double& x, double& y, long* tier = nullptr) {
   const int at = args.find("-coordinate");
   if (at == 0 || at + 1 >= args.count()) return args.usage();
   int n = 0;
   Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(interp, args.obj(at + 1), &n, &items) != TCL_OK || n != 2) return args.usage();
+  if (Tcl_ListObjGetElements(interp, args.obj(at + 1), &n, &items) != TCL_OK || n != (tier ? 3 : 2))
+    return args.usage();
   if (read_number(items[0], x) != number_read::ok) {
     print_error("ERROR: TCL Error reading x coordinate\n");
     return false;
   }
   if (read_number(items[1], y) != number_read::ok) {
     print_error("ERROR: TCL Error reading y coordinate\n");
+    return false;
+  }
+  if (tier && read_number(items[2], *tier) != number_read::ok) {
+    print_error("ERROR: TCL Error reading tier coordinate\n");
     return false;
   }
   return coordinate_in_range(x, y);
@@ -320,6 +330,70 @@ int set_component_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   return TCL_OK;
 }
 
+// A move of one placed cell (and in 3D of its tier) that keeps the connectivity model and the
+// wirelength current. In 2.5D a cell keeps the tier it was partitioned to, so the command only
+// takes the 2D form there.
+int eco_move_cell_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const bool threed = currentvintegrationmode == VINTEGRATION_3D;
+  CommandArgs args(interp, objc, objv,
+                   threed ? "-coordinate {<x> <y> <z>} ?-orientation <N | S | E | W | FN | FS | FE | FW>? <componentname>"
+                          : "-coordinate {<x> <y>} ?-orientation <N | S | E | W | FN | FS | FE | FW>? <componentname>");
+  if (objc < 4) {
+    if (currentvintegrationmode != VINTEGRATION_25D) args.usage();
+    return TCL_ERROR;
+  }
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_floorplan_initialised(step, "performing a move cell ECO")) return TCL_ERROR;
+  double x = 0, y = 0;
+  long tier = 0;
+  if (!read_coordinate(args, interp, x, y, threed ? &tier : nullptr)) return TCL_ERROR;
+  const int orientation = read_orientation(args);
+  if (orientation < 0) return TCL_ERROR;
+  hashref c;
+  if (!read_component(args, c, "ERROR: Specified Component Name %s does not exist!\n")) return TCL_ERROR;
+  ensure_rows_and_model(step);
+  const bool given = args.has("-orientation");
+  const std::string& name = design[step].components.name(c);
+  // The status line is overwritten by the next output.
+  if (threed)
+    print_info("INFO: Setting the Component Location of Component %s to (%.3f, %.3f, %ld)%s%s\x1b[2K\r", name.c_str(),
+               x, y, tier, given ? ", Orientation: " : "", given ? orientationwords[orientation] : "");
+  else
+    print_info("INFO: Setting the Component Location of Component %s to (%.3f, %.3f)%s%s\x1b[2K\r", name.c_str(), x,
+               y, given ? ", Orientation: " : "", given ? orientationwords[orientation] : "");
+  ComponentRec& r = design[step].components[c];
+  const libcell_record& cell = library.libhash[r.libcell];
+  if (x < corexoffset[step] || y < coreyoffset[step] || x + cell.width > corexoffset[step] + coreareax[step] ||
+      y + cell.height > coreyoffset[step] + coreareay[step])
+    print_warning("WARNING: Component is Outside of Core Area Bounds!\n");
+  else if (threed && (tier < 0 || tier >= tiersnum))
+    print_warning("WARNING: Component tier selection is invalid!\n");
+  const double ox = r.x, oy = r.y;
+  r.x = x;
+  r.y = y;
+  r.orientation = orientation;
+  if (threed && componenttierhash.exists() && c.bucket < componenttierhash.bucketcount() &&
+      c.slot < componenttierhash.depth(c.bucket))
+    componenttierhash[c] = int(tier);
+  (*cccomponenthash[step])[c].state = CC_PLACED;
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  if (!moduleportspmhash[step].none() && !moduleportsccp[step])
+    extract_moduleportsp_connected_components(design[step].topmodule, step);
+  // A tier move changes the vertical spans, which only a full measure sees.
+  const double total = threed ? measure_placement_HPWL_3D(step)
+                              : compute_placement_connections_cost_HPWL_incremental({c}, {ox}, {oy}, step);
+  const char* cellname = library.libhash.name(r.libcell).c_str();
+  if (threed)
+    print_info("INFO: Component %s (%s) Moved Successfully to (%.3f, %.3f, %ld).\n", name.c_str(), cellname, x, y,
+               tier);
+  else
+    print_info("INFO: Component %s (%s) Moved Successfully to (%.3f, %.3f)\n", name.c_str(), cellname, x, y);
+  print_info("INFO: Current Placement THPWL = %.3f\n", total);
+  return TCL_OK;
+}
+
 int set_component_row_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-row <rowindex> -offset <rowxoffset> <componentname>");
   if (objc < 6) return args.usage(), TCL_ERROR;
@@ -389,6 +463,7 @@ const CommandRegistrar registrar({
     {"remove_component_fixed_constraint", remove_component_fixed_constraint_TCL},
     {"set_component_location", set_component_location_TCL},
     {"set_component_row_location", set_component_row_location_TCL},
+    {"eco_move_cell", eco_move_cell_TCL},
 });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "io/design_state.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 lefsites_record plsite;
@@ -26,8 +27,10 @@ const int orientationfix[2][8] = {
     {3, 1, 1, 3, 7, 5, 5, 7},  // S, FS, E or FE rows (odd codes)
 };
 
+// The rows of every die tier hold components of the first tier's table.
 const std::string& component_name(uint64_t bucket, int slot, int step) {
-  return design[step].components.name(hashref{bucket, slot});
+  const int table = currentvintegrationmode != VINTEGRATION_2D ? initialtierindex : step;
+  return design[table].components.name(hashref{bucket, slot});
 }
 
 }  // namespace
@@ -151,7 +154,8 @@ void update_component_orientation_from_row(uint64_t bucket, int slot, uint64_t r
   c.orientation = orientationfix[ro % 2][c.orientation];
 }
 
-void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, int step, double x, double width) {
+void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, int step, double x, double width,
+                             int componentstep) {
   if (row >= rownum(step) || row >= rows[step].size()) {
     print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
                 (unsigned long)row, (unsigned long)rownum(step));
@@ -165,7 +169,8 @@ void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, 
     e.insert(x > e[0].x ? e.end() : e.begin(), element);
   else
     e.insert(e.begin() + long(get_nearest_row_element(row, 0, 0, step, x)), element);
-  if (kind == ROWELEMENT_COMPONENT) update_component_orientation_from_row(bucket, slot, row, step, step);
+  if (kind == ROWELEMENT_COMPONENT)
+    update_component_orientation_from_row(bucket, slot, row, componentstep < 0 ? step : componentstep, step);
 }
 
 void remove_component_from_row(uint64_t row, uint64_t bucket, int slot, int step, double x) {
@@ -196,20 +201,20 @@ int check_component_is_placed_in_row(uint64_t row, uint64_t bucket, int slot, do
   return 1;
 }
 
-void remove_non_fixed_components_from_row(int step, uint64_t row) {
+void remove_non_fixed_components_from_row(int step, uint64_t row, int componentstep) {
   if (row >= rows[step].size()) return;
   std::vector<rows_element_record>& e = rows[step][row].elements;
   for (size_t i = e.size(); i-- > 0;) {
     if (e[i].kind != ROWELEMENT_COMPONENT) continue;
-    const int state = cc_component_state(step, hashref{e[i].bucket, e[i].slot});
+    const int state = cc_component_state(componentstep < 0 ? step : componentstep, hashref{e[i].bucket, e[i].slot});
     if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) continue;
     e.erase(e.begin() + long(i));
   }
   if (e.empty()) std::vector<rows_element_record>().swap(e);
 }
 
-void remove_non_fixed_components_from_rows(int step) {
-  for (uint64_t r = 0; r < rows[step].size(); ++r) remove_non_fixed_components_from_row(step, r);
+void remove_non_fixed_components_from_rows(int step, int componentstep) {
+  for (uint64_t r = 0; r < rows[step].size(); ++r) remove_non_fixed_components_from_row(step, r, componentstep);
 }
 
 int check_component_insertion_to_row_for_overlaps(uint64_t row, uint64_t bucket, int slot, int step, double x,

@@ -47,7 +47,10 @@ void init_row_contents(int step, uint64_t count);
 // Insertion position of x in a row: the number of elements starting strictly left of x
 // (lo = hi = 0 searches the whole row).
 uint64_t get_nearest_row_element(uint64_t row, uint64_t lo, uint64_t hi, int step, double x);
-void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, int step, double x, double width);
+// `componentstep`: the slot of the component table (a die tier's rows hold the first tier's
+// components); -1 for the rows' own slot. Likewise for the removals below.
+void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, int step, double x, double width,
+                             int componentstep = -1);
 // Mirrors a component's orientation to suit the row.
 void update_component_orientation_from_row(uint64_t bucket, int slot, uint64_t row, int componentstep, int rowsstep);
 // Removes the component's element that starts at x; nothing else is touched when there is none.
@@ -55,8 +58,8 @@ void remove_component_from_row(uint64_t row, uint64_t bucket, int slot, int step
 // 1 with the element's x when the element at x belongs to the component, else 0.
 int check_component_is_placed_in_row(uint64_t row, uint64_t bucket, int slot, double& outx, int step, double x);
 // Takes every component that is neither fixed nor temporarily fixed out of the rows.
-void remove_non_fixed_components_from_rows(int step);
-void remove_non_fixed_components_from_row(int step, uint64_t row);
+void remove_non_fixed_components_from_rows(int step, int componentstep = -1);
+void remove_non_fixed_components_from_row(int step, uint64_t row, int componentstep = -1);
 // 1 when the component fits at x in the row, else 0 with an INFO line naming the overlap.
 int check_component_insertion_to_row_for_overlaps(uint64_t row, uint64_t bucket, int slot, int step, double x,
                                                   double width, double xlimit);

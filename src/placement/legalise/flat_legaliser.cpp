@@ -79,12 +79,6 @@ struct placement_backup {
   }
 };
 
-// The rows and x-range one legalisation works on: the core, or a physical container's box.
-struct legal_region {
-  double x0 = 0, width = 0;
-  uint64_t first = 0, count = 0;
-};
-
 // Fresh subrows of the region for one order.
 void build_subrows(int step, const legal_region& g) {
   init_hyperrows(step, rownum(step));
@@ -370,6 +364,8 @@ void start_run(int step, bool weighted) {
   }
 }
 
+}  // namespace
+
 legal_region core_region(int step) {
   legal_region g;
   g.x0 = snap_to_site(corexoffset[step], step);
@@ -379,11 +375,6 @@ legal_region core_region(int step) {
   return g;
 }
 
-// The containers of the floorplan to legalise, in module-table order, with their regions.
-struct container_region {
-  hashref module;
-  legal_region region;
-};
 std::vector<container_region> containers_of(int step) {
   std::vector<container_region> out;
   const double sw = plsite.width, sh = plsite.height;
@@ -400,6 +391,8 @@ std::vector<container_region> containers_of(int step) {
   });
   return out;
 }
+
+namespace {
 
 // The closing summary of a component legalisation run.
 void print_summary(int step, const run_totals& t, bool labelled, bool weighted, clock_t start) {
@@ -563,4 +556,16 @@ bool legalise_MRHC_components_2D(int step, int order) {
   lgtimingdrivenmodeflag = timingmode;
   if (legal > 0) eco_update_drawbuffer();
   return !failed;
+}
+
+bool legalise_MRHC_region(int step, int order, const legal_region& g, const mrhc_vectors& v,
+                          std::vector<hyperrows_record>* keptrows, double& displacement) {
+  const phase_result r = mrhc_phase(step, order, g, v, false, false, keptrows != nullptr, clock());
+  std::vector<double>().swap(bestXY);
+  if (keptrows) {
+    *keptrows = std::move(besthyperrows[step]);
+    std::vector<hyperrows_record>().swap(besthyperrows[step]);
+  }
+  displacement = r.displacement;
+  return r.best != 0;
 }

@@ -59,7 +59,8 @@ void init_hyperrows(int slot, uint64_t rowcount) {
 
 void clear_hyperrows(int slot) { std::vector<hyperrows_record>().swap(hyperrows[slot]); }
 
-void create_hyperrows(int slot, uint64_t first, uint64_t count, double x, double width) {
+void create_hyperrows(int slot, uint64_t first, uint64_t count, double x, double width, int step) {
+  const int table = step < 0 ? slot : step;
   const double hs = plsite.width / 2.0;
   const auto& defrows = design[slot].rows;
   for (uint64_t r = first; r < first + count && r < hyperrows[slot].size(); ++r) {
@@ -83,7 +84,7 @@ void create_hyperrows(int slot, uint64_t first, uint64_t count, double x, double
     bool beyond = false;
     if (r < rows[slot].size())
       for (const rows_element_record& e : rows[slot][r].elements) {
-        if (!is_obstacle(e, slot)) continue;
+        if (!is_obstacle(e, table)) continue;
         const double u = e.x, end = e.x + e.width;
         if (u >= hi || end <= lo) continue;
         if (u > o) append(o, u);

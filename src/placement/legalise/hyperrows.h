@@ -104,8 +104,10 @@ double snap_to_site(double x, int slot, site_snap mode = site_snap::nearest);
 void init_hyperrows(int slot, uint64_t rowcount);
 // Appends to each row of [first, first + count) the free segments of [x, x + width] between its
 // obstacles (blockages; fixed and temporarily fixed components), each inside the row's own
-// extent, with edges on the site grid; segments narrower than half a site are dropped.
-void create_hyperrows(int slot, uint64_t first, uint64_t count, double x, double width);
+// extent, with edges on the site grid; segments narrower than half a site are dropped. `step`
+// is the slot whose component table the rows' components belong to (a die tier's rows hold
+// the first tier's); -1 for the slot itself.
+void create_hyperrows(int slot, uint64_t first, uint64_t count, double x, double width, int step = -1);
 void clear_hyperrows(int slot);
 
 // 1 when a cell of width w does not fit a subrow (capacity width x subrowtargetdensity).

@@ -13,6 +13,7 @@
 #include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/fptree.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
 #include "io/output_file.h"
 #include "placement/global/placement_state.h"
 #include "placement/legalise/legalisation_parameters.h"
@@ -296,7 +297,10 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   for (const rows_element_record& e : row.elements) {
     if (e.kind == ROWELEMENT_COMPONENT)
       printf("COMPONENT: %s, X-offset: %.3f, Width: %.3f\n",
-             design[step].components.name(hashref{e.bucket, e.slot}).c_str(), e.x, e.width);
+             design[currentvintegrationmode != VINTEGRATION_2D ? initialtierindex : step]
+                 .components.name(hashref{e.bucket, e.slot})
+                 .c_str(),
+             e.x, e.width);
     else
       printf("PLACEMENT BLOCKAGE, X-offset: %.3f, Width: %.3f\n", e.x, e.width);
   }

@@ -11,10 +11,14 @@
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
+#include "placement/tiers/tier_wirelength.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -129,9 +133,18 @@ int report_placement_HPWL_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     print_error("ERROR: Selected Vertical Integration Mode: 2D - Nothing to report.\n");
     return TCL_ERROR;
   }
-  // Its metric measures the tiers' placements, which tier legalisation produces.
-  print_error("ERROR: Command %s is not available yet.\n", Tcl_GetString(objv[0]));
-  return TCL_ERROR;
+  const int fs = initialtierindex;
+  if (gatepinnum(fs) == 0) {
+    print_error("ERROR: No Netlist Connectivity!\n");
+    print_error("ERROR: This may have happened if a DEF File without a NETS Section is used.\n");
+    return TCL_ERROR;
+  }
+  extract_componenthash_connected_components(CC_GATEOUT, 1, fs);
+  extract_componenthashp_connected_components(CC_GATEOUT, fs);
+  if (!moduleportspmhash[fs].none() && !moduleportsccp[fs])
+    extract_moduleportsp_connected_components(design[fs].topmodule, fs);
+  print_info("INFO: Current Placement 3D THPWL = %.3f\n", compute_placement_connections_cost_HPWL_3D(fs));
+  return TCL_OK;
 }
 
 const CommandRegistrar registrar({

@@ -410,13 +410,18 @@ double compute_placement_connections_cost_CCs_HPWL(int step) {
   return THPWL;
 }
 
-double compute_placement_connections_cost_HPWL(int step) {
+double measure_placement_HPWL(int step) {
   THPWL = IOHPWL = 0;
   build_pin_net_index(step);
   for (size_t n = 0; n < netindex.size(); ++n) {
     THPWL += netindex.hpwl(n);
     if (n + 1 == netindex.portnets()) IOHPWL = THPWL;
   }
+  return THPWL;
+}
+
+double compute_placement_connections_cost_HPWL(int step) {
+  measure_placement_HPWL(step);
   print_hpwl();
   return THPWL;
 }

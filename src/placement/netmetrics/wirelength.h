@@ -26,6 +26,8 @@ double compute_placement_connections_cost(int noFI, int step);
 // THPWL over the CC nets / over the pin-level nets; both set THPWL and IOHPWL and print them.
 double compute_placement_connections_cost_CCs_HPWL(int step);
 double compute_placement_connections_cost_HPWL(int step);
+// The pin-level measure without its lines.
+double measure_placement_HPWL(int step);
 
 // THPWL after the components of `moved` left the positions (oldx, oldy) for the ones they hold
 // now. THPWL and IOHPWL must hold a full pin-level measure of the step; the pin-level tables

@@ -21,6 +21,7 @@
 #include "placement/floorplan/tiers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/tiers/tier_cut_size.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ TEST_F(DisplayList, TierListShowsOneTierWithViasForNetsAcrossTiers) {
   drawflylines = 1;
 
   // Vias: u1's net, and the nets of the outputs y (driven by u3, tier 2) and z (u4, tier 1).
-  EXPECT_EQ(compute_cutsize(0), 3u);
+  EXPECT_EQ(compute_cutsize(0), 3);
   rebuild_drawbuffer_3D(1);
   ASSERT_TRUE(drawbuffer);
   const drawbuffer_layout l = drawbuffer_layout_3D(1);

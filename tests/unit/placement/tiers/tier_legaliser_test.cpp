@@ -1,0 +1,222 @@
+// Legalisation across die tiers on the EPFL adder from a random placement: an independent
+// check of every tier's rows (sort by x per tier and row, sweep for overlaps, sites on the
+// grid), the tier rows' listing, the cut against the listing of crossing nets, the via limit,
+// 2.5D keeping every cell on its tier, and the refusals of the tier commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../floorplan/floorplan_session.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/global/placement_state.h"
+#include "placement/legalise/abacus_rows.h"
+#include "placement/tiers/tier_cut_size.h"
+#include "placement/tiers/tier_legaliser.h"
+
+namespace {
+
+class TierLegalise : public FloorplanSession {
+ protected:
+  void TearDown() override {
+    FloorplanSession::TearDown();
+    reset_tiers();
+    currentflowstep = 0;
+  }
+  // The adder in the given mode on two tiers, on a core that holds `share` of its cell area,
+  // every cell at a random point of the core (seed 3) and, when `mixtiers`, on a random tier.
+  void start(int mode, double share, bool mixtiers) {
+    for (int& state : placementstate) state = PLACEMENT_NODATA;
+    ASSERT_EQ(run("set_vertical_integration_mode " + std::to_string(mode)).status, TCL_OK);
+    ASSERT_EQ(run("set_tiers_number 2").status, TCL_OK);
+    load_adder();
+    double area = 0;
+    design[0].components.for_each([&](hashref c, auto&) { area += placed_width(c, 0) * placed_height(c, 0); });
+    const double side = std::ceil(std::sqrt(area / share) / 10) * 10;
+    const Result fp = run("initialise_floorplan -corewidth " + std::to_string(side) + " -coreheight " +
+                          std::to_string(side) + " -exactcore");
+    ASSERT_EQ(fp.status, TCL_OK) << fp.out;
+    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> wx(corexoffset[0], corexoffset[0] + coreareax[0] - 10);
+    std::uniform_real_distribution<double> wy(coreyoffset[0], coreyoffset[0] + coreareay[0] - 20);
+    design[0].components.for_each([&](hashref c, auto& s) {
+      s.rec.x = wx(random);
+      s.rec.y = wy(random);
+      (*cccomponenthash[0])[c].state = CC_PLACED;
+      componenttierhash[c] = mixtiers ? int(random() % 2) : 0;
+    });
+  }
+  struct cell_at {
+    double x, w;
+    std::string name;
+  };
+  // Overlaps, cells off the site grid or off the rows, per tier and row from the component
+  // and tier tables alone; the cells of each tier by name.
+  std::string check_tiers(std::vector<std::set<std::string>>& pertier) {
+    std::ostringstream faults;
+    const double sw = plsite.width, sh = plsite.height;
+    std::map<std::pair<int, long>, std::vector<cell_at>> rowsof;
+    pertier.assign(2, {});
+    design[0].components.for_each([&](hashref c, auto& s) {
+      const int t = component_tier(c);
+      const double row = (s.rec.y - coreyoffset[0]) / sh, site = (s.rec.x - corexoffset[0]) / sw;
+      if (t < 0 || t > 1 || std::fabs(row - std::round(row)) > 1e-6 || std::fabs(site - std::round(site)) > 1e-6 ||
+          row < -1e-6 || s.rec.y + sh > coreyoffset[0] + coreareay[0] + 1e-6 || s.rec.x < corexoffset[0] - 1e-6 ||
+          s.rec.x + placed_width(c, 0) > corexoffset[0] + coreareax[0] + 1e-6)
+        faults << "off the rows: " << s.name << " (" << s.rec.x << ", " << s.rec.y << ", " << t << ")\n";
+      if (t >= 0 && t <= 1) pertier[size_t(t)].insert(s.name);
+      rowsof[{t, std::lround(row)}].push_back(cell_at{s.rec.x, placed_width(c, 0), s.name});
+    });
+    for (auto& [key, cells] : rowsof) {
+      std::sort(cells.begin(), cells.end(), [](const cell_at& a, const cell_at& b) { return a.x < b.x; });
+      for (size_t i = 1; i < cells.size(); ++i)
+        if (cells[i - 1].x + cells[i - 1].w > cells[i].x + 1e-6)
+          faults << "overlap on tier " << key.first << " row " << key.second << ": " << cells[i - 1].name << ", "
+                 << cells[i].name << "\n";
+    }
+    return faults.str();
+  }
+  // The component names list_row_contents prints for the current tier.
+  std::set<std::string> listed_in_rows() {
+    std::set<std::string> out;
+    std::istringstream in(run("list_row_contents").out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("COMPONENT: ", 0) == 0) out.insert(line.substr(11, line.find(',') - 11));
+    return out;
+  }
+  static size_t count_lines(const std::string& text, const char* prefix) {
+    size_t n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
+};
+
+TEST_F(TierLegalise, SpillOverTwoTiersIsLegalOnEach) {
+  // 60 % of the cell area on one tier: about a third has to go up.
+  start(2, 0.6, false);
+  const Result r = run("legalise_components_3D -order 0 -blockagesmethod 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  const size_t cells = design[0].components.count();
+  EXPECT_NE(r.out.find("INFO: Total Legal Components: " + std::to_string(cells) + "\n"), std::string::npos);
+  EXPECT_EQ(placementstate[0], PLACEMENT_FINALISED);
+  EXPECT_EQ(placementstate[1], PLACEMENT_FINALISED);
+  std::vector<std::set<std::string>> pertier;
+  EXPECT_EQ(check_tiers(pertier), "");
+  EXPECT_GT(pertier[1].size(), cells / 5);
+  EXPECT_EQ(listed_in_rows(), pertier[0]);
+  ASSERT_EQ(run("set_tier 1").status, TCL_OK);
+  EXPECT_EQ(listed_in_rows(), pertier[1]);
+  ASSERT_EQ(run("set_tier 0").status, TCL_OK);
+  const std::string nets = run("report_nets_across_tiers").out;
+  EXPECT_EQ(size_t(compute_cutsize(0)),
+            count_lines(nets, "Moduleport Net:") + count_lines(nets, "Component Net:"));
+}
+
+TEST_F(TierLegalise, ViaLimitBoundsTheCut) {
+  // Room for every cell on the first tier: only the limit decides how many go up.
+  for (const long limit : {300L, 1L}) {
+    start(2, 0.5, false);
+    ASSERT_EQ(run("set_vertical_integration_maximum_vias_number {" + std::to_string(limit) + "}").status, TCL_OK);
+    const Result r = run("legalise_components_3D -order 1 -blockagesmethod 0");
+    ASSERT_EQ(r.status, TCL_OK) << limit;
+    std::vector<std::set<std::string>> pertier;
+    EXPECT_EQ(check_tiers(pertier), "") << limit;
+    EXPECT_LE(compute_cutsize(0), limit);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST(ViaIndexStep, NeverZeroAndSpacesTheLeaversOverTheBudget) {
+  struct step_case {
+    uint64_t remaining;
+    int64_t budget;
+    uint64_t step;
+  };
+  const step_case cases[] = {{100, 10, 10}, {101, 10, 11}, {5, 10, 1}, {0, 10, 1}, {100, 0, 1}, {100, -7, 1}};
+  for (const step_case& c : cases)
+    EXPECT_EQ(via_index_step(c.remaining, c.budget), c.step) << c.remaining << " / " << c.budget;
+}
+
+TEST_F(TierLegalise, TwoAndAHalfDKeepsEveryCellOnItsTier) {
+  start(1, 0.3, true);
+  std::map<std::string, int> before;
+  design[0].components.for_each([&](hashref c, auto& s) { before[s.name] = component_tier(c); });
+  const Result r = run("legalise_components_3D -order 0 -blockagesmethod 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  std::vector<std::set<std::string>> pertier;
+  EXPECT_EQ(check_tiers(pertier), "");
+  size_t moved = 0;
+  design[0].components.for_each([&](hashref c, auto& s) { moved += before[s.name] != component_tier(c); });
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(count_lines(r.out, "INFO: Single Row Height Cells Number: "), 2u);
+  ASSERT_EQ(run("set_tier 1").status, TCL_OK);
+  EXPECT_EQ(listed_in_rows(), pertier[1]);
+}
+
+TEST_F(TierLegalise, RefusalsLeaveThePlacementAlone) {
+  struct refusal {
+    int mode;  // -1: 2D without tiers
+    const char* before;
+    const char* command;
+    const char* line;
+  };
+  const refusal cases[] = {
+      {-1, "", "legalise_components_3D -order 0 -blockagesmethod 0",
+       "ERROR: Selected Vertical Integration Mode: 2D - Perform 2.5D/3D Legalisation only on Vertical Integration "
+       "Mode: 2.5D or 3D."},
+      {2, "set_tier 1", "legalise_components_3D -order 0 -blockagesmethod 0",
+       "ERROR: Perform 2.5D/3D Legalisation only on Tier: 0."},
+      {2, "", "legalise_components_3D -order 2 -blockagesmethod", "ERROR: TCL Error reading blockagesmethod parameter"},
+      {2, "", "legalise_components_3D -order 4 -blockagesmethod 0", "ERROR: Specified Order must be between 0 and 3!"},
+      {2, "", "legalise_components_3D -order 0 -blockagesmethod 1", "is not available yet"},
+      {1, "", "legalise_cellgroups_3D -order 0",
+       "ERROR: Selected Vertical Integration Mode: 2.5D - Perform 3D Legalisation only on Vertical Integration Mode: "
+       "3D."},
+      {2, "", "legalise_cellgroups_3D -order 0", "ERROR: Module Groups do NOT exist!"},
+  };
+  for (const refusal& c : cases) {
+    if (c.mode < 0) {
+      load_adder();
+    } else {
+      start(c.mode, 0.5, false);
+    }
+    std::vector<double> xs;
+    design[0].components.for_each([&](hashref, auto& s) { xs.push_back(s.rec.x); });
+    if (*c.before) {
+      ASSERT_EQ(run(c.before).status, TCL_OK);
+    }
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.command << "\n" << r.out;
+    size_t k = 0, changed = 0;
+    design[0].components.for_each([&](hashref, auto& s) { changed += s.rec.x != xs[k++]; });
+    EXPECT_EQ(changed, 0u) << c.command;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(TierLegalise, DefOnlyDesignIsRefused) {
+  for (int& state : placementstate) state = PLACEMENT_NODATA;
+  ASSERT_EQ(run("set_vertical_integration_mode 2").status, TCL_OK);
+  ASSERT_EQ(run("set_tiers_number 2").status, TCL_OK);
+  use_osu();
+  ASSERT_EQ(run("load_def " + kDesignData + "def/adder_qflow.def").status, TCL_OK);
+  const Result r = run("legalise_components_3D -order 0 -blockagesmethod 0");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: No Design Information Loaded For the Current Tier."), std::string::npos) << r.out;
+}
+
+}  // namespace
