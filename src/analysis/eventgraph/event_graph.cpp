@@ -16,7 +16,7 @@ char verifyeventgraphmarking = 1;
 char forceverifyeventgraphmarking = 0;
 int eventgraphstate = 0;
 uint8_t eventgraphisRETG = 0;
-std::unique_ptr<std::map<hashref, std::vector<uint64_t>>> gatepineventlookup;
+std::unique_ptr<gatepin_event_lookup> gatepineventlookup;
 std::string allcyclesPTfilename;
 int enableASTAwriteallcycles = 0;
 
@@ -89,15 +89,20 @@ uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source,
   if (s < 0) s = insert_eventgraph_node(g, source);
   int64_t d = find_eventgraph_node(g, destination);
   if (d < 0) d = insert_eventgraph_node(g, destination);
+  return insert_eventgraph_edge_between(g, uint64_t(s), uint64_t(d), tokens, delay);
+}
+
+uint64_t insert_eventgraph_edge_between(eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
+                                        double delay) {
   eventgraph_edge_record e;
-  e.source = uint64_t(s);
-  e.destination = uint64_t(d);
+  e.source = source;
+  e.destination = destination;
   e.tokens = tokens;
   e.delay = delay;
   g.edges.push_back(std::move(e));
   const uint64_t index = g.edges.size() - 1;
-  g.nodes[size_t(s)].successoredges.push_back(index);
-  g.nodes[size_t(d)].predecessoredges.push_back(index);
+  g.nodes[size_t(source)].successoredges.push_back(index);
+  g.nodes[size_t(destination)].predecessoredges.push_back(index);
   return index;
 }
 
@@ -120,9 +125,14 @@ int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& sour
                              int64_t tokens, double delay) {
   int64_t s = -1, d = -1;
   if (!find_eventgraph_edge_ends(g, source, destination, s, d)) return -1;
-  for (uint64_t ei : g.nodes[size_t(s)].successoredges) {
+  return find_eventgraph_edge_between(g, uint64_t(s), uint64_t(d), tokens, delay);
+}
+
+int64_t find_eventgraph_edge_between(const eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
+                                     double delay) {
+  for (uint64_t ei : g.nodes[size_t(source)].successoredges) {
     const eventgraph_edge_record& e = g.edges[ei];
-    if (e.destination == uint64_t(d) && e.tokens == tokens && e.delay - delay <= 0.0) return int64_t(ei);
+    if (e.destination == destination && e.tokens == tokens && e.delay - delay <= 0.0) return int64_t(ei);
   }
   return -1;
 }

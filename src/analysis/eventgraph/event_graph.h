@@ -103,7 +103,8 @@ extern int eventgraphstate;
 // 1 when the graph was extracted from the netlist rather than read from a file.
 extern uint8_t eventgraphisRETG;
 // The events of each gatepin; absent until the events are bound to gatepins.
-extern std::unique_ptr<std::map<hashref, std::vector<uint64_t>>> gatepineventlookup;
+using gatepin_event_lookup = std::unordered_map<hashref, std::vector<uint64_t>, hashref_hash>;
+extern std::unique_ptr<gatepin_event_lookup> gatepineventlookup;
 // With enableASTAwriteallcycles 1 the cycle analysis writes every cycle into the directory
 // allcyclesPTfilename (report_timing -async -save_cycles_PT).
 extern std::string allcyclesPTfilename;
@@ -129,6 +130,9 @@ int64_t insert_eventgraph_node(eventgraph_record& g, const std::string& name,
 // index. Parallel edges are kept.
 uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source, const std::string& destination,
                                 int64_t tokens, double delay = 0.0);
+// The same between two existing nodes given by index.
+uint64_t insert_eventgraph_edge_between(eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
+                                        double delay = 0.0);
 // The node indices of an edge's ends: false after a warning naming the end that is missing.
 bool find_eventgraph_edge_ends(const eventgraph_record& g, const std::string& source, const std::string& destination,
                                int64_t& s, int64_t& d);
@@ -136,6 +140,9 @@ bool find_eventgraph_edge_ends(const eventgraph_record& g, const std::string& so
 // `delay`; -1 (with a warning for a missing node) when there is none.
 int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,
                              int64_t tokens, double delay);
+// The same between two existing nodes given by index.
+int64_t find_eventgraph_edge_between(const eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
+                                     double delay);
 // Inserts a .g name as a transition or a place by the signal lists; 0 after its errors when it
 // names a transition of an unknown signal, else 1.
 int determine_eventgraph_node_type_and_insert(eventgraph_record& g, const signals_record& s, const std::string& name);

@@ -50,8 +50,8 @@ char last_sign(const std::string& name) {
   return at == std::string::npos ? 0 : name[at];
 }
 
-void insert_edge_once(eventgraph_record& g, const std::string& from, const std::string& to) {
-  if (find_eventgraph_edge(g, from, to, 0, 0.0) < 0) insert_eventgraph_edge(g, from, to, 0, 0.0);
+void insert_edge_once(eventgraph_record& g, uint64_t from, uint64_t to) {
+  if (find_eventgraph_edge_between(g, from, to, 0, 0.0) < 0) insert_eventgraph_edge_between(g, from, to, 0, 0.0);
 }
 
 bool is_sequential(hashref libcell) {
@@ -94,7 +94,7 @@ void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashre
         print_error("ERROR: Node Name %s Direction NOT Found!\n", g.nodes[se ? f : e].name.c_str());
         return;
       }
-      if (se == sf) insert_edge_once(g, g.nodes[e].name, g.nodes[f].name);
+      if (se == sf) insert_edge_once(g, e, f);
     }
   }
 }
@@ -145,7 +145,14 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
         signs = {fixed};
       else
         signs = {'+', '-'};
-      for (char s : signs) insert_edge_once(g, insignal + s, outname);
+      for (char s : signs) {
+        const std::string inname = insignal + s;
+        const int64_t from = find_eventgraph_node(g, inname);
+        if (from >= 0)
+          insert_edge_once(g, uint64_t(from), e);
+        else if (find_eventgraph_edge(g, inname, outname, 0, 0.0) < 0)
+          insert_eventgraph_edge(g, inname, outname, 0, 0.0);
+      }
     }
   }
 }
@@ -173,6 +180,17 @@ class OutboundWalk {
     pendingat_.assign(n, -1);
     processed_.assign(n, 0);
     expected_.assign(n, 0);
+    made_.assign(n, 0);
+    // Every reached gatepin gets two events and up to about three edges (its fan-in, two signs):
+    // room for them up front spares the regrowth copies of the big tables. Pages not written
+    // are never touched.
+    if (extraction_) {
+      g_->nodes.reserve(g_->nodes.size() + 2 * n);
+      g_->edges.reserve(g_->edges.size() + 3 * n);
+      g_->nameindex.reserve(g_->nameindex.size() + 2 * n);
+      if (!gatepineventlookup) init_gatepineventlookup(step_);
+      gatepineventlookup->reserve(n);
+    }
     clocks_ = clocksnum() > 1 && ICVactive != 1;
     if (!seed() || !walk() || (extraction_ && eventgraphcyclic == 0 && !primary_outputs())) {
       clear_llgatepinhash();
@@ -287,6 +305,14 @@ class OutboundWalk {
 
   bool events() const { return extraction_ && (pass_ > 0 || eventgraphcyclic == 0); }
 
+  // A gatepin's events are made once; a later reach would find them by name and add nothing.
+  void make_events(hashref p, int signalclass) {
+    char& made = made_[number(p)];
+    if (made) return;
+    made = 1;
+    create_gatepin_eventgraph_nodes(*g_, p, signalclass, step_);
+  }
+
   void unpend(uint32_t k) {
     if (pendingat_[k] < 0) return;
     pending_[size_t(pendingat_[k])] = hashref{};
@@ -307,7 +333,7 @@ class OutboundWalk {
     const bool componentpin = get_component_from_gatepin(r, rcomponent, step_) == 1;
     if (makeevents) {
       timing(r).constraint_flag = CONSTRAINT_ASYNC_CONTROL;
-      create_gatepin_eventgraph_nodes(*g_, r, 2, step_);
+      make_events(r, 2);
       if (componentpin) cell_edges_into(rcomponent, r);
     }
     const uint32_t l = levelof(r);
@@ -329,7 +355,7 @@ class OutboundWalk {
         clocks(r, v);
         if (events()) {
           timing(v).constraint_flag = CONSTRAINT_ASYNC_CONTROL;
-          create_gatepin_eventgraph_nodes(*g_, v, 1, step_);
+          make_events(v, 1);
           if (!prunable(r, v))
             create_output_input_connection_eventgraph_edge(*g_, r, v, step_);
           else
@@ -403,7 +429,7 @@ class OutboundWalk {
         }
       } else if (events()) {
         processed_[k] = expected_[k] = 0;
-        create_gatepin_eventgraph_nodes(*g_, y, 2, step_);
+        make_events(y, 2);
         if (!prunable(v, y))
           create_input_output_connection_eventgraph_edge(*g_, v, y, corner_, step_);
         else
@@ -437,7 +463,7 @@ class OutboundWalk {
           print_error("ERROR: Cannot Find Output Gatepin %s!\n", component_pin_name(e.ref, e.libpin, step_).c_str());
           return false;
         }
-        create_gatepin_eventgraph_nodes(*g_, port, 2, step_);
+        make_events(port, 2);
         if (!prunable(driver, port))
           create_output_input_connection_eventgraph_edge(*g_, driver, port, step_);
         else
@@ -457,7 +483,7 @@ class OutboundWalk {
   int pass_ = 0;
   uint32_t largest_ = 0;
   std::vector<hashref> current_, next_, pending_;
-  std::vector<char> visited_;
+  std::vector<char> visited_, made_;
   std::vector<int64_t> pendingat_;
   std::vector<int32_t> processed_, expected_;
 };

@@ -23,7 +23,7 @@
 
 void init_gatepineventlookup(int) {
   if (gatepineventlookup) print_error("ERROR: Gatepin Event Lookup is not empty!\n");
-  gatepineventlookup = std::make_unique<std::map<hashref, std::vector<uint64_t>>>();
+  gatepineventlookup = std::make_unique<gatepin_event_lookup>();
 }
 
 void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64_t node, int transition) {
@@ -56,7 +56,13 @@ void dump_gatepineventlookup(int step) {
   const DesignStep& d = design[step];
   print_divider_line();
   printf("Dumping Gatepin Event Lookup:\n");
-  for (const auto& [pin, nodes] : *gatepineventlookup) {
+  // Listed in gatepin order, whatever the order of the hash table.
+  std::vector<hashref> pins;
+  pins.reserve(gatepineventlookup->size());
+  for (const auto& entry : *gatepineventlookup) pins.push_back(entry.first);
+  std::sort(pins.begin(), pins.end());
+  for (hashref pin : pins) {
+    const std::vector<uint64_t>& nodes = gatepineventlookup->at(pin);
     if (nodes.empty() || !d.gatepins.valid(pin)) continue;
     print_divider_line();
     printf("Gatepin: %s - Stored Nodes:\n", d.gatepins.name(pin).c_str());
