@@ -111,8 +111,9 @@ legalisation_prephase_result rh_phase(int step, int order, const legalisation_pr
   rh_member_vectors m;
   uint64_t n = groupbased ? create_RH_sorted_vectors_group_based(step, order != 0 ? order : 1, m)
                           : create_RH_sorted_vectors_component_based(step, m);
-  print_info("INFO: RADHARD Components (RADHARD) Number: %lu\n", (unsigned long)n);
-  res.cells = n;
+  // A member listed by several groups is one cell.
+  res.cells = std::unordered_set<hashref, hashref_hash>(m.v.components.begin(), m.v.components.end()).size();
+  print_info("INFO: RADHARD Components (RADHARD) Number: %lu\n", (unsigned long)res.cells);
   if (n == 0) {
     clear_RHlegalisedflag();
     return res;
@@ -197,7 +198,34 @@ legalisation_prephase_result rh_phase(int step, int order, const legalisation_pr
   return res;
 }
 
+// The members where they stand, as the first phase: written into the rows and marked legal.
+legalisation_prephase_result hold_members(int step, int, const legalisation_prephase_context&) {
+  legalisation_prephase_result res;
+  std::unordered_set<hashref, hashref_hash> seen;
+  mrhc_vectors v;
+  std::vector<double> ys;
+  for (const RHgroups_record& g : RHgroups)
+    for (hashref c : g.components) {
+      if (!design[step].components.valid(c) || !seen.insert(c).second) continue;
+      const ComponentRec& r = design[step].components[c];
+      v.components.push_back(c);
+      v.positions.push_back(r.x);
+      ys.push_back(r.y);
+    }
+  v.positions.insert(v.positions.end(), ys.begin(), ys.end());
+  insert_MRHC_to_rows_2D(v, v.positions, step);
+  for (hashref c : v.components) set_legalised_flag(c);
+  res.cells = v.size();
+  res.kept = true;
+  res.placed = v.components;
+  return res;
+}
+
 }  // namespace
+
+bool legalise_around_RH_members_2D(int step) {
+  return legalise_components_after_prephase_2D(step, 0, 0, hold_members);
+}
 
 double legalise_RH_2D(size_t g, const rh_member_vectors& m, uint64_t first, double& displacement, uint64_t count,
                       double x0, uint64_t i, uint64_t& failed, int step) {

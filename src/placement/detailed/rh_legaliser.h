@@ -24,3 +24,7 @@ double legalise_RH_2D_order(int order, const rh_member_vectors& m, uint64_t firs
 // The whole run (flat floorplans only; others are refused with a warning). False when it kept
 // nothing: positions, rows and placement state are then as they were.
 bool legalise_RH_components_2D(int step, int order, int method);
+
+// The other cells legalised around the members where they stand (detailed placement moves the
+// members under their own rules and must not have them moved again).
+bool legalise_around_RH_members_2D(int step);

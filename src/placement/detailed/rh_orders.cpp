@@ -85,7 +85,10 @@ double find_RH_group_max_x(size_t group, int step) {
 
 void quicksort_RH_groups_by_min_group_spacing_iterative(uint64_t lo, uint64_t hi, int step, int order) {
   if (RHgroups.empty()) return;
-  tolerant_quicksort(lo, hi, hi + 1, GROUP_TOLERANCE, [&](uint64_t i) { return RHgroups[i].minspacing; },
+  // Exactly ascending: the runs below join neighbours within the tolerance, which a tolerant
+  // order could leave apart (2.000008 between 2 and 2.000016 joins all three only when it stands
+  // between them).
+  tolerant_quicksort(lo, hi, hi + 1, 0.0, [&](uint64_t i) { return RHgroups[i].minspacing; },
                      [&](uint64_t i, uint64_t j) { std::swap(RHgroups[i], RHgroups[j]); });
   const group_key k = RHgroupsorttype == 0 ? group_key::mean : key_for_order(order);
   // Runs: each spacing within the tolerance of its neighbour's, so a run may span more.
