@@ -471,6 +471,49 @@ TEST_F(RHGroups, MinimumTooLargeLeavesEverythingAsItWas) {
   for (size_t i = 0; i < rows[0].size(); ++i) EXPECT_EQ(rows[0][i].elements.size(), before_rows[i].elements.size());
 }
 
+// Detailed placement in RADHARD mode on the adder as graywolf placed it, with eight groups of
+// three cells: members never closer than their minimum, the placement legal, the nets no longer.
+TEST_F(RHGroups, DetailedPlacementKeepsTheMinimum) {
+  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  std::vector<std::string> names;
+  design[0].components.for_each([&](hashref, auto& s) { names.push_back(s.name); });
+  std::sort(names.begin(), names.end());
+  for (int g = 0; g < 8; ++g) {
+    std::string members;
+    for (int k = 0; k < 3; ++k) members += " {" + names[size_t(37 * g + 11 * k) % names.size()] + "}";
+    const std::string name = "g" + std::to_string(g);
+    ASSERT_EQ(run("create_RH_group -name " + name + " -members {" + members + "}").status, TCL_OK) << result();
+    ASSERT_EQ(run("set_RH_group_spacing -name " + name + " -min 15 -max 150").status, TCL_OK);
+  }
+  ASSERT_EQ(run("legalise_RH_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  ASSERT_TRUE(contains(run("report_RH_spacing_violators").out, "INFO: Number of RADHARD Violators: 0\n"));
+  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 4 -vertical 4 -target 1.0").status, TCL_OK);
+  ASSERT_EQ(run("set_detail_place_dpmaxiterations 3").status, TCL_OK);
+  auto hpwl = [&]() {
+    const std::string out = run("report_HPWL").out;
+    const std::string lead = "INFO: Current Placement THPWL = ";
+    const size_t at = out.rfind(lead);
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + lead.size()));
+  };
+  const double before = hpwl();
+  ASSERT_GT(before, 0);
+  const Result r = run("detail_place -optmode 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  EXPECT_TRUE(contains(r.out, "INFO: Perfoming Detailed Placement in RADHARD mode.\n"));
+  EXPECT_TRUE(contains(r.out, "OPT-INFO: DP Iteration 1: RH cost improvement : "));
+  EXPECT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
+  EXPECT_TRUE(contains(run("check_placement_is_legal").out, "INFO: Current Placement is legal."));
+  EXPECT_LE(hpwl(), before + 1e-6);
+  EXPECT_EQ(placementstate[0], PLACEMENT_FINALISED);
+  // Groups changed after the mapping was made: the next run builds it again.
+  ASSERT_EQ(run("remove_RH_group -name g0").status, TCL_OK);
+  EXPECT_FALSE(rh_mapping_current(0));
+  ASSERT_EQ(run("detail_place -optmode 2").status, TCL_OK);
+  EXPECT_TRUE(rh_mapping_current(0));
+  EXPECT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
+}
+
 TEST_F(RHGroups, RefusedRuns) {
   load_cells(row_of(10));
   struct refusal {

@@ -2,12 +2,11 @@
 // triplicated, each original with its two replicas a group kept 15 um apart and within 150 um,
 // from a random placement of a 70 % full core. The RADHARD legaliser leaves no violator, a
 // legal placement and every cell legal (checked again by the independent checker in the DEF it
-// writes); detailed placement in RADHARD mode keeps all of that and does not lengthen the nets.
+// writes). Detailed placement of this design takes minutes a pass: bench/rh_legalise_sqrt.sh.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,10 +35,6 @@ class RHSqrt : public PlacementSession {
       for (int i = 0; i < n; ++i) out.emplace_back(Tcl_GetString(items[i]));
     Tcl_DecrRefCount(l);
     return out;
-  }
-  double printed(const std::string& out, const std::string& lead) {
-    const size_t at = out.rfind(lead);
-    return at == std::string::npos ? -1 : std::stod(out.substr(at + lead.size()));
   }
 };
 
@@ -107,23 +102,6 @@ TEST_F(RHSqrt, TriplicatedCellsKeepTheirSpacing) {
   const std::string legal = scratch_.file("rh.def");
   ASSERT_EQ(run("save_def -nets " + legal).status, TCL_OK);
   checker(legal, groups);
-
-  // Detailed placement in RADHARD mode.
-  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 8 -vertical 8 -target 1.0").status, TCL_OK);
-  ASSERT_EQ(run("set_detail_place_dpmaxiterations 2").status, TCL_OK);
-  const double before = printed(run("report_HPWL").out, "INFO: Current Placement THPWL = ");
-  ASSERT_GT(before, 0);
-  r = run("detail_place -optmode 2");
-  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-  EXPECT_TRUE(contains(r.out, "OPT-INFO: DP Iteration 1: RH cost improvement : "));
-  EXPECT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
-  EXPECT_TRUE(contains(run("check_placement_is_legal").out, "INFO: Current Placement is legal."));
-  EXPECT_LE(printed(run("report_HPWL").out, "INFO: Current Placement THPWL = "), before + 1e-6);
-  // Detailed placement keeps the minimum only: the checker looks at that rule alone.
-  const std::string dp = scratch_.file("dp.def"), minimum = scratch_.file("minimum.txt");
-  write_file(minimum, std::regex_replace(grouplines, std::regex(" 15 150 "), " 15 inf "));
-  ASSERT_EQ(run("save_def -nets " + dp).status, TCL_OK);
-  checker(dp, minimum);
 }
 
 }  // namespace
