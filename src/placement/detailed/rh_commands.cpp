@@ -160,8 +160,8 @@ int report_RH_spacing_violators_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
 }
 
 int fix_RH_groups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!check_design_loaded()) return TCL_ERROR;
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
   if (RHgroups.empty())
     print_warning("WARNING: No RADHARD groups have been defined.\n");
   else
