@@ -14,7 +14,12 @@ lower-left corners. --tetris also legalises the reference with a greedy Tetris l
 same rows and prints its displacement. --density splits the rows' extent into bins as the
 legaliser prints them (full bins of whole sites and rows, the last column and row taking the
 rest) and reports the bins whose cells (each charged to the bin of its first site) exceed
-TARGET of the bin's area. Exit status 1 when a check fails.
+TARGET of the bin's area. --rh-groups FILE checks the spacing rules of radiation-hardened groups,
+one group a line: name, minimum, maximum ("inf" for none) and the member names; a pair is too
+close when its gap distance (edge to edge along each axis, an overlap counted as a gap of the
+same size) is more than 1e-4 below the minimum, too far when its reach distance (right edges, or
+left edges, along each axis) exceeds the threshold by more than 1e-4: the maximum itself with
+--rh-max-mode 0, sqrt(2) times it with mode 1 (the default). Exit status 1 when a check fails.
 """
 import argparse
 import bisect
@@ -126,6 +131,47 @@ def tetris(ref, rows, lef, obstacles_by_row, sh_dbu):
     return total
 
 
+def axis_gap(a, wa, b, wb):
+    if b > a:
+        return b - (a + wa)
+    if b < a:
+        return a - (b + wb)
+    return 0.0
+
+
+def axis_reach(a, wa, b, wb):
+    return (b + wb) - (a + wa) if b > a else a - b
+
+
+def rh_violations(d, lef, path, maxmode):
+    """Pairs of group members that break their group's minimum or maximum spacing."""
+    u = d.units
+    out = []
+    for line in open(path):
+        words = line.split()
+        if len(words) < 3:
+            continue
+        name, mn = words[0], float(words[1])
+        mx = math.inf if words[2] == "inf" else float(words[2])
+        threshold = mx if maxmode == 0 else math.sqrt(2 * mx * mx)
+        boxes = []
+        for m in words[3:]:
+            x1, y1, x2, y2 = cell_box(d.components[m], lef, u)
+            boxes.append((m, x1 / u, y1 / u, (x2 - x1) / u, (y2 - y1) / u))
+        for i in range(len(boxes)):
+            for j in range(i + 1, len(boxes)):
+                _, ax, ay, aw, ah = boxes[i]
+                _, bx, by, bw, bh = boxes[j]
+                gap = math.hypot(axis_gap(ax, aw, bx, bw), axis_gap(ay, ah, by, bh))
+                reach = math.hypot(axis_reach(ax, aw, bx, bw), axis_reach(ay, ah, by, bh))
+                if mn - gap > 1e-4:
+                    out.append("%s: %s and %s %.4f apart, minimum %.4f" % (name, boxes[i][0], boxes[j][0], gap, mn))
+                elif reach - threshold > 1e-4:
+                    out.append("%s: %s and %s reach %.4f, maximum %.4f" % (name, boxes[i][0], boxes[j][0], reach,
+                                                                          threshold))
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--lef", action="append", required=True)
@@ -133,6 +179,8 @@ def main():
     ap.add_argument("--reference")
     ap.add_argument("--tetris", action="store_true")
     ap.add_argument("--density", nargs=3, type=float, metavar=("NX", "NY", "TARGET"))
+    ap.add_argument("--rh-groups")
+    ap.add_argument("--rh-max-mode", type=int, default=1, choices=(0, 1))
     a = ap.parse_args()
     lef = Lef(a.lef)
     d = Def(a.placed)
@@ -248,6 +296,13 @@ def main():
         print("density bins: %d x %d, worst: %.4f, over target: %d" % (nx, ny, worst, over))
         if over:
             errors.append("density")
+    if a.rh_groups:
+        rh = rh_violations(d, lef, a.rh_groups, a.rh_max_mode)
+        print("rh spacing violations: %d" % len(rh))
+        for e in rh:
+            print("  " + e)
+        if rh:
+            errors.append("rh spacing")
     return 1 if errors else 0
 
 

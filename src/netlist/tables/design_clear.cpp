@@ -11,6 +11,8 @@
 #include "netlist/tables/visit_marks.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/detailed/rh_groups.h"
+#include "placement/detailed/rh_halos.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
@@ -28,8 +30,10 @@ void clear_designdata(int step) {
     clear_floorplan_of_step(step);
     if (!rows[step].empty()) clear_row_contents(step);
     clear_plmodules(step);
-    // Clusters name the components about to go.
+    // Clusters and radiation-hardened groups name the components about to go.
     mlclusters[step].clear();
+    clear_RHgroups();
+    clear_RHcomponentsmapping();
     d.modules.clear();
     clear_hierarchymodulehash();
     clear_specialnets(step);

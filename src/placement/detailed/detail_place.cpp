@@ -1,5 +1,6 @@
 #include "placement/detailed/detail_place.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -10,7 +11,11 @@
 #include "placement/detailed/chain_move.h"
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/dp_state.h"
+#include "placement/detailed/rh_chain_move.h"
+#include "placement/detailed/rh_halos.h"
+#include "placement/detailed/rh_legaliser.h"
 #include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/netmetrics/wirelength.h"
 #include "shell/evaluation.h"
@@ -39,25 +44,48 @@ int detail_place_components_2D(int mode, int step) {
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
 
   DPstate best;
-  double h0 = 0, t0 = 0, besttns = 0;
+  double h0 = 0, t0 = 0, besttns = 0, besthpwl = 0;
   if (mode == 1) {
     t0 = besttns = get_total_negative_slack_longest(step);
     init_DPstate(best, 0, step);
     print_report("REPORT: Initial Total Negative Slack (Longest): %.15lf\n", t0);
   } else {
-    h0 = compute_placement_connections_cost_HPWL(step);
+    h0 = besthpwl = compute_placement_connections_cost_HPWL(step);
+  }
+  if (mode == 2) {
+    init_DPstate(best, 0, step);
+    // A mapping made before the groups last changed names the wrong members.
+    if (!rh_mapping_current(step)) {
+      init_RHcomponentsmapping(step);
+      init_RHcomponentsmapping_halos(step);
+    }
+    update_RHcomponentsmappinghalo_from_state(best, step);
   }
   double total = 0;
   int small = 0, passes = 0;
   for (;;) {
     const clock_t passstart = clock();
+    double rhgain = 0;
+    if (mode == 2) {
+      rhgain = std::max(0.0, RH_chain_move_2D(2, step));
+      // The other cells go around the members where the move left them: legalising the members
+      // too could undo their spacing.
+      legalise_around_RH_members_2D(step);
+    }
     const double g = chain_move_2D(mode, step);
     total += g;
     small = g < dpcostimprovementterminalcondition ? small + 1 : 0;
     ++passes;
     print_optinfo("OPT-INFO: DP Iteration %d: RH cost improvement : %.3lf | cost improvement : %.3lf | cpu_time: %.3lf sec\n",
-                  passes, 0.0, g, seconds_since(passstart));
+                  passes, rhgain, g, seconds_since(passstart));
     eco_update_drawbuffer();
+    if (mode == 2) {
+      const double h = compute_placement_connections_cost_HPWL(step);
+      if (besthpwl > h) {
+        reinit_DPstate(best, step);
+        besthpwl = h;
+      }
+    }
     if (mode == 1) {
       print_report("REPORT: Total Negative Slack (Longest): %.15lf\n", get_total_negative_slack_longest(step));
       legalise_components_2D(step, 0, 0);
@@ -71,6 +99,7 @@ int detail_place_components_2D(int mode, int step) {
     }
     if (small == dpmaxiterationsunderthreshold) break;
     if (g == 0.0) break;
+    if (mode == 2 && rhgain == 0.0) break;
     if (passes >= dpmaxiterations) break;
   }
   if (mode == 1) {
@@ -83,6 +112,13 @@ int detail_place_components_2D(int mode, int step) {
     tclwrapeval("report_TNS -longest");
     eco_update_drawbuffer();
   }
+  if (mode == 2) {
+    update_componenthash_from_best_DPstate(best, step);
+    update_row_contents(2, 0, {}, step);
+    update_RHcomponentsmappinghalo_from_state(best, step);
+    free_DPstate(best);
+    eco_update_drawbuffer();
+  }
   print_report("REPORT: DP Complete.\n");
   print_report("REPORT: Total Number of Iterations: %d\n", passes);
   if (mode == 1) {
@@ -93,6 +129,6 @@ int detail_place_components_2D(int mode, int step) {
   print_report("REPORT: Total Cost Improvement = %.3lf (%lf%%)\n", total, percent(total, h0));
   print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
   const double final = compute_placement_connections_cost_HPWL(step);
-  if ((h0 - total) - final > 1e-8) print_error("ERROR: Difference in HPWL (%lf vs %lf)!\n", h0 - total, final);
+  if (mode == 0 && (h0 - total) - final > 1e-8) print_error("ERROR: Difference in HPWL (%lf vs %lf)!\n", h0 - total, final);
   return 1;
 }

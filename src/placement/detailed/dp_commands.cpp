@@ -243,10 +243,6 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     print_error("ERROR: Unsupported Detailed Placement Mode\n");
     return TCL_ERROR;
   }
-  if (mode == 2) {
-    print_error("ERROR: Radiation-Hardened Detailed Placement (-optmode 2) is not available yet.\n");
-    return TCL_ERROR;
-  }
   if (!dpdensitybins_exist(step)) {
     print_error("ERROR: Detailed Placement density bins need to be initialised before perfoming Detailed Placement!\n");
     return TCL_ERROR;
@@ -257,7 +253,8 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
                   dpcriticalcomponentssortingmethod);
     dpcriticalcomponentssortingmethod = 0;
   }
-  print_info("INFO: Perfoming Detailed Placement in %s\n", mode == 0 ? "HPWL-driven mode." : "Timing-driven mode.");
+  const char* const modenames[] = {"HPWL-driven mode.", "Timing-driven mode.", "RADHARD mode."};
+  print_info("INFO: Perfoming Detailed Placement in %s\n", modenames[mode]);
   print_info("INFO: Locations Extraction Step: %d\n", dplocationsextractionstep);
   print_sorting_method_line();
   if (detail_place_components_2D(mode, step) != 1) return TCL_ERROR;

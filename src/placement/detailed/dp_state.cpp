@@ -8,6 +8,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/detailed/dp_parameters.h"
+#include "placement/detailed/rh_groups.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/legalise/legality_check.h"
 #include "shell/messages.h"
@@ -39,9 +40,15 @@ bool dp_component_is_fixed(hashref c, int step) {
   return find_plfixedcomponent(c, step) >= 0;
 }
 
-void init_DPstate(DPstate& s, int /*rhflag*/, int step) {
+void init_DPstate(DPstate& s, int rhflag, int step) {
   s.build_like(design[step].components, step);
   reinit_DPstate(s, step);
+  // The members of the radiation-hardened groups are held: visited from the start, they are
+  // neither moved nor displaced.
+  if (rhflag == 1)
+    for (const RHgroups_record& g : RHgroups)
+      for (hashref c : g.components)
+        if (design[step].components.valid(c)) s[c].visited = 1;
 }
 
 void reinit_DPstate(DPstate& s, int step) {

@@ -83,6 +83,14 @@ struct placement_backup {
 void build_subrows(int step, const legal_region& g) {
   init_hyperrows(step, rownum(step));
   create_hyperrows(step, g.first, g.count, g.x0, g.width);
+  if (g.placed)
+    for (const hashref c : *g.placed) {
+      const ComponentRec& r = design[step].components[c];
+      const double first = std::round((r.y - coreyoffset[step]) / plsite.height);
+      const double count = std::round(placed_height(c, step) / plsite.height);
+      if (first >= 0) update_row_subrows(uint64_t(count), uint64_t(first), step, r.x, placed_width(c, step));
+    }
+  // After the cut, so that the bins' budgets leave out the area the placed cells cover.
   if (lgdensitymodeflag == 1) init_lgdensitybins(step, g.first, g.count, g.x0, g.width);
 }
 
@@ -291,17 +299,23 @@ struct run_totals {
 };
 
 // Both phases over one region: its multi-row-height cells, then its single-row-height cells.
+// With `earlierfailed` an earlier phase kept nothing: both phases are skipped. With
+// `keepflags` the legal marks of the earlier phase stay.
 void legalise_region(int step, int order, int method, const legal_region& g, const std::vector<hashref>* modules,
-                     bool labelled, FILE* report, run_totals& t) {
+                     bool labelled, FILE* report, run_totals& t, bool earlierfailed = false, bool keepflags = false) {
   const clock_t mrhcstart = clock();
-  init_legalisedflag(step);
-  create_legalisedflag_2D(step, g.first, g.count);
+  if (!keepflags) {
+    init_legalisedflag(step);
+    create_legalisedflag_2D(step, g.first, g.count);
+  }
   if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(step, g.width, double(g.count) * plsite.height);
   mrhc_vectors v;
   const uint64_t n = create_MRHC_sorted_vectors_of(step, modules, v);
   print_info("INFO: Multi Row Height Cells (MRHC) Number: %lu\n", (unsigned long)n);
   phase_result mrhc;
-  if (n > 0) {
+  if (earlierfailed) {
+    print_optinfo("OPT-INFO: Multi-Row Height Cells (MRHC) Legalisation Skipped.\n");
+  } else if (n > 0) {
     mrhc = mrhc_phase(step, order, g, v, labelled, false, true, mrhcstart);
     if (mrhc.best != 0) {
       t.mrhccost += mrhc.cost;
@@ -320,7 +334,7 @@ void legalise_region(int step, int order, int method, const legal_region& g, con
   if (collected < 0) {
     print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
     t.anyfailed = true;
-  } else if (n > 0 && mrhc.best == 0) {
+  } else if (earlierfailed || (n > 0 && mrhc.best == 0)) {
     print_optinfo("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Skipped.\n");
   } else if (collected == 0) {
     print_info("INFO: Single Row Height Cells Number: %lu\n", 0ul);
@@ -420,7 +434,78 @@ void print_summary(int step, const run_totals& t, bool labelled, bool weighted, 
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
 }
 
+// The closing summary of a run with a first phase: each phase's best cost and displacement, 0
+// for a phase that did not run, failed or was skipped.
+void print_prephase_summary(int step, const run_totals& t, const legalisation_prephase_result& rh, bool weighted,
+                            clock_t start) {
+  const double rhcost = rh.kept ? rh.cost : 0, rhdisp = rh.kept ? rh.displacement : 0;
+  const uint64_t n = rh.kept ? rh.cells : 0;
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Cost of Single-Row Height Cells (SRHC): %.3lf\n", t.srhccost);
+  print_info("INFO: Total Cost of Multi-Row Height Cells (MRHC): %.3lf\n", t.mrhccost);
+  print_info("INFO: Total Cost of RADHARD Cells (RH): %.3lf\n", rhcost);
+  print_info("INFO: Total Cost: %.3lf\n", t.srhccost + t.mrhccost + rhcost);
+  print_info("INFO: Total Displacement Cost of Single-Row Height Cells (SRHC): %.3lf\n", t.srhcdisp);
+  print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", t.mrhcdisp);
+  print_info("INFO: Total Displacement Cost of RADHARD Cells (RH): %.3lf\n", rhdisp);
+  print_info("INFO: Total Displacement Cost: %.3lf\n", t.srhcdisp + t.mrhcdisp + rhdisp);
+  if (weighted) {
+    print_info("INFO: Total IO HPWL: %.3lf\n", IOHPWL);
+    print_info("INFO: Total HPWL: %.3lf\n", THPWL);
+  }
+  const uint64_t all = t.legalsrhc + t.legalmrhc + n;
+  print_info("INFO: Legal SRHC Cells: %lu\n", (unsigned long)t.legalsrhc);
+  print_info("INFO: Legal MRHC Cells: %lu (%lu%%)\n", (unsigned long)t.legalmrhc,
+             (unsigned long)(all ? 100 * t.legalmrhc / all : 0));
+  print_info("INFO: Legal RH Cells: %lu (%lu%%)\n", (unsigned long)rh.cells, (unsigned long)(all ? 100 * n / all : 0));
+  print_info("INFO: Total Legal Components: %lu\n", (unsigned long)all);
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(step));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+}
+
 }  // namespace
+
+bool legalise_components_after_prephase_2D(int step, int order, int method, const legalisation_prephase& prephase) {
+  placement_backup backup;
+  backup.take(step);
+  // Every movable cell is placed afresh, as by the flat legaliser.
+  remove_non_fixed_components_from_rows(step);
+  // Costs are displacement and wirelength only; the timing mode of an earlier command comes back after.
+  const int timingmode = lgtimingdrivenmodeflag;
+  lgtimingdrivenmodeflag = 0;
+  const clock_t start = clock();
+  const bool weighted = legalisation_weighted_mode();
+  start_run(step, weighted);
+  legal_region g = core_region(step);
+  init_legalisedflag(step);
+  create_legalisedflag_2D(step, g.first, g.count);
+  legalisation_prephase_context ctx;
+  ctx.x0 = g.x0;
+  ctx.width = g.width;
+  ctx.first = g.first;
+  ctx.count = g.count;
+  ctx.fresh_subrows = [&]() { build_subrows(step, g); };
+  ctx.undo_order = [&](const std::vector<hashref>& cells) {
+    restore_legalcomponenthash(step);
+    if (weighted) follow_legal_positions(step, cells);
+  };
+  const legalisation_prephase_result rh = prephase(step, order, ctx);
+  const bool rhfailed = rh.cells > 0 && !rh.kept;
+  g.placed = &rh.placed;
+  run_totals t;
+  print_divider_line();
+  print_optinfo("OPT-INFO: Starting Multi-Row Height Components (MRHC) Legalisation...:\n");
+  legalise_region(step, order, method, g, nullptr, true, nullptr, t, rhfailed, true);
+  clear_legalcomponenthash(step);
+  print_prephase_summary(step, t, rh, weighted, start);
+  lgtimingdrivenmodeflag = timingmode;
+  if (rhfailed || !t.anykept || t.anyfailed) {
+    backup.restore(step);
+    if (weighted) compute_placement_connections_cost_HPWL(step);
+    return false;
+  }
+  return true;
+}
 
 bool legalised_flag(int step, hashref c) {
   (void)step;
@@ -437,6 +522,10 @@ void create_legalisedflag_2D(int step, uint64_t firstrow, uint64_t rowcount) {
       const int s = cc_component_state(step, c);
       if (s != CC_FIXED && s != CC_TEMPORARILYFIXED) legalisedflag[c] = 1;
     }
+}
+
+void set_legalised_flag(hashref c) {
+  if (legalisedflag.exists() && c.slot < legalisedflag.depth(c.bucket)) legalisedflag[c] = 1;
 }
 
 void clear_legalisedflag() { legalisedflag.clear(); }

@@ -15,6 +15,9 @@
 struct legal_region {
   double x0 = 0, width = 0;
   uint64_t first = 0, count = 0;
+  // Cells an earlier phase placed (at their corners in the component table): the subrows are
+  // built from blockages and fixed cells only, so these are cut out of every fresh set.
+  const std::vector<hashref>* placed = nullptr;
 };
 legal_region core_region(int step);
 // The containers of a floorplan of several modules, in module-table order, with their regions.
@@ -26,6 +29,7 @@ std::vector<container_region> containers_of(int step);
 
 // 1 when the cell is already legal in this run (not collected again).
 bool legalised_flag(int step, hashref c);
+void set_legalised_flag(hashref c);
 void init_legalisedflag(int step);
 // Marks every movable component found in the row contents of the rows.
 void create_legalisedflag_2D(int step, uint64_t firstrow, uint64_t rowcount);
@@ -49,3 +53,28 @@ bool legalise_MRHC_region(int step, int order, const legal_region& g, const mrhc
 // Legalises only the multi-row-height cells (over the core, or per container). False when a
 // region kept none of its orders.
 bool legalise_MRHC_components_2D(int step, int order);
+
+// A phase that places cells of its own over the core before the multi-row-height cells (the
+// members of the radiation-hardened groups). The legaliser gives it the region and the means to
+// try and undo orders with the same subrows, density bins and wirelength measure as its own.
+struct legalisation_prephase_context {
+  double x0 = 0, width = 0;
+  uint64_t first = 0, count = 0;
+  std::function<void()> fresh_subrows;  // the region's subrows (and bins) for one order
+  std::function<void(const std::vector<hashref>&)> undo_order;  // legal positions and wirelength back
+};
+// What the phase kept: its cells written into the components, legal positions and rows, and
+// marked legal, so that the later phases work around them.
+struct legalisation_prephase_result {
+  uint64_t cells = 0;
+  bool kept = false;  // false with cells: no order succeeded, the later phases are skipped
+  double cost = 0, displacement = 0;
+  std::vector<hashref> placed;
+};
+using legalisation_prephase =
+    std::function<legalisation_prephase_result(int step, int order, const legalisation_prephase_context&)>;
+
+// The flat legaliser over the core with the phase first, without timing: every order of the
+// later phases sees the phase's cells as obstacles. False, with every position, the rows and
+// the placement state as they were, when a phase kept nothing.
+bool legalise_components_after_prephase_2D(int step, int order, int method, const legalisation_prephase& prephase);

@@ -222,7 +222,8 @@ void insert_MRHC_to_rows_2D(const mrhc_vectors& v, const std::vector<double>& po
 }
 
 double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
-                        uint64_t& failed, int slot) {
+                        uint64_t& failed, int slot, const mrhc_search_mode* mode) {
+  const bool radhard = mode && mode->radhard;
   const uint64_t n = v.size();
   const double y = v.positions[n + i], ht = v.sizes[n + i], w = v.sizes[i];
   const double sh = plsite.height, cy = coreyoffset[slot];
@@ -238,21 +239,28 @@ double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement,
   const long t0 = s0 + h - 1;
   uint64_t evaluated = 0;
   auto inside = [&](long bottom) { return bottom >= long(a) && bottom + h - 1 <= long(a + I) - 1; };
+  const bool below = !radhard || h > 1;
   if (I > 0 && h > 0) {
     long L = long(I);
     for (long d = 0; d < L; ++d) {
       if (inside(s0 + d)) evaluated += find_legal_position_2D(v, i, uint64_t(s0 + d), -1, uint64_t(h), a, x0, best, slot);
       if (d > 0 && d <= s0 && inside(s0 - d))
         evaluated += find_legal_position_2D(v, i, uint64_t(s0 - d), -1, uint64_t(h), a, x0, best, slot);
-      if (inside(t0 + d - h + 1))
+      if (below && inside(t0 + d - h + 1))
         evaluated += find_legal_position_2D(v, i, uint64_t(t0 + d), 1, uint64_t(h), a, x0, best, slot);
-      if (d > 0 && d <= t0 && inside(t0 - d - h + 1))
+      if (below && d > 0 && d <= t0 && inside(t0 - d - h + 1))
         evaluated += find_legal_position_2D(v, i, uint64_t(t0 - d), 1, uint64_t(h), a, x0, best, slot);
       if (best.row >= 0) L = long(std::ceil(best.bound / sh - 1e-9));
     }
   }
+  if (mode && mode->after_search) mode->after_search();
   if (evaluated == 0 || best.row < 0) {
-    print_error("ERROR: MRHC Object %lu Cannot Be Legalised!\n", (unsigned long)i);
+    if (radhard)
+      print_error("ERROR: Could not find for RADHARD component %lu a legal position satisfying min spacing constraint. "
+                  "Please set a lower one in order to find a legal position.\n",
+                  (unsigned long)i);
+    else
+      print_error("ERROR: MRHC Object %lu Cannot Be Legalised!\n", (unsigned long)i);
     failed = i;
     return -1.0;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -28,11 +29,20 @@ void quicksort_MRHC_by_area_iterative(uint64_t lo, uint64_t hi, mrhc_vectors& v)
 // Writes the positions into the components (and legal positions) and the rows they span.
 void insert_MRHC_to_rows_2D(const mrhc_vectors& v, const std::vector<double>& positions, int step);
 
+// How the placement of a radiation-hardened group member differs in the search of one object:
+// its own failure line, no probes below the start row for a one-row object (they repeat the
+// probes above it), and a step run once the search has ended, found or not, before the
+// position is taken out of the subrows (the member's reshaped subrows are given back there).
+struct mrhc_search_mode {
+  bool radhard = false;
+  std::function<void()> after_search;
+};
+
 // Places object i (region rows [a, a + I), x origin x0): its cost, or -1.0 (after its ERROR
 // line, nothing changed) when it fits nowhere. The displacement of the position kept goes to
 // `displacement`.
 double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
-                        uint64_t& failed, int slot);
+                        uint64_t& failed, int slot, const mrhc_search_mode* mode = nullptr);
 // One selection order over all objects: the sum of their displacements, or -1.0 at the first
 // object that fits nowhere.
 double legalise_MRHC_2D_increasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,

@@ -57,7 +57,6 @@ report_detail_place_density_bins
 refused {report_region_detail_place_density_bins -startingx 10 -startingy 0 -endingx 5 -endingy 10}
 refused {report_region_detail_place_density_bins -startingx 0 -startingy 0 -endingx 10 -endingy x}
 refused {detail_place -optmode 3}
-refused {detail_place -optmode 2}
 refused {detail_place x -optmode}
 # The switch is optional: the second word is then the mode. One pass runs even with a limit of 0.
 set_detail_place_dpmaxiterations 0
