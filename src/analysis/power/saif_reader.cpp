@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/power/power_tables.h"
@@ -57,10 +58,35 @@ const Keyword keywords[] = {
     {"TX", K_TX}, {"TZ", K_TZ}, {"TB", K_TB}, {"TG", K_TG}, {"TC", K_TC}, {"IG", K_IG}, {"IK", K_IK},
     {"VENDOR", K_VENDOR}, {"s", U_S}, {"ms", U_MS}, {"us", U_US}, {"ns", U_NS}, {"ps", U_PS}, {"fs", U_FS}};
 
-bool identifier_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-         c == '/' || c == '%' || c == ':' || c == '[' || c == ']' || c == '\\';
-}
+// The keywords by length, for the scanner's test of every name: most names of a SAIF file are
+// pins and paths, which meet a few keywords of their length or none.
+class KeywordsByLength {
+ public:
+  KeywordsByLength() {
+    for (const Keyword& k : keywords)
+      if (k.text.size() < MAXLENGTH) bylength_[k.text.size()].push_back(&k);
+  }
+  const std::vector<const Keyword*>& operator()(size_t length) const {
+    return bylength_[length < MAXLENGTH ? length : 0];
+  }
+
+ private:
+  static constexpr size_t MAXLENGTH = 24;  // longer than any keyword; [0] stays empty
+  std::vector<const Keyword*> bylength_[MAXLENGTH];
+};
+const KeywordsByLength keywordsoflength;
+
+// The scanner asks this of every character of every name and number: one table read.
+struct IdentifierChars {
+  bool in[256] = {};
+  constexpr IdentifierChars() {
+    for (int c = 0; c < 256; ++c)
+      in[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+              c == '/' || c == '%' || c == ':' || c == '[' || c == ']' || c == '\\';
+  }
+};
+constexpr IdentifierChars identifierchars;
+bool identifier_char(unsigned char c) { return identifierchars.in[c]; }
 bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The trace goes out in large writes: a SAIF file of a large design traces several lines per
@@ -179,7 +205,7 @@ class SaifParser {
   void instance(bool first);
   void entries(bool isport);
   void attribute();
-  bool find_component_pin(const DesignStep& d, hashref& g);
+  bool find_component_pin(const DesignStep& d, hashref& g, const GatepinRec*& rec);
   void store_entry();
   void store_instancename(std::string_view name) {
     instancename_.assign(name);
@@ -202,10 +228,13 @@ class SaifParser {
   uint64_t cachedcut_ = 0;
   hashref cachedmodule_;
   int cachedfound_ = 0;
-  // The component of the last pin found through the cross references.
+  // The component of the last pin found through the cross references, and its pins' gatepins
+  // and records (null: no valid gatepin), found together when the component is.
   bool componentvalid_ = false;
   std::string componentkey_;
   hashref component_;
+  const libcell_record* componentcell_ = nullptr;
+  std::vector<std::pair<hashref, const GatepinRec*>> componentpins_;
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
@@ -294,9 +323,9 @@ Token SaifParser::scan() {
     if (idlen > 0) {
       Token t{T_IDENTIFIER, s_.substr(pos_, idlen)};
       pos_ += idlen;
-      for (const Keyword& k : keywords)
-        if (k.text.size() == t.text.size() && k.text[0] == t.text[0] && t.text == k.text) {
-          t.kind = k.tok;
+      for (const Keyword* k : keywordsoflength(t.text.size()))
+        if (k->text[0] == t.text[0] && t.text == k->text) {
+          t.kind = k->tok;
           if (t.kind == K_DIVIDER) {
             dividerstate_ = true;
             trace_.text("DEBUG: state = SAIFDIVIDERCHAR\n");
@@ -518,8 +547,10 @@ void SaifParser::attribute() {
 
 // A component pin's name is its component's name, a slash and the library pin's name: the
 // entries of one instance then cost one look-up of the component instead of one gatepin look-up
-// each, whose table is far larger than the caches. Anything else takes the gatepin look-up.
-bool SaifParser::find_component_pin(const DesignStep& d, hashref& g) {
+// each, whose table is far larger than the caches. The gatepin records of all the component's
+// pins are found at once, when the component is: their cache misses overlap instead of
+// following one another, one per entry. Anything else takes the gatepin look-up.
+bool SaifParser::find_component_pin(const DesignStep& d, hashref& g, const GatepinRec*& rec) {
   if (!globalcrossreferencing || !d.components.built()) return false;
   const size_t slash = key_.rfind('/');
   if (slash == std::string::npos || slash == 0) return false;
@@ -527,16 +558,25 @@ bool SaifParser::find_component_pin(const DesignStep& d, hashref& g) {
   if (!componentvalid_ || component != componentkey_) {
     componentkey_.assign(component);
     componentvalid_ = d.components.find(componentkey_, component_);
+    componentcell_ = nullptr;
+    componentpins_.clear();
+    if (componentvalid_) {
+      const ComponentRec& c = d.components[component_];
+      componentcell_ = c.libcell.none() ? nullptr : get_libcell(c.libcell.bucket, c.libcell.slot);
+      if (componentcell_)
+        for (size_t j = 0; j < componentcell_->pins.size(); ++j) {
+          const hashref pin = c.pingatepin(int(j));
+          componentpins_.emplace_back(pin, d.gatepins.find_record(pin));
+        }
+    }
   }
-  if (!componentvalid_) return false;
-  const ComponentRec& c = d.components[component_];
-  const libcell_record* cell = c.libcell.none() ? nullptr : get_libcell(c.libcell.bucket, c.libcell.slot);
-  if (!cell) return false;
+  if (!componentvalid_ || !componentcell_) return false;
   const std::string_view pin(key_.data() + slash + 1, key_.size() - slash - 1);
-  for (size_t j = 0; j < cell->pins.size(); ++j)
-    if (cell->pins[j].name == pin) {
-      g = c.pingatepin(int(j));
-      return d.gatepins.valid(g);
+  for (size_t j = 0; j < componentcell_->pins.size(); ++j)
+    if (componentcell_->pins[j].name == pin) {
+      g = componentpins_[j].first;
+      rec = componentpins_[j].second;
+      return rec != nullptr;
     }
   return false;
 }
@@ -598,7 +638,8 @@ void SaifParser::store_entry() {
   key_.assign(modulename);
   key_ += rest_;
   hashref g;
-  if (!find_component_pin(d, g) && (!d.gatepins.built() || !d.gatepins.find(key_, g))) {
+  const GatepinRec* rec = nullptr;
+  if (!find_component_pin(d, g, rec) && (!d.gatepins.built() || !d.gatepins.find(key_, g))) {
     trace_.flush();
     print_warning("WARNING: SAIF gatepin %s is NOT found in netlist. Its timing attributes will NOT be annotated!\n",
                   working_.c_str());
@@ -641,7 +682,7 @@ void SaifParser::store_entry() {
   trace_.ch('\n');
   trace_.text(divider);
   // A pin that is not a component pin is refused with a message, which comes after the trace.
-  if (!(d.gatepins[g].kind & GATEPIN_COMPONENT)) trace_.flush();
+  if (!((rec ? *rec : d.gatepins[g]).kind & GATEPIN_COMPONENT)) trace_.flush();
   insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
 }
 

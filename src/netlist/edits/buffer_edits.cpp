@@ -1,6 +1,7 @@
 #include "netlist/edits/buffer_edits.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 #include "netlist/edits/connection_edits.h"
@@ -52,13 +53,30 @@ void count_buffer(int step, uint64_t& counter) {
   ++design[step].allcomponentnum;
 }
 
-// The common end of every buffer insertion: count it, drop what the rewiring invalidates and
-// hand back the buffer's input and output pins.
+// The open batch: its step and the gatepins its insertions touched, each once, in first-touch order.
+struct PendingRefresh {
+  int step = -1;
+  std::vector<hashref> touched;
+  std::unordered_set<hashref, hashref_hash> seen;
+};
+PendingRefresh* openbatch = nullptr;
+
+void refresh_after_rewiring(int step, const std::vector<hashref>& touched) {
+  drop_connectivity_answers(step, touched);
+  refresh_connected_components_after_edit(step, {}, touched);
+}
+
+// The common end of every buffer insertion: count it, drop what the rewiring invalidates (or
+// leave that to the open batch) and hand back the buffer's input and output pins.
 int finish_buffer_insert(int step, uint64_t& counter, const std::vector<hashref>& touched, hashref in, hashref out,
                          uint64_t& inb, int& ins, uint64_t& outb, int& outs) {
   count_buffer(step, counter);
-  drop_connectivity_answers(step, touched);
-  refresh_connected_components_after_edit(step, {}, touched);
+  if (openbatch && openbatch->step == step) {
+    for (hashref g : touched)
+      if (openbatch->seen.insert(g).second) openbatch->touched.push_back(g);
+  } else {
+    refresh_after_rewiring(step, touched);
+  }
   inb = in.bucket;
   ins = in.slot;
   outb = out.bucket;
@@ -107,6 +125,21 @@ int make_new_buffer(hashref ref, const char* cellname, const char* prefix, uint6
 }
 
 }  // namespace
+
+BufferInsertBatch::BufferInsertBatch(int step) {
+  if (openbatch) return;
+  openbatch = new PendingRefresh;
+  openbatch->step = step;
+  outermost_ = true;
+}
+
+BufferInsertBatch::~BufferInsertBatch() {
+  if (!outermost_ || !openbatch) return;
+  // Closed before the refresh: the refresh's own walks must see no batch.
+  std::unique_ptr<PendingRefresh> batch(openbatch);
+  openbatch = nullptr;
+  if (!batch->touched.empty()) refresh_after_rewiring(batch->step, batch->touched);
+}
 
 int insert_new_buffer(uint64_t refb, int refs, const char* cellname, const char* prefix, uint64_t counter,
                       uint64_t& inb, int& ins, uint64_t& outb, int& outs, int step) {

@@ -30,6 +30,23 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
                                                                      const std::vector<hashref>& loads, uint64_t& inb,
                                                                      int& ins, uint64_t& outb, int& outs, int step);
 
+// While one lives, the buffer insertions of its step leave the cached connectivity answers and
+// the placement's net model of the rewired nets as they are and bring them up to date once, when
+// it ends: a fanout repair that cuts a net of N sinks into groups would otherwise flood what
+// remains of the net, and re-walk it for the net model, once per buffer. Nothing between the
+// insertions may ask the cached connectivity or the net model (the insertions themselves read
+// only the connection lists). A batch opened inside another one adds to the outer one.
+class BufferInsertBatch {
+ public:
+  explicit BufferInsertBatch(int step);
+  ~BufferInsertBatch();
+  BufferInsertBatch(const BufferInsertBatch&) = delete;
+  BufferInsertBatch& operator=(const BufferInsertBatch&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+
 // The buffer's input and output gatepin names: the cell's last input and last output pin.
 // False when the component or its cell lacks one.
 bool buffer_pin_names(int step, hashref component, std::string& in, std::string& out);

@@ -184,6 +184,9 @@ int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, in
     print_error("ERROR: Max Fanout Constraint Cannot be less than 2.\n");
     return -1;
   }
+  // Nothing in the repair asks the cached connectivity: the rewired nets are brought up to date
+  // once at its end, not once per buffer.
+  BufferInsertBatch batch(step);
   return method == FANOUT_ARBITRARY ? split_arbitrary(driver, cellname, uint64_t(maximum), step)
                                     : split_by_capacitance(driver, cellname, uint64_t(maximum), step);
 }

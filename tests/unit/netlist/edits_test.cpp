@@ -535,6 +535,59 @@ TEST_F(Edits, KeptListsStayFreshAcrossEdits) {
   }
 }
 
+// A batch of insertions drops the cached lists once, at its end: the netlist and every list
+// kept or walked afterwards are those of the same insertions made one at a time, whether the
+// driver's net is ordinary or special, and a batch opened inside it waits for the outer one.
+TEST_F(Edits, BatchedInsertionsLeaveWhatSingleOnesLeave) {
+  struct Case {
+    const char* what;
+    size_t loads, grouped;
+  };
+  const Case cases[] = {{"ordinary net", 40, 40}, {"special net that stays", 150, 20}, {"special net dissolved", 150, 60}};
+  // Groups of ten loads of u0, then the buffers' inputs in pairs, as a repair's levels do.
+  auto insert_levels = [&](size_t grouped) {
+    std::vector<hashref> inputs;
+    for (size_t first = 1; first + 9 <= grouped; first += 10) {
+      std::vector<hashref> group;
+      for (size_t i = first; i < first + 10; ++i) group.push_back(g("top/u" + std::to_string(i) + "/A"));
+      hashref_out in, out;
+      ASSERT_EQ(insert_multiple(g("top/u0/Y"), group, in, out), 0);
+      inputs.push_back(in);
+    }
+    for (size_t i = 0; i + 1 < inputs.size(); i += 2) {
+      hashref_out in, out;
+      ASSERT_EQ(insert_multiple(g("top/u0/Y"), {inputs[i], inputs[i + 1]}, in, out), 0);
+    }
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string netlist[2];
+    StepLists lists[2];
+    for (bool batched : {false, true}) {
+      b_ = NetlistBuilder();
+      build(k.loads);
+      fill_gatepin_flatconns(0);
+      step_lists(0);
+      captured([&] {
+        if (!batched) return insert_levels(k.grouped);
+        BufferInsertBatch batch(0);
+        {
+          BufferInsertBatch inner(0);
+          insert_levels(k.grouped);
+        }
+        // The inner batch's end refreshes nothing: the driver's kept list is still the old one.
+        EXPECT_NE(d0().gatepins[g("top/u0/Y")].flatconns[1], nullptr);
+      });
+      EXPECT_GT(expect_kept_lists_fresh(0), 10u);
+      expect_all_pairs();
+      netlist[batched] = snapshot();
+      lists[batched] = step_lists(0);
+    }
+    EXPECT_EQ(netlist[1], netlist[0]);
+    EXPECT_TRUE(lists[1] == lists[0]);
+  }
+}
+
 TEST(CellPool, SortsByCostWithTolerance) {
   std::vector<cellpool_record> pool;
   const double costs[] = {5, 3, 9, 1, 3.000001, 7, 2, 8, 0, 6};

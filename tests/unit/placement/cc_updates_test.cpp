@@ -175,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, CCUpdatesByMode, ::testing::Values(CC_ALL, CC_GA
                                               : info.param == CC_GATEIN ? "GateInputs" : "GateOutputs");
                          });
 
+// A fanout repair brings the model up to date once, at its end, for all of its buffers: the
+// lists are then those of a new extraction, by either method and over more than one level.
+TEST_F(CCUpdates, FanoutRepairKeepsTheListsOfANewExtraction) {
+  maxthreads = 1;
+  extract_all(CC_GATEOUT, CC_GATEOUT);
+  ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+  // Drivers of four sinks: two buffers of two at the first level.
+  for (const char* command : {"set_max_fanout 2 adder/_0709_/Y BUFX2 -arbitrary",
+                              "set_max_fanout 2 adder/_0720_/Y BUFX2 -capacitance",
+                              "set_max_fanout 3 adder/_0721_/Y BUFX4 -arbitrary"}) {
+    const auto r = run(command);
+    ASSERT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    ASSERT_TRUE(model_text() == fresh_text()) << command;
+  }
+}
+
 TEST_F(CCUpdates, TablesThatDoNotExistStayAbsent) {
   // No table: an edit builds nothing.
   ASSERT_EQ(run("eco_insert_buffer BUFX2 -from adder/_0586_/Y").status, TCL_OK);
