@@ -2,7 +2,9 @@
 // netlists (OSU 0.18 um): multiplier, sqrt and mem_ctrl on graywolf's cores, big at 70 %
 // utilisation. The start is a uniformly random placement (seed 1, ports on the core sides)
 // legalised once; every iteration starts again from that legal placement, with 20 x 20 density
-// bins and greedy moves as bench/compare_graywolf_place.sh runs them. Counters: the cells, the
+// bins and greedy moves as bench/compare_graywolf_place.sh runs them. On these 99.9 % full cores
+// a random start is the hard case: nearly every root is far from its nets, and its chain of
+// displaced cells runs until it meets the chain limit or a loss. Counters: the cells, the
 // time per cell, the pass's wirelength gain in percent of the start, and the peak memory the pass
 // adds per component. The designs come from the shared data directory; the benchmarks skip when
 // it is absent.
