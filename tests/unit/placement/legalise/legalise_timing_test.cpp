@@ -47,10 +47,10 @@ class LegaliseTiming : public DesignSession {
   }
 };
 
-// Disabled while it fails: after each roll-back the total load and net wirelength of the drivers
-// of the tried cell's input nets (s27/G1, s27/inst_10/ZN after the first try) differ from a fresh
-// analysis, and every later slack with them, even when the analysis was made fresh just before
-// the try. Enable once the try and its roll-back leave those drivers as a full analysis does.
+// Disabled while it fails: after a roll-back the total negative slack kept with the table differs
+// from a fresh analysis from the first try on (by about 1e-4 ns on s27), and from the fourth try
+// the required times of some pins (s27/inst_9/ZN and its inputs) do too. Enable once the try and
+// its roll-back leave the tables as a full analysis does.
 TEST_F(LegaliseTiming, DISABLED_TablesEqualAFreshAnalysisAfterEveryTry) {
   const std::string tau = kDesignData + "tau2015/";
   ASSERT_EQ(run("load_verilog " + tau + "s27.v").status, TCL_OK);
