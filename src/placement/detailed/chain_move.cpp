@@ -466,6 +466,8 @@ double chain_move_2D(int mode, int step) {
     print_error("ERROR: Cannot create backup of row contents!\n");
     return -1.0;
   }
+  const net_walk_cache_scope nets(step);
+  const dp_fixed_cache_scope fixed(step);
   ChainMovePass pass(mode, step);
   return pass.run();
 }

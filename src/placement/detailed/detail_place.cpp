@@ -14,6 +14,7 @@
 #include "placement/detailed/rh_chain_move.h"
 #include "placement/detailed/rh_halos.h"
 #include "placement/detailed/rh_legaliser.h"
+#include "placement/detailed/optimal_region.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_run.h"
@@ -43,6 +44,9 @@ int detail_place_components_2D(int mode, int step) {
   extract_componenthashp_connected_components(CC_GATEOUT, step);
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
 
+  // The netlist stays as it is for the whole run: its nets are walked once.
+  const net_walk_cache_scope nets(step);
+  const dp_fixed_cache_scope fixed(step);
   DPstate best;
   double h0 = 0, t0 = 0, besttns = 0, besthpwl = 0;
   if (mode == 1) {

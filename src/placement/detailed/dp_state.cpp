@@ -32,12 +32,45 @@ void placed_size(hashref c, hashref lc, int step, double& w, double& h) {
 
 }  // namespace
 
-bool dp_component_is_fixed(hashref c, int step) {
+namespace {
+
+// Fixedness per component while a run lasts (0 not known yet, 1 fixed, 2 movable): the row
+// scans ask it for every element they pass.
+SideTable<uint8_t>* fixedcache = nullptr;
+int fixedcachestep = -1;
+
+bool component_is_fixed(hashref c, int step) {
   if (cccomponenthash_exists(step)) {
     const int s = cc_component_state(step, c);
     return s == CC_FIXED || s == CC_TEMPORARILYFIXED;
   }
   return find_plfixedcomponent(c, step) >= 0;
+}
+
+}  // namespace
+
+bool dp_component_is_fixed(hashref c, int step) {
+  if (fixedcache && step == fixedcachestep && c.slot >= 0 && c.slot < fixedcache->depth(c.bucket)) {
+    uint8_t& f = (*fixedcache)[c];
+    if (f == 0) f = component_is_fixed(c, step) ? 1 : 2;
+    return f == 1;
+  }
+  return component_is_fixed(c, step);
+}
+
+dp_fixed_cache_scope::dp_fixed_cache_scope(int step) {
+  if (fixedcache) return;
+  owner_ = true;
+  fixedcache = new SideTable<uint8_t>(SideTableKind::Component);
+  fixedcache->build_like(design[step].components, step);
+  fixedcachestep = step;
+}
+
+dp_fixed_cache_scope::~dp_fixed_cache_scope() {
+  if (!owner_) return;
+  delete fixedcache;
+  fixedcache = nullptr;
+  fixedcachestep = -1;
 }
 
 void init_DPstate(DPstate& s, int rhflag, int step) {

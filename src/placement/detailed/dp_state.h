@@ -100,3 +100,15 @@ int is_dpplacementstate_legal(const DPstate& s, int step);
 
 // True for a fixed or temporarily fixed component (never moved, never displaced).
 bool dp_component_is_fixed(hashref c, int step);
+// While one lives, the answers above are kept per component (a run fixes and frees nothing).
+// Nested scopes share the outermost one's store.
+class dp_fixed_cache_scope {
+ public:
+  explicit dp_fixed_cache_scope(int step);
+  ~dp_fixed_cache_scope();
+  dp_fixed_cache_scope(const dp_fixed_cache_scope&) = delete;
+  dp_fixed_cache_scope& operator=(const dp_fixed_cache_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};

@@ -8,6 +8,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/visit_marks.h"
 #include "placement/floorplan/tiers.h"
@@ -47,34 +48,80 @@ net_box empty_box() {
   return b;
 }
 
-uint64_t net_box_without(hashref driver, hashref ignored, const hashref_list& sinks, const std::vector<int>& pins,
-                         net_box& box, bool tiers, int step) {
+// A net as the box needs it: the driver resolved to its component or top-level port, and each
+// sink to a component or a port index.
+struct resolved_net {
+  hashref driver;
+  bool drivercomponent = false, driverport = false;
   hashref owner;
-  if (get_component_from_gatepin(driver, owner, step) == 1) {
-    box = owner == ignored ? empty_box() : point_box(component_location(owner, step), tiers ? component_tier(owner) : 0);
+  long driverportindex = -1;
+  struct sink {
+    hashref component;  // none for a top-level I/O gatepin
+    long port = -1;
+  };
+  std::vector<sink> sinks;
+};
+
+resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step) {
+  resolved_net n;
+  n.driver = driver;
+  if (get_component_from_gatepin(driver, n.owner, step) == 1) {
+    n.drivercomponent = true;
   } else {
-    const long port = get_topmoduleport_index_from_gatepin(driver, step);
-    if (port < 0) {
-      print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(driver).c_str());
-      return 0;
-    }
-    box = point_box(port_point(port, step), 0);
+    n.driverportindex = get_topmoduleport_index_from_gatepin(driver, step);
+    n.driverport = n.driverportindex >= 0;
   }
+  n.sinks.reserve(sinks.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
-    if (i < pins.size() && pins[i] == -1) {
-      widen(box, port_point(get_topmoduleport_index_from_gatepin(sinks[i], step), step));
+    if (i < pins.size() && pins[i] == -1)
+      n.sinks.push_back(resolved_net::sink{hashref{}, get_topmoduleport_index_from_gatepin(sinks[i], step)});
+    else
+      n.sinks.push_back(resolved_net::sink{sinks[i], -1});
+  }
+  return n;
+}
+
+uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, bool tiers, int step) {
+  if (n.drivercomponent) {
+    box = n.owner == ignored ? empty_box()
+                             : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
+  } else if (n.driverport) {
+    box = point_box(port_point(n.driverportindex, step), 0);
+  } else {
+    print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(n.driver).c_str());
+    return 0;
+  }
+  for (const resolved_net::sink& s : n.sinks) {
+    if (s.component.none()) {
+      widen(box, port_point(s.port, step));
       if (tiers) box.zmin = 0;
-    } else if (sinks[i] != ignored) {
-      widen(box, component_location(sinks[i], step));
+    } else if (s.component != ignored) {
+      widen(box, component_location(s.component, step));
       if (tiers) {
-        const int t = component_tier(sinks[i]);
+        const int t = component_tier(s.component);
         box.zmin = std::min(box.zmin, t);
         box.zmax = std::max(box.zmax, t);
       }
     }
   }
-  return sinks.size() + 1;
+  return n.sinks.size() + 1;
 }
+
+// The nets of each cell, kept while a run moves cells without editing the netlist: the walks
+// then run once per net instead of once per question. A cell's list is taken again when its
+// library cell changed (its pin directions may differ).
+struct net_walk_cache {
+  int step = 0;
+  SideTable<uint32_t> cellindex{SideTableKind::Component, UINT32_MAX};
+  SideTable<uint32_t> netindex{SideTableKind::Gatepin, UINT32_MAX};
+  struct cell_nets {
+    hashref libcell;
+    std::vector<uint32_t> nets;  // recorded nets in recording order
+  };
+  std::vector<cell_nets> cells;
+  std::vector<resolved_net> nets;
+};
+net_walk_cache* walkcache = nullptr;
 
 // Which of the consecutive sorted values enclose c (equal within tol counts as enclosing on
 // its own). Rounding can leave a mean a hair outside the values it came from: the nearest
@@ -97,9 +144,46 @@ class RegionCollector {
 
   void run() {
     out_ = optimal_region{};
+    const hashref lc = design[step_].components[cell_].libcell;
+    if (walkcache && walkcache->step == step_) {
+      net_walk_cache& w = *walkcache;
+      uint32_t& k = w.cellindex[cell_];
+      if (k == UINT32_MAX || !(w.cells[k].libcell == lc)) {
+        collect(lc);
+        if (k == UINT32_MAX) {
+          k = uint32_t(w.cells.size());
+          w.cells.emplace_back();
+        }
+        w.cells[k].libcell = lc;
+        w.cells[k].nets.clear();
+        for (size_t i = 0; i < nets_.size(); ++i) {
+          uint32_t& id = w.netindex[nets_[i].driver];
+          if (id == UINT32_MAX) {
+            id = uint32_t(w.nets.size());
+            w.nets.push_back(std::move(nets_[i]));
+          }
+          w.cells[k].nets.push_back(id);
+        }
+        nets_.clear();
+      }
+      for (const uint32_t id : w.cells[k].nets) record_box(w.nets[id]);
+    } else {
+      collect(lc);
+      for (const resolved_net& n : nets_) record_box(n);
+    }
+    finish();
+  }
+
+ private:
+  void walk(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) {
+    gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, direction, 1, entries, pins, step_);
+    reinit_gatepinhashv(step_);
+  }
+
+  // The nets of the cell's pins, each driver once, in pin order.
+  void collect(hashref lc) {
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
-    const hashref lc = design[step_].components[cell_].libcell;
     const libcell_record* lib = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
     if (lib)
       for (size_t i = 0; i < lib->pins.size(); ++i) {
@@ -109,13 +193,6 @@ class RegionCollector {
         if (lib->pins[i].direction == LIBPIN_INPUT) record_nets_driving(g);
       }
     if (ownmarks) clear_gatepinhashv();
-    finish();
-  }
-
- private:
-  void walk(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) {
-    gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, direction, 1, entries, pins, step_);
-    reinit_gatepinhashv(step_);
   }
 
   // The net that `driver` drives, when its walk reaches anything.
@@ -129,8 +206,12 @@ class RegionCollector {
     std::vector<int> pins;
     walk(driver, REACH_FANOUT, sinks, pins);
     if (sinks.empty()) return;
+    nets_.push_back(resolve_net(driver, sinks, pins, step_));
+  }
+
+  void record_box(const resolved_net& n) {
     net_box b;
-    if (net_box_without(driver, cell_, sinks, pins, b, tiers_, step_) == 0) return;
+    if (net_box_without(n, cell_, b, tiers_, step_) == 0) return;
     record(b);
   }
 
@@ -210,6 +291,7 @@ class RegionCollector {
   placement_position own_;
   int tier_;
   std::vector<hashref> drivers_;
+  std::vector<resolved_net> nets_;
   std::vector<double> xs_, ys_;
   std::vector<int> zs_;
   double sumx_ = 0, sumy_ = 0, sumz_ = 0;
@@ -219,12 +301,12 @@ class RegionCollector {
 
 uint64_t compute_net_BB_ignoring_specified_component(hashref driver, hashref ignored, const hashref_list& sinks,
                                                      const std::vector<int>& pins, net_box& box, int step) {
-  return net_box_without(driver, ignored, sinks, pins, box, false, step);
+  return net_box_without(resolve_net(driver, sinks, pins, step), ignored, box, false, step);
 }
 
 uint64_t compute_net_BB_ignoring_specified_component_3D(hashref driver, hashref ignored, const hashref_list& sinks,
                                                         const std::vector<int>& pins, net_box& box, int step) {
-  return net_box_without(driver, ignored, sinks, pins, box, true, step);
+  return net_box_without(resolve_net(driver, sinks, pins, step), ignored, box, true, step);
 }
 
 void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref component, optimal_region& out,
@@ -236,4 +318,19 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref
                                                                          int includeownx, int includeowny,
                                                                          int includeowntier, int step) {
   RegionCollector(component, out, includeownx, includeowny, includeowntier, true, step).run();
+}
+
+net_walk_cache_scope::net_walk_cache_scope(int step) {
+  if (walkcache) return;
+  owner_ = true;
+  walkcache = new net_walk_cache;
+  walkcache->step = step;
+  walkcache->cellindex.build_like(design[step].components, step);
+  walkcache->netindex.build_like(design[step].gatepins, step);
+}
+
+net_walk_cache_scope::~net_walk_cache_scope() {
+  if (!owner_) return;
+  delete walkcache;
+  walkcache = nullptr;
 }

@@ -50,3 +50,17 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref co
 void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref component, optimal_region& out,
                                                                          int includeownx, int includeowny,
                                                                          int includeowntier, int step);
+
+// While one lives, the collection above keeps every cell's nets for the flow step instead of
+// walking the netlist at each question: for runs that move cells and never edit the netlist.
+// Nested scopes share the outermost one's store.
+class net_walk_cache_scope {
+ public:
+  explicit net_walk_cache_scope(int step);
+  ~net_walk_cache_scope();
+  net_walk_cache_scope(const net_walk_cache_scope&) = delete;
+  net_walk_cache_scope& operator=(const net_walk_cache_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};

@@ -15,6 +15,7 @@
 #include "timing/required/endpoint_checks.h"
 
 std::function<bool()> legalisation_retime;
+std::function<void(int)> legalisation_try_observer;
 
 namespace {
 
@@ -109,6 +110,7 @@ void rollback_timing_try(int step) {
   restore_delaygatepinhash_values(table, step);
   reset_incrementalrestorehash(restore_store(table));
   table.worstslack = worstbefore;
+  if (legalisation_try_observer) legalisation_try_observer(step);
 }
 
 void commit_timing(int step, const std::vector<hashref>& components) {

@@ -28,6 +28,8 @@ void insert_modified_components_to_incremental_queue(int step, const std::vector
 double determine_timing_cost_2D(int step, const modifiedcomponents_list& list);
 // Takes the timing tables back to before the last try.
 void rollback_timing_try(int step);
+// Called after every roll-back of a try (for checks that the tables are whole again).
+extern std::function<void(int step)> legalisation_try_observer;
 // Times the committed positions (already in the legal positions) for good.
 void commit_timing(int step, const std::vector<hashref>& components);
 // Releases the roll-back copies (between orders).

@@ -44,6 +44,8 @@ class IncrementalUpdate {
   int reannotate(hashref dp, const gatepinflatconns_record*& fanout) {
     fanout = nullptr;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
+    // Kept before the wirelength and the load change, so that a roll-back gives them back too.
+    if (save_) save_gatepin_in_incrementalrestorehash(table_, dp, step_);
     if (placementstate[step_] > 1) {
       if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
       if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "../floorplan/floorplan_session.h"
 #include "netlist/tables/crossreferencing.h"
@@ -134,3 +136,58 @@ TEST_F(OptimalRegion, CommandsPrintTheRegionsWithoutPlacedPinsOrExtraction) {
 }
 
 }  // namespace
+
+namespace {
+
+void expect_same_boxes(const optimal_region& a, const optimal_region& b) {
+  ASSERT_EQ(a.boxes.size(), b.boxes.size());
+  for (size_t i = 0; i < a.boxes.size(); ++i) {
+    EXPECT_EQ(a.boxes[i].xmin, b.boxes[i].xmin) << i;
+    EXPECT_EQ(a.boxes[i].xmax, b.boxes[i].xmax) << i;
+    EXPECT_EQ(a.boxes[i].ymin, b.boxes[i].ymin) << i;
+    EXPECT_EQ(a.boxes[i].ymax, b.boxes[i].ymax) << i;
+  }
+  EXPECT_EQ(a.xlo, b.xlo);
+  EXPECT_EQ(a.xhi, b.xhi);
+  EXPECT_EQ(a.ylo, b.ylo);
+  EXPECT_EQ(a.yhi, b.yhi);
+}
+
+}  // namespace
+
+// Runs that keep the nets of each cell must give what fresh walks give, after cells moved and
+// after a cell took another library cell.
+TEST_F(OptimalRegion, KeptNetsGiveWhatFreshWalksGive) {
+  place_pins();
+  const char* cells[] = {"top/c", "top/u0", "top/s1", "top/s2", "top/lone"};
+  hashref bigger;
+  ASSERT_TRUE(library.libhash.find("INV_X2", bigger));
+  ComponentRec& s2 = design[0].components[component("top/s2")];
+  ComponentRec& u0 = design[0].components[component("top/u0")];
+  const hashref inv = u0.libcell;
+  // The states the kept nets will meet: as placed, two cells moved, then u0 resized.
+  auto state = [&](int k) {
+    s2.x = k >= 1 ? 30 : 10;
+    u0.y = k >= 1 ? 2 : 10;
+    u0.libcell = k >= 2 ? bigger : inv;
+  };
+  std::vector<std::vector<optimal_region>> fresh(3);
+  for (int k = 0; k < 3; ++k) {
+    state(k);
+    for (const char* name : cells) {
+      fresh[size_t(k)].emplace_back();
+      find_component_nets_BB_center_of_mass_ignoring_current_component(component(name), fresh[size_t(k)].back(), 0,
+                                                                        0, 0);
+    }
+  }
+  const net_walk_cache_scope kept(0);
+  for (int k = 0; k < 3; ++k) {
+    state(k);
+    for (size_t i = 0; i < std::size(cells); ++i) {
+      SCOPED_TRACE(std::string(cells[i]) + " in state " + std::to_string(k));
+      optimal_region r;
+      find_component_nets_BB_center_of_mass_ignoring_current_component(component(cells[i]), r, 0, 0, 0);
+      expect_same_boxes(r, fresh[size_t(k)][i]);
+    }
+  }
+}
