@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "placement/legalise/legalisation_args.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "placement/detailed/rh_groups.h"
@@ -196,14 +197,8 @@ int legalise_RH_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
                 "Component Legalisation at this point.\n");
     return TCL_ERROR;
   }
-  if (!args.has("-order") || !args.has("-blockagesmethod")) return args.usage(), TCL_ERROR;
   int order = 0, method = 0;
-  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n",
-                      {0, 3, "ERROR: Specified Order must be between 0 and 3!\n"}))
-    return TCL_ERROR;
-  if (!args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n",
-                      {0, 1, "ERROR: Blockages Method must be 0 or 1.\n"}))
-    return TCL_ERROR;
+  if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
   if (rows[step].empty() || rownum(step) == 0) {
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return TCL_ERROR;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "placement/legalise/legalisation_args.h"
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -351,19 +352,8 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const int step = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
-  if (!args.has("-order") || !args.has("-blockagesmethod")) return args.usage(), TCL_ERROR;
   int order = 0, method = 0;
-  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n")) return TCL_ERROR;
-  if (order < 0 || order > 3) {
-    print_error("ERROR: Specified Order must be between 0 and 3!\n");
-    return TCL_ERROR;
-  }
-  if (!args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n"))
-    return TCL_ERROR;
-  if (method < 0 || method > 1) {
-    print_error("ERROR: Blockages Method must be 0 or 1.\n");
-    return TCL_ERROR;
-  }
+  if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
   std::string reportname;
   if (args.has("-htmlreport") &&
       !args.string_after("-htmlreport", reportname, "ERROR: TCL Error reading htmlreport parameter\n"))
@@ -417,13 +407,8 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
         "Legalisation at this point.\n");
     return TCL_ERROR;
   }
-  if (!args.has("-order")) return args.usage(), TCL_ERROR;
   int order = 0;
-  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n")) return TCL_ERROR;
-  if (order < 0 || order > 3) {
-    print_error("ERROR: Specified Order must be between 0 and 3!\n");
-    return TCL_ERROR;
-  }
+  if (!read_legalisation_order(args, order)) return TCL_ERROR;
   if (rows[step].empty() || rownum(step) == 0) {
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return TCL_ERROR;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "placement/legalise/legalisation_args.h"
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -66,12 +67,7 @@ bool check_tier_setup(bool threedonly) {
 // "-order" as the second word: false after the usage or the reading error.
 bool read_order_second(const CommandArgs& args, int& order) {
   if (args.find("-order") != 1) return args.usage();
-  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n")) return false;
-  if (order < 0 || order > 3) {
-    print_error("ERROR: Specified Order must be between 0 and 3!\n");
-    return false;
-  }
-  return true;
+  return read_legalisation_order(args, order);
 }
 
 // Rows of every tier that has none (with its blockages when asked), and the tier's cells in
@@ -101,19 +97,8 @@ int legalise_components_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   if (!check_tier_setup(false)) return TCL_ERROR;
   const int t0 = initialtierindex;
   if (!check_floorplan_initialised(t0, "Components Placement Legalisation")) return TCL_ERROR;
-  if (!args.has("-order") || !args.has("-blockagesmethod")) return args.usage(), TCL_ERROR;
   int order = 0, method = 0;
-  if (!args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n")) return TCL_ERROR;
-  if (order < 0 || order > 3) {
-    print_error("ERROR: Specified Order must be between 0 and 3!\n");
-    return TCL_ERROR;
-  }
-  if (!args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n"))
-    return TCL_ERROR;
-  if (method < 0 || method > 1) {
-    print_error("ERROR: Blockages Method must be 0 or 1.\n");
-    return TCL_ERROR;
-  }
+  if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
   if (method == 1) {
     print_error("ERROR: Subrow ReAssignment (-blockagesmethod 1) across tiers is not available yet.\n");
     return TCL_ERROR;
