@@ -26,19 +26,7 @@ namespace {
 constexpr int PHASE_GP_CLUSTERED = 12;
 
 std::string usage(bool fiveterminators, bool timingflag) {
-  return std::string("-solver <0 (GSL) | 1 (SCS) | 2 (SUMF) | 3 (NEST) | 4 (CG)>\n"
-                     "-gradient <0 (poisson) (default) | 1 (custom poisson) | 2 (FFT) | 3 (FFTW) | 4 (gaussian-blur) "
-                     "| 5 (fast-gaussian-blur) | 6 (none)>\n"
-                     "?-weighting <0 (Acell/AvgA) | 1 (Acell/AvgA)*(1/Number of Placeable Elements) (default)>?\n"
-                     "?-qc <0 (none) | 1 (hyperbolic tan, ln of movement ratio) (default) | 2 (exponentialqcweight, "
-                     "in specified [lower, upper] bounds) | 3 (movement ratio)>?\n"
-                     "?-mc <0 (maximum movement) (default) | 1 (average movement)>?\n"
-                     "?-iterations <iterations> (default: 100)?\n") +
-         (fiveterminators ? "?-terminator <0 (any) | 1 (overlap) (default) | 2 (target density overlap) | 3 (maximum "
-                            "density) | 4 (total density)>?\n"
-                          : "?-terminator <0 (any) | 1 (overlap) (default) | 2 (maximum density) | 3 (total "
-                            "density)>?\n") +
-         (timingflag ? "?-incremental? ?-timing_driven?" : "?-incremental?");
+  return run_variant_usage(fiveterminators, true, timingflag);
 }
 
 // The serial clustered rebuild in the builders' shape (the parallel clustered rebuild is not
