@@ -131,6 +131,9 @@ std::string WireMatrix::unique(const std::string& wanted) {
 int WireMatrix::build() {
   matrix_.build(std::max<uint64_t>(1, mod_.gatepins.size()));
   std::vector<hashref> stack, members;
+  // A special net joins all its gatepins at the first member reached: expanding it again from
+  // every other member would cost its size squared (clock nets have thousands of sinks).
+  std::unordered_set<hashref, hashref_hash> expanded;
   for (hashref start : mod_.gatepins) {
     if (!visible(start)) continue;
     hashref seen;
@@ -157,7 +160,7 @@ int WireMatrix::build() {
       };
       for (hashref x : rec.cons) visit(x);
       // Only this module's special nets join its gatepins.
-      if (!rec.specialnet.none() && d_.specialnets.valid(rec.specialnet)) {
+      if (!rec.specialnet.none() && d_.specialnets.valid(rec.specialnet) && expanded.insert(rec.specialnet).second) {
         const std::string& sn = d_.specialnets.name(rec.specialnet);
         if (sn.compare(0, name_.size() + 1, name_ + "/") == 0)
           for (hashref x : d_.specialnets[rec.specialnet].gatepins) visit(x);

@@ -26,7 +26,7 @@ namespace {
 constexpr int PHASE_GP_CLUSTERED = 12;
 
 std::string usage(bool fiveterminators, bool timingflag) {
-  return run_variant_usage(fiveterminators, true, timingflag);
+  return run_variant_usage(fiveterminators, timingflag);
 }
 
 // The serial clustered rebuild in the builders' shape (the parallel clustered rebuild is not

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int PHASE_GP_FLAT = 9;
 
-std::string usage(bool fiveterminators) { return run_variant_usage(fiveterminators, false, false); }
+std::string usage(bool fiveterminators) { return run_variant_usage(fiveterminators, false); }
 
 struct flat_command {
   const char* tiermessage;

@@ -114,13 +114,11 @@ const char* run_gradient_phrase(int g) {
   return g >= 1 && g <= 6 ? phrases[g] : "";
 }
 
-std::string run_variant_usage(bool fiveterminators, bool weightingmarkinside, bool timingflag) {
+std::string run_variant_usage(bool fiveterminators, bool timingflag) {
   return std::string("-solver <0 (GSL) | 1 (SCS) | 2 (SUMF) | 3 (NEST) | 4 (CG)>\n"
                      "-gradient <0 (poisson) (default) | 1 (custom poisson) | 2 (FFT) | 3 (FFTW) | 4 (gaussian-blur) "
                      "| 5 (fast-gaussian-blur) | 6 (none)>\n") +
-         (weightingmarkinside
-              ? "?-weighting <0 (Acell/AvgA) | 1 (Acell/AvgA)*(1/Number of Placeable Elements) (default)>?\n"
-              : "?-weighting <0 (Acell/AvgA) | 1 (Acell/AvgA)*(1/Number of Placeable Elements)> (default)?\n") +
+         "?-weighting <0 (Acell/AvgA) | 1 (Acell/AvgA)*(1/Number of Placeable Elements) (default)>?\n"
          "?-qc <0 (none) | 1 (hyperbolic tan, ln of movement ratio) (default) | 2 (exponentialqcweight, "
          "in specified [lower, upper] bounds) | 3 (movement ratio)>?\n"
          "?-mc <0 (maximum movement) (default) | 1 (average movement)>?\n"

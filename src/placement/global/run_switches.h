@@ -21,9 +21,9 @@ bool check_not_finalised(int step);
 // -qc, -mc, -weighting, -gradient (required; only the six smoothing types), -solver (required),
 // -iterations (zero or less: no limit), -terminator, -incremental; false after the refusal.
 bool read_run_switches(const CommandArgs& args, run_switches& out);
-// The usage text of the run variants: four or five terminator values, the weighting line's
-// default mark inside or after its brackets, and "?-timing_driven?" when the command takes it.
-std::string run_variant_usage(bool fiveterminators, bool weightingmarkinside, bool timingflag);
+// The usage text of the run variants: four or five terminator values, and "?-timing_driven?"
+// when the command takes it.
+std::string run_variant_usage(bool fiveterminators, bool timingflag);
 // An incremental run needs the state it continues from; false after the two ERROR lines.
 bool check_incremental_state(int step, int wanted, const char* message);
 const char* run_gradient_phrase(int gradient);
