@@ -216,9 +216,10 @@ void create_spicecomponenthash_nets(spice_deck_tables& tables, int step, bool in
       const bool rcnet = get_gatepin_spefnet(RCNET_LONGEST, g, step) != nullptr;
       std::string near = base, far = base;
       if (!rcnet && bounding_box_wire(g, includewires)) {
+        // With SPEF wires a net without parasitics has no model to draw: its driver and
+        // receivers share one node rather than leave the driver unconnected.
         if (RCmode == RCMODE_LUMPED) near = base + "_R_Lumped", far = base + "_C_Lumped";
         else if (RCmode == RCMODE_PIMODEL) near = base + "_Cnear", far = base + "_Cfar";
-        else near.clear();  // no wire model to draw: the driver stays unconnected
       }
       name_pin(c, int(i), near);
       for_each_successor(g, step, [&](hashref receiver, int pin) {

@@ -339,6 +339,11 @@ TEST_F(SpiceDecks, ModuleDeckDrawsBoundingBoxWires) {
         formatted_text("\tCu2:Y_Cnear u2:Y_Cnear 0 %.10fp\n", m.cnear),
         formatted_text("\tCu2:Y_Cfar u2:Y_Cfar 0 %.10fp\n", m.cfar), std::string("\tCy1 u3:Y_Cfar 0 ")})
     EXPECT_NE(deck.find(line), std::string::npos) << line << deck;
+  // With SPEF wires, a net without parasitics has nothing to draw: one node, driver included.
+  ASSERT_EQ(run("set_timing_RC_mode detailedRC; " + deckcmd).status, TCL_OK);
+  deck = read_file(dir.file("w.sp"));
+  EXPECT_NE(deck.find("\tXu2 u1:Y u2:Y vdd gnd INVX1\n"), std::string::npos) << deck;
+  EXPECT_NE(deck.find("\tXu3 u2:Y "), std::string::npos) << deck;
   // Without the switch the nets are plain nodes and the ports name them.
   ASSERT_EQ(run("set_timing_RC_mode lumpedRC; " + deckcmd.substr(0, deckcmd.size() - 14)).status, TCL_OK);
   deck = read_file(dir.file("w.sp"));
