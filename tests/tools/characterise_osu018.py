@@ -202,7 +202,9 @@ def measure(res, outrise, load):
         j0 -= 1
     # Samples at the voltage fractions, where the waveform is steep, and evenly in time, where
     # it creeps (a pass-gate output moves long before its main edge): the trapezoids of the
-    # current then integrate to the simulated voltage.
+    # current then integrate to the simulated voltage. ngspice counts the meter's current from
+    # the cell into the load, the library's sign: positive while the output rises, negative
+    # while it falls.
     samples = {t[j0]}
     for x in FRACTIONS:
         samples.add(crossing(t, f, x, True, j0)[0])
@@ -214,7 +216,7 @@ def measure(res, outrise, load):
         while j + 1 < len(t) and t[j + 1] < tx:
             j += 1
         w = 0.0 if t[j + 1] == t[j] else (tx - t[j]) / (t[j + 1] - t[j])
-        currents.append(-(iout[j] + w * (iout[j + 1] - iout[j])))
+        currents.append(iout[j] + w * (iout[j + 1] - iout[j]))
     tlo, _ = crossing(t, f, LOWER, True, j0)
     thi, _ = crossing(t, f, UPPER, True, j0)
     # Integrated charge over the load gives the voltage the current vector describes.

@@ -231,27 +231,20 @@ bool saveSETgenerationSPICEdeckfile(spice_deck_tables& tables, const std::string
       return false;
     }
     // The inputs that hold the struck node at the level the strike moves it away from.
-    pce_matrix cubes = pin->cover;
-    if (q > 0) {
-      cubes = positional_cube_universe_sharp_matrix(pin->cover, pin->coverinputcount);
-      if (cubes.empty()) {
+    const std::vector<int> inputs = spice_cover_literal_pins(*cell);
+    std::vector<int> values;
+    if (!spice_tied_input_values(pin->cover, pin->coverinputcount, q > 0 ? 0 : 1, -1, values)) {
+      if (q > 0)
         print_error("ERROR: No offset matrix found!\n");
-        return false;
-      }
+      else
+        print_error("ERROR: No cube representation for gatepin %s\n", d.gatepins.name(s->driver).c_str());
+      return false;
     }
-    std::vector<int> inputs;
-    for (size_t p = 0; p < cell->pins.size(); ++p)
-      if (cell->pins[p].direction == LIBPIN_INPUT) inputs.push_back(int(p));
     const std::string inst = spice_instance_name(d.components.name(component));
     for (size_t k = inputs.size(); k-- > 0;) {
       const char* pn = cell->pins[size_t(inputs[k])].name.c_str();
-      const int literal = pce_field(cubes[0], int(k));
-      if (literal == pce1)
-        fprintf(f, "\tV%s:%s %s:%s 0 %lf\n", inst.c_str(), pn, inst.c_str(), pn, vdd);
-      else if (literal == pce0 || literal == pcedc)
-        fprintf(f, "\tV%s:%s %s:%s 0 0\n", inst.c_str(), pn, inst.c_str(), pn);
-      else
-        print_error("ERROR: Invalid PCE value\n");
+      fprintf(f, "\tV%s:%s %s:%s 0 %s\n", inst.c_str(), pn, inst.c_str(), pn,
+              k < values.size() && values[k] ? formatted_text("%lf", vdd).c_str() : "0");
     }
     if (!instance(component, true)) return false;
   }

@@ -18,6 +18,8 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "timing/delay/ccs_delay.h"
+#include "timing/delay/ccs_vectors.h"
 #include "timing/delay/nldm_delay.h"
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/case_analysis.h"
@@ -25,6 +27,10 @@
 #include "timing/graph/levels.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/rc_net.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/library/ccs_thresholds.h"
+#include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
 
 uint64_t electricallymaskedpulsesnum = 0;
@@ -190,6 +196,40 @@ bool SET_propagation_mode_available() {
   return false;
 }
 
+bool SET_arc_delay_and_slew(hashref output, hashref libcell, int outpin, int corner, int group, double inslew,
+                            int edge, double load, int step, double& delay, double& slew) {
+  if (timingmodel != TIMINGMODEL_CCS) {
+    double rd = 0, fd = 0, rs = 0, fs = 0;
+    get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, uint8_t(corner), group, inslew, load, edge,
+                                   rd, fd, rs, fs);
+    delay = edge == 1 ? rd : fd;
+    slew = edge == 1 ? rs : fs;
+    return true;
+  }
+  const timinghash_ccsvectorset_record* set = get_ccs_vector_set(libcell.bucket, libcell.slot, corner, outpin, group, edge);
+  if (!set || set->vectors.empty()) return false;
+  TimingTable& table = delaylongestgatepinhash;
+  double d = 0, s = 0;
+  if (spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, output, step)) {
+    std::vector<double> times(CCSTHRESHOLDNUM, 0.0), volts(CCSTHRESHOLDNUM, 0.0);
+    get_CCS_FWPtimepoints_ceff(table, output, libcell, corner, inslew, 0, 0, 0, outpin, group, edge, net, times.data(),
+                               volts.data(), CCSTHRESHOLDNUM, d, s, step);
+  } else if (RCmode == RCMODE_LUMPED) {
+    get_CCS_delay(table, output, libcell, corner, inslew, outpin, group, edge, d, s, step);
+  } else if (RCmode == RCMODE_PIMODEL) {
+    pi_model pi;
+    const double hpwl = table.in_range(output) ? table[output].net_hpwl : 0.0;
+    if (lowestmetalh != 0 && hpwl > 0) pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, hpwl);
+    std::vector<double> times(CCSTHRESHOLDNUM, 0.0), volts(CCSTHRESHOLDNUM, 0.0);
+    get_CCS_FWPtimepoints_ceff(table, output, libcell, corner, inslew, pi.cnear, pi.r, pi.cfar, outpin, group, edge,
+                               nullptr, times.data(), volts.data(), CCSTHRESHOLDNUM, d, s, step);
+  } else {
+    return false;
+  }
+  delay = d, slew = s;
+  return true;
+}
+
 // ---- cell outputs ----------------------------------------------------------------------------------
 
 void timing_annotate_SET_output_gatepin(hashref output, int corner, timingpoint_list& points, SetGatepinTable* info,
@@ -260,10 +300,8 @@ void timing_annotate_SET_output_gatepin(hashref output, int corner, timingpoint_
             continue;
           }
           double dr = 0, df = 0, sr = 0, sf = 0;
-          get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, uint8_t(corner), int(k), sir, riseload,
-                                         1, dr, df, sr, sf);
-          get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, uint8_t(corner), int(k), sif, fallload,
-                                         0, dr, df, sr, sf);
+          SET_arc_delay_and_slew(output, libcell, outpin, corner, int(k), sir, 1, riseload, step, dr, sr);
+          SET_arc_delay_and_slew(output, libcell, outpin, corner, int(k), sif, 0, fallload, step, df, sf);
           minrs = std::min(minrs, sr), maxrs = std::max(maxrs, sr);
           minfs = std::min(minfs, sf), maxfs = std::max(maxfs, sf);
           dr *= derate.risedelay, df *= derate.falldelay;

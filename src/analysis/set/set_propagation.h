@@ -40,6 +40,13 @@ void propagate_scenario_SET_glitch(int index, int corner, int step);
 long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed>& seeds, double probability,
                                         int corner, timingpoint_list& points, int step);
 
+// The delay and output slew of one arc (timing group) of a cell output for one output edge (1
+// rise, 0 fall), as both pulse annotators time it. NLDM (timingmodel 0): the tables at `load`.
+// CCS (timingmodel 1): from the output current vectors, on the output's RC net when it has one,
+// else lumped (RCmode 0) or on the pi model of its bounding box (RCmode 1); nothing without
+// vectors for that edge or in RCmode 2 without a net (false, delay and slew untouched).
+bool SET_arc_delay_and_slew(hashref output, hashref libcell, int outpin, int corner, int group, double inslew,
+                            int edge, double load, int step, double& delay, double& slew);
 // The output pulses of one cell output from its inputs' pulses (deterministic annotation).
 void timing_annotate_SET_output_gatepin(hashref output, int corner, timingpoint_list& points, SetGatepinTable* info,
                                         int step);

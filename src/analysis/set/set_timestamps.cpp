@@ -138,8 +138,8 @@ struct candidate_edges {
 };
 
 // Times one input edge through the cell's arcs from that input and offers the output edges.
-void time_entry(const timestamp_record& e, const carrier& in, const timinghash_pin_record& pin, hashref libcell,
-                int outpin, int corner, double riseload, double fallload, bool wantrise, bool wantfall,
+void time_entry(const timestamp_record& e, const carrier& in, const timinghash_pin_record& pin, hashref output,
+                hashref libcell, int outpin, int corner, double riseload, double fallload, bool wantrise, bool wantfall,
                 candidate_edges& c, int step) {
   const setscenarios_pulse_record& pc = in.point->cases[size_t(in.chosen)];
   const size_t k = size_t(e.edge);
@@ -185,13 +185,11 @@ void time_entry(const timestamp_record& e, const carrier& in, const timinghash_p
     double dr = 0, df = 0, sr = 0, sf = 0;
     set_edge_value rise{baser, 0, 0}, fall{basef, 0, 0};
     if (sir > 0) {
-      get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, uint8_t(corner), int(a), sir, riseload, 1,
-                                     dr, df, sr, sf);
+      SET_arc_delay_and_slew(output, libcell, outpin, corner, int(a), sir, 1, riseload, step, dr, sr);
       rise = set_edge_value{bir + dr, sr, dr};
     }
     if (sif > 0) {
-      get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, uint8_t(corner), int(a), sif, fallload, 0,
-                                     dr, df, sr, sf);
+      SET_arc_delay_and_slew(output, libcell, outpin, corner, int(a), sif, 0, fallload, step, df, sf);
       fall = set_edge_value{bif + df, sf, df};
     }
     if (wantrise && rise.arrival > 0) {
@@ -294,7 +292,7 @@ void timing_annotate_SET_probabilistic_timestamp_sensitisation_output_gatepin(ha
         candidate_edges c;
         const bool wantrise = negend || posstart, wantfall = negstart || posend;
         for (size_t e = first; e <= last; ++e)
-          time_entry(list[e], inputs[size_t(list[e].input)], *pin, libcell, outpin, corner, riseload, fallload, wantrise,
+          time_entry(list[e], inputs[size_t(list[e].input)], *pin, output, libcell, outpin, corner, riseload, fallload, wantrise,
                      wantfall, c, step);
         if (posstart) pos.start = c.earlyrise;
         if (posend) pos.end = c.latefall;

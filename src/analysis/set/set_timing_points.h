@@ -9,16 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/set/pulse_list.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
 
 // One SET case; every array is indexed by pulse number. Times in ns.
 struct setscenarios_pulse_record {
-  std::vector<double> risearrivals, fallarrivals, riseslews, fallslews, risedelays, falldelays;
-  std::vector<char> directions;  // 1 positive pulse (rising edge first), 0 negative
-  std::vector<double> widths;       // |rise arrival - fall arrival|
-  std::vector<double> differences;  // see insert_timingpoint_pulse_info
-  std::vector<double> probabilities;  // probabilistic analysis only
+  pulse_list<double> risearrivals, fallarrivals, riseslews, fallslews, risedelays, falldelays;
+  pulse_list<char> directions;  // 1 positive pulse (rising edge first), 0 negative
+  pulse_list<double> widths;       // |rise arrival - fall arrival|
+  pulse_list<double> differences;  // see insert_timingpoint_pulse_info
+  pulse_list<double> probabilities;  // probabilistic analysis only
   int risecount() const { return int(risearrivals.size()); }
   int fallcount() const { return int(fallarrivals.size()); }
 };

@@ -121,13 +121,8 @@ int save_module_spice_deck_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
       print_warning("WARNING: Gatepin %s NOT Found!\n", n.c_str());
   }
   const bool wires = args.has("-includewires");
-  if (wires && RCmode != RCMODE_DETAILED) {
-    // RC nets from SPEF are always written; the bounding-box wire models are not built yet.
-    print_error("ERROR: Lumped RC and Pi-Model Wires in SPICE Decks are not available yet.\n");
-    return TCL_ERROR;
-  }
   if (wires) print_info("INFO: Including also wire model in the output SPICE deck.\n");
-  create_spicecomponenthash_nets(tables, currentflowstep);
+  create_spicecomponenthash_nets(tables, currentflowstep, wires);
   return saveSPICEdeckfile(tables, output, power, ground, gatepins, wires) ? TCL_OK : TCL_ERROR;
 }
 

@@ -15,6 +15,9 @@
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/simulation/transient_simulator.h"
+#include "timing/interconnect/wire_estimates.h"
+#include "timing/library/lowest_metal.h"
+#include "timing/library/pce_logic.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -168,8 +171,22 @@ std::string* spice_deck_tables::nodes(hashref component, size_t& n) {
   return &names[first[i]];
 }
 
-void create_spicecomponenthash_nets(spice_deck_tables& tables, int step) {
+namespace {
+
+// The HPWL kept in a driver's setup timing record (0 without one).
+double driver_hpwl(hashref g) {
+  const TimingTable& t = delaylongestgatepinhash;
+  return t.exists() && t.in_range(g) ? t[g].net_hpwl : 0.0;
+}
+
+// Whether a driver's net is drawn as a bounding-box wire: an HPWL that is not 0 (NaN included).
+bool bounding_box_wire(hashref g, bool includewires) { return includewires && !(driver_hpwl(g) == 0.0); }
+
+}  // namespace
+
+void create_spicecomponenthash_nets(spice_deck_tables& tables, int step, bool includewires) {
   tables.step = step;
+  tables.wires = includewires;
   DesignStep& d = design[step];
   // The successor lists of every driver in one sweep instead of one walk per driver.
   fill_gatepin_flatconns(step);
@@ -197,11 +214,18 @@ void create_spicecomponenthash_nets(spice_deck_tables& tables, int step) {
       if (g.bucket == 0 || !d.gatepins.valid(g)) continue;
       const std::string base = spice_driver_base_name(g, step);
       const bool rcnet = get_gatepin_spefnet(RCNET_LONGEST, g, step) != nullptr;
-      name_pin(c, int(i), base);
+      std::string near = base, far = base;
+      if (!rcnet && bounding_box_wire(g, includewires)) {
+        // With SPEF wires a net without parasitics has no model to draw: its driver and
+        // receivers share one node rather than leave the driver unconnected.
+        if (RCmode == RCMODE_LUMPED) near = base + "_R_Lumped", far = base + "_C_Lumped";
+        else if (RCmode == RCMODE_PIMODEL) near = base + "_Cnear", far = base + "_Cfar";
+      }
+      name_pin(c, int(i), near);
       for_each_successor(g, step, [&](hashref receiver, int pin) {
         if (pin < 0) return;
         if (!rcnet) {
-          name_pin(receiver, pin, base);
+          name_pin(receiver, pin, far);
           return;
         }
         const libcell_record* rc = cell_of(d.components[receiver]);
@@ -228,8 +252,12 @@ void create_spicecomponenthash_nets(spice_deck_tables& tables, int step) {
       for (size_t k = 0; pred && k < pred->gatepins.size(); ++k) {
         if (pred->libpins[k] < 0) continue;
         const hashref driver = flatconns_gatepin(*pred, k, step);
-        // An RC net joins its driver to the port node itself.
+        // An RC net joins its driver to the port node itself; a drawn wire keeps its own names
+        // and the writer hangs the port's load on its far end.
         if (driver.bucket != 0 && get_gatepin_spefnet(RCNET_LONGEST, driver, step)) continue;
+        if (driver.bucket != 0 && bounding_box_wire(driver, includewires) &&
+            (RCmode == RCMODE_LUMPED || RCmode == RCMODE_PIMODEL))
+          continue;
         name_pin(pred->gatepins[k], pred->libpins[k], name);
         if (driver.bucket != 0)
           for (const auto& [receiver, pin] : successors_of(driver, step).pins) name_pin(receiver, pin, name);
@@ -255,6 +283,35 @@ void dump_spefnet_to_file(const spefnet_record& net, const std::string& prefix, 
             node(r.nodeA).c_str(), node(r.nodeB).c_str(), r.value);
   }
   fprintf(f, "\n");
+}
+
+void dump_lumpedRC_to_file(hashref driver, int step, FILE* f) {
+  if (!f) return;
+  const double hpwl = driver_hpwl(driver);
+  if (hpwl == 0.0) {
+    printf("DEBUG: HPWL for specified net (%s) is 0\n", design[step].gatepins.name(driver).c_str());
+    return;
+  }
+  if (lowestmetalh == 0) get_lef_lowest_metal();
+  if (lowestmetalh == 0) return;
+  const std::string n = spice_driver_base_name(driver, step);
+  const double r = adjust_resistance(0, get_net_BB_resistance(lowestmetalh, lowestmetald, hpwl));
+  const double c = get_net_BB_capacitance(lowestmetalh, lowestmetald, hpwl);
+  fprintf(f, "\tR%s_R_Lumped %s_R_Lumped %s_C_Lumped %.10lfK\n", n.c_str(), n.c_str(), n.c_str(), r);
+  fprintf(f, "\tC%s_C_Lumped %s_C_Lumped 0 %.10lfp\n\n", n.c_str(), n.c_str(), c);
+}
+
+void dump_pimodel_to_file(hashref driver, int step, FILE* f) {
+  if (!f) return;
+  const double hpwl = driver_hpwl(driver);
+  if (hpwl == 0.0) return;
+  if (lowestmetalh == 0) get_lef_lowest_metal();
+  if (lowestmetalh == 0) return;
+  const std::string n = spice_driver_base_name(driver, step);
+  const pi_model pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, hpwl);
+  fprintf(f, "\tR%s_Cnear %s_Cnear %s_Cfar %.10lfK\n", n.c_str(), n.c_str(), n.c_str(), pi.r);
+  fprintf(f, "\tC%s_Cnear %s_Cnear 0 %.10lfp\n", n.c_str(), n.c_str(), pi.cnear);
+  fprintf(f, "\tC%s_Cfar %s_Cfar 0 %.10lfp\n\n", n.c_str(), n.c_str(), pi.cfar);
 }
 
 // ---- instances -------------------------------------------------------------------------------------
@@ -287,6 +344,36 @@ bool instance_ports(const spice_deck_tables& tables, hashref component, const st
 }
 
 }  // namespace
+
+bool spice_tied_input_values(const std::vector<uint32_t>& cover, int inputs, int level, int switching,
+                             std::vector<int>& values) {
+  values.assign(size_t(std::max(inputs, 0)), 0);
+  if (inputs < 0 || inputs > MAXPCELITERALS) return false;
+  if (switching < 0) {
+    const pce_matrix cubes = level ? pce_matrix(cover) : positional_cube_universe_sharp_matrix(cover, inputs);
+    if (cubes.empty()) return false;
+    for (int k = 0; k < inputs; ++k) values[size_t(k)] = pce_field(cubes[0], k) == pce1 ? 1 : 0;
+    return true;
+  }
+  if (switching >= inputs) return false;
+  const std::vector<uint64_t> table = pce_truth_table(cover, inputs);
+  auto on = [&](uint32_t m) { return (table[m >> 6] >> (m & 63)) & 1u; };
+  const uint32_t bit = 1u << switching;
+  for (uint32_t m = 0; m < (1u << inputs); ++m) {
+    if (m & bit) continue;
+    if (on(m) == on(m | bit)) continue;
+    for (int k = 0; k < inputs; ++k) values[size_t(k)] = int((m >> k) & 1u);
+    return true;
+  }
+  return false;
+}
+
+std::vector<int> spice_cover_literal_pins(const libcell_record& cell) {
+  std::vector<int> pins;
+  for (size_t p = 0; p < cell.pins.size(); ++p)
+    if (cell.pins[p].direction == LIBPIN_INPUT) pins.push_back(int(p));
+  return pins;
+}
 
 std::string spice_deck_date() { return now_text(); }
 std::string spice_instance_name(const std::string& componentkey) { return instance_name(componentkey); }
@@ -333,18 +420,30 @@ bool write_spice_instances(spice_deck_tables& tables, FILE* f, const std::string
       const hashref g = slot.rec.pingatepin(int(i));
       if (g.bucket == 0) continue;
       if (cell->pins[i].direction == LIBPIN_OUTPUT && names && i < count && !names[i].empty()) {
-        // Output ports load the net with their constraint loads (pF).
+        // Output ports load the net with their constraint loads (pF), at the far end of a drawn
+        // wire.
+        std::string node = names[i];
+        if (tables.wires) {
+          const char* from = RCmode == RCMODE_LUMPED ? "_R_Lumped" : RCmode == RCMODE_PIMODEL ? "_Cnear" : nullptr;
+          const char* to = RCmode == RCMODE_LUMPED ? "_C_Lumped" : "_Cfar";
+          const size_t at = from ? node.rfind(from) : std::string::npos;
+          if (at != std::string::npos && at + std::strlen(from) == node.size()) node = node.substr(0, at) + to;
+        }
         for_each_successor(g, step, [&](hashref port, int pin) {
           if (pin >= 0) return;
           double load = 0.0001;
           if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.in_range(port))
             if (const gatepin_sdc_record* sdc = delaylongestgatepinhash[port].sdc.get()) load = sdc->wire_load + sdc->pin_load;
-          fprintf(f, "\tC%s %s 0 %.10lfp\n", without_first_segment(d.gatepins.name(port)).c_str(),
-                  names[i].c_str(), load);
+          fprintf(f, "\tC%s %s 0 %.10lfp\n", without_first_segment(d.gatepins.name(port)).c_str(), node.c_str(),
+                  load);
         });
       }
       if (const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, g, step))
         dump_spefnet_to_file(*net, d.gatepins.name(g), f);
+      else if (tables.wires && cell->pins[i].direction == LIBPIN_OUTPUT && RCmode == RCMODE_LUMPED)
+        dump_lumpedRC_to_file(g, step, f);
+      else if (tables.wires && cell->pins[i].direction == LIBPIN_OUTPUT && RCmode == RCMODE_PIMODEL)
+        dump_pimodel_to_file(g, step, f);
     }
   });
   return complete;
@@ -367,8 +466,8 @@ bool saveSPICEdeckfile(spice_deck_tables& tables, const std::string& path, const
   if (d.modules.valid(d.topmodule))
     for (const ModulePortEntry& p : d.modules[d.topmodule].ports) fprintf(f, " %s", spice_port_node_name(p.name).c_str());
   fprintf(f, "\n");
+  tables.wires = includewires;
   const bool complete = write_spice_instances(tables, f, power, ground, gatepins);
-  (void)includewires;
   fprintf(f, ".ends\n");
   if (!complete) {
     print_error("ERROR: SPICE Deck %s is Incomplete: Cells without Subcircuits.\n", path.c_str());
@@ -470,6 +569,27 @@ bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string
       fprintf(f, "Vfall_in %s:%s_FALL 0 PWL(0 %lf 0.5n %lf %lfn 0)\n", inst.c_str(), fin.c_str(), vdd, vdd, sfall + 0.5);
     else
       fprintf(f, "Vfall_in %s:%s_FALL 0 PWL(0 0 0.5n 0 %lfn %lf)\n", inst.c_str(), fin.c_str(), sfall + 0.5, vdd);
+    // The other inputs of each copy are held where they let its switching pin's edge through,
+    // from the output's function: a floating gate would follow the internal nodes through its
+    // overlap capacitance and slow the very edge being measured.
+    const timinghash_pin_record* timing = outpin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, outpin) : nullptr;
+    if (cell && timing && !timing->cover.empty()) {
+      const std::vector<int> inputs = spice_cover_literal_pins(*cell);
+      for (const auto& [switching, suffix] : {std::make_pair(rin, "_RISE"), std::make_pair(fin, "_FALL")}) {
+        int literal = -1;
+        for (size_t k = 0; k < inputs.size(); ++k)
+          if (cell->pins[size_t(inputs[k])].name == switching) literal = int(k);
+        std::vector<int> values;
+        if (literal < 0 || !spice_tied_input_values(timing->cover, timing->coverinputcount, 0, literal, values))
+          continue;
+        for (size_t k = 0; k < inputs.size() && k < values.size(); ++k) {
+          if (int(k) == literal) continue;
+          const char* pn = cell->pins[size_t(inputs[k])].name.c_str();
+          fprintf(f, "Vside_%s:%s%s %s:%s%s 0 %lf\n", inst.c_str(), pn, suffix, inst.c_str(), pn, suffix,
+                  values[k] ? vdd : 0.0);
+        }
+      }
+    }
     measurements += formatted_text(
         "\t.MEAS TRAN DRIVER:%s:%s:RISE_DELAY trig V(%s:%s_RISE) VAL=%lf %s targ V(%s:%s_RISE) VAL=%lf RISE=1\n",
         inst.c_str(), out.c_str(), inst.c_str(), rin.c_str(), vdd * outputthresholdpctrise, rinv ? "FALL=1" : "RISE=1",
@@ -522,6 +642,42 @@ bool savegatepinSPICEdeckfile(const spice_deck_tables& tables, const std::string
     for (const char* suffix : {"_RISE", "_FALL"})
       for (hashref c : receivers)
         if (!write_copy(c, suffix, false)) return false;
+    // The receivers' other inputs are held where their pin on this net switches the output, as
+    // when the library measured that pin's capacitance; a node two receivers share is held once.
+    std::unordered_map<std::string, char> held;
+    for (hashref c : receivers) {
+      const ComponentRec& rec = d.components[c];
+      const libcell_record* cell = cell_of(rec);
+      size_t count = 0;
+      const std::string* names = tables.nodes(c, count);
+      if (!cell || !names) continue;
+      const timinghash_pin_record* timing = nullptr;
+      for (size_t p = 0; p < cell->pins.size() && !timing; ++p)
+        if (cell->pins[p].direction == LIBPIN_OUTPUT) {
+          const timinghash_pin_record* t = timing_pin(rec.libcell.bucket, rec.libcell.slot, 0, int(p));
+          if (t && !t->cover.empty()) timing = t;
+        }
+      if (!timing) continue;
+      auto on_net = [&](int pin) {
+        for (const auto& [r, p] : fo.pins)
+          if (r == c && p == pin) return true;
+        return false;
+      };
+      const std::vector<int> inputs = spice_cover_literal_pins(*cell);
+      int literal = -1;
+      for (size_t k = 0; k < inputs.size() && literal < 0; ++k)
+        if (on_net(inputs[k])) literal = int(k);
+      std::vector<int> values;
+      if (literal < 0 || !spice_tied_input_values(timing->cover, timing->coverinputcount, 0, literal, values)) continue;
+      for (size_t k = 0; k < inputs.size() && k < values.size(); ++k) {
+        const size_t pin = size_t(inputs[k]);
+        if (int(k) == literal || on_net(int(pin)) || pin >= count || names[pin].empty()) continue;
+        if (names[pin] == power || names[pin] == ground || !held.emplace(names[pin], 1).second) continue;
+        for (const char* suffix : {"_RISE", "_FALL"})
+          fprintf(f, "Vside_%s%s %s%s 0 %lf\n", names[pin].c_str(), suffix, names[pin].c_str(), suffix,
+                  values[k] ? vdd : 0.0);
+      }
+    }
   }
   fprintf(f, "\n%s\n.TRAN %g %g\n", measurements.c_str(), spicetimestep, spicetotalduration);
   return file.commit("SPICE deck");

@@ -26,6 +26,8 @@ struct spice_deck_tables {
   std::vector<uint32_t> first, count;
   std::vector<std::string> names;
   int step = 0;
+  // Bounding-box wire models (lumped or pi, by RCmode) for drivers without an RC net.
+  bool wires = false;
   // The node names of a component's pins (nullptr for none) and their number.
   std::string* nodes(hashref component, size_t& n);
   const std::string* nodes(hashref component, size_t& n) const {
@@ -40,7 +42,11 @@ struct spice_deck_tables {
 bool processSPICE(const std::string& path, spice_deck_tables& tables);
 
 // Names the node of every driven, receiving and port-connected component pin of the step.
-void create_spicecomponenthash_nets(spice_deck_tables& tables, int step);
+// With `includewires`, a driver without an RC net whose net has a bounding box is named apart
+// from its receivers, so that a lumped (u1:Z_R_Lumped, u1:Z_C_Lumped) or pi-model (u1:Z_Cnear,
+// u1:Z_Cfar) wire can stand between them; output ports then keep those names and get their
+// loads at the far end.
+void create_spicecomponenthash_nets(spice_deck_tables& tables, int step, bool includewires = false);
 
 // Node name forms shared by the decks.
 std::string spice_driver_base_name(hashref gatepin, int step);     // u1/Z -> u1:Z
@@ -56,6 +62,18 @@ std::string spice_instance_name(const std::string& componentkey);
 bool spice_instance_ports(const spice_deck_tables& tables, hashref component, const std::string& power,
                           const std::string& ground, std::vector<std::string>& ports, std::vector<int>* pinat = nullptr);
 
+// Values (0 or 1, one per literal of the cover, library input order) at which a deck ties a
+// cell's inputs. Without a switching literal (-1): an input vector that holds the output at
+// `level`, the first cube of the cover (level 1) or of its complement (level 0), its free
+// literals at 0. With one: the side inputs that let that literal's edge reach the output, the
+// first such vector counting up from all 0 (so 0 wherever 0 passes), the switching literal at
+// 0. False when there is none (the output is constant, or does not depend on that literal).
+bool spice_tied_input_values(const std::vector<uint32_t>& cover, int inputs, int level, int switching,
+                             std::vector<int>& values);
+// The library pins of a cell's inputs in literal order.
+struct libcell_record;
+std::vector<int> spice_cover_literal_pins(const libcell_record& cell);
+
 // Rewrites the port list of one instance before it is written (ports and their library pins as
 // spice_instance_ports gives them): how a caller ties pins of its own choosing.
 using spice_port_rewrite = std::function<void(hashref component, std::vector<std::string>& ports,
@@ -64,6 +82,11 @@ using spice_port_rewrite = std::function<void(hashref component, std::vector<std
 // Writes an RC net: capacitors and resistors named with the prefix, between the deck's node
 // names with `suffix` appended to each.
 void dump_spefnet_to_file(const spefnet_record& net, const std::string& prefix, FILE* f, const char* suffix = "");
+// The bounding-box wire of a driver from its net's HPWL in the setup timing table, on the
+// estimates' routing layer: a lumped R and C, or a pi model. Nothing for an HPWL of 0 (the
+// lumped form says so) or without a routing layer.
+void dump_lumpedRC_to_file(hashref driver, int step, FILE* f);
+void dump_pimodel_to_file(hashref driver, int step, FILE* f);
 
 // The writers: false after their ERROR line (a file that cannot be made, a cell without a
 // subcircuit), the deck then incomplete and not put in place.

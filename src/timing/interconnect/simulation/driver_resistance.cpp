@@ -10,18 +10,22 @@
 
 namespace {
 
-// The resistance one vector shows at its last samples: the output voltage two samples before
-// the end (the current integrated over the load, signed as the current) and the last current.
-double vector_resistance(const timinghash_ccsvector_record& v, double vdd, bool pulldown) {
+// The resistance one vector shows at its end: the voltage still left across the conducting
+// transistor over the current it carries at that same instant. The output has moved by the
+// charge delivered into the load; taking its magnitude makes the result independent of the
+// library's current sign convention (a signed sum turns VDD - V into 2 VDD on a library whose
+// currents run the other way, and the resistance a hundredfold too large).
+double vector_resistance(const timinghash_ccsvector_record& v, double vdd) {
   const int n = std::min(int(v.timevalues.size()), int(v.currentvalues.size()));
-  if (n < 2 || v.totaloutputnetcapacitance == 0.0) return 0.0;
-  double vend = 0.0;
-  for (int k = 0; k + 1 <= n - 2; ++k)
-    vend += 0.5 * (v.currentvalues[size_t(k)] + v.currentvalues[size_t(k + 1)]) *
-            (v.timevalues[size_t(k + 1)] - v.timevalues[size_t(k)]) / v.totaloutputnetcapacitance;
+  if (n < 2 || v.integrated || v.totaloutputnetcapacitance == 0.0) return 0.0;
+  double charge = 0.0;
+  for (int k = 0; k + 1 < n; ++k)
+    charge += calculate_trapezoidal_integral_part(v.timevalues[size_t(k)], v.timevalues[size_t(k + 1)],
+                                                  v.currentvalues[size_t(k)], v.currentvalues[size_t(k + 1)]);
+  const double swing = std::fabs(charge) / v.totaloutputnetcapacitance;
   const double iend = v.currentvalues[size_t(n - 1)];
   if (iend == 0.0) return 0.0;
-  return std::fabs((pulldown ? vend + vdd : vdd - vend) / iend);
+  return std::fabs((vdd - swing) / iend);
 }
 
 double equivalent_resistance(uint64_t bucket, int slot, int corner, int pin, int unconditionalonly, int* arc,
@@ -49,8 +53,8 @@ double equivalent_resistance(uint64_t bucket, int slot, int corner, int pin, int
     };
     const timinghash_ccsvector_record *v11 = vec(a1), *v12 = vec(a2), *v21 = vec(b1), *v22 = vec(b2);
     if (!v11 || !v12 || !v21 || !v22) continue;
-    const double r11 = vector_resistance(*v11, vdd, pulldown), r12 = vector_resistance(*v12, vdd, pulldown);
-    const double r21 = vector_resistance(*v21, vdd, pulldown), r22 = vector_resistance(*v22, vdd, pulldown);
+    const double r11 = vector_resistance(*v11, vdd), r12 = vector_resistance(*v12, vdd);
+    const double r21 = vector_resistance(*v21, vdd), r22 = vector_resistance(*v22, vdd);
     const double dl = v12->totaloutputnetcapacitance - v11->totaloutputnetcapacitance;
     const double t = dl != 0.0 ? (load - v11->totaloutputnetcapacitance) / dl : 0.0;
     const double r1 = r11 == r12 ? r11 : r11 + t * (r12 - r11);

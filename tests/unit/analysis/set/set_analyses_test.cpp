@@ -3,16 +3,22 @@
 // without endpoints, and the metrics on hand-made timing points of the flat-table chain.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../../timing/graph/timing_session.h"
 #include "analysis/power/power_tables.h"
 #include "analysis/set/set_metrics.h"
+#include "analysis/set/set_propagation.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
 #include "analysis/set/set_timing_points.h"
+#include "timing/delay/ccs_delay.h"
+#include "timing/delay/nldm_delay.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/ccs_thresholds.h"
+#include "timing/library/timing_library.h"
 
 namespace {
 
@@ -81,6 +87,67 @@ TEST_F(SetAnalyses, ExhaustiveAnalysisOfC17WithTwoProfiles) {
     EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
   r = run("report_SET_statistics");
   EXPECT_TRUE(contains(r.out, "INFO: Reachable Endpoints (Min / Avg / Max):  ")) << r.out;
+}
+
+// Under the current-source model a pulse is timed through a cell by the CCS delay engine (on
+// the lumped load here), under NLDM by the tables: a positive pulse on U3/B of c17 leaves
+// U3/Y negative, its fall after the input's rise by the arc's fall delay at the pulse's slew.
+TEST_F(SetAnalyses, CcsModelTimesPulsesThroughTheCurrentVectors) {
+  load_c17();
+  setanalysismode = 0;
+  const hashref out = gatepin("c17/U3/Y");
+  hashref libcell;
+  const int outpin = get_gatepin_libindices(out, libcell, 0);
+  const timinghash_pin_record* pin = timing_pin(libcell.bucket, libcell.slot, 0, outpin);
+  ASSERT_NE(pin, nullptr);
+  int group = -1, b = -1;
+  const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
+  for (size_t p = 0; p < cell->pins.size(); ++p)
+    if (cell->pins[p].name == "B") b = int(p);
+  for (size_t k = 0; k < pin->containers.size(); ++k)
+    if (pin->containers[k].relatedpin == b) group = int(k);
+  ASSERT_GE(group, 0);
+  double falldelay[2] = {0, 0};
+  const int saved = timingmodel;
+  for (int model : {TIMINGMODEL_NLDM, TIMINGMODEL_CCS}) {
+    timingmodel = model;
+    ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+    clear_SET_scenarios();
+    clear_setanalysisinfo();
+    ASSERT_EQ(run("create_SET_scenario U2/Y 0 10p 50p 20f").status, TCL_OK);
+    setscenarios_record& s = *setscenarios.at(0);
+    s.risearrival = 1.0e-9, s.fallarrival = 1.5e-9, s.riseslew = s.fallslew = 0.05e-9;
+    set_receiver_pulse r;
+    r.gatepin = gatepin("c17/U3/B");
+    r.risearrivals = {1.0e-9}, r.fallarrivals = {1.5e-9};
+    r.riseslews = {0.05e-9}, r.fallslews = {0.05e-9};
+    s.receivers = {r};
+    s.state = SET_POST_GENERATION;
+    propagate_scenario_SET_glitch(0, 0, 0);
+    const setscenarios_timingpoint_record* point = nullptr;
+    for (const auto& p : s.timingpoints)
+      if (p.gatepin == out) point = &p;
+    ASSERT_NE(point, nullptr) << model;
+    ASSERT_FALSE(point->cases.empty());
+    const setscenarios_pulse_record& c = point->cases[0];
+    ASSERT_EQ(c.risecount(), 1);
+    EXPECT_EQ(c.directions[0], 0);
+    falldelay[model] = c.fallarrivals[0] - 1.0;
+    EXPECT_NEAR(c.falldelays[0], falldelay[model], 1e-12);
+  }
+  timingmodel = TIMINGMODEL_CCS;
+  double d = 0, sl = 0;
+  get_CCS_delay(delaylongestgatepinhash, out, libcell, 0, 0.05, outpin, group, 0, d, sl, 0);
+  EXPECT_NEAR(falldelay[TIMINGMODEL_CCS], d, 1e-9);
+  timingmodel = saved;
+  const delaygatepinhash_record& t = delaylongestgatepinhash[out];
+  double rd = 0, fd = 0, rs = 0, fs = 0;
+  get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, 0, group, 0.05,
+                                 t.fall_load != 0 ? t.fall_load : t.total_load, 0, rd, fd, rs, fs);
+  EXPECT_NEAR(falldelay[TIMINGMODEL_NLDM], fd, 1e-9);
+  // The two models are characterised from the same runs but not read alike.
+  EXPECT_GT(std::fabs(falldelay[TIMINGMODEL_CCS] - falldelay[TIMINGMODEL_NLDM]), 1e-6);
+  ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
 }
 
 TEST_F(SetAnalyses, ListedGatepinsTakeFlipFlopOutputsAndSkipInputs) {

@@ -1,7 +1,8 @@
-// SET glitch generation on the TAU 2015 c17 with its SPEF against ngspice on the same circuit
-// (the SPEF net, the receiver pin capacitances, the driver's equivalent resistance and the
-// double-exponential strike as a B source, backward Euler at 0.1 ps): the stored waveform and
-// the edges extracted from it; and what generation leaves behind.
+// SET glitch generation against ngspice on the same circuit (the net, the receiver pin
+// capacitances, the driver's equivalent resistance and the double-exponential strike as a B
+// source, backward Euler at 0.1 ps): the stored waveform and the edges extracted from it, on
+// the TAU 2015 c17 with its SPEF and on the OSU c17 with the CCS library's resistance; and what
+// generation leaves behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "analysis/set/set_scenarios.h"
 #include "shell/shell_commands.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/simulation/driver_resistance.h"
 #include "timing/interconnect/simulation/net_sources.h"
 #include "timing/interconnect/simulation/probe_edges.h"
 #include "timing/interconnect/simulation/transient_simulator.h"
@@ -34,24 +36,6 @@ bool on_path(const std::string& program) {
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-class SetGeneration : public InterconnectSession {
- protected:
-  void TearDown() override {
-    clear_SET_scenarios();
-    std::vector<std::unique_ptr<particleprofiles_record>>().swap(particleprofiles);
-    spiceprobes.clear();
-    InterconnectSession::TearDown();
-  }
-  static double pin_capacitance(const spefnode_record& node) {
-    if (node.gatepin.none()) return 0.0;
-    hashref libcell;
-    const int pin = get_gatepin_libindices(node.gatepin, libcell, 0);
-    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
-    return p ? p->capacitance : 0.0;
-  }
-  ScratchDir dir;
-};
-
 std::vector<std::pair<double, double>> read_pairs(const std::string& text) {
   std::vector<std::pair<double, double>> out;
   std::istringstream in(text);
@@ -69,6 +53,83 @@ double interpolate(const std::vector<std::pair<double, double>>& w, double t) {
     }
   return w.back().second;
 }
+
+class SetGeneration : public InterconnectSession {
+ protected:
+  void TearDown() override {
+    clear_SET_scenarios();
+    std::vector<std::unique_ptr<particleprofiles_record>>().swap(particleprofiles);
+    spiceprobes.clear();
+    InterconnectSession::TearDown();
+  }
+  static double pin_capacitance(const spefnode_record& node, int step) {
+    if (node.gatepin.none()) return 0.0;
+    hashref libcell;
+    const int pin = get_gatepin_libindices(node.gatepin, libcell, step);
+    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
+    return p ? p->capacitance : 0.0;
+  }
+  // The generation's circuit in ngspice (the net, the receivers' pin capacitances, R in ohms to
+  // ground and the strike of scenario s as a B source, backward Euler at 0.1 ps): the stored
+  // waveform within 0.5 mV and the stored edges within 0.2 ps of the same extraction.
+  void expect_equals_ngspice(const spefnet_record& net, double R, int step, int index) {
+    const setscenarios_record& s = *setscenarios[size_t(index)];
+    const particleprofiles_record& p = *s.profile;
+    const double vdd = operatingconditions[0]->voltage;
+    std::ostringstream deck;
+    deck.precision(15);
+    auto node = [&](int i) { return i < 0 ? std::string("0") : "n" + std::to_string(i); };
+    deck << "* SET generation check\n.options method=gear maxord=1\n";
+    for (int k = 0; k < net.rescount(); ++k)
+      deck << "R" << k << " " << node(net.resistors[size_t(k)].nodeA) << " " << node(net.resistors[size_t(k)].nodeB)
+           << " " << net.resistors[size_t(k)].value * 1e3 << "\n";
+    for (int i = 0; i < net.nodecount(); ++i) {
+      const double c =
+          const_cast<spefnet_record&>(net).node_capacitance(i) + pin_capacitance(net.nodes[size_t(i)], step);
+      if (c > 0) deck << "C" << i << " " << node(i) << " 0 " << c * 1e-12 << "\n";
+    }
+    deck << "Req " << node(net.drivernode) << " 0 " << R << "\n";
+    deck << "BSET 0 " << node(net.drivernode) << " I=time > " << p.tdelay << " ? (" << p.q << "/(" << p.tau2 << "-"
+         << p.tau1 << ")) * (exp(-(time-" << p.tdelay << ")/" << p.tau2 << ")-exp(-(time-" << p.tdelay << ")/"
+         << p.tau1 << ")) : 0\n";
+    deck << ".control\ntran 1e-13 1e-9 0 1e-13\nlinearize\nwrdata " << dir.file("spice.txt") << " v("
+         << node(net.drivernode) << ")\nquit\n.endc\n.end\n";
+    write_file(dir.file("deck.cir"), deck.str());
+    program_options options;
+    options.workdir = dir.path;
+    options.output = dir.file("ngspice.out");
+    run_program({"ngspice", "-b", "deck.cir"}, options);
+    const auto spice = read_pairs(read_file(dir.file("spice.txt")));
+    ASSERT_GT(spice.size(), 1000u) << read_file(dir.file("ngspice.out"));
+    auto mine = read_pairs(read_file(dir.path + "/SET_" + std::to_string(index) + ".gnuplot"));
+    ASSERT_GT(mine.size(), 100u);
+    double worst = 0;
+    for (const auto& q : spice)
+      if (q.first >= 1e-13 && q.first <= mine.back().first)
+        worst = std::max(worst, std::fabs(interpolate(mine, q.first) - q.second));
+    EXPECT_LT(worst, 0.5e-3);
+
+    // The stored edges are those the same extraction finds on ngspice's waveform.
+    spiceprobes_record probe;
+    probe.time.push_back(0.0);
+    probe.value.push_back(0.0);
+    probe.max = probe.min = 0.0;
+    for (const auto& q : spice) {
+      if (q.first <= 0) continue;
+      probe.time.push_back(q.first);
+      probe.value.push_back(q.second);
+      probe.max = std::max(probe.max, q.second);
+      probe.min = std::min(probe.min, q.second);
+    }
+    ASSERT_TRUE(get_spice_probe_edge_slews_and_arrivals(&probe, slewlowerthresholdpctrise, outputthresholdpctrise,
+                                                        slewupperthresholdpctrise, vdd, 0.5 * vdd));
+    EXPECT_NEAR(s.risearrival, probe.risearrivals[0], 0.2e-12);
+    EXPECT_NEAR(s.fallarrival, probe.fallarrivals[0], 0.2e-12);
+    EXPECT_NEAR(s.riseslew, probe.riseslews[0], 0.2e-12);
+    EXPECT_NEAR(s.fallslew, probe.fallslews[0], 0.2e-12);
+  }
+  ScratchDir dir;
+};
 
 TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
@@ -98,54 +159,52 @@ TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
   double load = t.fall_load != 0 ? t.fall_load : t.total_load;
   for (const spefcapacitor_record& c : net->capacitors) load += c.value;
   const double R = t.fall_transition * 1e-9 / (2.2 * load * 1e-12);
-  std::ostringstream deck;
-  deck.precision(15);
-  auto node = [&](int i) { return i < 0 ? std::string("0") : "n" + std::to_string(i); };
-  deck << "* SET generation check\n.options method=gear maxord=1\n";
-  for (int k = 0; k < net->rescount(); ++k)
-    deck << "R" << k << " " << node(net->resistors[size_t(k)].nodeA) << " " << node(net->resistors[size_t(k)].nodeB)
-         << " " << net->resistors[size_t(k)].value * 1e3 << "\n";
-  for (int i = 0; i < net->nodecount(); ++i) {
-    const double c = const_cast<spefnet_record*>(net)->node_capacitance(i) + pin_capacitance(net->nodes[size_t(i)]);
-    if (c > 0) deck << "C" << i << " " << node(i) << " 0 " << c * 1e-12 << "\n";
-  }
-  deck << "Req " << node(net->drivernode) << " 0 " << R << "\n";
-  deck << "BSET 0 " << node(net->drivernode)
-       << " I=time > 20e-12 ? (20e-15/(50e-12-10e-12)) * (exp(-(time-20e-12)/50e-12)-exp(-(time-20e-12)/10e-12)) : 0\n";
-  deck << ".control\ntran 1e-13 1e-9 0 1e-13\nlinearize\nwrdata " << dir.file("spice.txt") << " v("
-       << node(net->drivernode) << ")\nquit\n.endc\n.end\n";
-  write_file(dir.file("deck.cir"), deck.str());
-  program_options options;
-  options.workdir = dir.path;
-  options.output = dir.file("ngspice.out");
-  run_program({"ngspice", "-b", "deck.cir"}, options);
-  const auto spice = read_pairs(read_file(dir.file("spice.txt")));
-  ASSERT_GT(spice.size(), 1000u) << read_file(dir.file("ngspice.out"));
-  auto mine = read_pairs(read_file(dir.path + "/SET_0.gnuplot"));
-  ASSERT_GT(mine.size(), 100u);
-  double worst = 0;
-  for (const auto& p : spice)
-    if (p.first >= 1e-13 && p.first <= mine.back().first) worst = std::max(worst, std::fabs(interpolate(mine, p.first) - p.second));
-  EXPECT_LT(worst, 0.5e-3);
+  expect_equals_ngspice(*net, R, 0, 0);
+}
 
-  // The stored edges are those the same extraction finds on ngspice's waveform.
-  spiceprobes_record probe;
-  probe.time.push_back(0.0);
-  probe.value.push_back(0.0);
-  probe.max = probe.min = 0.0;
-  for (const auto& p : spice) {
-    if (p.first <= 0) continue;
-    probe.time.push_back(p.first);
-    probe.value.push_back(p.second);
-    probe.max = std::max(probe.max, p.second);
-    probe.min = std::min(probe.min, p.second);
+// The OSU c17 timed from the CCS library, the driver's resistance from its output current
+// vectors (-req 1): a driver without parasitics gets its star net, and the generation on it
+// equals ngspice on the same circuit. The resistance is that of a conducting NAND2X1 pull-down
+// (a few kOhm; reading the end swing with the wrong sign made it hundreds).
+class SetGenerationOsu : public SetGeneration {
+ protected:
+  static void SetUpTestSuite() {
+    clear_design_and_library();
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    tclregistercommands(interp);
+    const std::string load = "load_lef /usr/share/qflow/tech/osu018/osu018_stdcells.lef; load_lib {{" TALVO_SOURCE_DIR
+                             "/tests/data/ccs/osu018_ccs.lib}}; load_verilog " TALVO_SOURCE_DIR
+                             "/tests/data/set/c17_osu018.v";
+    int status = TCL_OK;
+    const std::string out = captured([&] { status = Tcl_Eval(interp, load.c_str()); });
+    Tcl_DeleteInterp(interp);
+    ASSERT_EQ(status, TCL_OK) << out;
   }
-  ASSERT_TRUE(get_spice_probe_edge_slews_and_arrivals(&probe, slewlowerthresholdpctrise, outputthresholdpctrise,
-                                                      slewupperthresholdpctrise, vdd, 0.5 * vdd));
-  EXPECT_NEAR(s.risearrival, probe.risearrivals[0], 0.2e-12);
-  EXPECT_NEAR(s.fallarrival, probe.fallarrivals[0], 0.2e-12);
-  EXPECT_NEAR(s.riseslew, probe.riseslews[0], 0.2e-12);
-  EXPECT_NEAR(s.fallslew, probe.fallslews[0], 0.2e-12);
+};
+
+TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  r = run("create_SET_scenario U3/Y 20p 10p 50p 100f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 "
+          "-save_waveform " + dir.path);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Req computation mode set to lib interpolation")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Replaced by 1Ohm")) << r.out;
+  const setscenarios_record& s = *setscenarios[0];
+  ASSERT_EQ(s.state, SET_POST_GENERATION) << r.out;
+  ASSERT_LT(s.wavemax, operatingconditions[0]->voltage);  // the clamp stays off
+  ASSERT_FALSE(artificialspefnets.empty());
+  const spefnet_record& net = *artificialspefnets.back();
+  const hashref driver = gatepin("c17/U3/Y");
+  hashref libcell;
+  const int pin = get_gatepin_libindices(driver, libcell, 0);
+  const delaygatepinhash_record& t = delaylongestgatepinhash[driver];
+  const double load = t.fall_load != 0 ? t.fall_load : t.total_load;
+  const double R = get_cell_equivalent_pulldown_resistance(libcell.bucket, libcell.slot, 0, pin, 0, nullptr, load);
+  EXPECT_GT(R, 0.5);
+  EXPECT_LT(R, 5.0);
+  expect_equals_ngspice(net, R * 1e3, 0, 0);
 }
 
 // No charge: no pulse, and the net holds exactly what it held before.

@@ -1,12 +1,17 @@
 // Equivalent pull-down and pull-up resistances of drivers from the CCS vectors of the
 // characterised OSU 0.18 um library. At the library's first load and slew no interpolation
-// applies: the result is the first vector's |(Vend + VDD) / Iend| (pull-down) or
-// |(VDD - Vend) / Iend| (pull-up), Vend the current integrated over the load up to the
-// second-last sample, Iend the last sample; the values below were computed by hand from the
-// vectors' text (the largest over the pin's timing groups).
+// applies: the result is the first vector's |VDD - Vend| / |Iend|, Vend the magnitude of the
+// current integrated over the load up to the last sample, Iend the last sample; the values
+// below were computed by hand from the vectors' text (the largest over the pin's timing
+// groups). For scale: ngspice gives the INVX1 transistors of the same model card 0.74 kOhm
+// (n, 9 mV across) and 1.05 kOhm (p) in their linear region; the vectors' end samples,
+// 0.5 % of VDD from the rail, carry the trapezoids' error, hence the factor of about two.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "../delay/delay_session.h"
+#include "../../test_files.h"
 #include "timing/interconnect/simulation/driver_resistance.h"
 
 namespace {
@@ -28,8 +33,8 @@ TEST_F(DriverResistance, FromTheFirstVectorsOfInverterAndNand) {
     const char* cell;
     const char* pin;
     double pulldown, pullup;  // kOhm
-  } cases[] = {{"INVX1", "Y", 390.9417351648615, 612.1135379172017},
-               {"NAND2X1", "Y", 553.893361985968, 1183.916371270806}};
+  } cases[] = {{"INVX1", "Y", 1.7374542142688225, 2.825727333995234},
+               {"NAND2X1", "Y", 2.8434582086136766, 3.0715078390429693}};
   for (const Case& c : cases) {
     const hashref cell = libcell(c.cell);
     const int pin = libpin(cell, c.pin);
@@ -53,6 +58,50 @@ TEST_F(DriverResistance, FromTheFirstVectorsOfInverterAndNand) {
   const double r2 = get_cell_equivalent_pulldown_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, 0.01);
   const double mid = get_cell_equivalent_pulldown_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, 0.0075);
   EXPECT_NEAR(mid, (r1 + r2) / 2, 1e-9 * r1);
+}
+
+// The current sign convention of a library must not matter: the same vectors with every
+// current negated (as a characteriser measuring into the cell writes them) give the same
+// resistances, where a signed sum would leave 2 VDD across the driver.
+TEST_F(DriverResistance, IndependentOfTheCurrentSign) {
+  const hashref inv = libcell("INVX1");
+  const int y = libpin(inv, "Y");
+  const double down = get_cell_equivalent_pulldown_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, 0.01);
+  const double up = get_cell_equivalent_pullup_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, 0.01);
+  ASSERT_GT(down, 0.0);
+  ASSERT_GT(up, 0.0);
+  EXPECT_LT(down, 5.0);
+  EXPECT_LT(up, 5.0);
+
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string text = read_file(kCcsLib);
+  std::string flipped;
+  const std::regex values(R"((\s*values \(")([^"]*)("\);))");
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, values)) {
+      std::string list, item;
+      std::istringstream items(m[2].str());
+      while (std::getline(items, item, ',')) {
+        const size_t at = item.find_first_not_of(' ');
+        item = item.substr(at);
+        list += (list.empty() ? "" : ", ") + (item[0] == '-' ? item.substr(1) : "-" + item);
+      }
+      line = m[1].str() + list + m[3].str();
+    }
+    flipped += line + "\n";
+  }
+  ASSERT_NE(flipped, text);
+  write_file(dir.file("flipped.lib"), flipped);
+  clear_design_and_library();
+  const Result r = run("load_lib {{" + dir.file("flipped.lib") + "}}");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const hashref inv2 = libcell("INVX1");
+  EXPECT_NEAR(get_cell_equivalent_pulldown_resistance(inv2.bucket, inv2.slot, 0, y, 0, nullptr, 0.01), down,
+              1e-9 * down);
+  EXPECT_NEAR(get_cell_equivalent_pullup_resistance(inv2.bucket, inv2.slot, 0, y, 0, nullptr, 0.01), up, 1e-9 * up);
 }
 
 }  // namespace
