@@ -160,7 +160,8 @@ uint64_t find_legal_position_2D(const mrhc_vectors& v, uint64_t i, uint64_t r, i
   uint64_t evaluated = 0;
   for (size_t j = 0; j < subs.size(); ++j) {
     const size_t up = size_t(k) + j;
-    if (up < subs.size() && room(up)) evaluated += uint64_t(try_position(v, i, r, up, direction, h, a, x0, best, slot, tier));
+    if (up < subs.size() && room(up))
+      evaluated += uint64_t(try_position(v, i, r, up, direction, h, a, x0, best, slot, tier));
     if (j >= 1 && j <= size_t(k) && room(size_t(k) - j))
       evaluated += uint64_t(try_position(v, i, r, size_t(k) - j, direction, h, a, x0, best, slot, tier));
   }

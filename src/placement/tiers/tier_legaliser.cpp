@@ -439,7 +439,8 @@ double run_mrhc_order(tier_run& r, const mrhc_vectors& v, int o, uint64_t total,
   auto one = [&](uint64_t i) {
     const hashref c = v.components[i];
     int placed = 0;
-    const double cost = legalise_MRHC_slots(v, r.g.first, r.g.count, r.g.x0, i, failed, r.fs, mrhc_tiers(r, c), dz, placed);
+    const double cost =
+        legalise_MRHC_slots(v, r.g.first, r.g.count, r.g.x0, i, failed, r.fs, mrhc_tiers(r, c), dz, placed);
     if (cost == -1.0) return -1.0;
     temptier[i] = placed;
     if (r.limited && placed != r.fs) {

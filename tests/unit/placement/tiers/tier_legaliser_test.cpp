@@ -203,11 +203,16 @@ TEST_F(TierLegalise, MultiRowHeightCellsAreLegalOnTheirTiers) {
   struct mrhc_case {
     int mode, method;
     bool mixtiers;
+    long vialimit;  // 0: none
   };
-  const mrhc_case cases[] = {{2, 0, false}, {2, 1, false}, {1, 0, true}, {1, 1, true}};
+  const mrhc_case cases[] = {{2, 0, false, 0}, {2, 1, false, 0}, {1, 0, true, 0}, {1, 1, true, 0}, {2, 0, false, 40}};
   for (const mrhc_case& m : cases) {
-    start(m.mode, m.mode == 2 ? 0.6 : 0.3, m.mixtiers);
+    start(m.mode, m.mode == 2 ? (m.vialimit ? 0.5 : 0.6) : 0.3, m.mixtiers);
     make_multi_row_height();
+    if (m.vialimit) {
+      ASSERT_EQ(run("set_vertical_integration_maximum_vias_number {" + std::to_string(m.vialimit) + "}").status,
+                TCL_OK);
+    }
     std::map<std::string, int> before;
     design[0].components.for_each([&](hashref c, auto& s) { before[s.name] = component_tier(c); });
     const Result r = run("legalise_components_3D -order 0 -blockagesmethod " + std::to_string(m.method));
@@ -219,7 +224,12 @@ TEST_F(TierLegalise, MultiRowHeightCellsAreLegalOnTheirTiers) {
     EXPECT_EQ(check_tiers(pertier), "") << m.mode << m.method;
     size_t moved = 0;
     design[0].components.for_each([&](hashref c, auto& s) { moved += before[s.name] != component_tier(c); });
-    if (m.mode == 1) EXPECT_EQ(moved, 0u);
+    if (m.mode == 1) {
+      EXPECT_EQ(moved, 0u);
+    }
+    if (m.vialimit) {
+      EXPECT_LE(compute_cutsize(0), m.vialimit);
+    }
     EXPECT_EQ(listed_in_rows(), pertier[0]);
     ASSERT_EQ(run("set_tier 1").status, TCL_OK);
     EXPECT_EQ(listed_in_rows(), pertier[1]);
@@ -254,7 +264,9 @@ TEST_F(TierLegalise, MultiRowHeightOnlyLeavesTheOtherCells) {
         return;
       }
       tallmoved += s.rec.x != w.x || s.rec.y != w.y;
-      if (mode == 1) EXPECT_EQ(component_tier(c), w.tier) << s.name;
+      if (mode == 1) {
+        EXPECT_EQ(component_tier(c), w.tier) << s.name;
+      }
       const double row = (s.rec.y - coreyoffset[0]) / sh, site = (s.rec.x - corexoffset[0]) / sw;
       EXPECT_NEAR(row, std::round(row), 1e-6) << s.name;
       EXPECT_NEAR(site, std::round(site), 1e-6) << s.name;
