@@ -1,6 +1,7 @@
 // Legalisation across two die tiers of the EPFL multiplier (OSU 0.18 um) from a uniformly
 // random placement of a 640 x 520 um core (60 % of its cell area per tier), against the row
-// legaliser on one tier of twice the area from the same relative positions, all three orders.
+// legaliser on one tier of twice the area from the same relative positions, all three orders,
+// by subrow assignment and by subrow reassignment.
 // Also the tier cut increment of the driver and of a sink of a net with 10,000 sinks. The
 // multiplier comes from the shared data directory; those benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
@@ -97,7 +98,7 @@ void BM_Legalise3DMultiplierTwoTiers(benchmark::State& state) {
     const double t = user_seconds();
     {
       QuietStdout quiet;
-      ok = legalise_3D_components(0, 0, 0);
+      ok = legalise_3D_components(0, 0, int(state.range(0)));
     }
     seconds = user_seconds() - t;
   }
@@ -129,7 +130,7 @@ void BM_Legalise2DMultiplierDoubleArea(benchmark::State& state) {
     const double t = user_seconds();
     {
       QuietStdout quiet;
-      ok = legalise_components_2D(0, 0, 0);
+      ok = legalise_components_2D(0, 0, int(state.range(0)));
     }
     seconds = user_seconds() - t;
   }
@@ -191,7 +192,8 @@ void BM_CutIncrementWideNet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Legalise3DMultiplierTwoTiers)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Legalise2DMultiplierDoubleArea)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument: the blockages method (0 subrow assignment, 1 subrow reassignment).
+BENCHMARK(BM_Legalise3DMultiplierTwoTiers)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
+BENCHMARK(BM_Legalise2DMultiplierDoubleArea)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 BENCHMARK(BM_CutIncrementWideNet)->Unit(benchmark::kMicrosecond);
 TALVO_BENCHMARK_MAIN();

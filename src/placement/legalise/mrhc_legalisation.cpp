@@ -39,12 +39,19 @@ struct best_record {
   double cost = DBL_MAX, bound = DBL_MAX, displacement = DBL_MAX, THPWL = DBL_MAX, IOHPWL = DBL_MAX, x = 0;
   long row = -1;
   int direction = 0;
+  int slot = -1;
   timing_best timing;
+};
+
+// How a search over a tier's subrows measures: on the first tier's row grid (its y offset),
+// the tier's height adding to the displacement, by displacement alone.
+struct tier_measure {
+  double cy = 0, dz = 0;
 };
 
 // One position in subrow k of start row r (Algorithms 3): 1 when evaluated.
 int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int direction, uint64_t h, uint64_t a,
-                 double x0, best_record& best, int slot) {
+                 double x0, best_record& best, int slot, const tier_measure* tier) {
   const uint64_t n = v.size();
   const double ox = v.positions[i], oy = v.positions[n + i], w = v.sizes[i];
   const double sh = plsite.height, hs = plsite.width / 2.0;
@@ -69,6 +76,19 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
   }
   (void)hs;
   const uint64_t rb = direction == -1 ? r : r - h + 1;
+  if (tier) {
+    const double ly = std::round((double(rb) * sh + tier->cy) / sh) * sh;
+    const double D2 = compute_Euclidean_distance_2D(x, ly, ox, oy);
+    const double D = std::sqrt(D2 * D2 + tier->dz * tier->dz);
+    if (D < best.cost) {
+      best.cost = best.bound = best.displacement = D;
+      best.row = long(rb);
+      best.x = x;
+      best.direction = direction;
+      best.slot = slot;
+    }
+    return 1;
+  }
   const double ly = double(rb) * sh + coreyoffset[slot];
   const double D = compute_Euclidean_distance_2D(x, ly, ox, oy);
   double cost = D, bound = D;
@@ -127,7 +147,7 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
 
 // All subrows of start row r outward from the nearest one with room (Algorithms 2).
 uint64_t find_legal_position_2D(const mrhc_vectors& v, uint64_t i, uint64_t r, int direction, uint64_t h, uint64_t a,
-                                double x0, best_record& best, int slot) {
+                                double x0, best_record& best, int slot, const tier_measure* tier = nullptr) {
   const double w = v.sizes[i];
   const long k = find_nearest_available_subrow(r, a, slot, v.positions[i], w, x0);
   if (k < 0 || hyperrows[slot][r].subrows.empty()) return 0;
@@ -140,9 +160,10 @@ uint64_t find_legal_position_2D(const mrhc_vectors& v, uint64_t i, uint64_t r, i
   uint64_t evaluated = 0;
   for (size_t j = 0; j < subs.size(); ++j) {
     const size_t up = size_t(k) + j;
-    if (up < subs.size() && room(up)) evaluated += uint64_t(try_position(v, i, r, up, direction, h, a, x0, best, slot));
+    if (up < subs.size() && room(up))
+      evaluated += uint64_t(try_position(v, i, r, up, direction, h, a, x0, best, slot, tier));
     if (j >= 1 && j <= size_t(k) && room(size_t(k) - j))
-      evaluated += uint64_t(try_position(v, i, r, size_t(k) - j, direction, h, a, x0, best, slot));
+      evaluated += uint64_t(try_position(v, i, r, size_t(k) - j, direction, h, a, x0, best, slot, tier));
   }
   return evaluated;
 }
@@ -221,14 +242,15 @@ void insert_MRHC_to_rows_2D(const mrhc_vectors& v, const std::vector<double>& po
   }
 }
 
-double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
-                        uint64_t& failed, int slot, const mrhc_search_mode* mode) {
-  const bool radhard = mode && mode->radhard;
+namespace {
+
+// The rows of the region tried for object i on the subrows of `slot`, outward from its own
+// (both anchorings of each span), within the row bound L, which a cheaper span narrows.
+uint64_t search_rows(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t i, best_record& best, int slot,
+                     double cy, bool radhard, long& L, const tier_measure* tier) {
   const uint64_t n = v.size();
-  const double y = v.positions[n + i], ht = v.sizes[n + i], w = v.sizes[i];
-  const double sh = plsite.height, cy = coreyoffset[slot];
-  best_record best;
-  displacement = DBL_MAX;
+  const double y = v.positions[n + i], ht = v.sizes[n + i];
+  const double sh = plsite.height;
   const long r0 = y > cy ? long(std::round((y - cy) / sh)) : 0;
   const long h = long(std::round(ht / sh));
   long s0 = r0;
@@ -240,19 +262,34 @@ double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement,
   uint64_t evaluated = 0;
   auto inside = [&](long bottom) { return bottom >= long(a) && bottom + h - 1 <= long(a + I) - 1; };
   const bool below = !radhard || h > 1;
-  if (I > 0 && h > 0) {
-    long L = long(I);
-    for (long d = 0; d < L; ++d) {
-      if (inside(s0 + d)) evaluated += find_legal_position_2D(v, i, uint64_t(s0 + d), -1, uint64_t(h), a, x0, best, slot);
-      if (d > 0 && d <= s0 && inside(s0 - d))
-        evaluated += find_legal_position_2D(v, i, uint64_t(s0 - d), -1, uint64_t(h), a, x0, best, slot);
-      if (below && inside(t0 + d - h + 1))
-        evaluated += find_legal_position_2D(v, i, uint64_t(t0 + d), 1, uint64_t(h), a, x0, best, slot);
-      if (below && d > 0 && d <= t0 && inside(t0 - d - h + 1))
-        evaluated += find_legal_position_2D(v, i, uint64_t(t0 - d), 1, uint64_t(h), a, x0, best, slot);
-      if (best.row >= 0) L = long(std::ceil(best.bound / sh - 1e-9));
-    }
+  if (I == 0 || h <= 0) return 0;
+  for (long d = 0; d < L; ++d) {
+    if (inside(s0 + d))
+      evaluated += find_legal_position_2D(v, i, uint64_t(s0 + d), -1, uint64_t(h), a, x0, best, slot, tier);
+    if (d > 0 && d <= s0 && inside(s0 - d))
+      evaluated += find_legal_position_2D(v, i, uint64_t(s0 - d), -1, uint64_t(h), a, x0, best, slot, tier);
+    if (below && inside(t0 + d - h + 1))
+      evaluated += find_legal_position_2D(v, i, uint64_t(t0 + d), 1, uint64_t(h), a, x0, best, slot, tier);
+    if (below && d > 0 && d <= t0 && inside(t0 - d - h + 1))
+      evaluated += find_legal_position_2D(v, i, uint64_t(t0 - d), 1, uint64_t(h), a, x0, best, slot, tier);
+    if (best.row >= 0) L = long(std::ceil(best.bound / sh - 1e-9));
   }
+  return evaluated;
+}
+
+}  // namespace
+
+double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
+                        uint64_t& failed, int slot, const mrhc_search_mode* mode) {
+  const bool radhard = mode && mode->radhard;
+  const uint64_t n = v.size();
+  const double ht = v.sizes[n + i], w = v.sizes[i];
+  const double sh = plsite.height, cy = coreyoffset[slot];
+  best_record best;
+  displacement = DBL_MAX;
+  const long h = long(std::round(ht / sh));
+  long L = long(I);
+  const uint64_t evaluated = search_rows(v, a, I, x0, i, best, slot, cy, radhard, L, nullptr);
   if (mode && mode->after_search) mode->after_search();
   if (evaluated == 0 || best.row < 0) {
     if (radhard)
@@ -341,4 +378,35 @@ double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a,
     total += d;
   }
   return total;
+}
+
+double legalise_MRHC_slots(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t i, uint64_t& failed,
+                           int step, unsigned slots, double dz, int& placedslot) {
+  const uint64_t n = v.size();
+  const double sh = plsite.height, cy = coreyoffset[step];
+  best_record best;
+  long L = long(I);
+  uint64_t evaluated = 0;
+  for (int t = 0; t < int(8 * sizeof(unsigned)); ++t) {
+    if (!(slots & (1u << t))) continue;
+    if (L <= 0) break;
+    const tier_measure tier{cy, double(t) * dz};
+    evaluated += search_rows(v, a, I, x0, i, best, t, cy, false, L, &tier);
+  }
+  if (evaluated == 0 || best.row < 0) {
+    print_error("ERROR: MRHC Object %lu Cannot Be Legalised!\n", (unsigned long)i);
+    failed = i;
+    return -1.0;
+  }
+  const double w = v.sizes[i];
+  const uint64_t h = uint64_t(std::round(v.sizes[n + i] / sh));
+  tempXY[i] = best.x;
+  tempXY[n + i] = std::round((double(best.row) * sh + cy) / sh) * sh;
+  if (!update_row_subrows(h, uint64_t(best.row), best.slot, best.x, w)) {
+    failed = i;
+    return -1.0;
+  }
+  if (lgdensitymodeflag == 1) update_densitybins_density(best.slot, h, uint64_t(best.row), a, w, best.x, x0);
+  placedslot = best.slot;
+  return best.cost;
 }

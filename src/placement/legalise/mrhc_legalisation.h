@@ -43,6 +43,13 @@ struct mrhc_search_mode {
 // `displacement`.
 double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
                         uint64_t& failed, int slot, const mrhc_search_mode* mode = nullptr);
+// The same search over the subrows of several slots (the tiers of a stack: bit t of `slots`
+// for slot t, searched in increasing order with the row bound carried on) by displacement
+// alone, a span on slot t adding t x dz under the root; the row grid is that of `step`. The
+// cheapest span is taken into tempXY and the subrows (and bins) of its slot, which goes to
+// `placedslot`. Its cost, or -1.0 (after its ERROR line, nothing changed).
+double legalise_MRHC_slots(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t i, uint64_t& failed,
+                           int step, unsigned slots, double dz, int& placedslot);
 // One selection order over all objects: the sum of their displacements, or -1.0 at the first
 // object that fits nowhere.
 double legalise_MRHC_2D_increasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,

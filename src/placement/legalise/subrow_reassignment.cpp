@@ -33,10 +33,44 @@ void charge_bin(int slot, uint64_t row, uint64_t gridfirstrow, const hyperrows_s
     lgdensitybin_at(slot, row, gridfirstrow, s.x, gridxorigin).freearea -= grown * plsite.height;
 }
 
-// Puts the cell at the wanted x into the subrow; its used width grows by the cell's.
-void put_cell(int step, uint64_t row, size_t k, const hyperrows_cell& c, double wantedx, int ordertype) {
-  place_row(row, k, step, rowcomponent_record{c.component, wantedx}, ordertype, step);
-  hyperrows[step][row].subrows[k].usedwidth += c.width;
+// Puts the cell at the wanted x into the subrow of the slot; its used width grows by the cell's.
+void put_cell(int step, int slot, uint64_t row, size_t k, const hyperrows_cell& c, double wantedx, int ordertype) {
+  place_row(row, k, step, rowcomponent_record{c.component, wantedx}, ordertype, slot);
+  hyperrows[slot][row].subrows[k].usedwidth += c.width;
+}
+
+// The push of a group into subrow t and on into the previous subrows, on the subrows of
+// `slot`. Without a pricing the row groups the group joined are measured against the legal
+// positions (and listed); with one, each touched subrow costs what the pricing says.
+double push_group(int step, int slot, uint64_t row, long t, const moving_group& g, hashref newcell,
+                  double gridxorigin, int ordertype, uint64_t gridfirstrow, modifiedcomponents_list& list,
+                  subrow_snapshot* snap, const srr_pricing* pricing) {
+  auto& subs = hyperrows[slot][row].subrows;
+  const long m = long(subs.size());
+  if (t < 0 || t >= m) return -1.0;
+  if (snap) snap->touch(size_t(t));
+  const double u0 = subs[size_t(t)].usedwidth;
+  const int64_t k =
+      find_components_to_move_num(subs[size_t(t)], step, g, ordertype, row, gridfirstrow, gridxorigin, slot);
+  double p = 0;
+  size_t j = 0;
+  if (k >= 1) {
+    if ((ordertype == 1 && t == 0) || (ordertype == 2 && t == m - 1)) return -1.0;
+    const moving_group next = create_movinggroup(step, subs[size_t(t)], k, g, ordertype);
+    p = push_group(step, slot, row, ordertype == 1 ? t - 1 : t + 1, next, newcell, gridxorigin, ordertype,
+                   gridfirstrow, list, snap, pricing);
+    if (p < 0) return -1.0;
+    // The members of g that went on with the pushed group.
+    const hashref last = next.members.back().component;
+    for (size_t q = 0; q < g.members.size(); ++q)
+      if (g.members[q].component == last) j = q + 1;
+  }
+  const hyperrows_subrow_record& target = subs[size_t(t)];
+  const double wanted = ordertype == 1 ? target.x + target.width : target.x;
+  for (; j < g.members.size(); ++j) put_cell(step, slot, row, size_t(t), g.members[j], wanted, ordertype);
+  charge_bin(slot, row, gridfirstrow, subs[size_t(t)], gridxorigin, subs[size_t(t)].usedwidth - u0);
+  if (pricing) return (*pricing)(slot, row, t, ordertype, newcell) + p;
+  return determine_displacement_cost_2D(step, row, t, ordertype, newcell, &g, list) + p;
 }
 
 }  // namespace
@@ -296,31 +330,7 @@ double move_iteratively_components_to_previous_subrows_2D(int step, uint64_t row
                                                           hashref newcell, double gridxorigin, int ordertype,
                                                           uint64_t gridfirstrow, modifiedcomponents_list& list,
                                                           subrow_snapshot* snap) {
-  auto& subs = hyperrows[step][row].subrows;
-  const long m = long(subs.size());
-  if (t < 0 || t >= m) return -1.0;
-  if (snap) snap->touch(size_t(t));
-  const double u0 = subs[size_t(t)].usedwidth;
-  const int64_t k =
-      find_components_to_move_num(subs[size_t(t)], step, g, ordertype, row, gridfirstrow, gridxorigin, step);
-  double p = 0;
-  size_t j = 0;
-  if (k >= 1) {
-    if ((ordertype == 1 && t == 0) || (ordertype == 2 && t == m - 1)) return -1.0;
-    const moving_group next = create_movinggroup(step, subs[size_t(t)], k, g, ordertype);
-    p = move_iteratively_components_to_previous_subrows_2D(step, row, ordertype == 1 ? t - 1 : t + 1, next, newcell,
-                                                           gridxorigin, ordertype, gridfirstrow, list, snap);
-    if (p < 0) return -1.0;
-    // The members of g that went on with the pushed group.
-    const hashref last = next.members.back().component;
-    for (size_t q = 0; q < g.members.size(); ++q)
-      if (g.members[q].component == last) j = q + 1;
-  }
-  const hyperrows_subrow_record& target = subs[size_t(t)];
-  const double wanted = ordertype == 1 ? target.x + target.width : target.x;
-  for (; j < g.members.size(); ++j) put_cell(step, row, size_t(t), g.members[j], wanted, ordertype);
-  charge_bin(step, row, gridfirstrow, subs[size_t(t)], gridxorigin, subs[size_t(t)].usedwidth - u0);
-  return determine_displacement_cost_2D(step, row, t, ordertype, newcell, &g, list) + p;
+  return push_group(step, step, row, t, g, newcell, gridxorigin, ordertype, gridfirstrow, list, snap, nullptr);
 }
 
 namespace {
@@ -329,15 +339,18 @@ namespace {
 struct srr_best {
   double cost = NO_COST, THPWL = NO_COST, IOHPWL = NO_COST;
   long row = -1, subrow = -1;
+  int slot = 0;
   bool phase2 = false;
 };
 
 struct srr_search {
   int step;
+  int slot;  // the subrows being tried
   uint64_t gridfirstrow;
   double gridxorigin;
   int ordertype;
   const sortedcomponents_record& cell;
+  const srr_pricing* pricing;
   moving_group own;
   srr_best best;
   timing_best tbest;
@@ -348,6 +361,7 @@ struct srr_search {
 
   // The cost of the try that put the cell into subrow k by place_row (its list filled).
   double cost_of_place_row(uint64_t r, size_t k, double& bound) {
+    if (pricing) return bound = (*pricing)(slot, r, long(k), ordertype, cell.component);
     if (committing) return determine_cost_2D(list, bound, step, r, k, ordertype, cell.component, true, true);
     return determine_cost_2D(list, bound, step, r, k, ordertype, cell.component, false);
   }
@@ -355,36 +369,42 @@ struct srr_search {
   // Try A in subrow s of the row (k cells must leave it first); the try's cost, or false when
   // the cells could not be accommodated. The row is left as the try made it.
   bool try_phase1(uint64_t r, long s, int64_t k, double& cost, double& bound) {
-    auto& subs = hyperrows[step][r].subrows;
+    auto& subs = hyperrows[slot][r].subrows;
     list.clear();
     hyperrows_subrow_record& S = subs[size_t(s)];
     const double u0 = S.usedwidth;
     const hyperrows_cell c{cell.component, cell.width};
     if (k <= 0) {
       const double wanted = find_new_component_xcoordinate_phase1(S, cell.x);
-      place_row(r, size_t(s), step, rowcomponent_record{c.component, wanted}, ordertype, step, &log);
+      place_row(r, size_t(s), step, rowcomponent_record{c.component, wanted}, ordertype, slot, &log);
       S.usedwidth += c.width;
-      charge_bin(step, r, gridfirstrow, S, gridxorigin, S.usedwidth - u0);
+      charge_bin(slot, r, gridfirstrow, S, gridxorigin, S.usedwidth - u0);
       cost = cost_of_place_row(r, size_t(s), bound);
       return true;
     }
     if ((ordertype == 1 && s == 0) || (ordertype == 2 && s == long(subs.size()) - 1)) return false;
     snap.touch(size_t(s));
     const moving_group moving = create_movinggroup(step, S, k, own, ordertype);
-    const double p = move_iteratively_components_to_previous_subrows_2D(
-        step, r, ordertype == 1 ? s - 1 : s + 1, moving, c.component, gridxorigin, ordertype, gridfirstrow, list, &snap);
+    const double p = push_group(step, slot, r, ordertype == 1 ? s - 1 : s + 1, moving, c.component, gridxorigin,
+                                ordertype, gridfirstrow, list, &snap, pricing);
     if (p < 0) return false;
     double D = 0;
+    // A cell pushed on with the moving group is costed by the push alone.
     if (moving.members.back().component != c.component) {
-      hyperrows_subrow_record& T = hyperrows[step][r].subrows[size_t(s)];
+      hyperrows_subrow_record& T = hyperrows[slot][r].subrows[size_t(s)];
       const double wanted = find_new_component_xcoordinate_phase1(T, cell.x);
       const double before = T.usedwidth;
-      put_cell(step, r, size_t(s), c, wanted, ordertype);
-      charge_bin(step, r, gridfirstrow, T, gridxorigin, T.usedwidth - before);
-      D = determine_displacement_cost_2D(step, r, s, ordertype, c.component, &own, list);
+      put_cell(step, slot, r, size_t(s), c, wanted, ordertype);
+      charge_bin(slot, r, gridfirstrow, T, gridxorigin, T.usedwidth - before);
+      D = pricing ? (*pricing)(slot, r, s, ordertype, c.component)
+                  : determine_displacement_cost_2D(step, r, s, ordertype, c.component, &own, list);
     }
     const double J = p + D;
     if (committing) return true;
+    if (pricing) {
+      cost = bound = J;
+      return true;
+    }
     cost = legalisation_try_cost(list, J, double(std::max<size_t>(list.count(), 1)), bound, step, true);
     return true;
   }
@@ -392,18 +412,18 @@ struct srr_search {
   // Try B: the cell at the near end of the downstream subrow s2.
   void try_phase2(uint64_t r, long s2, double& cost, double& bound) {
     list.clear();
-    hyperrows_subrow_record& S = hyperrows[step][r].subrows[size_t(s2)];
+    hyperrows_subrow_record& S = hyperrows[slot][r].subrows[size_t(s2)];
     const double wanted = find_new_component_xcoordinate_phase2(S, ordertype);
-    place_row(r, size_t(s2), step, rowcomponent_record{cell.component, wanted}, ordertype, step, &log);
+    place_row(r, size_t(s2), step, rowcomponent_record{cell.component, wanted}, ordertype, slot, &log);
     S.usedwidth += cell.width;
-    charge_bin(step, r, gridfirstrow, S, gridxorigin, cell.width);
+    charge_bin(slot, r, gridfirstrow, S, gridxorigin, cell.width);
     cost = cost_of_place_row(r, size_t(s2), bound);
   }
 
   // Keeps the try when it beats the best so far; the row bound it gives, else -1.
   long judge(uint64_t r, long s, bool phase2, double cost, double bound) {
     bool better = cost < best.cost;
-    if (lgtimingdrivenmodeflag != 0) {
+    if (!pricing && lgtimingdrivenmodeflag != 0) {
       const double wns = legalisation_worst_slack(step);
       better = tbest.accept(wns, cost);
       if (better) tbest = timing_best{wns, cost};
@@ -413,6 +433,7 @@ struct srr_search {
     best.cost = cost;
     best.row = long(r);
     best.subrow = s;
+    best.slot = slot;
     best.phase2 = phase2;
     best.THPWL = THPWL;
     best.IOHPWL = IOHPWL;
@@ -421,19 +442,19 @@ struct srr_search {
   }
 
   long evaluate_row(uint64_t r) {
-    if (r >= hyperrows[step].size()) return -1;
-    const long s = find_subrow_of_component_phase1(r, ordertype, step, cell.x);
+    if (r >= hyperrows[slot].size()) return -1;
+    const long s = find_subrow_of_component_phase1(r, ordertype, slot, cell.x);
     if (s < 0) return -1;
-    auto& subs = hyperrows[step][r].subrows;
+    auto& subs = hyperrows[slot][r].subrows;
     const int64_t k = find_components_to_move_num(subs[size_t(s)], step, own, ordertype, r, gridfirstrow,
-                                                  gridxorigin, step);
+                                                  gridxorigin, slot);
     long result = -1;
     const bool density = lgdensitymodeflag == 1;
     std::vector<double> bins;
     const double th = THPWL, io = IOHPWL;
     // Try A.
-    if (density) bins = save_lgdensitybins_row(step, r, gridfirstrow);
-    snap.begin(step, r);
+    if (density) bins = save_lgdensitybins_row(slot, r, gridfirstrow);
+    snap.begin(slot, r);
     double cost = 0, bound = 0;
     if (try_phase1(r, s, k, cost, bound)) {
       const long b = judge(r, s, false, cost, bound);
@@ -442,21 +463,21 @@ struct srr_search {
     THPWL = th;
     IOHPWL = io;
     if (k <= 0)
-      undo_place_row(r, size_t(s), step, log), subs[size_t(s)].usedwidth -= cell.width;
+      undo_place_row(r, size_t(s), slot, log), subs[size_t(s)].usedwidth -= cell.width;
     snap.restore();
-    if (density) reset_lgdensitybins_row(step, r, gridfirstrow, bins);
+    if (density) reset_lgdensitybins_row(slot, r, gridfirstrow, bins);
     if (k <= 0) return result;
     // Try B.
-    const int s2 = find_subrow_of_component_phase2(step, r, ordertype, s, gridfirstrow, step, cell.width, gridxorigin);
+    const int s2 = find_subrow_of_component_phase2(step, r, ordertype, s, gridfirstrow, slot, cell.width, gridxorigin);
     if (s2 < 0) return result;
     try_phase2(r, s2, cost, bound);
     const long b = judge(r, s2, true, cost, bound);
     if (b != -1) result = b;
     THPWL = th;
     IOHPWL = io;
-    undo_place_row(r, size_t(s2), step, log);
-    hyperrows[step][r].subrows[size_t(s2)].usedwidth -= cell.width;
-    if (density) reset_lgdensitybins_row(step, r, gridfirstrow, bins);
+    undo_place_row(r, size_t(s2), slot, log);
+    hyperrows[slot][r].subrows[size_t(s2)].usedwidth -= cell.width;
+    if (density) reset_lgdensitybins_row(slot, r, gridfirstrow, bins);
     return result;
   }
 
@@ -466,15 +487,17 @@ struct srr_search {
     const uint64_t r = uint64_t(best.row);
     double cost = 0, bound = 0;
     committing = true;
+    slot = best.slot;
     if (best.phase2) {
       try_phase2(r, best.subrow, cost, bound);
     } else {
-      const int64_t k = find_components_to_move_num(hyperrows[step][r].subrows[size_t(best.subrow)], step, own,
-                                                    ordertype, r, gridfirstrow, gridxorigin, step);
-      snap.begin(step, r);
+      const int64_t k = find_components_to_move_num(hyperrows[slot][r].subrows[size_t(best.subrow)], step, own,
+                                                    ordertype, r, gridfirstrow, gridxorigin, slot);
+      snap.begin(slot, r);
       try_phase1(r, best.subrow, k, cost, bound);
       snap.saved.clear();
     }
+    if (pricing) return;
     commit_try_list(step, list);
     if (best.THPWL != NO_COST && best.IOHPWL != NO_COST) {
       THPWL = best.THPWL;
@@ -483,42 +506,55 @@ struct srr_search {
   }
 };
 
-}  // namespace
-
-int bounded_SRR_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double gridxorigin) {
+// The bounded search of srr_search over the rows around the cell's, on each slot of `slots`
+// in turn, the row bound carried from slot to slot; the slot of the best try, or -1 after the
+// cell's ERROR line.
+int search_slots(int step, unsigned slots, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype,
+                 double gridxorigin, const srr_pricing* pricing) {
   const sortedcomponents_record& cell = sortedcomponents[i];
-  if (rowcount == 0) {
-    print_error("ERROR: Component %s cannot be placed in the core!\n",
-                design[step].components.name(cell.component).c_str());
-    return 1;
-  }
-  srr_search search{step, firstrow, gridxorigin, ordertype, cell, {}, {}, {}, {}, {}, {}, false};
+  srr_search search{step, 0, firstrow, gridxorigin, ordertype, cell, pricing, {}, {}, {}, {}, {}, {}, false};
   search.own.members.push_back(hyperrows_cell{cell.component, cell.width});
   search.own.w = cell.width;
   const double sh = plsite.height, cy = coreyoffset[step];
   const double r0 = cell.y > cy ? std::round((cell.y - cy) / sh) : 0;
   const uint64_t last = firstrow + rowcount;
-  const uint64_t n = r0 < double(firstrow) ? firstrow : std::min<uint64_t>(uint64_t(r0), last - 1);
-  uint64_t A = last - 1;
-  for (uint64_t d = 0;; ++d) {
-    const bool low = d <= n && n - d >= firstrow;
-    const bool high = n + d < last;
-    if (!low && !high) break;
-    long m = -1;
-    if (low) m = search.evaluate_row(n - d);
-    if (d >= 1 && high) {
-      const long b = search.evaluate_row(n + d);
-      if (b != -1 && (m == -1 || b < m)) m = b;
+  const uint64_t n = rowcount == 0 || r0 < double(firstrow) ? firstrow : std::min<uint64_t>(uint64_t(r0), last - 1);
+  uint64_t A = rowcount == 0 ? 0 : last - 1;
+  for (int t = 0; rowcount > 0 && t < int(8 * sizeof(unsigned)); ++t) {
+    if (!(slots & (1u << t))) continue;
+    search.slot = t;
+    for (uint64_t d = 0;; ++d) {
+      const bool low = d <= n && n - d >= firstrow;
+      const bool high = n + d < last;
+      if (!low && !high) break;
+      long m = -1;
+      if (low) m = search.evaluate_row(n - d);
+      if (d >= 1 && high) {
+        const long b = search.evaluate_row(n + d);
+        if (b != -1 && (m == -1 || b < m)) m = b;
+      }
+      if (m != -1) A = uint64_t(m) <= rowcount ? uint64_t(m) : rowcount - 1;
+      if (A < d + 1) break;
     }
-    if (m != -1) A = uint64_t(m) <= rowcount ? uint64_t(m) : rowcount - 1;
-    if (A < d + 1) break;
   }
   if (search.best.row < 0) {
     print_error("ERROR: Component %s cannot be placed in the core!\n",
                 design[step].components.name(cell.component).c_str());
-    return 1;
+    return -1;
   }
   search.commit();
+  return search.best.slot;
+}
+
+}  // namespace
+
+int bounded_SRR_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double gridxorigin) {
+  if (search_slots(step, 1u << step, firstrow, rowcount, i, ordertype, gridxorigin, nullptr) < 0) return 1;
   legalisation_note_commit(step);
   return 0;
+}
+
+int bounded_SRR_slots(int step, unsigned slots, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype,
+                      double gridxorigin, const srr_pricing& pricing) {
+  return search_slots(step, slots, firstrow, rowcount, i, ordertype, gridxorigin, &pricing);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "placement/legalise/hyperrows.h"
@@ -65,3 +66,13 @@ double determine_displacement_cost_2D(int step, uint64_t row, long t, int ordert
 
 // Places sortedcomponents[i]: 0 when placed, 1 (after its ERROR line) when no row took it.
 int bounded_SRR_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double gridxorigin);
+
+// The price of a try on other subrows than the flat ones (the tiers of a stack): the cost of
+// subrow k of the row on the slot once the incoming cells joined it, `cell` being the cell the
+// search places. The pushes add up the prices of the subrows they touched.
+using srr_pricing = std::function<double(int slot, uint64_t row, long k, int ordertype, hashref cell)>;
+// The same search over the subrows of each slot whose bit is set in `slots` (in increasing
+// order, the row bound carried on), priced by `pricing`; the cell is left in the row groups of
+// the best try only. The slot it went to, or -1 after its ERROR line.
+int bounded_SRR_slots(int step, unsigned slots, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype,
+                      double gridxorigin, const srr_pricing& pricing);

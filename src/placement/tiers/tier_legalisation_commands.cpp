@@ -1,6 +1,6 @@
-// The tier legalisation commands: legalise_components_3D (2.5D or 3D by the vertical
-// integration mode), and the checks of the multi-row-height, cell-group and multi-level
-// cluster forms, whose tier engines are not built yet.
+// The tier legalisation commands: legalise_components_3D and legalise_MRHC_components_3D
+// (2.5D or 3D by the vertical integration mode), and the checks of the cell-group form, whose
+// tier engine is not built yet.
 #include <tcl.h>
 
 #include <string>
@@ -99,12 +99,8 @@ int legalise_components_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   if (!check_floorplan_initialised(t0, "Components Placement Legalisation")) return TCL_ERROR;
   int order = 0, method = 0;
   if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
-  if (method == 1) {
-    print_error("ERROR: Subrow ReAssignment (-blockagesmethod 1) across tiers is not available yet.\n");
-    return TCL_ERROR;
-  }
   print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", ORDER_TEXT[order]);
-  print_info("INFO: Component Legalisation Blockages Method: SRA\n");
+  print_info("INFO: Component Legalisation Blockages Method: %s\n", method == 1 ? "SRR" : "SRA");
   prepare_tier_rows(true);
   if (rownum(t0) == 0) return TCL_ERROR;  // the row maker said why
   // The via budget counts crossings on the pin-level nets of the present placement.
@@ -143,8 +139,19 @@ int legalise_MRHC_components_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
     return TCL_ERROR;
   int order = 0;
   if (!read_order_second(args, order)) return TCL_ERROR;
-  print_error("ERROR: Multi-Row Height Components Legalisation across tiers is not available yet.\n");
-  return TCL_ERROR;
+  const int t0 = initialtierindex;
+  prepare_tier_rows(true);
+  if (rownum(t0) == 0) return TCL_ERROR;  // the row maker said why
+  extract_componenthash_connected_components(CC_GATEOUT, 1, t0);
+  extract_componenthashp_connected_components(CC_GATEOUT, t0);
+  if (!moduleportsccp[t0]) extract_moduleportsp_connected_components(design[t0].topmodule, t0);
+  const bool ok = legalise_MRHC_components_tiers(t0, order);
+  finish_tiers();
+  if (!ok) {
+    print_error("ERROR: Multi-Row Height Components Legalisation Failed. Placement and Row Contents Restored.\n");
+    return TCL_ERROR;
+  }
+  return TCL_OK;
 }
 
 int legalise_cellgroups_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

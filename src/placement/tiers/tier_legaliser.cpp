@@ -22,6 +22,7 @@
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/mrhc_legalisation.h"
 #include "placement/legalise/subrow_assignment.h"
+#include "placement/legalise/subrow_reassignment.h"
 #include "placement/tiers/tier_cut_size.h"
 #include "shell/messages.h"
 
@@ -44,6 +45,7 @@ struct tier_run {
   int fs = 0;
   int tiers = 1;
   bool threed = true;
+  int method = 0;  // 1: subrow reassignment
   legal_region g;
   // The via budget of the order being run (only while a limit is set).
   bool limited = false;
@@ -219,7 +221,16 @@ int place_cell(tier_run& r, uint64_t i, int direction, unsigned owntiers) {
         if (r.budget - r.cut.increment(c, t) >= 0) tiers |= 1u << t;
   }
   int placed = 0;
-  const int failed = bounded_SRA_3D(r, i, direction, tiers, placed);
+  int failed = 0;
+  if (r.method == 1) {
+    const srr_pricing price = [&r](int t, uint64_t row, long k, int dir, hashref cell) {
+      return determine_cost_3D(r, row, uint64_t(k), dir, cell, t);
+    };
+    placed = bounded_SRR_slots(r.fs, tiers, r.g.first, r.g.count, i, direction, r.g.x0, price);
+    failed = placed < 0 ? 1 : 0;
+  } else {
+    failed = bounded_SRA_3D(r, i, direction, tiers, placed);
+  }
   if (failed == 0 && r.limited && placed != r.fs) {
     const int delta = r.cut.increment(c, placed);
     set_tier(c, placed);
@@ -397,6 +408,176 @@ std::vector<std::vector<hyperrows_record>> fresh_subrows(const tier_run& r) {
   return out;
 }
 
+// The tiers object i of an order may take, with the via budget of the run (3D) or its own
+// tier (2.5D).
+unsigned mrhc_tiers(tier_run& r, hashref c) {
+  if (!r.threed) return 1u << component_tier(c);
+  if (!r.limited) return (1u << r.tiers) - 1;
+  unsigned tiers = 1u;
+  if (r.budget - r.cut.increment(c, 1) >= 0 && ++r.counted % r.step == 0)
+    for (int t = 1; t < r.tiers; ++t)
+      if (r.budget - r.cut.increment(c, t) >= 0) tiers |= 1u << t;
+  return tiers;
+}
+
+// One selection order of the multi-row-height objects over the tiers: the sum of their
+// displacements with their tiers in `temptier`, or -1.0 at the first object that fits
+// nowhere (its index in `failed`).
+double run_mrhc_order(tier_run& r, const mrhc_vectors& v, int o, uint64_t total, std::vector<int>& temptier,
+                      uint64_t& failed) {
+  const uint64_t n = v.size();
+  const double dz = r.threed ? tiersdistance : 0.0;
+  const int64_t limit = r.threed ? via_limit() : 0;
+  r.limited = limit != 0;
+  if (r.limited) {
+    for (uint64_t i = 0; i < n; ++i) set_tier(v.components[i], r.fs);
+    if (!r.cut.built()) r.cut.build(r.fs);
+    r.budget = limit - compute_cutsize(r.fs);
+    r.counted = 0;
+    r.step = via_index_step(total, r.budget);
+  }
+  auto one = [&](uint64_t i) {
+    const hashref c = v.components[i];
+    int placed = 0;
+    const double cost =
+        legalise_MRHC_slots(v, r.g.first, r.g.count, r.g.x0, i, failed, r.fs, mrhc_tiers(r, c), dz, placed);
+    if (cost == -1.0) return -1.0;
+    temptier[i] = placed;
+    if (r.limited && placed != r.fs) {
+      r.budget -= r.cut.increment(c, placed);
+      set_tier(c, placed);
+      r.step = via_index_step(total > r.counted ? total - r.counted : 0, r.budget);
+    }
+    return cost;
+  };
+  double sum = 0;
+  bool ok = true;
+  if (o == 1) {
+    print_info("INFO: Starting Increasing Order MRHCs Legalisation...:\n");
+    for (uint64_t i = 0; ok && i < n; ++i) {
+      const double c = one(i);
+      ok = c != -1.0;
+      sum += c;
+    }
+  } else if (o == 2) {
+    print_info("INFO: Starting Decreasing Order MRHCs Legalisation...:\n");
+    for (uint64_t i = n; ok && i-- > 0;) {
+      const double c = one(i);
+      ok = c != -1.0;
+      sum += c;
+    }
+  } else if (n > 0) {
+    print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
+    const double hs = plsite.width / 2.0;
+    const uint64_t m = n / 2;
+    const double xm = v.positions[m];
+    uint64_t right = m, left = n == 1 ? m : m - 1;
+    bool leftdone = false, rightdone = false;
+    for (uint64_t k = 0; ok && k < n; ++k) {
+      uint64_t i;
+      if ((!leftdone && fgte(v.positions[right] - xm, xm - v.positions[left], hs)) || rightdone) {
+        i = left;
+        if (left == 0)
+          leftdone = true;
+        else
+          --left;
+      } else {
+        i = right;
+        if (right == n - 1)
+          rightdone = true;
+        else
+          ++right;
+      }
+      const double c = one(i);
+      ok = c != -1.0;
+      sum += c;
+    }
+  }
+  // The order's tiers live on in temptier only.
+  if (r.limited)
+    for (uint64_t i = 0; i < n; ++i) set_tier(v.components[i], r.fs);
+  return ok ? sum : -1.0;
+}
+
+// Writes the kept order of the multi-row-height objects: positions, tiers and every row they
+// span on their tier.
+void insert_MRHC_to_rows_3D(const tier_run& r, const mrhc_vectors& v, const std::vector<double>& xy,
+                            const std::vector<int>& tiers) {
+  const uint64_t n = v.size();
+  const double sh = plsite.height, cy = coreyoffset[r.fs];
+  for (uint64_t i = 0; i < n; ++i) {
+    const hashref c = v.components[i];
+    ComponentRec& rec = design[r.fs].components[c];
+    rec.x = xy[i];
+    rec.y = xy[n + i];
+    set_tier(c, tiers[i]);
+    const double first = std::round((rec.y - cy) / sh);
+    const double count = std::round(placed_height(c, r.fs) / sh);
+    for (double k = 0; k < count; ++k)
+      if (first + k >= 0)
+        insert_component_to_row(uint64_t(first + k), c.bucket, c.slot, ROWELEMENT_COMPONENT, r.fs + tiers[i], rec.x,
+                                placed_width(c, r.fs), r.fs);
+  }
+}
+
+// The multi-row-height objects of the region in the selected orders, each order on fresh
+// subrows (`start`) of every tier; the cheapest written, its subrows left in `start` for the
+// single-row-height cells. False after the ERROR lines when no order placed them all.
+bool mrhc_phase_tiers(tier_run& r, int order, const mrhc_vectors& v, uint64_t total,
+                      std::vector<std::vector<hyperrows_record>>& start, double& cost) {
+  const uint64_t n = v.size();
+  const clock_t phasestart = clock();
+  int best = 0;
+  double bestcost = DBL_MAX;
+  std::vector<int> temptier(n), besttier;
+  std::vector<double> bestxy;
+  std::vector<std::vector<hyperrows_record>> bestrows;
+  for (int o = 1; o <= 3; ++o) {
+    if (order != 0 && order != o) continue;
+    const clock_t ostart = clock();
+    for (int t = 0; t < r.tiers; ++t) {
+      hyperrows[t] = start[size_t(t)];
+      if (lgdensitymodeflag == 1) init_lgdensitybins(t, r.g.first, r.g.count, r.g.x0, r.g.width);
+    }
+    tempXY = v.positions;
+    std::fill(temptier.begin(), temptier.end(), r.fs);
+    uint64_t failed = 0;
+    const double D = run_mrhc_order(r, v, o, total, temptier, failed);
+    if (D == -1.0) {
+      print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", ordernames[o]);
+      print_error("ERROR: Unable to Legalise MRHC Component %s!\n",
+                  design[r.fs].components.name(v.components[failed]).c_str());
+    } else {
+      print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf\n", ordernames[o], D);
+      // A tie keeps the earlier order.
+      if (D < bestcost) {
+        bestrows.assign(hyperrows.begin(), hyperrows.begin() + r.tiers);
+        bestxy = tempXY;
+        besttier = temptier;
+        bestcost = D;
+        best = o;
+      }
+    }
+    std::vector<double>().swap(tempXY);
+    for (int t = 0; t < r.tiers; ++t) {
+      clear_hyperrows(t);
+      free_lgdensitybins(t);
+    }
+    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+  }
+  if (best == 0) {
+    print_error("ERROR: Multi-Row Height Components (MRHC) Legalisation Failed!\n");
+    return false;
+  }
+  insert_MRHC_to_rows_3D(r, v, bestxy, besttier);
+  for (int t = 0; t < r.tiers; ++t) start[size_t(t)] = std::move(bestrows[size_t(t)]);
+  cost = bestcost;
+  print_info("INFO: Multi Row Height Cells Best Displacement Cost: %.3lf\n", bestcost);
+  print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", ordernames[best]);
+  print_report("REPORT: Multi Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
+  return true;
+}
+
 // Drops every working table of a region, on every path out of it.
 void clean_region(const tier_run& r) {
   for (int t = 0; t < r.tiers; ++t) {
@@ -420,46 +601,44 @@ void keep_tier(int fs, int tier) {
 
 // One region: its multi-row-height cells on the first tier, then its single-row-height cells
 // over the tiers (3D) or tier by tier (2.5D).
-void legalise_region(tier_run& r, int order, const std::vector<hashref>* modules, run_totals& totals) {
+void legalise_region(tier_run& r, int order, const std::vector<hashref>* modules, bool mrhconly, run_totals& totals) {
   const int fs = r.fs;
   init_legalisedflag(fs);
+  // Cells already in the region's rows of any tier stay where they are.
+  for (int t = 0; t < r.tiers; ++t)
+    for (uint64_t row = r.g.first; row < r.g.first + r.g.count && row < rows[fs + t].size(); ++row)
+      for (const rows_element_record& e : rows[fs + t][row].elements) {
+        if (e.kind != ROWELEMENT_COMPONENT) continue;
+        const int st = cc_component_state(fs, hashref{e.bucket, e.slot});
+        if (st != CC_FIXED && st != CC_TEMPORARILYFIXED) set_legalised_flag(hashref{e.bucket, e.slot});
+      }
   if (lgdensitymodeflag == 1)
     set_lgdensitybins_dimensions(fs, r.g.width, double(r.g.count) * plsite.height);
   mrhc_vectors v;
   const uint64_t n = create_MRHC_sorted_vectors_of(fs, modules, v);
   print_info("INFO: Multi Row Height Cells (MRHC) Number: %lu\n", (unsigned long)n);
   std::vector<std::vector<hyperrows_record>> start = fresh_subrows(r);
+  // The single-row-height cells are collected first: they share the via budget's spacing.
+  init_bestSRHClegalisedcoordinates(fs);
+  bestSRHClegalisedtier.build_like(design[fs].components, fs);
+  const long collected = mrhconly ? 0 : create_SRHC_sortedcomponents_of(fs, modules);
   if (n > 0) {
-    // Multi-row-height cells are placed on the first tier, whose free space then holds them.
-    for (uint64_t i = 0; i < n; ++i)
-      if (component_tier(v.components[i]) != fs) {
-        if (r.threed) {
-          set_tier(v.components[i], fs);
-        } else {
-          print_error("ERROR: Multi-Row Height Components (MRHC) Legalisation on Tier %d is not available yet.\n",
-                      component_tier(v.components[i]));
-          totals.failed = true;
-          clean_region(r);
-          return;
-        }
-      }
     double displacement = 0;
-    std::vector<hyperrows_record> kept;
-    if (!legalise_MRHC_region(fs, order, r.g, v, &kept, displacement)) {
+    if (!mrhc_phase_tiers(r, order, v, n + uint64_t(std::max(0L, collected)), start, displacement)) {
       totals.failed = true;
       clean_region(r);
       return;
     }
-    start[size_t(fs)] = std::move(kept);
     totals.mrhc += displacement;
     totals.legalmrhc += n;
   }
   print_optinfo("OPT-INFO: Multi-Row Height Cells (MRHC) Legalisation Complete.\n");
   print_divider_line();
+  if (mrhconly) {
+    clean_region(r);
+    return;
+  }
   print_optinfo("OPT-INFO: Starting Single-Row Height Components (SRHC) Legalisation...:\n");
-  init_bestSRHClegalisedcoordinates(fs);
-  bestSRHClegalisedtier.build_like(design[fs].components, fs);
-  const long collected = create_SRHC_sortedcomponents_of(fs, modules);
   if (collected < 0) {
     print_info("INFO: Single Row Height Cells Number: %lu\n", 0ul);
     print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
@@ -481,37 +660,53 @@ void legalise_region(tier_run& r, int order, const std::vector<hashref>* modules
   clean_region(r);
 }
 
-bool legalise_tiers(int fs, int order, int method, bool threed) {
-  (void)method;
+bool legalise_tiers(int fs, int order, int method, bool threed, bool mrhconly) {
   const clock_t start = clock();
   tier_run r;
   r.fs = fs;
+  r.method = method;
   r.tiers = std::max(1, std::min(tiersnum, MAXTIERSNUM));
   r.threed = threed;
   tier_backup backup;
   backup.take(fs, r.tiers);
-  for (int t = 0; t < r.tiers; ++t) remove_non_fixed_components_from_rows(fs + t, fs);
+  // The full legaliser places every movable cell afresh; the multi-row-height one leaves the
+  // cells already in rows alone.
+  if (!mrhconly)
+    for (int t = 0; t < r.tiers; ++t) remove_non_fixed_components_from_rows(fs + t, fs);
   init_legalcomponenthash(fs);
-  print_info("INFO: Starting Components Legalisation...:\n");
+  print_info(mrhconly ? "INFO: Starting Multi-Row Height Components (MRHC) Legalisation...:\n"
+                      : "INFO: Starting Components Legalisation...:\n");
+  const char* start_line = mrhconly ? "OPT-INFO: Starting 3D Multi-Row Height Components BB Legalisation...:\n"
+                                    : "OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n";
   run_totals totals;
   const bool hierarchical = fptreesize() != 2;
   if (!hierarchical) {
     print_divider_line();
-    print_optinfo("OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n");
+    print_optinfo("%s", start_line);
     print_info("INFO: Physical Container: core\n");
     r.g = core_region(fs);
-    legalise_region(r, order, nullptr, totals);
+    legalise_region(r, order, nullptr, mrhconly, totals);
   } else {
     for (const container_region& c : containers_of(fs)) {
       const physicalcontainerverilogmodules_record mods = get_physicalcontainer_verilog_modules(fs, c.module);
       print_divider_line();
-      print_optinfo("OPT-INFO: Starting Multi-Row Height Components BB Legalisation...:\n");
+      print_optinfo("%s", start_line);
       print_info("INFO: Physical Container: %s \n", design[fs].modules.name(c.module).c_str());
       r.g = c.region;
-      legalise_region(r, order, &mods.modules, totals);
+      legalise_region(r, order, &mods.modules, mrhconly, totals);
     }
   }
   clear_legalcomponenthash(fs);
+  if (mrhconly) {
+    print_divider_line();
+    print_info("INFO: Legalisation Complete.\n");
+    print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", totals.mrhc);
+    print_info("INFO: Legal MRHC Cells: %lu ", (unsigned long)totals.legalmrhc);
+    print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
+    print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+    if (totals.failed) backup.restore(fs);
+    return !totals.failed;
+  }
   print_info("INFO: Legalisation Complete.\n");
   print_info("INFO: Total Displacement Cost of Single-Row Height Cells (SRHC): %.3lf\n", totals.srhc);
   print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", totals.mrhc);
@@ -546,6 +741,12 @@ double displacement_3D(int fs, hashref c, double x, double y, int tier) {
   return std::sqrt((x - r.x) * (x - r.x) + (y - r.y) * (y - r.y) + z * z);
 }
 
-bool legalise_3D_components(int fs, int order, int method) { return legalise_tiers(fs, order, method, true); }
+bool legalise_3D_components(int fs, int order, int method) { return legalise_tiers(fs, order, method, true, false); }
 
-bool legalise_2_5D_components(int fs, int order, int method) { return legalise_tiers(fs, order, method, false); }
+bool legalise_2_5D_components(int fs, int order, int method) {
+  return legalise_tiers(fs, order, method, false, false);
+}
+
+bool legalise_MRHC_components_tiers(int fs, int order) {
+  return legalise_tiers(fs, order, 0, currentvintegrationmode == VINTEGRATION_3D, true);
+}

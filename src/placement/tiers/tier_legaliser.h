@@ -3,11 +3,10 @@
 // table says where each cell stands. The row legaliser's primitives (subrows, Abacus row
 // groups, density bins) run on each tier's own slot.
 //
-// 3D: a single-row-height cell may take any tier; a candidate costs its 3D displacement
-// (z = tier x tiersdistance) and, while a via limit is set, the cells allowed to leave the
-// first tier are spaced so that the tier cut never grows past the limit. Multi-row-height
-// cells stay on the first tier. 2.5D: every cell stays on its own tier and each tier is
-// legalised on its own rows.
+// 3D: every cell may take any tier (the multi-row-height cells first); a candidate costs its
+// 3D displacement (z = tier x tiersdistance) and, while a via limit is set, the cells allowed
+// to leave the first tier are spaced so that the tier cut never grows past the limit. 2.5D:
+// every cell stays on its own tier and each tier is legalised on its own rows.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +19,10 @@
 // been printed.
 bool legalise_3D_components(int fs, int order, int method);
 bool legalise_2_5D_components(int fs, int order, int method);
+// Only the multi-row-height cells not yet in rows, over the tiers (3D) or each on its own
+// (2.5D); the placement state stays. False when a region kept no order: then positions,
+// tiers and rows are as before.
+bool legalise_MRHC_components_tiers(int fs, int order);
 
 // Spacing of the cells that may leave the first tier under a via limit: of every `step`
 // cells counted, one may. A budget that is spent (or was never there) gives step 1 and lets
