@@ -34,7 +34,17 @@ extern mlscopetables_record mlscopetables;
 void init_componentmlindexhash(mlscopetables_record& t, int step);
 void clear_componentmlindexhash(mlscopetables_record& t);
 // Numbers level index `level` (< 0: no multi-level clusters) of the step into `t`, with its
-// report; the rectangle is the core. 0, or 1 after the ERROR line of a missing input.
-int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t = mlscopetables);
+// report; the rectangle is the core. A component without connections is warned about and, unless
+// `moveunconnected` is false (the reports, which change nothing), put at (0, 0). 0, or 1 after the
+// ERROR line of a missing input.
+int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t = mlscopetables,
+                                      bool moveunconnected = true);
 // The same with the level-0 cell-group clusters (numbered first) as objects.
-int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t = mlscopetables);
+int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t = mlscopetables,
+                                                 bool moveunconnected = true);
+// The members of multi-level cluster `scope` (they stand at the level below it), over its box;
+// only the nets of its cells and their neighbours (componentCCsALL) are looked at.
+int create_componentmlindexhash_scope(uint64_t scope, int step, mlscopetables_record& t = mlscopetables,
+                                      bool moveunconnected = true);
+int create_componentmlindexhash_scope_cellgroups(uint64_t scope, int step, mlscopetables_record& t = mlscopetables,
+                                                 bool moveunconnected = true);
