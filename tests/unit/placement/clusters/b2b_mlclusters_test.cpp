@@ -8,6 +8,7 @@
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/global/placement_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_mlclusters.h"
@@ -154,6 +155,67 @@ TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
     EXPECT_GE(r.y, 12 - 1e-9) << n;
     EXPECT_LE(r.y, 18 + 1e-9) << n;
   }
+}
+
+TEST_F(MLB2B, WirelengthRoundsWalkTheHierarchyTopDown) {
+  const hashref u2 = component("u2"), u3 = component("u3"), u4 = component("u4"), u5 = component("u5");
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone.
+  add_mlcluster(0, {1, {u2, u3}, {}, {}, 0, 0, 4, 2.8});
+  add_mlcluster(0, {1, {u4, u5}, {}, {}, 0, 0, 3, 2.8});
+  add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 8, 5.6});
+  finish_mlclusters(0);
+  enableccBBs = 1;
+  const auto r = run("mlplace_minimise_WL_B2B -solver 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // The level first, then each cluster with members, highest index first.
+  const size_t level = r.out.find("INFO: Setting ML Scope to Level 2.");
+  const size_t s2 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 2.");
+  const size_t s1 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 1.");
+  const size_t s0 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 0.");
+  ASSERT_NE(s0, std::string::npos) << r.out;
+  EXPECT_LT(level, s2);
+  EXPECT_LT(s2, s1);
+  EXPECT_LT(s1, s0);
+  EXPECT_NE(r.out.find("INFO: MLQP WL Minimisation Complete."), std::string::npos);
+  EXPECT_EQ(placementstate[0], 8);
+  EXPECT_FALSE(cccomponenthashaux[0]);
+  // Every member inside its parent's box, every box inside the core.
+  const auto& all = mlclusters[0];
+  auto inside = [](double x, double y, double w, double h, const mlclusters_record& p) {
+    return x >= p.x - 1e-9 && y >= p.y - 1e-9 && x + w <= p.x + p.width + 1e-9 && y + h <= p.y + p.height + 1e-9;
+  };
+  for (uint64_t m : {0u, 1u}) {
+    EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2])) << m;
+    for (hashref c : all[m].members) {
+      const ComponentRec& rec = design[0].components[c];
+      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+      EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m])) << design[0].components.name(c);
+    }
+  }
+  EXPECT_GE(all[2].x, corexoffset[0] - 1e-9);
+  EXPECT_LE(all[2].x + all[2].width, corexoffset[0] + coreareax[0] + 1e-9);
+}
+
+TEST_F(MLB2B, WirelengthRoundsRefuseAMissingOrWrongHierarchy) {
+  auto r = run("mlplace_minimise_WL_B2B -solver 2");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before "
+                       "performing Multi-Level Minimisation of Cell Total WL."),
+            std::string::npos)
+      << r.out;
+  add_mlcluster(0, {1, {component("u2")}, {}, {}, 0, 0, 4, 2.8});
+  finish_mlclusters(0);
+  r = run("mlplace_minimise_WL_B2B_cellgroups -solver 2");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Cell Groups do not Exist!"), std::string::npos) << r.out;
+  plmodulecellgroups[0] = 1;
+  r = run("mlplace_minimise_WL_B2B_cellgroups -solver 2");
+  plmodulecellgroups[0] = 0;
+  EXPECT_NE(r.out.find("ERROR: Design Multi-Level Clusters Type: nocellgroups - Multi-Level Clusters exist, and do "
+                       "NOT include Structural Clusters."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ERROR: Design Multi-Level Clusters Type is NOT with cellgroups!"), std::string::npos);
 }
 
 TEST_F(MLB2B, RebuildRefusesMissingInputs) {
