@@ -27,20 +27,20 @@
 
 using namespace qp_internal;
 
-void prepare_mlplace_cc_tables(int step) {
+void prepare_mlplace_cc_tables(int step, int preserve) {
   if (CCstate[step] == CC_ALL) {
     park_cccomponenthash(step);
-    extract_componenthash_connected_components(CC_GATEOUT, 0, step);
+    extract_componenthash_connected_components(CC_GATEOUT, preserve, step);
   } else if (CCstate[step] == CC_GATEOUT) {
     park_cccomponenthash(step);
-    extract_componenthash_connected_components(CC_ALL, 0, step);
+    extract_componenthash_connected_components(CC_ALL, preserve, step);
     unpark_cccomponenthash(step);
-    reset_cccomponenthash_placed_flag(step);
+    if (!preserve) reset_cccomponenthash_placed_flag(step);
   } else {
     clear_cccomponenthash(step);
-    extract_componenthash_connected_components(CC_ALL, 0, step);
+    extract_componenthash_connected_components(CC_ALL, preserve, step);
     park_cccomponenthash(step);
-    extract_componenthash_connected_components(CC_GATEOUT, 0, step);
+    extract_componenthash_connected_components(CC_GATEOUT, preserve, step);
   }
 }
 

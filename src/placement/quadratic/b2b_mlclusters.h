@@ -13,8 +13,9 @@
 
 // The connection tables a multi-level run needs: the gate-out lists (mode 4) as the main table
 // and the lists of both directions (mode 5) as the auxiliary one; a main table already in mode
-// 4 is kept (placed states cleared), one in mode 5 becomes the auxiliary table.
-void prepare_mlplace_cc_tables(int step);
+// 4 is kept, one in mode 5 becomes the auxiliary table. Placed states are cleared unless
+// `preserve` (the reports) is 1.
+void prepare_mlplace_cc_tables(int step, int preserve = 0);
 
 // The level a step's outside objects stand at: the level placed, else the one below the scope
 // (-1 below level 0: components stand at their own points).

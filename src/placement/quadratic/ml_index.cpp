@@ -56,8 +56,8 @@ void print_list_line(const std::vector<std::string>& items) {
 }
 
 // One step: a whole level (scope < 0) or the members of one multi-level cluster. The reports
-// number exactly as the placers do but move nothing (moveunconnected false).
-int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool groups, bool moveunconnected) {
+// number exactly as the placers do but move nothing.
+int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool groups, mlnumbering_use use) {
   const bool isscope = scope >= 0;
   if (!moduleportscc[step]) {
     print_plain("ERROR: Module Ports CCs are Empty - Cannot Create Component ML Index without Top-Level I/O Pins "
@@ -82,10 +82,10 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
     return 1;
   }
   if (isscope && !cccomponenthashaux[step]) {
-    print_plain(groups ? "ERROR: Auxiliary componentCCsALL do NOT exist - Cannot Create Scope Components for Cell Groups "
-                         "and Multi-Level Clusters!\n"
-                       : "ERROR: Auxiliary componentCCsALL do NOT exist - Cannot Create Scope Components for "
-                         "Multi-Level Clusters!\n");
+    print_plain("ERROR: Auxiliary componentCCsALL do NOT exist - Cannot %s Multi-Level Clusters!\n",
+                use == MLNUMBER_REPORT
+                    ? (groups ? "Dump Unconnected Components for Cell Groups and" : "Dump Unconnected Components for")
+                    : (groups ? "Create Scope Components for Cell Groups and" : "Create Scope Components for"));
     return 1;
   }
   if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash) init_componentmlindexhash(t, step);
@@ -176,7 +176,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
       t.scopemlcomponenthash.push_back(c);
     } else {
       warn(c);
-      if (moveunconnected) {
+      if (use == MLNUMBER_PLACE) {
         ComponentRec& rec = d.components[c];
         rec.x = 0;
         rec.y = 0;
@@ -233,6 +233,11 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   t.totalindexedmlclustersatmlscope = nm;
   t.totalindexedgroupsatmlscope = ng;
   uint64_t connected = 0, unconnected = 0, grouped = 0;
+  if (use == MLNUMBER_REPORT) {
+    print_divider_line();
+    print_plain("Dumping Unconnected Components:\n");
+    print_divider_line();
+  }
   for (hashref c : visits) {
     if (!d.components.valid(c)) continue;
     if (marks[c]) {
@@ -330,19 +335,19 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
 
 }  // namespace
 
-int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t, bool moveunconnected) {
-  return build_step(level, -1, step, t, false, moveunconnected);
+int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t, mlnumbering_use use) {
+  return build_step(level, -1, step, t, false, use);
 }
 
-int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t, bool moveunconnected) {
-  return build_step(level, -1, step, t, true, moveunconnected);
+int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t, mlnumbering_use use) {
+  return build_step(level, -1, step, t, true, use);
 }
 
-int create_componentmlindexhash_scope(uint64_t scope, int step, mlscopetables_record& t, bool moveunconnected) {
-  return build_step(-1, int64_t(scope), step, t, false, moveunconnected);
+int create_componentmlindexhash_scope(uint64_t scope, int step, mlscopetables_record& t, mlnumbering_use use) {
+  return build_step(-1, int64_t(scope), step, t, false, use);
 }
 
 int create_componentmlindexhash_scope_cellgroups(uint64_t scope, int step, mlscopetables_record& t,
-                                                 bool moveunconnected) {
-  return build_step(-1, int64_t(scope), step, t, true, moveunconnected);
+                                                 mlnumbering_use use) {
+  return build_step(-1, int64_t(scope), step, t, true, use);
 }

@@ -4,6 +4,8 @@
 #include <tcl.h>
 #include <time.h>
 
+#include <string>
+
 #include "io/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
@@ -412,6 +414,75 @@ int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, 
   return TCL_OK;
 }
 
+// Numbers one level or one cluster's scope as the multi-level placers do and lists what stays
+// unconnected; positions are left alone.
+template <bool Groups>
+int report_unconnected_components_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-level <mlclusterlevel> | -scope <mlclusterindex>");
+  if (objc != 3) return args.usage() ? TCL_OK : TCL_ERROR;
+  const int step = currentflowstep;
+  if (mlclusters[step].empty()) {
+    print_error("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before Reporting "
+                "Unconnected Components.\n");
+    return TCL_ERROR;
+  }
+  const std::string word = Tcl_GetString(objv[1]);
+  int level = 0;
+  long scope = -1;
+  if (word == "-level") {
+    if (Tcl_GetIntFromObj(interp, objv[2], &level) != TCL_OK) {
+      print_error("ERROR: TCL Error reading -level argument\n");
+      return TCL_ERROR;
+    }
+    const long maxlevel = long(mlclustersmaxlevel(step));
+    if (level < 0 || level > maxlevel) {
+      print_error("ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level is %ld, Minimum is 0 "
+                  "(Flat).\n",
+                  maxlevel);
+      return TCL_ERROR;
+    }
+  } else if (word == "-scope") {
+    if (Tcl_GetLongFromObj(interp, objv[2], &scope) != TCL_OK) {
+      print_error("ERROR: TCL Error reading -scope argument\n");
+      return TCL_ERROR;
+    }
+    if (scope < 0 || uint64_t(scope) >= mlclusters[step].size()) {
+      print_error("ERROR: Invalid Multi-Level Cluster Index. Must be between 0 and %ld.\n",
+                  long(mlclusters[step].size()) - 1);
+      return TCL_ERROR;
+    }
+  } else {
+    return args.usage() ? TCL_OK : TCL_ERROR;
+  }
+  prepare_mlplace_cc_tables(step, 1);
+  {
+    BorrowedPortTable ports(step, false);
+    ports.extract(false);
+    mlscopetables_record& t = mlscopetables;
+    init_componentindexhash(step);
+    clear_componentmlindexhash(t);
+    init_componentmlindexhash(t, step);
+    if (Groups) {
+      init_componentclusterindexhash(step);
+      create_componentclusterindexhash(step);
+    }
+    if (scope < 0)
+      Groups ? create_componentmlindexhash_level_cellgroups(level - 1, step, t, MLNUMBER_REPORT)
+             : create_componentmlindexhash_level(level - 1, step, t, MLNUMBER_REPORT);
+    else
+      Groups ? create_componentmlindexhash_scope_cellgroups(uint64_t(scope), step, t, MLNUMBER_REPORT)
+             : create_componentmlindexhash_scope(uint64_t(scope), step, t, MLNUMBER_REPORT);
+    clear_componentindexhash();
+    clear_componentmlindexhash(t);
+    if (Groups) {
+      clear_componentclusterindexhash();
+      clear_level0grouplists();
+    }
+  }
+  clear_cccomponenthashaux(step);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"minimise_WL", one_solve_TCL<QP_setup, CC_ALL>},
     {"minimise_WL_clique_weights", one_solve_TCL<clique_setup, CC_GATEOUT>},
@@ -421,6 +492,10 @@ const CommandRegistrar registrar({
     {"minimise_WL_B2B_cellgroups_MT", minimise_WL_B2B_TCL<kGroupRowsMT>},
     {"report_unconnected_components", report_unconnected_components_TCL},
     {"mlplace_minimise_WL_B2B", mlplace_minimise_WL_B2B_TCL<false>},
+    {"report_unconnected_components_mlclusters", report_unconnected_components_mlclusters_TCL<false>},
+    {"report_mlplace_level_scope_mlclusters", report_unconnected_components_mlclusters_TCL<false>},
+    {"report_unconnected_components_mlclusters_cellgroups", report_unconnected_components_mlclusters_TCL<true>},
+    {"report_mlplace_level_scope_mlclusters_cellgroups", report_unconnected_components_mlclusters_TCL<true>},
     {"mlplace_minimise_WL_B2B_cellgroups", mlplace_minimise_WL_B2B_TCL<true>},
 });
 

@@ -134,11 +134,55 @@ TEST_F(MLIndex, ReportsNumberWithoutMovingUnconnectedComponents) {
   for (const bool move : {false, true}) {
     init_componentmlindexhash(mlscopetables, 0);
     const std::string out =
-        captured([&] { EXPECT_EQ(create_componentmlindexhash_level(0, 0, mlscopetables, move), 0); });
+        captured([&] { EXPECT_EQ(create_componentmlindexhash_level(0, 0, mlscopetables, move ? MLNUMBER_PLACE : MLNUMBER_REPORT), 0); });
     EXPECT_NE(out.find("WARNING: No Connected Components stored for Component top/u6."), std::string::npos);
     EXPECT_DOUBLE_EQ(design[0].components[component("u6")].x, move ? 0 : 17) << move;
     EXPECT_DOUBLE_EQ(design[0].components[component("u6")].y, move ? 0 : 19) << move;
   }
+}
+
+TEST_F(MLIndex, ReportCommandsNumberALevelOrAScope) {
+  auto r = run("report_unconnected_components_mlclusters -level 1");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before "
+                       "Reporting Unconnected Components."),
+            std::string::npos)
+      << r.out;
+  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 10, 10, 4, 2.8});
+  add_mlcluster(0, {2, {}, {0}, {}, 10, 10, 8, 5.6});
+  finish_mlclusters(0);
+  design[0].components[component("u6")].x = 17;
+  struct Case {
+    const char* line;
+    int status;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"report_unconnected_components_mlclusters -level 1", TCL_OK,
+       "INFO: Level 1, 3 Components, 1 Multi-Level Clusters, 4 Total."},
+      {"report_mlplace_level_scope_mlclusters -level 0", TCL_OK,
+       "INFO: Level 0, 5 Components, 0 Multi-Level Clusters, 5 Total."},
+      {"report_unconnected_components_mlclusters -scope 1", TCL_OK,
+       "INFO: Multi-Level Cluster Scope 1, Level 1, 0 Components, 1 Multi-Level Clusters, 1 Total."},
+      {"report_unconnected_components_mlclusters -level 3", TCL_ERROR,
+       "ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level is 2, Minimum is 0 (Flat)."},
+      {"report_unconnected_components_mlclusters -scope 2", TCL_ERROR,
+       "ERROR: Invalid Multi-Level Cluster Index. Must be between 0 and 1."},
+      {"report_unconnected_components_mlclusters -scope x", TCL_ERROR, "ERROR: TCL Error reading -scope argument"},
+      {"report_unconnected_components_mlclusters 1 -level", TCL_ERROR, ""},  // the usage text
+  };
+  for (const Case& c : cases) {
+    r = run(c.line);
+    EXPECT_EQ(r.status, c.status) << c.line;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+  }
+  // A report moves nothing and leaves the gate-out table alone.
+  r = run("report_unconnected_components_mlclusters -level 2");
+  EXPECT_NE(r.out.find("Dumping Unconnected Components:\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("top/u6\n"), std::string::npos);
+  EXPECT_DOUBLE_EQ(design[0].components[component("u6")].x, 17);
+  EXPECT_EQ(CCstate[0], CC_GATEOUT);
+  EXPECT_FALSE(cccomponenthashaux[0]);
 }
 
 TEST_F(MLIndex, MissingInputsAreRefused) {
