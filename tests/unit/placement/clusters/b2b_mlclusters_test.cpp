@@ -218,6 +218,45 @@ TEST_F(MLB2B, WirelengthRoundsRefuseAMissingOrWrongHierarchy) {
   EXPECT_NE(r.out.find("ERROR: Design Multi-Level Clusters Type is NOT with cellgroups!"), std::string::npos);
 }
 
+TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
+  struct Case {
+    const char* line;
+    const char* expect;
+  };
+  const Case none[] = {
+      {"global_mlplace -solver 4 -gradient 3",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Placement."},
+      {"global_timing_driven_mlplace -solver 4 -gradient 3",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Clustered Placement."},
+      {"global_mlplace_cellgroups -solver 4 -gradient 3",
+       "ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based, Multi-Level "
+       "Clustered Placement."},
+  };
+  for (const Case& c : none) {
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+  }
+  add_mlcluster(0, {1, {component("u2")}, {}, {}, 0, 0, 4, 2.8});
+  finish_mlclusters(0);
+  plmodulecellgroups[0] = 1;
+  const Case kind1[] = {
+      {"global_mlplace_cellgroups -solver 4 -gradient 3",
+       "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
+       "cannot be performed at this point."},
+      {"global_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
+      {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
+  };
+  for (const Case& c : kind1) {
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+  }
+  plmodulecellgroups[0] = 0;
+}
+
 TEST_F(MLB2B, RebuildRefusesMissingInputs) {
   mlscopetables_record empty;
   std::string out = captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0, empty), 0); });
