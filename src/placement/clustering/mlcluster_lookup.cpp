@@ -169,3 +169,25 @@ int set_mlcluster_members_location_as_parent_location(uint64_t index, int fs, do
   place_members(index, fs, x, y, 0);
   return 0;
 }
+
+uint64_t mlcluster_level(uint64_t index, int fs) {
+  const std::vector<uint64_t>& levels = mlclusterslevels[fs];
+  const uint64_t L = get_mlcluster_nearest_mlclusterslevels_index(index, 0, 0, fs);
+  // The search answers the level below when the index lies at or past that level's end.
+  return L < levels.size() && index >= levels[L] ? L + 1 : L;
+}
+
+void reset_mlclusters_placed_flag(int fs) {
+  for (mlclusters_record& r : mlclusters[fs]) r.placed = 0;
+}
+
+const char* mlclusters_type_name(int fs) {
+  switch (plmlclustersexist[fs]) {
+    case 1:
+      return "nocellgroups - Multi-Level Clusters exist, and do NOT include Structural Clusters";
+    case 2:
+      return "cellgroups - Multi-Level Clusters exist, and do include Structural Clusters";
+    default:
+      return "none - no Multi-Level Clusters available";
+  }
+}

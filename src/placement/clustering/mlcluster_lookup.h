@@ -33,6 +33,8 @@ uint64_t mlclustersmaxlevel(int fs);
 // The level index of a cluster from the level layout (binary search over mlclusterslevels
 // between lo and hi; lo = hi = 0 searches all of it).
 uint64_t get_mlcluster_nearest_mlclusterslevels_index(uint64_t index, uint64_t lo, uint64_t hi, int fs);
+// The level index that holds a cluster (0 for the finest).
+uint64_t mlcluster_level(uint64_t index, int fs);
 // Remakes componentmllookuphash from the records: every cell below a cluster of level index L
 // gets the cluster at entry L.
 void build_componentmllookuphash(int fs);
@@ -50,3 +52,8 @@ void get_mlcluster_cells(uint64_t index, std::vector<hashref>& out, int fs);
 // Puts every member of a cluster, recursively, at its box whose origin is (x, y): at the origin,
 // or centred in the box with placementlocationreference 1. 0, or -1 after its ERROR line.
 int set_mlcluster_members_location_as_parent_location(uint64_t index, int fs, double x, double y);
+
+// Clears the placed flag of every cluster of the step.
+void reset_mlclusters_placed_flag(int fs);
+// The name of the step's kind of hierarchy (plmlclustersexist 0, 1, 2), as the refusals print it.
+const char* mlclusters_type_name(int fs);

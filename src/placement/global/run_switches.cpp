@@ -34,17 +34,17 @@ void print_state_line(int step) {
 
 }  // namespace
 
-bool check_run_design(const char* tiermessage, int step) {
+bool check_run_design(const char* tiermessage, int step, const char* floorplanwhat, const char* pinswhat) {
   if (currentvintegrationmode != 0 && step != initialtierindex) {
     print_error("ERROR: Selected Vertical Integration Mode: 2.5D/3D - %s allowed only on Tier: %d.\n", tiermessage,
                 initialtierindex);
     return false;
   }
   if (!check_design_loaded()) return false;
-  if (!check_floorplan_initialised(step, "Global Placement")) return false;
+  if (!check_floorplan_initialised(step, floorplanwhat)) return false;
   if (moduleportspmhash[step].none()) {
-    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Global "
-                "Placement.\n");
+    print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before %s.\n",
+                pinswhat);
     return false;
   }
   if (densitymapinflation == 2 && dynamicbins == 1) {
@@ -56,10 +56,10 @@ bool check_run_design(const char* tiermessage, int step) {
   return true;
 }
 
-bool check_not_finalised(int step) {
+bool check_not_finalised(int step, const char* what) {
   if (placementstate[step] != PLACEMENT_FINALISED) return true;
   print_state_line(step);
-  print_error("ERROR: Design is in Finalised State! Cannot Run Global Placement at this point.\n");
+  print_error("ERROR: Design is in Finalised State! Cannot Run %s at this point.\n", what);
   return false;
 }
 

@@ -15,9 +15,11 @@ struct run_switches {
 
 // The tier of a 2.5D/3D design (its message takes initialtierindex), the loaded design, the
 // floorplan, the top-level pins and filler inflation with dynamic bins; false after the ERROR.
-bool check_run_design(const char* tiermessage, int step);
-// A finalised design is placed no more.
-bool check_not_finalised(int step);
+// The floorplan and pin lines end "before <what>.".
+bool check_run_design(const char* tiermessage, int step, const char* floorplanwhat = "Global Placement",
+                      const char* pinswhat = "Global Placement");
+// A finalised design is placed no more ("Cannot Run <what> at this point.").
+bool check_not_finalised(int step, const char* what = "Global Placement");
 // -qc, -mc, -weighting, -gradient (required; only the six smoothing types), -solver (required),
 // -iterations (zero or less: no limit), -terminator, -incremental; false after the refusal.
 bool read_run_switches(const CommandArgs& args, run_switches& out);

@@ -55,7 +55,10 @@ void print_list_line(const std::vector<std::string>& items) {
   print_info("%s\n", line.c_str());
 }
 
-int build_level(int level, int step, mlscopetables_record& t, bool groups) {
+// One step: a whole level (scope < 0) or the members of one multi-level cluster. The reports
+// number exactly as the placers do but move nothing.
+int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool groups, mlnumbering_use use) {
+  const bool isscope = scope >= 0;
   if (!moduleportscc[step]) {
     print_plain("ERROR: Module Ports CCs are Empty - Cannot Create Component ML Index without Top-Level I/O Pins "
                 "Placed!\n");
@@ -70,9 +73,19 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
                 "Clusters!\n");
     return 1;
   }
-  if (mlclusters[step].empty() || !componentmllookuphash[step]) {
-    print_plain("ERROR: Multi-Level Clusters do NOT exist - Cannot Dump Unconnected Components for Cell Groups and "
-                "Multi-Level Clusters!\n");
+  if (mlclusters[step].empty() || !componentmllookuphash[step] ||
+      (isscope && uint64_t(scope) >= mlclusters[step].size())) {
+    print_plain(isscope && !groups ? "ERROR: Multi-Level Clusters do NOT exist - Cannot Dump Unconnected Components for "
+                                     "Multi-Level Clusters!\n"
+                                   : "ERROR: Multi-Level Clusters do NOT exist - Cannot Dump Unconnected Components for "
+                                     "Cell Groups and Multi-Level Clusters!\n");
+    return 1;
+  }
+  if (isscope && !cccomponenthashaux[step]) {
+    print_plain("ERROR: Auxiliary componentCCsALL do NOT exist - Cannot %s Multi-Level Clusters!\n",
+                use == MLNUMBER_REPORT
+                    ? (groups ? "Dump Unconnected Components for Cell Groups and" : "Dump Unconnected Components for")
+                    : (groups ? "Create Scope Components for Cell Groups and" : "Create Scope Components for"));
     return 1;
   }
   if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash) init_componentmlindexhash(t, step);
@@ -84,21 +97,58 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
   t.scopeclusters.clear();
   DesignStep& d = design[step];
   auto cluster_of = [&](hashref c) { return groups ? get_componentclusterindex(c) : int64_t(-1); };
+  // The cells of the step in row order, and (for a scope) the level its members stand at.
+  std::vector<hashref> cells;
+  int64_t scopelevel = 0;
+  int memberlevel = level;
+  if (isscope) {
+    const mlclusters_record& r = mlclusters[step][size_t(scope)];
+    scopelevel = int64_t(mlcluster_level(uint64_t(scope), step));
+    memberlevel = int(scopelevel) - 1;
+    print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
+                "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
+                (unsigned long)scope, long(scopelevel),
+                (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
+                r.width, r.height);
+    get_mlcluster_cells(uint64_t(scope), cells, step);
+  } else {
+    d.components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+  }
   // Connected: a component with a CC list, its members and the port entries; with cell groups
-  // only components in no cluster are marked.
+  // only components in no cluster are marked. A scope looks only at its cells' neighbourhoods.
   SideTable<char> marks(SideTableKind::Component, 0, step);
   marks.build_like(d.components, step);
+  std::vector<hashref> visits;
   auto mark = [&](hashref c) {
     if (in_table(marks, c) && cluster_of(c) == -1) marks[c] = 1;
   };
-  d.components.for_each([&](hashref c, auto&) {
+  auto visit = [&](hashref c) {
     const auto& cc = cccomponenthash[step];
-    if (!cc || !in_table(*cc, c)) return;
+    if (!d.components.valid(c) || !cc || !in_table(*cc, c)) return;
     const hashref_list& list = (*cc)[c].cc;
     if (list.empty()) return;
     mark(c);
     for (const hashref m : list) mark(m);
-  });
+  };
+  if (isscope) {
+    const auto& aux = *cccomponenthashaux[step];
+    SideTable<char> seen(SideTableKind::Component, 0, step);
+    seen.build_like(d.components, step);
+    auto once = [&](hashref c) {
+      if (!in_table(seen, c) || seen[c]) return;
+      seen[c] = 1;
+      visits.push_back(c);
+      visit(c);
+    };
+    for (hashref c : cells) {
+      if (!in_table(aux, c) || aux[c].cc.empty()) continue;
+      once(c);
+      for (const hashref m : aux[c].cc) once(m);
+    }
+  } else {
+    for (hashref c : cells) visit(c);
+    visits = cells;
+  }
   const unsigned long ports = QP_port_count(step);
   for (unsigned long p = 0; p < ports; ++p)
     if (const auto* list = port_list(p, step))
@@ -107,10 +157,10 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
   auto warn = [&](hashref c) {
     print_warning("WARNING: No Connected Components stored for Component %s.\n", d.components.name(c).c_str());
   };
-  d.components.for_each([&](hashref c, auto& s) {
-    if (!in_table(ids, c)) return;
+  for (hashref c : cells) {
+    if (!in_table(ids, c) || !d.components.valid(c)) continue;
     int64_t found = -1;
-    const int64_t ml = get_component_mlcluster(c, level, found, step);
+    const int64_t ml = memberlevel >= 0 ? get_component_mlcluster(c, memberlevel, found, step) : -1;
     const int64_t k = cluster_of(c);
     if (ml >= 0) {
       types[c] = MLOBJECT_MLCLUSTER;
@@ -126,14 +176,17 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
       t.scopemlcomponenthash.push_back(c);
     } else {
       warn(c);
-      s.rec.x = 0;
-      s.rec.y = 0;
+      if (use == MLNUMBER_PLACE) {
+        ComponentRec& rec = d.components[c];
+        rec.x = 0;
+        rec.y = 0;
+      }
     }
-  });
+  }
   const uint64_t nc = t.scopemlcomponenthash.size(), nm = t.scopemlclusters.size();
   int64_t next = 0;
-  d.components.for_each([&](hashref c, auto&) {
-    if (!in_table(rows, c)) return;
+  for (hashref c : cells) {
+    if (!in_table(rows, c) || !d.components.valid(c)) continue;
     switch (types[c]) {
       case MLOBJECT_MLCLUSTER: {
         const int64_t at = position(t.scopemlclusters, uint64_t(ids[c]));
@@ -158,20 +211,35 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
         else
           warn(c);
     }
-  });
-  if (!groups)
+  }
+  // Fixed components without connections are flagged; a scope looks only at its own cells.
+  if (!groups) {
+    SideTable<char> inscope(SideTableKind::Component, 0, step);
+    if (isscope) {
+      inscope.build_like(d.components, step);
+      for (hashref c : cells)
+        if (in_table(inscope, c)) inscope[c] = 1;
+    }
     for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
       if (in_table(marks, f.component) && marks[f.component]) continue;
+      if (isscope && !(in_table(inscope, f.component) && inscope[f.component])) continue;
       print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
                     design[currentflowstep].components.name(f.component).c_str());
       f.unconnected = 1;
     }
+  }
   const uint64_t ng = t.scopeclusters.size();
   t.totalindexedcomponentsatmlscope = nc;
   t.totalindexedmlclustersatmlscope = nm;
   t.totalindexedgroupsatmlscope = ng;
   uint64_t connected = 0, unconnected = 0, grouped = 0;
-  d.components.for_each([&](hashref c, auto&) {
+  if (use == MLNUMBER_REPORT) {
+    print_divider_line();
+    print_plain("Dumping Unconnected Components:\n");
+    print_divider_line();
+  }
+  for (hashref c : visits) {
+    if (!d.components.valid(c)) continue;
     if (marks[c]) {
       ++connected;
     } else if (groups && get_componentclusterindex(c) >= 0) {
@@ -180,39 +248,66 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
       print_plain("%s\n", d.components.name(c).c_str());
       ++unconnected;
     }
-  });
+  }
   const int P = level + 1;
+  const long S = long(scope), L = long(scopelevel);
   print_divider_line();
-  if (groups) {
+  if (groups)
     print_info("INFO: %lu Unconnected Components, %lu Connected Components, %lu Groups, %lu Grouped Components, %lu "
                "Total.\n",
                (unsigned long)unconnected, (unsigned long)connected, (unsigned long)totalindexedgroups,
                (unsigned long)grouped, (unsigned long)(unconnected + connected + grouped));
-    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clustered Components, %lu Grouped Components, %lu "
-               "Total.\n",
-               P, (unsigned long)nc, (unsigned long)nm, (unsigned long)ng, (unsigned long)(nc + nm + ng));
-    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clusters, %lu Clusters, %lu Total.\n", P,
-               (unsigned long)nc, (unsigned long)nm, (unsigned long)ng, (unsigned long)(nc + nm + ng));
-  } else {
+  else
     print_info("INFO: %lu Unconnected Components, %lu Connected Components, %lu Total.\n", (unsigned long)unconnected,
                (unsigned long)connected, (unsigned long)(unconnected + connected));
-    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clustered Components, %lu Total.\n", P,
-               (unsigned long)nc, (unsigned long)nm, (unsigned long)(nc + nm));
-    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clusters, %lu Total.\n", P, (unsigned long)nc,
-               (unsigned long)nm, (unsigned long)(nc + nm));
+  const unsigned long unc = nc, unm = nm, ung = ng;
+  if (isscope && groups) {
+    print_info("INFO: Multi-Level Cluster Scope %ld, Level %ld, %lu Components, %lu Multi-Level Clustered Components, "
+               "%lu Grouped Components, %lu Total.\n",
+               S, L, unc, unm, ung, unc + unm + ung);
+    print_info("INFO: Multi-Level Cluster Scope %ld, Level %ld, %lu Components, %lu Multi-Level Clusters, %lu "
+               "Clusters, %lu Total.\n",
+               S, L, unc, unm, ung, unc + unm + ung);
+  } else if (isscope) {
+    print_info("INFO: Multi-Level Cluster Scope %ld, Level %ld, %lu Components, %lu Multi-Level Clustered Components, "
+               "%lu Total.\n",
+               S, L, unc, unm, unc + unm);
+    print_info("INFO: Multi-Level Cluster Scope %ld, Level %ld, %lu Components, %lu Multi-Level Clusters, %lu "
+               "Total.\n",
+               S, L, unc, unm, unc + unm);
+  } else if (groups) {
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clustered Components, %lu Grouped Components, %lu "
+               "Total.\n",
+               P, unc, unm, ung, unc + unm + ung);
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clusters, %lu Clusters, %lu Total.\n", P, unc, unm,
+               ung, unc + unm + ung);
+  } else {
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clustered Components, %lu Total.\n", P, unc, unm,
+               unc + unm);
+    print_info("INFO: Level %d, %lu Components, %lu Multi-Level Clusters, %lu Total.\n", P, unc, unm, unc + unm);
   }
   print_divider_line();
-  print_info("INFO: Multi-Level Components at Level %d (%lu):\n", P, (unsigned long)t.scopemlcomponenthash.size());
+  if (isscope)
+    print_info("INFO: Multi-Level Components at Multi-Level Cluster %lu Scope (%lu):\n", (unsigned long)S,
+               (unsigned long)t.scopemlcomponenthash.size());
+  else
+    print_info("INFO: Multi-Level Components at Level %d (%lu):\n", P, (unsigned long)t.scopemlcomponenthash.size());
   if (t.scopemlcomponenthash.size() != nc) print_error("ERROR: Scope Component Size Inconsistency!\n");
   std::vector<std::string> items;
   for (hashref c : t.scopemlcomponenthash) items.push_back(d.components.name(c));
   print_list_line(items);
-  print_info("INFO: Multi-Level Clusters at Level %d (%lu):\n", P, (unsigned long)nm);
+  if (isscope)
+    print_info("INFO: Multi-Level Clusters at Multi-Level Cluster %lu Scope (%lu):\n", (unsigned long)S, unm);
+  else
+    print_info("INFO: Multi-Level Clusters at Level %d (%lu):\n", P, unm);
   items.clear();
   for (uint64_t m : t.scopemlclusters) items.push_back(std::to_string(m));
   print_list_line(items);
   if (groups) {
-    print_info("INFO: Clusters at Level %d (%lu):\n", P, (unsigned long)ng);
+    if (isscope)
+      print_info("INFO: Clusters at Multi-Level Cluster %lu Scope (%lu):\n", (unsigned long)S, ung);
+    else
+      print_info("INFO: Clusters at Level %d (%lu):\n", P, ung);
     items.clear();
     for (uint64_t k : t.scopeclusters) {
       const auto& gs = plmodule(step, hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}).cellgroups;
@@ -221,10 +316,18 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
     }
     print_list_line(items);
   }
-  t.mlscopexoffset = corexoffset[step];
-  t.mlscopeyoffset = coreyoffset[step];
-  t.mlscopeareax = coreareax[step];
-  t.mlscopeareay = coreareay[step];
+  if (isscope) {
+    const mlclusters_record& r = mlclusters[step][size_t(scope)];
+    t.mlscopexoffset = r.x;
+    t.mlscopeyoffset = r.y;
+    t.mlscopeareax = r.width;
+    t.mlscopeareay = r.height;
+  } else {
+    t.mlscopexoffset = corexoffset[step];
+    t.mlscopeyoffset = coreyoffset[step];
+    t.mlscopeareax = coreareax[step];
+    t.mlscopeareay = coreareay[step];
+  }
   print_info("INFO: Multi-Level Scope Rectangle: (%.3f, %.3f)-(%.3f, %.3f)\n", t.mlscopexoffset, t.mlscopeyoffset,
              t.mlscopexoffset + t.mlscopeareax, t.mlscopeyoffset + t.mlscopeareay);
   return 0;
@@ -232,10 +335,19 @@ int build_level(int level, int step, mlscopetables_record& t, bool groups) {
 
 }  // namespace
 
-int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t) {
-  return build_level(level, step, t, false);
+int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t, mlnumbering_use use) {
+  return build_step(level, -1, step, t, false, use);
 }
 
-int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t) {
-  return build_level(level, step, t, true);
+int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t, mlnumbering_use use) {
+  return build_step(level, -1, step, t, true, use);
+}
+
+int create_componentmlindexhash_scope(uint64_t scope, int step, mlscopetables_record& t, mlnumbering_use use) {
+  return build_step(-1, int64_t(scope), step, t, false, use);
+}
+
+int create_componentmlindexhash_scope_cellgroups(uint64_t scope, int step, mlscopetables_record& t,
+                                                 mlnumbering_use use) {
+  return build_step(-1, int64_t(scope), step, t, true, use);
 }

@@ -30,11 +30,23 @@ struct mlscopetables_record {
 };
 extern mlscopetables_record mlscopetables;
 
+enum mlnumbering_use { MLNUMBER_PLACE = 0, MLNUMBER_REPORT = 1 };
+
 // Fresh object and type tables for the step (every id -1, every type 0), and fresh rows.
 void init_componentmlindexhash(mlscopetables_record& t, int step);
 void clear_componentmlindexhash(mlscopetables_record& t);
 // Numbers level index `level` (< 0: no multi-level clusters) of the step into `t`, with its
-// report; the rectangle is the core. 0, or 1 after the ERROR line of a missing input.
-int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t = mlscopetables);
+// report; the rectangle is the core. A component without connections is warned about and, for a
+// placement, put at (0, 0); the reports change nothing and head their tally of connections.
+// 0, or 1 after the ERROR line of a missing input.
+int create_componentmlindexhash_level(int level, int step, mlscopetables_record& t = mlscopetables,
+                                      mlnumbering_use use = MLNUMBER_PLACE);
 // The same with the level-0 cell-group clusters (numbered first) as objects.
-int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t = mlscopetables);
+int create_componentmlindexhash_level_cellgroups(int level, int step, mlscopetables_record& t = mlscopetables,
+                                                 mlnumbering_use use = MLNUMBER_PLACE);
+// The members of multi-level cluster `scope` (they stand at the level below it), over its box;
+// only the nets of its cells and their neighbours (componentCCsALL) are looked at.
+int create_componentmlindexhash_scope(uint64_t scope, int step, mlscopetables_record& t = mlscopetables,
+                                      mlnumbering_use use = MLNUMBER_PLACE);
+int create_componentmlindexhash_scope_cellgroups(uint64_t scope, int step, mlscopetables_record& t = mlscopetables,
+                                                 mlnumbering_use use = MLNUMBER_PLACE);

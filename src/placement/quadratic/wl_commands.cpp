@@ -4,6 +4,8 @@
 #include <tcl.h>
 #include <time.h>
 
+#include <string>
+
 #include "io/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
@@ -15,13 +17,18 @@
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/global/placement_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/quadratic/b2b_cellgroups.h"
+#include "placement/quadratic/b2b_mlclusters.h"
+#include "placement/quadratic/ml_walk.h"
 #include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
@@ -42,6 +49,8 @@ namespace {
 const char* const kSolverUsage = "-solver <0 (GSL) | 1 (SCS) | 2 (SUMF) | 3 (NEST) | 4 (CG)>";
 constexpr int PHASE_QP_FLAT = 7;
 constexpr int PHASE_QP_CLUSTERED = 10;
+constexpr int PHASE_MLQP_FLAT = 8;
+constexpr int PHASE_MLQP_CLUSTERED = 11;
 
 double wall_clock() {
   timespec t{};
@@ -52,7 +61,7 @@ double wall_clock() {
 // The checks of the wirelength commands, in order; the solver type on success.
 bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* tierline,
                                   int& solver, const char* what = "Minimising the Total WL",
-                                  bool cellgroups = false) {
+                                  bool cellgroups = false, int mlkind = 0) {
   CommandArgs args(interp, objc, objv, kSolverUsage);
   if (objc != 3) return args.usage();
   const int step = currentflowstep;
@@ -69,6 +78,17 @@ bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const o
   }
   if (cellgroups && plmodulecellgroups[step] != 1) {
     print_error("ERROR: Cell Groups do not Exist! You must create Cell Groups before %s.\n", what);
+    return false;
+  }
+  if (mlkind != 0 && mlclusters[step].empty()) {
+    print_error("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before %s.\n", what);
+    return false;
+  }
+  if (mlkind != 0 && plmlclustersexist[step] != mlkind) {
+    print_error("ERROR: Design Multi-Level Clusters Type: %s.\n", mlclusters_type_name(step));
+    if (mlkind == 2)
+      print_error("ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Minimisation of Cell "
+                  "Group and ungrouped cell Total WL cannot be performed at this point.\n");
     return false;
   }
   const int at = args.find("-solver");
@@ -297,6 +317,92 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   return TCL_OK;
 }
 
+// The multi-level rounds: the top level over the core, then every cluster's members over its
+// box, each step from the centre of its rectangle.
+template <bool Groups>
+int mlplace_minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const char* what = Groups ? "performing Multi-Level Minimisation of Cell Group and ungrouped cell Total WL"
+                            : "performing Multi-Level Minimisation of Cell Total WL";
+  const char* tierline = Groups ? "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Multi-Level Minimisation of "
+                                  "Cell Group and ungrouped cell Total WL allowed only on Tier: %d.\n"
+                                : "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Multi-Level Minimisation of "
+                                  "Cell Total WL allowed only on Tier: %d.\n";
+  int solver = 0;
+  if (!read_solver_and_check_design(interp, objc, objv, tierline, solver, what, Groups, Groups ? 2 : 1))
+    return TCL_ERROR;
+  const int step = currentflowstep;
+  if (Groups)
+    print_info("INFO: Attempting to run Global ML, QP-based, Cell Group and ungrouped cell, WL Minimisation, "
+               "%sbased on existing Top-Level I/O Pin Locations.\n",
+               placement_solver_phrase(solver));
+  prepare_placement_rows_and_ccs(CC_GATEOUT, step);
+  prepare_mlplace_cc_tables(step);
+  if (Groups) {
+    init_componentclusterindexhash(step);
+    create_componentclusterindexhash(step);
+    sclusterWH.clear();
+    get_clusters_WH(sclusterWH, step);
+  }
+  reset_mlclusters_placed_flag(step);
+  enablesorteddrawbuffer = 0;
+  const int savednetmodel = qpnetmodel;
+  mlscopetables_record& t = mlscopetables;
+  auto release_step = [&] {
+    clear_componentindexhash();
+    clear_componentmlindexhash(t);
+    clear_QPmatrices(solver);
+    clear_QPBvectors(solver);
+    clear_QPsolution(solver);
+  };
+  auto place = [&]() -> bool {
+    if (!(Groups ? QP_setup_globals_only_mlclusters_cellgroups(step, t) : QP_setup_globals_only_mlclusters(step, t)))
+      return false;
+    set_mlclusters_members_location_as_scope_area_centre_for_B2B(t, step);
+    update_componentccBBshash_mlclusters_cellgroups(step);
+    const double start = wall_clock();
+    qpnetmodel = NETMODEL_B2B;
+    uint64_t r = 0;
+    for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
+      print_plain("DEBUG: B2B MLQP Iteration %lu\n", (unsigned long)r);
+      if (!QP_resetup_B2B_mlclusters_cellgroups(solver, step, t)) return false;
+      remove_QPmatrices_duplicates(solver);
+      clear_QPsolution(solver);
+      if (!QP_solve_mlclusters_cellgroups(solver, step, t)) return false;
+      set_mlclusters_members_origin_from_QPx_QPy_vectors(solver, t, step);
+      restore_fixed_components();
+      update_componentccBBshash_mlclusters_cellgroups(step);
+      if (showgui && uiqpiterationinterval != 0 && r % uint64_t(uiqpiterationinterval) == 0) eco_update_drawbuffer();
+    }
+    print_plain("DEBUG: End of B2B MLQP Iteration %lu\n", (unsigned long)r);
+    print_times(start, wall_clock());
+    set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
+    release_step();
+    return true;
+  };
+  auto release_run = [&] {
+    release_step();
+    if (Groups) {
+      clear_componentclusterindexhash();
+      clear_level0grouplists();
+    }
+    std::vector<double>().swap(sclusterWH);
+    qpnetmodel = savednetmodel;
+  };
+  std::vector<char> marks;
+  const int64_t top = int64_t(mlclustersmaxlevel(step)) - 1;
+  if (!mlclusters_scope_walk(step, top, marks, place)) {
+    release_run();
+    return TCL_ERROR;
+  }
+  release_run();
+  clear_cccomponenthashaux(step);
+  enablesorteddrawbuffer = 1;
+  placementstate[step] = Groups ? PHASE_MLQP_CLUSTERED : PHASE_MLQP_FLAT;
+  if (showgui) eco_update_drawbuffer();
+  print_info("INFO: MLQP WL Minimisation Complete.\n");
+  return TCL_OK;
+}
+
 int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
@@ -308,6 +414,75 @@ int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, 
   return TCL_OK;
 }
 
+// Numbers one level or one cluster's scope as the multi-level placers do and lists what stays
+// unconnected; positions are left alone.
+template <bool Groups>
+int report_unconnected_components_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "-level <mlclusterlevel> | -scope <mlclusterindex>");
+  if (objc != 3) return args.usage() ? TCL_OK : TCL_ERROR;
+  const int step = currentflowstep;
+  if (mlclusters[step].empty()) {
+    print_error("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before Reporting "
+                "Unconnected Components.\n");
+    return TCL_ERROR;
+  }
+  const std::string word = Tcl_GetString(objv[1]);
+  int level = 0;
+  long scope = -1;
+  if (word == "-level") {
+    if (Tcl_GetIntFromObj(interp, objv[2], &level) != TCL_OK) {
+      print_error("ERROR: TCL Error reading -level argument\n");
+      return TCL_ERROR;
+    }
+    const long maxlevel = long(mlclustersmaxlevel(step));
+    if (level < 0 || level > maxlevel) {
+      print_error("ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level is %ld, Minimum is 0 "
+                  "(Flat).\n",
+                  maxlevel);
+      return TCL_ERROR;
+    }
+  } else if (word == "-scope") {
+    if (Tcl_GetLongFromObj(interp, objv[2], &scope) != TCL_OK) {
+      print_error("ERROR: TCL Error reading -scope argument\n");
+      return TCL_ERROR;
+    }
+    if (scope < 0 || uint64_t(scope) >= mlclusters[step].size()) {
+      print_error("ERROR: Invalid Multi-Level Cluster Index. Must be between 0 and %ld.\n",
+                  long(mlclusters[step].size()) - 1);
+      return TCL_ERROR;
+    }
+  } else {
+    return args.usage() ? TCL_OK : TCL_ERROR;
+  }
+  prepare_mlplace_cc_tables(step, 1);
+  {
+    BorrowedPortTable ports(step, false);
+    ports.extract(false);
+    mlscopetables_record& t = mlscopetables;
+    init_componentindexhash(step);
+    clear_componentmlindexhash(t);
+    init_componentmlindexhash(t, step);
+    if (Groups) {
+      init_componentclusterindexhash(step);
+      create_componentclusterindexhash(step);
+    }
+    if (scope < 0)
+      Groups ? create_componentmlindexhash_level_cellgroups(level - 1, step, t, MLNUMBER_REPORT)
+             : create_componentmlindexhash_level(level - 1, step, t, MLNUMBER_REPORT);
+    else
+      Groups ? create_componentmlindexhash_scope_cellgroups(uint64_t(scope), step, t, MLNUMBER_REPORT)
+             : create_componentmlindexhash_scope(uint64_t(scope), step, t, MLNUMBER_REPORT);
+    clear_componentindexhash();
+    clear_componentmlindexhash(t);
+    if (Groups) {
+      clear_componentclusterindexhash();
+      clear_level0grouplists();
+    }
+  }
+  clear_cccomponenthashaux(step);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"minimise_WL", one_solve_TCL<QP_setup, CC_ALL>},
     {"minimise_WL_clique_weights", one_solve_TCL<clique_setup, CC_GATEOUT>},
@@ -316,6 +491,12 @@ const CommandRegistrar registrar({
     {"minimise_WL_B2B_cellgroups", minimise_WL_B2B_TCL<kGroupRows>},
     {"minimise_WL_B2B_cellgroups_MT", minimise_WL_B2B_TCL<kGroupRowsMT>},
     {"report_unconnected_components", report_unconnected_components_TCL},
+    {"mlplace_minimise_WL_B2B", mlplace_minimise_WL_B2B_TCL<false>},
+    {"report_unconnected_components_mlclusters", report_unconnected_components_mlclusters_TCL<false>},
+    {"report_mlplace_level_scope_mlclusters", report_unconnected_components_mlclusters_TCL<false>},
+    {"report_unconnected_components_mlclusters_cellgroups", report_unconnected_components_mlclusters_TCL<true>},
+    {"report_mlplace_level_scope_mlclusters_cellgroups", report_unconnected_components_mlclusters_TCL<true>},
+    {"mlplace_minimise_WL_B2B_cellgroups", mlplace_minimise_WL_B2B_TCL<true>},
 });
 
 }  // namespace

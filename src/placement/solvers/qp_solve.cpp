@@ -229,12 +229,19 @@ bool solve_umfpack(uint64_t m) {
 
 // Types 3 and 4: both directions side by side from the present positions.
 // False when a solver produced no solution (it refused after its ERROR lines).
-bool solve_iterative(int type, uint64_t m, int step) {
+bool solve_iterative(int type, uint64_t m, int step, const qp_rows_frame* frame) {
   std::vector<double> x0(m, 0.0), y0(m, 0.0);
-  set_solution_vector_from_components_location_using_componentindexhash(x0.data(), y0.data(), type);
-  // Cluster rows (a clustered system) start where their groups stand.
-  for (uint64_t k = 0; totalindexedcomponents + k < m && k < totalindexedgroups; ++k)
-    cellgroup_cluster_point(k, sclusterWH, step, x0[totalindexedcomponents + k], y0[totalindexedcomponents + k]);
+  if (frame) {
+    for (uint64_t i = 0; i < m && i < frame->startx.size() && i < frame->starty.size(); ++i) {
+      x0[i] = frame->startx[i];
+      y0[i] = frame->starty[i];
+    }
+  } else {
+    set_solution_vector_from_components_location_using_componentindexhash(x0.data(), y0.data(), type);
+    // Cluster rows (a clustered system) start where their groups stand.
+    for (uint64_t k = 0; totalindexedcomponents + k < m && k < totalindexedgroups; ++k)
+      cellgroup_cluster_point(k, sclusterWH, step, x0[totalindexedcomponents + k], y0[totalindexedcomponents + k]);
+  }
   if (solve_placement_systems_iterative(type, QPmatrix_X_cs, QPmatrix_Y_cs, Bvector_X_cs.data(), Bvector_Y_cs.data(), m,
                                         x0.data(), y0.data(), -coreareax[step], -coreareay[step], QPx_cs, QPy_cs))
     return true;
@@ -274,7 +281,7 @@ namespace {
 
 // Solves the systems of order m; the rows past the components are cell-group clusters, held in
 // the core by their block sizes.
-int solve_rows(int type, uint64_t m, int step) {
+int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = nullptr) {
   lastqpsolve = qp_solve_statistics{};
   if (type < 0 || type > 4) return 0;
   const char* lib = type == 0 ? "GSL" : type == 2 ? "SUMF" : "SCS";
@@ -291,28 +298,35 @@ int solve_rows(int type, uint64_t m, int step) {
   const bool ok = type == 0   ? solve_dense(m)
                   : type == 1 ? solve_cholesky(m)
                   : type == 2 ? solve_umfpack(m)
-                              : solve_iterative(type, m, step);
+                              : solve_iterative(type, m, step, frame);
   if (!ok) {
     release_after_failure(type);
     return 0;
   }
-  init_QPwh_vector(type, step);
+  if (!frame) init_QPwh_vector(type, step);
   const uint64_t c = totalindexedcomponents, g = sclusterWH.size() / 2;
+  const double rx = frame ? frame->x : corexoffset[step], ry = frame ? frame->y : coreyoffset[step];
+  const double rw = frame ? frame->width : coreareax[step], rh = frame ? frame->height : coreareay[step];
   for (uint64_t i = 0; i < m; ++i) {
     double x = type == 0 ? gsl_vector_get(QPx_gsl, i) : QPx_cs[i];
     double y = type == 0 ? gsl_vector_get(QPy_gsl, i) : QPy_cs[i];
     if (!std::isfinite(x)) x = 0;
     if (!std::isfinite(y)) y = 0;
     double w = 0, h = 0;
-    if (i < c) {
+    if (frame) {
+      if (2 * m <= frame->wh.size()) {
+        w = frame->wh[i];
+        h = frame->wh[m + i];
+      }
+    } else if (i < c) {
       w = QPwh[i];
       h = QPwh[c + i];
     } else if (i - c < g) {
       w = sclusterWH[i - c];
       h = sclusterWH[g + i - c];
     }
-    x = clamp(x, w, corexoffset[step], coreareax[step]);
-    y = clamp(y, h, coreyoffset[step], coreareay[step]);
+    x = clamp(x, w, rx, rw);
+    y = clamp(y, h, ry, rh);
     if (type == 0) {
       gsl_vector_set(QPx_gsl, i, x);
       gsl_vector_set(QPy_gsl, i, y);
@@ -338,6 +352,10 @@ int QP_solve(int type, int step) {
 
 int QP_solve_cellgroups(int type, int step) {
   return solve_rows(type, totalindexedcomponents + totalindexedgroups, step);
+}
+
+int QP_solve_rows_in_frame(int type, uint64_t m, const qp_rows_frame& frame, int step) {
+  return solve_rows(type, m, step, &frame);
 }
 
 void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double& maxy, int type) {

@@ -6,12 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // 1 solved; 0 after its ERROR lines with the index table and the systems of the type released.
 // The solution vectors of the type must be empty.
 int QP_solve(int type, int step);
 // The same over the components and the level-0 cell-group clusters behind them.
 int QP_solve_cellgroups(int type, int step);
+// Rows that are not the flat or clustered ones (a multi-level scope): their sizes (widths of the
+// m rows, then heights), the start points of the iterative solvers, and the rectangle every row
+// is pulled back into.
+struct qp_rows_frame {
+  std::vector<double> wh, startx, starty;
+  double x = 0, y = 0, width = 0, height = 0;
+};
+int QP_solve_rows_in_frame(int type, uint64_t m, const qp_rows_frame& frame, int step);
 // Releases the solution vectors of the type (0: GSL, 1..4: arrays).
 void clear_QPsolution(int type);
 // Extent of the solution over the component rows; minima start at the largest double, maxima at 0.

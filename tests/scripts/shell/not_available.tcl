@@ -1,4 +1,4 @@
 # status: 13
 # A command whose subsystem is missing answers loudly.
 puts "before"
-global_mlplace
+remove_mlclusters

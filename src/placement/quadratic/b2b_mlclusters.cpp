@@ -1,0 +1,421 @@
+#include "placement/quadratic/b2b_mlclusters.h"
+
+#include <gsl/gsl_vector.h>
+
+#include <utility>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/netmetrics/cluster_net_boxes.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_edges.h"
+#include "placement/quadratic/b2b_stamping.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_positions.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_internal.h"
+#include "placement/quadratic/qp_systems.h"
+#include "shell/messages.h"
+
+using namespace qp_internal;
+
+void prepare_mlplace_cc_tables(int step, int preserve) {
+  if (CCstate[step] == CC_ALL) {
+    park_cccomponenthash(step);
+    extract_componenthash_connected_components(CC_GATEOUT, preserve, step);
+  } else if (CCstate[step] == CC_GATEOUT) {
+    park_cccomponenthash(step);
+    extract_componenthash_connected_components(CC_ALL, preserve, step);
+    unpark_cccomponenthash(step);
+    if (!preserve) reset_cccomponenthash_placed_flag(step);
+  } else {
+    clear_cccomponenthash(step);
+    extract_componenthash_connected_components(CC_ALL, preserve, step);
+    park_cccomponenthash(step);
+    extract_componenthash_connected_components(CC_GATEOUT, preserve, step);
+  }
+}
+
+int64_t mlstep_effective_level(int step) {
+  if (currentMLGPlevel != -2) return currentMLGPlevel;
+  if (currentMLGPscope == -2) return 0;
+  if (currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size()) return -1;
+  return int64_t(mlcluster_level(uint64_t(currentMLGPscope), step)) - 1;
+}
+
+namespace {
+
+int setup_step(int step, mlscopetables_record& t, bool groups) {
+  clear_componentmlindexhash(t);
+  init_componentmlindexhash(t, step);
+  int status = 1;
+  if (currentMLGPlevel != -2)
+    status = groups ? create_componentmlindexhash_level_cellgroups(int(currentMLGPlevel), step, t)
+                    : create_componentmlindexhash_level(int(currentMLGPlevel), step, t);
+  else if (currentMLGPscope >= 0)
+    status = groups ? create_componentmlindexhash_scope_cellgroups(uint64_t(currentMLGPscope), step, t)
+                    : create_componentmlindexhash_scope(uint64_t(currentMLGPscope), step, t);
+  else
+    print_plain("ERROR: Invalid MLGP State - Cannot Setup MLGP QP!\n");
+  return status == 0 ? 1 : 0;
+}
+
+bool has_row(const mlscopetables_record& t, hashref c, int64_t& row) {
+  row = -1;
+  const auto& rows = *t.componentindexhash;
+  if (!rows || c.bucket >= rows->bucketcount() || c.slot < 0 || c.slot >= rows->depth(c.bucket)) return false;
+  row = (*rows)[c];
+  return row >= 0 && uint64_t(row) < mlstep_order(t);
+}
+
+uint32_t type_of(const mlscopetables_record& t, hashref c, int64_t& id) {
+  id = -1;
+  const auto& types = t.componentmltypeindexhash;
+  const auto& ids = t.componentmlindexhash;
+  if (!types || !ids || c.bucket >= types->bucketcount() || c.slot >= types->depth(c.bucket)) return MLOBJECT_COMPONENT;
+  id = (*ids)[c];
+  return (*types)[c];
+}
+
+void cell_size(hashref c, int step, double& w, double& h) {
+  w = h = 0;
+  const ComponentRec& r = design[step].components[c];
+  if (!r.libcell.none())
+    if (const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot)) w = cell->width, h = cell->height;
+  if (r.orientation >= 4 && r.orientation <= 7) std::swap(w, h);
+}
+
+void mark_placed(hashref c, int step) {
+  auto& t = cccomponenthash[step];
+  if (t && c.bucket < t->bucketcount() && c.slot < t->depth(c.bucket)) (*t)[c].state = CC_PLACED;
+}
+
+}  // namespace
+
+int QP_setup_globals_only_mlclusters(int step, mlscopetables_record& t) {
+  init_componentindexhash(step);
+  return setup_step(step, t, false);
+}
+
+int QP_setup_globals_only_mlclusters_cellgroups(int step, mlscopetables_record& t) {
+  init_componentindexhash(step);
+  return setup_step(step, t, true);
+}
+
+int get_component_scope_and_index_location_as_mlclusters_member(hashref c, int64_t level, int64_t& row, double& x,
+                                                                 double& y, const mlscopetables_record& t,
+                                                                 int step) {
+  if (has_row(t, c, row)) {
+    int64_t id = -1;
+    switch (type_of(t, c, id)) {
+      case MLOBJECT_MLCLUSTER:
+        mlcluster_point(uint64_t(id), step, x, y);
+        break;
+      case MLOBJECT_CELLGROUP:
+        cellgroup_cluster_point(uint64_t(id), sclusterWH, step, x, y);
+        break;
+      default: {
+        const placement_position p = component_location(c, step);
+        x = p.x;
+        y = p.y;
+      }
+    }
+    return 1;
+  }
+  row = -1;
+  int64_t found = -1;
+  const int64_t ml = level >= 0 ? get_component_mlcluster(c, int(level), found, step) : -1;
+  if (ml >= 0) {
+    mlcluster_point(uint64_t(ml), step, x, y);
+    return 0;
+  }
+  const int64_t k = componentclusterindexhash ? get_componentclusterindex(c) : -1;
+  if (k >= 0) {
+    cellgroup_cluster_point(uint64_t(k), sclusterWH, step, x, y);
+    return 0;
+  }
+  const placement_position p = component_location(c, step);
+  x = p.x;
+  y = p.y;
+  return 0;
+}
+
+namespace {
+
+// What the stamping callbacks of one rebuild read; one per thread, so that rebuilds of
+// different scopes may run side by side.
+struct ml_rebuild {
+  const mlscopetables_record* t = nullptr;
+  int64_t level = -1;
+};
+thread_local ml_rebuild current;
+
+struct End {
+  int64_t row = -1;
+  double x = 0, y = 0;
+};
+
+End end_of(hashref c, int step) {
+  End e;
+  get_component_scope_and_index_location_as_mlclusters_member(c, current.level, e.row, e.x, e.y, *current.t, step);
+  return e;
+}
+
+void stamp_pair(const End& a, const End& b, int direction, uint64_t size) {
+  const double ca = direction == 0 ? a.x : a.y, cb = direction == 0 ? b.x : b.y;
+  if (a.row < 0 && b.row < 0) return;
+  // Two ends of one object are one point: no force between them.
+  if (a.row == b.row) return;
+  const double w = B2B_edge_weight(ca, cb, size);
+  if (a.row >= 0 && b.row >= 0) {
+    QP_add_entry(1, direction, a.row, a.row, w);
+    QP_add_entry(1, direction, a.row, b.row, -w);
+    QP_add_entry(1, direction, b.row, a.row, -w);
+    QP_add_entry(1, direction, b.row, b.row, w);
+  } else if (b.row >= 0) {
+    QP_add_entry(1, direction, b.row, b.row, w);
+    QP_add_rhs(1, direction, b.row, w * ca);
+  } else {
+    QP_add_entry(1, direction, a.row, a.row, w);
+    QP_add_rhs(1, direction, a.row, w * cb);
+  }
+}
+
+void component_edge(uint64_t ab, int as, uint64_t bb, int bs, int direction, uint64_t size, uint64_t*, uint64_t*,
+                    uint64_t*, double*, int step) {
+  if (direction != 0 && direction != 1) return;
+  stamp_pair(end_of(hashref{ab, as}, step), end_of(hashref{bb, bs}, step), direction, size);
+}
+
+void port_edge(uint64_t a, int as, uint64_t b, int bs, int af, int bf, int direction, uint64_t size, uint64_t*,
+               uint64_t*, uint64_t*, double*, int step) {
+  if (direction != 0 && direction != 1) return;
+  if (af != -1 && bf != -1) {
+    stamp_pair(end_of(hashref{a, as}, step), end_of(hashref{b, bs}, step), direction, size);
+    return;
+  }
+  const bool portfirst = af == -1;
+  End p;
+  moduleport_point(portfirst ? a : b, step, p.x, p.y);
+  const End e = end_of(portfirst ? hashref{b, bs} : hashref{a, as}, step);
+  if (e.row < 0) return;
+  if (portfirst)
+    stamp_pair(p, e, direction, size);
+  else
+    stamp_pair(e, p, direction, size);
+}
+
+}  // namespace
+
+int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables_record& t) {
+  if (!moduleportscc[step]) {
+    print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
+    return 0;
+  }
+  if (!cccomponenthash[step]) {
+    print_plain("ERROR: CCs are Empty - Cannot Setup QP without CCs Extracted!\n");
+    return 0;
+  }
+  if (!t.componentmlindexhash) {
+    print_plain("ERROR: Multi-Level Components are Empty - Cannot Re-Setup QP B2B!\n");
+    return 0;
+  }
+  if (CCstate[step] != CC_GATEOUT) {
+    print_plain("%s\n", kB2BModeError);
+    return 0;
+  }
+  if (!cccomponenthashaux[step]) {
+    print_plain("ERROR: Auxiliary componentCCsALL do NOT exist - Cannot Re-Setup QP B2B!\n");
+    return 0;
+  }
+  if (type == 0) {
+    print_error("ERROR: GSL Dense Systems are not supported by the B2B Edge Enumeration - Cannot Re-Setup QP B2B!\n");
+    return 0;
+  }
+  if (!allocate_QPsystems(type, mlstep_order(t))) return 0;
+  if (type < 1 || type > 4) return 1;
+  if (plmlclustersexist[step] == 2 && sclusterWH.empty()) get_clusters_WH(sclusterWH, step);
+  const int64_t level = mlstep_effective_level(step);
+  const bool isscope = currentMLGPlevel == -2 && currentMLGPscope >= 0 &&
+                       uint64_t(currentMLGPscope) < mlclusters[step].size();
+  const ml_rebuild saved = current;
+  current = ml_rebuild{&t, level};
+  DesignStep& d = design[step];
+  netBB_record bb;
+  cluster_net_lists lists;
+  auto source = [&](hashref c) {
+    if (!d.components.valid(c) || !cc_list(c, step)) return;
+    lists.clear();
+    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, 0, step);
+    if (bb.size == 0 || bb.ionet == 1) return;
+    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0,
+                                                               bb.size, lists.flags.data(), lists.flags.size(), 0,
+                                                               nullptr, nullptr, nullptr, nullptr, step,
+                                                               component_edge);
+    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, 0,
+                                                               bb.size, lists.flags.data(), lists.flags.size(), 1,
+                                                               nullptr, nullptr, nullptr, nullptr, step,
+                                                               component_edge);
+  };
+  if (isscope) {
+    const mlclusters_record& r = mlclusters[step][size_t(currentMLGPscope)];
+    print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
+                "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
+                (unsigned long)currentMLGPscope, long(level + 1),
+                (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
+                r.width, r.height);
+    // Only the nets the scope's cells drive and those of their neighbours, each net once.
+    std::vector<hashref> cells;
+    get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
+    const auto& aux = *cccomponenthashaux[step];
+    SideTable<char> seen(SideTableKind::Component, 0, step);
+    seen.build_like(d.components, step);
+    auto once = [&](hashref c) {
+      if (c.bucket >= seen.bucketcount() || c.slot < 0 || c.slot >= seen.depth(c.bucket) || seen[c]) return;
+      seen[c] = 1;
+      source(c);
+    };
+    for (hashref c : cells) {
+      if (c.bucket >= aux.bucketcount() || c.slot < 0 || c.slot >= aux.depth(c.bucket) || aux[c].cc.empty()) continue;
+      once(c);
+      for (const hashref m : aux[c].cc) once(m);
+    }
+  } else {
+    d.components.for_each([&](hashref c, auto&) { source(c); });
+  }
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    lists.clear();
+    get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(k, int(level), bb, sclusterWH, lists, 0, step);
+    if (bb.size == 0) continue;
+    if (!port_list(k, step)) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      continue;
+    }
+    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size,
+                                                             lists.flags.data(), lists.flags.size(), 0, nullptr,
+                                                             nullptr, nullptr, nullptr, step, port_edge);
+    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size,
+                                                             lists.flags.data(), lists.flags.size(), 1, nullptr,
+                                                             nullptr, nullptr, nullptr, step, port_edge);
+  }
+  current = saved;
+  return 1;
+}
+
+std::vector<double> mlstep_object_sizes(const mlscopetables_record& t, int step) {
+  const uint64_t nc = t.totalindexedcomponentsatmlscope, nm = t.totalindexedmlclustersatmlscope;
+  const uint64_t n = mlstep_order(t), g = sclusterWH.size() / 2;
+  std::vector<double> wh(2 * n, 0.0);
+  for (uint64_t i = 0; i < nc && i < t.scopemlcomponenthash.size(); ++i)
+    cell_size(t.scopemlcomponenthash[i], step, wh[i], wh[n + i]);
+  for (uint64_t j = 0; j < nm && j < t.scopemlclusters.size(); ++j) {
+    const mlclusters_record& r = mlclusters[step][size_t(t.scopemlclusters[j])];
+    wh[nc + j] = r.width;
+    wh[n + nc + j] = r.height;
+  }
+  for (uint64_t j = 0; j < t.scopeclusters.size() && nc + nm + j < n; ++j) {
+    const uint64_t k = t.scopeclusters[j];
+    if (k >= g) continue;
+    wh[nc + nm + j] = sclusterWH[k];
+    wh[n + nc + nm + j] = sclusterWH[g + k];
+  }
+  return wh;
+}
+
+void get_mlstep_points(const mlscopetables_record& t, int step, std::vector<double>& x, std::vector<double>& y) {
+  const uint64_t nc = t.totalindexedcomponentsatmlscope, nm = t.totalindexedmlclustersatmlscope;
+  const uint64_t n = mlstep_order(t);
+  x.assign(n, 0.0);
+  y.assign(n, 0.0);
+  for (uint64_t i = 0; i < nc && i < t.scopemlcomponenthash.size(); ++i) {
+    const placement_position p = component_location(t.scopemlcomponenthash[i], step);
+    x[i] = p.x;
+    y[i] = p.y;
+  }
+  for (uint64_t j = 0; j < nm && j < t.scopemlclusters.size(); ++j)
+    mlcluster_point(t.scopemlclusters[j], step, x[nc + j], y[nc + j]);
+  for (uint64_t j = 0; j < t.scopeclusters.size() && nc + nm + j < n; ++j)
+    cellgroup_cluster_point(t.scopeclusters[j], sclusterWH, step, x[nc + nm + j], y[nc + nm + j]);
+}
+
+void set_mlclusters_members_origin_from_points(const mlscopetables_record& t, int step, const double* x,
+                                               const double* y) {
+  const uint64_t nc = t.totalindexedcomponentsatmlscope, nm = t.totalindexedmlclustersatmlscope;
+  const uint64_t n = mlstep_order(t);
+  const bool centre = placementlocationreference == 1;
+  const std::vector<double> wh = mlstep_object_sizes(t, step);
+  for (uint64_t i = 0; i < nc && i < t.scopemlcomponenthash.size(); ++i) {
+    const hashref c = t.scopemlcomponenthash[i];
+    ComponentRec& r = design[step].components[c];
+    r.x = x[i] - (centre ? wh[i] / 2 : 0);
+    r.y = y[i] - (centre ? wh[n + i] / 2 : 0);
+    mark_placed(c, step);
+  }
+  for (uint64_t j = 0; j < nm && j < t.scopemlclusters.size(); ++j) {
+    mlclusters_record& r = mlclusters[step][size_t(t.scopemlclusters[j])];
+    r.x = x[nc + j] - (centre ? r.width / 2 : 0);
+    r.y = y[nc + j] - (centre ? r.height / 2 : 0);
+    r.placed = 1;
+  }
+  for (uint64_t j = 0; j < t.scopeclusters.size() && nc + nm + j < n; ++j) {
+    const uint64_t r = nc + nm + j;
+    set_cellgroup_cluster_corner(t.scopeclusters[j], step, x[r] - (centre ? wh[r] / 2 : 0),
+                                 y[r] - (centre ? wh[n + r] / 2 : 0));
+  }
+}
+
+void set_mlclusters_members_origin_from_QPx_QPy_vectors(int type, const mlscopetables_record& t, int step) {
+  const uint64_t n = mlstep_order(t);
+  std::vector<double> x(n), y(n);
+  for (uint64_t r = 0; r < n; ++r)
+    if (!solved_position(type, r, x[r], y[r])) return;
+  set_mlclusters_members_origin_from_points(t, step, x.data(), y.data());
+}
+
+void set_mlclusters_members_location_as_scope_area_centre_for_B2B(const mlscopetables_record& t, int step) {
+  const uint64_t n = mlstep_order(t);
+  const double cx = t.mlscopexoffset + t.mlscopeareax / 2, cy = t.mlscopeyoffset + t.mlscopeareay / 2;
+  // Reference points at the centre: in corner mode the corners go there, as in the flat runs.
+  const std::vector<double> x(n, cx), y(n, cy);
+  set_mlclusters_members_origin_from_points(t, step, x.data(), y.data());
+}
+
+int QP_solve_mlclusters_cellgroups(int type, int step, const mlscopetables_record& t) {
+  const uint64_t n = mlstep_order(t);
+  if (n == 0) {
+    print_error("ERROR: No Placeable Components Numbered - Cannot Solve QP.\n");
+    return 0;
+  }
+  qp_rows_frame frame;
+  frame.wh = mlstep_object_sizes(t, step);
+  get_mlstep_points(t, step, frame.startx, frame.starty);
+  frame.x = t.mlscopexoffset;
+  frame.y = t.mlscopeyoffset;
+  frame.width = t.mlscopeareax;
+  frame.height = t.mlscopeareay;
+  return QP_solve_rows_in_frame(type, n, frame, step);
+}
+
+void set_mlclusters_members_location_as_scope_mlclusters_parents_location(const mlscopetables_record& t, int step) {
+  for (uint64_t m : t.scopemlclusters) {
+    const mlclusters_record& r = mlclusters[step][size_t(m)];
+    set_mlcluster_members_location_as_parent_location(m, step, r.x, r.y);
+  }
+}
+
+void update_componentccBBshash_mlclusters_cellgroups(int step) {
+  if (enableccBBs != 1) return;
+  GPcurrenteffectivelevel = int(mlstep_effective_level(step));
+  // The boxes depend on the level as much as on the positions: nothing measured before stays.
+  reset_componentccBBshash(step);
+  create_componentccBBshash_mlclusters_cellgroups(step);
+}

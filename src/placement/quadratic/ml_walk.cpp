@@ -1,0 +1,50 @@
+#include "placement/quadratic/ml_walk.h"
+
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "shell/messages.h"
+
+namespace {
+
+// The first index of 1-based level `level` in the cluster array (0 for the lowest).
+int64_t level_start(int64_t level, int step) {
+  const auto& levels = mlclusterslevels[step];
+  if (level < 2 || size_t(level - 2) >= levels.size()) return 0;
+  return int64_t(levels[size_t(level - 2)]);
+}
+
+}  // namespace
+
+int mlclusters_scope_walk(int step, int64_t level, std::vector<char>& marks, const mlplace_step& place) {
+  const auto& all = mlclusters[step];
+  marks.resize(all.size(), 0);
+  currentMLGPlevel = level;
+  currentMLGPscope = -2;
+  print_info("INFO: Setting ML Scope to Level %ld.\n", long(level + 1));
+  if (!place()) return 0;
+  // The level counter only labels the trace lines.
+  int64_t counter = int64_t(mlclustersmaxlevel(step));
+  int64_t boundary = level_start(counter, step);
+  for (int64_t M = int64_t(all.size()) - 1; M >= 0; --M) {
+    print_plain("DEBUG: mlcluster %lu (%lu)\n", (unsigned long)M, (unsigned long)counter);
+    if (all[size_t(M)].placed == 1) print_plain("DEBUG: mlcluster %lu is placed.\n", (unsigned long)M);
+    if (marks[size_t(M)] == 1) print_plain("DEBUG: mlcluster %lu is scope placed.\n", (unsigned long)M);
+    if (M == boundary && M != 0) {
+      --counter;
+      boundary = level_start(counter, step);
+      if (counter < 1) {
+        print_error("ERROR: Not enough Multi-Level Cluster Levels Indices (-ve) - Cannot Dump Multi-Level Clusters!\n");
+        return 0;
+      }
+    }
+    if (marks[size_t(M)] == 1) continue;
+    currentMLGPlevel = -2;
+    currentMLGPscope = M;
+    print_info("INFO: Setting ML Scope to Multi-Level Cluster %ld.\n", long(M));
+    const mlclusters_record& r = all[size_t(M)];
+    if (r.members.empty() && r.groupmembers.empty() && r.mlmembers.empty()) continue;
+    if (!place()) return 0;
+    marks[size_t(M)] = 1;
+  }
+  return 1;
+}

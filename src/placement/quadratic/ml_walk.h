@@ -1,0 +1,17 @@
+// The top-down walk of the multi-level placers: first one level of the hierarchy over the whole
+// core, then every cluster with members, from the highest index down, over its own box. Parents
+// have higher indices than their members, so each cluster is placed after its parent and starts
+// from the box its parent's step gave it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One placement step with currentMLGPlevel / currentMLGPscope set; false ends the walk.
+using mlplace_step = std::function<bool()>;
+
+// Places level `level` (0-based), then walks the clusters. `marks` (one per cluster, resized and
+// kept) holds those that are never a scope (1); the walk marks every scope it places. 1 when the
+// walk completed, 0 when a step failed or the level layout ran out (its ERROR line).
+int mlclusters_scope_walk(int step, int64_t level, std::vector<char>& marks, const mlplace_step& place);

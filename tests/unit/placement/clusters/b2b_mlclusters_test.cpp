@@ -1,0 +1,276 @@
+// The bound-to-bound systems of a multi-level step: clusters of one component reproduce the flat
+// systems and solution; a scope sees the outside as fixed points; the rebuild's refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "../quadratic/qp_fixture.h"
+#include "cluster_fixtures.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/global/placement_state.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_mlclusters.h"
+#include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/qp_setup.h"
+
+namespace {
+
+const char* const kSmall =
+    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
+
+class MLB2B : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kSmall);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{35 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
+    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    extract(CC_GATEOUT);
+    enableccBBs = 0;
+  }
+  void TearDown() override {
+    clear_componentmlindexhash(mlscopetables);
+    clear_test_clusters(0);
+    enableccBBs = 1;
+    QPSession::TearDown();
+  }
+  // A level-1 cluster holding only `name`, with the cell's box.
+  uint64_t single(const char* name) {
+    const hashref c = component(name);
+    const ComponentRec& r = design[0].components[c];
+    const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot);
+    return add_mlcluster(0, {1, {c}, {}, {}, r.x, r.y, cell->width, cell->height});
+  }
+  // The merged system of a direction keyed by the rows' first component names.
+  using Keyed = std::map<std::pair<std::string, std::string>, double>;
+  void read(Keyed& m, std::map<std::string, double>& b, int direction) {
+    std::map<int64_t, std::string> names;
+    design[0].components.for_each([&](hashref c, auto&) {
+      const int64_t r = get_componentindex(c);
+      if (r >= 0 && !names.count(r)) names[r] = design[0].components.name(c);
+    });
+    const DenseView a = system_matrix(2, direction);
+    const std::vector<double> rhs = system_rhs(2, direction);
+    for (size_t i = 0; i < a.size(); ++i) {
+      b[names[int64_t(i)]] = rhs[i];
+      for (size_t j = 0; j < a.size(); ++j)
+        if (a[i][j] != 0) m[{names[int64_t(i)], names[int64_t(j)]}] = a[i][j];
+    }
+  }
+};
+
+TEST_F(MLB2B, ClustersOfOneComponentGiveTheFlatSystemsAndSolution) {
+  for (const int reference : {0, 1}) {
+    placementlocationreference = reference;
+    Keyed flat[2], ml[2];
+    std::map<std::string, double> flatb[2], mlb[2];
+    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+    ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+    remove_QPmatrices_duplicates(2);
+    for (int d = 0; d < 2; ++d) read(flat[d], flatb[d], d);
+    ASSERT_EQ(QP_solve(2, 0), 1);
+    const std::vector<double> fx = solution(2, 0), fy = solution(2, 1);
+    std::map<std::string, std::pair<double, double>> flatsolved;
+    for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) flatsolved[n] = {fx[row(n)], fy[row(n)]};
+    release_qp_run();
+
+    for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
+    finish_mlclusters(0);
+    prepare_mlplace_cc_tables(0);
+    currentMLGPlevel = 0;
+    currentMLGPscope = -2;
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+    EXPECT_EQ(mlscopetables.totalindexedcomponentsatmlscope, 0u);
+    EXPECT_EQ(mlscopetables.totalindexedmlclustersatmlscope, 5u);
+    ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1);
+    remove_QPmatrices_duplicates(2);
+    for (int d = 0; d < 2; ++d) {
+      read(ml[d], mlb[d], d);
+      ASSERT_EQ(ml[d].size(), flat[d].size()) << d;
+      for (const auto& [key, v] : flat[d]) EXPECT_NEAR(ml[d][key], v, 1e-12 * std::fabs(v)) << key.first;
+      for (const auto& [key, v] : flatb[d]) EXPECT_NEAR(mlb[d][key], v, 1e-12 * std::fabs(v) + 1e-15) << key;
+    }
+    clear_QPsolution(2);
+    ASSERT_EQ(QP_solve_mlclusters_cellgroups(2, 0), 1);
+    const std::vector<double> mx = QPx_cs, my = QPy_cs;
+    ASSERT_EQ(mx.size(), 5u);
+    set_mlclusters_members_origin_from_QPx_QPy_vectors(2, mlscopetables, 0);
+    for (const auto& [n, p] : flatsolved) {
+      EXPECT_NEAR(mx[row(n)], p.first, 1e-9) << n;
+      EXPECT_NEAR(my[row(n)], p.second, 1e-9) << n;
+      // The cluster moved; its component follows once members are put at their parents.
+      double cx = 0, cy = 0;
+      mlcluster_point(uint64_t((*mlscopetables.componentmlindexhash)[component(n)]), 0, cx, cy);
+      EXPECT_NEAR(cx, p.first, 1e-9) << n;
+    }
+    release_qp_run();
+    clear_componentmlindexhash(mlscopetables);
+    clear_test_clusters(0);
+  }
+  placementlocationreference = 1;
+}
+
+TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
+  // Scope MLC0 {u4, u5}: u2 drives both from outside; u4 and u5 drive nothing.
+  const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  currentMLGPlevel = -2;
+  currentMLGPscope = int64_t(s);
+  std::string out = captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  ASSERT_EQ(mlstep_order(mlscopetables), 2u);
+  EXPECT_EQ(mlstep_effective_level(0), -1);
+  out = captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+  EXPECT_NE(out.find("Multi-Level Cluster Scope Index: 0, Level: 0, Number of Members: 2"), std::string::npos) << out;
+  remove_QPmatrices_duplicates(2);
+  const placement_position p2 = component_location(component("u2"), 0);
+  for (int d = 0; d < 2; ++d) {
+    const DenseView a = system_matrix(2, d);
+    const std::vector<double> b = system_rhs(2, d);
+    ASSERT_EQ(a.size(), 2u);
+    // Each member is tied to the fixed driver: the right-hand side carries the driver's point in
+    // the same proportion as the diagonal's share of that tie.
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_GT(a[i][i], 0) << d;
+      EXPECT_GT(b[i], 0) << d;
+    }
+    EXPECT_NEAR(a[0][1], a[1][0], 1e-12);
+    const double anchor = (d == 0 ? p2.x : p2.y);
+    EXPECT_NEAR((a[0][0] + a[0][1]) * anchor, b[0], 1e-9 * std::fabs(b[0])) << d;
+  }
+  // Solved, both stay inside the scope box.
+  ASSERT_EQ(QP_solve_mlclusters_cellgroups(2, 0), 1);
+  set_mlclusters_members_origin_from_QPx_QPy_vectors(2, mlscopetables, 0);
+  for (const char* n : {"u4", "u5"}) {
+    const ComponentRec& r = design[0].components[component(n)];
+    EXPECT_GE(r.x, 20 - 1e-9) << n;
+    EXPECT_LE(r.x, 30 + 1e-9) << n;
+    EXPECT_GE(r.y, 12 - 1e-9) << n;
+    EXPECT_LE(r.y, 18 + 1e-9) << n;
+  }
+}
+
+TEST_F(MLB2B, WirelengthRoundsWalkTheHierarchyTopDown) {
+  const hashref u2 = component("u2"), u3 = component("u3"), u4 = component("u4"), u5 = component("u5");
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone.
+  add_mlcluster(0, {1, {u2, u3}, {}, {}, 0, 0, 4, 2.8});
+  add_mlcluster(0, {1, {u4, u5}, {}, {}, 0, 0, 3, 2.8});
+  add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 8, 5.6});
+  finish_mlclusters(0);
+  enableccBBs = 1;
+  const auto r = run("mlplace_minimise_WL_B2B -solver 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // The level first, then each cluster with members, highest index first.
+  const size_t level = r.out.find("INFO: Setting ML Scope to Level 2.");
+  const size_t s2 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 2.");
+  const size_t s1 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 1.");
+  const size_t s0 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 0.");
+  ASSERT_NE(s0, std::string::npos) << r.out;
+  EXPECT_LT(level, s2);
+  EXPECT_LT(s2, s1);
+  EXPECT_LT(s1, s0);
+  EXPECT_NE(r.out.find("INFO: MLQP WL Minimisation Complete."), std::string::npos);
+  EXPECT_EQ(placementstate[0], 8);
+  EXPECT_FALSE(cccomponenthashaux[0]);
+  // Every member inside its parent's box, every box inside the core.
+  const auto& all = mlclusters[0];
+  auto inside = [](double x, double y, double w, double h, const mlclusters_record& p) {
+    return x >= p.x - 1e-9 && y >= p.y - 1e-9 && x + w <= p.x + p.width + 1e-9 && y + h <= p.y + p.height + 1e-9;
+  };
+  for (uint64_t m : {0u, 1u}) {
+    EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2])) << m;
+    for (hashref c : all[m].members) {
+      const ComponentRec& rec = design[0].components[c];
+      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+      EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m])) << design[0].components.name(c);
+    }
+  }
+  EXPECT_GE(all[2].x, corexoffset[0] - 1e-9);
+  EXPECT_LE(all[2].x + all[2].width, corexoffset[0] + coreareax[0] + 1e-9);
+}
+
+TEST_F(MLB2B, WirelengthRoundsRefuseAMissingOrWrongHierarchy) {
+  auto r = run("mlplace_minimise_WL_B2B -solver 2");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before "
+                       "performing Multi-Level Minimisation of Cell Total WL."),
+            std::string::npos)
+      << r.out;
+  add_mlcluster(0, {1, {component("u2")}, {}, {}, 0, 0, 4, 2.8});
+  finish_mlclusters(0);
+  r = run("mlplace_minimise_WL_B2B_cellgroups -solver 2");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Cell Groups do not Exist!"), std::string::npos) << r.out;
+  plmodulecellgroups[0] = 1;
+  r = run("mlplace_minimise_WL_B2B_cellgroups -solver 2");
+  plmodulecellgroups[0] = 0;
+  EXPECT_NE(r.out.find("ERROR: Design Multi-Level Clusters Type: nocellgroups - Multi-Level Clusters exist, and do "
+                       "NOT include Structural Clusters."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ERROR: Design Multi-Level Clusters Type is NOT with cellgroups!"), std::string::npos);
+}
+
+TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
+  struct Case {
+    const char* line;
+    const char* expect;
+  };
+  const Case none[] = {
+      {"global_mlplace -solver 4 -gradient 3",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Placement."},
+      {"global_timing_driven_mlplace -solver 4 -gradient 3",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Clustered Placement."},
+      {"global_mlplace_cellgroups -solver 4 -gradient 3",
+       "ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based, Multi-Level "
+       "Clustered Placement."},
+  };
+  for (const Case& c : none) {
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+  }
+  add_mlcluster(0, {1, {component("u2")}, {}, {}, 0, 0, 4, 2.8});
+  finish_mlclusters(0);
+  plmodulecellgroups[0] = 1;
+  const Case kind1[] = {
+      {"global_mlplace_cellgroups -solver 4 -gradient 3",
+       "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
+       "cannot be performed at this point."},
+      {"global_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
+      {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
+  };
+  for (const Case& c : kind1) {
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+  }
+  plmodulecellgroups[0] = 0;
+}
+
+TEST_F(MLB2B, RebuildRefusesMissingInputs) {
+  mlscopetables_record empty;
+  std::string out = captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0, empty), 0); });
+  EXPECT_NE(out.find("ERROR: Multi-Level Components are Empty - Cannot Re-Setup QP B2B!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Auxiliary"), std::string::npos);
+  init_componentmlindexhash(empty, 0);
+  out = captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0, empty), 0); });
+  EXPECT_NE(out.find("ERROR: Auxiliary componentCCsALL do NOT exist - Cannot Re-Setup QP B2B!"), std::string::npos);
+  currentMLGPlevel = currentMLGPscope = -2;
+  out = captured([&] { EXPECT_EQ(QP_setup_globals_only_mlclusters(0, empty), 0); });
+  EXPECT_NE(out.find("ERROR: Invalid MLGP State - Cannot Setup MLGP QP!"), std::string::npos) << out;
+  currentMLGPlevel = 0;
+  out = captured([&] { EXPECT_EQ(QP_setup_globals_only_mlclusters(0, empty), 0); });
+  EXPECT_NE(out.find("ERROR: Multi-Level Clusters do NOT exist"), std::string::npos) << out;
+}
+
+}  // namespace
