@@ -54,7 +54,10 @@ int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, 
   // upper rows, which the candidate search does not look at).
   for (const rows_element_record& e : overlaps)
     if (e.kind != ROWELEMENT_COMPONENT || dp_component_is_fixed(hashref{e.bucket, e.slot}, step)) return -1;
-  if (dpoverlaphandlingmethod == 2 || mode != 0) {
+  // The radiation-hardened mode moves the other cells for wirelength as mode 0 does and keeps
+  // its size rule: were a cell free to displace larger ones, each chain would grow until it met
+  // a placed cell and be rolled back whole (a thousand cells a root on sqrt, minutes a pass).
+  if (dpoverlaphandlingmethod == 2 || mode == 1) {
     for (const rows_element_record& e : overlaps)
       if (snapshot[hashref{e.bucket, e.slot}].visited == 1) return -1;
     return 1;
