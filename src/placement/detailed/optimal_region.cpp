@@ -125,32 +125,49 @@ net_walk_cache* walkcache = nullptr;
 
 // The kept extremes of the nets the walk cache holds. Each net's points are its distinct
 // components and its ports; the four directions are kept as smallest keys (a maximum as the
-// smallest negated value, which negation keeps exact). A direction whose smallest value or its
-// runner-up left is taken again from the points at its next question.
+// smallest negated value, which negation keeps exact).
 struct net_box_tracker {
   int step = 0;
+  // The smallest distinct keys of a direction with their pin counts, in ascending order: a
+  // prefix of all the keys (all of them when `complete`). Keys beyond a cut prefix are not
+  // tracked; an emptied cut prefix is taken again from the points.
   struct extreme {
-    double best = INFINITY, second = INFINITY;
-    uint32_t count = 0;
-    bool valid = false;
+    static constexpr int K = 16;
+    double key[K];
+    uint32_t count[K];
+    int size = 0;
+    bool complete = true, valid = false;
     void add(double v) {
       if (!valid) return;
-      if (v < best) {
-        second = best, best = v, count = 1;
-      } else if (v == best) {
-        ++count;
-      } else if (v < second) {
-        second = v;
+      int i = 0;
+      while (i < size && key[i] < v) ++i;
+      if (i < size && key[i] == v) {
+        ++count[i];
+        return;
       }
+      if (i == size && !complete) return;  // beyond the kept prefix
+      if (size == K) {
+        --size;
+        complete = false;
+        if (i == K) return;
+      }
+      for (int k = size; k > i; --k) key[k] = key[k - 1], count[k] = count[k - 1];
+      key[i] = v, count[i] = 1;
+      ++size;
     }
     void remove(double v) {
-      if (!valid || v > second) return;
-      if (v == best) {
-        if (--count == 0) valid = false;
-      } else {
-        valid = false;  // the runner-up left; the next one is unknown
-      }
+      if (!valid) return;
+      int i = 0;
+      while (i < size && key[i] < v) ++i;
+      if (i == size || key[i] != v) return;  // beyond the kept prefix
+      if (--count[i] != 0) return;
+      for (int k = i; k + 1 < size; ++k) key[k] = key[k + 1], count[k] = count[k + 1];
+      --size;
+      if (size < 2 && !complete) valid = false;
     }
+    // The smallest key, and the one after it (INFINITY when there is none).
+    double best() const { return size > 0 ? key[0] : INFINITY; }
+    double second() const { return size > 1 ? key[1] : INFINITY; }
   };
   struct net {
     bool built = false, usable = false;
@@ -182,7 +199,8 @@ struct net_box_tracker {
 
   void refresh(net& n, int d) {
     extreme& e = n.ex[d];
-    e = extreme{};
+    e.size = 0;
+    e.complete = true;
     e.valid = true;
     for (const placement_position& p : n.points) e.add(key(p, d));
   }
@@ -234,7 +252,7 @@ struct net_box_tracker {
     for (int d = 0; d < 4; ++d) {
       extreme& e = n.ex[d];
       if (!e.valid) refresh(n, d);
-      v[d] = own && key(*own, d) == e.best && e.count == 1 ? e.second : e.best;
+      v[d] = own && e.size > 0 && key(*own, d) == e.key[0] && e.count[0] == 1 ? e.second() : e.best();
     }
     // With the driver left out the walk starts from the empty box; else from the driver's point.
     const bool fromempty = n.drivercomponent && n.owner == ignored;
