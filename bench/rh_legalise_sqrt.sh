@@ -2,9 +2,10 @@
 # Radiation-hardened legalisation and detailed placement of the EPFL sqrt (OSU 0.18 um) with 60 of
 # its cells triplicated (eco_tmr_component) and each original with its two replicas a group with
 # -min 15 -max 150, from a random placement of a 70 % full square core, legalised first.
-# Times, in the same process and on the same input:
+# Times, on the same input:
 #   legalise_components against legalise_RH_components (both -order 0 -blockagesmethod 0; the aim
-#   is at most 2x), and one pass of detail_place -optmode 0 against one of -optmode 2 (aim 2x).
+#   is at most 2x); one pass of detail_place -optmode 0 against one of -optmode 2 from the same
+#   RADHARD-legalised start (aim 2x).
 # Every result is checked by the independent checker (rows, overlaps, the groups' spacing).
 #   bench/rh_legalise_sqrt.sh [build/Talvo] [scratch directory]
 set -eu
@@ -40,7 +41,9 @@ TCL
 talvo "$tmp/fp.tcl"
 python3 "$tools/random_placement_def.py" "$lef" "$tmp/fp.def" "$tmp/random.def" --seed 5
 
-cat > "$tmp/run.tcl" <<TCL
+# The same legalised start for each detailed-placement mode, one process per mode.
+for mode in 0 2; do
+cat > "$tmp/run$mode.tcl" <<TCL
 proc ms {script} {
   set t [clock microseconds]
   uplevel 1 \$script
@@ -50,7 +53,6 @@ load_lef $lef
 load_def $tmp/random.def
 set_placementstate 9 {1 0 0 0 0}
 legalise_components -order 0 -blockagesmethod 0
-save_def -nets $tmp/legal.def
 set f [open $tmp/listed.txt]
 set listed [split [string trim [read \$f]] \n]
 close \$f
@@ -72,20 +74,21 @@ save_def -nets $tmp/rh.def
 set_detail_place_density_bins_constraints -horizontal 8 -vertical 8 -target 1.0
 set_detail_place_dpmaxiterations 1
 report_HPWL
-set dp2 [ms {detail_place -optmode 2}]
+set dp [ms {detail_place -optmode $mode}]
 report_HPWL
 report_RH_spacing_violators -min
 check_placement_is_legal
-save_def -nets $tmp/dp2.def
-legalise_RH_components -order 0 -blockagesmethod 0
-set dp0 [ms {detail_place -optmode 0}]
+save_def -nets $tmp/dp$mode.def
 puts "BENCH legalise_components ms: \$lg"
 puts "BENCH legalise_RH_components ms: \$rh ratio: [format %.2f [expr {\$rh / \$lg}]]"
-puts "BENCH detail_place -optmode 0 pass ms: \$dp0"
-puts "BENCH detail_place -optmode 2 pass ms: \$dp2 ratio: [format %.2f [expr {\$dp2 / \$dp0}]]"
+puts "BENCH detail_place -optmode $mode pass ms: \$dp"
 TCL
-talvo "$tmp/run.tcl"
-grep -E "^BENCH|Number of RADHARD Violators|Current Placement is legal|THPWL" "$tmp/run.tcl.log"
+talvo "$tmp/run$mode.tcl"
+done
+grep -E "^BENCH|Number of RADHARD Violators|Current Placement is legal|THPWL" "$tmp/run2.tcl.log"
+grep -E "^BENCH detail_place" "$tmp/run0.tcl.log"
+awk '/^BENCH detail_place/ {t[FILENAME] = $NF} END {printf "BENCH mode 2 / mode 0 pass: %.2f\n", t[ARGV[2]] / t[ARGV[1]]}' \
+  "$tmp/run0.tcl.log" "$tmp/run2.tcl.log"
 sed 's/ 15 150 / 15 inf /' "$tmp/groups.txt" > "$tmp/minimum.txt"
 for f in rh:groups dp2:minimum; do
   echo "checker ${f%%:*}.def:"

@@ -54,7 +54,10 @@ int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, 
   // upper rows, which the candidate search does not look at).
   for (const rows_element_record& e : overlaps)
     if (e.kind != ROWELEMENT_COMPONENT || dp_component_is_fixed(hashref{e.bucket, e.slot}, step)) return -1;
-  if (dpoverlaphandlingmethod == 2 || mode != 0) {
+  // The radiation-hardened mode moves the other cells for wirelength as mode 0 does and keeps
+  // its size rule: were a cell free to displace larger ones, each chain would grow until it met
+  // a placed cell and be rolled back whole (a thousand cells a root on sqrt, minutes a pass).
+  if (dpoverlaphandlingmethod == 2 || mode == 1) {
     for (const rows_element_record& e : overlaps)
       if (snapshot[hashref{e.bucket, e.slot}].visited == 1) return -1;
     return 1;
@@ -268,6 +271,7 @@ class ChainMovePass {
     ComponentRec& r = d_.components[c];
     r.x = k.x;
     r.y = k.y;
+    net_boxes_component_moved(c);
     if (mode_ != 1) running_ += k.gain;
   }
 
@@ -357,6 +361,7 @@ class ChainMovePass {
     if (copywhole_) {
       update_DPstate_from_state(working_, start_, step_);
       update_componenthash_from_best_DPstate(start_, step_);
+      net_boxes_all_moved();
       rows[step_] = backup_;
     } else {
       for (size_t i = undo_.size(); i-- > 0;) {
@@ -364,6 +369,7 @@ class ChainMovePass {
         working_[u.component] = u.working;
         ComponentRec& r = d_.components[u.component];
         r.x = u.x, r.y = u.y, r.libcell = u.libcell, r.orientation = u.orientation;
+        net_boxes_component_moved(u.component);
       }
       rows_.undo(step_);
     }
@@ -401,6 +407,7 @@ class ChainMovePass {
     touch(root);
     r.libcell = newcell;
     working_[root].libcell = newcell;
+    net_boxes_component_moved(root);
     uint64_t first = 0, count = 0;
     dp_cell_rows(step_, r.y, h, first, count);
     for (uint64_t row = first; row < first + count; ++row)
@@ -468,6 +475,7 @@ double chain_move_2D(int mode, int step) {
   }
   const net_walk_cache_scope nets(step);
   const dp_fixed_cache_scope fixed(step);
+  const net_box_tracker_scope boxes(step);
   ChainMovePass pass(mode, step);
   return pass.run();
 }

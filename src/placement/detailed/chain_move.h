@@ -14,7 +14,7 @@
 #include "placement/detailed/dp_state.h"
 
 // Validity of a candidate: 1 valid; -1 a displaced element is visited, fixed or a blockage; -2 a
-// displaced cell is larger than the moving one (mode 0); -3 the pool would exceed the chain limit.
+// displaced cell is larger than the moving one (modes 0 and 2); -3 the pool would exceed the chain limit.
 int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
                               double h, const DPstate& snapshot, int mode, int step);
 

@@ -123,6 +123,166 @@ struct net_walk_cache {
 };
 net_walk_cache* walkcache = nullptr;
 
+// The kept extremes of the nets the walk cache holds. Each net's points are its distinct
+// components and its ports; the four directions are kept as smallest keys (a maximum as the
+// smallest negated value, which negation keeps exact).
+struct net_box_tracker {
+  int step = 0;
+  // The smallest distinct keys of a direction with their pin counts, in ascending order: a
+  // prefix of all the keys (all of them when `complete`). Keys beyond a cut prefix are not
+  // tracked; an emptied cut prefix is taken again from the points.
+  struct extreme {
+    static constexpr int K = 16;
+    double key[K];
+    uint32_t count[K];
+    int size = 0;
+    bool complete = true, valid = false;
+    void add(double v) {
+      if (!valid) return;
+      int i = 0;
+      while (i < size && key[i] < v) ++i;
+      if (i < size && key[i] == v) {
+        ++count[i];
+        return;
+      }
+      if (i == size && !complete) return;  // beyond the kept prefix
+      if (size == K) {
+        --size;
+        complete = false;
+        if (i == K) return;
+      }
+      for (int k = size; k > i; --k) key[k] = key[k - 1], count[k] = count[k - 1];
+      key[i] = v, count[i] = 1;
+      ++size;
+    }
+    void remove(double v) {
+      if (!valid) return;
+      int i = 0;
+      while (i < size && key[i] < v) ++i;
+      if (i == size || key[i] != v) return;  // beyond the kept prefix
+      if (--count[i] != 0) return;
+      for (int k = i; k + 1 < size; ++k) key[k] = key[k + 1], count[k] = count[k + 1];
+      --size;
+      if (size < 2 && !complete) valid = false;
+    }
+    // The smallest key, and the one after it (INFINITY when there is none).
+    double best() const { return size > 0 ? key[0] : INFINITY; }
+    double second() const { return size > 1 ? key[1] : INFINITY; }
+  };
+  struct net {
+    bool built = false, usable = false;
+    bool drivercomponent = false;
+    hashref owner;
+    std::vector<placement_position> points;
+    extreme ex[4];  // xmin, -xmax, ymin, -ymax
+  };
+  struct membership {
+    uint32_t net, point;
+  };
+  std::vector<net> nets;
+  SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
+  std::vector<std::vector<membership>> members;
+  SideTable<uint32_t> seen{SideTableKind::Component, UINT32_MAX};
+
+  static double key(const placement_position& p, int d) {
+    return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
+  }
+
+  std::vector<membership>& of(hashref c) {
+    uint32_t& k = memberslot[c];
+    if (k == UINT32_MAX) {
+      k = uint32_t(members.size());
+      members.emplace_back();
+    }
+    return members[k];
+  }
+
+  void refresh(net& n, int d) {
+    extreme& e = n.ex[d];
+    e.size = 0;
+    e.complete = true;
+    e.valid = true;
+    for (const placement_position& p : n.points) e.add(key(p, d));
+  }
+
+  net& get(uint32_t id, const resolved_net& r) {
+    if (nets.size() <= id) nets.resize(size_t(id) + 1);
+    net& n = nets[id];
+    if (n.built) return n;
+    n.built = true;
+    n.usable = r.drivercomponent || r.driverport;
+    if (!n.usable) return n;
+    n.drivercomponent = r.drivercomponent;
+    n.owner = r.owner;
+    auto member = [&](hashref c) {
+      uint32_t& s = seen[c];
+      if (s == id) return;
+      s = id;
+      of(c).push_back(membership{id, uint32_t(n.points.size())});
+      n.points.push_back(component_location(c, step));
+    };
+    if (r.drivercomponent)
+      member(r.owner);
+    else
+      n.points.push_back(port_point(r.driverportindex, step));
+    for (const resolved_net::sink& k : r.sinks) {
+      if (k.component.none())
+        n.points.push_back(port_point(k.port, step));
+      else
+        member(k.component);
+    }
+    for (int d = 0; d < 4; ++d) refresh(n, d);
+    return n;
+  }
+
+  // The box of the net without `ignored`, exactly as the walk over its pins gives it; false
+  // when the net's driver is neither a component pin nor a port (the walk reports it).
+  bool box_without(uint32_t id, const resolved_net& r, hashref ignored, net_box& b) {
+    net& n = get(id, r);
+    if (!n.usable) return false;
+    const placement_position* own = nullptr;
+    const uint32_t k = memberslot[ignored];
+    if (k != UINT32_MAX)
+      for (const membership& m : members[k])
+        if (m.net == id) {
+          own = &n.points[m.point];
+          break;
+        }
+    double v[4];
+    for (int d = 0; d < 4; ++d) {
+      extreme& e = n.ex[d];
+      if (!e.valid) refresh(n, d);
+      v[d] = own && e.size > 0 && key(*own, d) == e.key[0] && e.count[0] == 1 ? e.second() : e.best();
+    }
+    // With the driver left out the walk starts from the empty box; else from the driver's point.
+    const bool fromempty = n.drivercomponent && n.owner == ignored;
+    b = net_box{};
+    if (fromempty) b.zmin = INT_MAX;
+    b.xmin = v[0] == INFINITY ? DBL_MAX : v[0];
+    b.ymin = v[2] == INFINITY ? DBL_MAX : v[2];
+    b.xmax = v[1] == INFINITY ? 0.0 : fromempty ? std::max(0.0, -v[1]) : -v[1];
+    b.ymax = v[3] == INFINITY ? 0.0 : fromempty ? std::max(0.0, -v[3]) : -v[3];
+    return true;
+  }
+
+  void moved(hashref c) {
+    const uint32_t k = memberslot[c];
+    if (k == UINT32_MAX) return;
+    const placement_position p = component_location(c, step);
+    for (const membership& m : members[k]) {
+      net& n = nets[m.net];
+      placement_position& old = n.points[m.point];
+      if (old.x == p.x && old.y == p.y) continue;
+      for (int d = 0; d < 4; ++d) {
+        n.ex[d].remove(key(old, d));
+        n.ex[d].add(key(p, d));
+      }
+      old = p;
+    }
+  }
+};
+net_box_tracker* boxtracker = nullptr;
+
 // Which of the consecutive sorted values enclose c (equal within tol counts as enclosing on
 // its own). Rounding can leave a mean a hair outside the values it came from: the nearest
 // end then.
@@ -157,6 +317,10 @@ class RegionCollector {
         w.cells[k].libcell = lc;
         w.cells[k].nets.clear();
         for (size_t i = 0; i < nets_.size(); ++i) {
+          if (known_[i] != UINT32_MAX) {
+            w.cells[k].nets.push_back(known_[i]);
+            continue;
+          }
           uint32_t& id = w.netindex[nets_[i].driver];
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
@@ -165,8 +329,19 @@ class RegionCollector {
           w.cells[k].nets.push_back(id);
         }
         nets_.clear();
+        known_.clear();
       }
-      for (const uint32_t id : w.cells[k].nets) record_box(w.nets[id]);
+      if (boxtracker && boxtracker->step == step_ && !tiers_) {
+        for (const uint32_t id : w.cells[k].nets) {
+          net_box b;
+          if (boxtracker->box_without(id, w.nets[id], cell_, b))
+            record(b);
+          else
+            record_box(w.nets[id]);
+        }
+      } else {
+        for (const uint32_t id : w.cells[k].nets) record_box(w.nets[id]);
+      }
     } else {
       collect(lc);
       for (const resolved_net& n : nets_) record_box(n);
@@ -202,11 +377,22 @@ class RegionCollector {
     for (hashref d : drivers_)
       if (d == driver) return;
     drivers_.push_back(driver);
+    // A net another cell already resolved is not walked again: a clock net would otherwise be
+    // walked whole once per register.
+    if (walkcache && walkcache->step == step_) {
+      const uint32_t id = walkcache->netindex[driver];
+      if (id != UINT32_MAX) {
+        nets_.emplace_back();
+        known_.push_back(id);
+        return;
+      }
+    }
     hashref_list sinks;
     std::vector<int> pins;
     walk(driver, REACH_FANOUT, sinks, pins);
     if (sinks.empty()) return;
     nets_.push_back(resolve_net(driver, sinks, pins, step_));
+    known_.push_back(UINT32_MAX);
   }
 
   void record_box(const resolved_net& n) {
@@ -292,6 +478,7 @@ class RegionCollector {
   int tier_;
   std::vector<hashref> drivers_;
   std::vector<resolved_net> nets_;
+  std::vector<uint32_t> known_;  // per entry of nets_: the kept net it is, or UINT32_MAX
   std::vector<double> xs_, ys_;
   std::vector<int> zs_;
   double sumx_ = 0, sumy_ = 0, sumz_ = 0;
@@ -333,4 +520,27 @@ net_walk_cache_scope::~net_walk_cache_scope() {
   if (!owner_) return;
   delete walkcache;
   walkcache = nullptr;
+}
+
+net_box_tracker_scope::net_box_tracker_scope(int step) {
+  if (boxtracker || !walkcache || walkcache->step != step) return;
+  owner_ = true;
+  boxtracker = new net_box_tracker;
+  boxtracker->step = step;
+  boxtracker->memberslot.build_like(design[step].components, step);
+  boxtracker->seen.build_like(design[step].components, step);
+}
+
+net_box_tracker_scope::~net_box_tracker_scope() {
+  if (!owner_) return;
+  delete boxtracker;
+  boxtracker = nullptr;
+}
+
+void net_boxes_component_moved(hashref component) {
+  if (boxtracker) boxtracker->moved(component);
+}
+
+void net_boxes_all_moved() {
+  if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
 }

@@ -64,3 +64,22 @@ class net_walk_cache_scope {
  private:
   bool owner_ = false;
 };
+
+// While one lives (inside a net_walk_cache_scope of the same step), the plane collection above
+// answers each net's box without the asking cell from the net's kept extremes (each with the
+// number of pins on it and the next value), instead of walking every pin of the net: large nets
+// such as a clock are asked once per cell they reach. The owner reports every change of a
+// component's position, library cell or orientation with net_boxes_component_moved(), or all
+// of them at once with net_boxes_all_moved().
+class net_box_tracker_scope {
+ public:
+  explicit net_box_tracker_scope(int step);
+  ~net_box_tracker_scope();
+  net_box_tracker_scope(const net_box_tracker_scope&) = delete;
+  net_box_tracker_scope& operator=(const net_box_tracker_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+void net_boxes_component_moved(hashref component);
+void net_boxes_all_moved();

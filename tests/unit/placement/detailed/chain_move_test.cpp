@@ -125,6 +125,7 @@ TEST_F(ChainMove, ValidityTable) {
       {{a}, 0, small, 0, 0, 0, -2},          // a larger one is not (method 0)
       {{a}, 0, small, 0, 2, 0, 1},           // method 2 displaces it
       {{a}, 0, small, 1, 0, 0, 1},           // timing mode ignores sizes
+      {{a}, 0, small, 2, 0, 0, -2},          // the radiation-hardened mode keeps them
       {{a, b}, 0, big, 0, 0, 2, -1},         // b already placed in this pass
       {{blockage}, 0, big, 0, 2, 0, -1},     // a blockage is never displaced
       {{a}, dpmaximumchainsize, big, 0, 0, 0, -3},  // the pool is full

@@ -191,3 +191,46 @@ TEST_F(OptimalRegion, KeptNetsGiveWhatFreshWalksGive) {
     }
   }
 }
+
+// A pass that keeps each net's extremes and reports its moves must see the boxes fresh walks
+// give: cells moved onto a small grid so that several pins share an extreme, leave it and come
+// back, and a driver is asked about the net whose only other pins it shares a point with.
+TEST_F(OptimalRegion, KeptExtremesFollowReportedMoves) {
+  place_pins();
+  const char* cells[] = {"top/c", "top/u0", "top/s1", "top/s2", "top/lone"};
+  const double grid[] = {0, 10, 20};
+  std::vector<std::pair<double, double>> states;
+  unsigned seed = 7;
+  auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 3; };
+  for (int k = 0; k < 40; ++k) states.emplace_back(grid[next()], grid[next()]);
+  // Move k puts cell k % 4 at states[k].
+  auto apply = [&](size_t k, bool report) {
+    ComponentRec& r = design[0].components[component(cells[k % 4])];
+    r.x = states[k].first;
+    r.y = states[k].second;
+    if (report) net_boxes_component_moved(component(cells[k % 4]));
+  };
+  std::vector<std::vector<optimal_region>> fresh(states.size());
+  for (size_t k = 0; k < states.size(); ++k) {
+    apply(k, false);
+    for (const char* name : cells) {
+      fresh[k].emplace_back();
+      find_component_nets_BB_center_of_mass_ignoring_current_component(component(name), fresh[k].back(), 0, 0, 0);
+    }
+  }
+  const char* placed[] = {"{4 10} top/u0", "{7 10} top/c", "{0 10} top/s1", "{10 10} top/s2"};
+  for (const char* p : placed) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  const net_walk_cache_scope kept(0);
+  const net_box_tracker_scope boxes(0);
+  optimal_region r;
+  // Every net is taken in before the moves start.
+  for (const char* name : cells) find_component_nets_BB_center_of_mass_ignoring_current_component(component(name), r, 0, 0, 0);
+  for (size_t k = 0; k < states.size(); ++k) {
+    apply(k, true);
+    for (size_t i = 0; i < std::size(cells); ++i) {
+      SCOPED_TRACE(std::string(cells[i]) + " after move " + std::to_string(k));
+      find_component_nets_BB_center_of_mass_ignoring_current_component(component(cells[i]), r, 0, 0, 0);
+      expect_same_boxes(r, fresh[k][i]);
+    }
+  }
+}

@@ -2,7 +2,8 @@
 // triplicated, each original with its two replicas a group kept 15 um apart and within 150 um,
 // from a random placement of a 70 % full core. The RADHARD legaliser leaves no violator, a
 // legal placement and every cell legal (checked again by the independent checker in the DEF it
-// writes). Detailed placement of this design takes minutes a pass: bench/rh_legalise_sqrt.sh.
+// writes); one pass of detail_place -optmode 2 then keeps the minimum spacing and legality and
+// does not lengthen the nets. Times: bench/rh_legalise_sqrt.sh.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,6 +103,31 @@ TEST_F(RHSqrt, TriplicatedCellsKeepTheirSpacing) {
   const std::string legal = scratch_.file("rh.def");
   ASSERT_EQ(run("save_def -nets " + legal).status, TCL_OK);
   checker(legal, groups);
+
+  // One pass of radiation-hardened detailed placement keeps the minimum spacing (the maximum
+  // may give way to wirelength), a legal placement and no longer nets.
+  auto hpwl = [&]() {
+    const Result h = run("report_HPWL");
+    const size_t at = h.out.rfind("(THPWL) = ");
+    return at == std::string::npos ? -1.0 : std::stod(h.out.substr(at + 10));
+  };
+  const double before = hpwl();
+  ASSERT_GT(before, 0);
+  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 8 -vertical 8 -target 1.0").status, TCL_OK);
+  ASSERT_EQ(run("set_detail_place_dpmaxiterations 1").status, TCL_OK);
+  r = run("detail_place -optmode 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  EXPECT_TRUE(contains(r.out, "REPORT: DP Complete.\n"));
+  EXPECT_LE(hpwl(), before);
+  EXPECT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
+  EXPECT_TRUE(contains(run("check_placement_is_legal").out, "INFO: Current Placement is legal."));
+  std::string minimum = grouplines;
+  for (size_t at = 0; (at = minimum.find(" 15 150 ", at)) != std::string::npos;) minimum.replace(at, 8, " 15 inf ");
+  const std::string mingroups = scratch_.file("minimum.txt");
+  write_file(mingroups, minimum);
+  const std::string placed = scratch_.file("dp2.def");
+  ASSERT_EQ(run("save_def -nets " + placed).status, TCL_OK);
+  checker(placed, mingroups);
 }
 
 }  // namespace
