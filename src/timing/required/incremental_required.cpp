@@ -184,6 +184,9 @@ class RequiredUpdate {
       const int pin = get_gatepin_libindices(P, cell, step_);
       delaygatepinhash_record& p = table_[P];
       if (P == K || pin < 0 || lc->pins[size_t(pin)].direction != LIBPIN_INPUT) return;
+      // Its check (the setup or hold time follows the data slew) is redone here, before the walk
+      // saves it: kept first, so that a roll-back gives back the required time of before.
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, P, step_);
       if (table_[K].constraint_flag >= 0 || p.constraint_flag < 0) p.constraint_flag = CONSTRAINT_NONE;
       if (p.constraint_flag > 0) ff_endpoint_required_times(table_, libcell, pin, K, P, corner_, step_, W_);
       return;
@@ -202,6 +205,7 @@ class RequiredUpdate {
       if (!component_pin_gatepin(component, int(p), g, step_)) continue;
       delaygatepinhash_record& r = table_[g];
       if (r.constraint_flag <= 0) continue;
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, g, step_);
       r.constraint_flag = CONSTRAINT_NONE;
       if (lc->pins[p].direction == LIBPIN_INPUT) insert_RAT_incremental_queue_element(table_, g, 1, 1, 1, 1, 1, step_);
     }
@@ -274,6 +278,9 @@ class RequiredUpdate {
     const delaygatepinhash_record& after = table_[X];
     if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
       return 0;
+    // The forward update's mark (the pin's wire or arcs changed) is used up here, as the full
+    // pass clears it: left set, every later update would walk on through the pin unchanged.
+    if (!outputport && !sequential) table_[X].fanout_count = 0;
     return upstream(X, true);
   }
 
