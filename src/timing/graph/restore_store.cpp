@@ -6,6 +6,7 @@
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 
@@ -79,6 +80,14 @@ IncrementalRestoreStore* store_to_restore(const TimingTable& table, int step) {
   return &store;
 }
 
+bool cell_output_pin(hashref g, int step) {
+  hashref cell;
+  const int pin = get_gatepin_libindices(g, cell, step);
+  if (pin < 0) return false;
+  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
+  return lc && size_t(pin) < lc->pins.size() && lc->pins[size_t(pin)].direction == LIBPIN_OUTPUT;
+}
+
 bool sequential_cell_pin(hashref g, int step) {
   hashref cell;
   if (get_gatepin_libindices(g, cell, step) < 0) return false;
@@ -139,7 +148,9 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     const incrementalrestorehash_record* saved = store->find(g);
     if (!saved || !gatepins.valid(g) || !table.in_range(g)) continue;
     delaygatepinhash_record& r = table[g];
-    account(table.TNS, r, -1.0);
+    // The total holds no cell output's slack (as the analyses sum it).
+    const bool counted = !cell_output_pin(g, step);
+    if (counted) account(table.TNS, r, -1.0);
     write_back_values(*saved, r);
     // The slacks as analysed, not recomputed: an endpoint's slack need not be its required
     // time less its arrival (launch edges of other clocks).
@@ -158,7 +169,7 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
       const double* from = &arcs[2 * size_t(saved->arcdelays_first)];
       std::copy(from, from + 2 * size_t(saved->arcdelays_count), table.arcdelay_entries(r));
     }
-    account(table.TNS, r, 1.0);
+    if (counted) account(table.TNS, r, 1.0);
   }
   return 0;
 }

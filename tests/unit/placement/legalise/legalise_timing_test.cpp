@@ -49,10 +49,12 @@ class LegaliseTiming : public DesignSession {
   }
 };
 
-// Disabled while it fails: the roll-backs now give back a fresh analysis exactly, but the update
-// that commits a cell leaves some required times a few ps off (s27: inst_2/ZN, inst_5/ZN and the
-// pins behind them after the first commit).
-TEST_F(LegaliseTiming, DISABLED_TablesEqualAFreshAnalysisAfterEveryTry) {
+// Faults this caught: arc delays of the tried drivers left behind by the roll-back (the required
+// times of their inputs then came from the tried loads), a flip-flop check redone before its pin
+// was kept, the total negative slack undone by sums, and a full analysis that took no wire delay
+// into a driver's required time while the incremental update did, and a flip-flop check that
+// changed the pin's slack outside the total.
+TEST_F(LegaliseTiming, TablesEqualAFreshAnalysisAfterEveryTry) {
   const std::string tau = kDesignData + "tau2015/";
   ASSERT_EQ(run("load_verilog " + tau + "s27.v").status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -utilisation 40 -aspectratio 1").status, TCL_OK);

@@ -33,7 +33,8 @@ class RestoreStore : public TimingSession {
 
 TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativeSlack) {
   TimingTable& t = delaylongestgatepinhash;
-  const hashref g = gatepin("s27/inst_7/ZN"), other = gatepin("s27/inst_9/ZN");
+  // An input: the total holds the slacks of inputs, ports and endpoints, not of cell outputs.
+  const hashref g = gatepin("s27/inst_7/A1"), other = gatepin("s27/inst_9/A");
   timing(t, g, 3.0, 5.0);   // slack -2 on both edges
   timing(t, other, 9.0, 1.0);
   t[g].total_load = 0.01;
@@ -79,7 +80,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
 // arrival (an endpoint checked against another clock's launch edge), and the total follows.
 TEST_F(RestoreStore, SlacksComeBackAsAnalysed) {
   TimingTable& h = delayshortestgatepinhash;
-  const hashref g = gatepin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/A1");
   timing(h, g, 1.2, 1.0, 1);
   h[g].rise_slack = -0.7;
   h.TNS = -0.7;
@@ -89,6 +90,15 @@ TEST_F(RestoreStore, SlacksComeBackAsAnalysed) {
   ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
   EXPECT_DOUBLE_EQ(h[g].rise_slack, -0.7);
   EXPECT_DOUBLE_EQ(h[g].rise_arrival, 1.0);
+  EXPECT_DOUBLE_EQ(h.TNS, -0.7);
+  // A cell output's slack comes back too, the total untouched.
+  const hashref out = gatepin("s27/inst_7/ZN");
+  timing(h, out, 1.2, 1.0, 1);
+  reset_incrementalrestorehashshortest(0);
+  save_gatepin_in_incrementalrestorehashshortest(out, 0);
+  timing(h, out, 1.2, 2.0, 1);
+  ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
+  EXPECT_DOUBLE_EQ(h[out].rise_slack, -0.2);
   EXPECT_DOUBLE_EQ(h.TNS, -0.7);
 }
 
