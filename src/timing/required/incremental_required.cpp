@@ -209,6 +209,8 @@ class RequiredUpdate {
       delaygatepinhash_record& r = table_[g];
       if (r.constraint_flag <= 0) continue;
       if (save_) save_gatepin_in_incrementalrestorehash(table_, g, step_);
+      // Out of the constrained set, so out of the total (which holds no cell output).
+      if (lc->pins[p].direction != LIBPIN_OUTPUT) count(r, r.constraint_flag, -1);
       r.constraint_flag = CONSTRAINT_NONE;
       if (lc->pins[p].direction == LIBPIN_INPUT) insert_RAT_incremental_queue_element(table_, g, 1, 1, 1, 1, 1, step_);
     }
