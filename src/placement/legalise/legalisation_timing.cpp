@@ -12,7 +12,6 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/propagation/propagation_settings.h"
-#include "timing/required/endpoint_checks.h"
 
 std::function<bool()> legalisation_retime;
 std::function<void(int)> legalisation_try_observer;
@@ -21,9 +20,10 @@ namespace {
 
 TimingTable& mode_table() { return lgtimingdrivenmodeflag == 2 ? delayshortestgatepinhash : delaylongestgatepinhash; }
 
-// The worst-slack pin of the table before a try: the incremental update moves it only towards
-// worse pins, so the roll-back puts it back.
+// The worst-slack pin and the total negative slack of the table before a try: the roll-back
+// puts both back as they were (undoing the try's sums would leave rounding behind).
 hashref worstbefore;
+double tnsbefore = 0;
 
 void queue_pin(TimingTable& table, hashref g, int step) {
   // An unconnected pin has no gatepin to time.
@@ -35,11 +35,8 @@ void update(int step, const std::vector<hashref>& components, uint8_t save) {
   TimingTable& table = mode_table();
   reset_incrementalrestorehash(restore_store(table));
   insert_modified_components_to_incremental_queue(step, components);
-  const hashref top = design[step].topmodule;
-  if (lgtimingdrivenmodeflag == 2)
-    moduleports_hold_check(top.bucket, top.slot, 1, step);
-  else
-    moduleports_setup_check(top.bucket, top.slot, 1, step);
+  // The output ports are not checked again here: the required-time update checks every port
+  // the change reaches, and a check of all of them would make each try cost the design's ports.
   update_timing(&table, step, timingoptimisationcorner, 1, save);
 }
 
@@ -100,6 +97,7 @@ double determine_timing_cost_2D(int step, const modifiedcomponents_list& list) {
     legal[list.components[i]] = placement_position{list.x[i], list.y[i]};
   }
   worstbefore = mode_table().worstslack;
+  tnsbefore = mode_table().TNS;
   update(step, list.components, 1);
   for (size_t i = 0; i < list.count(); ++i) legal[list.components[i]] = saved[i];
   return legalisation_total_negative_slack(step);
@@ -110,6 +108,7 @@ void rollback_timing_try(int step) {
   restore_delaygatepinhash_values(table, step);
   reset_incrementalrestorehash(restore_store(table));
   table.worstslack = worstbefore;
+  table.TNS = tnsbefore;
   if (legalisation_try_observer) legalisation_try_observer(step);
 }
 

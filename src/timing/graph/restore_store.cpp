@@ -1,10 +1,12 @@
 #include "timing/graph/restore_store.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 
@@ -61,8 +63,11 @@ void write_back_links(const incrementalrestorehash_record& from, delaygatepinhas
 // Adds (sign 1) or takes out (sign -1) a pin's negative slacks of its constrained edges.
 void account(double& tns, const delaygatepinhash_record& r, double sign) {
   if (tns == DBL_MAX) return;  // not computed: nothing to keep up to date
-  if ((r.constraint_flag & CONSTRAINT_RISE) && r.rise_slack < 0.0) tns += sign * r.rise_slack;
-  if ((r.constraint_flag & CONSTRAINT_FALL) && r.fall_slack < 0.0) tns += sign * r.fall_slack;
+  // -DBL_MAX: a pin that never had a required time, never counted (as the updates count).
+  if ((r.constraint_flag & CONSTRAINT_RISE) && r.rise_slack < 0.0 && r.rise_slack != -DBL_MAX)
+    tns += sign * r.rise_slack;
+  if ((r.constraint_flag & CONSTRAINT_FALL) && r.fall_slack < 0.0 && r.fall_slack != -DBL_MAX)
+    tns += sign * r.fall_slack;
 }
 
 // The store of the table's analysis when it holds saved values for the step's pins.
@@ -75,6 +80,14 @@ IncrementalRestoreStore* store_to_restore(const TimingTable& table, int step) {
   return &store;
 }
 
+bool cell_output_pin(hashref g, int step) {
+  hashref cell;
+  const int pin = get_gatepin_libindices(g, cell, step);
+  if (pin < 0) return false;
+  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
+  return lc && size_t(pin) < lc->pins.size() && lc->pins[size_t(pin)].direction == LIBPIN_OUTPUT;
+}
+
 bool sequential_cell_pin(hashref g, int step) {
   hashref cell;
   if (get_gatepin_libindices(g, cell, step) < 0) return false;
@@ -83,7 +96,20 @@ bool sequential_cell_pin(hashref g, int step) {
 }
 }  // namespace
 
+void IncrementalRestoreStore::reset() {
+  for (const hashref g : saved_) erase(g);
+  std::vector<hashref>().swap(saved_);
+  std::vector<double>().swap(arcdelays_);
+}
+
+void IncrementalRestoreStore::clear() {
+  SideRecords<incrementalrestorehash_record>::clear();
+  std::vector<hashref>().swap(saved_);
+  std::vector<double>().swap(arcdelays_);
+}
+
 void init_incrementalrestorehash(IncrementalRestoreStore& store, int step) {
+  store.clear();
   store.build_like(design[step].gatepins, step);
 }
 
@@ -98,25 +124,53 @@ void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g,
   if (!store.exists() || store.step() != step) init_incrementalrestorehash(store, step);
   if (!design[step].gatepins.valid(g) || !store.in_range(g) || store.find(g)) return;
   if (!table.exists() || table.step() != step || !table.in_range(g)) return;
-  copy_saved(table[g], store.make(g));
+  const delaygatepinhash_record& r = table[g];
+  incrementalrestorehash_record& saved = store.make(g);
+  copy_saved(r, saved);
+  saved.rise_slack = r.rise_slack;
+  saved.fall_slack = r.fall_slack;
+  saved.rise_from_fall = r.rise_from_fall;
+  saved.fall_from_rise = r.fall_from_rise;
+  const arcdelays_view arcs = table.arcdelays(r);
+  std::vector<double>& pool = store.arcdelays();
+  saved.arcdelays_first = uint32_t(pool.size() / 2);
+  saved.arcdelays_count = uint32_t(arcs.size());
+  if (arcs.size()) pool.insert(pool.end(), arcs.entries, arcs.entries + 2 * arcs.size());
+  store.note_saved(g);
 }
 
 int restore_delaygatepinhash_values(TimingTable& table, int step) {
   IncrementalRestoreStore* store = store_to_restore(table, step);
   if (!store) return -1;
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
-  const bool longest = table.longest();
-  store->for_each([&](hashref g, const incrementalrestorehash_record& saved) {
-    if (!gatepins.valid(g) || !table.in_range(g)) return;
+  const std::vector<double>& arcs = store->arcdelays();
+  for (const hashref g : store->saved()) {
+    const incrementalrestorehash_record* saved = store->find(g);
+    if (!saved || !gatepins.valid(g) || !table.in_range(g)) continue;
     delaygatepinhash_record& r = table[g];
-    account(table.TNS, r, -1.0);
-    write_back_values(saved, r);
-    r.rise_slack = longest ? r.rise_RAT - r.rise_arrival : r.rise_arrival - r.rise_RAT;
-    r.fall_slack = longest ? r.fall_RAT - r.fall_arrival : r.fall_arrival - r.fall_RAT;
-    write_back_links(saved, r);
-    r.net_hpwl = saved.net_hpwl;
-    account(table.TNS, r, 1.0);
-  });
+    // The total holds no cell output's slack (as the analyses sum it).
+    const bool counted = !cell_output_pin(g, step);
+    if (counted) account(table.TNS, r, -1.0);
+    write_back_values(*saved, r);
+    // The slacks as analysed, not recomputed: an endpoint's slack need not be its required
+    // time less its arrival (launch edges of other clocks).
+    r.rise_slack = saved->rise_slack;
+    r.fall_slack = saved->fall_slack;
+    r.rise_from_fall = uint8_t(saved->rise_from_fall);
+    r.fall_from_rise = uint8_t(saved->fall_from_rise);
+    write_back_links(*saved, r);
+    r.processed_fanouts = saved->processed_fanouts;
+    r.fanout_count = saved->fanout_count;
+    r.net_hpwl = saved->net_hpwl;
+    if (saved->arcdelays_count == 0) {
+      if (r.arcdelays_count) table.drop_arcdelays(r);
+    } else {
+      if (r.arcdelays_count != saved->arcdelays_count) table.make_arcdelays(r, saved->arcdelays_count);
+      const double* from = &arcs[2 * size_t(saved->arcdelays_first)];
+      std::copy(from, from + 2 * size_t(saved->arcdelays_count), table.arcdelay_entries(r));
+    }
+    if (counted) account(table.TNS, r, 1.0);
+  }
   return 0;
 }
 
@@ -124,13 +178,14 @@ int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatep
   IncrementalRestoreStore* store = store_to_restore(table, step);
   if (!store) return -1;
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
-  store->for_each([&](hashref g, const incrementalrestorehash_record& saved) {
-    if (!gatepins.valid(g) || !table.in_range(g) || sequential_cell_pin(g, step)) return;
+  for (const hashref g : store->saved()) {
+    const incrementalrestorehash_record* saved = store->find(g);
+    if (!saved || !gatepins.valid(g) || !table.in_range(g) || sequential_cell_pin(g, step)) continue;
     delaygatepinhash_record& r = table[g];
-    write_back_values(saved, r);
+    write_back_values(*saved, r);
     r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
     r.processed_fanouts = r.fanout_count = 0;
-  });
+  }
   return 0;
 }
 

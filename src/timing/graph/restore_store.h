@@ -2,9 +2,12 @@
 // a transient injected) can be rolled back exactly. Two forms:
 //   - a store per analysis, one optional saved record per gatepin: whoever overwrites a pin
 //     during an incremental update saves it first, and only the first save after a reset is
-//     kept, so the store holds the values from before the change;
+//     kept, so the store holds the values from before the change. The saved pins are listed in
+//     save order, so that a restore and a reset cost what the change touched, not the design;
 //   - a caller-owned list of saved records (setup table only), restored by the caller.
-// The constraint record, RC network and arc delays of a pin are never saved.
+// The store form keeps a pin's arc delays too: the required times of its cell's inputs are
+// derived from them, so a roll-back that left the tried ones would skew later updates. The
+// constraint record and RC network of a pin are never saved.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +31,28 @@ struct incrementalrestorehash_record {
   int32_t processed_fanouts = 0, fanout_count = 0;
   gatepinref next_rise_gatepin, next_fall_gatepin;
   double net_hpwl = 0.0;
+  uint32_t arcdelays_first = 0, arcdelays_count = 0;  // the store form only: its saved arc delays
 };
 
-using IncrementalRestoreStore = SideRecords<incrementalrestorehash_record>;
+class IncrementalRestoreStore : public SideRecords<incrementalrestorehash_record> {
+ public:
+  using SideRecords<incrementalrestorehash_record>::SideRecords;
+  // The pins saved since the last reset, in save order.
+  const std::vector<hashref>& saved() const { return saved_; }
+  // Rise and fall of each saved arc delay side by side; records point into it.
+  std::vector<double>& arcdelays() { return arcdelays_; }
+  // Lists a newly saved pin.
+  void note_saved(hashref g) { saved_.push_back(g); }
+  // Drops every saved record; what was saved since the last reset is erased one by one, so a
+  // small change costs little in a large design.
+  void reset();
+  void clear();
+
+ private:
+  std::vector<hashref> saved_;
+  std::vector<double> arcdelays_;
+};
+
 extern IncrementalRestoreStore incrementalrestorehashlongest;   // for delaylongestgatepinhash
 extern IncrementalRestoreStore incrementalrestorehashshortest;  // for delayshortestgatepinhash
 
@@ -48,14 +70,14 @@ void reset_incrementalrestorehash(IncrementalRestoreStore& store);
 // Saves a used gatepin's values from the table, once: a pin already saved keeps its record.
 // Builds the store for the step when it has none (or has one of another step).
 void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g, int step);
-// Writes every saved record back into the table (the records stay), recomputing each pin's
-// slacks from the restored values and keeping the table's total negative slack the sum of
-// the constrained pins' negative slacks. The fan-out counters are left as they are.
+// Writes every saved record back into the table (the records stay): values, slacks, edge
+// flags, fan-out counters and arc delays as they were, keeping the table's total negative slack
+// the sum of the constrained pins' negative slacks.
 // -1 after "ERROR: Incremental Update Restoring Mechanism NOT Allocated!" without a store.
 int restore_delaygatepinhash_values(TimingTable& table, int step);
 // The latch-graph roll-back: pins of sequential cells are skipped; the others get their saved
-// values back (no slacks, TNS, wirelength or successor links), lose their predecessor links
-// and have their fan-out counters zeroed. -1 without a store, as above.
+// values back (no slacks, TNS, wirelength, arc delays or successor links), lose their
+// predecessor links and have their fan-out counters zeroed. -1 without a store, as above.
 int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(TimingTable& table, int step);
 
 // List form, setup table: appends a copy of every field of the gatepin's record (slacks and

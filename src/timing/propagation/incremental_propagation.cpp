@@ -86,7 +86,10 @@ class IncrementalUpdate {
     cellout = nullptr;
     const int libpin = fanout.libpins[k];
     const hashref c = fanout.gatepins[k];
+    // The receiver's mark is set before its annotation saves it: it is kept first, so that a
+    // roll-back gives back its counter too.
     if (libpin < 0) {
+      if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, c, step_);
       if (markreceiver) table_[c].fanout_count = 1;
       timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
       queue_RAT(c);
@@ -99,6 +102,7 @@ class IncrementalUpdate {
       status = -1;
       return hashref{};
     }
+    if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, r, step_);
     if (markreceiver) table_[r].fanout_count = 1;
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
     if (cell.sequential()) {
@@ -237,6 +241,8 @@ int incremental_update_delay_levelised(TimingTable& table, int step, int corner,
     uint64_t lvl = e ? e->level : deepest;
     lvl = std::min(std::max(lvl, current), deepest);
     buckets[size_t(lvl)].push_back(g);
+    // Kept before its listing mark, as every counter a roll-back gives back.
+    if (save == 1) save_gatepin_in_incrementalrestorehash(table, g, step);
     table[g].processed_fanouts = 1;
   };
   for (const delayincrementalqueue_record& q : queue) list(q.gatepin, 0);

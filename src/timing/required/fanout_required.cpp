@@ -32,11 +32,14 @@ void fold(TimingTable& table, hashref D, const hashref* receivers, size_t count,
   const bool longest = table.longest();
   const double none = table.none();
   const gatepinflatconns_record* fanout = nullptr;
-  if (!receivers || std::find(receivers, receivers + count, missing_receiver) != receivers + count)
+  const bool lumped = placementstate[step] > 1 && RCmode == RCMODE_LUMPED;
+  // The lumped wire delay needs the net's box, hence its fan-out, also when the receivers are
+  // given: without it the box is the driver alone and the wire delay 0, unlike the arrivals.
+  if (!receivers || lumped || std::find(receivers, receivers + count, missing_receiver) != receivers + count)
     get_gatepin_successors(D.bucket, D.slot, fanout, step);
   const DesignStep& d = design[step];
   double W0 = 0.0;
-  if (placementstate[step] > 1 && RCmode == RCMODE_LUMPED) {
+  if (lumped) {
     const double hpwl = get_total_net_BB_HPWL(D, fanout, step);
     if (library.liblayerhash.built() && lowestmetalh != 0)
       W0 = get_BB_wire_lumped_RC_delay(lowestmetalh, lowestmetald, hpwl);

@@ -184,8 +184,14 @@ class RequiredUpdate {
       const int pin = get_gatepin_libindices(P, cell, step_);
       delaygatepinhash_record& p = table_[P];
       if (P == K || pin < 0 || lc->pins[size_t(pin)].direction != LIBPIN_INPUT) return;
+      // Its check (the setup or hold time follows the data slew) is redone here, before the walk
+      // saves it: kept first, so that a roll-back gives back the required time of before.
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, P, step_);
+      // The check writes the pin's slacks: the total follows them.
+      count(p, p.constraint_flag, -1);
       if (table_[K].constraint_flag >= 0 || p.constraint_flag < 0) p.constraint_flag = CONSTRAINT_NONE;
       if (p.constraint_flag > 0) ff_endpoint_required_times(table_, libcell, pin, K, P, corner_, step_, W_);
+      count(p, p.constraint_flag, 1);
       return;
     }
     if (cells_.get(libcell).sequential()) return;
@@ -202,6 +208,9 @@ class RequiredUpdate {
       if (!component_pin_gatepin(component, int(p), g, step_)) continue;
       delaygatepinhash_record& r = table_[g];
       if (r.constraint_flag <= 0) continue;
+      if (save_) save_gatepin_in_incrementalrestorehash(table_, g, step_);
+      // Out of the constrained set, so out of the total (which holds no cell output).
+      if (lc->pins[p].direction != LIBPIN_OUTPUT) count(r, r.constraint_flag, -1);
       r.constraint_flag = CONSTRAINT_NONE;
       if (lc->pins[p].direction == LIBPIN_INPUT) insert_RAT_incremental_queue_element(table_, g, 1, 1, 1, 1, 1, step_);
     }
@@ -250,9 +259,13 @@ class RequiredUpdate {
     const bool sequential = pin >= 0 && cells_.get(libcell).sequential();
     const int portdirection = toplevel_port_direction(X, step_);
     const bool outputport = portdirection == PORT_OUTPUT;
+    // The total holds the slacks of inputs, ports and endpoints only, as the full pass sums
+    // them: a cell output's slack stays out of it.
+    const libcell_record* lc = pin >= 0 ? get_libcell(libcell.bucket, libcell.slot) : nullptr;
+    const bool celloutput = lc && size_t(pin) < lc->pins.size() && lc->pins[size_t(pin)].direction == LIBPIN_OUTPUT;
     delaygatepinhash_record& x = table_[X];
     if (!outputport && !sequential) x.rise_RAT = x.fall_RAT = table_.none();
-    count(x, flag, -1);
+    if (!celloutput) count(x, flag, -1);
     // Endpoints (output ports, flip-flop inputs) keep the required times their checks gave
     // them and only take their slacks from them; the incremental rule would put back the
     // empty value of a pin without successors.
@@ -260,7 +273,7 @@ class RequiredUpdate {
     double rat;
     if (annotate_input_required_times(table_, X, corner_, mode, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
       return -1;
-    count(table_[X], table_[X].constraint_flag, 1);
+    if (!celloutput) count(table_[X], table_[X].constraint_flag, 1);
     if (outputport) {
       const delaygatepinhash_record& o = table_[X];
       double s = DBL_MAX;
@@ -274,6 +287,9 @@ class RequiredUpdate {
     const delaygatepinhash_record& after = table_[X];
     if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
       return 0;
+    // The forward update's mark (the pin's wire or arcs changed) is used up here, as the full
+    // pass clears it: left set, every later update would walk on through the pin unchanged.
+    if (!outputport && !sequential) table_[X].fanout_count = 0;
     return upstream(X, true);
   }
 

@@ -9,6 +9,7 @@
 
 #include "../../io/design_session.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legalisation_timing.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
@@ -43,15 +44,17 @@ class LegaliseTiming : public DesignSession {
  protected:
   void TearDown() override {
     legalisation_try_observer = nullptr;
+    legalisation_commit_observer = nullptr;
     DesignSession::TearDown();
   }
 };
 
-// Disabled while it fails: after a roll-back the total negative slack kept with the table differs
-// from a fresh analysis from the first try on (by about 1e-4 ns on s27), and from the fourth try
-// the required times of some pins (s27/inst_9/ZN and its inputs) do too. Enable once the try and
-// its roll-back leave the tables as a full analysis does.
-TEST_F(LegaliseTiming, DISABLED_TablesEqualAFreshAnalysisAfterEveryTry) {
+// Faults this caught: arc delays of the tried drivers left behind by the roll-back (the required
+// times of their inputs then came from the tried loads), a flip-flop check redone before its pin
+// was kept, the total negative slack undone by sums, and a full analysis that took no wire delay
+// into a driver's required time while the incremental update did, and a flip-flop check that
+// changed the pin's slack outside the total.
+TEST_F(LegaliseTiming, TablesEqualAFreshAnalysisAfterEveryTry) {
   const std::string tau = kDesignData + "tau2015/";
   ASSERT_EQ(run("load_verilog " + tau + "s27.v").status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -utilisation 40 -aspectratio 1").status, TCL_OK);
@@ -69,28 +72,27 @@ TEST_F(LegaliseTiming, DISABLED_TablesEqualAFreshAnalysisAfterEveryTry) {
     SCOPED_TRACE(c);
     ASSERT_EQ(run("set_placementstate 9 {1 0 0 0 0}").status, TCL_OK);
     ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
-    int tries = 0;
-    // Collected, not asserted, inside the run: the command's output is being captured.
+    int tries = 0, commits = 0;
+    // Collected, not asserted, inside the run: the command's output is being captured. Each
+    // check leaves the fresh analysis in place, so a difference points at the one update since.
     std::vector<std::string> problems;
-    legalisation_try_observer = [&](int step) {
-      ++tries;
-      const std::vector<timed_pin> rolled = table_values(step);
+    auto check = [&](int step, const std::string& when) {
+      const std::vector<timed_pin> kept = table_values(step);
       const double tns = get_total_negative_slack_longest(step);
       if (Tcl_Eval(interp_, "report_timing -corner 0 -longest -backannotate") != TCL_OK) {
         problems.push_back("the fresh analysis failed");
         return;
       }
       const std::vector<timed_pin> fresh = table_values(step);
-      const std::string when = " after try " + std::to_string(tries);
       if (!near(tns, get_total_negative_slack_longest(step)))
         problems.push_back("TNS " + std::to_string(tns) + " fresh " +
                            std::to_string(get_total_negative_slack_longest(step)) + when);
-      if (rolled.size() != fresh.size()) {
+      if (kept.size() != fresh.size()) {
         problems.push_back("pin count" + when);
         return;
       }
       for (size_t i = 0; i < fresh.size(); ++i) {
-        const timed_values &a = rolled[i].record, &b = fresh[i].record;
+        const timed_values &a = kept[i].record, &b = fresh[i].record;
         const std::string pin = design[step].gatepins.name(fresh[i].gatepin) + when;
         if (!near(a.rise_arrival, b.rise_arrival) || !near(a.fall_arrival, b.fall_arrival))
           problems.push_back("arrival of " + pin);
@@ -102,9 +104,14 @@ TEST_F(LegaliseTiming, DISABLED_TablesEqualAFreshAnalysisAfterEveryTry) {
           problems.push_back("slack of " + pin);
       }
     };
+    legalisation_try_observer = [&](int step) { check(step, " after try " + std::to_string(++tries)); };
+    // A committed cell is timed for good by the same update without copies.
+    legalisation_commit_observer = [&](int step) { check(step, " after commit " + std::to_string(++commits)); };
     EXPECT_EQ(run(std::string("legalise_components ") + c + " -timingdriven longest").status, TCL_OK);
     legalisation_try_observer = nullptr;
+    legalisation_commit_observer = nullptr;
     EXPECT_GT(tries, 0);
+    EXPECT_GT(commits, 0);
     EXPECT_TRUE(problems.empty()) << problems.size() << " differences, first: " << problems.front();
     if (HasFailure()) break;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "timing/delay/arc_delays.h"
 #include "timing/graph/restore_store.h"
 #include "timing_session.h"
 
@@ -32,11 +33,14 @@ class RestoreStore : public TimingSession {
 
 TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativeSlack) {
   TimingTable& t = delaylongestgatepinhash;
-  const hashref g = gatepin("s27/inst_7/ZN"), other = gatepin("s27/inst_9/ZN");
+  // An input: the total holds the slacks of inputs, ports and endpoints, not of cell outputs.
+  const hashref g = gatepin("s27/inst_7/A1"), other = gatepin("s27/inst_9/A");
   timing(t, g, 3.0, 5.0);   // slack -2 on both edges
   timing(t, other, 9.0, 1.0);
   t[g].total_load = 0.01;
   t[g].processed_fanouts = 1;
+  init_gatepin_arcdelays(t, g, 2);
+  insert_gatepin_arcdelay(t, g, 1, 0.25, 0.5);
   t.TNS = -4.0;
   init_incrementalrestorehashlongest(0);
   // The change: the pin is overwritten twice; only the first save counts.
@@ -47,13 +51,18 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   timing(t, g, 3.0, 9.0);  // slack -6
   t[g].total_load = 0.5;
   t[g].processed_fanouts = 7;
+  insert_gatepin_arcdelay(t, g, 1, 0.75, 1.0);
   t.TNS = -12.0;
   ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
   EXPECT_EQ(t[g].rise_arrival, 5.0);
   EXPECT_EQ(t[g].rise_slack, -2.0);
   EXPECT_EQ(t[g].fall_slack, -2.0);
   EXPECT_EQ(t[g].total_load, 0.01);
-  EXPECT_EQ(t[g].processed_fanouts, 7);  // fan-out counters are left as they are
+  // The counters and arc delays too: later updates stop on the one and derive required times
+  // from the other.
+  EXPECT_EQ(t[g].processed_fanouts, 1);
+  EXPECT_EQ(get_gatepin_arcdelay(t, g, 1, 1), 0.25);
+  EXPECT_EQ(get_gatepin_arcdelay(t, g, 1, 0), 0.5);
   EXPECT_EQ(t.TNS, -4.0);
   // A second restore without a reset writes the same values and leaves TNS alone.
   ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
@@ -67,16 +76,30 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   EXPECT_EQ(t[g].rise_arrival, 4.0);
 }
 
-TEST_F(RestoreStore, HoldSlackIsArrivalMinusRequired) {
+// The slacks come back as analysed, also where they are not the required time against the
+// arrival (an endpoint checked against another clock's launch edge), and the total follows.
+TEST_F(RestoreStore, SlacksComeBackAsAnalysed) {
   TimingTable& h = delayshortestgatepinhash;
-  const hashref g = gatepin("s27/inst_7/ZN");
+  const hashref g = gatepin("s27/inst_7/A1");
   timing(h, g, 1.2, 1.0, 1);
-  h.TNS = 0.0;
-  h[g].rise_slack = 0.0;  // as if a pass had not accounted for it yet
+  h[g].rise_slack = -0.7;
+  h.TNS = -0.7;
   save_gatepin_in_incrementalrestorehashshortest(g, 0);
+  timing(h, g, 1.2, 1.5, 1);  // slack 0.3: out of the total
+  h.TNS = 0.0;
   ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
-  EXPECT_DOUBLE_EQ(h[g].rise_slack, -0.2);
-  EXPECT_DOUBLE_EQ(h.TNS, -0.2);
+  EXPECT_DOUBLE_EQ(h[g].rise_slack, -0.7);
+  EXPECT_DOUBLE_EQ(h[g].rise_arrival, 1.0);
+  EXPECT_DOUBLE_EQ(h.TNS, -0.7);
+  // A cell output's slack comes back too, the total untouched.
+  const hashref out = gatepin("s27/inst_7/ZN");
+  timing(h, out, 1.2, 1.0, 1);
+  reset_incrementalrestorehashshortest(0);
+  save_gatepin_in_incrementalrestorehashshortest(out, 0);
+  timing(h, out, 1.2, 2.0, 1);
+  ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
+  EXPECT_DOUBLE_EQ(h[out].rise_slack, -0.2);
+  EXPECT_DOUBLE_EQ(h.TNS, -0.7);
 }
 
 TEST_F(RestoreStore, RefusedWithoutAStoreAndSavesOnlyUsedGatepins) {
