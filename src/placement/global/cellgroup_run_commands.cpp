@@ -6,6 +6,7 @@
 #include <string>
 
 #include "netlist/tables/flow_step.h"
+#include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/cellgroup_origins.h"
@@ -86,6 +87,7 @@ int run_cellgroup_command(const cellgroup_command& c, Tcl_Interp* interp, int ob
                   "UMFPACK.\n");
     r.solver = 2;
   }
+  filter_cellgroups_for_placement(step);
   flat_run_choice choice;
   choice.rounds = choice.incremental = cellgroup_b2b_rounds;
   choice.lean = c.lean;
