@@ -2,7 +2,8 @@
 # Timing-driven against plain flat global placement on TAU 2015 aes_core (Nangate 45 LEFs, the
 # Late library and the contest's constraints, core at 70 % utilisation): per command the final
 # TNS and WNS (report_timing after the run), the HPWL, the wall time and peak memory, and the
-# ratios of the timing-driven run to the plain one.
+# ratios of each timing-driven run (the timed loop, and global_place's own timing passes) to the
+# plain one.
 # Usage: bench/compare_timing_driven_place.sh      SOLVER=1|2 (default 2)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,10 +18,12 @@ trap 'rm -rf "$work"' EXIT
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver"
 printf '%-30s %12s %10s %12s %8s %6s\n' command TNS WNS HPWL wall_s MB
 declare -A tns wns hpwl
-for command in global_place global_timing_driven_place; do
-  mkdir -p "$work/$command"
-  cat > "$work/$command/run.tcl" <<EOT
-set_tempoutputdirectory {$work/$command/}
+runs=(global_place global_timing_driven_place "global_place -timing_driven")
+for command in "${runs[@]}"; do
+  dir=${command// /}
+  mkdir -p "$work/$dir"
+  cat > "$work/$dir/run.tcl" <<EOT
+set_tempoutputdirectory {$work/$dir/}
 load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
 load_lib {{$design/aes_core_Late.lib}}
 load_verilog $design/aes_core.v
@@ -32,15 +35,17 @@ report_timing -corner 0 -longest -backannotate
 puts "TNS [get_TNS -longest]"
 report_placement_HPWL
 EOT
-  /usr/bin/time -f "%e %M" -o "$work/$command/time" "$talvo" -no_gui -qamode -f "$work/$command/run.tcl" \
-    > "$work/$command/log" 2>&1
-  read -r wall rss < "$work/$command/time"
-  tns[$command]=$(sed -n 's/^TNS //p' "$work/$command/log" | tail -1)
-  wns[$command]=$(sed -n 's/^Slack:[^-0-9]*\([-0-9.]*\).*/\1/p' "$work/$command/log" | tail -1)
-  hpwl[$command]=$(sed -n 's/.*Current Placement THPWL = \([0-9.]*\).*/\1/p' "$work/$command/log" | tail -1)
+  /usr/bin/time -f "%e %M" -o "$work/$dir/time" "$talvo" -no_gui -qamode -f "$work/$dir/run.tcl" \
+    > "$work/$dir/log" 2>&1
+  read -r wall rss < "$work/$dir/time"
+  tns[$command]=$(sed -n 's/^TNS //p' "$work/$dir/log" | tail -1)
+  wns[$command]=$(sed -n 's/^Slack:[^-0-9]*\([-0-9.]*\).*/\1/p' "$work/$dir/log" | tail -1)
+  hpwl[$command]=$(sed -n 's/.*Current Placement THPWL = \([0-9.]*\).*/\1/p' "$work/$dir/log" | tail -1)
   printf '%-30s %12.3f %10.4f %12.1f %8.1f %6d\n' "$command" "${tns[$command]}" "${wns[$command]}" \
     "${hpwl[$command]}" "$wall" "$((rss / 1024))"
 done
-awk -v a="${tns[global_place]}" -v b="${tns[global_timing_driven_place]}" -v c="${wns[global_place]}" \
-  -v d="${wns[global_timing_driven_place]}" -v e="${hpwl[global_place]}" -v f="${hpwl[global_timing_driven_place]}" \
-  'BEGIN { printf "timing-driven / plain: TNS %.4f, WNS %.4f, HPWL %.4f\n", b / a, d / c, f / e }'
+for timed in global_timing_driven_place "global_place -timing_driven"; do
+  awk -v n="$timed" -v a="${tns[global_place]}" -v b="${tns[$timed]}" -v c="${wns[global_place]}" \
+    -v d="${wns[$timed]}" -v e="${hpwl[global_place]}" -v f="${hpwl[$timed]}" \
+    'BEGIN { printf "%s / plain: TNS %.4f, WNS %.4f, HPWL %.4f\n", n, b / a, d / c, f / e }'
+done

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ struct cellgroup_preplacementbb_record {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
+// What a cell group's placement may take: each of its organisation, origin and strides is free
+// (kind 0), one value (1, low = high) or a range from low to high (2).
+struct cellgroup_constraint_record {
+  int rckind = 0, rlow = 0, rhigh = 0, clow = 0, chigh = 0;
+  int originxkind = 0;
+  double originxlow = 0, originxhigh = 0;
+  int originykind = 0, originylow = 0, originyhigh = 0;
+  int xstridekind = 0;
+  double xstridelow = 0, xstridehigh = 0;
+  int ystridekind = 0, ystridelow = 0, ystridehigh = 0;
+};
+
 struct plmodule_record {
   int placeable = 0;                // 1 = a module of the module table
   std::string globalhierarchyname;  // instance path ending in "/"; empty = none
@@ -47,6 +60,8 @@ struct plmodule_record {
   std::vector<int> portpinside;     // core_side of each pin
   std::vector<cellgroup_record> cellgroups;
   std::vector<cellgroup_preplacementbb_record> cellgrouppreplacementBBs;
+  // One per group at its index; absent (no array) until created, possibly present and empty.
+  std::optional<std::vector<cellgroup_constraint_record>> cellgroupconstraints;
 };
 
 // Per flow step: 1 once the table was filled / areas extracted / names copied / containers made.

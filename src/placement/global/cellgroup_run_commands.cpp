@@ -6,6 +6,7 @@
 #include <string>
 
 #include "netlist/tables/flow_step.h"
+#include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/cellgroup_origins.h"
@@ -63,6 +64,7 @@ int run_cellgroup_command(const cellgroup_command& c, Tcl_Interp* interp, int ob
       return TCL_ERROR;
     incrementalclusters = 1;
   }
+  bool timingdriven = false;
   if (c.timingflag) {
     GPsizedmatrix = GPtimingdriven = GPsetclustercomponentsatclustercentreforSTA = 0;
     if (args.has("-timing_driven")) {
@@ -70,16 +72,10 @@ int run_cellgroup_command(const cellgroup_command& c, Tcl_Interp* interp, int ob
         print_error("ERROR: No Timing Library Loaded.\n");
         return TCL_ERROR;
       }
-      // As global_place: the full loop re-times the design between iterations, not built yet.
-      print_error("ERROR: Timing-Driven Global Clustered Placement is not available yet.\n");
-      return TCL_ERROR;
+      // The analyses time the members at their cluster's centre.
+      GPsetclustercomponentsatclustercentreforSTA = 1;
+      timingdriven = true;
     }
-  }
-  // The clusters are built into the bound-to-bound systems only.
-  if (qpnetmodel != NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) {
-    print_error("ERROR: Global Clustered Placement with the P2P, CLIQUE or HYBRID Net Model is not available "
-                "yet.\n");
-    return TCL_ERROR;
   }
   gradientsolver = r.gradient;
   print_info("INFO: Attempting to run %s, minimum WL, minimum Overlap Analytical Placer (KW2), "
@@ -91,15 +87,15 @@ int run_cellgroup_command(const cellgroup_command& c, Tcl_Interp* interp, int ob
                   "UMFPACK.\n");
     r.solver = 2;
   }
+  filter_cellgroups_for_placement(step);
   flat_run_choice choice;
   choice.rounds = choice.incremental = cellgroup_b2b_rounds;
   choice.lean = c.lean;
   choice.leankind = c.kind;
   choice.objects = &cellgroup_run_objects();
-  if (c.timed) {
-    GPsetclustercomponentsatclustercentreforSTA = 1;
-    choice.timing = 1;
-  }
+  if (c.timed) GPsetclustercomponentsatclustercentreforSTA = 1;
+  // The full loop re-times the design on its pass schedule while GPtimingdriven is 1.
+  if (c.timed || timingdriven) choice.timing = 1;
   const int done = global_place_flat_run(choice, r.solver, r.gradient, r.iterations, r.qc, r.mc, r.weighting,
                                          r.terminator, r.incremental, step);
   if (done) GPsetclustercomponentsatclustercentreforSTA = 0;

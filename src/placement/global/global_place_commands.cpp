@@ -72,11 +72,6 @@ int global_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
                 "Placemennt!\n");
     return TCL_ERROR;
   }
-  // The timing-driven loop re-times the design between iterations; that loop is not built yet.
-  if (timingdriven) {
-    print_error("ERROR: Timing-Driven Global Placement is not available yet.\n");
-    return TCL_ERROR;
-  }
   gradientsolver = gradient;
   print_info("INFO: Attempting to run %sGlobal QP-based, minimum WL, minimum Overlap Analytical Placer (KW2), "
              "%s%sand based on existing Top-Level I/O Pin Locations.\n",

@@ -26,6 +26,7 @@
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_cellgroups.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/kw2_solve.h"
 #include "placement/solvers/qp_solve.h"
@@ -103,12 +104,11 @@ bool start_from_present_positions(const placement_run_objects& o, int solver, in
 bool initial_placement(const placement_run_objects& o, int solver, int incremental, const flat_run_choice& choice,
                        int step) {
   if (qpnetmodel == NETMODEL_P2P || qpnetmodel == NETMODEL_CLIQUE) {
-    const int built = qpnetmodel == NETMODEL_P2P ? QP_setup(solver, step)
-                                                 : QP_setup_clique_weights(solver, 0, 0, 0, 0, step);
+    const int built = qpnetmodel == NETMODEL_P2P ? o.p2p(solver, step) : o.clique(solver, step);
     if (!built || !remove_QPmatrices_duplicates(solver)) return false;
     if (incremental) return start_from_present_positions(o, solver, step);
     const double start = wall_clock();
-    if (!QP_solve(solver, step)) return false;
+    if (!o.solve(solver, step)) return false;
     print_times(start, wall_clock());
     o.from_solution(solver);
     reset_fixed_components_location_using_componentindexhash();
@@ -178,11 +178,15 @@ void finish_cellgroups(int solver, int step) {
 }
 
 int number_flat(int solver, int step) { return QP_setup_globals_only(solver, step); }
+int clique_flat(int solver, int step) { return QP_setup_clique_weights(solver, 0, 0, 0, 0, step); }
+int clique_cellgroups(int solver, int step) { return QP_setup_clique_weights_cellgroups(solver, 0, 0, 0, 0, step); }
 
 }  // namespace
 
 const placement_run_objects& flat_run_objects() {
   static const placement_run_objects o{number_flat,
+                                       QP_setup,
+                                       clique_flat,
                                        QP_solve,
                                        set_components_location_as_core_area_centre_for_B2B_using_componentindexhash,
                                        set_components_location_from_QPx_QPy_vectors_using_componentindexhash,
@@ -200,6 +204,8 @@ const placement_run_objects& flat_run_objects() {
 
 const placement_run_objects& cellgroup_run_objects() {
   static const placement_run_objects o{QP_setup_globals_only_cellgroups,
+                                       QP_setup_cellgroups,
+                                       clique_cellgroups,
                                        QP_solve_cellgroups,
                                        set_components_clusters_location_as_core_area_centre,
                                        set_components_clusters_location_from_QPx_QPy_vectors,

@@ -26,6 +26,8 @@ enum class lean_loop_kind;
 // objects; the flow around them is one.
 struct placement_run_objects {
   int (*number)(int solver, int step);         // rows of the run; 1, or 0 after the ERROR line
+  int (*p2p)(int solver, int step);            // numbers and builds the point-to-point systems
+  int (*clique)(int solver, int step);         // numbers and builds the clique systems
   int (*solve)(int solver, int step);          // the initial systems over those rows
   void (*at_core_centre)();                    // every object at the core centre
   void (*from_solution)(int solver);           // the initial solution into the design

@@ -11,6 +11,7 @@
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_setup_cellgroups.h"
 #include "shell/messages.h"
 #include "timing/propagation/timing_weights.h"
 
@@ -39,12 +40,7 @@ double cellgroup_hpwl(int step) {
 
 int cellgroup_b2b(int solver, int step) { return QP_resetup_B2B_cellgroups(solver, step); }
 
-// The run commands refuse the hybrid model over cell groups before they start; a loop reaching
-// here keeps the systems it has.
-int cellgroup_hybrid(int, int) {
-  print_error("ERROR: HYBRID Net Model over Cell Groups is not available yet.\n");
-  return 0;
-}
+int cellgroup_hybrid(int solver, int step) { return QP_resetup_hybrid_cellgroups(solver, step); }
 
 void cellgroup_write_back(int solver, int step) {
   components_back(solver);

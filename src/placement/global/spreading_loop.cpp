@@ -20,6 +20,7 @@
 #include "placement/global/progress_files.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_hooks.h"
+#include "placement/global/timing_passes.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
@@ -172,7 +173,7 @@ namespace {
 
 // One run's progress files, headers written on opening.
 struct run_files {
-  progress_file hpwl, overlap, cellmoves, qcmultipliers, gradients, analytics;
+  progress_file hpwl, overlap, cellmoves, qcmultipliers, gradients, analytics, tns, wns;
 };
 
 const char* const kAnalyticsHead =
@@ -218,6 +219,7 @@ void open_files(run_files& f, int step) {
     f.analytics.open("placementanalytics.temp", head.c_str(),
                      "WARNING: Unable to create file %s, to output placement analytics.\n", true, step);
   }
+  if (GPtimingdriven == 1) open_timing_progress_files(f.tns, f.wns, step);
 }
 
 // What the rows of one measurement carry.
@@ -230,6 +232,7 @@ struct measurement {
   movement_statistics moves;
   double qcx = 0, qcy = 0, qcminx = 0, qcmaxx = 0, qcminy = 0, qcmaxy = 0;
   double attemptstart = 0;
+  double tns = 0, previoustns = 0, wns = 0, previouswns = 0;  // timing-driven runs
 };
 
 void write_measurement_rows(run_files& f, uint64_t number, const measurement& m, bool cellmoves, int step) {
@@ -243,6 +246,8 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
   if (cellmoves)
     f.cellmoves.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)number, m.moves.averagex, m.moves.averagey,
                     m.moves.minimumx, m.moves.minimumy, m.moves.maximumx, m.moves.maximumy);
+  f.tns.row("%lu %.3f %.3f\n", (unsigned long)number, m.tns, relative_change(m.previoustns, m.tns));
+  f.wns.row("%lu %.3f %.3f\n", (unsigned long)number, m.wns, relative_change(m.previouswns, m.wns));
   if (!f.analytics) return;
   const uint64_t n = KW2_object_count();
   const double binw = coreareax[step] / double(KW2binsx), binh = coreareay[step] / double(KW2binsy);
@@ -296,13 +301,17 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
 }
 
 // The bound-to-bound or hybrid rebuild of both systems with the weights back on the diagonals.
-void rebuild_systems(const spreading_hooks& h, int solver, int step) {
+// A timing-driven run weights the all-clique-edges rebuild with the last analysis's slacks; the
+// plain rebuilds weight through GPtimingdriven and the published triple.
+void rebuild_systems(const spreading_hooks& h, int solver, const slack_thresholds& s, int step) {
   if (gpnetmodel == NETMODEL_B2B) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
     if (h.b2b)
       h.b2b(solver, step);
     else if (GPsizedmatrix == 1)
       QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
+    else if (GPsizedmatrix == 0 && useallcliqueedges == 1 && GPtimingdriven == 1)
+      QP_resetup_B2B_timing_weights_all_clique_edges(solver, 0, 0, 0, 0, step, s.maximum, s.minimum, s.mean);
     else if (GPsizedmatrix == 0)
       useallcliqueedges == 1 ? QP_resetup_B2B_all_clique_edges(solver, 0, 0, 0, 0, step)
                              : QP_resetup_B2B(solver, 0, 0, 0, 0, step);
@@ -420,6 +429,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
   targetmovement_control(1, 0, 0, decision);
 
   measurement m;
+  const bool timed = GPtimingdriven == 1;
+  timing_schedule schedule = start_timing_schedule();
   double mx = 1.0, my = 1.0, rx = 0, ry = 0;
   double meanx = 0, meany = 0;
   uint64_t wx = s, wy = s;
@@ -434,6 +445,13 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
     if (it != s) {
       m.previousdensity = m.density;
       m.previoushpwl = m.hpwl;
+      m.previoustns = m.tns;
+      m.previouswns = m.wns;
+    }
+    if (timed && timing_schedule_pass(schedule, true, step)) {
+      m.tns = schedule.tns;
+      m.wns = schedule.wns;
+      if (h.timing_weights) h.timing_weights(step, schedule.slacks);
     }
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
                (unsigned long)KW2binsy);
@@ -444,6 +462,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
       m.previousdensity = m.density;
       m.previoushpwl = m.hpwl;
       m.referencetargetoverlap = m.density.targetoverlap;
+      m.previoustns = m.tns;
+      m.previouswns = m.wns;
       rx = ry = 0.25 * m.hpwl;
     }
     // 7. exit tests
@@ -483,7 +503,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
     m.gradients = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
     if (withfillers) compute_placement_fillers_density_demand_supply_gradients(maps, gradient, fgx, fgy, step);
     // 13. net-model rebuild
-    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(h, solver, step);
+    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(h, solver, schedule.slacks, step);
     // 14-15. forces
     for (uint64_t r = 0; r < n; ++r) {
       Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;

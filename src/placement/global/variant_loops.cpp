@@ -16,6 +16,7 @@
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_hooks.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/global/timing_passes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
@@ -25,10 +26,8 @@
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/kw2_solve.h"
-#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
-#include "timing/graph/slack_queries.h"
 #include "timing/propagation/timing_weights.h"
 
 namespace {
@@ -68,12 +67,7 @@ void open_files(run_files& f, variant v, int step) {
                      "# Format: <iteration> <minxgradient> <avgxgradient> <maxxgradient> <minygradient> "
                      "<avgygradient> <maxygradient>\n\n",
                      "WARNING: Unable to create file %s, to output Gradients progression.\n", false, step);
-  if (timed(v)) {
-    f.tns.open("TNS.temp", "# Format: <iteration> <TNSvalue> <TNSvaluepercentagechange>\n\n",
-               "WARNING: Unable to create file %s, to output TNS progression.\n", false, step);
-    f.wns.open("WNS.temp", "# Format: <iteration> <WNSvalue> <WNSvaluepercentagechange>\n\n",
-               "WARNING: Unable to create file %s, to output WNS progression.\n", false, step);
-  }
+  if (timed(v)) open_timing_progress_files(f.tns, f.wns, step);
 }
 
 // The values of the latest measurement of a pass and those of the pass before.
@@ -95,33 +89,6 @@ void write_rows(run_files& f, uint64_t number, const measurement& m, const movem
                     moves->minimumy, moves->maximumx, moves->maximumy);
   f.tns.row("%lu %.3f %.3f\n", i, m.tns, relative_change(m.previoustns, m.tns));
   f.wns.row("%lu %.3f %.3f\n", i, m.wns, relative_change(m.previouswns, m.wns));
-}
-
-// The timing analysis of a pass: the design re-timed through the console command (which also
-// back-annotates and keeps the slack tables the weights read), then TNS, WNS and the slack triple.
-struct timing_schedule {
-  int64_t countdown = 0;
-  int analyses = 0;
-  slack_thresholds slacks{0, 0, 0};
-};
-
-void scheduled_analysis(timing_schedule& t, measurement& m, bool publish, int step) {
-  if (t.analyses >= tdplacemaxstaiterations) return;
-  if (t.countdown != tdplacestaiterationinterval) {
-    ++t.countdown;
-    return;
-  }
-  t.countdown = 1;
-  tclwrapeval("report_timing -corner 0 -longest -backannotate");
-  m.tns = get_total_negative_slack_longest(step);
-  m.wns = get_gatepin_slack_longest(delaylongestgatepinhash.worstslack, step);
-  t.slacks = identify_slack_to_weight_max_min_threshold(step);
-  if (publish) {
-    tdmaxslack = t.slacks.maximum;
-    tdminslack = t.slacks.minimum;
-    tdslackthreshold = t.slacks.mean;
-  }
-  ++t.analyses;
 }
 
 // The exit tests of the variant's terminator; the lines of the tests that hold. True: leave.
@@ -275,8 +242,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
   int boosting = 0, decision = 0;
   boost_control(1, boosting, 0, 0);
   targetmovement_control(1, 0, 0, decision);
-  timing_schedule schedule;
-  schedule.countdown = tdplacestaiterationinterval;
+  timing_schedule schedule = start_timing_schedule();
   measurement m;
   double mx = 1.0, my = 1.0, qcx = 0, qcy = 0;
   movement_statistics moves;
@@ -290,9 +256,11 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
       m.previouswns = m.wns;
     }
     if (timed(v)) {
-      const int before = schedule.analyses;
-      scheduled_analysis(schedule, m, v == variant::timed, step);
-      if (schedule.analyses != before && h.timing_weights) h.timing_weights(step, schedule.slacks);
+      if (timing_schedule_pass(schedule, v == variant::timed, step)) {
+        m.tns = schedule.tns;
+        m.wns = schedule.wns;
+        if (h.timing_weights) h.timing_weights(step, schedule.slacks);
+      }
     }
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
                (unsigned long)KW2binsy);

@@ -34,30 +34,7 @@ int QP_setup_globals_only_cellgroups(int type, int step) {
     return 0;
   }
   (void)type;
-  init_componentclusterindexhash(step);
-  create_componentclusterindexhash(step);
-  sclusterWH.clear();
-  if (enableccBBs == 1) get_clusters_WH(sclusterWH, step);
-  // Only ungrouped components get rows; every net (grouped source or not) marks its ungrouped
-  // members, a port its ungrouped entries.
-  static constexpr auto ungrouped = [](hashref c) { return get_componentclusterindex(c) == -1; };
-  SideTable<char> marks(SideTableKind::Component, 0, step);
-  marks.build_like(design[step].components, step);
-  auto mark = [&](hashref c) {
-    if (c.bucket < marks.bucketcount() && c.slot < marks.depth(c.bucket) && ungrouped(c)) marks[c] = 1;
-  };
-  design[step].components.for_each([&](hashref c, auto&) {
-    const hashref_list* list = cc_list(c, step);
-    if (!list) return;
-    mark(c);
-    for (const hashref m : *list) mark(m);
-  });
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long p = 0; p < ports; ++p)
-    if (const auto* list = port_list(p, step))
-      for (const ccport_entry& e : *list)
-        if (e.type == CC_ENTRY_COMPONENT) mark(e.ref);
-  totalindexedcomponents = uint64_t(number_marked_components(step, marks, [](hashref c) { return !ungrouped(c); }));
+  number_cellgroup_rows(step, true);
   QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
   QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
   return 1;

@@ -24,6 +24,10 @@ bool check_inputs(int step, int mode, const char* modeerror);
 // Marks every component with a CC list (and, with markmembers, every member of one) and every
 // component entry of a port, then numbers the marked ones in bucket and slot order.
 void number_connected_components(int step, bool markmembers);
+// The clustered numbering: the level-0 clusters (componentclusterindexhash, totalindexedgroups,
+// sclusterWH while enableccBBs is 1), then the ungrouped components marked as
+// number_connected_components marks them, into totalindexedcomponents.
+void number_cellgroup_rows(int step, bool markmembers);
 // The systems of the type and the index table.
 void release_run_tables(int type);
 }  // namespace qp_internal

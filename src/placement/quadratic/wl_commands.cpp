@@ -22,6 +22,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
+#include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/clustering/mlcluster_lookup.h"
@@ -36,6 +37,7 @@
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_cellgroups.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/quadratic/unconnected_components.h"
 #include "placement/solvers/qp_solve.h"
@@ -131,41 +133,91 @@ void print_bounds(int solver) {
   print_info("INFO: Minimum WL Solution y-coordinates bounds: %.3f - %.3f\n", miny, maxy);
 }
 
-void finish(int step) {
-  placementstate[step] = PHASE_QP_FLAT;
-  if (showgui) eco_update_drawbuffer();
-  print_info("INFO: QP WL Minimisation Complete.\n");
-}
-
-const char* const kTierLine = "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising Total WL allowed only on "
+constexpr const char* kTierLine = "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising Total WL allowed only on "
                               "Tier: %d.\n";
 
-template <int (*Setup)(int, int), int Mode>
+// One point-to-point or clique solve over component rows, or over components and level-0
+// cell-group clusters.
+struct one_solve {
+  const char* what;  // the end of the check lines
+  const char* tierline;
+  const char* head;
+  bool cellgroups;
+  int mode;  // the CC mode the builder needs
+  int (*setup)(int, int);
+  int (*solve)(int, int);
+  void (*from_solution)(int);
+  int phase;
+};
+
+void release_cluster_tables() {
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  std::vector<double>().swap(sclusterWH);
+  totalindexedgroups = 0;
+}
+
+template <const one_solve& o>
 int one_solve_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   int solver = 0;
-  if (!read_solver_and_check_design(interp, objc, objv, kTierLine, solver)) return TCL_ERROR;
+  if (!read_solver_and_check_design(interp, objc, objv, o.tierline, solver, o.what, o.cellgroups))
+    return TCL_ERROR;
   const int step = currentflowstep;
-  print_info("INFO: Attempting to run Global QP-based WL Minimisation, %sbased on existing Top-Level I/O Pin "
-             "Locations.\n",
-             placement_solver_phrase(solver));
-  prepare_placement_rows_and_ccs(Mode, step);
-  if (!Setup(solver, step)) return TCL_ERROR;
+  const int hadboxes = plmodulecellgroupspreplacementBBs[step];
+  print_info("%s%sbased on existing Top-Level I/O Pin Locations.\n", o.head, placement_solver_phrase(solver));
+  if (o.cellgroups) {
+    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
+    if (hadboxes == 1 && showgui) eco_update_drawbuffer();
+  }
+  prepare_placement_rows_and_ccs(o.mode, step);
+  auto release = [&] {
+    free_run(solver);
+    if (o.cellgroups) release_cluster_tables();
+  };
+  if (!o.setup(solver, step)) {
+    release();
+    return TCL_ERROR;
+  }
   remove_QPmatrices_duplicates(solver);
   const double start = wall_clock();
-  if (!QP_solve(solver, step)) {
-    free_run(solver);
+  if (!o.solve(solver, step)) {
+    release();
     return TCL_ERROR;
   }
   print_times(start, wall_clock());
   print_bounds(solver);
-  set_components_location_from_QPx_QPy_vectors_using_componentindexhash(solver);
+  o.from_solution(solver);
   restore_fixed_components();
-  free_run(solver);
-  finish(step);
+  release();
+  placementstate[step] = o.phase;
+  if (showgui) eco_update_drawbuffer();
+  print_info("INFO: QP WL Minimisation Complete.\n");
   return TCL_OK;
 }
 
 int clique_setup(int solver, int step) { return QP_setup_clique_weights(solver, 0, 0, 0, 0, step); }
+int clique_setup_cellgroups(int solver, int step) {
+  return QP_setup_clique_weights_cellgroups(solver, 0, 0, 0, 0, step);
+}
+
+constexpr const char* kFlatHead = "INFO: Attempting to run Global QP-based WL Minimisation, ";
+constexpr const char* kGroupHead =
+    "INFO: Attempting to run Global QP-based, Cell Group and ungrouped cell, WL Minimisation, ";
+constexpr const char* kGroupWhat = "Minimising Cell Group and ungrouped cell Total WL";
+constexpr const char* kGroupTierLine = "ERROR: Selected Vertical Integration Mode: 2.5D/3D - Minimising Cell Group and "
+                                   "ungrouped cell Total WL allowed only on Tier: %d.\n";
+
+constexpr one_solve kP2P{"Minimising the Total WL", kTierLine, kFlatHead, false, CC_ALL, QP_setup, QP_solve,
+                         set_components_location_from_QPx_QPy_vectors_using_componentindexhash, PHASE_QP_FLAT};
+constexpr one_solve kClique{"Minimising the Total WL", kTierLine, kFlatHead, false, CC_GATEOUT, clique_setup,
+                            QP_solve, set_components_location_from_QPx_QPy_vectors_using_componentindexhash,
+                            PHASE_QP_FLAT};
+constexpr one_solve kP2PGroups{kGroupWhat, kGroupTierLine, kGroupHead, true, CC_ALL, QP_setup_cellgroups,
+                               QP_solve_cellgroups, set_components_clusters_location_from_QPx_QPy_vectors,
+                               PHASE_QP_CLUSTERED};
+constexpr one_solve kCliqueGroups{kGroupWhat, kGroupTierLine, kGroupHead, true, CC_GATEOUT,
+                                  clique_setup_cellgroups, QP_solve_cellgroups,
+                                  set_components_clusters_location_from_QPx_QPy_vectors, PHASE_QP_CLUSTERED};
 
 double current_HPWL(int step) {
   return GPHPWLtype != 0 ? compute_placement_connections_cost_HPWL(step)
@@ -188,12 +240,7 @@ int cellgroups_b2b(int solver, int step) { return QP_resetup_B2B_cellgroups(solv
 
 void release_flat() {}
 
-void release_cellgroups() {
-  clear_componentclusterindexhash();
-  clear_level0grouplists();
-  std::vector<double>().swap(sclusterWH);
-  totalindexedgroups = 0;
-}
+void release_cellgroups() { release_cluster_tables(); }
 
 // What the rounds run over: component rows, or components and level-0 cell-group clusters.
 struct b2b_rows {
@@ -262,7 +309,13 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     return TCL_ERROR;
   }
   const int step = currentflowstep;
+  const int hadboxes = plmodulecellgroupspreplacementBBs[step];
   print_info("%s%sbased on existing Top-Level I/O Pin Locations.\n", o.head, placement_solver_phrase(solver));
+  // A cluster holding a fixed or don't-cluster cell is not moved as one block.
+  if (o.cellgroups) {
+    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
+    if (hadboxes == 1 && showgui) eco_update_drawbuffer();
+  }
   prepare_placement_rows_and_ccs(CC_GATEOUT, step);
   if (GPHPWLtype == 1) {
     if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
@@ -484,8 +537,10 @@ int report_unconnected_components_mlclusters_TCL(ClientData, Tcl_Interp* interp,
 }
 
 const CommandRegistrar registrar({
-    {"minimise_WL", one_solve_TCL<QP_setup, CC_ALL>},
-    {"minimise_WL_clique_weights", one_solve_TCL<clique_setup, CC_GATEOUT>},
+    {"minimise_WL", one_solve_TCL<kP2P>},
+    {"minimise_WL_clique_weights", one_solve_TCL<kClique>},
+    {"minimise_WL_cellgroups", one_solve_TCL<kP2PGroups>},
+    {"minimise_WL_clique_weights_cellgroups", one_solve_TCL<kCliqueGroups>},
     {"minimise_WL_B2B", minimise_WL_B2B_TCL<kFlatRows>},
     {"minimise_WL_B2B_MT", minimise_WL_B2B_TCL<kFlatRowsMT>},
     {"minimise_WL_B2B_cellgroups", minimise_WL_B2B_TCL<kGroupRows>},

@@ -1,5 +1,6 @@
-// The clustered bound-to-bound systems: numbering of the ungrouped components behind the
-// clusters, and clusters of one member standing exactly where the flat systems put the member.
+// The clustered systems (bound-to-bound, point-to-point, clique, hybrid): numbering of the
+// ungrouped components behind the clusters, clusters of one member giving the flat systems, and
+// how a cluster reached through several of its cells counts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_setup_cellgroups.h"
 
 namespace {
 
@@ -125,6 +127,130 @@ TEST_F(ClusteredB2B, AClusterIsOneObjectOfItsNets) {
   double sum = 0;
   for (double v : a[g]) sum += v;
   EXPECT_NEAR(sum, 0, 1e-9);
+}
+
+// Every model with groups of one member: the flat systems up to row order, whatever
+// uniquifyclusterccs says (a cluster of one cell is met at most once per net).
+TEST_F(ClusteredB2B, GroupsOfOneMemberGiveTheFlatSystemsOfEveryModel) {
+  struct Model {
+    const char* name;
+    int mode;
+    std::function<int()> flat, clustered;
+  } models[] = {
+      {"P2P", CC_ALL, [] { return QP_setup(2, 0); }, [] { return QP_setup_cellgroups(2, 0); }},
+      {"CLIQUE", CC_GATEOUT, [] { return QP_setup_clique_weights(2, 0, 0, 0, 0, 0); },
+       [] { return QP_setup_clique_weights_cellgroups(2, 0, 0, 0, 0, 0); }},
+      {"HYBRID", CC_GATEOUT, [] { return QP_setup_globals_only(2, 0) && QP_resetup_hybrid(2, 0); },
+       [] { return QP_setup_globals_only_cellgroups(2, 0) && QP_resetup_hybrid_cellgroups(2, 0); }},
+  };
+  auto clustered_row = [](hashref c) {
+    const int64_t k = get_componentclusterindex(c);
+    return k >= 0 ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
+  };
+  for (const Model& m : models)
+    for (int u : {1, 0}) {
+      SCOPED_TRACE(std::string(m.name) + " uniquify " + std::to_string(u));
+      uniquifyclusterccs = u;
+      extract(m.mode);
+      Keyed flat[2], clustered[2];
+      std::map<std::string, double> flatb[2], clusteredb[2];
+      ASSERT_TRUE(m.flat());
+      remove_QPmatrices_duplicates(2);
+      for (int d = 0; d < 2; ++d) read(flat[d], flatb[d], d, [](hashref c) { return get_componentindex(c); });
+      release_qp_run();
+      for (const char* name : {"u2", "u4"}) add_cellgroup(0, design[0].topmodule, name, {component(name)});
+      ASSERT_TRUE(m.clustered());
+      EXPECT_EQ(totalindexedgroups, 2u);
+      remove_QPmatrices_duplicates(2);
+      for (int d = 0; d < 2; ++d) {
+        read(clustered[d], clusteredb[d], d, clustered_row);
+        EXPECT_EQ(clustered[d], flat[d]) << d;
+        EXPECT_EQ(clusteredb[d], flatb[d]) << d;
+      }
+      release_qp_run();
+      clear_test_clusters(0);
+    }
+}
+
+// Point-to-point connects a cell with its driver and its sinks: u2 reaches all three cells of
+// the cluster {u1, u4, u5} (its driver u1, its sinks u4 and u5). One connection towards the
+// cluster's row when clusters count once, three when every cell counts.
+TEST_F(ClusteredB2B, PointToPointCountsAClusterOnceOrPerCellReached) {
+  extract(CC_ALL);
+  struct Case {
+    int uniquify;
+    double u2cluster, u2diagonal, clusterdiagonal;
+  } cases[] = {{1, -1, 1, 4}, {0, -3, 3, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uniquify);
+    uniquifyclusterccs = c.uniquify;
+    add_cellgroup(0, design[0].topmodule, "g", {component("u1"), component("u4"), component("u5")}, 0, 1, 3, 1.0);
+    ASSERT_EQ(QP_setup_cellgroups(2, 0), 1);
+    ASSERT_EQ(totalindexedcomponents, 2u);
+    remove_QPmatrices_duplicates(2);
+    const size_t K = totalindexedcomponents, u2 = row("u2"), u3 = row("u3");
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    moduleport_point(0, 0, ax, ay);
+    moduleport_point(1, 0, bx, by);
+    for (int d = 0; d < 2; ++d) {
+      const DenseView a = system_matrix(2, d);
+      EXPECT_EQ(a[u2][K], c.u2cluster);
+      EXPECT_EQ(a[u2][u2], c.u2diagonal);
+      // The cluster: u2 by its multiplicity, u3 once (a sink of u1), and the pins of a and b.
+      EXPECT_EQ(a[K][K], c.clusterdiagonal);
+      EXPECT_EQ(a[K][u3], -1.0);
+      for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < a.size(); ++j) EXPECT_EQ(a[i][j], a[j][i]) << i << " " << j;
+      // u2 has no pin: its row sums to zero.
+      double sum = 0;
+      for (double v : a[u2]) sum += v;
+      EXPECT_EQ(sum, 0.0);
+      EXPECT_EQ(system_rhs(2, d)[K], d == 0 ? ax + bx : ay + by);
+    }
+    release_qp_run();
+    clear_test_clusters(0);
+  }
+}
+
+// The clique of u2's net (u2, u4, u5) with u4 and u5 in one cluster: two objects of weight 1
+// when the cluster counts once; with every cell counted the net has three (2/3), and the cluster's
+// second cell still adds no edge of its own.
+TEST_F(ClusteredB2B, CliqueWeighsByTheCountedNetSize) {
+  for (auto [u, w] : {std::pair{1, 1.0}, std::pair{0, 2.0 / 3.0}}) {
+    SCOPED_TRACE(u);
+    uniquifyclusterccs = u;
+    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    ASSERT_EQ(QP_setup_clique_weights_cellgroups(2, 0, 0, 0, 0, 0), 1);
+    remove_QPmatrices_duplicates(2);
+    const DenseView a = system_matrix(2, 0);
+    const size_t K = totalindexedcomponents, u2 = row("u2");
+    EXPECT_NEAR(a[u2][K], -w, 1e-15);
+    EXPECT_NEAR(a[K][K], w, 1e-15);
+    release_qp_run();
+    clear_test_clusters(0);
+  }
+}
+
+TEST_F(ClusteredB2B, BuildersRefuseTheWrongConnectivityMode) {
+  add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+  struct Case {
+    int mode;
+    std::function<int()> build;
+    const char* error;
+  } cases[] = {
+      {CC_GATEOUT, [] { return QP_setup_cellgroups(2, 0); }, "ERROR: CCstate is not componentCCsALL - Cannot Setup QP!"},
+      {CC_ALL, [] { return QP_setup_clique_weights_cellgroups(2, 0, 0, 0, 0, 0); },
+       "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!"},
+      {CC_ALL, [] { return QP_resetup_hybrid_cellgroups(2, 0); },
+       "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP HYBRID!"},
+  };
+  for (const Case& c : cases) {
+    extract(c.mode);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.build(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.error), std::string::npos) << c.error;
+    EXPECT_EQ(componentclusterindexhash, nullptr);
+  }
 }
 
 }  // namespace

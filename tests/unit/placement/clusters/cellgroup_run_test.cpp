@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cellgroup_editing.h"
+#include "placement/floorplan/blockages.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/placement_state.h"
@@ -18,6 +21,7 @@
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -239,8 +243,6 @@ TEST_F(CellgroupRun, RunCommandRefusals) {
        "ERROR: Design is NOT in Global (Clustered) Placement state! Cannot Run Incremental Global (Clustered) "
        "Placement at this point."},
       {"", true, "global_place_cellgroups -solver 2 -gradient 3 -timing_driven", "ERROR: No Timing Library Loaded."},
-      {"set_global_place_qpnetmodel 0", true, "global_place_cellgroups_MT -solver 2 -gradient 3",
-       "ERROR: Global Clustered Placement with the P2P, CLIQUE or HYBRID Net Model is not available yet."},
   };
   for (const Case& c : cases) {
     if (c.groups) add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
@@ -256,6 +258,132 @@ TEST_F(CellgroupRun, RunCommandRefusals) {
     clear_test_clusters(0);
     qpnetmodel = NETMODEL_B2B;
   }
+}
+
+// Every initial model and the hybrid spreading model place the clusters: the run completes in
+// the clustered state with the group's organisation kept and its block inside the core.
+TEST_F(CellgroupRun, EveryNetModelPlacesTheClusters) {
+  struct Case {
+    int qpnetmodel, gpnetmodel;
+  } cases[] = {{NETMODEL_P2P, NETMODEL_B2B}, {NETMODEL_CLIQUE, NETMODEL_B2B}, {NETMODEL_B2B, NETMODEL_HYBRID},
+               {NETMODEL_P2P, NETMODEL_HYBRID}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.qpnetmodel) + " " + std::to_string(c.gpnetmodel));
+    add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+    qpnetmodel = c.qpnetmodel;
+    gpnetmodel = c.gpnetmodel;
+    placementstate[0] = 0;
+    // The cells never overlap here: the maximum-density exit, out of reach, leaves every pass to
+    // rebuild the spreading model.
+    ASSERT_EQ(run("set_global_place_maximumdensityexit 0.0001").status, TCL_OK);
+    const Result r = run("global_place_cellgroups -solver 2 -gradient 3 -iterations 6 -terminator 3");
+    run("set_global_place_maximumdensityexit 5.0");
+    qpnetmodel = NETMODEL_B2B;
+    gpnetmodel = NETMODEL_B2B;
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Global Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                                "Optimisation Complete.\n"));
+    if (c.gpnetmodel == NETMODEL_HYBRID) {
+      EXPECT_TRUE(contains(r.out, "INFO: Re-Computing HYBRID Connectivity.\n"));
+    }
+    EXPECT_EQ(placementstate[0], 12);
+    EXPECT_EQ(plmodule(0, design[0].topmodule).cellgroups[0].rows, 1);
+    EXPECT_EQ(plmodule(0, design[0].topmodule).cellgroups[0].columns, 2);
+    const double x = frame_x() + plmodule(0, design[0].topmodule).cellgroups[0].originx;
+    EXPECT_GE(x, corexoffset[0] - 1e-9);
+    EXPECT_LE(x, corexoffset[0] + coreareax[0]);
+    EXPECT_GE(plmodule(0, design[0].topmodule).cellgroups[0].originy, 0);
+    clear_test_clusters(0);
+    clear_clusters_origins(0);
+  }
+}
+
+// The timed clustered run: the design re-timed on the pass schedule with the members at their
+// cluster, TNS and WNS logged, the flags down and the clustered state afterwards.
+TEST_F(CellgroupRun, TimingDrivenRunRetimesOnItsSchedule) {
+  const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/tau2015/c17_Late.lib";
+  ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]").status,
+            TCL_OK);
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  const std::string dir = testing::TempDir() + "cellgroup_timed/";
+  ASSERT_EQ(run("file mkdir " + dir + "\nset_tempoutputdirectory " + dir +
+                "\nset_global_place_maximumdensityexit 0.0001\nset_global_place_tdplacestaiterationinterval 2\n"
+                "set_global_place_tdplacemaxstaiterations 2")
+                .status,
+            TCL_OK);
+  // The loop re-times through the program's own interpreter: this session's.
+  Tcl_Interp* const console = tclinterp;
+  tclinterp = interp_;
+  const Result r = run("global_place_cellgroups -solver 2 -gradient 3 -iterations 6 -terminator 3 -timing_driven");
+  tclinterp = console;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  size_t analyses = 0;
+  for (size_t at = r.out.find("Slack: "); at != std::string::npos; at = r.out.find("Slack: ", at + 1)) ++analyses;
+  EXPECT_EQ(analyses, 2u) << r.out;
+  EXPECT_EQ(placementstate[0], 12);
+  EXPECT_EQ(GPtimingdriven, 0);
+  EXPECT_EQ(GPsetclustercomponentsatclustercentreforSTA, 0);
+  for (const char* name : {"TNS.temp", "WNS.temp"}) {
+    std::FILE* f = std::fopen((dir + name).c_str(), "r");
+    ASSERT_NE(f, nullptr) << name;
+    int rows = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (line[0] != '#' && line[0] != '\n') ++rows;
+    std::fclose(f);
+    EXPECT_GE(rows, 2) << name;
+  }
+  run("set_global_place_tdplacestaiterationinterval 4\nset_global_place_tdplacemaxstaiterations 4\n"
+      "set_global_place_maximumdensityexit 5.0\n"
+      "set_tempoutputdirectory /tmp/\nclear_lib_data");
+}
+
+// A cluster holding a fixed cell is not placed as a block: the run removes it first and makes
+// the constraints afresh.
+TEST_F(CellgroupRun, ClustersWithFixedCellsAreFilteredBeforeTheRun) {
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  add_cellgroup(0, design[0].topmodule, "h", {component("u5")}, 0, 1, 1, 2.0, 1);
+  totalgroupedcells = 3;
+  init_module_cellgroups_constraints(0);
+  plfixedcomponents[0].push_back(plfixedcomponents_record{component("u4"), 0, 0, 0});
+  const Result r = run("global_place_cellgroups -solver 2 -gradient 3 -iterations 4");
+  plfixedcomponents[0].clear();
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: Removing Cluster g, as it contains Fixed Component/Macro top/u4!\n"));
+  EXPECT_TRUE(contains(r.out, "INFO: Stored Cell Group Placement Constraints Removed, due to Cluster Filtering.\n"));
+  ASSERT_EQ(plmodule(0, design[0].topmodule).cellgroups.size(), 1u);
+  EXPECT_EQ(plmodule(0, design[0].topmodule).cellgroups[0].name, "h");
+  ASSERT_TRUE(plmodule(0, design[0].topmodule).cellgroupconstraints.has_value());
+  EXPECT_EQ(plmodule(0, design[0].topmodule).cellgroupconstraints->size(), 1u);
+  clear_module_cellgroups_constraints(0);
+  totalgroupedcells = 0;
+}
+
+// One point-to-point or clique solve over the clusters: the clustered QP state, the group pulled
+// to its nets, every table of the run released; the dense solver stays dense.
+TEST_F(CellgroupRun, OneSolveOverClustersEndsInTheClusteredQPState) {
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
+  for (const char* command : {"minimise_WL_cellgroups -solver 2", "minimise_WL_clique_weights_cellgroups -solver 0",
+                              "minimise_WL_clique_weights_cellgroups -solver 4"}) {
+    plmodule(0, design[0].topmodule).cellgroups[0].originx = 35;
+    placementstate[0] = 0;
+    const Result r = run(command);
+    ASSERT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Attempting to run Global QP-based, Cell Group and ungrouped cell, WL "
+                                "Minimisation, "));
+    EXPECT_TRUE(contains(r.out, "INFO: QP WL Minimisation Complete.\n"));
+    EXPECT_EQ(placementstate[0], 10);
+    EXPECT_EQ(totalindexedgroups, 0u);
+    EXPECT_EQ(componentclusterindexhash, nullptr);
+    const double x = frame_x() + plmodule(0, design[0].topmodule).cellgroups[0].originx;
+    EXPECT_LT(x, corexoffset[0] + coreareax[0] / 2) << command;
+  }
+  clear_test_clusters(0);
+  const Result refused = run("minimise_WL_cellgroups -solver 2");
+  EXPECT_EQ(refused.status, TCL_ERROR);
+  EXPECT_TRUE(contains(refused.out, "ERROR: Cell Groups do not Exist! You must create Cell Groups before Minimising "
+                                    "Cell Group and ungrouped cell Total WL.\n"));
 }
 
 }  // namespace
