@@ -45,7 +45,7 @@ const std::vector<uint64_t>* events_of(hashref pin) {
 }
 
 // '+' or '-': the last sign of the name; 0 when it has none.
-char last_sign(const std::string& name) {
+char last_sign(const eventgraph_name& name) {
   const size_t at = name.find_last_of("+-");
   return at == std::string::npos ? 0 : name[at];
 }
@@ -64,15 +64,20 @@ bool is_sequential(hashref libcell) {
 int create_gatepin_eventgraph_nodes(eventgraph_record& g, hashref pin, int signalclass, int step) {
   if (!design[step].gatepins.valid(pin)) return -1;
   if (!gatepineventlookup) init_gatepineventlookup(step);
-  const std::string signal = signal_name(pin, step);
-  if (find_eventgraph_node(g, signal + "+") < 0) {
-    const int64_t n = insert_eventgraph_node(g, signal + "+");
+  // One buffer for the signal and both event names: "<signal>+", then "<signal>-".
+  std::string name = signal_name(pin, step);
+  const size_t signalsize = name.size();
+  name += '+';
+  if (find_eventgraph_node(g, name) < 0) {
+    const int64_t n = insert_eventgraph_node(g, name);
     insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 1);
     if (!signals) init_signal_lists();
-    insert_signal(*signals, signal, signalclass == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT);
+    insert_signal(*signals, std::string_view(name).substr(0, signalsize),
+                  signalclass == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT);
   }
-  if (find_eventgraph_node(g, signal + "-") < 0) {
-    const int64_t n = insert_eventgraph_node(g, signal + "-");
+  name[signalsize] = '-';
+  if (find_eventgraph_node(g, name) < 0) {
+    const int64_t n = insert_eventgraph_node(g, name);
     insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 0);
   }
   return 0;
@@ -84,11 +89,10 @@ void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashre
   const std::vector<uint64_t>* from = events_of(output);
   const std::vector<uint64_t>* to = events_of(input);
   if (!from || !to) return;
-  // Copies: inserting edges never adds events, but the lists belong to the lookup.
-  const std::vector<uint64_t> es = *from, fs = *to;
-  for (uint64_t e : es) {
+  // Inserting edges leaves the lookup alone, so its lists are walked in place.
+  for (uint64_t e : *from) {
     const char se = last_sign(g.nodes[e].name);
-    for (uint64_t f : fs) {
+    for (uint64_t f : *to) {
       const char sf = last_sign(g.nodes[f].name);
       if (!se || !sf) {
         print_error("ERROR: Node Name %s Direction NOT Found!\n", g.nodes[se ? f : e].name.c_str());
@@ -119,15 +123,17 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
   const timinghash_pin_record* arcs = timing_pin(outcell.bucket, outcell.slot, corner, outpin);
   if (!arcs) return;
   const bool sequential = is_sequential(outcell);
-  const std::string insignal = signal_name(input, step);
-  const std::vector<uint64_t> events = *outevents;
+  // The input's event names differ only in the last character: one buffer serves both.
+  std::string inname = signal_name(input, step) + '+';
+  const size_t signat = inname.size() - 1;
   for (const timinghash_arccontainer_record& c : arcs->containers) {
     if (c.relatedpin != inpin) continue;
     char fixed = 0;
     if (sequential && c.timingtype == TIMINGTYPE_RISING_EDGE) fixed = '+';
     if (sequential && c.timingtype == TIMINGTYPE_FALLING_EDGE) fixed = '-';
-    for (uint64_t e : events) {
-      const std::string outname = g.nodes[e].name;
+    // Inserting edges leaves the lookup alone, so its list is walked in place.
+    for (uint64_t e : *outevents) {
+      const eventgraph_name outname = g.nodes[e].name;
       const char sign = outname.find('+') != std::string::npos   ? '+'
                         : outname.find('-') != std::string::npos ? '-'
                                                                  : 0;
@@ -136,17 +142,18 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
         return;
       }
       const char opposite = sign == '+' ? '-' : '+';
-      std::vector<char> signs;
+      char signs[2] = {0, 0};
       if (c.timingsense == TSENSE_POSITIVE)
-        signs = {fixed ? fixed : sign};
+        signs[0] = fixed ? fixed : sign;
       else if (c.timingsense == TSENSE_NEGATIVE)
-        signs = {fixed ? fixed : opposite};
+        signs[0] = fixed ? fixed : opposite;
       else if (fixed)
-        signs = {fixed};
+        signs[0] = fixed;
       else
-        signs = {'+', '-'};
+        signs[0] = '+', signs[1] = '-';
       for (char s : signs) {
-        const std::string inname = insignal + s;
+        if (!s) break;
+        inname[signat] = s;
         const int64_t from = find_eventgraph_node(g, inname);
         if (from >= 0)
           insert_edge_once(g, uint64_t(from), e);
@@ -190,6 +197,10 @@ class OutboundWalk {
       g_->nameindex.reserve(g_->nameindex.size() + 2 * n);
       if (!gatepineventlookup) init_gatepineventlookup(step_);
       gatepineventlookup->reserve(n);
+      if (signals) {
+        signals->entries.reserve(signals->entries.size() + n);
+        signals->nameindex.reserve(signals->nameindex.size() + n);
+      }
     }
     clocks_ = clocksnum() > 1 && ICVactive != 1;
     if (!seed() || !walk() || (extraction_ && eventgraphcyclic == 0 && !primary_outputs())) {

@@ -89,8 +89,8 @@ void clear_eventgraph_all_annotation(int step) {
   if (!eventgraph) return;
   gatepineventlookup.reset();
   for (eventgraph_node_record& n : eventgraph->nodes) {
-    std::vector<hashref>().swap(n.gatepins);
-    std::vector<int>().swap(n.gatepintransitions);
+    n.gatepins = eventgraph_list<hashref, 1>();
+    n.gatepintransitions = eventgraph_list<uint8_t, 8>();
   }
   // What is left to clear is what the state reset clears (the strongly connected labels stay).
   clear_eventgraph_state(step);
