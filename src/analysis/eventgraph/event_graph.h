@@ -115,7 +115,8 @@ extern int eventgraphstate;
 // 1 when the graph was extracted from the netlist rather than read from a file.
 extern uint8_t eventgraphisRETG;
 // The events of each gatepin; absent until the events are bound to gatepins.
-using gatepin_event_lookup = std::unordered_map<hashref, std::vector<uint64_t>, hashref_hash>;
+using gatepin_event_list = eventgraph_list<uint32_t, 2>;
+using gatepin_event_lookup = std::unordered_map<hashref, gatepin_event_list, hashref_hash>;
 extern std::unique_ptr<gatepin_event_lookup> gatepineventlookup;
 // With enableASTAwriteallcycles 1 the cycle analysis writes every cycle into the directory
 // allcyclesPTfilename (report_timing -async -save_cycles_PT).

@@ -38,7 +38,7 @@ std::string signal_name(hashref pin, int step) {
   return s + "#";
 }
 
-const std::vector<uint64_t>* events_of(hashref pin) {
+const gatepin_event_list* events_of(hashref pin) {
   if (!gatepineventlookup) return nullptr;
   const auto it = gatepineventlookup->find(pin);
   return it == gatepineventlookup->end() || it->second.empty() ? nullptr : &it->second;
@@ -86,8 +86,8 @@ int create_gatepin_eventgraph_nodes(eventgraph_record& g, hashref pin, int signa
 void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashref output, hashref input, int step) {
   const DesignStep& d = design[step];
   if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
-  const std::vector<uint64_t>* from = events_of(output);
-  const std::vector<uint64_t>* to = events_of(input);
+  const gatepin_event_list* from = events_of(output);
+  const gatepin_event_list* to = events_of(input);
   if (!from || !to) return;
   // Inserting edges leaves the lookup alone, so its lists are walked in place.
   for (uint64_t e : *from) {
@@ -109,7 +109,7 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
                                                     int step) {
   const DesignStep& d = design[step];
   if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
-  const std::vector<uint64_t>* outevents = events_of(output);
+  const gatepin_event_list* outevents = events_of(output);
   if (!outevents || !events_of(input)) return;
   hashref incell, outcell;
   const int inpin = get_gatepin_libindices(input, incell, step);

@@ -183,8 +183,8 @@ class eventgraph_list {
   } u_;
 };
 
-template <class T, unsigned N>
-bool operator==(const eventgraph_list<T, N>& a, const std::vector<T>& b) {
+template <class T, unsigned N, class U>
+bool operator==(const eventgraph_list<T, N>& a, const std::vector<U>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
