@@ -44,10 +44,8 @@ void clear_eventgraph_state(int) {
     n.x = 0.0;
     n.xdot = 0;
   }
+  eventgraph->edgepaths.clear();
   for (eventgraph_edge_record& e : eventgraph->edges) {
-    e.pathgatepins.clear();
-    e.pathcellrise.clear();
-    e.pathcellfall.clear();
     e.critical = 0;
     e.delay = 0.0;
     e.mindelay = DBL_MAX;
@@ -65,25 +63,24 @@ void init_signal_lists() {
 
 void clear_signal_lists() { signals.reset(); }
 
-int64_t find_eventgraph_node(const eventgraph_record& g, const std::string& name) {
-  const auto it = g.nameindex.find(name);
-  return it == g.nameindex.end() ? -1 : int64_t(it->second);
+int64_t find_eventgraph_node(const eventgraph_record& g, std::string_view name) {
+  return g.nameindex.find(name, [&g](uint32_t i) { return g.nodes[i].name.view(); });
 }
 
-int64_t insert_eventgraph_node(eventgraph_record& g, const std::string& name, char kind) {
-  const auto [it, inserted] = g.nameindex.emplace(name, g.nodes.size());
-  if (!inserted) {
-    printf("ERROR: Node \"%s\" already exists. Cannot insert\n", name.c_str());
+int64_t insert_eventgraph_node(eventgraph_record& g, std::string_view name, char kind) {
+  const uint32_t index = uint32_t(g.nodes.size());
+  if (g.nameindex.insert(name, index, [&g](uint32_t i) { return g.nodes[i].name.view(); }) >= 0) {
+    printf("ERROR: Node \"%s\" already exists. Cannot insert\n", std::string(name).c_str());
     return -1;
   }
   g.nodes.emplace_back();
-  g.nodes.back().name = name;
+  g.nodes.back().name = eventgraph_name(g.namepool->add(name));
   g.nodes.back().kind = kind;
   if (kind == EVENTGRAPH_PLACE) g.hasplaces = 1;
-  return int64_t(it->second);
+  return int64_t(index);
 }
 
-uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source, const std::string& destination,
+uint64_t insert_eventgraph_edge(eventgraph_record& g, std::string_view source, std::string_view destination,
                                 int64_t tokens, double delay) {
   int64_t s = find_eventgraph_node(g, source);
   if (s < 0) s = insert_eventgraph_node(g, source);
@@ -95,33 +92,34 @@ uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source,
 uint64_t insert_eventgraph_edge_between(eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
                                         double delay) {
   eventgraph_edge_record e;
-  e.source = source;
-  e.destination = destination;
+  e.source = uint32_t(source);
+  e.destination = uint32_t(destination);
   e.tokens = tokens;
   e.delay = delay;
   g.edges.push_back(std::move(e));
-  const uint64_t index = g.edges.size() - 1;
+  const uint32_t index = uint32_t(g.edges.size() - 1);
   g.nodes[size_t(source)].successoredges.push_back(index);
   g.nodes[size_t(destination)].predecessoredges.push_back(index);
   return index;
 }
 
-bool find_eventgraph_edge_ends(const eventgraph_record& g, const std::string& source, const std::string& destination,
+bool find_eventgraph_edge_ends(const eventgraph_record& g, std::string_view source, std::string_view destination,
                                int64_t& s, int64_t& d) {
   s = find_eventgraph_node(g, source);
   if (s < 0) {
-    print_warning("WARNING: find_evengraph_edge: Source node \"%s\" was NOT found!\n", source.c_str());
+    print_warning("WARNING: find_evengraph_edge: Source node \"%s\" was NOT found!\n", std::string(source).c_str());
     return false;
   }
   d = find_eventgraph_node(g, destination);
   if (d < 0) {
-    print_warning("WARNING: find_eventgraph_edge: Destination node \"%s\" was NOT found!\n", destination.c_str());
+    print_warning("WARNING: find_eventgraph_edge: Destination node \"%s\" was NOT found!\n",
+                  std::string(destination).c_str());
     return false;
   }
   return true;
 }
 
-int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,
+int64_t find_eventgraph_edge(const eventgraph_record& g, std::string_view source, std::string_view destination,
                              int64_t tokens, double delay) {
   int64_t s = -1, d = -1;
   if (!find_eventgraph_edge_ends(g, source, destination, s, d)) return -1;
@@ -137,25 +135,36 @@ int64_t find_eventgraph_edge_between(const eventgraph_record& g, uint64_t source
   return -1;
 }
 
-bool insert_signal(signals_record& s, const std::string& name, int type) {
+namespace {
+
+std::string_view signal_name_at(const signals_record& s, uint32_t position) {
+  const std::pair<char, uint32_t>& e = s.entries[position];
+  return s.lists[e.first - 1][e.second].name.view();
+}
+
+}  // namespace
+
+bool insert_signal(signals_record& s, std::string_view name, int type) {
   if (type < SIGNAL_INPUT || type > SIGNAL_DUMMY) {
     printf("ERROR: Invalid signal type given. Cannot insert\n");
     return false;
   }
-  if (!s.types.emplace(name, std::make_pair(char(type), uint64_t(s.lists[type - 1].size()))).second) {
-    printf("ERROR: Signal \"%s\" already exists. Cannot insert.\n", name.c_str());
+  if (s.nameindex.insert(name, uint32_t(s.entries.size()),
+                         [&s](uint32_t i) { return signal_name_at(s, i); }) >= 0) {
+    printf("ERROR: Signal \"%s\" already exists. Cannot insert.\n", std::string(name).c_str());
     return false;
   }
-  s.lists[type - 1].push_back({name, char(type)});
+  s.entries.emplace_back(char(type), uint32_t(s.lists[type - 1].size()));
+  s.lists[type - 1].push_back({eventgraph_name(s.namepool->add(name)), char(type)});
   return true;
 }
 
-int64_t find_signal(const signals_record& s, const std::string& name, int& type) {
+int64_t find_signal(const signals_record& s, std::string_view name, int& type) {
   type = 0;
-  const auto it = s.types.find(name);
-  if (it == s.types.end()) return -1;
-  type = it->second.first;
-  return int64_t(it->second.second);
+  const int64_t at = s.nameindex.find(name, [&s](uint32_t i) { return signal_name_at(s, i); });
+  if (at < 0) return -1;
+  type = s.entries[size_t(at)].first;
+  return int64_t(s.entries[size_t(at)].second);
 }
 
 int determine_eventgraph_node_type_and_insert(eventgraph_record& g, const signals_record& s,
@@ -279,12 +288,14 @@ void dump_eventgraph_edge(const eventgraph_record& g, uint64_t i, int step) {
   printf("\tLabel: (%lf - %ldp)\n", e.delay, (long)e.tokens);
   printf("\tLabel (minimum delay): (%lf - %ldp)\n", e.mindelay, (long)e.tokens);
   printf("\tLabel (strongly connected): %d)\n", e.stronglyconnected);
-  if (e.pathgatepins.empty()) return;
+  const auto path = g.edgepaths.find(i);
+  if (path == g.edgepaths.end() || path->second.gatepins.empty()) return;
+  const eventgraph_edge_path& p = path->second;
   print_divider_line();
-  for (size_t k = 0; k < e.pathgatepins.size(); ++k) {
-    printf("\t%s\n", gatepin_name(e.pathgatepins[k], step).c_str());
-    printf("\t\tCell Rise: %lf\n", k < e.pathcellrise.size() ? e.pathcellrise[k] : 0.0);
-    printf("\t\tCell Fall: %lf\n", k < e.pathcellfall.size() ? e.pathcellfall[k] : 0.0);
+  for (size_t k = 0; k < p.gatepins.size(); ++k) {
+    printf("\t%s\n", gatepin_name(p.gatepins[k], step).c_str());
+    printf("\t\tCell Rise: %lf\n", k < p.cellrise.size() ? p.cellrise[k] : 0.0);
+    printf("\t\tCell Fall: %lf\n", k < p.cellfall.size() ? p.cellfall[k] : 0.0);
   }
   print_divider_line();
 }

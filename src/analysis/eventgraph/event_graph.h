@@ -10,39 +10,45 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "analysis/eventgraph/event_graph_storage.h"
 #include "netlist/tables/keyed_table.h"
 
 enum eventgraph_node_kind : char { EVENTGRAPH_TRANSITION = 0, EVENTGRAPH_PLACE = 1 };
 
 // An event (or a place) and the gatepins that carry it.
 struct eventgraph_node_record {
-  std::string name;
-  char kind = EVENTGRAPH_TRANSITION;
+  eventgraph_name name;
   uint64_t placetokens = 0;  // tokens of a place, from the .marking section
-  std::vector<hashref> gatepins;
-  std::vector<int> gatepintransitions;  // per gatepin: 1 its rising, 0 its falling transition
-  std::vector<uint64_t> successoredges, predecessoredges;  // edge indices, insertion order
-  uint64_t disabledpredecessors = 0, disabledsuccessors = 0;
-  double x = 0.0;     // offset of the event within one period
-  int64_t xdot = 0;   // sequential distance of the period minimisation
+  double x = 0.0;            // offset of the event within one period
+  int64_t xdot = 0;          // sequential distance of the period minimisation
+  eventgraph_list<hashref, 1> gatepins;
+  eventgraph_list<uint8_t, 8> gatepintransitions;        // per gatepin: 1 its rising, 0 its falling transition
+  eventgraph_list<uint32_t, 2> successoredges, predecessoredges;  // edge indices, insertion order
+  uint32_t disabledpredecessors = 0, disabledsuccessors = 0;
+  char kind = EVENTGRAPH_TRANSITION;
 };
 
 // x(destination) >= x(source) + delay - tokens * period.
 struct eventgraph_edge_record {
-  uint64_t source = 0, destination = 0;
+  uint32_t source = 0, destination = 0;
   double delay = 0.0;
   double mindelay = DBL_MAX;
   int64_t tokens = 0;  // negative only from an odd dot label
   char critical = 0;
   char enabled = 1;
   int stronglyconnected = 0;  // label of the S-cover analysis
-  // The annotated timing path of the edge and, per gatepin, its arrivals from the path start.
-  std::vector<hashref> pathgatepins;
-  std::vector<double> pathcellrise, pathcellfall;
+};
+
+// The annotated timing path of an edge and, per gatepin, its arrivals from the path start. Few
+// edges have one, so they sit beside the edges rather than in every record.
+struct eventgraph_edge_path {
+  std::vector<hashref> gatepins;
+  std::vector<double> cellrise, cellfall;
 };
 
 // A number of its own for every graph made, so that a graph loaded later is told apart from the
@@ -56,22 +62,28 @@ struct eventgraph_record {
   int periodstate = -1;  // -1 not computed since the last load or reset, 1 while minimising, 0 computed
   std::vector<eventgraph_node_record> nodes;
   std::vector<eventgraph_edge_record> edges;
-  // Node names to indices: every lookup by name is a hash look-up.
-  std::unordered_map<std::string, uint64_t> nameindex;
+  // Annotated paths by edge index.
+  std::unordered_map<uint64_t, eventgraph_edge_path> edgepaths;
+  // Node names (shared by copies of the graph) and their index: every lookup by name is a hash
+  // look-up.
+  std::shared_ptr<eventgraph_name_pool> namepool = std::make_shared<eventgraph_name_pool>();
+  eventgraph_name_index nameindex;
 };
 
 enum signal_type : char { SIGNAL_INPUT = 1, SIGNAL_OUTPUT = 2, SIGNAL_INTERNAL = 3, SIGNAL_DUMMY = 4 };
 
 struct signals_entry_record {
-  std::string name;
+  eventgraph_name name;
   char type = 0;
 };
 
 // The signal lists of a .g file: inputs, outputs, internals, dummies (index type - 1).
 struct signals_record {
   std::vector<signals_entry_record> lists[4];
-  // Every name of the four lists with its type and its index in that list.
-  std::unordered_map<std::string, std::pair<char, uint64_t>> types;
+  // Every name of the four lists, by insertion order: its type and its index in that list.
+  std::vector<std::pair<char, uint32_t>> entries;
+  std::shared_ptr<eventgraph_name_pool> namepool = std::make_shared<eventgraph_name_pool>();
+  eventgraph_name_index nameindex;  // names to positions in `entries`
 };
 
 // None while no event graph has been extracted or read.
@@ -103,7 +115,8 @@ extern int eventgraphstate;
 // 1 when the graph was extracted from the netlist rather than read from a file.
 extern uint8_t eventgraphisRETG;
 // The events of each gatepin; absent until the events are bound to gatepins.
-using gatepin_event_lookup = std::unordered_map<hashref, std::vector<uint64_t>, hashref_hash>;
+using gatepin_event_list = eventgraph_list<uint32_t, 2>;
+using gatepin_event_lookup = std::unordered_map<hashref, gatepin_event_list, hashref_hash>;
 extern std::unique_ptr<gatepin_event_lookup> gatepineventlookup;
 // With enableASTAwriteallcycles 1 the cycle analysis writes every cycle into the directory
 // allcyclesPTfilename (report_timing -async -save_cycles_PT).
@@ -122,23 +135,23 @@ void init_signal_lists();
 void clear_signal_lists();
 
 // Index of the node of that name, -1 when there is none.
-int64_t find_eventgraph_node(const eventgraph_record& g, const std::string& name);
+int64_t find_eventgraph_node(const eventgraph_record& g, std::string_view name);
 // Appends a node ("ERROR: Node ... already exists" and -1 when one has the name); returns its index.
-int64_t insert_eventgraph_node(eventgraph_record& g, const std::string& name,
+int64_t insert_eventgraph_node(eventgraph_record& g, std::string_view name,
                                char kind = EVENTGRAPH_TRANSITION);
 // Appends an edge, creating a missing end node as a transition (source first); returns its
 // index. Parallel edges are kept.
-uint64_t insert_eventgraph_edge(eventgraph_record& g, const std::string& source, const std::string& destination,
+uint64_t insert_eventgraph_edge(eventgraph_record& g, std::string_view source, std::string_view destination,
                                 int64_t tokens, double delay = 0.0);
 // The same between two existing nodes given by index.
 uint64_t insert_eventgraph_edge_between(eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
                                         double delay = 0.0);
 // The node indices of an edge's ends: false after a warning naming the end that is missing.
-bool find_eventgraph_edge_ends(const eventgraph_record& g, const std::string& source, const std::string& destination,
+bool find_eventgraph_edge_ends(const eventgraph_record& g, std::string_view source, std::string_view destination,
                                int64_t& s, int64_t& d);
 // Index of the first edge source -> destination holding exactly `tokens` and a delay of at most
 // `delay`; -1 (with a warning for a missing node) when there is none.
-int64_t find_eventgraph_edge(const eventgraph_record& g, const std::string& source, const std::string& destination,
+int64_t find_eventgraph_edge(const eventgraph_record& g, std::string_view source, std::string_view destination,
                              int64_t tokens, double delay);
 // The same between two existing nodes given by index.
 int64_t find_eventgraph_edge_between(const eventgraph_record& g, uint64_t source, uint64_t destination, int64_t tokens,
@@ -147,9 +160,9 @@ int64_t find_eventgraph_edge_between(const eventgraph_record& g, uint64_t source
 // names a transition of an unknown signal, else 1.
 int determine_eventgraph_node_type_and_insert(eventgraph_record& g, const signals_record& s, const std::string& name);
 // Appends a signal of type 1..4; false after its error for a bad type or a duplicate name.
-bool insert_signal(signals_record& s, const std::string& name, int type);
+bool insert_signal(signals_record& s, std::string_view name, int type);
 // Index of the signal within its list and the list's type; -1 and type 0 when absent.
-int64_t find_signal(const signals_record& s, const std::string& name, int& type);
+int64_t find_signal(const signals_record& s, std::string_view name, int& type);
 
 // The enabling family: each disables the enabled edges that match, keeping the counters.
 void disable_eventgraph_edges_with_positive_e(eventgraph_record& g);

@@ -290,13 +290,14 @@ int annotate_eventgraph_edge_delay_of_path(eventgraph_record& g, uint64_t edge, 
     }
   }
   if (changed) {
-    e.pathgatepins = path;
-    e.pathcellrise.clear();
-    e.pathcellfall.clear();
+    eventgraph_edge_path& stored = g.edgepaths[edge];
+    stored.gatepins = path;
+    stored.cellrise.clear();
+    stored.cellfall.clear();
     for (hashref p : path) {
       delaygatepinhash_record& r = table[p];
-      e.pathcellrise.push_back(r.rise_arrival);
-      e.pathcellfall.push_back(r.fall_arrival);
+      stored.cellrise.push_back(r.rise_arrival);
+      stored.cellfall.push_back(r.fall_arrival);
       r.constraint_flag = CONSTRAINT_ASYNC_CONTROL;
     }
   }
@@ -475,8 +476,8 @@ int automatic_event_graph_edge_delay_annotation(eventgraph_record* g, const std:
       }
     }
     // The bindings may grow while walking; walk the ones there now.
-    const std::vector<hashref> starts = g->nodes[g->edges[e].source].gatepins;
-    const std::vector<int> transitions = g->nodes[g->edges[e].source].gatepintransitions;
+    const eventgraph_list<hashref, 1> starts = g->nodes[g->edges[e].source].gatepins;
+    const eventgraph_list<uint8_t, 8> transitions = g->nodes[g->edges[e].source].gatepintransitions;
     for (size_t b = 0; b < starts.size(); ++b)
       if (walker.walk(e, starts[b], transitions[b]) < 0) return -1;
   }

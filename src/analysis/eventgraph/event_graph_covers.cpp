@@ -20,7 +20,7 @@ bool get_handle_DFS(const eventgraph_record& g, uint64_t start, uint64_t started
   entered[first] = 1;
   while (!stack.empty()) {
     const uint64_t u = stack.back();
-    const std::vector<uint64_t>& out = g.nodes[u].successoredges;
+    const eventgraph_list<uint32_t, 2>& out = g.nodes[u].successoredges;
     bool pushed = false;
     while (cursor[u] < out.size()) {
       const uint64_t ei = out[cursor[u]++];

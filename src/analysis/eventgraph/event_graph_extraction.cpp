@@ -38,14 +38,14 @@ std::string signal_name(hashref pin, int step) {
   return s + "#";
 }
 
-const std::vector<uint64_t>* events_of(hashref pin) {
+const gatepin_event_list* events_of(hashref pin) {
   if (!gatepineventlookup) return nullptr;
   const auto it = gatepineventlookup->find(pin);
   return it == gatepineventlookup->end() || it->second.empty() ? nullptr : &it->second;
 }
 
 // '+' or '-': the last sign of the name; 0 when it has none.
-char last_sign(const std::string& name) {
+char last_sign(const eventgraph_name& name) {
   const size_t at = name.find_last_of("+-");
   return at == std::string::npos ? 0 : name[at];
 }
@@ -64,31 +64,34 @@ bool is_sequential(hashref libcell) {
 int create_gatepin_eventgraph_nodes(eventgraph_record& g, hashref pin, int signalclass, int step) {
   if (!design[step].gatepins.valid(pin)) return -1;
   if (!gatepineventlookup) init_gatepineventlookup(step);
-  const std::string signal = signal_name(pin, step);
-  if (find_eventgraph_node(g, signal + "+") < 0) {
-    const int64_t n = insert_eventgraph_node(g, signal + "+");
+  // One buffer for the signal and both event names: "<signal>+", then "<signal>-".
+  std::string name = signal_name(pin, step);
+  const size_t signalsize = name.size();
+  name += '+';
+  if (find_eventgraph_node(g, name) < 0) {
+    const int64_t n = insert_eventgraph_node(g, name);
     insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 1);
     if (!signals) init_signal_lists();
-    insert_signal(*signals, signal, signalclass == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT);
+    insert_signal(*signals, std::string_view(name).substr(0, signalsize),
+                  signalclass == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT);
   }
-  if (find_eventgraph_node(g, signal + "-") < 0) {
-    const int64_t n = insert_eventgraph_node(g, signal + "-");
+  name[signalsize] = '-';
+  if (find_eventgraph_node(g, name) < 0) {
+    const int64_t n = insert_eventgraph_node(g, name);
     insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 0);
   }
   return 0;
 }
 
-void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashref output, hashref input, int step) {
-  const DesignStep& d = design[step];
-  if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
-  const std::vector<uint64_t>* from = events_of(output);
-  const std::vector<uint64_t>* to = events_of(input);
+namespace {
+
+// The net edges between a driver's events and a load's.
+void net_event_edges(eventgraph_record& g, const gatepin_event_list* from, const gatepin_event_list* to) {
   if (!from || !to) return;
-  // Copies: inserting edges never adds events, but the lists belong to the lookup.
-  const std::vector<uint64_t> es = *from, fs = *to;
-  for (uint64_t e : es) {
+  // Inserting edges leaves the lookup alone, so its lists are walked in place.
+  for (uint64_t e : *from) {
     const char se = last_sign(g.nodes[e].name);
-    for (uint64_t f : fs) {
+    for (uint64_t f : *to) {
       const char sf = last_sign(g.nodes[f].name);
       if (!se || !sf) {
         print_error("ERROR: Node Name %s Direction NOT Found!\n", g.nodes[se ? f : e].name.c_str());
@@ -99,14 +102,20 @@ void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashre
   }
 }
 
+// The node of that name among a gatepin's events (no hashing), else by name in the whole graph.
+int64_t find_event_named(const eventgraph_record& g, const gatepin_event_list& events, std::string_view name) {
+  for (uint32_t n : events)
+    if (g.nodes[n].name == name) return int64_t(n);
+  return find_eventgraph_node(g, name);
+}
+
 // A timing arc without a timing sense (and no clock edge of a sequential cell) is taken as
 // non-unate: joining both input transitions can only add constraints, never hide one.
-void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashref input, hashref output, int corner,
-                                                    int step) {
+void cell_event_edges(eventgraph_record& g, hashref input, const gatepin_event_list* inevents, hashref output,
+                      const gatepin_event_list* outevents, int corner, int step) {
   const DesignStep& d = design[step];
   if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
-  const std::vector<uint64_t>* outevents = events_of(output);
-  if (!outevents || !events_of(input)) return;
+  if (!outevents || !inevents) return;
   hashref incell, outcell;
   const int inpin = get_gatepin_libindices(input, incell, step);
   const int outpin = get_gatepin_libindices(output, outcell, step);
@@ -119,15 +128,17 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
   const timinghash_pin_record* arcs = timing_pin(outcell.bucket, outcell.slot, corner, outpin);
   if (!arcs) return;
   const bool sequential = is_sequential(outcell);
-  const std::string insignal = signal_name(input, step);
-  const std::vector<uint64_t> events = *outevents;
+  // The input's event names differ only in the last character: one buffer serves both.
+  std::string inname = signal_name(input, step) + '+';
+  const size_t signat = inname.size() - 1;
   for (const timinghash_arccontainer_record& c : arcs->containers) {
     if (c.relatedpin != inpin) continue;
     char fixed = 0;
     if (sequential && c.timingtype == TIMINGTYPE_RISING_EDGE) fixed = '+';
     if (sequential && c.timingtype == TIMINGTYPE_FALLING_EDGE) fixed = '-';
-    for (uint64_t e : events) {
-      const std::string outname = g.nodes[e].name;
+    // Inserting edges leaves the lookup alone, so its list is walked in place.
+    for (uint64_t e : *outevents) {
+      const eventgraph_name outname = g.nodes[e].name;
       const char sign = outname.find('+') != std::string::npos   ? '+'
                         : outname.find('-') != std::string::npos ? '-'
                                                                  : 0;
@@ -136,18 +147,19 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
         return;
       }
       const char opposite = sign == '+' ? '-' : '+';
-      std::vector<char> signs;
+      char signs[2] = {0, 0};
       if (c.timingsense == TSENSE_POSITIVE)
-        signs = {fixed ? fixed : sign};
+        signs[0] = fixed ? fixed : sign;
       else if (c.timingsense == TSENSE_NEGATIVE)
-        signs = {fixed ? fixed : opposite};
+        signs[0] = fixed ? fixed : opposite;
       else if (fixed)
-        signs = {fixed};
+        signs[0] = fixed;
       else
-        signs = {'+', '-'};
+        signs[0] = '+', signs[1] = '-';
       for (char s : signs) {
-        const std::string inname = insignal + s;
-        const int64_t from = find_eventgraph_node(g, inname);
+        if (!s) break;
+        inname[signat] = s;
+        const int64_t from = find_event_named(g, *inevents, inname);
         if (from >= 0)
           insert_edge_once(g, uint64_t(from), e);
         else if (find_eventgraph_edge(g, inname, outname, 0, 0.0) < 0)
@@ -155,6 +167,19 @@ void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashre
       }
     }
   }
+}
+
+}  // namespace
+
+void create_output_input_connection_eventgraph_edge(eventgraph_record& g, hashref output, hashref input, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(output) || !d.gatepins.valid(input)) return;
+  net_event_edges(g, events_of(output), events_of(input));
+}
+
+void create_input_output_connection_eventgraph_edge(eventgraph_record& g, hashref input, hashref output, int corner,
+                                                    int step) {
+  cell_event_edges(g, input, events_of(input), output, events_of(output), corner, step);
 }
 
 namespace {
@@ -181,6 +206,7 @@ class OutboundWalk {
     processed_.assign(n, 0);
     expected_.assign(n, 0);
     made_.assign(n, 0);
+    if (extraction_) eventsat_.assign(n, nullptr);
     // Every reached gatepin gets two events and up to about three edges (its fan-in, two signs):
     // room for them up front spares the regrowth copies of the big tables. Pages not written
     // are never touched.
@@ -190,6 +216,10 @@ class OutboundWalk {
       g_->nameindex.reserve(g_->nameindex.size() + 2 * n);
       if (!gatepineventlookup) init_gatepineventlookup(step_);
       gatepineventlookup->reserve(n);
+      if (signals) {
+        signals->entries.reserve(signals->entries.size() + n);
+        signals->nameindex.reserve(signals->nameindex.size() + n);
+      }
     }
     clocks_ = clocksnum() > 1 && ICVactive != 1;
     if (!seed() || !walk() || (extraction_ && eventgraphcyclic == 0 && !primary_outputs())) {
@@ -311,6 +341,17 @@ class OutboundWalk {
     if (made) return;
     made = 1;
     create_gatepin_eventgraph_nodes(*g_, p, signalclass, step_);
+    eventsat_[number(p)] = events_of(p);
+  }
+  // A gatepin's events as the lookup has them (only make_events binds events during the walk),
+  // without hashing.
+  const gatepin_event_list* events_at(hashref p) const { return eventsat_[number(p)]; }
+  void net_edges(hashref output, hashref input) {
+    if (d_.gatepins.valid(output) && d_.gatepins.valid(input))
+      net_event_edges(*g_, events_at(output), events_at(input));
+  }
+  void cell_edges(hashref input, hashref output) {
+    cell_event_edges(*g_, input, events_at(input), output, events_at(output), corner_, step_);
   }
 
   void unpend(uint32_t k) {
@@ -357,7 +398,7 @@ class OutboundWalk {
           timing(v).constraint_flag = CONSTRAINT_ASYNC_CONTROL;
           make_events(v, 1);
           if (!prunable(r, v))
-            create_output_input_connection_eventgraph_edge(*g_, r, v, step_);
+            net_edges(r, v);
           else
             print_warning("WARNING: Edge %s -> %s pruned due to False Path/DC Attributes.\n",
                           d_.gatepins.name(r).c_str(), d_.gatepins.name(v).c_str());
@@ -379,7 +420,7 @@ class OutboundWalk {
       if (!component_pin_gatepin(component, int(p), s, step_)) continue;
       if (timing(s).constraint_flag != CONSTRAINT_ASYNC_CONTROL) continue;
       if (!prunable(s, r))
-        create_input_output_connection_eventgraph_edge(*g_, s, r, corner_, step_);
+        cell_edges(s, r);
       else
         print_warning("WARNING: Edge %s -> %s pruned due to False Path/DC Attributes.\n",
                       d_.gatepins.name(s).c_str(), d_.gatepins.name(r).c_str());
@@ -431,7 +472,7 @@ class OutboundWalk {
         processed_[k] = expected_[k] = 0;
         make_events(y, 2);
         if (!prunable(v, y))
-          create_input_output_connection_eventgraph_edge(*g_, v, y, corner_, step_);
+          cell_edges(v, y);
         else
           print_warning("WARNING: Edge %s -> %s pruned due to False Path/DC Attributes.\n",
                         d_.gatepins.name(v).c_str(), d_.gatepins.name(y).c_str());
@@ -465,7 +506,7 @@ class OutboundWalk {
         }
         make_events(port, 2);
         if (!prunable(driver, port))
-          create_output_input_connection_eventgraph_edge(*g_, driver, port, step_);
+          net_edges(driver, port);
         else
           print_warning("WARNING: Edge %s -> %s pruned due to False Path Attributes.\n",
                         d_.gatepins.name(driver).c_str(), d_.gatepins.name(port).c_str());
@@ -484,6 +525,7 @@ class OutboundWalk {
   uint32_t largest_ = 0;
   std::vector<hashref> current_, next_, pending_;
   std::vector<char> visited_, made_;
+  std::vector<const gatepin_event_list*> eventsat_;
   std::vector<int64_t> pendingat_;
   std::vector<int32_t> processed_, expected_;
 };

@@ -62,7 +62,7 @@ void eventgraph_dfs(const eventgraph_record& g, Finished finished) {
     visited[root] = onstack[root] = 1;
     while (!stack.empty()) {
       const uint64_t u = stack.back();
-      const std::vector<uint64_t>& out = g.nodes[u].successoredges;
+      const eventgraph_list<uint32_t, 2>& out = g.nodes[u].successoredges;
       size_t& p = position[u];
       while (p < out.size() && (!g.edges[out[p]].enabled || visited[g.edges[out[p]].destination])) ++p;
       if (p < out.size()) {

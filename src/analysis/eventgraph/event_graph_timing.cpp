@@ -38,7 +38,7 @@ void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64
   }
   // A lookup made anew over a graph that keeps its bindings (matching again after an
   // annotation) must list them too, or no path could end at an event.
-  std::vector<uint64_t>& events = (*gatepineventlookup)[pin];
+  gatepin_event_list& events = (*gatepineventlookup)[pin];
   if (std::find(events.begin(), events.end(), node) == events.end()) events.push_back(node);
 }
 
@@ -62,7 +62,7 @@ void dump_gatepineventlookup(int step) {
   for (const auto& entry : *gatepineventlookup) pins.push_back(entry.first);
   std::sort(pins.begin(), pins.end());
   for (hashref pin : pins) {
-    const std::vector<uint64_t>& nodes = gatepineventlookup->at(pin);
+    const gatepin_event_list& nodes = gatepineventlookup->at(pin);
     if (nodes.empty() || !d.gatepins.valid(pin)) continue;
     print_divider_line();
     printf("Gatepin: %s - Stored Nodes:\n", d.gatepins.name(pin).c_str());
@@ -89,8 +89,8 @@ void clear_eventgraph_all_annotation(int step) {
   if (!eventgraph) return;
   gatepineventlookup.reset();
   for (eventgraph_node_record& n : eventgraph->nodes) {
-    std::vector<hashref>().swap(n.gatepins);
-    std::vector<int>().swap(n.gatepintransitions);
+    n.gatepins = eventgraph_list<hashref, 1>();
+    n.gatepintransitions = eventgraph_list<uint8_t, 8>();
   }
   // What is left to clear is what the state reset clears (the strongly connected labels stay).
   clear_eventgraph_state(step);
