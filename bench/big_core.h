@@ -15,7 +15,9 @@
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/io_placement.h"
 #include "placement/floorplan/placeable_modules.h"
@@ -59,4 +61,14 @@ inline void scatter_at_random(std::vector<hashref>* cells = nullptr) {
     pm.portpinx[p] = where(random);
     pm.portpiny[p] = where(random);
   }
+}
+
+// big on its core, scattered at random, with the cells' and the top-level ports' connection
+// tables: the start of the placement-system benchmarks.
+inline bool load_big_scattered_with_nets(std::vector<hashref>* cells = nullptr) {
+  if (!load_big_on_core()) return false;
+  scatter_at_random(cells);
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  return true;
 }

@@ -34,11 +34,8 @@ bool load_big_grouped() {
   if (state >= 0) return state == 1;
   state = 0;
   QuietStdout quiet;
-  if (!load_big_on_core()) return false;
-  scatter_at_random(&cells);
+  if (!load_big_scattered_with_nets(&cells)) return false;
   const hashref top = design[0].topmodule;
-  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-  extract_moduleports_connected_components(top, 0);
   plmodule_record& r = plmodule(0, top);
   for (size_t i = 0; i + 8 <= cells.size() / 2; i += 8) {
     cellgroup_record g;

@@ -46,10 +46,7 @@ System* big_system() {
   if (state >= 0) return state == 1 ? &s : nullptr;
   state = 0;
   QuietStdout quiet;
-  if (!load_big_on_core()) return nullptr;
-  scatter_at_random();
-  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-  extract_moduleports_connected_components(design[0].topmodule, 0);
+  if (!load_big_scattered_with_nets()) return nullptr;
   QP_setup_globals_only(2, 0);
   update_componentccBBshash(0);
   QP_resetup_B2B(2, 0, 0, 0, 0, 0);

@@ -34,10 +34,7 @@ bool load_big_clustered() {
   if (state >= 0) return state == 1;
   state = 0;
   QuietStdout quiet;
-  if (!load_big_on_core()) return false;
-  scatter_at_random(&cells);
-  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-  extract_moduleports_connected_components(design[0].topmodule, 0);
+  if (!load_big_scattered_with_nets(&cells)) return false;
   prepare_mlplace_cc_tables(0, 1);
   auto& all = mlclusters[0];
   for (size_t i = 0; i < cells.size(); i += 1000) {

@@ -74,11 +74,7 @@ bool load_big_random() {
   if (state >= 0) return state == 1;
   state = 0;
   QuietStdout quiet;
-  if (!load_big_on_core()) return false;
-  scatter_at_random();
-  const hashref top = design[0].topmodule;
-  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-  extract_moduleports_connected_components(top, 0);
+  if (!load_big_scattered_with_nets()) return false;
   QP_setup_globals_only(2, 0);
   update_componentccBBshash(0);
   state = 1;

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "netlist/tables/inline_list.h"
+
 // A node name: NUL-terminated text in its graph's name pool, which never moves or frees it while
 // the graph (or a copy sharing the pool) lives.
 class eventgraph_name {
@@ -98,95 +100,9 @@ class eventgraph_name_pool {
   size_t left_ = 0;
 };
 
-// A list of trivially copyable elements whose first N sit in the record itself; longer lists
-// move to the heap. Most events have one gatepin and one or two edges each way.
+// Most events have one gatepin and one or two edges each way: lists keep those inline.
 template <class T, unsigned N>
-class eventgraph_list {
-  static_assert(std::is_trivially_copyable<T>::value, "elements are copied as bytes");
-
- public:
-  using value_type = T;
-  eventgraph_list() = default;
-  eventgraph_list(const eventgraph_list& o) { assign(o.begin(), o.end()); }
-  eventgraph_list(eventgraph_list&& o) noexcept { take(o); }
-  eventgraph_list& operator=(const eventgraph_list& o) {
-    if (this != &o) {
-      clear();
-      assign(o.begin(), o.end());
-    }
-    return *this;
-  }
-  eventgraph_list& operator=(eventgraph_list&& o) noexcept {
-    if (this != &o) {
-      release();
-      take(o);
-    }
-    return *this;
-  }
-  ~eventgraph_list() { release(); }
-
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* data() { return capacity_ > N ? u_.heap : u_.local; }
-  const T* data() const { return capacity_ > N ? u_.heap : u_.local; }
-  T* begin() { return data(); }
-  T* end() { return data() + size_; }
-  const T* begin() const { return data(); }
-  const T* end() const { return data() + size_; }
-  T& operator[](size_t i) { return data()[i]; }
-  const T& operator[](size_t i) const { return data()[i]; }
-  T& back() { return data()[size_ - 1]; }
-  const T& back() const { return data()[size_ - 1]; }
-  void clear() { size_ = 0; }
-  void push_back(const T& v) {
-    if (size_ == capacity_) grow(capacity_ * 2);
-    data()[size_++] = v;
-  }
-  void pop_back() { --size_; }
-  void reserve(size_t n) {
-    if (n > capacity_) grow(uint32_t(n));
-  }
-
- private:
-  void grow(uint32_t capacity) {
-    T* heap = new T[capacity];
-    std::memcpy(static_cast<void*>(heap), data(), size_ * sizeof(T));
-    release();
-    u_.heap = heap;
-    capacity_ = capacity;
-  }
-  void release() {
-    if (capacity_ > N) delete[] u_.heap;
-    capacity_ = N;
-  }
-  void assign(const T* b, const T* e) {
-    reserve(size_t(e - b));
-    std::memcpy(static_cast<void*>(data()), b, size_t(e - b) * sizeof(T));
-    size_ = uint32_t(e - b);
-  }
-  void take(eventgraph_list& o) {
-    size_ = o.size_;
-    capacity_ = o.capacity_;
-    if (capacity_ > N)
-      u_.heap = o.u_.heap;
-    else
-      std::memcpy(static_cast<void*>(u_.local), o.u_.local, size_ * sizeof(T));
-    o.size_ = 0;
-    o.capacity_ = N;
-  }
-
-  uint32_t size_ = 0, capacity_ = N;
-  union storage {
-    T local[N];
-    T* heap;
-    storage() {}
-  } u_;
-};
-
-template <class T, unsigned N, class U>
-bool operator==(const eventgraph_list<T, N>& a, const std::vector<U>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
+using eventgraph_list = inline_list<T, N>;
 
 // Names to indices by open addressing: per slot the index and the name's hash, two 32-bit words
 // instead of a heap node holding a second copy of the name. Entries are never removed; the
