@@ -114,7 +114,10 @@ int dl_gaxpy_MT(const cs_dl* A, const double* x, double* y, int T) {
     for (long r = 0; r < n; ++r) row(r);
     return 0;
   }
-#pragma omp parallel for schedule(dynamic, kRowChunk) num_threads(W)
+  // Static blocks, as the vector kernels and the ordered sums take them: each thread finds the
+  // rows it wrote in its own cache in the solver's next vector step. Handing rows out in chunks
+  // evened out row lengths but sent every vector across the cores each iteration.
+#pragma omp parallel for schedule(static) num_threads(W)
   for (long r = 0; r < n; ++r) row(r);
   return 0;
 }
