@@ -21,6 +21,11 @@ namespace {
 // entry k only while fewer than maxthreads of entries 0..k-1 are unfinished, so no more than
 // maxthreads entries ever run, however the wake-ups fall.
 uint64_t finishedthreads = 0;
+// Entries whose function has returned and that the dispatcher has not joined yet (under
+// numthreadsmutex). Joining them as they finish hands their stacks back to the C library's cache
+// for the next entry; joined only at the packet's end, every entry mapped and faulted in a fresh
+// stack and the packet's end unmapped them all.
+std::vector<uint64_t> unjoinedthreads;
 
 struct threadpacket_entry_record {
   uint64_t dispatch = 0;
@@ -72,6 +77,7 @@ gpointer run_thread_wrapper(gpointer data) {
   g_mutex_lock(numthreadsmutex);
   --numthreads;
   ++finishedthreads;
+  unjoinedthreads.push_back(e.index);
   g_cond_signal(threadexitcond);
   g_mutex_unlock(numthreadsmutex);
   print_plain("DEBUG: Thread Index %lu (running thread index %lu) is Complete...\n", (unsigned long)e.dispatch,
@@ -148,7 +154,20 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
   };
   g_mutex_lock(numthreadsmutex);
   finishedthreads = 0;
+  unjoinedthreads.clear();
   g_mutex_unlock(numthreadsmutex);
+  std::vector<uint64_t> joining;
+  // Called with numthreadsmutex held; an exiting entry needs no lock after its last signal.
+  auto join_finished = [&]() {
+    joining.swap(unjoinedthreads);
+    g_mutex_unlock(numthreadsmutex);
+    for (uint64_t k : joining) {
+      g_thread_join(handles[k]);
+      handles[k] = nullptr;
+    }
+    joining.clear();
+    g_mutex_lock(numthreadsmutex);
+  };
   // The first batch checks in behind the closed gate and starts together.
   const uint64_t batch = std::min(n, limit);
   for (uint64_t k = 0; k < batch; ++k) start(k);
@@ -168,6 +187,10 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
   uint64_t next = batch, t = 0;
   g_mutex_lock(numthreadsmutex);
   while (finishedthreads < n) {
+    if (!unjoinedthreads.empty()) {
+      join_finished();
+      continue;  // entries may have finished while the lock was released
+    }
     if (next < n && next - finishedthreads < limit) {
       start(next++);
       continue;
