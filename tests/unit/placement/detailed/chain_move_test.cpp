@@ -149,7 +149,7 @@ TEST_F(ChainMove, ValidityTable) {
 // The chain move takes a cell's candidates from the end of the list sorted by ascending gain
 // (equal gains in the order found); the lazy order must give that sequence, peeks included.
 TEST(DpCandidateOrder, GivesTheSortedListFromItsEnd) {
-  const std::vector<std::vector<double>> cases = {
+  std::vector<std::vector<double>> cases = {
       {},
       {3},
       {2, 2, 2, 2},
@@ -157,6 +157,9 @@ TEST(DpCandidateOrder, GivesTheSortedListFromItsEnd) {
       {1, 2, 3, 4, 5, 6, 7, 8},
       {8, 7, 6, 5, 4, 3, 2, 1},
   };
+  // Long enough to be taken first from a heap and then from a sorted rest, with many ties.
+  cases.emplace_back();
+  for (int i = 0; i < 70; ++i) cases.back().push_back(double((i * 7) % 9) - 4);
   for (const std::vector<double>& gains : cases) {
     std::vector<dp_candidate> c;
     for (size_t i = 0; i < gains.size(); ++i) c.push_back(dp_candidate{double(i), 0, gains[i]});
