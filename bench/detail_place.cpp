@@ -1,16 +1,26 @@
 // One wirelength pass of detailed placement (chain moves) over a legalised placement of EPFL
 // netlists (OSU 0.18 um): multiplier, sqrt and mem_ctrl on graywolf's cores, big at 70 %
-// utilisation. The start is a uniformly random placement (seed 1, ports on the core sides)
-// legalised once; every iteration starts again from that legal placement, with 20 x 20 density
-// bins and greedy moves as bench/compare_graywolf_place.sh runs them. On these 99.9 % full cores
-// a random start is the hard case: nearly every root is far from its nets, and its chain of
-// displaced cells runs until it meets the chain limit or a loss. Counters: the cells, the
-// time per cell, the pass's wirelength gain in percent of the start, and the peak memory the pass
-// adds per component. The designs come from the shared data directory; the benchmarks skip when
-// it is absent.
+// utilisation, with 20 x 20 density bins and greedy moves as bench/compare_graywolf_place.sh runs
+// them. Two starts:
+// - random: a uniformly random placement (seed 1, ports on the core sides) legalised once. On
+//   these 99.9 % full cores it is the hard case: nearly every root is far from its nets, and its
+//   chain of displaced cells runs until it meets the chain limit or a loss;
+// - GP + LG: the flow's own start (io_place, minimise_WL_B2B, global_place, legalise_components as
+//   the comparison script runs them), made once and kept as a DEF beside this program
+//   (dp_gplg_<design>.def; delete it to make it again), then loaded onto the netlist.
+// Every iteration starts again from the legal placement. Counters: the cells, the pass's wall and
+// user time, the user time per cell, the wirelength gain in percent of the start, and the peak
+// memory the pass adds per component. TALVO_DP_DEF_OUT=<directory> writes the placement after
+// the last pass as <design>_<start>.def (to check that a change keeps the results). The designs
+// come from the shared data directory; the benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
+#include <tcl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -33,10 +43,42 @@
 #include "placement/netmetrics/wirelength.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "shell/command_registry.h"
 
 namespace {
 
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+Tcl_Interp* tcl() {
+  static Tcl_Interp* interp = [] {
+    Tcl_Interp* i = Tcl_CreateInterp();
+    tclregistercommands(i);
+    return i;
+  }();
+  return interp;
+}
+
+bool eval(const std::string& line) { return Tcl_Eval(tcl(), line.c_str()) == TCL_OK; }
+
+// The directory of this program, where the GP + LG starts are kept.
+std::string own_directory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  const std::string p(path, size_t(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+enum class start { random, gplg };
+
+struct core {
+  double width = 0, height = 0;  // an explicit core, else
+  double utilisation = 0;        // a utilisation with aspect ratio 1
+  std::string switches() const {
+    return width > 0 ? "-corewidth " + std::to_string(width) + " -coreheight " + std::to_string(height) + " -exactcore"
+                     : "-utilisation " + std::to_string(utilisation) + " -aspectratio 1";
+  }
+};
 
 struct spot {
   double x, y;
@@ -45,16 +87,26 @@ struct spot {
 std::string loaded;
 std::vector<spot> legal;
 
-bool load(const std::string& name, const floorplan_request& fp) {
-  if (loaded == name) return true;
-  QuietStdout quiet;
-  if (!loaded.empty()) {
-    free_dpdensitybins(0);
-    clear_floorplan_of_step(0);
-    clear_designdata(0);
-    reset_design_load_flags(0);
-  }
+void unload() {
+  if (loaded.empty()) return;
+  free_dpdensitybins(0);
+  clear_floorplan_of_step(0);
+  clear_designdata(0);
+  reset_design_load_flags(0);
   loaded.clear();
+}
+
+bool random_start(const std::string& name, const core& k) {
+  floorplan_request fp;
+  if (k.width > 0) {
+    fp.explicitsize = true;
+    fp.width = k.width;
+    fp.height = k.height;
+    fp.exactcore = true;
+  } else {
+    fp.utilisation = k.utilisation;
+    fp.aspectratio = 1;
+  }
   if (!load_epfl_osu018(name) || initialise_floorplan(fp, 0) != 0) return false;
   if (rownum(0) == 0 && create_placement_rows(0) != 0) return false;
   if (coresides_pin_placement(0) != 0) return false;
@@ -67,7 +119,34 @@ bool load(const std::string& name, const floorplan_request& fp) {
     s.rec.orientation = 0;
   });
   remove_non_fixed_components_from_rows(0);
-  if (!legalise_components_2D(0, 0, 0)) return false;
+  return legalise_components_2D(0, 0, 0);
+}
+
+// The flow's placement, made once into the kept DEF; every run then loads that file, so that a
+// fresh start and a kept one are the same.
+bool gplg_start(const std::string& name, const core& k) {
+  const std::string kept = own_directory() + "/dp_gplg_" + name + ".def";
+  if (access(kept.c_str(), R_OK) != 0) {
+    if (!load_epfl_osu018(name)) return false;
+    const bool made = eval("initialise_floorplan " + k.switches()) && eval("io_place") &&
+                      eval("minimise_WL_B2B -solver 2") && eval("io_place") &&
+                      eval("global_place -solver 2 -gradient 3") &&
+                      eval("legalise_components -order 0 -blockagesmethod 0") && eval("save_def -nets {" + kept + ".tmp}");
+    clear_floorplan_of_step(0);
+    clear_designdata(0);
+    reset_design_load_flags(0);
+    if (!made || std::rename((kept + ".tmp").c_str(), kept.c_str()) != 0) return false;
+  }
+  if (!load_epfl_osu018(name) || !eval("load_def {" + kept + "} -forcecoordinates")) return false;
+  return rownum(0) != 0 || create_placement_rows(0) == 0;
+}
+
+bool load(const std::string& name, start from, const core& k) {
+  const std::string key = name + (from == start::random ? "/random" : "/gplg");
+  if (loaded == key) return true;
+  QuietStdout quiet;
+  unload();
+  if (!(from == start::random ? random_start(name, k) : gplg_start(name, k))) return false;
   extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
   extract_componenthashp_connected_components(CC_GATEOUT, 0);
   extract_moduleportsp_connected_components(design[0].topmodule, 0);
@@ -81,7 +160,7 @@ bool load(const std::string& name, const floorplan_request& fp) {
   create_dpdensitybins_for_row_contents(0, 0, uint64_t(std::llround(coreareay[0] / plsite.height)),
                                         std::round(corexoffset[0] / plsite.width) * plsite.width, coreareax[0],
                                         coreareay[0]);
-  loaded = name;
+  loaded = key;
   return true;
 }
 
@@ -99,7 +178,7 @@ void back_to_legal() {
 void run_pass(benchmark::State& state) {
   const double cells = double(design[0].components.count());
   dpacceptbadmoves = 0;
-  double seconds = 0, extra = 0, gain = 0, start = 0;
+  double seconds = 0, wall = 0, extra = 0, gain = 0, start = 0;
   for (auto _ : state) {
     state.PauseTiming();
     back_to_legal();
@@ -111,51 +190,44 @@ void run_pass(benchmark::State& state) {
     reset_peak_rss();
     state.ResumeTiming();
     const double t = user_seconds();
+    const auto w0 = std::chrono::steady_clock::now();
     {
       QuietStdout quiet;
       gain = chain_move_2D(0, 0);
     }
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     seconds = user_seconds() - t;
     extra = std::max(extra, double(status_kb("VmHWM:") - before) * 1024.0);
   }
   dpacceptbadmoves = 1;
   state.counters["cells"] = cells;
+  state.counters["wall_s"] = wall;
+  state.counters["user_s"] = seconds;
   state.counters["us_per_cell"] = 1e6 * seconds / cells;
   state.counters["gain_percent"] = start > 0 ? 100.0 * gain / start : 0.0;
   state.counters["peak_bytes_per_component"] = extra / cells;
+  if (const char* out = std::getenv("TALVO_DP_DEF_OUT")) {
+    QuietStdout quiet;
+    if (!eval("save_def -nets {" + std::string(out) + "/" + loaded.substr(0, loaded.find('/')) + "_" +
+              loaded.substr(loaded.find('/') + 1) + ".def}"))
+      state.SkipWithError("save_def failed");
+  }
 }
 
-floorplan_request graywolf_core(double w, double h) {
-  floorplan_request fp;
-  fp.explicitsize = true;
-  fp.width = w;
-  fp.height = h;
-  fp.exactcore = true;
-  return fp;
-}
-
-void BM_DetailPlaceMultiplier(benchmark::State& state) {
-  if (!load("multiplier", graywolf_core(859.2, 640))) return state.SkipWithError("design not found in the shared data");
+void pass(benchmark::State& state, const std::string& name, start from, const core& k) {
+  if (!load(name, from, k)) return state.SkipWithError("design not found in the shared data, or its start failed");
   run_pass(state);
 }
 
-void BM_DetailPlaceSqrt(benchmark::State& state) {
-  if (!load("sqrt", graywolf_core(877.6, 660))) return state.SkipWithError("design not found in the shared data");
-  run_pass(state);
-}
+const core multiplier{859.2, 640, 0}, sqrt_core{877.6, 660, 0}, mem_ctrl{1042.4, 780, 0}, big70{0, 0, 70};
 
-void BM_DetailPlaceMemCtrl(benchmark::State& state) {
-  if (!load("mem_ctrl", graywolf_core(1042.4, 780))) return state.SkipWithError("design not found in the shared data");
-  run_pass(state);
-}
-
-void BM_DetailPlaceBig70(benchmark::State& state) {
-  floorplan_request fp;
-  fp.utilisation = 70;
-  fp.aspectratio = 1;
-  if (!load("big", fp)) return state.SkipWithError("design not found in the shared data");
-  run_pass(state);
-}
+void BM_DetailPlaceMultiplier(benchmark::State& s) { pass(s, "multiplier", start::random, multiplier); }
+void BM_DetailPlaceSqrt(benchmark::State& s) { pass(s, "sqrt", start::random, sqrt_core); }
+void BM_DetailPlaceMemCtrl(benchmark::State& s) { pass(s, "mem_ctrl", start::random, mem_ctrl); }
+void BM_DetailPlaceBig70(benchmark::State& s) { pass(s, "big", start::random, big70); }
+void BM_DetailPlaceMultiplierGPLG(benchmark::State& s) { pass(s, "multiplier", start::gplg, multiplier); }
+void BM_DetailPlaceMemCtrlGPLG(benchmark::State& s) { pass(s, "mem_ctrl", start::gplg, mem_ctrl); }
+void BM_DetailPlaceBig70GPLG(benchmark::State& s) { pass(s, "big", start::gplg, big70); }
 
 }  // namespace
 
@@ -163,4 +235,7 @@ BENCHMARK(BM_DetailPlaceMultiplier)->Unit(benchmark::kMillisecond)->Iterations(2
 BENCHMARK(BM_DetailPlaceSqrt)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DetailPlaceMemCtrl)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DetailPlaceBig70)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetailPlaceMultiplierGPLG)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DetailPlaceMemCtrlGPLG)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DetailPlaceBig70GPLG)->Unit(benchmark::kMillisecond)->Iterations(1);
 TALVO_BENCHMARK_MAIN();

@@ -45,29 +45,42 @@ double cell_area(hashref c, int step) {
 
 }  // namespace
 
-int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
-                              double h, const DPstate& snapshot, int mode, int step) {
+namespace {
+
+// The validity test over whatever tells fixed and visited cells apart.
+template <class Fixed, class Visited>
+int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w, double h,
+                        int mode, int step, Fixed fixed, Visited visited) {
   const uint64_t n = overlaps.size();
   if (poolcount + n > dpmaximumchainsize) return -3;
   if (n == 0) return 1;
   // Blockages and fixed cells are never displaced (a cell of several rows can meet them in its
   // upper rows, which the candidate search does not look at).
   for (const rows_element_record& e : overlaps)
-    if (e.kind != ROWELEMENT_COMPONENT || dp_component_is_fixed(hashref{e.bucket, e.slot}, step)) return -1;
+    if (e.kind != ROWELEMENT_COMPONENT || fixed(hashref{e.bucket, e.slot})) return -1;
   // The radiation-hardened mode moves the other cells for wirelength as mode 0 does and keeps
   // its size rule: were a cell free to displace larger ones, each chain would grow until it met
   // a placed cell and be rolled back whole (a thousand cells a root on sqrt, minutes a pass).
   if (dpoverlaphandlingmethod == 2 || mode == 1) {
     for (const rows_element_record& e : overlaps)
-      if (snapshot[hashref{e.bucket, e.slot}].visited == 1) return -1;
+      if (visited(hashref{e.bucket, e.slot})) return -1;
     return 1;
   }
   for (const rows_element_record& e : overlaps) {
     const hashref c{e.bucket, e.slot};
-    if (snapshot[c].visited == 1) return -1;
+    if (visited(c)) return -1;
     if (cell_area(c, step) > w * h + plsite.width / 10.0) return -2;
   }
   return 1;
+}
+
+}  // namespace
+
+int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
+                              double h, const DPstate& snapshot, int mode, int step) {
+  return chain_move_validity(
+      overlaps, poolcount, w, h, mode, step, [step](hashref c) { return dp_component_is_fixed(c, step); },
+      [&snapshot](hashref c) { return snapshot[c].visited == 1; });
 }
 
 int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step) {
@@ -169,6 +182,8 @@ class ChainMovePass {
   double run() {
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
     init_DPstate(best_, 0, step_);
+    blocked_.build_like(d_.components, step_);
+    mark_all_blocked();
     if (copywhole_) {
       init_DPstate(start_, 0, step_);
       backup_ = rows[step_];
@@ -226,6 +241,21 @@ class ChainMovePass {
  private:
   row_journal* journal() { return copywhole_ ? nullptr : &rows_; }
 
+  // The candidate search and the validity test ask for every element they pass whether it is
+  // fixed or visited in the working snapshot: the answers are kept in one byte per cell.
+  static constexpr uint8_t FIXED = 1, VISITED = 2;
+  void mark_blocked(hashref c) {
+    blocked_[c] = uint8_t((dp_component_is_fixed(c, step_) ? FIXED : 0) | (working_[c].visited == 1 ? VISITED : 0));
+  }
+  int validity(const std::vector<rows_element_record>& over, double w, double h, int mode) const {
+    return chain_move_validity(
+        over, poolcount_, w, h, mode, step_, [this](hashref c) { return (blocked_[c] & FIXED) != 0; },
+        [this](hashref c) { return (blocked_[c] & VISITED) != 0; });
+  }
+  void mark_all_blocked() {
+    d_.components.for_each([&](hashref c, auto&) { mark_blocked(c); });
+  }
+
   // Notes what a change to c is about to overwrite, once per chain.
   void touch(hashref c) {
     if (copywhole_) return;
@@ -268,6 +298,7 @@ class ChainMovePass {
     }
     touch(c);
     place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
+    blocked_[c] |= VISITED;
     ComponentRec& r = d_.components[c];
     r.x = k.x;
     r.y = k.y;
@@ -308,14 +339,14 @@ class ChainMovePass {
   bool place(hashref c, bool isroot) {
     double w = 0, h = 0;
     cell_size(c, d_.components[c].libcell, step_, w, h);
-    optimal_region reg;
-    find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg, 0, 0, step_);
-    extract_optimal_region_dp_locations(c, reg.boxes, cands_, working_, reg.xlo, reg.ylo, reg.xhi, reg.yhi, step_,
-                                        mode_);
-    for (size_t i = cands_.size(); i-- > 0;) {
-      const dp_candidate k = cands_[i];
-      const std::vector<rows_element_record> over = get_overlapping_elements(c, step_, w, h, k.x, k.y);
-      int v = check_chain_move_validity(over, poolcount_, w, h, working_, mode_, step_);
+    find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
+    collect_optimal_region_dp_locations(c, reg_.boxes, cands_, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi,
+                                        step_, mode_, &blocked_);
+    order_.reset(cands_);
+    dp_candidate k;
+    while (order_.next(k)) {
+      get_overlapping_elements(c, step_, w, h, k.x, k.y, over_);
+      int v = validity(over_, w, h, mode_);
       if (v == 1 && dpacceptbadmoves == 0 && k.gain < 0) {
         if (mode_ != 1) return false;
         if (critical_.exists() && critical_[c] != 0) {
@@ -324,7 +355,7 @@ class ChainMovePass {
         }
       }
       if (v == 1) {
-        accept(c, isroot, over, k, w);
+        accept(c, isroot, over_, k, w);
         return true;
       }
       if (v == -2) {
@@ -333,7 +364,8 @@ class ChainMovePass {
       }
       if (v == -1) {
         if (mode_ == 0) return false;
-        if (i > 0 && cands_[i - 1].gain == 0.0 && sized_ && lastsizing_ != -1) continue;
+        dp_candidate after;
+        if (sized_ && lastsizing_ != -1 && order_.peek(after) && after.gain == 0.0) continue;
         return false;
       }
       return false;
@@ -363,10 +395,12 @@ class ChainMovePass {
       update_componenthash_from_best_DPstate(start_, step_);
       net_boxes_all_moved();
       rows[step_] = backup_;
+      mark_all_blocked();
     } else {
       for (size_t i = undo_.size(); i-- > 0;) {
         const undo_entry& u = undo_[i];
         working_[u.component] = u.working;
+        mark_blocked(u.component);
         ComponentRec& r = d_.components[u.component];
         r.x = u.x, r.y = u.y, r.libcell = u.libcell, r.orientation = u.orientation;
         net_boxes_component_moved(u.component);
@@ -380,6 +414,7 @@ class ChainMovePass {
     if (mode_ == 1 && working_[root].visited == 0 && critical_.exists() && critical_[root] != 0)
       chained = resize_root(root);
     working_[root].visited = 1;
+    blocked_[root] |= VISITED;
     if (copywhole_) start_[root].visited = 1;
     if (!chained) {
       if (chain_move_observer) chain_move_observer(step_, running_, bestgain_, working_);
@@ -453,6 +488,7 @@ class ChainMovePass {
   SideTable<uint32_t> stamp_{SideTableKind::Component};
   SideTable<uint8_t> dirtyflag_{SideTableKind::Component};
   SideTable<uint8_t> critical_{SideTableKind::Component};
+  SideTable<uint8_t> blocked_{SideTableKind::Component};
   std::vector<hashref> dirty_;
   uint32_t chain_ = 1;
   cellpool pool_;
@@ -460,6 +496,9 @@ class ChainMovePass {
   std::vector<dp_root> roots_;
   std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
   std::vector<dp_candidate> cands_;
+  dp_candidate_order order_;
+  optimal_region reg_;
+  std::vector<rows_element_record> over_;
   double running_ = 0, chainstart_ = 0, bestgain_ = 0;
   double tnsentry_ = 0, besttns_ = 0;
   int lastsizing_ = -1;

@@ -37,11 +37,53 @@ bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, in
 
 namespace {
 
+// The gains of one cell at many positions: the lengths of its boxes with the cell at its
+// present reference point are summed once, and in a row the y part of every box is fixed, so a
+// position costs the x parts alone. The sums are taken in the same order as
+// determine_location_cost takes them, so the gains are the same to the last bit.
+class gain_table {
+ public:
+  gain_table(const std::vector<net_box>& boxes, double rx, double ry, double w, double h)
+      : boxes_(boxes), w_(w), h_(h) {
+    for (const net_box& b : boxes)
+      before_ += (std::max(b.xmax, rx) - std::min(b.xmin, rx)) + (std::max(b.ymax, ry) - std::min(b.ymin, ry));
+  }
+  void row(double y) {
+    if (placementlocationreference == 1) y += h_ / 2;
+    ypart_.resize(boxes_.size());
+    for (size_t i = 0; i < boxes_.size(); ++i)
+      ypart_[i] = std::max(boxes_[i].ymax, y) - std::min(boxes_[i].ymin, y);
+  }
+  double gain(double x) const {
+    if (placementlocationreference == 1) x += w_ / 2;
+    double after = 0;
+    for (size_t i = 0; i < boxes_.size(); ++i)
+      after += (std::max(boxes_[i].xmax, x) - std::min(boxes_[i].xmin, x)) + ypart_[i];
+    return before_ - after;
+  }
+
+ private:
+  const std::vector<net_box>& boxes_;
+  double w_, h_, before_ = 0;
+  std::vector<double> ypart_;
+};
+
+// Fixedness and visited marks decide whether an element blocks; both are asked for every
+// element a window passes, so the component is looked up once per element.
+inline bool element_blocks(const rows_element_record& e, const DPstate& snapshot, const SideTable<uint8_t>* blocked,
+                           int step) {
+  if (e.kind != ROWELEMENT_COMPONENT) return true;
+  const hashref c{e.bucket, e.slot};
+  if (blocked) return (*blocked)[c] != 0;
+  return snapshot[c].visited == 1 || dp_component_is_fixed(c, step);
+}
+
 struct row_search {
-  const std::vector<net_box>& boxes;
   const DPstate& snapshot;
-  int mode, step;
-  double w, h, rx, ry;
+  const SideTable<uint8_t>* blocked;
+  int step;
+  double w;
+  gain_table& gains;
   std::vector<dp_candidate>& out;
 
   // From index i on, the first blocking element meeting [x1, x2); false at the row's end.
@@ -54,7 +96,7 @@ struct row_search {
       } else if (!(s < x2)) {
         continue;
       }
-      if (dp_element_blocks(e[i], snapshot, mode, step)) return true;
+      if (element_blocks(e[i], snapshot, blocked, step)) return true;
     }
     return false;
   }
@@ -72,6 +114,7 @@ struct row_search {
       blocking = next_blocking(e, i, x1, x2);
     }
     double x = x1;
+    bool priced = false;
     while (fgte(x2, x + w, t)) {
       while (blocking) {
         if (fgte(e[i].x, x + w, t)) break;
@@ -80,7 +123,8 @@ struct row_search {
         blocking = next_blocking(e, i, x1, x2);
       }
       if (!fgte(x2, x + w, t)) break;
-      out.push_back(dp_candidate{x, y, determine_location_cost(boxes, rx, ry, w, h, x, y)});
+      if (!priced) gains.row(y), priced = true;
+      out.push_back(dp_candidate{x, y, gains.gain(x)});
       x += p;
     }
   }
@@ -88,9 +132,10 @@ struct row_search {
 
 }  // namespace
 
-uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
+uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
-                                             double y1, double x2, double y2, int step, int mode) {
+                                             double y1, double x2, double y2, int step, int /*mode*/,
+                                             const SideTable<uint8_t>* blocked) {
   out.clear();
   const auto& bins = dpdensitybins[step];
   if (bins.empty() || bins[0].empty()) return 0;
@@ -118,7 +163,8 @@ uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_bo
   const uint64_t fr = bins[r1][c1].firstrow;
   const uint64_t lr = bins[r2][c1].firstrow + uint64_t(std::llround(bins[r2][c1].height / sh));
   const uint64_t spanned = std::max<uint64_t>(1, uint64_t(std::llround(h / sh)));
-  row_search search{boxes, snapshot, mode, step, w, h, rx, ry, out};
+  gain_table gains(boxes, rx, ry, w, h);
+  row_search search{snapshot, blocked, step, w, gains, out};
   const auto& defrows = design[step].rows;
   for (uint64_t r = fr; r < lr && r < rows[step].size(); ++r) {
     // A cell of several rows needs all of them inside the core.
@@ -127,7 +173,71 @@ uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_bo
     if (r < defrows.size()) a = std::max(a, defrows[r].x), b = std::min(b, defrows[r].x + defrows[r].width);
     search.row(r, a, b);
   }
+  return out.size();
+}
+
+uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
+                                             std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
+                                             double y1, double x2, double y2, int step, int mode) {
+  collect_optimal_region_dp_locations(c, boxes, out, snapshot, x1, y1, x2, y2, step, mode);
   // Ascending gain; equal gains keep their extraction order.
   std::stable_sort(out.begin(), out.end(), [](const dp_candidate& a, const dp_candidate& b) { return a.gain < b.gain; });
   return out.size();
+}
+
+void dp_candidate_order::reset(const std::vector<dp_candidate>& c) {
+  cands_ = &c;
+  taken_ = 0;
+  heap_.clear();
+  pending_ = false;
+}
+
+bool dp_candidate_order::next(dp_candidate& k) {
+  if (pending_) {
+    pending_ = false;
+    k = held_;
+    return true;
+  }
+  return take(k);
+}
+
+bool dp_candidate_order::peek(dp_candidate& k) {
+  if (!pending_) pending_ = take(held_);
+  k = held_;
+  return pending_;
+}
+
+bool dp_candidate_order::take(dp_candidate& k) {
+  const std::vector<dp_candidate>& c = *cands_;
+  if (taken_ >= c.size()) return false;
+  // (gain, index) ordered: the sorted list read from its end.
+  auto before = [&c](uint32_t a, uint32_t b) { return c[a].gain < c[b].gain || (!(c[b].gain < c[a].gain) && a < b); };
+  // A cell whose candidates keep failing (larger cells under them) goes through many: past
+  // this many, the rest is sorted once instead of taken from the heap one by one.
+  constexpr size_t HEAPED = 16;
+  uint32_t best = 0;
+  if (taken_ == 0) {
+    // Most cells take their first candidate or none: one scan, no ordering.
+    for (uint32_t i = 1; i < c.size(); ++i)
+      if (!before(i, best)) best = i;
+  } else if (taken_ <= HEAPED) {
+    if (taken_ == 1) {
+      heap_.resize(c.size());
+      for (uint32_t i = 0; i < c.size(); ++i) heap_[i] = i;
+      std::make_heap(heap_.begin(), heap_.end(), before);
+      std::pop_heap(heap_.begin(), heap_.end(), before);
+      heap_.pop_back();
+    }
+    std::pop_heap(heap_.begin(), heap_.end(), before);
+    best = heap_.back();
+    heap_.pop_back();
+    // The rest in ascending order, taken from the back.
+    if (taken_ == HEAPED) std::sort(heap_.begin(), heap_.end(), before);
+  } else {
+    best = heap_.back();
+    heap_.pop_back();
+  }
+  ++taken_;
+  k = c[best];
+  return true;
 }

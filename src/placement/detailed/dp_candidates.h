@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "netlist/tables/side_table.h"
 #include "placement/detailed/dp_state.h"
 #include "placement/detailed/optimal_region.h"
 
@@ -29,3 +30,29 @@ bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, in
 uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int mode);
+// The same candidates in the order they were found (rows bottom up, left to right), unsorted.
+// `blocked`, when given, answers dp_element_blocks for the snapshot's components (1 blocks).
+uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
+                                             std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
+                                             double y1, double x2, double y2, int step, int mode,
+                                             const SideTable<uint8_t>* blocked = nullptr);
+
+// Hands out collected candidates in the order in which the sorted list is tried from its end
+// (the highest gain first, of equal gains the one found later), ordering only as many as are
+// taken: most cells take one candidate, or none.
+class dp_candidate_order {
+ public:
+  void reset(const std::vector<dp_candidate>& candidates);
+  // The next candidate; false when all were taken.
+  bool next(dp_candidate& k);
+  // The candidate next() gives next, left for it.
+  bool peek(dp_candidate& k);
+
+ private:
+  bool take(dp_candidate& k);
+  const std::vector<dp_candidate>* cands_ = nullptr;
+  size_t taken_ = 0;
+  std::vector<uint32_t> heap_;
+  bool pending_ = false;
+  dp_candidate held_;
+};

@@ -234,10 +234,10 @@ int check_component_overlap_with_rowelement(uint64_t row, uint64_t element, int 
   return e.x + e.width > x ? 1 : -1;
 }
 
-std::vector<rows_element_record> get_overlapping_elements(hashref self, int step, double w, double h, double x,
-                                                          double y) {
-  std::vector<rows_element_record> out;
-  if (rows[step].empty()) return out;
+void get_overlapping_elements(hashref self, int step, double w, double h, double x, double y,
+                              std::vector<rows_element_record>& out) {
+  out.clear();
+  if (rows[step].empty()) return;
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
@@ -257,6 +257,12 @@ std::vector<rows_element_record> get_overlapping_elements(hashref self, int step
       if (!seen) out.push_back(el);
     }
   }
+}
+
+std::vector<rows_element_record> get_overlapping_elements(hashref self, int step, double w, double h, double x,
+                                                          double y) {
+  std::vector<rows_element_record> out;
+  get_overlapping_elements(self, step, w, h, x, y, out);
   return out;
 }
 

@@ -79,6 +79,9 @@ void place_component_to_DPlocation(hashref c, DPstate& snapshot, int lifted, int
 // `self` is left out.
 std::vector<rows_element_record> get_overlapping_elements(hashref self, int step, double w, double h, double x,
                                                           double y);
+// The same into `out` (its room kept from call to call).
+void get_overlapping_elements(hashref self, int step, double w, double h, double x, double y,
+                              std::vector<rows_element_record>& out);
 // The components among them.
 std::vector<hashref> get_overlapping_components(hashref self, int step, double w, double h, double x, double y);
 // 0 when the element starts at or after x + w; else 1 when it ends after x, -1 otherwise.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -169,26 +170,41 @@ struct net_box_tracker {
     double best() const { return size > 0 ? key[0] : INFINITY; }
     double second() const { return size > 1 ? key[1] : INFINITY; }
   };
+  // What a box question reads, kept apart from the points and prefixes so that a question
+  // touches one short record per net: per direction the smallest key, whether one point
+  // alone holds it, and the next key (INFINITY when there is none).
+  struct summary {
+    double best[4], second[4];
+    uint8_t single = 0;  // bit d: one point holds the smallest key of direction d
+    bool built = false, usable = false, drivercomponent = false;
+  };
+  // Nets of up to this many points are summarised again from their points at each move; larger
+  // ones keep sorted prefixes.
+  static constexpr size_t SMALL = 12;
   struct net {
-    bool built = false, usable = false;
-    bool drivercomponent = false;
-    hashref owner;
     std::vector<placement_position> points;
-    extreme ex[4];  // xmin, -xmax, ymin, -ymax
+    std::unique_ptr<extreme[]> ex;  // xmin, -xmax, ymin, -ymax; large nets only
   };
   struct membership {
     uint32_t net, point;
   };
+  // A cell's nets in the tracker and its position as last reported (each of its nets holds
+  // the same point).
+  struct cell_members {
+    placement_position at;
+    std::vector<membership> list;
+  };
+  std::vector<summary> hot;
   std::vector<net> nets;
   SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
-  std::vector<std::vector<membership>> members;
+  std::vector<cell_members> members;
   SideTable<uint32_t> seen{SideTableKind::Component, UINT32_MAX};
 
   static double key(const placement_position& p, int d) {
     return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
   }
 
-  std::vector<membership>& of(hashref c) {
+  cell_members& of(hashref c) {
     uint32_t& k = memberslot[c];
     if (k == UINT32_MAX) {
       k = uint32_t(members.size());
@@ -205,21 +221,61 @@ struct net_box_tracker {
     for (const placement_position& p : n.points) e.add(key(p, d));
   }
 
-  net& get(uint32_t id, const resolved_net& r) {
-    if (nets.size() <= id) nets.resize(size_t(id) + 1);
+  // The summary of direction d from the net's prefix (taken again first when it was emptied).
+  void sync(uint32_t id, int d) {
     net& n = nets[id];
-    if (n.built) return n;
-    n.built = true;
-    n.usable = r.drivercomponent || r.driverport;
-    if (!n.usable) return n;
-    n.drivercomponent = r.drivercomponent;
-    n.owner = r.owner;
+    extreme& e = n.ex[d];
+    if (!e.valid) refresh(n, d);
+    summary& h = hot[id];
+    h.best[d] = e.best();
+    h.second[d] = e.second();
+    const uint8_t bit = uint8_t(1u << d);
+    h.single = uint8_t(e.size > 0 && e.count[0] == 1 ? h.single | bit : h.single & ~bit);
+  }
+
+  // The summary of a small net straight from its points.
+  void summarise(uint32_t id) {
+    const net& n = nets[id];
+    summary& h = hot[id];
+    h.single = 0;
+    for (int d = 0; d < 4; ++d) {
+      double best = INFINITY, second = INFINITY;
+      uint32_t count = 0;
+      for (const placement_position& p : n.points) {
+        const double v = key(p, d);
+        if (v < best) {
+          second = best;
+          best = v;
+          count = 1;
+        } else if (v == best) {
+          ++count;
+        } else if (v < second) {
+          second = v;
+        }
+      }
+      h.best[d] = best;
+      h.second[d] = second;
+      if (count == 1) h.single = uint8_t(h.single | (1u << d));
+    }
+  }
+
+  void build(uint32_t id, const resolved_net& r) {
+    if (hot.size() <= id) hot.resize(size_t(id) + 1), nets.resize(size_t(id) + 1);
+    summary& h = hot[id];
+    h.built = true;
+    h.usable = r.drivercomponent || r.driverport;
+    if (!h.usable) return;
+    h.drivercomponent = r.drivercomponent;
+    net& n = nets[id];
     auto member = [&](hashref c) {
       uint32_t& s = seen[c];
       if (s == id) return;
       s = id;
-      of(c).push_back(membership{id, uint32_t(n.points.size())});
-      n.points.push_back(component_location(c, step));
+      const placement_position p = component_location(c, step);
+      cell_members& m = of(c);
+      m.at = p;
+      m.list.push_back(membership{id, uint32_t(n.points.size())});
+      n.points.push_back(p);
     };
     if (r.drivercomponent)
       member(r.owner);
@@ -231,31 +287,44 @@ struct net_box_tracker {
       else
         member(k.component);
     }
-    for (int d = 0; d < 4; ++d) refresh(n, d);
-    return n;
+    n.points.shrink_to_fit();
+    if (n.points.size() <= SMALL) {
+      summarise(id);
+      return;
+    }
+    n.ex.reset(new extreme[4]);
+    for (int d = 0; d < 4; ++d) {
+      refresh(n, d);
+      sync(id, d);
+    }
   }
 
-  // The box of the net without `ignored`, exactly as the walk over its pins gives it; false
-  // when the net's driver is neither a component pin nor a port (the walk reports it).
-  bool box_without(uint32_t id, const resolved_net& r, hashref ignored, net_box& b) {
-    net& n = get(id, r);
-    if (!n.usable) return false;
-    const placement_position* own = nullptr;
-    const uint32_t k = memberslot[ignored];
-    if (k != UINT32_MAX)
-      for (const membership& m : members[k])
+  // Builds every net of the list not built yet (before the questions: building adds members).
+  void prepare(const std::vector<uint32_t>& ids, const std::vector<resolved_net>& walked) {
+    for (const uint32_t id : ids)
+      if (id >= hot.size() || !hot[id].built) build(id, walked[id]);
+  }
+
+  // The box of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
+  // no tracked net), exactly as the walk over its pins gives it; false when the net's driver is
+  // neither a component pin nor a port (the walk reports it). The net is built.
+  bool box_without(uint32_t id, const cell_members* cell, net_box& b) const {
+    const summary& h = hot[id];
+    if (!h.usable) return false;
+    const membership* own = nullptr;
+    if (cell)
+      for (const membership& m : cell->list)
         if (m.net == id) {
-          own = &n.points[m.point];
+          own = &m;
           break;
         }
     double v[4];
-    for (int d = 0; d < 4; ++d) {
-      extreme& e = n.ex[d];
-      if (!e.valid) refresh(n, d);
-      v[d] = own && e.size > 0 && key(*own, d) == e.key[0] && e.count[0] == 1 ? e.second() : e.best();
-    }
-    // With the driver left out the walk starts from the empty box; else from the driver's point.
-    const bool fromempty = n.drivercomponent && n.owner == ignored;
+    for (int d = 0; d < 4; ++d)
+      v[d] = own && h.best[d] != INFINITY && key(cell->at, d) == h.best[d] && (h.single >> d & 1) ? h.second[d]
+                                                                                                  : h.best[d];
+    // With the driver left out the walk starts from the empty box; else from the driver's point
+    // (the driver of a net is its first point).
+    const bool fromempty = h.drivercomponent && own && own->point == 0;
     b = net_box{};
     if (fromempty) b.zmin = INT_MAX;
     b.xmin = v[0] == INFINITY ? DBL_MAX : v[0];
@@ -265,19 +334,32 @@ struct net_box_tracker {
     return true;
   }
 
+  const cell_members* cell(hashref c) const {
+    const uint32_t k = memberslot[c];
+    return k == UINT32_MAX ? nullptr : &members[k];
+  }
+
   void moved(hashref c) {
     const uint32_t k = memberslot[c];
     if (k == UINT32_MAX) return;
     const placement_position p = component_location(c, step);
-    for (const membership& m : members[k]) {
+    cell_members& cm = members[k];
+    // Every net of the cell holds its last reported position.
+    const placement_position old = cm.at;
+    if (old.x == p.x && old.y == p.y) return;
+    cm.at = p;
+    for (const membership& m : cm.list) {
       net& n = nets[m.net];
-      placement_position& old = n.points[m.point];
-      if (old.x == p.x && old.y == p.y) continue;
+      n.points[m.point] = p;
+      if (!n.ex) {
+        summarise(m.net);
+        continue;
+      }
       for (int d = 0; d < 4; ++d) {
         n.ex[d].remove(key(old, d));
         n.ex[d].add(key(p, d));
       }
-      old = p;
+      for (int d = 0; d < 4; ++d) sync(m.net, d);
     }
   }
 };
@@ -300,10 +382,17 @@ class RegionCollector {
  public:
   RegionCollector(hashref cell, optimal_region& out, int ownx, int owny, int owntier, bool tiers, int step)
       : cell_(cell), out_(out), ownx_(ownx), owny_(owny), owntier_(owntier), tiers_(tiers), step_(step),
-        own_(component_location(cell, step)), tier_(tiers ? component_tier(cell) : 0) {}
+        own_(component_location(cell, step)), tier_(tiers ? component_tier(cell) : 0) {
+    drivers_.clear(), nets_.clear(), known_.clear(), xs_.clear(), ys_.clear(), zs_.clear();
+  }
 
   void run() {
+    // A caller that asks cell after cell keeps its box list's room.
+    std::vector<net_box> boxes;
+    boxes.swap(out_.boxes);
+    boxes.clear();
     out_ = optimal_region{};
+    out_.boxes.swap(boxes);
     const hashref lc = design[step_].components[cell_].libcell;
     if (walkcache && walkcache->step == step_) {
       net_walk_cache& w = *walkcache;
@@ -332,9 +421,12 @@ class RegionCollector {
         known_.clear();
       }
       if (boxtracker && boxtracker->step == step_ && !tiers_) {
-        for (const uint32_t id : w.cells[k].nets) {
+        const std::vector<uint32_t>& ids = w.cells[k].nets;
+        boxtracker->prepare(ids, w.nets);
+        const net_box_tracker::cell_members* own = boxtracker->cell(cell_);
+        for (const uint32_t id : ids) {
           net_box b;
-          if (boxtracker->box_without(id, w.nets[id], cell_, b))
+          if (boxtracker->box_without(id, own, b))
             record(b);
           else
             record_box(w.nets[id]);
@@ -476,11 +568,24 @@ class RegionCollector {
   int step_;
   placement_position own_;
   int tier_;
-  std::vector<hashref> drivers_;
-  std::vector<resolved_net> nets_;
-  std::vector<uint32_t> known_;  // per entry of nets_: the kept net it is, or UINT32_MAX
-  std::vector<double> xs_, ys_;
-  std::vector<int> zs_;
+  // Scratch lists, kept from one question to the next (a region is asked for per cell).
+  struct scratch {
+    std::vector<hashref> drivers;
+    std::vector<resolved_net> nets;
+    std::vector<uint32_t> known;
+    std::vector<double> xs, ys;
+    std::vector<int> zs;
+  };
+  static scratch& lists() {
+    static thread_local scratch s;
+    return s;
+  }
+  std::vector<hashref>& drivers_ = lists().drivers;
+  std::vector<resolved_net>& nets_ = lists().nets;
+  std::vector<uint32_t>& known_ = lists().known;  // per entry of nets_: the kept net it is, or UINT32_MAX
+  std::vector<double>& xs_ = lists().xs;
+  std::vector<double>& ys_ = lists().ys;
+  std::vector<int>& zs_ = lists().zs;
   double sumx_ = 0, sumy_ = 0, sumz_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // are the same. Also the legality of the result and the snapshot round trip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,9 +11,14 @@
 #include "../placement_session.h"
 #include "io/design_state.h"
 #include "placement/detailed/chain_move.h"
+#include "placement/detailed/dp_candidates.h"
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/dp_state.h"
+#include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/detailed/optimal_region.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 
 namespace {
 
@@ -138,6 +144,79 @@ TEST_F(ChainMove, ValidityTable) {
         << "mode " << r.mode << " method " << r.method << " count " << r.over.size();
   }
   dpoverlaphandlingmethod = method;
+}
+
+// The chain move takes a cell's candidates from the end of the list sorted by ascending gain
+// (equal gains in the order found); the lazy order must give that sequence, peeks included.
+TEST(DpCandidateOrder, GivesTheSortedListFromItsEnd) {
+  std::vector<std::vector<double>> cases = {
+      {},
+      {3},
+      {2, 2, 2, 2},
+      {-1, 5, 5, 0, -0.0, 7, 5, -3, 7},
+      {1, 2, 3, 4, 5, 6, 7, 8},
+      {8, 7, 6, 5, 4, 3, 2, 1},
+  };
+  // Long enough to be taken first from a heap and then from a sorted rest, with many ties.
+  cases.emplace_back();
+  for (int i = 0; i < 70; ++i) cases.back().push_back(double((i * 7) % 9) - 4);
+  for (const std::vector<double>& gains : cases) {
+    std::vector<dp_candidate> c;
+    for (size_t i = 0; i < gains.size(); ++i) c.push_back(dp_candidate{double(i), 0, gains[i]});
+    std::vector<dp_candidate> sorted = c;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const dp_candidate& a, const dp_candidate& b) { return a.gain < b.gain; });
+    for (int peekevery = 0; peekevery <= 2; ++peekevery) {
+      dp_candidate_order order;
+      order.reset(c);
+      std::vector<double> got;
+      dp_candidate k, p;
+      for (int n = 0;; ++n) {
+        const bool peeked = peekevery && n % peekevery == 0 && order.peek(p);
+        if (!order.next(k)) break;
+        if (peeked) {
+          EXPECT_EQ(p.x, k.x);
+        }
+        got.push_back(k.x);
+      }
+      std::vector<double> want;
+      for (size_t i = sorted.size(); i-- > 0;) want.push_back(sorted[i].x);
+      EXPECT_EQ(got, want) << gains.size() << " candidates, peek every " << peekevery;
+    }
+  }
+}
+
+// The gains of the candidate search are those of the single-position function to the last bit
+// (the pass compares them with 0 and with each other), with either reference point.
+TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
+  load_adder();
+  const int step = currentflowstep;
+  DPstate s;
+  init_DPstate(s, 0, step);
+  const int reference = placementlocationreference;
+  size_t checked = 0;
+  for (int ref = 0; ref <= 1; ++ref) {
+    placementlocationreference = ref;
+    size_t n = 0;
+    design[step].components.for_each([&](hashref c, auto& slot) {
+      if (n++ % 37 != 0 || slot.rec.libcell.bucket == 0) return;
+      optimal_region r;
+      find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
+      std::vector<dp_candidate> found, sorted;
+      collect_optimal_region_dp_locations(c, r.boxes, found, s, r.xlo, r.ylo, r.xhi, r.yhi, step, 0);
+      extract_optimal_region_dp_locations(c, r.boxes, sorted, s, r.xlo, r.ylo, r.xhi, r.yhi, step, 0);
+      ASSERT_EQ(found.size(), sorted.size());
+      const libcell_record* cell = get_libcell(slot.rec.libcell.bucket, slot.rec.libcell.slot);
+      const bool turned = slot.rec.orientation > 3;
+      const double w = turned ? cell->height : cell->width, h = turned ? cell->width : cell->height;
+      const double rx = slot.rec.x + (ref ? w / 2 : 0), ry = slot.rec.y + (ref ? h / 2 : 0);
+      for (const dp_candidate& k : found) {
+        EXPECT_EQ(k.gain, determine_location_cost(r.boxes, rx, ry, w, h, k.x, k.y)) << k.x << " " << k.y;
+        ++checked;
+      }
+    });
+  }
+  placementlocationreference = reference;
+  EXPECT_GT(checked, 100u);
 }
 
 }  // namespace

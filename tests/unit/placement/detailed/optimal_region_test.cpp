@@ -234,3 +234,75 @@ TEST_F(OptimalRegion, KeptExtremesFollowReportedMoves) {
     }
   }
 }
+
+namespace {
+
+// d drives one net of thirty sinks: more points than the short summaries take again at each
+// move, so the net keeps sorted prefixes of its extremes.
+class OptimalRegionFanout : public FloorplanSession {
+ protected:
+  static constexpr int SINKS = 30;
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n";
+    for (int i = 0; i < SINKS; ++i) v += " INV_X1 s" + std::to_string(i) + " (.A(n), .ZN(w" + std::to_string(i) + "));\n";
+    ASSERT_EQ(load_text(v + "endmodule\n").status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {0 2} a").status, TCL_OK);
+    cells.push_back(find("top/d"));
+    for (int i = 0; i < SINKS; ++i) cells.push_back(find(("top/s" + std::to_string(i)).c_str()));
+  }
+  hashref find(const char* name) {
+    hashref h;
+    EXPECT_TRUE(design[0].components.find(name, h)) << name;
+    return h;
+  }
+  std::vector<hashref> cells;
+};
+
+}  // namespace
+
+// The prefixes are cut (more distinct keys than they hold), emptied from below until they are
+// taken again from the points, and then follow moves onto a small grid where many pins tie.
+TEST_F(OptimalRegionFanout, KeptPrefixesOfALargeNetFollowReportedMoves) {
+  struct move {
+    size_t cell;
+    double x, y;
+  };
+  std::vector<move> moves;
+  for (size_t i = 0; i < cells.size(); ++i) moves.push_back(move{i, double(i), double(2 * i)});
+  for (size_t i = 0; i < 24; ++i) moves.push_back(move{i, 100.0 + double(i), 100.0 + double(i)});
+  unsigned seed = 11;
+  auto next = [&](unsigned n) { return seed = seed * 1103515245u + 12345u, (seed >> 16) % n; };
+  for (int k = 0; k < 60; ++k) moves.push_back(move{next(unsigned(cells.size())), double(next(3)), double(next(3))});
+  auto apply = [&](const move& m, bool report) {
+    ComponentRec& r = design[0].components[cells[m.cell]];
+    r.x = m.x, r.y = m.y;
+    if (report) net_boxes_component_moved(cells[m.cell]);
+  };
+  // Every cell's boxes after each move, from fresh walks; then the same moves reported.
+  for (hashref c : cells) design[0].components[c].x = design[0].components[c].y = 0;
+  std::vector<std::vector<optimal_region>> fresh(moves.size());
+  for (size_t k = 0; k < moves.size(); ++k) {
+    apply(moves[k], false);
+    for (hashref c : cells) {
+      fresh[k].emplace_back();
+      find_component_nets_BB_center_of_mass_ignoring_current_component(c, fresh[k].back(), 0, 0, 0);
+    }
+  }
+  for (hashref c : cells) design[0].components[c].x = design[0].components[c].y = 0;
+  const net_walk_cache_scope kept(0);
+  const net_box_tracker_scope boxes(0);
+  optimal_region r;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(cells[0], r, 0, 0, 0);
+  for (size_t k = 0; k < moves.size(); ++k) {
+    apply(moves[k], true);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      SCOPED_TRACE("cell " + std::to_string(i) + " after move " + std::to_string(k));
+      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], r, 0, 0, 0);
+      expect_same_boxes(r, fresh[k][i]);
+      if (HasFailure()) return;
+    }
+  }
+}
