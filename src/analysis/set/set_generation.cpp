@@ -172,14 +172,34 @@ double equivalent_resistance(hashref driver, hashref libcell, int pin, int corne
   return 0.0;
 }
 
-// The simulator records from its first step on; the pulse is measured from the node at rest
-// at time 0 (0 V, or VDD before a negative SET), so that a strike at once still starts there.
-void prepend_rest_point(spiceprobes_record* p, double rest) {
-  if (!p || (!p->time.empty() && p->time.front() <= 0.0)) return;
-  p->time.insert(p->time.begin(), 0.0);
-  p->value.insert(p->value.begin(), rest);
+// Waveform buffers kept from one generation to the next: a strike's probes record thousands of
+// steps, and fresh vectors would grow by copying and fault in new pages on every scenario.
+std::vector<std::vector<double>> sparewaveforms;
+
+// The probe starts on recycled buffers with the node at rest at time 0 (0 V, or VDD before a
+// negative SET): the simulator records from its first step on, and a strike at once must still
+// start from rest.
+void seed_probe(spiceprobes_record* p, double rest) {
+  if (!p) return;
+  for (std::vector<double>* v : {&p->time, &p->value})
+    if (v->empty() && v->capacity() == 0 && !sparewaveforms.empty()) {
+      v->swap(sparewaveforms.back());
+      sparewaveforms.pop_back();
+    }
+  p->time.push_back(0.0);
+  p->value.push_back(rest);
   if (rest > p->max) p->max = rest;
   if (rest < p->min) p->min = rest;
+}
+
+// The probe's waveform goes back to the spare buffers; its extremes and edges stay.
+void recycle_waveform(spiceprobes_record* p) {
+  if (!p) return;
+  for (std::vector<double>* v : {&p->time, &p->value}) {
+    v->clear();
+    if (v->capacity()) sparewaveforms.push_back(std::move(*v));
+    *v = std::vector<double>();
+  }
 }
 
 // A pulse must cross the detection threshold away from its resting level: a positive one rises
@@ -269,6 +289,9 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
   std::vector<int> receivers;
   insert_probes_to_all_spefnet_receiver_nodes(RCNET_LONGEST, driver, step, receivers);
   const int driverprobe = insert_spefnet_node_probe(RCNET_LONGEST, driver, step, net->drivernode);
+  const double rest = p.q > 0 ? 0.0 : vdd;
+  for (int number : receivers) seed_probe(spiceprobes[size_t(number)].get(), rest);
+  if (driverprobe >= 0) seed_probe(spiceprobes[size_t(driverprobe)].get(), rest);
 
   SETgenerationactive = 1;
   const transient_result run = simulate_gatepin_spefnet(RCNET_LONGEST, driver, p.q > 0 ? 1 : 0, step, corner);
@@ -277,9 +300,7 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
   bool ok = run.ok;
   bool pulse = false;
   spiceprobes_record* dp = driverprobe >= 0 ? spiceprobes[size_t(driverprobe)].get() : nullptr;
-  const double rest = p.q > 0 ? 0.0 : vdd;
   if (ok && dp) {
-    prepend_rest_point(dp, rest);
     extract_edges(dp, vdd, threshold);
     if (pwlfolder && *pwlfolder) {
       const std::string path = formatted_text("%s/SET_%d.pwl", pwlfolder, index);
@@ -308,17 +329,17 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
                  design[step].gatepins.name(driver).c_str());
     }
   }
-  if (driverprobe >= 0) remove_last_spice_probe();
+  if (driverprobe >= 0) {
+    recycle_waveform(dp);
+    remove_last_spice_probe();
+  }
   end_injection(in);
 
   s->receivers.clear();
   for (int number : receivers) {
     spiceprobes_record* rp = live_probe(number, driver, step);
     if (!rp) continue;
-    if (ok) {
-      prepend_rest_point(rp, rest);
-      extract_edges(rp, vdd, threshold);
-    }
+    if (ok) extract_edges(rp, vdd, threshold);
     set_receiver_pulse r;
     r.gatepin = net->nodes[size_t(rp->index)].gatepin;
     r.node = net->nodename(rp->index);
@@ -329,8 +350,7 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
     r.riseslews = rp->riseslews;
     r.fallarrivals = rp->fallarrivals;
     r.fallslews = rp->fallslews;
-    std::vector<double>().swap(rp->time);
-    std::vector<double>().swap(rp->value);
+    recycle_waveform(rp);
     s->receivers.push_back(std::move(r));
   }
   if (built) retire_artificial_net(driver, step);
@@ -369,12 +389,12 @@ bool generate_gatepin_SET_glitch(hashref driver, int corner, int step, double td
   add_injection(*net, R, vdd, tdelay, tau1, tau2, q, true);
   std::vector<int> receivers;
   insert_probes_to_all_spefnet_receiver_nodes(RCNET_LONGEST, driver, step, receivers);
+  for (int number : receivers) seed_probe(spiceprobes[size_t(number)].get(), q > 0 ? 0.0 : vdd);
   const transient_result run = simulate_gatepin_spefnet(RCNET_LONGEST, driver, q > 0 ? 1 : 0, step, corner);
   end_injection(in);
   for (int number : receivers) {
     spiceprobes_record* rp = live_probe(number, driver, step);
     if (!rp || !run.ok) continue;
-    prepend_rest_point(rp, q > 0 ? 0.0 : vdd);
     extract_edges(rp, vdd, threshold);
     auto edges = [](const char* title, const std::vector<double>& slews, const std::vector<double>& arrivals) {
       printf("%s\n", title);
@@ -388,6 +408,7 @@ bool generate_gatepin_SET_glitch(hashref driver, int corner, int step, double td
     edges("Rise Edges:", rp->riseslews, rp->risearrivals);
     edges("Fall Edges:", rp->fallslews, rp->fallarrivals);
   }
+  for (int number : receivers) recycle_waveform(live_probe(number, driver, step));
   for (size_t k = 0; k < receivers.size(); ++k) remove_last_spice_probe();
   // A star net built for the call stays: it is what the driver's timing would build itself.
   return run.ok;

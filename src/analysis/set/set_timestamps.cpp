@@ -1,6 +1,7 @@
 #include "analysis/set/set_timestamps.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 
 #include "analysis/set/set_cubes.h"
@@ -291,6 +292,8 @@ void timing_annotate_SET_probabilistic_timestamp_sensitisation_output_gatepin(ha
       if (P2 != P || N2 != N) {
         candidate_edges c;
         const bool wantrise = negend || posstart, wantfall = negstart || posend;
+        // A change of either state starts or ends a pulse, and so always wants an edge.
+        assert(wantrise || wantfall);
         for (size_t e = first; e <= last; ++e)
           time_entry(list[e], inputs[size_t(list[e].input)], *pin, output, libcell, outpin, corner, riseload, fallload, wantrise,
                      wantfall, c, step);

@@ -329,7 +329,9 @@ void store_spice_solution_to_probes(const std::vector<probe_binding>& probes, co
       if (vv > p.max) p.max = vv;
       if (vv < p.min) p.min = vv;
     };
-    if (p.time.empty()) {
+    // A run's first step is always kept: it starts the waveform, after any resting point the
+    // caller put before the run.
+    if (p.time.empty() || tprev <= 0.0) {
       append(t, v);
       continue;
     }

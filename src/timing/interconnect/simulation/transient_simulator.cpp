@@ -1,5 +1,6 @@
 #include "timing/interconnect/simulation/transient_simulator.h"
 
+#include <cs.h>
 #include <umfpack.h>
 
 #include <algorithm>
@@ -65,11 +66,14 @@ void umfpack_failure(const char* what, int status) {
 }
 
 // Tracks an injected pulse over every node but the last (the injection node) and tells when
-// it has passed them all.
+// it has passed them all. The extremes start from the state at rest, which the waveforms begin
+// with: the recovery level is then the very threshold their edge extraction uses, so a run never
+// stops just short of it.
 class pulse_tracker {
  public:
-  pulse_tracker(int nodes, bool risingfirst)
-      : n_(std::max(nodes - 1, 0)), rising_(risingfirst), max_(size_t(n_), -DBL_MAX), min_(size_t(n_), DBL_MAX) {}
+  pulse_tracker(int nodes, bool risingfirst, const std::vector<double>& rest)
+      : n_(std::max(nodes - 1, 0)), rising_(risingfirst), max_(rest.begin(), rest.begin() + n_),
+        min_(rest.begin(), rest.begin() + n_) {}
 
   bool passed(const std::vector<double>& x, const std::vector<double>& prev, double t) {
     for (int i = 0; i < n_; ++i) {
@@ -220,25 +224,39 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   }
   std::vector<double>().swap(a.val);
   std::vector<SuiteSparse_long>().swap(a.col);
-  void* symbolic = nullptr;
-  void* numeric = nullptr;
-  status = int(umfpack_dl_symbolic(n, n, Ap.data(), Ai.data(), Ax.data(), &symbolic, control, info));
-  if (status != UMFPACK_OK) {
-    umfpack_failure("Symbolic Factorisation", status);
-    umfpack_dl_free_symbolic(&symbolic);
-    return result;
+  // Small nets (every SET strike) take CXSparse's LU: UMFPACK reads the clock twice per solve,
+  // which on a net of a few nodes costs a fifth of the step. Big nets keep UMFPACK and its
+  // nested-dissection order; so does a matrix CXSparse finds singular, which UMFPACK factors
+  // with its warning. The two factorisations may differ in the last bits of a solution.
+  cs_dl A{nz, n, n, Ap.data(), Ai.data(), Ax.data(), -1};
+  cs_dls* csymbolic = nullptr;
+  cs_dln* cnumeric = nullptr;
+  if (n < 64) {
+    csymbolic = cs_dl_sqr(1, &A, 0);
+    if (csymbolic) cnumeric = cs_dl_lu(&A, csymbolic, 1.0);
+    if (!cnumeric) csymbolic = cs_dl_sfree(csymbolic);
   }
-  status = int(umfpack_dl_numeric(Ap.data(), Ai.data(), Ax.data(), symbolic, &numeric, control, info));
-  umfpack_dl_free_symbolic(&symbolic);
-  if (status != UMFPACK_OK && status != UMFPACK_WARNING_singular_matrix) {
-    umfpack_failure("Numeric Factorisation", status);
-    umfpack_dl_free_numeric(&numeric);
-    return result;
+  void* numeric = nullptr;
+  if (!cnumeric) {
+    void* symbolic = nullptr;
+    status = int(umfpack_dl_symbolic(n, n, Ap.data(), Ai.data(), Ax.data(), &symbolic, control, info));
+    if (status != UMFPACK_OK) {
+      umfpack_failure("Symbolic Factorisation", status);
+      umfpack_dl_free_symbolic(&symbolic);
+      return result;
+    }
+    status = int(umfpack_dl_numeric(Ap.data(), Ai.data(), Ax.data(), symbolic, &numeric, control, info));
+    umfpack_dl_free_symbolic(&symbolic);
+    if (status != UMFPACK_OK && status != UMFPACK_WARNING_singular_matrix) {
+      umfpack_failure("Numeric Factorisation", status);
+      umfpack_dl_free_numeric(&numeric);
+      return result;
+    }
   }
 
   const std::vector<probe_binding> probes = bind_spefnet_probes(net, analysis, net.driver, net.step);
   std::unique_ptr<pulse_tracker> tracker;
-  if (SETgenerationactive == 1) tracker = std::make_unique<pulse_tracker>(N, risingfirst != 0);
+  if (SETgenerationactive == 1) tracker = std::make_unique<pulse_tracker>(N, risingfirst != 0, x);
   std::vector<size_t> cursor(net.supplies.size(), 0);
   const size_t un = size_t(n);
   std::vector<double> b(un), prev(un);
@@ -290,8 +308,16 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
       }
     }
     prev.swap(x);
-    status = int(umfpack_dl_wsolve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), b.data(), numeric, control,
-                                   info, wi.data(), w.data()));
+    if (cnumeric) {
+      cs_dl_ipvec(cnumeric->pinv, b.data(), w.data(), n);
+      cs_dl_lsolve(cnumeric->L, w.data());
+      cs_dl_usolve(cnumeric->U, w.data());
+      cs_dl_ipvec(csymbolic->q, w.data(), x.data(), n);
+      status = UMFPACK_OK;
+    } else {
+      status = int(umfpack_dl_wsolve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), b.data(), numeric, control,
+                                     info, wi.data(), w.data()));
+    }
     if (status == UMFPACK_WARNING_singular_matrix) {
       if (!warned) {
         print_info("INFO: UMFPACK Reports Solver Warning in x Direction!\n");
@@ -314,6 +340,8 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
     }
   }
   umfpack_dl_free_numeric(&numeric);
+  cs_dl_nfree(cnumeric);
+  cs_dl_sfree(csymbolic);
   return result;
 }
 

@@ -223,4 +223,68 @@ TEST_F(SetDecks, StrikeDeckRunsInNgspice) {
   EXPECT_GT(fall, rise);
 }
 
+// The deck of the cells a propagated pulse crossed, driven by the generated pulse, runs in
+// ngspice: the pulse width at every timing point it measures is within 20 % of the one the
+// propagation computed from the current-source library.
+TEST_F(SetDecks, TraversedComponentsWidthsEqualNgspice) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
+  if (access(cells.c_str(), R_OK) != 0) GTEST_SKIP() << "no OSU 0.18 transistor netlists";
+  const std::string pwl = scratch_.file("pwl");
+  std::filesystem::create_directories(pwl);
+  Result r = run("clear_lib_data; load_lib {{" TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib}}; "
+                 "foreach p {N22 N23} { set_load 0.01 -max -pin_load [get_ports $p] }; "
+                 "report_timing -corner 0 -longest -backannotate; set_SET_analysis_mode 0; "
+                 "create_SET_scenario U2/Y 0 10p 50p 200f; "
+                 "generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 -save_pwl " + pwl +
+                 "; propagate_SET_scenario_glitch -scenario 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  std::string source = read_file(pwl + "/SET_0.pwl");
+  while (!source.empty() && (source.back() == '\n' || source.back() == ' ')) source.pop_back();
+  const std::string path = scratch_.file("traversed.sp");
+  r = run("save_SET_scenario_traversed_components_to_spice_deck 0 -setupsubcircuit {" + cells +
+          "} -powernet vdd -groundnet gnd -output " + path + " -corner 0 -include {" TALVO_SOURCE_DIR
+          "/tests/data/ccs/mos018.mod} -pwl {" + source + "}");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // ngspice takes no parameters measured on other measures.
+  std::istringstream in(read_file(path));
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (!contains(line, "param=")) kept += line + "\n";
+  const std::string run_dir = scratch_.file("ngt");
+  std::filesystem::create_directories(run_dir);
+  write_file(run_dir + "/deck.sp", kept);
+  write_file(run_dir + "/.spiceinit", "set no_auto_gnd\n");
+  ASSERT_EQ(system(("cd '" + run_dir + "' && ngspice -b deck.sp > out.txt 2>&1").c_str()), 0)
+      << read_file(run_dir + "/out.txt");
+  const std::string log = read_file(run_dir + "/out.txt");
+  auto value = [&](const std::string& name) {
+    const size_t at = log.find(name + "=");
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(log.c_str() + at + name.size() + 1, nullptr);
+  };
+  int compared = 0;
+  for (const auto& [gatepin, label] : std::vector<std::pair<std::string, std::string>>{
+           {"U4/Y", "c17_u4_y"}, {"U3/Y", "c17_u3_y"}, {"U5/Y", "c17_u5_y"}, {"U6/Y", "c17_u6_y"}}) {
+    // The measures are numbered in walk order: find this point's.
+    std::string name;
+    for (int k = 0; k < 20 && name.empty(); ++k) {
+      char number[8];
+      snprintf(number, sizeof number, "_%02d_", k);
+      if (log.find(number + label + "_rise_arrival=") != std::string::npos) name = number + label;
+    }
+    ASSERT_FALSE(name.empty()) << gatepin << "\n" << log;
+    const double width = std::fabs(value(name + "_fall_arrival") - value(name + "_rise_arrival")) * 1e9;
+    const setscenarios_timingpoint_record* point = nullptr;
+    for (const auto& p : setscenarios[0]->timingpoints)
+      if (design[0].gatepins.name(p.gatepin) == "c17/" + gatepin) point = &p;
+    ASSERT_NE(point, nullptr) << gatepin;
+    ASSERT_FALSE(point->cases.empty()) << gatepin;
+    const double mine = point->cases[0].widths[0];
+    EXPECT_NEAR(width, mine, 0.2 * mine) << gatepin;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 4);
+}
+
 }  // namespace

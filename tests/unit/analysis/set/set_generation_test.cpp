@@ -207,6 +207,50 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
   expect_equals_ngspice(net, R * 1e3, 0, 0);
 }
 
+// The early exit stops a run once the pulse has passed every node; the edges it leaves must be
+// those of the whole run (to a femtosecond: a later overshoot of the rest level moves the
+// thresholds of a partial swing in the last bits). A recovering pulse stopped a hair below the upper slew threshold had
+// no rise edge and came out with a negative slew.
+TEST_F(SetGenerationOsu, EarlyExitKeepsTheEdgesOfTheWholeRun) {
+  Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const int earlyexit = SETgenerationearlyexit;
+  int pulses = 0;
+  for (const char* driver : {"U1/Y", "U2/Y", "U3/Y", "U4/Y"})
+    for (int fc = -300; fc <= 300; fc += 13) {
+      run("clear_SET_info");
+      r = run(std::string("create_SET_scenario ") + driver + " 0 10p 50p " + std::to_string(fc) + "f");
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      std::vector<set_receiver_pulse> pulse[2];
+      for (int exit : {1, 0}) {
+        SETgenerationearlyexit = exit;
+        r = run("generate_SET_scenario_glitch -scenario 0 -corner 0 -req 2");
+        SETgenerationearlyexit = earlyexit;
+        ASSERT_EQ(r.status, TCL_OK) << r.out;
+        pulse[exit] = setscenarios[0]->receivers;
+      }
+      const std::string what = std::string(driver) + " " + std::to_string(fc) + " fC";
+      ASSERT_EQ(pulse[0].size(), pulse[1].size()) << what;
+      for (size_t k = 0; k < pulse[0].size(); ++k) {
+        const set_receiver_pulse &whole = pulse[0][k], &cut = pulse[1][k];
+        ASSERT_EQ(whole.risearrivals.size(), cut.risearrivals.size()) << what;
+        ASSERT_EQ(whole.fallarrivals.size(), cut.fallarrivals.size()) << what;
+        for (size_t e = 0; e < whole.risearrivals.size(); ++e) {
+          ++pulses;
+          EXPECT_NEAR(cut.risearrivals[e], whole.risearrivals[e], 1e-15) << what;
+          EXPECT_NEAR(cut.riseslews[e], whole.riseslews[e], 1e-15) << what;
+          EXPECT_GT(cut.riseslews[e], 0.0) << what;
+        }
+        for (size_t e = 0; e < whole.fallarrivals.size(); ++e) {
+          EXPECT_NEAR(cut.fallarrivals[e], whole.fallarrivals[e], 1e-15) << what;
+          EXPECT_NEAR(cut.fallslews[e], whole.fallslews[e], 1e-15) << what;
+          EXPECT_GT(cut.fallslews[e], 0.0) << what;
+        }
+      }
+    }
+  EXPECT_GT(pulses, 50);
+}
+
 // No charge: no pulse, and the net holds exactly what it held before.
 TEST_F(SetGeneration, NoChargeNoPulseAndTheNetKeepsItsShape) {
   run("clear_spef_data");
