@@ -200,6 +200,13 @@ class OutboundWalk {
     if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step_)
       init_delaylongestgatepinhash(step_);
     init_llgatepinhash(step_);
+    // The walk asks for the fan-out of every reached pin and the fan-in of every cell input:
+    // one sweep over the wires gives nearly all of those lists at once, instead of one
+    // reachability walk per pin.
+    fill_gatepin_flatconns(step_);
+    // The receivers of a high-fanout net (kept as a special net) share what that net reaches:
+    // it is walked once, not once per receiver.
+    SpecialNetMemoScope memo(step_);
     const size_t n = d_.gatepins.record_numbers();
     visited_.assign(n, 0);
     pendingat_.assign(n, -1);

@@ -2,7 +2,8 @@
 # 0.11 ns, a stub script in place of the simulator writes the measurement of ack+, and the next
 # steps put the later req transitions at the measured times; the script path holds a blank and
 # a ';' and runs as one argument. Then the Verilog testbench of the handshake on a buffer chain,
-# compiled with the cell models and run with the design's SDF: it prints its Period lines.
+# compiled with the cell models and run with the design's SDF: its Period lines follow the
+# computed period.
 proc refused {script} {
   if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
 }
@@ -58,7 +59,12 @@ refused {run_step_simulation_eventgraph {*}$spice}
 cd $home
 
 # The testbench: measured around the critical cycle, environment from the marking.
+log_output_to_file $dir/period.txt
 report_timing -async -corner 0 -longest
+close_log_output_file
+if {![regexp {Computed Event Graph Period: p = ([0-9.]+)} [read_file $dir/period.txt] all period]} {
+  error "no period:\n[read_file $dir/period.txt]"
+}
 refused {save_eventgraph_verilog_testbench -output $dir/tb.v -timescale}
 refused {save_eventgraph_verilog_testbench -timescale 1ns/1ps -reset x}
 save_eventgraph_verilog_testbench -output $dir/tb.v -timescale 1ns/1ps
@@ -72,8 +78,17 @@ save_sdf $dir/hs.sdf -corner 0 -longest
 set cells /usr/share/qflow/tech/osu018/osu018_stdcells.v
 if {[file exists $cells] && [file executable /usr/bin/iverilog]} {
   exec -ignorestderr iverilog -g2012 -gspecify -o $dir/tb.vvp $dir/tb.v $dir/hs.v $cells
-  set out [exec sh -c "cd $dir && vvp -n tb.vvp" 2>@1]
+  # The testbench names its SDF file without a directory.
+  cd $dir
+  set out [exec vvp -n tb.vvp 2>@1]
+  cd $home
   puts $out
-  if {![regexp {Period +2: ([0-9.]+)} $out all period] || $period <= 0} { error "no second period in:\n$out" }
+  # A full cycle: the six cell delays, each rounded to the cell models' 10 ps precision, and
+  # the environment's two 1 ps responses. The models' own specify delays (no SDF) or a
+  # testbench delay in the wrong unit land well outside.
+  if {![regexp {Period +2: ([0-9.]+)} $out all simulated]} { error "no second period in:\n$out" }
+  if {abs($simulated - ($period + 0.002)) > 6 * 0.005} {
+    error "simulated period $simulated against the computed $period:\n$out"
+  }
 }
 puts "stepping done"
