@@ -32,7 +32,7 @@ std::string usage(bool fiveterminators, bool timingflag) {
 
 // The serial clustered rebuild in the builders' shape (the parallel clustered rebuild is not
 // built: the threaded commands rebuild serially, with the same systems).
-int cellgroup_b2b_rounds(int type, int, int, int, int, int step) { return QP_resetup_B2B_cellgroups(type, step); }
+int cellgroup_b2b_rounds(int type, int, int, int, int, int step) { return rebuild_B2B_cellgroups(type, step); }
 
 struct cellgroup_command {
   bool fiveterminators;

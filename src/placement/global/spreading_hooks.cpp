@@ -38,7 +38,7 @@ double cellgroup_hpwl(int step) {
                          : compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
 }
 
-int cellgroup_b2b(int solver, int step) { return QP_resetup_B2B_cellgroups(solver, step); }
+int cellgroup_b2b(int solver, int step) { return rebuild_B2B_cellgroups(solver, step); }
 
 int cellgroup_hybrid(int solver, int step) { return QP_resetup_hybrid_cellgroups(solver, step); }
 

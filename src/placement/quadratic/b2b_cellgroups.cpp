@@ -8,9 +8,11 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/blockages.h"
+#include "placement/floorplan/placement_rows.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"
@@ -203,6 +205,105 @@ int QP_resetup_B2B_cellgroups(int type, int step) {
   }
   std::vector<placement_position>().swap(points);
   return 1;
+}
+
+namespace {
+
+// The all-clique-edges rebuild over the clusters; with slacks every edge of a net carries the
+// timing weight of its source (a port edge its entry's, a pair of port entries its first
+// entry's), a clustered component's being its cluster's.
+int clique_rebuild_cellgroups(int type, int step, const slack_thresholds* slacks) {
+  if (!check_inputs(step, 4, kB2BModeError)) return 0;
+  if (!allocate_QPsystems(type, totalindexedcomponents + totalindexedgroups)) return 0;
+  // Sizes of this rebuild's own: the run's sclusterWH is kept only while the box cache is on.
+  std::vector<double> wh;
+  get_clusters_WH(wh, step);
+  const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
+  const int fs = currentflowstep;
+  const b2b_internal::SystemStamps sink{type};
+  auto cluster_of = [](hashref c) {
+    const int64_t k = get_componentclusterindex(c);
+    return k >= 0 && uint64_t(k) < totalindexedgroups ? k : int64_t(-1);
+  };
+  auto weight = [&](hashref c) {
+    if (!slacks) return 1.0;
+    const int64_t k = cluster_of(c);
+    if (k < 0) return get_component_timing_weight(step, c, *slacks, true);
+    return uint64_t(k) < level0timingweightlist.size() ? level0timingweightlist[size_t(k)] : 1.0;
+  };
+  // A component stands for its cluster at the cluster's point, else for itself (an ungrouped one
+  // without a row gets the row ERROR line; its entries are not stored).
+  auto object = [&](hashref c, double factor) {
+    b2b_internal::CliqueObject o{-1, 0, 0, factor};
+    const int64_t k = cluster_of(c);
+    if (k >= 0) {
+      o.row = int64_t(totalindexedcomponents) + k;
+      cellgroup_cluster_point(uint64_t(k), wh, fs, o.x, o.y);
+    } else {
+      o.row = row_of(c, step);
+      const placement_position p = component_location(c, fs);
+      o.x = p.x;
+      o.y = p.y;
+    }
+    return o;
+  };
+  // uniquifyclusterccs 0 weighs a net by every member met, a cluster's repeats too.
+  auto counted = [](uint64_t measured, const cluster_net_lists& lists) {
+    return uniquifyclusterccs == 1 ? measured : uint64_t(lists.flags.size()) + 1;
+  };
+  auto ignored = [](const cluster_net_lists& lists, size_t k) { return k < lists.flags.size() && lists.flags[k] == 1; };
+  netBB_record bb;
+  cluster_net_lists lists;
+  std::vector<b2b_internal::CliqueObject> objs;
+  design[step].components.for_each([&](hashref c, auto&) {
+    const hashref_list* list = cc_list(c, step);
+    if (!list) return;
+    lists.clear();
+    get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, wh, lists, 0, fs);
+    if (bb.ionet == 1) return;
+    const b2b_internal::CliqueObject self = object(c, weight(c));
+    const uint64_t p = counted(bb.size, lists);
+    if (p < 2) return;
+    objs.clear();
+    for (size_t j = 0; j < list->size(); ++j)
+      if (!ignored(lists, j)) objs.push_back(object((*list)[j], self.factor));
+    b2b_internal::clique_source_net(self, objs, bb, p, closeness, sink);
+  });
+  for_each_port_list(step, [&](unsigned long k, const std::vector<ccport_entry>& list, double px, double py) {
+    lists.clear();
+    get_moduleportscc_net_BB_and_size_cellgroups(k, bb, wh, lists, 0, fs);
+    const uint64_t p = counted(bb.size, lists);
+    if (p < 2) return true;
+    objs.clear();
+    for (size_t e = 0; e < list.size(); ++e) {
+      if (list[e].type != CC_ENTRY_COMPONENT || ignored(lists, e)) continue;
+      const b2b_internal::CliqueObject o = object(list[e].ref, weight(list[e].ref));
+      if (o.row >= 0) objs.push_back(o);
+    }
+    b2b_internal::clique_anchored_net(px, py, objs, bb, p, closeness, sink);
+    return true;
+  });
+  return 1;
+}
+
+}  // namespace
+
+int QP_resetup_B2B_cellgroups_all_clique_edges(int type, int, int, int, int, int step) {
+  return clique_rebuild_cellgroups(type, step, nullptr);
+}
+
+int QP_resetup_B2B_timing_weights_cellgroups_all_clique_edges(int type, int, int, int, int, int step,
+                                                              double maxslack, double minslack, double threshold) {
+  const slack_thresholds slacks{maxslack, minslack, threshold};
+  return clique_rebuild_cellgroups(type, step, &slacks);
+}
+
+int rebuild_B2B_cellgroups(int type, int step) {
+  if (useallcliqueedges != 1) return QP_resetup_B2B_cellgroups(type, step);
+  if (GPtimingdriven == 1)
+    return QP_resetup_B2B_timing_weights_cellgroups_all_clique_edges(type, 0, 0, 0, 0, step, tdmaxslack, tdminslack,
+                                                                     tdslackthreshold);
+  return QP_resetup_B2B_cellgroups_all_clique_edges(type, 0, 0, 0, 0, step);
 }
 
 namespace {

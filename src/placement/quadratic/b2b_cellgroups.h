@@ -38,6 +38,22 @@ void B2B_moduleports_edge_add_to_QPmatrix_timing_weight_cellgroups_incremental(u
 // after its ERROR line with nothing changed.
 int QP_resetup_B2B_cellgroups(int type, int step);
 
+// The all-clique-edges form over the clusters (dense or sparse): every pair of a net's objects
+// with one on a bound of the net, a cluster at its point from sizes measured afresh, the net size
+// counting every member met when uniquifyclusterccs is 0. 1, or 0 after its ERROR line with
+// nothing changed.
+int QP_resetup_B2B_cellgroups_all_clique_edges(int type, int, int, int, int, int step);
+// The same with every edge of a net times its source's timing weight under the slack triple of
+// the latest analysis: a clustered component's from level0timingweightlist, an ungrouped one's
+// own; a port edge its entry's, a pair of port entries its first entry's.
+int QP_resetup_B2B_timing_weights_cellgroups_all_clique_edges(int type, int, int, int, int, int step,
+                                                              double maxslack, double minslack, double threshold);
+
+// The clustered rebuild the run's settings ask for: the all-clique-edges form when
+// useallcliqueedges is 1 (timed with tdmaxslack, tdminslack and tdslackthreshold while
+// GPtimingdriven is 1), else the enumerated one, which weights through GPtimingdriven itself.
+int rebuild_B2B_cellgroups(int type, int step);
+
 // Position transfers of the clustered systems: the flat ones for the component rows, and each
 // cluster row to and from its level-0 group's corner (centre in centre mode).
 void set_components_clusters_location_from_QPx_QPy_vectors(int type);

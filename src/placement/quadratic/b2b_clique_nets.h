@@ -15,6 +15,7 @@
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_setup_internal.h"
+#include "placement/quadratic/qp_systems.h"
 
 namespace b2b_internal {
 
@@ -26,19 +27,53 @@ struct CliqueObject {
   double factor;
 };
 
+// The sink of the serial rebuilds: straight into the global systems of the type.
+struct SystemStamps {
+  int type;
+  void edge(int d, int64_t i, int64_t j, double w) const { QP_stamp_edge(type, d, i, j, w); }
+  void anchor(int d, int64_t i, double w, double c) const { QP_stamp_anchor(type, d, i, w, c); }
+};
+
 inline bool on_bound(double v, double lo, double hi) { return v == lo || v == hi; }
 
-// The member pairs of a net's objects.
+// The member pairs of a net's objects (size: the net size the weights use).
 template <class Sink>
-void clique_pairs(const std::vector<CliqueObject>& objs, const netBB_record& bb, double closeness, Sink& sink) {
+void clique_pairs(const std::vector<CliqueObject>& objs, const netBB_record& bb, uint64_t size, double closeness,
+                  Sink& sink) {
   for (size_t a = 0; a < objs.size(); ++a)
     for (size_t b = a + 1; b < objs.size(); ++b) {
       const CliqueObject &A = objs[a], &B = objs[b];
       if ((on_bound(A.x, bb.xmin, bb.xmax) || on_bound(B.x, bb.xmin, bb.xmax)) && std::fabs(A.x - B.x) > closeness)
-        sink.edge(0, A.row, B.row, B2B_edge_weight(A.x, B.x, bb.size) * A.factor);
+        sink.edge(0, A.row, B.row, B2B_edge_weight(A.x, B.x, size) * A.factor);
       if ((on_bound(A.y, bb.ymin, bb.ymax) || on_bound(B.y, bb.ymin, bb.ymax)) && std::fabs(A.y - B.y) > closeness)
-        sink.edge(1, A.row, B.row, B2B_edge_weight(A.y, B.y, bb.size) * A.factor);
+        sink.edge(1, A.row, B.row, B2B_edge_weight(A.y, B.y, size) * A.factor);
     }
+}
+
+// A source's net: the source paired with each member (no closeness test), then the member pairs;
+// every edge carries the source's factor.
+template <class Sink>
+void clique_source_net(const CliqueObject& self, const std::vector<CliqueObject>& objs, const netBB_record& bb,
+                       uint64_t size, double closeness, Sink& sink) {
+  for (const CliqueObject& m : objs) {
+    if (on_bound(self.x, bb.xmin, bb.xmax) || on_bound(m.x, bb.xmin, bb.xmax))
+      sink.edge(0, self.row, m.row, B2B_edge_weight(self.x, m.x, size) * self.factor);
+    if (on_bound(self.y, bb.ymin, bb.ymax) || on_bound(m.y, bb.ymin, bb.ymax))
+      sink.edge(1, self.row, m.row, B2B_edge_weight(self.y, m.y, size) * self.factor);
+  }
+  clique_pairs(objs, bb, size, closeness, sink);
+}
+
+// A port's net: each object anchored to the pin (px, py) when it is a bound, with its own
+// factor, then the object pairs.
+template <class Sink>
+void clique_anchored_net(double px, double py, const std::vector<CliqueObject>& objs, const netBB_record& bb,
+                         uint64_t size, double closeness, Sink& sink) {
+  for (const CliqueObject& m : objs) {
+    if (on_bound(m.x, bb.xmin, bb.xmax)) sink.anchor(0, m.row, B2B_edge_weight(px, m.x, size) * m.factor, px);
+    if (on_bound(m.y, bb.ymin, bb.ymax)) sink.anchor(1, m.row, B2B_edge_weight(py, m.y, size) * m.factor, py);
+  }
+  clique_pairs(objs, bb, size, closeness, sink);
 }
 
 // The net of component c (its list non-empty, its box bb, not a port's net). factor multiplies
@@ -56,13 +91,7 @@ void clique_component_net(hashref c, const hashref_list& list, const netBB_recor
     const placement_position p = component_location(m, fs);
     objs.push_back(CliqueObject{r, p.x, p.y, factor});
   }
-  for (const CliqueObject& m : objs) {
-    if (on_bound(self.x, bb.xmin, bb.xmax) || on_bound(m.x, bb.xmin, bb.xmax))
-      sink.edge(0, self.row, m.row, B2B_edge_weight(self.x, m.x, bb.size) * factor);
-    if (on_bound(self.y, bb.ymin, bb.ymax) || on_bound(m.y, bb.ymin, bb.ymax))
-      sink.edge(1, self.row, m.row, B2B_edge_weight(self.y, m.y, bb.size) * factor);
-  }
-  clique_pairs(objs, bb, closeness, sink);
+  clique_source_net(self, objs, bb, bb.size, closeness, sink);
 }
 
 // The net of a port: its components with rows, each anchored to the pin when it is a bound, and
@@ -81,11 +110,7 @@ void clique_port_net(uint64_t port, const std::vector<ccport_entry>& list, const
     const placement_position p = component_location(e.ref, fs);
     objs.push_back(CliqueObject{r, p.x, p.y, weight(e.ref)});
   }
-  for (const CliqueObject& m : objs) {
-    if (on_bound(m.x, bb.xmin, bb.xmax)) sink.anchor(0, m.row, B2B_edge_weight(px, m.x, bb.size) * m.factor, px);
-    if (on_bound(m.y, bb.ymin, bb.ymax)) sink.anchor(1, m.row, B2B_edge_weight(py, m.y, bb.size) * m.factor, py);
-  }
-  clique_pairs(objs, bb, closeness, sink);
+  clique_anchored_net(px, py, objs, bb, bb.size, closeness, sink);
 }
 
 }  // namespace b2b_internal

@@ -48,15 +48,11 @@ void for_each_component_net(int step, F&& f) {
 template <class F>
 void for_each_port_net(int step, F&& f) {
   netBB_record bb;
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long k = 0; k < ports; ++k) {
+  for_each_port_list(step, [&](unsigned long k, const std::vector<ccport_entry>&, double, double) {
     get_moduleportscc_net_BB_and_size(k, bb, 0, step);
-    if (!port_list(k, step)) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
-      continue;
-    }
     f(k, bb);
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -115,11 +111,7 @@ int clique_rebuild(int type, int step, const slack_thresholds* slacks) {
   if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents)) return 0;
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
   const int fs = currentflowstep;
-  struct Stamps {
-    int type;
-    void edge(int d, int64_t i, int64_t j, double w) const { QP_stamp_edge(type, d, i, j, w); }
-    void anchor(int d, int64_t i, double w, double c) const { QP_stamp_anchor(type, d, i, w, c); }
-  } sink{type};
+  const b2b_internal::SystemStamps sink{type};
   auto weight = [&](hashref c) { return slacks ? get_component_timing_weight(step, c, *slacks, true) : 1.0; };
   std::vector<b2b_internal::CliqueObject> objs;
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {

@@ -146,16 +146,9 @@ int QP_setup(int type, int step) {
       cs_dl_entry(QPmatrix_Y_cs, r, r, d);
     }
   });
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long p = 0; p < ports; ++p) {
-    const auto* list = port_list(p, step);
-    if (!list) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(p, step).c_str());
-      continue;
-    }
-    double px = 0, py = 0;
-    moduleport_point(p, step, px, py);
-    for (const ccport_entry& e : *list) {
+  const bool stamped = for_each_port_list(step, [&](unsigned long, const std::vector<ccport_entry>& list, double px,
+                                                   double py) {
+    for (const ccport_entry& e : list) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
       const int64_t r = get_componentindex(e.ref);
       if (r < 0) continue;
@@ -169,8 +162,7 @@ int QP_setup(int type, int step) {
         const long at = diagonal[size_t(r)];
         if (at < 0) {
           print_plain("ERROR: Unable to Retrieve QPmatrix_X_cs Entry (%lu, %lu)!\n", (unsigned long)r, (unsigned long)r);
-          release_run_tables(type);
-          return 0;
+          return false;
         }
         vx = QPmatrix_X_cs->x[at] += 1.0;
         vy = QPmatrix_Y_cs->x[at] += 1.0;
@@ -178,12 +170,16 @@ int QP_setup(int type, int step) {
       if (vx == 0 || vy == 0) {
         print_plain("ERROR: QP%c matrix cell (%lu, %lu) detected as zero!\n", vx == 0 ? 'x' : 'y', (unsigned long)r,
                     (unsigned long)r);
-        release_run_tables(type);
-        return 0;
+        return false;
       }
       QP_add_rhs(type, 0, r, px);
       QP_add_rhs(type, 1, r, py);
     }
+    return true;
+  });
+  if (!stamped) {
+    release_run_tables(type);
+    return 0;
   }
   design[step].components.for_each([&](hashref c, auto&) {
     const hashref_list* list = cc_list(c, step);
@@ -227,20 +223,12 @@ int QP_setup_clique_weights(int type, int, int, int, int, int step) {
     for (size_t a = 0; a < rows.size(); ++a)
       for (size_t b = a + 1; b < rows.size(); ++b) QP_stamp_edge_xy(type, rows[a], rows[b], w);
   });
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long k = 0; k < ports; ++k) {
+  for_each_port_list(step, [&](unsigned long k, const std::vector<ccport_entry>& list, double px, double py) {
     const uint64_t p = get_moduleportscc_net_BB_and_size(k, bb, 0, step);
-    const auto* list = port_list(k, step);
-    if (!list) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
-      continue;
-    }
-    if (p < 2) continue;
+    if (p < 2) return true;
     const double w = 2.0 / double(p);
-    double px = 0, py = 0;
-    moduleport_point(k, step, px, py);
     rows.clear();
-    for (const ccport_entry& e : *list) {
+    for (const ccport_entry& e : list) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
       const int64_t r = get_componentindex(e.ref);
       if (r < 0) continue;
@@ -250,7 +238,8 @@ int QP_setup_clique_weights(int type, int, int, int, int, int step) {
     }
     for (size_t a = 0; a < rows.size(); ++a)
       for (size_t b = a + 1; b < rows.size(); ++b) QP_stamp_edge_xy(type, rows[a], rows[b], w);
-  }
+    return true;
+  });
   return 1;
 }
 

@@ -152,17 +152,9 @@ int QP_setup_cellgroups(int type, int step) {
     diagonal[size_t(T + k)] = d;
   }
   // 3. ports: a pin pulls its ungrouped entries once each, a cluster by its multiplicity.
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long p = 0; p < ports; ++p) {
-    const auto* list = port_list(p, step);
-    if (!list) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(p, step).c_str());
-      continue;
-    }
-    double px = 0, py = 0;
-    moduleport_point(p, step, px, py);
+  for_each_port_list(step, [&](unsigned long, const std::vector<ccport_entry>& list, double px, double py) {
     clusters.clear();
-    for (const ccport_entry& e : *list) {
+    for (const ccport_entry& e : list) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
       const int64_t g = cluster_of(e.ref);
       if (g >= 0) {
@@ -182,7 +174,8 @@ int QP_setup_cellgroups(int type, int step) {
       QP_add_rhs(type, 0, r, q * px);
       QP_add_rhs(type, 1, r, q * py);
     }
-  }
+    return true;
+  });
   // The diagonals first, then the off-diagonals, each pair written from both of its ends.
   for (uint64_t r = 0; r < n; ++r) {
     QP_add_entry(type, 0, int64_t(r), int64_t(r), diagonal[r]);
@@ -217,75 +210,20 @@ int QP_setup_cellgroups(int type, int step) {
   return 1;
 }
 
-int QP_setup_clique_weights_cellgroups(int type, int, int, int, int, int step) {
-  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!")) return 0;
-  number_cellgroup_rows(step, true);
-  if (!allocate_QPsystems(type, totalindexedcomponents + totalindexedgroups)) {
-    release_cellgroup_tables(type);
-    return 0;
-  }
-  std::vector<int64_t> rows;
-  netBB_record bb;
-  cluster_net_lists lists;
-  design[step].components.for_each([&](hashref c, auto&) {
-    const hashref_list* list = cc_list(c, step);
-    if (!list) return;
-    lists.clear();
-    const uint64_t size = get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, sclusterWH, lists, 0, step);
-    const uint64_t p = counted_size(size, lists);
-    // A port's net is the port's clique; a net of fewer than two objects has none.
-    if (bb.ionet == 1 || p < 2) return;
-    const double w = 2.0 / double(p);
-    const int64_t r = object_row(c, step);
-    rows.clear();
-    for (size_t k = 0; k < list->size(); ++k)
-      if (!ignored(lists, k)) rows.push_back(object_row((*list)[k], step));
-    for (int64_t m : rows) QP_stamp_edge_xy(type, r, m, w);
-    for (size_t a = 0; a < rows.size(); ++a)
-      for (size_t b = a + 1; b < rows.size(); ++b) QP_stamp_edge_xy(type, rows[a], rows[b], w);
-  });
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long k = 0; k < ports; ++k) {
-    lists.clear();
-    const uint64_t size = get_moduleportscc_net_BB_and_size_cellgroups(k, bb, sclusterWH, lists, 0, step);
-    const auto* list = port_list(k, step);
-    if (!list) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
-      continue;
-    }
-    const uint64_t p = uniquifyclusterccs == 1 ? size : uint64_t(list->size()) + 1;
-    if (p < 2) continue;
-    const double w = 2.0 / double(p);
-    double px = 0, py = 0;
-    moduleport_point(k, step, px, py);
-    rows.clear();
-    for (size_t e = 0; e < list->size(); ++e) {
-      const ccport_entry& entry = (*list)[e];
-      if (entry.type != CC_ENTRY_COMPONENT || ignored(lists, e)) continue;
-      const int64_t r = object_row(entry.ref, step);
-      if (r < 0) continue;
-      rows.push_back(r);
-      QP_stamp_anchor(type, 0, r, w, px);
-      QP_stamp_anchor(type, 1, r, w, py);
-    }
-    for (size_t a = 0; a < rows.size(); ++a)
-      for (size_t b = a + 1; b < rows.size(); ++b) QP_stamp_edge_xy(type, rows[a], rows[b], w);
-  }
-  return 1;
-}
+namespace {
 
-int QP_resetup_hybrid_cellgroups(int type, int step) {
-  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP HYBRID!")) return 0;
-  if (!allocate_QPsystems(type, totalindexedcomponents + totalindexedgroups)) return 0;
-  // Zero sizes: a cluster counts at its placed corner in the net's box and centroid.
-  const std::vector<double> corners(2 * totalindexedgroups, 0.0);
+// The weight of a net of p counted objects; star tells whether it becomes a star about its
+// centroid instead of a clique.
+using net_weight = double (*)(uint64_t p, bool& star);
+
+// The clique and hybrid systems over the clusters, one walk: each net of two counted objects or
+// more (its source and the members that count; a port's pin and its entries) is a clique of
+// w(p), or a star of w(p) about its centroid. The measures put the clusters at the points
+// clusterWH gives them.
+void stamp_cellgroup_nets(int type, int step, const std::vector<double>& clusterWH, net_weight weight) {
   std::vector<int64_t> rows;
   netBB_record bb;
   cluster_net_lists lists;
-  auto weight = [](uint64_t p, bool& star) {
-    star = p >= starccsize;
-    return star ? 1.0 / double(p + 1) : 2.0 / double(p);
-  };
   auto anchor = [&](int64_t r, double w) {
     QP_stamp_anchor(type, 0, r, w, bb.centroidx);
     QP_stamp_anchor(type, 1, r, w, bb.centroidy);
@@ -298,10 +236,9 @@ int QP_resetup_hybrid_cellgroups(int type, int step) {
     const hashref_list* list = cc_list(c, step);
     if (!list) return;
     lists.clear();
-    const uint64_t p = counted_size(get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, corners, lists, 0,
-                                                                                          step),
-                                    lists);
-    // 2/p is infinite below two objects: such a net has no edge.
+    const uint64_t p =
+        counted_size(get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, clusterWH, lists, 0, step), lists);
+    // A port's net is the port's; w(p) is infinite below two objects: such a net has no edge.
     if (bb.ionet == 1 || p < 2) return;
     bool star = false;
     const double w = weight(p, star);
@@ -317,24 +254,16 @@ int QP_resetup_hybrid_cellgroups(int type, int step) {
     }
     if (!star) clique_pairs(w);
   });
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long k = 0; k < ports; ++k) {
+  for_each_port_list(step, [&](unsigned long k, const std::vector<ccport_entry>& list, double px, double py) {
     lists.clear();
-    const uint64_t size = get_moduleportscc_net_BB_and_size_cellgroups(k, bb, corners, lists, 0, step);
-    const auto* list = port_list(k, step);
-    if (!list) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
-      continue;
-    }
-    const uint64_t p = counted_size(size, lists);
-    if (p < 2) continue;
+    const uint64_t p = counted_size(get_moduleportscc_net_BB_and_size_cellgroups(k, bb, clusterWH, lists, 0, step),
+                                    lists);
+    if (p < 2) return true;
     bool star = false;
     const double w = weight(p, star);
-    double px = 0, py = 0;
-    moduleport_point(k, step, px, py);
     rows.clear();
-    for (size_t e = 0; e < list->size(); ++e) {
-      const ccport_entry& entry = (*list)[e];
+    for (size_t e = 0; e < list.size(); ++e) {
+      const ccport_entry& entry = list[e];
       if (entry.type != CC_ENTRY_COMPONENT || ignored(lists, e)) continue;
       const int64_t j = object_row(entry.ref, step);
       if (j < 0) continue;
@@ -344,6 +273,34 @@ int QP_resetup_hybrid_cellgroups(int type, int step) {
       if (star) anchor(j, w);
     }
     if (!star) clique_pairs(w);
+    return true;
+  });
+}
+
+}  // namespace
+
+int QP_setup_clique_weights_cellgroups(int type, int, int, int, int, int step) {
+  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!")) return 0;
+  number_cellgroup_rows(step, true);
+  if (!allocate_QPsystems(type, totalindexedcomponents + totalindexedgroups)) {
+    release_cellgroup_tables(type);
+    return 0;
   }
+  stamp_cellgroup_nets(type, step, sclusterWH, [](uint64_t p, bool& star) {
+    star = false;
+    return 2.0 / double(p);
+  });
+  return 1;
+}
+
+int QP_resetup_hybrid_cellgroups(int type, int step) {
+  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP HYBRID!")) return 0;
+  if (!allocate_QPsystems(type, totalindexedcomponents + totalindexedgroups)) return 0;
+  // Zero sizes: a cluster counts at its placed corner in the net's box and centroid.
+  const std::vector<double> corners(2 * totalindexedgroups, 0.0);
+  stamp_cellgroup_nets(type, step, corners, [](uint64_t p, bool& star) {
+    star = p >= starccsize;
+    return star ? 1.0 / double(p + 1) : 2.0 / double(p);
+  });
   return 1;
 }

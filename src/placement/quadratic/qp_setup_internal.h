@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "placement/ccnets/cc_model.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/qp_setup.h"
+#include "shell/messages.h"
 
 namespace qp_internal {
 // The CC-mode refusal of the B2B rebuilds.
@@ -30,4 +33,23 @@ void number_connected_components(int step, bool markmembers);
 void number_cellgroup_rows(int step, bool markmembers);
 // The systems of the type and the index table.
 void release_run_tables(int type);
+
+// Every port of the step in list order with its CC entries and its pin's point: f(k, list, px,
+// py) returns false to stop the walk (then false here too). A port without entries gets its
+// warning and no call.
+template <class F>
+bool for_each_port_list(int step, F&& f) {
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    const std::vector<ccport_entry>* list = port_list(k, step);
+    if (!list) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      continue;
+    }
+    double px = 0, py = 0;
+    moduleport_point(k, step, px, py);
+    if (!f(k, *list, px, py)) return false;
+  }
+  return true;
+}
 }  // namespace qp_internal

@@ -236,7 +236,7 @@ int serial_b2b(int solver, int step) {
 }
 int threaded_b2b(int solver, int step) { return QP_resetup_B2B_all_clique_edges_MT(solver, 0, 0, 0, 0, step); }
 // The clustered rebuild is serial in both commands (the systems do not depend on threads).
-int cellgroups_b2b(int solver, int step) { return QP_resetup_B2B_cellgroups(solver, step); }
+int cellgroups_b2b(int solver, int step) { return rebuild_B2B_cellgroups(solver, step); }
 
 void release_flat() {}
 

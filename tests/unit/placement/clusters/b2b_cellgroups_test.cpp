@@ -51,15 +51,15 @@ class ClusteredB2B : public QPSession {
   }
   // The merged systems (x, y) and right-hand sides keyed by component name pairs.
   using Keyed = std::map<std::pair<std::string, std::string>, double>;
-  void read(Keyed& m, std::map<std::string, double>& b, int direction,
-            const std::function<int64_t(hashref)>& row_of) {
+  void read(Keyed& m, std::map<std::string, double>& b, int direction, const std::function<int64_t(hashref)>& row_of,
+            int type = 2) {
     std::map<int64_t, std::string> names;
     design[0].components.for_each([&](hashref c, auto&) {
       const int64_t r = row_of(c);
       if (r >= 0) names[r] = design[0].components.name(c);
     });
-    const DenseView a = system_matrix(2, direction);
-    const std::vector<double> rhs = system_rhs(2, direction);
+    const DenseView a = system_matrix(type, direction);
+    const std::vector<double> rhs = system_rhs(type, direction);
     for (size_t i = 0; i < a.size(); ++i) {
       b[names[int64_t(i)]] = rhs[i];
       for (size_t j = 0; j < a.size(); ++j)
@@ -231,6 +231,113 @@ TEST_F(ClusteredB2B, CliqueWeighsByTheCountedNetSize) {
   }
 }
 
+// The all-clique-edges forms with groups of one member: the flat all-clique systems up to row
+// order, untimed and timed (no slacks known and cluster weights of 1: every weight is 1), sparse
+// and dense.
+TEST_F(ClusteredB2B, AllCliqueEdgesWithGroupsOfOneMemberGiveTheFlatSystems) {
+  struct Form {
+    const char* name;
+    std::function<int(int)> flat, clustered;
+  } forms[] = {
+      {"untimed", [](int type) { return QP_resetup_B2B_all_clique_edges(type, 0, 0, 0, 0, 0); },
+       [](int type) { return QP_resetup_B2B_cellgroups_all_clique_edges(type, 0, 0, 0, 0, 0); }},
+      {"timed", [](int type) { return QP_resetup_B2B_timing_weights_all_clique_edges(type, 0, 0, 0, 0, 0, 0, 0, 0); },
+       [](int type) {
+         level0timingweightlist.assign(totalindexedgroups, 1.0);
+         return QP_resetup_B2B_timing_weights_cellgroups_all_clique_edges(type, 0, 0, 0, 0, 0, 0, 0, 0);
+       }},
+  };
+  auto clustered_row = [](hashref c) {
+    const int64_t k = get_componentclusterindex(c);
+    return k >= 0 ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
+  };
+  // The dense systems read as the merged sparse ones do.
+  auto merge = [](int type) {
+    if (type != 0) remove_QPmatrices_duplicates(type);
+  };
+  for (const Form& f : forms)
+    for (int type : {2, 0}) {
+      SCOPED_TRACE(std::string(f.name) + " type " + std::to_string(type));
+      Keyed flat[2], clustered[2];
+      std::map<std::string, double> flatb[2], clusteredb[2];
+      ASSERT_EQ(QP_setup_globals_only(type, 0), 1);
+      ASSERT_EQ(f.flat(type), 1);
+      merge(type);
+      for (int d = 0; d < 2; ++d)
+        read(flat[d], flatb[d], d, [](hashref c) { return get_componentindex(c); }, type);
+      release_qp_run();
+      for (const char* name : {"u2", "u4"}) add_cellgroup(0, design[0].topmodule, name, {component(name)});
+      ASSERT_EQ(QP_setup_globals_only_cellgroups(type, 0), 1);
+      for (uint64_t k = 0; k < totalindexedgroups; ++k) {
+        const auto& g = plmodule(0, design[0].topmodule).cellgroups[level0cellgrouplist[k]];
+        const ComponentRec& r = design[0].components[g.members.front()];
+        set_cellgroup_cluster_corner(k, 0, r.x, r.y);
+      }
+      ASSERT_EQ(f.clustered(type), 1);
+      merge(type);
+      for (int d = 0; d < 2; ++d) {
+        read(clustered[d], clusteredb[d], d, clustered_row, type);
+        ASSERT_EQ(clustered[d].size(), flat[d].size()) << d;
+        for (const auto& [key, v] : flat[d]) EXPECT_NEAR(clustered[d][key], v, 1e-12 * std::fabs(v)) << key.first;
+        for (const auto& [key, v] : flatb[d]) EXPECT_NEAR(clusteredb[d][key], v, 1e-12 * std::fabs(v) + 1e-15) << key;
+      }
+      release_qp_run();
+      clear_test_clusters(0);
+    }
+}
+
+// u4 and u5 in one cluster: u2's net (u2, u4, u5) is u2 and the cluster. Counted once the net
+// has two objects (weight 2 / d); with every member counted three (2 / (2 d)). The cluster's
+// second cell adds no edge of its own either way.
+TEST_F(ClusteredB2B, AllCliqueEdgesWeighByTheCountedNetSize) {
+  double edge[2] = {0, 0};
+  for (int u : {1, 0}) {
+    SCOPED_TRACE(u);
+    uniquifyclusterccs = u;
+    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+    ASSERT_EQ(QP_resetup_B2B_cellgroups_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+    remove_QPmatrices_duplicates(2);
+    const DenseView a = system_matrix(2, 0);
+    const size_t K = totalindexedcomponents, u2 = row("u2");
+    ASSERT_EQ(a.size(), K + 1);
+    EXPECT_LT(a[u2][K], 0.0);
+    EXPECT_EQ(a[K][K], -a[u2][K]);
+    edge[u] = a[u2][K];
+    release_qp_run();
+    clear_test_clusters(0);
+  }
+  EXPECT_NEAR(edge[1], 2 * edge[0], 1e-12 * std::fabs(edge[1]));
+}
+
+// The timed form: every edge of a net carries its source's weight, a clustered source its
+// cluster's from level0timingweightlist, whatever the members' own. u2 alone in a cluster of
+// weight 3: the net it drives (u2, u4, u5) triples, u1's net (where u2 is a member) stays.
+TEST_F(ClusteredB2B, TimedAllCliqueEdgesWeighANetByItsClusteredSource) {
+  add_cellgroup(0, design[0].topmodule, "g", {component("u2")});
+  ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
+  const size_t K = totalindexedcomponents, u1 = row("u1"), u3 = row("u3"), u4 = row("u4"), u5 = row("u5");
+  std::vector<DenseView> plain, timed;
+  ASSERT_EQ(QP_resetup_B2B_cellgroups_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  for (int d = 0; d < 2; ++d) plain.push_back(system_matrix(2, d));
+  level0timingweightlist.assign(totalindexedgroups, 3.0);
+  ASSERT_EQ(QP_resetup_B2B_timing_weights_cellgroups_all_clique_edges(2, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  for (int d = 0; d < 2; ++d) timed.push_back(system_matrix(2, d));
+  for (int d = 0; d < 2; ++d) {
+    SCOPED_TRACE(d);
+    const DenseView &a = plain[size_t(d)], &t = timed[size_t(d)];
+    // u4 and u5 meet only in u2's net.
+    for (auto [i, j] : {std::pair{u4, u4}, std::pair{u5, u5}, std::pair{u4, u5}, std::pair{K, u4}, std::pair{K, u5}})
+      EXPECT_NEAR(t[i][j], 3 * a[i][j], 1e-12 * std::fabs(a[i][j])) << i << " " << j;
+    EXPECT_EQ(t[u1][K], a[u1][K]);
+    EXPECT_EQ(t[u1][u3], a[u1][u3]);
+    // The cluster's diagonal gains twice its share of u2's net.
+    EXPECT_NEAR(t[K][K] - a[K][K], -2 * (a[K][u4] + a[K][u5]), 1e-12 * std::fabs(a[K][K]));
+  }
+}
+
 TEST_F(ClusteredB2B, BuildersRefuseTheWrongConnectivityMode) {
   add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
   struct Case {
@@ -243,6 +350,8 @@ TEST_F(ClusteredB2B, BuildersRefuseTheWrongConnectivityMode) {
        "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!"},
       {CC_ALL, [] { return QP_resetup_hybrid_cellgroups(2, 0); },
        "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP HYBRID!"},
+      {CC_ALL, [] { return QP_resetup_B2B_cellgroups_all_clique_edges(2, 0, 0, 0, 0, 0); },
+       "ERROR: CCstate is not componentCCsgateout - Cannot Re-Setup QP B2B!"},
   };
   for (const Case& c : cases) {
     extract(c.mode);

@@ -19,6 +19,7 @@
 #include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
 #include "shell/shell_state.h"
@@ -264,14 +265,17 @@ TEST_F(CellgroupRun, RunCommandRefusals) {
 // the clustered state with the group's organisation kept and its block inside the core.
 TEST_F(CellgroupRun, EveryNetModelPlacesTheClusters) {
   struct Case {
-    int qpnetmodel, gpnetmodel;
-  } cases[] = {{NETMODEL_P2P, NETMODEL_B2B}, {NETMODEL_CLIQUE, NETMODEL_B2B}, {NETMODEL_B2B, NETMODEL_HYBRID},
-               {NETMODEL_P2P, NETMODEL_HYBRID}};
+    int qpnetmodel, gpnetmodel, allcliqueedges;
+  } cases[] = {{NETMODEL_P2P, NETMODEL_B2B, 0},    {NETMODEL_CLIQUE, NETMODEL_B2B, 0},
+               {NETMODEL_B2B, NETMODEL_B2B, 1},    {NETMODEL_B2B, NETMODEL_HYBRID, 0},
+               {NETMODEL_P2P, NETMODEL_HYBRID, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.qpnetmodel) + " " + std::to_string(c.gpnetmodel));
+    SCOPED_TRACE(std::to_string(c.qpnetmodel) + " " + std::to_string(c.gpnetmodel) + " " +
+                 std::to_string(c.allcliqueedges));
     add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
     qpnetmodel = c.qpnetmodel;
     gpnetmodel = c.gpnetmodel;
+    useallcliqueedges = c.allcliqueedges;
     placementstate[0] = 0;
     // The cells never overlap here: the maximum-density exit, out of reach, leaves every pass to
     // rebuild the spreading model.
@@ -280,6 +284,7 @@ TEST_F(CellgroupRun, EveryNetModelPlacesTheClusters) {
     run("set_global_place_maximumdensityexit 5.0");
     qpnetmodel = NETMODEL_B2B;
     gpnetmodel = NETMODEL_B2B;
+    useallcliqueedges = 0;
     ASSERT_EQ(r.status, TCL_OK) << r.out;
     EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
     EXPECT_TRUE(contains(r.out, "INFO: Global Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
