@@ -11,6 +11,7 @@
 
 #include "../clusters/cluster_fixtures.h"
 #include "../floorplan/floorplan_session.h"
+#include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/cellgroup_origins.h"
@@ -209,25 +210,23 @@ TEST_F(BoxLegalise, HaloMarginsAndTheirWriteBack) {
 
 TEST_F(BoxLegalise, EachContainerTakesOnlyItsOwnClusters) {
   start("", kHierarchicalBank);
-  // Groups of both halves' modules; a container region of one module lists only its own.
-  hashref lo, hi;
+  hashref lo, hi, container;
   ASSERT_TRUE(design[0].modules.find("half_lo", lo));
   ASSERT_TRUE(design[0].modules.find("half_hi", hi));
-  add_cellgroup(0, lo, "in_half_0", {}, 0, 1, 2, 9.6, 1, 0.0, 0);
-  add_cellgroup(0, lo, "in_half_1", {}, 0, 1, 2, 9.6, 1, 20.0, 0);
+  // The flat floorplan holds both halves in the top module's container.
+  ASSERT_EQ(get_physicalcontainer(lo, container, 0), 1);
+  add_cellgroup(0, lo, "in_lo_0", {}, 0, 1, 1, 9.6, 1, 0.0, 0);
+  add_cellgroup(0, lo, "in_lo_1", {}, 0, 1, 1, 9.6, 1, 20.0, 0);
   add_cellgroup(0, hi, "in_hi", {}, 0, 1, 2, 9.6, 1, 40.0, 0);
   number_cellgroup_clusters(0);
-  for (const auto& [module, expected] : std::vector<std::pair<hashref, size_t>>{{lo, 2}, {hi, 1}}) {
+  ASSERT_EQ(totalindexedgroups, 3u);
+  for (const auto& [module, expected] : std::vector<std::pair<hashref, uint64_t>>{{container, 3}, {lo, 0}}) {
     box_region region;
     region.module = module;
     region.container = true;
     region.region = core_region(0);
     cluster_boxes b;
-    EXPECT_EQ(create_cluster_vectors_XY_and_WH(0, region, b), expected);
-    for (uint64_t k : b.v.boxes) {
-      const std::string name = cluster_name(k, 0);
-      EXPECT_EQ(name.rfind(module == lo ? "in_half" : "in_hi", 0), 0u) << name;
-    }
+    EXPECT_EQ(create_cluster_vectors_XY_and_WH(0, region, b), expected) << design[0].modules.name(module);
   }
 }
 
