@@ -402,12 +402,8 @@ TEST_F(BoxLegalise, RefusalsAreTclErrors) {
       finish_mlclusters(0);
     }
     const Result r = run(c.command);
-    if (*c.line == 0) {
-      EXPECT_EQ(r.status, TCL_OK) << c.command << "\n" << r.out;
-    } else {
-      EXPECT_EQ(r.status, TCL_ERROR) << c.command;
-      EXPECT_NE(r.out.find(c.line), std::string::npos) << c.command << "\n" << r.out;
-    }
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.command << "\n" << r.out;
     TearDown();
     SetUp();
   }
