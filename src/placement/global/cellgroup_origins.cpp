@@ -7,6 +7,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
@@ -78,4 +79,85 @@ void save_clusters_origins(int step) {
 void clear_clusters_origins(int step) {
   std::vector<double>().swap(clusterX[step]);
   std::vector<int>().swap(clusterY[step]);
+}
+
+namespace {
+
+template <class F>
+void for_each_grouped_module(int step, F&& f) {
+  if (!plmodules_built(step)) return;
+  design[step].modules.for_each([&](hashref m, auto&) {
+    plmodule_record& r = plmodule(step, m);
+    if (r.placeable == 1 && !r.cellgroups.empty()) f(r);
+  });
+}
+
+// The groups below level-0 group `root` (its relatives, recursively), each once.
+std::vector<uint64_t> descendant_groups(const plmodule_record& r, uint64_t root) {
+  std::vector<char> seen(r.cellgroups.size(), 0);
+  std::vector<uint64_t> out, stack{root};
+  while (!stack.empty()) {
+    const uint64_t g = stack.back();
+    stack.pop_back();
+    if (g >= r.cellgroups.size() || seen[g]) continue;
+    seen[g] = 1;
+    if (g != root) out.push_back(g);
+    for (uint64_t rel : r.cellgroups[g].relatives) stack.push_back(rel);
+  }
+  return out;
+}
+
+}  // namespace
+
+void set_clusters_constraints_as_cluster_parameters(int step) {
+  for_each_grouped_module(step, [](plmodule_record& r) {
+    if (!r.cellgroupconstraints) r.cellgroupconstraints.emplace();
+    r.cellgroupconstraints->resize(r.cellgroups.size());
+    for (size_t g = 0; g < r.cellgroups.size(); ++g) {
+      const cellgroup_record& group = r.cellgroups[g];
+      cellgroup_constraint_record& c = (*r.cellgroupconstraints)[g];
+      c.rckind = 1;
+      c.rlow = c.rhigh = group.rows;
+      c.clow = c.chigh = group.columns;
+      c.originxkind = 1;
+      c.originxlow = c.originxhigh = std::max(0.0, group.originx);
+      c.originykind = 1;
+      c.originylow = c.originyhigh = group.originy;
+      c.xstridekind = 1;
+      c.xstridelow = c.xstridehigh = group.xstride;
+      c.ystridekind = 1;
+      c.ystridelow = c.ystridehigh = group.ystride;
+    }
+  });
+}
+
+void shift_clusters_relative_groups_origins(int step) {
+  if (incrementalclusters != 1) return;
+  // All groups are checked before any moves, so that a refusal leaves every group alone.
+  bool valid = true, any = false;
+  for_each_grouped_module(step, [&](plmodule_record& r) {
+    for (size_t g = 0; g < r.cellgroups.size(); ++g) {
+      const cellgroup_record& group = r.cellgroups[g];
+      if (group.level != 0) continue;
+      any = true;
+      const cellgroup_constraint_record* c =
+          r.cellgroupconstraints && g < r.cellgroupconstraints->size() ? &(*r.cellgroupconstraints)[g] : nullptr;
+      if (!c || c->originxkind != 1 || c->originykind != 1 || group.rows <= 0 || group.columns <= 0) valid = false;
+    }
+  });
+  if (!valid || !any) return;
+  for_each_grouped_module(step, [](plmodule_record& r) {
+    for (size_t g = 0; g < r.cellgroups.size(); ++g) {
+      const cellgroup_record& group = r.cellgroups[g];
+      if (group.level != 0) continue;
+      const cellgroup_constraint_record& c = (*r.cellgroupconstraints)[g];
+      const double dx = group.originx - c.originxlow;
+      const int drows = group.originy - c.originylow;
+      if (dx == 0 && drows == 0) continue;
+      for (uint64_t d : descendant_groups(r, g)) {
+        r.cellgroups[d].originx += dx;
+        r.cellgroups[d].originy += drows;
+      }
+    }
+  });
 }

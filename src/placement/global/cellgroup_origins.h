@@ -22,3 +22,13 @@ extern per_flow_step<std::vector<int>> clusterY;
 void set_clusters_origin_from_KW2xy_vectors(int solver, int step);
 void save_clusters_origins(int step);
 void clear_clusters_origins(int step);
+
+// Every group's constraint record (made when the module has none) takes the group's present
+// organisation, origin (x at least 0) and strides, all as fixed values: the arrangement later
+// steps must keep.
+void set_clusters_constraints_as_cluster_parameters(int step);
+// Descendant groups follow their level-0 group: each moves by the level-0 group's present
+// origin less its constrained one (x and rows), the level-0 group staying. Nothing moves unless
+// incremental clusters are on and every level-0 group has fixed origin constraints and rows and
+// columns.
+void shift_clusters_relative_groups_origins(int step);

@@ -389,6 +389,8 @@ legal_region core_region(int step) {
   return g;
 }
 
+void build_region_subrows(int step, const legal_region& g) { build_subrows(step, g); }
+
 std::vector<container_region> containers_of(int step) {
   std::vector<container_region> out;
   const double sw = plsite.width, sh = plsite.height;

@@ -26,6 +26,9 @@ struct container_region {
   legal_region region;
 };
 std::vector<container_region> containers_of(int step);
+// Fresh subrows of the region on the step's rows for one order (and its density bins in
+// density mode), cut around the region's already placed cells.
+void build_region_subrows(int step, const legal_region& g);
 
 // 1 when the cell is already legal in this run (not collected again).
 bool legalised_flag(int step, hashref c);

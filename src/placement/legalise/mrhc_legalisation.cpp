@@ -32,7 +32,10 @@ void swap_objects(mrhc_vectors& v, uint64_t i, uint64_t j) {
   std::swap(v.positions[n + i], v.positions[n + j]);
   std::swap(v.sizes[i], v.sizes[j]);
   std::swap(v.sizes[n + i], v.sizes[n + j]);
-  std::swap(v.components[i], v.components[j]);
+  if (v.boxed())
+    std::swap(v.boxes[i], v.boxes[j]);
+  else
+    std::swap(v.components[i], v.components[j]);
 }
 
 struct best_record {
@@ -93,7 +96,7 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
   const double D = compute_Euclidean_distance_2D(x, ly, ox, oy);
   double cost = D, bound = D;
   const double th = THPWL, io = IOHPWL;
-  if (lgtimingdrivenmodeflag != 0) {
+  if (lgtimingdrivenmodeflag != 0 && !v.boxed()) {
     // No wirelength in timing mode: the total negative slack after the try decides.
     modifiedcomponents_list one;
     one.push(v.components[i], x, ly);
@@ -116,7 +119,7 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
     }
     return 1;
   }
-  if (legalisation_weighted_mode()) {
+  if (legalisation_weighted_mode() && !v.boxed()) {
     const hashref c = v.components[i];
     auto& t = *legalcomponenthash[size_t(slot)];
     const placement_position old = t[c];
@@ -307,16 +310,18 @@ double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement,
     failed = i;
     return -1.0;
   }
-  const hashref c = v.components[i];
-  if (legalisation_weighted_mode()) {
-    auto& t = *legalcomponenthash[size_t(slot)];
-    const placement_position old = t[c];
-    t[c] = placement_position{best.x, tempXY[n + i]};
-    compute_placement_connections_cost_HPWL_incremental({c}, {old.x}, {old.y}, slot);
-  } else {
-    set_legal_position(slot, c, best.x, tempXY[n + i]);
+  if (!v.boxed()) {
+    const hashref c = v.components[i];
+    if (legalisation_weighted_mode()) {
+      auto& t = *legalcomponenthash[size_t(slot)];
+      const placement_position old = t[c];
+      t[c] = placement_position{best.x, tempXY[n + i]};
+      compute_placement_connections_cost_HPWL_incremental({c}, {old.x}, {old.y}, slot);
+    } else {
+      set_legal_position(slot, c, best.x, tempXY[n + i]);
+    }
+    if (lgtimingdrivenmodeflag != 0) commit_timing(slot, {c});
   }
-  if (lgtimingdrivenmodeflag != 0) commit_timing(slot, {c});
   if (lgdensitymodeflag == 1) update_densitybins_density(slot, uint64_t(h), uint64_t(best.row), a, w, best.x, x0);
   if (best.THPWL != DBL_MAX && best.IOHPWL != DBL_MAX) {
     THPWL = best.THPWL;
@@ -348,32 +353,39 @@ double legalise_MRHC_2D_decreasing_order(const mrhc_vectors& v, uint64_t a, uint
   return total;
 }
 
-double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0,
-                                              uint64_t& failed, int slot) {
-  print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
+std::vector<uint64_t> centre_outwards_sequence(const mrhc_vectors& v) {
   const uint64_t n = v.size();
-  if (n == 0) return 0;
+  std::vector<uint64_t> out;
+  if (n == 0) return out;
+  out.reserve(n);
   const double hs = plsite.width / 2.0;
   const uint64_t c = n / 2;
   const double xc = v.positions[c];
   uint64_t R = c, L = n == 1 ? c : c - 1;
   bool leftdone = false, rightdone = false;
-  double total = 0, d = 0;
   for (uint64_t k = 0; k < n; ++k) {
-    uint64_t i;
     if ((!leftdone && fgte(v.positions[R] - xc, xc - v.positions[L], hs)) || rightdone) {
-      i = L;
+      out.push_back(L);
       if (L == 0)
         leftdone = true;
       else
         --L;
     } else {
-      i = R;
+      out.push_back(R);
       if (R == n - 1)
         rightdone = true;
       else
         ++R;
     }
+  }
+  return out;
+}
+
+double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0,
+                                              uint64_t& failed, int slot) {
+  print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
+  double total = 0, d = 0;
+  for (const uint64_t i : centre_outwards_sequence(v)) {
     if (legalise_MRHC_2D(v, a, d, I, x0, i, failed, slot) == -1.0) return -1.0;
     total += d;
   }

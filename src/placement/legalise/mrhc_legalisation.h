@@ -14,7 +14,12 @@ struct mrhc_vectors {
   std::vector<double> positions;  // 2n
   std::vector<double> sizes;      // 2n
   std::vector<hashref> components;
-  uint64_t size() const { return components.size(); }
+  // Boxes (a cell-group cluster or a multi-level cluster each, by their callers' numbering) in
+  // place of components: the search then costs a position by its displacement alone and writes
+  // no component, since a box's members follow it only when its caller writes the box back.
+  std::vector<uint64_t> boxes;
+  bool boxed() const { return components.empty(); }
+  uint64_t size() const { return boxed() ? boxes.size() : components.size(); }
 };
 
 // Positions of the order being tried and of the best order so far.
@@ -56,5 +61,8 @@ double legalise_MRHC_2D_increasing_order(const mrhc_vectors& v, uint64_t a, uint
                                          int slot);
 double legalise_MRHC_2D_decreasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,
                                          int slot);
+// The object indices of the centre-outwards order: from the middle object outwards, the nearer
+// (in x, ties to the left) side first.
+std::vector<uint64_t> centre_outwards_sequence(const mrhc_vectors& v);
 double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0,
                                               uint64_t& failed, int slot);

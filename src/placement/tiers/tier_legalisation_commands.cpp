@@ -1,6 +1,6 @@
 // The tier legalisation commands: legalise_components_3D and legalise_MRHC_components_3D
-// (2.5D or 3D by the vertical integration mode), and the checks of the cell-group form, whose
-// tier engine is not built yet.
+// (2.5D or 3D by the vertical integration mode), and the box forms legalise_cellgroups_3D and
+// legalise_mlclusters_3D (3D only).
 #include <tcl.h>
 
 #include <string>
@@ -19,6 +19,8 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/tiers/tier_box_legaliser.h"
 #include "placement/tiers/tier_legaliser.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -170,8 +172,37 @@ int legalise_cellgroups_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
     return TCL_ERROR;
   int order = 0;
   if (!read_order_second(args, order)) return TCL_ERROR;
-  print_error("ERROR: Clusters BB Legalisation across tiers is not available yet.\n");
-  return TCL_ERROR;
+  print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
+  prepare_tier_rows(false);
+  if (rownum(initialtierindex) == 0) return TCL_ERROR;  // the row maker said why
+  const bool ok = legalise_clusters_3D(initialtierindex, order);
+  finish_tiers();
+  return ok ? TCL_OK : TCL_ERROR;
+}
+
+int legalise_mlclusters_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, ORDER_USAGE);
+  if (objc != 3) return args.usage(), TCL_ERROR;
+  if (!check_tier_setup(true)) return TCL_ERROR;
+  const int t0 = initialtierindex;
+  if (mlclusterslevels[t0].empty()) {
+    print_error("ERROR: Multi-level Clusters do NOT exist! You must Extract Multi-level Clusters before running "
+                "Multi-level Clusters BB Placement Legalisation.\n");
+    return TCL_ERROR;
+  }
+  if (!check_floorplan_initialised(t0, "Components Placement Legalisation")) return TCL_ERROR;
+  if (!check_state(4, 9, 12,
+                   "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! Cannot Run "
+                   "Component Legalisation at this point.\n"))
+    return TCL_ERROR;
+  int order = 0;
+  if (!read_order_second(args, order)) return TCL_ERROR;
+  print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", ORDER_TEXT[order]);
+  prepare_tier_rows(false);
+  if (rownum(t0) == 0) return TCL_ERROR;  // the row maker said why
+  const bool ok = legalise_mlclusters_3D_flat(t0, order);
+  finish_tiers();
+  return ok ? TCL_OK : TCL_ERROR;
 }
 
 const CommandRegistrar registrar({
@@ -179,6 +210,7 @@ const CommandRegistrar registrar({
     {"legalise_MRHC_components_3D", legalise_MRHC_components_3D_TCL},
     {"legalise_cellgroups_3D", legalise_cellgroups_3D_TCL},
     {"legalise_clustersBBs_3D", legalise_cellgroups_3D_TCL},
+    {"legalise_mlclusters_3D", legalise_mlclusters_3D_TCL},
 });
 
 }  // namespace

@@ -468,26 +468,8 @@ double run_mrhc_order(tier_run& r, const mrhc_vectors& v, int o, uint64_t total,
     }
   } else if (n > 0) {
     print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
-    const double hs = plsite.width / 2.0;
-    const uint64_t m = n / 2;
-    const double xm = v.positions[m];
-    uint64_t right = m, left = n == 1 ? m : m - 1;
-    bool leftdone = false, rightdone = false;
-    for (uint64_t k = 0; ok && k < n; ++k) {
-      uint64_t i;
-      if ((!leftdone && fgte(v.positions[right] - xm, xm - v.positions[left], hs)) || rightdone) {
-        i = left;
-        if (left == 0)
-          leftdone = true;
-        else
-          --left;
-      } else {
-        i = right;
-        if (right == n - 1)
-          rightdone = true;
-        else
-          ++right;
-      }
+    for (const uint64_t i : centre_outwards_sequence(v)) {
+      if (!ok) break;
       const double c = one(i);
       ok = c != -1.0;
       sum += c;

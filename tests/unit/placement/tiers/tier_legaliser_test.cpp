@@ -238,6 +238,46 @@ TEST_F(TierLegalise, MultiRowHeightCellsAreLegalOnTheirTiers) {
   }
 }
 
+// 2.5D with nothing but multi-row-height cells: no single-row-height stage on either tier, and
+// state 13 only when every tier kept its cells (a tier with more cell area than room fails the
+// command and leaves the state and the cells as they were).
+TEST_F(TierLegalise, TwoAndAHalfDWithOnlyTallCells) {
+  struct tall_case {
+    double share, rows;  // cell area over core area at one row; rows per cell
+    bool fits;
+  };
+  for (const tall_case& t : {tall_case{0.25, 2, true}, tall_case{0.7, 4, false}}) {
+    start(1, t.share, true);
+    library.libhash.for_each([&](hashref, auto& s) {
+      tall.emplace_back(&s.rec.height, s.rec.height);
+      s.rec.height *= t.rows;
+    });
+    placementstate[0] = 9;
+    std::vector<double> xs;
+    design[0].components.for_each([&](hashref, auto& s) { xs.push_back(s.rec.x); });
+    const Result r = run("legalise_components_3D -order 1 -blockagesmethod 0");
+    EXPECT_EQ(r.status, t.fits ? TCL_OK : TCL_ERROR) << t.share;
+    EXPECT_EQ(r.out.find("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Complete."), std::string::npos);
+    if (t.fits) {
+      EXPECT_EQ(count_lines(r.out, "INFO: Single Row Height Cells Number: 0"), 2u) << r.out;
+      EXPECT_EQ(placementstate[0], PLACEMENT_FINALISED);
+      EXPECT_EQ(placementstate[1], PLACEMENT_FINALISED);
+      const size_t cells = design[0].components.count();
+      EXPECT_NE(r.out.find("INFO: Legal MRHC Cells: " + std::to_string(cells) + " "), std::string::npos);
+      std::vector<std::set<std::string>> pertier;
+      EXPECT_EQ(check_tiers(pertier), "");
+    } else {
+      EXPECT_EQ(placementstate[0], 9);
+      EXPECT_EQ(placementstate[1], 9);
+      size_t k = 0, moved = 0;
+      design[0].components.for_each([&](hashref, auto& s) { moved += s.rec.x != xs[k++]; });
+      EXPECT_EQ(moved, 0u);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(TierLegalise, MultiRowHeightOnlyLeavesTheOtherCells) {
   for (const int mode : {2, 1}) {
     start(mode, 0.5, mode == 1);

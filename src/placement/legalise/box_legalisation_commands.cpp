@@ -1,0 +1,99 @@
+// The box legalisation commands of one flow step: legalise_cellgroups (alias
+// legalise_clustersBBs) for the cell-group cluster boxes and legalise_mlclusters for the
+// multi-level cluster boxes.
+#include <tcl.h>
+
+#include "io/design_guards.h"
+#include "io/design_state.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/floorplan_guards.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/placement_state.h"
+#include "placement/legalise/box_legaliser.h"
+#include "placement/legalise/legalisation_args.h"
+#include "shell/command_registry.h"
+#include "shell/messages.h"
+#include "shell/switches.h"
+
+namespace {
+
+const char* const BOX_USAGE =
+    "-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n?-timingdriven <longest | shortest>?\n";
+const char* const ORDER_TEXT[4] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
+const char* const BOX_ACTION = "Clusters BB Placement Legalisation";
+
+// The global clustered placement states the box legalisers start from (5 and 10 to 12), with
+// the states `lo` to `hi` besides.
+bool check_clustered_state(int step, int lo, int hi, const char* what) {
+  const int s = placementstate[step];
+  if (s == 5 || (s >= 10 && s <= 12) || (s >= lo && s <= hi)) return true;
+  print_error("ERROR: Design is in Placement State: ");
+  dump_placementstate(step);
+  print_error(".\n");
+  print_error("ERROR: Design is NOT in Global Clustered Placement State! Cannot Run %s at this point.\n", what);
+  return false;
+}
+
+// The order, the rows to legalise in, and no timing-driven cost (the boxes are costed by their
+// displacement alone).
+bool read_box_run(const CommandArgs& args, int step, int& order) {
+  if (!read_legalisation_order(args, order)) return false;
+  if (args.has("-timingdriven")) {
+    print_error("ERROR: Timing-driven Cluster BB Legalisation is not available yet.\n");
+    return false;
+  }
+  if (rows[step].empty() || rownum(step) == 0) {
+    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
+    return false;
+  }
+  return true;
+}
+
+int legalise_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, BOX_USAGE);
+  if (!args.count_between(3, 5)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (plmodulecellgroups[step] != 1) {
+    print_error("ERROR: Module Groups do NOT exist! You must Extract Groups before running Clusters BB Placement "
+                "Legalisation.\n");
+    return TCL_ERROR;
+  }
+  if (!check_floorplan_initialised(step, BOX_ACTION)) return TCL_ERROR;
+  if (!check_clustered_state(step, 5, 5, BOX_ACTION)) return TCL_ERROR;
+  int order = 0;
+  if (!read_box_run(args, step, order)) return TCL_ERROR;
+  print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
+  const bool ok = legalise_clusters_2D(step, order);
+  if (drawbuffer) eco_update_drawbuffer();
+  return ok ? TCL_OK : TCL_ERROR;
+}
+
+int legalise_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, BOX_USAGE);
+  if (!args.count_between(3, 5)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (!check_floorplan_initialised(step, BOX_ACTION)) return TCL_ERROR;
+  if (!check_clustered_state(step, 8, 9, "Multi-Level Clusters Placement Legalisation")) return TCL_ERROR;
+  if (mlclusterslevels[step].empty()) {
+    print_error("ERROR: Multi-Level Cluster Levels do not exist - Cannot Dump Multi-Level Clusters!\n");
+    return TCL_ERROR;
+  }
+  int order = 0;
+  if (!read_box_run(args, step, order)) return TCL_ERROR;
+  print_info("INFO: Attempting to run Multi-level Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
+  const bool ok = legalise_mlclusters_2D(step, order);
+  if (drawbuffer) eco_update_drawbuffer();
+  return ok ? TCL_OK : TCL_ERROR;
+}
+
+const CommandRegistrar registrar({
+    {"legalise_cellgroups", legalise_cellgroups_TCL},
+    {"legalise_clustersBBs", legalise_cellgroups_TCL},
+    {"legalise_mlclusters", legalise_mlclusters_TCL},
+});
+
+}  // namespace

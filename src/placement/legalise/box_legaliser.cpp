@@ -1,0 +1,409 @@
+#include "placement/legalise/box_legaliser.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <ctime>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/fptree.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/global/cellgroup_origins.h"
+#include "placement/legalise/hyperrows.h"
+#include "placement/legalise/legalisation_density.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/quadratic/qp_index.h"
+#include "shell/messages.h"
+
+namespace {
+
+const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
+double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
+
+// Whole sites or rows of a length: rounded to the nearest, or up (a hair of rounding error in
+// a product such as 50 x 0.1 does not make one more).
+double snap_nearest(double v, double unit) { return unit > 0 ? unit * std::round(v / unit) : v; }
+double snap_up(double v, double unit) { return unit > 0 ? unit * std::ceil(v / unit - 1e-9) : v; }
+
+hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}; }
+
+bool has_members(const mlclusters_record& r) {
+  return !r.members.empty() || !r.groupmembers.empty() || !r.mlmembers.empty();
+}
+
+// A structural cluster (level-0 group with its descendants) moved by dx and whole rows.
+void shift_cellgroup_cluster(const mlclusters_record::group_member& g, double dx, int drows, int fs) {
+  plmodule_record& r = plmodule(fs, g.module);
+  std::vector<char> seen(r.cellgroups.size(), 0);
+  std::vector<uint64_t> stack{g.group};
+  while (!stack.empty()) {
+    const uint64_t k = stack.back();
+    stack.pop_back();
+    if (k >= r.cellgroups.size() || seen[k]) continue;
+    seen[k] = 1;
+    r.cellgroups[k].originx += dx;
+    r.cellgroups[k].originy += drows;
+    for (uint64_t rel : r.cellgroups[k].relatives) stack.push_back(rel);
+  }
+}
+
+}  // namespace
+
+std::vector<box_region> cellgroup_box_regions(int fs) {
+  std::vector<box_region> out;
+  if (fptreesize() == 2) {
+    box_region b;
+    b.name = "core";
+    b.region = core_region(fs);
+    out.push_back(b);
+    return out;
+  }
+  for (const container_region& c : containers_of(fs)) {
+    box_region b;
+    b.module = c.module;
+    b.container = true;
+    b.name = design[fs].modules.name(c.module);
+    b.region = c.region;
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::string cluster_name(uint64_t k, int fs) {
+  if (k >= level0cellgrouplist.size()) return "";
+  const plmodule_record& r = plmodule(fs, cluster_module(k));
+  return level0cellgrouplist[k] < r.cellgroups.size() ? r.cellgroups[level0cellgrouplist[k]].name : "";
+}
+
+uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b) {
+  b = cluster_boxes{};
+  const uint64_t total = totalindexedgroups;
+  std::vector<double> WH;
+  if (get_clusters_WH(WH, fs) != 0) return 0;
+  b.halo.assign(2 * total, 0.0);
+  const double sw = plsite.width, sh = plsite.height, cx = corexoffset[fs], cy = coreyoffset[fs];
+  const bool preplaced = plmodulecellgroupspreplacementBBs[fs] != 0;
+  std::vector<double> xs, ys, ws, hs;
+  for (uint64_t k = 0; k < total; ++k) {
+    const hashref m = cluster_module(k);
+    if (region.container) {
+      // Each container legalises the clusters of its own modules only.
+      hashref container = m;
+      if (get_physicalcontainer(m, container, fs) != 1) container = m;
+      if (!(container == region.module)) continue;
+    }
+    const plmodule_record& r = plmodule(fs, m);
+    const uint64_t g = level0cellgrouplist[k];
+    if (g >= r.cellgroups.size()) continue;
+    double x = 0, y = 0;
+    cellgroup_cluster_point(k, {}, fs, x, y);
+    if (preplaced && g < r.cellgrouppreplacementBBs.size()) {
+      x += r.cellgrouppreplacementBBs[g].x;
+      y += r.cellgrouppreplacementBBs[g].y;
+    }
+    x = snap_nearest(x, sw);
+    y = cy + snap_nearest(y - cy, sh);
+    double w = std::max(sw, snap_nearest(WH[k], sw)), h = std::max(sh, snap_nearest(WH[total + k], sh));
+    if (clustershalos == 1) {
+      const double dx = snap_up(clustershalostype == 0 ? w * hhalo : hhalo, sw);
+      const double dy = snap_up(clustershalostype == 0 ? h * vhalo : vhalo, sh);
+      b.halo[k] = dx;
+      b.halo[total + k] = dy;
+      x -= dx;
+      y -= dy;
+      w += 2 * dx;
+      h += 2 * dy;
+      // Inside the core; a box larger than the core ends at its right or top edge.
+      if (x < cx) x = snap_nearest(cx, sw);
+      if (x + w > cx + coreareax[fs]) x = snap_nearest(cx + coreareax[fs] - w, sw);
+      if (y < cy) y = cy;
+      if (y + h > cy + coreareay[fs]) y = cy + snap_nearest(coreareay[fs] - h, sh);
+    }
+    xs.push_back(x);
+    ys.push_back(y);
+    ws.push_back(w);
+    hs.push_back(h);
+    b.v.boxes.push_back(k);
+  }
+  b.v.positions = xs;
+  b.v.positions.insert(b.v.positions.end(), ys.begin(), ys.end());
+  b.v.sizes = ws;
+  b.v.sizes.insert(b.v.sizes.end(), hs.begin(), hs.end());
+  return b.v.size();
+}
+
+void set_clusters_origin_from_clusterXY_vectors(int fs, const cluster_boxes& b, const std::vector<double>& XY) {
+  const uint64_t n = b.v.size(), total = b.halo.size() / 2;
+  const bool preplaced = plmodulecellgroupspreplacementBBs[fs] != 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint64_t k = b.v.boxes[i];
+    double x = XY[i] + (k < total ? b.halo[k] : 0), y = XY[n + i] + (k < total ? b.halo[total + k] : 0);
+    const plmodule_record& r = plmodule(fs, cluster_module(k));
+    const uint64_t g = level0cellgrouplist[k];
+    if (preplaced && g < r.cellgrouppreplacementBBs.size()) {
+      x -= r.cellgrouppreplacementBBs[g].x;
+      y -= r.cellgrouppreplacementBBs[g].y;
+    }
+    set_cellgroup_cluster_corner(k, fs, std::max(x, corexoffset[fs]), y);
+  }
+}
+
+std::vector<uint64_t> box_scope_mlclusters(int fs) {
+  const auto& all = mlclusters[fs];
+  std::vector<uint64_t> out;
+  for (uint64_t m = 0; m < all.size(); ++m)
+    if (all[m].parent < 0) out.push_back(m);
+  return out;
+}
+
+void mlcluster_box(uint64_t m, int fs, double& x, double& y, double& w, double& h) {
+  const mlclusters_record& r = mlclusters[fs][m];
+  const bool overlap = mlclustersallowableoverlap == 1;
+  w = snap_up(overlap ? r.width * (1 - vmlclusteroverlap) : r.width, plsite.width);
+  h = snap_up(overlap ? r.height * (1 - hmlclusteroverlap) : r.height, plsite.height);
+  // Neighbours may then overlap the cluster by up to the fractions on every side alike.
+  x = overlap ? r.x + (r.width - w) / 2 : r.x;
+  y = overlap ? r.y + (r.height - h) / 2 : r.y;
+}
+
+uint64_t create_mlcluster_vectors_XY_and_WH(int fs, const std::vector<uint64_t>& list, mrhc_vectors& v) {
+  v = mrhc_vectors{};
+  std::vector<double> xs, ys, ws, hs;
+  for (uint64_t m : list) {
+    if (m >= mlclusters[fs].size() || !has_members(mlclusters[fs][m])) continue;
+    double x, y, w, h;
+    mlcluster_box(m, fs, x, y, w, h);
+    xs.push_back(x);
+    ys.push_back(y);
+    ws.push_back(w);
+    hs.push_back(h);
+    v.boxes.push_back(m);
+  }
+  v.positions = xs;
+  v.positions.insert(v.positions.end(), ys.begin(), ys.end());
+  v.sizes = ws;
+  v.sizes.insert(v.sizes.end(), hs.begin(), hs.end());
+  return v.size();
+}
+
+void move_mlcluster_members(uint64_t m, double dx, double dy, int fs) {
+  auto& all = mlclusters[fs];
+  const int drows = plsite.height > 0 ? int(std::lround(dy / plsite.height)) : 0;
+  std::vector<uint64_t> stack{m};
+  std::vector<char> seen(all.size(), 0);
+  while (!stack.empty()) {
+    const uint64_t k = stack.back();
+    stack.pop_back();
+    if (k >= all.size() || seen[k]) continue;
+    seen[k] = 1;
+    if (k != m) {
+      all[k].x += dx;
+      all[k].y += dy;
+    }
+    for (hashref c : all[k].members)
+      if (design[fs].components.valid(c)) {
+        ComponentRec& r = design[fs].components[c];
+        r.x += dx;
+        r.y += dy;
+      }
+    for (const auto& g : all[k].groupmembers) shift_cellgroup_cluster(g, dx, drows, fs);
+    for (uint64_t s : all[k].mlmembers) stack.push_back(s);
+  }
+}
+
+void set_mlclusters_origin_from_mlclusterXY_vectors(int fs, const mrhc_vectors& v, const std::vector<double>& XY) {
+  const uint64_t n = v.size();
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint64_t m = v.boxes[i];
+    mlclusters_record& r = mlclusters[fs][m];
+    double bx, by, w, h;
+    mlcluster_box(m, fs, bx, by, w, h);
+    // The box's offset from its cluster's origin is kept, so an unmoved box writes back the
+    // origin it was made from.
+    const double x = XY[i] - (bx - r.x), y = XY[n + i] - (by - r.y);
+    const double dx = x - r.x, dy = y - r.y;
+    r.x = x;
+    r.y = y;
+    if (dx != 0 || dy != 0) move_mlcluster_members(m, dx, dy, fs);
+  }
+}
+
+void move_mlclusters_within_specified_area(const std::vector<uint64_t>& list, int fs, double xl, double yl, double xh,
+                                           double yh) {
+  for (uint64_t m : list) {
+    if (m >= mlclusters[fs].size()) continue;
+    mlclusters_record& r = mlclusters[fs][m];
+    if (!has_members(r)) continue;
+    if (r.width > xh - xl) {
+      print_warning("WARNING: Multi-Level Cluster %s width (%.3lf) is larger than the specified area width (%.3lf) - "
+                    "Nothing to do.\n",
+                    r.name.c_str(), r.width, xh - xl);
+      continue;
+    }
+    if (r.height > yh - yl) {
+      print_warning("WARNING: Multi-Level Cluster %s height (%.3lf) is larger than the specified area height(%.3lf) - "
+                    "Nothing to do.\n",
+                    r.name.c_str(), r.height, yh - yl);
+      continue;
+    }
+    double x = r.x, y = r.y;
+    if (xl > x)
+      x = xl;
+    else if (x + r.width > xh)
+      x = xh - r.width;
+    if (yl > y)
+      y = yl;
+    else if (y + r.height > yh)
+      y = yh - r.height;
+    if (x == r.x && y == r.y) continue;
+    const double dx = x - r.x, dy = y - r.y;
+    r.x = x;
+    r.y = y;
+    move_mlcluster_members(m, dx, dy, fs);
+    print_info("INFO: Move Multi-Level Cluster %s to (x y) (%.3lf %.3lf) to placed inside (%.3lf, %.3lf)-(%.3lf, "
+               "%.3lf) area\n",
+               r.name.c_str(), x, y, xl, yl, xh, yh);
+  }
+}
+
+void sort_box_vectors(mrhc_vectors& v, int sorttype) {
+  if (v.size() < 2) return;
+  if (sorttype == 0)
+    quicksort_MRHC_iterative(0, v.size() - 1, v);
+  else if (sorttype == 1)
+    quicksort_MRHC_by_area_iterative(0, v.size() - 1, v);
+}
+
+namespace {
+
+// The selected orders of the boxes over the region of the step's rows; the cheapest order's
+// corners go to `best` (an earlier order keeps a tie). 0 when none placed every box, else the
+// order kept (1 increasing, 2 decreasing, 3 centre-outwards).
+template <class Name>
+int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
+                      std::vector<double>& best, double& bestcost) {
+  int kept = 0;
+  bestcost = DBL_MAX;
+  for (int o = 1; o <= 3; ++o) {
+    if (order != 0 && order != o) continue;
+    build_region_subrows(fs, g);
+    tempXY = v.positions;
+    uint64_t failed = 0;
+    const double D = o == 1   ? legalise_MRHC_2D_increasing_order(v, g.first, g.count, g.x0, failed, fs)
+                     : o == 2 ? legalise_MRHC_2D_decreasing_order(v, g.first, g.count, g.x0, failed, fs)
+                              : legalise_MRHC_2D_centre_outwards_order(v, g.first, g.count, g.x0, failed, fs);
+    if (D == -1.0) {
+      print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
+      print_error("ERROR: Unable to Legalise %s %s!\n", what, name(v.boxes[failed]).c_str());
+    } else {
+      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf (Weighted Displacement/HPWL cost)\n", what,
+                 ordernames[o], D);
+      if (D < bestcost) {
+        best = tempXY;
+        bestcost = D;
+        kept = o;
+      }
+    }
+    std::vector<double>().swap(tempXY);
+    clear_hyperrows(fs);
+    free_lgdensitybins(fs);
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool legalise_clusters_2D(int fs, int order) {
+  const clock_t start = clock();
+  print_info("INFO: Starting Cluster BBs Legalisation...:\n");
+  init_componentclusterindexhash(fs);
+  create_componentclusterindexhash(fs);
+  // The origins before legalisation: the descendants follow their group by the difference.
+  set_clusters_constraints_as_cluster_parameters(fs);
+  double totalcost = 0;
+  uint64_t legal = 0;
+  bool failed = false;
+  for (const box_region& c : cellgroup_box_regions(fs)) {
+    const clock_t cstart = clock();
+    print_divider_line();
+    print_optinfo("OPT-INFO: Starting Cluster BB Legalisation...:\n");
+    print_info("INFO: Physical Container: %s \n", c.name.c_str());
+    if (lgdensitymodeflag == 1)
+      set_lgdensitybins_dimensions(fs, c.region.width, double(c.region.count) * plsite.height);
+    cluster_boxes b;
+    const uint64_t n = create_cluster_vectors_XY_and_WH(fs, c, b);
+    sort_box_vectors(b.v, clustersorttype);
+    print_info("INFO: Clusters Number: %lu\n", (unsigned long)n);
+    if (n > 0) {
+      std::vector<double> best;
+      double cost = 0;
+      const int kept = run_box_orders_2D(fs, order, c.region, b.v, "Cluster",
+                                         [fs](uint64_t k) { return cluster_name(k, fs); }, best, cost);
+      if (kept == 0) {
+        print_error("ERROR: Cluster BB Legalisation Failed.\n");
+        failed = true;
+      } else {
+        set_clusters_origin_from_clusterXY_vectors(fs, b, best);
+        totalcost += cost;
+        legal += n;
+        print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", cost);
+        print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept]);
+        print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(cstart));
+      }
+    }
+    print_optinfo("OPT-INFO: Cluster BB Legalisation Complete.\n");
+    print_divider_line();
+  }
+  shift_clusters_relative_groups_origins(fs);
+  set_clusters_constraints_as_cluster_parameters(fs);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Displacement Cost of Clusters in Design: %.3lf\n", totalcost);
+  print_info("INFO: Total Legal Clusters: %lu\n", (unsigned long)legal);
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+  return !failed;
+}
+
+bool legalise_mlclusters_2D(int fs, int order) {
+  const clock_t start = clock();
+  print_info("INFO: Starting Multi-level Cluster BBs Legalisation...:\n");
+  const legal_region g = core_region(fs);
+  if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(fs, coreareax[fs], coreareay[fs]);
+  const std::vector<uint64_t> scope = box_scope_mlclusters(fs);
+  mrhc_vectors v;
+  const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, scope, v);
+  sort_box_vectors(v, mlclustersorttype);
+  print_info("INFO: Multi-level Clusters Number: %lu\n", (unsigned long)n);
+  int kept = 0;
+  double cost = 0;
+  if (n > 0) {
+    std::vector<double> best;
+    kept = run_box_orders_2D(fs, order, g, v, "Multi-level Cluster",
+                             [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, cost);
+    if (kept == 0) {
+      print_error("ERROR: Multi-level Cluster BB Legalisation Failed.\n");
+      cost = 0;
+    } else {
+      set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
+      print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", cost);
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
+      print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
+      print_info("INFO: Adjust Multi-Level Clusters exceeding Core Area\n");
+      move_mlclusters_within_specified_area(scope, fs, corexoffset[fs], coreyoffset[fs],
+                                            corexoffset[fs] + coreareax[fs], coreyoffset[fs] + coreareay[fs]);
+    }
+  }
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Displacement Cost of Multi-level Clusters in Design: %.3lf\n", cost);
+  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept ? n : 0));
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+  return n == 0 || kept != 0;
+}

@@ -1,0 +1,71 @@
+// Box legalisation: a cell-group cluster (a level-0 group with its descendants) or a multi-level
+// cluster is moved as one rigid box, a multi-row-height object of the row legaliser, and the
+// legal corner is written back as the cluster's origin. Cell-group boxes are legalised per
+// physical container, each container taking only the clusters whose module it holds;
+// multi-level cluster boxes over the core.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/legalise/mrhc_legalisation.h"
+
+// The regions the cell-group boxes are legalised in: the core of a flat floorplan, else every
+// physical container (`module` then names it) with its box.
+struct box_region {
+  hashref module;
+  bool container = false;
+  std::string name;
+  legal_region region;
+};
+std::vector<box_region> cellgroup_box_regions(int fs);
+
+// Cell-group boxes. The clusters must be numbered (componentclusterindexhash); box i stands for
+// cluster v.boxes[i]. `halo` holds the margins each cluster was widened by, by cluster number
+// (x margins, then y margins).
+struct cluster_boxes {
+  mrhc_vectors v;
+  std::vector<double> halo;
+};
+// The boxes of the clusters whose module lies in `region` (its array or pre-placement box on
+// the site grid, widened by the halos and then, with halos on, pulled inside the core); the
+// number of boxes.
+uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b);
+// Each box's legal corner (XY laid out like the box positions) back as its level-0 group's
+// origin; the member cells stay where they are.
+void set_clusters_origin_from_clusterXY_vectors(int fs, const cluster_boxes& b, const std::vector<double>& XY);
+// The name of the level-0 group of a numbered cluster.
+std::string cluster_name(uint64_t cluster, int fs);
+
+// The multi-level clusters the box legalisers work on: the top of the hierarchy, every cluster
+// that is in no other (their members follow them).
+std::vector<uint64_t> box_scope_mlclusters(int fs);
+// The box of a multi-level cluster: with the allowed overlap its size shrunk by the overlap
+// fractions and centred on the cluster, rounded up to whole sites and rows.
+void mlcluster_box(uint64_t m, int fs, double& x, double& y, double& w, double& h);
+// The boxes of the listed clusters that have members (v.boxes: cluster indices).
+uint64_t create_mlcluster_vectors_XY_and_WH(int fs, const std::vector<uint64_t>& list, mrhc_vectors& v);
+// Each box's legal corner back as its cluster's origin; the members (components, structural
+// clusters and member clusters, at every depth) move by the cluster's own displacement.
+void set_mlclusters_origin_from_mlclusterXY_vectors(int fs, const mrhc_vectors& v, const std::vector<double>& XY);
+// Moves a cluster's members by (dx, dy), recursively; the cluster's own origin stays.
+void move_mlcluster_members(uint64_t m, double dx, double dy, int fs);
+// Moves each listed cluster with members (and its members) inside the area; one wider or taller
+// than the area stays where it is, with its WARNING line.
+void move_mlclusters_within_specified_area(const std::vector<uint64_t>& list, int fs, double xl, double yl, double xh,
+                                           double yh);
+
+// Sorts box vectors by x (sort type 0) or by area (1); other values leave them as they are.
+void sort_box_vectors(mrhc_vectors& v, int sorttype);
+
+// The level-0 group boxes of every region, in the selected orders (0 all, 1 increasing,
+// 2 decreasing, 3 centre-outwards), the cheapest written back as group origins with the
+// descendant groups following and their constraints frozen. False when a region with boxes kept
+// no order (its groups stay as they were).
+bool legalise_clusters_2D(int fs, int order);
+// The scope's multi-level cluster boxes over the core; false when no order placed them all (the
+// clusters then stay as they were).
+bool legalise_mlclusters_2D(int fs, int order);

@@ -1,0 +1,225 @@
+#include "placement/tiers/tier_box_legaliser.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <ctime>
+#include <string>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/global/cellgroup_origins.h"
+#include "placement/legalise/box_legaliser.h"
+#include "placement/legalise/hyperrows.h"
+#include "placement/legalise/legalisation_density.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/quadratic/qp_index.h"
+#include "shell/messages.h"
+
+namespace {
+
+const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
+double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
+
+int tier_count() { return std::max(1, std::min(tiersnum, MAXTIERSNUM)); }
+
+// Of every `step` boxes of an order's sequence one may leave the first tier; 1 without a limit.
+uint64_t box_via_step(uint64_t n) {
+  const uint64_t L = verticalintegrationmaxviasnum;
+  if (L == VIASNUMUNSET || L == 0) return 1;
+  return std::max<uint64_t>(1, (n + L - 1) / L);
+}
+
+void set_component_tier(hashref c, int tier) {
+  if (componenttierhash.exists() && c.bucket < componenttierhash.bucketcount() &&
+      c.slot < componenttierhash.depth(c.bucket))
+    componenttierhash[c] = tier;
+}
+
+void set_group_tier(uint64_t group, int tier) {
+  if (plcellgrouptier.size() <= group) plcellgrouptier.resize(group + 1, 0);
+  plcellgrouptier[group] = tier;
+}
+
+// The selected orders of the boxes over the region on every tier; the cheapest order's corners
+// and tiers go to `best` and `besttier` (an earlier order keeps a tie). The order kept, 0 none.
+template <class Name>
+int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
+                      std::vector<double>& best, std::vector<int>& besttier, double& bestcost) {
+  const uint64_t n = v.size();
+  const int tiers = tier_count();
+  const unsigned all = (1u << tiers) - 1;
+  const uint64_t step = box_via_step(n);
+  int kept = 0;
+  bestcost = DBL_MAX;
+  std::vector<int> temptier(n, 0);
+  for (int o = 1; o <= 3; ++o) {
+    if (order != 0 && order != o) continue;
+    for (int t = 0; t < tiers; ++t) {
+      init_hyperrows(t, rownum(t));
+      create_hyperrows(t, g.first, g.count, g.x0, g.width, fs);
+      if (lgdensitymodeflag == 1) init_lgdensitybins(t, g.first, g.count, g.x0, g.width);
+    }
+    tempXY = v.positions;
+    std::fill(temptier.begin(), temptier.end(), 0);
+    std::vector<uint64_t> sequence;
+    if (o == 3) {
+      print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
+      sequence = centre_outwards_sequence(v);
+    } else {
+      print_info("INFO: Starting %s Order MRHCs Legalisation...:\n", ordernames[o]);
+      for (uint64_t i = 0; i < n; ++i) sequence.push_back(o == 1 ? i : n - 1 - i);
+    }
+    double sum = 0;
+    uint64_t failed = 0, counted = 0;
+    bool ok = true;
+    for (const uint64_t i : sequence) {
+      const unsigned slots = ++counted % step == 0 ? all : 1u;
+      int placed = 0;
+      const double c = legalise_MRHC_slots(v, g.first, g.count, g.x0, i, failed, fs, slots, tiersdistance, placed);
+      if (c == -1.0) {
+        ok = false;
+        break;
+      }
+      temptier[i] = placed;
+      sum += c;
+    }
+    if (!ok) {
+      print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
+      print_error("ERROR: Unable to Legalise %s %s!\n", what, name(v.boxes[failed]).c_str());
+    } else {
+      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf\n", what, ordernames[o], sum);
+      if (sum < bestcost) {
+        best = tempXY;
+        besttier = temptier;
+        bestcost = sum;
+        kept = o;
+      }
+    }
+    std::vector<double>().swap(tempXY);
+    for (int t = 0; t < tiers; ++t) {
+      clear_hyperrows(t);
+      free_lgdensitybins(t);
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+void transfer_mlcluster_tier_to_members(const std::vector<uint64_t>& ids, int fs) {
+  const auto& all = mlclusters[fs];
+  if (mlclustertier.size() < all.size()) mlclustertier.resize(all.size(), 0);
+  std::vector<uint64_t> work;
+  for (uint64_t m : ids)
+    if (m < all.size()) work.push_back(m);
+  // Breadth first; a member cluster listed twice is given its tier once.
+  std::vector<char> seen(all.size(), 0);
+  for (size_t k = 0; k < work.size(); ++k) {
+    const uint64_t m = work[k];
+    if (seen[m]) continue;
+    seen[m] = 1;
+    const int t = mlclustertier[m];
+    for (uint64_t s : all[m].mlmembers)
+      if (s < all.size()) {
+        mlclustertier[s] = t;
+        work.push_back(s);
+      }
+    for (hashref c : all[m].members) set_component_tier(c, t);
+    for (const auto& g : all[m].groupmembers) set_group_tier(g.group, t);
+  }
+}
+
+bool legalise_clusters_3D(int fs, int order) {
+  const clock_t start = clock();
+  print_info("INFO: Starting Cluster BBs Legalisation...:\n");
+  init_componentclusterindexhash(fs);
+  create_componentclusterindexhash(fs);
+  set_clusters_constraints_as_cluster_parameters(fs);
+  double totalcost = 0;
+  uint64_t legal = 0;
+  bool failed = false;
+  for (const box_region& c : cellgroup_box_regions(fs)) {
+    const clock_t cstart = clock();
+    print_divider_line();
+    print_optinfo("OPT-INFO: Starting Cluster BB Legalisation...:\n");
+    print_info("INFO: Physical Container: %s \n", c.name.c_str());
+    if (lgdensitymodeflag == 1)
+      set_lgdensitybins_dimensions(fs, c.region.width, double(c.region.count) * plsite.height);
+    cluster_boxes b;
+    const uint64_t n = create_cluster_vectors_XY_and_WH(fs, c, b);
+    sort_box_vectors(b.v, clustersorttype);
+    print_info("INFO: Clusters Number: %lu\n", (unsigned long)n);
+    if (n > 0) {
+      std::vector<double> best;
+      std::vector<int> besttier;
+      double cost = 0;
+      const int kept = run_box_orders_3D(fs, order, c.region, b.v, "Cluster",
+                                         [fs](uint64_t k) { return cluster_name(k, fs); }, best, besttier, cost);
+      if (kept == 0) {
+        print_error("ERROR: Cluster BB Legalisation Failed.\n");
+        failed = true;
+      } else {
+        set_clusters_origin_from_clusterXY_vectors(fs, b, best);
+        for (uint64_t i = 0; i < n; ++i) set_group_tier(level0cellgrouplist[b.v.boxes[i]], besttier[i]);
+        totalcost += cost;
+        legal += n;
+        print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", cost);
+        print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept]);
+        print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(cstart));
+      }
+    }
+    print_optinfo("OPT-INFO: Cluster BB Legalisation Complete.\n");
+    print_divider_line();
+  }
+  shift_clusters_relative_groups_origins(fs);
+  set_clusters_constraints_as_cluster_parameters(fs);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Displacement Cost of Clusters in Design: %.3lf\n", totalcost);
+  print_info("INFO: Total Legal Clusters: %lu\n", (unsigned long)legal);
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+  return !failed;
+}
+
+bool legalise_mlclusters_3D_flat(int fs, int order) {
+  const clock_t start = clock();
+  print_info("INFO: Starting 3D Multi-level Cluster BBs Flat Legalisation...:\n");
+  const legal_region g = core_region(fs);
+  if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(fs, coreareax[fs], coreareay[fs]);
+  mrhc_vectors v;
+  const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, box_scope_mlclusters(fs), v);
+  sort_box_vectors(v, mlclustersorttype);
+  print_info("INFO: Multi-level Clusters Number: %lu\n", (unsigned long)n);
+  int kept = 0;
+  double cost = 0;
+  if (n > 0) {
+    std::vector<double> best;
+    std::vector<int> besttier;
+    kept = run_box_orders_3D(fs, order, g, v, "Multi-level Cluster",
+                             [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, besttier, cost);
+    if (kept == 0) {
+      print_error("ERROR: Multi-level Cluster BB Legalisation Failed.\n");
+      cost = 0;
+    } else {
+      set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
+      if (mlclustertier.size() < mlclusters[fs].size()) mlclustertier.resize(mlclusters[fs].size(), 0);
+      for (uint64_t i = 0; i < n; ++i) mlclustertier[v.boxes[i]] = besttier[i];
+      transfer_mlcluster_tier_to_members(v.boxes, fs);
+      print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", cost);
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
+      print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
+    }
+  }
+  print_info("INFO: Legalisation Complete.\n");
+  print_info("INFO: Total Displacement Cost of Multi-level Clusters in Design: %.3lf\n", cost);
+  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept ? n : 0));
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+  return n == 0 || kept != 0;
+}

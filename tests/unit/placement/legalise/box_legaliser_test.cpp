@@ -1,0 +1,412 @@
+// Box legalisation of cell-group clusters and multi-level clusters: a register bank of two
+// level-0 groups legalised as boxes (origins inside the core, member cells untouched), the halo
+// and allowed-overlap geometry of a box and its exact write-back, each physical container
+// taking only its own clusters, members following their multi-level cluster by its own move,
+// tiers handed down the cluster tree, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../clusters/cluster_fixtures.h"
+#include "../floorplan/floorplan_session.h"
+#include "placement/floorplan/physical_containers.h"
+#include "placement/floorplan/placement_rows.h"
+#include "placement/floorplan/tiers.h"
+#include "placement/global/cellgroup_origins.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/placement_state.h"
+#include "placement/legalise/box_legaliser.h"
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/tiers/tier_box_legaliser.h"
+
+namespace {
+
+// Eight flip-flops (9.6 x 10 um each, sites of 0.8 um, rows of 10 um): four "lo", four "hi".
+const char* const kBank = R"(
+module bank(clk, d, q);
+  input clk;
+  input [7:0] d;
+  output [7:0] q;
+  DFFPOSX1 lo0(.CLK(clk), .D(d[0]), .Q(q[0]));
+  DFFPOSX1 lo1(.CLK(clk), .D(d[1]), .Q(q[1]));
+  DFFPOSX1 lo2(.CLK(clk), .D(d[2]), .Q(q[2]));
+  DFFPOSX1 lo3(.CLK(clk), .D(d[3]), .Q(q[3]));
+  DFFPOSX1 hi0(.CLK(clk), .D(d[4]), .Q(q[4]));
+  DFFPOSX1 hi1(.CLK(clk), .D(d[5]), .Q(q[5]));
+  DFFPOSX1 hi2(.CLK(clk), .D(d[6]), .Q(q[6]));
+  DFFPOSX1 hi3(.CLK(clk), .D(d[7]), .Q(q[7]));
+endmodule
+)";
+
+// The same bank as two modules of four.
+const char* const kHierarchicalBank = R"(
+module half_lo(clk, d0, d1, d2, d3, q0, q1, q2, q3);
+  input clk, d0, d1, d2, d3;
+  output q0, q1, q2, q3;
+  DFFPOSX1 r0(.CLK(clk), .D(d0), .Q(q0));
+  DFFPOSX1 r1(.CLK(clk), .D(d1), .Q(q1));
+endmodule
+module half_hi(clk, d0, d1, d2, d3, q0, q1, q2, q3);
+  input clk, d0, d1, d2, d3;
+  output q0, q1, q2, q3;
+  DFFPOSX1 r0(.CLK(clk), .D(d0), .Q(q0));
+  DFFPOSX1 r1(.CLK(clk), .D(d1), .Q(q1));
+endmodule
+module bank(clk, d, q);
+  input clk;
+  input [7:0] d;
+  output [7:0] q;
+  half_lo lo(.clk(clk), .d0(d[0]), .d1(d[1]), .d2(d[2]), .d3(d[3]), .q0(q[0]), .q1(q[1]), .q2(q[2]), .q3(q[3]));
+  half_hi hi(.clk(clk), .d0(d[4]), .d1(d[5]), .d2(d[6]), .d3(d[7]), .q0(q[4]), .q1(q[5]), .q2(q[6]), .q3(q[7]));
+endmodule
+)";
+
+class BoxLegalise : public FloorplanSession {
+ protected:
+  void TearDown() override {
+    clear_test_clusters(0);
+    plmodulecellgroupspreplacementBBs[0] = 0;
+    plsite = saved_site;
+    clustershalos = 1;
+    clustershalostype = 0;
+    hhalo = vhalo = 0;
+    mlclustersallowableoverlap = 0;
+    hmlclusteroverlap = vmlclusteroverlap = 0.05;
+    mlclustertier.clear();
+    plcellgrouptier.clear();
+    FloorplanSession::TearDown();
+    reset_tiers();
+    currentflowstep = 0;
+  }
+  // The bank flattened on a 100 x 60 um core (flat floorplan), in a global clustered state.
+  void start(const std::string& mode = "", const char* text = kBank) {
+    for (int& state : placementstate) state = PLACEMENT_NODATA;
+    if (!mode.empty()) {
+      ASSERT_EQ(run("set_vertical_integration_mode " + mode).status, TCL_OK);
+      ASSERT_EQ(run("set_tiers_number 2").status, TCL_OK);
+    }
+    use_osu();
+    ASSERT_EQ(load_text(text).status, TCL_OK);
+    const Result fp = run("initialise_floorplan -corewidth 100 -coreheight 60 -exactcore");
+    ASSERT_EQ(fp.status, TCL_OK) << fp.out;
+    check_placement_site(0);
+    ASSERT_EQ(create_placement_rows(0), 0);
+    ASSERT_EQ(rownum(0), 6u);
+    saved_site = plsite;
+    placementstate[0] = 10;
+    if (text == kBank) {
+      ASSERT_EQ(cells_of("lo").size(), 4u);
+    }
+  }
+  std::vector<hashref> cells_of(const char* prefix) {
+    std::vector<hashref> out;
+    for (int i = 0; i < 4; ++i) {
+      hashref c;
+      if (design[0].components.find(std::string("bank/") + prefix + std::to_string(i), c)) out.push_back(c);
+    }
+    return out;
+  }
+  // Two level-0 groups of four flip-flops in one row of four columns, the first with a
+  // pre-placement box of its own size, both standing over each other and off the core's right.
+  void make_bank_groups() {
+    const hashref top = design[0].topmodule;
+    add_cellgroup(0, top, "bank_lo", cells_of("lo"), 0, 1, 4, 9.6, 1, 80.0, 2);
+    add_cellgroup(0, top, "bank_hi", cells_of("hi"), 0, 1, 4, 9.6, 1, 78.4, 2);
+    plmodule(0, top).cellgrouppreplacementBBs.push_back(cellgroup_preplacementbb_record{0, 0, 38.4, 10});
+    plmodulecellgroupspreplacementBBs[0] = 1;
+  }
+  decltype(plsite) saved_site{};
+};
+
+TEST_F(BoxLegalise, RegisterBankGroupsBecomeLegalBoxesInsideTheCore) {
+  start();
+  make_bank_groups();
+  std::vector<std::pair<double, double>> before;
+  design[0].components.for_each([&](hashref, auto& s) { before.emplace_back(s.rec.x, s.rec.y); });
+  const Result r = run("legalise_cellgroups -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Clusters Number: 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("INFO: Total Legal Clusters: 2\n"), std::string::npos) << r.out;
+  const plmodule_record& top = plmodule(0, design[0].topmodule);
+  const double W = 38.4, topx = top.x;
+  double xs[2];
+  int ys[2];
+  for (int g = 0; g < 2; ++g) {
+    const cellgroup_record& group = top.cellgroups[size_t(g)];
+    xs[g] = topx + group.originx;
+    ys[g] = group.originy;
+    EXPECT_GE(xs[g], corexoffset[0] - 1e-9) << group.name;
+    EXPECT_LE(xs[g] + W, corexoffset[0] + coreareax[0] + 1e-9) << group.name;
+    EXPECT_GE(ys[g], 0) << group.name;
+    EXPECT_LT(ys[g], int(rownum(0))) << group.name;
+    const double site = (xs[g] - corexoffset[0]) / plsite.width;
+    EXPECT_NEAR(site, std::round(site), 1e-6) << group.name;
+  }
+  // The two boxes of one row height share no stretch of a row.
+  EXPECT_TRUE(ys[0] != ys[1] || xs[0] + W <= xs[1] + 1e-9 || xs[1] + W <= xs[0] + 1e-9)
+      << xs[0] << "," << ys[0] << " " << xs[1] << "," << ys[1];
+  size_t k = 0, moved = 0;
+  design[0].components.for_each([&](hashref, auto& s) {
+    moved += s.rec.x != before[k].first || s.rec.y != before[k].second;
+    ++k;
+  });
+  EXPECT_EQ(moved, 0u);
+}
+
+TEST_F(BoxLegalise, DescendantGroupsFollowTheirLevel0Group) {
+  start();
+  const hashref top = design[0].topmodule;
+  const uint64_t root = add_cellgroup(0, top, "root", cells_of("lo"), 0, 1, 4, 9.6, 1, 30.0, 1);
+  const uint64_t child = add_cellgroup(0, top, "child", cells_of("hi"), 1, 1, 4, 9.6, 1, 33.0, 3);
+  plmodule(0, top).cellgroups[root].relatives.push_back(child);
+  // Another group in the way of the root's place, so that the root must move.
+  add_cellgroup(0, top, "blocker", {}, 0, 1, 4, 9.6, 1, 30.0, 1);
+  set_clusters_constraints_as_cluster_parameters(0);
+  plmodule(0, top).cellgroups[root].originx += 8.0;
+  plmodule(0, top).cellgroups[root].originy += 2;
+  shift_clusters_relative_groups_origins(0);
+  EXPECT_DOUBLE_EQ(plmodule(0, top).cellgroups[child].originx, 41.0);
+  EXPECT_EQ(plmodule(0, top).cellgroups[child].originy, 5);
+  EXPECT_DOUBLE_EQ(plmodule(0, top).cellgroups[root].originx, 38.0);
+  // Without fixed origin constraints on one level-0 group nothing moves.
+  set_clusters_constraints_as_cluster_parameters(0);
+  (*plmodule(0, top).cellgroupconstraints)[2].originxkind = 0;
+  plmodule(0, top).cellgroups[root].originx += 8.0;
+  shift_clusters_relative_groups_origins(0);
+  EXPECT_DOUBLE_EQ(plmodule(0, top).cellgroups[child].originx, 41.0);
+}
+
+TEST_F(BoxLegalise, HaloMarginsAndTheirWriteBack) {
+  start();
+  // Sites of 1 um so that the margins read in whole units.
+  plsite.width = 1.0;
+  const hashref top = design[0].topmodule;
+  add_cellgroup(0, top, "wide", {}, 0, 1, 1, 0, 1, 20.0, 1);
+  plmodule(0, top).cellgrouppreplacementBBs.push_back(cellgroup_preplacementbb_record{0, 0, 50, 10});
+  plmodulecellgroupspreplacementBBs[0] = 1;
+  struct Case {
+    int type;
+    double h;
+    double margin;
+  } cases[] = {{0, 0.1, 5}, {1, 2.5, 3}, {0, 0.0, 0}};
+  for (const Case& c : cases) {
+    number_cellgroup_clusters(0);
+    clustershalostype = c.type;
+    hhalo = c.h;
+    box_region core;
+    core.region = core_region(0);
+    cluster_boxes b;
+    ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b), 1u);
+    EXPECT_DOUBLE_EQ(b.v.sizes[0], 50 + 2 * c.margin) << c.type << " " << c.h;
+    std::vector<double> XY = b.v.positions;
+    XY[0] = corexoffset[0] + 11;
+    set_clusters_origin_from_clusterXY_vectors(0, b, XY);
+    EXPECT_NEAR(plmodule(0, top).x + plmodule(0, top).cellgroups[0].originx, XY[0] + c.margin, 1e-9)
+        << c.type << " " << c.h;
+  }
+}
+
+TEST_F(BoxLegalise, EachContainerTakesOnlyItsOwnClusters) {
+  start("", kHierarchicalBank);
+  hashref lo, hi, container;
+  ASSERT_TRUE(design[0].modules.find("half_lo", lo));
+  ASSERT_TRUE(design[0].modules.find("half_hi", hi));
+  // The flat floorplan holds both halves in the top module's container.
+  ASSERT_EQ(get_physicalcontainer(lo, container, 0), 1);
+  add_cellgroup(0, lo, "in_lo_0", {}, 0, 1, 1, 9.6, 1, 0.0, 0);
+  add_cellgroup(0, lo, "in_lo_1", {}, 0, 1, 1, 9.6, 1, 20.0, 0);
+  add_cellgroup(0, hi, "in_hi", {}, 0, 1, 2, 9.6, 1, 40.0, 0);
+  number_cellgroup_clusters(0);
+  ASSERT_EQ(totalindexedgroups, 3u);
+  for (const auto& [module, expected] : std::vector<std::pair<hashref, uint64_t>>{{container, 3}, {lo, 0}}) {
+    box_region region;
+    region.module = module;
+    region.container = true;
+    region.region = core_region(0);
+    cluster_boxes b;
+    EXPECT_EQ(create_cluster_vectors_XY_and_WH(0, region, b), expected) << design[0].modules.name(module);
+  }
+}
+
+TEST_F(BoxLegalise, MlclusterBoxWithOverlapIsCentredAndMembersFollowItsMove) {
+  start();
+  plsite.width = 1.0;
+  const hashref top = design[0].topmodule;
+  const uint64_t group = add_cellgroup(0, top, "g", cells_of("hi"), 0, 1, 4, 9.6, 1, 10.0, 1);
+  const std::vector<hashref> lo = cells_of("lo");
+  mlcluster_spec inner;
+  inner.components = {lo[0], lo[1]};
+  inner.x = 12;
+  inner.y = 10;
+  inner.width = 30;
+  inner.height = 20;
+  const uint64_t child = add_mlcluster(0, inner);
+  mlcluster_spec outer;
+  outer.level = 2;
+  outer.components = {lo[2]};
+  outer.mlmembers = {child};
+  outer.groups = {{top, group}};
+  outer.x = 10;
+  outer.y = 10;
+  outer.width = 100;
+  outer.height = 40;
+  const uint64_t m = add_mlcluster(0, outer);
+  finish_mlclusters(0);
+  mlclustersallowableoverlap = 1;
+  double x, y, w, h;
+  mlcluster_box(m, 0, x, y, w, h);
+  EXPECT_DOUBLE_EQ(w, 95);
+  EXPECT_DOUBLE_EQ(h, 40);  // 38 rounded up to whole rows
+  EXPECT_DOUBLE_EQ(x + w / 2, 10 + 50.0);
+  EXPECT_DOUBLE_EQ(y + h / 2, 10 + 20.0);
+  mrhc_vectors v;
+  ASSERT_EQ(create_mlcluster_vectors_XY_and_WH(0, {m}, v), 1u);
+  // An unmoved box gives back its origin and moves nothing.
+  set_mlclusters_origin_from_mlclusterXY_vectors(0, v, v.positions);
+  EXPECT_DOUBLE_EQ(mlclusters[0][m].x, 10);
+  EXPECT_DOUBLE_EQ(mlclusters[0][m].y, 10);
+  // A box moved by (3, 10): the cluster and every member at every depth move by (3, 10).
+  const ComponentRec was0 = design[0].components[lo[0]], was2 = design[0].components[lo[2]];
+  std::vector<double> XY = v.positions;
+  XY[0] += 3;
+  XY[1] += 10;
+  set_mlclusters_origin_from_mlclusterXY_vectors(0, v, XY);
+  EXPECT_DOUBLE_EQ(mlclusters[0][m].x, 13);
+  EXPECT_DOUBLE_EQ(mlclusters[0][m].y, 20);
+  EXPECT_DOUBLE_EQ(mlclusters[0][child].x, 15);
+  EXPECT_DOUBLE_EQ(mlclusters[0][child].y, 20);
+  EXPECT_DOUBLE_EQ(design[0].components[lo[0]].x, was0.x + 3);
+  EXPECT_DOUBLE_EQ(design[0].components[lo[0]].y, was0.y + 10);
+  EXPECT_DOUBLE_EQ(design[0].components[lo[2]].x, was2.x + 3);
+  EXPECT_DOUBLE_EQ(plmodule(0, top).cellgroups[group].originx, 13.0);
+  EXPECT_EQ(plmodule(0, top).cellgroups[group].originy, 2);
+}
+
+TEST_F(BoxLegalise, MlclustersLegaliseWithoutOverlapAndMembersKeepTheirOffsets) {
+  start();
+  const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  // Two clusters of 20 x 20 standing over each other, their members 2 um apart in each.
+  mlcluster_spec a;
+  a.components = {lo[0], lo[1]};
+  a.x = corexoffset[0] + 20;
+  a.y = coreyoffset[0] + 10;
+  a.width = a.height = 20;
+  mlcluster_spec b = a;
+  b.components = {hi[0], hi[1]};
+  b.x = a.x + 4;
+  for (const mlcluster_spec* m : {&a, &b})
+    for (size_t i = 0; i < 2; ++i) {
+      design[0].components[m->components[i]].x = m->x + 2 * double(i);
+      design[0].components[m->components[i]].y = m->y;
+    }
+  const uint64_t ia = add_mlcluster(0, a), ib = add_mlcluster(0, b);
+  finish_mlclusters(0);
+  const Result r = run("legalise_mlclusters -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Multi-level Clusters Number: 2\n"), std::string::npos) << r.out;
+  const mlclusters_record &A = mlclusters[0][ia], &B = mlclusters[0][ib];
+  const bool apart = A.x + A.width <= B.x + 1e-9 || B.x + B.width <= A.x + 1e-9 || A.y + A.height <= B.y + 1e-9 ||
+                     B.y + B.height <= A.y + 1e-9;
+  EXPECT_TRUE(apart) << A.x << "," << A.y << " " << B.x << "," << B.y;
+  for (const mlclusters_record* m : {&A, &B}) {
+    EXPECT_GE(m->x, corexoffset[0] - 1e-9);
+    EXPECT_LE(m->x + m->width, corexoffset[0] + coreareax[0] + 1e-9);
+    for (size_t i = 0; i < 2; ++i) {
+      const ComponentRec& c = design[0].components[m->members[i]];
+      EXPECT_NEAR(c.x - m->x, 2 * double(i), 1e-9) << m->name;
+      EXPECT_NEAR(c.y - m->y, 0, 1e-9) << m->name;
+    }
+  }
+}
+
+TEST_F(BoxLegalise, TierOfAClusterGoesToEveryDescendant) {
+  start("2");
+  const hashref top = design[0].topmodule;
+  const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  const uint64_t group = add_cellgroup(0, top, "g", {hi[0]}, 0);
+  mlcluster_spec leaf;
+  leaf.components = {lo[0], lo[1]};
+  leaf.groups = {{top, group}};
+  const uint64_t l = add_mlcluster(0, leaf);
+  mlcluster_spec mid;
+  mid.level = 2;
+  mid.mlmembers = {l};
+  mid.components = {lo[2]};
+  const uint64_t md = add_mlcluster(0, mid);
+  mlcluster_spec root;
+  root.level = 3;
+  root.mlmembers = {md};
+  const uint64_t rt = add_mlcluster(0, root);
+  mlcluster_spec other;
+  other.level = 3;
+  other.components = {lo[3]};
+  const uint64_t ot = add_mlcluster(0, other);
+  finish_mlclusters(0);
+  mlclustertier.assign(mlclusters[0].size(), 0);
+  mlclustertier[rt] = 1;
+  const double x = design[0].components[lo[0]].x;
+  transfer_mlcluster_tier_to_members({rt, ot}, 0);
+  EXPECT_EQ(mlclustertier[md], 1);
+  EXPECT_EQ(mlclustertier[l], 1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(component_tier(lo[size_t(k)]), 1) << k;
+  EXPECT_EQ(component_tier(lo[3]), 0);
+  ASSERT_GT(plcellgrouptier.size(), group);
+  EXPECT_EQ(plcellgrouptier[group], 1);
+  EXPECT_DOUBLE_EQ(design[0].components[lo[0]].x, x);
+}
+
+TEST_F(BoxLegalise, CellGroupsAcrossTiers) {
+  start("2");
+  make_bank_groups();
+  const Result r = run("legalise_cellgroups_3D -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Clusters Number: 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("INFO: Total Legal Clusters: 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(placementstate[1], placementstate[0]);
+}
+
+TEST_F(BoxLegalise, RefusalsAreTclErrors) {
+  struct Case {
+    const char* mode;  // "" = 2D
+    bool groups, mlclusters;
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"", false, false, "legalise_cellgroups -order 0", "ERROR: Module Groups do NOT exist!"},
+      {"", true, false, "legalise_cellgroups -order 0 -timingdriven longest",
+       "ERROR: Timing-driven Cluster BB Legalisation is not available yet."},
+      {"", true, false, "legalise_clustersBBs -order 5", "ERROR: Specified Order must be between 0 and 3!"},
+      {"", false, false, "legalise_mlclusters -order 0",
+       "ERROR: Multi-Level Cluster Levels do not exist - Cannot Dump Multi-Level Clusters!"},
+      {"2", false, false, "legalise_mlclusters_3D -order 0", "ERROR: Multi-level Clusters do NOT exist!"},
+      {"1", true, false, "legalise_cellgroups_3D -order 0",
+       "ERROR: Selected Vertical Integration Mode: 2.5D - Perform 3D Legalisation only on Vertical Integration Mode: "
+       "3D."},
+      {"1", false, true, "legalise_mlclusters_3D -order 0",
+       "ERROR: Selected Vertical Integration Mode: 2.5D - Perform 3D Legalisation only on Vertical Integration Mode: "
+       "3D."},
+      {"", true, false, "legalise_cellgroups_3D -order 0",
+       "ERROR: Selected Vertical Integration Mode: 2D - Perform 3D Legalisation only on Vertical Integration Mode: "
+       "3D."},
+  };
+  for (const Case& c : cases) {
+    start(c.mode);
+    if (c.groups) make_bank_groups();
+    if (c.mlclusters) {
+      mlcluster_spec s;
+      s.components = cells_of("lo");
+      s.width = s.height = 20;
+      add_mlcluster(0, s);
+      finish_mlclusters(0);
+    }
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.command << "\n" << r.out;
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
