@@ -159,6 +159,17 @@ bool cellgroup_block_sizes(int step, uint64_t n) {
 
 uint64_t KW2_object_count() { return totalindexedcomponents + totalindexedgroups; }
 
+spreading_frame core_spreading_frame(int step) {
+  spreading_frame f;
+  f.x = corexoffset[step];
+  f.y = coreyoffset[step];
+  f.width = coreareax[step];
+  f.height = coreareay[step];
+  f.objects = KW2_object_count();
+  f.components = totalindexedcomponents;
+  return f;
+}
+
 uint64_t get_nearest_power_of_2(uint64_t value, int mode) {
   if (value <= 1) return 1;
   int lowbit = 63;
@@ -237,8 +248,9 @@ double get_average_object_area_min_max_outliers_MT(std::vector<double>& widths, 
   return trimmed_area(widths, heights, lo, hi);
 }
 
-void init_QPmatrices_XY_diagindices() {
-  const uint64_t n = KW2_object_count();
+void init_QPmatrices_XY_diagindices() { init_QPmatrices_XY_diagindices(KW2_object_count()); }
+
+void init_QPmatrices_XY_diagindices(uint64_t n) {
   QPmatrices_XY_diagindices.assign(2 * n, 0);
   auto fill = [&](const cs_dl* m, uint64_t offset) {
     if (!m || m->nz < 0) return;  // not a triplet matrix
@@ -473,10 +485,14 @@ void reset_fixed_components_KW2xy_using_componentindexhash() {
 }
 
 void move_KW2xy_KW2wh_components_clusters_in_corearea(int step) {
-  const uint64_t n = KW2_object_count();
+  move_KW2xy_KW2wh_in_frame(core_spreading_frame(step));
+}
+
+void move_KW2xy_KW2wh_in_frame(const spreading_frame& f) {
+  const uint64_t n = f.objects;
   if (KW2xy.size() < 2 * n || KW2wh.size() < 2 * n) return;
-  const double left = corexoffset[step], right = left + coreareax[step];
-  const double bottom = coreyoffset[step], top = bottom + coreareay[step];
+  const double left = f.x, right = left + f.width;
+  const double bottom = f.y, top = bottom + f.height;
   const bool centre = placementlocationreference == 1;
   auto clamp = [&](double& p, double size, double lo, double hi) {
     const double p0 = centre ? p - size / 2 : p;

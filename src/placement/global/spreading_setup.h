@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "placement/global/spreading_frame.h"
 
 // ---- The systems a run spreads ----------------------------------------------------------------
 // Row r of the two placement systems is object r: the numbered components first (their rows in
@@ -84,6 +85,7 @@ uint64_t get_nearest_power_of_2(uint64_t value, int mode);
 
 // The stored position of each row's diagonal in the x, then the y triplet system.
 void init_QPmatrices_XY_diagindices();
+void init_QPmatrices_XY_diagindices(uint64_t n);  // a run of n rows
 void clear_QPmatrices_XY_diagindices();
 
 // ---- Reset and clears --------------------------------------------------------------------------
@@ -104,6 +106,8 @@ void reset_fixed_components_KW2xy_using_componentindexhash();
 // Moves every object back inside the core of `step`; an object wider than the core ends at the
 // core's right (top) side.
 void move_KW2xy_KW2wh_components_clusters_in_corearea(int step);
+// The same into the frame's rectangle, over its rows.
+void move_KW2xy_KW2wh_in_frame(const spreading_frame& f);
 
 struct movement_statistics {
   double averagex = 0, averagey = 0, minimumx = 0, minimumy = 0, maximumx = 0, maximumy = 0;
