@@ -64,6 +64,12 @@ extern int usefanoutinweightmatrix;
 // (after its ERROR line). Smoothing type 2 rounds the bin counts to powers of two.
 int KW2_setup(int weighting, int solver, int smoothing, int step);
 
+// The same for one multi-level step over its frame: sizes, fill factors and start points from the
+// frame, bounds, targets and bins from its rectangle (a cluster's box divides its bin measure by
+// localMLGPscopebinsmultiplier; a whole level takes mlglobalscopebinnumx/y when set), weights
+// relative to the mean object and capped at maximumweight. Fillers are refused.
+int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreading_frame& f, int step);
+
 // Sizes of the run's objects from their library cells (W, E, FW, FE swap width and height);
 // KW2whoriginal gets a copy. 0 when the run holds cell groups, whose blocks this build cannot
 // organise yet.
