@@ -140,6 +140,9 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     }
     seconds = wall_seconds() - t0;
     if (!ok) state.SkipWithError("the run failed");
+    // Pin-to-pin nets: the measure needs the pin-level connection tables.
+    if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
     hpwl = compute_placement_connections_cost_HPWL(0);
     if (state.range(0) == 1) bad = outside_parents();
   }
@@ -147,7 +150,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
   state.counters["HPWL_um"] = hpwl;
   state.counters["outside_parent"] = double(bad);
 }
-BENCHMARK(BM_GlobalPlaceBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GlobalPlaceBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -80,7 +80,8 @@ void mlstep_write_back(int solver, const spreading_frame& f, int step) {
     KW2xy[n + uint64_t(r)] = fc.y;
   }
   reset_fixed_components_location_using_componentindexhash();
-  if (enableccBBs == 1) update_componentccBBshash_mlclusters_cellgroups(step);
+  // The step's rebuild measures its own boxes and nothing else in its loop reads the cache: the
+  // step refreshes it once after its loop instead of rebuilding the whole design's every pass.
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "placement/global/placement_state.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 
 namespace {
@@ -87,7 +88,9 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
     ASSERT_NE(level, std::string::npos) << r.out;
     ASSERT_NE(s0, std::string::npos) << r.out;
     EXPECT_EQ(s2 != std::string::npos, c.topscope) << r.out;
-    if (c.topscope) EXPECT_LT(level, s2);
+    if (c.topscope) {
+      EXPECT_LT(level, s2);
+    }
     EXPECT_LT(level, s1);
     EXPECT_LT(s1, s0);
     if (!c.topscope) {
@@ -124,6 +127,25 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
     EXPECT_TRUE(KW2xy.empty());
     clear_test_clusters(0);
   }
+}
+
+TEST_F(MLSpreading, MovementBeyondTheBoundsWithoutQualityControlScalesTheForces) {
+  // Without quality control there are no weights to re-adjust: solving the same system again
+  // would move as far again, so the forces are scaled instead.
+  hierarchy();
+  mlfinallevelclustersnum = 1;
+  const double saved = upperxmoveboundcoremultiplier;
+  upperxmoveboundcoremultiplier = 1e-9;
+  binnumx = binnumy = 8;  // slopes to move by
+  // Terminator 5: only the delta-overlap test may end a step, so that every step solves.
+  const auto r = run("global_mlplace -solver 2 -gradient 3 -qc 0 -terminator 5 -iterations 4");
+  upperxmoveboundcoremultiplier = saved;
+  binnumx = binnumy = -1;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Re-adjusting Weights."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("OPT-INFO: Spreading Movement in x exceeds Bound. Re-adjusting Movement Multiplier"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
@@ -202,10 +224,13 @@ TEST_F(MLSpreading, ScopeSetUpTakesItsBinsAndWeightsFromTheFrameAndKeepsFillFact
   localMLGPscopebinsmultiplier = 2.0;
   maximumweight = 0.1;
   std::string out;
+  staticbinstype = 3;
   out = captured([&] { ASSERT_EQ(KW2_setup_mlclusters(0, 2, 5, f, 0), 1); });
-  // sqrt(3) x 2 = 3.46 -> 3 bins each way over the box; bounds and targets from the box's sides.
-  EXPECT_EQ(KW2binsx, 3);
-  EXPECT_EQ(KW2binsy, 3);
+  staticbinstype = 1;
+  // The box's sides over the mean object side divided by the multiplier: 20 / (2 / 2) and
+  // 10 / (8/3 / 2) = 7.5, rounded away from zero; bounds and targets from the box's sides.
+  EXPECT_EQ(KW2binsx, 20);
+  EXPECT_EQ(KW2binsy, 8);
   EXPECT_DOUBLE_EQ(KW2Uboundmovex, 20 * upperxmoveboundcoremultiplier);
   EXPECT_DOUBLE_EQ(KW2targetavgmovey, 10 * targetymovecoremultiplier);
   // Weights relative to the mean object (area 6): 2/6, 2/6, 16/6, capped at 0.1.
@@ -220,7 +245,7 @@ TEST_F(MLSpreading, ScopeSetUpTakesItsBinsAndWeightsFromTheFrameAndKeepsFillFact
   EXPECT_EQ(inflate_placement_objects_mlclusters(f, 0), 1);
   placementobjectinflationstrategy = 0;
   EXPECT_DOUBLE_EQ(KW2clusterBButil[0], 0.5);
-  EXPECT_NEAR(KW2wh[0], 20.0 / 3 * std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(KW2wh[0], 20.0 / 20 * std::sqrt(2.0), 1e-12);
   EXPECT_DOUBLE_EQ(KW2xy[2], 20);
   // A box too small for any bin is refused and leaves nothing set.
   KW2_reset_globals();
