@@ -4,6 +4,8 @@
 // (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of 1,000 of its cells in table
 // order (cells outside the copies stay bare). Counters: wall seconds of the run, pin-level HPWL
 // after it (um), and for the multi-level run the members found outside their parents' boxes.
+// Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
+// 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
