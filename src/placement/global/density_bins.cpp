@@ -57,12 +57,22 @@ double group_factor(double util, double area, double u) {
 }  // namespace
 
 void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, int step) {
+  compute_density_demand_supply(a, t, out, core_spreading_frame(step), step);
+}
+
+void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, const spreading_frame& fr,
+                                   int step) {
   const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
   const uint64_t l = t == 2 || t == 3 ? bx : bx + 1, m = t == 2 || t == 3 ? by : by + 1;
-  const double corew = coreareax[step], coreh = coreareay[step];
-  const double ox = corexoffset[step], oy = coreyoffset[step];
+  const double corew = fr.width, coreh = fr.height;
+  const double ox = fr.x, oy = fr.y;
   const double w = corew / double(bx), h = coreh / double(by), area = w * h;
-  const uint64_t n = KW2_object_count(), c = totalindexedcomponents;
+  const uint64_t n = fr.objects, c = fr.components;
+  // Blockages and fillers of the step belong to a frame that is its core.
+  static const std::vector<plblockages_record> noblockages;
+  static const std::vector<fillers_record> nofillers;
+  const std::vector<plblockages_record>& blockages = fr.obstacles ? plblockages[step] : noblockages;
+  const std::vector<fillers_record>& stepfillers = fr.obstacles ? fillers : nofillers;
   const bool haveDu = (overlapmetricinflation == 0 && densitymapinflation == 1) ||
                       (placementobjectinflationstrategy == 1 && (densitymapinflation == 0 || densitymapinflation == 2));
   const bool inflatedDu = overlapmetricinflation == 0 && densitymapinflation == 1;
@@ -75,7 +85,7 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   };
   double S = 0;
   for (uint64_t k = 0; k < n; ++k) S += KW2wh[k] * KW2wh[n + k] * factor(k, coreutilisation);
-  for (const plblockages_record& b : plblockages[step]) S += b.width * b.height;
+  for (const plblockages_record& b : blockages) S += b.width * b.height;
   const double U = S / (corew * coreh);
   KW2utilisation = U;
   const double supply = densitymapinflation == 0 ? double(positiveDS) * ((1 - U) * corew * coreh / (double(bx * by) * area) - 1)
@@ -108,7 +118,7 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
     const double x0 = centre ? x - Wd / 2 : x - (Wd - W) / 2, y0 = centre ? y - Hd / 2 : y - (Hd - H) / 2;
     update_density_demand(D, l, bx, by, positiveDS, x0, y0, Wd, Hd, f, w, h);
   }
-  for (const plblockages_record& b : plblockages[step]) {
+  for (const plblockages_record& b : blockages) {
     const double x = b.x - ox, y = b.y - oy;
     if (haveDu) update_density_demand(Du, l, bx, by, positiveDS, x, y, b.width, b.height, 1, w, h);
     T += b.width * b.height;
@@ -116,7 +126,7 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
     update_density_demand(D, l, bx, by, positiveDS, x - (Wd - b.width) / 2, y - (Hd - b.height) / 2, Wd, Hd, 1, w, h);
   }
   if (densitymapinflation == 2)
-    for (const fillers_record& fl : fillers)
+    for (const fillers_record& fl : stepfillers)
       update_density_demand(F, l, bx, by, positiveDS, fl.x - ox, fl.y - oy, fl.width, fl.height, 1, w, h);
   double V = 0, O = 0, M = 0, E = 0;
   uint64_t N = 0;

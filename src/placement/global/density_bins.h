@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "placement/global/bin_index.h"
+#include "placement/global/spreading_frame.h"
 #include "placement/netmetrics/density_map.h"  // KW2binsx, KW2binsy, targetbinutilisation
 
 // density_gradient_solver: 1 finite-difference Poisson, 2 spectral on rows, 3 spectral with
@@ -48,8 +49,11 @@ void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t b
                            double x, double y, double width, double height, double factor, double binwidth,
                            double binheight);
 
-// Builds the map of a flat run of flow step `step` and its metrics.
+// Builds the map of the frame's objects over its rectangle and its metrics; the step's
+// blockages and fillers count where the frame holds them. The step form spreads over the core.
 void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, int step);
+void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, const spreading_frame& f,
+                                   int step);
 
 // Zero-filled arrays of solver t for the present counts; 1.
 int init_density_demand_supply(kw2_density_arrays& a, int t);

@@ -117,16 +117,22 @@ void sample(const slope_reader& s, uint64_t bx, uint64_t by, double w, double h,
 gradient_statistics compute_density_demand_supply_gradients(const kw2_density_arrays& a, int t,
                                                             std::vector<double>& gx, std::vector<double>& gy,
                                                             int scope, int step) {
-  (void)scope;  // scope runs come with the multi-level placer
+  (void)scope;
+  return compute_density_demand_supply_gradients(a, t, gx, gy, core_spreading_frame(step));
+}
+
+gradient_statistics compute_density_demand_supply_gradients(const kw2_density_arrays& a, int t,
+                                                            std::vector<double>& gx, std::vector<double>& gy,
+                                                            const spreading_frame& f) {
   gradient_statistics st;
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = f.objects;
   const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
   gx.resize(n);
   gy.resize(n);
   const slope_reader s{a, t, KW2_map_stride(t)};
   if (bx == 0 || by == 0 || KW2xy.size() < 2 * n || KW2wh.size() < 2 * n || !s.usable(bx, by)) return st;
-  const double w = coreareax[step] / double(bx), h = coreareay[step] / double(by);
-  const double ox = corexoffset[step], oy = coreyoffset[step];
+  const double w = f.width / double(bx), h = f.height / double(by);
+  const double ox = f.x, oy = f.y;
   const bool centre = placementlocationreference == 1;
   double minx = DBL_MAX, maxx = 0, sumx = 0, miny = DBL_MAX, maxy = 0, sumy = 0;
   for (uint64_t k = 0; k < n; ++k) {

@@ -29,6 +29,10 @@ struct gradient_statistics {
 gradient_statistics compute_density_demand_supply_gradients(const kw2_density_arrays& a, int t,
                                                             std::vector<double>& gx, std::vector<double>& gy,
                                                             int scope, int step);
+// Over the frame's objects and rectangle (the form above: the core's).
+gradient_statistics compute_density_demand_supply_gradients(const kw2_density_arrays& a, int t,
+                                                            std::vector<double>& gx, std::vector<double>& gy,
+                                                            const spreading_frame& f);
 // The same at every filler (lower-left corners), with the minimum and maximum line.
 void compute_placement_fillers_density_demand_supply_gradients(const kw2_density_arrays& a, int t,
                                                                std::vector<double>& gx, std::vector<double>& gy,

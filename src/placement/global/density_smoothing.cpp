@@ -309,14 +309,16 @@ void state_space_smooth_density_demand_supply(kw2_density_arrays& a, int t, int 
   state_smooth_values(a.map.data(), n, K);
 }
 
-void adjust_KW2gaussianblurradius(uint64_t u, int step) {
+void adjust_KW2gaussianblurradius(uint64_t u, int step) { adjust_KW2gaussianblurradius(u, core_spreading_frame(step)); }
+
+void adjust_KW2gaussianblurradius(uint64_t u, const spreading_frame& f) {
   if (maximumbluriteration < 0 || uint64_t(maximumbluriteration) < u) {
     KW2gaussianblurradius = 0;
     return;
   }
-  const double w = coreareax[step] / double(KW2binsx), h = coreareay[step] / double(KW2binsy);
-  const double x0 = coreareax[step] * initialgaussianblurradiuscoremultiplier / w;
-  const double y0 = coreareay[step] * initialgaussianblurradiuscoremultiplier / h;
+  const double w = f.width / double(KW2binsx), h = f.height / double(KW2binsy);
+  const double x0 = f.width * initialgaussianblurradiuscoremultiplier / w;
+  const double y0 = f.height * initialgaussianblurradiuscoremultiplier / h;
   const double fx = std::max(1.0, double(std::llround(KW2avgcellwidth / w)));
   const double fy = std::max(1.0, double(std::llround(KW2avgcellheight / h)));
   const double m = double(maximumbluriteration);
@@ -340,10 +342,10 @@ void umfpack_detail(long status) {
 }
 
 // Solver 1: the node-grid Poisson system with its auxiliary row and column, solved by UMFPACK.
-void poisson_solve(kw2_density_arrays& a, int step) {
+void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
   const uint64_t X = uint64_t(KW2binsx), Y = uint64_t(KW2binsy), L = X + 1, N = L * (Y + 1);
   if (a.map.size() < N + 1) return;
-  const double w = coreareax[step] / double(X), h = coreareay[step] / double(Y);
+  const double w = f.width / double(X), h = f.height / double(Y);
   std::vector<double> rhs(N + 1, 0.0);
   for (uint64_t j = 0; j <= Y; ++j)
     for (uint64_t i = 0; i <= X; ++i) {
@@ -532,10 +534,14 @@ void gaussian_blur(std::vector<double>& map, uint64_t l, uint64_t m, int sigma) 
 }  // namespace
 
 void smooth_density_demand_supply(kw2_density_arrays& a, int t, int step) {
+  smooth_density_demand_supply(a, t, core_spreading_frame(step), step);
+}
+
+void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_frame& f, int step) {
   const uint64_t l = node_columns(), m = node_rows();
   switch (t) {
     case 1:
-      poisson_solve(a, step);
+      poisson_solve(a, f);
       break;
     case 2:
       spectral_solve_rows(a);

@@ -12,6 +12,7 @@
 #include <cs.h>
 
 #include "placement/global/density_bins.h"
+#include "placement/global/spreading_frame.h"
 
 extern int blurdensitymap;
 extern int64_t maximumbluriteration;
@@ -59,9 +60,15 @@ void three_box_blur(std::vector<double>& map, uint64_t rowlength, uint64_t rows,
 void renormalise_density(std::vector<double>& map, uint64_t n);
 
 void state_space_smooth_density_demand_supply(kw2_density_arrays& a, int t, int step);
+// The blur radius of iteration u: from the frame's side times the initial multiplier (in bins)
+// down to the mean object side (in bins, at least 1), 0 past maximumbluriteration. The step form
+// uses the core.
 void adjust_KW2gaussianblurradius(uint64_t u, int step);
+void adjust_KW2gaussianblurradius(uint64_t u, const spreading_frame& f);
 void adjust_KW2statesmoothingfactor(uint64_t u);
 
 // The dispatcher: smooths the map of solver t in place and writes its slopes (when the slope
 // arrays exist). Solver 1 reports UMFPACK failures and then writes no slope.
+// The bins of solver 1 are those of the frame (the step form: the core's).
 void smooth_density_demand_supply(kw2_density_arrays& a, int t, int step);
+void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_frame& f, int step);

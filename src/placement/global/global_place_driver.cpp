@@ -254,13 +254,15 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
     placementstate[step] = 2;
   }
   const spreading_hooks& h = o.loop_hooks();
+  const spreading_frame frame = core_spreading_frame(step);
   int done = 0;
   if (choice.loop)
     done = choice.loop(solver, gradient, iterations, weighting, qc, mc, terminator, 0, 0, 0, 0, step);
   else if (choice.lean)
-    done = KW2_lean_loop_hooked(h, choice.leankind, solver, gradient, iterations, qc, mc, terminator, step);
+    done = KW2_lean_loop_hooked(h, frame, choice.leankind, solver, gradient, iterations, qc, mc, terminator, step);
   else
-    done = KW2_optimise_placement_hooked(h, solver, gradient, iterations, weighting, qc, mc, terminator, step);
+    done = KW2_optimise_placement_hooked(h, frame, solver, gradient, iterations, weighting, qc, mc, terminator,
+                                         step);
   densitybinsx = KW2binsx;
   densitybinsy = KW2binsy;
   clear_KW2_factorisations();

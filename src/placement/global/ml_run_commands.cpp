@@ -1,5 +1,6 @@
-// The multi-level run commands: the design and hierarchy checks before a run. The spreading of
-// a multi-level step is not built yet, so a run that passes the checks stops there.
+// The multi-level run commands: the design and hierarchy checks, the run switches and the run
+// line, then the run of ml_spreading.h. The timing-weighted runs and the box legalisation of each
+// step are not built yet: those commands stop after the checks.
 #include <tcl.h>
 
 #include <string>
@@ -8,7 +9,12 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/ml_spreading.h"
 #include "placement/global/run_switches.h"
+#include "placement/placement_positions.h"
+#include "placement/quadratic/qp_parameters.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -25,6 +31,9 @@ struct mlrun_command {
   bool cellgroups;        // needs cell groups and a hierarchy over them
   bool legal;             // global_legal_mlplace: its own switches and the level layout
   const char* suffix;     // the end of the usage text
+  bool runs;              // the run is built (the others stop after the checks)
+  bool timingflag;        // takes -timing_driven
+  int phase;              // placement state after a completed run
 };
 
 std::string usage(const mlrun_command& c) {
@@ -70,8 +79,39 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
     print_error("ERROR: Multi-Level Cluster Levels do not exist - Cannot Dump Multi-Level Clusters!\n");
     return TCL_ERROR;
   }
-  print_error("ERROR: Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
-  return TCL_ERROR;
+  if (!c.runs) {
+    print_error("ERROR: Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
+    return TCL_ERROR;
+  }
+  run_switches r;
+  if (!read_run_switches(args, r, 5)) return TCL_ERROR;
+  mlplace_options o;
+  o.toplevelonly = args.has("-toplevelonly");
+  GPsizedmatrix = 0;
+  GPtimingdriven = 0;
+  if (c.timingflag && args.has("-timing_driven")) {
+    print_error("ERROR: Timing-Driven Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
+    return TCL_ERROR;
+  }
+  gradientsolver = r.gradient;
+  print_info("INFO: Attempting to run Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+             "(KW2), %s%sand based on existing Top-Level I/O Pin Locations.\n",
+             placement_solver_phrase(r.solver), run_gradient_phrase(r.gradient));
+  if (r.solver == 0) {
+    print_warning("WARNING: GSL is currently NOT supported by Global Placer. Setting solver to SuiteSparse "
+                  "UMFPACK.\n");
+    r.solver = 2;
+  }
+  o.solver = r.solver;
+  o.gradient = r.gradient;
+  o.weighting = r.weighting;
+  o.qc = r.qc;
+  o.mc = r.mc;
+  o.terminator = r.terminator;
+  o.iterations = r.iterations;
+  o.cellgroups = c.cellgroups;
+  o.phase = c.phase;
+  return global_mlplace_run(o, step) ? TCL_OK : TCL_ERROR;
 }
 
 template <const mlrun_command& C>
@@ -80,13 +120,15 @@ int mlrun_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   return run_mlrun_command(C, text, interp, objc, objv);
 }
 
-constexpr mlrun_command kGlobalML{kMLGP, kMLGP, kMLGP, false, false, " ?-timing_driven?"};
-constexpr mlrun_command kGlobalMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, " ?-timing_driven?"};
-constexpr mlrun_command kTimedML{kMLGCP, "Global Placement", kMLGCP, false, false, ""};
-constexpr mlrun_command kTimedMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, ""};
+constexpr mlrun_command kGlobalML{kMLGP, kMLGP, kMLGP, false, false, " ?-timing_driven?", true, true, 9};
+constexpr mlrun_command kGlobalMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, " ?-timing_driven?",
+                                        true, true, 12};
+constexpr mlrun_command kTimedML{kMLGCP, "Global Placement", kMLGCP, false, false, "", false, false, 12};
+constexpr mlrun_command kTimedMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "", false, false, 12};
 constexpr mlrun_command kLegalML{kMLGP, kMLGP, kMLGP, false, true,
                                  "\n-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n"
-                                 "?-timingdriven <longest | shortest>?\n"};
+                                 "?-timingdriven <longest | shortest>?\n",
+                                 false, false, 9};
 
 const CommandRegistrar registrar({
     {"global_mlplace", mlrun_TCL<kGlobalML>},

@@ -63,7 +63,7 @@ bool check_not_finalised(int step, const char* what) {
   return false;
 }
 
-bool read_run_switches(const CommandArgs& args, run_switches& out) {
+bool read_run_switches(const CommandArgs& args, run_switches& out, int maxterminator) {
   if (!run_switch(args, "-qc", "ERROR: TCL Error reading qc parameter\n", out.qc, 3)) return false;
   if (!run_switch(args, "-mc", "ERROR: TCL Error reading mc parameter\n", out.mc, 1)) return false;
   if (!run_switch(args, "-weighting", "ERROR: TCL Error reading weighting parameter\n", out.weighting, 1))
@@ -90,7 +90,8 @@ bool read_run_switches(const CommandArgs& args, run_switches& out) {
                "%lu\n",
                (unsigned long)out.iterations);
   }
-  if (!run_switch(args, "-terminator", "ERROR: TCL Error reading terminator parameter\n", out.terminator, 4))
+  if (!run_switch(args, "-terminator", "ERROR: TCL Error reading terminator parameter\n", out.terminator,
+                  maxterminator))
     return false;
   out.incremental = args.has("-incremental") ? 1 : 0;
   return true;

@@ -21,8 +21,9 @@ bool check_run_design(const char* tiermessage, int step, const char* floorplanwh
 // A finalised design is placed no more ("Cannot Run <what> at this point.").
 bool check_not_finalised(int step, const char* what = "Global Placement");
 // -qc, -mc, -weighting, -gradient (required; only the six smoothing types), -solver (required),
-// -iterations (zero or less: no limit), -terminator, -incremental; false after the refusal.
-bool read_run_switches(const CommandArgs& args, run_switches& out);
+// -iterations (zero or less: no limit), -terminator (0 to maxterminator), -incremental; false
+// after the refusal.
+bool read_run_switches(const CommandArgs& args, run_switches& out, int maxterminator = 4);
 // The usage text of the run variants: four or five terminator values, and "?-timing_driven?"
 // when the command takes it.
 std::string run_variant_usage(bool fiveterminators, bool timingflag);

@@ -12,6 +12,7 @@
 #include "placement/netmetrics/density_map.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/quadratic/ml_index.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
@@ -24,8 +25,9 @@ constexpr double kFloor = 0.0625;
 constexpr double kSqrt2 = 1.4142135623730951;
 
 // The diagonal entry of row r in the x (axis 0) or y matrix, null when the table lacks it.
+// The run's rows are its weights: a multi-level step has other counts than the numbered ones.
 double* diagonal(int axis, uint64_t r) {
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = KW2weightmatrix_X.size();
   const cs_dl* m = axis == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs;
   const uint64_t at = uint64_t(axis) * n + r;
   if (!m || at >= QPmatrices_XY_diagindices.size()) return nullptr;
@@ -44,7 +46,7 @@ double rescale(int axis, uint64_t r, double multiplier) {
 }
 
 void rescale_all(double mx, double my) {
-  const uint64_t n = std::min<uint64_t>(KW2_object_count(), std::min(KW2weightmatrix_X.size(), KW2weightmatrix_Y.size()));
+  const uint64_t n = std::min(KW2weightmatrix_X.size(), KW2weightmatrix_Y.size());
   double lo = DBL_MAX, hi = 0;
   for (uint64_t r = 0; r < n; ++r) {
     const double wx = rescale(0, r, mx), wy = rescale(1, r, my);
@@ -105,7 +107,7 @@ void KW2_quality_control_individual_weight_adjustment(int kind, const std::vecto
                                                       double& miny, double& maxy) {
   minx = miny = DBL_MAX;
   maxx = maxy = -DBL_MAX;
-  const uint64_t n = std::min<uint64_t>({KW2_object_count(), dx.size(), dy.size(), KW2weightmatrix_X.size()});
+  const uint64_t n = std::min<uint64_t>({dx.size(), dy.size(), KW2weightmatrix_X.size(), KW2weightmatrix_Y.size()});
   for (uint64_t r = 0; r < n; ++r) {
     const double mx = KW2_quality_control_multiplier(kind, KW2targetavgmovex, dx[r]);
     const double my = KW2_quality_control_multiplier(kind, KW2targetavgmovey, dy[r]);
@@ -122,7 +124,7 @@ void KW2_quality_control_individual_weight_adjustment(int kind, const std::vecto
 
 void compute_move_force_magnitude() {
   KW2moveforcex = KW2moveforcey = KW2maxmoveforcex = KW2maxmoveforcey = 0;
-  const uint64_t n = std::min<uint64_t>({KW2_object_count(), Bvector_X_cs.size(), Bvector_Y_cs.size()});
+  const uint64_t n = std::min(Bvector_X_cs.size(), Bvector_Y_cs.size());
   for (uint64_t r = 0; r < n; ++r) {
     const double fx = std::fabs(Bvector_X_cs[r]), fy = std::fabs(Bvector_Y_cs[r]);
     KW2moveforcex += fx;
@@ -209,13 +211,31 @@ void targetmovement_control(int reset, int deltacorrection, int overlapnear, int
 }
 
 void inflate_placement_object(double& outw, double& outh, int step, double w, double h) {
+  inflate_placement_object(outw, outh, core_spreading_frame(step), w, h);
+}
+
+void inflate_placement_object(double& outw, double& outh, const spreading_frame& f, double w, double h) {
   outw = w;
   outh = h;
   if (placementobjectinflationstrategy != 1 || KW2binsx <= 0 || KW2binsy <= 0) return;
-  const double minw = coreareax[step] / double(KW2binsx) * kSqrt2;
-  const double minh = coreareay[step] / double(KW2binsy) * kSqrt2;
+  const double minw = f.width / double(KW2binsx) * kSqrt2;
+  const double minh = f.height / double(KW2binsy) * kSqrt2;
   if (w < minw) outw = minw;
   if (h < minh) outh = minh;
+}
+
+int inflate_placement_objects_mlclusters(const spreading_frame& f, int) {
+  const uint64_t n = f.objects;
+  if (KW2wh.size() < 2 * n || f.sizes.size() < 2 * n) return 0;
+  // Every row from its own size: cells (turned), clusters' boxes, cell-group blocks. The fill
+  // factors of the non-cell rows stay as the set-up made them.
+  const uint64_t groups = f.scope ? f.scope->totalindexedgroupsatmlscope : 0;
+  for (uint64_t r = 0; r < n - groups; ++r) inflate_placement_object(KW2wh[r], KW2wh[n + r], f, f.sizes[r], f.sizes[n + r]);
+  if (groups != 0) {
+    print_warning("WARNING: Current version does not support Structural Datapath Clusters.\n");
+    return 0;
+  }
+  return 1;
 }
 
 int inflate_placement_objects(int step) {

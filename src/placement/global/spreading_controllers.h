@@ -4,6 +4,8 @@
 // inflation to the bin size.
 #pragma once
 
+#include "placement/global/spreading_frame.h"
+
 #include <vector>
 
 // ---- Quality control -------------------------------------------------------------------------
@@ -40,6 +42,10 @@ void targetmovement_control(int reset, int deltacorrection, int overlapnear, int
 // ---- Inflation ----------------------------------------------------------------------------------
 // The object at least sqrt(2) bin sides wide and high (when the inflation strategy is 1).
 void inflate_placement_object(double& outw, double& outh, int step, double w, double h);
+void inflate_placement_object(double& outw, double& outh, const spreading_frame& f, double w, double h);
 // Every component row of the run inflated in KW2wh from its library size; 0 (with its WARNING)
 // when the run holds cell groups, whose rows keep their sizes.
 int inflate_placement_objects(int step);
+// A multi-level step's rows inflated from the frame's sizes; 0 (with the WARNING) when it holds
+// cell-group clusters, whose blocks keep their sizes.
+int inflate_placement_objects_mlclusters(const spreading_frame& f, int step);

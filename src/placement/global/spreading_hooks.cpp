@@ -7,7 +7,9 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
+#include "placement/floorplan/blockages.h"
 #include "placement/quadratic/b2b_cellgroups.h"
+#include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -28,7 +30,7 @@ void components_back(int solver) {
   reset_fixed_components_location_using_componentindexhash();
 }
 
-void flat_write_back(int solver, int step) {
+void flat_write_back(int solver, const spreading_frame&, int step) {
   components_back(solver);
   if (enableccBBs == 1) update_componentccBBshash(step);
 }
@@ -38,30 +40,64 @@ double cellgroup_hpwl(int step) {
                          : compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
 }
 
-int cellgroup_b2b(int solver, int step) { return rebuild_B2B_cellgroups(solver, step); }
+int cellgroup_b2b(int solver, const spreading_frame&, int step) { return rebuild_B2B_cellgroups(solver, step); }
 
 int cellgroup_hybrid(int solver, int step) { return QP_resetup_hybrid_cellgroups(solver, step); }
 
-void cellgroup_write_back(int solver, int step) {
+void cellgroup_write_back(int solver, const spreading_frame&, int step) {
   components_back(solver);
   // The groups' origins first: the cluster boxes are measured from them.
   set_clusters_origin_from_KW2xy_vectors(solver, step);
   if (enableccBBs == 1) update_componentccBBshash_cellgroups(step);
 }
 
-void cellgroup_timing_weights(int step, const slack_thresholds& s) {
+void cellgroup_timing_weights(const spreading_frame&, int step, const slack_thresholds& s) {
   store_componentclusterindexhash_timing_weights(step, s.maximum, s.minimum, s.mean);
+}
+
+// The whole design's wirelength: a step moves some objects, the measure stays comparable
+// between steps.
+double mlstep_hpwl(int step) { return totalindexedgroups != 0 ? cellgroup_hpwl(step) : flat_hpwl(step); }
+
+int mlstep_b2b(int solver, const spreading_frame& f, int step) {
+  return f.scope ? QP_resetup_B2B_mlclusters_cellgroups(solver, step, *f.scope) : 0;
+}
+
+void mlstep_write_back(int solver, const spreading_frame& f, int step) {
+  if (!f.scope || solver < 1 || solver > 4) return;
+  const mlscopetables_record& t = *f.scope;
+  const uint64_t n = f.objects;
+  if (KW2xy.size() < 2 * n) return;
+  set_mlclusters_members_origin_from_points(t, step, KW2xy.data(), KW2xy.data() + n);
+  // A fixed cell numbered in the step keeps its place in the run's positions too.
+  for (const plfixedcomponents_record& fc : plfixedcomponents[step]) {
+    if (fc.unconnected == 1) continue;
+    const int64_t r = get_componentindex(fc.component);
+    if (r < 0 || uint64_t(r) >= f.components || uint64_t(r) >= t.scopemlcomponenthash.size() ||
+        !(t.scopemlcomponenthash[size_t(r)] == fc.component))
+      continue;
+    KW2xy[uint64_t(r)] = fc.x;
+    KW2xy[n + uint64_t(r)] = fc.y;
+  }
+  reset_fixed_components_location_using_componentindexhash();
+  // The step's rebuild measures its own boxes and nothing else in its loop reads the cache: the
+  // step refreshes it once after its loop instead of rebuilding the whole design's every pass.
 }
 
 }  // namespace
 
+const spreading_hooks& mlstep_spreading_hooks() {
+  static const spreading_hooks h{mlstep_hpwl, mlstep_b2b, nullptr, mlstep_write_back, nullptr, nullptr};
+  return h;
+}
+
 const spreading_hooks& flat_spreading_hooks() {
-  static const spreading_hooks h{flat_hpwl, nullptr, nullptr, flat_write_back, nullptr};
+  static const spreading_hooks h{flat_hpwl, nullptr, nullptr, flat_write_back, nullptr, nullptr};
   return h;
 }
 
 const spreading_hooks& cellgroup_spreading_hooks() {
   static const spreading_hooks h{cellgroup_hpwl, cellgroup_b2b, cellgroup_hybrid, cellgroup_write_back,
-                                 cellgroup_timing_weights};
+                                 cellgroup_timing_weights, nullptr};
   return h;
 }

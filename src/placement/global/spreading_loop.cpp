@@ -235,7 +235,8 @@ struct measurement {
   double tns = 0, previoustns = 0, wns = 0, previouswns = 0;  // timing-driven runs
 };
 
-void write_measurement_rows(run_files& f, uint64_t number, const measurement& m, bool cellmoves, int step) {
+void write_measurement_rows(run_files& f, uint64_t number, const measurement& m, bool cellmoves,
+                            const spreading_frame& fr) {
   const double hpwlchange = relative_change(m.previoushpwl, m.hpwl);
   f.hpwl.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)number, m.hpwl, hpwlchange, m.quality.DHPWLx,
              m.quality.DHPWLy, m.quality.Dgradx, m.quality.Dgrady);
@@ -249,8 +250,8 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
   f.tns.row("%lu %.3f %.3f\n", (unsigned long)number, m.tns, relative_change(m.previoustns, m.tns));
   f.wns.row("%lu %.3f %.3f\n", (unsigned long)number, m.wns, relative_change(m.previouswns, m.wns));
   if (!f.analytics) return;
-  const uint64_t n = KW2_object_count();
-  const double binw = coreareax[step] / double(KW2binsx), binh = coreareay[step] / double(KW2binsy);
+  const uint64_t n = fr.objects;
+  const double binw = fr.width / double(KW2binsx), binh = fr.height / double(KW2binsy);
   const double binarea = binw * binh;
   double amin = DBL_MAX, asum = 0, amax = 0;
   for (uint64_t r = 0; r < n && KW2wh.size() >= 2 * n; ++r) {
@@ -303,11 +304,12 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
 // The bound-to-bound or hybrid rebuild of both systems with the weights back on the diagonals.
 // A timing-driven run weights the all-clique-edges rebuild with the last analysis's slacks; the
 // plain rebuilds weight through GPtimingdriven and the published triple.
-void rebuild_systems(const spreading_hooks& h, int solver, const slack_thresholds& s, int step) {
+void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, int solver, const slack_thresholds& s,
+                     int step) {
   if (gpnetmodel == NETMODEL_B2B) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
     if (h.b2b)
-      h.b2b(solver, step);
+      h.b2b(solver, f, step);
     else if (GPsizedmatrix == 1)
       QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step);
     else if (GPsizedmatrix == 0 && useallcliqueedges == 1 && GPtimingdriven == 1)
@@ -321,8 +323,8 @@ void rebuild_systems(const spreading_hooks& h, int solver, const slack_threshold
   }
   if (solver < 1 || solver > 4) return;
   remove_QPmatrices_duplicates(solver);
-  init_QPmatrices_XY_diagindices();
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = f.objects;
+  init_QPmatrices_XY_diagindices(n);
   for (uint64_t r = 0; r < n; ++r) {
     if (QPmatrix_X_cs) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += KW2weightmatrix_X[r];
     if (QPmatrix_Y_cs) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += KW2weightmatrix_Y[r];
@@ -331,7 +333,7 @@ void rebuild_systems(const spreading_hooks& h, int solver, const slack_threshold
 
 // Forces that would move an object further than the target movement cut to that movement's.
 void strict_target_move(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = gx.size();
   std::vector<double> tx(n, KW2targetavgmovex), ty(n, KW2targetavgmovey), rx(n, 0.0), ry(n, 0.0);
   cs_dl* cx = QPmatrix_X_cs ? cs_dl_compress(QPmatrix_X_cs) : nullptr;
   cs_dl* cy = QPmatrix_Y_cs ? cs_dl_compress(QPmatrix_Y_cs) : nullptr;
@@ -402,14 +404,14 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
 
 int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
                            int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return KW2_optimise_placement_hooked(flat_spreading_hooks(), solver, gradient, iterations, weighting, qc, mc,
-                                       terminator, step);
+  return KW2_optimise_placement_hooked(flat_spreading_hooks(), core_spreading_frame(step), solver, gradient,
+                                       iterations, weighting, qc, mc, terminator, step);
 }
 
-int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int gradient, uint64_t iterations,
-                                  int weighting, int qc, int mc, int terminator, int step) {
+int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_frame& f, int solver, int gradient,
+                                  uint64_t iterations, int weighting, int qc, int mc, int terminator, int step) {
   (void)weighting;
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = f.objects;
   run_files files;
   open_files(files, step);
   kw2_density_arrays maps;
@@ -451,11 +453,11 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
     if (timed && timing_schedule_pass(schedule, true, step)) {
       m.tns = schedule.tns;
       m.wns = schedule.wns;
-      if (h.timing_weights) h.timing_weights(step, schedule.slacks);
+      if (h.timing_weights) h.timing_weights(f, step, schedule.slacks);
     }
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
                (unsigned long)KW2binsy);
-    compute_density_demand_supply(maps, gradient, m.density, step);
+    compute_density_demand_supply(maps, gradient, m.density, f, step);
     m.hpwl = h.hpwl(step);
     measuredany = true;
     if (it == s) {
@@ -490,20 +492,20 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
     }
     // 8-12. potential and forces
     if (blurdensitymap == 1 && gradient != 2) {
-      adjust_KW2gaussianblurradius(it, step);
+      adjust_KW2gaussianblurradius(it, f);
       if (KW2gaussianblurradius > 0)
         three_box_blur(maps.map, KW2_map_stride(gradient),
                        gradient == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1, KW2gaussianblurradius);
     }
-    smooth_density_demand_supply(maps, gradient, step);
+    smooth_density_demand_supply(maps, gradient, f, step);
     if (statesmoothing == 1) {
       state_space_smooth_density_demand_supply(maps, gradient, step);
       if (maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration)) adjust_KW2statesmoothingfactor(c);
     }
-    m.gradients = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
+    m.gradients = compute_density_demand_supply_gradients(maps, gradient, gx, gy, f);
     if (withfillers) compute_placement_fillers_density_demand_supply_gradients(maps, gradient, fgx, fgy, step);
     // 13. net-model rebuild
-    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(h, solver, schedule.slacks, step);
+    if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(h, f, solver, schedule.slacks, step);
     // 14-15. forces
     for (uint64_t r = 0; r < n; ++r) {
       Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
@@ -574,7 +576,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
       else
         delta = 0;
       m.moves = compute_average_min_max_dxdy_movement(dx, dy);
-      write_measurement_rows(files, it, m, true, step);
+      write_measurement_rows(files, it, m, true, f);
       if (upperboundtype == 2 || upperboundtype == -1) break;
       const double previousx = refx, previousy = refy;
       if (mc == 0) {
@@ -641,7 +643,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
       if (movex) KW2xy[r] += dx[r];
       if (movey) KW2xy[n + r] += dy[r];
     }
-    move_KW2xy_KW2wh_components_clusters_in_corearea(step);
+    move_KW2xy_KW2wh_in_frame(f);
     // 21. fillers follow at the objects' pace
     if (withfillers) {
       std::vector<double> fdx(fgx.size()), fdy(fgy.size());
@@ -652,7 +654,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
       move_fillers(fdx, fdy, m.moves.averagex, m.moves.averagey, step);
     }
     // 22-23. write-back and display
-    h.write_back(solver, step);
+    h.write_back(solver, f, step);
     refresh_display(it + 1);
     // 24. target movement
     const int near = 2 * KW2overlapmetric > m.density.overlap ? 1 : 0;
@@ -701,7 +703,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
       if (placementobjectinflationstrategy == 1) inflate_placement_objects(step);
     }
     if (gradient == 4 || gradient == 5) {
-      adjust_KW2gaussianblurradius(c, step);
+      adjust_KW2gaussianblurradius(c, f);
       if (maximumbiniteration >= 0 && c > uint64_t(maximumbiniteration)) KW2gaussianblurradius = 2;
       if (statesmoothing == 1 && maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration))
         adjust_KW2statesmoothingfactor(c);
@@ -721,7 +723,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, int solver, int grad
   if (!measuredany) m = measurement{};
   m.moves = measuredany ? compute_average_min_max_dxdy_movement(dx, dy) : movement_statistics{};
   m.attemptstart = wall_clock();
-  write_measurement_rows(files, finalnumber, m, false, step);
+  write_measurement_rows(files, finalnumber, m, false, f);
   clear_density_demand_supply(maps);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "placement/cellgroups/cellgroup_organisation.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
@@ -20,6 +21,7 @@
 #include "placement/global/placement_fillers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/ml_index.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/kw2_solve.h"
@@ -159,6 +161,17 @@ bool cellgroup_block_sizes(int step, uint64_t n) {
 
 uint64_t KW2_object_count() { return totalindexedcomponents + totalindexedgroups; }
 
+spreading_frame core_spreading_frame(int step) {
+  spreading_frame f;
+  f.x = corexoffset[step];
+  f.y = coreyoffset[step];
+  f.width = coreareax[step];
+  f.height = coreareay[step];
+  f.objects = KW2_object_count();
+  f.components = totalindexedcomponents;
+  return f;
+}
+
 uint64_t get_nearest_power_of_2(uint64_t value, int mode) {
   if (value <= 1) return 1;
   int lowbit = 63;
@@ -237,8 +250,9 @@ double get_average_object_area_min_max_outliers_MT(std::vector<double>& widths, 
   return trimmed_area(widths, heights, lo, hi);
 }
 
-void init_QPmatrices_XY_diagindices() {
-  const uint64_t n = KW2_object_count();
+void init_QPmatrices_XY_diagindices() { init_QPmatrices_XY_diagindices(KW2_object_count()); }
+
+void init_QPmatrices_XY_diagindices(uint64_t n) {
   QPmatrices_XY_diagindices.assign(2 * n, 0);
   auto fill = [&](const cs_dl* m, uint64_t offset) {
     if (!m || m->nz < 0) return;  // not a triplet matrix
@@ -409,6 +423,154 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
   return 1;
 }
 
+int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreading_frame& fr, int step) {
+  (void)solver;
+  (void)step;
+  const uint64_t n = fr.objects;
+  const double areaw = fr.width, areah = fr.height;
+  if (KW2Uboundmovex == DBL_MAX || KW2Uboundmovey == DBL_MAX) {
+    if (upperboundtype == 0) {
+      KW2Uboundmovex = plsite.width * upperxmoveboundsitewmultiplier;
+      KW2Uboundmovey = plsite.height * upperymoveboundsitehmultiplier;
+    } else if (upperboundtype == 1 || upperboundtype == 2) {
+      KW2Uboundmovex = areaw * upperxmoveboundcoremultiplier;
+      KW2Uboundmovey = areah * upperymoveboundcoremultiplier;
+    }
+  }
+  if (KW2movementscale == DBL_MAX) KW2movementscale = uppermoveboundviolationscale;
+  if (KW2overlapmetric == DBL_MAX) KW2overlapmetric = overlapmetricexit;
+  if (KW2overlaptargetutilisationmetric == DBL_MAX) KW2overlaptargetutilisationmetric = overlapmetrictargetutilisationexit;
+  if (KW2maximumdensity == DBL_MAX) KW2maximumdensity = maximumdensityexit;
+  if (KW2totaldensity == DBL_MAX) KW2totaldensity = totaldensityexit;
+  if (n == 0) {
+    print_error("ERROR: No Placement Objects to Spread!\n");
+    return 0;
+  }
+  KW2weightmatrix_X.assign(n, 0.0);
+  KW2weightmatrix_Y.assign(n, 0.0);
+  if (fr.sizes.size() != 2 * n || fr.startx.size() != n || fr.starty.size() != n) {
+    print_error("ERROR: Cannot Store Components, Multi-Level Clusters and Clusters dimensions in KW2wh dimension "
+                "vectors!\n");
+    std::vector<double>().swap(KW2weightmatrix_X);
+    std::vector<double>().swap(KW2weightmatrix_Y);
+    clear_KW2wh_vector();
+    return 0;
+  }
+  KW2wh = fr.sizes;
+  KW2whoriginal = fr.sizes;
+  // One fill factor per row that is not a single cell: the clusters', then the cell groups'.
+  KW2clusterBButil = fr.fill;
+  KW2clusterBButil.resize(n - std::min(n, fr.components), 1.0);
+  double sumw = 0, sumh = 0;
+  KW2cellarea = 0;
+  KW2mincellwidth = KW2mincellheight = DBL_MAX;
+  for (uint64_t r = 0; r < n; ++r) {
+    const double w = KW2wh[r], h = KW2wh[n + r];
+    KW2cellarea += w * h;
+    sumw += w;
+    sumh += h;
+    KW2mincellwidth = std::min(KW2mincellwidth, w);
+    KW2mincellheight = std::min(KW2mincellheight, h);
+  }
+  KW2avgcellarea = KW2cellarea / double(n);
+  KW2avgcellwidth = sumw / double(n);
+  KW2avgcellheight = sumh / double(n);
+  if (KW2binsx == -1 || KW2binsy == -1) {
+    // A cluster's box has its own scale: the measure is divided by the local multiplier. A whole
+    // level takes the global counts when they are set.
+    const bool scope = currentMLGPlevel == -2;
+    const double m = scope && localMLGPscopebinsmultiplier > 0 ? localMLGPscopebinsmultiplier : 1.0;
+    auto bins = [&](int64_t user, int64_t level, double side, double minside, double avgside) -> int64_t {
+      if (user != -1) return user;
+      if (!scope && level != -1) return level;
+      double v = 0;
+      switch (staticbinstype) {
+        case 0: v = side / (KW2avgcellarea / m); break;
+        case 1: v = std::sqrt(double(n)) / m; break;
+        case 2: v = side / (minside / m); break;
+        case 3: v = side / (avgside / m); break;
+        default: v = 0; break;
+      }
+      if (!std::isfinite(v) || v < 0) return 0;
+      return round_half_away(v);
+    };
+    int64_t bx = bins(binnumx, mlglobalscopebinnumx, areaw, KW2mincellwidth, KW2avgcellwidth);
+    if (smoothing == 2 && bx > 0) bx = int64_t(get_nearest_power_of_2(uint64_t(bx), 0));
+    int64_t by = bins(binnumy, mlglobalscopebinnumy, areah, KW2mincellheight, KW2avgcellheight);
+    if (smoothing == 2 && by > 0) by = int64_t(get_nearest_power_of_2(uint64_t(by), 0));
+    if (bx <= 0 || by <= 0) {
+      print_error("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.\n");
+      KW2_reset_globals();
+      return 0;
+    }
+    KW2binsx = bx;
+    KW2binsy = by;
+    if (dynamicbins == 1) {
+      if (dynamicbinsfinalbinnumx == -1) dynamicbinsfinalbinnumx = KW2binsx;
+      if (dynamicbinsfinalbinnumy == -1) dynamicbinsfinalbinnumy = KW2binsy;
+      KW2binsx = std::max<int64_t>(1, dynamicbinsinitialbinnumx);
+      KW2binsy = std::max<int64_t>(1, dynamicbinsinitialbinnumy);
+    }
+  }
+  if (KW2gaussianblurradius == INT_MAX) {
+    const double m = initialgaussianblurradiuscoremultiplier;
+    const int64_t rx = round_half_away(areaw * m / (areaw / double(KW2binsx)));
+    const int64_t ry = round_half_away(areah * m / (areah / double(KW2binsy)));
+    KW2gaussianblurradius = int(std::min(rx, ry));
+  }
+  if (KW2statesmoothingfactor == INT_MAX) KW2statesmoothingfactor = initialstatesmoothingfactor;
+  if (KW2targetavgmovex == DBL_MAX || KW2targetavgmovey == DBL_MAX) {
+    if (targetavgmovetype == 0) {
+      KW2targetavgmovex = plsite.width * targetxmovesitewmultiplier;
+      KW2targetavgmovey = plsite.height * targetymovesitehmultiplier;
+    } else if (targetavgmovetype == 1) {
+      KW2targetavgmovex = areaw * targetxmovecoremultiplier;
+      KW2targetavgmovey = areah * targetymovecoremultiplier;
+    }
+  }
+  init_QPmatrices_XY_diagindices(n);
+  KW2xy.assign(2 * n, 0.0);
+  const double binw = areaw / double(KW2binsx), binh = areah / double(KW2binsy);
+  const double f = weighting == 0 ? 1.0 : weighting == 1 ? ((binw + binh) / 2) / double(n) : 0.0;
+  if (densitymapinflation == 2) {
+    print_error(
+        "ERROR: Placement Cannot Continue because of Incomplete Filler Cells Setup, Please Check Previous ERRORs!\n");
+    return 0;
+  }
+  double wmin = DBL_MAX, wmax = 0;
+  for (uint64_t r = 0; r < n; ++r) {
+    const double x = fr.startx[r], y = fr.starty[r];
+    if (placementobjectinflationstrategy == 1) {
+      // The bins of the step's own rectangle: those of the core would swell the cells of a small
+      // box past the box.
+      const double bw = binw * kSqrt2, bh = binh * kSqrt2;
+      const double oldw = KW2wh[r], oldh = KW2wh[n + r];
+      if (KW2wh[r] < bw) KW2wh[r] = bw;
+      if (KW2wh[n + r] < bh) KW2wh[n + r] = bh;
+      KW2xy[r] = x - (oldw - KW2wh[r]) / 2;
+      KW2xy[n + r] = y - (oldh - KW2wh[n + r]) / 2;
+    } else {
+      KW2xy[r] = x;
+      KW2xy[n + r] = y;
+    }
+    // Relative to the mean object: clusters of a thousand cells and single cells in one step.
+    const double w = std::min(maximumweight, KW2avgcellarea > 0 ? KW2wh[r] * KW2wh[n + r] / KW2avgcellarea * f : f);
+    KW2weightmatrix_X[r] = KW2weightmatrix_Y[r] = w;
+    wmin = std::min(wmin, w);
+    wmax = std::max(wmax, w);
+    if (QPmatrix_X_cs && QPmatrix_X_cs->nz >= 0) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += w;
+    if (QPmatrix_Y_cs && QPmatrix_Y_cs->nz >= 0) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += w;
+  }
+  const uint64_t groups = fr.scope ? fr.scope->totalindexedgroupsatmlscope : 0;
+  print_info("INFO: Scope Components = %lu, Scope Multi-Level Clusters = %lu, Scope Cell Groups = %lu, Total = %lu\n",
+             (unsigned long)fr.components, (unsigned long)(n - fr.components - groups), (unsigned long)groups,
+             (unsigned long)n);
+  print_info("INFO: Average Component Area = %.3fum^2, Average Component Width, Height = (%.3f, %.3f)\n",
+             KW2avgcellarea, KW2avgcellwidth, KW2avgcellheight);
+  print_info("INFO: Minimum, Maximum Weights = (%.3f, %.3f)\n", wmin, wmax);
+  return 1;
+}
+
 void KW2_reset_globals() {
   KW2binsx = KW2binsy = -1;
   KW2gaussianblurradius = KW2statesmoothingfactor = INT_MAX;
@@ -473,10 +635,14 @@ void reset_fixed_components_KW2xy_using_componentindexhash() {
 }
 
 void move_KW2xy_KW2wh_components_clusters_in_corearea(int step) {
-  const uint64_t n = KW2_object_count();
+  move_KW2xy_KW2wh_in_frame(core_spreading_frame(step));
+}
+
+void move_KW2xy_KW2wh_in_frame(const spreading_frame& f) {
+  const uint64_t n = f.objects;
   if (KW2xy.size() < 2 * n || KW2wh.size() < 2 * n) return;
-  const double left = corexoffset[step], right = left + coreareax[step];
-  const double bottom = coreyoffset[step], top = bottom + coreareay[step];
+  const double left = f.x, right = left + f.width;
+  const double bottom = f.y, top = bottom + f.height;
   const bool centre = placementlocationreference == 1;
   auto clamp = [&](double& p, double size, double lo, double hi) {
     const double p0 = centre ? p - size / 2 : p;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "placement/global/spreading_frame.h"
 
 // ---- The systems a run spreads ----------------------------------------------------------------
 // Row r of the two placement systems is object r: the numbered components first (their rows in
@@ -63,6 +64,12 @@ extern int usefanoutinweightmatrix;
 // (after its ERROR line). Smoothing type 2 rounds the bin counts to powers of two.
 int KW2_setup(int weighting, int solver, int smoothing, int step);
 
+// The same for one multi-level step over its frame: sizes, fill factors and start points from the
+// frame, bounds, targets and bins from its rectangle (a cluster's box divides its bin measure by
+// localMLGPscopebinsmultiplier; a whole level takes mlglobalscopebinnumx/y when set), weights
+// relative to the mean object and capped at maximumweight. Fillers are refused.
+int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreading_frame& f, int step);
+
 // Sizes of the run's objects from their library cells (W, E, FW, FE swap width and height);
 // KW2whoriginal gets a copy. 0 when the run holds cell groups, whose blocks this build cannot
 // organise yet.
@@ -84,6 +91,7 @@ uint64_t get_nearest_power_of_2(uint64_t value, int mode);
 
 // The stored position of each row's diagonal in the x, then the y triplet system.
 void init_QPmatrices_XY_diagindices();
+void init_QPmatrices_XY_diagindices(uint64_t n);  // a run of n rows
 void clear_QPmatrices_XY_diagindices();
 
 // ---- Reset and clears --------------------------------------------------------------------------
@@ -104,6 +112,8 @@ void reset_fixed_components_KW2xy_using_componentindexhash();
 // Moves every object back inside the core of `step`; an object wider than the core ends at the
 // core's right (top) side.
 void move_KW2xy_KW2wh_components_clusters_in_corearea(int step);
+// The same into the frame's rectangle, over its rows.
+void move_KW2xy_KW2wh_in_frame(const spreading_frame& f);
 
 struct movement_statistics {
   double averagex = 0, averagey = 0, minimumx = 0, minimumy = 0, maximumx = 0, maximumy = 0;

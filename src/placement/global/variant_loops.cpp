@@ -35,7 +35,8 @@ namespace {
 using variant = lean_loop_kind;
 
 bool threaded(variant v) { return v == variant::packets || v == variant::openmp || v == variant::timed_packets; }
-bool timed(variant v) { return v == variant::timed || v == variant::timed_packets; }
+bool timed(variant v) { return v == variant::timed || v == variant::timed_packets || v == variant::mlscope_timed; }
+bool mlstep(variant v) { return v == variant::mlscope || v == variant::mlscope_timed; }
 
 double wall_clock() {
   timespec t{};
@@ -91,6 +92,47 @@ void write_rows(run_files& f, uint64_t number, const measurement& m, const movem
   f.wns.row("%lu %.3f %.3f\n", i, m.wns, relative_change(m.previouswns, m.wns));
 }
 
+// Passes in a row whose overlap metric barely moved (the delta-overlap exit of a multi-level step).
+struct overlap_progress {
+  int64_t stalls = 0;
+};
+
+// The exit tests of a multi-level step: A-D by the terminator as in the flat loop, E (terminator
+// 0 or 5) when the overlap grew by more than mltdeltaoverlapperc in one pass or stalled for
+// mltdeltamaxfailures passes; the saturation message alone does not end the step.
+bool mlstep_exit_tests(variant v, int b, const measurement& m, uint64_t i, uint64_t pass, int gradient,
+                       overlap_progress& progress) {
+  const kw2_density_metrics& d = m.density;
+  const double O = d.overlap, P = m.previousdensity.overlap;
+  const bool A = (b == 0 || b == 1) && O <= KW2overlapmetric;
+  const bool B = (b == 0 || b == 2) && d.targetoverlap <= KW2overlaptargetutilisationmetric;
+  const bool C = (b == 0 || b == 3) && d.maximumdensity <= KW2maximumdensity;
+  const bool D = (b == 0 || b == 4) && d.totaldensity <= KW2totaldensity;
+  if (std::fabs(O - P) < P * mltdeltaoverlapprogressperc)
+    ++progress.stalls;
+  else
+    progress.stalls = 0;
+  const bool later = pass > 0;
+  const bool E = later && (b == 0 || b == 5) &&
+                 (O - P > P * mltdeltaoverlapperc || progress.stalls == int64_t(mltdeltamaxfailures));
+  const bool S = later && (E || (maximumbiniteration >= 0 && i > uint64_t(maximumbiniteration) && O - P > 0 &&
+                                 (gradient == 4 || gradient == 5)));
+  if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
+  if (B)
+    print_success(v == variant::mlscope_timed ? "OPT-INFO: Overlap Metric for Target Density Termination Satisfied.\n"
+                                              : "OPT-INFO: Target Density Overlap Metric Termination Satisfied.\n");
+  if (C) print_success("OPT-INFO: Maximum Density Termination Satisfied.\n");
+  if (D) print_success("OPT-INFO: Total Density Termination Satisfied.\n");
+  if (S) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
+  if (!(A || B || C || D || E)) return false;
+  print_optinfo("OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. Exiting.\n",
+                KW2overlapmetric, O);
+  print_optinfo("OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
+                "density metric = %.3f. Exiting.\n",
+                KW2overlaptargetutilisationmetric, d.targetoverlap);
+  return true;
+}
+
 // The exit tests of the variant's terminator; the lines of the tests that hold. True: leave.
 bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient) {
   const kw2_density_metrics& d = m.density;
@@ -129,10 +171,11 @@ bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient
 }
 
 // The net-model rebuild of a pass with the spreading weights back on the fresh diagonals.
-void rebuild_systems(const spreading_hooks& h, variant v, int solver, const slack_thresholds& s, int step) {
+void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant v, int solver,
+                     const slack_thresholds& s, int step) {
   if (gpnetmodel == NETMODEL_B2B && h.b2b) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
-    h.b2b(solver, step);
+    h.b2b(solver, f, step);
   } else if (gpnetmodel == NETMODEL_B2B) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
     switch (v) {
@@ -149,6 +192,8 @@ void rebuild_systems(const spreading_hooks& h, variant v, int solver, const slac
           QP_resetup_B2B(solver, 0, 0, 0, 0, step);
         break;
       case variant::sized: QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step); break;
+      case variant::mlscope:
+      case variant::mlscope_timed: return;  // only its own rebuild knows the step's rows
     }
   } else if (gpnetmodel == NETMODEL_HYBRID) {
     print_info("INFO: Re-Computing HYBRID Connectivity.\n");
@@ -163,8 +208,8 @@ void rebuild_systems(const spreading_hooks& h, variant v, int solver, const slac
     remove_QPmatrices_duplicates(solver);
   }
   clear_QPmatrices_XY_diagindices();
-  init_QPmatrices_XY_diagindices();
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = f.objects;
+  init_QPmatrices_XY_diagindices(n);
   for (uint64_t r = 0; r < n && QPmatrices_XY_diagindices.size() >= 2 * n; ++r) {
     if (QPmatrix_X_cs) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += KW2weightmatrix_X[r];
     if (QPmatrix_Y_cs) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += KW2weightmatrix_Y[r];
@@ -172,7 +217,7 @@ void rebuild_systems(const spreading_hooks& h, variant v, int solver, const slac
 }
 
 void spreading_forces(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
-  const uint64_t n = KW2_object_count();
+  const uint64_t n = gx.size();
   for (uint64_t r = 0; r < n; ++r) {
     Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
     Bvector_Y_cs[r] = -KW2weightmatrix_Y[r] * gy[r] * my;
@@ -217,22 +262,22 @@ void movement_correction(double refx, double refy, double& mx, double& my) {
   }
 }
 
-void write_back(const spreading_hooks& h, int solver, const std::vector<double>& dx, const std::vector<double>& dy,
-                int step) {
-  const uint64_t n = KW2_object_count();
+void write_back(const spreading_hooks& h, const spreading_frame& f, int solver, const std::vector<double>& dx,
+                const std::vector<double>& dy, int step) {
+  const uint64_t n = f.objects;
   for (uint64_t r = 0; r < n; ++r) {
     KW2xy[r] += dx[r];
     KW2xy[n + r] += dy[r];
   }
-  move_KW2xy_KW2wh_components_clusters_in_corearea(step);
-  h.write_back(solver, step);
+  move_KW2xy_KW2wh_in_frame(f);
+  h.write_back(solver, f, step);
 }
 
 }  // namespace
 
-int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gradient, uint64_t iterations, int qc,
-                         int mc, int terminator, int step) {
-  const uint64_t n = KW2_object_count();
+int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, variant v, int solver, int gradient,
+                         uint64_t iterations, int qc, int mc, int terminator, int step) {
+  const uint64_t n = f.objects;
   const bool mt = threaded(v);
   run_files files;
   open_files(files, v, step);
@@ -248,6 +293,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
   movement_statistics moves;
   uint64_t i = 0, c = 0;
   bool measured = false;
+  overlap_progress progress;
   for (uint64_t pass = 0; i < iterations; ++pass) {
     if (pass > 0) {
       m.previousdensity = m.density;
@@ -259,12 +305,12 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
       if (timing_schedule_pass(schedule, v == variant::timed, step)) {
         m.tns = schedule.tns;
         m.wns = schedule.wns;
-        if (h.timing_weights) h.timing_weights(step, schedule.slacks);
+        if (h.timing_weights) h.timing_weights(f, step, schedule.slacks);
       }
     }
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
                (unsigned long)KW2binsy);
-    compute_density_demand_supply(maps, gradient, m.density, step);
+    compute_density_demand_supply(maps, gradient, m.density, f, step);
     m.hpwl = h.hpwl(step);
     measured = true;
     if (pass == 0) {
@@ -279,17 +325,19 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
                   "Density/Utilisation = %.3f, Total Bin Density = %.3f, Total Violating Bins = %lu, HPWL = %.3f\n",
                   m.density.overlap, m.density.targetoverlap, m.density.maximumdensity, m.density.totaldensity,
                   (unsigned long)m.density.overflowingbins, m.hpwl);
-    if (exit_tests(v, terminator, m, i, gradient)) break;
+    if (mlstep(v) ? mlstep_exit_tests(v, terminator, m, i, pass, gradient, progress)
+                  : exit_tests(v, terminator, m, i, gradient))
+      break;
     if (blurdensitymap == 1 && gradient != 2) {
-      adjust_KW2gaussianblurradius(i, step);
+      adjust_KW2gaussianblurradius(i, f);
       if (mt) print_plain("DEBUG: KW2gaussianblurradius = %d\n", KW2gaussianblurradius);
       if (KW2gaussianblurradius > 0)
         three_box_blur(maps.map, KW2_map_stride(gradient),
                        gradient == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1, KW2gaussianblurradius);
     }
-    smooth_density_demand_supply(maps, gradient, step);
-    const gradient_statistics g = compute_density_demand_supply_gradients(maps, gradient, gx, gy, 0, step);
-    rebuild_systems(h, v, solver, schedule.slacks, step);
+    smooth_density_demand_supply(maps, gradient, f, step);
+    const gradient_statistics g = compute_density_demand_supply_gradients(maps, gradient, gx, gy, f);
+    rebuild_systems(h, f, v, solver, schedule.slacks, step);
     spreading_forces(gx, gy, mx, my);
     for (;;) {
       print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)i);
@@ -341,7 +389,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
       }
       if (i >= iterations) break;
     }
-    write_back(h, solver, dx, dy, step);
+    write_back(h, f, solver, dx, dy, step);
     if (showgui == 1 && uigpiterationinterval != 0 && i % uint64_t(uigpiterationinterval) == 0)
       eco_update_drawbuffer();
     if (qc != 0) KW2_quality_control_weight_adjustment(qc, qcx, qcy, moves.averagex, moves.averagey);
@@ -352,10 +400,11 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
     const bool ramping = maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration);
     if (dynamicbins == 1) {
       if (ramping) adjust_KW2binsxy(maps, gradient, c);
-      if (!mt && placementobjectinflationstrategy == 1) inflate_placement_objects(step);
+      if (!mt && placementobjectinflationstrategy == 1)
+        mlstep(v) ? inflate_placement_objects_mlclusters(f, step) : inflate_placement_objects(step);
     }
     if (gradient == 4 || gradient == 5) {
-      adjust_KW2gaussianblurradius(c, step);
+      adjust_KW2gaussianblurradius(c, f);
       if (!ramping) {
         KW2gaussianblurradius = 2;
         if (mt)
@@ -387,30 +436,30 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, variant v, int solver, int gr
 
 int KW2_optimise_placement_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc, int terminator,
                               uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::packets, solver, gradient, iterations, qc, mc, terminator,
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), core_spreading_frame(step), variant::packets, solver, gradient, iterations, qc, mc, terminator,
                               step);
 }
 
 int KW2_optimise_placement_OpenMP_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                      int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::openmp, solver, gradient, iterations, qc, mc, terminator,
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), core_spreading_frame(step), variant::openmp, solver, gradient, iterations, qc, mc, terminator,
                               step);
 }
 
 int KW2_optimise_placement_timing_weights(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                           int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::timed, solver, gradient, iterations, qc, mc, terminator,
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), core_spreading_frame(step), variant::timed, solver, gradient, iterations, qc, mc, terminator,
                               step);
 }
 
 int KW2_optimise_placement_timing_weights_MT(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                              int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::timed_packets, solver, gradient, iterations, qc, mc, terminator,
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), core_spreading_frame(step), variant::timed_packets, solver, gradient, iterations, qc, mc, terminator,
                               step);
 }
 
 int KW2_sized_matrix_optimise_placement(int solver, int gradient, uint64_t iterations, int, int qc, int mc,
                                         int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
-  return KW2_lean_loop_hooked(flat_spreading_hooks(), variant::sized, solver, gradient, iterations, qc, mc, terminator,
+  return KW2_lean_loop_hooked(flat_spreading_hooks(), core_spreading_frame(step), variant::sized, solver, gradient, iterations, qc, mc, terminator,
                               step);
 }

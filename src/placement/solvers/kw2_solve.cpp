@@ -115,8 +115,12 @@ int solve_iterative(int type, std::vector<double>& x, std::vector<double>& y) {
 
 int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
   if (type < 1 || type > 4) return 1;
-  const uint64_t m = totalindexedcomponents + totalindexedgroups;
-  if (x.size() != m || y.size() != m || Bvector_X_cs.size() != m || Bvector_Y_cs.size() != m) {
+  // The run's rows are its vectors' (a multi-level step numbers its own), as long as the systems
+  // agree with them.
+  const uint64_t m = x.size();
+  const bool matrices = (!QPmatrix_X_cs || uint64_t(QPmatrix_X_cs->n) == m) &&
+                        (!QPmatrix_Y_cs || uint64_t(QPmatrix_Y_cs->n) == m);
+  if (y.size() != m || Bvector_X_cs.size() != m || Bvector_Y_cs.size() != m || !matrices) {
     print_error("ERROR: KW2 System and Solution Sizes Differ - Cannot Solve KW2 Linear System.\n");
     return 0;
   }

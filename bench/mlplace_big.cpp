@@ -1,0 +1,159 @@
+// Multi-level against flat global placement on the EPFL "big" netlist (OSU 0.18 um, 3000 x 3000
+// um core), both from the same random start (seed 1) with CG (solver 4) and FFTW smoothing:
+// Arg 0 flat global_place, Arg 1 global_mlplace over a hierarchy of the netlist's eight copies
+// (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of 1,000 of its cells in table
+// order (cells outside the copies stay bare). Counters: wall seconds of the run, pin-level HPWL
+// after it (um), and for the multi-level run the members found outside their parents' boxes.
+// Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
+// 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "benchmark_main.h"
+#include "big_core.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/global/global_place_driver.h"
+#include "placement/global/ml_spreading.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/quadratic/qp_index.h"
+#include "process_stats.h"
+#include "quiet_stdout.h"
+
+namespace {
+
+double wall_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<hashref> cells;
+std::vector<std::pair<double, double>> start;
+
+double cell_area(hashref c) {
+  const hashref lc = design[0].components[c].libcell;
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  return cell ? cell->width * cell->height : 0;
+}
+
+// A square box at 70 % fill for `area`.
+void box_for(mlclusters_record& r, double area) {
+  r.area = area;
+  r.width = r.height = std::sqrt(area / 0.7);
+  r.x = corexoffset[0];
+  r.y = coreyoffset[0];
+  r.placed = 1;
+}
+
+void build_copies_hierarchy() {
+  auto& all = mlclusters[0];
+  all.clear();
+  std::vector<std::vector<hashref>> copies(8);
+  for (hashref c : cells) {
+    const std::string& name = design[0].components.name(c);
+    if (name.size() > 3 && name[0] == '\\' && name[1] == 'u' && name[2] >= '0' && name[2] <= '7' && name[3] == '.')
+      copies[size_t(name[2] - '0')].push_back(c);
+  }
+  std::vector<std::vector<uint64_t>> children(8);
+  for (size_t k = 0; k < 8; ++k)
+    for (size_t i = 0; i < copies[k].size(); i += 1000) {
+      mlclusters_record r;
+      r.name = "MLC" + std::to_string(all.size());
+      r.level = 0;
+      r.members.assign(copies[k].begin() + long(i), copies[k].begin() + long(std::min(copies[k].size(), i + 1000)));
+      double area = 0;
+      for (hashref c : r.members) area += cell_area(c);
+      box_for(r, area);
+      children[k].push_back(all.size());
+      all.push_back(r);
+    }
+  const uint64_t level0 = all.size();
+  for (size_t k = 0; k < 8; ++k) {
+    mlclusters_record r;
+    r.name = "MLC" + std::to_string(all.size());
+    r.level = 1;
+    r.mlmembers = children[k];
+    double area = 0;
+    for (uint64_t m : children[k]) area += all[m].area;
+    box_for(r, area);
+    for (uint64_t m : children[k]) all[m].parent = int64_t(all.size());
+    all.push_back(r);
+  }
+  mlclusterslevels[0] = {level0, all.size()};
+  build_componentmllookuphash(0);
+  plmlclustersexist[0] = 1;
+}
+
+bool load() {
+  static int state = -1;
+  if (state >= 0) return state == 1;
+  state = 0;
+  QuietStdout quiet;
+  if (!load_big_scattered_with_nets(&cells)) return false;
+  for (hashref c : cells) start.emplace_back(design[0].components[c].x, design[0].components[c].y);
+  build_copies_hierarchy();
+  state = 1;
+  return true;
+}
+
+uint64_t outside_parents() {
+  uint64_t bad = 0;
+  const auto& all = mlclusters[0];
+  auto in = [](double x, double y, double w, double h, const mlclusters_record& p) {
+    return x >= p.x - 1e-6 && y >= p.y - 1e-6 && x + w <= p.x + p.width + 1e-6 && y + h <= p.y + p.height + 1e-6;
+  };
+  for (const mlclusters_record& r : all) {
+    for (uint64_t m : r.mlmembers) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
+    for (hashref c : r.members) {
+      const ComponentRec& rec = design[0].components[c];
+      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+      bad += !in(rec.x, rec.y, cell->width, cell->height, r);
+    }
+  }
+  return bad;
+}
+
+void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
+  if (!load()) {
+    state.SkipWithError("big_osu018 not found in the shared data");
+    return;
+  }
+  double seconds = 0, hpwl = 0;
+  uint64_t bad = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      design[0].components[cells[i]].x = start[i].first;
+      design[0].components[cells[i]].y = start[i].second;
+    }
+    QuietStdout quiet;
+    const double t0 = wall_seconds();
+    int ok = 0;
+    if (state.range(0) == 0) {
+      ok = global_place_top(4, 3, 100, 1, 0, 1, 1, 0, 0, 0, 0);
+    } else {
+      mlplace_options o;
+      o.solver = 4;
+      o.gradient = 3;
+      ok = global_mlplace_run(o, 0);
+    }
+    seconds = wall_seconds() - t0;
+    if (!ok) state.SkipWithError("the run failed");
+    // Pin-to-pin nets: the measure needs the pin-level connection tables.
+    if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    hpwl = compute_placement_connections_cost_HPWL(0);
+    if (state.range(0) == 1) bad = outside_parents();
+  }
+  state.counters["seconds"] = seconds;
+  state.counters["HPWL_um"] = hpwl;
+  state.counters["outside_parent"] = double(bad);
+}
+BENCHMARK(BM_GlobalPlaceBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+
+}  // namespace
+
+TALVO_BENCHMARK_MAIN();

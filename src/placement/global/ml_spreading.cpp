@@ -1,0 +1,300 @@
+#include "placement/global/ml_spreading.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/cellgroups/cellgroup_editing.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/placeable_modules.h"
+#include "placement/global/cellgroup_origins.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/placement_state.h"
+#include "placement/placement_positions.h"
+#include "placement/global/spreading_hooks.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/netmetrics/density_map.h"
+#include "placement/quadratic/b2b_mlclusters.h"
+#include "placement/quadratic/ml_index.h"
+#include "placement/quadratic/ml_walk.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_setup.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/kw2_solve.h"
+#include "placement/solvers/qp_solve.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+double wall_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void print_times(double start, double end) {
+  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
+  print_report("REPORT: CPU Time = %.3f sec\n", end - start);
+}
+
+void refresh_view() {
+  if (showgui == 1) eco_update_drawbuffer();
+}
+
+// Cell area of level-0 group k over the area of its block.
+double cellgroup_fill(uint64_t k, double w, double h, int step) {
+  if (k >= level0cellgrouplist.size() || !(w * h > 0)) return 1.0;
+  std::vector<hashref> cells;
+  get_cluster_cells(level0cellgrouplist[k], hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}, cells, step);
+  double area = 0;
+  for (hashref m : cells) {
+    if (!design[step].components.valid(m)) continue;
+    const hashref lc = design[step].components[m].libcell;
+    if (const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot))
+      area += cell->width * cell->height;
+  }
+  return area / (w * h);
+}
+
+}  // namespace
+
+spreading_frame mlstep_spreading_frame(const mlscopetables_record& t, int step) {
+  spreading_frame f;
+  f.x = t.mlscopexoffset;
+  f.y = t.mlscopeyoffset;
+  f.width = t.mlscopeareax;
+  f.height = t.mlscopeareay;
+  f.objects = mlstep_order(t);
+  f.components = t.totalindexedcomponentsatmlscope;
+  f.obstacles = currentMLGPlevel != -2;
+  f.scope = &t;
+  f.sizes = mlstep_object_sizes(t, step);
+  get_mlstep_points(t, step, f.startx, f.starty);
+  const uint64_t n = f.objects, nc = f.components, nm = t.totalindexedmlclustersatmlscope;
+  f.fill.assign(n - nc, 1.0);
+  for (uint64_t j = 0; j < nm && j < t.scopemlclusters.size(); ++j) {
+    const mlclusters_record& r = mlclusters[step][size_t(t.scopemlclusters[j])];
+    if (r.width * r.height > 0 && r.area > 0) f.fill[j] = r.area / (r.width * r.height);
+  }
+  for (uint64_t j = 0; j < t.scopeclusters.size() && nc + nm + j < n; ++j)
+    f.fill[nm + j] = cellgroup_fill(t.scopeclusters[j], f.sizes[nc + nm + j], f.sizes[n + nc + nm + j], step);
+  return f;
+}
+
+mllevel_objects count_level_objects(int64_t level, bool cellgroups, int step) {
+  mllevel_objects o;
+  std::unordered_set<int64_t> clusters, groups;
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (cellgroups && componentclusterindexhash) {
+      const int64_t k = get_componentclusterindex(c);
+      if (k >= 0) {
+        groups.insert(k);
+        return;
+      }
+    }
+    int64_t found = -1;
+    const int64_t m = get_component_mlcluster(c, int(level), found, step);
+    if (m >= 0)
+      clusters.insert(m);
+    else
+      ++o.components;
+  });
+  o.mlclusters = clusters.size();
+  o.clusters = groups.size();
+  return o;
+}
+
+namespace {
+
+// One placement step (the chosen level or one cluster's members): numbering, bound-to-bound
+// rounds from the rectangle's centre, spreading over the step's frame, write-back.
+bool place_step(const mlplace_options& o, int step) {
+  mlscopetables_record& t = mlscopetables;
+  auto release = [&] {
+    clear_KW2_factorisations();
+    clear_KW2matrices();
+    clear_KW2wh_vector();
+    clear_KW2solution();
+    clear_componentindexhash();
+    clear_componentmlindexhash(t);
+    clear_QPmatrices(o.solver);
+    clear_QPBvectors(o.solver);
+    clear_QPsolution(o.solver);
+  };
+  if (!(o.cellgroups ? QP_setup_globals_only_mlclusters_cellgroups(step, t) : QP_setup_globals_only_mlclusters(step, t))) {
+    release();
+    return false;
+  }
+  set_mlclusters_members_location_as_scope_area_centre_for_B2B(t, step);
+  update_componentccBBshash_mlclusters_cellgroups(step);
+  double start = wall_clock();
+  qpnetmodel = NETMODEL_B2B;
+  uint64_t r = 0;
+  for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
+    print_plain("DEBUG: B2B MLQP Iteration %lu\n", (unsigned long)r);
+    GPtimingdriven = 0;
+    if (!QP_resetup_B2B_mlclusters_cellgroups(o.solver, step, t)) {
+      release();
+      return false;
+    }
+    remove_QPmatrices_duplicates(o.solver);
+    clear_QPsolution(o.solver);
+    if (!QP_solve_mlclusters_cellgroups(o.solver, step, t)) {
+      release();
+      return false;
+    }
+    set_mlclusters_members_origin_from_QPx_QPy_vectors(o.solver, t, step);
+    reset_fixed_components_location_using_componentindexhash();
+    update_componentccBBshash_mlclusters_cellgroups(step);
+    if (showgui && uiqpiterationinterval != 0 && r % uint64_t(uiqpiterationinterval) == 0) eco_update_drawbuffer();
+  }
+  print_plain("DEBUG: End of B2B MLQP Iteration %lu\n", (unsigned long)r);
+  print_times(start, wall_clock());
+  if (!o.toplevelonly) set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
+  // Every step derives its bins, bounds and targets from its own rectangle: a cluster's box is
+  // a fraction of the core, and the values of the step before would not fit it.
+  KW2_reset_globals();
+  const spreading_frame frame = mlstep_spreading_frame(t, step);
+  if (!KW2_setup_mlclusters(o.weighting, o.solver, o.gradient, frame, step)) {
+    KW2_reset_globals();
+    release();
+    return false;
+  }
+  densitybinsx = KW2binsx;
+  densitybinsy = KW2binsy;
+  clear_QPsolution(o.solver);
+  start = wall_clock();
+  const int done = KW2_lean_loop_hooked(mlstep_spreading_hooks(), frame, lean_loop_kind::mlscope, o.solver,
+                                        o.gradient, o.iterations, o.qc, o.mc, o.terminator, step);
+  densitybinsx = KW2binsx;
+  densitybinsy = KW2binsy;
+  if (!done) {
+    KW2_reset_globals();
+    release();
+    return false;
+  }
+  print_times(start, wall_clock());
+  set_mlclusters_members_origin_from_points(t, step, KW2xy.data(), KW2xy.data() + frame.objects);
+  reset_fixed_components_location_using_componentindexhash();
+  update_componentccBBshash_mlclusters_cellgroups(step);
+  if (o.toplevelonly) {
+    // Only this level is placed: every member, down to the cells, at its cluster's place.
+    setmlclustercomponentsasplaced = 1;
+    set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
+    setmlclustercomponentsasplaced = 0;
+  }
+  if (o.cellgroups) save_clusters_origins(step);
+  release();
+  return true;
+}
+
+// The first level with at least mlfinallevelclustersnum objects, from the top; the levels above
+// it never become scopes (their marks set).
+int64_t choose_first_level(const mlplace_options& o, std::vector<char>& marks, int step) {
+  const auto& all = mlclusters[step];
+  marks.assign(all.size(), 0);
+  int64_t L = int64_t(mlclustersmaxlevel(step)) - 1;
+  auto level_range = [&](int64_t level, uint64_t& first, uint64_t& end) {
+    const auto& levels = mlclusterslevels[step];
+    first = level > 0 && size_t(level - 1) < levels.size() ? levels[size_t(level - 1)] : 0;
+    end = size_t(level) < levels.size() ? levels[size_t(level)] : all.size();
+  };
+  for (;;) {
+    const mllevel_objects n = count_level_objects(L, o.cellgroups, step);
+    print_plain("DEBUG: Global ML Scope, Level %lu, Total Objects = %lu, %lu Components, %lu Multi-Level Clusters, %lu "
+                "Clusters.\n",
+                (unsigned long)(L + 1), (unsigned long)n.total(), (unsigned long)n.components,
+                (unsigned long)n.mlclusters, (unsigned long)n.clusters);
+    if (n.total() >= mlfinallevelclustersnum) break;
+    print_info("INFO: Global ML Scope, Level %lu, Total Objects = %lu, violates mlfinallevelclustersnum (= %lu) value.",
+               (unsigned long)(L + 1), (unsigned long)n.total(), (unsigned long)mlfinallevelclustersnum);
+    print_info("INFO: Skipping Level %lu, %lu Multi-Level Clusters.\n", (unsigned long)(L + 1),
+               (unsigned long)n.mlclusters);
+    if (L <= 0) {
+      print_warning("WARNING: Reached Minimum Multi-Level Clustering Level, based on mlfinallevelclustersnum value "
+                    "(%lu)!\n",
+                    (unsigned long)mlfinallevelclustersnum);
+      L = 0;
+      break;
+    }
+    uint64_t first = 0, end = 0;
+    level_range(L, first, end);
+    for (uint64_t m = first; m < end && m < marks.size(); ++m) marks[m] = 1;
+    --L;
+  }
+  // Clusters of the chosen level (and those below it that no chosen cluster holds) are scopes.
+  uint64_t first = 0, end = 0;
+  level_range(L, first, end);
+  for (uint64_t m = 0; m < end && m < marks.size(); ++m) marks[m] = 0;
+  return L;
+}
+
+}  // namespace
+
+int global_mlplace_run(const mlplace_options& o, int step) {
+  if (o.cellgroups) {
+    const int hadboxes = plmodulecellgroupspreplacementBBs[step];
+    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
+    if (hadboxes == 1) refresh_view();
+  }
+  clear_KW2_factorisations();
+  prepare_placement_rows_and_ccs(CC_GATEOUT, step);
+  prepare_mlplace_cc_tables(step);
+  reset_mlclusters_placed_flag(step);
+  gpnetmodel = NETMODEL_B2B;
+  enablesorteddrawbuffer = 0;
+  if (o.cellgroups) {
+    init_componentclusterindexhash(step);
+    create_componentclusterindexhash(step);
+    sclusterWH.clear();
+    get_clusters_WH(sclusterWH, step);
+  }
+  auto release_run = [&] {
+    KW2_reset_globals();
+    clear_componentindexhash();
+    clear_componentmlindexhash(mlscopetables);
+    if (o.cellgroups) {
+      clear_componentclusterindexhash();
+      clear_level0grouplists();
+    }
+    std::vector<double>().swap(sclusterWH);
+  };
+  std::vector<char> marks;
+  const int64_t level = choose_first_level(o, marks, step);
+  auto place = [&]() { return place_step(o, step); };
+  bool done = false;
+  if (o.toplevelonly) {
+    currentMLGPlevel = level;
+    currentMLGPscope = -2;
+    print_info("INFO: Setting ML Scope to Level %ld.\n", long(level + 1));
+    done = place();
+  } else {
+    done = mlclusters_scope_walk(step, level, marks, place) == 1;
+  }
+  if (!done) {
+    release_run();
+    return 0;
+  }
+  enablesorteddrawbuffer = 1;
+  refresh_view();
+  release_run();
+  GPsizedmatrix = 0;
+  GPtimingdriven = 0;
+  clear_cccomponenthashaux(step);
+  placementstate[step] = o.phase;
+  print_info("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer Optimisation "
+             "Complete.\n");
+  return 1;
+}

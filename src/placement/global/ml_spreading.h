@@ -1,0 +1,35 @@
+// Multi-level global placement: the first level with enough objects over the core, then every
+// cluster's members over its own box, top-down; each step a few bound-to-bound rounds from the
+// centre of its rectangle and the spreading loop over the step's frame, its positions written
+// back to components, clusters and cell-group clusters before the next step.
+#pragma once
+
+#include <cstdint>
+
+#include "placement/global/spreading_frame.h"
+
+struct mlscopetables_record;
+
+// The frame of the step numbered in `t`: its rectangle, rows, the rows' sizes and present points,
+// and the fill of every cluster row (cell area over box area; cell-group blocks likewise).
+spreading_frame mlstep_spreading_frame(const mlscopetables_record& t, int step);
+
+struct mlplace_options {
+  int solver = 2, gradient = 3, weighting = 1, qc = 1, mc = 0, terminator = 1;
+  uint64_t iterations = 100;
+  bool toplevelonly = false;
+  bool cellgroups = false;  // structural clusters take part
+  int phase = 9;            // placement state of a completed run
+};
+
+// Objects of level index `level` when it is placed: clusters of that level, lower clusters not
+// under one of them, bare components (and, with cell groups, the level-0 groups).
+struct mllevel_objects {
+  uint64_t components = 0, mlclusters = 0, clusters = 0;
+  uint64_t total() const { return components + mlclusters + clusters; }
+};
+mllevel_objects count_level_objects(int64_t level, bool cellgroups, int step);
+
+// The whole run after the command's checks; 1 completed (with its completion line), 0 after the
+// ERROR line of the step that failed, the positions of earlier steps kept.
+int global_mlplace_run(const mlplace_options& o, int step);

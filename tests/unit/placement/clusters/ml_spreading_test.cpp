@@ -1,0 +1,264 @@
+// Multi-level global placement end to end on a small hierarchy, and the spreading kernels over a
+// frame that is not the core (a cluster's box).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "../quadratic/qp_fixture.h"
+#include "cluster_fixtures.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/floorplan/blockages.h"
+#include "placement/global/density_bins.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/global/ml_spreading.h"
+#include "placement/global/placement_state.h"
+#include "placement/global/spreading_controllers.h"
+#include "placement/global/spreading_setup.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/b2b_mlclusters.h"
+
+namespace {
+
+const char* const kSmall =
+    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
+
+class MLSpreading : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    load_on_core(kSmall);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{35 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
+    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    extract(CC_GATEOUT);
+  }
+  void TearDown() override {
+    mlfinallevelclustersnum = 1000;
+    clear_componentmlindexhash(mlscopetables);
+    clear_test_clusters(0);
+    KW2_reset_globals();
+    clear_KW2matrices();
+    clear_KW2wh_vector();
+    clear_KW2solution();
+    enableccBBs = 1;
+    QPSession::TearDown();
+  }
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 in none.
+  void hierarchy() {
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
+    finish_mlclusters(0);
+  }
+};
+
+bool inside(double x, double y, double w, double h, double bx, double by, double bw, double bh) {
+  return x >= bx - 1e-9 && y >= by - 1e-9 && x + w <= bx + bw + 1e-9 && y + h <= by + bh + 1e-9;
+}
+
+TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBox) {
+  // The first placed level must hold mlfinallevelclustersnum objects: with 1 the top level (MLC2
+  // and u1) is placed first and MLC2 becomes a scope; with the default the top is skipped and
+  // only the clusters of level 1 are scopes.
+  struct Case {
+    uint64_t finallevel;
+    const char* levelline;
+    bool topscope;
+  };
+  const Case cases[] = {{1, "INFO: Setting ML Scope to Level 2.", true},
+                        {1000, "INFO: Setting ML Scope to Level 1.", false}};
+  for (const Case& c : cases) {
+    hierarchy();
+    mlfinallevelclustersnum = c.finallevel;
+    const auto r = run("global_mlplace -solver 4 -gradient 3 -iterations 20");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    EXPECT_NE(r.out.find("INFO: Attempting to run Global ML Clustered, QP-based, minimum WL, minimum Overlap "
+                         "Analytical Placer (KW2), "),
+              std::string::npos);
+    const size_t level = r.out.find(c.levelline);
+    const size_t s2 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 2.");
+    const size_t s1 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 1.");
+    const size_t s0 = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster 0.");
+    ASSERT_NE(level, std::string::npos) << r.out;
+    ASSERT_NE(s0, std::string::npos) << r.out;
+    EXPECT_EQ(s2 != std::string::npos, c.topscope) << r.out;
+    if (c.topscope) {
+      EXPECT_LT(level, s2);
+    }
+    EXPECT_LT(level, s1);
+    EXPECT_LT(s1, s0);
+    if (!c.topscope) {
+      EXPECT_NE(r.out.find("violates mlfinallevelclustersnum (= 1000) value.INFO: Skipping Level 2, 1 Multi-Level "
+                           "Clusters."),
+                std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("WARNING: Reached Minimum Multi-Level Clustering Level"), std::string::npos);
+    }
+    EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                         "Optimisation Complete."),
+              std::string::npos);
+    EXPECT_EQ(placementstate[0], 9);
+    EXPECT_FALSE(cccomponenthashaux[0]);
+    const auto& all = mlclusters[0];
+    for (uint64_t m : {0u, 1u}) {
+      if (c.topscope) {
+        EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
+                           all[2].height))
+            << m;
+      }
+      for (hashref h : all[m].members) {
+        const ComponentRec& rec = design[0].components[h];
+        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
+            << design[0].components.name(h);
+      }
+    }
+    design[0].components.for_each([&](hashref, auto& s) {
+      EXPECT_TRUE(inside(s.rec.x, s.rec.y, 0, 0, corexoffset[0], coreyoffset[0], coreareax[0], coreareay[0]));
+    });
+    // The run leaves no spreading state behind.
+    EXPECT_EQ(KW2binsx, -1);
+    EXPECT_TRUE(KW2xy.empty());
+    clear_test_clusters(0);
+  }
+}
+
+TEST_F(MLSpreading, MovementBeyondTheBoundsWithoutQualityControlScalesTheForces) {
+  // Without quality control there are no weights to re-adjust: solving the same system again
+  // would move as far again, so the forces are scaled instead.
+  hierarchy();
+  mlfinallevelclustersnum = 1;
+  const double saved = upperxmoveboundcoremultiplier;
+  upperxmoveboundcoremultiplier = 1e-9;
+  binnumx = binnumy = 8;  // slopes to move by
+  // Terminator 5: only the delta-overlap test may end a step, so that every step solves.
+  const auto r = run("global_mlplace -solver 2 -gradient 3 -qc 0 -terminator 5 -iterations 4");
+  upperxmoveboundcoremultiplier = saved;
+  binnumx = binnumy = -1;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Re-adjusting Weights."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("OPT-INFO: Spreading Movement in x exceeds Bound. Re-adjusting Movement Multiplier"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
+  hierarchy();
+  struct Case {
+    const char* line;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"global_mlplace -solver 4 -gradient 3 -timing_driven",
+       "ERROR: Timing-Driven Multi-Level Spreading is not available yet"},
+      {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
+      {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
+      // 5 (Delta(overlap)) is the last terminator; beyond it the usage text answers.
+      {"global_mlplace -solver 4 -gradient 3 -terminator 6", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    if (c.expect)
+      EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+    else
+      EXPECT_NE(result().find("5 (Delta(overlap))"), std::string::npos) << result();
+  }
+  EXPECT_NE(placementstate[0], 9);
+}
+
+TEST_F(MLSpreading, DensityOverAClustersBoxLeavesTheCoresBlockagesOut) {
+  // One 2 x 2 object at the lower left of a 10 x 10 box that lies inside the core; a blockage of
+  // the core over the same box counts only when the frame is the core's.
+  spreading_frame f;
+  f.x = corexoffset[0] + 10;
+  f.y = coreyoffset[0] + 6;
+  f.width = f.height = 10;
+  f.objects = 1;
+  f.components = 1;
+  KW2binsx = KW2binsy = 5;
+  KW2xy = {f.x + 1, f.y + 1};  // centre of the object: bin (0, 0) exactly
+  KW2wh = {2, 2};
+  KW2whoriginal = KW2wh;
+  plblockages[0].push_back(plblockages_record{});
+  plblockages[0].back().x = f.x;
+  plblockages[0].back().y = f.y;
+  plblockages[0].back().width = plblockages[0].back().height = 10;
+  for (const bool obstacles : {false, true}) {
+    f.obstacles = obstacles;
+    kw2_density_arrays a;
+    init_density_demand_supply(a, 3);
+    kw2_density_metrics m;
+    compute_density_demand_supply(a, 3, m, f, 0);
+    const double U = obstacles ? (4.0 + 100.0) / 100.0 : 4.0 / 100.0;
+    EXPECT_NEAR(KW2utilisation, U, 1e-12) << obstacles;
+    // Supply -U everywhere; the object fills bin (0, 0) of 2 x 2 exactly.
+    EXPECT_NEAR(a.map[0], -U + 1 + (obstacles ? 1 : 0), 1e-12) << obstacles;
+    EXPECT_NEAR(a.map[6], -U + (obstacles ? 1 : 0), 1e-12) << obstacles;
+  }
+  plblockages[0].clear();
+}
+
+TEST_F(MLSpreading, ScopeSetUpTakesItsBinsAndWeightsFromTheFrameAndKeepsFillFactors) {
+  spreading_frame f;
+  f.x = 10;
+  f.y = 10;
+  f.width = 20;
+  f.height = 10;
+  f.objects = 3;
+  f.components = 2;
+  // Two cells and one cluster of 4 x 4, half filled.
+  f.sizes = {1, 1, 4, 2, 2, 4};
+  f.startx = {12, 14, 20};
+  f.starty = {12, 14, 15};
+  f.fill = {0.5};
+  f.obstacles = false;
+  const int64_t saved = currentMLGPlevel;
+  currentMLGPlevel = -2;
+  localMLGPscopebinsmultiplier = 2.0;
+  maximumweight = 0.1;
+  std::string out;
+  staticbinstype = 3;
+  out = captured([&] { ASSERT_EQ(KW2_setup_mlclusters(0, 2, 5, f, 0), 1); });
+  staticbinstype = 1;
+  // The box's sides over the mean object side divided by the multiplier: 20 / (2 / 2) and
+  // 10 / (8/3 / 2) = 7.5, rounded away from zero; bounds and targets from the box's sides.
+  EXPECT_EQ(KW2binsx, 20);
+  EXPECT_EQ(KW2binsy, 8);
+  EXPECT_DOUBLE_EQ(KW2Uboundmovex, 20 * upperxmoveboundcoremultiplier);
+  EXPECT_DOUBLE_EQ(KW2targetavgmovey, 10 * targetymovecoremultiplier);
+  // Weights relative to the mean object (area 6): 2/6, 2/6, 16/6, capped at 0.1.
+  for (double w : KW2weightmatrix_X) EXPECT_DOUBLE_EQ(w, 0.1);
+  EXPECT_NE(out.find("INFO: Scope Components = 2, Scope Multi-Level Clusters = 1, Scope Cell Groups = 0, Total = 3"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(KW2clusterBButil.size(), 1u);
+  EXPECT_DOUBLE_EQ(KW2clusterBButil[0], 0.5);
+  // Re-inflation for new bins keeps every row's fill factor.
+  placementobjectinflationstrategy = 1;
+  EXPECT_EQ(inflate_placement_objects_mlclusters(f, 0), 1);
+  placementobjectinflationstrategy = 0;
+  EXPECT_DOUBLE_EQ(KW2clusterBButil[0], 0.5);
+  EXPECT_NEAR(KW2wh[0], 20.0 / 20 * std::sqrt(2.0), 1e-12);
+  EXPECT_DOUBLE_EQ(KW2xy[2], 20);
+  // A box too small for any bin is refused and leaves nothing set.
+  KW2_reset_globals();
+  f.width = 0;
+  staticbinstype = 3;
+  out = captured([&] { EXPECT_EQ(KW2_setup_mlclusters(0, 2, 5, f, 0), 0); });
+  staticbinstype = 1;
+  EXPECT_NE(out.find("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type."), std::string::npos);
+  EXPECT_EQ(KW2binsx, -1);
+  EXPECT_EQ(KW2Uboundmovex, DBL_MAX);
+  maximumweight = DBL_MAX;
+  localMLGPscopebinsmultiplier = 1.0;
+  currentMLGPlevel = saved;
+}
+
+}  // namespace
