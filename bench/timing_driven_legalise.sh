@@ -3,7 +3,8 @@
 # constraints) after the global placement of a 70 % full square core: one order (-order 1,
 # -blockagesmethod 0) by displacement alone and with -timingdriven longest, each in its own run
 # from the same global placement. Prints each run's legalisation time, cells per second and the
-# setup TNS of a full analysis after it (the timing-driven run aims at no worse).
+# setup TNS of a full analysis after it (the timing-driven run aims at no worse), and the
+# legaliser's own CPU time (on a loaded machine the wall time says little).
 #   bench/timing_driven_legalise.sh [design (default s1494)] [build/Talvo] [scratch directory]
 # aes_core takes long in the timing-driven run; s1494 and s1196 show the rate sooner.
 set -eu
@@ -38,5 +39,6 @@ puts [format "RESULT %-13s %8.1f s  %8.1f cells/s  TNS %s (global placement %s)"
   [expr {\$ms / 1000.0}] [expr {[llength [get_components]] * 1000.0 / \$ms}] [get_TNS -longest] \$before]
 TCL
   "$bin" -no_gui -qamode -f "$tmp/$label.tcl" > "$tmp/$label.log" 2>&1 || { tail -5 "$tmp/$label.log"; exit 1; }
-  grep "^RESULT" "$tmp/$label.log" | sed "s/^RESULT/$design/"
+  cpu=$(sed -n 's/^REPORT: Legalisation Total CPU Time: \(.*\) sec$/\1/p' "$tmp/$label.log")
+  grep "^RESULT" "$tmp/$label.log" | sed "s/^RESULT/$design/; s/\$/  CPU ${cpu:-?} s/"
 done

@@ -37,7 +37,12 @@ void update(int step, const std::vector<hashref>& components, uint8_t save) {
   insert_modified_components_to_incremental_queue(step, components);
   // The output ports are not checked again here: the required-time update checks every port
   // the change reaches, and a check of all of them would make each try cost the design's ports.
+  // Incremental mode: the per-clock required references of a visited pin start again from
+  // its fanouts instead of keeping the tighter values of before the move.
+  const int mode = timingmode;
+  timingmode = TIMINGMODE_INCREMENTAL;
   update_timing(&table, step, timingoptimisationcorner, 1, save);
+  timingmode = mode;
 }
 
 }  // namespace
@@ -91,14 +96,20 @@ void insert_modified_components_to_incremental_queue(int step, const std::vector
 
 double determine_timing_cost_2D(int step, const modifiedcomponents_list& list) {
   auto& legal = *legalcomponenthash[size_t(step)];
-  std::vector<placement_position> saved(list.count());
+  static thread_local std::vector<placement_position> saved;
+  static thread_local std::vector<hashref> moved;
+  saved.resize(list.count());
+  moved.clear();
   for (size_t i = 0; i < list.count(); ++i) {
     saved[i] = legal[list.components[i]];
+    // A cell of the repacked group that keeps its place changes no net: the tables already
+    // hold its timing, and timing it again would walk its cones for nothing.
+    if (saved[i].x != list.x[i] || saved[i].y != list.y[i]) moved.push_back(list.components[i]);
     legal[list.components[i]] = placement_position{list.x[i], list.y[i]};
   }
   worstbefore = mode_table().worstslack;
   tnsbefore = mode_table().TNS;
-  update(step, list.components, 1);
+  update(step, moved, 1);
   for (size_t i = 0; i < list.count(); ++i) legal[list.components[i]] = saved[i];
   return legalisation_total_negative_slack(step);
 }

@@ -8,6 +8,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "timing/graph/clocks.h"
 #include "timing/library/timing_library.h"
 
 IncrementalRestoreStore incrementalrestorehashlongest(SideTableKind::Gatepin);
@@ -100,12 +101,14 @@ void IncrementalRestoreStore::reset() {
   for (const hashref g : saved_) erase(g);
   std::vector<hashref>().swap(saved_);
   std::vector<double>().swap(arcdelays_);
+  std::vector<saved_clockdomains>().swap(clockdomains_);
 }
 
 void IncrementalRestoreStore::clear() {
   SideRecords<incrementalrestorehash_record>::clear();
   std::vector<hashref>().swap(saved_);
   std::vector<double>().swap(arcdelays_);
+  std::vector<saved_clockdomains>().swap(clockdomains_);
 }
 
 void init_incrementalrestorehash(IncrementalRestoreStore& store, int step) {
@@ -136,6 +139,18 @@ void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g,
   saved.arcdelays_first = uint32_t(pool.size() / 2);
   saved.arcdelays_count = uint32_t(arcs.size());
   if (arcs.size()) pool.insert(pool.end(), arcs.entries, arcs.entries + 2 * arcs.size());
+  // With one clock the updates write no clock-domain record, and a copy per pin would only
+  // cost; a record already there (clock tree) is kept all the same.
+  if (gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step) {
+    const gatepinclockdomainhash_record* cd = get_gatepin_clockdomains(g);
+    if (cd || clocksnum() > 1) {
+      saved_clockdomains s;
+      s.gatepin = g;
+      s.present = cd != nullptr;
+      if (cd) s.record = *cd;
+      store.clockdomains().push_back(std::move(s));
+    }
+  }
   store.note_saved(g);
 }
 
@@ -170,6 +185,15 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
       std::copy(from, from + 2 * size_t(saved->arcdelays_count), table.arcdelay_entries(r));
     }
     if (counted) account(table.TNS, r, 1.0);
+  }
+  if (gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step) {
+    for (const saved_clockdomains& s : store->clockdomains()) {
+      if (!gatepins.valid(s.gatepin) || !gatepinclockdomainhash.in_range(s.gatepin)) continue;
+      if (s.present)
+        gatepinclockdomainhash.make(s.gatepin) = s.record;
+      else if (gatepinclockdomainhash.find(s.gatepin))
+        gatepinclockdomainhash.erase(s.gatepin);
+    }
   }
   return 0;
 }

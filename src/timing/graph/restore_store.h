@@ -6,8 +6,10 @@
 //     save order, so that a restore and a reset cost what the change touched, not the design;
 //   - a caller-owned list of saved records (setup table only), restored by the caller.
 // The store form keeps a pin's arc delays too: the required times of its cell's inputs are
-// derived from them, so a roll-back that left the tried ones would skew later updates. The
-// constraint record and RC network of a pin are never saved.
+// derived from them, so a roll-back that left the tried ones would skew later updates; and, once
+// data are timed per clock, the pin's clock-domain record (arrivals per launch clock, required
+// references per capture clock), which the updates rewrite beside the table. The constraint
+// record and RC network of a pin are never saved.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
+#include "timing/graph/clock_domains.h"
 #include "timing/graph/timing_tables.h"
 
 struct incrementalrestorehash_record {
@@ -34,6 +37,13 @@ struct incrementalrestorehash_record {
   uint32_t arcdelays_first = 0, arcdelays_count = 0;  // the store form only: its saved arc delays
 };
 
+// A saved pin's clock-domain record as it was; `present` false: the pin had none.
+struct saved_clockdomains {
+  hashref gatepin;
+  bool present = false;
+  gatepinclockdomainhash_record record;
+};
+
 class IncrementalRestoreStore : public SideRecords<incrementalrestorehash_record> {
  public:
   using SideRecords<incrementalrestorehash_record>::SideRecords;
@@ -41,6 +51,8 @@ class IncrementalRestoreStore : public SideRecords<incrementalrestorehash_record
   const std::vector<hashref>& saved() const { return saved_; }
   // Rise and fall of each saved arc delay side by side; records point into it.
   std::vector<double>& arcdelays() { return arcdelays_; }
+  // The clock-domain records of the saved pins, in save order (store form, per-clock timing).
+  std::vector<saved_clockdomains>& clockdomains() { return clockdomains_; }
   // Lists a newly saved pin.
   void note_saved(hashref g) { saved_.push_back(g); }
   // Drops every saved record; what was saved since the last reset is erased one by one, so a
@@ -51,6 +63,7 @@ class IncrementalRestoreStore : public SideRecords<incrementalrestorehash_record
  private:
   std::vector<hashref> saved_;
   std::vector<double> arcdelays_;
+  std::vector<saved_clockdomains> clockdomains_;
 };
 
 extern IncrementalRestoreStore incrementalrestorehashlongest;   // for delaylongestgatepinhash
@@ -71,7 +84,7 @@ void reset_incrementalrestorehash(IncrementalRestoreStore& store);
 // Builds the store for the step when it has none (or has one of another step).
 void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g, int step);
 // Writes every saved record back into the table (the records stay): values, slacks, edge
-// flags, fan-out counters and arc delays as they were, keeping the table's total negative slack
+// flags, fan-out counters, arc delays and clock-domain records as they were, keeping the table's total negative slack
 // the sum of the constrained pins' negative slacks.
 // -1 after "ERROR: Incremental Update Restoring Mechanism NOT Allocated!" without a store.
 int restore_delaygatepinhash_values(TimingTable& table, int step);

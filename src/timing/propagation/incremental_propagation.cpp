@@ -56,6 +56,13 @@ class IncrementalUpdate {
         clocksnum() > 1 && ICVactive != 1 && gatepinclockdomainhash.exists() ? get_gatepin_clockdomains(dp) : nullptr;
     const std::vector<double> cdrise = cd ? cd->delayrise : std::vector<double>();
     const std::vector<double> cdfall = cd ? cd->delayfall : std::vector<double>();
+    // A cell output's per-clock arrivals are the worst over its arcs, taken from zero as a full
+    // run starts them; kept, a move that speeds a path up could never lower them.
+    if (cd && (d_.gatepins[dp].kind & GATEPIN_COMPONENT)) {
+      gatepinclockdomainhash_record* w = get_gatepin_clockdomains(dp);
+      std::fill(w->delayrise.begin(), w->delayrise.end(), 0.0);
+      std::fill(w->delayfall.begin(), w->delayfall.end(), 0.0);
+    }
     if (annotator_.annotate(table_, dp, fanout, corner_, step_, save_, waveform_, pi_) != 0) return -1;
     delaygatepinhash_record& r = table_[dp];
     if (r.sdc) r.sdc->delay_queue_index = -1;
