@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "placement/solvers/kernel_team.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
 #include "shell/messages.h"
@@ -220,4 +221,48 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt
   const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L, Lt);
   cs_dl_spfree(B);
   return failed;
+}
+
+void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
+                                  const std::vector<std::vector<int>>& levels, const std::vector<char>& split,
+                                  bool anysplit) {
+  if (wrote_ || crossread_) barrier();
+  if (!anysplit || w_ == 1) {
+    if (lead()) {
+      std::copy(b, b + n_, x);
+      dl_lsolve(Lt, x);
+      dl_ltsolve(L, x);
+    }
+    barrier();
+    return;
+  }
+  for (long i = first_; i < last_; ++i) x[i] = b[i];
+  barrier();
+  const int nlevels = int(levels.size());
+  for (int phase = 0; phase < 2; ++phase) {
+    const bool forward = phase == 0;
+    const cs_dl* M = forward ? Lt : L;
+    bool pending = false;  // the lead ran narrow levels since the last barrier
+    for (int step = 0; step < nlevels; ++step) {
+      const int l = forward ? step : nlevels - 1 - step;
+      const std::vector<int>& rows = levels[size_t(l)];
+      const long size = long(rows.size());
+      if (!split[size_t(l)]) {
+        if (lead()) {
+          if (forward)
+            for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(k)], true);
+          else
+            for (long k = size - 1; k >= 0; --k) substitute_row(M, x, rows[size_t(k)], false);
+        }
+        pending = true;
+        continue;
+      }
+      if (pending) barrier();
+      pending = false;
+#pragma omp for schedule(dynamic, kRowChunk)
+      for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(forward ? k : size - 1 - k)], forward);
+    }
+    if (pending) barrier();
+  }
+  wrote_ = crossread_ = false;
 }
