@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <functional>
 #include <random>
 
@@ -186,23 +187,38 @@ void BM_CGIterationBig(benchmark::State& state) {
     const double elapsed = seconds(
         [&] {
           KernelTeam::run(n, T, [&](KernelTeam& team) {
-            double last = rhoprev;
+            // Jacobi as the solver runs it: z = M r and r . z in the pass that updates r.
+            double last = rhoprev, rho = 0;
+            if (type == 1)
+              rho = team.sum([&](long k) {
+                z[k] = KernelTeam::row_product(M1, r, k);
+                return r[k] * z[k];
+              });
             for (int i = 0; i < kBatch; ++i) {
-              if (type == 1)
-                team.product(M1, r, z);
-              else
+              if (type != 1) {
                 team.triangular_solve(M1, M2, r, z, levels, split, anysplit);
-              const double rho = team.sum([&](long k) { return r[k] * z[k]; });
+                rho = team.sum([&](long k) { return r[k] * z[k]; });
+              }
               const double beta = rho / last;
               team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
               team.product(K, p, q);
               const double alpha = rho / team.sum([&](long k) { return p[k] * q[k]; });
-              team.each([&](long k) {
+              auto step = [&](long k) {
                 x[k] = x[k] + alpha * p[k];
                 r[k] = r[k] - alpha * q[k];
-              });
-              benchmark::DoNotOptimize(team.sum([&](long k) { return r[k] * r[k]; }));
+                return r[k] * r[k];
+              };
               last = rho;
+              if (type == 1) {
+                const std::array<double, 2> g = team.sums(step, [&](long k) {
+                  z[k] = KernelTeam::row_product(M1, r, k);
+                  return r[k] * z[k];
+                });
+                benchmark::DoNotOptimize(g[0]);
+                rho = g[1];
+              } else {
+                benchmark::DoNotOptimize(team.sum(step));
+              }
             }
             if (team.lead()) rhoprev = last;
           });

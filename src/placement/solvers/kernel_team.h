@@ -69,7 +69,8 @@ class KernelTeam {
     return sums(f)[0];
   }
 
-  // Several sums over the same rows in one pass, with one barrier.
+  // Several sums over the same rows in one pass, with one barrier. For each row the functions
+  // run in order; one may write row i of its outputs before the next reads it.
   template <class... F>
   std::array<double, sizeof...(F)> sums(F... f) {
     std::array<double, sizeof...(F)> a{};
@@ -89,17 +90,17 @@ class KernelTeam {
     return a;
   }
 
-  // y = A x on this thread's rows (A read by rows, products added in storage order from 0).
+  // Row r of A x (A read by rows, products added in storage order from 0).
+  static double row_product(const cs_dl* A, const double* x, long r) {
+    double s = 0;
+    for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
+    return s;
+  }
+
+  // y = A x on this thread's rows.
   void product(const cs_dl* A, const double* x, double* y) {
     if (wrote_ || crossread_) barrier();
-    const long* p = A->p;
-    const long* c = A->i;
-    const double* v = A->x;
-    for (long r = first_; r < last_; ++r) {
-      double s = 0;
-      for (long k = p[r]; k < p[r + 1]; ++k) s += v[k] * x[c[k]];
-      y[r] = s;
-    }
+    for (long r = first_; r < last_; ++r) y[r] = row_product(A, x, r);
     wrote_ = crossread_ = true;
   }
 

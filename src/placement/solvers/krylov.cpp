@@ -30,6 +30,9 @@ struct Preconditioner {
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
+  // Jacobi: row i of z needs row i of r alone, so z can be formed in the pass that updates r.
+  bool local() const { return type == 1; }
+  double row(const double* r, long i) const { return KernelTeam::row_product(M1, r, i); }
   void apply(KernelTeam& team, const Vec& r, Vec& z) const {
     if (type == 3)
       team.triangular_solve(M1, M2, r.data(), z.data(), levels, split, anysplit);
@@ -115,15 +118,35 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
   const size_t size = size_t(n);
   Vec rv(size), zv(size, 0.0), pv(size, 0.0), qv(size, 0.0);
   double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
+  // With a Jacobi preconditioner the pass that updates r also forms z = M r and r . z, so one
+  // wait for the team serves the norm and the next rho.
+  const bool local = pc.local();
   KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
+    double rnorm, rho = 0;
     team.product(c.K, x, q);
-    team.each([&](long i) { r[i] = b[i] - q[i]; });
-    double rnorm = std::sqrt(team.sum([&](long i) { return r[i] * r[i]; }));
+    if (local) {
+      const std::array<double, 2> g = team.sums(
+          [&](long i) {
+            r[i] = b[i] - q[i];
+            return r[i] * r[i];
+          },
+          [&](long i) {
+            z[i] = pc.row(r, i);
+            return r[i] * z[i];
+          });
+      rnorm = std::sqrt(g[0]);
+      rho = g[1];
+    } else {
+      team.each([&](long i) { r[i] = b[i] - q[i]; });
+      rnorm = std::sqrt(team.sum([&](long i) { return r[i] * r[i]; }));
+    }
     if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return;
     double rhoprev = 0;
     for (uint64_t i = 0;;) {
-      pc.apply(team, rv, zv);
-      const double rho = team.sum([&](long k) { return r[k] * z[k]; });
+      if (!local) {
+        pc.apply(team, rv, zv);
+        rho = team.sum([&](long k) { return r[k] * z[k]; });
+      }
       if (rho == 0) break;
       if (i == 0) {
         team.each([&](long k) { p[k] = z[k]; });
@@ -138,14 +161,24 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
         break;
       }
       const double alpha = rho / sigma;
-      team.each([&](long k) {
+      auto step = [&](long k) {
         x[k] = x[k] + alpha * p[k];
         r[k] = r[k] - alpha * q[k];
-      });
-      ++i;
-      rnorm = std::sqrt(team.sum([&](long k) { return r[k] * r[k]; }));
-      if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
+        return r[k] * r[k];
+      };
       rhoprev = rho;
+      if (local) {
+        const std::array<double, 2> g = team.sums(step, [&](long k) {
+          z[k] = pc.row(r, k);
+          return r[k] * z[k];
+        });
+        rnorm = std::sqrt(g[0]);
+        rho = g[1];
+      } else {
+        rnorm = std::sqrt(team.sum(step));
+      }
+      ++i;
+      if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
   });
   return 1;
@@ -234,16 +267,18 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
     team.each([&](long i) { p[i] = u[i]; });
     team.product(c.K, p, s);
     if (cgmaxiterations == 0) return;
+    const bool local = pc.local();
     for (uint64_t i = 0;;) {
       team.each([&](long k) {
         p[k] = u[k] + beta * p[k];
         s[k] = w[k] + beta * s[k];
         x[k] = x[k] + alpha * p[k];
         r[k] = r[k] - alpha * s[k];
+        if (local) u[k] = pc.row(r, k);
       });
       // The test reads the residual from before this update.
       if (rnorm <= cgerrorexitcondition) break;
-      pc.apply(team, rv, uv);
+      if (!local) pc.apply(team, rv, uv);
       team.product(c.K, u, w);
       g = team.sums([&](long k) { return r[k] * u[k]; }, [&](long k) { return w[k] * u[k]; },
                     [&](long k) { return r[k] * r[k]; });
