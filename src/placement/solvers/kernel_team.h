@@ -42,8 +42,6 @@ class KernelTeam {
     }
   }
 
-  long first() const { return first_; }
-  long last() const { return last_; }
   // The thread that prints the messages of the solve.
   bool lead() const { return t_ == 0; }
   int size() const { return w_; }
@@ -73,6 +71,7 @@ class KernelTeam {
   // run in order; one may write row i of its outputs before the next reads it.
   template <class... F>
   std::array<double, sizeof...(F)> sums(F... f) {
+    static_assert(sizeof...(F) <= kStride, "one cache line of partial sums per thread");
     std::array<double, sizeof...(F)> a{};
     for (long i = first_; i < last_; ++i) {
       size_t k = 0;
