@@ -16,47 +16,21 @@ namespace {
 // per row. Which thread takes a row never changes its value.
 constexpr int kRowChunk = 64;
 
-// Static block t of W over n elements: the first n mod W blocks one longer.
-void block(uint64_t n, int W, int t, uint64_t& first, uint64_t& last) {
-  const uint64_t q = n / uint64_t(W), m = n % uint64_t(W);
-  first = uint64_t(t) * q + std::min<uint64_t>(uint64_t(t), m);
-  last = first + q + (uint64_t(t) < m ? 1 : 0);
-}
-
-// Sum of f(i) over 0..n-1: serial in index order, or per-thread blocks added in thread order.
+// Sum of f(i) over 0..n-1: serial in index order, or per-thread static blocks added in thread
+// order.
 template <class F>
 double ordered_sum(uint64_t n, int T, F f) {
-  const int W = get_required_threads(n, T);
-  if (W < 2) {
-    double s = 0;
-    for (uint64_t i = 0; i < n; ++i) s += f(i);
-    return s;
-  }
-  std::vector<double> partial(size_t(W), 0.0);
-#pragma omp parallel num_threads(W)
-  {
-    const int t = omp_get_thread_num();
-    const int w = omp_get_num_threads();
-    uint64_t first, last;
-    block(n, w, t, first, last);
-    double s = 0;
-    for (uint64_t i = first; i < last; ++i) s += f(i);
-    partial[size_t(t)] = s;
-  }
   double s = 0;
-  for (double p : partial) s += p;
+  KernelTeam::run(long(n), T, [&](KernelTeam& team) {
+    const double total = team.sum(f);
+    if (team.lead()) s = total;
+  });
   return s;
 }
 
 template <class F>
 void for_each_element(uint64_t n, int T, F f) {
-  const int W = get_required_threads(n, T);
-  if (W < 2) {
-    for (uint64_t i = 0; i < n; ++i) f(i);
-    return;
-  }
-#pragma omp parallel for schedule(static) num_threads(W)
-  for (uint64_t i = 0; i < n; ++i) f(i);
+  KernelTeam::run(long(n), T, [&](KernelTeam& team) { team.each(f); });
 }
 
 // x[r] = (x[r] - sum of the row's other entries times x) / its diagonal; the diagonal is the
@@ -101,25 +75,16 @@ int dl_gaxpy_MT(const cs_dl* A, const double* x, double* y, int T) {
     print_error("ERROR: Amatrix in non-CSR format\n");
     return 1;
   }
-  const long n = A->n;
-  const long* p = A->p;
-  const long* c = A->i;
-  const double* v = A->x;
-  auto row = [&](long r) {
-    double s = y[r];
-    for (long k = p[r]; k < p[r + 1]; ++k) s += v[k] * x[c[k]];
-    y[r] = s;
-  };
-  const int W = get_required_threads(uint64_t(n), T);
-  if (W < 2) {
-    for (long r = 0; r < n; ++r) row(r);
-    return 0;
-  }
   // Static blocks, as the vector kernels and the ordered sums take them: each thread finds the
   // rows it wrote in its own cache in the solver's next vector step. Handing rows out in chunks
   // evened out row lengths but sent every vector across the cores each iteration.
-#pragma omp parallel for schedule(static) num_threads(W)
-  for (long r = 0; r < n; ++r) row(r);
+  KernelTeam::run(A->n, T, [&](KernelTeam& team) {
+    team.each([&](long r) {
+      double s = y[r];
+      for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
+      y[r] = s;
+    });
+  });
   return 0;
 }
 
