@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <functional>
 #include <random>
 
@@ -25,6 +26,7 @@
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/iterative_solve.h"
+#include "placement/solvers/kernel_team.h"
 #include "placement/solvers/kernels_mt.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
@@ -150,11 +152,89 @@ void BM_IterationCostBig(benchmark::State& state) {
   nesterrorexitcondition = 0.001;
 }
 
-// One preconditioned CG iteration with the solver's kernels (product, preconditioner, two inner
-// products, three vector updates, the norm), the preconditioner built once outside the timing:
-// set-up costs do not blur the per-iteration figure. Arguments: preconditioner (1 Jacobi,
-// 3 ICT), worker limit.
+// One preconditioned CG iteration as the solvers run it (product, preconditioner, two inner
+// products, the vector updates, the norm; one team of threads for a batch of iterations), the
+// preconditioner built once outside the timing: set-up costs do not blur the per-iteration
+// figure. Arguments: preconditioner (1 Jacobi, 3 ICT), worker limit.
 void BM_CGIterationBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int type = int(state.range(0)), T = int(state.range(1));
+  const long n = s->K->n;
+  cs_dl *M1 = nullptr, *M2 = nullptr;
+  std::vector<std::vector<int>> levels;
+  std::vector<int> sizes;
+  std::vector<char> split;
+  bool anysplit = false;
+  int nlevels = 0;
+  if (type == 1) {
+    extract_CS_Jacoby_Preconditioner(s->K, M1, n);
+  } else {
+    extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, M1, M2, T);
+    extract_lower_triangular_matrix_dependencies(M1, levels, sizes, nlevels);
+    for (const std::vector<int>& rows : levels) {
+      split.push_back(get_required_threads(rows.size(), T) >= 2);
+      anysplit = anysplit || split.back();
+    }
+  }
+  const size_t size = static_cast<size_t>(n);
+  std::vector<double> xv(size, 0.0), rv(s->b), zv(size), pv(size, 0.0), qv(size);
+  double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
+  const cs_dl* K = s->K;
+  double rhoprev = 1;
+  constexpr int kBatch = 20;
+  for (auto _ : state) {
+    const double elapsed = seconds(
+        [&] {
+          KernelTeam::run(n, T, [&](KernelTeam& team) {
+            // Jacobi as the solver runs it: z = M r and r . z in the pass that updates r.
+            double last = rhoprev, rho = 0;
+            if (type == 1)
+              rho = team.sum([&](long k) {
+                z[k] = KernelTeam::row_product(M1, r, k);
+                return r[k] * z[k];
+              });
+            for (int i = 0; i < kBatch; ++i) {
+              if (type != 1) {
+                team.triangular_solve(M1, M2, r, z, levels, split, anysplit);
+                rho = team.sum([&](long k) { return r[k] * z[k]; });
+              }
+              const double beta = rho / last;
+              team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
+              team.product(K, p, q);
+              const double alpha = rho / team.sum([&](long k) { return p[k] * q[k]; });
+              auto step = [&](long k) {
+                x[k] = x[k] + alpha * p[k];
+                r[k] = r[k] - alpha * q[k];
+                return r[k] * r[k];
+              };
+              last = rho;
+              if (type == 1) {
+                const std::array<double, 2> g = team.sums(step, [&](long k) {
+                  z[k] = KernelTeam::row_product(M1, r, k);
+                  return r[k] * z[k];
+                });
+                benchmark::DoNotOptimize(g[0]);
+                rho = g[1];
+              } else {
+                benchmark::DoNotOptimize(team.sum(step));
+              }
+            }
+            if (team.lead()) rhoprev = last;
+          });
+        },
+        T == 1);
+    state.SetIterationTime(elapsed / kBatch);
+  }
+  state.counters["levels"] = nlevels;
+  state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
+  if (M2 != M1) cs_dl_spfree(M2);
+  cs_dl_spfree(M1);
+}
+
+// The same iteration from the stand-alone multi-threaded kernels, one parallel region each: the
+// cost the solvers avoid by running a whole solve in one region.
+void BM_CGIterationSeparateKernelsBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
   const int type = int(state.range(0)), T = int(state.range(1));
@@ -197,7 +277,8 @@ void BM_CGIterationBig(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 4}})

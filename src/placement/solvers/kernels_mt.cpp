@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "placement/solvers/kernel_team.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
 #include "shell/messages.h"
@@ -15,47 +16,21 @@ namespace {
 // per row. Which thread takes a row never changes its value.
 constexpr int kRowChunk = 64;
 
-// Static block t of W over n elements: the first n mod W blocks one longer.
-void block(uint64_t n, int W, int t, uint64_t& first, uint64_t& last) {
-  const uint64_t q = n / uint64_t(W), m = n % uint64_t(W);
-  first = uint64_t(t) * q + std::min<uint64_t>(uint64_t(t), m);
-  last = first + q + (uint64_t(t) < m ? 1 : 0);
-}
-
-// Sum of f(i) over 0..n-1: serial in index order, or per-thread blocks added in thread order.
+// Sum of f(i) over 0..n-1: serial in index order, or per-thread static blocks added in thread
+// order.
 template <class F>
 double ordered_sum(uint64_t n, int T, F f) {
-  const int W = get_required_threads(n, T);
-  if (W < 2) {
-    double s = 0;
-    for (uint64_t i = 0; i < n; ++i) s += f(i);
-    return s;
-  }
-  std::vector<double> partial(size_t(W), 0.0);
-#pragma omp parallel num_threads(W)
-  {
-    const int t = omp_get_thread_num();
-    const int w = omp_get_num_threads();
-    uint64_t first, last;
-    block(n, w, t, first, last);
-    double s = 0;
-    for (uint64_t i = first; i < last; ++i) s += f(i);
-    partial[size_t(t)] = s;
-  }
   double s = 0;
-  for (double p : partial) s += p;
+  KernelTeam::run(long(n), T, [&](KernelTeam& team) {
+    const double total = team.sum(f);
+    if (team.lead()) s = total;
+  });
   return s;
 }
 
 template <class F>
 void for_each_element(uint64_t n, int T, F f) {
-  const int W = get_required_threads(n, T);
-  if (W < 2) {
-    for (uint64_t i = 0; i < n; ++i) f(i);
-    return;
-  }
-#pragma omp parallel for schedule(static) num_threads(W)
-  for (uint64_t i = 0; i < n; ++i) f(i);
+  KernelTeam::run(long(n), T, [&](KernelTeam& team) { team.each(f); });
 }
 
 // x[r] = (x[r] - sum of the row's other entries times x) / its diagonal; the diagonal is the
@@ -100,25 +75,16 @@ int dl_gaxpy_MT(const cs_dl* A, const double* x, double* y, int T) {
     print_error("ERROR: Amatrix in non-CSR format\n");
     return 1;
   }
-  const long n = A->n;
-  const long* p = A->p;
-  const long* c = A->i;
-  const double* v = A->x;
-  auto row = [&](long r) {
-    double s = y[r];
-    for (long k = p[r]; k < p[r + 1]; ++k) s += v[k] * x[c[k]];
-    y[r] = s;
-  };
-  const int W = get_required_threads(uint64_t(n), T);
-  if (W < 2) {
-    for (long r = 0; r < n; ++r) row(r);
-    return 0;
-  }
   // Static blocks, as the vector kernels and the ordered sums take them: each thread finds the
   // rows it wrote in its own cache in the solver's next vector step. Handing rows out in chunks
   // evened out row lengths but sent every vector across the cores each iteration.
-#pragma omp parallel for schedule(static) num_threads(W)
-  for (long r = 0; r < n; ++r) row(r);
+  KernelTeam::run(A->n, T, [&](KernelTeam& team) {
+    team.each([&](long r) {
+      double s = y[r];
+      for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
+      y[r] = s;
+    });
+  });
   return 0;
 }
 
@@ -220,4 +186,48 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt
   const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L, Lt);
   cs_dl_spfree(B);
   return failed;
+}
+
+void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
+                                  const std::vector<std::vector<int>>& levels, const std::vector<char>& split,
+                                  bool anysplit) {
+  if (wrote_ || crossread_) barrier();
+  if (!anysplit || w_ == 1) {
+    if (lead()) {
+      std::copy(b, b + n_, x);
+      dl_lsolve(Lt, x);
+      dl_ltsolve(L, x);
+    }
+    barrier();
+    return;
+  }
+  for (long i = first_; i < last_; ++i) x[i] = b[i];
+  barrier();
+  const int nlevels = int(levels.size());
+  for (int phase = 0; phase < 2; ++phase) {
+    const bool forward = phase == 0;
+    const cs_dl* M = forward ? Lt : L;
+    bool pending = false;  // the lead ran narrow levels since the last barrier
+    for (int step = 0; step < nlevels; ++step) {
+      const int l = forward ? step : nlevels - 1 - step;
+      const std::vector<int>& rows = levels[size_t(l)];
+      const long size = long(rows.size());
+      if (!split[size_t(l)]) {
+        if (lead()) {
+          if (forward)
+            for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(k)], true);
+          else
+            for (long k = size - 1; k >= 0; --k) substitute_row(M, x, rows[size_t(k)], false);
+        }
+        pending = true;
+        continue;
+      }
+      if (pending) barrier();
+      pending = false;
+#pragma omp for schedule(dynamic, kRowChunk)
+      for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(forward ? k : size - 1 - k)], forward);
+    }
+    if (pending) barrier();
+  }
+  wrote_ = crossread_ = false;
 }

@@ -1,10 +1,11 @@
 #include "placement/solvers/krylov.h"
 
-#include <omp.h>
-
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
+#include "placement/solvers/kernel_team.h"
 #include "placement/solvers/kernels_mt.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
@@ -17,64 +18,29 @@ enum method { CG = 1, BICG = 2, CHRONOPOULOS = 3 };
 
 using Vec = std::vector<double>;
 
-// The vector operations of one solve: serial (T <= 1) or on the multi-threaded kernels.
-struct Ops {
-  int T;
-  long n;
-  void gaxpy(const cs_dl* A, const Vec& x, Vec& y) const {
-    if (T <= 1)
-      dl_gaxpy(A, x.data(), y.data());
-    else
-      dl_gaxpy_MT(A, x.data(), y.data(), T);
-  }
-  // y = A x from a cleared y.
-  void product(const cs_dl* A, const Vec& x, Vec& y) const {
-    each([&](long i) { y[size_t(i)] = 0; });
-    gaxpy(A, x, y);
-  }
-  double dot(const Vec& a, const Vec& b) const {
-    return T <= 1 ? dl_inner_vector_product(a.data(), b.data(), 1, 1, int(n))
-                  : dl_inner_vector_product_MT(a.data(), b.data(), 1, 1, int(n), T);
-  }
-  double norm(const Vec& a) const {
-    return T <= 1 ? dl_vector_norm2(a.data(), uint64_t(n)) : dl_vector_norm2_MT(a.data(), uint64_t(n), T);
-  }
-  template <class F>
-  void each(F f) const {
-    const int W = T <= 1 ? 0 : get_required_threads(uint64_t(n), T);
-    if (W < 2) {
-      for (long i = 0; i < n; ++i) f(i);
-      return;
-    }
-#pragma omp parallel for schedule(static) num_threads(W)
-    for (long i = 0; i < n; ++i) f(i);
-  }
-};
-
-// The preconditioner of one solve and its application z = M r.
+// The preconditioner of one solve and its application z = M r by a team.
 struct Preconditioner {
   int type = 0;
   cs_dl* M1 = nullptr;
   cs_dl* M2 = nullptr;
   std::vector<std::vector<int>> levels;
-  std::vector<int> sizes;
-  int nlevels = 0;
+  std::vector<char> split;  // per level: wide enough to share out
+  bool anysplit = false;
   ~Preconditioner() {
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
-  void apply(const Ops& o, const Vec& r, Vec& z) const {
-    if (type == 3) {
-      if (o.T <= 1)
-        dl_triangular_matrix_system_solve(M1, M2, r.data(), z.data(), int(o.n), 1);
-      else
-        dl_triangular_matrix_system_solve_MT(M1, M2, r.data(), z.data(), int(o.n), levels, sizes, nlevels, o.T, 1);
-      return;
-    }
-    o.product(M1, r, z);
+  // Jacobi: row i of z needs row i of r alone, so z can be formed in the pass that updates r.
+  bool local() const { return type == 1; }
+  double row(const double* r, long i) const { return KernelTeam::row_product(M1, r, i); }
+  void apply(KernelTeam& team, const Vec& r, Vec& z) const {
+    if (type == 3)
+      team.triangular_solve(M1, M2, r.data(), z.data(), levels, split, anysplit);
+    else
+      team.product(M1, r.data(), z.data());
   }
   // The shadow residual's preconditioner of the bi-conjugate method.
-  void apply_shadow(const Ops& o, const Vec& r, Vec& z) const { o.product(M2, r, z); }
+  void apply_shadow(KernelTeam& team, const Vec& r, Vec& z) const { team.product(M2, r.data(), z.data()); }
 };
 
 // The matrices of one solve.
@@ -131,143 +97,200 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
       extract_CS_Jacoby_Preconditioner(c.K, pc.M1, n);
       pc.M2 = pc.M1;
     } else if (twin) {
-      extract_lower_triangular_matrix_dependencies(pc.M1, pc.levels, pc.sizes, pc.nlevels);
+      std::vector<int> sizes;
+      int nlevels = 0;
+      extract_lower_triangular_matrix_dependencies(pc.M1, pc.levels, sizes, nlevels);
+      for (const std::vector<int>& rows : pc.levels) {
+        pc.split.push_back(get_required_threads(rows.size(), T) >= 2);
+        pc.anysplit = pc.anysplit || pc.split.back();
+      }
     }
   }
   return true;
 }
 
-int conjugate_gradient(cs_dl* A, const double* b, Vec& x, const double* x0, int T, bool twin) {
+int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int T, bool twin) {
   Compressed c;
   Preconditioner pc;
   int result;
-  if (!set_up(CG, A, x, x0, T, twin, c, pc, result)) return result;
-  const Ops o{twin ? T : 1, c.K->n};
-  const size_t n = size_t(o.n);
-  Vec r(n), z(n, 0.0), p(n, 0.0), q(n, 0.0);
-  o.product(c.K, x, q);
-  o.each([&](long i) { r[size_t(i)] = b[i] - q[size_t(i)]; });
-  double rnorm = o.norm(r);
-  if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return 1;
-  double rhoprev = 0;
-  for (uint64_t i = 0;;) {
-    pc.apply(o, r, z);
-    const double rho = o.dot(r, z);
-    if (rho == 0) break;
-    if (i == 0) {
-      o.each([&](long k) { p[size_t(k)] = z[size_t(k)]; });
+  if (!set_up(CG, A, xv, x0, T, twin, c, pc, result)) return result;
+  const long n = c.K->n;
+  const size_t size = size_t(n);
+  Vec rv(size), zv(size, 0.0), pv(size, 0.0), qv(size, 0.0);
+  double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
+  // With a Jacobi preconditioner the pass that updates r also forms z = M r and r . z, so one
+  // wait for the team serves the norm and the next rho.
+  const bool local = pc.local();
+  KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
+    double rnorm, rho = 0;
+    team.product(c.K, x, q);
+    if (local) {
+      const std::array<double, 2> g = team.sums(
+          [&](long i) {
+            r[i] = b[i] - q[i];
+            return r[i] * r[i];
+          },
+          [&](long i) {
+            z[i] = pc.row(r, i);
+            return r[i] * z[i];
+          });
+      rnorm = std::sqrt(g[0]);
+      rho = g[1];
     } else {
-      const double beta = rho / rhoprev;
-      o.each([&](long k) { p[size_t(k)] = beta * p[size_t(k)] + z[size_t(k)]; });
+      team.each([&](long i) { r[i] = b[i] - q[i]; });
+      rnorm = std::sqrt(team.sum([&](long i) { return r[i] * r[i]; }));
     }
-    o.product(c.K, p, q);
-    const double sigma = o.dot(p, q);
-    if (sigma == 0) {
-      print_plain("INFO: alpha parameters got value 0\n");
-      break;
+    if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return;
+    double rhoprev = 0;
+    for (uint64_t i = 0;;) {
+      if (!local) {
+        pc.apply(team, rv, zv);
+        rho = team.sum([&](long k) { return r[k] * z[k]; });
+      }
+      if (rho == 0) break;
+      if (i == 0) {
+        team.each([&](long k) { p[k] = z[k]; });
+      } else {
+        const double beta = rho / rhoprev;
+        team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
+      }
+      team.product(c.K, p, q);
+      const double sigma = team.sum([&](long k) { return p[k] * q[k]; });
+      if (sigma == 0) {
+        if (team.lead()) print_plain("INFO: alpha parameters got value 0\n");
+        break;
+      }
+      const double alpha = rho / sigma;
+      auto step = [&](long k) {
+        x[k] = x[k] + alpha * p[k];
+        r[k] = r[k] - alpha * q[k];
+        return r[k] * r[k];
+      };
+      rhoprev = rho;
+      if (local) {
+        const std::array<double, 2> g = team.sums(step, [&](long k) {
+          z[k] = pc.row(r, k);
+          return r[k] * z[k];
+        });
+        rnorm = std::sqrt(g[0]);
+        rho = g[1];
+      } else {
+        rnorm = std::sqrt(team.sum(step));
+      }
+      ++i;
+      if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
-    const double alpha = rho / sigma;
-    o.each([&](long k) {
-      x[size_t(k)] = x[size_t(k)] + alpha * p[size_t(k)];
-      r[size_t(k)] = r[size_t(k)] - alpha * q[size_t(k)];
-    });
-    ++i;
-    rnorm = o.norm(r);
-    if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
-    rhoprev = rho;
-  }
+  });
   return 1;
 }
 
-int biconjugate_gradient(cs_dl* A, const double* b, Vec& x, const double* x0, int T, bool twin) {
+int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int T, bool twin) {
   Compressed c;
   Preconditioner pc;
   int result;
-  if (!set_up(BICG, A, x, x0, T, twin, c, pc, result)) return result;
-  const Ops o{twin ? T : 1, c.K->n};
-  const size_t n = size_t(o.n);
-  Vec r(n), rt(n), z(n, 0.0), zt(n, 0.0), p(n, 0.0), pt(n, 0.0), q(n, 0.0), qt(n, 0.0);
-  o.product(c.K, x, q);
-  o.each([&](long i) { r[size_t(i)] = rt[size_t(i)] = b[i] - q[size_t(i)]; });
-  double rnorm = o.norm(r);
-  if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return 1;
-  double rhoprev = 0;
-  for (uint64_t i = 0;;) {
-    pc.apply(o, r, z);
-    pc.apply_shadow(o, rt, zt);
-    const double rho = o.dot(z, rt);
-    if (rho == 0) break;
-    if (i == 0) {
-      o.each([&](long k) {
-        p[size_t(k)] = z[size_t(k)];
-        pt[size_t(k)] = zt[size_t(k)];
+  if (!set_up(BICG, A, xv, x0, T, twin, c, pc, result)) return result;
+  const long n = c.K->n;
+  const size_t size = size_t(n);
+  Vec rv(size), rtv(size), zv(size, 0.0), ztv(size, 0.0), pv(size, 0.0), ptv(size, 0.0), qv(size, 0.0),
+      qtv(size, 0.0);
+  double *x = xv.data(), *r = rv.data(), *rt = rtv.data(), *z = zv.data(), *zt = ztv.data(), *p = pv.data(),
+         *pt = ptv.data(), *q = qv.data(), *qt = qtv.data();
+  result = 1;
+  KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
+    team.product(c.K, x, q);
+    team.each([&](long i) { r[i] = rt[i] = b[i] - q[i]; });
+    double rnorm = std::sqrt(team.sum([&](long i) { return r[i] * r[i]; }));
+    if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return;
+    double rhoprev = 0;
+    for (uint64_t i = 0;;) {
+      pc.apply(team, rv, zv);
+      pc.apply_shadow(team, rtv, ztv);
+      const double rho = team.sum([&](long k) { return z[k] * rt[k]; });
+      if (rho == 0) break;
+      if (i == 0) {
+        team.each([&](long k) {
+          p[k] = z[k];
+          pt[k] = zt[k];
+        });
+      } else {
+        const double beta = rho / rhoprev;
+        team.each([&](long k) {
+          p[k] = beta * p[k] + z[k];
+          pt[k] = beta * pt[k] + zt[k];
+        });
+      }
+      team.product(c.K, p, q);
+      team.product(c.Kt, pt, qt);
+      const double sigma = team.sum([&](long k) { return pt[k] * q[k]; });
+      if (sigma == 0) {
+        if (team.lead()) result = 0;
+        break;
+      }
+      const double alpha = rho / sigma;
+      team.each([&](long k) {
+        x[k] = x[k] + alpha * p[k];
+        r[k] = r[k] - alpha * q[k];
+        rt[k] = rt[k] - alpha * qt[k];
       });
-    } else {
-      const double beta = rho / rhoprev;
-      o.each([&](long k) {
-        p[size_t(k)] = beta * p[size_t(k)] + z[size_t(k)];
-        pt[size_t(k)] = beta * pt[size_t(k)] + zt[size_t(k)];
-      });
+      ++i;
+      rnorm = std::sqrt(team.sum([&](long k) { return r[k] * r[k]; }));
+      if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
+      rhoprev = rho;
     }
-    o.product(c.K, p, q);
-    o.product(c.Kt, pt, qt);
-    const double sigma = o.dot(pt, q);
-    if (sigma == 0) return 0;
-    const double alpha = rho / sigma;
-    o.each([&](long k) {
-      x[size_t(k)] = x[size_t(k)] + alpha * p[size_t(k)];
-      r[size_t(k)] = r[size_t(k)] - alpha * q[size_t(k)];
-      rt[size_t(k)] = rt[size_t(k)] - alpha * qt[size_t(k)];
-    });
-    ++i;
-    rnorm = o.norm(r);
-    if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
-    rhoprev = rho;
-  }
-  return 1;
+  });
+  return result;
 }
 
-int chronopoulos_gear(cs_dl* A, const double* b, Vec& x, const double* x0, int T, bool twin) {
+// Both inner products of an iteration and the norm of the residual its successor tests come
+// from one pass over the rows: one wait for the team where the plain method needs three.
+int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int T, bool twin) {
   Compressed c;
   Preconditioner pc;
   int result;
-  if (!set_up(CHRONOPOULOS, A, x, x0, T, twin, c, pc, result)) return result;
-  const Ops o{twin ? T : 1, c.K->n};
-  const size_t n = size_t(o.n);
-  Vec r(n), u(n, 0.0), w(n, 0.0), p(n), s(n), t(n, 0.0);
-  o.product(c.K, x, t);
-  o.each([&](long i) { r[size_t(i)] = b[i] - t[size_t(i)]; });
-  pc.apply(o, r, u);
-  o.product(c.K, u, w);
-  double gamma = o.dot(r, u);
-  const double delta = o.dot(w, u);
-  // An exact start (r = 0) gives gamma = delta = 0: x is the solution, nothing to divide by.
-  if (gamma == 0 || delta == 0) return 1;
-  double alpha = gamma / delta, beta = 0;
-  o.each([&](long i) { p[size_t(i)] = u[size_t(i)]; });
-  o.product(c.K, p, s);
-  if (cgmaxiterations == 0) return 1;
-  for (uint64_t i = 0;;) {
-    o.each([&](long k) {
-      p[size_t(k)] = u[size_t(k)] + beta * p[size_t(k)];
-      s[size_t(k)] = w[size_t(k)] + beta * s[size_t(k)];
-      x[size_t(k)] = x[size_t(k)] + alpha * p[size_t(k)];
-    });
-    // The test reads the residual from before this update.
-    const double rnorm = o.norm(r);
-    o.each([&](long k) { r[size_t(k)] = r[size_t(k)] - alpha * s[size_t(k)]; });
-    if (rnorm <= cgerrorexitcondition) break;
-    pc.apply(o, r, u);
-    o.product(c.K, u, w);
-    const double gammanew = o.dot(r, u);
-    const double deltanew = o.dot(w, u);
-    if (gammanew == 0 || deltanew == 0) break;
-    beta = gammanew / gamma;
-    alpha = 1 / (deltanew / gammanew - beta / alpha);
-    ++i;
-    if (i >= cgmaxiterations) break;
-    gamma = gammanew;
-  }
+  if (!set_up(CHRONOPOULOS, A, xv, x0, T, twin, c, pc, result)) return result;
+  const long n = c.K->n;
+  const size_t size = size_t(n);
+  Vec rv(size), uv(size, 0.0), wv(size, 0.0), pv(size), sv(size), tv(size, 0.0);
+  double *x = xv.data(), *r = rv.data(), *u = uv.data(), *w = wv.data(), *p = pv.data(), *s = sv.data(),
+         *t = tv.data();
+  KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
+    team.product(c.K, x, t);
+    team.each([&](long i) { r[i] = b[i] - t[i]; });
+    pc.apply(team, rv, uv);
+    team.product(c.K, u, w);
+    std::array<double, 3> g = team.sums([&](long i) { return r[i] * u[i]; }, [&](long i) { return w[i] * u[i]; },
+                                        [&](long i) { return r[i] * r[i]; });
+    double gamma = g[0];
+    // An exact start (r = 0) gives gamma = delta = 0: x is the solution, nothing to divide by.
+    if (gamma == 0 || g[1] == 0) return;
+    double alpha = gamma / g[1], beta = 0, rnorm = std::sqrt(g[2]);
+    team.each([&](long i) { p[i] = u[i]; });
+    team.product(c.K, p, s);
+    if (cgmaxiterations == 0) return;
+    const bool local = pc.local();
+    for (uint64_t i = 0;;) {
+      team.each([&](long k) {
+        p[k] = u[k] + beta * p[k];
+        s[k] = w[k] + beta * s[k];
+        x[k] = x[k] + alpha * p[k];
+        r[k] = r[k] - alpha * s[k];
+        if (local) u[k] = pc.row(r, k);
+      });
+      // The test reads the residual from before this update.
+      if (rnorm <= cgerrorexitcondition) break;
+      if (!local) pc.apply(team, rv, uv);
+      team.product(c.K, u, w);
+      g = team.sums([&](long k) { return r[k] * u[k]; }, [&](long k) { return w[k] * u[k]; },
+                    [&](long k) { return r[k] * r[k]; });
+      if (g[0] == 0 || g[1] == 0) break;
+      beta = g[0] / gamma;
+      alpha = 1 / (g[1] / g[0] - beta / alpha);
+      rnorm = std::sqrt(g[2]);
+      ++i;
+      if (i >= cgmaxiterations) break;
+      gamma = g[0];
+    }
+  });
   return 1;
 }
 

@@ -13,10 +13,12 @@
 // (BiCG's sigma = 0). Chronopoulos-Gear ends the solve, keeping x, when gamma or delta is 0
 // (an exact start), rather than divide by it.
 // The _1T solvers run on the caller's thread; a failed ICT makes them fall back on Jacobi with a
-// warning. The _MT twins run the same recurrences on the kernels of kernels_mt.h with the worker
-// limit T (the ICT applied by level-scheduled solves); the CG twin sums duplicate entries of
-// its compressed matrix; a failed ICT abandons the twin's solve (0). Below 20000 rows a twin
-// gives its single-thread solver's bits.
+// warning. The _MT twins run the same recurrences with the worker limit T, the whole solve in one
+// team of threads (kernel_team.h) computing what the kernels of kernels_mt.h compute at that
+// limit (the ICT applied by level-scheduled solves); the CG twin sums duplicate entries of its
+// compressed matrix; a failed ICT abandons the twin's solve (0). Below 20000 rows a twin gives
+// its single-thread solver's bits. Called inside the x/y sections of the dispatch, a twin gets
+// its threads only with a second active OpenMP level; otherwise it runs on one thread.
 #pragma once
 
 #include <vector>

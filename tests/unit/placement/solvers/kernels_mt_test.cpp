@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
+#include "placement/solvers/kernel_team.h"
 #include "placement/solvers/krylov.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
@@ -126,12 +128,93 @@ TEST(KernelsMT, ReductionsAreTheSameInEveryRun) {
   EXPECT_TRUE(contains(out, "ERROR: Amatrix in non-CSR format")) << out;
 }
 
+// A team's sums give the bits of the stand-alone reductions at the same worker limit, also when
+// one sum follows another at once (a fast thread then publishes while a slow one still reads),
+// and every thread sees the same value.
+TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
+  const long n = 200001;
+  std::vector<double> a(static_cast<size_t>(n)), c(static_cast<size_t>(n));
+  for (size_t i = 0; i < a.size(); ++i) {
+    a[i] = std::sin(double(i)) * 1e4;
+    c[i] = std::cos(double(i) * 0.7) + 1e-6 * double(i);
+  }
+  for (int T : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE(T);
+    const double dot = dl_inner_vector_product_MT(a.data(), c.data(), 1, 1, int(n), T);
+    const double norm = dl_vector_norm2_MT(a.data(), uint64_t(n), T);
+    std::atomic<int> wrong{0}, threads{0};
+    KernelTeam::run(n, T, [&](KernelTeam& team) {
+      if (team.lead()) threads = team.size();
+      for (int round = 0; round < 200; ++round) {
+        const double d = team.sum([&](long i) { return a[size_t(i)] * c[size_t(i)]; });
+        const std::array<double, 2> g =
+            team.sums([&](long i) { return a[size_t(i)] * a[size_t(i)]; },
+                      [&](long i) { return a[size_t(i)] * c[size_t(i)]; });
+        if (d != dot || std::sqrt(g[0]) != norm || g[1] != dot) ++wrong;
+      }
+    });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(threads, std::max(1, get_required_threads(uint64_t(n), T)));
+  }
+}
+
+// Two wide levels (independent 2 x 2 blocks) and a chain of narrow ones: the team shares out
+// the wide levels and leaves the chain to one thread, and must wait for the chain before the
+// backward pass reaches the wide level that depends on it.
+TEST(KernelTeam, ProductsAndLevelSolvesGiveTheSerialBits) {
+  Triplet t(0);
+  std::vector<double> b;
+  blocks(t, b, 30000);
+  const long chain = 100, start = long(b.size());
+  for (long k = 0; k < chain; ++k) {
+    t.add(start + k, start + k, 4 + 0.01 * double(k % 3));
+    if (k > 0) t.sym(start + k - 1, start + k, -1);
+    b.push_back(1 + 0.1 * double(k));
+  }
+  std::swap(t.t->i, t.t->p);
+  Compressed K(cs_dl_compress(t.t));
+  const long n = K.c->n;
+  cs_dl *L = nullptr, *Lt = nullptr;
+  ASSERT_EQ(extract_CS_ICHOL_Preconditioner_ICT(K.c, L, Lt), 0);
+  std::vector<std::vector<int>> levels;
+  std::vector<int> sizes;
+  int nlevels = 0;
+  extract_lower_triangular_matrix_dependencies(L, levels, sizes, nlevels);
+  ASSERT_EQ(nlevels, int(chain));
+  std::vector<double> serial(static_cast<size_t>(n)), product(static_cast<size_t>(n), 0.0);
+  dl_triangular_matrix_system_solve(L, Lt, b.data(), serial.data(), int(n), 1);
+  dl_gaxpy(K.c, b.data(), product.data());
+  for (int T : {1, 2, 4}) {
+    SCOPED_TRACE(T);
+    std::vector<char> split;
+    bool anysplit = false;
+    for (const std::vector<int>& rows : levels) {
+      split.push_back(get_required_threads(rows.size(), T) >= 2);
+      anysplit = anysplit || split.back();
+    }
+    EXPECT_EQ(anysplit, T > 1);
+    for (int run = 0; run < 20; ++run) {
+      std::vector<double> x(size_t(n), 0.0), y(size_t(n), 0.0);
+      KernelTeam::run(n, T, [&](KernelTeam& team) {
+        team.triangular_solve(L, Lt, b.data(), x.data(), levels, split, anysplit);
+        team.product(K.c, b.data(), y.data());
+      });
+      ASSERT_EQ(x, serial);
+      ASSERT_EQ(y, product);
+    }
+  }
+  cs_dl_spfree(L);
+  cs_dl_spfree(Lt);
+  std::swap(t.t->i, t.t->p);
+}
+
 class SolversMT : public ::testing::Test {
  protected:
   void TearDown() override {
     cgsolvertype = 1;
     cgsolverpreconditionertype = 3;
     cgerrorexitcondition = 1e-05;
+    cgmaxiterations = 4000;
   }
 };
 
@@ -159,6 +242,67 @@ TEST_F(SolversMT, TwinsRepeatTheirBitsAndMatchTheSerialSolverBelowTheGrain) {
       conjugate_gradient_iterative_solvers_wrapper(large.t, bl.data(), one, zl.data(), 1);
       EXPECT_LT(max_difference(one, twin), 1e-3);
     }
+}
+
+// The conjugate-gradient twin on a system above the grain gives exactly the iterates of the
+// recurrence written with the stand-alone multi-threaded kernels at the same worker limit: the
+// team runs the same arithmetic, only without a region per kernel.
+TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
+  Triplet t(0);
+  std::vector<double> b;
+  grid_system(t, b, 160, 130);
+  const int n = int(b.size());
+  const int T = 4;
+  cgerrorexitcondition = 0;
+  cgmaxiterations = 30;
+  for (int preconditioner : {1, 3}) {
+    SCOPED_TRACE(preconditioner);
+    cgsolvertype = 1;
+    cgsolverpreconditionertype = preconditioner;
+    std::vector<double> twin;
+    const std::vector<double> zeros(b.size(), 0.0);
+    conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), twin, zeros.data(), T);
+    // The solver left the triplet exchanged: compressed now, it gives the solver's matrix.
+    Compressed K(cs_dl_compress(t.t));
+    std::swap(t.t->i, t.t->p);
+    cs_dl_dupl(K.c);
+    cs_dl *M1 = nullptr, *M2 = nullptr;
+    std::vector<std::vector<int>> levels;
+    std::vector<int> sizes;
+    int nlevels = 0;
+    if (preconditioner == 1) {
+      extract_CS_Jacoby_Preconditioner(K.c, M1, n);
+    } else {
+      ASSERT_EQ(extract_CS_ICHOL_Preconditioner_ICT_MT(K.c, M1, M2, T), 0);
+      extract_lower_triangular_matrix_dependencies(M1, levels, sizes, nlevels);
+    }
+    std::vector<double> x(zeros), r(b.size()), z(b.size()), p(b.size()), q(b.size(), 0.0);
+    dl_gaxpy_MT(K.c, x.data(), q.data(), T);
+    dl_add_scaled_vectors_MT(b.data(), q.data(), r.data(), n, T, 1, -1);
+    double rhoprev = 0;
+    for (uint64_t i = 0; i < cgmaxiterations; ++i) {
+      if (preconditioner == 1) {
+        std::fill(z.begin(), z.end(), 0.0);
+        dl_gaxpy_MT(M1, r.data(), z.data(), T);
+      } else {
+        dl_triangular_matrix_system_solve_MT(M1, M2, r.data(), z.data(), n, levels, sizes, nlevels, T, 1);
+      }
+      const double rho = dl_inner_vector_product_MT(r.data(), z.data(), 1, 1, n, T);
+      if (i == 0)
+        dl_vector_cpy_MT(z.data(), p.data(), 1, uint64_t(n), T);
+      else
+        dl_add_scaled_vectors_MT(p.data(), z.data(), p.data(), n, T, rho / rhoprev, 1);
+      std::fill(q.begin(), q.end(), 0.0);
+      dl_gaxpy_MT(K.c, p.data(), q.data(), T);
+      const double alpha = rho / dl_inner_vector_product_MT(p.data(), q.data(), 1, 1, n, T);
+      dl_add_scaled_vectors_MT(x.data(), p.data(), x.data(), n, T, 1, alpha);
+      dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), n, T, 1, -alpha);
+      rhoprev = rho;
+    }
+    EXPECT_EQ(twin, x);
+    if (M2 != M1) cs_dl_spfree(M2);
+    cs_dl_spfree(M1);
+  }
 }
 
 }  // namespace

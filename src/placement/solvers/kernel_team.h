@@ -1,0 +1,130 @@
+// A team of threads that runs a whole iterative solve inside one OpenMP parallel region, every
+// thread executing the same recurrence on its own static block of rows (the blocks of
+// kernels_mt.h: with q = n div w and m = n mod w, thread t takes q + 1 rows from t q + min(t, m)
+// when t < m, else q). One region per solve instead of one per vector kernel: on a loaded
+// machine every fork and join waits for the slowest thread to be scheduled, and a nested team
+// (inside the x/y sections) is started afresh for every region.
+// Values: each element and each row of a product is written by one thread with the serial
+// arithmetic, so vectors have the serial bits; a sum adds per-thread partial sums of the static
+// blocks in thread order, the same bits as dl_inner_vector_product_MT / dl_vector_norm2_MT at
+// the same worker count (the serial sum on one thread).
+// Synchronisation: a barrier wherever data cross blocks. The team remembers whether rows were
+// written or read across blocks since its last barrier and waits only when the next step
+// needs it: a product (reads every row) after writes, a block write after a product's reads.
+#pragma once
+
+#include <omp.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "cs.h"
+#include "placement/solvers/kernels_mt.h"
+
+class KernelTeam {
+ public:
+  // Runs body(team) once per thread of a region of get_required_threads(n, T) threads, or on the
+  // caller's thread alone when that is below 2.
+  template <class F>
+  static void run(long n, int T, F body) {
+    const int W = T <= 1 ? 0 : get_required_threads(uint64_t(n), T);
+    if (W < 2) {
+      KernelTeam team(n, 0, 1, nullptr);
+      body(team);
+      return;
+    }
+    std::vector<double> slots(2 * kStride * size_t(W), 0.0);
+#pragma omp parallel num_threads(W)
+    {
+      KernelTeam team(n, omp_get_thread_num(), omp_get_num_threads(), slots.data());
+      body(team);
+    }
+  }
+
+  // The thread that prints the messages of the solve.
+  bool lead() const { return t_ == 0; }
+  int size() const { return w_; }
+
+  void barrier() {
+    if (w_ > 1) {
+#pragma omp barrier
+    }
+    wrote_ = crossread_ = false;
+  }
+
+  // f(i) for the rows of this thread's block (f writes only row i of its outputs).
+  template <class F>
+  void each(F f) {
+    if (crossread_) barrier();
+    for (long i = first_; i < last_; ++i) f(i);
+    wrote_ = true;
+  }
+
+  // The sum of f(i) over all rows, the same value on every thread.
+  template <class F>
+  double sum(F f) {
+    return sums(f)[0];
+  }
+
+  // Several sums over the same rows in one pass, with one barrier. For each row the functions
+  // run in order; one may write row i of its outputs before the next reads it.
+  template <class... F>
+  std::array<double, sizeof...(F)> sums(F... f) {
+    static_assert(sizeof...(F) <= kStride, "one cache line of partial sums per thread");
+    std::array<double, sizeof...(F)> a{};
+    for (long i = first_; i < last_; ++i) {
+      size_t k = 0;
+      ((a[k++] += f(i)), ...);
+    }
+    if (w_ == 1) return a;
+    double* slot = slots_ + (parity_ ? size_t(w_) * kStride : 0);
+    parity_ = !parity_;
+    for (size_t k = 0; k < a.size(); ++k) slot[size_t(t_) * kStride + k] = a[k];
+    barrier();
+    for (size_t k = 0; k < a.size(); ++k) {
+      a[k] = 0;
+      for (int u = 0; u < w_; ++u) a[k] += slot[size_t(u) * kStride + k];
+    }
+    return a;
+  }
+
+  // Row r of A x (A read by rows, products added in storage order from 0).
+  static double row_product(const cs_dl* A, const double* x, long r) {
+    double s = 0;
+    for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
+    return s;
+  }
+
+  // y = A x on this thread's rows.
+  void product(const cs_dl* A, const double* x, double* y) {
+    if (wrote_ || crossread_) barrier();
+    for (long r = first_; r < last_; ++r) y[r] = row_product(A, x, r);
+    wrote_ = crossread_ = true;
+  }
+
+  // x = (L Lt)^-1 b with the factor pair of the incomplete Cholesky (Lt read forward, L
+  // backward), level by level; split[l] says whether level l is wide enough to share out. Runs
+  // of narrow levels go to one thread with one barrier after the run; without a wide level the
+  // whole solve does, in natural row order (the same bits: a row only waits for final values).
+  void triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
+                        const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
+
+ private:
+  // Partial sums padded to a cache line each, in two alternating sets: a thread may publish the
+  // next sum while a slower one still reads the previous set.
+  static constexpr size_t kStride = 8;
+
+  KernelTeam(long n, int t, int w, double* slots) : t_(t), w_(w), n_(n), slots_(slots) {
+    const long q = n / w, m = n % w;
+    first_ = long(t) * q + (t < m ? t : m);
+    last_ = first_ + q + (t < m ? 1 : 0);
+  }
+
+  int t_, w_;
+  long n_;
+  long first_ = 0, last_ = 0;
+  double* slots_;
+  bool parity_ = false;
+  bool wrote_ = false, crossread_ = false;
+};
