@@ -32,22 +32,12 @@
 #include "placement/solvers/qp_solve.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "placement/run_clock.h"
 
 namespace {
 
 constexpr int PHASE_GP_FLAT = 9;
 constexpr int PHASE_GP_CLUSTERED = 12;
-
-double wall_clock() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void print_times(double start, double end) {
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
-  print_report("REPORT: CPU Time = %.3f sec\n", end - start);
-}
 
 void refresh_display() {
   if (showgui == 1) eco_update_drawbuffer();

@@ -35,19 +35,9 @@
 #include "placement/solvers/qp_solve.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "placement/run_clock.h"
 
 namespace {
-
-double wall_clock() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void print_times(double start, double end) {
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
-  print_report("REPORT: CPU Time = %.3f sec\n", end - start);
-}
 
 void refresh_view() {
   if (showgui == 1) eco_update_drawbuffer();
@@ -56,16 +46,7 @@ void refresh_view() {
 // Cell area of level-0 group k over the area of its block.
 double cellgroup_fill(uint64_t k, double w, double h, int step) {
   if (k >= level0cellgrouplist.size() || !(w * h > 0)) return 1.0;
-  std::vector<hashref> cells;
-  get_cluster_cells(level0cellgrouplist[k], hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}, cells, step);
-  double area = 0;
-  for (hashref m : cells) {
-    if (!design[step].components.valid(m)) continue;
-    const hashref lc = design[step].components[m].libcell;
-    if (const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot))
-      area += cell->width * cell->height;
-  }
-  return area / (w * h);
+  return level0_cellgroup_cell_area(k, step) / (w * h);
 }
 
 }  // namespace

@@ -33,14 +33,9 @@
 #include "placement/solvers/kw2_solve.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "placement/run_clock.h"
 
 namespace {
-
-double wall_clock() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // Sum of the magnitudes of the slope maps of the smoothing type's layout.
 void gradient_sums(const kw2_density_arrays& a, int t, double& sx, double& sy) {

@@ -61,6 +61,20 @@ int densitymapinflation = 0;
 int placementobjectinflationstrategy = 0;
 int usefanoutinweightmatrix = 0;
 
+double level0_cellgroup_cell_area(uint64_t k, int step) {
+  if (k >= level0cellgrouplist.size()) return 0;
+  std::vector<hashref> cells;
+  get_cluster_cells(level0cellgrouplist[k], hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}, cells, step);
+  double area = 0;
+  for (hashref m : cells) {
+    if (!design[step].components.valid(m)) continue;
+    const hashref lc = design[step].components[m].libcell;
+    if (const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot))
+      area += cell->width * cell->height;
+  }
+  return area;
+}
+
 namespace {
 
 // The record of `r` in a side table, null when the table lacks its slot.
@@ -115,6 +129,49 @@ int64_t derived_bins(int64_t user, double side, double area, double minside, dou
   return round_half_away(v);
 }
 
+// The bin counts from their derived values: rounded to a power of two for the FFT smoother, the
+// dynamic bins' first counts when those are on. false after the ERROR line (globals reset): a
+// count of 0 would divide the area by zero everywhere downstream.
+bool set_KW2bins(int64_t bx, int64_t by, int smoothing) {
+  if (smoothing == 2 && bx > 0) bx = int64_t(get_nearest_power_of_2(uint64_t(bx), 0));
+  if (smoothing == 2 && by > 0) by = int64_t(get_nearest_power_of_2(uint64_t(by), 0));
+  if (bx <= 0 || by <= 0) {
+    print_error("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.\n");
+    KW2_reset_globals();
+    return false;
+  }
+  KW2binsx = bx;
+  KW2binsy = by;
+  if (dynamicbins == 1) {
+    if (dynamicbinsfinalbinnumx == -1) dynamicbinsfinalbinnumx = KW2binsx;
+    if (dynamicbinsfinalbinnumy == -1) dynamicbinsfinalbinnumy = KW2binsy;
+    KW2binsx = std::max<int64_t>(1, dynamicbinsinitialbinnumx);
+    KW2binsy = std::max<int64_t>(1, dynamicbinsinitialbinnumy);
+  }
+  return true;
+}
+
+// The blur radius, smoothing factor and target moves still unset, over a w x h area (the core,
+// or a scope's box).
+void set_KW2_blur_and_targets(double w, double h) {
+  if (KW2gaussianblurradius == INT_MAX) {
+    const double m = initialgaussianblurradiuscoremultiplier;
+    const int64_t rx = round_half_away(w * m / (w / double(KW2binsx)));
+    const int64_t ry = round_half_away(h * m / (h / double(KW2binsy)));
+    KW2gaussianblurradius = int(std::min(rx, ry));
+  }
+  if (KW2statesmoothingfactor == INT_MAX) KW2statesmoothingfactor = initialstatesmoothingfactor;
+  if (KW2targetavgmovex == DBL_MAX || KW2targetavgmovey == DBL_MAX) {
+    if (targetavgmovetype == 0) {
+      KW2targetavgmovex = plsite.width * targetxmovesitewmultiplier;
+      KW2targetavgmovey = plsite.height * targetymovesitehmultiplier;
+    } else if (targetavgmovetype == 1) {
+      KW2targetavgmovex = w * targetxmovecoremultiplier;
+      KW2targetavgmovey = h * targetymovecoremultiplier;
+    }
+  }
+}
+
 // The blocks of the level-0 cell-group clusters (rows totalindexedcomponents + j): a group keeps
 // the organisation it has (incremental clusters or pre-placement boxes, rows and columns set);
 // one without asks the organisation chooser. The fill of its block goes to KW2clusterBButil.
@@ -139,15 +196,7 @@ bool cellgroup_block_sizes(int step, uint64_t n) {
     const double w = wh[j], h = wh[groups + j];
     KW2wh[c + j] = w;
     KW2wh[n + c + j] = h;
-    std::vector<hashref> cells;
-    get_cluster_cells(level0cellgrouplist[j], module, cells, step);
-    double area = 0;
-    for (hashref m : cells) {
-      if (!design[step].components.valid(m)) continue;
-      const hashref lc = design[step].components[m].libcell;
-      if (const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot))
-        area += cell->width * cell->height;
-    }
+    const double area = level0_cellgroup_cell_area(j, step);
     const double block = w * h;
     print_info("INFO: Cluster: %s, Width, Height: (%.3f, %.3f), Cell Area: %.3f, Cluster BB Area: %.3f, "
                "Utilisation: %.3f\n",
@@ -323,43 +372,12 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
   KW2avgcellheight = sumh / double(n);
   // 8. bins
   if (KW2binsx == -1 || KW2binsy == -1) {
-    int64_t bx = derived_bins(binnumx, corew, KW2avgcellarea, KW2mincellwidth, KW2avgcellwidth, n);
-    if (smoothing == 2 && bx > 0) bx = int64_t(get_nearest_power_of_2(uint64_t(bx), 0));
-    int64_t by = derived_bins(binnumy, coreh, KW2avgcellarea, KW2mincellheight, KW2avgcellheight, n);
-    if (smoothing == 2 && by > 0) by = int64_t(get_nearest_power_of_2(uint64_t(by), 0));
-    // A count of 0 would divide the core by zero everywhere downstream.
-    if (bx <= 0 || by <= 0) {
-      print_error("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.\n");
-      KW2_reset_globals();
+    if (!set_KW2bins(derived_bins(binnumx, corew, KW2avgcellarea, KW2mincellwidth, KW2avgcellwidth, n),
+                     derived_bins(binnumy, coreh, KW2avgcellarea, KW2mincellheight, KW2avgcellheight, n), smoothing))
       return 0;
-    }
-    KW2binsx = bx;
-    KW2binsy = by;
-    if (dynamicbins == 1) {
-      if (dynamicbinsfinalbinnumx == -1) dynamicbinsfinalbinnumx = KW2binsx;
-      if (dynamicbinsfinalbinnumy == -1) dynamicbinsfinalbinnumy = KW2binsy;
-      KW2binsx = std::max<int64_t>(1, dynamicbinsinitialbinnumx);
-      KW2binsy = std::max<int64_t>(1, dynamicbinsinitialbinnumy);
-    }
   }
-  // 9-10. radius and smoothing factor
-  if (KW2gaussianblurradius == INT_MAX) {
-    const double m = initialgaussianblurradiuscoremultiplier;
-    const int64_t rx = round_half_away(corew * m / (corew / double(KW2binsx)));
-    const int64_t ry = round_half_away(coreh * m / (coreh / double(KW2binsy)));
-    KW2gaussianblurradius = int(std::min(rx, ry));
-  }
-  if (KW2statesmoothingfactor == INT_MAX) KW2statesmoothingfactor = initialstatesmoothingfactor;
-  // 11. target moves
-  if (KW2targetavgmovex == DBL_MAX || KW2targetavgmovey == DBL_MAX) {
-    if (targetavgmovetype == 0) {
-      KW2targetavgmovex = plsite.width * targetxmovesitewmultiplier;
-      KW2targetavgmovey = plsite.height * targetymovesitehmultiplier;
-    } else if (targetavgmovetype == 1) {
-      KW2targetavgmovex = corew * targetxmovecoremultiplier;
-      KW2targetavgmovey = coreh * targetymovecoremultiplier;
-    }
-  }
+  // 9-11. radius, smoothing factor, target moves
+  set_KW2_blur_and_targets(corew, coreh);
   // 12-13. diagonal table, positions, weight factor
   init_QPmatrices_XY_diagindices();
   KW2xy.assign(2 * n, 0.0);
@@ -494,40 +512,11 @@ int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreadi
       if (!std::isfinite(v) || v < 0) return 0;
       return round_half_away(v);
     };
-    int64_t bx = bins(binnumx, mlglobalscopebinnumx, areaw, KW2mincellwidth, KW2avgcellwidth);
-    if (smoothing == 2 && bx > 0) bx = int64_t(get_nearest_power_of_2(uint64_t(bx), 0));
-    int64_t by = bins(binnumy, mlglobalscopebinnumy, areah, KW2mincellheight, KW2avgcellheight);
-    if (smoothing == 2 && by > 0) by = int64_t(get_nearest_power_of_2(uint64_t(by), 0));
-    if (bx <= 0 || by <= 0) {
-      print_error("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.\n");
-      KW2_reset_globals();
+    if (!set_KW2bins(bins(binnumx, mlglobalscopebinnumx, areaw, KW2mincellwidth, KW2avgcellwidth),
+                     bins(binnumy, mlglobalscopebinnumy, areah, KW2mincellheight, KW2avgcellheight), smoothing))
       return 0;
-    }
-    KW2binsx = bx;
-    KW2binsy = by;
-    if (dynamicbins == 1) {
-      if (dynamicbinsfinalbinnumx == -1) dynamicbinsfinalbinnumx = KW2binsx;
-      if (dynamicbinsfinalbinnumy == -1) dynamicbinsfinalbinnumy = KW2binsy;
-      KW2binsx = std::max<int64_t>(1, dynamicbinsinitialbinnumx);
-      KW2binsy = std::max<int64_t>(1, dynamicbinsinitialbinnumy);
-    }
   }
-  if (KW2gaussianblurradius == INT_MAX) {
-    const double m = initialgaussianblurradiuscoremultiplier;
-    const int64_t rx = round_half_away(areaw * m / (areaw / double(KW2binsx)));
-    const int64_t ry = round_half_away(areah * m / (areah / double(KW2binsy)));
-    KW2gaussianblurradius = int(std::min(rx, ry));
-  }
-  if (KW2statesmoothingfactor == INT_MAX) KW2statesmoothingfactor = initialstatesmoothingfactor;
-  if (KW2targetavgmovex == DBL_MAX || KW2targetavgmovey == DBL_MAX) {
-    if (targetavgmovetype == 0) {
-      KW2targetavgmovex = plsite.width * targetxmovesitewmultiplier;
-      KW2targetavgmovey = plsite.height * targetymovesitehmultiplier;
-    } else if (targetavgmovetype == 1) {
-      KW2targetavgmovex = areaw * targetxmovecoremultiplier;
-      KW2targetavgmovey = areah * targetymovecoremultiplier;
-    }
-  }
+  set_KW2_blur_and_targets(areaw, areah);
   init_QPmatrices_XY_diagindices(n);
   KW2xy.assign(2 * n, 0.0);
   const double binw = areaw / double(KW2binsx), binh = areah / double(KW2binsy);

@@ -29,6 +29,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "timing/propagation/timing_weights.h"
+#include "placement/run_clock.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ using variant = lean_loop_kind;
 bool threaded(variant v) { return v == variant::packets || v == variant::openmp || v == variant::timed_packets; }
 bool timed(variant v) { return v == variant::timed || v == variant::timed_packets || v == variant::mlscope_timed; }
 bool mlstep(variant v) { return v == variant::mlscope || v == variant::mlscope_timed; }
-
-double wall_clock() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 struct run_files {
   progress_file hpwl, overlap, cellmoves, qcmultipliers, gradients, tns, wns;

@@ -318,7 +318,7 @@ int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vecto
 
 }  // namespace
 
-bool legalise_clusters_2D(int fs, int order) {
+bool legalise_cluster_boxes(int fs, const cluster_box_runner& run) {
   const clock_t start = clock();
   print_info("INFO: Starting Cluster BBs Legalisation...:\n");
   init_componentclusterindexhash(fs);
@@ -342,8 +342,7 @@ bool legalise_clusters_2D(int fs, int order) {
     if (n > 0) {
       std::vector<double> best;
       double cost = 0;
-      const int kept = run_box_orders_2D(fs, order, c.region, b.v, "Cluster",
-                                         [fs](uint64_t k) { return cluster_name(k, fs); }, best, cost);
+      const int kept = run(c, b, best, cost);
       if (kept == 0) {
         print_error("ERROR: Cluster BB Legalisation Failed.\n");
         failed = true;
@@ -369,6 +368,14 @@ bool legalise_clusters_2D(int fs, int order) {
   print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
   return !failed;
+}
+
+bool legalise_clusters_2D(int fs, int order) {
+  return legalise_cluster_boxes(fs, [fs, order](const box_region& c, cluster_boxes& b, std::vector<double>& best,
+                                                double& cost) {
+    return run_box_orders_2D(fs, order, c.region, b.v, "Cluster", [fs](uint64_t k) { return cluster_name(k, fs); },
+                             best, cost);
+  });
 }
 
 bool legalise_mlclusters_2D(int fs, int order) {

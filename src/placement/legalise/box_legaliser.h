@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ void sort_box_vectors(mrhc_vectors& v, int sorttype);
 // descendant groups following and their constraints frozen. False when a region with boxes kept
 // no order (its groups stay as they were).
 bool legalise_clusters_2D(int fs, int order);
+// The container walk behind every form of group-box legalisation: `run` legalises one region's
+// boxes in the selected orders and returns the order kept (0: none), the best corners and their
+// cost; the walk writes the origins back and reports.
+using cluster_box_runner =
+    std::function<int(const box_region& region, cluster_boxes& b, std::vector<double>& best, double& cost)>;
+bool legalise_cluster_boxes(int fs, const cluster_box_runner& run);
 // The scope's multi-level cluster boxes over the core; false when no order placed them all (the
 // clusters then stay as they were).
 bool legalise_mlclusters_2D(int fs, int order);

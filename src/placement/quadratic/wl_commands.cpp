@@ -45,6 +45,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "placement/run_clock.h"
 
 namespace {
 
@@ -53,12 +54,6 @@ constexpr int PHASE_QP_FLAT = 7;
 constexpr int PHASE_QP_CLUSTERED = 10;
 constexpr int PHASE_MLQP_FLAT = 8;
 constexpr int PHASE_MLQP_CLUSTERED = 11;
-
-double wall_clock() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // The checks of the wirelength commands, in order; the solver type on success.
 bool read_solver_and_check_design(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* tierline,
@@ -119,11 +114,6 @@ void free_run(int solver) {
   clear_QPBvectors(solver);
   clear_QPwh_vector();
   clear_QPsolution(solver);
-}
-
-void print_times(double start, double end) {
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
-  print_report("REPORT: CPU Time = %.3f sec\n", end - start);
 }
 
 void print_bounds(int solver) {

@@ -134,57 +134,15 @@ void transfer_mlcluster_tier_to_members(const std::vector<uint64_t>& ids, int fs
 }
 
 bool legalise_clusters_3D(int fs, int order) {
-  const clock_t start = clock();
-  print_info("INFO: Starting Cluster BBs Legalisation...:\n");
-  init_componentclusterindexhash(fs);
-  create_componentclusterindexhash(fs);
-  set_clusters_constraints_as_cluster_parameters(fs);
-  double totalcost = 0;
-  uint64_t legal = 0;
-  bool failed = false;
-  for (const box_region& c : cellgroup_box_regions(fs)) {
-    const clock_t cstart = clock();
-    print_divider_line();
-    print_optinfo("OPT-INFO: Starting Cluster BB Legalisation...:\n");
-    print_info("INFO: Physical Container: %s \n", c.name.c_str());
-    if (lgdensitymodeflag == 1)
-      set_lgdensitybins_dimensions(fs, c.region.width, double(c.region.count) * plsite.height);
-    cluster_boxes b;
-    const uint64_t n = create_cluster_vectors_XY_and_WH(fs, c, b);
-    sort_box_vectors(b.v, clustersorttype);
-    print_info("INFO: Clusters Number: %lu\n", (unsigned long)n);
-    if (n > 0) {
-      std::vector<double> best;
-      std::vector<int> besttier;
-      double cost = 0;
-      const int kept = run_box_orders_3D(fs, order, c.region, b.v, "Cluster",
-                                         [fs](uint64_t k) { return cluster_name(k, fs); }, best, besttier, cost);
-      if (kept == 0) {
-        print_error("ERROR: Cluster BB Legalisation Failed.\n");
-        failed = true;
-      } else {
-        set_clusters_origin_from_clusterXY_vectors(fs, b, best);
-        for (uint64_t i = 0; i < n; ++i) set_group_tier(level0cellgrouplist[b.v.boxes[i]], besttier[i]);
-        totalcost += cost;
-        legal += n;
-        print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", cost);
-        print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept]);
-        print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(cstart));
-      }
-    }
-    print_optinfo("OPT-INFO: Cluster BB Legalisation Complete.\n");
-    print_divider_line();
-  }
-  shift_clusters_relative_groups_origins(fs);
-  set_clusters_constraints_as_cluster_parameters(fs);
-  clear_componentclusterindexhash();
-  clear_level0grouplists();
-  print_info("INFO: Legalisation Complete.\n");
-  print_info("INFO: Total Displacement Cost of Clusters in Design: %.3lf\n", totalcost);
-  print_info("INFO: Total Legal Clusters: %lu\n", (unsigned long)legal);
-  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
-  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
-  return !failed;
+  return legalise_cluster_boxes(fs, [fs, order](const box_region& c, cluster_boxes& b, std::vector<double>& best,
+                                                double& cost) {
+    std::vector<int> besttier;
+    const int kept = run_box_orders_3D(fs, order, c.region, b.v, "Cluster",
+                                       [fs](uint64_t k) { return cluster_name(k, fs); }, best, besttier, cost);
+    if (kept != 0)
+      for (uint64_t i = 0; i < b.v.size(); ++i) set_group_tier(level0cellgrouplist[b.v.boxes[i]], besttier[i]);
+    return kept;
+  });
 }
 
 bool legalise_mlclusters_3D_flat(int fs, int order) {

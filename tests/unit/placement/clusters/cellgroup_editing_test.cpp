@@ -10,16 +10,11 @@
 
 namespace {
 
-const char* const kSmall =
-    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
-    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
-    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
-
 class CellgroupEditing : public QPSession {
  protected:
   void SetUp() override {
     QPSession::SetUp();
-    load_on_core(kSmall);
+    load_on_core(kFiveCells);
   }
   void TearDown() override {
     clear_module_cellgroups_constraints(0);

@@ -21,21 +21,11 @@
 
 namespace {
 
-const char* const kSmall =
-    "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
-    " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
-    " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
-
 class MLSpreading : public QPSession {
  protected:
   void SetUp() override {
     QPSession::SetUp();
-    load_on_core(kSmall);
-    place_pin("a", 5, 12);
-    place_pin("b", 5, 25);
-    place_pin("y", 50, 18);
-    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{35 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
-    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    load_five_cells({"{12 8} top/u1", "{30 20} top/u2", "{35 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"});
     extract(CC_GATEOUT);
   }
   void TearDown() override {

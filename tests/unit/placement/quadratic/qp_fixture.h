@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,21 @@ class QPSession : public FloorplanSession {
                   "} " + name)
                   .status,
               TCL_OK);
+  }
+  // The five-cell design most placement tests share (a NAND2 whose output feeds two inverters,
+  // one of which feeds two more), pins a and b on the west side and y on the east, and the cells
+  // at the corners given ("{x y} top/uN"), or unplaced.
+  static constexpr const char* kFiveCells =
+      "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+      " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+      " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n";
+  void load_five_cells(std::initializer_list<const char*> locations) {
+    load_on_core(kFiveCells);
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("y", 50, 18);
+    for (const char* w : locations)
+      ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
   }
   void extract(int mode) {
     extract_componenthash_connected_components(mode, 0, 0);
