@@ -151,6 +151,24 @@ bool set_KW2bins(int64_t bx, int64_t by, int smoothing) {
   return true;
 }
 
+// The move bounds and exit thresholds still unset, over a w x h area (the core, or a scope's box).
+void set_KW2_bounds_and_exits(double w, double h) {
+  if (KW2Uboundmovex == DBL_MAX || KW2Uboundmovey == DBL_MAX) {
+    if (upperboundtype == 0) {
+      KW2Uboundmovex = plsite.width * upperxmoveboundsitewmultiplier;
+      KW2Uboundmovey = plsite.height * upperymoveboundsitehmultiplier;
+    } else if (upperboundtype == 1 || upperboundtype == 2) {
+      KW2Uboundmovex = w * upperxmoveboundcoremultiplier;
+      KW2Uboundmovey = h * upperymoveboundcoremultiplier;
+    }
+  }
+  if (KW2movementscale == DBL_MAX) KW2movementscale = uppermoveboundviolationscale;
+  if (KW2overlapmetric == DBL_MAX) KW2overlapmetric = overlapmetricexit;
+  if (KW2overlaptargetutilisationmetric == DBL_MAX) KW2overlaptargetutilisationmetric = overlapmetrictargetutilisationexit;
+  if (KW2maximumdensity == DBL_MAX) KW2maximumdensity = maximumdensityexit;
+  if (KW2totaldensity == DBL_MAX) KW2totaldensity = totaldensityexit;
+}
+
 // The blur radius, smoothing factor and target moves still unset, over a w x h area (the core,
 // or a scope's box).
 void set_KW2_blur_and_targets(double w, double h) {
@@ -319,22 +337,8 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
   (void)solver;
   const uint64_t n = KW2_object_count();
   const double corew = coreareax[step], coreh = coreareay[step];
-  // 1. move bounds
-  if (KW2Uboundmovex == DBL_MAX || KW2Uboundmovey == DBL_MAX) {
-    if (upperboundtype == 0) {
-      KW2Uboundmovex = plsite.width * upperxmoveboundsitewmultiplier;
-      KW2Uboundmovey = plsite.height * upperymoveboundsitehmultiplier;
-    } else if (upperboundtype == 1 || upperboundtype == 2) {
-      KW2Uboundmovex = corew * upperxmoveboundcoremultiplier;
-      KW2Uboundmovey = coreh * upperymoveboundcoremultiplier;
-    }
-  }
-  // 2. exit thresholds
-  if (KW2movementscale == DBL_MAX) KW2movementscale = uppermoveboundviolationscale;
-  if (KW2overlapmetric == DBL_MAX) KW2overlapmetric = overlapmetricexit;
-  if (KW2overlaptargetutilisationmetric == DBL_MAX) KW2overlaptargetutilisationmetric = overlapmetrictargetutilisationexit;
-  if (KW2maximumdensity == DBL_MAX) KW2maximumdensity = maximumdensityexit;
-  if (KW2totaldensity == DBL_MAX) KW2totaldensity = totaldensityexit;
+  // 1-2. move bounds, exit thresholds
+  set_KW2_bounds_and_exits(corew, coreh);
   if (n == 0) {
     print_error("ERROR: No Placement Objects to Spread!\n");
     return 0;
@@ -446,20 +450,7 @@ int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreadi
   (void)step;
   const uint64_t n = fr.objects;
   const double areaw = fr.width, areah = fr.height;
-  if (KW2Uboundmovex == DBL_MAX || KW2Uboundmovey == DBL_MAX) {
-    if (upperboundtype == 0) {
-      KW2Uboundmovex = plsite.width * upperxmoveboundsitewmultiplier;
-      KW2Uboundmovey = plsite.height * upperymoveboundsitehmultiplier;
-    } else if (upperboundtype == 1 || upperboundtype == 2) {
-      KW2Uboundmovex = areaw * upperxmoveboundcoremultiplier;
-      KW2Uboundmovey = areah * upperymoveboundcoremultiplier;
-    }
-  }
-  if (KW2movementscale == DBL_MAX) KW2movementscale = uppermoveboundviolationscale;
-  if (KW2overlapmetric == DBL_MAX) KW2overlapmetric = overlapmetricexit;
-  if (KW2overlaptargetutilisationmetric == DBL_MAX) KW2overlaptargetutilisationmetric = overlapmetrictargetutilisationexit;
-  if (KW2maximumdensity == DBL_MAX) KW2maximumdensity = maximumdensityexit;
-  if (KW2totaldensity == DBL_MAX) KW2totaldensity = totaldensityexit;
+  set_KW2_bounds_and_exits(areaw, areah);
   if (n == 0) {
     print_error("ERROR: No Placement Objects to Spread!\n");
     return 0;

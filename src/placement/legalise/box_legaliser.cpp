@@ -378,9 +378,10 @@ bool legalise_clusters_2D(int fs, int order) {
   });
 }
 
-bool legalise_mlclusters_2D(int fs, int order) {
+bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,
+                              const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written) {
   const clock_t start = clock();
-  print_info("INFO: Starting Multi-level Cluster BBs Legalisation...:\n");
+  print_info("%s", startline);
   const legal_region g = core_region(fs);
   if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(fs, coreareax[fs], coreareay[fs]);
   const std::vector<uint64_t> scope = box_scope_mlclusters(fs);
@@ -392,8 +393,7 @@ bool legalise_mlclusters_2D(int fs, int order) {
   double cost = 0;
   if (n > 0) {
     std::vector<double> best;
-    kept = run_box_orders_2D(fs, order, g, v, "Multi-level Cluster",
-                             [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, cost);
+    kept = run(g, v, best, cost);
     if (kept == 0) {
       print_error("ERROR: Multi-level Cluster BB Legalisation Failed.\n");
       cost = 0;
@@ -402,9 +402,7 @@ bool legalise_mlclusters_2D(int fs, int order) {
       print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", cost);
       print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
       print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
-      print_info("INFO: Adjust Multi-Level Clusters exceeding Core Area\n");
-      move_mlclusters_within_specified_area(scope, fs, corexoffset[fs], coreyoffset[fs],
-                                            corexoffset[fs] + coreareax[fs], coreyoffset[fs] + coreareay[fs]);
+      if (written) written(v, scope);
     }
   }
   print_info("INFO: Legalisation Complete.\n");
@@ -413,4 +411,18 @@ bool legalise_mlclusters_2D(int fs, int order) {
   print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
   return n == 0 || kept != 0;
+}
+
+bool legalise_mlclusters_2D(int fs, int order) {
+  return legalise_mlcluster_boxes(
+      fs, "INFO: Starting Multi-level Cluster BBs Legalisation...:\n",
+      [fs, order](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
+        return run_box_orders_2D(fs, order, g, v, "Multi-level Cluster",
+                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, cost);
+      },
+      [fs](const mrhc_vectors&, const std::vector<uint64_t>& scope) {
+        print_info("INFO: Adjust Multi-Level Clusters exceeding Core Area\n");
+        move_mlclusters_within_specified_area(scope, fs, corexoffset[fs], coreyoffset[fs],
+                                              corexoffset[fs] + coreareax[fs], coreyoffset[fs] + coreareay[fs]);
+      });
 }

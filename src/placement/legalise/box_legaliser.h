@@ -76,3 +76,11 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run);
 // The scope's multi-level cluster boxes over the core; false when no order placed them all (the
 // clusters then stay as they were).
 bool legalise_mlclusters_2D(int fs, int order);
+// The walk behind every form of multi-level box legalisation over the core: `run` legalises the
+// scope's boxes in the selected orders and returns the order kept (0: none), the best corners and
+// their cost; the walk writes the origins back, then `written` (may be empty) adds its form's own
+// work, and reports.
+using mlcluster_box_runner =
+    std::function<int(const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost)>;
+bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,
+                              const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written);

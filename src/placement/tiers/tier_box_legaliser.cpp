@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <ctime>
 #include <string>
 
 #include "io/design_state.h"
@@ -22,7 +21,6 @@
 namespace {
 
 const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
-double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 int tier_count() { return std::max(1, std::min(tiersnum, MAXTIERSNUM)); }
 
@@ -146,38 +144,16 @@ bool legalise_clusters_3D(int fs, int order) {
 }
 
 bool legalise_mlclusters_3D_flat(int fs, int order) {
-  const clock_t start = clock();
-  print_info("INFO: Starting 3D Multi-level Cluster BBs Flat Legalisation...:\n");
-  const legal_region g = core_region(fs);
-  if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(fs, coreareax[fs], coreareay[fs]);
-  mrhc_vectors v;
-  const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, box_scope_mlclusters(fs), v);
-  sort_box_vectors(v, mlclustersorttype);
-  print_info("INFO: Multi-level Clusters Number: %lu\n", (unsigned long)n);
-  int kept = 0;
-  double cost = 0;
-  if (n > 0) {
-    std::vector<double> best;
-    std::vector<int> besttier;
-    kept = run_box_orders_3D(fs, order, g, v, "Multi-level Cluster",
-                             [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, besttier, cost);
-    if (kept == 0) {
-      print_error("ERROR: Multi-level Cluster BB Legalisation Failed.\n");
-      cost = 0;
-    } else {
-      set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
-      if (mlclustertier.size() < mlclusters[fs].size()) mlclustertier.resize(mlclusters[fs].size(), 0);
-      for (uint64_t i = 0; i < n; ++i) mlclustertier[v.boxes[i]] = besttier[i];
-      transfer_mlcluster_tier_to_members(v.boxes, fs);
-      print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", cost);
-      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
-      print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
-    }
-  }
-  print_info("INFO: Legalisation Complete.\n");
-  print_info("INFO: Total Displacement Cost of Multi-level Clusters in Design: %.3lf\n", cost);
-  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept ? n : 0));
-  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
-  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
-  return n == 0 || kept != 0;
+  std::vector<int> besttier;
+  return legalise_mlcluster_boxes(
+      fs, "INFO: Starting 3D Multi-level Cluster BBs Flat Legalisation...:\n",
+      [fs, order, &besttier](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
+        return run_box_orders_3D(fs, order, g, v, "Multi-level Cluster",
+                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, besttier, cost);
+      },
+      [fs, &besttier](const mrhc_vectors& v, const std::vector<uint64_t>&) {
+        if (mlclustertier.size() < mlclusters[fs].size()) mlclustertier.resize(mlclusters[fs].size(), 0);
+        for (uint64_t i = 0; i < v.size(); ++i) mlclustertier[v.boxes[i]] = besttier[i];
+        transfer_mlcluster_tier_to_members(v.boxes, fs);
+      });
 }
