@@ -7,12 +7,16 @@
 # --gp: from a global placement instead: multiplier, sqrt and mem_ctrl on the same 99.9 % cores
 # (io_place, minimise_WL_B2B -solver 2, io_place, global_place -solver 1 -gradient 3), then the
 # legaliser's total displacement over Tetris's (the aim is at most 0.8).
+# --srr: mem_ctrl at 70 % from a random placement with four 100 x 100 um placement blockages and ten
+# fixed cells, every order under subrow assignment (method 0) and subrow reassignment (method 1):
+# each run checked, displacement and CPU time side by side.
 # Opt-in: minutes (random) to tens of minutes (--gp) of run time and a few hundred MB of scratch.
 #   bench/legalise_epfl.sh [build/Talvo] [scratch directory]
 #   bench/legalise_epfl.sh --gp [build/Talvo] [scratch directory] [designs...]
+#   bench/legalise_epfl.sh --srr [build/Talvo] [scratch directory]
 set -eu
 mode=random
-if [ "${1:-}" = --gp ]; then mode=gp; shift; fi
+case "${1:-}" in --gp) mode=gp; shift ;; --srr) mode=srr; shift ;; esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
 data=$(shared_data_dir)
@@ -109,6 +113,43 @@ if [ "$mode" = gp ]; then
         "$tmp/lg_${d}_gp.log") cells left out); one more site per row"
     done
     legalise_check "${d}_gp" "$tmp/${d}_gp.def" "$lef" "" --tetris
+  done
+  exit 0
+fi
+
+if [ "$mode" = srr ]; then
+  floorplan mem_ctrl "-utilisation 70 -aspectratio 1"
+  python3 "$tools/fix_cells_def.py" "$tmp/mem_ctrl_random.def" "$tmp/mem_ctrl_fixed.def" --count 10
+  # Four blockages, one per quadrant of the core.
+  read -r cw ch < <(awk '/^DIEAREA/ { print $7 / 1000, $8 / 1000 }' "$tmp/mem_ctrl_fixed.def")
+  blockages=$(awk -v w="$cw" -v h="$ch" 'BEGIN {
+    split("0.25 0.25 0.75 0.25 0.25 0.75 0.75 0.75", c, " ")
+    for (i = 1; i <= 8; i += 2)
+      printf "create_placement_blockage -bbox {%.1f %.1f %.1f %.1f}\n",
+        c[i] * w - 50, c[i + 1] * h - 50, c[i] * w + 50, c[i + 1] * h + 50 }')
+  printf "%-6s %-7s %14s %10s\n" order method displacement "CPU s"
+  for order in 0 1 2 3; do
+    for method in 0 1; do
+      name=mem_ctrl_srr_${order}_$method
+      cat > "$tmp/lg_$name.tcl" <<TCL
+load_lef {$lef}
+load_def $tmp/mem_ctrl_fixed.def
+$blockages
+set_placementstate 9 {1 0 0 0 0}
+legalise_components -order $order -blockagesmethod $method
+check_placement_is_legal
+save_def -nets $tmp/${name}_legal.def
+TCL
+      "$bin" -no_gui -qamode -f "$tmp/lg_$name.tcl" > "$tmp/lg_$name.log" 2>&1 ||
+        { tail -5 "$tmp/lg_$name.log"; exit 1; }
+      python3 "$tools/check_legal_placement.py" --lef "$lef" "$tmp/${name}_legal.def" \
+        --reference "$tmp/mem_ctrl_fixed.def" > "$tmp/check_$name.txt"
+      grep -q "^overlaps: 0$" "$tmp/check_$name.txt" && grep -q "^violations: 0$" "$tmp/check_$name.txt" ||
+        { echo "$name is not legal:"; cat "$tmp/check_$name.txt"; exit 1; }
+      printf "%-6s %-7s %14s %10s\n" "$order" "$method" \
+        "$(awk '/^displacement total:/ { print $3 }' "$tmp/check_$name.txt")" \
+        "$(sed -n 's/.*Legalisation Total CPU Time[^0-9]*\([0-9.]*\).*/\1/p' "$tmp/lg_$name.log" | tail -1)"
+    done
   done
   exit 0
 fi
