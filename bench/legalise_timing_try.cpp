@@ -2,7 +2,9 @@
 // middle of the component table (with an output of several receivers) tried 20 um to the right,
 // timed incrementally with roll-back copies and rolled back; and the same cell moved there and
 // back for good, timed without copies (the one-cell incremental update of arrivals and required
-// times). The try should cost at most twice the commit. aes_core (TAU 2015, its Late library)
+// times). The try should cost at most twice the commit. Enough iterations that the first one,
+// which faults in the roll-back store and the passes' scratch tables, does not set the figure:
+// a legalisation run makes thousands of tries. aes_core (TAU 2015, its Late library)
 // and the EPFL "big" netlist (OSU 0.18 um), cells placed at random in a square core, every output
 // port with an output delay of 0. Skips when the design is not in the shared data.
 #include <benchmark/benchmark.h>
@@ -161,10 +163,10 @@ void BM_TimingCommitAesCore(benchmark::State& s) { commit_move(s, 0); }
 void BM_TimingTryBigOsu018(benchmark::State& s) { try_move(s, 1); }
 void BM_TimingCommitBigOsu018(benchmark::State& s) { commit_move(s, 1); }
 
-BENCHMARK(BM_TimingTryAesCore)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_TimingCommitAesCore)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_TimingTryBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(50);
-BENCHMARK(BM_TimingCommitBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_TimingTryAesCore)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+BENCHMARK(BM_TimingCommitAesCore)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+BENCHMARK(BM_TimingTryBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_TimingCommitBigOsu018)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 
