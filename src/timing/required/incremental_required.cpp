@@ -9,6 +9,7 @@
 #include "netlist/tables/side_table.h"
 #include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
+#include "timing/graph/clock_domains.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
@@ -253,6 +254,13 @@ class RequiredUpdate {
     // pass would clear them.
     if (flag == 0) return upstream(X, false);
     const double rise = table_[X].rise_RAT, fall = table_[X].fall_RAT;
+    // With two clocks or more, a capture clock's reference can move while the pin's worst
+    // required time stays: the drivers fold those references too, so they follow either change.
+    const gatepinclockdomainhash_record* domains = clock_pairs() ? get_gatepin_clockdomains(X) : nullptr;
+    for (const int t : {RISE, FALL}) {
+      if (!domains) references_[t].clear();
+      else references_[t] = t == RISE ? domains->RATreferencerise : domains->RATreferencefall;
+    }
     if (save_) save_gatepin_in_incrementalrestorehash(table_, X, step_);
     hashref libcell;
     const int pin = get_gatepin_libindices(X, libcell, step_);
@@ -285,12 +293,20 @@ class RequiredUpdate {
       }
     }
     const delaygatepinhash_record& after = table_[X];
-    if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0)
+    if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0 &&
+        !references_moved(X))
       return 0;
     // The forward update's mark (the pin's wire or arcs changed) is used up here, as the full
     // pass clears it: left set, every later update would walk on through the pin unchanged.
     if (!outputport && !sequential) table_[X].fanout_count = 0;
     return upstream(X, true);
+  }
+
+  bool references_moved(hashref X) const {
+    if (!clock_pairs()) return false;
+    const gatepinclockdomainhash_record* domains = get_gatepin_clockdomains(X);
+    if (!domains) return !references_[RISE].empty();
+    return domains->RATreferencerise != references_[RISE] || domains->RATreferencefall != references_[FALL];
   }
 
   // The drivers of X take their worst required time across their fanouts again and their
@@ -348,6 +364,7 @@ class RequiredUpdate {
   std::vector<hashref> next_;
   int64_t walking_ = 0;
   double W_ = DBL_MAX;
+  std::vector<double> references_[2];  // the treated pin's per-clock references before its treatment
 };
 
 }  // namespace

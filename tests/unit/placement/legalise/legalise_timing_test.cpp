@@ -69,13 +69,6 @@ clock_domain_values clock_domains_of(hashref g) {
   }
   return v;
 }
-bool sequential_output(hashref g, int step) {
-  hashref cell;
-  const int pin = get_gatepin_libindices(g, cell, step);
-  const libcell_record* lc = pin < 0 ? nullptr : get_libcell(cell.bucket, cell.slot);
-  const timinghash_slot* t = pin < 0 ? nullptr : timing_cell(cell.bucket, cell.slot);
-  return lc && t && t->celltype == CELLTYPE_SEQUENTIAL && lc->pins[size_t(pin)].direction == LIBPIN_OUTPUT;
-}
 bool near(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -96,7 +89,9 @@ struct timed_design {
 // into a driver's required time while the incremental update did, and a flip-flop check that
 // changed the pin's slack outside the total; with two clocks, the per-clock arrivals and
 // required-time references of the tried pins left behind by the roll-back, per-clock required
-// references and cell-output arrivals that an update could only tighten, never relax.
+// references and cell-output arrivals that an update could only tighten, never relax, and a
+// capture clock's reference that moved under an unchanged worst required time without its
+// drivers (flip-flop outputs among them) folding it again.
 TEST_F(LegaliseTiming, TablesEqualAFreshAnalysisAfterEveryTry) {
   const std::string tau = kDesignData + "tau2015/";
   const std::string place =
@@ -170,10 +165,7 @@ TEST_F(LegaliseTiming, TablesEqualAFreshAnalysisAfterEveryTry) {
           if (kb.launch.size() > 1) ++multiclock;
           if (ka.launch != kb.launch || ka.capture != kb.capture) problems.push_back("clocks of " + pin);
           if (!near(ka.rise, kb.rise) || !near(ka.fall, kb.fall)) problems.push_back("per-clock arrival of " + pin);
-          // Left out for flip-flop outputs: the incremental update leaves their per-clock
-          // required references tighter than a full pass does (no slack is taken from them). Open.
-          if ((!near(ka.RATrise, kb.RATrise) || !near(ka.RATfall, kb.RATfall)) &&
-              !sequential_output(fresh[i].gatepin, step))
+          if (!near(ka.RATrise, kb.RATrise) || !near(ka.RATfall, kb.RATfall))
             problems.push_back("per-clock required time of " + pin);
           if (!near(ka.worstrise, kb.worstrise) || !near(ka.worstfall, kb.worstfall))
             problems.push_back("worst per-clock arrival of " + pin);
