@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Timing-driven legalisation of a TAU 2015 design (Nangate 45 nm LEF, its Late library and its
-# constraints) after the global placement of a 70 % full square core: one order (-order 1,
-# -blockagesmethod 0) by displacement alone and with -timingdriven longest, each in its own run
+# constraints) after the global placement of a 70 % full square core: one order (-order 1) by
+# displacement alone and with -timingdriven longest, each in its own run
 # from the same global placement. Prints each run's legalisation time, cells per second and the
 # setup TNS of a full analysis after it (the timing-driven run aims at no worse), and the
 # legaliser's own CPU time (on a loaded machine the wall time says little).
-#   bench/timing_driven_legalise.sh [design (default s1494)] [build/Talvo] [scratch directory]
+#   bench/timing_driven_legalise.sh [design (default s1494)] [build/Talvo] [scratch directory] [blockages method]
+# The blockages method (default 0, subrow assignment; 1, subrow reassignment) applies to both runs.
 # aes_core takes long in the timing-driven run; s1494 and s1196 show the rate sooner.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +15,7 @@ data=$(shared_data_dir)
 design=${1:-s1494}
 bin=${2:-$root/build/Talvo}
 tmp=${3:-$(mktemp -d)}
+method=${4:-0}
 mkdir -p "$tmp"
 tau=$data/tau2015/$design
 lef="$data/nangate45/NangateOpenCellLibrary.tech.lef $data/nangate45/NangateOpenCellLibrary.macro.mod.lef"
@@ -32,7 +34,7 @@ source $tau/$design.constraints.tcl
 report_timing -corner 0 -longest -backannotate
 set before [get_TNS -longest]
 set t0 [clock milliseconds]
-legalise_components -order 1 -blockagesmethod 0 $mode
+legalise_components -order 1 -blockagesmethod $method $mode
 set ms [expr {[clock milliseconds] - \$t0 + 1}]
 report_timing -corner 0 -longest -backannotate
 puts [format "RESULT %-13s %8.1f s  %8.1f cells/s  TNS %s (global placement %s)" $label \
