@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "placement/solvers/kernel_team.h"
 #include "placement/solvers/krylov.h"
@@ -155,6 +159,33 @@ TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
     });
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(threads, std::max(1, get_required_threads(uint64_t(n), T)));
+  }
+}
+
+// Every thread passes a round only after all have arrived, and sees what the others wrote
+// before they arrived, whether it waits spinning or asleep (a late thread sleeps well past the
+// spin) and when one round follows the other at once.
+TEST(KernelTeam, BarrierOrdersEveryRound) {
+  for (int T : {2, 3, 4, 8}) {
+    SCOPED_TRACE(T);
+    TeamBarrier barrier;
+    std::vector<int> written(size_t(T), -1);
+    std::atomic<int> stale{0}, threads{0};
+#pragma omp parallel num_threads(T)
+    {
+      const int t = omp_get_thread_num(), w = omp_get_num_threads();
+      if (t == 0) threads = w;
+      for (int round = 0; round < 300; ++round) {
+        if (round % 50 == 7 && t == round % w) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        written[size_t(t)] = round;
+        barrier.wait(w);
+        for (int u = 0; u < w; ++u)
+          if (written[size_t(u)] != round) ++stale;
+        barrier.wait(w);
+      }
+    }
+    EXPECT_EQ(threads, T);
+    EXPECT_EQ(stale, 0);
   }
 }
 
