@@ -122,6 +122,17 @@ class KernelTeam {
     wrote_ = crossread_ = true;
   }
 
+  // y = A x and v = B u on this thread's rows in one pass: the two products of a bi-conjugate
+  // step need one wait between them and what they read, not two.
+  void products(const cs_dl* A, const double* x, double* y, const cs_dl* B, const double* u, double* v) {
+    if (wrote_ || crossread_) barrier();
+    for (long r = first_; r < last_; ++r) {
+      y[r] = row_product(A, x, r);
+      v[r] = row_product(B, u, r);
+    }
+    wrote_ = crossread_ = true;
+  }
+
   // x = (L Lt)^-1 b with the factor pair of the incomplete Cholesky (Lt read forward, L
   // backward), level by level; split[l] says whether level l is wide enough to share out. Runs
   // of narrow levels go to one thread with one barrier after the run; without a wide level the
