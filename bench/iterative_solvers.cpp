@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
@@ -183,10 +184,16 @@ void BM_CGIterationBig(benchmark::State& state) {
   const cs_dl* K = s->K;
   double rhoprev = 1;
   constexpr int kBatch = 20;
+  // CPU time per thread (a team has at most T threads): on a loaded machine the wall time
+  // mostly measures the neighbours, while the busiest thread's CPU time is what a free machine
+  // would take. Both include the waits' brief spins.
+  std::vector<double> cpu(size_t(std::max(T, 1)), 0.0);
+  double batches = 0;
   for (auto _ : state) {
     const double elapsed = seconds(
         [&] {
           KernelTeam::run(n, T, [&](KernelTeam& team) {
+            const double c0 = clock_now(true);
             // Jacobi as the solver runs it: z = M r and r . z in the pass that updates r.
             double last = rhoprev, rho = 0;
             if (type == 1)
@@ -221,11 +228,20 @@ void BM_CGIterationBig(benchmark::State& state) {
               }
             }
             if (team.lead()) rhoprev = last;
+            cpu[size_t(omp_get_thread_num())] += clock_now(true) - c0;
           });
         },
         T == 1);
     state.SetIterationTime(elapsed / kBatch);
+    batches += 1;
   }
+  double total = 0, busiest = 0;
+  for (double c : cpu) {
+    total += c;
+    busiest = std::max(busiest, c);
+  }
+  state.counters["cpu_ms"] = total / (batches * kBatch) * 1e3;
+  state.counters["busiest_cpu_ms"] = busiest / (batches * kBatch) * 1e3;
   state.counters["levels"] = nlevels;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
   if (M2 != M1) cs_dl_spfree(M2);

@@ -11,16 +11,36 @@
 // Synchronisation: a barrier wherever data cross blocks. The team remembers whether rows were
 // written or read across blocks since its last barrier and waits only when the next step
 // needs it: a product (reads every row) after writes, a block write after a product's reads.
+// The barrier is the team's own (TeamBarrier), not OpenMP's: see there.
 #pragma once
 
 #include <omp.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cs.h"
 #include "placement/solvers/kernels_mt.h"
+
+// A barrier that spins briefly and then sleeps. A solve passes two or three barriers per
+// iteration, a few hundred microseconds apart. OpenMP's barrier spins for milliseconds before it
+// sleeps; on a machine with more runnable threads than cores the spinning waiters take the core
+// from the one thread still working, and every barrier then costs a scheduler time slice: big's
+// CG iteration at 4 threads took ten times its single-thread time. A wait that outlasts the
+// usual spread of arrivals (tens of microseconds) gives the core up instead.
+class TeamBarrier {
+ public:
+  // w: the number of threads in the team, the same in every call of one round.
+  void wait(int w);
+
+ private:
+  alignas(64) std::atomic<int> arrived_{0};
+  alignas(64) std::atomic<uint32_t> generation_{0};  // the word sleepers wait on
+  std::atomic<int> sleepers_{0};
+};
 
 class KernelTeam {
  public:
@@ -34,10 +54,11 @@ class KernelTeam {
       body(team);
       return;
     }
-    std::vector<double> slots(2 * kStride * size_t(W), 0.0);
+    std::unique_ptr<Shared> shared(new Shared(W));
 #pragma omp parallel num_threads(W)
     {
-      KernelTeam team(n, omp_get_thread_num(), omp_get_num_threads(), slots.data());
+      // The blocks and the barrier count the threads the region got, W or fewer.
+      KernelTeam team(n, omp_get_thread_num(), omp_get_num_threads(), shared.get());
       body(team);
     }
   }
@@ -47,9 +68,7 @@ class KernelTeam {
   int size() const { return w_; }
 
   void barrier() {
-    if (w_ > 1) {
-#pragma omp barrier
-    }
+    if (w_ > 1) shared_->barrier.wait(w_);
     wrote_ = crossread_ = false;
   }
 
@@ -78,13 +97,13 @@ class KernelTeam {
       ((a[k++] += f(i)), ...);
     }
     if (w_ == 1) return a;
-    double* slot = slots_ + (parity_ ? size_t(w_) * kStride : 0);
+    Line* slot = shared_->slots[parity_ ? 1 : 0].data();
     parity_ = !parity_;
-    for (size_t k = 0; k < a.size(); ++k) slot[size_t(t_) * kStride + k] = a[k];
+    for (size_t k = 0; k < a.size(); ++k) slot[t_].v[k] = a[k];
     barrier();
     for (size_t k = 0; k < a.size(); ++k) {
       a[k] = 0;
-      for (int u = 0; u < w_; ++u) a[k] += slot[size_t(u) * kStride + k];
+      for (int u = 0; u < w_; ++u) a[k] += slot[u].v[k];
     }
     return a;
   }
@@ -103,6 +122,17 @@ class KernelTeam {
     wrote_ = crossread_ = true;
   }
 
+  // y = A x and v = B u on this thread's rows in one pass: the two products of a bi-conjugate
+  // step need one wait between them and what they read, not two.
+  void products(const cs_dl* A, const double* x, double* y, const cs_dl* B, const double* u, double* v) {
+    if (wrote_ || crossread_) barrier();
+    for (long r = first_; r < last_; ++r) {
+      y[r] = row_product(A, x, r);
+      v[r] = row_product(B, u, r);
+    }
+    wrote_ = crossread_ = true;
+  }
+
   // x = (L Lt)^-1 b with the factor pair of the incomplete Cholesky (Lt read forward, L
   // backward), level by level; split[l] says whether level l is wide enough to share out. Runs
   // of narrow levels go to one thread with one barrier after the run; without a wide level the
@@ -111,11 +141,19 @@ class KernelTeam {
                         const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
 
  private:
-  // Partial sums padded to a cache line each, in two alternating sets: a thread may publish the
+  // Partial sums, one cache line per thread, in two alternating sets: a thread may publish the
   // next sum while a slower one still reads the previous set.
   static constexpr size_t kStride = 8;
+  struct alignas(64) Line {
+    double v[kStride];
+  };
+  struct Shared {
+    explicit Shared(int w) : slots{std::vector<Line>(size_t(w)), std::vector<Line>(size_t(w))} {}
+    TeamBarrier barrier;
+    std::array<std::vector<Line>, 2> slots;
+  };
 
-  KernelTeam(long n, int t, int w, double* slots) : t_(t), w_(w), n_(n), slots_(slots) {
+  KernelTeam(long n, int t, int w, Shared* shared) : t_(t), w_(w), n_(n), shared_(shared) {
     const long q = n / w, m = n % w;
     first_ = long(t) * q + (t < m ? t : m);
     last_ = first_ + q + (t < m ? 1 : 0);
@@ -124,7 +162,7 @@ class KernelTeam {
   int t_, w_;
   long n_;
   long first_ = 0, last_ = 0;
-  double* slots_;
+  Shared* shared_;
   bool parity_ = false;
   bool wrote_ = false, crossread_ = false;
 };

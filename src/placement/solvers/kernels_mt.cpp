@@ -1,8 +1,13 @@
 #include "placement/solvers/kernels_mt.h"
 
+#include <linux/futex.h>
 #include <omp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 
 #include "placement/solvers/kernel_team.h"
@@ -188,6 +193,48 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt
   return failed;
 }
 
+namespace {
+
+// Long enough for the usual spread of arrivals on free cores, short against a time slice.
+constexpr auto kSpin = std::chrono::microseconds(20);
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "the generation is the futex word");
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+long futex(std::atomic<uint32_t>& word, int op, uint32_t value) {
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// The last thread to arrive opens the next generation and wakes the sleepers; the others spin
+// on the generation for kSpin, then sleep on it. A sleeper counts itself first, so the opener
+// either sees it and wakes it or opened before it slept (the futex then returns at once).
+void TeamBarrier::wait(int w) {
+  const uint32_t g = generation_.load(std::memory_order_acquire);
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) == w - 1) {
+    arrived_.store(0, std::memory_order_relaxed);
+    generation_.store(g + 1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) futex(generation_, FUTEX_WAKE_PRIVATE, INT_MAX);
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (unsigned k = 1;; ++k) {
+    if (generation_.load(std::memory_order_acquire) != g) return;
+    spin_pause();
+    if (k % 64 == 0 && std::chrono::steady_clock::now() - start > kSpin) break;
+  }
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  while (generation_.load(std::memory_order_seq_cst) == g) futex(generation_, FUTEX_WAIT_PRIVATE, g);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
 void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
                                   const std::vector<std::vector<int>>& levels, const std::vector<char>& split,
                                   bool anysplit) {
@@ -224,8 +271,9 @@ void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double*
       }
       if (pending) barrier();
       pending = false;
-#pragma omp for schedule(dynamic, kRowChunk)
+#pragma omp for schedule(dynamic, kRowChunk) nowait
       for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(forward ? k : size - 1 - k)], forward);
+      barrier();
     }
     if (pending) barrier();
   }

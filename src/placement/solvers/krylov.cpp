@@ -39,8 +39,12 @@ struct Preconditioner {
     else
       team.product(M1, r.data(), z.data());
   }
-  // The shadow residual's preconditioner of the bi-conjugate method.
-  void apply_shadow(KernelTeam& team, const Vec& r, Vec& z) const { team.product(M2, r.data(), z.data()); }
+  // The bi-conjugate method's pair: z = M r and, for the shadow residual, zt = M2 rt (Jacobi
+  // or SSOR: products).
+  double shadow_row(const double* rt, long i) const { return KernelTeam::row_product(M2, rt, i); }
+  void apply_pair(KernelTeam& team, const Vec& r, Vec& z, const Vec& rt, Vec& zt) const {
+    team.products(M1, r.data(), z.data(), M2, rt.data(), zt.data());
+  }
 };
 
 // The matrices of one solve.
@@ -196,16 +200,35 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
   double *x = xv.data(), *r = rv.data(), *rt = rtv.data(), *z = zv.data(), *zt = ztv.data(), *p = pv.data(),
          *pt = ptv.data(), *q = qv.data(), *qt = qtv.data();
   result = 1;
+  // With a Jacobi preconditioner the pass that updates the residuals also forms z, zt and the
+  // next rho, as in the conjugate gradient.
+  const bool local = pc.local();
+  auto precondition = [&](long k) {
+    z[k] = pc.row(r, k);
+    zt[k] = pc.shadow_row(rt, k);
+    return z[k] * rt[k];
+  };
   KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
     team.product(c.K, x, q);
-    team.each([&](long i) { r[i] = rt[i] = b[i] - q[i]; });
-    double rnorm = std::sqrt(team.sum([&](long i) { return r[i] * r[i]; }));
+    auto start = [&](long i) {
+      r[i] = rt[i] = b[i] - q[i];
+      return r[i] * r[i];
+    };
+    double rnorm, rho = 0;
+    if (local) {
+      const std::array<double, 2> g = team.sums(start, precondition);
+      rnorm = std::sqrt(g[0]);
+      rho = g[1];
+    } else {
+      rnorm = std::sqrt(team.sum(start));
+    }
     if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return;
     double rhoprev = 0;
     for (uint64_t i = 0;;) {
-      pc.apply(team, rv, zv);
-      pc.apply_shadow(team, rtv, ztv);
-      const double rho = team.sum([&](long k) { return z[k] * rt[k]; });
+      if (!local) {
+        pc.apply_pair(team, rv, zv, rtv, ztv);
+        rho = team.sum([&](long k) { return z[k] * rt[k]; });
+      }
       if (rho == 0) break;
       if (i == 0) {
         team.each([&](long k) {
@@ -219,23 +242,29 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
           pt[k] = beta * pt[k] + zt[k];
         });
       }
-      team.product(c.K, p, q);
-      team.product(c.Kt, pt, qt);
+      team.products(c.K, p, q, c.Kt, pt, qt);
       const double sigma = team.sum([&](long k) { return pt[k] * q[k]; });
       if (sigma == 0) {
         if (team.lead()) result = 0;
         break;
       }
       const double alpha = rho / sigma;
-      team.each([&](long k) {
+      auto step = [&](long k) {
         x[k] = x[k] + alpha * p[k];
         r[k] = r[k] - alpha * q[k];
         rt[k] = rt[k] - alpha * qt[k];
-      });
+        return r[k] * r[k];
+      };
       ++i;
-      rnorm = std::sqrt(team.sum([&](long k) { return r[k] * r[k]; }));
-      if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
       rhoprev = rho;
+      if (local) {
+        const std::array<double, 2> g = team.sums(step, precondition);
+        rnorm = std::sqrt(g[0]);
+        rho = g[1];
+      } else {
+        rnorm = std::sqrt(team.sum(step));
+      }
+      if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
   });
   return result;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "placement/solvers/kernel_team.h"
 #include "placement/solvers/krylov.h"
@@ -158,6 +162,33 @@ TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
   }
 }
 
+// Every thread passes a round only after all have arrived, and sees what the others wrote
+// before they arrived, whether it waits spinning or asleep (a late thread sleeps well past the
+// spin) and when one round follows the other at once.
+TEST(KernelTeam, BarrierOrdersEveryRound) {
+  for (int T : {2, 3, 4, 8}) {
+    SCOPED_TRACE(T);
+    TeamBarrier barrier;
+    std::vector<int> written(size_t(T), -1);
+    std::atomic<int> stale{0}, threads{0};
+#pragma omp parallel num_threads(T)
+    {
+      const int t = omp_get_thread_num(), w = omp_get_num_threads();
+      if (t == 0) threads = w;
+      for (int round = 0; round < 300; ++round) {
+        if (round % 50 == 7 && t == round % w) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        written[size_t(t)] = round;
+        barrier.wait(w);
+        for (int u = 0; u < w; ++u)
+          if (written[size_t(u)] != round) ++stale;
+        barrier.wait(w);
+      }
+    }
+    EXPECT_EQ(threads, T);
+    EXPECT_EQ(stale, 0);
+  }
+}
+
 // Two wide levels (independent 2 x 2 blocks) and a chain of narrow ones: the team shares out
 // the wide levels and leaves the chain to one thread, and must wait for the chain before the
 // backward pass reaches the wide level that depends on it.
@@ -297,6 +328,72 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
       const double alpha = rho / dl_inner_vector_product_MT(p.data(), q.data(), 1, 1, n, T);
       dl_add_scaled_vectors_MT(x.data(), p.data(), x.data(), n, T, 1, alpha);
       dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), n, T, 1, -alpha);
+      rhoprev = rho;
+    }
+    EXPECT_EQ(twin, x);
+    if (M2 != M1) cs_dl_spfree(M2);
+    cs_dl_spfree(M1);
+  }
+}
+
+// The same for the bi-conjugate twin on four workers, with Jacobi (preconditioned in the pass
+// that updates the residuals) and SSOR (both preconditioner products and both system products
+// in a pass each).
+TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
+  Triplet t(0);
+  std::vector<double> b;
+  grid_system(t, b, 300, 140);
+  const int n = int(b.size());
+  const int T = 4;
+  ASSERT_EQ(get_required_threads(uint64_t(n), T), T);
+  cgerrorexitcondition = 0;
+  cgmaxiterations = 15;
+  cgsolvertype = 2;
+  for (int preconditioner : {1, 2}) {
+    SCOPED_TRACE(preconditioner);
+    cgsolverpreconditionertype = preconditioner;
+    std::vector<double> twin;
+    const std::vector<double> zeros(b.size(), 0.0);
+    conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), twin, zeros.data(), T);
+    // The solver left the triplet exchanged: compressed now it gives the system read by rows,
+    // exchanged back its transpose.
+    Compressed K(cs_dl_compress(t.t));
+    std::swap(t.t->i, t.t->p);
+    Compressed Kt(cs_dl_compress(t.t));
+    cs_dl *M1 = nullptr, *M2 = nullptr;
+    if (preconditioner == 1) {
+      extract_CS_Jacoby_Preconditioner(K.c, M1, n);
+      M2 = M1;
+    } else {
+      extract_CS_SSOR_Preconditioner(K.c, M1, M2, n);
+    }
+    const size_t size = b.size();
+    std::vector<double> x(zeros), r(size), rt(size), z(size), zt(size), p(size), pt(size), q(size, 0.0), qt(size);
+    dl_gaxpy_MT(K.c, x.data(), q.data(), T);
+    dl_add_scaled_vectors_MT(b.data(), q.data(), r.data(), n, T, 1, -1);
+    rt = r;
+    auto product = [&](const cs_dl* A, const std::vector<double>& u, std::vector<double>& v) {
+      std::fill(v.begin(), v.end(), 0.0);
+      dl_gaxpy_MT(A, u.data(), v.data(), T);
+    };
+    double rhoprev = 0;
+    for (uint64_t i = 0; i < cgmaxiterations; ++i) {
+      product(M1, r, z);
+      product(M2, rt, zt);
+      const double rho = dl_inner_vector_product_MT(z.data(), rt.data(), 1, 1, n, T);
+      if (i == 0) {
+        p = z;
+        pt = zt;
+      } else {
+        dl_add_scaled_vectors_MT(p.data(), z.data(), p.data(), n, T, rho / rhoprev, 1);
+        dl_add_scaled_vectors_MT(pt.data(), zt.data(), pt.data(), n, T, rho / rhoprev, 1);
+      }
+      product(K.c, p, q);
+      product(Kt.c, pt, qt);
+      const double alpha = rho / dl_inner_vector_product_MT(pt.data(), q.data(), 1, 1, n, T);
+      dl_add_scaled_vectors_MT(x.data(), p.data(), x.data(), n, T, 1, alpha);
+      dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), n, T, 1, -alpha);
+      dl_add_scaled_vectors_MT(rt.data(), qt.data(), rt.data(), n, T, 1, -alpha);
       rhoprev = rho;
     }
     EXPECT_EQ(twin, x);
