@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -32,11 +31,18 @@ void init_componentmlindexhash(mlscopetables_record& t, int step) {
   auto rows = std::make_unique<QPIndexTable>(SideTableKind::Component, int64_t(-1), step);
   rows->build_like(design[step].components, step);
   *t.componentindexhash = std::move(rows);
+  for (auto& stamps : t.markstamps) {
+    stamps = std::make_unique<SideTable<uint32_t>>(SideTableKind::Component, 0u, step);
+    stamps->build_like(design[step].components, step);
+  }
+  t.markgeneration = 0;
 }
 
 void clear_componentmlindexhash(mlscopetables_record& t) {
   t.componentmlindexhash.reset();
   t.componentmltypeindexhash.reset();
+  for (auto& stamps : t.markstamps) stamps.reset();
+  t.markgeneration = 0;
 }
 
 namespace {
@@ -61,21 +67,13 @@ struct position_list {
   }
 };
 
-// Marks of components: a table over the design for a whole level, a set for a scope, so that a
-// scope's numbering costs its neighbourhood, not the design (a level visits every component).
+// Marks of components in one of a record's stamp tables: set means stamped with the step's
+// generation.
 class component_marks {
  public:
-  component_marks(bool whole, int step) : whole_(whole) {
-    if (whole_) {
-      table_ = std::make_unique<SideTable<char>>(SideTableKind::Component, 0, step);
-      table_->build_like(design[step].components, step);
-    }
-  }
+  component_marks(SideTable<uint32_t>& table, uint32_t generation) : table_(table), generation_(generation) {}
   void set(hashref c) {
-    if (!whole_)
-      set_.insert(c);
-    else if (in_table(*table_, c))
-      (*table_)[c] = 1;
+    if (in_table(table_, c)) table_[c] = generation_;
   }
   // False when already set.
   bool insert(hashref c) {
@@ -83,15 +81,11 @@ class component_marks {
     set(c);
     return true;
   }
-  bool get(hashref c) const {
-    if (!whole_) return set_.count(c) != 0;
-    return in_table(*table_, c) && (*table_)[c];
-  }
+  bool get(hashref c) const { return in_table(table_, c) && table_[c] == generation_; }
 
  private:
-  bool whole_;
-  std::unique_ptr<SideTable<char>> table_;
-  std::unordered_set<hashref, hashref_hash> set_;
+  SideTable<uint32_t>& table_;
+  uint32_t generation_;
 };
 
 void print_list_line(const std::vector<std::string>& items) {
@@ -133,7 +127,13 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
                     : (groups ? "Create Scope Components for Cell Groups and" : "Create Scope Components for"));
     return 1;
   }
-  if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash) init_componentmlindexhash(t, step);
+  if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash || !t.markstamps[0])
+    init_componentmlindexhash(t, step);
+  if (++t.markgeneration == 0) {
+    // After 2^32 - 1 steps the stamps start again from clean tables.
+    for (auto& stamps : t.markstamps) stamps->build_like(design[step].components, step);
+    t.markgeneration = 1;
+  }
   QPIndexTable& ids = *t.componentmlindexhash;
   SideTable<uint32_t>& types = *t.componentmltypeindexhash;
   QPIndexTable& rows = **t.componentindexhash;
@@ -161,7 +161,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   }
   // Connected: a component with a CC list, its members and the port entries; with cell groups
   // only components in no cluster are marked. A scope looks only at its cells' neighbourhoods.
-  component_marks marks(!isscope, step);
+  component_marks marks(*t.markstamps[0], t.markgeneration);
   std::vector<hashref> visits;
   auto mark = [&](hashref c) {
     if (d.components.valid(c) && cluster_of(c) == -1) marks.set(c);
@@ -176,7 +176,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   };
   if (isscope) {
     const auto& aux = *cccomponenthashaux[step];
-    component_marks seen(false, step);
+    component_marks seen(*t.markstamps[1], t.markgeneration);
     auto once = [&](hashref c) {
       if (!d.components.valid(c) || !seen.insert(c)) return;
       visits.push_back(c);
@@ -257,7 +257,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   }
   // Fixed components without connections are flagged; a scope looks only at its own cells.
   if (!groups) {
-    component_marks inscope(false, step);
+    component_marks inscope(*t.markstamps[2], t.markgeneration);
     if (isscope)
       for (hashref c : cells) inscope.set(c);
     for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
