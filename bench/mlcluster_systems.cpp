@@ -20,6 +20,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/b2b_resetup.h"
+#include "placement/quadratic/ml_index.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_systems.h"
 #include "process_stats.h"
@@ -89,8 +90,35 @@ void BM_MLB2BRebuildAndMergeBigOsu018(benchmark::State& state) {
   clear_QPBvectors(2);
 }
 
+// Numbering every scope of the level, one record kept across scopes as a thread keeps its own:
+// the cost should follow the scopes' neighbourhoods, not scopes x design.
+void BM_MLScopeNumberingBigOsu018(benchmark::State& state) {
+  if (!load_big_clustered()) {
+    state.SkipWithError("design not found in the shared data");
+    return;
+  }
+  QuietStdout quiet;
+  mlscopetables_record t;
+  double user = 0;
+  uint64_t rows = 0;
+  for (auto _ : state) {
+    const double t0 = user_seconds();
+    for (uint64_t m = 0; m < mlclusters[0].size(); ++m) {
+      create_componentmlindexhash_scope(m, 0, t);
+      rows += t.totalindexedcomponentsatmlscope + t.totalindexedmlclustersatmlscope;
+    }
+    user += user_seconds() - t0;
+  }
+  state.counters["scopes"] = double(mlclusters[0].size());
+  state.counters["rows"] = double(rows) / double(state.iterations());
+  state.counters["user_s"] = user / double(state.iterations());
+  state.counters["peak_rss_MB"] = double(status_kb("VmHWM:")) / 1024;
+  clear_componentmlindexhash(t);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MLScopeNumberingBigOsu018)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MLB2BRebuildAndMergeBigOsu018)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 TALVO_BENCHMARK_MAIN()

@@ -159,8 +159,14 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
 }
 
 int init_density_demand_supply(kw2_density_arrays& a, int t) {
+  return init_density_demand_supply(a, t, uint64_t(std::max<int64_t>(0, KW2binsx)),
+                                    uint64_t(std::max<int64_t>(0, KW2binsy)));
+}
+
+int init_density_demand_supply(kw2_density_arrays& a, int t, uint64_t bx, uint64_t by) {
   clear_density_demand_supply(a);
-  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  a.binsx = bx;
+  a.binsy = by;
   const uint64_t padded = (bx + 1) * (by + 1);
   switch (t) {
     case 1:

@@ -29,6 +29,9 @@ extern double KW2utilisation;
 struct kw2_density_arrays {
   std::vector<double> map, gx, gy;
   std::vector<std::vector<double>> maprows, gxrows, gyrows;
+  // The counts the arrays were made for: the smoothers read these, not the run's counts, so
+  // that maps of different grids can be smoothed side by side on threads.
+  uint64_t binsx = 0, binsy = 0;
 };
 
 struct kw2_density_metrics {
@@ -55,8 +58,9 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
 void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, const spreading_frame& f,
                                    int step);
 
-// Zero-filled arrays of solver t for the present counts; 1.
+// Zero-filled arrays of solver t for binsx x binsy bins (the first form: the run's counts); 1.
 int init_density_demand_supply(kw2_density_arrays& a, int t);
+int init_density_demand_supply(kw2_density_arrays& a, int t, uint64_t binsx, uint64_t binsy);
 void clear_density_demand_supply(kw2_density_arrays& a);
 // Dynamic bins after iteration u: the counts step linearly from the initial to the final ones
 // (powers of two for t = 2), at least 1, and the arrays are made anew.

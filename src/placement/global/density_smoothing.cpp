@@ -111,9 +111,9 @@ void ddsct2d(int n1, int n2, int isgn, std::vector<std::vector<double>>& a) {
   buffer_to_rows(buf, n1, n2, 0.25, a);
 }
 
-void custom_poisson_solver_matrix_bvector_construct(int part, cs_dl* T, const std::vector<double>& b, double w,
-                                                    double h) {
-  const uint64_t X = uint64_t(KW2binsx), Y = uint64_t(KW2binsy), L = X + 1, N = L * (Y + 1);
+void custom_poisson_solver_matrix_bvector_construct(int part, cs_dl* T, const std::vector<double>& b, uint64_t X,
+                                                    uint64_t Y, double w, double h) {
+  const uint64_t L = X + 1, N = L * (Y + 1);
   const double aw = w * w, ah = h * h;
   auto add = [&](uint64_t r, uint64_t c, double v) { cs_dl_entry(T, long(r), long(c), v); };
   switch (part) {
@@ -205,27 +205,20 @@ void box_pass_columns(const double* source, double* target, uint64_t rowlength, 
   }
 }
 
-namespace {
-uint64_t node_columns() { return uint64_t(KW2binsx) + 1; }
-uint64_t node_rows() { return uint64_t(KW2binsy) + 1; }
-}  // namespace
-
-void boxblur_H(const std::vector<double>& source, std::vector<double>& target, int r) {
-  const uint64_t l = node_columns(), m = node_rows();
+void boxblur_H(const std::vector<double>& source, std::vector<double>& target, uint64_t l, uint64_t m, int r) {
   if (source.size() < l * m || target.size() < l * m) return;
   box_pass_rows(source.data(), target.data(), l, m, r);
 }
 
-void boxblur_T(const std::vector<double>& source, std::vector<double>& target, int r) {
-  const uint64_t l = node_columns(), m = node_rows();
+void boxblur_T(const std::vector<double>& source, std::vector<double>& target, uint64_t l, uint64_t m, int r) {
   if (source.size() < l * m || target.size() < l * m) return;
   box_pass_columns(source.data(), target.data(), l, m, r);
 }
 
-void boxblur(std::vector<double>& map, std::vector<double>& work, int r) {
+void boxblur(std::vector<double>& map, std::vector<double>& work, uint64_t l, uint64_t m, int r) {
   work = map;
-  boxblur_H(work, map, r);
-  boxblur_T(map, work, r);
+  boxblur_H(work, map, l, m, r);
+  boxblur_T(map, work, l, m, r);
 }
 
 void three_box_widths(int sigma, int widths[3]) {
@@ -286,10 +279,14 @@ void state_smooth_values(double* v, uint64_t n, int K) {
 
 void state_space_smooth_density_demand_supply(kw2_density_arrays& a, int t, int step) {
   (void)step;
-  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
-  const int K = KW2statesmoothingfactor;
+  state_space_smooth_density_demand_supply(a, t, current_smoothing_schedule());
+}
+
+void state_space_smooth_density_demand_supply(kw2_density_arrays& a, int t, const kw2_smoothing_schedule& s) {
+  const uint64_t bx = a.binsx, by = a.binsy;
+  const int K = s.statefactor;
   if (t == 2) {
-    if (a.maprows.size() < by) {
+    if (bx == 0 || by == 0 || a.maprows.size() < by) {
       print_error("ERROR: densityDSFFT does NOT Exist! Cannot State Smooth Density DSFFT!\n");
       return;
     }
@@ -302,7 +299,7 @@ void state_space_smooth_density_demand_supply(kw2_density_arrays& a, int t, int 
     return;
   }
   const uint64_t n = t == 3 ? bx * by : (bx + 1) * (by + 1);
-  if (a.map.size() < n || n == 0) {
+  if (bx == 0 || by == 0 || a.map.size() < n) {
     print_error("ERROR: densityDS does NOT Exist! Cannot State Smooth Density DS!\n");
     return;
   }
@@ -343,8 +340,8 @@ void umfpack_detail(long status) {
 
 // Solver 1: the node-grid Poisson system with its auxiliary row and column, solved by UMFPACK.
 void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
-  const uint64_t X = uint64_t(KW2binsx), Y = uint64_t(KW2binsy), L = X + 1, N = L * (Y + 1);
-  if (a.map.size() < N + 1) return;
+  const uint64_t X = a.binsx, Y = a.binsy, L = X + 1, N = L * (Y + 1);
+  if (X == 0 || Y == 0 || a.map.size() < N + 1) return;
   const double w = f.width / double(X), h = f.height / double(Y);
   std::vector<double> rhs(N + 1, 0.0);
   for (uint64_t j = 0; j <= Y; ++j)
@@ -353,7 +350,7 @@ void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
       rhs[i + L * j] = a.map[i + L * j] * weight;
     }
   cs_dl* T = cs_dl_spalloc(long(N + 1), long(N + 1), long(7 * N + L), 1, 1);
-  for (int part = 0; part <= 6; ++part) custom_poisson_solver_matrix_bvector_construct(part, T, rhs, w, h);
+  for (int part = 0; part <= 6; ++part) custom_poisson_solver_matrix_bvector_construct(part, T, rhs, X, Y, w, h);
   const long n = long(N + 1), nz = T->nz;
   std::vector<long> Ap(static_cast<size_t>(n) + 1), Ai(static_cast<size_t>(nz));
   std::vector<double> Ax(static_cast<size_t>(nz));
@@ -422,7 +419,7 @@ void wavenumbers(uint64_t n, std::vector<double>& k2, std::vector<double>& k) {
 
 // Solver 3: the cosine-series Poisson solve on the flat bin map with FFTW.
 void spectral_solve_flat(kw2_density_arrays& a) {
-  const uint64_t nx = uint64_t(KW2binsx), ny = uint64_t(KW2binsy), n = nx * ny;
+  const uint64_t nx = a.binsx, ny = a.binsy, n = nx * ny;
   if (a.map.size() < n || n == 0) return;
   const bool slopes = has_slopes(a, n);
   const bool spectral = slopes && fftgradientcomputationscheme == 1;
@@ -466,7 +463,7 @@ void spectral_solve_flat(kw2_density_arrays& a) {
 
 // Solver 2: the same solve on the row map through the 2-D transform layer.
 void spectral_solve_rows(kw2_density_arrays& a) {
-  const uint64_t nx = uint64_t(KW2binsx), ny = uint64_t(KW2binsy);
+  const uint64_t nx = a.binsx, ny = a.binsy;
   if (!rows_fit(a.maprows, int(ny), int(nx))) return;
   const bool slopes = rows_fit(a.gxrows, int(ny), int(nx)) && rows_fit(a.gyrows, int(ny), int(nx));
   const bool spectral = slopes && fftgradientcomputationscheme == 1;
@@ -538,7 +535,17 @@ void smooth_density_demand_supply(kw2_density_arrays& a, int t, int step) {
 }
 
 void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_frame& f, int step) {
-  const uint64_t l = node_columns(), m = node_rows();
+  (void)step;
+  smooth_density_demand_supply(a, t, f, current_smoothing_schedule());
+}
+
+kw2_smoothing_schedule current_smoothing_schedule() {
+  return {KW2gaussianblurradius, KW2statesmoothingfactor};
+}
+
+void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_frame& f,
+                                  const kw2_smoothing_schedule& s) {
+  const uint64_t l = a.binsx + 1, m = a.binsy + 1;
   switch (t) {
     case 1:
       poisson_solve(a, f);
@@ -553,11 +560,11 @@ void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_
     case 5:
       if (a.map.size() < l * m) return;
       if (t == 4)
-        gaussian_blur(a.map, l, m, KW2gaussianblurradius);
+        gaussian_blur(a.map, l, m, s.blurradius);
       else
-        three_box_blur(a.map, l, m, KW2gaussianblurradius);
+        three_box_blur(a.map, l, m, s.blurradius);
       renormalise_density(a.map, l * m);
-      if (statesmoothing == 1) state_space_smooth_density_demand_supply(a, t, step);
+      if (statesmoothing == 1) state_space_smooth_density_demand_supply(a, t, s);
       if (has_slopes(a, l * m)) central_differences(a.map.data(), l, m, a.gx.data(), a.gy.data());
       break;
     default:

@@ -34,6 +34,8 @@ struct mlrun_command {
   bool runs;              // the run is built (the others stop after the checks)
   bool timingflag;        // takes -timing_driven
   int phase;              // placement state after a completed run
+  const char* kindrun = kMLGCP;  // the run named in the cluster-kind refusal
+  bool parallel = false;         // the scopes of a level on threads of their own
 };
 
 std::string usage(const mlrun_command& c) {
@@ -69,9 +71,9 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
   const int kind = c.cellgroups ? 2 : 1;
   if (plmlclustersexist[step] != kind) {
     print_error("ERROR: Design Multi-Level Clusters Type: %s.\n", mlclusters_type_name(step));
-    print_error("ERROR: Design Multi-Level Clusters Type is NOT %s cellgroups! Multi-Level Global Clustered "
-                "Placement cannot be performed at this point.\n",
-                kind == 2 ? "with" : "without");
+    print_error("ERROR: Design Multi-Level Clusters Type is NOT %s cellgroups! %s cannot be performed at this "
+                "point.\n",
+                kind == 2 ? "with" : "without", c.kindrun);
     return TCL_ERROR;
   }
   if (!check_not_finalised(step, kMLGP)) return TCL_ERROR;
@@ -80,7 +82,8 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
     return TCL_ERROR;
   }
   if (!c.runs) {
-    print_error("ERROR: Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
+    print_error("ERROR: %s is not available yet - Cannot Run %s.\n",
+                c.parallel ? "Parallel Multi-Level Spreading" : "Multi-Level Spreading", c.tier);
     return TCL_ERROR;
   }
   run_switches r;
@@ -130,12 +133,27 @@ constexpr mlrun_command kLegalML{kMLGP, kMLGP, kMLGP, false, true,
                                  "?-timingdriven <longest | shortest>?\n",
                                  false, false, 9};
 
+// The thread-safe twins. On one thread they run the very steps of global_mlplace (one step at a
+// time, its state handed over explicitly), so they give its placement; the scope-parallel runs are
+// refused until every step's state is its own thread's.
+constexpr mlrun_command kSingleThreadML{kMLGCP, kMLGP, kMLGCP, false, false, "\n", true, false, 9};
+constexpr mlrun_command kSingleThreadMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n",
+                                              true, false, 12};
+constexpr mlrun_command kParallelML{kMLGP, "Global Placement", kMLGP, false, false, "\n", false, false, 12,
+                                    kMLGP, true};
+constexpr mlrun_command kParallelMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n", false, false, 12,
+                                          kMLGCP, true};
+
 const CommandRegistrar registrar({
     {"global_mlplace", mlrun_TCL<kGlobalML>},
     {"global_mlplace_cellgroups", mlrun_TCL<kGlobalMLGroups>},
     {"global_timing_driven_mlplace", mlrun_TCL<kTimedML>},
     {"global_timing_driven_mlplace_cellgroups", mlrun_TCL<kTimedMLGroups>},
     {"global_legal_mlplace", mlrun_TCL<kLegalML>},
+    {"global_mlplace_MT_single_thread", mlrun_TCL<kSingleThreadML>},
+    {"global_mlplace_cellgroups_MT_single_thread", mlrun_TCL<kSingleThreadMLGroups>},
+    {"global_mlplace_MT", mlrun_TCL<kParallelML>},
+    {"global_mlplace_cellgroups_MT", mlrun_TCL<kParallelMLGroups>},
 });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "placement/quadratic/ml_index.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -29,11 +31,18 @@ void init_componentmlindexhash(mlscopetables_record& t, int step) {
   auto rows = std::make_unique<QPIndexTable>(SideTableKind::Component, int64_t(-1), step);
   rows->build_like(design[step].components, step);
   *t.componentindexhash = std::move(rows);
+  for (auto& stamps : t.markstamps) {
+    stamps = std::make_unique<SideTable<uint32_t>>(SideTableKind::Component, 0u, step);
+    stamps->build_like(design[step].components, step);
+  }
+  t.markgeneration = 0;
 }
 
 void clear_componentmlindexhash(mlscopetables_record& t) {
   t.componentmlindexhash.reset();
   t.componentmltypeindexhash.reset();
+  for (auto& stamps : t.markstamps) stamps.reset();
+  t.markgeneration = 0;
 }
 
 namespace {
@@ -43,11 +52,41 @@ bool in_table(const T& table, hashref c) {
   return c.bucket < table.bucketcount() && c.slot >= 0 && c.slot < table.depth(c.bucket);
 }
 
-// The list position of v, or -1.
-int64_t position(const std::vector<uint64_t>& list, uint64_t v) {
-  const auto it = std::find(list.begin(), list.end(), v);
-  return it == list.end() ? -1 : int64_t(it - list.begin());
-}
+// A row list with its positions by value: appends keep the first occurrence and look-ups are
+// constant time, so numbering a scope stays linear in its size.
+struct position_list {
+  std::vector<uint64_t>& list;
+  std::unordered_map<uint64_t, int64_t> at;
+  void add(uint64_t v) {
+    if (at.emplace(v, int64_t(list.size())).second) list.push_back(v);
+  }
+  // The list position of v, or -1.
+  int64_t position(uint64_t v) const {
+    const auto it = at.find(v);
+    return it == at.end() ? -1 : it->second;
+  }
+};
+
+// Marks of components in one of a record's stamp tables: set means stamped with the step's
+// generation.
+class component_marks {
+ public:
+  component_marks(SideTable<uint32_t>& table, uint32_t generation) : table_(table), generation_(generation) {}
+  void set(hashref c) {
+    if (in_table(table_, c)) table_[c] = generation_;
+  }
+  // False when already set.
+  bool insert(hashref c) {
+    if (get(c)) return false;
+    set(c);
+    return true;
+  }
+  bool get(hashref c) const { return in_table(table_, c) && table_[c] == generation_; }
+
+ private:
+  SideTable<uint32_t>& table_;
+  uint32_t generation_;
+};
 
 void print_list_line(const std::vector<std::string>& items) {
   std::string line;
@@ -88,7 +127,13 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
                     : (groups ? "Create Scope Components for Cell Groups and" : "Create Scope Components for"));
     return 1;
   }
-  if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash) init_componentmlindexhash(t, step);
+  if (!t.componentmlindexhash || !t.componentmltypeindexhash || !*t.componentindexhash || !t.markstamps[0])
+    init_componentmlindexhash(t, step);
+  if (++t.markgeneration == 0) {
+    // After 2^32 - 1 steps the stamps start again from clean tables.
+    for (auto& stamps : t.markstamps) stamps->build_like(design[step].components, step);
+    t.markgeneration = 1;
+  }
   QPIndexTable& ids = *t.componentmlindexhash;
   SideTable<uint32_t>& types = *t.componentmltypeindexhash;
   QPIndexTable& rows = **t.componentindexhash;
@@ -116,11 +161,10 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   }
   // Connected: a component with a CC list, its members and the port entries; with cell groups
   // only components in no cluster are marked. A scope looks only at its cells' neighbourhoods.
-  SideTable<char> marks(SideTableKind::Component, 0, step);
-  marks.build_like(d.components, step);
+  component_marks marks(*t.markstamps[0], t.markgeneration);
   std::vector<hashref> visits;
   auto mark = [&](hashref c) {
-    if (in_table(marks, c) && cluster_of(c) == -1) marks[c] = 1;
+    if (d.components.valid(c) && cluster_of(c) == -1) marks.set(c);
   };
   auto visit = [&](hashref c) {
     const auto& cc = cccomponenthash[step];
@@ -132,11 +176,9 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   };
   if (isscope) {
     const auto& aux = *cccomponenthashaux[step];
-    SideTable<char> seen(SideTableKind::Component, 0, step);
-    seen.build_like(d.components, step);
+    component_marks seen(*t.markstamps[1], t.markgeneration);
     auto once = [&](hashref c) {
-      if (!in_table(seen, c) || seen[c]) return;
-      seen[c] = 1;
+      if (!d.components.valid(c) || !seen.insert(c)) return;
       visits.push_back(c);
       visit(c);
     };
@@ -157,6 +199,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   auto warn = [&](hashref c) {
     print_warning("WARNING: No Connected Components stored for Component %s.\n", d.components.name(c).c_str());
   };
+  position_list mlclusterrows{t.scopemlclusters, {}}, grouprows{t.scopeclusters, {}};
   for (hashref c : cells) {
     if (!in_table(ids, c) || !d.components.valid(c)) continue;
     int64_t found = -1;
@@ -165,12 +208,12 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
     if (ml >= 0) {
       types[c] = MLOBJECT_MLCLUSTER;
       ids[c] = ml;
-      if (position(t.scopemlclusters, uint64_t(ml)) < 0) t.scopemlclusters.push_back(uint64_t(ml));
+      mlclusterrows.add(uint64_t(ml));
     } else if (k >= 0) {
       types[c] = MLOBJECT_CELLGROUP;
       ids[c] = k;
-      if (position(t.scopeclusters, uint64_t(k)) < 0) t.scopeclusters.push_back(uint64_t(k));
-    } else if (marks[c]) {
+      grouprows.add(uint64_t(k));
+    } else if (marks.get(c)) {
       types[c] = MLOBJECT_COMPONENT;
       ids[c] = -1;
       t.scopemlcomponenthash.push_back(c);
@@ -189,7 +232,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
     if (!in_table(rows, c) || !d.components.valid(c)) continue;
     switch (types[c]) {
       case MLOBJECT_MLCLUSTER: {
-        const int64_t at = position(t.scopemlclusters, uint64_t(ids[c]));
+        const int64_t at = mlclusterrows.position(uint64_t(ids[c]));
         if (at < 0)
           print_plain("ERROR: Cannot Identify Scope Multi-Level Cluster Index for Multi-Level Cluster %ld!\n",
                       long(ids[c]));
@@ -198,7 +241,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
         break;
       }
       case MLOBJECT_CELLGROUP: {
-        const int64_t at = position(t.scopeclusters, uint64_t(ids[c]));
+        const int64_t at = grouprows.position(uint64_t(ids[c]));
         if (at < 0)
           print_plain("ERROR: Cannot Identify Scope Cluster Index for Cluster %ld!\n", long(ids[c]));
         else
@@ -206,7 +249,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
         break;
       }
       default:
-        if (marks[c])
+        if (marks.get(c))
           rows[c] = next++;
         else
           warn(c);
@@ -214,15 +257,12 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   }
   // Fixed components without connections are flagged; a scope looks only at its own cells.
   if (!groups) {
-    SideTable<char> inscope(SideTableKind::Component, 0, step);
-    if (isscope) {
-      inscope.build_like(d.components, step);
-      for (hashref c : cells)
-        if (in_table(inscope, c)) inscope[c] = 1;
-    }
+    component_marks inscope(*t.markstamps[2], t.markgeneration);
+    if (isscope)
+      for (hashref c : cells) inscope.set(c);
     for (plfixedcomponents_record& f : plfixedcomponents[currentflowstep]) {
-      if (in_table(marks, f.component) && marks[f.component]) continue;
-      if (isscope && !(in_table(inscope, f.component) && inscope[f.component])) continue;
+      if (marks.get(f.component)) continue;
+      if (isscope && !inscope.get(f.component)) continue;
       print_warning("WARNING: No Connected Components stored for Fixed Component %s.\n",
                     design[currentflowstep].components.name(f.component).c_str());
       f.unconnected = 1;
@@ -240,7 +280,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   }
   for (hashref c : visits) {
     if (!d.components.valid(c)) continue;
-    if (marks[c]) {
+    if (marks.get(c)) {
       ++connected;
     } else if (groups && get_componentclusterindex(c) >= 0) {
       ++grouped;

@@ -27,6 +27,11 @@ struct mlscopetables_record {
   std::vector<uint64_t> scopemlclusters;      // the multi-level clusters, in row order
   std::vector<uint64_t> scopeclusters;        // the cell-group clusters, in row order
   double mlscopexoffset = 0, mlscopeyoffset = 0, mlscopeareax = 0, mlscopeareay = 0;
+  // The numbering's component marks (connected, visited, in the scope), made with the tables
+  // above and kept across steps: a step starts by moving to a new generation instead of zeroing
+  // three design-sized tables, so numbering the scopes of a level costs their neighbourhoods.
+  std::unique_ptr<SideTable<uint32_t>> markstamps[3];
+  uint32_t markgeneration = 0;
 };
 extern mlscopetables_record mlscopetables;
 

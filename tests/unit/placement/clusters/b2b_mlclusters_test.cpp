@@ -223,6 +223,15 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
       {"global_mlplace_cellgroups -solver 4 -gradient 3",
        "ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based, Multi-Level "
        "Clustered Placement."},
+      {"global_mlplace_MT -solver 4 -gradient 3",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Placement."},
+      {"global_mlplace_MT_single_thread -solver 4 -gradient 3",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Clustered Placement."},
+      {"global_mlplace_cellgroups_MT -solver 4 -gradient 3",
+       "ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based, Multi-Level "
+       "Clustered Placement."},
   };
   for (const Case& c : none) {
     const auto r = run(c.line);
@@ -238,12 +247,31 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
        "cannot be performed at this point."},
       {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
       {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
+      {"global_mlplace_cellgroups_MT_single_thread -solver 4 -gradient 3",
+       "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
+       "cannot be performed at this point."},
+      {"global_mlplace_MT -solver 4 -gradient 3",
+       "ERROR: Parallel Multi-Level Spreading is not available yet - Cannot Run Multi-Level Global Placement."},
+      // The single-thread twins take no timing switch; their usage text ends with a line break.
+      {"global_mlplace_MT_single_thread -solver 4", nullptr},
   };
   for (const Case& c : kind1) {
     const auto r = run(c.line);
     EXPECT_EQ(r.status, TCL_ERROR) << c.line;
-    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+    if (c.expect)
+      EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+    else
+      EXPECT_NE(result().find("?-toplevelonly?\n"), std::string::npos) << result();
   }
+  // The parallel run without cell groups names its own run when the hierarchy holds groups.
+  plmlclustersexist[0] = 2;
+  const auto r = run("global_mlplace_MT -solver 4 -gradient 3");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Design Multi-Level Clusters Type is NOT without cellgroups! Multi-Level Global "
+                       "Placement cannot be performed at this point."),
+            std::string::npos)
+      << r.out;
+  plmlclustersexist[0] = 1;
   plmodulecellgroups[0] = 0;
 }
 

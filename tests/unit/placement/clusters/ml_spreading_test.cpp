@@ -5,6 +5,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
@@ -116,6 +119,67 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
     EXPECT_EQ(KW2binsx, -1);
     EXPECT_TRUE(KW2xy.empty());
     clear_test_clusters(0);
+  }
+}
+
+TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
+  // The thread-safe twin run on one thread takes the serial run's steps: same start, same
+  // placement to the bit, same end state; with cell groups u4 and u5 form a group held by MLC1.
+  struct Case {
+    bool groups;
+    const char* serial;
+    const char* twin;
+    int phase;
+  };
+  const Case cases[] = {
+      {false, "global_mlplace", "global_mlplace_MT_single_thread", 9},
+      {true, "global_mlplace_cellgroups", "global_mlplace_cellgroups_MT_single_thread", 12},
+  };
+  std::map<std::string, std::pair<double, double>> start;
+  design[0].components.for_each([&](hashref c, auto& s) { start[design[0].components.name(c)] = {s.rec.x, s.rec.y}; });
+  auto build = [&](bool groups) {
+    design[0].components.for_each([&](hashref c, auto& s) {
+      const auto& p = start[design[0].components.name(c)];
+      s.rec.x = p.first;
+      s.rec.y = p.second;
+    });
+    placementstate[0] = 0;
+    if (!groups) return hierarchy();
+    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
+    finish_mlclusters(0);
+  };
+  auto placed = [&] {
+    std::vector<double> xy;
+    design[0].components.for_each([&](hashref, auto& s) {
+      xy.push_back(s.rec.x);
+      xy.push_back(s.rec.y);
+    });
+    for (const mlclusters_record& r : mlclusters[0]) {
+      xy.push_back(r.x);
+      xy.push_back(r.y);
+    }
+    return xy;
+  };
+  mlfinallevelclustersnum = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twin);
+    std::vector<double> result[2];
+    for (int k = 0; k < 2; ++k) {
+      build(c.groups);
+      const auto r = run(std::string(k ? c.twin : c.serial) + " -solver 2 -gradient 3 -iterations 20");
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      EXPECT_EQ(placementstate[0], c.phase);
+      EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                           "Optimisation Complete."),
+                std::string::npos);
+      result[k] = placed();
+      clear_test_clusters(0);
+    }
+    ASSERT_EQ(result[0].size(), result[1].size());
+    for (size_t i = 0; i < result[0].size(); ++i) EXPECT_EQ(result[0][i], result[1][i]) << i;
   }
 }
 

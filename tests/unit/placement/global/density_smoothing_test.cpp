@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "spreading_fixture.h"
 
@@ -208,7 +210,7 @@ TEST_F(DensitySmoothing, PoissonSolverPotentialSumsToZero) {
   std::vector<double> b(5, 1.0);
   b[4] = 0;
   cs_dl* T = cs_dl_spalloc(5, 5, 1, 1, 1);
-  for (int p = 0; p <= 5; ++p) custom_poisson_solver_matrix_bvector_construct(p, T, b, 2, 4);
+  for (int p = 0; p <= 5; ++p) custom_poisson_solver_matrix_bvector_construct(p, T, b, 1, 1, 2, 4);
   std::vector<double> rowsum(4, 0), diag(4, 0);
   for (long k = 0; k < T->nz; ++k) {
     rowsum[size_t(T->i[k])] += T->x[k];
@@ -400,6 +402,65 @@ TEST_F(DensitySmoothing, RadiusAndExponentSchedules) {
   KW2statesmoothingfactor = 7;
   adjust_KW2statesmoothingfactor(26);
   EXPECT_EQ(KW2statesmoothingfactor, 7);
+}
+
+TEST_F(DensitySmoothing, MapsOfDifferentGridsSmoothSideBySideAsOneByOne) {
+  // Each map carries its grid and each run its schedule: eight threads, every solver and grid
+  // different from the run's counts, give what the same calls give one after the other.
+  struct Case {
+    int solver;
+    uint64_t bx, by;
+    int radius, factor;
+  };
+  const Case cases[] = {{1, 6, 5, 0, 1}, {2, 8, 16, 0, 1}, {3, 12, 7, 0, 1},  {4, 9, 11, 2, 1},
+                        {5, 14, 6, 3, 2}, {1, 3, 9, 0, 1},  {3, 5, 20, 0, 1}, {4, 17, 4, 1, 3}};
+  const int saved = statesmoothing;
+  statesmoothing = 1;
+  KW2binsx = KW2binsy = 2;  // none of the maps' grids
+  auto smooth = [&](const Case& c, kw2_density_arrays& a) {
+    spreading_frame f;
+    f.width = 3.0 * double(c.bx);
+    f.height = 2.0 * double(c.by);
+    smooth_density_demand_supply(a, c.solver, f, kw2_smoothing_schedule{c.radius, c.factor});
+  };
+  auto fresh = [&](const Case& c, unsigned seed) {
+    kw2_density_arrays a;
+    init_density_demand_supply(a, c.solver, c.bx, c.by);
+    const std::vector<double> v = random_map(a.map.size() + a.maprows.size() * c.bx, seed);
+    size_t k = 0;
+    for (double& x : a.map) x = v[k++];
+    for (auto& row : a.maprows)
+      for (double& x : row) x = v[k++];
+    if (c.solver == 1) a.map.back() = 0;  // the Poisson auxiliary
+    return a;
+  };
+  const size_t n = sizeof(cases) / sizeof(cases[0]);
+  std::vector<kw2_density_arrays> serial, parallel;
+  for (size_t i = 0; i < n; ++i) {
+    serial.push_back(fresh(cases[i], unsigned(i)));
+    smooth(cases[i], serial.back());
+    parallel.push_back(fresh(cases[i], unsigned(i)));
+  }
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < n; ++i) threads.emplace_back([&, i] { smooth(cases[i], parallel[i]); });
+  for (std::thread& t : threads) t.join();
+  statesmoothing = saved;
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const kw2_density_arrays &a = serial[i], &b = parallel[i];
+    EXPECT_EQ(a.map, b.map);
+    EXPECT_EQ(a.gx, b.gx);
+    EXPECT_EQ(a.gy, b.gy);
+    EXPECT_EQ(a.maprows, b.maprows);
+    EXPECT_EQ(a.gxrows, b.gxrows);
+    EXPECT_EQ(a.gyrows, b.gyrows);
+    // The solve did run on the map's own grid: the slopes are not all zero.
+    double slope = 0;
+    for (double g : a.gx) slope = std::max(slope, std::fabs(g));
+    for (const auto& row : a.gxrows)
+      for (double g : row) slope = std::max(slope, std::fabs(g));
+    EXPECT_GT(slope, 0);
+  }
 }
 
 }  // namespace
