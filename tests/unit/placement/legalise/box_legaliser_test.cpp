@@ -395,14 +395,25 @@ TEST_F(BoxLegalise, CellGroupsAcrossTiers) {
 // the farther side next to them, and the design's wire is shorter. Both cost lines are labelled.
 TEST_F(BoxLegalise, WirelengthWeightedCostPicksTheShorterWireBox) {
   struct Case {
+    const char* mode;  // "" 2D, "2" 3D on two tiers
+    const char* command;
     double weight;
     double x;  // the expected corner, from the core's left edge
-  } cases[] = {{1.0, 60}, {0.2, 20}};
-  double wire[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
+    int tier;
+  } cases[] = {
+      {"", "legalise_mlclusters -order 1", 1.0, 60, 0},
+      {"", "legalise_mlclusters -order 1", 0.2, 20, 0},
+      // Across tiers the nearest place is the cluster's own on the tier above, where its wire
+      // stays as long; weighed, it goes next to the chain on its own tier.
+      {"2", "legalise_mlclusters_3D -order 1", 1.0, 44, 1},
+      {"2", "legalise_mlclusters_3D -order 1", 0.2, 20, 0},
+  };
+  double wire[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
     const Case& c = cases[k];
-    SCOPED_TRACE(c.weight);
-    start("", kChain);
+    SCOPED_TRACE(std::string(c.command) + " weight " + std::to_string(c.weight));
+    start(c.mode, kChain);
+    if (*c.mode) placementstate[0] = 9;
     const double cx = corexoffset[0], cy = coreyoffset[0];
     const hashref top = design[0].topmodule;
     hashref cell[4];
@@ -433,11 +444,14 @@ TEST_F(BoxLegalise, WirelengthWeightedCostPicksTheShorterWireBox) {
     const uint64_t m = add_mlcluster(0, moved);
     finish_mlclusters(0);
     displacementweight = c.weight;
-    const Result r = run("legalise_mlclusters -order 1");
+    const Result r = run(c.command);
     ASSERT_EQ(r.status, TCL_OK) << r.out;
-    EXPECT_NE(r.out.find("Selection Order Legalisation Cost: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(Weighted Displacement/HPWL cost)"), std::string::npos) << r.out;
+    if (c.weight != 1.0) {
+      EXPECT_NE(r.out.find("Selection Order Legalisation Cost: "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("(Weighted Displacement/HPWL cost)"), std::string::npos) << r.out;
+    }
     EXPECT_NEAR(mlclusters[0][m].x - cx, c.x, 0.5) << r.out;
+    EXPECT_EQ(m < mlclustertier.size() ? mlclustertier[m] : 0, c.tier);
     EXPECT_NEAR(design[0].components[cell[0]].x - mlclusters[0][m].x, 0, 1e-9);
     // The internal nets: the ports of this fixture are not placed.
     const Result hp = run("report_HPWL");
@@ -447,6 +461,7 @@ TEST_F(BoxLegalise, WirelengthWeightedCostPicksTheShorterWireBox) {
     SetUp();
   }
   EXPECT_LT(wire[1], wire[0]);
+  EXPECT_LT(wire[3], wire[2]);
 }
 
 // A timed design whose cells are paired into overlapping clusters: legalised with the total
