@@ -1,5 +1,6 @@
 #include "placement/legalise/legalisation_args.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,15 @@ bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args) 
     return true;
   }
   const bool shortest = at + 1 < args.count() && std::string(args.word(at + 1)) == "shortest";
+  const int wasmode = lgtimingdrivenmodeflag;
+  std::function<bool()> wasretime = legalisation_retime;
   lgtimingdrivenmodeflag = shortest ? 2 : 1;
   const std::vector<std::string> words = {"report_timing", "-corner", std::to_string(timingoptimisationcorner),
                                           shortest ? "-shortest" : "-longest", "-backannotate"};
   legalisation_retime = [interp, words] { return evaluate_command_words(interp, words); };
-  return legalisation_retime();
+  if (legalisation_retime()) return true;
+  // A refused run leaves the mode as it found it.
+  lgtimingdrivenmodeflag = wasmode;
+  legalisation_retime = std::move(wasretime);
+  return false;
 }

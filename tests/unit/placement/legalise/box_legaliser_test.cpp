@@ -575,6 +575,8 @@ TEST_F(BoxLegalise, RefusalsAreTclErrors) {
     EXPECT_EQ(r.status, TCL_ERROR) << c.command;
     // The usage goes to the interpreter's result.
     EXPECT_NE((r.out + result()).find(c.line), std::string::npos) << c.command << "\n" << r.out;
+    // A refused timing-driven run leaves no timing-driven mode behind for the next command.
+    EXPECT_EQ(lgtimingdrivenmodeflag, 0) << c.command;
     TearDown();
     SetUp();
   }
