@@ -38,15 +38,15 @@ bool check_clustered_state(int step, int lo, int hi, const char* what) {
   return false;
 }
 
-// The order, the timing-driven mode (the design timed at once), and the rows to legalise in.
+// The order, the rows to legalise in, and last (a refusal before it leaves the mode as it was)
+// the timing-driven mode, the design timed at once.
 bool read_box_run(Tcl_Interp* interp, const CommandArgs& args, int step, int& order) {
   if (!read_legalisation_order(args, order)) return false;
-  if (!read_legalisation_timing_mode(interp, args)) return false;
   if (rows[step].empty() || rownum(step) == 0) {
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return false;
   }
-  return true;
+  return read_legalisation_timing_mode(interp, args);
 }
 
 int legalise_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
