@@ -13,9 +13,11 @@
 #include "placement/global/placement_state.h"
 #include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/legalisation_args.h"
+#include "placement/legalise/legalisation_parameters.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/reports/async_timing.h"
 
 namespace {
 
@@ -36,19 +38,15 @@ bool check_clustered_state(int step, int lo, int hi, const char* what) {
   return false;
 }
 
-// The order, the rows to legalise in, and no timing-driven cost (the boxes are costed by their
-// displacement alone).
-bool read_box_run(const CommandArgs& args, int step, int& order) {
+// The order, the rows to legalise in, and last (a refusal before it leaves the mode as it was)
+// the timing-driven mode, the design timed at once.
+bool read_box_run(Tcl_Interp* interp, const CommandArgs& args, int step, int& order) {
   if (!read_legalisation_order(args, order)) return false;
-  if (args.has("-timingdriven")) {
-    print_error("ERROR: Timing-driven Cluster BB Legalisation is not available yet.\n");
-    return false;
-  }
   if (rows[step].empty() || rownum(step) == 0) {
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return false;
   }
-  return true;
+  return read_legalisation_timing_mode(interp, args);
 }
 
 int legalise_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -64,7 +62,7 @@ int legalise_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (!check_floorplan_initialised(step, BOX_ACTION)) return TCL_ERROR;
   if (!check_clustered_state(step, 5, 5, BOX_ACTION)) return TCL_ERROR;
   int order = 0;
-  if (!read_box_run(args, step, order)) return TCL_ERROR;
+  if (!read_box_run(interp, args, step, order)) return TCL_ERROR;
   print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
   const bool ok = legalise_clusters_2D(step, order);
   if (drawbuffer) eco_update_drawbuffer();
@@ -83,7 +81,12 @@ int legalise_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     return TCL_ERROR;
   }
   int order = 0;
-  if (!read_box_run(args, step, order)) return TCL_ERROR;
+  if (!read_box_run(interp, args, step, order)) return TCL_ERROR;
+  // The slack the run starts from, for the record; its outcome does not stop the run.
+  if (lgtimingdrivenmodeflag != 0) {
+    evaluate_command_words(interp, {"report_TNS"});
+    Tcl_ResetResult(interp);
+  }
   print_info("INFO: Attempting to run Multi-level Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
   const bool ok = legalise_mlclusters_2D(step, order);
   if (drawbuffer) eco_update_drawbuffer();

@@ -14,6 +14,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/cellgroup_origins.h"
+#include "placement/legalise/box_costing.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
@@ -281,18 +282,20 @@ void sort_box_vectors(mrhc_vectors& v, int sorttype) {
 
 namespace {
 
-// The selected orders of the boxes over the region of the step's rows; the cheapest order's
-// corners go to `best` (an earlier order keeps a tie). 0 when none placed every box, else the
-// order kept (1 increasing, 2 decreasing, 3 centre-outwards).
+// The selected orders of the boxes over the region of the step's rows, each costed by `costing`;
+// the best order's corners go to `best` and its summed displacement to `displacement` (an
+// earlier order keeps a tie). 0 when none placed every box, else the order kept (1 increasing,
+// 2 decreasing, 3 centre-outwards).
 template <class Name>
 int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
-                      std::vector<double>& best, double& bestcost) {
+                      box_costing& costing, std::vector<double>& best, double& displacement) {
   int kept = 0;
-  bestcost = DBL_MAX;
+  double bestcost = costing.initial();
   for (int o = 1; o <= 3; ++o) {
     if (order != 0 && order != o) continue;
     build_region_subrows(fs, g);
     tempXY = v.positions;
+    costing.begin_order();
     uint64_t failed = 0;
     const double D = o == 1   ? legalise_MRHC_2D_increasing_order(v, g.first, g.count, g.x0, failed, fs)
                      : o == 2 ? legalise_MRHC_2D_decreasing_order(v, g.first, g.count, g.x0, failed, fs)
@@ -301,18 +304,23 @@ int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vecto
       print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
       print_error("ERROR: Unable to Legalise %s %s!\n", what, name(v.boxes[failed]).c_str());
     } else {
-      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf (Weighted Displacement/HPWL cost)\n", what,
-                 ordernames[o], D);
-      if (D < bestcost) {
+      const double cost = costing.order_cost(D);
+      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
+                 costing.label());
+      if (costing.better(cost, bestcost)) {
         best = tempXY;
-        bestcost = D;
+        bestcost = cost;
+        displacement = D;
         kept = o;
+        costing.keep_order();
       }
     }
+    costing.undo_order();
     std::vector<double>().swap(tempXY);
     clear_hyperrows(fs);
     free_lgdensitybins(fs);
   }
+  if (kept != 0) costing.finish(v, best, bestcost);
   return kept;
 }
 
@@ -371,10 +379,12 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run) {
 }
 
 bool legalise_clusters_2D(int fs, int order) {
-  return legalise_cluster_boxes(fs, [fs, order](const box_region& c, cluster_boxes& b, std::vector<double>& best,
-                                                double& cost) {
+  box_costing costing(fs);
+  return legalise_cluster_boxes(fs, [fs, order, &costing](const box_region& c, cluster_boxes& b,
+                                                          std::vector<double>& best, double& cost) {
+    costing.carry(b.v, 1);
     return run_box_orders_2D(fs, order, c.region, b.v, "Cluster", [fs](uint64_t k) { return cluster_name(k, fs); },
-                             best, cost);
+                             costing, best, cost);
   });
 }
 
@@ -414,11 +424,14 @@ bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box
 }
 
 bool legalise_mlclusters_2D(int fs, int order) {
+  box_costing costing(fs);
   return legalise_mlcluster_boxes(
       fs, "INFO: Starting Multi-level Cluster BBs Legalisation...:\n",
-      [fs, order](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
-        return run_box_orders_2D(fs, order, g, v, "Multi-level Cluster",
-                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, cost);
+      [fs, order, &costing](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
+        mrhc_vectors carried = v;
+        costing.carry(carried, 2);
+        return run_box_orders_2D(fs, order, g, carried, "Multi-level Cluster",
+                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, costing, best, cost);
       },
       [fs](const mrhc_vectors&, const std::vector<uint64_t>& scope) {
         print_info("INFO: Adjust Multi-Level Clusters exceeding Core Area\n");

@@ -35,16 +35,6 @@ namespace {
 SideTable<uint8_t> legalisedflag{SideTableKind::Component};
 per_flow_step<std::vector<hyperrows_record>> besthyperrows;
 
-// The wirelength measure takes the cells' legal positions as they now stand (after an order is
-// undone), its totals left as they were.
-void follow_legal_positions(int step, const std::vector<hashref>& cells) {
-  const double th = THPWL, io = IOHPWL;
-  compute_placement_connections_cost_HPWL_incremental(cells, std::vector<double>(cells.size()),
-                                                      std::vector<double>(cells.size()), step);
-  THPWL = th;
-  IOHPWL = io;
-}
-
 double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
@@ -362,8 +352,20 @@ void legalise_region(int step, int order, int method, const legal_region& g, con
   std::vector<double>().swap(bestXY);
 }
 
+}  // namespace
+
+// The wirelength measure takes the cells' legal positions as they now stand (after an order is
+// undone), its totals left as they were.
+void follow_legal_positions(int step, const std::vector<hashref>& cells) {
+  const double th = THPWL, io = IOHPWL;
+  compute_placement_connections_cost_HPWL_incremental(cells, std::vector<double>(cells.size()),
+                                                      std::vector<double>(cells.size()), step);
+  THPWL = th;
+  IOHPWL = io;
+}
+
 // The start of every run: the wirelength measure in weighted mode and the legal positions.
-void start_run(int step, bool weighted) {
+void start_legalisation_run(int step, bool weighted) {
   const DesignStep& d = design[step];
   if (weighted) {
     extract_componenthash_connected_components(CC_GATEIN, 1, step);
@@ -378,7 +380,6 @@ void start_run(int step, bool weighted) {
   }
 }
 
-}  // namespace
 
 legal_region core_region(int step) {
   legal_region g;
@@ -477,7 +478,7 @@ bool legalise_components_after_prephase_2D(int step, int order, int method, cons
   lgtimingdrivenmodeflag = 0;
   const clock_t start = clock();
   const bool weighted = legalisation_weighted_mode();
-  start_run(step, weighted);
+  start_legalisation_run(step, weighted);
   legal_region g = core_region(step);
   init_legalisedflag(step);
   create_legalisedflag_2D(step, g.first, g.count);
@@ -551,7 +552,7 @@ bool legalise_components_2D(int step, int order, int method, FILE* report) {
 
   const clock_t start = clock();
   const bool weighted = legalisation_weighted_mode();
-  start_run(step, weighted);
+  start_legalisation_run(step, weighted);
   print_info("INFO: Starting Components Legalisation...:\n");
   run_totals t;
   if (!hierarchical) {
@@ -591,7 +592,7 @@ bool legalise_MRHC_components_2D(int step, int order) {
   }
   const clock_t start = clock();
   const bool weighted = legalisation_weighted_mode();
-  start_run(step, weighted);
+  start_legalisation_run(step, weighted);
   print_info("INFO: Starting Multi-Row Height Components (MRHC) Legalisation...:\n");
   std::vector<container_region> regions;
   if (hierarchical)

@@ -1,5 +1,14 @@
 #include "placement/legalise/legalisation_args.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_timing.h"
+#include "timing/propagation/propagation_settings.h"
+#include "timing/reports/async_timing.h"
+
 bool read_legalisation_order(const CommandArgs& args, int& order) {
   if (!args.has("-order")) return args.usage();
   return args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n",
@@ -11,4 +20,25 @@ bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int
   return read_legalisation_order(args, order) &&
          args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n",
                         {0, 1, "ERROR: Blockages Method must be 0 or 1.\n"});
+}
+
+bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args) {
+  const int at = args.find("-timingdriven");
+  if (at == 0) {
+    lgtimingdrivenmodeflag = 0;
+    legalisation_retime = nullptr;
+    return true;
+  }
+  const bool shortest = at + 1 < args.count() && std::string(args.word(at + 1)) == "shortest";
+  const int wasmode = lgtimingdrivenmodeflag;
+  std::function<bool()> wasretime = legalisation_retime;
+  lgtimingdrivenmodeflag = shortest ? 2 : 1;
+  const std::vector<std::string> words = {"report_timing", "-corner", std::to_string(timingoptimisationcorner),
+                                          shortest ? "-shortest" : "-longest", "-backannotate"};
+  legalisation_retime = [interp, words] { return evaluate_command_words(interp, words); };
+  if (legalisation_retime()) return true;
+  // A refused run leaves the mode as it found it.
+  lgtimingdrivenmodeflag = wasmode;
+  legalisation_retime = std::move(wasretime);
+  return false;
 }

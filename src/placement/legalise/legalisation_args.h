@@ -1,6 +1,8 @@
 // The switches every legalisation command shares.
 #pragma once
 
+#include <tcl.h>
+
 #include "shell/switches.h"
 
 // "-order <0..3>": false after the usage (switch missing) or the reading or range error.
@@ -8,3 +10,8 @@ bool read_legalisation_order(const CommandArgs& args, int& order);
 
 // "-order <0..3> -blockagesmethod <0|1>", both required: false after the usage or an error.
 bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int& method);
+
+// "-timingdriven <longest | shortest>": mode 2 for "shortest", else 1 (also with no word after
+// it), with the design re-timed in full at once through the run's re-timing hook; mode 0 without
+// the switch. False when that analysis failed.
+bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args);

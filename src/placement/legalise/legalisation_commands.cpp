@@ -329,23 +329,6 @@ const char* const LEGALISE_USAGE =
     "Assignment - SRA) | 1 (Subrow ReAssignment - SRR)>\n?-timingdriven <longest | shortest>?\n?-htmlreport "
     "<filename>?";
 
-// "-timingdriven": mode 2 for "shortest", else 1, with the design re-timed in full at once
-// (the re-timing hook of the run); mode 0 without the switch. False when the analysis failed.
-bool set_timing_mode(Tcl_Interp* interp, const CommandArgs& args) {
-  const int at = args.find("-timingdriven");
-  if (at == 0) {
-    lgtimingdrivenmodeflag = 0;
-    legalisation_retime = nullptr;
-    return true;
-  }
-  const bool shortest = at + 1 < args.count() && std::string(args.word(at + 1)) == "shortest";
-  lgtimingdrivenmodeflag = shortest ? 2 : 1;
-  const std::vector<std::string> words = {"report_timing", "-corner", std::to_string(timingoptimisationcorner),
-                                          shortest ? "-shortest" : "-longest", "-backannotate"};
-  legalisation_retime = [interp, words] { return evaluate_command_words(interp, words); };
-  return legalisation_retime();
-}
-
 int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, LEGALISE_USAGE);
   if (!args.count_between(5, 9)) return TCL_ERROR;
@@ -368,7 +351,7 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     print_error("ERROR: Unable to open the HTML report file %s.\n", reportname.c_str());
     return TCL_ERROR;
   }
-  if (!set_timing_mode(interp, args)) return TCL_ERROR;
+  if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   if (report.get()) htmlreport_head(report.get(), order, method, lgtimingdrivenmodeflag);
   const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
   print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", ordertext[order]);
@@ -413,7 +396,7 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return TCL_ERROR;
   }
-  if (!set_timing_mode(interp, args)) return TCL_ERROR;
+  if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
   print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", ordertext[order]);
   const int mode = lgtimingdrivenmodeflag, fn = MRHCtimingdrivenlegalisationcostfunction;

@@ -30,6 +30,13 @@ std::vector<container_region> containers_of(int step);
 // density mode), cut around the region's already placed cells.
 void build_region_subrows(int step, const legal_region& g);
 
+// The start of a run: in weighted mode the wirelength measure of the step (printed as the
+// initial total), then the legal positions from the components.
+void start_legalisation_run(int step, bool weighted);
+// The wirelength measure takes the cells' legal positions as they now stand (after an order is
+// undone), its totals left as they were.
+void follow_legal_positions(int step, const std::vector<hashref>& cells);
+
 // 1 when the cell is already legal in this run (not collected again).
 bool legalised_flag(int step, hashref c);
 void set_legalised_flag(hashref c);

@@ -47,17 +47,88 @@ struct best_record {
 };
 
 // How a search over a tier's subrows measures: on the first tier's row grid (its y offset),
-// the tier's height adding to the displacement, by displacement alone.
+// the tier's height adding to the displacement; the legal positions and timing are `step`'s.
 struct tier_measure {
   double cy = 0, dz = 0;
+  int step = 0;
 };
+
+bool costed_mode() { return lgtimingdrivenmodeflag != 0 || legalisation_weighted_mode(); }
+
+// Whether the position of object i is costed over cells (by wirelength or timing) rather than by
+// its displacement alone: a cell off the tiers, or a box that carries cells.
+bool costs_cells(const mrhc_vectors& v, const tier_measure* tier) {
+  if (!costed_mode()) return false;
+  return v.boxed() ? v.boxcells != nullptr : tier == nullptr;
+}
+
+// The cells object i moves when its corner goes to (x, y): a cell itself, a box every cell it
+// carries, from its legal position by the box's displacement.
+void moved_cells(const mrhc_vectors& v, uint64_t i, double x, double y, int step, modifiedcomponents_list& out) {
+  out.clear();
+  if (!v.boxed()) {
+    out.push(v.components[i], x, y);
+    return;
+  }
+  const uint64_t id = v.boxes[i];
+  if (!v.boxcells || id >= v.boxcells->size()) return;
+  const auto& legal = *legalcomponenthash[size_t(step)];
+  const double dx = x - v.positions[i], dy = y - v.positions[v.size() + i];
+  for (const hashref c : (*v.boxcells)[id]) {
+    const placement_position p = legal[c];
+    out.push(c, p.x + dx, p.y + dy);
+  }
+}
+
+// The total wirelength with the listed cells at their listed positions; the legal positions are
+// as they were on return, THPWL and IOHPWL hold the new totals.
+double tried_HPWL(const modifiedcomponents_list& list, int step) {
+  auto& t = *legalcomponenthash[size_t(step)];
+  static thread_local std::vector<double> oldx, oldy;
+  oldx.resize(list.count());
+  oldy.resize(list.count());
+  for (size_t k = 0; k < list.count(); ++k) {
+    const placement_position p = t[list.components[k]];
+    oldx[k] = p.x;
+    oldy[k] = p.y;
+    t[list.components[k]] = placement_position{list.x[k], list.y[k]};
+  }
+  const double H = compute_placement_connections_cost_HPWL_incremental(list.components, oldx, oldy, step);
+  for (size_t k = 0; k < list.count(); ++k) t[list.components[k]] = placement_position{oldx[k], oldy[k]};
+  // The measure follows the positions back; its totals stay those of the try.
+  const double newTH = THPWL, newIO = IOHPWL;
+  compute_placement_connections_cost_HPWL_incremental(list.components, list.x, list.y, step);
+  THPWL = newTH;
+  IOHPWL = newIO;
+  return H;
+}
+
+// The listed cells take their positions for good: the legal positions, the wirelength measure in
+// weighted mode and the timing in timing-driven mode follow.
+void commit_cells(const modifiedcomponents_list& list, int step) {
+  if (list.count() == 0) return;
+  if (legalisation_weighted_mode()) {
+    auto& t = *legalcomponenthash[size_t(step)];
+    std::vector<double> oldx(list.count()), oldy(list.count());
+    for (size_t k = 0; k < list.count(); ++k) {
+      const placement_position p = t[list.components[k]];
+      oldx[k] = p.x;
+      oldy[k] = p.y;
+      t[list.components[k]] = placement_position{list.x[k], list.y[k]};
+    }
+    compute_placement_connections_cost_HPWL_incremental(list.components, oldx, oldy, step);
+  } else {
+    update_legalcomponenthash(step, list);
+  }
+  if (lgtimingdrivenmodeflag != 0) commit_timing(step, list.components);
+}
 
 // One position in subrow k of start row r (Algorithms 3): 1 when evaluated.
 int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int direction, uint64_t h, uint64_t a,
                  double x0, best_record& best, int slot, const tier_measure* tier) {
   const uint64_t n = v.size();
   const double ox = v.positions[i], oy = v.positions[n + i], w = v.sizes[i];
-  const double sh = plsite.height, hs = plsite.width / 2.0;
+  const double sh = plsite.height;
   const hyperrows_subrow_record& S = hyperrows[slot][r].subrows[k];
   const double F = S.x, G = S.width;
   double x;
@@ -77,32 +148,27 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
         !density_bin_has_room(slot, uint64_t(rr), a, hyperrows[slot][uint64_t(rr)].subrows[size_t(sub)].x, x0, w))
       return 0;
   }
-  (void)hs;
   const uint64_t rb = direction == -1 ? r : r - h + 1;
+  const int step = tier ? tier->step : slot;
+  double ly, D;
   if (tier) {
-    const double ly = std::round((double(rb) * sh + tier->cy) / sh) * sh;
+    ly = std::round((double(rb) * sh + tier->cy) / sh) * sh;
     const double D2 = compute_Euclidean_distance_2D(x, ly, ox, oy);
-    const double D = std::sqrt(D2 * D2 + tier->dz * tier->dz);
-    if (D < best.cost) {
-      best.cost = best.bound = best.displacement = D;
-      best.row = long(rb);
-      best.x = x;
-      best.direction = direction;
-      best.slot = slot;
-    }
-    return 1;
+    D = std::sqrt(D2 * D2 + tier->dz * tier->dz);
+  } else {
+    ly = double(rb) * sh + coreyoffset[slot];
+    D = compute_Euclidean_distance_2D(x, ly, ox, oy);
   }
-  const double ly = double(rb) * sh + coreyoffset[slot];
-  const double D = compute_Euclidean_distance_2D(x, ly, ox, oy);
   double cost = D, bound = D;
   const double th = THPWL, io = IOHPWL;
-  if (lgtimingdrivenmodeflag != 0 && !v.boxed()) {
+  static thread_local modifiedcomponents_list moved;
+  const bool costed = costs_cells(v, tier);
+  if (costed) moved_cells(v, i, x, ly, step, moved);
+  if (costed && lgtimingdrivenmodeflag != 0) {
     // No wirelength in timing mode: the total negative slack after the try decides.
-    modifiedcomponents_list one;
-    one.push(v.components[i], x, ly);
-    const double tns = determine_timing_cost_2D(slot, one);
-    const double wns = legalisation_worst_slack(slot);
-    rollback_timing_try(slot);
+    const double tns = determine_timing_cost_2D(step, moved);
+    const double wns = legalisation_worst_slack(step);
+    rollback_timing_try(step);
     bound = boundweight * D;
     const bool better = MRHCtimingdrivenlegalisationcostfunction == 1 ? best.timing.accept(wns, tns)
                                                                       : (best.row < 0 || tns > best.cost);
@@ -114,22 +180,14 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
       best.row = long(rb);
       best.x = x;
       best.direction = direction;
+      best.slot = slot;
       best.THPWL = THPWL;
       best.IOHPWL = IOHPWL;
     }
     return 1;
   }
-  if (legalisation_weighted_mode() && !v.boxed()) {
-    const hashref c = v.components[i];
-    auto& t = *legalcomponenthash[size_t(slot)];
-    const placement_position old = t[c];
-    t[c] = placement_position{x, ly};
-    const double H = compute_placement_connections_cost_HPWL_incremental({c}, {old.x}, {old.y}, slot);
-    t[c] = old;
-    const double newTH = THPWL, newIO = IOHPWL;
-    compute_placement_connections_cost_HPWL_incremental({c}, {x}, {ly}, slot);
-    THPWL = newTH;
-    IOHPWL = newIO;
+  if (costed) {
+    const double H = tried_HPWL(moved, step);
     cost = displacementweight * D + (1 - displacementweight) * H;
     bound = boundweight * D + (1 - boundweight) * std::fabs(H - th);
   }
@@ -140,8 +198,11 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
     best.row = long(rb);
     best.x = x;
     best.direction = direction;
-    best.THPWL = THPWL;
-    best.IOHPWL = IOHPWL;
+    best.slot = slot;
+    if (costed || !tier) {
+      best.THPWL = THPWL;
+      best.IOHPWL = IOHPWL;
+    }
   }
   THPWL = th;
   IOHPWL = io;
@@ -311,16 +372,13 @@ double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement,
     return -1.0;
   }
   if (!v.boxed()) {
-    const hashref c = v.components[i];
-    if (legalisation_weighted_mode()) {
-      auto& t = *legalcomponenthash[size_t(slot)];
-      const placement_position old = t[c];
-      t[c] = placement_position{best.x, tempXY[n + i]};
-      compute_placement_connections_cost_HPWL_incremental({c}, {old.x}, {old.y}, slot);
-    } else {
-      set_legal_position(slot, c, best.x, tempXY[n + i]);
-    }
-    if (lgtimingdrivenmodeflag != 0) commit_timing(slot, {c});
+    // A cell's legal position follows its committed place in every mode.
+    if (!costs_cells(v, nullptr)) set_legal_position(slot, v.components[i], best.x, tempXY[n + i]);
+  }
+  if (costs_cells(v, nullptr)) {
+    modifiedcomponents_list moved;
+    moved_cells(v, i, best.x, tempXY[n + i], slot, moved);
+    commit_cells(moved, slot);
   }
   if (lgdensitymodeflag == 1) update_densitybins_density(slot, uint64_t(h), uint64_t(best.row), a, w, best.x, x0);
   if (best.THPWL != DBL_MAX && best.IOHPWL != DBL_MAX) {
@@ -393,7 +451,7 @@ double legalise_MRHC_2D_centre_outwards_order(const mrhc_vectors& v, uint64_t a,
 }
 
 double legalise_MRHC_slots(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t i, uint64_t& failed,
-                           int step, unsigned slots, double dz, int& placedslot) {
+                           int step, unsigned slots, double dz, int& placedslot, double* displacement) {
   const uint64_t n = v.size();
   const double sh = plsite.height, cy = coreyoffset[step];
   best_record best;
@@ -402,7 +460,7 @@ double legalise_MRHC_slots(const mrhc_vectors& v, uint64_t a, uint64_t I, double
   for (int t = 0; t < int(8 * sizeof(unsigned)); ++t) {
     if (!(slots & (1u << t))) continue;
     if (L <= 0) break;
-    const tier_measure tier{cy, double(t) * dz};
+    const tier_measure tier{cy, double(t) * dz, step};
     evaluated += search_rows(v, a, I, x0, i, best, t, cy, false, L, &tier);
   }
   if (evaluated == 0 || best.row < 0) {
@@ -419,6 +477,17 @@ double legalise_MRHC_slots(const mrhc_vectors& v, uint64_t a, uint64_t I, double
     return -1.0;
   }
   if (lgdensitymodeflag == 1) update_densitybins_density(best.slot, h, uint64_t(best.row), a, w, best.x, x0);
+  const tier_measure any{cy, 0, step};
+  if (costs_cells(v, &any)) {
+    modifiedcomponents_list moved;
+    moved_cells(v, i, best.x, tempXY[n + i], step, moved);
+    commit_cells(moved, step);
+  }
+  if (best.THPWL != DBL_MAX && best.IOHPWL != DBL_MAX) {
+    THPWL = best.THPWL;
+    IOHPWL = best.IOHPWL;
+  }
   placedslot = best.slot;
+  if (displacement) *displacement = best.displacement;
   return best.cost;
 }

@@ -15,9 +15,13 @@ struct mrhc_vectors {
   std::vector<double> sizes;      // 2n
   std::vector<hashref> components;
   // Boxes (a cell-group cluster or a multi-level cluster each, by their callers' numbering) in
-  // place of components: the search then costs a position by its displacement alone and writes
-  // no component, since a box's members follow it only when its caller writes the box back.
+  // place of components. The search writes no component: a box's members follow it only when
+  // its caller writes the box back.
   std::vector<uint64_t> boxes;
+  // The cells each box carries, by box number. With them a box's position is costed like a
+  // cell's in the weighted and timing-driven modes: its cells stand at their legal positions
+  // moved by the box's displacement. Without them (or in neither mode) by displacement alone.
+  const std::vector<std::vector<hashref>>* boxcells = nullptr;
   bool boxed() const { return components.empty(); }
   uint64_t size() const { return boxed() ? boxes.size() : components.size(); }
 };
@@ -49,12 +53,15 @@ struct mrhc_search_mode {
 double legalise_MRHC_2D(const mrhc_vectors& v, uint64_t a, double& displacement, uint64_t I, double x0, uint64_t i,
                         uint64_t& failed, int slot, const mrhc_search_mode* mode = nullptr);
 // The same search over the subrows of several slots (the tiers of a stack: bit t of `slots`
-// for slot t, searched in increasing order with the row bound carried on) by displacement
-// alone, a span on slot t adding t x dz under the root; the row grid is that of `step`. The
+// for slot t, searched in increasing order with the row bound carried on), a span on slot t
+// adding t x dz to the displacement under the root; the row grid is that of `step`. The
 // cheapest span is taken into tempXY and the subrows (and bins) of its slot, which goes to
 // `placedslot`. Its cost, or -1.0 (after its ERROR line, nothing changed).
+// Cells are measured by displacement alone; boxes with their cells by the measure of
+// legalise_MRHC_2D, the legal positions and timing being those of `step`. The displacement of
+// the span kept goes to `displacement` when given.
 double legalise_MRHC_slots(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t i, uint64_t& failed,
-                           int step, unsigned slots, double dz, int& placedslot);
+                           int step, unsigned slots, double dz, int& placedslot, double* displacement = nullptr);
 // One selection order over all objects: the sum of their displacements, or -1.0 at the first
 // object that fits nowhere.
 double legalise_MRHC_2D_increasing_order(const mrhc_vectors& v, uint64_t a, uint64_t I, double x0, uint64_t& failed,

@@ -11,6 +11,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/cellgroup_origins.h"
+#include "placement/legalise/box_costing.h"
 #include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
@@ -42,17 +43,19 @@ void set_group_tier(uint64_t group, int tier) {
   plcellgrouptier[group] = tier;
 }
 
-// The selected orders of the boxes over the region on every tier; the cheapest order's corners
-// and tiers go to `best` and `besttier` (an earlier order keeps a tie). The order kept, 0 none.
+// The selected orders of the boxes over the region on every tier, each costed by `costing`; the
+// best order's corners and tiers go to `best` and `besttier` and its summed displacement to
+// `displacement` (an earlier order keeps a tie). The order kept, 0 none.
 template <class Name>
 int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
-                      std::vector<double>& best, std::vector<int>& besttier, double& bestcost) {
+                      box_costing& costing, std::vector<double>& best, std::vector<int>& besttier,
+                      double& displacement) {
   const uint64_t n = v.size();
   const int tiers = tier_count();
   const unsigned all = (1u << tiers) - 1;
   const uint64_t step = box_via_step(n);
   int kept = 0;
-  bestcost = DBL_MAX;
+  double bestcost = costing.initial();
   std::vector<int> temptier(n, 0);
   for (int o = 1; o <= 3; ++o) {
     if (order != 0 && order != o) continue;
@@ -62,6 +65,7 @@ int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vecto
       if (lgdensitymodeflag == 1) init_lgdensitybins(t, g.first, g.count, g.x0, g.width);
     }
     tempXY = v.positions;
+    costing.begin_order();
     std::fill(temptier.begin(), temptier.end(), 0);
     std::vector<uint64_t> sequence;
     if (o == 3) {
@@ -77,32 +81,41 @@ int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vecto
     for (const uint64_t i : sequence) {
       const unsigned slots = ++counted % step == 0 ? all : 1u;
       int placed = 0;
-      const double c = legalise_MRHC_slots(v, g.first, g.count, g.x0, i, failed, fs, slots, tiersdistance, placed);
+      double d = 0;
+      const double c =
+          legalise_MRHC_slots(v, g.first, g.count, g.x0, i, failed, fs, slots, tiersdistance, placed, &d);
       if (c == -1.0) {
         ok = false;
         break;
       }
       temptier[i] = placed;
-      sum += c;
+      sum += d;
     }
     if (!ok) {
       print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
       print_error("ERROR: Unable to Legalise %s %s!\n", what, name(v.boxes[failed]).c_str());
     } else {
-      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf\n", what, ordernames[o], sum);
-      if (sum < bestcost) {
+      // The displacement measure keeps its unlabelled line.
+      const double cost = costing.order_cost(sum);
+      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
+                 costing.over_cells() ? costing.label() : "");
+      if (costing.better(cost, bestcost)) {
         best = tempXY;
         besttier = temptier;
-        bestcost = sum;
+        bestcost = cost;
+        displacement = sum;
         kept = o;
+        costing.keep_order();
       }
     }
+    costing.undo_order();
     std::vector<double>().swap(tempXY);
     for (int t = 0; t < tiers; ++t) {
       clear_hyperrows(t);
       free_lgdensitybins(t);
     }
   }
+  if (kept != 0) costing.finish(v, best, bestcost);
   return kept;
 }
 
@@ -132,11 +145,14 @@ void transfer_mlcluster_tier_to_members(const std::vector<uint64_t>& ids, int fs
 }
 
 bool legalise_clusters_3D(int fs, int order) {
-  return legalise_cluster_boxes(fs, [fs, order](const box_region& c, cluster_boxes& b, std::vector<double>& best,
-                                                double& cost) {
+  box_costing costing(fs);
+  return legalise_cluster_boxes(fs, [fs, order, &costing](const box_region& c, cluster_boxes& b,
+                                                          std::vector<double>& best, double& cost) {
     std::vector<int> besttier;
+    costing.carry(b.v, 1);
     const int kept = run_box_orders_3D(fs, order, c.region, b.v, "Cluster",
-                                       [fs](uint64_t k) { return cluster_name(k, fs); }, best, besttier, cost);
+                                       [fs](uint64_t k) { return cluster_name(k, fs); }, costing, best, besttier,
+                                       cost);
     if (kept != 0)
       for (uint64_t i = 0; i < b.v.size(); ++i) set_group_tier(level0cellgrouplist[b.v.boxes[i]], besttier[i]);
     return kept;
@@ -145,11 +161,15 @@ bool legalise_clusters_3D(int fs, int order) {
 
 bool legalise_mlclusters_3D_flat(int fs, int order) {
   std::vector<int> besttier;
+  box_costing costing(fs);
   return legalise_mlcluster_boxes(
       fs, "INFO: Starting 3D Multi-level Cluster BBs Flat Legalisation...:\n",
-      [fs, order, &besttier](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
-        return run_box_orders_3D(fs, order, g, v, "Multi-level Cluster",
-                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, best, besttier, cost);
+      [fs, order, &besttier, &costing](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best,
+                                       double& cost) {
+        mrhc_vectors carried = v;
+        costing.carry(carried, 2);
+        return run_box_orders_3D(fs, order, g, carried, "Multi-level Cluster",
+                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, costing, best, besttier, cost);
       },
       [fs, &besttier](const mrhc_vectors& v, const std::vector<uint64_t>&) {
         if (mlclustertier.size() < mlclusters[fs].size()) mlclustertier.resize(mlclusters[fs].size(), 0);

@@ -175,6 +175,8 @@ int legalise_cellgroups_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
   prepare_tier_rows(false);
   if (rownum(initialtierindex) == 0) return TCL_ERROR;  // the row maker said why
+  // These forms take no "-timingdriven": a mode left by an earlier command does not carry over.
+  if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   const bool ok = legalise_clusters_3D(initialtierindex, order);
   finish_tiers();
   return ok ? TCL_OK : TCL_ERROR;
@@ -200,6 +202,8 @@ int legalise_mlclusters_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", ORDER_TEXT[order]);
   prepare_tier_rows(false);
   if (rownum(t0) == 0) return TCL_ERROR;  // the row maker said why
+  // These forms take no "-timingdriven": a mode left by an earlier command does not carry over.
+  if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   const bool ok = legalise_mlclusters_3D_flat(t0, order);
   finish_tiers();
   return ok ? TCL_OK : TCL_ERROR;

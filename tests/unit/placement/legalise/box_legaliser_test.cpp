@@ -2,7 +2,8 @@
 // level-0 groups legalised as boxes (origins inside the core, member cells untouched), the halo
 // and allowed-overlap geometry of a box and its exact write-back, each physical container
 // taking only its own clusters, members following their multi-level cluster by its own move,
-// tiers handed down the cluster tree, and the refusals.
+// tiers handed down the cluster tree, the wirelength-weighted and timing-driven costs of a box
+// (its cells move with it while it is tried), and the refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,14 +12,20 @@
 
 #include "../clusters/cluster_fixtures.h"
 #include "../floorplan/floorplan_session.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/physical_containers.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/placement_state.h"
+#include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legalisation_timing.h"
+#include "placement/netmetrics/wirelength.h"
+#include "timing/graph/slack_queries.h"
 #include "placement/tiers/tier_box_legaliser.h"
 
 namespace {
@@ -63,6 +70,19 @@ module bank(clk, d, q);
 endmodule
 )";
 
+// A flip-flop driving a chain of three: the first one's output net reaches the second.
+const char* const kChain = R"(
+module chain(clk, d, q);
+  input clk, d;
+  output q;
+  wire a, b, c;
+  DFFPOSX1 m0(.CLK(clk), .D(d), .Q(a));
+  DFFPOSX1 s0(.CLK(clk), .D(a), .Q(b));
+  DFFPOSX1 s1(.CLK(clk), .D(b), .Q(c));
+  DFFPOSX1 s2(.CLK(clk), .D(c), .Q(q));
+endmodule
+)";
+
 class BoxLegalise : public FloorplanSession {
  protected:
   void TearDown() override {
@@ -76,6 +96,9 @@ class BoxLegalise : public FloorplanSession {
     hmlclusteroverlap = vmlclusteroverlap = 0.05;
     mlclustertier.clear();
     plcellgrouptier.clear();
+    displacementweight = boundweight = 1.0;
+    lgtimingdrivenmodeflag = 0;
+    legalisation_retime = nullptr;
     FloorplanSession::TearDown();
     reset_tiers();
     currentflowstep = 0;
@@ -367,6 +390,150 @@ TEST_F(BoxLegalise, CellGroupsAcrossTiers) {
   EXPECT_EQ(placementstate[1], placementstate[0]);
 }
 
+// A cluster that must leave its place beside a blocking box: by displacement it goes to the
+// nearer side, away from the cells it is wired to; with the wirelength weighed in it goes to
+// the farther side next to them, and the design's wire is shorter. Both cost lines are labelled.
+TEST_F(BoxLegalise, WirelengthWeightedCostPicksTheShorterWireBox) {
+  struct Case {
+    const char* mode;  // "" 2D, "2" 3D on two tiers
+    const char* command;
+    double weight;
+    double x;  // the expected corner, from the core's left edge
+    int tier;
+  } cases[] = {
+      {"", "legalise_mlclusters -order 1", 1.0, 60, 0},
+      {"", "legalise_mlclusters -order 1", 0.2, 20, 0},
+      // Across tiers the nearest place is the cluster's own on the tier above, where its wire
+      // stays as long; weighed, it goes next to the chain on its own tier.
+      {"2", "legalise_mlclusters_3D -order 1", 1.0, 44, 1},
+      {"2", "legalise_mlclusters_3D -order 1", 0.2, 20, 0},
+  };
+  double wire[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(std::string(c.command) + " weight " + std::to_string(c.weight));
+    start(c.mode, kChain);
+    if (*c.mode) placementstate[0] = 9;
+    const double cx = corexoffset[0], cy = coreyoffset[0];
+    const hashref top = design[0].topmodule;
+    hashref cell[4];
+    const char* names[4] = {"chain/m0", "chain/s0", "chain/s1", "chain/s2"};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(design[0].components.find(names[i], cell[i])) << names[i];
+    // The chain stands at the core's left edge; m0, which drives s0, beside the blocker.
+    for (int i = 1; i < 4; ++i) {
+      design[0].components[cell[i]].x = cx;
+      design[0].components[cell[i]].y = cy + 10 * i;
+    }
+    design[0].components[cell[0]].x = cx + 44;
+    design[0].components[cell[0]].y = cy;
+    // Placed, so that the wirelength counts them.
+    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+    design[0].components.for_each([](hashref c, auto&) { (*cccomponenthash[0])[c].state = CC_PLACED; });
+    // The blocker carries no cell (an empty structural cluster); both boxes span every row.
+    mlcluster_spec blocker;
+    blocker.groups = {{top, add_cellgroup(0, top, "empty", {}, 0)}};
+    blocker.x = cx + 40;
+    blocker.y = cy;
+    blocker.width = 20;
+    blocker.height = 60;
+    mlcluster_spec moved = blocker;
+    moved.groups.clear();
+    moved.components = {cell[0]};
+    moved.x = cx + 44;
+    add_mlcluster(0, blocker);
+    const uint64_t m = add_mlcluster(0, moved);
+    finish_mlclusters(0);
+    displacementweight = c.weight;
+    const Result r = run(c.command);
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    if (c.weight != 1.0) {
+      EXPECT_NE(r.out.find("Selection Order Legalisation Cost: "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("(Weighted Displacement/HPWL cost)"), std::string::npos) << r.out;
+    }
+    EXPECT_NEAR(mlclusters[0][m].x - cx, c.x, 0.5) << r.out;
+    EXPECT_EQ(m < mlclustertier.size() ? mlclustertier[m] : 0, c.tier);
+    EXPECT_NEAR(design[0].components[cell[0]].x - mlclusters[0][m].x, 0, 1e-9);
+    // The internal nets: the ports of this fixture are not placed.
+    const Result hp = run("report_HPWL");
+    ASSERT_EQ(hp.status, TCL_OK);
+    wire[k] = THPWL - IOHPWL;
+    TearDown();
+    SetUp();
+  }
+  EXPECT_LT(wire[1], wire[0]);
+  EXPECT_LT(wire[3], wire[2]);
+}
+
+// A timed design whose cells are paired into overlapping clusters: legalised with the total
+// negative slack as the cost, a fresh analysis finds no more negative slack than after the
+// displacement-driven run of the same clusters, and the clusters end apart.
+TEST_F(BoxLegalise, TimingDrivenBoxesEndNoWorseThanDisplacement) {
+  const std::string tau = kDesignData + "tau2015/";
+  ASSERT_EQ(run("load_verilog " + tau + "s27.v; initialise_floorplan -utilisation 40 -aspectratio 1; io_place; "
+                "global_place -solver 2 -gradient 3")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("load_lib {{" + tau + "c17_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(run("create_clock clk_net -period 50 -name clk; set_input_delay 20 -clock clk [get_ports {G0 G1 G2 "
+                "G3}]; set_output_delay 20 -clock clk -max [get_ports G17]")
+                .status,
+            TCL_OK);
+  // Pairs of cells in table order, each pair a one-row box at its first cell with the second
+  // cell abutting it.
+  std::vector<hashref> cells;
+  design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+  ASSERT_GE(cells.size(), 6u);
+  const double sh = plsite.height;
+  for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+    ComponentRec &a = design[0].components[cells[i]], &b = design[0].components[cells[i + 1]];
+    mlcluster_spec s;
+    s.components = {cells[i], cells[i + 1]};
+    s.x = std::max(corexoffset[0], std::min(a.x, corexoffset[0] + coreareax[0] - 4));
+    s.y = coreyoffset[0] + sh * std::floor((a.y - coreyoffset[0]) / sh);
+    a.x = s.x;
+    a.y = s.y;
+    b.x = s.x + placed_width(cells[i], 0);
+    b.y = s.y;
+    s.width = placed_width(cells[i], 0) + placed_width(cells[i + 1], 0);
+    s.height = sh;
+    add_mlcluster(0, s);
+  }
+  finish_mlclusters(0);
+  std::vector<std::pair<double, double>> start_positions;
+  for (const hashref c : cells) start_positions.emplace_back(design[0].components[c].x, design[0].components[c].y);
+  const auto start_clusters = mlclusters[0];
+  double tns[2];
+  const char* commands[2] = {"legalise_mlclusters -order 0", "legalise_mlclusters -order 0 -timingdriven longest"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(commands[k]);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      design[0].components[cells[i]].x = start_positions[i].first;
+      design[0].components[cells[i]].y = start_positions[i].second;
+    }
+    mlclusters[0] = start_clusters;
+    placementstate[0] = 10;
+    ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+    ASSERT_LT(get_total_negative_slack_longest(0), 0.0) << "nothing for the tries to weigh";
+    const Result r = run(commands[k]);
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    if (k == 1) {
+      EXPECT_NE(r.out.find("Selection Order Legalisation Cost: "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(" (TNS)\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("DEBUG: Post-LG TNS: "), std::string::npos) << r.out;
+    }
+    const auto& all = mlclusters[0];
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const bool apart = all[i].x + all[i].width <= all[j].x + 1e-6 || all[j].x + all[j].width <= all[i].x + 1e-6 ||
+                           all[i].y + all[i].height <= all[j].y + 1e-6 || all[j].y + all[j].height <= all[i].y + 1e-6;
+        EXPECT_TRUE(apart) << all[i].name << " " << all[j].name;
+      }
+    ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+    tns[k] = get_total_negative_slack_longest(0);
+  }
+  EXPECT_GE(tns[1], tns[0] - 1e-9) << "displacement " << tns[0] << ", timing-driven " << tns[1];
+}
+
 TEST_F(BoxLegalise, RefusalsAreTclErrors) {
   struct Case {
     const char* mode;  // "" = 2D
@@ -375,8 +542,11 @@ TEST_F(BoxLegalise, RefusalsAreTclErrors) {
     const char* line;
   } cases[] = {
       {"", false, false, "legalise_cellgroups -order 0", "ERROR: Module Groups do NOT exist!"},
-      {"", true, false, "legalise_cellgroups -order 0 -timingdriven longest",
-       "ERROR: Timing-driven Cluster BB Legalisation is not available yet."},
+      // No timing library: the analysis the timing-driven run starts from fails.
+      {"", true, false, "legalise_cellgroups -order 0 -timingdriven longest", "ERROR: No Timing Library Loaded."},
+      {"", true, true, "legalise_mlclusters -order 0 -timingdriven shortest", "ERROR: No Timing Library Loaded."},
+      // Three words without "-order".
+      {"", true, false, "legalise_clustersBBs -timingdriven longest", "-order <0 (all)"},
       {"", true, false, "legalise_clustersBBs -order 5", "ERROR: Specified Order must be between 0 and 3!"},
       {"", false, false, "legalise_mlclusters -order 0",
        "ERROR: Multi-Level Cluster Levels do not exist - Cannot Dump Multi-Level Clusters!"},
@@ -403,7 +573,10 @@ TEST_F(BoxLegalise, RefusalsAreTclErrors) {
     }
     const Result r = run(c.command);
     EXPECT_EQ(r.status, TCL_ERROR) << c.command;
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.command << "\n" << r.out;
+    // The usage goes to the interpreter's result.
+    EXPECT_NE((r.out + result()).find(c.line), std::string::npos) << c.command << "\n" << r.out;
+    // A refused timing-driven run leaves no timing-driven mode behind for the next command.
+    EXPECT_EQ(lgtimingdrivenmodeflag, 0) << c.command;
     TearDown();
     SetUp();
   }
