@@ -1,6 +1,6 @@
 // The multi-level run commands: the design and hierarchy checks, the run switches and the run
-// line, then the run of ml_spreading.h. The timing-weighted runs and the box legalisation of each
-// step are not built yet: those commands stop after the checks.
+// line, then the run of ml_spreading.h (global_legal_mlplace legalising the boxes of each step).
+// The timing-weighted runs are not built yet: those commands stop after the checks.
 #include <tcl.h>
 
 #include <string>
@@ -11,8 +11,10 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
+#include "placement/global/ml_box_legalisation.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/global/run_switches.h"
+#include "placement/legalise/legalisation_args.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "shell/command_registry.h"
@@ -93,10 +95,26 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
     print_error("ERROR: Timing-Driven Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
     return TCL_ERROR;
   }
+  int order = 0;
+  if (c.legal) {
+    if (!read_legalisation_order(args, order)) return TCL_ERROR;
+    // The box legaliser costs boxes by their displacement alone.
+    if (args.has("-timingdriven")) {
+      print_error("ERROR: Timing-driven Cluster BB Legalisation is not available yet.\n");
+      return TCL_ERROR;
+    }
+  }
   gradientsolver = r.gradient;
   print_info("INFO: Attempting to run Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
              "(KW2), %s%sand based on existing Top-Level I/O Pin Locations.\n",
              placement_solver_phrase(r.solver), run_gradient_phrase(r.gradient));
+  if (c.legal) {
+    print_info("INFO: Attempting to run Multi-level Clusters BB Legalisation based on %s\n",
+               legalisation_order_text(order));
+    o.legalise = [order, step](const std::vector<uint64_t>& scope) {
+      return legalise_mlstep_boxes(step, order, scope);
+    };
+  }
   if (r.solver == 0) {
     print_warning("WARNING: GSL is currently NOT supported by Global Placer. Setting solver to SuiteSparse "
                   "UMFPACK.\n");
@@ -128,7 +146,7 @@ constexpr mlrun_command kTimedMLGroups{kMLGCP, "Global Placement", kMLGCP, true,
 constexpr mlrun_command kLegalML{kMLGP, kMLGP, kMLGP, false, true,
                                  "\n-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n"
                                  "?-timingdriven <longest | shortest>?\n",
-                                 false, false, 9};
+                                 true, false, 9};
 
 const CommandRegistrar registrar({
     {"global_mlplace", mlrun_TCL<kGlobalML>},

@@ -12,3 +12,8 @@ bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int
          args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n",
                         {0, 1, "ERROR: Blockages Method must be 0 or 1.\n"});
 }
+
+const char* legalisation_order_text(int order) {
+  static const char* const text[4] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
+  return order >= 0 && order < 4 ? text[order] : "";
+}

@@ -1,5 +1,6 @@
-// Multi-level global placement end to end on a small hierarchy, and the spreading kernels over a
-// frame that is not the core (a cluster's box).
+// Multi-level global placement end to end on a small hierarchy (also with every step's boxes
+// legalised, and the bounded retries of a legalisation that fails), and the spreading kernels
+// over a frame that is not the core (a cluster's box).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -12,10 +13,12 @@
 #include "placement/floorplan/blockages.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
+#include "placement/global/ml_box_legalisation.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/global/placement_state.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/legalise/legalisation_parameters.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 
@@ -37,6 +40,8 @@ class MLSpreading : public QPSession {
     clear_KW2wh_vector();
     clear_KW2solution();
     enableccBBs = 1;
+    mlclustersallowableoverlap = 0;
+    hmlclusteroverlap = vmlclusteroverlap = 0.05;
     QPSession::TearDown();
   }
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 in none.
@@ -119,6 +124,141 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
   }
 }
 
+TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
+  // With the top level placed first MLC2 is legalised over the core and its members inside its
+  // box; with level 1 first MLC0 and MLC1 are legalised over the core.
+  struct Case {
+    uint64_t finallevel;
+    int order;
+    const char* ordertext;
+    const char* corestep;  // the level step's count line
+  };
+  const Case cases[] = {{1, 0, "All Orders.", "INFO: Multi-level Clusters Number: 1\n"},
+                        {1, 3, "Centre-Outwards Order.", "INFO: Multi-level Clusters Number: 1\n"},
+                        {1000, 1, "Increasing Order.", "INFO: Multi-level Clusters Number: 2\n"}};
+  for (const Case& c : cases) {
+    hierarchy();
+    mlfinallevelclustersnum = c.finallevel;
+    const auto r = run("global_legal_mlplace -solver 4 -gradient 3 -iterations 20 -order " + std::to_string(c.order));
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    const size_t runline = r.out.find("INFO: Attempting to run Global ML Clustered, QP-based, ");
+    const size_t legalline =
+        r.out.find(std::string("INFO: Attempting to run Multi-level Clusters BB Legalisation based on ") + c.ordertext);
+    ASSERT_NE(legalline, std::string::npos) << r.out;
+    EXPECT_LT(runline, legalline);
+    // The level step's boxes are legalised before the first cluster becomes a scope.
+    const size_t core = r.out.find("INFO: Starting Multi-level Cluster BBs Legalisation...:\n");
+    const size_t corecount = r.out.find(c.corestep);
+    const size_t firstscope = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster ");
+    ASSERT_NE(core, std::string::npos) << r.out;
+    EXPECT_LT(core, corecount);
+    EXPECT_LT(corecount, firstscope);
+    if (c.finallevel == 1) {
+      EXPECT_NE(r.out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC2 Number: 2\n"), std::string::npos)
+          << r.out;
+    }
+    EXPECT_NE(r.out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC0 Number: 0\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                         "Optimisation Complete."),
+              std::string::npos);
+    EXPECT_EQ(placementstate[0], 9);
+    const auto& all = mlclusters[0];
+    const double rowh = plsite.height;
+    // Legal boxes: on rows, inside the core, the two level-1 clusters apart and inside MLC2's box.
+    for (uint64_t m : {0u, 1u, 2u}) {
+      if (c.finallevel != 1 && m == 2) continue;
+      const double rows = (all[m].y - coreyoffset[0]) / rowh;
+      EXPECT_NEAR(rows, std::round(rows), 1e-6) << all[m].name;
+      EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, corexoffset[0], coreyoffset[0],
+                         coreareax[0], coreareay[0]))
+          << all[m].name;
+    }
+    EXPECT_TRUE(all[0].x + all[0].width <= all[1].x + 1e-9 || all[1].x + all[1].width <= all[0].x + 1e-9 ||
+                all[0].y + all[0].height <= all[1].y + 1e-9 || all[1].y + all[1].height <= all[0].y + 1e-9)
+        << all[0].x << "," << all[0].y << " " << all[1].x << "," << all[1].y;
+    for (uint64_t m : {0u, 1u}) {
+      if (c.finallevel == 1) {
+        EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
+                           all[2].height))
+            << m;
+      }
+      for (hashref h : all[m].members) {
+        const ComponentRec& rec = design[0].components[h];
+        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
+            << design[0].components.name(h);
+      }
+    }
+    clear_test_clusters(0);
+  }
+}
+
+TEST_F(MLSpreading, LegalRunRefusals) {
+  struct Case {
+    bool clusters, levels;
+    const char* line;
+    const char* expect;  // null: the usage text
+  };
+  const Case cases[] = {
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -iterations 5", nullptr},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order 4",
+       "ERROR: Specified Order must be between 0 and 3!"},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order x", "ERROR: TCL Error reading order parameter"},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -iterations 5 -order", nullptr},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order 1 -timingdriven longest",
+       "ERROR: Timing-driven Cluster BB Legalisation is not available yet."},
+      {false, false, "global_legal_mlplace -solver 4 -gradient 3 -order 1",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Placement."},
+      {true, false, "global_legal_mlplace -solver 4 -gradient 3 -order 1",
+       "ERROR: Multi-Level Cluster Levels do not exist - Cannot Dump Multi-Level Clusters!"},
+  };
+  for (const Case& c : cases) {
+    if (c.clusters) hierarchy();
+    if (!c.levels) mlclusterslevels[0].clear();
+    const int state = placementstate[0];
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    if (c.expect)
+      EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+    else
+      EXPECT_NE(result().find("-order <0 (all) | 1 (increasing)"), std::string::npos) << c.line << "\n" << result();
+    EXPECT_EQ(r.out.find("INFO: Attempting to run"), std::string::npos) << c.line;
+    EXPECT_EQ(placementstate[0], state) << c.line;
+    clear_test_clusters(0);
+  }
+}
+
+TEST_F(MLSpreading, FailedBoxLegalisationRetriesWithMoreOverlapAndStops) {
+  // Two failures, then success: the raised overlaps are announced and stay for later steps.
+  int calls = 0;
+  std::string out = captured([&] {
+    EXPECT_TRUE(retry_mlbox_legalisation("Multi-Level Cluster MLC2", [&] { return ++calls > 2; }));
+  });
+  EXPECT_EQ(calls, 3);
+  const size_t a = out.find("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (0.070%, 0.070%).");
+  const size_t b = out.find("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (0.090%, 0.090%).");
+  ASSERT_NE(a, std::string::npos) << out;
+  EXPECT_LT(a, b);
+  EXPECT_NE(out.find("INFO: Setting the Clusters BBs Halo to 1."), std::string::npos) << out;
+  EXPECT_EQ(mlclustersallowableoverlap, 1);
+  EXPECT_NEAR(hmlclusteroverlap, 0.09, 1e-12);
+  // A legaliser that never succeeds stops before a box would shrink to nothing, naming the scope.
+  calls = 0;
+  out = captured([&] { EXPECT_FALSE(retry_mlbox_legalisation("Level 2", [&] { return ++calls < 0; })); });
+  EXPECT_LE(calls, MLBOX_MAXTRIES);
+  EXPECT_LT(hmlclusteroverlap, 1.0);
+  EXPECT_LT(vmlclusteroverlap, 1.0);
+  EXPECT_NE(out.find("ERROR: Unable to Legalise the Multi-Level Cluster BBs of Level 2"), std::string::npos) << out;
+  // Overlaps already near a whole box leave no room for another try.
+  hmlclusteroverlap = 0.99;
+  calls = 0;
+  captured([&] { EXPECT_FALSE(retry_mlbox_legalisation("Level 1", [&] { return ++calls < 0; })); });
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(MLSpreading, MovementBeyondTheBoundsWithoutQualityControlScalesTheForces) {
   // Without quality control there are no weights to re-adjust: solving the same system again
   // would move as far again, so the forces are scaled instead.
@@ -148,7 +288,6 @@ TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
       {"global_mlplace -solver 4 -gradient 3 -timing_driven",
        "ERROR: Timing-Driven Multi-Level Spreading is not available yet"},
       {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
-      {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
       // 5 (Delta(overlap)) is the last terminator; beyond it the usage text answers.
       {"global_mlplace -solver 4 -gradient 3 -terminator 6", nullptr},
   };
