@@ -14,6 +14,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/cellgroup_origins.h"
+#include "placement/legalise/container_modules.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
@@ -91,12 +92,8 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
   std::vector<double> xs, ys, ws, hs;
   for (uint64_t k = 0; k < total; ++k) {
     const hashref m = cluster_module(k);
-    if (region.container) {
-      // Each container legalises the clusters of its own modules only.
-      hashref container = m;
-      if (get_physicalcontainer(m, container, fs) != 1) container = m;
-      if (!(container == region.module)) continue;
-    }
+    // Each container legalises the clusters of its own modules only.
+    if (region.container && !(legalisation_container(fs, m) == region.module)) continue;
     const plmodule_record& r = plmodule(fs, m);
     const uint64_t g = level0cellgrouplist[k];
     if (g >= r.cellgroups.size()) continue;

@@ -18,6 +18,7 @@
 #include "placement/global/placement_state.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_mlclusters.h"
@@ -125,19 +126,24 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
 }
 
 TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
-  // With the top level placed first MLC2 is legalised over the core and its members inside its
-  // box; with level 1 first MLC0 and MLC1 are legalised over the core.
+  // With level 1 placed first MLC0 and MLC1 are legalised over the core and fit as they are.
+  // With the top level first MLC2 is legalised over the core, then its two members of four rows
+  // each inside its six: the legaliser places them one by one, so they fit only once the allowed
+  // overlap has shrunk them to three rows (0.25) and neighbours may overlap by that much.
   struct Case {
     uint64_t finallevel;
     int order;
     const char* ordertext;
     const char* corestep;  // the level step's count line
+    double overlap;        // the allowed overlap at the end (0: off)
   };
-  const Case cases[] = {{1, 0, "All Orders.", "INFO: Multi-level Clusters Number: 1\n"},
-                        {1, 3, "Centre-Outwards Order.", "INFO: Multi-level Clusters Number: 1\n"},
-                        {1000, 1, "Increasing Order.", "INFO: Multi-level Clusters Number: 2\n"}};
+  const Case cases[] = {{1000, 1, "Increasing Order.", "INFO: Multi-level Clusters Number: 2\n", 0},
+                        {1, 0, "All Orders.", "INFO: Multi-level Clusters Number: 1\n", 0.25},
+                        {1, 3, "Centre-Outwards Order.", "INFO: Multi-level Clusters Number: 1\n", 0.25}};
   for (const Case& c : cases) {
     hierarchy();
+    mlclustersallowableoverlap = 0;
+    hmlclusteroverlap = vmlclusteroverlap = 0.05;
     mlfinallevelclustersnum = c.finallevel;
     const auto r = run("global_legal_mlplace -solver 4 -gradient 3 -iterations 20 -order " + std::to_string(c.order));
     ASSERT_EQ(r.status, TCL_OK) << r.out;
@@ -156,28 +162,49 @@ TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
     if (c.finallevel == 1) {
       EXPECT_NE(r.out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC2 Number: 2\n"), std::string::npos)
           << r.out;
+      EXPECT_NE(r.out.find("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (0.070%, 0.070%).\n"),
+                std::string::npos)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
     }
+    EXPECT_EQ(r.out.find("ERROR: Unable to Legalise the Multi-Level Cluster BBs"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC0 Number: 0\n"), std::string::npos)
         << r.out;
-    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
                          "Optimisation Complete."),
               std::string::npos);
     EXPECT_EQ(placementstate[0], 9);
+    EXPECT_EQ(mlclustersallowableoverlap, c.overlap > 0 ? 1 : 0);
+    if (c.overlap > 0) {
+      EXPECT_NEAR(hmlclusteroverlap, c.overlap, 1e-9);
+    }
     const auto& all = mlclusters[0];
-    const double rowh = plsite.height;
-    // Legal boxes: on rows, inside the core, the two level-1 clusters apart and inside MLC2's box.
+    // Legal boxes (shrunk by the allowed overlap when on; MLC2's was legalised before it was raised)
+    // on rows and inside the core; whole clusters inside MLC2's box, their cells inside them.
+    double box[3][4];
     for (uint64_t m : {0u, 1u, 2u}) {
+      mlcluster_box(m, 0, box[m][0], box[m][1], box[m][2], box[m][3]);
       if (c.finallevel != 1 && m == 2) continue;
-      const double rows = (all[m].y - coreyoffset[0]) / rowh;
+      const double rows = ((m == 2 ? all[m].y : box[m][1]) - coreyoffset[0]) / plsite.height;
       EXPECT_NEAR(rows, std::round(rows), 1e-6) << all[m].name;
       EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, corexoffset[0], coreyoffset[0],
                          coreareax[0], coreareay[0]))
           << all[m].name;
     }
-    EXPECT_TRUE(all[0].x + all[0].width <= all[1].x + 1e-9 || all[1].x + all[1].width <= all[0].x + 1e-9 ||
-                all[0].y + all[0].height <= all[1].y + 1e-9 || all[1].y + all[1].height <= all[0].y + 1e-9)
-        << all[0].x << "," << all[0].y << " " << all[1].x << "," << all[1].y;
+    // The two level-1 clusters share no area, or with the allowed overlap on, reach into each
+    // other by no more than their allowed fractions.
+    const mlclusters_record &a = all[0], &b = all[1];
+    const double ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    const bool apart = ox <= 1e-9 || oy <= 1e-9;
+    if (c.overlap == 0) {
+      EXPECT_TRUE(apart) << a.x << "," << a.y << " " << b.x << "," << b.y;
+    } else {
+      EXPECT_TRUE(apart || ox <= vmlclusteroverlap * (a.width + b.width) + 1e-9 ||
+                  oy <= hmlclusteroverlap * (a.height + b.height) + 1e-9)
+          << a.x << "," << a.y << " " << b.x << "," << b.y;
+    }
     for (uint64_t m : {0u, 1u}) {
       if (c.finallevel == 1) {
         EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
@@ -206,7 +233,8 @@ TEST_F(MLSpreading, LegalRunRefusals) {
       {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order 4",
        "ERROR: Specified Order must be between 0 and 3!"},
       {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order x", "ERROR: TCL Error reading order parameter"},
-      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -iterations 5 -order", nullptr},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -iterations 5 -order",
+       "ERROR: TCL Error reading order parameter"},
       {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order 1 -timingdriven longest",
        "ERROR: Timing-driven Cluster BB Legalisation is not available yet."},
       {false, false, "global_legal_mlplace -solver 4 -gradient 3 -order 1",

@@ -420,8 +420,13 @@ TEST_F(BoxLegalise, MemberClustersLegaliseInsideTheirParentsBox) {
 
 TEST_F(BoxLegalise, TwoContainersEachLegaliseOnlyTheirOwnGroups) {
   start("", kHierarchicalBank);
-  for (const char* m : {"half_lo", "half_hi"})
-    ASSERT_EQ(run(std::string("toggle_floorplan_module ") + m).status, TCL_OK) << m;
+  // Both halves become floorplan modules, each a physical container with its own rectangle.
+  placementstate[0] = PLACEMENT_NODATA;
+  for (const char* m : {"half_lo", "half_hi"}) {
+    const Result t = run(std::string("toggle_floorplan_module ") + m);
+    ASSERT_EQ(t.status, TCL_OK) << m << "\n" << t.out;
+  }
+  placementstate[0] = 10;
   const std::vector<container_region> containers = containers_of(0);
   ASSERT_GE(containers.size(), 2u);
   check_placement_site(0);
@@ -433,9 +438,9 @@ TEST_F(BoxLegalise, TwoContainersEachLegaliseOnlyTheirOwnGroups) {
   for (const char* name : {"half_lo", "half_hi"}) {
     hashref m;
     ASSERT_TRUE(design[0].modules.find(name, m));
-    hashref holder;
-    ASSERT_EQ(get_physicalcontainer(m, holder, 0), 1);
-    EXPECT_TRUE(holder == m) << name << " has a container of its own";
+    bool region = false;
+    for (const container_region& c : containers) region |= c.module == m;
+    EXPECT_TRUE(region) << name << " has a region of its own";
     for (int i = 0; i < 2; ++i) {
       hashref cell;
       const std::string full = design[0].modules.name(m) + "r" + std::to_string(i);
@@ -460,6 +465,7 @@ TEST_F(BoxLegalise, TwoContainersEachLegaliseOnlyTheirOwnGroups) {
     ++numbered;
   EXPECT_EQ(numbered, 2u) << r.out;
   EXPECT_NE(r.out.find("INFO: Total Legal Clusters: " + std::to_string(groups) + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   number_cellgroup_clusters(0);
   std::vector<double> WH;
   ASSERT_EQ(get_clusters_WH(WH, 0), 0);
@@ -473,9 +479,12 @@ TEST_F(BoxLegalise, TwoContainersEachLegaliseOnlyTheirOwnGroups) {
       double x = 0, y = 0;
       cellgroup_cluster_point(k, {}, 0, x, y);
       mine.push_back({x, y, WH[k], WH[total + k]});
-      EXPECT_GE(x, box.x - 1e-6) << name;
+      // The container's rectangle need not lie on the site grid: its region starts at the nearest
+      // site.
+      const double site = plsite.width / 2 + 1e-6;
+      EXPECT_GE(x, box.x - site) << name;
       EXPECT_GE(y, box.y - 1e-6) << name;
-      EXPECT_LE(x + WH[k], box.x + box.width + 1e-6) << name << " " << x;
+      EXPECT_LE(x + WH[k], box.x + box.width + site) << name << " " << x;
       EXPECT_LE(y + WH[total + k], box.y + box.height + 1e-6) << name << " " << y;
     }
     ASSERT_EQ(mine.size(), 2u) << name;
