@@ -411,7 +411,7 @@ bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box
   return n == 0 || kept != 0;
 }
 
-bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* scope) {
+bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* list) {
   return legalise_mlcluster_boxes(
       fs, "INFO: Starting Multi-level Cluster BBs Legalisation...:\n",
       [fs, order](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
@@ -423,7 +423,7 @@ bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* scop
         move_mlclusters_within_specified_area(scope, fs, corexoffset[fs], coreyoffset[fs],
                                               corexoffset[fs] + coreareax[fs], coreyoffset[fs] + coreareay[fs]);
       },
-      scope);
+      list);
 }
 
 std::vector<uint64_t> mlcluster_immediate_members(uint64_t m, int fs) {

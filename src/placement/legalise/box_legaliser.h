@@ -73,10 +73,10 @@ bool legalise_clusters_2D(int fs, int order);
 using cluster_box_runner =
     std::function<int(const box_region& region, cluster_boxes& b, std::vector<double>& best, double& cost)>;
 bool legalise_cluster_boxes(int fs, const cluster_box_runner& run);
-// The scope's multi-level cluster boxes over the core (`scope`: the clusters a placement step
+// The scope's multi-level cluster boxes over the core (`list`: the clusters a placement step
 // numbered; null: the top of the hierarchy); false when no order placed them all (the clusters
 // then stay as they were).
-bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* scope = nullptr);
+bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* list = nullptr);
 // The walk behind every form of multi-level box legalisation over the core: `run` legalises the
 // scope's boxes in the selected orders and returns the order kept (0: none), the best corners and
 // their cost; the walk writes the origins back, then `written` (may be empty) adds its form's own
