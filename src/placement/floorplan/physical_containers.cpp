@@ -150,8 +150,7 @@ int get_physicalcontainer(hashref module, hashref& container, int step) {
   if (d.modules[module].submodules.empty() && module == d.topmodule)
     print_warning("WARNING: Unable to identify Top-level Module's (%s) Physical Container. Flat Hierarchy?\n",
                   d.modules.name(module).c_str());
-  else if (!d.modules[module].components.empty() && !d.modules[module].submodules.empty())
-    // A module without submodules never gets a container: its cells lie in its own rectangle.
+  else if (!d.modules[module].components.empty())
     print_error("ERROR: Unable to Identify Physical Container corresponding to Placeable Module: %s - Global Hierarchy "
                 "Name: %s.\n",
                 d.modules.name(module).c_str(), p.globalhierarchyname.c_str());

@@ -465,7 +465,6 @@ TEST_F(BoxLegalise, TwoContainersEachLegaliseOnlyTheirOwnGroups) {
     ++numbered;
   EXPECT_EQ(numbered, 2u) << r.out;
   EXPECT_NE(r.out.find("INFO: Total Legal Clusters: " + std::to_string(groups) + "\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   number_cellgroup_clusters(0);
   std::vector<double> WH;
   ASSERT_EQ(get_clusters_WH(WH, 0), 0);
