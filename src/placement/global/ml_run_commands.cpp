@@ -1,6 +1,6 @@
 // The multi-level run commands: the design and hierarchy checks, the run switches and the run
-// line, then the run of ml_spreading.h. The timing-weighted runs and the box legalisation of each
-// step are not built yet: those commands stop after the checks.
+// line, then the run of ml_spreading.h (global_legal_mlplace legalising the boxes of each step).
+// The timing-weighted runs are not built yet: those commands stop after the checks.
 #include <tcl.h>
 
 #include <string>
@@ -11,13 +11,17 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
+#include "placement/global/ml_box_legalisation.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/global/run_switches.h"
+#include "placement/legalise/legalisation_args.h"
+#include "placement/legalise/legalisation_parameters.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/reports/async_timing.h"
 
 namespace {
 
@@ -96,10 +100,28 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
     print_error("ERROR: Timing-Driven Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
     return TCL_ERROR;
   }
+  int order = 0;
+  if (c.legal) {
+    if (!read_legalisation_order(args, order)) return TCL_ERROR;
+    // A failed analysis has printed its own lines; the slack the run starts from is for the
+    // record only.
+    if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
+    if (lgtimingdrivenmodeflag != 0) {
+      evaluate_command_words(interp, {"report_TNS"});
+      Tcl_ResetResult(interp);
+    }
+  }
   gradientsolver = r.gradient;
   print_info("INFO: Attempting to run Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
              "(KW2), %s%sand based on existing Top-Level I/O Pin Locations.\n",
              placement_solver_phrase(r.solver), run_gradient_phrase(r.gradient));
+  if (c.legal) {
+    print_info("INFO: Attempting to run Multi-level Clusters BB Legalisation based on %s\n",
+               legalisation_order_text(order));
+    o.legalise = [order, step](const std::vector<uint64_t>& scope) {
+      return legalise_mlstep_boxes(step, order, scope);
+    };
+  }
   if (r.solver == 0) {
     print_warning("WARNING: GSL is currently NOT supported by Global Placer. Setting solver to SuiteSparse "
                   "UMFPACK.\n");
@@ -131,7 +153,7 @@ constexpr mlrun_command kTimedMLGroups{kMLGCP, "Global Placement", kMLGCP, true,
 constexpr mlrun_command kLegalML{kMLGP, kMLGP, kMLGP, false, true,
                                  "\n-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n"
                                  "?-timingdriven <longest | shortest>?\n",
-                                 false, false, 9};
+                                 true, false, 9};
 
 // The thread-safe twins. On one thread they run the very steps of global_mlplace (one step at a
 // time, its state handed over explicitly), so they give its placement; the scope-parallel runs are

@@ -177,8 +177,9 @@ bool place_step(const mlplace_options& o, int step) {
     setmlclustercomponentsasplaced = 0;
   }
   if (o.cellgroups) save_clusters_origins(step);
+  const std::vector<uint64_t> scope = t.scopemlclusters;
   release();
-  return true;
+  return !o.legalise || o.legalise(scope);
 }
 
 // The first level with at least mlfinallevelclustersnum objects, from the top; the levels above

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "placement/global/spreading_frame.h"
 
@@ -20,6 +22,9 @@ struct mlplace_options {
   bool toplevelonly = false;
   bool cellgroups = false;  // structural clusters take part
   int phase = 9;            // placement state of a completed run
+  // When set, called after each step with the clusters it numbered (currentMLGPlevel and
+  // currentMLGPscope still the step's) to legalise their boxes; false ends the run.
+  std::function<bool(const std::vector<uint64_t>& scope)> legalise;
 };
 
 // Objects of level index `level` when it is placed: clusters of that level, lower clusters not

@@ -23,7 +23,6 @@ namespace {
 
 const char* const BOX_USAGE =
     "-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n?-timingdriven <longest | shortest>?\n";
-const char* const ORDER_TEXT[4] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
 const char* const BOX_ACTION = "Clusters BB Placement Legalisation";
 
 // The global clustered placement states the box legalisers start from (5 and 10 to 12), with
@@ -63,7 +62,7 @@ int legalise_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (!check_clustered_state(step, 5, 5, BOX_ACTION)) return TCL_ERROR;
   int order = 0;
   if (!read_box_run(interp, args, step, order)) return TCL_ERROR;
-  print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
+  print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", legalisation_order_text(order));
   const bool ok = legalise_clusters_2D(step, order);
   if (drawbuffer) eco_update_drawbuffer();
   return ok ? TCL_OK : TCL_ERROR;
@@ -87,7 +86,8 @@ int legalise_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     evaluate_command_words(interp, {"report_TNS"});
     Tcl_ResetResult(interp);
   }
-  print_info("INFO: Attempting to run Multi-level Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
+  print_info("INFO: Attempting to run Multi-level Clusters BB Legalisation based on %s\n",
+             legalisation_order_text(order));
   const bool ok = legalise_mlclusters_2D(step, order);
   if (drawbuffer) eco_update_drawbuffer();
   return ok ? TCL_OK : TCL_ERROR;

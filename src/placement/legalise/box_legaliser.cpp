@@ -15,6 +15,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/legalise/box_costing.h"
+#include "placement/legalise/container_modules.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
@@ -92,12 +93,8 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
   std::vector<double> xs, ys, ws, hs;
   for (uint64_t k = 0; k < total; ++k) {
     const hashref m = cluster_module(k);
-    if (region.container) {
-      // Each container legalises the clusters of its own modules only.
-      hashref container = m;
-      if (get_physicalcontainer(m, container, fs) != 1) container = m;
-      if (!(container == region.module)) continue;
-    }
+    // Each container legalises the clusters of its own modules only.
+    if (region.container && !(legalisation_container(fs, m) == region.module)) continue;
     const plmodule_record& r = plmodule(fs, m);
     const uint64_t g = level0cellgrouplist[k];
     if (g >= r.cellgroups.size()) continue;
@@ -288,7 +285,8 @@ namespace {
 // 2 decreasing, 3 centre-outwards).
 template <class Name>
 int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
-                      box_costing& costing, std::vector<double>& best, double& displacement) {
+                      box_costing& costing, std::vector<double>& best, double& displacement,
+                      const char* boxkind = nullptr) {
   int kept = 0;
   double bestcost = costing.initial();
   for (int o = 1; o <= 3; ++o) {
@@ -302,7 +300,7 @@ int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vecto
                               : legalise_MRHC_2D_centre_outwards_order(v, g.first, g.count, g.x0, failed, fs);
     if (D == -1.0) {
       print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
-      print_error("ERROR: Unable to Legalise %s %s!\n", what, name(v.boxes[failed]).c_str());
+      print_error("ERROR: Unable to Legalise %s %s!\n", boxkind ? boxkind : what, name(v.boxes[failed]).c_str());
     } else {
       const double cost = costing.order_cost(D);
       print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
@@ -389,12 +387,13 @@ bool legalise_clusters_2D(int fs, int order) {
 }
 
 bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,
-                              const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written) {
+                              const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written,
+                              const std::vector<uint64_t>* list) {
   const clock_t start = clock();
   print_info("%s", startline);
   const legal_region g = core_region(fs);
   if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(fs, coreareax[fs], coreareay[fs]);
-  const std::vector<uint64_t> scope = box_scope_mlclusters(fs);
+  const std::vector<uint64_t> scope = list ? *list : box_scope_mlclusters(fs);
   mrhc_vectors v;
   const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, scope, v);
   sort_box_vectors(v, mlclustersorttype);
@@ -423,7 +422,7 @@ bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box
   return n == 0 || kept != 0;
 }
 
-bool legalise_mlclusters_2D(int fs, int order) {
+bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* list) {
   box_costing costing(fs);
   return legalise_mlcluster_boxes(
       fs, "INFO: Starting Multi-level Cluster BBs Legalisation...:\n",
@@ -437,5 +436,81 @@ bool legalise_mlclusters_2D(int fs, int order) {
         print_info("INFO: Adjust Multi-Level Clusters exceeding Core Area\n");
         move_mlclusters_within_specified_area(scope, fs, corexoffset[fs], coreyoffset[fs],
                                               corexoffset[fs] + coreareax[fs], coreyoffset[fs] + coreareay[fs]);
-      });
+      },
+      list);
+}
+
+std::vector<uint64_t> mlcluster_immediate_members(uint64_t m, int fs) {
+  std::vector<uint64_t> out;
+  const auto& all = mlclusters[fs];
+  if (m >= all.size()) return out;
+  for (uint64_t k : all[m].mlmembers)
+    if (k < all.size() && all[k].width * all[k].height > 0) out.push_back(k);
+  return out;
+}
+
+legal_region mlcluster_region(uint64_t m, int fs) {
+  const mlclusters_record& r = mlclusters[fs][m];
+  const double sh = plsite.height, cy = coreyoffset[fs];
+  // Rows rounded to the nearest could reach half a row past the box; a member legalised there
+  // and then pulled back inside would land on its neighbour.
+  const double lo = sh > 0 ? std::ceil((r.y - cy) / sh - 1e-9) : 0;
+  const double hi = sh > 0 ? std::floor((r.y + r.height - cy) / sh + 1e-9) : 0;
+  legal_region g;
+  g.x0 = snap_to_site(r.x, fs, site_snap::up);
+  g.width = std::max(0.0, r.x + r.width - g.x0);
+  g.first = std::min<uint64_t>(uint64_t(std::max(0.0, lo)), rownum(fs));
+  g.count = hi > lo ? std::min<uint64_t>(uint64_t(hi - std::max(0.0, lo)), rownum(fs) - g.first) : 0;
+  return g;
+}
+
+bool legalise_mlcluster_mlclusters_members_2D(uint64_t m, int fs, int order) {
+  const clock_t start = clock();
+  if (m >= mlclusters[fs].size()) return false;
+  const std::string name = mlclusters[fs][m].name;
+  const char* nm = name.c_str();
+  print_info("INFO: Starting Multi-level Cluster BBs Legalisation of Multi-level Cluster %s...:\n", nm);
+  const legal_region g = mlcluster_region(m, fs);
+  const double bx = mlclusters[fs][m].x, by = mlclusters[fs][m].y;
+  const double bw = mlclusters[fs][m].width, bh = mlclusters[fs][m].height;
+  if (lgdensitymodeflag == 1) set_lgdensitybins_dimensions(fs, bw, bh);
+  const std::vector<uint64_t> list = mlcluster_immediate_members(m, fs);
+  mrhc_vectors v;
+  const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, list, v);
+  sort_box_vectors(v, mlclustersorttype);
+  print_info("INFO: Multi-level Clusters of Multilevel Cluster %s Number: %lu\n", nm, (unsigned long)n);
+  int kept = 0;
+  double cost = 0;
+  if (n > 0) {
+    const std::string what = "Multi-level Cluster " + name;
+    std::vector<double> best;
+    box_costing costing(fs);
+    mrhc_vectors carried = v;
+    costing.carry(carried, 2);
+    kept = run_box_orders_2D(fs, order, g, carried, what.c_str(), [fs](uint64_t k) { return mlclusters[fs][k].name; },
+                             costing, best, cost, "Multi-level Cluster");
+    if (kept == 0) {
+      print_error("ERROR: Multi-level Cluster %s BB Legalisation Failed.\n", nm);
+      cost = 0;
+    } else {
+      set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
+      print_info("INFO: Multi-level Clusters of Multi-level Cluster %s Best Displacement Cost: %.3lf\n", nm, cost);
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
+      print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
+    }
+  }
+  const bool ok = n == 0 || kept != 0;
+  print_info("INFO: Legalisation of Multi-level Clusters of Multi-level Cluster %s Complete.\n", nm);
+  print_info("INFO: Total Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf (Weighted Displacement/HPWL "
+             "cost)\n",
+             nm, cost);
+  print_info("INFO: Total Displacement Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf\n", nm, cost);
+  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept ? n : 0));
+  print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
+  print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
+  if (ok && n > 0) {
+    print_info("INFO: Adjust Multi-Level Clusters exceeding Multi-level Cluster area\n");
+    move_mlclusters_within_specified_area(list, fs, bx, by, bx + bw, by + bh);
+  }
+  return ok;
 }

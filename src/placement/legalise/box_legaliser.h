@@ -73,14 +73,26 @@ bool legalise_clusters_2D(int fs, int order);
 using cluster_box_runner =
     std::function<int(const box_region& region, cluster_boxes& b, std::vector<double>& best, double& cost)>;
 bool legalise_cluster_boxes(int fs, const cluster_box_runner& run);
-// The scope's multi-level cluster boxes over the core; false when no order placed them all (the
-// clusters then stay as they were).
-bool legalise_mlclusters_2D(int fs, int order);
+// The scope's multi-level cluster boxes over the core (`list`: the clusters a placement step
+// numbered; null: the top of the hierarchy); false when no order placed them all (the clusters
+// then stay as they were).
+bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* list = nullptr);
 // The walk behind every form of multi-level box legalisation over the core: `run` legalises the
 // scope's boxes in the selected orders and returns the order kept (0: none), the best corners and
 // their cost; the walk writes the origins back, then `written` (may be empty) adds its form's own
-// work, and reports.
+// work, and reports. `list` names the clusters to legalise (null: the top of the hierarchy).
 using mlcluster_box_runner =
     std::function<int(const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost)>;
 bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,
-                              const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written);
+                              const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written,
+                              const std::vector<uint64_t>* list = nullptr);
+
+// The direct member clusters of cluster `m` that have a box (positive area).
+std::vector<uint64_t> mlcluster_immediate_members(uint64_t m, int fs);
+// The rows and sites wholly inside cluster m's box: boxes legalised there end inside it.
+legal_region mlcluster_region(uint64_t m, int fs);
+// The direct member clusters of `m` legalised inside m's box in the selected orders, the cheapest
+// written back (their members following by their own moves) and any left outside pulled in.
+// True when they were legalised or there were none; false when no order placed them all (they
+// then stay as they were).
+bool legalise_mlcluster_mlclusters_members_2D(uint64_t m, int fs, int order);

@@ -40,6 +40,8 @@ bool belongs(int step, hashref module, const ModuleRec& m, hashref container) {
 
 }  // namespace
 
+hashref legalisation_container(int step, hashref module) { return container_of(step, module); }
+
 int check_verilog_modules_existence_as_BB(int step, hashref container) {
   int found = 0;
   design[step].modules.for_each([&](hashref m, auto& s) {

@@ -42,3 +42,8 @@ bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args) 
   legalisation_retime = std::move(wasretime);
   return false;
 }
+
+const char* legalisation_order_text(int order) {
+  static const char* const text[4] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
+  return order >= 0 && order < 4 ? text[order] : "";
+}

@@ -32,7 +32,6 @@ const char* const ORDER_USAGE = "-order <0 (all) | 1 (increasing) | 2 (decreasin
 const char* const COMPONENTS_USAGE =
     "-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n"
     "-blockagesmethod <0 (Subrow Assignment - SRA) | 1 (Subrow ReAssignment - SRR)>";
-const char* const ORDER_TEXT[4] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
 
 // The vertical-integration set-up every tier legaliser needs: the mode (3D only when
 // `threedonly`), the tier count, the first tier as the current step and a netlist on it.
@@ -101,7 +100,7 @@ int legalise_components_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   if (!check_floorplan_initialised(t0, "Components Placement Legalisation")) return TCL_ERROR;
   int order = 0, method = 0;
   if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
-  print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", ORDER_TEXT[order]);
+  print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", legalisation_order_text(order));
   print_info("INFO: Component Legalisation Blockages Method: %s\n", method == 1 ? "SRR" : "SRA");
   prepare_tier_rows(true);
   if (rownum(t0) == 0) return TCL_ERROR;  // the row maker said why
@@ -172,7 +171,7 @@ int legalise_cellgroups_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
     return TCL_ERROR;
   int order = 0;
   if (!read_order_second(args, order)) return TCL_ERROR;
-  print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", ORDER_TEXT[order]);
+  print_info("INFO: Attempting to run Clusters BB Legalisation based on %s\n", legalisation_order_text(order));
   prepare_tier_rows(false);
   if (rownum(initialtierindex) == 0) return TCL_ERROR;  // the row maker said why
   // These forms take no "-timingdriven": a mode left by an earlier command does not carry over.
@@ -199,7 +198,7 @@ int legalise_mlclusters_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
     return TCL_ERROR;
   int order = 0;
   if (!read_order_second(args, order)) return TCL_ERROR;
-  print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", ORDER_TEXT[order]);
+  print_info("INFO: Attempting to perform SRHC and MRHC Components 3D Legalisation based on %s\n", legalisation_order_text(order));
   prepare_tier_rows(false);
   if (rownum(t0) == 0) return TCL_ERROR;  // the row maker said why
   // These forms take no "-timingdriven": a mode left by an earlier command does not carry over.

@@ -246,7 +246,6 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
        "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
        "cannot be performed at this point."},
       {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
-      {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
       {"global_mlplace_cellgroups_MT_single_thread -solver 4 -gradient 3",
        "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
        "cannot be performed at this point."},

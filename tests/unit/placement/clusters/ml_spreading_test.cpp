@@ -1,5 +1,6 @@
-// Multi-level global placement end to end on a small hierarchy, and the spreading kernels over a
-// frame that is not the core (a cluster's box).
+// Multi-level global placement end to end on a small hierarchy (also with every step's boxes
+// legalised, and the bounded retries of a legalisation that fails), and the spreading kernels
+// over a frame that is not the core (a cluster's box).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -15,10 +16,13 @@
 #include "placement/floorplan/blockages.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
+#include "placement/global/ml_box_legalisation.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/global/placement_state.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/legalise/box_legaliser.h"
+#include "placement/legalise/legalisation_parameters.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 
@@ -40,6 +44,8 @@ class MLSpreading : public QPSession {
     clear_KW2wh_vector();
     clear_KW2solution();
     enableccBBs = 1;
+    mlclustersallowableoverlap = 0;
+    hmlclusteroverlap = vmlclusteroverlap = 0.05;
     QPSession::TearDown();
   }
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 in none.
@@ -183,6 +189,169 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
   }
 }
 
+TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
+  // With level 1 placed first MLC0 and MLC1 are legalised over the core and fit as they are.
+  // With the top level first MLC2 is legalised over the core, then its two members of four rows
+  // each inside its six: the legaliser places them one by one, so they fit only once the allowed
+  // overlap has shrunk them to three rows (0.25) and neighbours may overlap by that much.
+  struct Case {
+    uint64_t finallevel;
+    int order;
+    const char* ordertext;
+    const char* corestep;  // the level step's count line
+    double overlap;        // the allowed overlap at the end (0: off)
+  };
+  const Case cases[] = {{1000, 1, "Increasing Order.", "INFO: Multi-level Clusters Number: 2\n", 0},
+                        {1, 0, "All Orders.", "INFO: Multi-level Clusters Number: 1\n", 0.25},
+                        {1, 3, "Centre-Outwards Order.", "INFO: Multi-level Clusters Number: 1\n", 0.25}};
+  for (const Case& c : cases) {
+    hierarchy();
+    mlclustersallowableoverlap = 0;
+    hmlclusteroverlap = vmlclusteroverlap = 0.05;
+    mlfinallevelclustersnum = c.finallevel;
+    const auto r = run("global_legal_mlplace -solver 4 -gradient 3 -iterations 20 -order " + std::to_string(c.order));
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    const size_t runline = r.out.find("INFO: Attempting to run Global ML Clustered, QP-based, ");
+    const size_t legalline =
+        r.out.find(std::string("INFO: Attempting to run Multi-level Clusters BB Legalisation based on ") + c.ordertext);
+    ASSERT_NE(legalline, std::string::npos) << r.out;
+    EXPECT_LT(runline, legalline);
+    // The level step's boxes are legalised before the first cluster becomes a scope.
+    const size_t core = r.out.find("INFO: Starting Multi-level Cluster BBs Legalisation...:\n");
+    const size_t corecount = r.out.find(c.corestep);
+    const size_t firstscope = r.out.find("INFO: Setting ML Scope to Multi-Level Cluster ");
+    ASSERT_NE(core, std::string::npos) << r.out;
+    EXPECT_LT(core, corecount);
+    EXPECT_LT(corecount, firstscope);
+    if (c.finallevel == 1) {
+      EXPECT_NE(r.out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC2 Number: 2\n"), std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (0.070%, 0.070%).\n"),
+                std::string::npos)
+          << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(r.out.find("ERROR: Unable to Legalise the Multi-Level Cluster BBs"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC0 Number: 0\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                         "Optimisation Complete."),
+              std::string::npos);
+    EXPECT_EQ(placementstate[0], 9);
+    EXPECT_EQ(mlclustersallowableoverlap, c.overlap > 0 ? 1 : 0);
+    if (c.overlap > 0) {
+      EXPECT_NEAR(hmlclusteroverlap, c.overlap, 1e-9);
+    }
+    const auto& all = mlclusters[0];
+    // Legal boxes (shrunk by the allowed overlap when on; MLC2's was legalised before it was raised)
+    // on rows and inside the core; whole clusters inside MLC2's box, their cells inside them.
+    double box[3][4];
+    for (uint64_t m : {0u, 1u, 2u}) {
+      mlcluster_box(m, 0, box[m][0], box[m][1], box[m][2], box[m][3]);
+      if (c.finallevel != 1 && m == 2) continue;
+      const double rows = ((m == 2 ? all[m].y : box[m][1]) - coreyoffset[0]) / plsite.height;
+      EXPECT_NEAR(rows, std::round(rows), 1e-6) << all[m].name;
+      EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, corexoffset[0], coreyoffset[0],
+                         coreareax[0], coreareay[0]))
+          << all[m].name;
+    }
+    // The two level-1 clusters share no area, or with the allowed overlap on, reach into each
+    // other by no more than their allowed fractions.
+    const mlclusters_record &a = all[0], &b = all[1];
+    const double ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    const bool apart = ox <= 1e-9 || oy <= 1e-9;
+    if (c.overlap == 0) {
+      EXPECT_TRUE(apart) << a.x << "," << a.y << " " << b.x << "," << b.y;
+    } else {
+      EXPECT_TRUE(apart || ox <= vmlclusteroverlap * (a.width + b.width) + 1e-9 ||
+                  oy <= hmlclusteroverlap * (a.height + b.height) + 1e-9)
+          << a.x << "," << a.y << " " << b.x << "," << b.y;
+    }
+    for (uint64_t m : {0u, 1u}) {
+      if (c.finallevel == 1) {
+        EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
+                           all[2].height))
+            << m;
+      }
+      for (hashref h : all[m].members) {
+        const ComponentRec& rec = design[0].components[h];
+        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
+            << design[0].components.name(h);
+      }
+    }
+    clear_test_clusters(0);
+  }
+}
+
+TEST_F(MLSpreading, LegalRunRefusals) {
+  struct Case {
+    bool clusters, levels;
+    const char* line;
+    const char* expect;  // null: the usage text
+  };
+  const Case cases[] = {
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -iterations 5", nullptr},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order 4",
+       "ERROR: Specified Order must be between 0 and 3!"},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order x", "ERROR: TCL Error reading order parameter"},
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -iterations 5 -order",
+       "ERROR: TCL Error reading order parameter"},
+      // The timing cost needs an analysis, which needs a timing library.
+      {true, true, "global_legal_mlplace -solver 4 -gradient 3 -order 1 -timingdriven longest",
+       "ERROR: No Timing Library Loaded."},
+      {false, false, "global_legal_mlplace -solver 4 -gradient 3 -order 1",
+       "ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before running Multi-Level "
+       "Global Placement."},
+      {true, false, "global_legal_mlplace -solver 4 -gradient 3 -order 1",
+       "ERROR: Multi-Level Cluster Levels do not exist - Cannot Dump Multi-Level Clusters!"},
+  };
+  for (const Case& c : cases) {
+    if (c.clusters) hierarchy();
+    if (!c.levels) mlclusterslevels[0].clear();
+    const int state = placementstate[0];
+    const auto r = run(c.line);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.line;
+    if (c.expect)
+      EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.line << "\n" << r.out;
+    else
+      EXPECT_NE(result().find("-order <0 (all) | 1 (increasing)"), std::string::npos) << c.line << "\n" << result();
+    EXPECT_EQ(r.out.find("INFO: Attempting to run"), std::string::npos) << c.line;
+    EXPECT_EQ(placementstate[0], state) << c.line;
+    clear_test_clusters(0);
+  }
+}
+
+TEST_F(MLSpreading, FailedBoxLegalisationRetriesWithMoreOverlapAndStops) {
+  // Two failures, then success: the raised overlaps are announced and stay for later steps.
+  int calls = 0;
+  std::string out = captured([&] {
+    EXPECT_TRUE(retry_mlbox_legalisation("Multi-Level Cluster MLC2", [&] { return ++calls > 2; }));
+  });
+  EXPECT_EQ(calls, 3);
+  const size_t a = out.find("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (0.070%, 0.070%).");
+  const size_t b = out.find("INFO: Setting the Multi-Level Cluster Allowed Overlap Values as (0.090%, 0.090%).");
+  ASSERT_NE(a, std::string::npos) << out;
+  EXPECT_LT(a, b);
+  EXPECT_NE(out.find("INFO: Setting the Clusters BBs Halo to 1."), std::string::npos) << out;
+  EXPECT_EQ(mlclustersallowableoverlap, 1);
+  EXPECT_NEAR(hmlclusteroverlap, 0.09, 1e-12);
+  // A legaliser that never succeeds stops before a box would shrink to nothing, naming the scope.
+  calls = 0;
+  out = captured([&] { EXPECT_FALSE(retry_mlbox_legalisation("Level 2", [&] { return ++calls < 0; })); });
+  EXPECT_LE(calls, MLBOX_MAXTRIES);
+  EXPECT_LT(hmlclusteroverlap, 1.0);
+  EXPECT_LT(vmlclusteroverlap, 1.0);
+  EXPECT_NE(out.find("ERROR: Unable to Legalise the Multi-Level Cluster BBs of Level 2"), std::string::npos) << out;
+  // Overlaps already near a whole box leave no room for another try.
+  hmlclusteroverlap = 0.99;
+  calls = 0;
+  captured([&] { EXPECT_FALSE(retry_mlbox_legalisation("Level 1", [&] { return ++calls < 0; })); });
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(MLSpreading, MovementBeyondTheBoundsWithoutQualityControlScalesTheForces) {
   // Without quality control there are no weights to re-adjust: solving the same system again
   // would move as far again, so the forces are scaled instead.
@@ -212,7 +381,6 @@ TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
       {"global_mlplace -solver 4 -gradient 3 -timing_driven",
        "ERROR: Timing-Driven Multi-Level Spreading is not available yet"},
       {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
-      {"global_legal_mlplace -solver 4 -gradient 3 -order 1", "ERROR: Multi-Level Spreading is not available yet"},
       // 5 (Delta(overlap)) is the last terminator; beyond it the usage text answers.
       {"global_mlplace -solver 4 -gradient 3 -terminator 6", nullptr},
   };

@@ -1,11 +1,13 @@
 // Box legalisation of cell-group clusters and multi-level clusters: a register bank of two
 // level-0 groups legalised as boxes (origins inside the core, member cells untouched), the halo
 // and allowed-overlap geometry of a box and its exact write-back, each physical container
-// taking only its own clusters, members following their multi-level cluster by its own move,
-// tiers handed down the cluster tree, the wirelength-weighted and timing-driven costs of a box
-// (its cells move with it while it is tried), and the refusals.
+// taking only its own clusters (alone and end to end on a floorplan of two containers), members
+// following their multi-level cluster by its own move, a cluster's member clusters legalised
+// inside its box, tiers handed down the cluster tree, the wirelength-weighted and timing-driven
+// costs of a box (its cells move with it while it is tried), and the refusals.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -342,6 +344,179 @@ TEST_F(BoxLegalise, MlclustersLegaliseWithoutOverlapAndMembersKeepTheirOffsets) 
       EXPECT_NEAR(c.y - m->y, 0, 1e-9) << m->name;
     }
   }
+}
+
+// Boxes of a list of clusters share no area.
+bool boxes_apart(const std::vector<uint64_t>& list, std::string& why) {
+  const auto& all = mlclusters[0];
+  for (size_t i = 0; i < list.size(); ++i)
+    for (size_t j = i + 1; j < list.size(); ++j) {
+      const mlclusters_record &a = all[list[i]], &b = all[list[j]];
+      if (a.x + a.width <= b.x + 1e-9 || b.x + b.width <= a.x + 1e-9 || a.y + a.height <= b.y + 1e-9 ||
+          b.y + b.height <= a.y + 1e-9)
+        continue;
+      why = a.name + " overlaps " + b.name;
+      return false;
+    }
+  return true;
+}
+
+bool box_inside(const mlclusters_record& r, double x, double y, double w, double h) {
+  return r.x >= x - 1e-9 && r.y >= y - 1e-9 && r.x + r.width <= x + w + 1e-9 && r.y + r.height <= y + h + 1e-9;
+}
+
+TEST_F(BoxLegalise, MemberClustersLegaliseInsideTheirParentsBox) {
+  start();
+  const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  // A parent of 60 x 25 whose lower edge lies half a row above a row boundary, so that it holds
+  // two whole rows (15..25 and 25..35 above the core's lower edge); rows rounded to the nearest
+  // would reach half a row past its top and a member pulled back in would land on another.
+  // Three members of 20 x 10 piled up at its lower left, one reaching out of it; one of no area.
+  const double px = corexoffset[0] + 10.4, py = coreyoffset[0] + 5;
+  std::vector<uint64_t> members;
+  for (int i = 0; i < 3; ++i) {
+    mlcluster_spec s;
+    s.components = {lo[size_t(i)]};
+    s.x = px - 4 + 2 * i;
+    s.y = py;
+    s.width = 20;
+    s.height = 10;
+    design[0].components[lo[size_t(i)]].x = s.x + 1;
+    design[0].components[lo[size_t(i)]].y = s.y;
+    members.push_back(add_mlcluster(0, s));
+  }
+  mlcluster_spec flat;
+  flat.components = {hi[0]};
+  flat.x = px;
+  flat.y = py;
+  const uint64_t empty = add_mlcluster(0, flat);
+  mlcluster_spec parent;
+  parent.level = 2;
+  parent.mlmembers = members;
+  parent.mlmembers.push_back(empty);
+  parent.components = {lo[3]};
+  parent.x = px;
+  parent.y = py;
+  parent.width = 60;
+  parent.height = 25;
+  const uint64_t p = add_mlcluster(0, parent);
+  finish_mlclusters(0);
+  EXPECT_EQ(mlcluster_immediate_members(p, 0), members);
+  const legal_region g = mlcluster_region(p, 0);
+  EXPECT_EQ(g.first, 1u);
+  EXPECT_EQ(g.count, 2u);
+  const ComponentRec cell3 = design[0].components[lo[3]];
+  for (int order = 0; order <= 3; ++order) {
+    const std::string out = captured([&] { EXPECT_TRUE(legalise_mlcluster_mlclusters_members_2D(p, 0, order)); });
+    EXPECT_NE(out.find("INFO: Multi-level Clusters of Multilevel Cluster MLC4 Number: 3\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("INFO: Total Legal Multi-level Clusters: 3\n"), std::string::npos) << out;
+    std::string why;
+    EXPECT_TRUE(boxes_apart(members, why)) << order << ": " << why;
+    for (uint64_t m : members) {
+      const mlclusters_record& r = mlclusters[0][m];
+      EXPECT_TRUE(box_inside(r, px, py, 60, 25)) << order << " " << r.name << " at " << r.x << "," << r.y;
+      // Each cell followed its cluster's own move.
+      const ComponentRec& c = design[0].components[r.members[0]];
+      EXPECT_NEAR(c.x - r.x, 1, 1e-9) << r.name;
+      EXPECT_NEAR(c.y - r.y, 0, 1e-9) << r.name;
+    }
+    // The parent, its own cell and the member without a box stay.
+    EXPECT_DOUBLE_EQ(mlclusters[0][p].x, px);
+    EXPECT_DOUBLE_EQ(mlclusters[0][empty].x, px);
+    EXPECT_DOUBLE_EQ(design[0].components[lo[3]].x, cell3.x);
+  }
+  // Members that cannot fit keep their places, and the answer says so.
+  mlclusters[0][members[0]].width = 70;
+  const double x1 = mlclusters[0][members[1]].x;
+  const std::string out = captured([&] { EXPECT_FALSE(legalise_mlcluster_mlclusters_members_2D(p, 0, 0)); });
+  EXPECT_NE(out.find("ERROR: Multi-level Cluster MLC4 BBs Increasing Selection Order Legalisation Failed!\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ERROR: Unable to Legalise Multi-level Cluster MLC"), std::string::npos) << out;
+  EXPECT_NE(out.find("ERROR: Multi-level Cluster MLC4 BB Legalisation Failed.\n"), std::string::npos) << out;
+  EXPECT_DOUBLE_EQ(mlclusters[0][members[1]].x, x1);
+  // A cluster without member clusters has nothing to legalise.
+  const std::string none = captured([&] { EXPECT_TRUE(legalise_mlcluster_mlclusters_members_2D(members[1], 0, 0)); });
+  EXPECT_NE(none.find("INFO: Multi-level Clusters of Multilevel Cluster MLC1 Number: 0\n"), std::string::npos) << none;
+}
+
+TEST_F(BoxLegalise, TwoContainersEachLegaliseOnlyTheirOwnGroups) {
+  start("", kHierarchicalBank);
+  // Both halves become floorplan modules, each a physical container with its own rectangle.
+  placementstate[0] = PLACEMENT_NODATA;
+  for (const char* m : {"half_lo", "half_hi"}) {
+    const Result t = run(std::string("toggle_floorplan_module ") + m);
+    ASSERT_EQ(t.status, TCL_OK) << m << "\n" << t.out;
+  }
+  placementstate[0] = 10;
+  const std::vector<container_region> containers = containers_of(0);
+  ASSERT_GE(containers.size(), 2u);
+  check_placement_site(0);
+  rows[0].clear();
+  ASSERT_EQ(create_placement_rows(0), 0);
+  // Per module two one-cell groups stacked on the same spot of the module's frame.
+  std::vector<std::pair<hashref, std::string>> modules;
+  size_t groups = 0;
+  for (const char* name : {"half_lo", "half_hi"}) {
+    hashref m;
+    ASSERT_TRUE(design[0].modules.find(name, m));
+    bool region = false;
+    for (const container_region& c : containers) region |= c.module == m;
+    EXPECT_TRUE(region) << name << " has a region of its own";
+    for (int i = 0; i < 2; ++i) {
+      hashref cell;
+      const std::string full = design[0].modules.name(m) + "r" + std::to_string(i);
+      design[0].components.for_each([&](hashref c, auto&) {
+        const std::string n = design[0].components.name(c);
+        if (n.size() >= 3 && n.compare(n.size() - 3, 3, "/r" + std::to_string(i)) == 0 &&
+            n.find(name[5] == 'l' ? "lo" : "hi") != std::string::npos)
+          cell = c;
+      });
+      ASSERT_TRUE(design[0].components.valid(cell)) << full;
+      add_cellgroup(0, m, std::string(name) + "_g" + std::to_string(i), {cell}, 0, 1, 1, 9.6, 1, 0.0, 0);
+      ++groups;
+    }
+    modules.emplace_back(m, name);
+  }
+  const Result r = run("legalise_cellgroups -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // Every container reports its own two groups; the totals count each group once.
+  size_t numbered = 0;
+  for (size_t at = r.out.find("INFO: Clusters Number: 2\n"); at != std::string::npos;
+       at = r.out.find("INFO: Clusters Number: 2\n", at + 1))
+    ++numbered;
+  EXPECT_EQ(numbered, 2u) << r.out;
+  EXPECT_NE(r.out.find("INFO: Total Legal Clusters: " + std::to_string(groups) + "\n"), std::string::npos) << r.out;
+  number_cellgroup_clusters(0);
+  std::vector<double> WH;
+  ASSERT_EQ(get_clusters_WH(WH, 0), 0);
+  const uint64_t total = totalindexedgroups;
+  ASSERT_EQ(total, groups);
+  for (const auto& [m, name] : modules) {
+    const plmodule_record& box = plmodule(0, m);
+    std::vector<std::array<double, 4>> mine;
+    for (uint64_t k = 0; k < total; ++k) {
+      if (!(hashref{level0pmhashlist[k], level0pmhashdepthlist[k]} == m)) continue;
+      double x = 0, y = 0;
+      cellgroup_cluster_point(k, {}, 0, x, y);
+      mine.push_back({x, y, WH[k], WH[total + k]});
+      // The container's rectangle need not lie on the site grid: its region starts at the nearest
+      // site.
+      const double site = plsite.width / 2 + 1e-6;
+      EXPECT_GE(x, box.x - site) << name;
+      EXPECT_GE(y, box.y - 1e-6) << name;
+      EXPECT_LE(x + WH[k], box.x + box.width + site) << name << " " << x;
+      EXPECT_LE(y + WH[total + k], box.y + box.height + 1e-6) << name << " " << y;
+    }
+    ASSERT_EQ(mine.size(), 2u) << name;
+    const auto &a = mine[0], &b = mine[1];
+    EXPECT_TRUE(a[0] + a[2] <= b[0] + 1e-6 || b[0] + b[2] <= a[0] + 1e-6 || a[1] + a[3] <= b[1] + 1e-6 ||
+                b[1] + b[3] <= a[1] + 1e-6)
+        << name << ": " << a[0] << "," << a[1] << " " << b[0] << "," << b[1];
+  }
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
 }
 
 TEST_F(BoxLegalise, TierOfAClusterGoesToEveryDescendant) {
