@@ -19,6 +19,9 @@ struct mlplace_options {
   uint64_t iterations = 100;
   bool toplevelonly = false;
   bool cellgroups = false;  // structural clusters take part
+  // Timing-driven throughout: the cluster index of the cell groups, all-clique-edges rounds and
+  // the timed spreading loop of every step.
+  bool timed = false;
   int phase = 9;            // placement state of a completed run
 };
 
