@@ -172,10 +172,12 @@ bool place_step(const mlplace_options& o, int step) {
     GPtimingdriven = 1;
     placementstate[step] = 2;
   }
+  mlstep_hpwl_begin(step);
   const int done =
       KW2_lean_loop_hooked(o.timed ? mlstep_timed_spreading_hooks() : mlstep_spreading_hooks(), frame,
                            o.timed ? lean_loop_kind::mlscope_timed : lean_loop_kind::mlscope, o.solver, o.gradient,
                            o.iterations, o.qc, o.mc, o.terminator, step);
+  mlstep_hpwl_end();
   densitybinsx = KW2binsx;
   densitybinsy = KW2binsy;
   if (!done) {

@@ -57,9 +57,16 @@ void cellgroup_timing_weights(const spreading_frame&, int step, const slack_thre
   store_componentclusterindexhash_timing_weights(step, s.maximum, s.minimum, s.mean);
 }
 
+// The CC nets of a scope's cells apart from the rest while the scope is spread (mlstep_hpwl_begin).
+thread_local bool scopesplit = false;
+thread_local ccnet_hpwl_split split;
+
 // The whole design's wirelength: a step moves some objects, the measure stays comparable
-// between steps.
-double mlstep_hpwl(int step) { return totalindexedgroups != 0 ? cellgroup_hpwl(step) : flat_hpwl(step); }
+// between steps. Within a scope only the nets of its cells are measured again.
+double mlstep_hpwl(int step) {
+  if (scopesplit) return measure_ccnet_hpwl(split, step);
+  return totalindexedgroups != 0 ? cellgroup_hpwl(step) : flat_hpwl(step);
+}
 
 int mlstep_b2b(int solver, const spreading_frame& f, int step) {
   if (!f.scope) return 0;
@@ -119,6 +126,24 @@ void mlstep_before_timing(const spreading_frame& f, int step) {
 }
 
 }  // namespace
+
+void mlstep_hpwl_begin(int step) {
+  mlstep_hpwl_end();
+  // Only a scope's own cells move (its member clusters' cells included, before an analysis);
+  // the other measures keep the whole walk.
+  if (currentMLGPlevel != -2 || currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size() ||
+      GPHPWLtype != 0 || totalindexedgroups != 0)
+    return;
+  std::vector<hashref> cells;
+  get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
+  split = split_ccnet_hpwl(cells, step);
+  scopesplit = true;
+}
+
+void mlstep_hpwl_end() {
+  scopesplit = false;
+  split = ccnet_hpwl_split{};
+}
 
 const spreading_hooks& mlstep_spreading_hooks() {
   static const spreading_hooks h{mlstep_hpwl, mlstep_b2b, nullptr, mlstep_write_back, nullptr, nullptr};
