@@ -4,7 +4,9 @@
 // of them, the top level placed first), both runs from the same start with CG (solver 4) and FFTW smoothing. Arg 0
 // global_mlplace, Arg 1 global_timing_driven_mlplace. Counters: wall seconds of the run, the
 // TNS and WNS of report_timing after it (ps), the CC-net HPWL (um) and the members found outside
-// their parents' boxes.
+// their parents' boxes. Shared 8-core machine, load average 20-25: plain 12.6 s wall, TNS
+// -38,922, WNS -1.456, HPWL 647.1e3 um; timed 121.7 s wall (33.5 s CPU: 13 steps, up to four
+// analyses each), TNS -38,831, WNS -1.452, HPWL 657.7e3 um; no member outside its parent's box.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
