@@ -6,6 +6,9 @@
 // after it (um), and for the multi-level run the members found outside their parents' boxes.
 // Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
 // 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
+// With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
+// nets (load average 25-31): multi-level 858 s wall, 422 s CPU, HPWL 23.30e6 um (0.89x flat),
+// no member outside its box.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

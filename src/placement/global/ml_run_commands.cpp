@@ -1,6 +1,6 @@
 // The multi-level run commands: the design and hierarchy checks, the run switches and the run
 // line, then the run of ml_spreading.h (global_legal_mlplace legalising the boxes of each step).
-// The timing-weighted runs are not built yet: those commands stop after the checks.
+// The -timing_driven switch of the plain runs is not built yet: those stop after the checks.
 #include <tcl.h>
 
 #include <string>
@@ -40,6 +40,7 @@ struct mlrun_command {
   int phase;              // placement state after a completed run
   const char* kindrun = kMLGCP;  // the run named in the cluster-kind refusal
   bool parallel = false;         // the scopes of a level on threads of their own
+  bool timed = false;     // timing-driven throughout
 };
 
 std::string usage(const mlrun_command& c) {
@@ -135,6 +136,7 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
   o.terminator = r.terminator;
   o.iterations = r.iterations;
   o.cellgroups = c.cellgroups;
+  o.timed = c.timed;
   o.phase = c.phase;
   return global_mlplace_run(o, step) ? TCL_OK : TCL_ERROR;
 }
@@ -148,8 +150,8 @@ int mlrun_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
 constexpr mlrun_command kGlobalML{kMLGP, kMLGP, kMLGP, false, false, " ?-timing_driven?", true, true, 9};
 constexpr mlrun_command kGlobalMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, " ?-timing_driven?",
                                         true, true, 12};
-constexpr mlrun_command kTimedML{kMLGCP, "Global Placement", kMLGCP, false, false, "", false, false, 12};
-constexpr mlrun_command kTimedMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "", false, false, 12};
+constexpr mlrun_command kTimedML{kMLGCP, "Global Placement", kMLGCP, false, false, "", true, false, 12, true};
+constexpr mlrun_command kTimedMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "", true, false, 12, true};
 constexpr mlrun_command kLegalML{kMLGP, kMLGP, kMLGP, false, true,
                                  "\n-order <0 (all) | 1 (increasing) | 2 (decreasing) | 3 (centre-outwards)>\n"
                                  "?-timingdriven <longest | shortest>?\n",

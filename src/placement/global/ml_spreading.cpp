@@ -114,19 +114,28 @@ bool place_step(const mlplace_options& o, int step) {
     clear_QPBvectors(o.solver);
     clear_QPsolution(o.solver);
   };
-  if (!(o.cellgroups ? QP_setup_globals_only_mlclusters_cellgroups(step, t) : QP_setup_globals_only_mlclusters(step, t))) {
+  const bool grouped = o.cellgroups || o.timed;
+  if (!(grouped ? QP_setup_globals_only_mlclusters_cellgroups(step, t) : QP_setup_globals_only_mlclusters(step, t))) {
     release();
     return false;
   }
   set_mlclusters_members_location_as_scope_area_centre_for_B2B(t, step);
-  update_componentccBBshash_mlclusters_cellgroups(step);
+  // The timed rounds read no cached box (each rebuild measures the boxes it reads).
+  if (!o.timed) update_componentccBBshash_mlclusters_cellgroups(step);
   double start = wall_clock();
   qpnetmodel = NETMODEL_B2B;
   uint64_t r = 0;
   for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
     print_plain("DEBUG: B2B MLQP Iteration %lu\n", (unsigned long)r);
-    GPtimingdriven = 0;
-    if (!QP_resetup_B2B_mlclusters_cellgroups(o.solver, step, t)) {
+    int rebuilt = 0;
+    if (o.timed) {
+      rebuilt = QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(o.solver, step, t);
+    } else {
+      GPtimingdriven = 0;
+      rebuilt = useallcliqueedges == 1 ? QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(o.solver, step, t)
+                                       : QP_resetup_B2B_mlclusters_cellgroups(o.solver, step, t);
+    }
+    if (!rebuilt) {
       release();
       return false;
     }
@@ -136,8 +145,10 @@ bool place_step(const mlplace_options& o, int step) {
       release();
       return false;
     }
+    if (o.timed) refresh_view();
     set_mlclusters_members_origin_from_QPx_QPy_vectors(o.solver, t, step);
     reset_fixed_components_location_using_componentindexhash();
+    if (o.timed) continue;
     update_componentccBBshash_mlclusters_cellgroups(step);
     if (showgui && uiqpiterationinterval != 0 && r % uint64_t(uiqpiterationinterval) == 0) eco_update_drawbuffer();
   }
@@ -157,8 +168,16 @@ bool place_step(const mlplace_options& o, int step) {
   densitybinsy = KW2binsy;
   clear_QPsolution(o.solver);
   start = wall_clock();
-  const int done = KW2_lean_loop_hooked(mlstep_spreading_hooks(), frame, lean_loop_kind::mlscope, o.solver,
-                                        o.gradient, o.iterations, o.qc, o.mc, o.terminator, step);
+  if (o.timed) {
+    GPtimingdriven = 1;
+    placementstate[step] = 2;
+  }
+  mlstep_hpwl_begin(step);
+  const int done =
+      KW2_lean_loop_hooked(o.timed ? mlstep_timed_spreading_hooks() : mlstep_spreading_hooks(), frame,
+                           o.timed ? lean_loop_kind::mlscope_timed : lean_loop_kind::mlscope, o.solver, o.gradient,
+                           o.iterations, o.qc, o.mc, o.terminator, step);
+  mlstep_hpwl_end();
   densitybinsx = KW2binsx;
   densitybinsy = KW2binsy;
   if (!done) {
@@ -169,14 +188,14 @@ bool place_step(const mlplace_options& o, int step) {
   print_times(start, wall_clock());
   set_mlclusters_members_origin_from_points(t, step, KW2xy.data(), KW2xy.data() + frame.objects);
   reset_fixed_components_location_using_componentindexhash();
-  update_componentccBBshash_mlclusters_cellgroups(step);
+  if (!o.timed) update_componentccBBshash_mlclusters_cellgroups(step);
   if (o.toplevelonly) {
     // Only this level is placed: every member, down to the cells, at its cluster's place.
     setmlclustercomponentsasplaced = 1;
     set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
     setmlclustercomponentsasplaced = 0;
   }
-  if (o.cellgroups) save_clusters_origins(step);
+  if (grouped) save_clusters_origins(step);
   const std::vector<uint64_t> scope = t.scopemlclusters;
   release();
   return !o.legalise || o.legalise(scope);
@@ -237,7 +256,7 @@ int global_mlplace_run(const mlplace_options& o, int step) {
   reset_mlclusters_placed_flag(step);
   gpnetmodel = NETMODEL_B2B;
   enablesorteddrawbuffer = 0;
-  if (o.cellgroups) {
+  if (o.cellgroups || o.timed) {
     init_componentclusterindexhash(step);
     create_componentclusterindexhash(step);
     sclusterWH.clear();
@@ -247,7 +266,8 @@ int global_mlplace_run(const mlplace_options& o, int step) {
     KW2_reset_globals();
     clear_componentindexhash();
     clear_componentmlindexhash(mlscopetables);
-    if (o.cellgroups) {
+    clear_componentmlindexhash_timing_weights(mlscopetables);
+    if (o.cellgroups || o.timed) {
       clear_componentclusterindexhash();
       clear_level0grouplists();
     }
@@ -267,6 +287,7 @@ int global_mlplace_run(const mlplace_options& o, int step) {
   }
   if (!done) {
     release_run();
+    if (o.timed) GPtimingdriven = 0;
     return 0;
   }
   enablesorteddrawbuffer = 1;

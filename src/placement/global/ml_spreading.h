@@ -21,6 +21,9 @@ struct mlplace_options {
   uint64_t iterations = 100;
   bool toplevelonly = false;
   bool cellgroups = false;  // structural clusters take part
+  // Timing-driven throughout: the cluster index of the cell groups, all-clique-edges rounds and
+  // the timed spreading loop of every step.
+  bool timed = false;
   int phase = 9;            // placement state of a completed run
   // When set, called after each step with the clusters it numbered (currentMLGPlevel and
   // currentMLGPscope still the step's) to legalise their boxes; false ends the run.

@@ -8,6 +8,8 @@
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
 #include "placement/floorplan/blockages.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/ccbb_refresh.h"
@@ -55,12 +57,22 @@ void cellgroup_timing_weights(const spreading_frame&, int step, const slack_thre
   store_componentclusterindexhash_timing_weights(step, s.maximum, s.minimum, s.mean);
 }
 
+// The CC nets of a scope's cells apart from the rest while the scope is spread (mlstep_hpwl_begin).
+thread_local bool scopesplit = false;
+thread_local ccnet_hpwl_split split;
+
 // The whole design's wirelength: a step moves some objects, the measure stays comparable
-// between steps.
-double mlstep_hpwl(int step) { return totalindexedgroups != 0 ? cellgroup_hpwl(step) : flat_hpwl(step); }
+// between steps. Within a scope only the nets of its cells are measured again.
+double mlstep_hpwl(int step) {
+  if (scopesplit) return measure_ccnet_hpwl(split, step);
+  return totalindexedgroups != 0 ? cellgroup_hpwl(step) : flat_hpwl(step);
+}
 
 int mlstep_b2b(int solver, const spreading_frame& f, int step) {
-  return f.scope ? QP_resetup_B2B_mlclusters_cellgroups(solver, step, *f.scope) : 0;
+  if (!f.scope) return 0;
+  if (useallcliqueedges == 1 && plmlclustersexist[step] == 2)
+    return QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(solver, step, *f.scope);
+  return QP_resetup_B2B_mlclusters_cellgroups(solver, step, *f.scope);
 }
 
 void mlstep_write_back(int solver, const spreading_frame& f, int step) {
@@ -80,14 +92,67 @@ void mlstep_write_back(int solver, const spreading_frame& f, int step) {
     KW2xy[n + uint64_t(r)] = fc.y;
   }
   reset_fixed_components_location_using_componentindexhash();
-  // The step's rebuild measures its own boxes and nothing else in its loop reads the cache: the
-  // step refreshes it once after its loop instead of rebuilding the whole design's every pass.
+  // No cache refresh here: the rebuild is the loop's only reader of the net boxes and measures
+  // each box it reads at the present positions (b2b_mlclusters.h).
+}
+
+// The timed twin always rebuilds over all clique edges, weighted by the step's lists.
+int mlstep_timed_b2b(int solver, const spreading_frame& f, int step) {
+  if (!f.scope) return 0;
+  return plmlclustersexist[step] == 2
+             ? QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges(solver, step, *f.scope)
+             : QP_resetup_B2B_timing_weights_mlclusters_all_clique_edges(solver, step, *f.scope);
+}
+
+void mlstep_timing_weights(const spreading_frame& f, int step, const slack_thresholds& s) {
+  // The frame lends the step's record read-only to the kernels; its weight lists are the one
+  // part the loop renews.
+  if (f.scope)
+    store_componentmlindexhash_timing_weights(step, s.maximum, s.minimum, s.mean,
+                                              const_cast<mlscopetables_record&>(*f.scope));
+}
+
+// The analysis times cells, not clusters: every member stands where its cluster stands.
+void mlstep_before_timing(const spreading_frame& f, int step) {
+  if (!f.scope) return;
+  const int saved = setmlclustercomponentsasplaced;
+  setmlclustercomponentsasplaced = 1;
+  for (uint64_t m : f.scope->scopemlclusters) {
+    if (m >= mlclusters[step].size()) continue;
+    const mlclusters_record& r = mlclusters[step][size_t(m)];
+    set_mlcluster_members_location_as_parent_location(m, step, r.x, r.y);
+  }
+  setmlclustercomponentsasplaced = saved;
 }
 
 }  // namespace
 
+void mlstep_hpwl_begin(int step) {
+  mlstep_hpwl_end();
+  // Only a scope's own cells move (its member clusters' cells included, before an analysis);
+  // the other measures keep the whole walk.
+  if (currentMLGPlevel != -2 || currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size() ||
+      GPHPWLtype != 0 || totalindexedgroups != 0)
+    return;
+  std::vector<hashref> cells;
+  get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
+  split = split_ccnet_hpwl(cells, step);
+  scopesplit = true;
+}
+
+void mlstep_hpwl_end() {
+  scopesplit = false;
+  split = ccnet_hpwl_split{};
+}
+
 const spreading_hooks& mlstep_spreading_hooks() {
   static const spreading_hooks h{mlstep_hpwl, mlstep_b2b, nullptr, mlstep_write_back, nullptr, nullptr};
+  return h;
+}
+
+const spreading_hooks& mlstep_timed_spreading_hooks() {
+  static const spreading_hooks h{mlstep_hpwl,       mlstep_timed_b2b,      nullptr, mlstep_write_back,
+                                 mlstep_timing_weights, mlstep_before_timing};
   return h;
 }
 

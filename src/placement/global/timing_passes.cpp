@@ -13,9 +13,13 @@ timing_schedule start_timing_schedule() {
   return t;
 }
 
+bool timing_schedule_due(const timing_schedule& t) {
+  return t.analyses < tdplacemaxstaiterations && t.countdown == tdplacestaiterationinterval;
+}
+
 bool timing_schedule_pass(timing_schedule& t, bool publish, int step) {
   if (t.analyses >= tdplacemaxstaiterations) return false;
-  if (t.countdown != tdplacestaiterationinterval) {
+  if (!timing_schedule_due(t)) {
     ++t.countdown;
     return false;
   }

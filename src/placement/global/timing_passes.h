@@ -18,6 +18,8 @@ struct timing_schedule {
 
 // A schedule whose first pass analyses.
 timing_schedule start_timing_schedule();
+// Whether this pass's turn will analyse (the design can be made ready for the analysis first).
+bool timing_schedule_due(const timing_schedule& t);
 // One pass's turn. True when an analysis ran: the design re-timed through the console command
 // (which also back-annotates and keeps the slack tables the weights read), then TNS, WNS and the
 // slack triple; with `publish` the triple also lands in tdmaxslack, tdminslack, tdslackthreshold

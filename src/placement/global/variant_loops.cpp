@@ -297,7 +297,8 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
       m.previouswns = m.wns;
     }
     if (timed(v)) {
-      if (timing_schedule_pass(schedule, v == variant::timed, step)) {
+      if (h.before_timing && timing_schedule_due(schedule)) h.before_timing(f, step);
+      if (timing_schedule_pass(schedule, v == variant::timed || v == variant::mlscope_timed, step)) {
         m.tns = schedule.tns;
         m.wns = schedule.wns;
         if (h.timing_weights) h.timing_weights(f, step, schedule.slacks);

@@ -385,6 +385,28 @@ double compute_placement_connections_cost(int noFI, int step) {
   return cost;
 }
 
+namespace {
+
+// The CC net of placed component c (its box with its placed members); false for a component
+// that is not placed or whose net is a top-level output's (measured with the port's net).
+bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, std::vector<uint64_t>& ports, int step,
+                        double& hpwl) {
+  if (!(t[c].state & CC_PLACED)) return false;
+  ports.clear();
+  if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return false;
+  const placement_position own = component_location(c, step);
+  box b(own.x, own.y);
+  for (const hashref m : t[c].cc)
+    if (placed(m, step)) {
+      const placement_position p = component_location(m, step);
+      b.add(p.x, p.y);
+    }
+  hpwl = b.hpwl();
+  return true;
+}
+
+}  // namespace
+
 double compute_placement_connections_cost_CCs_HPWL(int step) {
   THPWL = IOHPWL = 0;
   add_port_nets(moduleportscc[step], step);
@@ -393,18 +415,69 @@ double compute_placement_connections_cost_CCs_HPWL(int step) {
     const bool reverse = topmodulecomponentshash[step].built();
     std::vector<uint64_t> ports;
     design[step].components.for_each([&](hashref c, auto&) {
-      if (!(t[c].state & CC_PLACED)) return;
-      ports.clear();
-      if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return;
-      const placement_position own = component_location(c, step);
-      box b(own.x, own.y);
-      for (const hashref m : t[c].cc)
-        if (placed(m, step)) {
-          const placement_position p = component_location(m, step);
-          b.add(p.x, p.y);
-        }
-      THPWL += b.hpwl();
+      double h = 0;
+      if (component_net_hpwl(c, t, reverse, ports, step, h)) THPWL += h;
     });
+  }
+  print_hpwl();
+  return THPWL;
+}
+
+ccnet_hpwl_split split_ccnet_hpwl(const std::vector<hashref>& movers, int step) {
+  ccnet_hpwl_split s;
+  const DesignStep& d = design[step];
+  SideTable<char> moving(SideTableKind::Component, 0, step);
+  moving.build_like(d.components, step);
+  auto moves = [&](hashref c) {
+    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
+  };
+  for (hashref c : movers)
+    if (c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket)) moving[c] = 1;
+  if (const auto& records = moduleportscc[step]) {
+    const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
+    for (uint64_t p = 0; p < ports; ++p) {
+      const auto& list = (*records)[p].cc;
+      if (list.empty()) continue;
+      const bool touched = std::any_of(list.begin(), list.end(), [&](const ccport_entry& e) {
+        return e.type == CC_ENTRY_COMPONENT && moves(e.ref);
+      });
+      if (touched)
+        s.ports.push_back(p);
+      else
+        s.stillports += port_net_hpwl(p, list, step);
+    }
+  }
+  if (cccomponenthash[step]) {
+    const CCComponentTable& t = *cccomponenthash[step];
+    const bool reverse = topmodulecomponentshash[step].built();
+    std::vector<uint64_t> ports;
+    d.components.for_each([&](hashref c, auto&) {
+      const bool touched = moves(c) || std::any_of(t[c].cc.begin(), t[c].cc.end(), moves);
+      double h = 0;
+      if (touched)
+        s.nets.push_back(c);
+      else if (component_net_hpwl(c, t, reverse, ports, step, h))
+        s.still += h;
+    });
+  }
+  return s;
+}
+
+double measure_ccnet_hpwl(const ccnet_hpwl_split& s, int step) {
+  THPWL = s.stillports;
+  if (const auto& records = moduleportscc[step])
+    for (uint64_t p : s.ports)
+      if (p < records->size()) THPWL += port_net_hpwl(p, (*records)[p].cc, step);
+  IOHPWL = THPWL;
+  THPWL += s.still;
+  if (cccomponenthash[step]) {
+    const CCComponentTable& t = *cccomponenthash[step];
+    const bool reverse = topmodulecomponentshash[step].built();
+    std::vector<uint64_t> ports;
+    for (hashref c : s.nets) {
+      double h = 0;
+      if (component_net_hpwl(c, t, reverse, ports, step, h)) THPWL += h;
+    }
   }
   print_hpwl();
   return THPWL;

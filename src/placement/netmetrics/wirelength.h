@@ -26,6 +26,16 @@ double compute_placement_connections_cost(int noFI, int step);
 // THPWL over the CC nets / over the pin-level nets; both set THPWL and IOHPWL and print them.
 double compute_placement_connections_cost_CCs_HPWL(int step);
 double compute_placement_connections_cost_HPWL(int step);
+// The CC-net measure over a run in which only `movers` change place or placed state: the nets
+// none of them is on are measured once by the split, the others by every measure, which gives
+// the whole design's THPWL and IOHPWL (and their lines) at the cost of the movers' nets.
+struct ccnet_hpwl_split {
+  double still = 0, stillports = 0;  // internal and port nets without a mover
+  std::vector<hashref> nets;         // the sources of the internal nets with a mover
+  std::vector<uint64_t> ports;       // the port nets with a mover
+};
+ccnet_hpwl_split split_ccnet_hpwl(const std::vector<hashref>& movers, int step);
+double measure_ccnet_hpwl(const ccnet_hpwl_split& s, int step);
 // The pin-level measure without its lines.
 double measure_placement_HPWL(int step);
 

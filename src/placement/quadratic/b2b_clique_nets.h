@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "placement/ccnets/cc_model.h"
@@ -36,6 +37,22 @@ struct SystemStamps {
 
 inline bool on_bound(double v, double lo, double hi) { return v == lo || v == hi; }
 
+// Whether a sink's systems hold an object without a row as a fixed point (multi-level steps:
+// the objects outside the step pull from where they stand); otherwise such an edge is dropped.
+template <class Sink>
+struct outside_is_fixed : std::false_type {};
+
+// The edge between two objects of a net in direction d.
+template <class Sink>
+void object_edge(int d, const CliqueObject& a, const CliqueObject& b, double w, Sink& sink) {
+  if (outside_is_fixed<std::remove_const_t<Sink>>::value && (a.row < 0 || b.row < 0)) {
+    if (b.row >= 0) sink.anchor(d, b.row, w, d == 0 ? a.x : a.y);
+    else if (a.row >= 0) sink.anchor(d, a.row, w, d == 0 ? b.x : b.y);
+    return;
+  }
+  sink.edge(d, a.row, b.row, w);
+}
+
 // The member pairs of a net's objects (size: the net size the weights use).
 template <class Sink>
 void clique_pairs(const std::vector<CliqueObject>& objs, const netBB_record& bb, uint64_t size, double closeness,
@@ -44,9 +61,9 @@ void clique_pairs(const std::vector<CliqueObject>& objs, const netBB_record& bb,
     for (size_t b = a + 1; b < objs.size(); ++b) {
       const CliqueObject &A = objs[a], &B = objs[b];
       if ((on_bound(A.x, bb.xmin, bb.xmax) || on_bound(B.x, bb.xmin, bb.xmax)) && std::fabs(A.x - B.x) > closeness)
-        sink.edge(0, A.row, B.row, B2B_edge_weight(A.x, B.x, size) * A.factor);
+        object_edge(0, A, B, B2B_edge_weight(A.x, B.x, size) * A.factor, sink);
       if ((on_bound(A.y, bb.ymin, bb.ymax) || on_bound(B.y, bb.ymin, bb.ymax)) && std::fabs(A.y - B.y) > closeness)
-        sink.edge(1, A.row, B.row, B2B_edge_weight(A.y, B.y, size) * A.factor);
+        object_edge(1, A, B, B2B_edge_weight(A.y, B.y, size) * A.factor, sink);
     }
 }
 
@@ -57,9 +74,9 @@ void clique_source_net(const CliqueObject& self, const std::vector<CliqueObject>
                        uint64_t size, double closeness, Sink& sink) {
   for (const CliqueObject& m : objs) {
     if (on_bound(self.x, bb.xmin, bb.xmax) || on_bound(m.x, bb.xmin, bb.xmax))
-      sink.edge(0, self.row, m.row, B2B_edge_weight(self.x, m.x, size) * self.factor);
+      object_edge(0, self, m, B2B_edge_weight(self.x, m.x, size) * self.factor, sink);
     if (on_bound(self.y, bb.ymin, bb.ymax) || on_bound(m.y, bb.ymin, bb.ymax))
-      sink.edge(1, self.row, m.row, B2B_edge_weight(self.y, m.y, size) * self.factor);
+      object_edge(1, self, m, B2B_edge_weight(self.y, m.y, size) * self.factor, sink);
   }
   clique_pairs(objs, bb, size, closeness, sink);
 }

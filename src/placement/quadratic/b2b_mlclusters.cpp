@@ -13,12 +13,15 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
@@ -215,27 +218,85 @@ void port_edge(uint64_t a, int as, uint64_t b, int bs, int af, int bf, int direc
 
 }  // namespace
 
-int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables_record& t) {
+namespace {
+
+// The checks every multi-level rebuild makes first, each with its line; true when all hold.
+bool mlstep_rebuild_inputs(int step, const mlscopetables_record& t) {
   if (!moduleportscc[step]) {
     print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
-    return 0;
+    return false;
   }
   if (!cccomponenthash[step]) {
     print_plain("ERROR: CCs are Empty - Cannot Setup QP without CCs Extracted!\n");
-    return 0;
+    return false;
   }
   if (!t.componentmlindexhash) {
     print_plain("ERROR: Multi-Level Components are Empty - Cannot Re-Setup QP B2B!\n");
-    return 0;
+    return false;
   }
   if (CCstate[step] != CC_GATEOUT) {
     print_plain("%s\n", kB2BModeError);
-    return 0;
+    return false;
   }
   if (!cccomponenthashaux[step]) {
     print_plain("ERROR: Auxiliary componentCCsALL do NOT exist - Cannot Re-Setup QP B2B!\n");
-    return 0;
+    return false;
   }
+  return true;
+}
+
+// The net sources a rebuild of the step visits: in level mode every component; in scope mode
+// (with its line) the scope's cells and their neighbours in componentCCsALL, each once.
+template <class F>
+void for_each_mlstep_source(int step, int64_t level, F&& source) {
+  DesignStep& d = design[step];
+  const bool isscope = currentMLGPlevel == -2 && currentMLGPscope >= 0 &&
+                       uint64_t(currentMLGPscope) < mlclusters[step].size();
+  if (!isscope) {
+    d.components.for_each([&](hashref c, auto&) { source(c); });
+    return;
+  }
+  const mlclusters_record& r = mlclusters[step][size_t(currentMLGPscope)];
+  print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
+              "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
+              (unsigned long)currentMLGPscope, long(level + 1),
+              (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
+              r.width, r.height);
+  std::vector<hashref> cells;
+  get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
+  const auto& aux = *cccomponenthashaux[step];
+  SideTable<char> seen(SideTableKind::Component, 0, step);
+  seen.build_like(d.components, step);
+  auto once = [&](hashref c) {
+    if (c.bucket >= seen.bucketcount() || c.slot < 0 || c.slot >= seen.depth(c.bucket) || seen[c]) return;
+    seen[c] = 1;
+    source(c);
+  };
+  for (hashref c : cells) {
+    if (c.bucket >= aux.bucketcount() || c.slot < 0 || c.slot >= aux.depth(c.bucket) || aux[c].cc.empty()) continue;
+    once(c);
+    for (const hashref m : aux[c].cc) once(m);
+  }
+}
+
+// The box of the net a rebuild is about to stamp. Every pass moves the step's objects, so a
+// cached box is of an earlier pass (its bounds pick the wrong pairs): the entry is measured
+// afresh here, and so the cache holds the boxes of the present positions after every rebuild.
+void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step) {
+  auto& cache = componentccBBshash[step];
+  if (enableccBBs == 1 && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
+    (*cache)[c].size = ~uint64_t(0);
+  lists.clear();
+  if (groups)
+    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, 0, step);
+  else
+    get_unique_cccomponenthash_net_BB_and_size_mlclusters(c, int(level), bb, lists, 0, step);
+}
+
+}  // namespace
+
+int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables_record& t) {
+  if (!mlstep_rebuild_inputs(step, t)) return 0;
   if (type == 0) {
     print_error("ERROR: GSL Dense Systems are not supported by the B2B Edge Enumeration - Cannot Re-Setup QP B2B!\n");
     return 0;
@@ -244,17 +305,14 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   if (type < 1 || type > 4) return 1;
   if (plmlclustersexist[step] == 2 && sclusterWH.empty()) get_clusters_WH(sclusterWH, step);
   const int64_t level = mlstep_effective_level(step);
-  const bool isscope = currentMLGPlevel == -2 && currentMLGPscope >= 0 &&
-                       uint64_t(currentMLGPscope) < mlclusters[step].size();
   const ml_rebuild saved = current;
   current = ml_rebuild{&t, level};
   DesignStep& d = design[step];
   netBB_record bb;
   cluster_net_lists lists;
-  auto source = [&](hashref c) {
+  for_each_mlstep_source(step, level, [&](hashref c) {
     if (!d.components.valid(c) || !cc_list(c, step)) return;
-    lists.clear();
-    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, 0, step);
+    fresh_net_box(c, level, true, bb, lists, step);
     if (bb.size == 0 || bb.ionet == 1) return;
     enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0,
                                                                bb.size, lists.flags.data(), lists.flags.size(), 0,
@@ -264,33 +322,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
                                                                bb.size, lists.flags.data(), lists.flags.size(), 1,
                                                                nullptr, nullptr, nullptr, nullptr, step,
                                                                component_edge);
-  };
-  if (isscope) {
-    const mlclusters_record& r = mlclusters[step][size_t(currentMLGPscope)];
-    print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
-                "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
-                (unsigned long)currentMLGPscope, long(level + 1),
-                (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
-                r.width, r.height);
-    // Only the nets the scope's cells drive and those of their neighbours, each net once.
-    std::vector<hashref> cells;
-    get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
-    const auto& aux = *cccomponenthashaux[step];
-    SideTable<char> seen(SideTableKind::Component, 0, step);
-    seen.build_like(d.components, step);
-    auto once = [&](hashref c) {
-      if (c.bucket >= seen.bucketcount() || c.slot < 0 || c.slot >= seen.depth(c.bucket) || seen[c]) return;
-      seen[c] = 1;
-      source(c);
-    };
-    for (hashref c : cells) {
-      if (c.bucket >= aux.bucketcount() || c.slot < 0 || c.slot >= aux.depth(c.bucket) || aux[c].cc.empty()) continue;
-      once(c);
-      for (const hashref m : aux[c].cc) once(m);
-    }
-  } else {
-    d.components.for_each([&](hashref c, auto&) { source(c); });
-  }
+  });
   const unsigned long ports = QP_port_count(step);
   for (unsigned long k = 0; k < ports; ++k) {
     lists.clear();
@@ -309,6 +341,121 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   }
   current = saved;
   return 1;
+}
+
+int get_component_scope_index_location_and_timing_weight_as_mlclusters_member(hashref c, int64_t level, int64_t& row,
+                                                                               double& x, double& y, double& weight,
+                                                                               const mlscopetables_record& t,
+                                                                               int step) {
+  const int inside = get_component_scope_and_index_location_as_mlclusters_member(c, level, row, x, y, t, step);
+  weight = inside ? mlstep_row_timing_weight(t, row) : 1.0;
+  return inside;
+}
+
+namespace {
+
+// The sink of the multi-level systems: an object outside the step is a fixed point.
+struct MLStamps : b2b_internal::SystemStamps {};
+
+}  // namespace
+
+template <>
+struct b2b_internal::outside_is_fixed<MLStamps> : std::true_type {};
+
+namespace {
+
+// The all-clique-edges rebuild of a step: every object resolved by the member lookup (outside
+// the step a fixed point at its representative's point); `timed`: every edge of a net times the
+// weight of its source's object from the step's lists, a port edge its entry's, a pair of port
+// entries its first entry's, as in the flat and clustered timed rebuilds.
+int ml_clique_rebuild(int type, int step, const mlscopetables_record& t, bool groups, bool timed) {
+  if (!mlstep_rebuild_inputs(step, t)) return 0;
+  if (!allocate_QPsystems(type, mlstep_order(t))) return 0;
+  if (groups && plmlclustersexist[step] == 2 && sclusterWH.empty()) get_clusters_WH(sclusterWH, step);
+  const int64_t level = mlstep_effective_level(step);
+  const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
+  const MLStamps sink{{type}};
+  auto object = [&](hashref c, bool weighed) {
+    b2b_internal::CliqueObject o{-1, 0, 0, 1.0};
+    double w = 1.0;
+    get_component_scope_index_location_and_timing_weight_as_mlclusters_member(c, level, o.row, o.x, o.y, w, t, step);
+    if (timed && weighed) o.factor = w;
+    return o;
+  };
+  // uniquifyclusterccs 0 weighs a net by every member met, an object's repeats too.
+  auto counted = [](uint64_t measured, const cluster_net_lists& lists) {
+    return uniquifyclusterccs == 1 ? measured : uint64_t(lists.flags.size()) + 1;
+  };
+  auto ignored = [](const cluster_net_lists& lists, size_t k) { return k < lists.flags.size() && lists.flags[k] == 1; };
+  DesignStep& d = design[step];
+  netBB_record bb;
+  cluster_net_lists lists;
+  std::vector<b2b_internal::CliqueObject> objs;
+  for_each_mlstep_source(step, level, [&](hashref c) {
+    const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
+    if (!list) return;
+    fresh_net_box(c, level, groups, bb, lists, step);
+    if (bb.size == 0 || bb.ionet == 1) return;
+    const uint64_t p = counted(bb.size, lists);
+    if (p < 2) return;
+    const b2b_internal::CliqueObject self = object(c, true);
+    bool any = self.row >= 0;
+    objs.clear();
+    for (size_t j = 0; j < list->size(); ++j) {
+      if (ignored(lists, j)) continue;
+      b2b_internal::CliqueObject o = object((*list)[j], false);
+      o.factor = self.factor;
+      any = any || o.row >= 0;
+      objs.push_back(o);
+    }
+    // A net wholly outside the step moves nothing in it.
+    if (any) b2b_internal::clique_source_net(self, objs, bb, p, closeness, sink);
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    lists.clear();
+    if (groups)
+      get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(k, int(level), bb, sclusterWH, lists, 0, step);
+    else
+      get_moduleportscc_net_BB_and_size_mlclusters(k, int(level), bb, lists, 0, step);
+    if (bb.size == 0) continue;
+    const std::vector<ccport_entry>* list = port_list(k, step);
+    if (!list) {
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      continue;
+    }
+    const uint64_t p = counted(bb.size, lists);
+    if (p < 2) continue;
+    double px = 0, py = 0;
+    moduleport_point(k, step, px, py);
+    objs.clear();
+    for (size_t e = 0; e < list->size(); ++e) {
+      if ((*list)[e].type != CC_ENTRY_COMPONENT || ignored(lists, e)) continue;
+      // An entry outside the step gets no pin edge (its anchor has no row) but pulls the others.
+      objs.push_back(object((*list)[e].ref, true));
+    }
+    b2b_internal::clique_anchored_net(px, py, objs, bb, p, closeness, sink);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(int type, int step, const mlscopetables_record& t) {
+  return ml_clique_rebuild(type, step, t, true, false);
+}
+
+int QP_resetup_B2B_mlclusters_all_clique_edges(int type, int step, const mlscopetables_record& t) {
+  return ml_clique_rebuild(type, step, t, false, false);
+}
+
+int QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges(int type, int step,
+                                                                         const mlscopetables_record& t) {
+  return ml_clique_rebuild(type, step, t, true, true);
+}
+
+int QP_resetup_B2B_timing_weights_mlclusters_all_clique_edges(int type, int step, const mlscopetables_record& t) {
+  return ml_clique_rebuild(type, step, t, false, true);
 }
 
 std::vector<double> mlstep_object_sizes(const mlscopetables_record& t, int step) {

@@ -44,6 +44,27 @@ int get_component_scope_and_index_location_as_mlclusters_member(hashref c, int64
 // 1 rebuilt; 0 after its ERROR line with the previous systems kept.
 int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables_record& t = mlscopetables);
 
+// The lookup above with the timing weight of the object that stands for the component (from the
+// step's weight lists; 1 outside the step).
+int get_component_scope_index_location_and_timing_weight_as_mlclusters_member(hashref c, int64_t level, int64_t& row,
+                                                                               double& x, double& y, double& weight,
+                                                                               const mlscopetables_record& t,
+                                                                               int step);
+
+// The all-clique-edges rebuilds of the step (every type): every pair of a net's objects with one
+// on a bound of the net, objects outside the step as fixed points; with the cell-group clusters
+// as objects, or over the multi-level clusters alone. 1 rebuilt; 0 after its ERROR line with the
+// previous systems kept.
+int QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(int type, int step,
+                                                          const mlscopetables_record& t = mlscopetables);
+int QP_resetup_B2B_mlclusters_all_clique_edges(int type, int step, const mlscopetables_record& t = mlscopetables);
+// The same with every edge of a net times its source object's timing weight from the step's
+// weight lists (store_componentmlindexhash_timing_weights after each analysis).
+int QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges(
+    int type, int step, const mlscopetables_record& t = mlscopetables);
+int QP_resetup_B2B_timing_weights_mlclusters_all_clique_edges(int type, int step,
+                                                              const mlscopetables_record& t = mlscopetables);
+
 // Sizes of the step's rows (widths, then heights): a component's cell (turned with it), a
 // cluster's box, a cell-group cluster's block.
 std::vector<double> mlstep_object_sizes(const mlscopetables_record& t, int step);

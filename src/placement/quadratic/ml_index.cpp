@@ -14,6 +14,8 @@
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "shell/messages.h"
+#include "timing/optimisation/group_weights.h"
+#include "timing/propagation/timing_weights.h"
 
 using namespace qp_internal;
 
@@ -43,6 +45,49 @@ void clear_componentmlindexhash(mlscopetables_record& t) {
   t.componentmltypeindexhash.reset();
   for (auto& stamps : t.markstamps) stamps.reset();
   t.markgeneration = 0;
+}
+
+void store_componentmlindexhash_timing_weights(int step, double maxslack, double minslack, double threshold,
+                                               mlscopetables_record& t) {
+  const slack_thresholds s{maxslack, minslack, threshold};
+  const uint64_t nc = t.totalindexedcomponentsatmlscope, nm = t.totalindexedmlclustersatmlscope;
+  const uint64_t ng = t.totalindexedgroupsatmlscope;
+  // Sized to the step's own lists: weights of an earlier step would be read against other rows.
+  t.scopemlcomponentstimingweightlist.assign(std::min<uint64_t>(nc, t.scopemlcomponenthash.size()), 1.0);
+  t.scopemlclusterstimingweightlist.assign(std::min<uint64_t>(nm, t.scopemlclusters.size()), 1.0);
+  t.scopeclusterstimingweightlist.assign(std::min<uint64_t>(ng, t.scopeclusters.size()), 1.0);
+  for (size_t i = 0; i < t.scopemlcomponentstimingweightlist.size(); ++i)
+    t.scopemlcomponentstimingweightlist[i] = get_component_timing_weight(step, t.scopemlcomponenthash[i], s, true);
+  for (size_t i = 0; i < t.scopemlclusterstimingweightlist.size(); ++i)
+    t.scopemlclusterstimingweightlist[i] = get_mlcluster_timing_weight(step, int64_t(t.scopemlclusters[i]), s);
+  for (size_t i = 0; i < t.scopeclusterstimingweightlist.size(); ++i) {
+    const uint64_t k = t.scopeclusters[i];
+    if (k >= level0cellgrouplist.size() || k >= level0pmhashlist.size() || k >= level0pmhashdepthlist.size())
+      continue;
+    t.scopeclusterstimingweightlist[i] =
+        get_cluster_timing_weight(step, level0cellgrouplist[k], hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}, s);
+  }
+}
+
+void clear_componentmlindexhash_timing_weights(mlscopetables_record& t) {
+  std::vector<double>().swap(t.scopemlcomponentstimingweightlist);
+  std::vector<double>().swap(t.scopemlclusterstimingweightlist);
+  std::vector<double>().swap(t.scopeclusterstimingweightlist);
+}
+
+double mlstep_row_timing_weight(const mlscopetables_record& t, int64_t row) {
+  if (row < 0) return 1.0;
+  uint64_t r = uint64_t(row);
+  const uint64_t nc = t.totalindexedcomponentsatmlscope, nm = t.totalindexedmlclustersatmlscope;
+  const std::vector<double>* list = &t.scopemlcomponentstimingweightlist;
+  if (r >= nc + nm) {
+    list = &t.scopeclusterstimingweightlist;
+    r -= nc + nm;
+  } else if (r >= nc) {
+    list = &t.scopemlclusterstimingweightlist;
+    r -= nc;
+  }
+  return r < list->size() ? (*list)[size_t(r)] : 1.0;
 }
 
 namespace {

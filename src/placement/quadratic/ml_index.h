@@ -32,6 +32,9 @@ struct mlscopetables_record {
   // three design-sized tables, so numbering the scopes of a level costs their neighbourhoods.
   std::unique_ptr<SideTable<uint32_t>> markstamps[3];
   uint32_t markgeneration = 0;
+  // Timing weights of the three object lists, from the latest analysis of a timed step.
+  std::vector<double> scopemlcomponentstimingweightlist, scopemlclusterstimingweightlist,
+      scopeclusterstimingweightlist;
 };
 extern mlscopetables_record mlscopetables;
 
@@ -40,6 +43,13 @@ enum mlnumbering_use { MLNUMBER_PLACE = 0, MLNUMBER_REPORT = 1 };
 // Fresh object and type tables for the step (every id -1, every type 0), and fresh rows.
 void init_componentmlindexhash(mlscopetables_record& t, int step);
 void clear_componentmlindexhash(mlscopetables_record& t);
+// One timing weight per object of the step under the slack triple of the latest analysis: a
+// component's own, a cluster's most critical member's, a cell-group cluster's likewise.
+void store_componentmlindexhash_timing_weights(int step, double maxslack, double minslack, double threshold,
+                                               mlscopetables_record& t = mlscopetables);
+void clear_componentmlindexhash_timing_weights(mlscopetables_record& t = mlscopetables);
+// The weight of row `row` of the step (1 for a row outside it or before any analysis).
+double mlstep_row_timing_weight(const mlscopetables_record& t, int64_t row);
 // Numbers level index `level` (< 0: no multi-level clusters) of the step into `t`, with its
 // report; the rectangle is the core. A component without connections is warned about and, for a
 // placement, put at (0, 0); the reports change nothing and head their tally of connections.

@@ -147,6 +147,95 @@ TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
   }
 }
 
+TEST_F(MLB2B, AllCliqueRebuildsGiveTheFlatSystemsTimesTheSourceWeight) {
+  // Untimed: the flat all-clique systems. Timed with every object weighing w: every entry, port
+  // edges and right-hand sides included, w times as large.
+  Keyed flat[2];
+  std::map<std::string, double> flatb[2];
+  ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  remove_QPmatrices_duplicates(2);
+  for (int d = 0; d < 2; ++d) read(flat[d], flatb[d], d);
+  release_qp_run();
+  for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  currentMLGPlevel = 0;
+  currentMLGPscope = -2;
+  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  struct Case {
+    const char* what;
+    int (*rebuild)(int, int, const mlscopetables_record&);
+    double weight;  // of every object; 0: no weight lists
+  };
+  const Case cases[] = {
+      {"with cell groups", QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges, 1.0},
+      {"clusters only", QP_resetup_B2B_mlclusters_all_clique_edges, 1.0},
+      {"timed, no analysis yet", QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges, 0.0},
+      {"timed, weight 1", QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges, 1.0},
+      {"timed, weight 2.5", QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges, 2.5},
+      {"timed clusters only, weight 4", QP_resetup_B2B_timing_weights_mlclusters_all_clique_edges, 4.0},
+  };
+  for (const Case& c : cases) {
+    const bool timed = c.rebuild == QP_resetup_B2B_timing_weights_mlclusters_cellgroups_all_clique_edges ||
+                       c.rebuild == QP_resetup_B2B_timing_weights_mlclusters_all_clique_edges;
+    clear_componentmlindexhash_timing_weights(mlscopetables);
+    if (c.weight > 0) mlscopetables.scopemlclusterstimingweightlist.assign(5, c.weight);
+    const double scale = timed && c.weight > 0 ? c.weight : 1.0;
+    ASSERT_EQ(c.rebuild(2, 0, mlscopetables), 1) << c.what;
+    remove_QPmatrices_duplicates(2);
+    for (int d = 0; d < 2; ++d) {
+      Keyed ml;
+      std::map<std::string, double> mlb;
+      read(ml, mlb, d);
+      ASSERT_EQ(ml.size(), flat[d].size()) << c.what;
+      for (const auto& [key, v] : flat[d])
+        EXPECT_NEAR(ml[key], scale * v, 1e-12 * std::fabs(scale * v)) << c.what << " " << key.first;
+      for (const auto& [key, v] : flatb[d])
+        EXPECT_NEAR(mlb[key], scale * v, 1e-12 * std::fabs(scale * v) + 1e-15) << c.what << " " << key;
+    }
+  }
+  clear_componentmlindexhash_timing_weights(mlscopetables);
+}
+
+TEST_F(MLB2B, RebuildAfterAMoveReadsTheBoxesOfThePresentPositions) {
+  // With the box cache on, a rebuild after the objects moved must stamp the same systems as one
+  // that measures every box: u2 moved past u3 becomes the bound of u1's net.
+  enableccBBs = 1;
+  for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  currentMLGPlevel = 0;
+  currentMLGPscope = -2;
+  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  using Rebuild = int (*)(int, int, const mlscopetables_record&);
+  for (Rebuild rebuild : {Rebuild(QP_resetup_B2B_mlclusters_cellgroups),
+                          Rebuild(QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges)}) {
+    update_componentccBBshash_mlclusters_cellgroups(0);
+    ASSERT_EQ(rebuild(2, 0, mlscopetables), 1);
+    mlclusters_record& u2 = mlclusters[0][size_t((*mlscopetables.componentmlindexhash)[component("u2")])];
+    const double x = u2.x, y = u2.y;
+    u2.x = 44;
+    u2.y = 6;
+    Keyed cached[2], fresh[2];
+    std::map<std::string, double> cachedb[2], freshb[2];
+    ASSERT_EQ(rebuild(2, 0, mlscopetables), 1);
+    remove_QPmatrices_duplicates(2);
+    for (int d = 0; d < 2; ++d) read(cached[d], cachedb[d], d);
+    enableccBBs = 0;
+    ASSERT_EQ(rebuild(2, 0, mlscopetables), 1);
+    enableccBBs = 1;
+    remove_QPmatrices_duplicates(2);
+    for (int d = 0; d < 2; ++d) {
+      read(fresh[d], freshb[d], d);
+      EXPECT_EQ(cached[d], fresh[d]) << d;
+      EXPECT_EQ(cachedb[d], freshb[d]) << d;
+    }
+    u2.x = x;
+    u2.y = y;
+  }
+}
+
 TEST_F(MLB2B, WirelengthRoundsWalkTheHierarchyTopDown) {
   const hashref u2 = component("u2"), u3 = component("u3"), u4 = component("u4"), u5 = component("u5");
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone.
@@ -245,7 +334,9 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
       {"global_mlplace_cellgroups -solver 4 -gradient 3",
        "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
        "cannot be performed at this point."},
-      {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
+      {"global_timing_driven_mlplace_cellgroups -solver 4 -gradient 3",
+       "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
+       "cannot be performed at this point."},
       {"global_mlplace_cellgroups_MT_single_thread -solver 4 -gradient 3",
        "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
        "cannot be performed at this point."},

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,13 @@
 #include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/wirelength.h"
+#include "placement/placement_positions.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/quadratic/b2b_mlclusters.h"
+#include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -380,7 +387,6 @@ TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
   const Case cases[] = {
       {"global_mlplace -solver 4 -gradient 3 -timing_driven",
        "ERROR: Timing-Driven Multi-Level Spreading is not available yet"},
-      {"global_timing_driven_mlplace -solver 4 -gradient 3", "ERROR: Multi-Level Spreading is not available yet"},
       // 5 (Delta(overlap)) is the last terminator; beyond it the usage text answers.
       {"global_mlplace -solver 4 -gradient 3 -terminator 6", nullptr},
   };
@@ -393,6 +399,103 @@ TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
       EXPECT_NE(result().find("5 (Delta(overlap))"), std::string::npos) << result();
   }
   EXPECT_NE(placementstate[0], 9);
+}
+
+// The timed run: every step re-timed on its own schedule with the members at their clusters,
+// TNS and WNS logged, the timed state left at the end; a second run in a row does the same.
+TEST_F(MLSpreading, TimedRunRetimesEveryStepAndRunsTwiceInARow) {
+  const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/tau2015/c17_Late.lib";
+  ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]").status,
+            TCL_OK);
+  const std::string dir = testing::TempDir() + "ml_timed/";
+  ASSERT_EQ(run("file mkdir " + dir + "\nset_tempoutputdirectory " + dir +
+                "\nset_global_place_tdplacestaiterationinterval 2\nset_global_place_tdplacemaxstaiterations 2")
+                .status,
+            TCL_OK);
+  hierarchy();
+  mlfinallevelclustersnum = 1;
+  // The loop re-times through the program's own interpreter: this session's.
+  Tcl_Interp* const console = tclinterp;
+  tclinterp = interp_;
+  for (int round = 0; round < 2; ++round) {
+    const auto r = run("global_timing_driven_mlplace -solver 2 -gradient 3 -iterations 6 -terminator 1");
+    ASSERT_EQ(r.status, TCL_OK) << round << "\n" << r.out;
+    // u4 and u5 leave their outputs open: a cluster's weight names them, nothing else fails.
+    for (size_t at = r.out.find("ERROR"); at != std::string::npos; at = r.out.find("ERROR", at + 1)) {
+      const std::string line = r.out.substr(at, 22);
+      EXPECT_TRUE(line == "ERROR: Gatepin top/u4/" || line == "ERROR: Gatepin top/u5/") << r.out.substr(at, 80);
+    }
+    // Level 2, then scopes 2, 1 and 0: each step analyses on its first pass at least.
+    size_t steps = 0, analyses = 0;
+    for (size_t at = r.out.find("INFO: Setting ML Scope to "); at != std::string::npos;
+         at = r.out.find("INFO: Setting ML Scope to ", at + 1))
+      ++steps;
+    for (size_t at = r.out.find("Slack: "); at != std::string::npos; at = r.out.find("Slack: ", at + 1)) ++analyses;
+    EXPECT_EQ(steps, 4u) << r.out;
+    EXPECT_GE(analyses, steps) << r.out;
+    EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                         "Optimisation Complete."),
+              std::string::npos);
+    EXPECT_EQ(placementstate[0], 12);
+    EXPECT_EQ(GPtimingdriven, 0);
+    EXPECT_FALSE(componentclusterindexhash);
+    EXPECT_TRUE(mlscopetables.scopemlclusterstimingweightlist.empty());
+    const auto& all = mlclusters[0];
+    for (uint64_t m : {0u, 1u}) {
+      EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
+                         all[2].height))
+          << m;
+      for (hashref h : all[m].members) {
+        const ComponentRec& rec = design[0].components[h];
+        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
+            << design[0].components.name(h);
+      }
+    }
+    for (const char* name : {"TNS.temp", "WNS.temp"}) {
+      std::FILE* f = std::fopen((dir + name).c_str(), "r");
+      ASSERT_NE(f, nullptr) << name;
+      int rows = 0;
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (line[0] != '#' && line[0] != '\n') ++rows;
+      std::fclose(f);
+      EXPECT_GE(rows, 1) << name;
+    }
+  }
+  tclinterp = console;
+  run("set_global_place_tdplacestaiterationinterval 4\nset_global_place_tdplacemaxstaiterations 4\n"
+      "set_tempoutputdirectory /tmp/\nclear_lib_data");
+}
+
+TEST_F(MLSpreading, ScopeWirelengthMeasuresOnlyItsCellsNetsAndGivesTheWholeDesigns) {
+  // Scope MLC0 {u2, u3}: u2 and u3 sit on u1's net, drive u4, u5 and the port y; u1's, u2's and
+  // u3's nets change with them, u4's and u5's (empty) do not.
+  hierarchy();
+  auto& cc = *cccomponenthash[0];
+  design[0].components.for_each([&](hashref c, auto&) { cc[c].state |= CC_PLACED; });
+  std::vector<hashref> cells;
+  get_mlcluster_cells(0, cells, 0);
+  ASSERT_EQ(cells.size(), 2u);
+  const ccnet_hpwl_split split = split_ccnet_hpwl(cells, 0);
+  EXPECT_EQ(split.nets.size(), 3u);
+  struct Move {
+    const char* name;
+    double x, y;
+  };
+  const Move moves[] = {{"u2", 44, 30}, {"u3", 6, 6}, {"u2", 21, 14}, {"u3", 35, 9}};
+  for (const Move& m : moves) {
+    ComponentRec& r = design[0].components[component(m.name)];
+    r.x = m.x;
+    r.y = m.y;
+    testing::internal::CaptureStdout();
+    const double whole = compute_placement_connections_cost_CCs_HPWL(0);
+    const double wholeio = IOHPWL;
+    const double part = measure_ccnet_hpwl(split, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(part, whole, 1e-9 * whole) << m.name << " " << m.x;
+    EXPECT_NEAR(IOHPWL, wholeio, 1e-9 * wholeio + 1e-12) << m.name << " " << m.x;
+  }
 }
 
 TEST_F(MLSpreading, DensityOverAClustersBoxLeavesTheCoresBlockagesOut) {

@@ -1,0 +1,175 @@
+// Timing-driven against plain multi-level global placement on TAU 2015 aes_core (Nangate 45
+// LEFs, the Late library and the contest's constraints, core at 70 % utilisation): a two-level
+// hierarchy of the cells in table order (level-1 clusters of 2,000 cells, level-2 clusters of five
+// of them, the top level placed first), both runs from the same start with CG (solver 4) and FFTW smoothing. Arg 0
+// global_mlplace, Arg 1 global_timing_driven_mlplace. Counters: wall seconds of the run, the
+// TNS and WNS of report_timing after it (ps), the CC-net HPWL (um) and the members found outside
+// their parents' boxes. Shared 8-core machine, load average 20-25: plain 12.6 s wall, TNS
+// -38,922, WNS -1.456, HPWL 647.1e3 um; timed 121.7 s wall (33.5 s CPU: 13 steps, up to four
+// analyses each), TNS -38,831, WNS -1.452, HPWL 657.7e3 um; no member outside its parent's box.
+#include <benchmark/benchmark.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../tests/common/shared_data.h"
+#include "benchmark_main.h"
+#include "io/design_state.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/netmetrics/wirelength.h"
+#include "quiet_stdout.h"
+#include "shell/command_registry.h"
+#include "shell/shell_state.h"
+#include "timing/graph/slack_queries.h"
+#include "timing/graph/timing_tables.h"
+
+namespace {
+
+double wall_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool eval(const std::string& line) { return Tcl_Eval(tclinterp, line.c_str()) == TCL_OK; }
+
+std::vector<hashref> cells;
+std::vector<std::pair<double, double>> start;
+std::vector<mlclusters_record> startclusters;
+
+double cell_area(hashref c) {
+  const hashref lc = design[0].components[c].libcell;
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  return cell ? cell->width * cell->height : 0;
+}
+
+// A square box at 70 % fill for `area`, at the core's corner.
+void box_for(mlclusters_record& r, double area) {
+  r.area = area;
+  r.width = r.height = std::sqrt(area / 0.7);
+  r.x = corexoffset[0];
+  r.y = coreyoffset[0];
+  r.placed = 1;
+}
+
+void build_hierarchy() {
+  auto& all = mlclusters[0];
+  all.clear();
+  for (size_t i = 0; i < cells.size(); i += 2000) {
+    mlclusters_record r;
+    r.name = "MLC" + std::to_string(all.size());
+    r.level = 0;
+    r.members.assign(cells.begin() + long(i), cells.begin() + long(std::min(cells.size(), i + 2000)));
+    double area = 0;
+    for (hashref c : r.members) area += cell_area(c);
+    box_for(r, area);
+    all.push_back(r);
+  }
+  const uint64_t level0 = all.size();
+  for (uint64_t i = 0; i < level0; i += 5) {
+    mlclusters_record r;
+    r.name = "MLC" + std::to_string(all.size());
+    r.level = 1;
+    double area = 0;
+    for (uint64_t m = i; m < std::min(level0, i + 5); ++m) {
+      r.mlmembers.push_back(m);
+      area += all[m].area;
+      all[m].parent = int64_t(all.size());
+    }
+    box_for(r, area);
+    all.push_back(r);
+  }
+  mlclusterslevels[0] = {level0, all.size()};
+  build_componentmllookuphash(0);
+  plmlclustersexist[0] = 1;
+}
+
+bool load() {
+  static int state = -1;
+  if (state >= 0) return state == 1;
+  state = 0;
+  const std::string design_dir = shared_data_dir() + "/tau2015/aes_core/";
+  const std::string nangate = shared_data_dir() + "/nangate45/";
+  if (access((design_dir + "aes_core.v").c_str(), R_OK) != 0) return false;
+  tclinterp = Tcl_CreateInterp();
+  tclregistercommands(tclinterp);
+  QuietStdout quiet;
+  const std::string steps[] = {
+      "set_tempoutputdirectory /tmp/",
+      "load_lef {" + nangate + "NangateOpenCellLibrary.tech.lef " + nangate + "NangateOpenCellLibrary.macro.mod.lef}",
+      "load_lib {{" + design_dir + "aes_core_Late.lib}}",
+      "load_verilog " + design_dir + "aes_core.v",
+      "source " + design_dir + "aes_core.constraints.tcl",
+      "initialise_floorplan -utilisation 70 -aspectratio 1",
+      "io_place",
+  };
+  for (const std::string& s : steps)
+    if (!eval(s)) return false;
+  mlfinallevelclustersnum = 1;
+  design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+  for (hashref c : cells) start.emplace_back(design[0].components[c].x, design[0].components[c].y);
+  build_hierarchy();
+  startclusters = mlclusters[0];
+  state = 1;
+  return true;
+}
+
+uint64_t outside_parents() {
+  uint64_t bad = 0;
+  const auto& all = mlclusters[0];
+  auto in = [](double x, double y, double w, double h, const mlclusters_record& p) {
+    return x >= p.x - 1e-6 && y >= p.y - 1e-6 && x + w <= p.x + p.width + 1e-6 && y + h <= p.y + p.height + 1e-6;
+  };
+  for (const mlclusters_record& r : all) {
+    for (uint64_t m : r.mlmembers) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
+    for (hashref c : r.members) {
+      const ComponentRec& rec = design[0].components[c];
+      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+      bad += !in(rec.x, rec.y, cell->width, cell->height, r);
+    }
+  }
+  return bad;
+}
+
+void BM_MLPlaceTimingAesCore(benchmark::State& state) {
+  if (!load()) {
+    state.SkipWithError("aes_core not found in the shared data");
+    return;
+  }
+  double seconds = 0, tns = 0, wns = 0, hpwl = 0;
+  uint64_t bad = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      design[0].components[cells[i]].x = start[i].first;
+      design[0].components[cells[i]].y = start[i].second;
+    }
+    mlclusters[0] = startclusters;
+    QuietStdout quiet;
+    const double t0 = wall_seconds();
+    const bool ok = eval(state.range(0) == 0 ? "global_mlplace -solver 4 -gradient 3"
+                                             : "global_timing_driven_mlplace -solver 4 -gradient 3");
+    seconds = wall_seconds() - t0;
+    if (!ok) state.SkipWithError("the run failed");
+    eval("report_timing -corner 0 -longest -backannotate");
+    tns = get_total_negative_slack_longest(0);
+    wns = get_gatepin_slack_longest(delaylongestgatepinhash.worstslack, 0);
+    hpwl = compute_placement_connections_cost_CCs_HPWL(0);
+    bad = outside_parents();
+  }
+  state.counters["seconds"] = seconds;
+  state.counters["TNS"] = tns;
+  state.counters["WNS"] = wns;
+  state.counters["HPWL_um"] = hpwl;
+  state.counters["outside_parent"] = double(bad);
+}
+BENCHMARK(BM_MLPlaceTimingAesCore)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+
+}  // namespace
+
+TALVO_BENCHMARK_MAIN();
