@@ -179,7 +179,7 @@ struct IctWork {
   };
   std::vector<Row> rows;
   std::vector<Filed> filed;
-  std::vector<long> head, pattern;
+  std::vector<long> head, pattern, chain;
   long lastsize = 0;  // entries of this thread's previous factor
 };
 
@@ -195,10 +195,12 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   work.filed.resize(order);
   work.head.assign(order, -1);
   work.pattern.resize(order);
+  work.chain.resize(order);
   IctWork::Row* const rows = work.rows.data();
   IctWork::Filed* const filed = work.filed.data();
   long* const head = work.head.data();
   long* const pattern = work.pattern.data();
+  long* const chain = work.chain.data();
   // Successive solves give factors of much the same size: start with the last one's room, so
   // that the factor is not grown step by step again.
   long capacity = std::max(ichol_initial_capacity(B->p[n], n), work.lastsize + n);
@@ -207,6 +209,11 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   double* Fx = F->x;
   long stored = 0;
   F->p[0] = 0;
+  constexpr long kAhead = 8;
+  auto fetch = [&](long position) {
+    __builtin_prefetch(Fx + position);
+    __builtin_prefetch(Fi + position);
+  };
   for (long j = 0; j < n; ++j) {
     long collected = 0;
     rows[j].stamp = j;
@@ -218,9 +225,15 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
         pattern[collected++] = B->i[k];
       }
     }
-    for (long k = head[j]; k != -1;) {
+    // The columns filed under row j, gathered first: each one's unread entries lie anywhere in
+    // the factor, so their first lines are fetched a few columns ahead of their use.
+    long listed = 0;
+    for (long k = head[j]; k != -1; k = filed[k].next) chain[listed++] = k;
+    for (long c = 0; c < std::min(listed, kAhead); ++c) fetch(filed[chain[c]].position);
+    for (long c = 0; c < listed; ++c) {
+      if (c + kAhead < listed) fetch(filed[chain[c + kAhead]].position);
+      const long k = chain[c];
       IctWork::Filed& column = filed[k];
-      const long following = column.next;
       const long q = column.position;
       const double e = Fx[q];
       const long end = column.end;
@@ -239,7 +252,6 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
         column.next = head[r];
         head[r] = k;
       }
-      k = following;
     }
     if (capacity - stored < n) {
       capacity = ichol_grown_capacity(capacity, n);
