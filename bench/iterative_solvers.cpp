@@ -4,7 +4,8 @@
 // threads, and the cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both
 // Nesterov variants in units of that product at the same thread count. An iteration's cost is
 // (time of N iterations - time of none) / N, so compression, preconditioner set-up and the
-// factorisation stay out of it; the ICT factorisation is reported apart, in products.
+// factorisation stay out of it; the ICT factorisation is reported apart, in products, and on
+// its own in CPU milliseconds.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -153,6 +154,25 @@ void BM_IterationCostBig(benchmark::State& state) {
   nesterrorexitcondition = 0.001;
 }
 
+// The ICT factorisation alone, as every ICT solve builds it afresh on one thread: CPU time of the
+// calling thread per factor, and the factor's size. Repeated calls reuse the thread's work storage
+// as successive solves do.
+void BM_ICTFactorBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  long stored = 0;
+  for (auto _ : state) {
+    cs_dl *L = nullptr, *Lt = nullptr;
+    state.SetIterationTime(seconds([&] { extract_CS_ICHOL_Preconditioner_ICT(s->K, L, Lt); }, true));
+    stored = L->p[L->n];
+    cs_dl_spfree(L);
+    cs_dl_spfree(Lt);
+  }
+  state.counters["rows"] = double(s->K->n);
+  state.counters["system_nnz"] = double(s->K->p[s->K->n]);
+  state.counters["factor_nnz"] = double(stored);
+}
+
 // One preconditioned CG iteration as the solvers run it (product, preconditioner, two inner
 // products, the vector updates, the norm; one team of threads for a batch of iterations), the
 // preconditioner built once outside the timing: set-up costs do not blur the per-iteration
@@ -293,6 +313,7 @@ void BM_CGIterationSeparateKernelsBig(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ICTFactorBig)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -158,73 +158,108 @@ long ichol_grown_capacity(long capacity, long n) {
   return long(double(capacity) + std::max(0.1 * double(capacity), double(n)));
 }
 
+namespace {
+
+// Work storage of the factorisation, kept by each thread between calls: the solvers build a
+// factor for every solve, and fresh arrays of the system's order would cost their page faults
+// each time. The x and y factors are built at the same time on two threads, hence one per thread.
+struct IctWork {
+  // A row's dense work value and the column that last collected the row: one cache line for
+  // the two look-ups of every update.
+  struct Row {
+    double w;
+    long stamp;
+  };
+  // A finished column filed in a row's list: where its unread entries start and end, and the
+  // next column of the same list.
+  struct Filed {
+    long position;
+    long end;
+    long next;
+  };
+  std::vector<Row> rows;
+  std::vector<Filed> filed;
+  std::vector<long> head, pattern, chain;
+  long lastsize = 0;  // entries of this thread's previous factor
+};
+
+thread_local IctWork ictwork;
+
+}  // namespace
+
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L, cs_dl*& Lt) {
   const long n = B->n;
-  long capacity = ichol_initial_capacity(B->p[n], n);
-  std::vector<long> lp(size_t(n) + 1, 0), li(static_cast<size_t>(capacity)), position(size_t(n), -1);
-  std::vector<double> lx(static_cast<size_t>(capacity));
-  // Columns filed under the row of their next entry: heads by row, links by column.
-  std::vector<long> head(size_t(n), -1), next(size_t(n), -1), pattern;
-  std::vector<double> w(size_t(n), 0.0);
-  std::vector<char> mark(size_t(n), 0);
-  pattern.reserve(size_t(n));
+  IctWork& work = ictwork;
+  const size_t order = size_t(n);
+  work.rows.assign(order, IctWork::Row{0.0, -1});
+  work.filed.resize(order);
+  work.head.assign(order, -1);
+  work.pattern.resize(order);
+  work.chain.resize(order);
+  IctWork::Row* const rows = work.rows.data();
+  IctWork::Filed* const filed = work.filed.data();
+  long* const head = work.head.data();
+  long* const pattern = work.pattern.data();
+  long* const chain = work.chain.data();
+  // Successive solves give factors of much the same size: start with the last one's room, so
+  // that the factor is not grown step by step again.
+  long capacity = std::max(ichol_initial_capacity(B->p[n], n), work.lastsize + n);
+  cs_dl* F = cs_dl_spalloc(n, n, std::max(capacity, 1L), 1, 0);
+  long* Fi = F->i;
+  double* Fx = F->x;
   long stored = 0;
+  F->p[0] = 0;
+  constexpr long kAhead = 8;
+  auto fetch = [&](long position) {
+    __builtin_prefetch(Fx + position);
+    __builtin_prefetch(Fi + position);
+  };
   for (long j = 0; j < n; ++j) {
-    mark[size_t(j)] = 1;
+    long collected = 0;
+    rows[j].stamp = j;
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) {
-      const long r = B->i[k];
-      w[size_t(r)] += B->x[k];
-      if (!mark[size_t(r)]) {
-        mark[size_t(r)] = 1;
-        pattern.push_back(r);
+      IctWork::Row& row = rows[B->i[k]];
+      row.w += B->x[k];
+      if (row.stamp != j) {
+        row.stamp = j;
+        pattern[collected++] = B->i[k];
       }
     }
-    for (long k = head[size_t(j)]; k != -1;) {
-      const long following = next[size_t(k)];
-      const long q = position[size_t(k)];
-      const double e = lx[size_t(q)];
-      const long end = lp[size_t(k) + 1];
+    // The columns filed under row j, gathered first: each one's unread entries lie anywhere in
+    // the factor, so their first lines are fetched a few columns ahead of their use.
+    long listed = 0;
+    for (long k = head[j]; k != -1; k = filed[k].next) chain[listed++] = k;
+    for (long c = 0; c < std::min(listed, kAhead); ++c) fetch(filed[chain[c]].position);
+    for (long c = 0; c < listed; ++c) {
+      if (c + kAhead < listed) fetch(filed[chain[c + kAhead]].position);
+      const long k = chain[c];
+      IctWork::Filed& column = filed[k];
+      const long q = column.position;
+      const double e = Fx[q];
+      const long end = column.end;
       for (long t = q; t < end; ++t) {
-        const long r = li[size_t(t)];
-        if (!mark[size_t(r)]) {
-          mark[size_t(r)] = 1;
-          pattern.push_back(r);
+        const long r = Fi[t];
+        IctWork::Row& row = rows[r];
+        if (row.stamp != j) {
+          row.stamp = j;
+          pattern[collected++] = r;
         }
-        w[size_t(r)] -= lx[size_t(t)] * e;
+        row.w -= Fx[t] * e;
       }
       if (q + 1 < end) {
-        position[size_t(k)] = q + 1;
-        const long r = li[size_t(q) + 1];
-        next[size_t(k)] = head[size_t(r)];
-        head[size_t(r)] = k;
+        column.position = q + 1;
+        const long r = Fi[q + 1];
+        column.next = head[r];
+        head[r] = k;
       }
-      k = following;
     }
     if (capacity - stored < n) {
       capacity = ichol_grown_capacity(capacity, n);
-      li.resize(size_t(capacity));
-      lx.resize(size_t(capacity));
+      cs_dl_sprealloc(F, capacity);
+      Fi = F->i;
+      Fx = F->x;
     }
-    std::sort(pattern.begin(), pattern.end());
-    const double pivot = w[size_t(j)];
-    const long diagonal = stored;
-    li[size_t(stored)] = j;
-    lx[size_t(stored)] = pivot;
-    ++stored;
-    const double bound = droptol * norms[j];
-    for (long r : pattern) {
-      const double v = w[size_t(r)];
-      if (v != 0 && std::fabs(v) >= bound) {
-        li[size_t(stored)] = r;
-        lx[size_t(stored)] = v;
-        ++stored;
-      }
-      w[size_t(r)] = 0;
-      mark[size_t(r)] = 0;
-    }
-    w[size_t(j)] = 0;
-    mark[size_t(j)] = 0;
-    pattern.clear();
+    const double pivot = rows[j].w;
     if (!(pivot > 0)) {
       // A negative pivot ends the factorisation as a zero one does: a factor without all its
       // diagonal entries cannot be applied, and the solver falls back on its failure.
@@ -232,23 +267,41 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
         print_error("ERROR: ichol: encountered a pivot equal to 0\n");
       else
         print_error("ERROR: ichol: encountered a pivot that is not positive\n");
+      cs_dl_spfree(F);
       return 1;
     }
     const double s = std::sqrt(pivot);
-    lx[size_t(diagonal)] = s;
-    for (long t = diagonal + 1; t < stored; ++t) lx[size_t(t)] /= s;
-    lp[size_t(j) + 1] = stored;
+    const long diagonal = stored;
+    Fi[stored] = j;
+    Fx[stored] = s;
+    ++stored;
+    // Drop first, then order only what is kept: most of the fill is dropped.
+    const double bound = droptol * norms[j];
+    for (long c = 0; c < collected; ++c) {
+      const long r = pattern[c];
+      const double v = rows[r].w;
+      if (v != 0 && std::fabs(v) >= bound)
+        Fi[stored++] = r;
+      else
+        rows[r].w = 0;
+    }
+    std::sort(Fi + diagonal + 1, Fi + stored);
+    for (long t = diagonal + 1; t < stored; ++t) {
+      double& w = rows[Fi[t]].w;
+      Fx[t] = w / s;
+      w = 0;
+    }
+    rows[j].w = 0;
+    F->p[j + 1] = stored;
     if (j < n - 1 && stored - diagonal > 1) {
-      position[size_t(j)] = diagonal + 1;
-      const long r = li[size_t(diagonal) + 1];
-      next[size_t(j)] = head[size_t(r)];
-      head[size_t(r)] = j;
+      const long r = Fi[diagonal + 1];
+      filed[j] = IctWork::Filed{diagonal + 1, stored, head[r]};
+      head[r] = j;
     }
   }
-  L = cs_dl_spalloc(n, n, std::max(stored, 1L), 1, 0);
-  std::copy(lp.begin(), lp.end(), L->p);
-  std::copy(li.begin(), li.begin() + stored, L->i);
-  std::copy(lx.begin(), lx.begin() + stored, L->x);
+  work.lastsize = stored;
+  cs_dl_sprealloc(F, std::max(stored, 1L));
+  L = F;
   Lt = cs_dl_transpose(L, 1);
   return 0;
 }
@@ -283,7 +336,21 @@ int dl_lsolve(const cs_dl* L, double* x) {
 
 int dl_ltsolve(const cs_dl* U, double* x) {
   if (!compressed(U) || !x) return 0;
+  // The rows are read last first but each row's entries first to last: the hardware sees no
+  // stream, so the entries of a row a few rows on are fetched ahead.
+  constexpr long kAhead = 16;
   for (long r = U->n - 1; r >= 0; --r) {
+    if (r >= kAhead) {
+      const long a = U->p[r - kAhead], b = U->p[r - kAhead + 1];
+      for (long k = a; k < b; k += 8) {
+        __builtin_prefetch(U->i + k);
+        __builtin_prefetch(U->x + k);
+      }
+      if (b > a) {
+        __builtin_prefetch(U->i + b - 1);
+        __builtin_prefetch(U->x + b - 1);
+      }
+    }
     const long first = U->p[r], end = U->p[r + 1];
     double s = 0;
     for (long k = first + 1; k < end; ++k) s += U->x[k] * x[U->i[k]];

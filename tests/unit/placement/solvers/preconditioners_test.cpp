@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "placement/solvers/solver_parameters.h"
 #include "solver_matrices.h"
@@ -172,6 +174,137 @@ TEST_F(Preconditioners, FactorRoomGrowsByATenthOrTheOrder) {
   EXPECT_EQ(ichol_grown_capacity(50, 10), 60);
   EXPECT_EQ(ichol_initial_capacity(1000, 10), 1100);
   EXPECT_EQ(ichol_grown_capacity(1100, 10), 1210);
+}
+
+// The factorisation written plainly (dense marks, the whole pattern sorted before dropping, every
+// array fresh): the production form must give the same factor bit for bit.
+void plain_ict(const cs_dl* A, double droptol, std::vector<long>& p, std::vector<long>& idx, std::vector<double>& val) {
+  const long n = A->n;
+  std::vector<double> norms(size_t(n), 0.0), w(size_t(n), 0.0);
+  for (long j = 0; j < n; ++j) {
+    double s = 0;
+    for (long k = A->p[j]; k < A->p[j + 1]; ++k)
+      if (A->i[k] >= j) s += A->x[k] * A->x[k];
+    norms[size_t(j)] = std::sqrt(s);
+  }
+  std::vector<long> head(size_t(n), -1), next(size_t(n), -1), position(size_t(n), 0), pattern;
+  std::vector<char> mark(size_t(n), 0);
+  p.assign(1, 0);
+  idx.clear();
+  val.clear();
+  for (long j = 0; j < n; ++j) {
+    mark[size_t(j)] = 1;
+    for (long k = A->p[j]; k < A->p[j + 1]; ++k) {
+      const long r = A->i[k];
+      if (r < j) continue;
+      w[size_t(r)] += A->x[k];
+      if (!mark[size_t(r)]) mark[size_t(r)] = 1, pattern.push_back(r);
+    }
+    for (long k = head[size_t(j)]; k != -1;) {
+      const long following = next[size_t(k)], q = position[size_t(k)], end = p[size_t(k) + 1];
+      const double e = val[size_t(q)];
+      for (long t = q; t < end; ++t) {
+        const long r = idx[size_t(t)];
+        if (!mark[size_t(r)]) mark[size_t(r)] = 1, pattern.push_back(r);
+        w[size_t(r)] -= val[size_t(t)] * e;
+      }
+      if (q + 1 < end) {
+        position[size_t(k)] = q + 1;
+        const long r = idx[size_t(q) + 1];
+        next[size_t(k)] = head[size_t(r)];
+        head[size_t(r)] = k;
+      }
+      k = following;
+    }
+    std::sort(pattern.begin(), pattern.end());
+    const long diagonal = long(idx.size());
+    idx.push_back(j);
+    val.push_back(w[size_t(j)]);
+    for (long r : pattern) {
+      const double v = w[size_t(r)];
+      if (v != 0 && std::fabs(v) >= droptol * norms[size_t(j)]) idx.push_back(r), val.push_back(v);
+      w[size_t(r)] = 0;
+      mark[size_t(r)] = 0;
+    }
+    w[size_t(j)] = 0;
+    mark[size_t(j)] = 0;
+    pattern.clear();
+    ASSERT_GT(val[size_t(diagonal)], 0);
+    const double s = std::sqrt(val[size_t(diagonal)]);
+    val[size_t(diagonal)] = s;
+    for (size_t t = size_t(diagonal) + 1; t < val.size(); ++t) val[t] /= s;
+    p.push_back(long(idx.size()));
+    if (long(idx.size()) - diagonal > 1) {
+      position[size_t(j)] = diagonal + 1;
+      const long r = idx[size_t(diagonal) + 1];
+      next[size_t(j)] = head[size_t(r)];
+      head[size_t(r)] = j;
+    }
+  }
+}
+
+// A netlist-like system: random nets of 2 to 5 objects near one another in the numbering (as a
+// placement's neighbours are, which keeps the fill moderate), stamped as weighted cliques in a
+// random order (columns unsorted, duplicates left in), every object anchored.
+cs_dl* random_net_system(long n, long nets, unsigned seed) {
+  std::mt19937 random(seed);
+  Triplet t(n);
+  std::vector<double> diag(size_t(n), 0.1);
+  for (long e = 0; e < nets; ++e) {
+    std::vector<long> pins(2 + random() % 4);
+    const long centre = long(random() % unsigned(n));
+    for (long& q : pins) q = std::min(n - 1, std::max(0L, centre + long(random() % 61) - 30));
+    const double weight = 1.0 / double(pins.size() - 1) * (1 + double(random() % 7));
+    for (size_t a = 0; a < pins.size(); ++a)
+      for (size_t b = a + 1; b < pins.size(); ++b)
+        if (pins[a] != pins[b]) {
+          t.sym(pins[a], pins[b], -weight);
+          diag[size_t(pins[a])] += weight;
+          diag[size_t(pins[b])] += weight;
+        }
+  }
+  for (long i = 0; i < n; ++i) t.add(i, i, diag[size_t(i)]);
+  return cs_dl_compress(t.t);
+}
+
+TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
+  Triplet g(0);
+  std::vector<double> b;
+  grid_system(g, b, 23, 17);
+  Compressed grid(cs_dl_compress(g.t));
+  Compressed small(random_net_system(40, 30, 2)), large(random_net_system(2000, 1800, 1));
+  Compressed failing(compressed_from_rows({{1, 2, 0}, {2, 1, 0}, {0, 0, 1}}));
+  struct Case {
+    const cs_dl* a;
+    double droptol;
+  };
+  // Large, small, a failure and large again: what one call leaves behind must not reach the next.
+  const Case cases[] = {{large.c, 0.001}, {small.c, 0.001}, {grid.c, 0},     {large.c, 0.05},
+                        {failing.c, 0.001}, {large.c, 0}, {large.c, 0.001}, {grid.c, 0.01}};
+  for (const Case& c : cases) {
+    cgicholdroptolerance = c.droptol;
+    cs_dl *L = nullptr, *Lt = nullptr;
+    int result = 0;
+    captured([&] { result = extract_CS_ICHOL_Preconditioner_ICT(c.a, L, Lt); });
+    if (c.a == failing.c) {
+      EXPECT_EQ(result, 1);
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    std::vector<long> p, idx;
+    std::vector<double> val;
+    plain_ict(c.a, c.droptol, p, idx, val);
+    const long n = c.a->n;
+    ASSERT_EQ(L->p[n], long(idx.size())) << n << " " << c.droptol;
+    EXPECT_TRUE(std::equal(p.begin(), p.end(), L->p));
+    EXPECT_TRUE(std::equal(idx.begin(), idx.end(), L->i));
+    EXPECT_TRUE(std::equal(val.begin(), val.end(), L->x));  // exact: same operations in the same order
+    cs_dl* T = cs_dl_transpose(L, 1);
+    EXPECT_TRUE(std::equal(T->p, T->p + n + 1, Lt->p));
+    EXPECT_TRUE(std::equal(T->i, T->i + Lt->p[n], Lt->i));
+    EXPECT_TRUE(std::equal(T->x, T->x + Lt->p[n], Lt->x));
+    for (cs_dl* m : {L, Lt, T}) cs_dl_spfree(m);
+  }
 }
 
 TEST_F(Preconditioners, SsorApproximateInverseIsSymmetric) {
