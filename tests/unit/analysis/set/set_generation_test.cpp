@@ -186,7 +186,7 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
-  r = run("create_SET_scenario U3/Y 20p 10p 50p 100f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 "
+  r = run("create_SET_scenario U3/Y 20p 10p 50p 150f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 "
           "-save_waveform " + dir.path);
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_TRUE(contains(r.out, "INFO: Req computation mode set to lib interpolation")) << r.out;

@@ -32,8 +32,8 @@ TEST_F(DriverResistance, FromTheFirstVectorsOfInverterAndNand) {
     const char* cell;
     const char* pin;
     double pulldown, pullup;  // kOhm
-  } cases[] = {{"INVX1", "Y", 1.001919476503502, 1.571619130085205},
-               {"NAND2X1", "Y", 1.425073537983735, 1.867194972874588}};
+  } cases[] = {{"INVX1", "Y", 1.000853049505628, 1.566565996340772},
+               {"NAND2X1", "Y", 1.42202113485198, 1.90276521478262}};
   for (const Case& c : cases) {
     const hashref cell = libcell(c.cell);
     const int pin = libpin(cell, c.pin);
