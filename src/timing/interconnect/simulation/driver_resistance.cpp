@@ -13,8 +13,8 @@
 namespace {
 
 // Samples whose output lies within this fraction of the supply from its final rail: the
-// driving transistor is then well inside its linear region (a few percent below its
-// small-signal on-resistance at 5 %).
+// driving transistor is then well inside its linear region, and the slope fitted there lies a
+// few percent above its resistance with nothing across it.
 constexpr double kTailFraction = 0.05;
 
 // The resistance one vector shows at its end, where the driving transistor conducts in its
