@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Characterise a few OSU 0.18 um cells with ngspice and write a small Liberty file that
 carries, from the same transient runs, NLDM delay and transition tables and the
-output_current_rise/fall vectors of composite-current-source timing (5 x 5 grid).
+output_current_rise/fall vectors of composite-current-source timing (7 x 6 grid).
 
     characterise_osu018.py [--cells INVX1,NAND2X1] [--out FILE] [--subckts FILE] [--models FILE]
 
@@ -21,8 +21,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.normpath(os.path.join(HERE, "..", "data", "ccs"))
 VDD = 1.8
-SLEWS = [0.05, 0.1, 0.2, 0.4, 0.8]        # ns, 20 % to 80 %
-LOADS = [0.005, 0.01, 0.02, 0.05, 0.1]     # pF
+# The small slews and loads are those of a cell driving one or two gates of its own size (a
+# ring oscillator runs at 13-23 ps): below the grid every delay would be extrapolated.
+SLEWS = [0.01, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8]     # ns, 20 % to 80 %
+LOADS = [0.002, 0.005, 0.01, 0.02, 0.05, 0.1]       # pF
 LOWER, UPPER = 0.2, 0.8
 # Output voltage fractions at which the current vectors are sampled (besides the start).
 FRACTIONS = [0.005, 0.01, 0.02, 0.03, 0.05, 0.07] + [0.1 + 0.05 * i for i in range(17)] + \
@@ -230,7 +232,7 @@ def fmt(values):
 
 
 def table(name, rows, indent):
-    s = indent + "%s (delay_5x5) {\n" % name
+    s = indent + "%s (delay_grid) {\n" % name
     s += indent + '  index_1 ("%s");\n' % fmt(SLEWS)
     s += indent + '  index_2 ("%s");\n' % fmt(LOADS)
     s += indent + "  values ( \\\n" + ", \\\n".join(indent + '    "%s"' % fmt(r) for r in rows) + " );\n"
@@ -320,7 +322,7 @@ library (osu018_ccs) {
     voltage : %(vdd)g;
   }
   default_operating_conditions : typical;
-  lu_table_template (delay_5x5) {
+  lu_table_template (delay_grid) {
     variable_1 : input_net_transition;
     variable_2 : total_output_net_capacitance;
     index_1 ("%(slews)s");

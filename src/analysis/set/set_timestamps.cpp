@@ -164,7 +164,10 @@ void time_entry(const timestamp_record& e, const carrier& in, const timinghash_p
         if (arc.timingsense == TSENSE_NEGATIVE) {
           sir = Sf, bir = Af, sif = Sr, bif = Ar;
         } else if (arc.timingsense == TSENSE_NON_UNATE) {
+          // Either input edge can move the output either way (an XOR2 input while the other
+          // input pulses too): both output edges start from this edge's arrival.
           sir = sif = std::max(Sr, Sf);
+          bir = bif = std::max(Ar, Af);
         }
         break;
       case TIMINGTYPE_RISING_EDGE:

@@ -1,6 +1,8 @@
 #include "timing/interconnect/simulation/driver_resistance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
@@ -10,22 +12,47 @@
 
 namespace {
 
-// The resistance one vector shows at its end: the voltage still left across the conducting
-// transistor over the current it carries at that same instant. The output has moved by the
-// charge delivered into the load; taking its magnitude makes the result independent of the
-// library's current sign convention (a signed sum turns VDD - V into 2 VDD on a library whose
-// currents run the other way, and the resistance a hundredfold too large).
+// Samples whose output lies within this fraction of the supply from its final rail: the
+// driving transistor is then well inside its linear region, and the slope fitted there lies a
+// few percent above its resistance with nothing across it.
+constexpr double kTailFraction = 0.05;
+
+// The resistance one vector shows at its end, where the driving transistor conducts in its
+// linear region: the least-squares slope of the voltage left across it against the current it
+// carries, over the samples within kTailFraction of the rail (the last two when fewer lie
+// there). The voltage is the charge delivered into the load over the load; the trapezoids of
+// a sampled current leave it some millivolts short, as much as is left across the transistor
+// at the last sample, so the ratio of voltage to current at that sample alone came out two to
+// four times too large. The shortfall is nearly constant along the tail and drops out of the
+// slope. Signs follow the charge, so the library's current sign convention does not matter.
 double vector_resistance(const timinghash_ccsvector_record& v, double vdd) {
   const int n = std::min(int(v.timevalues.size()), int(v.currentvalues.size()));
-  if (n < 2 || v.integrated || v.totaloutputnetcapacitance == 0.0) return 0.0;
-  double charge = 0.0;
+  if (n < 2 || v.integrated || v.totaloutputnetcapacitance == 0.0 || vdd <= 0.0) return 0.0;
+  std::vector<double> charge(size_t(n), 0.0);
   for (int k = 0; k + 1 < n; ++k)
-    charge += calculate_trapezoidal_integral_part(v.timevalues[size_t(k)], v.timevalues[size_t(k + 1)],
-                                                  v.currentvalues[size_t(k)], v.currentvalues[size_t(k + 1)]);
-  const double swing = std::fabs(charge) / v.totaloutputnetcapacitance;
-  const double iend = v.currentvalues[size_t(n - 1)];
-  if (iend == 0.0) return 0.0;
-  return std::fabs((vdd - swing) / iend);
+    charge[size_t(k + 1)] =
+        charge[size_t(k)] + calculate_trapezoidal_integral_part(v.timevalues[size_t(k)], v.timevalues[size_t(k + 1)],
+                                                                v.currentvalues[size_t(k)],
+                                                                v.currentvalues[size_t(k + 1)]);
+  const double sign = charge[size_t(n - 1)] < 0.0 ? -1.0 : 1.0;
+  auto left = [&](int k) { return vdd - sign * charge[size_t(k)] / v.totaloutputnetcapacitance; };
+  auto current = [&](int k) { return sign * v.currentvalues[size_t(k)]; };
+  int first = n - 1;
+  while (first > 0 && left(first - 1) <= kTailFraction * vdd) --first;
+  if (first > n - 2) first = n - 2;
+  double si = 0.0, sv = 0.0;
+  for (int k = first; k < n; ++k) si += current(k), sv += left(k);
+  const double mi = si / (n - first), mv = sv / (n - first);
+  double sii = 0.0, siv = 0.0;
+  for (int k = first; k < n; ++k) {
+    const double di = current(k) - mi;
+    sii += di * di;
+    siv += di * (left(k) - mv);
+  }
+  if (sii == 0.0) return 0.0;
+  const double r = siv / sii;
+  // A tail whose current does not fall with the voltage left holds no resistance.
+  return r > 0.0 ? r : 0.0;
 }
 
 double equivalent_resistance(uint64_t bucket, int slot, int corner, int pin, int unconditionalonly, int* arc,

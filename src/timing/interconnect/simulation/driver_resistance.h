@@ -1,6 +1,7 @@
 // The equivalent resistance with which a driving cell holds its output low (pull-down) or high
-// (pull-up), from the CCS output current vectors of the timing library: the voltage left across
-// the driver at the end of a vector's transition over the current it still carries there.
+// (pull-up), from the CCS output current vectors of the timing library: how the voltage left
+// across the driver falls with the current it carries at the end of a vector's transition,
+// where the transistor conducts in its linear region.
 #pragma once
 
 #include <cstdint>

@@ -186,7 +186,7 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
-  r = run("create_SET_scenario U3/Y 20p 10p 50p 100f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 "
+  r = run("create_SET_scenario U3/Y 20p 10p 50p 150f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 "
           "-save_waveform " + dir.path);
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_TRUE(contains(r.out, "INFO: Req computation mode set to lib interpolation")) << r.out;
@@ -205,6 +205,63 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
   EXPECT_GT(R, 0.5);
   EXPECT_LT(R, 5.0);
   expect_equals_ngspice(net, R * 1e3, 0, 0);
+}
+
+// The strike on U1/Y against the transistors: the deck Talvo writes for the scenario, run by
+// ngspice on the cell netlists, at U1's receiver U5/A. Small charges form no pulse in either;
+// 100 fC, which drives the node just past half the supply, gives widths within 25 %. With the
+// driver resistance read at the vector's last sample (2-3x the transistor's) Talvo's width
+// there was 56 % short. (Larger strikes drive the real node past VDD, where the transistor
+// saturates and a linear resistance holds it too firmly: widths run short there.)
+TEST_F(SetGenerationOsu, StrikeWidthsEqualTransistorLevel) {
+  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
+  if (access(cells.c_str(), R_OK) != 0) GTEST_SKIP() << "no OSU 0.18 transistor netlists";
+  Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const struct {
+    const char* charge;
+    bool pulse;
+  } cases[] = {{"10f", false}, {"20f", false}, {"50f", false}, {"100f", true}};
+  for (const auto& c : cases) {
+    run("clear_SET_info");
+    const std::string deck = dir.file(std::string("strike") + c.charge + ".sp");
+    r = run(std::string("create_SET_scenario U1/Y 0 10p 50p ") + c.charge +
+            "; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1; save_SET_scenario_spice_deck 0 "
+            "-setupsubcircuit {" + cells + "} -output " + deck + " -powernet vdd -groundnet gnd -VDD 1.8 -include {" +
+            TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod}");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    ASSERT_EQ(setscenarios[0]->receivers.size(), 1u) << c.charge;
+    const set_receiver_pulse& mine = setscenarios[0]->receivers[0];
+    // ngspice takes neither "trig V(x)=v" nor parameters measured on other measures, and its
+    // "gnd" must not be ground.
+    std::istringstream in(read_file(deck));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (!contains(line, "trig") && !contains(line, "param=") && !contains(line, "FULL_SWING")) kept += line + "\n";
+    write_file(dir.file("deck.sp"), kept);
+    write_file(dir.file(".spiceinit"), "set no_auto_gnd\n");
+    program_options options;
+    options.workdir = dir.path;
+    options.output = dir.file("ngspice.out");
+    run_program({"ngspice", "-b", "deck.sp"}, options);
+    const std::string log = read_file(dir.file("ngspice.out"));
+    auto value = [&](const std::string& name) {
+      const size_t at = log.find(name + "   =");
+      return at == std::string::npos ? std::nan("") : std::strtod(log.c_str() + log.find('=', at) + 1, nullptr);
+    };
+    const double rise = value("u5:a:rise_arrival"), fall = value("u5:a:fall_arrival");
+    if (!c.pulse) {
+      EXPECT_TRUE(mine.risearrivals.empty() && mine.fallarrivals.empty()) << c.charge;
+      EXPECT_TRUE(std::isnan(rise) && std::isnan(fall)) << c.charge << "\n" << log;
+      continue;
+    }
+    ASSERT_FALSE(std::isnan(rise) || std::isnan(fall)) << log;
+    ASSERT_EQ(mine.risearrivals.size(), 1u);
+    ASSERT_EQ(mine.fallarrivals.size(), 1u);
+    const double width = fall - rise, talvo = mine.fallarrivals[0] - mine.risearrivals[0];  // s
+    EXPECT_NEAR(talvo, width, 0.25 * width) << c.charge;
+  }
 }
 
 // The early exit stops a run once the pulse has passed every node; the edges it leaves must be

@@ -286,6 +286,45 @@ TEST_F(SetPropagation, ProbabilisticSideInputHalvesThePulseProbability) {
   EXPECT_EQ(probability(again, "u2/Y"), -1.0);
 }
 
+// Timestamp modes at a reconvergent XOR2: the pulse reaches A through one BUF and B through
+// three, so the inputs pulse over [1.10, 1.70] and [1.30, 2.10]. A's rise lifts the output
+// (1.30), B's rise drops it (1.55), A's fall lifts it again (1.90) and B's fall ends it (2.35):
+// two pulses, merged into one by the bounded mode. The non-unate arcs must time an input's rise
+// to the output's fall and its fall to the output's rise; timed only to the same direction, both
+// pulses lost an edge and were masked, and nothing passed the gate.
+TEST_F(SetPropagation, TimestampModesAtAReconvergentXor) {
+  const std::string file = scratch_.file("xor.v");
+  write_file(file, "module rx (a, y);\n  input a;\n  output y;\n  wire n1, n2, n3;\n"
+                   "  BUF u1 (.A(a), .Y(n1));\n  BUF u2 (.A(n1), .Y(n2));\n  BUF u4 (.A(n2), .Y(n3));\n"
+                   "  XOR2 u3 (.A(n1), .B(n3), .Y(y));\nendmodule\n");
+  time_design(file, "set_input_delay 0 a\n");
+  setanalysismode = 0;
+  struct Case {
+    int mode;
+    std::vector<double> rises, falls;
+  } cases[] = {{1, {1.30, 1.90}, {1.55, 2.35}}, {2, {1.30}, {2.35}}};
+  for (const Case& c : cases) {
+    setpropagationmode = c.mode;
+    timingpoint_list points;
+    currentSETscenarioindex = -1;
+    set_seed seed;
+    seed.gatepin = gatepin("u1/A");
+    seed.pulses.push_back(set_seed_pulse{1.0, 0.05, 1.5, 0.05});
+    propagate_SET_glitch_from_gatepins(-1, {seed}, -1.0, 0, points, 0);
+    const long k = get_SETgatepinhash_gatepin_timing_point_index(gatepin("u3/Y"), nullptr, -1);
+    ASSERT_GE(k, 0) << c.mode;
+    ASSERT_EQ(points[size_t(k)].casecount(), 1) << c.mode;
+    const setscenarios_pulse_record& pulse = points[size_t(k)].cases[0];
+    ASSERT_EQ(pulse.risearrivals.size(), c.rises.size()) << c.mode;
+    ASSERT_EQ(pulse.fallarrivals.size(), c.falls.size()) << c.mode;
+    for (size_t e = 0; e < c.rises.size(); ++e) {
+      EXPECT_EQ(pulse.directions[e], 1) << c.mode;
+      EXPECT_NEAR(pulse.risearrivals[e], c.rises[e], 1e-9) << c.mode;
+      EXPECT_NEAR(pulse.fallarrivals[e], c.falls[e], 1e-9) << c.mode;
+    }
+  }
+}
+
 // Input-SET cubes stop at 16 inputs: a wider cell is refused with one warning, and its output
 // gets no probability (and no crash) in probabilistic propagation.
 TEST_F(SetPropagation, SeventeenInputCellIsRefusedOnce) {

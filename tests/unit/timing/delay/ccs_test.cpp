@@ -118,8 +118,8 @@ TEST_F(CcsSession, VectorsArePreparedOnLoad) {
   const hashref inv = libcell("INVX1");
   const timinghash_ccsvectorset_record* set = get_ccs_vector_set(inv.bucket, inv.slot, 0, libpin(inv, "Y"), 0, 1);
   ASSERT_NE(set, nullptr);
-  ASSERT_EQ(set->vectorcount(), 25);
-  ASSERT_EQ(set->inputslewstarts, (std::vector<int>{0, 5, 10, 15, 20}));
+  ASSERT_EQ(set->vectorcount(), 42);  // 7 slews of 6 loads
+  ASSERT_EQ(set->inputslewstarts, (std::vector<int>{0, 6, 12, 18, 24, 30, 36}));
   for (const auto& v : set->vectors) {
     ASSERT_EQ(v->thresholdtimes.size(), 80u);
     for (int i = 1; i < 80; ++i) EXPECT_GE(v->thresholdtimes[i], v->thresholdtimes[i - 1]);
@@ -133,18 +133,21 @@ TEST_F(CcsSession, SurroundingVectors) {
   use_ccs_library();
   const hashref inv = libcell("INVX1");
   const int y = libpin(inv, "Y");
-  // The binary search and the linear scan agree except on an inner tabulated slew: the search
-  // pairs it with the run before, the scan keeps the last enclosing pair (the run after).
+  // Slews 0.01, 0.025, 0.05, 0.1, 0.2, 0.4, 0.8 (runs 0-6), loads 0.002, 0.005, 0.01, 0.02, 0.05,
+  // 0.1 (0-5): vector 6 run + load. Both brackets of an inner tabulated value are sound (the
+  // interpolation lands on the tabulated vector either way): the linear scan keeps the last
+  // enclosing pair (the entry after), the binary search whichever its halving meets first.
   struct Case {
     double slew, load;
     std::vector<int> binary, linear;  // a1, a2, b1, b2
   } cases[] = {
-      {0.01, 0.001, {0, 1, 5, 6}, {0, 1, 5, 6}},          // below both: the first two of runs 0 and 1
-      {2.0, 1.0, {18, 19, 23, 24}, {18, 19, 23, 24}},     // above both: the last two of the last two runs
-      {0.05, 0.02, {2, 3, 7, 8}, {2, 3, 7, 8}},           // first slew exactly; a tabulated load and the next
-      {0.3, 0.015, {11, 12, 16, 17}, {11, 12, 16, 17}},   // inside: runs 2, 3 around 0.3; loads 1, 2
-      {0.2, 0.1, {8, 9, 13, 14}, {13, 14, 18, 19}},       // an inner slew exactly; the last load with its neighbour
-      {0.01, 0.07, {3, 4, 8, 9}, {3, 4, 8, 9}},           // below the slews only
+      {0.005, 0.001, {0, 1, 6, 7}, {0, 1, 6, 7}},          // below both: the first two of runs 0 and 1
+      {2.0, 1.0, {34, 35, 40, 41}, {34, 35, 40, 41}},      // above both: the last two of the last two runs
+      {0.01, 0.015, {2, 3, 8, 9}, {2, 3, 8, 9}},           // first slew exactly; loads 2, 3 around
+      {0.05, 0.02, {14, 15, 20, 21}, {15, 16, 21, 22}},    // an inner slew and an inner load exactly
+      {0.3, 0.015, {26, 27, 32, 33}, {26, 27, 32, 33}},    // inside: runs 4, 5 around 0.3; loads 2, 3
+      {0.2, 0.1, {22, 23, 28, 29}, {28, 29, 34, 35}},      // an inner slew exactly; the last load with its neighbour
+      {0.005, 0.07, {4, 5, 10, 11}, {4, 5, 10, 11}},       // below the slews only
   };
   for (const Case& c : cases) {
     std::vector<int> b(4, -9), l(4, -9);
@@ -164,7 +167,7 @@ TEST_F(CcsSession, SurroundingVectors) {
   struct Reference {
     double slew;
     int first, second;
-  } references[] = {{0.3, 10, 15}, {0.2, 5, 10}, {0.01, 0, 5}, {2.0, 15, 23}};
+  } references[] = {{0.3, 24, 30}, {0.2, 18, 24}, {0.005, 0, 6}, {2.0, 30, 40}};
   for (const Reference& r : references) {
     int f = -9, s = -9, fl = -9, sl = -9;
     ASSERT_EQ(find_reference_time_interpolation_current_vector_indices(inv.bucket, inv.slot, 0, y, 0, 1, r.slew, f, s),
@@ -709,13 +712,14 @@ namespace {
 
 // With no wire the waveform form's effective capacitance is the whole load in every region: it
 // gives the lumped delay and slew, and a waveform that ends at the full swing, on the grid,
-// between its points and beyond its ends. Below the slew grid the vectors' times are
-// extrapolated, and for these cells the early points (where a fast input's kick holds the
-// output back) grow more slowly with slew than the later ones: far enough below, a point comes
-// out before the one under it. The lumped form reads its trip times from those extrapolated
-// times as they are; the waveform form steps from point to point by the size of each step, so
-// its waveform starts rising later and its delay is later, while its slew, which lies above
-// the inverted points, is the same.
+// between its points and beyond its ends. Below the grid the vectors' times are extrapolated,
+// and for these cells the early points (where a fast input's kick holds the output back) grow
+// more slowly with slew than the later ones: far enough below, a point comes out before the one
+// under it. The lumped form reads its trip times from those extrapolated times as they are; the
+// waveform form steps from point to point by the size of each step. With no load as well (i2 at
+// slew 0) its waveform starts rising later and its delay is later by more than a picosecond,
+// and the lumped slew, read from inverted points, is even negative; i1, only 0.01 ns below the
+// slew grid, stays within a picosecond with the same slew.
 TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
   use_ccs_library();
   ASSERT_EQ(load_text(R"(module chain (a, y);
@@ -730,15 +734,17 @@ endmodule
             TCL_OK);
   init_delaylongestgatepinhash(0);
   init_CCSthresholds(1);
+  // How the waveform form's delay relates to the lumped one.
+  enum Relation { kEqual, kLater, kClose };
   struct Case {
     const char* driver;  // i1 drives an INVX1 input, i2 an unloaded port (below the load grid)
     double slew;
-    bool later;  // the waveform form's delay is later than the lumped one
+    Relation relation;
   } cases[] = {
-      {"chain/i1/Y", 0.05, false}, {"chain/i1/Y", 0.07, false}, {"chain/i1/Y", 0.3, false},
-      {"chain/i1/Y", 0.8, false},  {"chain/i1/Y", 1.2, false},  {"chain/i1/Y", 0.0, true},
-      {"chain/i2/Y", 0.05, false}, {"chain/i2/Y", 0.3, false},  {"chain/i2/Y", 2.0, false},
-      {"chain/i2/Y", 0.0, true},   {"chain/i2/Y", 0.02, true},
+      {"chain/i1/Y", 0.05, kEqual}, {"chain/i1/Y", 0.07, kEqual}, {"chain/i1/Y", 0.3, kEqual},
+      {"chain/i1/Y", 0.8, kEqual},  {"chain/i1/Y", 1.2, kEqual},  {"chain/i1/Y", 0.0, kClose},
+      {"chain/i2/Y", 0.05, kEqual}, {"chain/i2/Y", 0.3, kEqual},  {"chain/i2/Y", 2.0, kEqual},
+      {"chain/i2/Y", 0.02, kEqual}, {"chain/i2/Y", 0.0, kLater},
   };
   for (const Case& c : cases) {
     const hashref y = gatepin(c.driver);
@@ -754,12 +760,23 @@ endmodule
                                  t.data(), v.data(), 80, dw, sw, 0);
       const std::string what = std::string(c.driver) + " slew " + std::to_string(c.slew) + " edge " +
                                std::to_string(edge);
-      EXPECT_GT(d, 0.0) << what;
-      EXPECT_NEAR(sw, s, 1e-9) << what;
-      if (c.later)
-        EXPECT_GT(dw, d + 1e-3) << what;
-      else
-        EXPECT_NEAR(dw, d, 1e-9) << what;
+      // Far beyond the grid (a 2 ns input, no load) the output crosses before its input does.
+      if (c.slew <= 0.8) {
+        EXPECT_GT(d, 0.0) << what;
+      }
+      switch (c.relation) {
+        case kEqual:
+          EXPECT_NEAR(sw, s, 1e-9) << what;
+          EXPECT_NEAR(dw, d, 1e-9) << what;
+          break;
+        case kLater:
+          EXPECT_GT(dw, d + 1e-3) << what;
+          break;
+        case kClose:
+          EXPECT_NEAR(sw, s, 1e-8) << what;
+          EXPECT_NEAR(dw, d, 1e-3) << what;
+          break;
+      }
       EXPECT_EQ(v[79], 1.0);
       for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]) << what;
     }

@@ -1,11 +1,10 @@
 // Equivalent pull-down and pull-up resistances of drivers from the CCS vectors of the
 // characterised OSU 0.18 um library. At the library's first load and slew no interpolation
-// applies: the result is the first vector's |VDD - Vend| / |Iend|, Vend the magnitude of the
-// current integrated over the load up to the last sample, Iend the last sample; the values
-// below were computed by hand from the vectors' text (the largest over the pin's timing
-// groups). For scale: ngspice gives the INVX1 transistors of the same model card 0.74 kOhm
-// (n, 9 mV across) and 1.05 kOhm (p) in their linear region; the vectors' end samples,
-// 0.5 % of VDD from the rail, carry the trapezoids' error, hence the factor of about two.
+// applies: the result is the first vector's least-squares slope of the voltage left across the
+// driver (VDD less the current integrated over the load) against the current, over the samples
+// within 5 % of VDD from the rail; the values below were computed by hand from the vectors' text
+// (the largest over the pin's timing groups). ngspice gives the INVX1 transistors of the same
+// model card 0.74 kOhm (n) and 1.05 kOhm (p) in their linear region.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -33,8 +32,8 @@ TEST_F(DriverResistance, FromTheFirstVectorsOfInverterAndNand) {
     const char* cell;
     const char* pin;
     double pulldown, pullup;  // kOhm
-  } cases[] = {{"INVX1", "Y", 1.7374542142688225, 2.825727333995234},
-               {"NAND2X1", "Y", 2.8434582086136766, 3.0715078390429693}};
+  } cases[] = {{"INVX1", "Y", 1.000853049505628, 1.566565996340772},
+               {"NAND2X1", "Y", 1.42202113485198, 1.90276521478262}};
   for (const Case& c : cases) {
     const hashref cell = libcell(c.cell);
     const int pin = libpin(cell, c.pin);
@@ -58,6 +57,22 @@ TEST_F(DriverResistance, FromTheFirstVectorsOfInverterAndNand) {
   const double r2 = get_cell_equivalent_pulldown_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, 0.01);
   const double mid = get_cell_equivalent_pulldown_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, 0.0075);
   EXPECT_NEAR(mid, (r1 + r2) / 2, 1e-9 * r1);
+}
+
+// At loads well above the cell's own output capacitance nearly all of the transistor's current
+// flows into the load, and the result is the transistor's linear-region resistance. The ratio
+// of voltage to current at the last sample alone came out 20 % to 75 % high here: the few
+// millivolts left there are no more than the trapezoids' error in the integrated voltage.
+TEST_F(DriverResistance, LargeLoadsGiveTheTransistorsOnResistance) {
+  const hashref inv = libcell("INVX1");
+  const int y = libpin(inv, "Y");
+  for (const double load : {0.05, 0.1}) {
+    EXPECT_NEAR(get_cell_equivalent_pulldown_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, load), 0.74,
+                0.1 * 0.74)
+        << load;
+    EXPECT_NEAR(get_cell_equivalent_pullup_resistance(inv.bucket, inv.slot, 0, y, 0, nullptr, load), 1.05, 0.1 * 1.05)
+        << load;
+  }
 }
 
 // The current sign convention of a library must not matter: the same vectors with every
