@@ -38,9 +38,9 @@ struct mlrun_command {
   bool runs;              // the run is built (the others stop after the checks)
   bool timingflag;        // takes -timing_driven
   int phase;              // placement state after a completed run
+  bool timed = false;            // timing-driven throughout
   const char* kindrun = kMLGCP;  // the run named in the cluster-kind refusal
   bool parallel = false;         // the scopes of a level on threads of their own
-  bool timed = false;     // timing-driven throughout
 };
 
 std::string usage(const mlrun_command& c) {
@@ -164,9 +164,9 @@ constexpr mlrun_command kSingleThreadML{kMLGCP, kMLGP, kMLGCP, false, false, "\n
 constexpr mlrun_command kSingleThreadMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n",
                                               true, false, 12};
 constexpr mlrun_command kParallelML{kMLGP, "Global Placement", kMLGP, false, false, "\n", false, false, 12,
-                                    kMLGP, true};
+                                    false, kMLGP, true};
 constexpr mlrun_command kParallelMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n", false, false, 12,
-                                          kMLGCP, true};
+                                          false, kMLGCP, true};
 
 const CommandRegistrar registrar({
     {"global_mlplace", mlrun_TCL<kGlobalML>},
