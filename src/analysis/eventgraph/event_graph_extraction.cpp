@@ -32,10 +32,17 @@ namespace {
 
 // Event names of a gatepin: its key with every '/' made '#', then "#+" or "#-"; the signal
 // is the same text without the sign.
-std::string signal_name(hashref pin, int step) {
-  std::string s = design[step].gatepins.name(pin);
+// Written into a buffer the caller keeps, which then needs no heap block per gatepin.
+void signal_name(std::string& s, hashref pin, int step) {
+  s.assign(design[step].gatepins.name(pin));
   std::replace(s.begin(), s.end(), '/', '#');
-  return s + "#";
+  s += '#';
+}
+
+// The buffer of the event names being made or looked for: one thread walks the netlist.
+std::string& name_buffer() {
+  thread_local std::string buffer;
+  return buffer;
 }
 
 const gatepin_event_list* events_of(hashref pin) {
@@ -69,7 +76,8 @@ gatepin_event_list* make_gatepin_events(eventgraph_record& g, hashref pin, int s
   if (!gatepineventlookup) init_gatepineventlookup(step);
   gatepin_event_list* events = nullptr;
   // One buffer for the signal and both event names: "<signal>+", then "<signal>-".
-  std::string name = signal_name(pin, step);
+  std::string& name = name_buffer();
+  signal_name(name, pin, step);
   const size_t signalsize = name.size();
   name += '+';
   bool inserted = false;
@@ -144,7 +152,9 @@ void cell_event_edges(eventgraph_record& g, hashref input, const gatepin_event_l
   if (!arcs) return;
   const bool sequential = is_sequential(outcell);
   // The input's event names differ only in the last character: one buffer serves both.
-  std::string inname = signal_name(input, step) + '+';
+  std::string& inname = name_buffer();
+  signal_name(inname, input, step);
+  inname += '+';
   const size_t signat = inname.size() - 1;
   for (const timinghash_arccontainer_record& c : arcs->containers) {
     if (c.relatedpin != inpin) continue;
