@@ -242,8 +242,11 @@ class SaifParser {
   // The bucket of the component that the instance just read names, when the module cache tells
   // it without a look-up: its loads start while the instance's first entry is parsed.
   uint64_t aheadbucket_ = 0;
-  int aheadstage_ = 0;  // 1: bucket's place requested, 2: its slots, 0: done or none
+  // Each step waits for what the one before requested: 1 the bucket's place was requested,
+  // 2 its slots, 3 the record, 4 the pins' bucket places, 5 their slots; 0 done or none.
+  int aheadstage_ = 0;
   std::string aheadkey_, aheadrest_;
+  std::vector<hashref> aheadpins_;
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
@@ -654,12 +657,32 @@ void SaifParser::look_ahead() {
 
 void SaifParser::advance_look_ahead() {
   const DesignStep& d = design[size_t(step_)];
-  if (aheadstage_ == 1) {
-    d.components.prefetch_bucket(aheadbucket_);
-    aheadstage_ = 2;
-  } else {
-    d.components.prefetch_record(aheadkey_, aheadbucket_);
-    aheadstage_ = 0;
+  switch (aheadstage_++) {
+    case 1: d.components.prefetch_bucket(aheadbucket_); return;
+    case 2: d.components.prefetch_record(aheadkey_, aheadbucket_); return;
+    case 3: {
+      // The component's pins: what their gatepins' look-ups will wait on comes next.
+      aheadpins_.clear();
+      hashref c;
+      if (d.components.find(aheadkey_, c)) {
+        const ComponentRec& rec = d.components[c];
+        const libcell_record* cell = rec.libcell.none() ? nullptr : get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        if (cell)
+          for (size_t j = 0; j < cell->pins.size(); ++j) {
+            aheadpins_.push_back(rec.pingatepin(int(j)));
+            d.gatepins.prefetch_place(aheadpins_.back().bucket);
+          }
+      }
+      if (aheadpins_.empty()) aheadstage_ = 0;
+      return;
+    }
+    case 4:
+      for (hashref pin : aheadpins_) d.gatepins.prefetch_bucket(pin.bucket);
+      return;
+    default:
+      for (hashref pin : aheadpins_) d.gatepins.prefetch_slot(pin);
+      aheadstage_ = 0;
+      return;
   }
 }
 
