@@ -247,6 +247,7 @@ class SaifParser {
   int aheadstage_ = 0;
   std::string aheadkey_, aheadrest_;
   std::vector<hashref> aheadpins_;
+  const powercomponent_record* aheadpower_ = nullptr;  // the component's power record
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
@@ -663,8 +664,15 @@ void SaifParser::advance_look_ahead() {
     case 3: {
       // The component's pins: what their gatepins' look-ups will wait on comes next.
       aheadpins_.clear();
+      aheadpower_ = nullptr;
       hashref c;
       if (d.components.find(aheadkey_, c)) {
+        const PowerStep* p = powertables[size_t(step_)].get();
+        if (p && p->components.exists() && c.bucket < p->components.bucketcount() &&
+            c.slot < p->components.depth(c.bucket)) {
+          aheadpower_ = &p->components[c];
+          __builtin_prefetch(aheadpower_);
+        }
         const ComponentRec& rec = d.components[c];
         const libcell_record* cell = rec.libcell.none() ? nullptr : get_libcell(rec.libcell.bucket, rec.libcell.slot);
         if (cell)
@@ -676,9 +684,12 @@ void SaifParser::advance_look_ahead() {
       if (aheadpins_.empty()) aheadstage_ = 0;
       return;
     }
-    case 4:
+    case 4: {
       for (hashref pin : aheadpins_) d.gatepins.prefetch_bucket(pin.bucket);
+      const PowerStep* p = powertables[size_t(step_)].get();
+      if (aheadpower_ && p && aheadpower_->firstpin < p->pins.size()) __builtin_prefetch(&p->pins[aheadpower_->firstpin]);
       return;
+    }
     default:
       for (hashref pin : aheadpins_) d.gatepins.prefetch_slot(pin);
       aheadstage_ = 0;
