@@ -251,6 +251,11 @@ class OutboundWalk {
       if (signals) {
         signals->entries.reserve(signals->entries.size() + n);
         signals->nameindex.reserve(signals->nameindex.size() + n);
+        // Reached gatepins become input or output signals.
+        for (int type : {SIGNAL_INPUT, SIGNAL_OUTPUT}) {
+          std::vector<signals_entry_record>& list = signals->lists[type - 1];
+          list.reserve(list.size() + n);
+        }
       }
     }
     clocks_ = clocksnum() > 1 && ICVactive != 1;
