@@ -1,5 +1,6 @@
 #include "analysis/eventgraph/event_graph.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "netlist/tables/design_tables.h"
@@ -19,6 +20,36 @@ uint8_t eventgraphisRETG = 0;
 std::unique_ptr<gatepin_event_lookup> gatepineventlookup;
 std::string allcyclesPTfilename;
 int enableASTAwriteallcycles = 0;
+
+gatepin_event_list& gatepin_event_lookup::operator[](hashref pin) {
+  if (2 * (entries_.size() + 1) > slots_.size()) rehash(std::max<size_t>(16, 2 * slots_.size()));
+  const uint32_t h = hash(pin);
+  size_t i = h & mask();
+  for (; slots_[i].index != 0; i = (i + 1) & mask())
+    if (slots_[i].hash == h && entries_[slots_[i].index - 1].pin == pin) return entries_[slots_[i].index - 1].events;
+  slots_[i] = {uint32_t(entries_.size() + 1), h};
+  entry& e = entries_.emplace_back();
+  e.pin = pin;
+  return e.events;
+}
+
+void gatepin_event_lookup::reserve(size_t n) {
+  entries_.reserve(n);
+  size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  if (size > slots_.size()) rehash(size);
+}
+
+void gatepin_event_lookup::rehash(size_t size) {
+  std::vector<slot> old(size, slot{0, 0});
+  old.swap(slots_);
+  for (const slot& s : old) {
+    if (s.index == 0) continue;
+    size_t i = s.hash & mask();
+    while (slots_[i].index != 0) i = (i + 1) & mask();
+    slots_[i] = s;
+  }
+}
 
 uint64_t next_eventgraph_serial() {
   static uint64_t serial = 0;
@@ -68,11 +99,20 @@ int64_t find_eventgraph_node(const eventgraph_record& g, std::string_view name) 
 }
 
 int64_t insert_eventgraph_node(eventgraph_record& g, std::string_view name, char kind) {
-  const uint32_t index = uint32_t(g.nodes.size());
-  if (g.nameindex.insert(name, index, [&g](uint32_t i) { return g.nodes[i].name.view(); }) >= 0) {
+  bool inserted = false;
+  const int64_t at = find_or_insert_eventgraph_node(g, name, inserted, kind);
+  if (!inserted) {
     printf("ERROR: Node \"%s\" already exists. Cannot insert\n", std::string(name).c_str());
     return -1;
   }
+  return at;
+}
+
+int64_t find_or_insert_eventgraph_node(eventgraph_record& g, std::string_view name, bool& inserted, char kind) {
+  const uint32_t index = uint32_t(g.nodes.size());
+  const int64_t at = g.nameindex.insert(name, index, [&g](uint32_t i) { return g.nodes[i].name.view(); });
+  inserted = at < 0;
+  if (!inserted) return at;
   g.nodes.emplace_back();
   g.nodes.back().name = eventgraph_name(g.namepool->add(name));
   g.nodes.back().kind = kind;

@@ -116,7 +116,52 @@ extern int eventgraphstate;
 extern uint8_t eventgraphisRETG;
 // The events of each gatepin; absent until the events are bound to gatepins.
 using gatepin_event_list = eventgraph_list<uint32_t, 2>;
-using gatepin_event_lookup = std::unordered_map<hashref, gatepin_event_list, hashref_hash>;
+// Gatepins to their events by open addressing. An extraction binds the events of every gatepin
+// it reaches: a heap node per gatepin cost more than the binding itself. The lists never move,
+// so a reference to one stays valid while more gatepins are added.
+class gatepin_event_lookup {
+ public:
+  // The gatepin's list, nullptr when it has none.
+  gatepin_event_list* find(hashref pin) {
+    const int64_t at = locate(pin, hash(pin));
+    return at < 0 ? nullptr : &entries_[size_t(at)].events;
+  }
+  const gatepin_event_list* find(hashref pin) const { return const_cast<gatepin_event_lookup*>(this)->find(pin); }
+  // The gatepin's list, made empty when it has none.
+  gatepin_event_list& operator[](hashref pin);
+  size_t size() const { return entries_.size(); }
+  void reserve(size_t n);
+  // Visits every gatepin and its list in the order they were added: f(hashref, const list&).
+  template <class F>
+  void for_each(F&& f) const {
+    for (size_t i = 0; i < entries_.size(); ++i) f(entries_[i].pin, entries_[i].events);
+  }
+
+ private:
+  struct entry {
+    hashref pin;
+    gatepin_event_list events;
+  };
+  struct slot {
+    uint32_t index;  // entry index + 1; 0 marks a free slot
+    uint32_t hash;
+  };
+  static uint32_t hash(hashref pin) {
+    const uint64_t h = hashref_hash()(pin) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(h >> 32);
+  }
+  size_t mask() const { return slots_.size() - 1; }
+  int64_t locate(hashref pin, uint32_t h) const {
+    if (slots_.empty()) return -1;
+    for (size_t i = h & mask(); slots_[i].index != 0; i = (i + 1) & mask())
+      if (slots_[i].hash == h && entries_[slots_[i].index - 1].pin == pin) return int64_t(slots_[i].index - 1);
+    return -1;
+  }
+  void rehash(size_t size);
+
+  std::vector<slot> slots_;
+  RecordPool<entry> entries_;
+};
 extern std::unique_ptr<gatepin_event_lookup> gatepineventlookup;
 // With enableASTAwriteallcycles 1 the cycle analysis writes every cycle into the directory
 // allcyclesPTfilename (report_timing -async -save_cycles_PT).
@@ -139,6 +184,10 @@ int64_t find_eventgraph_node(const eventgraph_record& g, std::string_view name);
 // Appends a node ("ERROR: Node ... already exists" and -1 when one has the name); returns its index.
 int64_t insert_eventgraph_node(eventgraph_record& g, std::string_view name,
                                char kind = EVENTGRAPH_TRANSITION);
+// The index of the node of that name, appended when there is none (`inserted` tells which): one
+// look-up of the name instead of a find and an insert.
+int64_t find_or_insert_eventgraph_node(eventgraph_record& g, std::string_view name, bool& inserted,
+                                       char kind = EVENTGRAPH_TRANSITION);
 // Appends an edge, creating a missing end node as a transition (source first); returns its
 // index. Parallel edges are kept.
 uint64_t insert_eventgraph_edge(eventgraph_record& g, std::string_view source, std::string_view destination,

@@ -55,8 +55,8 @@ int celltype_of(hashref cell) {
 
 bool bound_to_any_event(hashref g) {
   if (!gatepineventlookup) return false;
-  const auto it = gatepineventlookup->find(g);
-  return it != gatepineventlookup->end() && !it->second.empty();
+  const gatepin_event_list* events = gatepineventlookup->find(g);
+  return events && !events->empty();
 }
 
 // transition -1: any.
@@ -78,9 +78,8 @@ void print_path_events(const eventgraph_record& g, const std::vector<hashref>& p
   for (hashref p : path) {
     std::string line = formatted_text("\t%s: ", pin_name(p, step).c_str());
     if (gatepineventlookup) {
-      const auto it = gatepineventlookup->find(p);
-      if (it != gatepineventlookup->end())
-        for (uint64_t n : it->second) {
+      if (const gatepin_event_list* events = gatepineventlookup->find(p))
+        for (uint64_t n : *events) {
           if (n >= g.nodes.size()) continue;
           const eventgraph_node_record& node = g.nodes[n];
           for (size_t k = 0; k < node.gatepins.size(); ++k)
@@ -150,9 +149,9 @@ int annotate_eventgraph_edge_delay_of_path(eventgraph_record& g, uint64_t edge, 
     for (const auto& [pin, what] : {std::pair<hashref, const char*>{start, "Startpoint"}, {end, "Endpoint"}}) {
       print_info("INFO: Path %s Gatepin: %s - Stored Nodes:\n", what, pin_name(pin, step).c_str());
       if (!gatepineventlookup) continue;
-      const auto it = gatepineventlookup->find(pin);
-      if (it == gatepineventlookup->end()) continue;
-      for (uint64_t n : it->second)
+      const gatepin_event_list* events = gatepineventlookup->find(pin);
+      if (!events) continue;
+      for (uint64_t n : *events)
         for (size_t k = 0; n < g.nodes.size() && k < g.nodes[n].gatepins.size(); ++k)
           if (g.nodes[n].gatepins[k] == pin)
             printf("\t%s r/f: %d\n", g.nodes[n].name.c_str(), g.nodes[n].gatepintransitions[k]);

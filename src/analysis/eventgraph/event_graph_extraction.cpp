@@ -32,16 +32,23 @@ namespace {
 
 // Event names of a gatepin: its key with every '/' made '#', then "#+" or "#-"; the signal
 // is the same text without the sign.
-std::string signal_name(hashref pin, int step) {
-  std::string s = design[step].gatepins.name(pin);
+// Written into a buffer the caller keeps, which then needs no heap block per gatepin.
+void signal_name(std::string& s, hashref pin, int step) {
+  s.assign(design[step].gatepins.name(pin));
   std::replace(s.begin(), s.end(), '/', '#');
-  return s + "#";
+  s += '#';
+}
+
+// The buffer of the event names being made or looked for: one thread walks the netlist.
+std::string& name_buffer() {
+  thread_local std::string buffer;
+  return buffer;
 }
 
 const gatepin_event_list* events_of(hashref pin) {
   if (!gatepineventlookup) return nullptr;
-  const auto it = gatepineventlookup->find(pin);
-  return it == gatepineventlookup->end() || it->second.empty() ? nullptr : &it->second;
+  const gatepin_event_list* events = gatepineventlookup->find(pin);
+  return !events || events->empty() ? nullptr : events;
 }
 
 // '+' or '-': the last sign of the name; 0 when it has none.
@@ -61,25 +68,41 @@ bool is_sequential(hashref libcell) {
 
 }  // namespace
 
-int create_gatepin_eventgraph_nodes(eventgraph_record& g, hashref pin, int signalclass, int step) {
-  if (!design[step].gatepins.valid(pin)) return -1;
+namespace {
+
+// The gatepin's two events unless it has them, and their bindings: the gatepin's list of the
+// lookup when an event was made, else nullptr. Each name is looked up once, to find it or add it.
+gatepin_event_list* make_gatepin_events(eventgraph_record& g, hashref pin, int signalclass, int step) {
   if (!gatepineventlookup) init_gatepineventlookup(step);
+  gatepin_event_list* events = nullptr;
   // One buffer for the signal and both event names: "<signal>+", then "<signal>-".
-  std::string name = signal_name(pin, step);
+  std::string& name = name_buffer();
+  signal_name(name, pin, step);
   const size_t signalsize = name.size();
   name += '+';
-  if (find_eventgraph_node(g, name) < 0) {
-    const int64_t n = insert_eventgraph_node(g, name);
-    insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 1);
+  bool inserted = false;
+  int64_t n = find_or_insert_eventgraph_node(g, name, inserted);
+  if (inserted) {
+    events = &(*gatepineventlookup)[pin];
+    insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 1, *events);
     if (!signals) init_signal_lists();
     insert_signal(*signals, std::string_view(name).substr(0, signalsize),
                   signalclass == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT);
   }
   name[signalsize] = '-';
-  if (find_eventgraph_node(g, name) < 0) {
-    const int64_t n = insert_eventgraph_node(g, name);
-    insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 0);
+  n = find_or_insert_eventgraph_node(g, name, inserted);
+  if (inserted) {
+    if (!events) events = &(*gatepineventlookup)[pin];
+    insert_gatepin_to_eventgraph_node(g, pin, uint64_t(n), 0, *events);
   }
+  return events;
+}
+
+}  // namespace
+
+int create_gatepin_eventgraph_nodes(eventgraph_record& g, hashref pin, int signalclass, int step) {
+  if (!design[step].gatepins.valid(pin)) return -1;
+  make_gatepin_events(g, pin, signalclass, step);
   return 0;
 }
 
@@ -129,7 +152,9 @@ void cell_event_edges(eventgraph_record& g, hashref input, const gatepin_event_l
   if (!arcs) return;
   const bool sequential = is_sequential(outcell);
   // The input's event names differ only in the last character: one buffer serves both.
-  std::string inname = signal_name(input, step) + '+';
+  std::string& inname = name_buffer();
+  signal_name(inname, input, step);
+  inname += '+';
   const size_t signat = inname.size() - 1;
   for (const timinghash_arccontainer_record& c : arcs->containers) {
     if (c.relatedpin != inpin) continue;
@@ -226,6 +251,11 @@ class OutboundWalk {
       if (signals) {
         signals->entries.reserve(signals->entries.size() + n);
         signals->nameindex.reserve(signals->nameindex.size() + n);
+        // Reached gatepins become input or output signals.
+        for (int type : {SIGNAL_INPUT, SIGNAL_OUTPUT}) {
+          std::vector<signals_entry_record>& list = signals->lists[type - 1];
+          list.reserve(list.size() + n);
+        }
       }
     }
     clocks_ = clocksnum() > 1 && ICVactive != 1;
@@ -347,8 +377,9 @@ class OutboundWalk {
     char& made = made_[number(p)];
     if (made) return;
     made = 1;
-    create_gatepin_eventgraph_nodes(*g_, p, signalclass, step_);
-    eventsat_[number(p)] = events_of(p);
+    if (!d_.gatepins.valid(p)) return;
+    const gatepin_event_list* events = make_gatepin_events(*g_, p, signalclass, step_);
+    eventsat_[number(p)] = events && !events->empty() ? events : events_of(p);
   }
   // A gatepin's events as the lookup has them (only make_events binds events during the walk),
   // without hashing.

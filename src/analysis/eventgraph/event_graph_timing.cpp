@@ -28,6 +28,12 @@ void init_gatepineventlookup(int) {
 
 void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64_t node, int transition) {
   if (!gatepineventlookup || node >= g.nodes.size()) return;
+  insert_gatepin_to_eventgraph_node(g, pin, node, transition, (*gatepineventlookup)[pin]);
+}
+
+void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64_t node, int transition,
+                                       gatepin_event_list& events) {
+  if (node >= g.nodes.size()) return;
   eventgraph_node_record& n = g.nodes[node];
   bool bound = false;
   for (size_t i = 0; i < n.gatepins.size(); ++i)
@@ -38,7 +44,6 @@ void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref pin, uint64
   }
   // A lookup made anew over a graph that keeps its bindings (matching again after an
   // annotation) must list them too, or no path could end at an event.
-  gatepin_event_list& events = (*gatepineventlookup)[pin];
   if (std::find(events.begin(), events.end(), node) == events.end()) events.push_back(node);
 }
 
@@ -59,10 +64,10 @@ void dump_gatepineventlookup(int step) {
   // Listed in gatepin order, whatever the order of the hash table.
   std::vector<hashref> pins;
   pins.reserve(gatepineventlookup->size());
-  for (const auto& entry : *gatepineventlookup) pins.push_back(entry.first);
+  gatepineventlookup->for_each([&](hashref pin, const gatepin_event_list&) { pins.push_back(pin); });
   std::sort(pins.begin(), pins.end());
   for (hashref pin : pins) {
-    const gatepin_event_list& nodes = gatepineventlookup->at(pin);
+    const gatepin_event_list& nodes = *gatepineventlookup->find(pin);
     if (nodes.empty() || !d.gatepins.valid(pin)) continue;
     print_divider_line();
     printf("Gatepin: %s - Stored Nodes:\n", d.gatepins.name(pin).c_str());

@@ -18,6 +18,9 @@ void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step);
 // Binds a gatepin's transition (1 rise, 0 fall) to a node unless that pair is bound already,
 // and lists the node under the gatepin. Nothing without a lookup.
 void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref gatepin, uint64_t node, int transition);
+// The same with the gatepin's list of the lookup at hand.
+void insert_gatepin_to_eventgraph_node(eventgraph_record& g, hashref gatepin, uint64_t node, int transition,
+                                       gatepin_event_list& events);
 // The lookup, gatepin by gatepin, then the bindings of every node of the graph.
 void dump_gatepineventlookup(int step);
 // Drops everything the netlist gave the graph: the lookup, the bindings, offsets, delays,

@@ -207,6 +207,10 @@ class SaifParser {
   void attribute();
   bool find_component_pin(const DesignStep& d, hashref& g, const GatepinRec*& rec);
   void store_entry();
+  void top_and_divider(std::string& working) const;
+  void transformed_rest(std::string& rest);
+  void look_ahead();
+  void advance_look_ahead();
   void store_instancename(std::string_view name) {
     instancename_.assign(name);
     trace_.line("DEBUG: stored saifcurrentinstancename = ", instancename_);
@@ -235,6 +239,15 @@ class SaifParser {
   hashref component_;
   const libcell_record* componentcell_ = nullptr;
   std::vector<std::pair<hashref, const GatepinRec*>> componentpins_;
+  // The bucket of the component that the instance just read names, when the module cache tells
+  // it without a look-up: its loads start while the instance's first entry is parsed.
+  uint64_t aheadbucket_ = 0;
+  // Each step waits for what the one before requested: 1 the bucket's place was requested,
+  // 2 its slots, 3 the record, 4 the pins' bucket places, 5 their slots; 0 done or none.
+  int aheadstage_ = 0;
+  std::string aheadkey_, aheadrest_;
+  std::vector<hashref> aheadpins_;
+  const powercomponent_record* aheadpower_ = nullptr;  // the component's power record
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
@@ -481,6 +494,7 @@ void SaifParser::instance(bool first) {
     trace_.line("DEBUG: stored saiftoplevelmodule = ", toplevel_);
     initialinstance_ = false;
   }
+  look_ahead();
   bool list = false;
   if (peek().kind == T_LPAR) {
     take();
@@ -525,6 +539,7 @@ void SaifParser::attribute() {
   take();
   const uint64_t v = want_ulong();
   want(T_RPAR);
+  if (aheadstage_) advance_look_ahead();
   int code = 0;
   bool timing = true;
   switch (kind) {
@@ -566,7 +581,10 @@ bool SaifParser::find_component_pin(const DesignStep& d, hashref& g, const Gatep
       if (componentcell_)
         for (size_t j = 0; j < componentcell_->pins.size(); ++j) {
           const hashref pin = c.pingatepin(int(j));
-          componentpins_.emplace_back(pin, d.gatepins.find_record(pin));
+          const GatepinRec* r = d.gatepins.find_record(pin);
+          componentpins_.emplace_back(pin, r);
+          // Read again when the entry is stored: their misses overlap here instead.
+          if (r) __builtin_prefetch(r);
         }
     }
   }
@@ -581,19 +599,111 @@ bool SaifParser::find_component_pin(const DesignStep& d, hashref& g, const Gatep
   return false;
 }
 
+// The file's top path stands for the netlist's top module: only as the leading part of a path,
+// ending at a divider.
+void SaifParser::top_and_divider(std::string& working) const {
+  const DesignStep& d = design[size_t(step_)];
+  if (d.modules.valid(d.topmodule) && working.compare(0, toplevel_.size(), toplevel_) == 0 &&
+      working.size() > toplevel_.size() &&
+      (working[toplevel_.size()] == saifhierarchydivider || working[toplevel_.size()] == '/'))
+    working.replace(0, toplevel_.size(), d.modules.name(d.topmodule));
+  if (saifhierarchydivider != '/') replace_char(working, saifhierarchydivider, '/');
+}
+
+// The part of a path below its module, written as the netlist's names are.
+void SaifParser::transformed_rest(std::string& rest) {
+  if (rest.size() > 1 && rest[1] == '\\') {
+    replace_substring(rest, "\\[", "[", 0, scratch_);
+    replace_substring(rest, "\\]", "]", 0, scratch_);
+  } else {
+    filter_char(rest, '\\');
+    convert_busexpansion(rest);
+  }
+}
+
+// The component an instance's entries will name, found as store_entry finds it for a pin
+// without a slash: its bucket's loads are started now and carried on while the first entry is
+// parsed, instead of being waited for one after the other when the entry is stored. Nothing
+// is kept: the entries look everything up themselves.
+void SaifParser::look_ahead() {
+  aheadstage_ = 0;
+  const DesignStep& d = design[size_t(step_)];
+  if (!globalcrossreferencing || !d.components.built()) return;
+  aheadkey_ = path_;
+  aheadkey_ += "/x";
+  top_and_divider(aheadkey_);
+  const size_t pathend = aheadkey_.size() - 2;
+  uint64_t cut = 0;
+  hashref module;
+  if (cachedvalid_ && pathend == cachedpath_.size() && aheadkey_.compare(0, pathend, cachedpath_) == 0) {
+    if (cachedfound_ != 1) return;
+    cut = cachedcut_;
+    module = cachedmodule_;
+  } else {
+    MessageHold quiet;
+    if (get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(aheadkey_, cut, module) != 1) return;
+  }
+  if (!d.modules.valid(module) || cut > aheadkey_.size()) return;
+  aheadrest_.assign(aheadkey_, size_t(cut), std::string::npos);
+  transformed_rest(aheadrest_);
+  aheadkey_.assign(d.modules.name(module));
+  aheadkey_ += aheadrest_;
+  const size_t slash = aheadkey_.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  aheadkey_.resize(slash);
+  aheadbucket_ = hashstring(aheadkey_, d.components.bucketcount());
+  d.components.prefetch_place(aheadbucket_);
+  aheadstage_ = 1;
+}
+
+void SaifParser::advance_look_ahead() {
+  const DesignStep& d = design[size_t(step_)];
+  switch (aheadstage_++) {
+    case 1: d.components.prefetch_bucket(aheadbucket_); return;
+    case 2: d.components.prefetch_record(aheadkey_, aheadbucket_); return;
+    case 3: {
+      // The component's pins: what their gatepins' look-ups will wait on comes next.
+      aheadpins_.clear();
+      aheadpower_ = nullptr;
+      hashref c;
+      if (d.components.find(aheadkey_, c)) {
+        const PowerStep* p = powertables[size_t(step_)].get();
+        if (p && p->components.exists() && c.bucket < p->components.bucketcount() &&
+            c.slot < p->components.depth(c.bucket)) {
+          aheadpower_ = &p->components[c];
+          __builtin_prefetch(aheadpower_);
+        }
+        const ComponentRec& rec = d.components[c];
+        const libcell_record* cell = rec.libcell.none() ? nullptr : get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        if (cell)
+          for (size_t j = 0; j < cell->pins.size(); ++j) {
+            aheadpins_.push_back(rec.pingatepin(int(j)));
+            d.gatepins.prefetch_place(aheadpins_.back().bucket);
+          }
+      }
+      if (aheadpins_.empty()) aheadstage_ = 0;
+      return;
+    }
+    case 4: {
+      for (hashref pin : aheadpins_) d.gatepins.prefetch_bucket(pin.bucket);
+      const PowerStep* p = powertables[size_t(step_)].get();
+      if (aheadpower_ && p && aheadpower_->firstpin < p->pins.size()) __builtin_prefetch(&p->pins[aheadpower_->firstpin]);
+      return;
+    }
+    default:
+      for (hashref pin : aheadpins_) d.gatepins.prefetch_slot(pin);
+      aheadstage_ = 0;
+      return;
+  }
+}
+
 // Maps the entry just read to a component pin of the step and annotates it.
 void SaifParser::store_entry() {
   working_ = path_;
   working_ += '/';
   working_ += entryname_;
-  // The file's top path stands for the netlist's top module: only as the leading part of a
-  // path, ending at a divider.
+  top_and_divider(working_);
   const DesignStep& d = design[size_t(step_)];
-  if (d.modules.valid(d.topmodule) && working_.compare(0, toplevel_.size(), toplevel_) == 0 &&
-      working_.size() > toplevel_.size() &&
-      (working_[toplevel_.size()] == saifhierarchydivider || working_[toplevel_.size()] == '/'))
-    working_.replace(0, toplevel_.size(), d.modules.name(d.topmodule));
-  if (saifhierarchydivider != '/') replace_char(working_, saifhierarchydivider, '/');
   uint64_t cut = 0;
   hashref module;
   int found = 0;
@@ -628,13 +738,7 @@ void SaifParser::store_entry() {
   trace_.text(modulename);
   trace_.text(".\n");
   rest_.assign(working_, size_t(cut), std::string::npos);
-  if (rest_.size() > 1 && rest_[1] == '\\') {
-    replace_substring(rest_, "\\[", "[", 0, scratch_);
-    replace_substring(rest_, "\\]", "]", 0, scratch_);
-  } else {
-    filter_char(rest_, '\\');
-    convert_busexpansion(rest_);
-  }
+  transformed_rest(rest_);
   key_.assign(modulename);
   key_ += rest_;
   hashref g;

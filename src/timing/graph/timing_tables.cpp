@@ -172,8 +172,12 @@ void TimingTable::build(int step, bool records) {
   std::vector<double>().swap(arcstore_);
   arcabandoned_ = 0;
   if (!records) return;
-  // Records in walk order, so that walks over the table read memory in order.
-  gatepins.for_each([&](hashref g, const auto&) { (*this)[g]; });
+  // Records in walk order, so that walks over the table read memory in order. A gatepin's
+  // use is told by the bucket index: reading each gatepin's record for it cost a cache miss
+  // per gatepin on a large design.
+  gatepins.for_each_number([&](hashref g, uint32_t) {
+    if (gatepins.valid(g)) (*this)[g];
+  });
 }
 
 // With cross references the gatepin's kind answers without a name look-up.

@@ -74,3 +74,39 @@ TEST(EventGraphStorage, InlineListsSpillAndCopy) {
 }
 
 }  // namespace
+
+// The extraction keeps pointers to gatepins' event lists while it adds more gatepins: the lists
+// must stay where they are through every regrowth of the index, and each pin must find its own
+// (hashrefs that differ only in bucket or only in slot included).
+TEST(EventGraphStorage, GatepinEventListsStayPutAsTheLookupGrows) {
+  gatepin_event_lookup lookup;
+  EXPECT_EQ(lookup.find(hashref{1, 0}), nullptr);
+  std::vector<std::pair<hashref, gatepin_event_list*>> kept;
+  const uint32_t pins = 20000;
+  for (uint32_t i = 0; i < pins; ++i) {
+    const hashref pin{1 + i / 3, int(i % 3)};
+    gatepin_event_list& events = lookup[pin];
+    EXPECT_TRUE(events.empty());
+    events.push_back(2 * i);
+    events.push_back(2 * i + 1);
+    if (i % 7 == 0) events.push_back(99);  // spilled to the heap
+    kept.emplace_back(pin, &events);
+  }
+  ASSERT_EQ(lookup.size(), size_t(pins));
+  for (uint32_t i = 0; i < pins; ++i) {
+    ASSERT_EQ(lookup.find(kept[i].first), kept[i].second);
+    ASSERT_EQ(&lookup[kept[i].first], kept[i].second);  // found, not made again
+    ASSERT_EQ((*kept[i].second)[1], 2 * i + 1);
+    ASSERT_EQ(kept[i].second->size(), i % 7 == 0 ? 3u : 2u);
+  }
+  EXPECT_EQ(lookup.size(), size_t(pins));
+  EXPECT_EQ(lookup.find(hashref{1 + pins, 0}), nullptr);
+  EXPECT_EQ(lookup.find(hashref{1, 5}), nullptr);
+  uint32_t order = 0;
+  lookup.for_each([&](hashref pin, const gatepin_event_list& events) {
+    EXPECT_EQ(pin, kept[order].first);
+    EXPECT_EQ(events[0], 2 * order);
+    ++order;
+  });
+  EXPECT_EQ(order, pins);
+}
