@@ -18,6 +18,7 @@
 
 #include "benchmark_main.h"
 #include "big_core.h"
+#include "mlcluster_containment.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
@@ -103,23 +104,6 @@ bool load() {
   return true;
 }
 
-uint64_t outside_parents() {
-  uint64_t bad = 0;
-  const auto& all = mlclusters[0];
-  auto in = [](double x, double y, double w, double h, const mlclusters_record& p) {
-    return x >= p.x - 1e-6 && y >= p.y - 1e-6 && x + w <= p.x + p.width + 1e-6 && y + h <= p.y + p.height + 1e-6;
-  };
-  for (const mlclusters_record& r : all) {
-    for (uint64_t m : r.mlmembers) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
-    for (hashref c : r.members) {
-      const ComponentRec& rec = design[0].components[c];
-      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
-      bad += !in(rec.x, rec.y, cell->width, cell->height, r);
-    }
-  }
-  return bad;
-}
-
 void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
   if (!load()) {
     state.SkipWithError("big_osu018 not found in the shared data");
@@ -149,7 +133,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
     extract_componenthashp_connected_components(CC_GATEOUT, 0);
     hpwl = compute_placement_connections_cost_HPWL(0);
-    if (state.range(0) == 1) bad = outside_parents();
+    if (state.range(0) == 1) bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;

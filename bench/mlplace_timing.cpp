@@ -18,6 +18,7 @@
 
 #include "../tests/common/shared_data.h"
 #include "benchmark_main.h"
+#include "mlcluster_containment.h"
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -120,23 +121,6 @@ bool load() {
   return true;
 }
 
-uint64_t outside_parents() {
-  uint64_t bad = 0;
-  const auto& all = mlclusters[0];
-  auto in = [](double x, double y, double w, double h, const mlclusters_record& p) {
-    return x >= p.x - 1e-6 && y >= p.y - 1e-6 && x + w <= p.x + p.width + 1e-6 && y + h <= p.y + p.height + 1e-6;
-  };
-  for (const mlclusters_record& r : all) {
-    for (uint64_t m : r.mlmembers) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
-    for (hashref c : r.members) {
-      const ComponentRec& rec = design[0].components[c];
-      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
-      bad += !in(rec.x, rec.y, cell->width, cell->height, r);
-    }
-  }
-  return bad;
-}
-
 void BM_MLPlaceTimingAesCore(benchmark::State& state) {
   if (!load()) {
     state.SkipWithError("aes_core not found in the shared data");
@@ -160,7 +144,7 @@ void BM_MLPlaceTimingAesCore(benchmark::State& state) {
     tns = get_total_negative_slack_longest(0);
     wns = get_gatepin_slack_longest(delaylongestgatepinhash.worstslack, 0);
     hpwl = compute_placement_connections_cost_CCs_HPWL(0);
-    bad = outside_parents();
+    bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["TNS"] = tns;

@@ -22,12 +22,9 @@ std::string allcyclesPTfilename;
 int enableASTAwriteallcycles = 0;
 
 gatepin_event_list& gatepin_event_lookup::operator[](hashref pin) {
-  if (2 * (entries_.size() + 1) > slots_.size()) rehash(std::max<size_t>(16, 2 * slots_.size()));
-  const uint32_t h = hash(pin);
-  size_t i = h & mask();
-  for (; slots_[i].index != 0; i = (i + 1) & mask())
-    if (slots_[i].hash == h && entries_[slots_[i].index - 1].pin == pin) return entries_[slots_[i].index - 1].events;
-  slots_[i] = {uint32_t(entries_.size() + 1), h};
+  const int64_t at = index_.insert(hash(pin), uint32_t(entries_.size()),
+                                   [&](uint32_t k) { return entries_[k].pin == pin; });
+  if (at >= 0) return entries_[size_t(at)].events;
   entry& e = entries_.emplace_back();
   e.pin = pin;
   return e.events;
@@ -35,20 +32,7 @@ gatepin_event_list& gatepin_event_lookup::operator[](hashref pin) {
 
 void gatepin_event_lookup::reserve(size_t n) {
   entries_.reserve(n);
-  size_t size = 16;
-  while (size < 2 * n) size *= 2;
-  if (size > slots_.size()) rehash(size);
-}
-
-void gatepin_event_lookup::rehash(size_t size) {
-  std::vector<slot> old(size, slot{0, 0});
-  old.swap(slots_);
-  for (const slot& s : old) {
-    if (s.index == 0) continue;
-    size_t i = s.hash & mask();
-    while (slots_[i].index != 0) i = (i + 1) & mask();
-    slots_[i] = s;
-  }
+  index_.reserve(n);
 }
 
 uint64_t next_eventgraph_serial() {

@@ -142,24 +142,15 @@ class gatepin_event_lookup {
     hashref pin;
     gatepin_event_list events;
   };
-  struct slot {
-    uint32_t index;  // entry index + 1; 0 marks a free slot
-    uint32_t hash;
-  };
   static uint32_t hash(hashref pin) {
     const uint64_t h = hashref_hash()(pin) * 0x9E3779B97F4A7C15ull;
     return uint32_t(h >> 32);
   }
-  size_t mask() const { return slots_.size() - 1; }
   int64_t locate(hashref pin, uint32_t h) const {
-    if (slots_.empty()) return -1;
-    for (size_t i = h & mask(); slots_[i].index != 0; i = (i + 1) & mask())
-      if (slots_[i].hash == h && entries_[slots_[i].index - 1].pin == pin) return int64_t(slots_[i].index - 1);
-    return -1;
+    return index_.find(h, [&](uint32_t k) { return entries_[k].pin == pin; });
   }
-  void rehash(size_t size);
 
-  std::vector<slot> slots_;
+  open_index index_;
   RecordPool<entry> entries_;
 };
 extern std::unique_ptr<gatepin_event_lookup> gatepineventlookup;

@@ -104,27 +104,25 @@ class eventgraph_name_pool {
 template <class T, unsigned N>
 using eventgraph_list = inline_list<T, N>;
 
-// Names to indices by open addressing: per slot the index and the name's hash, two 32-bit words
-// instead of a heap node holding a second copy of the name. Entries are never removed; the
-// names themselves are read through the caller's name_of(index).
-class eventgraph_name_index {
+// Keys to indices by open addressing: per slot the index and the key's 32-bit hash, two 32-bit
+// words instead of a heap node. The keys stay with the caller, which compares them through
+// same(index). Entries are never removed.
+class open_index {
  public:
-  template <class NameOf>
-  int64_t find(std::string_view name, NameOf name_of) const {
+  template <class Same>
+  int64_t find(uint32_t h, Same same) const {
     if (slots_.empty()) return -1;
-    const uint32_t h = hash(name);
     for (size_t i = h & mask(); slots_[i].index != 0; i = (i + 1) & mask())
-      if (slots_[i].hash == h && name_of(slots_[i].index - 1) == name) return int64_t(slots_[i].index - 1);
+      if (slots_[i].hash == h && same(slots_[i].index - 1)) return int64_t(slots_[i].index - 1);
     return -1;
   }
-  // Adds name -> index unless the name is there: then its index and nothing added, else -1.
-  template <class NameOf>
-  int64_t insert(std::string_view name, uint32_t index, NameOf name_of) {
+  // The index of the key when it is there (nothing added), else adds it as `index` and gives -1.
+  template <class Same>
+  int64_t insert(uint32_t h, uint32_t index, Same same) {
     if (2 * (count_ + 1) > slots_.size()) rehash(std::max<size_t>(16, 2 * slots_.size()));
-    const uint32_t h = hash(name);
     size_t i = h & mask();
     for (; slots_[i].index != 0; i = (i + 1) & mask())
-      if (slots_[i].hash == h && name_of(slots_[i].index - 1) == name) return int64_t(slots_[i].index - 1);
+      if (slots_[i].hash == h && same(slots_[i].index - 1)) return int64_t(slots_[i].index - 1);
     slots_[i] = {index + 1, h};
     ++count_;
     return -1;
@@ -138,13 +136,9 @@ class eventgraph_name_index {
 
  private:
   struct slot {
-    uint32_t index;  // node index + 1; 0 marks a free slot
+    uint32_t index;  // the index + 1; 0 marks a free slot
     uint32_t hash;
   };
-  static uint32_t hash(std::string_view s) {
-    const uint64_t h = std::hash<std::string_view>()(s);
-    return uint32_t(h ^ (h >> 32));
-  }
   size_t mask() const { return slots_.size() - 1; }
   void rehash(size_t size) {
     std::vector<slot> old(size, slot{0, 0});
@@ -159,4 +153,28 @@ class eventgraph_name_index {
 
   std::vector<slot> slots_;
   size_t count_ = 0;
+};
+
+// Names to indices; the names themselves are read through the caller's name_of(index), so the
+// index holds no second copy of them.
+class eventgraph_name_index {
+ public:
+  template <class NameOf>
+  int64_t find(std::string_view name, NameOf name_of) const {
+    return index_.find(hash(name), [&](uint32_t k) { return name_of(k) == name; });
+  }
+  // Adds name -> index unless the name is there: then its index and nothing added, else -1.
+  template <class NameOf>
+  int64_t insert(std::string_view name, uint32_t index, NameOf name_of) {
+    return index_.insert(hash(name), index, [&](uint32_t k) { return name_of(k) == name; });
+  }
+  void reserve(size_t n) { index_.reserve(n); }
+  size_t size() const { return index_.size(); }
+
+ private:
+  static uint32_t hash(std::string_view s) {
+    const uint64_t h = std::hash<std::string_view>()(s);
+    return uint32_t(h ^ (h >> 32));
+  }
+  open_index index_;
 };
