@@ -11,14 +11,13 @@
 // no member outside its box.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "benchmark_main.h"
 #include "big_core.h"
-#include "mlcluster_containment.h"
+#include "ml_hierarchy_bench.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
@@ -26,32 +25,14 @@
 #include "placement/global/ml_spreading.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
+#include "placement/run_clock.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 
 namespace {
 
-double wall_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 std::vector<hashref> cells;
 std::vector<std::pair<double, double>> start;
-
-double cell_area(hashref c) {
-  const hashref lc = design[0].components[c].libcell;
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  return cell ? cell->width * cell->height : 0;
-}
-
-// A square box at 70 % fill for `area`.
-void box_for(mlclusters_record& r, double area) {
-  r.area = area;
-  r.width = r.height = std::sqrt(area / 0.7);
-  r.x = corexoffset[0];
-  r.y = coreyoffset[0];
-  r.placed = 1;
-}
 
 void build_copies_hierarchy() {
   auto& all = mlclusters[0];
@@ -117,7 +98,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
       design[0].components[cells[i]].y = start[i].second;
     }
     QuietStdout quiet;
-    const double t0 = wall_seconds();
+    const double t0 = wall_clock();
     int ok = 0;
     if (state.range(0) == 0) {
       ok = global_place_top(4, 3, 100, 1, 0, 1, 1, 0, 0, 0, 0);
@@ -127,7 +108,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
       o.gradient = 3;
       ok = global_mlplace_run(o, 0);
     }
-    seconds = wall_seconds() - t0;
+    seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
     // Pin-to-pin nets: the measure needs the pin-level connection tables.
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);

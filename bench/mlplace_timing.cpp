@@ -11,14 +11,13 @@
 #include <tcl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "../tests/common/shared_data.h"
 #include "benchmark_main.h"
-#include "mlcluster_containment.h"
+#include "ml_hierarchy_bench.h"
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -26,6 +25,7 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/run_clock.h"
 #include "quiet_stdout.h"
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
@@ -34,30 +34,11 @@
 
 namespace {
 
-double wall_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 bool eval(const std::string& line) { return Tcl_Eval(tclinterp, line.c_str()) == TCL_OK; }
 
 std::vector<hashref> cells;
 std::vector<std::pair<double, double>> start;
 std::vector<mlclusters_record> startclusters;
-
-double cell_area(hashref c) {
-  const hashref lc = design[0].components[c].libcell;
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  return cell ? cell->width * cell->height : 0;
-}
-
-// A square box at 70 % fill for `area`, at the core's corner.
-void box_for(mlclusters_record& r, double area) {
-  r.area = area;
-  r.width = r.height = std::sqrt(area / 0.7);
-  r.x = corexoffset[0];
-  r.y = coreyoffset[0];
-  r.placed = 1;
-}
 
 void build_hierarchy() {
   auto& all = mlclusters[0];
@@ -135,10 +116,10 @@ void BM_MLPlaceTimingAesCore(benchmark::State& state) {
     }
     mlclusters[0] = startclusters;
     QuietStdout quiet;
-    const double t0 = wall_seconds();
+    const double t0 = wall_clock();
     const bool ok = eval(state.range(0) == 0 ? "global_mlplace -solver 4 -gradient 3"
                                              : "global_timing_driven_mlplace -solver 4 -gradient 3");
-    seconds = wall_seconds() - t0;
+    seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
     eval("report_timing -corner 0 -longest -backannotate");
     tns = get_total_negative_slack_longest(0);

@@ -320,13 +320,8 @@ TEST_F(CellgroupRun, TimingDrivenRunRetimesOnItsSchedule) {
   EXPECT_EQ(GPtimingdriven, 0);
   EXPECT_EQ(GPsetclustercomponentsatclustercentreforSTA, 0);
   for (const char* name : {"TNS.temp", "WNS.temp"}) {
-    std::FILE* f = std::fopen((dir + name).c_str(), "r");
-    ASSERT_NE(f, nullptr) << name;
-    int rows = 0;
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-      if (line[0] != '#' && line[0] != '\n') ++rows;
-    std::fclose(f);
+    const int rows = data_rows(dir + name);
+    ASSERT_GE(rows, 0) << name;
     EXPECT_GE(rows, 2) << name;
   }
   run("set_global_place_tdplacestaiterationinterval 4\nset_global_place_tdplacemaxstaiterations 4\n"

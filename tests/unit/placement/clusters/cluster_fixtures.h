@@ -3,6 +3,7 @@
 // appended level by level, then the level layout and the component lookup made from them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/quadratic/qp_index.h"
+
+// The rows of a progress file that are neither comments nor blank; -1 when it cannot be read.
+inline int data_rows(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  int rows = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f))
+    if (line[0] != '#' && line[0] != '\n') ++rows;
+  std::fclose(f);
+  return rows;
+}
 
 // One group of `module`'s array: its index.
 inline uint64_t add_cellgroup(int fs, hashref module, const std::string& name, const std::vector<hashref>& members,

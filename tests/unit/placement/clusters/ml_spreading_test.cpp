@@ -68,6 +68,16 @@ bool inside(double x, double y, double w, double h, double bx, double by, double
   return x >= bx - 1e-9 && y >= by - 1e-9 && x + w <= bx + bw + 1e-9 && y + h <= by + bh + 1e-9;
 }
 
+// Every component of the mlcluster lies inside its box.
+void expect_members_inside(const mlclusters_record& r) {
+  for (hashref h : r.members) {
+    const ComponentRec& rec = design[0].components[h];
+    const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+    EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, r.x, r.y, r.width, r.height))
+        << design[0].components.name(h);
+  }
+}
+
 TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBox) {
   // The first placed level must hold mlfinallevelclustersnum objects: with 1 the top level (MLC2
   // and u1) is placed first and MLC2 becomes a scope; with the default the top is skipped and
@@ -118,12 +128,7 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
                            all[2].height))
             << m;
       }
-      for (hashref h : all[m].members) {
-        const ComponentRec& rec = design[0].components[h];
-        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
-        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
-            << design[0].components.name(h);
-      }
+      expect_members_inside(all[m]);
     }
     design[0].components.for_each([&](hashref, auto& s) {
       EXPECT_TRUE(inside(s.rec.x, s.rec.y, 0, 0, corexoffset[0], coreyoffset[0], coreareax[0], coreareay[0]));
@@ -282,12 +287,7 @@ TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
                            all[2].height))
             << m;
       }
-      for (hashref h : all[m].members) {
-        const ComponentRec& rec = design[0].components[h];
-        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
-        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
-            << design[0].components.name(h);
-      }
+      expect_members_inside(all[m]);
     }
     clear_test_clusters(0);
   }
@@ -445,21 +445,11 @@ TEST_F(MLSpreading, TimedRunRetimesEveryStepAndRunsTwiceInARow) {
       EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
                          all[2].height))
           << m;
-      for (hashref h : all[m].members) {
-        const ComponentRec& rec = design[0].components[h];
-        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
-        EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m].x, all[m].y, all[m].width, all[m].height))
-            << design[0].components.name(h);
-      }
+      expect_members_inside(all[m]);
     }
     for (const char* name : {"TNS.temp", "WNS.temp"}) {
-      std::FILE* f = std::fopen((dir + name).c_str(), "r");
-      ASSERT_NE(f, nullptr) << name;
-      int rows = 0;
-      char line[256];
-      while (std::fgets(line, sizeof line, f))
-        if (line[0] != '#' && line[0] != '\n') ++rows;
-      std::fclose(f);
+      const int rows = data_rows(dir + name);
+      ASSERT_GE(rows, 0) << name;
       EXPECT_GE(rows, 1) << name;
     }
   }

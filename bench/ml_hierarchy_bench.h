@@ -1,13 +1,31 @@
-// How many mlclusters and components of flow step 0 lie outside their parent mlcluster's box:
-// a multi-level placement keeps every member inside it.
+// Shared by the multi-level placement benches: hand-built hierarchies on flow step 0 and the
+// check that a run kept every member inside its parent's box.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlclusters.h"
 
+inline double cell_area(hashref c) {
+  const hashref lc = design[0].components[c].libcell;
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  return cell ? cell->width * cell->height : 0;
+}
+
+// A square box at 70 % fill for `area`, at the core's corner.
+inline void box_for(mlclusters_record& r, double area) {
+  r.area = area;
+  r.width = r.height = std::sqrt(area / 0.7);
+  r.x = corexoffset[0];
+  r.y = coreyoffset[0];
+  r.placed = 1;
+}
+
+// How many mlclusters and components lie outside their parent mlcluster's box.
 inline uint64_t members_outside_parents() {
   uint64_t bad = 0;
   const auto& all = mlclusters[0];
