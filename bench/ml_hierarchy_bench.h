@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 
 inline double cell_area(hashref c) {
@@ -23,6 +26,44 @@ inline void box_for(mlclusters_record& r, double area) {
   r.x = corexoffset[0];
   r.y = coreyoffset[0];
   r.placed = 1;
+}
+
+// Appends a level-0 mlcluster of the cells [first, last) and gives its index.
+template <class It>
+uint64_t add_level0_mlcluster(It first, It last) {
+  auto& all = mlclusters[0];
+  mlclusters_record r;
+  r.name = "MLC" + std::to_string(all.size());
+  r.level = 0;
+  r.members.assign(first, last);
+  double area = 0;
+  for (hashref c : r.members) area += cell_area(c);
+  box_for(r, area);
+  all.push_back(r);
+  return all.size() - 1;
+}
+
+// Appends a level-1 mlcluster over the given mlclusters, their parent from then on.
+inline void add_level1_mlcluster(const std::vector<uint64_t>& members) {
+  auto& all = mlclusters[0];
+  mlclusters_record r;
+  r.name = "MLC" + std::to_string(all.size());
+  r.level = 1;
+  r.mlmembers = members;
+  double area = 0;
+  for (uint64_t m : members) {
+    area += all[m].area;
+    all[m].parent = int64_t(all.size());
+  }
+  box_for(r, area);
+  all.push_back(r);
+}
+
+// The two levels made, `level0` clusters in the first: the level layout and the lookup.
+inline void finish_two_level_hierarchy(uint64_t level0) {
+  mlclusterslevels[0] = {level0, mlclusters[0].size()};
+  build_componentmllookuphash(0);
+  plmlclustersexist[0] = 1;
 }
 
 // How many mlclusters and components lie outside their parent mlcluster's box.

@@ -35,8 +35,7 @@ std::vector<hashref> cells;
 std::vector<std::pair<double, double>> start;
 
 void build_copies_hierarchy() {
-  auto& all = mlclusters[0];
-  all.clear();
+  mlclusters[0].clear();
   std::vector<std::vector<hashref>> copies(8);
   for (hashref c : cells) {
     const std::string& name = design[0].components.name(c);
@@ -45,32 +44,12 @@ void build_copies_hierarchy() {
   }
   std::vector<std::vector<uint64_t>> children(8);
   for (size_t k = 0; k < 8; ++k)
-    for (size_t i = 0; i < copies[k].size(); i += 1000) {
-      mlclusters_record r;
-      r.name = "MLC" + std::to_string(all.size());
-      r.level = 0;
-      r.members.assign(copies[k].begin() + long(i), copies[k].begin() + long(std::min(copies[k].size(), i + 1000)));
-      double area = 0;
-      for (hashref c : r.members) area += cell_area(c);
-      box_for(r, area);
-      children[k].push_back(all.size());
-      all.push_back(r);
-    }
-  const uint64_t level0 = all.size();
-  for (size_t k = 0; k < 8; ++k) {
-    mlclusters_record r;
-    r.name = "MLC" + std::to_string(all.size());
-    r.level = 1;
-    r.mlmembers = children[k];
-    double area = 0;
-    for (uint64_t m : children[k]) area += all[m].area;
-    box_for(r, area);
-    for (uint64_t m : children[k]) all[m].parent = int64_t(all.size());
-    all.push_back(r);
-  }
-  mlclusterslevels[0] = {level0, all.size()};
-  build_componentmllookuphash(0);
-  plmlclustersexist[0] = 1;
+    for (size_t i = 0; i < copies[k].size(); i += 1000)
+      children[k].push_back(add_level0_mlcluster(copies[k].begin() + long(i),
+                                                 copies[k].begin() + long(std::min(copies[k].size(), i + 1000))));
+  const uint64_t level0 = mlclusters[0].size();
+  for (size_t k = 0; k < 8; ++k) add_level1_mlcluster(children[k]);
+  finish_two_level_hierarchy(level0);
 }
 
 bool load() {

@@ -41,35 +41,16 @@ std::vector<std::pair<double, double>> start;
 std::vector<mlclusters_record> startclusters;
 
 void build_hierarchy() {
-  auto& all = mlclusters[0];
-  all.clear();
-  for (size_t i = 0; i < cells.size(); i += 2000) {
-    mlclusters_record r;
-    r.name = "MLC" + std::to_string(all.size());
-    r.level = 0;
-    r.members.assign(cells.begin() + long(i), cells.begin() + long(std::min(cells.size(), i + 2000)));
-    double area = 0;
-    for (hashref c : r.members) area += cell_area(c);
-    box_for(r, area);
-    all.push_back(r);
-  }
-  const uint64_t level0 = all.size();
+  mlclusters[0].clear();
+  for (size_t i = 0; i < cells.size(); i += 2000)
+    add_level0_mlcluster(cells.begin() + long(i), cells.begin() + long(std::min(cells.size(), i + 2000)));
+  const uint64_t level0 = mlclusters[0].size();
   for (uint64_t i = 0; i < level0; i += 5) {
-    mlclusters_record r;
-    r.name = "MLC" + std::to_string(all.size());
-    r.level = 1;
-    double area = 0;
-    for (uint64_t m = i; m < std::min(level0, i + 5); ++m) {
-      r.mlmembers.push_back(m);
-      area += all[m].area;
-      all[m].parent = int64_t(all.size());
-    }
-    box_for(r, area);
-    all.push_back(r);
+    std::vector<uint64_t> members;
+    for (uint64_t m = i; m < std::min(level0, i + 5); ++m) members.push_back(m);
+    add_level1_mlcluster(members);
   }
-  mlclusterslevels[0] = {level0, all.size()};
-  build_componentmllookuphash(0);
-  plmlclustersexist[0] = 1;
+  finish_two_level_hierarchy(level0);
 }
 
 bool load() {
