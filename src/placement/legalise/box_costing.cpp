@@ -128,7 +128,6 @@ void box_costing::finish(const mrhc_vectors& v, const std::vector<double>& best,
       legal[c] = placement_position{p.x + dx, p.y + dy};
     }
   }
-  const char* what = kind_ == 1 ? "Clusters" : "Multi-level Clusters";
   if (timing_) {
     clear_timing_rollback(fs_);
     legalisation_retime_design();
@@ -138,8 +137,11 @@ void box_costing::finish(const mrhc_vectors& v, const std::vector<double>& best,
     else
       print_info("DEBUG: Post-LG TNS: %lf\n", legalisation_total_negative_slack(fs_));
   }
-  if (weighted_) {
-    print_info("INFO: %s Best HPWL : %.3lf\n", what, THPWL);
-    print_info("INFO: %s Best IO HPWL: %.3lf\n", what, IOHPWL);
-  }
+}
+
+void box_costing::print_best_wirelength() const {
+  if (!weighted_) return;
+  const char* what = kind_ == 1 ? "Clusters" : "Multi-level Clusters";
+  print_info("INFO: %s Best HPWL : %.3lf\n", what, THPWL);
+  print_info("INFO: %s Best IO HPWL: %.3lf\n", what, IOHPWL);
 }

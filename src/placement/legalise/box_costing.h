@@ -51,8 +51,10 @@ class box_costing {
   void keep_order();
   // After the best corners are written back: the totals of the best order, the legal positions
   // of the carried cells moved with their boxes and, in timing-driven mode, the design re-timed
-  // from them (its "DEBUG" line), and the best wirelength lines in weighted mode.
+  // from them (its "DEBUG" line).
   void finish(const mrhc_vectors& v, const std::vector<double>& best, double bestcost);
+  // The best order's wirelength lines, in weighted mode only.
+  void print_best_wirelength() const;
 
  private:
   int fs_;

@@ -19,6 +19,7 @@
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 
@@ -280,15 +281,14 @@ void sort_box_vectors(mrhc_vectors& v, int sorttype) {
 namespace {
 
 // The selected orders of the boxes over the region of the step's rows, each costed by `costing`;
-// the best order's corners go to `best` and its summed displacement to `displacement` (an
-// earlier order keeps a tie). 0 when none placed every box, else the order kept (1 increasing,
-// 2 decreasing, 3 centre-outwards).
+// the best order's corners go to `best` (an earlier order keeps a tie). Order 0 in the choice
+// when none placed every box.
 template <class Name>
-int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
-                      box_costing& costing, std::vector<double>& best, double& displacement,
-                      const char* boxkind = nullptr) {
-  int kept = 0;
-  double bestcost = costing.initial();
+box_order_choice run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what,
+                                   Name name, box_costing& costing, std::vector<double>& best,
+                                   const char* boxkind = nullptr) {
+  box_order_choice kept;
+  kept.cost = costing.initial();
   for (int o = 1; o <= 3; ++o) {
     if (order != 0 && order != o) continue;
     build_region_subrows(fs, g);
@@ -305,11 +305,9 @@ int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vecto
       const double cost = costing.order_cost(D);
       print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
                  costing.label());
-      if (costing.better(cost, bestcost)) {
+      if (costing.better(cost, kept.cost)) {
         best = tempXY;
-        bestcost = cost;
-        displacement = D;
-        kept = o;
+        kept = box_order_choice{o, D, cost};
         costing.keep_order();
       }
     }
@@ -318,20 +316,21 @@ int run_box_orders_2D(int fs, int order, const legal_region& g, const mrhc_vecto
     clear_hyperrows(fs);
     free_lgdensitybins(fs);
   }
-  if (kept != 0) costing.finish(v, best, bestcost);
+  if (kept.order == 0) return box_order_choice{};
+  costing.finish(v, best, kept.cost);
   return kept;
 }
 
 }  // namespace
 
-bool legalise_cluster_boxes(int fs, const cluster_box_runner& run) {
+bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_costing* totals) {
   const clock_t start = clock();
   print_info("INFO: Starting Cluster BBs Legalisation...:\n");
   init_componentclusterindexhash(fs);
   create_componentclusterindexhash(fs);
   // The origins before legalisation: the descendants follow their group by the difference.
   set_clusters_constraints_as_cluster_parameters(fs);
-  double totalcost = 0;
+  double totalcost = 0, totaldisplacement = 0;
   uint64_t legal = 0;
   bool failed = false;
   for (const box_region& c : cellgroup_box_regions(fs)) {
@@ -347,17 +346,18 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run) {
     print_info("INFO: Clusters Number: %lu\n", (unsigned long)n);
     if (n > 0) {
       std::vector<double> best;
-      double cost = 0;
-      const int kept = run(c, b, best, cost);
-      if (kept == 0) {
+      const box_order_choice kept = run(c, b, best);
+      if (kept.order == 0) {
         print_error("ERROR: Cluster BB Legalisation Failed.\n");
         failed = true;
       } else {
         set_clusters_origin_from_clusterXY_vectors(fs, b, best);
-        totalcost += cost;
+        totalcost += kept.cost;
+        totaldisplacement += kept.displacement;
         legal += n;
-        print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", cost);
-        print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept]);
+        print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", kept.displacement);
+        if (totals) totals->print_best_wirelength();
+        print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept.order]);
         print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(cstart));
       }
     }
@@ -369,7 +369,9 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run) {
   clear_componentclusterindexhash();
   clear_level0grouplists();
   print_info("INFO: Legalisation Complete.\n");
-  print_info("INFO: Total Displacement Cost of Clusters in Design: %.3lf\n", totalcost);
+  if (totals) print_info("INFO: Total Cost of Clusters in the Design: %.3lf%s\n", totalcost, totals->label());
+  print_info("INFO: Total Displacement Cost of Clusters in Design: %.3lf\n", totaldisplacement);
+  if (totals) print_info("INFO: Total HPWL: %.3lf\n", THPWL);
   print_info("INFO: Total Legal Clusters: %lu\n", (unsigned long)legal);
   print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
@@ -378,17 +380,19 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run) {
 
 bool legalise_clusters_2D(int fs, int order) {
   box_costing costing(fs);
-  return legalise_cluster_boxes(fs, [fs, order, &costing](const box_region& c, cluster_boxes& b,
-                                                          std::vector<double>& best, double& cost) {
-    costing.carry(b.v, 1);
-    return run_box_orders_2D(fs, order, c.region, b.v, "Cluster", [fs](uint64_t k) { return cluster_name(k, fs); },
-                             costing, best, cost);
-  });
+  return legalise_cluster_boxes(
+      fs,
+      [fs, order, &costing](const box_region& c, cluster_boxes& b, std::vector<double>& best) {
+        costing.carry(b.v, 1);
+        return run_box_orders_2D(fs, order, c.region, b.v, "Cluster",
+                                 [fs](uint64_t k) { return cluster_name(k, fs); }, costing, best);
+      },
+      &costing);
 }
 
 bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,
                               const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written,
-                              const std::vector<uint64_t>* list) {
+                              const box_costing* totals, const std::vector<uint64_t>* list) {
   const clock_t start = clock();
   print_info("%s", startline);
   const legal_region g = core_region(fs);
@@ -398,46 +402,48 @@ bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box
   const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, scope, v);
   sort_box_vectors(v, mlclustersorttype);
   print_info("INFO: Multi-level Clusters Number: %lu\n", (unsigned long)n);
-  int kept = 0;
-  double cost = 0;
+  box_order_choice kept;
   if (n > 0) {
     std::vector<double> best;
-    kept = run(g, v, best, cost);
-    if (kept == 0) {
+    kept = run(g, v, best);
+    if (kept.order == 0) {
       print_error("ERROR: Multi-level Cluster BB Legalisation Failed.\n");
-      cost = 0;
     } else {
       set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
-      print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", cost);
-      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
+      print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", kept.displacement);
+      if (totals) totals->print_best_wirelength();
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept.order]);
       print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
       if (written) written(v, scope);
     }
   }
   print_info("INFO: Legalisation Complete.\n");
-  print_info("INFO: Total Displacement Cost of Multi-level Clusters in Design: %.3lf\n", cost);
-  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept ? n : 0));
+  if (totals)
+    print_info("INFO: Total Cost of Multi-level Clusters in the Design: %.3lf%s\n", kept.cost, totals->label());
+  print_info("INFO: Total Displacement Cost of Multi-level Clusters in Design: %.3lf\n", kept.displacement);
+  if (totals) print_info("INFO: Total HPWL: %.3lf\n", THPWL);
+  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept.order ? n : 0));
   print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
-  return n == 0 || kept != 0;
+  return n == 0 || kept.order != 0;
 }
 
 bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* list) {
   box_costing costing(fs);
   return legalise_mlcluster_boxes(
       fs, "INFO: Starting Multi-level Cluster BBs Legalisation...:\n",
-      [fs, order, &costing](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost) {
+      [fs, order, &costing](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best) {
         mrhc_vectors carried = v;
         costing.carry(carried, 2);
         return run_box_orders_2D(fs, order, g, carried, "Multi-level Cluster",
-                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, costing, best, cost);
+                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, costing, best);
       },
       [fs](const mrhc_vectors&, const std::vector<uint64_t>& scope) {
         print_info("INFO: Adjust Multi-Level Clusters exceeding Core Area\n");
         move_mlclusters_within_specified_area(scope, fs, corexoffset[fs], coreyoffset[fs],
                                               corexoffset[fs] + coreareax[fs], coreyoffset[fs] + coreareay[fs]);
       },
-      list);
+      &costing, list);
 }
 
 std::vector<uint64_t> mlcluster_immediate_members(uint64_t m, int fs) {
@@ -479,33 +485,39 @@ bool legalise_mlcluster_mlclusters_members_2D(uint64_t m, int fs, int order) {
   const uint64_t n = create_mlcluster_vectors_XY_and_WH(fs, list, v);
   sort_box_vectors(v, mlclustersorttype);
   print_info("INFO: Multi-level Clusters of Multilevel Cluster %s Number: %lu\n", nm, (unsigned long)n);
-  int kept = 0;
-  double cost = 0;
+  box_order_choice kept;
+  box_costing costing(fs);
   if (n > 0) {
     const std::string what = "Multi-level Cluster " + name;
     std::vector<double> best;
-    box_costing costing(fs);
     mrhc_vectors carried = v;
     costing.carry(carried, 2);
     kept = run_box_orders_2D(fs, order, g, carried, what.c_str(), [fs](uint64_t k) { return mlclusters[fs][k].name; },
-                             costing, best, cost, "Multi-level Cluster");
-    if (kept == 0) {
+                             costing, best, "Multi-level Cluster");
+    if (kept.order == 0) {
       print_error("ERROR: Multi-level Cluster %s BB Legalisation Failed.\n", nm);
-      cost = 0;
     } else {
       set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
-      print_info("INFO: Multi-level Clusters of Multi-level Cluster %s Best Displacement Cost: %.3lf\n", nm, cost);
-      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept]);
+      print_info("INFO: Multi-level Clusters of Multi-level Cluster %s Best Displacement Cost: %.3lf\n", nm,
+                 kept.displacement);
+      costing.print_best_wirelength();
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept.order]);
       print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
     }
   }
-  const bool ok = n == 0 || kept != 0;
+  const bool ok = n == 0 || kept.order != 0;
   print_info("INFO: Legalisation of Multi-level Clusters of Multi-level Cluster %s Complete.\n", nm);
-  print_info("INFO: Total Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf (Weighted Displacement/HPWL "
-             "cost)\n",
-             nm, cost);
-  print_info("INFO: Total Displacement Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf\n", nm, cost);
-  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept ? n : 0));
+  // The two labels name the cluster differently.
+  if (costing.timing())
+    print_info("INFO: Total Cost of Multi-level Clusters of Multilevel Cluster %s: %.3lf (TNS)\n", nm, kept.cost);
+  else
+    print_info("INFO: Total Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf (Weighted "
+               "Displacement/HPWL cost)\n",
+               nm, kept.cost);
+  print_info("INFO: Total Displacement Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf\n", nm,
+             kept.displacement);
+  print_info("INFO: Total HPWL: %.3lf\n", THPWL);
+  print_info("INFO: Total Legal Multi-level Clusters: %lu\n", (unsigned long)(kept.order ? n : 0));
   print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
   if (ok && n > 0) {

@@ -62,30 +62,42 @@ void move_mlclusters_within_specified_area(const std::vector<uint64_t>& list, in
 // Sorts box vectors by x (sort type 0) or by area (1); other values leave them as they are.
 void sort_box_vectors(mrhc_vectors& v, int sorttype);
 
+// The order a box legaliser kept (0: none; 1 increasing, 2 decreasing, 3 centre-outwards), the
+// summed displacement of its boxes and its cost by the legaliser's measure.
+struct box_order_choice {
+  int order = 0;
+  double displacement = 0;
+  double cost = 0;
+};
+
+class box_costing;
+
 // The level-0 group boxes of every region, in the selected orders (0 all, 1 increasing,
 // 2 decreasing, 3 centre-outwards), the cheapest written back as group origins with the
 // descendant groups following and their constraints frozen. False when a region with boxes kept
 // no order (its groups stay as they were).
 bool legalise_clusters_2D(int fs, int order);
 // The container walk behind every form of group-box legalisation: `run` legalises one region's
-// boxes in the selected orders and returns the order kept (0: none), the best corners and their
-// cost; the walk writes the origins back and reports.
-using cluster_box_runner =
-    std::function<int(const box_region& region, cluster_boxes& b, std::vector<double>& best, double& cost)>;
-bool legalise_cluster_boxes(int fs, const cluster_box_runner& run);
+// boxes in the selected orders and returns its choice, the best corners in `best`; the walk
+// writes the origins back and reports. With `totals` (the one-step forms) it also reports the
+// best wirelength of a weighted run and closes with the summed cost and the total wirelength.
+using cluster_box_runner = std::function<box_order_choice(const box_region& region, cluster_boxes& b,
+                                                          std::vector<double>& best)>;
+bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_costing* totals);
 // The scope's multi-level cluster boxes over the core (`list`: the clusters a placement step
 // numbered; null: the top of the hierarchy); false when no order placed them all (the clusters
 // then stay as they were).
 bool legalise_mlclusters_2D(int fs, int order, const std::vector<uint64_t>* list = nullptr);
 // The walk behind every form of multi-level box legalisation over the core: `run` legalises the
-// scope's boxes in the selected orders and returns the order kept (0: none), the best corners and
-// their cost; the walk writes the origins back, then `written` (may be empty) adds its form's own
-// work, and reports. `list` names the clusters to legalise (null: the top of the hierarchy).
+// scope's boxes in the selected orders and returns its choice, the best corners in `best`; the
+// walk writes the origins back, then `written` (may be empty) adds its form's own work, and
+// reports, with `totals` as for the group boxes. `list` names the clusters to legalise (null: the
+// top of the hierarchy).
 using mlcluster_box_runner =
-    std::function<int(const legal_region& g, const mrhc_vectors& v, std::vector<double>& best, double& cost)>;
+    std::function<box_order_choice(const legal_region& g, const mrhc_vectors& v, std::vector<double>& best)>;
 bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,
                               const std::function<void(const mrhc_vectors&, const std::vector<uint64_t>&)>& written,
-                              const std::vector<uint64_t>* list = nullptr);
+                              const box_costing* totals, const std::vector<uint64_t>* list = nullptr);
 
 // The direct member clusters of cluster `m` that have a box (positive area).
 std::vector<uint64_t> mlcluster_immediate_members(uint64_t m, int fs);

@@ -44,18 +44,18 @@ void set_group_tier(uint64_t group, int tier) {
 }
 
 // The selected orders of the boxes over the region on every tier, each costed by `costing`; the
-// best order's corners and tiers go to `best` and `besttier` and its summed displacement to
-// `displacement` (an earlier order keeps a tie). The order kept, 0 none.
+// best order's corners and tiers go to `best` and `besttier` (an earlier order keeps a tie). Order
+// 0 in the choice when none placed every box.
 template <class Name>
-int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what, Name name,
-                      box_costing& costing, std::vector<double>& best, std::vector<int>& besttier,
-                      double& displacement) {
+box_order_choice run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vectors& v, const char* what,
+                                   Name name, box_costing& costing, std::vector<double>& best,
+                                   std::vector<int>& besttier) {
   const uint64_t n = v.size();
   const int tiers = tier_count();
   const unsigned all = (1u << tiers) - 1;
   const uint64_t step = box_via_step(n);
-  int kept = 0;
-  double bestcost = costing.initial();
+  box_order_choice kept;
+  kept.cost = costing.initial();
   std::vector<int> temptier(n, 0);
   for (int o = 1; o <= 3; ++o) {
     if (order != 0 && order != o) continue;
@@ -99,12 +99,10 @@ int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vecto
       const double cost = costing.order_cost(sum);
       print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
                  costing.over_cells() ? costing.label() : "");
-      if (costing.better(cost, bestcost)) {
+      if (costing.better(cost, kept.cost)) {
         best = tempXY;
         besttier = temptier;
-        bestcost = cost;
-        displacement = sum;
-        kept = o;
+        kept = box_order_choice{o, sum, cost};
         costing.keep_order();
       }
     }
@@ -115,7 +113,8 @@ int run_box_orders_3D(int fs, int order, const legal_region& g, const mrhc_vecto
       free_lgdensitybins(t);
     }
   }
-  if (kept != 0) costing.finish(v, best, bestcost);
+  if (kept.order == 0) return box_order_choice{};
+  costing.finish(v, best, kept.cost);
   return kept;
 }
 
@@ -146,17 +145,20 @@ void transfer_mlcluster_tier_to_members(const std::vector<uint64_t>& ids, int fs
 
 bool legalise_clusters_3D(int fs, int order) {
   box_costing costing(fs);
-  return legalise_cluster_boxes(fs, [fs, order, &costing](const box_region& c, cluster_boxes& b,
-                                                          std::vector<double>& best, double& cost) {
-    std::vector<int> besttier;
-    costing.carry(b.v, 1);
-    const int kept = run_box_orders_3D(fs, order, c.region, b.v, "Cluster",
-                                       [fs](uint64_t k) { return cluster_name(k, fs); }, costing, best, besttier,
-                                       cost);
-    if (kept != 0)
-      for (uint64_t i = 0; i < b.v.size(); ++i) set_group_tier(level0cellgrouplist[b.v.boxes[i]], besttier[i]);
-    return kept;
-  });
+  // The tier forms close with the displacement totals only.
+  return legalise_cluster_boxes(
+      fs,
+      [fs, order, &costing](const box_region& c, cluster_boxes& b, std::vector<double>& best) {
+        std::vector<int> besttier;
+        costing.carry(b.v, 1);
+        const box_order_choice kept = run_box_orders_3D(
+            fs, order, c.region, b.v, "Cluster", [fs](uint64_t k) { return cluster_name(k, fs); }, costing, best,
+            besttier);
+        if (kept.order != 0)
+          for (uint64_t i = 0; i < b.v.size(); ++i) set_group_tier(level0cellgrouplist[b.v.boxes[i]], besttier[i]);
+        return kept;
+      },
+      nullptr);
 }
 
 bool legalise_mlclusters_3D_flat(int fs, int order) {
@@ -164,16 +166,16 @@ bool legalise_mlclusters_3D_flat(int fs, int order) {
   box_costing costing(fs);
   return legalise_mlcluster_boxes(
       fs, "INFO: Starting 3D Multi-level Cluster BBs Flat Legalisation...:\n",
-      [fs, order, &besttier, &costing](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best,
-                                       double& cost) {
+      [fs, order, &besttier, &costing](const legal_region& g, const mrhc_vectors& v, std::vector<double>& best) {
         mrhc_vectors carried = v;
         costing.carry(carried, 2);
         return run_box_orders_3D(fs, order, g, carried, "Multi-level Cluster",
-                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, costing, best, besttier, cost);
+                                 [fs](uint64_t m) { return mlclusters[fs][m].name; }, costing, best, besttier);
       },
       [fs, &besttier](const mrhc_vectors& v, const std::vector<uint64_t>&) {
         if (mlclustertier.size() < mlclusters[fs].size()) mlclustertier.resize(mlclusters[fs].size(), 0);
         for (uint64_t i = 0; i < v.size(); ++i) mlclustertier[v.boxes[i]] = besttier[i];
         transfer_mlcluster_tier_to_members(v.boxes, fs);
-      });
+      },
+      nullptr);
 }

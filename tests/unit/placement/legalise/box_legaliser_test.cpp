@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../output_figures.h"
 #include "../clusters/cluster_fixtures.h"
 #include "../floorplan/floorplan_session.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -141,6 +142,96 @@ class BoxLegalise : public FloorplanSession {
     add_cellgroup(0, top, "bank_hi", cells_of("hi"), 0, 1, 4, 9.6, 1, 78.4, 2);
     plmodule(0, top).cellgrouppreplacementBBs.push_back(cellgroup_preplacementbb_record{0, 0, 38.4, 10});
     plmodulecellgroupspreplacementBBs[0] = 1;
+  }
+  // The chain at the core's left edge, its driver m0 alone in a cluster that overlaps an empty
+  // blocking cluster beside it, both spanning every row, every cell placed so that the
+  // wirelength counts it. With `parent`, both are the members of a cluster over the core.
+  void start_chain_beside_blocker(const char* mode, hashref cell[4], uint64_t& moved, uint64_t* parent = nullptr) {
+    start(mode, kChain);
+    if (*mode) placementstate[0] = 9;
+    const double cx = corexoffset[0], cy = coreyoffset[0];
+    const hashref top = design[0].topmodule;
+    const char* names[4] = {"chain/m0", "chain/s0", "chain/s1", "chain/s2"};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(design[0].components.find(names[i], cell[i])) << names[i];
+    for (int i = 1; i < 4; ++i) {
+      design[0].components[cell[i]].x = cx;
+      design[0].components[cell[i]].y = cy + 10 * i;
+    }
+    design[0].components[cell[0]].x = cx + 44;
+    design[0].components[cell[0]].y = cy;
+    place_every_cell();
+    mlcluster_spec blocker;
+    blocker.groups = {{top, add_cellgroup(0, top, "empty", {}, 0)}};
+    blocker.x = cx + 40;
+    blocker.y = cy;
+    blocker.width = 20;
+    blocker.height = 60;
+    mlcluster_spec driver = blocker;
+    driver.groups.clear();
+    driver.components = {cell[0]};
+    driver.x = cx + 44;
+    const uint64_t b = add_mlcluster(0, blocker);
+    moved = add_mlcluster(0, driver);
+    if (parent) {
+      mlcluster_spec all;
+      all.level = 2;
+      all.mlmembers = {b, moved};
+      all.x = cx;
+      all.y = cy;
+      all.width = coreareax[0];
+      all.height = coreareay[0];
+      *parent = add_mlcluster(0, all);
+    }
+    finish_mlclusters(0);
+  }
+  static void place_every_cell() {
+    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+    design[0].components.for_each([](hashref c, auto&) { (*cccomponenthash[0])[c].state = CC_PLACED; });
+  }
+  // s27, globally placed and constrained with negative slack, its cells paired in table order
+  // into one-row clusters, each at its first cell with the second abutting it; with `parent`,
+  // the pairs are the members of a cluster over the core.
+  void start_s27_pairs(std::vector<hashref>& cells, uint64_t* parent = nullptr) {
+    const std::string tau = kDesignData + "tau2015/";
+    ASSERT_EQ(run("load_verilog " + tau + "s27.v; initialise_floorplan -utilisation 40 -aspectratio 1; io_place; "
+                  "global_place -solver 2 -gradient 3")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("load_lib {{" + tau + "c17_Late.lib}}").status, TCL_OK);
+    ASSERT_EQ(run("create_clock clk_net -period 50 -name clk; set_input_delay 20 -clock clk [get_ports {G0 G1 G2 "
+                  "G3}]; set_output_delay 20 -clock clk -max [get_ports G17]")
+                  .status,
+              TCL_OK);
+    cells.clear();
+    design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+    ASSERT_GE(cells.size(), 6u);
+    const double sh = plsite.height;
+    std::vector<uint64_t> pairs;
+    for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+      ComponentRec &a = design[0].components[cells[i]], &b = design[0].components[cells[i + 1]];
+      mlcluster_spec s;
+      s.components = {cells[i], cells[i + 1]};
+      s.x = std::max(corexoffset[0], std::min(a.x, corexoffset[0] + coreareax[0] - 4));
+      s.y = coreyoffset[0] + sh * std::floor((a.y - coreyoffset[0]) / sh);
+      a.x = s.x;
+      a.y = s.y;
+      b.x = s.x + placed_width(cells[i], 0);
+      b.y = s.y;
+      s.width = placed_width(cells[i], 0) + placed_width(cells[i + 1], 0);
+      s.height = sh;
+      pairs.push_back(add_mlcluster(0, s));
+    }
+    if (parent) {
+      mlcluster_spec all;
+      all.level = 2;
+      all.mlmembers = pairs;
+      all.x = corexoffset[0];
+      all.y = coreyoffset[0];
+      all.width = coreareax[0];
+      all.height = coreareay[0];
+      *parent = add_mlcluster(0, all);
+    }
+    finish_mlclusters(0);
   }
   decltype(plsite) saved_site{};
 };
@@ -587,37 +678,11 @@ TEST_F(BoxLegalise, WirelengthWeightedCostPicksTheShorterWireBox) {
   for (int k = 0; k < 4; ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE(std::string(c.command) + " weight " + std::to_string(c.weight));
-    start(c.mode, kChain);
-    if (*c.mode) placementstate[0] = 9;
-    const double cx = corexoffset[0], cy = coreyoffset[0];
-    const hashref top = design[0].topmodule;
     hashref cell[4];
-    const char* names[4] = {"chain/m0", "chain/s0", "chain/s1", "chain/s2"};
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(design[0].components.find(names[i], cell[i])) << names[i];
-    // The chain stands at the core's left edge; m0, which drives s0, beside the blocker.
-    for (int i = 1; i < 4; ++i) {
-      design[0].components[cell[i]].x = cx;
-      design[0].components[cell[i]].y = cy + 10 * i;
-    }
-    design[0].components[cell[0]].x = cx + 44;
-    design[0].components[cell[0]].y = cy;
-    // Placed, so that the wirelength counts them.
-    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-    design[0].components.for_each([](hashref c, auto&) { (*cccomponenthash[0])[c].state = CC_PLACED; });
-    // The blocker carries no cell (an empty structural cluster); both boxes span every row.
-    mlcluster_spec blocker;
-    blocker.groups = {{top, add_cellgroup(0, top, "empty", {}, 0)}};
-    blocker.x = cx + 40;
-    blocker.y = cy;
-    blocker.width = 20;
-    blocker.height = 60;
-    mlcluster_spec moved = blocker;
-    moved.groups.clear();
-    moved.components = {cell[0]};
-    moved.x = cx + 44;
-    add_mlcluster(0, blocker);
-    const uint64_t m = add_mlcluster(0, moved);
-    finish_mlclusters(0);
+    uint64_t m = 0;
+    start_chain_beside_blocker(c.mode, cell, m);
+    ASSERT_FALSE(HasFatalFailure());
+    const double cx = corexoffset[0];
     displacementweight = c.weight;
     const Result r = run(c.command);
     ASSERT_EQ(r.status, TCL_OK) << r.out;
@@ -643,37 +708,9 @@ TEST_F(BoxLegalise, WirelengthWeightedCostPicksTheShorterWireBox) {
 // negative slack as the cost, a fresh analysis finds no more negative slack than after the
 // displacement-driven run of the same clusters, and the clusters end apart.
 TEST_F(BoxLegalise, TimingDrivenBoxesEndNoWorseThanDisplacement) {
-  const std::string tau = kDesignData + "tau2015/";
-  ASSERT_EQ(run("load_verilog " + tau + "s27.v; initialise_floorplan -utilisation 40 -aspectratio 1; io_place; "
-                "global_place -solver 2 -gradient 3")
-                .status,
-            TCL_OK);
-  ASSERT_EQ(run("load_lib {{" + tau + "c17_Late.lib}}").status, TCL_OK);
-  ASSERT_EQ(run("create_clock clk_net -period 50 -name clk; set_input_delay 20 -clock clk [get_ports {G0 G1 G2 "
-                "G3}]; set_output_delay 20 -clock clk -max [get_ports G17]")
-                .status,
-            TCL_OK);
-  // Pairs of cells in table order, each pair a one-row box at its first cell with the second
-  // cell abutting it.
   std::vector<hashref> cells;
-  design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
-  ASSERT_GE(cells.size(), 6u);
-  const double sh = plsite.height;
-  for (size_t i = 0; i + 1 < cells.size(); i += 2) {
-    ComponentRec &a = design[0].components[cells[i]], &b = design[0].components[cells[i + 1]];
-    mlcluster_spec s;
-    s.components = {cells[i], cells[i + 1]};
-    s.x = std::max(corexoffset[0], std::min(a.x, corexoffset[0] + coreareax[0] - 4));
-    s.y = coreyoffset[0] + sh * std::floor((a.y - coreyoffset[0]) / sh);
-    a.x = s.x;
-    a.y = s.y;
-    b.x = s.x + placed_width(cells[i], 0);
-    b.y = s.y;
-    s.width = placed_width(cells[i], 0) + placed_width(cells[i + 1], 0);
-    s.height = sh;
-    add_mlcluster(0, s);
-  }
-  finish_mlclusters(0);
+  start_s27_pairs(cells);
+  ASSERT_FALSE(HasFatalFailure());
   std::vector<std::pair<double, double>> start_positions;
   for (const hashref c : cells) start_positions.emplace_back(design[0].components[c].x, design[0].components[c].y);
   const auto start_clusters = mlclusters[0];
@@ -707,6 +744,134 @@ TEST_F(BoxLegalise, TimingDrivenBoxesEndNoWorseThanDisplacement) {
     tns[k] = get_total_negative_slack_longest(0);
   }
   EXPECT_GE(tns[1], tns[0] - 1e-9) << "displacement " << tns[0] << ", timing-driven " << tns[1];
+}
+
+// The closing lines of the one-step box legalisers against figures worked out apart from them:
+// the displacement from the clusters' moves, the wirelength from a full measure of the cells
+// moved with their clusters, the TNS from a fresh analysis; the cost is labelled by the mode.
+TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
+  enum Form { groups, scope, members };
+  enum Mode { displacement, weighted, timing };
+  struct Case {
+    Form form;
+    Mode mode;
+  } cases[] = {{groups, displacement},  {groups, weighted},  {scope, displacement},   {scope, weighted},
+               {scope, timing},         {members, displacement}, {members, weighted}, {members, timing}};
+  const char* formnames[3] = {"cell groups", "multi-level clusters", "member clusters"};
+  const char* modenames[3] = {"displacement", "weighted", "timing-driven"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(formnames[c.form]) + ", " + modenames[c.mode]);
+    std::vector<hashref> cells;
+    uint64_t parent = 0, driver = 0;
+    if (c.form == groups) {
+      // Two banks of four flip-flops in a row, both at the same place inside the core.
+      start();
+      const hashref top = design[0].topmodule;
+      for (const char* bank : {"lo", "hi"}) {
+        const std::vector<hashref> members = cells_of(bank);
+        for (size_t i = 0; i < members.size(); ++i) {
+          design[0].components[members[i]].x = corexoffset[0] + 20 + 9.6 * double(i);
+          design[0].components[members[i]].y = coreyoffset[0] + 20;
+        }
+        add_cellgroup(0, top, std::string("bank_") + bank, members, 0, 1, 4, 9.6, 1, 20.0, 2);
+      }
+      place_every_cell();
+    } else if (c.mode == timing) {
+      start_s27_pairs(cells, c.form == members ? &parent : nullptr);
+      placementstate[0] = 10;
+      ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+    } else {
+      hashref chain[4];
+      start_chain_beside_blocker("", chain, driver, c.form == members ? &parent : nullptr);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const double w = c.mode == weighted ? 0.2 : 1.0;
+    displacementweight = w;
+    // The lower-left corners of the clusters the run legalises.
+    const hashref top = design[0].topmodule;
+    auto corners = [&] {
+      std::vector<std::pair<double, double>> out;
+      if (c.form == groups) {
+        for (const cellgroup_record& g : plmodule(0, top).cellgroups)
+          out.emplace_back(corexoffset[0] + g.originx, coreyoffset[0] + plsite.height * g.originy);
+      } else {
+        for (const mlclusters_record& r : mlclusters[0])
+          if (r.level == 0) out.emplace_back(r.x, r.y);
+      }
+      return out;
+    };
+    const auto before = corners();
+    std::string out;
+    if (c.form == groups) {
+      const Result r = run("legalise_cellgroups -order 0");
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      out = r.out;
+    } else if (c.form == scope) {
+      const Result r = run(std::string("legalise_mlclusters -order 0") + (c.mode == timing ? " -timingdriven" : ""));
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      out = r.out;
+    } else {
+      if (c.mode == timing) {
+        lgtimingdrivenmodeflag = 1;
+        // Inside the captured run: evaluated directly.
+        legalisation_retime = [this] {
+          return Tcl_Eval(interp_, "report_timing -corner 0 -longest -backannotate") == TCL_OK;
+        };
+      }
+      out = captured([&] { EXPECT_TRUE(legalise_mlcluster_mlclusters_members_2D(parent, 0, 0)); });
+    }
+    const auto after = corners();
+    ASSERT_EQ(after.size(), before.size());
+    double D = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+      D += std::hypot(after[i].first - before[i].first, after[i].second - before[i].second);
+    EXPECT_GT(D, 0.0) << "nothing moved";
+    // The figures apart from the legaliser: the wirelength of the cells where their clusters put
+    // them (cell-group members stand still; they are moved here by their group's move).
+    double expected = D;
+    if (c.mode == weighted) {
+      if (c.form == groups)
+        for (size_t g = 0; g < before.size(); ++g)
+          for (const hashref m : plmodule(0, top).cellgroups[g].members) {
+            design[0].components[m].x += after[g].first - before[g].first;
+            design[0].components[m].y += after[g].second - before[g].second;
+          }
+      ASSERT_EQ(run("report_HPWL").status, TCL_OK);
+      expected = (1 - w) * THPWL + w * D;
+      EXPECT_NEAR(number_after(out, "INFO: Total HPWL: "), THPWL, 1e-3) << out;
+    } else if (c.mode == timing) {
+      ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+      expected = get_total_negative_slack_longest(0);
+      ASSERT_LT(expected, 0.0);
+    }
+    EXPECT_FALSE(std::isnan(number_after(out, "INFO: Total HPWL: "))) << out;
+    const std::string label = c.mode == timing ? " (TNS)\n" : " (Weighted Displacement/HPWL cost)\n";
+    std::string costline, displacementline;
+    const std::string name = c.form == members ? mlclusters[0][parent].name : "";
+    switch (c.form) {
+      case groups:
+        costline = "INFO: Total Cost of Clusters in the Design: ";
+        displacementline = "INFO: Total Displacement Cost of Clusters in Design: ";
+        break;
+      case scope:
+        costline = "INFO: Total Cost of Multi-level Clusters in the Design: ";
+        displacementline = "INFO: Total Displacement Cost of Multi-level Clusters in Design: ";
+        break;
+      case members:
+        costline = std::string("INFO: Total Cost of Multi-level Clusters of ") +
+                   (c.mode == timing ? "Multilevel" : "Multi-level") + " Cluster " + name + ": ";
+        displacementline = "INFO: Total Displacement Cost of Multi-level Clusters of Multi-level Cluster " + name + ": ";
+        break;
+    }
+    const double cost = number_after(out, costline);
+    EXPECT_NEAR(cost, expected, c.mode == timing ? 2e-3 : 1e-3) << out;
+    char figure[64];
+    snprintf(figure, sizeof figure, "%.3f", cost);
+    EXPECT_NE(out.find(costline + figure + label), std::string::npos) << out;
+    EXPECT_NEAR(number_after(out, displacementline), D, 1e-3) << out;
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(BoxLegalise, RefusalsAreTclErrors) {

@@ -240,7 +240,8 @@ TEST_F(TierLegalise, MultiRowHeightCellsAreLegalOnTheirTiers) {
 
 // 2.5D with nothing but multi-row-height cells: no single-row-height stage on either tier, and
 // state 13 only when every tier kept its cells (a tier with more cell area than room fails the
-// command and leaves the state and the cells as they were).
+// command and leaves the state and the cells as they were, counting no cell as legal, and the
+// next run starts clean).
 TEST_F(TierLegalise, TwoAndAHalfDWithOnlyTallCells) {
   struct tall_case {
     double share, rows;  // cell area over core area at one row; rows per cell
@@ -272,6 +273,16 @@ TEST_F(TierLegalise, TwoAndAHalfDWithOnlyTallCells) {
       size_t k = 0, moved = 0;
       design[0].components.for_each([&](hashref, auto& s) { moved += s.rec.x != xs[k++]; });
       EXPECT_EQ(moved, 0u);
+      // Only cells written count, and a failed run leaves nothing behind: the same cells at one
+      // row high then legalise.
+      EXPECT_NE(r.out.find("INFO: Legal MRHC Cells: 0 (0%)\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("INFO: Total Legal Components: 0\n"), std::string::npos) << r.out;
+      restore_heights();
+      const Result again = run("legalise_components_3D -order 1 -blockagesmethod 0");
+      EXPECT_EQ(again.status, TCL_OK) << again.out.substr(again.out.size() > 4000 ? again.out.size() - 4000 : 0);
+      EXPECT_EQ(placementstate[0], PLACEMENT_FINALISED);
+      std::vector<std::set<std::string>> pertier;
+      EXPECT_EQ(check_tiers(pertier), "");
     }
     TearDown();
     SetUp();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../output_figures.h"
 #include "../../io/design_session.h"
 #include "../../test_files.h"
 #include "timing/interconnect/wire_estimates.h"
@@ -25,11 +26,6 @@ class DelayCalculationReports : public DesignSession {
     DesignSession::SetUp();
     clear_design_and_library();
     ASSERT_EQ(run("load_lib {{" + kData + "c17_Late.lib}}").status, TCL_OK);
-  }
-  // The number printed after `label` in the output, or NAN.
-  static double value_after(const std::string& out, const std::string& label) {
-    const size_t at = out.find(label);
-    return at == std::string::npos ? NAN : std::atof(out.c_str() + at + label.size());
   }
 };
 
@@ -62,7 +58,7 @@ TEST_F(DelayCalculationReports, ArcDelaysMatchTheReference) {
     if (at == std::string::npos || r.out.find(block, at + 1) != std::string::npos) continue;
     for (const auto& l : labels) {
       if (table == l[0]) {
-        EXPECT_NEAR(value_after(r.out.substr(at), l[1]), value / 1000, 1e-6) << line << "\n" << r.out;
+        EXPECT_NEAR(number_after(r.out.substr(at), l[1]), value / 1000, 1e-6) << line << "\n" << r.out;
       }
     }
     ++compared;
@@ -83,7 +79,7 @@ TEST_F(DelayCalculationReports, PiModelFormAndSwitchesPutBack) {
       "6f -rise");
   ASSERT_EQ(pi.status, TCL_OK) << pi.out;
   EXPECT_NE(pi.out.find("DEBUG: DRIVER WP:"), std::string::npos) << pi.out;
-  EXPECT_NEAR(value_after(pi.out, "INFO: NLDM Pi-Model Rise Delay: "), value_after(lumped.out, "Rise Delay: "), 1e-4)
+  EXPECT_NEAR(number_after(pi.out, "INFO: NLDM Pi-Model Rise Delay: "), number_after(lumped.out, "Rise Delay: "), 1e-4)
       << pi.out << lumped.out;
   EXPECT_EQ(RCmode, RCMODE_LUMPED);
   EXPECT_EQ(timingmodel, TIMINGMODEL_NLDM);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../output_figures.h"
 #include "../../io/design_session.h"
 #include "../../test_files.h"
 #include "timing/graph/timing_tables.h"
@@ -46,10 +47,6 @@ class DelayReports : public DesignSession {
     clear_delaygatepinhash(delayshortestgatepinhash, 0);
     DesignSession::TearDown();
   }
-  static double value_after(const std::string& out, const std::string& label) {
-    const size_t at = out.find(label);
-    return at == std::string::npos ? NAN : std::atof(out.c_str() + at + label.size());
-  }
   static hashref gatepin(const std::string& name) {
     hashref g;
     EXPECT_TRUE(design[0].gatepins.find(name, g)) << name;
@@ -86,16 +83,16 @@ TEST_F(DelayReports, CcsLumpedDelayAgreesWithTheTablesAndAZeroPiModelAddsNothing
     const std::string edge = rise ? "Rise" : "Fall";
     const Result lumped = run(base + (rise ? "-rise" : "-fall"));
     ASSERT_EQ(lumped.status, TCL_OK) << lumped.out;
-    const double ccs = value_after(lumped.out, "INFO: CCS LumpedRC " + edge + " Delay: ");
+    const double ccs = number_after(lumped.out, "INFO: CCS LumpedRC " + edge + " Delay: ");
     char command[512];
     snprintf(command, sizeof command, nldm, rise ? "cell_rise" : "cell_fall");
-    const double table = value_after(run(command).out, edge + " Delay: ");
+    const double table = number_after(run(command).out, edge + " Delay: ");
     ASSERT_GT(table, 0.0);
     EXPECT_NEAR(ccs, table, 0.01 * table) << edge << "\n" << lumped.out;
     const Result pi = run(base + (rise ? "-rise" : "-fall") + " -pimodel 0 0 0");
     ASSERT_EQ(pi.status, TCL_OK);
     EXPECT_NE(pi.out.find("DEBUG: DRIVER WP:"), std::string::npos);
-    EXPECT_NEAR(value_after(pi.out, "INFO: CCS Pi-Model " + edge + " Delay: "), ccs, 1e-9) << pi.out;
+    EXPECT_NEAR(number_after(pi.out, "INFO: CCS Pi-Model " + edge + " Delay: "), ccs, 1e-9) << pi.out;
     EXPECT_EQ(timingmodel, savedmodel);
     EXPECT_EQ(RCmode, savedrc);
   }

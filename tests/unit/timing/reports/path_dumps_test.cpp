@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../output_figures.h"
 #include "../propagation/tau2015_session.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
@@ -38,12 +39,6 @@ std::vector<printed_point> points_of(const std::string& out) {
   for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
     points.push_back({std::stoi((*it)[1]), (*it)[2], (*it)[3], std::stod((*it)[4]), std::string((*it)[5])[0]});
   return points;
-}
-
-double number_after(const std::string& out, const std::string& label) {
-  const size_t at = out.find(label);
-  if (at == std::string::npos) return NAN;
-  return std::stod(out.substr(at + label.size()));
 }
 
 class PathDumps : public Tau2015Session {
