@@ -755,15 +755,35 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
   struct Case {
     Form form;
     Mode mode;
-  } cases[] = {{groups, displacement},  {groups, weighted},  {scope, displacement},   {scope, weighted},
-               {scope, timing},         {members, displacement}, {members, weighted}, {members, timing}};
+  } cases[] = {{groups, displacement}, {groups, weighted},      {groups, timing},   {scope, displacement},
+               {scope, weighted},     {scope, timing},        {members, displacement}, {members, weighted},
+               {members, timing}};
   const char* formnames[3] = {"cell groups", "multi-level clusters", "member clusters"};
   const char* modenames[3] = {"displacement", "weighted", "timing-driven"};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(formnames[c.form]) + ", " + modenames[c.mode]);
     std::vector<hashref> cells;
     uint64_t parent = 0, driver = 0;
-    if (c.form == groups) {
+    if (c.mode == timing) {
+      start_s27_pairs(cells, c.form == members ? &parent : nullptr);
+      ASSERT_FALSE(HasFatalFailure());
+      if (c.form == groups) {
+        // The same pairs as cell groups of one row by two columns, on the site grid, inside the core.
+        const double sw = plsite.width, cx = corexoffset[0];
+        const hashref top = design[0].topmodule;
+        const std::vector<mlclusters_record> pairs = mlclusters[0];
+        clear_test_clusters(0);
+        for (const mlclusters_record& r : pairs) {
+          const double widest = std::max(placed_width(r.members[0], 0), placed_width(r.members[1], 0));
+          double x = std::min(sw * std::round(r.x / sw), sw * std::floor((cx + coreareax[0] - 2 * widest) / sw));
+          x = std::max(x, sw * std::ceil(cx / sw - 1e-9));
+          add_cellgroup(0, top, r.name, r.members, 0, 1, 2, widest, 1, x - plmodule(0, top).x,
+                        int(std::lround((r.y - coreyoffset[0]) / plsite.height)));
+        }
+      }
+      placementstate[0] = 10;
+      ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+    } else if (c.form == groups) {
       // Two banks of four flip-flops in a row, both at the same place inside the core.
       start();
       const hashref top = design[0].topmodule;
@@ -776,10 +796,6 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
         add_cellgroup(0, top, std::string("bank_") + bank, members, 0, 1, 4, 9.6, 1, 20.0, 2);
       }
       place_every_cell();
-    } else if (c.mode == timing) {
-      start_s27_pairs(cells, c.form == members ? &parent : nullptr);
-      placementstate[0] = 10;
-      ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
     } else {
       hashref chain[4];
       start_chain_beside_blocker("", chain, driver, c.form == members ? &parent : nullptr);
@@ -793,7 +809,7 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
       std::vector<std::pair<double, double>> out;
       if (c.form == groups) {
         for (const cellgroup_record& g : plmodule(0, top).cellgroups)
-          out.emplace_back(corexoffset[0] + g.originx, coreyoffset[0] + plsite.height * g.originy);
+          out.emplace_back(plmodule(0, top).x + g.originx, coreyoffset[0] + plsite.height * g.originy);
       } else {
         for (const mlclusters_record& r : mlclusters[0])
           if (r.level == 0) out.emplace_back(r.x, r.y);
@@ -803,7 +819,7 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
     const auto before = corners();
     std::string out;
     if (c.form == groups) {
-      const Result r = run("legalise_cellgroups -order 0");
+      const Result r = run(std::string("legalise_cellgroups -order 0") + (c.mode == timing ? " -timingdriven" : ""));
       ASSERT_EQ(r.status, TCL_OK) << r.out;
       out = r.out;
     } else if (c.form == scope) {
@@ -829,13 +845,13 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
     // The figures apart from the legaliser: the wirelength of the cells where their clusters put
     // them (cell-group members stand still; they are moved here by their group's move).
     double expected = D;
+    if (c.form == groups && c.mode != displacement)
+      for (size_t g = 0; g < before.size(); ++g)
+        for (const hashref m : plmodule(0, top).cellgroups[g].members) {
+          design[0].components[m].x += after[g].first - before[g].first;
+          design[0].components[m].y += after[g].second - before[g].second;
+        }
     if (c.mode == weighted) {
-      if (c.form == groups)
-        for (size_t g = 0; g < before.size(); ++g)
-          for (const hashref m : plmodule(0, top).cellgroups[g].members) {
-            design[0].components[m].x += after[g].first - before[g].first;
-            design[0].components[m].y += after[g].second - before[g].second;
-          }
       ASSERT_EQ(run("report_HPWL").status, TCL_OK);
       expected = (1 - w) * THPWL + w * D;
       EXPECT_NEAR(number_after(out, "INFO: Total HPWL: "), THPWL, 1e-3) << out;
