@@ -10,10 +10,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
-talvo=${TALVO_BINARY:-$root/build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
-lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
-[ -f "$lef" ] || { echo "ERROR: $lef not found (qflow-tech-osu018)" >&2; exit 1; }
+talvo=$(talvo_binary) || exit 1
+lef=$(osu018_lef) || exit 1
 design=${DESIGN:-big}
 case $design in
   big) core="3000 3000" ;;
