@@ -11,10 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
-talvo=${TALVO_BINARY:-$root/build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
-lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
-[ -f "$lef" ] || { echo "ERROR: $lef not found (qflow-tech-osu018)" >&2; exit 1; }
+talvo=$(talvo_binary) || exit 1
+lef=$(osu018_lef) || exit 1
 solver=${SOLVER:-2}
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt)

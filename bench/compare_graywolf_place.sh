@@ -11,9 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
-talvo=${TALVO_BINARY:-$root/build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
-lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
+talvo=$(talvo_binary) || exit 1
+lef=$(osu018_lef) || exit 1
 peer=$root/../shared/peers/graywolf/run.sh
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt mem_ctrl)

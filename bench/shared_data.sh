@@ -32,3 +32,20 @@ shared_data_file() {
   [ -f "$dir/$1" ] || { echo "$dir/$1 not found" >&2; return 1; }
   echo "$dir/$1"
 }
+
+# The Talvo binary a bench runs: $TALVO_BINARY, else build/Talvo of this checkout; a message on
+# stderr and status 1 when it is not built.
+talvo_binary() {
+  local root talvo
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  talvo=${TALVO_BINARY:-$root/build/Talvo}
+  [ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; return 1; }
+  echo "$talvo"
+}
+
+# qflow's OSU 0.18 um LEF, or a message on stderr and status 1.
+osu018_lef() {
+  local lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
+  [ -f "$lef" ] || { echo "ERROR: $lef not found (qflow-tech-osu018)" >&2; return 1; }
+  echo "$lef"
+}

@@ -1,13 +1,15 @@
 // A team of threads that runs a whole iterative solve inside one OpenMP parallel region, every
-// thread executing the same recurrence on its own static block of rows (the blocks of
-// kernels_mt.h: with q = n div w and m = n mod w, thread t takes q + 1 rows from t q + min(t, m)
-// when t < m, else q). One region per solve instead of one per vector kernel: on a loaded
-// machine every fork and join waits for the slowest thread to be scheduled, and a nested team
-// (inside the x/y sections) is started afresh for every region.
+// thread executing the same recurrence on its own static block of rows (with q = u div w and
+// m = u mod w, thread t takes q + 1 units from t q + min(t, m) when t < m, else q; a unit is a
+// row, or a chunk of the chunked sums below). One region per solve instead of one per vector
+// kernel: on a loaded machine every fork and join waits for the slowest thread to be scheduled,
+// and a nested team (inside the x/y sections) is started afresh for every region.
 // Values: each element and each row of a product is written by one thread with the serial
-// arithmetic, so vectors have the serial bits; a sum adds per-thread partial sums of the static
-// blocks in thread order, the same bits as dl_inner_vector_product_MT / dl_vector_norm2_MT at
-// the same worker count (the serial sum on one thread).
+// arithmetic, so vectors have the serial bits. A sum over fewer rows than two workers' grain is
+// the serial sum (no team splits it). From that size on, a sum adds the partial sums of fixed
+// chunks of kSumChunk rows in row order, and the blocks are whole chunks: the bits are the same
+// for every worker count, one thread included, so a placement does not depend on the number of
+// threads it ran on.
 // Synchronisation: a barrier wherever data cross blocks. The team remembers whether rows were
 // written or read across blocks since its last barrier and waits only when the next step
 // needs it: a product (reads every row) after writes, a block write after a product's reads.
@@ -16,8 +18,10 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,6 +48,9 @@ class TeamBarrier {
 
 class KernelTeam {
  public:
+  // Rows per partial sum of a chunked sum.
+  static constexpr long kSumChunk = 1024;
+
   // Runs body(team) once per thread of a region of get_required_threads(n, T) threads, or on the
   // caller's thread alone when that is below 2.
   template <class F>
@@ -54,7 +61,7 @@ class KernelTeam {
       body(team);
       return;
     }
-    std::unique_ptr<Shared> shared(new Shared(W));
+    std::unique_ptr<Shared> shared(new Shared(size_t((n + kSumChunk - 1) / kSumChunk)));
 #pragma omp parallel num_threads(W)
     {
       // The blocks and the barrier count the threads the region got, W or fewer.
@@ -90,21 +97,42 @@ class KernelTeam {
   // run in order; one may write row i of its outputs before the next reads it.
   template <class... F>
   std::array<double, sizeof...(F)> sums(F... f) {
-    static_assert(sizeof...(F) <= kStride, "one cache line of partial sums per thread");
+    static_assert(sizeof...(F) <= kStride, "one cache line of partial sums per chunk");
     std::array<double, sizeof...(F)> a{};
-    for (long i = first_; i < last_; ++i) {
-      size_t k = 0;
-      ((a[k++] += f(i)), ...);
+    // Unchunked, the team is one thread: no team splits fewer rows.
+    if (!chunked_) {
+      for (long i = first_; i < last_; ++i) {
+        size_t k = 0;
+        ((a[k++] += f(i)), ...);
+      }
+      return a;
     }
-    if (w_ == 1) return a;
+    auto chunk = [&](long c) {
+      std::array<double, sizeof...(F)> part{};
+      for (long i = c * kSumChunk, end = std::min(n_, i + kSumChunk); i < end; ++i) {
+        size_t k = 0;
+        ((part[k++] += f(i)), ...);
+      }
+      return part;
+    };
+    const long firstchunk = first_ / kSumChunk, lastchunk = (last_ + kSumChunk - 1) / kSumChunk;
+    if (w_ == 1) {
+      for (long c = firstchunk; c < lastchunk; ++c) {
+        const std::array<double, sizeof...(F)> part = chunk(c);
+        for (size_t k = 0; k < a.size(); ++k) a[k] += part[k];
+      }
+      return a;
+    }
     Line* slot = shared_->slots[parity_ ? 1 : 0].data();
     parity_ = !parity_;
-    for (size_t k = 0; k < a.size(); ++k) slot[t_].v[k] = a[k];
-    barrier();
-    for (size_t k = 0; k < a.size(); ++k) {
-      a[k] = 0;
-      for (int u = 0; u < w_; ++u) a[k] += slot[u].v[k];
+    for (long c = firstchunk; c < lastchunk; ++c) {
+      const std::array<double, sizeof...(F)> part = chunk(c);
+      for (size_t k = 0; k < a.size(); ++k) slot[c].v[k] = part[k];
     }
+    barrier();
+    const long all = chunks();
+    for (long c = 0; c < all; ++c)
+      for (size_t k = 0; k < a.size(); ++k) a[k] += slot[c].v[k];
     return a;
   }
 
@@ -141,26 +169,37 @@ class KernelTeam {
                         const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
 
  private:
-  // Partial sums, one cache line per thread, in two alternating sets: a thread may publish the
+  // Partial sums, one cache line per chunk, in two alternating sets: a thread may publish the
   // next sum while a slower one still reads the previous set.
   static constexpr size_t kStride = 8;
   struct alignas(64) Line {
     double v[kStride];
   };
   struct Shared {
-    explicit Shared(int w) : slots{std::vector<Line>(size_t(w)), std::vector<Line>(size_t(w))} {}
+    explicit Shared(size_t lines) : slots{std::vector<Line>(lines), std::vector<Line>(lines)} {}
     TeamBarrier barrier;
     std::array<std::vector<Line>, 2> slots;
   };
 
-  KernelTeam(long n, int t, int w, Shared* shared) : t_(t), w_(w), n_(n), shared_(shared) {
-    const long q = n / w, m = n % w;
+  // Chunked sums from the size at which a team could first split, so that no team ever splits a
+  // sum the serial solve takes in one piece.
+  static bool chunked(long n) { return get_required_threads(uint64_t(std::max(n, 0L)), INT_MAX) >= 2; }
+  long chunks() const { return (n_ + kSumChunk - 1) / kSumChunk; }
+
+  KernelTeam(long n, int t, int w, Shared* shared) : t_(t), w_(w), n_(n), chunked_(chunked(n)), shared_(shared) {
+    const long units = chunked_ ? chunks() : n;
+    const long q = units / w, m = units % w;
     first_ = long(t) * q + (t < m ? t : m);
     last_ = first_ + q + (t < m ? 1 : 0);
+    if (chunked_) {
+      first_ = std::min(n, first_ * kSumChunk);
+      last_ = std::min(n, last_ * kSumChunk);
+    }
   }
 
   int t_, w_;
   long n_;
+  bool chunked_;
   long first_ = 0, last_ = 0;
   Shared* shared_;
   bool parity_ = false;

@@ -21,8 +21,7 @@ namespace {
 // per row. Which thread takes a row never changes its value.
 constexpr int kRowChunk = 64;
 
-// Sum of f(i) over 0..n-1: serial in index order, or per-thread static blocks added in thread
-// order.
+// Sum of f(i) over 0..n-1, as a team sums (kernel_team.h).
 template <class F>
 double ordered_sum(uint64_t n, int T, F f) {
   double s = 0;

@@ -3,9 +3,9 @@
 // OpenMP threads when that is at least 2, else serially on the caller's thread: a region costs
 // more than it saves below 10000 elements per worker.
 // Results: the product, copies, scaled sums and triangular solves give exactly the serial bits
-// (one thread writes each element, sums in storage order). The inner product and the norm add
-// per-thread partial sums of static blocks in thread order: the same bits in every run with the
-// same worker count, the serial bits when serial.
+// (one thread writes each element, sums in storage order). The inner product and the norm are
+// the serial sums below 20000 elements; from there on they add the partial sums of fixed
+// 1024-element chunks in order (kernel_team.h): the same bits at every worker count.
 // Level schedule of a lower-triangular factor L (compressed by columns): level[r] = 0 without
 // off-diagonal entries, else 1 + the largest level of the columns it depends on; rows of one
 // level never depend on each other (forwards with Lt, nor backwards with L).

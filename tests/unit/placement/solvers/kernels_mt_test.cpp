@@ -132,9 +132,10 @@ TEST(KernelsMT, ReductionsAreTheSameInEveryRun) {
   EXPECT_TRUE(contains(out, "ERROR: Amatrix in non-CSR format")) << out;
 }
 
-// A team's sums give the bits of the stand-alone reductions at the same worker limit, also when
-// one sum follows another at once (a fast thread then publishes while a slow one still reads),
-// and every thread sees the same value.
+// A team's sums give the bits of the stand-alone reductions, also when one sum follows another
+// at once (a fast thread then publishes while a slow one still reads), and every thread sees the
+// same value; the bits do not depend on the worker count (one thread included), nor on the
+// number of rows past the last whole chunk.
 TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
   const long n = 200001;
   std::vector<double> a(static_cast<size_t>(n)), c(static_cast<size_t>(n));
@@ -142,10 +143,14 @@ TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
     a[i] = std::sin(double(i)) * 1e4;
     c[i] = std::cos(double(i) * 0.7) + 1e-6 * double(i);
   }
+  const double serialdot = dl_inner_vector_product_MT(a.data(), c.data(), 1, 1, int(n), 1);
+  const double serialnorm = dl_vector_norm2_MT(a.data(), uint64_t(n), 1);
   for (int T : {1, 2, 3, 4, 8}) {
     SCOPED_TRACE(T);
     const double dot = dl_inner_vector_product_MT(a.data(), c.data(), 1, 1, int(n), T);
     const double norm = dl_vector_norm2_MT(a.data(), uint64_t(n), T);
+    EXPECT_EQ(dot, serialdot);
+    EXPECT_EQ(norm, serialnorm);
     std::atomic<int> wrong{0}, threads{0};
     KernelTeam::run(n, T, [&](KernelTeam& team) {
       if (team.lead()) threads = team.size();
@@ -271,7 +276,32 @@ TEST_F(SolversMT, TwinsRepeatTheirBitsAndMatchTheSerialSolverBelowTheGrain) {
       conjugate_gradient_iterative_solvers_wrapper(large.t, bl.data(), again, zl.data(), 4);
       EXPECT_EQ(twin, again);
       conjugate_gradient_iterative_solvers_wrapper(large.t, bl.data(), one, zl.data(), 1);
-      EXPECT_LT(max_difference(one, twin), 1e-3);
+      EXPECT_EQ(one, twin);
+    }
+}
+
+// Above the grain the twins give the single-thread solver's bits at every worker count: a
+// placement must not depend on the number of threads it ran on.
+TEST_F(SolversMT, TwinsGiveTheSerialBitsAtEveryWorkerCount) {
+  Triplet t(0);
+  std::vector<double> b;
+  grid_system(t, b, 300, 141);  // 42,300 rows: up to four workers, a part chunk at the end
+  cgerrorexitcondition = 0;
+  cgmaxiterations = 40;
+  const std::vector<double> zeros(b.size(), 0.0);
+  for (int solver : {1, 2, 3})
+    for (int preconditioner : {1, 3}) {
+      if (solver == 2 && preconditioner == 3) continue;
+      SCOPED_TRACE(testing::Message() << solver << "/" << preconditioner);
+      cgsolvertype = solver;
+      cgsolverpreconditionertype = preconditioner;
+      std::vector<double> one;
+      conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), one, zeros.data(), 1);
+      for (int T : {2, 3, 4, 8}) {
+        std::vector<double> twin;
+        conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), twin, zeros.data(), T);
+        EXPECT_EQ(twin, one) << T;
+      }
     }
 }
 

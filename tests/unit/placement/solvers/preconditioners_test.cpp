@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "placement/solvers/kernels_mt.h"
 #include "placement/solvers/solver_parameters.h"
 #include "solver_matrices.h"
 
@@ -273,37 +274,46 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
   grid_system(g, b, 23, 17);
   Compressed grid(cs_dl_compress(g.t));
   Compressed small(random_net_system(40, 30, 2)), large(random_net_system(2000, 1800, 1));
+  // Past the worker grain: the multi-threaded extraction shares out its column norms.
+  Compressed wide(random_net_system(30000, 28000, 3));
   Compressed failing(compressed_from_rows({{1, 2, 0}, {2, 1, 0}, {0, 0, 1}}));
   struct Case {
     const cs_dl* a;
     double droptol;
   };
   // Large, small, a failure and large again: what one call leaves behind must not reach the next.
-  const Case cases[] = {{large.c, 0.001}, {small.c, 0.001}, {grid.c, 0},     {large.c, 0.05},
-                        {failing.c, 0.001}, {large.c, 0}, {large.c, 0.001}, {grid.c, 0.01}};
+  const Case cases[] = {{large.c, 0.001}, {small.c, 0.001}, {grid.c, 0},     {large.c, 0.05}, {failing.c, 0.001},
+                        {large.c, 0},     {wide.c, 0.001},  {large.c, 0.001}, {grid.c, 0.01}};
   for (const Case& c : cases) {
     cgicholdroptolerance = c.droptol;
-    cs_dl *L = nullptr, *Lt = nullptr;
-    int result = 0;
-    captured([&] { result = extract_CS_ICHOL_Preconditioner_ICT(c.a, L, Lt); });
-    if (c.a == failing.c) {
-      EXPECT_EQ(result, 1);
-      continue;
-    }
-    ASSERT_EQ(result, 0);
     std::vector<long> p, idx;
     std::vector<double> val;
-    plain_ict(c.a, c.droptol, p, idx, val);
+    if (c.a != failing.c) plain_ict(c.a, c.droptol, p, idx, val);
     const long n = c.a->n;
-    ASSERT_EQ(L->p[n], long(idx.size())) << n << " " << c.droptol;
-    EXPECT_TRUE(std::equal(p.begin(), p.end(), L->p));
-    EXPECT_TRUE(std::equal(idx.begin(), idx.end(), L->i));
-    EXPECT_TRUE(std::equal(val.begin(), val.end(), L->x));  // exact: same operations in the same order
-    cs_dl* T = cs_dl_transpose(L, 1);
-    EXPECT_TRUE(std::equal(T->p, T->p + n + 1, Lt->p));
-    EXPECT_TRUE(std::equal(T->i, T->i + Lt->p[n], Lt->i));
-    EXPECT_TRUE(std::equal(T->x, T->x + Lt->p[n], Lt->x));
-    for (cs_dl* m : {L, Lt, T}) cs_dl_spfree(m);
+    // 0: the single-thread extraction; else the multi-threaded one on that many workers.
+    for (int threads : {0, 1, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << n << " " << c.droptol << " " << threads);
+      cs_dl *L = nullptr, *Lt = nullptr;
+      int result = 0;
+      captured([&] {
+        result = threads == 0 ? extract_CS_ICHOL_Preconditioner_ICT(c.a, L, Lt)
+                              : extract_CS_ICHOL_Preconditioner_ICT_MT(c.a, L, Lt, threads);
+      });
+      if (c.a == failing.c) {
+        EXPECT_EQ(result, 1);
+        continue;
+      }
+      ASSERT_EQ(result, 0);
+      ASSERT_EQ(L->p[n], long(idx.size()));
+      EXPECT_TRUE(std::equal(p.begin(), p.end(), L->p));
+      EXPECT_TRUE(std::equal(idx.begin(), idx.end(), L->i));
+      EXPECT_TRUE(std::equal(val.begin(), val.end(), L->x));  // exact: same operations in the same order
+      cs_dl* T = cs_dl_transpose(L, 1);
+      EXPECT_TRUE(std::equal(T->p, T->p + n + 1, Lt->p));
+      EXPECT_TRUE(std::equal(T->i, T->i + Lt->p[n], Lt->i));
+      EXPECT_TRUE(std::equal(T->x, T->x + Lt->p[n], Lt->x));
+      for (cs_dl* m : {L, Lt, T}) cs_dl_spfree(m);
+    }
   }
 }
 

@@ -111,12 +111,14 @@ TEST(SparseKernels, ParallelNormIsTheSameInEveryRun) {
   for (size_t i = 0; i < v.size(); ++i) v[i] = std::sin(double(i)) * 1e3 + 1e-3 * double(i % 17);
   const int saved = maxthreads;
   maxthreads = 1;
-  const double serial = norm2_dl_vector(v.data(), v.size());
-  EXPECT_EQ(serial, dl_vector_norm2(v.data(), v.size()));
+  const double one = norm2_dl_vector(v.data(), v.size());
+  EXPECT_NEAR(one, dl_vector_norm2(v.data(), v.size()), 1e-9 * one);
   maxthreads = 7;
   const double first = norm2_dl_vector(v.data(), v.size());
   for (int run = 0; run < 20; ++run) ASSERT_EQ(norm2_dl_vector(v.data(), v.size()), first);
-  EXPECT_NEAR(first, serial, 1e-9 * serial);
+  EXPECT_EQ(first, one);  // the thread count does not reach the bits
+  // Below the grain of two workers: the serial sum.
+  EXPECT_EQ(norm2_dl_vector(v.data(), 19999), dl_vector_norm2(v.data(), 19999));
   EXPECT_EQ(norm2_dl_vector(v.data(), 0), 0.0);
   maxthreads = saved;
 }

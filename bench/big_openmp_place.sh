@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# An EPFL design placed by global_place_openMP_MT with the CG solver (incomplete-Cholesky CG) at
+# several thread counts: wall and CPU time per run, the last exit line, and whether the DEFs of
+# all thread counts are byte-identical (they must be).
+# Usage: bench/big_openmp_place.sh [threads...]      (default: 1 8)
+#   DESIGN=big (default; 217,717 cells on a 3000 x 3000 um core) or mem_ctrl (27,228 cells on
+#   graywolf's 1042.4 x 780 core: the smallest EPFL design that the solver teams split)
+#   PERF=1 records a perf profile of each run (perf.data in the run's folder).
+#   WORK=<dir> keeps the runs there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/shared_data.sh"
+talvo=$(talvo_binary) || exit 1
+lef=$(osu018_lef) || exit 1
+design=${DESIGN:-big}
+case $design in
+  big) core="3000 3000" ;;
+  mem_ctrl) core="1042.4 780" ;;
+  *) echo "ERROR: no core for $design" >&2; exit 1 ;;
+esac
+read -r width height <<<"$core"
+verilog=$(shared_data_file "epfl/${design}_osu018.v")
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1 8)
+work=${WORK:-$(mktemp -d /tmp/talvo_bench_big.XXXXXX)}
+mkdir -p "$work"
+echo "$design, runs in $work"
+printf '%-8s %8s %8s %6s  %s\n' threads wall_s cpu_s load exit
+reference=
+for t in "${counts[@]}"; do
+  dir=$work/t$t
+  mkdir -p "$dir"
+  cat > "$dir/run.tcl" <<TCL
+set_tempoutputdirectory {$dir/}
+set_maxthreads $t
+load_lef {$lef}
+load_verilog {$verilog}
+initialise_floorplan -corewidth $width -coreheight $height
+io_place
+global_place_openMP_MT -solver 4 -gradient 3
+save_def -nets {$dir/placed.def}
+exit
+TCL
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  run=("$talvo" -no_gui -qamode -f "$dir/run.tcl")
+  [ -z "${PERF:-}" ] || run=(perf record -g -o "$dir/perf.data" -- "${run[@]}")
+  /usr/bin/time -f "%e %U %S" -o "$dir/time" "${run[@]}" < /dev/null > "$dir/log" 2>&1
+  read -r wall user sys < "$dir/time"
+  last=$(grep -o 'metric = [0-9.]*\. Exiting' "$dir/log" | tail -1 || true)
+  printf '%-8s %8.1f %8.1f %6s  %s\n' "$t" "$wall" "$(echo "$user + $sys" | bc)" "$load" "${last:-no exit line}"
+  grep -v '^# Generated on' "$dir/placed.def" > "$dir/placed.cmp"
+  if [ -z "$reference" ]; then reference=$dir/placed.cmp
+  elif cmp -s "$reference" "$dir/placed.cmp"; then echo "         DEF identical to the first run"
+  else echo "         DEF DIFFERS from the first run"; fi
+done
