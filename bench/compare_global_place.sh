@@ -6,14 +6,25 @@
 # the cell-pin HPWL and the overflow on the run's final bins (bench/cellpin_hpwl.py), the wall
 # time and peak memory of the whole run, their ratios to graywolf's, and the time split (initial
 # bound-to-bound rounds, spreading loop, the rest).
-# Usage: bench/compare_global_place.sh [designs...]     (default: multiplier sqrt)
+# Usage: bench/compare_global_place.sh [--peer-pins DIR] [designs...]     (default: multiplier sqrt)
 #   SOLVER=1|2 (default 2)  EXIT=<overlap exit> (default: the built-in 0.2)
+#   --peer-pins DIR: the top-level pins stay where graywolf put them (bench/graywolf_pins.py)
+#     instead of io_place's two rounds, so that both placers pull their cells towards the same
+#     pins; the ratios are then to that graywolf run. DIR holds graywolf runs as
+#     ../shared/peers/graywolf/run.sh leaves them (DIR/<design>/<design>.pl1); a design without
+#     one is placed there first (about 8 minutes of one core for multiplier or sqrt).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
 talvo=$(talvo_binary) || exit 1
 lef=$(osu018_lef) || exit 1
 solver=${SOLVER:-2}
+peerpins=
+if [ "${1:-}" = --peer-pins ]; then
+  [ $# -ge 2 ] || { echo "ERROR: --peer-pins needs a directory" >&2; exit 1; }
+  peerpins=$(mkdir -p "$2" && cd "$2" && pwd)
+  shift 2
+fi
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt)
 
@@ -27,21 +38,38 @@ declare -A graywolf=(
 
 work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver${peerpins:+; pins of the graywolf runs in $peerpins}"
 printf '%-11s %12s %6s %9s %8s %7s %6s %6s %8s %8s %8s\n' design HPWL_um xGW overflow wall_s xGW MB xGW b2b_s loop_s other_s
 for d in "${designs[@]}"; do
   [ -n "${graywolf[$d]:-}" ] || { echo "ERROR: no graywolf figures for $d" >&2; exit 1; }
   read -r w h gwhpwl gwwall gwmb <<<"${graywolf[$d]}"
   verilog=$(shared_data_file "epfl/${d}_osu018.v")
   mkdir -p "$work/$d"
+  if [ -n "$peerpins" ]; then
+    gw=$peerpins/$d
+    if [ ! -s "$gw/$d.pl1" ]; then
+      WORKDIR="$peerpins" NETDIR="$(dirname "$verilog")" "$root/../shared/peers/graywolf/run.sh" "$d" > /dev/null ||
+        { echo "ERROR: graywolf did not place $d (see $gw)" >&2; exit 1; }
+    fi
+    python3 "$root/bench/graywolf_pins.py" "$gw/$d.pl1" "$gw/$d.pl2" "$verilog" --core 0 0 "$w" "$h" > "$work/$d/pins.tcl"
+    # The ratios are to the graywolf run whose pins are used.
+    gwhpwl=$(sed -n 's/.* hpwl_um=\([0-9.]*\).*/\1/p' "$gw/result.txt")
+    gwwall=$(sed -n 's/.* wall_s=\([0-9.]*\).*/\1/p' "$gw/result.txt")
+    gwmb=$(sed -n 's/.* peak_mb=\([0-9.]*\).*/\1/p' "$gw/result.txt")
+  fi
   {
     echo "set_tempoutputdirectory {$work/$d/}"
     echo "load_lef {$lef}"
     echo "load_verilog {$verilog}"
     echo "initialise_floorplan -corewidth $w -coreheight $h"
-    echo "io_place"
-    echo "minimise_WL_B2B -solver 2"
-    echo "io_place"
+    if [ -n "$peerpins" ]; then
+      echo "source {$work/$d/pins.tcl}"
+      echo "minimise_WL_B2B -solver 2"
+    else
+      echo "io_place"
+      echo "minimise_WL_B2B -solver 2"
+      echo "io_place"
+    fi
     [ -z "${EXIT:-}" ] || echo "set_global_place_overlapmetricexit $EXIT"
     echo "global_place -solver $solver -gradient 3"
     echo "save_def -nets {$work/$d/placed.def}"

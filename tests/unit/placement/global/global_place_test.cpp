@@ -100,12 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Epfl, LargeGlobalPlace,
 // run values behind: the next run takes the bins set since, and the state stays where it was.
 class GlobalPlaceFailure : public PlacementSession {
  protected:
+  // The manual bins set here would otherwise reach the runs of later tests in this process.
   void TearDown() override {
     cgsolvertype = savedtype;
     cgsolverpreconditionertype = savedpreconditioner;
+    binnumx = savedbins[0], binnumy = savedbins[1], densitybinsx = savedbins[2], densitybinsy = savedbins[3];
     PlacementSession::TearDown();
   }
   int savedtype = cgsolvertype, savedpreconditioner = cgsolverpreconditionertype;
+  const int64_t savedbins[4] = {binnumx, binnumy, densitybinsx, densitybinsy};
 };
 
 TEST_F(GlobalPlaceFailure, AFailedIterationSolveLeavesNoRunValuesBehind) {
