@@ -232,6 +232,9 @@ TEST(KernelTeam, ProductsAndLevelSolvesGiveTheSerialBits) {
       });
       ASSERT_EQ(x, serial);
       ASSERT_EQ(y, product);
+      std::fill(x.begin(), x.end(), 0.0);
+      dl_triangular_matrix_system_solve_MT(L, Lt, b.data(), x.data(), int(n), levels, sizes, nlevels, T, 1);
+      ASSERT_EQ(x, serial);
     }
   }
   cs_dl_spfree(L);
