@@ -1,11 +1,12 @@
 // The iterative placement solvers on a B2B-like system of the EPFL "big" netlist (217,717 OSU
 // 0.18 um cells at a random placement, one bound-to-bound rebuild of the x system, duplicates
 // merged): one sparse matrix-vector product (rows read as the solvers read them) at 1 and 4
-// threads, and the cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both
-// Nesterov variants in units of that product at the same thread count. An iteration's cost is
-// (time of N iterations - time of none) / N, so compression, preconditioner set-up and the
-// factorisation stay out of it; the ICT factorisation is reported apart, in products, and on
-// its own in CPU milliseconds.
+// threads, stand-alone and in a team (64-bit and the solvers' 32-bit column indices), and the
+// cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both Nesterov variants in
+// units of the stand-alone product at the same thread count. An iteration's cost is (time of N
+// iterations - time of none) / N, so compression, preconditioner set-up and the factorisation
+// stay out of it; the ICT factorisation is reported apart, in products, and on its own in CPU
+// milliseconds.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -226,8 +227,8 @@ void BM_ICTFactorBig(benchmark::State& state) {
   state.counters["factor_nnz"] = double(stored);
 }
 
-// One preconditioned CG iteration as the solvers run it (product, preconditioner, two inner
-// products, the vector updates, the norm; one team of threads for a batch of iterations), the
+// One preconditioned CG iteration as the solvers run it (the compact matrix, product and p . q
+// in one pass, preconditioner, the other inner product, the vector updates, the norm; one team of threads for a batch of iterations), the
 // preconditioner built once outside the timing: set-up costs do not blur the per-iteration
 // figure. Arguments: preconditioner (1 Jacobi, 3 ICT), worker limit.
 void BM_CGIterationBig(benchmark::State& state) {
