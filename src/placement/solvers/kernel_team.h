@@ -154,10 +154,7 @@ class KernelTeam {
       size_t k = 0;
       ((a[k++] += f(i)), ...);
     }
-    if (w_ == 1) {
-      wrote_ = true;
-      return a;
-    }
+    if (w_ == 1) return a;
     Line* slot = shared_->slots[parity_ ? 1 : 0].data();
     parity_ = !parity_;
     for (size_t k = 0; k < a.size(); ++k) slot[t_].v[k] = a[k];
