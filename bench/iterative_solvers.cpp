@@ -1,11 +1,12 @@
 // The iterative placement solvers on a B2B-like system of the EPFL "big" netlist (217,717 OSU
 // 0.18 um cells at a random placement, one bound-to-bound rebuild of the x system, duplicates
 // merged): one sparse matrix-vector product (rows read as the solvers read them) at 1 and 4
-// threads, and the cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both
-// Nesterov variants in units of that product at the same thread count. An iteration's cost is
-// (time of N iterations - time of none) / N, so compression, preconditioner set-up and the
-// factorisation stay out of it; the ICT factorisation is reported apart, in products, and on
-// its own in CPU milliseconds.
+// threads, stand-alone and in a team (64-bit and the solvers' 32-bit column indices), and the
+// cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both Nesterov variants in
+// units of the stand-alone product at the same thread count. An iteration's cost is (time of N
+// iterations - time of none) / N, so compression, preconditioner set-up and the factorisation
+// stay out of it; the ICT factorisation is reported apart, in products, and on its own in CPU
+// milliseconds.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "../tests/common/shared_data.h"
@@ -32,6 +34,7 @@
 #include "placement/solvers/kernels_mt.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
+#include "placement/solvers/sparse_kernels.h"
 #include "quiet_stdout.h"
 #include "shell/shell_state.h"
 
@@ -97,6 +100,57 @@ void BM_SpMVBig(benchmark::State& state) {
   for (auto _ : state) dl_gaxpy_MT(s->K, x.data(), y.data(), T);
   state.counters["rows"] = double(s->K->n);
   state.counters["nnz"] = double(s->K->p[s->K->n]);
+}
+
+// Per-thread CPU time of a batch of products inside one team (clock_now(true) on each thread),
+// added into cpu[thread]: what a free machine would take, the busiest thread being the wall.
+template <class Body>
+void team_batch(long n, int T, std::vector<double>& cpu, Body body) {
+  KernelTeam::run(n, T, [&](KernelTeam& team) {
+    const double c0 = clock_now(true);
+    body(team);
+    cpu[size_t(omp_get_thread_num())] += clock_now(true) - c0;
+  });
+}
+
+void cpu_counters(benchmark::State& state, const std::vector<double>& cpu, double per) {
+  double total = 0, busiest = 0;
+  for (double c : cpu) {
+    total += c;
+    busiest = std::max(busiest, c);
+  }
+  state.counters["cpu_ms"] = total / per * 1e3;
+  state.counters["busiest_cpu_ms"] = busiest / per * 1e3;
+}
+
+// The product as the solvers run it, a batch of 20 in one team: matrix form (0 compressed with
+// 64-bit indices, 1 the solvers' compact form with 32-bit columns), worker limit.
+void BM_SpMVTeamBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int form = int(state.range(0)), T = int(state.range(1));
+  const RowMatrix compact(s->K);
+  std::vector<double> x(s->b.size(), 1.0), y(s->b.size(), 0.0);
+  std::vector<double> cpu(size_t(std::max(T, 1)), 0.0);
+  constexpr int kBatch = 20;
+  double batches = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(seconds(
+                               [&] {
+                                 team_batch(s->K->n, T, cpu, [&](KernelTeam& team) {
+                                   for (int i = 0; i < kBatch; ++i) {
+                                     if (form == 0)
+                                       team.product(s->K, x.data(), y.data());
+                                     else
+                                       team.product(&compact, x.data(), y.data());
+                                   }
+                                 });
+                               },
+                               T == 1) /
+                           kBatch);
+    batches += 1;
+  }
+  cpu_counters(state, cpu, batches * kBatch);
 }
 
 // Arguments: method (1 Jacobi-PCG, 2 ICT-PCG, 3 Chronopoulos-Gear with ICT, 4 Nesterov 0,
@@ -173,8 +227,8 @@ void BM_ICTFactorBig(benchmark::State& state) {
   state.counters["factor_nnz"] = double(stored);
 }
 
-// One preconditioned CG iteration as the solvers run it (product, preconditioner, two inner
-// products, the vector updates, the norm; one team of threads for a batch of iterations), the
+// One preconditioned CG iteration as the solvers run it (the compact matrix, product and p . q
+// in one pass, preconditioner, the other inner product, the vector updates, the norm; one team of threads for a batch of iterations), the
 // preconditioner built once outside the timing: set-up costs do not blur the per-iteration
 // figure. Arguments: preconditioner (1 Jacobi, 3 ICT), worker limit.
 void BM_CGIterationBig(benchmark::State& state) {
@@ -201,7 +255,9 @@ void BM_CGIterationBig(benchmark::State& state) {
   const size_t size = static_cast<size_t>(n);
   std::vector<double> xv(size, 0.0), rv(s->b), zv(size), pv(size, 0.0), qv(size);
   double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
-  const cs_dl* K = s->K;
+  const RowMatrix compact(s->K);
+  const RowMatrix* K = &compact;
+  std::unique_ptr<RowMatrix> jacobi(type == 1 ? new RowMatrix(M1) : nullptr);
   double rhoprev = 1;
   constexpr int kBatch = 20;
   // CPU time per thread (a team has at most T threads): on a loaded machine the wall time
@@ -212,13 +268,12 @@ void BM_CGIterationBig(benchmark::State& state) {
   for (auto _ : state) {
     const double elapsed = seconds(
         [&] {
-          KernelTeam::run(n, T, [&](KernelTeam& team) {
-            const double c0 = clock_now(true);
+          team_batch(n, T, cpu, [&](KernelTeam& team) {
             // Jacobi as the solver runs it: z = M r and r . z in the pass that updates r.
             double last = rhoprev, rho = 0;
             if (type == 1)
               rho = team.sum([&](long k) {
-                z[k] = KernelTeam::row_product(M1, r, k);
+                z[k] = KernelTeam::row_product(jacobi.get(), r, k);
                 return r[k] * z[k];
               });
             for (int i = 0; i < kBatch; ++i) {
@@ -228,8 +283,7 @@ void BM_CGIterationBig(benchmark::State& state) {
               }
               const double beta = rho / last;
               team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
-              team.product(K, p, q);
-              const double alpha = rho / team.sum([&](long k) { return p[k] * q[k]; });
+              const double alpha = rho / team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
               auto step = [&](long k) {
                 x[k] = x[k] + alpha * p[k];
                 r[k] = r[k] - alpha * q[k];
@@ -238,7 +292,7 @@ void BM_CGIterationBig(benchmark::State& state) {
               last = rho;
               if (type == 1) {
                 const std::array<double, 2> g = team.sums(step, [&](long k) {
-                  z[k] = KernelTeam::row_product(M1, r, k);
+                  z[k] = KernelTeam::row_product(jacobi.get(), r, k);
                   return r[k] * z[k];
                 });
                 benchmark::DoNotOptimize(g[0]);
@@ -248,20 +302,13 @@ void BM_CGIterationBig(benchmark::State& state) {
               }
             }
             if (team.lead()) rhoprev = last;
-            cpu[size_t(omp_get_thread_num())] += clock_now(true) - c0;
           });
         },
         T == 1);
     state.SetIterationTime(elapsed / kBatch);
     batches += 1;
   }
-  double total = 0, busiest = 0;
-  for (double c : cpu) {
-    total += c;
-    busiest = std::max(busiest, c);
-  }
-  state.counters["cpu_ms"] = total / (batches * kBatch) * 1e3;
-  state.counters["busiest_cpu_ms"] = busiest / (batches * kBatch) * 1e3;
+  cpu_counters(state, cpu, batches * kBatch);
   state.counters["levels"] = nlevels;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
   if (M2 != M1) cs_dl_spfree(M2);
@@ -317,6 +364,7 @@ BENCHMARK(BM_ICTFactorBig)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 4}})
     ->UseManualTime()

@@ -97,11 +97,69 @@ class KernelTeam {
   // run in order; one may write row i of its outputs before the next reads it.
   template <class... F>
   std::array<double, sizeof...(F)> sums(F... f) {
+    return sums_after([](long) {}, f...);
+  }
+
+  // Row r of A x (A read by rows, products added in storage order from 0). M: cs_dl or RowMatrix.
+  template <class M>
+  static double row_product(const M* A, const double* x, long r) {
+    double s = 0;
+    for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
+    return s;
+  }
+
+  // y = A x on this thread's rows.
+  template <class M>
+  void product(const M* A, const double* x, double* y) {
+    if (wrote_ || crossread_) barrier();
+    for (long r = first_; r < last_; ++r) y[r] = row_product(A, x, r);
+    wrote_ = crossread_ = true;
+  }
+
+  // y = A x, and in the same pass the sums of f(i) over the rows (f may read row i of y): one
+  // pass over the product's rows where a product and then a sum need two. The same bits as
+  // product() followed by sums(f...).
+  template <class M, class... F>
+  std::array<double, sizeof...(F)> product_sums(const M* A, const double* x, double* y, F... f) {
+    if (wrote_ || crossread_) barrier();
+    crossread_ = true;
+    return sums_after([&](long r) { y[r] = row_product(A, x, r); }, f...);
+  }
+
+  // y = A x and v = B u on this thread's rows in one pass, then the sums of f as above: the
+  // two products of a bi-conjugate step need one wait between them and what they read, not two.
+  template <class M, class... F>
+  std::array<double, sizeof...(F)> products_sums(const M* A, const double* x, double* y, const M* B, const double* u,
+                                                 double* v, F... f) {
+    if (wrote_ || crossread_) barrier();
+    crossread_ = true;
+    return sums_after(
+        [&](long r) {
+          y[r] = row_product(A, x, r);
+          v[r] = row_product(B, u, r);
+        },
+        f...);
+  }
+
+  // x = (L Lt)^-1 b with the factor pair of the incomplete Cholesky (Lt read forward, L
+  // backward), level by level; split[l] says whether level l is wide enough to share out. Runs
+  // of narrow levels go to one thread with one barrier after the run; without a wide level the
+  // whole solve does, in natural row order (the same bits: a row only waits for final values).
+  // split has one entry per level. A null factor skips its pass; b may be x.
+  void triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
+                        const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
+
+ private:
+  // The sums of f over this thread's rows, each row first given to pre; one barrier when the
+  // team has several threads (after which every thread has finished the pass).
+  template <class P, class... F>
+  std::array<double, sizeof...(F)> sums_after(P pre, F... f) {
     static_assert(sizeof...(F) <= kStride, "one cache line of partial sums per chunk");
     std::array<double, sizeof...(F)> a{};
     // Unchunked, the team is one thread: no team splits fewer rows.
     if (!chunked_) {
       for (long i = first_; i < last_; ++i) {
+        pre(i);
         size_t k = 0;
         ((a[k++] += f(i)), ...);
       }
@@ -110,6 +168,7 @@ class KernelTeam {
     auto chunk = [&](long c) {
       std::array<double, sizeof...(F)> part{};
       for (long i = c * kSumChunk, end = std::min(n_, i + kSumChunk); i < end; ++i) {
+        pre(i);
         size_t k = 0;
         ((part[k++] += f(i)), ...);
       }
@@ -136,39 +195,6 @@ class KernelTeam {
     return a;
   }
 
-  // Row r of A x (A read by rows, products added in storage order from 0).
-  static double row_product(const cs_dl* A, const double* x, long r) {
-    double s = 0;
-    for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
-    return s;
-  }
-
-  // y = A x on this thread's rows.
-  void product(const cs_dl* A, const double* x, double* y) {
-    if (wrote_ || crossread_) barrier();
-    for (long r = first_; r < last_; ++r) y[r] = row_product(A, x, r);
-    wrote_ = crossread_ = true;
-  }
-
-  // y = A x and v = B u on this thread's rows in one pass: the two products of a bi-conjugate
-  // step need one wait between them and what they read, not two.
-  void products(const cs_dl* A, const double* x, double* y, const cs_dl* B, const double* u, double* v) {
-    if (wrote_ || crossread_) barrier();
-    for (long r = first_; r < last_; ++r) {
-      y[r] = row_product(A, x, r);
-      v[r] = row_product(B, u, r);
-    }
-    wrote_ = crossread_ = true;
-  }
-
-  // x = (L Lt)^-1 b with the factor pair of the incomplete Cholesky (Lt read forward, L
-  // backward), level by level; split[l] says whether level l is wide enough to share out. Runs
-  // of narrow levels go to one thread with one barrier after the run; without a wide level the
-  // whole solve does, in natural row order (the same bits: a row only waits for final values).
-  void triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
-                        const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
-
- private:
   // Partial sums, one cache line per chunk, in two alternating sets: a thread may publish the
   // next sum while a slower one still reads the previous set.
   static constexpr size_t kStride = 8;

@@ -48,25 +48,6 @@ inline void substitute_row(const cs_dl* M, double* x, long r, bool diagonal_last
   x[r] = (x[r] - s) / M->x[d];
 }
 
-void substitute_levels(const cs_dl* M, double* x, const std::vector<std::vector<int>>& levels, int nlevels, int T,
-                       bool forward) {
-  for (int step = 0; step < nlevels; ++step) {
-    const int l = forward ? step : nlevels - 1 - step;
-    const std::vector<int>& rows = levels[size_t(l)];
-    const long size = long(rows.size());
-    const int W = get_required_threads(uint64_t(size), T);
-    if (W < 2) {
-      if (forward)
-        for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(k)], true);
-      else
-        for (long k = size - 1; k >= 0; --k) substitute_row(M, x, rows[size_t(k)], false);
-      continue;
-    }
-#pragma omp parallel for schedule(dynamic, kRowChunk) num_threads(W)
-    for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(forward ? k : size - 1 - k)], forward);
-  }
-}
-
 }  // namespace
 
 int get_required_threads(uint64_t n, int T) {
@@ -153,23 +134,22 @@ void dl_triangular_matrix_system_solve_MT(const cs_dl* first, const cs_dl* secon
   if (!b || !x) {
     print_error("ERROR: Unallocated source or destination vector\n");
     if (!x) return;
-  } else {
-    for_each_element(uint64_t(std::max(n, 0)), T, [&](uint64_t i) { x[i] = b[i]; });
   }
   const cs_dl* forward = mode == 1 ? second : first;
   const cs_dl* backward = mode == 1 ? first : second;
-  // Without a level wide enough to split, rows in their natural order: every row sees the same
-  // final values of the rows it depends on whatever the order, so the bits are the same, and
-  // memory is read in sequence rather than level by level.
-  bool split = false;
-  for (int l = 0; l < nlevels && !split; ++l) split = get_required_threads(levels[size_t(l)].size(), T) >= 2;
-  if (!split) {
-    if (forward && forward->nz == -1) dl_lsolve(forward, x);
-    if (backward && backward->nz == -1) dl_ltsolve(backward, x);
-    return;
+  if (forward && forward->nz != -1) forward = nullptr;
+  if (backward && backward->nz != -1) backward = nullptr;
+  // One team for the whole solve, waiting in its own barrier between wide levels, rather than a
+  // region (and OpenMP's spinning join) per level.
+  std::vector<char> split(size_t(std::max(nlevels, 0)));
+  bool anysplit = false;
+  for (size_t l = 0; l < split.size(); ++l) {
+    split[l] = get_required_threads(levels[l].size(), T) >= 2;
+    anysplit = anysplit || split[l];
   }
-  if (forward && forward->nz == -1) substitute_levels(forward, x, levels, nlevels, T, true);
-  if (backward && backward->nz == -1) substitute_levels(backward, x, levels, nlevels, T, false);
+  KernelTeam::run(n, anysplit ? T : 1, [&](KernelTeam& team) {
+    team.triangular_solve(backward, forward, b ? b : x, x, levels, split, anysplit);
+  });
 }
 
 int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt, int T) {
@@ -240,19 +220,21 @@ void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double*
   if (wrote_ || crossread_) barrier();
   if (!anysplit || w_ == 1) {
     if (lead()) {
-      std::copy(b, b + n_, x);
-      dl_lsolve(Lt, x);
-      dl_ltsolve(L, x);
+      if (b != x) std::copy(b, b + n_, x);
+      if (Lt) dl_lsolve(Lt, x);
+      if (L) dl_ltsolve(L, x);
     }
     barrier();
     return;
   }
-  for (long i = first_; i < last_; ++i) x[i] = b[i];
+  if (b != x)
+    for (long i = first_; i < last_; ++i) x[i] = b[i];
   barrier();
-  const int nlevels = int(levels.size());
+  const int nlevels = int(split.size());
   for (int phase = 0; phase < 2; ++phase) {
     const bool forward = phase == 0;
     const cs_dl* M = forward ? Lt : L;
+    if (!M) continue;
     bool pending = false;  // the lead ran narrow levels since the last barrier
     for (int step = 0; step < nlevels; ++step) {
       const int l = forward ? step : nlevels - 1 - step;

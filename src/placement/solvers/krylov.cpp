@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "placement/solvers/kernel_team.h"
@@ -26,34 +27,49 @@ struct Preconditioner {
   std::vector<std::vector<int>> levels;
   std::vector<char> split;  // per level: wide enough to share out
   bool anysplit = false;
+  // Jacobi's and SSOR's matrices, applied by products, in the compact form (M2 only when apart).
+  std::unique_ptr<RowMatrix> R1, R2;
   ~Preconditioner() {
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
   // Jacobi: row i of z needs row i of r alone, so z can be formed in the pass that updates r.
   bool local() const { return type == 1; }
-  double row(const double* r, long i) const { return KernelTeam::row_product(M1, r, i); }
+  double row(const double* r, long i) const { return KernelTeam::row_product(R1.get(), r, i); }
   void apply(KernelTeam& team, const Vec& r, Vec& z) const {
     if (type == 3)
       team.triangular_solve(M1, M2, r.data(), z.data(), levels, split, anysplit);
     else
-      team.product(M1, r.data(), z.data());
+      team.product(R1.get(), r.data(), z.data());
   }
   // The bi-conjugate method's pair: z = M r and, for the shadow residual, zt = M2 rt (Jacobi
-  // or SSOR: products).
-  double shadow_row(const double* rt, long i) const { return KernelTeam::row_product(M2, rt, i); }
-  void apply_pair(KernelTeam& team, const Vec& r, Vec& z, const Vec& rt, Vec& zt) const {
-    team.products(M1, r.data(), z.data(), M2, rt.data(), zt.data());
+  // or SSOR: products), with the next rho = z . rt in the same pass.
+  double shadow_row(const double* rt, long i) const { return KernelTeam::row_product(shadow(), rt, i); }
+  double apply_pair(KernelTeam& team, const Vec& r, Vec& z, const Vec& rt, Vec& zt) const {
+    const double* zp = z.data();
+    const double* rtp = rt.data();
+    return team.products_sums(R1.get(), r.data(), z.data(), shadow(), rt.data(), zt.data(),
+                              [&](long k) { return zp[k] * rtp[k]; })[0];
   }
+  const RowMatrix* shadow() const { return R2 ? R2.get() : R1.get(); }
 };
 
-// The matrices of one solve.
+// The matrices of one solve. The iterations read the compact copies; the compressed forms
+// serve the preconditioner's set-up and are then released.
 struct Compressed {
   cs_dl* K = nullptr;   // the system, read by rows
   cs_dl* Kt = nullptr;  // its transpose read by rows (bi-conjugate only)
-  ~Compressed() {
+  std::unique_ptr<RowMatrix> rows, trows;
+  ~Compressed() { release(); }
+  void compact() {
+    rows.reset(new RowMatrix(K));
+    if (Kt) trows.reset(new RowMatrix(Kt));
+    release();
+  }
+  void release() {
     cs_dl_spfree(K);
     cs_dl_spfree(Kt);
+    K = Kt = nullptr;
   }
 };
 
@@ -110,6 +126,11 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
       }
     }
   }
+  if (pc.type != 3) {
+    pc.R1.reset(new RowMatrix(pc.M1));
+    if (pc.M2 != pc.M1) pc.R2.reset(new RowMatrix(pc.M2));
+  }
+  c.compact();
   return true;
 }
 
@@ -118,7 +139,8 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
   Preconditioner pc;
   int result;
   if (!set_up(CG, A, xv, x0, T, twin, c, pc, result)) return result;
-  const long n = c.K->n;
+  const RowMatrix* K = c.rows.get();
+  const long n = K->n;
   const size_t size = size_t(n);
   Vec rv(size), zv(size, 0.0), pv(size, 0.0), qv(size, 0.0);
   double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
@@ -127,7 +149,7 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
   const bool local = pc.local();
   KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
     double rnorm, rho = 0;
-    team.product(c.K, x, q);
+    team.product(K, x, q);
     if (local) {
       const std::array<double, 2> g = team.sums(
           [&](long i) {
@@ -158,8 +180,8 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
         const double beta = rho / rhoprev;
         team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
       }
-      team.product(c.K, p, q);
-      const double sigma = team.sum([&](long k) { return p[k] * q[k]; });
+      // q = K p and sigma = p . q in one pass.
+      const double sigma = team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
       if (sigma == 0) {
         if (team.lead()) print_plain("INFO: alpha parameters got value 0\n");
         break;
@@ -193,7 +215,8 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
   Preconditioner pc;
   int result;
   if (!set_up(BICG, A, xv, x0, T, twin, c, pc, result)) return result;
-  const long n = c.K->n;
+  const RowMatrix *K = c.rows.get(), *Kt = c.trows.get();
+  const long n = K->n;
   const size_t size = size_t(n);
   Vec rv(size), rtv(size), zv(size, 0.0), ztv(size, 0.0), pv(size, 0.0), ptv(size, 0.0), qv(size, 0.0),
       qtv(size, 0.0);
@@ -209,7 +232,7 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
     return z[k] * rt[k];
   };
   KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
-    team.product(c.K, x, q);
+    team.product(K, x, q);
     auto start = [&](long i) {
       r[i] = rt[i] = b[i] - q[i];
       return r[i] * r[i];
@@ -225,10 +248,7 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
     if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return;
     double rhoprev = 0;
     for (uint64_t i = 0;;) {
-      if (!local) {
-        pc.apply_pair(team, rv, zv, rtv, ztv);
-        rho = team.sum([&](long k) { return z[k] * rt[k]; });
-      }
+      if (!local) rho = pc.apply_pair(team, rv, zv, rtv, ztv);
       if (rho == 0) break;
       if (i == 0) {
         team.each([&](long k) {
@@ -242,8 +262,7 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
           pt[k] = beta * pt[k] + zt[k];
         });
       }
-      team.products(c.K, p, q, c.Kt, pt, qt);
-      const double sigma = team.sum([&](long k) { return pt[k] * q[k]; });
+      const double sigma = team.products_sums(K, p, q, Kt, pt, qt, [&](long k) { return pt[k] * q[k]; })[0];
       if (sigma == 0) {
         if (team.lead()) result = 0;
         break;
@@ -277,24 +296,29 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
   Preconditioner pc;
   int result;
   if (!set_up(CHRONOPOULOS, A, xv, x0, T, twin, c, pc, result)) return result;
-  const long n = c.K->n;
+  const RowMatrix* K = c.rows.get();
+  const long n = K->n;
   const size_t size = size_t(n);
   Vec rv(size), uv(size, 0.0), wv(size, 0.0), pv(size), sv(size), tv(size, 0.0);
   double *x = xv.data(), *r = rv.data(), *u = uv.data(), *w = wv.data(), *p = pv.data(), *s = sv.data(),
          *t = tv.data();
   KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
-    team.product(c.K, x, t);
+    team.product(K, x, t);
     team.each([&](long i) { r[i] = b[i] - t[i]; });
     pc.apply(team, rv, uv);
-    team.product(c.K, u, w);
-    std::array<double, 3> g = team.sums([&](long i) { return r[i] * u[i]; }, [&](long i) { return w[i] * u[i]; },
-                                        [&](long i) { return r[i] * r[i]; });
+    // w = K u and the three sums in one pass.
+    auto products = [&] {
+      return team.product_sums(
+          K, u, w, [&](long i) { return r[i] * u[i]; }, [&](long i) { return w[i] * u[i]; },
+          [&](long i) { return r[i] * r[i]; });
+    };
+    std::array<double, 3> g = products();
     double gamma = g[0];
     // An exact start (r = 0) gives gamma = delta = 0: x is the solution, nothing to divide by.
     if (gamma == 0 || g[1] == 0) return;
     double alpha = gamma / g[1], beta = 0, rnorm = std::sqrt(g[2]);
     team.each([&](long i) { p[i] = u[i]; });
-    team.product(c.K, p, s);
+    team.product(K, p, s);
     if (cgmaxiterations == 0) return;
     const bool local = pc.local();
     for (uint64_t i = 0;;) {
@@ -308,9 +332,7 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
       // The test reads the residual from before this update.
       if (rnorm <= cgerrorexitcondition) break;
       if (!local) pc.apply(team, rv, uv);
-      team.product(c.K, u, w);
-      g = team.sums([&](long k) { return r[k] * u[k]; }, [&](long k) { return w[k] * u[k]; },
-                    [&](long k) { return r[k] * r[k]; });
+      g = products();
       if (g[0] == 0 || g[1] == 0) break;
       beta = g[0] / gamma;
       alpha = 1 / (g[1] / g[0] - beta / alpha);

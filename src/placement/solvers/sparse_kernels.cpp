@@ -60,6 +60,15 @@ int dl_gaxpy(const cs_dl* A, const double* x, double* y) {
   return 0;
 }
 
+RowMatrix::RowMatrix(const cs_dl* A)
+    : n(A->n), rows_(A->p, A->p + A->n + 1), values_(A->x, A->x + A->p[A->n]) {
+  columns_.reserve(values_.size());
+  for (long k = 0; k < A->p[A->n]; ++k) columns_.push_back(int32_t(A->i[k]));
+  p = rows_.data();
+  i = columns_.data();
+  x = values_.data();
+}
+
 int dl_add_scaled_vectors(const double* x, const double* y, double* z, int n, double a, double b) {
   if (!x || !y) {
     print_error("ERROR: Unallocated input vector\n");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cs.h"
 
@@ -20,6 +21,27 @@ int cs_dl_add_entry(cs_dl* T, long i, long j, double v);
 int cs_dl_get_entry(const cs_dl* T, long i, long j, double& v);
 
 int dl_gaxpy(const cs_dl* A, const double* x, double* y);
+
+// A compressed matrix, read by rows as dl_gaxpy reads it, with 32-bit column indices: a product
+// streams 12 bytes per entry instead of 16, and the solvers' products are bound by memory. The
+// entries keep their storage order, so a row's products add in the same order. Members are named
+// as in cs_dl, so code written for either reads both. Requires n < 2^31 (the vector kernels
+// count in int anyway).
+struct RowMatrix {
+  explicit RowMatrix(const cs_dl* A);
+  RowMatrix(const RowMatrix&) = delete;
+  RowMatrix& operator=(const RowMatrix&) = delete;
+
+  long n;
+  const long* p;
+  const int32_t* i;
+  const double* x;
+
+ private:
+  std::vector<long> rows_;
+  std::vector<int32_t> columns_;
+  std::vector<double> values_;
+};
 int dl_add_scaled_vectors(const double* x, const double* y, double* z, int n, double a, double b);
 double dl_inner_vector_product(const double* x, const double* y, int a, int b, int n);
 double dl_vector_norm2(const double* x, uint64_t n);

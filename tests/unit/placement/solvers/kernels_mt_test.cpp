@@ -237,11 +237,83 @@ TEST(KernelTeam, ProductsAndLevelSolvesGiveTheSerialBits) {
       });
       ASSERT_EQ(x, serial);
       ASSERT_EQ(y, product);
+      std::fill(x.begin(), x.end(), 0.0);
+      dl_triangular_matrix_system_solve_MT(L, Lt, b.data(), x.data(), int(n), levels, sizes, nlevels, T, 1);
+      ASSERT_EQ(x, serial);
     }
   }
   cs_dl_spfree(L);
   cs_dl_spfree(Lt);
   std::swap(t.t->i, t.t->p);
+}
+
+// The compact matrix gives the product's bits, and a product fused with the sums after it gives
+// the bits of the stand-alone product and reductions at the same worker limit, round after round
+// with the read vector rewritten between rounds (every thread must have finished reading it).
+// The second matrix of the pair is SSOR's, so the two products differ.
+TEST(KernelTeam, FusedProductsAndSumsGiveTheBitsOfTheirSteps) {
+  Triplet t(0);
+  std::vector<double> b;
+  grid_system(t, b, 300, 140);
+  std::swap(t.t->i, t.t->p);
+  Compressed K(cs_dl_compress(t.t));
+  std::swap(t.t->i, t.t->p);
+  const long n = K.c->n;
+  const int N = int(n);
+  cs_dl *M1 = nullptr, *M2 = nullptr;
+  extract_CS_SSOR_Preconditioner(K.c, M1, M2, n);
+  const RowMatrix A(K.c), B(M1);
+  ASSERT_EQ(A.p[n], K.c->p[n]);
+  const int rounds = 6;
+  for (int T : {1, 2, 3, 4}) {
+    SCOPED_TRACE(T);
+    // The same rounds from the stand-alone kernels.
+    const size_t size = b.size();
+    std::vector<double> x(b), u(b), y(size), v(size);
+    std::vector<std::array<double, 3>> expected;
+    for (int round = 0; round < rounds; ++round) {
+      std::fill(y.begin(), y.end(), 0.0);
+      std::fill(v.begin(), v.end(), 0.0);
+      dl_gaxpy_MT(K.c, x.data(), y.data(), T);
+      dl_gaxpy_MT(M1, u.data(), v.data(), T);
+      expected.push_back({dl_inner_vector_product_MT(x.data(), y.data(), 1, 1, N, T),
+                          dl_inner_vector_product_MT(y.data(), y.data(), 1, 1, N, T),
+                          dl_inner_vector_product_MT(u.data(), v.data(), 1, 1, N, T)});
+      const double scale = 1 / std::sqrt(expected.back()[1]);
+      dl_add_scaled_vectors_MT(y.data(), v.data(), x.data(), N, T, scale, 1e-3);
+      dl_vector_cpy_MT(y.data(), u.data(), 1, uint64_t(n), T);
+    }
+    std::vector<double> xt(b), ut(b), yt(size), vt(size);
+    std::vector<std::array<double, 3>> got(expected.size());
+    KernelTeam::run(n, T, [&](KernelTeam& team) {
+      for (int round = 0; round < rounds; ++round) {
+        double *xp = xt.data(), *yp = yt.data(), *up = ut.data(), *vp = vt.data();
+        std::array<double, 3> g{};
+        if (round % 2 == 0) {
+          const std::array<double, 2> a = team.product_sums(
+              &A, xp, yp, [&](long i) { return xp[i] * yp[i]; }, [&](long i) { return yp[i] * yp[i]; });
+          g[2] = team.product_sums(&B, up, vp, [&](long i) { return up[i] * vp[i]; })[0];
+          g[0] = a[0];
+          g[1] = a[1];
+        } else {
+          g = team.products_sums(
+              &A, xp, yp, &B, up, vp, [&](long i) { return xp[i] * yp[i]; }, [&](long i) { return yp[i] * yp[i]; },
+              [&](long i) { return up[i] * vp[i]; });
+        }
+        if (team.lead()) got[size_t(round)] = g;
+        const double scale = 1 / std::sqrt(g[1]);
+        team.each([&](long i) {
+          xp[i] = yp[i] * scale + vp[i] * 1e-3;
+          up[i] = yp[i];
+        });
+      }
+    });
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(xt, x);
+    EXPECT_EQ(vt, v);
+  }
+  cs_dl_spfree(M2);
+  cs_dl_spfree(M1);
 }
 
 class SolversMT : public ::testing::Test {
