@@ -1,6 +1,7 @@
 // Multi-level against flat global placement on the EPFL "big" netlist (OSU 0.18 um, 3000 x 3000
 // um core), both from the same random start (seed 1) with CG (solver 4) and FFTW smoothing:
-// Arg 0 flat global_place, Arg 1 global_mlplace over a hierarchy of the netlist's eight copies
+// Arg 0 flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8
+// threads, the multi-level runs over a hierarchy of the netlist's eight copies
 // (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of 1,000 of its cells in table
 // order (cells outside the copies stay bare). Counters: wall seconds of the run, pin-level HPWL
 // after it (um), and for the multi-level run the members found outside their parents' boxes.
@@ -28,6 +29,7 @@
 #include "placement/run_clock.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -85,7 +87,13 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
       mlplace_options o;
       o.solver = 4;
       o.gradient = 3;
+      // 2 and 3: the scopes of each level side by side, on 1 and on 8 threads.
+      o.parallel = state.range(0) >= 2;
+      o.phase = o.parallel ? 12 : 9;
+      const int savedthreads = maxthreads;
+      if (o.parallel) maxthreads = state.range(0) == 2 ? 1 : 8;
       ok = global_mlplace_run(o, 0);
+      maxthreads = savedthreads;
     }
     seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
@@ -93,13 +101,21 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
     extract_componenthashp_connected_components(CC_GATEOUT, 0);
     hpwl = compute_placement_connections_cost_HPWL(0);
-    if (state.range(0) == 1) bad = members_outside_parents();
+    if (state.range(0) >= 1) bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
   state.counters["outside_parent"] = double(bad);
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
-BENCHMARK(BM_GlobalPlaceBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_GlobalPlaceBigOsu018)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 
