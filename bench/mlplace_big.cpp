@@ -10,6 +10,10 @@
 // With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
 // nets (load average 25-31): multi-level 858 s wall, 422 s CPU, HPWL 23.30e6 um (0.89x flat),
 // no member outside its box.
+// global_mlplace_MT (load average 12-18, this machine shared): 8 threads 98.2 s wall, 134 s CPU;
+// 1 thread 90.0 s wall, 132 s CPU; HPWL 23.3024e6 um at both, no member outside its box, peak
+// RSS 1.25 / 1.20 GB. The chosen level's step runs alone and its incomplete-Cholesky
+// factorisations take most of the run, so the scopes' threads gain little here.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

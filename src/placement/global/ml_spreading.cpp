@@ -35,6 +35,7 @@
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/run_clock.h"
+#include "placement/solvers/iterative_solve.h"
 #include "placement/solvers/kw2_solve.h"
 #include "placement/solvers/qp_solve.h"
 #include "placement/thread_binding.h"
@@ -231,7 +232,8 @@ struct mlscope_entry {
   int step = 0;
   int64_t level = -2, scope = -2;
   const anchor_snapshot* snapshot = nullptr;
-  int status = 0;  // 1 placed
+  bool alone = false;  // the only entry of its packet: its solves may use the threads
+  int status = 0;      // 1 placed
 };
 
 // The cells and clusters the worker of `scope` moves: every cell under it and every cluster
@@ -264,6 +266,7 @@ void mlscope_worker(void* argument) {
   currentMLGPlevel = e.level;
   currentMLGPscope = e.scope;
   netboxcachebypass = true;
+  iterativesolvesingle = !e.alone;
   anchor_view view;
   view.snapshot = e.snapshot;
   own_objects(e, view);
@@ -283,6 +286,7 @@ void mlscope_worker(void* argument) {
   }
   anchorview = nullptr;
   netboxcachebypass = false;
+  iterativesolvesingle = false;
 }
 
 // The steps of one level gathered by the walk and placed side by side on the dispatcher's
@@ -308,7 +312,10 @@ class mlscope_packets {
     if (entries_.empty()) return true;
     take_anchor_snapshot(snapshot_, step_);
     threadpacket_record packet;
-    for (auto& e : entries_) insert_function_and_arguments_to_threadpacket(packet, mlscope_worker, e.get());
+    for (auto& e : entries_) {
+      e->alone = entries_.size() == 1;
+      insert_function_and_arguments_to_threadpacket(packet, mlscope_worker, e.get());
+    }
     print_plain("DEBUG: issue numthreads = %lu\n", (unsigned long)entries_.size());
     dispatcher_run_threadpacket(packet, entries_.size());
     bool ok = true;
