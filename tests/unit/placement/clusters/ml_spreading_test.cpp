@@ -142,6 +142,20 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
   }
 }
 
+// Every component and cluster position of the design, in table order.
+std::vector<double> placed_positions() {
+  std::vector<double> xy;
+  design[0].components.for_each([&](hashref, auto& s) {
+    xy.push_back(s.rec.x);
+    xy.push_back(s.rec.y);
+  });
+  for (const mlclusters_record& r : mlclusters[0]) {
+    xy.push_back(r.x);
+    xy.push_back(r.y);
+  }
+  return xy;
+}
+
 TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
   // The thread-safe twin run on one thread takes the serial run's steps: same start, same
   // placement to the bit, same end state; with cell groups u4 and u5 form a group held by MLC1.
@@ -171,18 +185,6 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
     add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
     finish_mlclusters(0);
   };
-  auto placed = [&] {
-    std::vector<double> xy;
-    design[0].components.for_each([&](hashref, auto& s) {
-      xy.push_back(s.rec.x);
-      xy.push_back(s.rec.y);
-    });
-    for (const mlclusters_record& r : mlclusters[0]) {
-      xy.push_back(r.x);
-      xy.push_back(r.y);
-    }
-    return xy;
-  };
   mlfinallevelclustersnum = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.twin);
@@ -195,26 +197,12 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
       EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
                            "Optimisation Complete."),
                 std::string::npos);
-      result[k] = placed();
+      result[k] = placed_positions();
       clear_test_clusters(0);
     }
     ASSERT_EQ(result[0].size(), result[1].size());
     for (size_t i = 0; i < result[0].size(); ++i) EXPECT_EQ(result[0][i], result[1][i]) << i;
   }
-}
-
-// Every component and cluster position of the design, in table order.
-std::vector<double> placed_positions() {
-  std::vector<double> xy;
-  design[0].components.for_each([&](hashref, auto& s) {
-    xy.push_back(s.rec.x);
-    xy.push_back(s.rec.y);
-  });
-  for (const mlclusters_record& r : mlclusters[0]) {
-    xy.push_back(r.x);
-    xy.push_back(r.y);
-  }
-  return xy;
 }
 
 size_t count_of(const std::string& text, const std::string& what) {
