@@ -114,8 +114,8 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     remove_QPmatrices_duplicates(2);
     user += user_seconds() - t0;
   }
-  state.counters["rows"] = double(QPsystemorder);
-  state.counters["merged_nnz"] = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz);
+  state.counters["rows"] = double(qpsystems->QPsystemorder);
+  state.counters["merged_nnz"] = double(qpsystems->QPmatrix_X_cs->nz + qpsystems->QPmatrix_Y_cs->nz);
   user_time(state, user);
   clear_QPmatrices(2);
   clear_QPBvectors(2);

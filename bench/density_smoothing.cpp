@@ -33,28 +33,28 @@ void make_run(uint64_t n) {
   std::uniform_real_distribution<double> u(0, 1);
   totalindexedcomponents = n;
   totalindexedgroups = 0;
-  KW2wh.assign(2 * n, 10.0);
+  kw2state->KW2wh.assign(2 * n, 10.0);
   double area = 0;
   for (uint64_t k = 0; k < n; ++k) {
     const double r = u(gen);
-    KW2wh[k] = r < 0.75 ? 1.6 + 3.2 * u(gen) : 4.8 + 15.2 * u(gen);
-    area += KW2wh[k] * 10;
+    kw2state->KW2wh[k] = r < 0.75 ? 1.6 + 3.2 * u(gen) : 4.8 + 15.2 * u(gen);
+    area += kw2state->KW2wh[k] * 10;
   }
-  KW2whoriginal = KW2wh;
+  kw2state->KW2whoriginal = kw2state->KW2wh;
   const double side = std::sqrt(area / 0.7);
   coreareax[0] = coreareay[0] = side;
   corexoffset[0] = coreyoffset[0] = 0;
-  KW2xy.assign(2 * n, 0.0);
+  kw2state->KW2xy.assign(2 * n, 0.0);
   for (uint64_t k = 0; k < n; ++k) {
-    KW2xy[k] = KW2wh[k] / 2 + u(gen) * (side - KW2wh[k]);
-    KW2xy[n + k] = 5 + u(gen) * (side - 10);
+    kw2state->KW2xy[k] = kw2state->KW2wh[k] / 2 + u(gen) * (side - kw2state->KW2wh[k]);
+    kw2state->KW2xy[n + k] = 5 + u(gen) * (side - 10);
   }
 }
 
 // Map, solver 3 and sampling: one spreading iteration's density work.
 void BM_MapSolver3Sampling(benchmark::State& state) {
   make_run(kObjects);
-  KW2binsx = KW2binsy = state.range(0);
+  kw2state->KW2binsx = kw2state->KW2binsy = state.range(0);
   kw2_density_arrays a;
   init_density_demand_supply(a, 3);
   std::vector<double> gx, gy;
@@ -72,7 +72,7 @@ BENCHMARK(BM_MapSolver3Sampling)->Arg(512)->Arg(467)->Unit(benchmark::kMilliseco
 // The three parts alone at 512 x 512.
 void BM_MapOnly(benchmark::State& state) {
   make_run(kObjects);
-  KW2binsx = KW2binsy = 512;
+  kw2state->KW2binsx = kw2state->KW2binsy = 512;
   kw2_density_arrays a;
   init_density_demand_supply(a, 3);
   kw2_density_metrics m;
@@ -82,7 +82,7 @@ BENCHMARK(BM_MapOnly)->Unit(benchmark::kMillisecond);
 
 void BM_SamplingOnly(benchmark::State& state) {
   make_run(kObjects);
-  KW2binsx = KW2binsy = 512;
+  kw2state->KW2binsx = kw2state->KW2binsy = 512;
   kw2_density_arrays a;
   init_density_demand_supply(a, 3);
   std::vector<double> gx, gy;
@@ -96,8 +96,8 @@ void BM_Solver(benchmark::State& state) {
   const int t = int(state.range(0));
   const int64_t bins = state.range(1);
   coreareax[0] = coreareay[0] = double(bins);
-  KW2binsx = KW2binsy = bins;
-  KW2gaussianblurradius = int(std::llround(0.25 * double(bins) / 8));  // a mid-run radius
+  kw2state->KW2binsx = kw2state->KW2binsy = bins;
+  kw2state->KW2gaussianblurradius = int(std::llround(0.25 * double(bins) / 8));  // a mid-run radius
   kw2_density_arrays a;
   init_density_demand_supply(a, t);
   std::mt19937 gen(3);
@@ -117,7 +117,7 @@ void BM_Solver(benchmark::State& state) {
     smooth_density_demand_supply(a, t, 0);
     benchmark::DoNotOptimize(a.gx.data());
   }
-  state.counters["radius"] = KW2gaussianblurradius;
+  state.counters["radius"] = kw2state->KW2gaussianblurradius;
 }
 BENCHMARK(BM_Solver)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {128, 512, 1024}})
@@ -144,8 +144,8 @@ void BM_TrimmedMeanEqualHeights(benchmark::State& state) {
   made = 0;
   totalindexedcomponents = n;
   totalindexedgroups = 0;
-  KW2wh.assign(2 * n, 10.0);
-  for (uint64_t k = 0; k < n; ++k) KW2wh[k] = k % 3 ? 1.6 : 3.2;
+  kw2state->KW2wh.assign(2 * n, 10.0);
+  for (uint64_t k = 0; k < n; ++k) kw2state->KW2wh[k] = k % 3 ? 1.6 : 3.2;
   std::vector<double> w, h;
   for (auto _ : state) {
     const double a = state.range(0) ? get_average_object_area_min_max_outliers_MT(w, h, 0.1, 0.9)

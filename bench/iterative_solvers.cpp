@@ -58,8 +58,8 @@ System* big_system() {
   update_componentccBBshash(0);
   QP_resetup_B2B(2, 0, 0, 0, 0, 0);
   remove_QPmatrices_duplicates(2);
-  s.triplet = QPmatrix_X_cs;
-  s.b = Bvector_X_cs;
+  s.triplet = qpsystems->QPmatrix_X_cs;
+  s.b = qpsystems->Bvector_X_cs;
   std::swap(s.triplet->i, s.triplet->p);
   s.K = cs_dl_compress(s.triplet);
   std::swap(s.triplet->i, s.triplet->p);

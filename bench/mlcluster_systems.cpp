@@ -82,8 +82,8 @@ void BM_MLB2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     remove_QPmatrices_duplicates(2);
     user += user_seconds() - t0;
   }
-  state.counters["rows"] = double(QPsystemorder);
-  state.counters["merged_nnz"] = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz);
+  state.counters["rows"] = double(qpsystems->QPsystemorder);
+  state.counters["merged_nnz"] = double(qpsystems->QPmatrix_X_cs->nz + qpsystems->QPmatrix_Y_cs->nz);
   state.counters["user_s"] = user / double(state.iterations());
   state.counters["peak_rss_MB"] = double(status_kb("VmHWM:")) / 1024;
   clear_QPmatrices(2);

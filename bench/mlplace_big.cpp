@@ -1,6 +1,7 @@
 // Multi-level against flat global placement on the EPFL "big" netlist (OSU 0.18 um, 3000 x 3000
 // um core), both from the same random start (seed 1) with CG (solver 4) and FFTW smoothing:
-// Arg 0 flat global_place, Arg 1 global_mlplace over a hierarchy of the netlist's eight copies
+// Arg 0 flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8
+// threads, the multi-level runs over a hierarchy of the netlist's eight copies
 // (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of 1,000 of its cells in table
 // order (cells outside the copies stay bare). Counters: wall seconds of the run, pin-level HPWL
 // after it (um), and for the multi-level run the members found outside their parents' boxes.
@@ -9,6 +10,10 @@
 // With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
 // nets (load average 25-31): multi-level 858 s wall, 422 s CPU, HPWL 23.30e6 um (0.89x flat),
 // no member outside its box.
+// global_mlplace_MT (load average 12-18, this machine shared): 8 threads 98.2 s wall, 134 s CPU;
+// 1 thread 90.0 s wall, 132 s CPU; HPWL 23.3024e6 um at both, no member outside its box, peak
+// RSS 1.25 / 1.20 GB. The chosen level's step runs alone and its incomplete-Cholesky
+// factorisations take most of the run, so the scopes' threads gain little here.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,6 +33,7 @@
 #include "placement/run_clock.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -85,7 +91,13 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
       mlplace_options o;
       o.solver = 4;
       o.gradient = 3;
+      // 2 and 3: the scopes of each level side by side, on 1 and on 8 threads.
+      o.parallel = state.range(0) >= 2;
+      o.phase = o.parallel ? 12 : 9;
+      const int savedthreads = maxthreads;
+      if (o.parallel) maxthreads = state.range(0) == 2 ? 1 : 8;
       ok = global_mlplace_run(o, 0);
+      maxthreads = savedthreads;
     }
     seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
@@ -93,13 +105,21 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
     extract_componenthashp_connected_components(CC_GATEOUT, 0);
     hpwl = compute_placement_connections_cost_HPWL(0);
-    if (state.range(0) == 1) bad = members_outside_parents();
+    if (state.range(0) >= 1) bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
   state.counters["outside_parent"] = double(bad);
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
-BENCHMARK(BM_GlobalPlaceBigOsu018)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_GlobalPlaceBigOsu018)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -58,14 +58,14 @@ double systems_fingerprint() {
     const uint64_t* w = static_cast<const uint64_t*>(data);
     for (size_t k = 0; k < words; ++k) h = (h ^ w[k]) * 1099511628211ull;
   };
-  for (const cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+  for (const cs_dl* t : {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs}) {
     if (!t) continue;
     add(t->i, size_t(t->nz));
     add(t->p, size_t(t->nz));
     add(t->x, size_t(t->nz));
   }
-  add(Bvector_X_cs.data(), Bvector_X_cs.size());
-  add(Bvector_Y_cs.data(), Bvector_Y_cs.size());
+  add(qpsystems->Bvector_X_cs.data(), qpsystems->Bvector_X_cs.size());
+  add(qpsystems->Bvector_Y_cs.data(), qpsystems->Bvector_Y_cs.size());
   return double(h & ((uint64_t(1) << 52) - 1));
 }
 
@@ -108,8 +108,8 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
   if (held) {
     QuietStdout quiet;
     rebuild_and_merge();
-    rawx = QPmatrix_X_cs->nz;
-    rawy = QPmatrix_Y_cs->nz;
+    rawx = qpsystems->QPmatrix_X_cs->nz;
+    rawy = qpsystems->QPmatrix_Y_cs->nz;
     remove_QPmatrices_duplicates(2);
   }
   double merged = 0, extra = 0, rebuild = 0, merge = 0, before = 0, raw = 0, merged_print = 0, cpu = 0;
@@ -119,7 +119,7 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
       clear_QPmatrices(2);
       clear_QPBvectors(2);
     }
-    before = resident(QPmatrix_X_cs, rawx) + resident(QPmatrix_Y_cs, rawy);
+    before = resident(qpsystems->QPmatrix_X_cs, rawx) + resident(qpsystems->QPmatrix_Y_cs, rawy);
     const double base = double(status_kb("VmRSS:")) / 1024;
     reset_peak();
     state.ResumeTiming();
@@ -127,8 +127,8 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     const double t0 = user_seconds(), c0 = cpu_seconds();
     rebuild_and_merge();
     const double t1 = user_seconds(), c1 = cpu_seconds();
-    rawx = QPmatrix_X_cs->nz;
-    rawy = QPmatrix_Y_cs->nz;
+    rawx = qpsystems->QPmatrix_X_cs->nz;
+    rawy = qpsystems->QPmatrix_Y_cs->nz;
     state.PauseTiming();
     raw = systems_fingerprint();
     state.ResumeTiming();
@@ -140,11 +140,11 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     rebuild += t1 - t0;
     merge += t2 - t1b;
     cpu += (c1 - c0) + (c2 - c1b);
-    merged = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) * 24 / 1048576;
+    merged = double(qpsystems->QPmatrix_X_cs->nz + qpsystems->QPmatrix_Y_cs->nz) * 24 / 1048576;
     extra = double(status_kb("VmHWM:")) / 1024 - base + before;
     state.ResumeTiming();
   }
-  state.counters["rows"] = double(QPsystemorder);
+  state.counters["rows"] = double(qpsystems->QPsystemorder);
   // CPU time per rebuild, the mean over the iterations: steadier than wall time on a loaded machine.
   state.counters["rebuild_user_s"] = rebuild / double(state.iterations());
   state.counters["merge_user_s"] = merge / double(state.iterations());
@@ -186,7 +186,7 @@ void BM_ParallelB2BRebuildBigOsu018(benchmark::State& state) {
   }
   maxthreads = keep;
   state.counters["cpu_s"] = cpu / double(state.iterations());
-  state.counters["entries"] = double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz);
+  state.counters["entries"] = double(qpsystems->QPmatrix_X_cs->nz + qpsystems->QPmatrix_Y_cs->nz);
   state.counters["raw_fingerprint"] = systems_fingerprint();
   clear_QPmatrices(2);
   clear_QPBvectors(2);
@@ -259,7 +259,8 @@ void direct_solve(benchmark::State& state, const std::string& name) {
     state.ResumeTiming();
   }
   state.counters["rows"] = double(totalindexedcomponents);
-  state.counters["nnz_A"] = QPmatrix_X_cs ? double(QPmatrix_X_cs->nz + QPmatrix_Y_cs->nz) : 0;
+  state.counters["nnz_A"] =
+      qpsystems->QPmatrix_X_cs ? double(qpsystems->QPmatrix_X_cs->nz + qpsystems->QPmatrix_Y_cs->nz) : 0;
   state.counters["factor_s"] = lastqpsolve.factorseconds;
   state.counters["fill_nnz"] = double(lastqpsolve.factornonzeros);
   state.counters["peak_rss_MB"] = double(status_kb("VmHWM:")) / 1024;

@@ -2,14 +2,61 @@
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/placeable_modules.h"
 
 int GPtimingdriven = 0;
 per_flow_step<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
 
+thread_local const anchor_view* anchorview = nullptr;
+
+void take_anchor_snapshot(anchor_snapshot& s, int step) {
+  s.step = step;
+  s.components = std::make_unique<SideTable<placement_position>>(SideTableKind::Component, placement_position{}, step);
+  s.components->build_like(design[step].components, step);
+  design[step].components.for_each([&](hashref c, auto& e) {
+    (*s.components)[c] = placement_position{e.rec.x, e.rec.y};
+  });
+  const auto& all = mlclusters[step];
+  s.mlclusters.resize(all.size());
+  for (size_t m = 0; m < all.size(); ++m) s.mlclusters[m] = placement_position{all[m].x, all[m].y};
+}
+
+void restore_anchor_snapshot(const anchor_snapshot& s) {
+  if (s.components)
+    design[s.step].components.for_each([&](hashref c, auto& e) {
+      e.rec.x = (*s.components)[c].x;
+      e.rec.y = (*s.components)[c].y;
+    });
+  auto& all = mlclusters[s.step];
+  for (size_t m = 0; m < all.size() && m < s.mlclusters.size(); ++m) {
+    all[m].x = s.mlclusters[m].x;
+    all[m].y = s.mlclusters[m].y;
+  }
+}
+
+void anchored_component_corner(hashref c, double& x, double& y) {
+  const anchor_view* v = anchorview;
+  if (v && v->snapshot && v->snapshot->components && !v->owncomponents.count(anchor_view::anchor_key(c))) {
+    const placement_position& p = (*v->snapshot->components)[c];
+    x = p.x;
+    y = p.y;
+  }
+}
+
+void anchored_mlcluster_origin(uint64_t index, double& x, double& y) {
+  const anchor_view* v = anchorview;
+  if (v && v->snapshot && index < v->snapshot->mlclusters.size() &&
+      !(index < v->ownmlclusters.size() && v->ownmlclusters[index])) {
+    x = v->snapshot->mlclusters[index].x;
+    y = v->snapshot->mlclusters[index].y;
+  }
+}
+
 placement_position component_location(hashref component, int step) {
   const ComponentRec& c = design[step].components[component];
   placement_position p{c.x, c.y};
+  anchored_component_corner(component, p.x, p.y);
   const auto& legal = legalcomponenthash[size_t(step)];
   if (legal && legal->exists() && component.slot >= 0 && component.slot < legal->depth(component.bucket))
     p = (*legal)[component];

@@ -3,7 +3,9 @@
 // of a cell that counts as its location.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "netlist/tables/flow_step.h"
@@ -27,3 +29,30 @@ extern per_flow_step<std::unique_ptr<SideTable<placement_position>>> legalcompon
 placement_position component_location(hashref component, int step);
 // The placed pin of a top-module port (by its port index); false before the pins are placed.
 bool toplevel_port_location(long port, int step, placement_position& out);
+
+// Multi-level scopes of one level are spread side by side, each moving only its own members.
+// Each reads every other object where it stood when the level started, so that no scope's
+// result depends on how far its neighbours have got: the placement is the same at any thread
+// count. The snapshot is taken before the level's workers start and only read while they run.
+struct anchor_snapshot {
+  int step = 0;
+  std::unique_ptr<SideTable<placement_position>> components;  // stored corners
+  std::vector<placement_position> mlclusters;                 // stored origins
+};
+// Takes the positions of the components and multi-level clusters of `step`; restore puts them
+// back (a parallel run that fails leaves the placement as it found it).
+void take_anchor_snapshot(anchor_snapshot& s, int step);
+void restore_anchor_snapshot(const anchor_snapshot& s);
+
+// One worker's view: its own objects live, the rest from the snapshot.
+struct anchor_view {
+  const anchor_snapshot* snapshot = nullptr;
+  std::unordered_set<uint64_t> owncomponents;  // anchor_key of each own cell
+  std::vector<char> ownmlclusters;             // by cluster index
+  static uint64_t anchor_key(hashref c) { return (c.bucket << 32) ^ uint64_t(uint32_t(c.slot)); }
+};
+// The view of the calling thread; null outside a parallel level (the tables are read).
+extern thread_local const anchor_view* anchorview;
+// The stored corner and origin a reader of this thread sees.
+void anchored_component_corner(hashref c, double& x, double& y);
+void anchored_mlcluster_origin(uint64_t index, double& x, double& y);

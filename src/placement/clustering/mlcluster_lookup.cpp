@@ -12,8 +12,8 @@
 per_flow_step<std::vector<uint64_t>> mlclusterslevels;
 per_flow_step<int> plmlclustersexist{};
 per_flow_step<std::unique_ptr<MLLookupTable>> componentmllookuphash;
-int64_t currentMLGPscope = -2;
-int64_t currentMLGPlevel = -2;
+thread_local int64_t currentMLGPscope = -2;
+thread_local int64_t currentMLGPlevel = -2;
 int GPcurrenteffectivelevel = -1;
 int setmlclustercomponentsasplaced = 0;
 
@@ -80,6 +80,7 @@ void mlcluster_point(uint64_t index, int fs, double& x, double& y) {
   const mlclusters_record& r = mlclusters[fs][index];
   x = r.x;
   y = r.y;
+  anchored_mlcluster_origin(index, x, y);
   if (placementlocationreference == 1) {
     x += r.width / 2;
     y += r.height / 2;

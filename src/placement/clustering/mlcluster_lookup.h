@@ -23,8 +23,9 @@ extern per_flow_step<std::unique_ptr<MLLookupTable>> componentmllookuphash;
 
 // The scope multi-level placement works in (-2: none), the level index it places (-2: none),
 // and the level index its net boxes see (set by the placers before they fill the box cache).
-extern int64_t currentMLGPscope;
-extern int64_t currentMLGPlevel;
+// The scope and level are each thread's: scopes of one level are placed side by side.
+extern thread_local int64_t currentMLGPscope;
+extern thread_local int64_t currentMLGPlevel;
 extern int GPcurrenteffectivelevel;
 // While 1, putting members at a box also marks the member components placed.
 extern int setmlclustercomponentsasplaced;

@@ -13,6 +13,7 @@
 #include "placement/displaylist/drawbuffer_internal.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/floorplan_guards.h"
+#include "placement/global/spreading_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "shell/messages.h"
 
@@ -64,9 +65,9 @@ void append_placement_density_bins_to_drawbuffer(int fs) {
       } else if (binnumx != -1 && binnumy != -1) {
         nx = uint64_t(std::max<int64_t>(binnumx, 0));
         ny = uint64_t(std::max<int64_t>(binnumy, 0));
-      } else if (KW2binsx != -1 && KW2binsy != -1) {
-        nx = uint64_t(std::max<int64_t>(KW2binsx, 0));
-        ny = uint64_t(std::max<int64_t>(KW2binsy, 0));
+      } else if (kw2state->KW2binsx != -1 && kw2state->KW2binsy != -1) {
+        nx = uint64_t(std::max<int64_t>(kw2state->KW2binsx, 0));
+        ny = uint64_t(std::max<int64_t>(kw2state->KW2binsy, 0));
       } else if (n > 0 && S > 0) {
         const double side = 10.0 * S / double(n);
         nx = uint64_t(std::max(1.0, std::round(coreareax[fs] / side)));

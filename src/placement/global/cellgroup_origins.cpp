@@ -44,15 +44,15 @@ void members_at_block(uint64_t k, double x, double y, int step) {
 void set_clusters_origin_from_KW2xy_vectors(int solver, int step) {
   if (solver < 1 || solver > 4) return;
   const uint64_t n = KW2_object_count(), c = totalindexedcomponents;
-  if (KW2xy.size() < 2 * n) return;
+  if (kw2state->KW2xy.size() < 2 * n) return;
   const bool boxes = plmodulecellgroupspreplacementBBs[step] != 0;
   for (uint64_t k = 0; k < totalindexedgroups; ++k) {
     const uint64_t q = c + k;
-    double x = KW2xy[q], y = KW2xy[n + q];
+    double x = kw2state->KW2xy[q], y = kw2state->KW2xy[n + q];
     // The unspread size: the point the groups are read at adds the same half back.
-    if (placementlocationreference == 1 && KW2whoriginal.size() >= 2 * n) {
-      x -= KW2whoriginal[q] / 2;
-      y -= KW2whoriginal[n + q] / 2;
+    if (placementlocationreference == 1 && kw2state->KW2whoriginal.size() >= 2 * n) {
+      x -= kw2state->KW2whoriginal[q] / 2;
+      y -= kw2state->KW2whoriginal[n + q] / 2;
     }
     if (boxes) {
       const plmodule_record& m = plmodule(step, hashref{level0pmhashlist[k], level0pmhashdepthlist[k]});
@@ -62,7 +62,8 @@ void set_clusters_origin_from_KW2xy_vectors(int solver, int step) {
       }
     }
     set_cellgroup_cluster_corner(k, step, std::max(x, corexoffset[step]), y);
-    if (GPsetclustercomponentsatclustercentreforSTA != 0) members_at_block(k, KW2xy[q], KW2xy[n + q], step);
+    if (GPsetclustercomponentsatclustercentreforSTA != 0)
+      members_at_block(k, kw2state->KW2xy[q], kw2state->KW2xy[n + q], step);
   }
 }
 

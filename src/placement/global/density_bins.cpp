@@ -25,7 +25,9 @@ double KW2utilisation = 0;
 
 void report_coordinate_KW2bin_error() { print_error("ERROR: Cannot get coordinate KW2 Bin.\n"); }
 
-uint64_t KW2_map_stride(int t) { return t == 2 || t == 3 ? uint64_t(KW2binsx) : uint64_t(KW2binsx) + 1; }
+uint64_t KW2_map_stride(int t) {
+  return t == 2 || t == 3 ? uint64_t(kw2state->KW2binsx) : uint64_t(kw2state->KW2binsx) + 1;
+}
 
 void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t binsx, uint64_t binsy, int sign,
                            double x, double y, double width, double height, double factor, double binwidth,
@@ -49,7 +51,7 @@ namespace {
 
 // Share of its own demand a group of area `area` is charged (large groups less).
 double group_factor(double util, double area, double u) {
-  const double big = largemoduleavgareamultiplier * KW2avgcellarea;
+  const double big = largemoduleavgareamultiplier * kw2state->KW2avgcellarea;
   if (largemoduleadjustabledemand == 1 && area >= big && area > 0) return util * ((1 - u) * std::sqrt(big / area) + u);
   return util;
 }
@@ -62,7 +64,7 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
 
 void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_metrics& out, const spreading_frame& fr,
                                    int step) {
-  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t bx = uint64_t(kw2state->KW2binsx), by = uint64_t(kw2state->KW2binsy);
   const uint64_t l = t == 2 || t == 3 ? bx : bx + 1, m = t == 2 || t == 3 ? by : by + 1;
   const double corew = fr.width, coreh = fr.height;
   const double ox = fr.x, oy = fr.y;
@@ -80,11 +82,11 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   auto factor = [&](uint64_t k, double u) {
     if (k < c) return 1.0;
     const uint64_t g = k - c;
-    const double util = g < KW2clusterBButil.size() ? KW2clusterBButil[g] : 1.0;
-    return group_factor(util, KW2wh[k] * KW2wh[n + k], u);
+    const double util = g < kw2state->KW2clusterBButil.size() ? kw2state->KW2clusterBButil[g] : 1.0;
+    return group_factor(util, kw2state->KW2wh[k] * kw2state->KW2wh[n + k], u);
   };
   double S = 0;
-  for (uint64_t k = 0; k < n; ++k) S += KW2wh[k] * KW2wh[n + k] * factor(k, coreutilisation);
+  for (uint64_t k = 0; k < n; ++k) S += kw2state->KW2wh[k] * kw2state->KW2wh[n + k] * factor(k, coreutilisation);
   for (const plblockages_record& b : blockages) S += b.width * b.height;
   const double U = S / (corew * coreh);
   KW2utilisation = U;
@@ -99,10 +101,10 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   const bool centre = placementlocationreference == 1;
   double T = 0;
   for (uint64_t k = 0; k < n; ++k) {
-    const double x = KW2xy[k] - ox, y = KW2xy[n + k] - oy;
-    const double W = KW2wh[k], H = KW2wh[n + k];
-    const double Wo = KW2whoriginal.size() == 2 * n ? KW2whoriginal[k] : W;
-    const double Ho = KW2whoriginal.size() == 2 * n ? KW2whoriginal[n + k] : H;
+    const double x = kw2state->KW2xy[k] - ox, y = kw2state->KW2xy[n + k] - oy;
+    const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
+    const double Wo = kw2state->KW2whoriginal.size() == 2 * n ? kw2state->KW2whoriginal[k] : W;
+    const double Ho = kw2state->KW2whoriginal.size() == 2 * n ? kw2state->KW2whoriginal[n + k] : H;
     const double f = factor(k, U);
     if (haveDu) {
       if (inflatedDu) {
@@ -159,8 +161,8 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
 }
 
 int init_density_demand_supply(kw2_density_arrays& a, int t) {
-  return init_density_demand_supply(a, t, uint64_t(std::max<int64_t>(0, KW2binsx)),
-                                    uint64_t(std::max<int64_t>(0, KW2binsy)));
+  return init_density_demand_supply(a, t, uint64_t(std::max<int64_t>(0, kw2state->KW2binsx)),
+                                    uint64_t(std::max<int64_t>(0, kw2state->KW2binsy)));
 }
 
 int init_density_demand_supply(kw2_density_arrays& a, int t, uint64_t bx, uint64_t by) {
@@ -212,8 +214,8 @@ void adjust_KW2binsxy(kw2_density_arrays& a, int t, uint64_t u) {
     if (t == 2) v = int64_t(get_nearest_power_of_2(uint64_t(v), 0));
     return v;
   };
-  KW2binsx = next(dynamicbinsinitialbinnumx, dynamicbinsfinalbinnumx);
-  KW2binsy = next(dynamicbinsinitialbinnumy, dynamicbinsfinalbinnumy);
+  kw2state->KW2binsx = next(dynamicbinsinitialbinnumx, kw2state->dynamicbinsfinalbinnumx);
+  kw2state->KW2binsy = next(dynamicbinsinitialbinnumy, kw2state->dynamicbinsfinalbinnumy);
   init_density_demand_supply(a, t);
 }
 
@@ -242,7 +244,7 @@ void dump_density_demand_supply(const kw2_density_arrays& a, int t, const std::s
 
 void compute_average_density_around_bin(const kw2_density_arrays& a, int t, uint64_t i, uint64_t j, double& sx,
                                         double& sy) {
-  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t bx = uint64_t(kw2state->KW2binsx), by = uint64_t(kw2state->KW2binsy);
   sx = sy = 0;
   if (bx == 0 || by == 0) return;
   i = std::min(i, bx - 1);

@@ -35,11 +35,11 @@ void compute_numerical_derivative(const std::vector<double>& map, int t, std::ve
                                   std::vector<double>& gx) {
   uint64_t l = 0, m = 0;
   if (t == 3) {
-    l = uint64_t(KW2binsx);
-    m = uint64_t(KW2binsy);
+    l = uint64_t(kw2state->KW2binsx);
+    m = uint64_t(kw2state->KW2binsy);
   } else if (t == 0 || t == 1 || (t >= 4 && t <= 6)) {
-    l = uint64_t(KW2binsx) + 1;
-    m = uint64_t(KW2binsy) + 1;
+    l = uint64_t(kw2state->KW2binsx) + 1;
+    m = uint64_t(kw2state->KW2binsy) + 1;
   } else {
     return;
   }
@@ -126,24 +126,25 @@ gradient_statistics compute_density_demand_supply_gradients(const kw2_density_ar
                                                             const spreading_frame& f) {
   gradient_statistics st;
   const uint64_t n = f.objects;
-  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t bx = uint64_t(kw2state->KW2binsx), by = uint64_t(kw2state->KW2binsy);
   gx.resize(n);
   gy.resize(n);
   const slope_reader s{a, t, KW2_map_stride(t)};
-  if (bx == 0 || by == 0 || KW2xy.size() < 2 * n || KW2wh.size() < 2 * n || !s.usable(bx, by)) return st;
+  if (bx == 0 || by == 0 || kw2state->KW2xy.size() < 2 * n || kw2state->KW2wh.size() < 2 * n || !s.usable(bx, by))
+    return st;
   const double w = f.width / double(bx), h = f.height / double(by);
   const double ox = f.x, oy = f.y;
   const bool centre = placementlocationreference == 1;
   double minx = DBL_MAX, maxx = 0, sumx = 0, miny = DBL_MAX, maxy = 0, sumy = 0;
   for (uint64_t k = 0; k < n; ++k) {
-    const double W = KW2wh[k], H = KW2wh[n + k];
+    const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
     if (W == 0 || H == 0) {
       print_warning("WARNING: Identify Object with Zero width or height! Skipping Object\n");
       // No stale slope of an earlier iteration may push it.
       gx[k] = gy[k] = 0;
       continue;
     }
-    const double x = KW2xy[k] - ox, y = KW2xy[n + k] - oy;
+    const double x = kw2state->KW2xy[k] - ox, y = kw2state->KW2xy[n + k] - oy;
     double sx = 0, sy = 0;
     sample(s, bx, by, w, h, centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H, sx, sy);
     gx[k] = sx * positiveDS;
@@ -166,7 +167,7 @@ void compute_placement_fillers_density_demand_supply_gradients(const kw2_density
                                                                std::vector<double>& gx, std::vector<double>& gy,
                                                                int step) {
   if (fillers.empty()) return;
-  const uint64_t bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t bx = uint64_t(kw2state->KW2binsx), by = uint64_t(kw2state->KW2binsy);
   gx.resize(fillers.size());
   gy.resize(fillers.size());
   const slope_reader s{a, t, KW2_map_stride(t)};

@@ -310,24 +310,24 @@ void adjust_KW2gaussianblurradius(uint64_t u, int step) { adjust_KW2gaussianblur
 
 void adjust_KW2gaussianblurradius(uint64_t u, const spreading_frame& f) {
   if (maximumbluriteration < 0 || uint64_t(maximumbluriteration) < u) {
-    KW2gaussianblurradius = 0;
+    kw2state->KW2gaussianblurradius = 0;
     return;
   }
-  const double w = f.width / double(KW2binsx), h = f.height / double(KW2binsy);
+  const double w = f.width / double(kw2state->KW2binsx), h = f.height / double(kw2state->KW2binsy);
   const double x0 = f.width * initialgaussianblurradiuscoremultiplier / w;
   const double y0 = f.height * initialgaussianblurradiuscoremultiplier / h;
-  const double fx = std::max(1.0, double(std::llround(KW2avgcellwidth / w)));
-  const double fy = std::max(1.0, double(std::llround(KW2avgcellheight / h)));
+  const double fx = std::max(1.0, double(std::llround(kw2state->KW2avgcellwidth / w)));
+  const double fy = std::max(1.0, double(std::llround(kw2state->KW2avgcellheight / h)));
   const double m = double(maximumbluriteration);
   const double rx = m > 0 ? (fx - x0) / m * double(u) + x0 : x0, ry = m > 0 ? (fy - y0) / m * double(u) + y0 : y0;
-  KW2gaussianblurradius = int(std::min(std::llround(rx), std::llround(ry)));
+  kw2state->KW2gaussianblurradius = int(std::min(std::llround(rx), std::llround(ry)));
 }
 
 void adjust_KW2statesmoothingfactor(uint64_t u) {
   if (maximumbiniteration < 0 || uint64_t(maximumbiniteration) < u) return;
   const double k0 = initialstatesmoothingfactor, last = double(statesmoothingfactorlastiteration);
   const double k = last != 0 ? (1 - k0) / last * double(u) + k0 : k0;
-  KW2statesmoothingfactor = int(std::max<long long>(1, std::llround(k)));
+  kw2state->KW2statesmoothingfactor = int(std::max<long long>(1, std::llround(k)));
 }
 
 namespace {
@@ -540,7 +540,7 @@ void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_
 }
 
 kw2_smoothing_schedule current_smoothing_schedule() {
-  return {KW2gaussianblurradius, KW2statesmoothingfactor};
+  return {kw2state->KW2gaussianblurradius, kw2state->KW2statesmoothingfactor};
 }
 
 void smooth_density_demand_supply(kw2_density_arrays& a, int t, const spreading_frame& f,

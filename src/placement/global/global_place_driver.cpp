@@ -132,7 +132,7 @@ bool initial_placement(const placement_run_objects& o, int solver, int increment
   print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, o.hpwl(step));
   print_times(start, wall_clock());
   // The spreading set-up starts from the solution vectors: the last round's positions.
-  if (QPx_cs.empty()) {
+  if (qpsystems->QPx_cs.empty()) {
     init_QPwh_vector(solver, step);
     o.to_solution(solver);
   }
@@ -233,8 +233,8 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   if (!initial_placement(o, solver, incremental, choice, step)) return fail_run(o, solver, savedstate, step);
   clear_QPwh_vector();
   if (!KW2_setup(weighting, solver, gradient, step)) return fail_run(o, solver, savedstate, step);
-  densitybinsx = KW2binsx;
-  densitybinsy = KW2binsy;
+  densitybinsx = kw2state->KW2binsx;
+  densitybinsy = kw2state->KW2binsy;
   clear_QPsolution(solver);
   const double start = wall_clock();
   if (GPHPWLtype == 1) pin_level_components(step);
@@ -253,8 +253,8 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   else
     done = KW2_optimise_placement_hooked(h, frame, solver, gradient, iterations, weighting, qc, mc, terminator,
                                          step);
-  densitybinsx = KW2binsx;
-  densitybinsy = KW2binsy;
+  densitybinsx = kw2state->KW2binsx;
+  densitybinsy = kw2state->KW2binsy;
   clear_KW2_factorisations();
   if (!done) return fail_run(o, solver, savedstate, step);
   print_times(start, wall_clock());

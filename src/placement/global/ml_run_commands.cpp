@@ -138,6 +138,7 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
   o.cellgroups = c.cellgroups;
   o.timed = c.timed;
   o.phase = c.phase;
+  o.parallel = c.parallel;
   return global_mlplace_run(o, step) ? TCL_OK : TCL_ERROR;
 }
 
@@ -158,13 +159,13 @@ constexpr mlrun_command kLegalML{kMLGP, kMLGP, kMLGP, false, true,
                                  true, false, 9};
 
 // The thread-safe twins. On one thread they run the very steps of global_mlplace (one step at a
-// time, its state handed over explicitly), so they give its placement; the scope-parallel runs are
-// refused until every step's state is its own thread's.
+// time, its state handed over explicitly), so they give its placement. The parallel runs place
+// the scopes of a level side by side, each on state of its own thread.
 constexpr mlrun_command kSingleThreadML{kMLGCP, kMLGP, kMLGCP, false, false, "\n", true, false, 9};
 constexpr mlrun_command kSingleThreadMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n",
                                               true, false, 12};
-constexpr mlrun_command kParallelML{kMLGP, "Global Placement", kMLGP, false, false, "\n", false, false, 12,
-                                    false, kMLGP, true};
+constexpr mlrun_command kParallelML{kMLGP, "Global Placement", kMLGP, false, false, "\n", true, false, 12, false, kMLGP,
+                                    true};
 constexpr mlrun_command kParallelMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n", false, false, 12,
                                           false, kMLGCP, true};
 

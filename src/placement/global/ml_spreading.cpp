@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/placement_state.h"
-#include "placement/placement_positions.h"
 #include "placement/global/spreading_hooks.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/global/thread_packets.h"
 #include "placement/netmetrics/density_map.h"
+#include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/ml_index.h"
 #include "placement/quadratic/ml_walk.h"
@@ -31,11 +34,13 @@
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_systems.h"
+#include "placement/run_clock.h"
+#include "placement/solvers/iterative_solve.h"
 #include "placement/solvers/kw2_solve.h"
 #include "placement/solvers/qp_solve.h"
+#include "placement/thread_binding.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
-#include "placement/run_clock.h"
 
 namespace {
 
@@ -99,20 +104,32 @@ mllevel_objects count_level_objects(int64_t level, bool cellgroups, int step) {
 
 namespace {
 
-// One placement step (the chosen level or one cluster's members): numbering, bound-to-bound
-// rounds from the rectangle's centre, spreading over the step's frame, write-back.
-bool place_step(const mlplace_options& o, int step) {
-  mlscopetables_record& t = mlscopetables;
+// One placement step (the chosen level or one cluster's members) numbered into `t`: numbering,
+// bound-to-bound rounds from the rectangle's centre, spreading over the step's frame,
+// write-back. A worker of a parallel level (`worker`) runs the same steps on the records bound to
+// its thread and leaves what is the run's (the net-box cache, the view, the fixed cells outside
+// its step, the cell-group origins, the wirelength) to the dispatcher.
+bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, bool worker) {
+  const bool serialrows = t.componentindexhash == &componentindexhash;
   auto release = [&] {
     clear_KW2_factorisations();
     clear_KW2matrices();
     clear_KW2wh_vector();
     clear_KW2solution();
-    clear_componentindexhash();
+    if (serialrows)
+      clear_componentindexhash();
+    else
+      t.componentindexhash->reset();
     clear_componentmlindexhash(t);
     clear_QPmatrices(o.solver);
     clear_QPBvectors(o.solver);
     clear_QPsolution(o.solver);
+  };
+  auto fixed_back = [&] {
+    if (worker)
+      reset_fixed_components_in_mlstep(t, step);
+    else
+      reset_fixed_components_location_using_componentindexhash();
   };
   const bool grouped = o.cellgroups || o.timed;
   if (!(grouped ? QP_setup_globals_only_mlclusters_cellgroups(step, t) : QP_setup_globals_only_mlclusters(step, t))) {
@@ -121,9 +138,9 @@ bool place_step(const mlplace_options& o, int step) {
   }
   set_mlclusters_members_location_as_scope_area_centre_for_B2B(t, step);
   // The timed rounds read no cached box (each rebuild measures the boxes it reads).
-  if (!o.timed) update_componentccBBshash_mlclusters_cellgroups(step);
+  if (!o.timed && !worker) update_componentccBBshash_mlclusters_cellgroups(step);
   double start = wall_clock();
-  qpnetmodel = NETMODEL_B2B;
+  if (!worker) qpnetmodel = NETMODEL_B2B;
   uint64_t r = 0;
   for (; r < uint64_t(qpb2biterations > 0 ? qpb2biterations : 0); ++r) {
     print_plain("DEBUG: B2B MLQP Iteration %lu\n", (unsigned long)r);
@@ -131,7 +148,7 @@ bool place_step(const mlplace_options& o, int step) {
     if (o.timed) {
       rebuilt = QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(o.solver, step, t);
     } else {
-      GPtimingdriven = 0;
+      if (!worker) GPtimingdriven = 0;
       rebuilt = useallcliqueedges == 1 ? QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges(o.solver, step, t)
                                        : QP_resetup_B2B_mlclusters_cellgroups(o.solver, step, t);
     }
@@ -147,8 +164,8 @@ bool place_step(const mlplace_options& o, int step) {
     }
     if (o.timed) refresh_view();
     set_mlclusters_members_origin_from_QPx_QPy_vectors(o.solver, t, step);
-    reset_fixed_components_location_using_componentindexhash();
-    if (o.timed) continue;
+    fixed_back();
+    if (o.timed || worker) continue;
     update_componentccBBshash_mlclusters_cellgroups(step);
     if (showgui && uiqpiterationinterval != 0 && r % uint64_t(uiqpiterationinterval) == 0) eco_update_drawbuffer();
   }
@@ -164,42 +181,171 @@ bool place_step(const mlplace_options& o, int step) {
     release();
     return false;
   }
-  densitybinsx = KW2binsx;
-  densitybinsy = KW2binsy;
+  if (!worker) {
+    densitybinsx = kw2state->KW2binsx;
+    densitybinsy = kw2state->KW2binsy;
+  }
   clear_QPsolution(o.solver);
   start = wall_clock();
   if (o.timed) {
     GPtimingdriven = 1;
     placementstate[step] = 2;
   }
-  mlstep_hpwl_begin(step);
+  if (!worker) mlstep_hpwl_begin(step);
+  const spreading_hooks& hooks = worker    ? mlstep_worker_spreading_hooks()
+                                 : o.timed ? mlstep_timed_spreading_hooks()
+                                           : mlstep_spreading_hooks();
+  const lean_loop_kind kind = worker    ? lean_loop_kind::mlscope_worker
+                              : o.timed ? lean_loop_kind::mlscope_timed
+                                        : lean_loop_kind::mlscope;
   const int done =
-      KW2_lean_loop_hooked(o.timed ? mlstep_timed_spreading_hooks() : mlstep_spreading_hooks(), frame,
-                           o.timed ? lean_loop_kind::mlscope_timed : lean_loop_kind::mlscope, o.solver, o.gradient,
-                           o.iterations, o.qc, o.mc, o.terminator, step);
-  mlstep_hpwl_end();
-  densitybinsx = KW2binsx;
-  densitybinsy = KW2binsy;
+      KW2_lean_loop_hooked(hooks, frame, kind, o.solver, o.gradient, o.iterations, o.qc, o.mc, o.terminator, step);
+  if (!worker) {
+    mlstep_hpwl_end();
+    densitybinsx = kw2state->KW2binsx;
+    densitybinsy = kw2state->KW2binsy;
+  }
   if (!done) {
     KW2_reset_globals();
     release();
     return false;
   }
   print_times(start, wall_clock());
-  set_mlclusters_members_origin_from_points(t, step, KW2xy.data(), KW2xy.data() + frame.objects);
-  reset_fixed_components_location_using_componentindexhash();
-  if (!o.timed) update_componentccBBshash_mlclusters_cellgroups(step);
+  set_mlclusters_members_origin_from_points(t, step, kw2state->KW2xy.data(), kw2state->KW2xy.data() + frame.objects);
+  fixed_back();
+  if (!o.timed && !worker) update_componentccBBshash_mlclusters_cellgroups(step);
   if (o.toplevelonly) {
     // Only this level is placed: every member, down to the cells, at its cluster's place.
     setmlclustercomponentsasplaced = 1;
     set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
     setmlclustercomponentsasplaced = 0;
   }
-  if (grouped) save_clusters_origins(step);
+  if (grouped && !worker) save_clusters_origins(step);
   const std::vector<uint64_t> scope = t.scopemlclusters;
   release();
-  return !o.legalise || o.legalise(scope);
+  return worker || !o.legalise || o.legalise(scope);
 }
+
+// One entry of a parallel level: the step (level, or -2 and the cluster) and how it went.
+struct mlscope_entry {
+  const mlplace_options* options = nullptr;
+  int step = 0;
+  int64_t level = -2, scope = -2;
+  const anchor_snapshot* snapshot = nullptr;
+  bool alone = false;  // the only entry of its packet: its solves may use the threads
+  int status = 0;      // 1 placed
+};
+
+// The cells and clusters the worker of `scope` moves: every cell under it and every cluster
+// below it; the whole design for a level entry (nothing else moves while it runs).
+void own_objects(const mlscope_entry& e, anchor_view& v) {
+  const auto& all = mlclusters[e.step];
+  v.ownmlclusters.assign(all.size(), 0);
+  if (e.scope < 0 || uint64_t(e.scope) >= all.size()) {
+    v.snapshot = nullptr;
+    return;
+  }
+  std::vector<hashref> cells;
+  get_mlcluster_cells(uint64_t(e.scope), cells, e.step);
+  v.owncomponents.reserve(cells.size());
+  for (hashref c : cells) v.owncomponents.insert(anchor_view::anchor_key(c));
+  std::vector<uint64_t> stack(all[size_t(e.scope)].mlmembers.begin(), all[size_t(e.scope)].mlmembers.end());
+  while (!stack.empty()) {
+    const uint64_t m = stack.back();
+    stack.pop_back();
+    if (m >= all.size() || v.ownmlclusters[m]) continue;
+    v.ownmlclusters[m] = 1;
+    stack.insert(stack.end(), all[m].mlmembers.begin(), all[m].mlmembers.end());
+  }
+}
+
+// A worker of a parallel level: the step on state of its own (numbering, systems, spreading
+// values, factorisations), the other scopes read as they stood when the level started.
+void mlscope_worker(void* argument) {
+  mlscope_entry& e = *static_cast<mlscope_entry*>(argument);
+  currentMLGPlevel = e.level;
+  currentMLGPscope = e.scope;
+  netboxcachebypass = true;
+  iterativesolvesingle = !e.alone;
+  anchor_view view;
+  view.snapshot = e.snapshot;
+  own_objects(e, view);
+  anchorview = &view;
+  {
+    kw2threadstate_record state;
+    thread_binding<kw2threadstate_record> boundstate(kw2state, state);
+    qpsystems_record systems;
+    thread_binding<qpsystems_record> boundsystems(qpsystems, systems);
+    mlscopetables_record t;
+    e.status = place_step(*e.options, e.step, t, true) ? 1 : 0;
+    clear_QPmatrices(e.options->solver);
+    clear_QPBvectors(e.options->solver);
+    clear_QPsolution(e.options->solver);
+    clear_QPwh_vector();
+    clear_KW2_factorisations();
+  }
+  anchorview = nullptr;
+  netboxcachebypass = false;
+  iterativesolvesingle = false;
+}
+
+// The steps of one level gathered by the walk and placed side by side on the dispatcher's
+// threads; the run-wide end steps once the level has finished, on the calling thread.
+class mlscope_packets {
+ public:
+  mlscope_packets(const mlplace_options& o, int step) : o_(o), step_(step) {}
+  void pack() {
+    auto e = std::make_unique<mlscope_entry>();
+    e->options = &o_;
+    e->step = step_;
+    e->level = currentMLGPlevel;
+    e->scope = currentMLGPscope;
+    e->snapshot = &snapshot_;
+    entries_.push_back(std::move(e));
+    print_plain("DEBUG: numthreads = %lu\n", (unsigned long)entries_.size());
+  }
+  bool run(uint64_t counter) {
+    print_plain(
+        "DEBUG: currentlevelchanged = 1, currentlevel = %lu, signalling end of thread packet at this "
+        "point.\n",
+        (unsigned long)counter);
+    if (entries_.empty()) return true;
+    take_anchor_snapshot(snapshot_, step_);
+    threadpacket_record packet;
+    for (auto& e : entries_) {
+      e->alone = entries_.size() == 1;
+      insert_function_and_arguments_to_threadpacket(packet, mlscope_worker, e.get());
+    }
+    print_plain("DEBUG: issue numthreads = %lu\n", (unsigned long)entries_.size());
+    dispatcher_run_threadpacket(packet, entries_.size());
+    bool ok = true;
+    for (const auto& e : entries_) {
+      if (e->status == 1) continue;
+      ok = false;
+      if (e->scope >= 0)
+        print_error(
+            "ERROR: Multi-Level Cluster Scope %ld could not be placed - Cannot Complete Parallel Multi-Level "
+            "Placement.\n",
+            long(e->scope));
+      else
+        print_error(
+            "ERROR: Multi-Level Scope Level %ld could not be placed - Cannot Complete Parallel Multi-Level "
+            "Placement.\n",
+            long(e->level + 1));
+    }
+    entries_.clear();
+    if (!ok) return false;
+    reset_fixed_components_location_using_componentindexhash();
+    if (o_.cellgroups) save_clusters_origins(step_);
+    return true;
+  }
+
+ private:
+  const mlplace_options& o_;
+  int step_;
+  anchor_snapshot snapshot_;
+  std::vector<std::unique_ptr<mlscope_entry>> entries_;
+};
 
 // The first level with at least mlfinallevelclustersnum objects, from the top; the levels above
 // it never become scopes (their marks set).
@@ -255,7 +401,7 @@ int global_mlplace_run(const mlplace_options& o, int step) {
   prepare_mlplace_cc_tables(step);
   reset_mlclusters_placed_flag(step);
   gpnetmodel = NETMODEL_B2B;
-  enablesorteddrawbuffer = 0;
+  if (!o.parallel) enablesorteddrawbuffer = 0;
   if (o.cellgroups || o.timed) {
     init_componentclusterindexhash(step);
     create_componentclusterindexhash(step);
@@ -275,22 +421,50 @@ int global_mlplace_run(const mlplace_options& o, int step) {
   };
   std::vector<char> marks;
   const int64_t level = choose_first_level(o, marks, step);
-  auto place = [&]() { return place_step(o, step); };
   bool done = false;
-  if (o.toplevelonly) {
-    currentMLGPlevel = level;
-    currentMLGPscope = -2;
-    print_info("INFO: Setting ML Scope to Level %ld.\n", long(level + 1));
-    done = place();
+  if (o.parallel) {
+    // A failed level leaves the placement as the run found it.
+    anchor_snapshot before;
+    take_anchor_snapshot(before, step);
+    qpnetmodel = NETMODEL_B2B;
+    GPtimingdriven = 0;
+    create_threadpacket_sync();
+    mlscope_packets packets(o, step);
+    auto pack = [&]() {
+      packets.pack();
+      return true;
+    };
+    auto run = [&](uint64_t counter) { return packets.run(counter); };
+    if (o.toplevelonly) {
+      currentMLGPlevel = level;
+      currentMLGPscope = -2;
+      print_info("INFO: Setting ML Scope to Level %ld.\n", long(level + 1));
+      done = pack() && run(mlclustersmaxlevel(step));
+    } else {
+      done = mlclusters_scope_walk(step, level, marks, pack, run) == 1;
+    }
+    free_threadpacket_sync();
+    runcond = 0;
+    // The workers measured their boxes afresh and cached none; the run's cache is of before.
+    reset_componentccBBshash(step);
+    if (!done) restore_anchor_snapshot(before);
   } else {
-    done = mlclusters_scope_walk(step, level, marks, place) == 1;
+    auto place = [&]() { return place_step(o, step, mlscopetables, false); };
+    if (o.toplevelonly) {
+      currentMLGPlevel = level;
+      currentMLGPscope = -2;
+      print_info("INFO: Setting ML Scope to Level %ld.\n", long(level + 1));
+      done = place();
+    } else {
+      done = mlclusters_scope_walk(step, level, marks, place) == 1;
+    }
   }
   if (!done) {
     release_run();
     if (o.timed) GPtimingdriven = 0;
     return 0;
   }
-  enablesorteddrawbuffer = 1;
+  if (!o.parallel) enablesorteddrawbuffer = 1;
   refresh_view();
   release_run();
   GPsizedmatrix = 0;

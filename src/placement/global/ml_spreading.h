@@ -25,6 +25,9 @@ struct mlplace_options {
   // the timed spreading loop of every step.
   bool timed = false;
   int phase = 9;            // placement state of a completed run
+  // The scopes of each level side by side on up to maxthreads threads; every scope reads the
+  // others where they stood when its level started, so the placement is the same at any count.
+  bool parallel = false;
   // When set, called after each step with the clusters it numbered (currentMLGPlevel and
   // currentMLGPscope still the step's) to legalise their boxes; false ends the run.
   std::function<bool(const std::vector<uint64_t>& scope)> legalise;

@@ -83,8 +83,8 @@ void print_parameters() {
   print_info("INFO: Dynamic Bins is %d.\n", dynamicbins);
   print_info("INFO: Initial Dynamic Number of Bins is (%lu, %lu).\n", u(dynamicbinsinitialbinnumx),
              u(dynamicbinsinitialbinnumy));
-  print_info("INFO: Final Dynamic Number of Bins is (%lu, %lu).\n", u(dynamicbinsfinalbinnumx),
-             u(dynamicbinsfinalbinnumy));
+  print_info("INFO: Final Dynamic Number of Bins is (%lu, %lu).\n", u(kw2state->dynamicbinsfinalbinnumx),
+             u(kw2state->dynamicbinsfinalbinnumy));
   print_info("INFO: Manual Number of Bins is (%lu, %lu).\n", u(binnumx), u(binnumy));
   print_info("INFO: Manual Number of Global MLGP Scope Bins is (%lu, %lu).\n", u(mlglobalscopebinnumx),
              u(mlglobalscopebinnumy));

@@ -29,7 +29,7 @@
 namespace {
 
 void reset_final_dynamic_bins(const std::vector<double>&) {
-  if (dynamicbins == 1) dynamicbinsfinalbinnumx = dynamicbinsfinalbinnumy = -1;
+  if (dynamicbins == 1) kw2state->dynamicbinsfinalbinnumx = kw2state->dynamicbinsfinalbinnumy = -1;
 }
 
 void congestion_bins_follow(const std::vector<double>& v) {
@@ -172,7 +172,7 @@ const std::vector<setter_row>& setter_table() {
        {{R::below, 5, 0, "ERROR: Initial Dynamic Number of Bins must be greater than or equal to 5.\n"}},
        "INFO: Setting Initial Dynamic Number of Bins to (%lu, %lu).\n"},
       {"set_global_place_dynamicbinsfinalbinnum", "{<dynamicbinsfinalbinnumxx> <dynamicbinsfinalbinnumy>}", V::u64,
-       {&dynamicbinsfinalbinnumx, &dynamicbinsfinalbinnumy},
+       {&kw2state->dynamicbinsfinalbinnumx, &kw2state->dynamicbinsfinalbinnumy},
        {"ERROR: TCL Error reading dynamicbinsfinalbinnumxvalue.\n",
         "ERROR: TCL Error reading dynamicbinsfinalbinnumyvalue.\n"},
        {{R::below, 5, 0, "ERROR: Final Dynamic Number of Bins must be greater than or equal to 5.\n"}},

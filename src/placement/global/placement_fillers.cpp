@@ -101,9 +101,9 @@ int KW2_setup_placement_fillers(const std::vector<double>& sortedwidths, const s
     spiral(long(i) + 1, sx, sy);
     fillers_record& f = fillers[i];
     if (mode == 1) {
-      if (placementobjectinflationstrategy == 1 && KW2binsx > 0 && KW2binsy > 0) {
-        f.width = std::max(fw, corew / double(KW2binsx) * kSqrt2);
-        f.height = std::max(fh, coreh / double(KW2binsy) * kSqrt2);
+      if (placementobjectinflationstrategy == 1 && kw2state->KW2binsx > 0 && kw2state->KW2binsy > 0) {
+        f.width = std::max(fw, corew / double(kw2state->KW2binsx) * kSqrt2);
+        f.height = std::max(fh, coreh / double(kw2state->KW2binsy) * kSqrt2);
       } else {
         f.width = fw;
         f.height = fh;

@@ -17,8 +17,6 @@
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
 
-double KW2moveforcex = 0, KW2moveforcey = 0, KW2maxmoveforcex = 0, KW2maxmoveforcey = 0;
-
 namespace {
 
 constexpr double kFloor = 0.0625;
@@ -27,17 +25,17 @@ constexpr double kSqrt2 = 1.4142135623730951;
 // The diagonal entry of row r in the x (axis 0) or y matrix, null when the table lacks it.
 // The run's rows are its weights: a multi-level step has other counts than the numbered ones.
 double* diagonal(int axis, uint64_t r) {
-  const uint64_t n = KW2weightmatrix_X.size();
-  const cs_dl* m = axis == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs;
+  const uint64_t n = kw2state->KW2weightmatrix_X.size();
+  const cs_dl* m = axis == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs;
   const uint64_t at = uint64_t(axis) * n + r;
-  if (!m || at >= QPmatrices_XY_diagindices.size()) return nullptr;
-  const uint64_t k = QPmatrices_XY_diagindices[at];
+  if (!m || at >= kw2state->QPmatrices_XY_diagindices.size()) return nullptr;
+  const uint64_t k = kw2state->QPmatrices_XY_diagindices[at];
   return k < uint64_t(m->nzmax) ? &m->x[k] : nullptr;
 }
 
 // Subtract the old weight from the diagonal, scale and cap it, add the new one back.
 double rescale(int axis, uint64_t r, double multiplier) {
-  std::vector<double>& w = axis == 0 ? KW2weightmatrix_X : KW2weightmatrix_Y;
+  std::vector<double>& w = axis == 0 ? kw2state->KW2weightmatrix_X : kw2state->KW2weightmatrix_Y;
   const double old = w[r];
   const double now = std::min(maximumweight, multiplier * old);
   w[r] = now;
@@ -46,7 +44,7 @@ double rescale(int axis, uint64_t r, double multiplier) {
 }
 
 void rescale_all(double mx, double my) {
-  const uint64_t n = std::min(KW2weightmatrix_X.size(), KW2weightmatrix_Y.size());
+  const uint64_t n = std::min(kw2state->KW2weightmatrix_X.size(), kw2state->KW2weightmatrix_Y.size());
   double lo = DBL_MAX, hi = 0;
   for (uint64_t r = 0; r < n; ++r) {
     const double wx = rescale(0, r, mx), wy = rescale(1, r, my);
@@ -77,15 +75,15 @@ double KW2_quality_control_multiplier(int kind, double target, double movement) 
 }
 
 void KW2_quality_control_weight_adjustment(int kind, double& mx, double& my, double movex, double movey) {
-  mx = KW2_quality_control_multiplier(kind, KW2targetavgmovex, movex);
-  my = KW2_quality_control_multiplier(kind, KW2targetavgmovey, movey);
+  mx = KW2_quality_control_multiplier(kind, kw2state->KW2targetavgmovex, movex);
+  my = KW2_quality_control_multiplier(kind, kw2state->KW2targetavgmovey, movey);
   rescale_all(mx, my);
 }
 
 void KW2_quality_control_weight_adjustment_boost(int kind, double& mx, double& my, int boosting, double movex,
                                                   double movey, double exponent) {
-  const double ux = KW2_quality_control_multiplier(kind, KW2targetavgmovex, movex);
-  const double uy = KW2_quality_control_multiplier(kind, KW2targetavgmovey, movey);
+  const double ux = KW2_quality_control_multiplier(kind, kw2state->KW2targetavgmovex, movex);
+  const double uy = KW2_quality_control_multiplier(kind, kw2state->KW2targetavgmovey, movey);
   if ((kind == 1 || kind == 2) && boosting) {
     const double b = std::pow(2.0, exponent);
     mx = my = std::isfinite(b) ? b : 1.0;
@@ -95,10 +93,11 @@ void KW2_quality_control_weight_adjustment_boost(int kind, double& mx, double& m
   }
   rescale_all(mx, my);
   if (densitymapinflation == 2) {
-    KW2fillerweight_X = std::min(maximumweight, ux * KW2fillerweight_X);
-    KW2fillerweight_Y = std::min(maximumweight, uy * KW2fillerweight_Y);
+    kw2state->KW2fillerweight_X = std::min(maximumweight, ux * kw2state->KW2fillerweight_X);
+    kw2state->KW2fillerweight_Y = std::min(maximumweight, uy * kw2state->KW2fillerweight_Y);
     print_plain("DEBUG: Filler QC weight factors qcmultiplierx = %.3f, qcmultipliery = %.3f\n", ux, uy);
-    print_info("INFO: Filler Weights (x, y) = (%.3f, %.3f)\n", KW2fillerweight_X, KW2fillerweight_Y);
+    print_info("INFO: Filler Weights (x, y) = (%.3f, %.3f)\n", kw2state->KW2fillerweight_X,
+               kw2state->KW2fillerweight_Y);
   }
 }
 
@@ -107,10 +106,11 @@ void KW2_quality_control_individual_weight_adjustment(int kind, const std::vecto
                                                       double& miny, double& maxy) {
   minx = miny = DBL_MAX;
   maxx = maxy = -DBL_MAX;
-  const uint64_t n = std::min<uint64_t>({dx.size(), dy.size(), KW2weightmatrix_X.size(), KW2weightmatrix_Y.size()});
+  const uint64_t n = std::min<uint64_t>(
+      {dx.size(), dy.size(), kw2state->KW2weightmatrix_X.size(), kw2state->KW2weightmatrix_Y.size()});
   for (uint64_t r = 0; r < n; ++r) {
-    const double mx = KW2_quality_control_multiplier(kind, KW2targetavgmovex, dx[r]);
-    const double my = KW2_quality_control_multiplier(kind, KW2targetavgmovey, dy[r]);
+    const double mx = KW2_quality_control_multiplier(kind, kw2state->KW2targetavgmovex, dx[r]);
+    const double my = KW2_quality_control_multiplier(kind, kw2state->KW2targetavgmovey, dy[r]);
     minx = std::min(minx, mx);
     maxx = std::max(maxx, mx);
     miny = std::min(miny, my);
@@ -123,14 +123,14 @@ void KW2_quality_control_individual_weight_adjustment(int kind, const std::vecto
 }
 
 void compute_move_force_magnitude() {
-  KW2moveforcex = KW2moveforcey = KW2maxmoveforcex = KW2maxmoveforcey = 0;
-  const uint64_t n = std::min(Bvector_X_cs.size(), Bvector_Y_cs.size());
+  kw2state->KW2moveforcex = kw2state->KW2moveforcey = kw2state->KW2maxmoveforcex = kw2state->KW2maxmoveforcey = 0;
+  const uint64_t n = std::min(qpsystems->Bvector_X_cs.size(), qpsystems->Bvector_Y_cs.size());
   for (uint64_t r = 0; r < n; ++r) {
-    const double fx = std::fabs(Bvector_X_cs[r]), fy = std::fabs(Bvector_Y_cs[r]);
-    KW2moveforcex += fx;
-    KW2moveforcey += fy;
-    KW2maxmoveforcex = std::max(KW2maxmoveforcex, fx);
-    KW2maxmoveforcey = std::max(KW2maxmoveforcey, fy);
+    const double fx = std::fabs(qpsystems->Bvector_X_cs[r]), fy = std::fabs(qpsystems->Bvector_Y_cs[r]);
+    kw2state->KW2moveforcex += fx;
+    kw2state->KW2moveforcey += fy;
+    kw2state->KW2maxmoveforcex = std::max(kw2state->KW2maxmoveforcex, fx);
+    kw2state->KW2maxmoveforcey = std::max(kw2state->KW2maxmoveforcey, fy);
   }
 }
 
@@ -170,7 +170,7 @@ double boost_control(int reset, int& boosting, double previous, double current) 
   power = 1;
   if (densitymapinflation == 2) {
     KW2_setup_placement_fillers({}, {}, 0, currentflowstep);
-    KW2fillerweight_X = KW2fillerweight_Y = 1;
+    kw2state->KW2fillerweight_X = kw2state->KW2fillerweight_Y = 1;
   }
   return 1;
 }
@@ -217,20 +217,21 @@ void inflate_placement_object(double& outw, double& outh, int step, double w, do
 void inflate_placement_object(double& outw, double& outh, const spreading_frame& f, double w, double h) {
   outw = w;
   outh = h;
-  if (placementobjectinflationstrategy != 1 || KW2binsx <= 0 || KW2binsy <= 0) return;
-  const double minw = f.width / double(KW2binsx) * kSqrt2;
-  const double minh = f.height / double(KW2binsy) * kSqrt2;
+  if (placementobjectinflationstrategy != 1 || kw2state->KW2binsx <= 0 || kw2state->KW2binsy <= 0) return;
+  const double minw = f.width / double(kw2state->KW2binsx) * kSqrt2;
+  const double minh = f.height / double(kw2state->KW2binsy) * kSqrt2;
   if (w < minw) outw = minw;
   if (h < minh) outh = minh;
 }
 
 int inflate_placement_objects_mlclusters(const spreading_frame& f, int) {
   const uint64_t n = f.objects;
-  if (KW2wh.size() < 2 * n || f.sizes.size() < 2 * n) return 0;
+  if (kw2state->KW2wh.size() < 2 * n || f.sizes.size() < 2 * n) return 0;
   // Every row from its own size: cells (turned), clusters' boxes, cell-group blocks. The fill
   // factors of the non-cell rows stay as the set-up made them.
   const uint64_t groups = f.scope ? f.scope->totalindexedgroupsatmlscope : 0;
-  for (uint64_t r = 0; r < n - groups; ++r) inflate_placement_object(KW2wh[r], KW2wh[n + r], f, f.sizes[r], f.sizes[n + r]);
+  for (uint64_t r = 0; r < n - groups; ++r)
+    inflate_placement_object(kw2state->KW2wh[r], kw2state->KW2wh[n + r], f, f.sizes[r], f.sizes[n + r]);
   if (groups != 0) {
     print_warning("WARNING: Current version does not support Structural Datapath Clusters.\n");
     return 0;
@@ -240,12 +241,12 @@ int inflate_placement_objects_mlclusters(const spreading_frame& f, int) {
 
 int inflate_placement_objects(int step) {
   const uint64_t n = KW2_object_count();
-  if (KW2wh.size() < 2 * n) return 0;
+  if (kw2state->KW2wh.size() < 2 * n) return 0;
   for_each_numbered_component(step, [&](hashref, uint64_t r, const ComponentRec& c) {
     const libcell_record* cell = c.libcell.none() ? nullptr : get_libcell(c.libcell.bucket, c.libcell.slot);
     double w = cell ? cell->width : 0, h = cell ? cell->height : 0;
     if (c.orientation >= 4 && c.orientation <= 7) std::swap(w, h);
-    inflate_placement_object(KW2wh[r], KW2wh[n + r], step, w, h);
+    inflate_placement_object(kw2state->KW2wh[r], kw2state->KW2wh[n + r], step, w, h);
   });
   if (totalindexedgroups != 0) {
     print_warning("WARNING: Current version does not support Structural Datapath Clusters.\n");

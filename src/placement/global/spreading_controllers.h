@@ -28,7 +28,6 @@ void KW2_quality_control_individual_weight_adjustment(int kind, const std::vecto
                                                       double& miny, double& maxy);
 
 // ---- Move forces -------------------------------------------------------------------------------
-extern double KW2moveforcex, KW2moveforcey, KW2maxmoveforcex, KW2maxmoveforcey;
 // Sum and largest magnitude of the right-hand-side entries per axis.
 void compute_move_force_magnitude();
 

@@ -75,26 +75,42 @@ int mlstep_b2b(int solver, const spreading_frame& f, int step) {
   return QP_resetup_B2B_mlclusters_cellgroups(solver, step, *f.scope);
 }
 
-void mlstep_write_back(int solver, const spreading_frame& f, int step) {
-  if (!f.scope || solver < 1 || solver > 4) return;
+// The step's rows written back; a fixed cell numbered in the step keeps its place in the run's
+// positions too.
+bool mlstep_write_points(int solver, const spreading_frame& f, int step) {
+  if (!f.scope || solver < 1 || solver > 4) return false;
   const mlscopetables_record& t = *f.scope;
   const uint64_t n = f.objects;
-  if (KW2xy.size() < 2 * n) return;
-  set_mlclusters_members_origin_from_points(t, step, KW2xy.data(), KW2xy.data() + n);
-  // A fixed cell numbered in the step keeps its place in the run's positions too.
+  if (kw2state->KW2xy.size() < 2 * n) return false;
+  set_mlclusters_members_origin_from_points(t, step, kw2state->KW2xy.data(), kw2state->KW2xy.data() + n);
   for (const plfixedcomponents_record& fc : plfixedcomponents[step]) {
     if (fc.unconnected == 1) continue;
-    const int64_t r = get_componentindex(fc.component);
+    const int64_t r = mlstep_component_row(t, fc.component);
     if (r < 0 || uint64_t(r) >= f.components || uint64_t(r) >= t.scopemlcomponenthash.size() ||
         !(t.scopemlcomponenthash[size_t(r)] == fc.component))
       continue;
-    KW2xy[uint64_t(r)] = fc.x;
-    KW2xy[n + uint64_t(r)] = fc.y;
+    kw2state->KW2xy[uint64_t(r)] = fc.x;
+    kw2state->KW2xy[n + uint64_t(r)] = fc.y;
   }
+  return true;
+}
+
+void mlstep_write_back(int solver, const spreading_frame& f, int step) {
+  if (!mlstep_write_points(solver, f, step)) return;
   reset_fixed_components_location_using_componentindexhash();
   // No cache refresh here: the rebuild is the loop's only reader of the net boxes and measures
   // each box it reads at the present positions (b2b_mlclusters.h).
 }
+
+// A worker of a parallel level puts back only the fixed cells of its own step: the others are
+// the dispatcher's, once per level.
+void mlstep_worker_write_back(int solver, const spreading_frame& f, int step) {
+  if (!mlstep_write_points(solver, f, step)) return;
+  if (f.scope) reset_fixed_components_in_mlstep(*f.scope, step);
+}
+
+// A worker measures no wirelength: the nets of its cells reach into scopes still moving.
+double mlstep_worker_hpwl(int) { return 0; }
 
 // The timed twin always rebuilds over all clique edges, weighted by the step's lists.
 int mlstep_timed_b2b(int solver, const spreading_frame& f, int step) {
@@ -147,6 +163,11 @@ void mlstep_hpwl_end() {
 
 const spreading_hooks& mlstep_spreading_hooks() {
   static const spreading_hooks h{mlstep_hpwl, mlstep_b2b, nullptr, mlstep_write_back, nullptr, nullptr};
+  return h;
+}
+
+const spreading_hooks& mlstep_worker_spreading_hooks() {
+  static const spreading_hooks h{mlstep_worker_hpwl, mlstep_b2b, nullptr, mlstep_worker_write_back, nullptr, nullptr};
   return h;
 }
 

@@ -35,6 +35,9 @@ const spreading_hooks& cellgroup_spreading_hooks();
 
 // One multi-level step (ml_spreading.h): its numbering in the frame.
 const spreading_hooks& mlstep_spreading_hooks();
+// The same for a worker of a parallel level: no wirelength measure (0), and only the fixed cells
+// of its own step put back.
+const spreading_hooks& mlstep_worker_spreading_hooks();
 // Its timed twin: the timing-weighted all-clique-edges rebuild, the step's weight lists renewed
 // after every analysis, and the members at their clusters' places before it.
 const spreading_hooks& mlstep_timed_spreading_hooks();
@@ -48,7 +51,8 @@ void mlstep_hpwl_end();
 int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_frame& f, int solver, int gradient,
                                   uint64_t iterations, int weighting, int qc, int mc, int terminator, int step);
 // mlscope, mlscope_timed: the loop of one multi-level step (the delta-overlap exit test, terminator
-// 5; movement beyond the bounds re-weights through quality control).
-enum class lean_loop_kind { packets, openmp, timed, timed_packets, sized, mlscope, mlscope_timed };
+// 5; movement beyond the bounds re-weights through quality control); mlscope_worker: mlscope on a
+// worker of a parallel level, which writes no progress files.
+enum class lean_loop_kind { packets, openmp, timed, timed_packets, sized, mlscope, mlscope_timed, mlscope_worker };
 int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, lean_loop_kind kind, int solver,
                          int gradient, uint64_t iterations, int qc, int mc, int terminator, int step);

@@ -63,8 +63,8 @@ bool tentative_point(hashref c, const std::vector<double>& dx, const std::vector
   const uint64_t n = KW2_object_count();
   const int64_t r = object_row(c);
   if (r >= 0 && uint64_t(r) < n) {
-    x = KW2xy[uint64_t(r)] + dx[uint64_t(r)];
-    y = KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
+    x = kw2state->KW2xy[uint64_t(r)] + dx[uint64_t(r)];
+    y = kw2state->KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
     return true;
   }
   const placement_position p = component_location(c, step);
@@ -83,17 +83,17 @@ struct tentative_box {
 void tentative_gradient_sums(const std::vector<double>& dx, const std::vector<double>& dy, int t, int step,
                              double& sx, double& sy) {
   const uint64_t n = KW2_object_count();
-  std::vector<double> saved = KW2xy;
+  std::vector<double> saved = kw2state->KW2xy;
   for (uint64_t r = 0; r < n; ++r) {
-    KW2xy[r] += dx[r];
-    KW2xy[n + r] += dy[r];
+    kw2state->KW2xy[r] += dx[r];
+    kw2state->KW2xy[n + r] += dy[r];
   }
   kw2_density_arrays fresh;
   init_density_demand_supply(fresh, t);
   kw2_density_metrics ignored;
   compute_density_demand_supply(fresh, t, ignored, step);
   smooth_density_demand_supply(fresh, t, step);
-  KW2xy.swap(saved);
+  kw2state->KW2xy.swap(saved);
   gradient_sums(fresh, t, sx, sy);
 }
 
@@ -126,8 +126,8 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
     const netBB_record& bb = (*boxes)[c];
     if (cc.cc.empty() || bb.ionet != 0 || bb.size == ~uint64_t(0)) return;
     tentative_box t;
-    t.xmin = t.xmax = KW2xy[r] + dx[r];
-    t.ymin = t.ymax = KW2xy[n + r] + dy[r];
+    t.xmin = t.xmax = kw2state->KW2xy[r] + dx[r];
+    t.ymin = t.ymax = kw2state->KW2xy[n + r] + dy[r];
     std::vector<int64_t> rows;
     for (uint64_t k = 0; k < cc.cc.size(); ++k) {
       const hashref m = cc.cc[k];
@@ -246,21 +246,22 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
   f.wns.row("%lu %.3f %.3f\n", (unsigned long)number, m.wns, relative_change(m.previouswns, m.wns));
   if (!f.analytics) return;
   const uint64_t n = fr.objects;
-  const double binw = fr.width / double(KW2binsx), binh = fr.height / double(KW2binsy);
+  const double binw = fr.width / double(kw2state->KW2binsx), binh = fr.height / double(kw2state->KW2binsy);
   const double binarea = binw * binh;
   double amin = DBL_MAX, asum = 0, amax = 0;
-  for (uint64_t r = 0; r < n && KW2wh.size() >= 2 * n; ++r) {
-    const double a = KW2wh[r] * KW2wh[n + r] / binarea;
+  for (uint64_t r = 0; r < n && kw2state->KW2wh.size() >= 2 * n; ++r) {
+    const double a = kw2state->KW2wh[r] * kw2state->KW2wh[n + r] / binarea;
     amin = std::min(amin, a);
     amax = std::max(amax, a);
     asum += a;
   }
   if (n == 0) amin = 0;
-  const double bins = double(KW2binsx) * double(KW2binsy);
-  std::string row = formatted_text("%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%lu\t%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t",
-                                   (unsigned long)number, m.hpwl, hpwlchange, m.quality.DHPWLx, m.quality.DHPWLy,
-                                   m.quality.Dgradx, m.quality.Dgrady, (unsigned long)KW2binsx,
-                                   (unsigned long)KW2binsy, binw, binh, amin, n ? asum / double(n) : 0.0, amax);
+  const double bins = double(kw2state->KW2binsx) * double(kw2state->KW2binsy);
+  std::string row =
+      formatted_text("%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%lu\t%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t",
+                     (unsigned long)number, m.hpwl, hpwlchange, m.quality.DHPWLx, m.quality.DHPWLy, m.quality.Dgradx,
+                     m.quality.Dgrady, (unsigned long)kw2state->KW2binsx, (unsigned long)kw2state->KW2binsy, binw, binh,
+                     amin, n ? asum / double(n) : 0.0, amax);
   row += formatted_text("%lu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t", (unsigned long)m.density.overflowingbins,
                         double(m.density.overflowingbins) / bins, m.density.overlap, overlapchange,
                         m.density.targetoverlap, targetchange);
@@ -274,12 +275,12 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
     row += formatted_text("%.3f\t%.3f\t", targetxmovesitewmultiplier, targetymovesitehmultiplier);
   else if (targetavgmovetype == 1)
     row += formatted_text("%.3f\t%.3f\t", targetxmovecoremultiplier, targetymovecoremultiplier);
-  row += formatted_text("%.3f\t%.3f\t", KW2targetavgmovex, KW2targetavgmovey);
+  row += formatted_text("%.3f\t%.3f\t", kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey);
   if (qcstrategy == 0)
     row += formatted_text("%.3f\t%.3f\t", m.qcx, m.qcy);
   else if (qcstrategy == 1)
     row += formatted_text("%.3f\t%.3f\t%.3f\t%.3f\t", m.qcminx, m.qcmaxx, m.qcminy, m.qcmaxy);
-  row += formatted_text("%.3f\t%.3f\t", KW2Uboundmovex, KW2Uboundmovey);
+  row += formatted_text("%.3f\t%.3f\t", kw2state->KW2Uboundmovex, kw2state->KW2Uboundmovey);
   auto weights = [&](const std::vector<double>& w) {
     double lo = DBL_MAX, s = 0, hi = 0;
     for (double x : w) {
@@ -290,8 +291,8 @@ void write_measurement_rows(run_files& f, uint64_t number, const measurement& m,
     if (w.empty()) lo = 0;
     return formatted_text("%.3f\t%.3f\t%.3f\t", lo, w.empty() ? 0.0 : s / double(w.size()), hi);
   };
-  row += weights(KW2weightmatrix_X);
-  row += weights(KW2weightmatrix_Y);
+  row += weights(kw2state->KW2weightmatrix_X);
+  row += weights(kw2state->KW2weightmatrix_Y);
   row += formatted_text("%.3f\n", wall_clock() - m.attemptstart);
   f.analytics.row("%s", row.c_str());
 }
@@ -321,17 +322,19 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, int sol
   const uint64_t n = f.objects;
   init_QPmatrices_XY_diagindices(n);
   for (uint64_t r = 0; r < n; ++r) {
-    if (QPmatrix_X_cs) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += KW2weightmatrix_X[r];
-    if (QPmatrix_Y_cs) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += KW2weightmatrix_Y[r];
+    if (qpsystems->QPmatrix_X_cs)
+      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += kw2state->KW2weightmatrix_X[r];
+    if (qpsystems->QPmatrix_Y_cs)
+      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += kw2state->KW2weightmatrix_Y[r];
   }
 }
 
 // Forces that would move an object further than the target movement cut to that movement's.
 void strict_target_move(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
   const uint64_t n = gx.size();
-  std::vector<double> tx(n, KW2targetavgmovex), ty(n, KW2targetavgmovey), rx(n, 0.0), ry(n, 0.0);
-  cs_dl* cx = QPmatrix_X_cs ? cs_dl_compress(QPmatrix_X_cs) : nullptr;
-  cs_dl* cy = QPmatrix_Y_cs ? cs_dl_compress(QPmatrix_Y_cs) : nullptr;
+  std::vector<double> tx(n, kw2state->KW2targetavgmovex), ty(n, kw2state->KW2targetavgmovey), rx(n, 0.0), ry(n, 0.0);
+  cs_dl* cx = qpsystems->QPmatrix_X_cs ? cs_dl_compress(qpsystems->QPmatrix_X_cs) : nullptr;
+  cs_dl* cy = qpsystems->QPmatrix_Y_cs ? cs_dl_compress(qpsystems->QPmatrix_Y_cs) : nullptr;
   if (!cx || !cs_dl_gaxpy(cx, tx.data(), rx.data()))
     print_error("ERROR: Error encountered during (Cx + Cox) mutargetx computation!\n");
   if (!cy || !cs_dl_gaxpy(cy, ty.data(), ry.data()))
@@ -339,9 +342,9 @@ void strict_target_move(const std::vector<double>& gx, const std::vector<double>
   cs_dl_spfree(cx);
   cs_dl_spfree(cy);
   for (uint64_t r = 0; r < n; ++r) {
-    const double fx = -KW2weightmatrix_X[r] * gx[r], fy = -KW2weightmatrix_Y[r] * gy[r];
-    if (std::fabs(fx) > std::fabs(mx * rx[r])) Bvector_X_cs[r] = fx < 0 ? -rx[r] * mx : rx[r] * mx;
-    if (std::fabs(fy) > std::fabs(my * ry[r])) Bvector_Y_cs[r] = fy < 0 ? -ry[r] * my : ry[r] * my;
+    const double fx = -kw2state->KW2weightmatrix_X[r] * gx[r], fy = -kw2state->KW2weightmatrix_Y[r] * gy[r];
+    if (std::fabs(fx) > std::fabs(mx * rx[r])) qpsystems->Bvector_X_cs[r] = fx < 0 ? -rx[r] * mx : rx[r] * mx;
+    if (std::fabs(fy) > std::fabs(my * ry[r])) qpsystems->Bvector_Y_cs[r] = fy < 0 ? -ry[r] * my : ry[r] * my;
   }
 }
 
@@ -370,10 +373,11 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
     compute_density_demand_supply(maps, t, ignored, step);
     if (blurdensitymap == 1 && t != 2) {
       adjust_KW2gaussianblurradius(uint64_t(o), step);
-      print_plain("DEBUG: KW2gaussianblurradius = %d\n", KW2gaussianblurradius);
-      if (KW2gaussianblurradius > 0)
-        three_box_blur(maps.map, KW2_map_stride(t), t == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1,
-                       KW2gaussianblurradius);
+      print_plain("DEBUG: KW2gaussianblurradius = %d\n", kw2state->KW2gaussianblurradius);
+      if (kw2state->KW2gaussianblurradius > 0)
+        three_box_blur(maps.map, KW2_map_stride(t),
+                       t == 3 ? uint64_t(kw2state->KW2binsy) : uint64_t(kw2state->KW2binsy) + 1,
+                       kw2state->KW2gaussianblurradius);
     }
     smooth_density_demand_supply(maps, t, step);
     compute_placement_fillers_density_demand_supply_gradients(maps, t, fgx, fgy, step);
@@ -381,7 +385,7 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
       fgx[k] = -fgx[k];
       fgy[k] = -fgy[k];
     }
-    move_fillers(fgx, fgy, KW2targetavgmovex, KW2targetavgmovey, step);
+    move_fillers(fgx, fgy, kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey, step);
     dump_placement_fillers(tempoutputdirectory + "fillerscoordinates.temp");
     refresh_display(uint64_t(o) + 1);
     if (dynamicbins == 1) {
@@ -390,7 +394,7 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
     }
     if (t == 4 || t == 5) {
       adjust_KW2gaussianblurradius(0, step);
-      if (statesmoothing == 1) KW2statesmoothingfactor = std::max(1, initialstatesmoothingfactor);
+      if (statesmoothing == 1) kw2state->KW2statesmoothingfactor = std::max(1, initialstatesmoothingfactor);
     }
   }
 }
@@ -450,8 +454,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       m.wns = schedule.wns;
       if (h.timing_weights) h.timing_weights(f, step, schedule.slacks);
     }
-    print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
-               (unsigned long)KW2binsy);
+    print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)kw2state->KW2binsx,
+               (unsigned long)kw2state->KW2binsy);
     compute_density_demand_supply(maps, gradient, m.density, f, step);
     m.hpwl = h.hpwl(step);
     measuredany = true;
@@ -464,10 +468,11 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       rx = ry = 0.25 * m.hpwl;
     }
     // 7. exit tests
-    const bool A = m.density.overlap <= KW2overlapmetric && (terminator == 0 || terminator == 1);
-    const bool B = m.density.targetoverlap <= KW2overlaptargetutilisationmetric && (terminator == 0 || terminator == 2);
-    const bool C = m.density.maximumdensity <= KW2maximumdensity && (terminator == 0 || terminator == 3);
-    const bool D = m.density.totaldensity <= KW2totaldensity && (terminator == 0 || terminator == 4);
+    const bool A = m.density.overlap <= kw2state->KW2overlapmetric && (terminator == 0 || terminator == 1);
+    const bool B =
+        m.density.targetoverlap <= kw2state->KW2overlaptargetutilisationmetric && (terminator == 0 || terminator == 2);
+    const bool C = m.density.maximumdensity <= kw2state->KW2maximumdensity && (terminator == 0 || terminator == 3);
+    const bool D = m.density.totaldensity <= kw2state->KW2totaldensity && (terminator == 0 || terminator == 4);
     const bool E = maximumbiniteration >= 0 && it > uint64_t(maximumbiniteration) &&
                    m.density.overlap - m.previousdensity.overlap > 0 && (gradient == 4 || gradient == 5);
     if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
@@ -476,21 +481,24 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     if (D) print_success("OPT-INFO: Total Density Termination Satisfied.\n");
     if (E) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
     if (A || B || C || D || (E && terminator == 0)) {
-      print_optinfo("OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. "
-                    "Exiting.\n",
-                    KW2overlapmetric, m.density.overlap);
-      print_optinfo("OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
-                    "density metric = %.3f. Exiting.\n",
-                    KW2overlaptargetutilisationmetric, m.density.targetoverlap);
+      print_optinfo(
+          "OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. "
+          "Exiting.\n",
+          kw2state->KW2overlapmetric, m.density.overlap);
+      print_optinfo(
+          "OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
+          "density metric = %.3f. Exiting.\n",
+          kw2state->KW2overlaptargetutilisationmetric, m.density.targetoverlap);
       finalnumber = it;
       break;
     }
     // 8-12. potential and forces
     if (blurdensitymap == 1 && gradient != 2) {
       adjust_KW2gaussianblurradius(it, f);
-      if (KW2gaussianblurradius > 0)
+      if (kw2state->KW2gaussianblurradius > 0)
         three_box_blur(maps.map, KW2_map_stride(gradient),
-                       gradient == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1, KW2gaussianblurradius);
+                       gradient == 3 ? uint64_t(kw2state->KW2binsy) : uint64_t(kw2state->KW2binsy) + 1,
+                       kw2state->KW2gaussianblurradius);
     }
     smooth_density_demand_supply(maps, gradient, f, step);
     if (statesmoothing == 1) {
@@ -503,8 +511,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     if (gpnetmodel == NETMODEL_B2B || gpnetmodel == NETMODEL_HYBRID) rebuild_systems(h, f, solver, schedule.slacks, step);
     // 14-15. forces
     for (uint64_t r = 0; r < n; ++r) {
-      Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
-      Bvector_Y_cs[r] = -KW2weightmatrix_Y[r] * gy[r] * my;
+      qpsystems->Bvector_X_cs[r] = -kw2state->KW2weightmatrix_X[r] * gx[r] * mx;
+      qpsystems->Bvector_Y_cs[r] = -kw2state->KW2weightmatrix_Y[r] * gy[r] * my;
     }
     if (stricttargetmove == 1) strict_target_move(gx, gy, mx, my);
     print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
@@ -517,15 +525,15 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
         compute_move_force_magnitude();
         const double Fx = coreareax[step] * upperxmoveboundcoremultiplier;
         const double Fy = coreareay[step] * upperymoveboundcoremultiplier;
-        const double sx = KW2maxmoveforcex > Fx ? Fx / KW2maxmoveforcex : 1.0;
-        const double sy = KW2maxmoveforcey > Fy ? Fy / KW2maxmoveforcey : 1.0;
-        if (KW2maxmoveforcex > Fx)
+        const double sx = kw2state->KW2maxmoveforcex > Fx ? Fx / kw2state->KW2maxmoveforcex : 1.0;
+        const double sy = kw2state->KW2maxmoveforcey > Fy ? Fy / kw2state->KW2maxmoveforcey : 1.0;
+        if (kw2state->KW2maxmoveforcex > Fx)
           print_optinfo("OPT-INFO: Move Force in x exceeds Force Bound. Adjusting Move Force (%.3f)\n", sx);
-        if (KW2maxmoveforcey > Fy)
+        if (kw2state->KW2maxmoveforcey > Fy)
           print_optinfo("OPT-INFO: Move Force in y exceeds Force Bound. Adjusting Move Force (%.3f)\n", sy);
         for (uint64_t r = 0; r < n; ++r) {
-          if (std::fabs(Bvector_X_cs[r]) > Fx) Bvector_X_cs[r] *= sx;
-          if (std::fabs(Bvector_Y_cs[r]) > Fy) Bvector_Y_cs[r] *= sy;
+          if (std::fabs(qpsystems->Bvector_X_cs[r]) > Fx) qpsystems->Bvector_X_cs[r] *= sx;
+          if (std::fabs(qpsystems->Bvector_Y_cs[r]) > Fy) qpsystems->Bvector_Y_cs[r] *= sy;
         }
       }
       if (!KW2_solve(solver, dx, dy)) {
@@ -550,15 +558,17 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
         auto scale_axis = [&](char axis, double D, double ref, std::vector<double>& b, std::vector<double>& w,
                               double& fillerweight) {
           if (!(D > 2 * ref)) return;
-          const double f = std::min(KW2movementscale, (ref / D) * KW2movementscale);
+          const double f = std::min(kw2state->KW2movementscale, (ref / D) * kw2state->KW2movementscale);
           print_optinfo("OPT-INFO: Spreading Delta in %c exceeded! Re-adjusting Movement Multiplier (%.3f)\n", axis,
                         f);
           for (double& v : b) v *= f;
           for (double& v : w) v = std::min(maximumweight, v * f);
           if (withfillers) fillerweight = std::min(maximumweight, fillerweight * f);
         };
-        scale_axis('x', m.quality.DHPWLx, rx, Bvector_X_cs, KW2weightmatrix_X, KW2fillerweight_X);
-        scale_axis('y', m.quality.DHPWLy, ry, Bvector_Y_cs, KW2weightmatrix_Y, KW2fillerweight_Y);
+        scale_axis('x', m.quality.DHPWLx, rx, qpsystems->Bvector_X_cs, kw2state->KW2weightmatrix_X,
+                   kw2state->KW2fillerweight_X);
+        scale_axis('y', m.quality.DHPWLy, ry, qpsystems->Bvector_Y_cs, kw2state->KW2weightmatrix_Y,
+                   kw2state->KW2fillerweight_Y);
         delta = 1;
         ++k;
         continue;
@@ -585,23 +595,25 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
         print_plain("DEBUG: previousreferencemovementx = %.3f, referencemovementx = %.3f\n", previousx, refx);
         print_plain("DEBUG: previousreferencemovementy = %.3f, referencemovementy = %.3f\n", previousy, refy);
       }
-      if (refx < KW2Uboundmovex && refy < KW2Uboundmovey) {
+      if (refx < kw2state->KW2Uboundmovex && refy < kw2state->KW2Uboundmovey) {
         if (k > 0 && (xbound || ybound))
           print_optinfo("OPT-INFO: Movement Upper Bounds Satisfied for Iteration #%lu\n", (unsigned long)it);
         break;
       }
-      if (refx >= KW2Uboundmovex) {
-        const double f = std::min(KW2movementscale, KW2Uboundmovex / refx * KW2movementscale);
+      if (refx >= kw2state->KW2Uboundmovex) {
+        const double f =
+            std::min(kw2state->KW2movementscale, kw2state->KW2Uboundmovex / refx * kw2state->KW2movementscale);
         print_optinfo("OPT-INFO: Spreading Movement in x exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
         mx = f;
-        for (double& v : Bvector_X_cs) v *= f;
+        for (double& v : qpsystems->Bvector_X_cs) v *= f;
         xbound = 1;
       }
-      if (refy >= KW2Uboundmovey) {
-        const double f = std::min(KW2movementscale, KW2Uboundmovey / refy * KW2movementscale);
+      if (refy >= kw2state->KW2Uboundmovey) {
+        const double f =
+            std::min(kw2state->KW2movementscale, kw2state->KW2Uboundmovey / refy * kw2state->KW2movementscale);
         print_optinfo("OPT-INFO: Spreading Movement in y exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
         my = f;
-        for (double& v : Bvector_Y_cs) v *= f;
+        for (double& v : qpsystems->Bvector_Y_cs) v *= f;
         ybound = 1;
       }
       if (k >= iterations) break;
@@ -635,16 +647,16 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       }
     }
     for (uint64_t r = 0; r < n; ++r) {
-      if (movex) KW2xy[r] += dx[r];
-      if (movey) KW2xy[n + r] += dy[r];
+      if (movex) kw2state->KW2xy[r] += dx[r];
+      if (movey) kw2state->KW2xy[n + r] += dy[r];
     }
     move_KW2xy_KW2wh_in_frame(f);
     // 21. fillers follow at the objects' pace
     if (withfillers) {
       std::vector<double> fdx(fgx.size()), fdy(fgy.size());
       for (size_t q = 0; q < fgx.size(); ++q) {
-        fdx[q] = -fgx[q] * KW2fillerweight_X;
-        fdy[q] = -fgy[q] * KW2fillerweight_Y;
+        fdx[q] = -fgx[q] * kw2state->KW2fillerweight_X;
+        fdy[q] = -fgy[q] * kw2state->KW2fillerweight_Y;
       }
       move_fillers(fdx, fdy, m.moves.averagex, m.moves.averagey, step);
     }
@@ -652,27 +664,28 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     h.write_back(solver, f, step);
     refresh_display(it + 1);
     // 24. target movement
-    const int near = 2 * KW2overlapmetric > m.density.overlap ? 1 : 0;
+    const int near = 2 * kw2state->KW2overlapmetric > m.density.overlap ? 1 : 0;
     decision = 0;
     targetmovement_control(0, delta, near, decision);
     if (decision == 1) {
       print_plain("INFO: Iteration #%lu: Target Movement Adjustment State.\n", (unsigned long)(it + 1));
-      print_plain("INFO: current Target Movements: (%.3f, %.3f)\n", KW2targetavgmovex, KW2targetavgmovey);
+      print_plain("INFO: current Target Movements: (%.3f, %.3f)\n", kw2state->KW2targetavgmovex,
+                  kw2state->KW2targetavgmovey);
       print_plain("INFO: new Target Movements: (%.3f, %.3f)\n", meanx, meany);
-      if (KW2targetavgmovex > meanx) {
-        KW2targetavgmovex = meanx;
-        print_plain("INFO: x Target Movement adjusted, now Target Movement = %.3f\n", KW2targetavgmovex);
+      if (kw2state->KW2targetavgmovex > meanx) {
+        kw2state->KW2targetavgmovex = meanx;
+        print_plain("INFO: x Target Movement adjusted, now Target Movement = %.3f\n", kw2state->KW2targetavgmovex);
         wx = it;
       }
-      if (KW2targetavgmovey > meany) {
-        KW2targetavgmovey = meany;
-        print_plain("INFO: y Target Movement adjusted, now Target Movement = %.3f\n", KW2targetavgmovey);
+      if (kw2state->KW2targetavgmovey > meany) {
+        kw2state->KW2targetavgmovey = meany;
+        print_plain("INFO: y Target Movement adjusted, now Target Movement = %.3f\n", kw2state->KW2targetavgmovey);
         wy = it;
       }
     } else if (decision == 2) {
       print_plain("INFO: Iteration #%lu: Target Movement Overlap Convergence State.\n", (unsigned long)(it + 1));
-      KW2targetavgmovex *= 0.5;
-      KW2targetavgmovey *= 0.5;
+      kw2state->KW2targetavgmovex *= 0.5;
+      kw2state->KW2targetavgmovey *= 0.5;
     }
     // 25-26. quality control
     if (qc != 0) {
@@ -699,14 +712,14 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     }
     if (gradient == 4 || gradient == 5) {
       adjust_KW2gaussianblurradius(c, f);
-      if (maximumbiniteration >= 0 && c > uint64_t(maximumbiniteration)) KW2gaussianblurradius = 2;
+      if (maximumbiniteration >= 0 && c > uint64_t(maximumbiniteration)) kw2state->KW2gaussianblurradius = 2;
       if (statesmoothing == 1 && maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration))
         adjust_KW2statesmoothingfactor(c);
     }
     if (upperboundtype == 1) {
       if (persistentupperbound == 1) {
-        mx = std::min(1.0, mx * persistentupperboundadjustmentscale * KW2Uboundmovex / m.moves.maximumx);
-        my = std::min(1.0, my * persistentupperboundadjustmentscale * KW2Uboundmovey / m.moves.maximumy);
+        mx = std::min(1.0, mx * persistentupperboundadjustmentscale * kw2state->KW2Uboundmovex / m.moves.maximumx);
+        my = std::min(1.0, my * persistentupperboundadjustmentscale * kw2state->KW2Uboundmovey / m.moves.maximumy);
         if (!std::isfinite(mx)) mx = 1.0;
         if (!std::isfinite(my)) my = 1.0;
       } else {

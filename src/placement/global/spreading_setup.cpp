@@ -27,21 +27,9 @@
 #include "placement/solvers/kw2_solve.h"
 #include "shell/messages.h"
 
-std::vector<double> KW2xy, KW2wh, KW2whoriginal, KW2clusterBButil, KW2weightmatrix_X, KW2weightmatrix_Y;
-std::vector<uint64_t> QPmatrices_XY_diagindices;
+kw2threadstate_record kw2serialstate;
 
-int KW2gaussianblurradius = INT_MAX;
-int KW2statesmoothingfactor = INT_MAX;
-double KW2Uboundmovex = DBL_MAX, KW2Uboundmovey = DBL_MAX;
-double KW2targetavgmovex = DBL_MAX, KW2targetavgmovey = DBL_MAX;
-double KW2movementscale = DBL_MAX;
-double KW2overlapmetric = DBL_MAX, KW2overlaptargetutilisationmetric = DBL_MAX, KW2maximumdensity = DBL_MAX,
-       KW2totaldensity = DBL_MAX;
-int64_t dynamicbinsfinalbinnumx = -1, dynamicbinsfinalbinnumy = -1;
-
-double KW2cellarea = 0, KW2avgcellarea = 0, KW2avgcellwidth = 0, KW2avgcellheight = 0, KW2mincellwidth = DBL_MAX,
-       KW2mincellheight = DBL_MAX;
-double KW2fillerweight_X = 0, KW2fillerweight_Y = 0;
+thread_local kw2threadstate_record* kw2state = &kw2serialstate;
 
 int upperboundtype = 1;
 double upperxmoveboundsitewmultiplier = 100.0, upperymoveboundsitehmultiplier = 100.0;
@@ -109,9 +97,9 @@ double trimmed_area(const std::vector<double>& widths, const std::vector<double>
 }
 
 void copy_sizes(std::vector<double>& widths, std::vector<double>& heights) {
-  const uint64_t n = KW2wh.size() / 2;
-  widths.assign(KW2wh.begin(), KW2wh.begin() + long(n));
-  heights.assign(KW2wh.begin() + long(n), KW2wh.end());
+  const uint64_t n = kw2state->KW2wh.size() / 2;
+  widths.assign(kw2state->KW2wh.begin(), kw2state->KW2wh.begin() + long(n));
+  heights.assign(kw2state->KW2wh.begin() + long(n), kw2state->KW2wh.end());
 }
 
 // A bin count from a side and a measure, or the user's count.
@@ -132,60 +120,61 @@ int64_t derived_bins(int64_t user, double side, double area, double minside, dou
 // The bin counts from their derived values: rounded to a power of two for the FFT smoother, the
 // dynamic bins' first counts when those are on. false after the ERROR line (globals reset): a
 // count of 0 would divide the area by zero everywhere downstream.
-bool set_KW2bins(int64_t bx, int64_t by, int smoothing) {
+bool set_KW2bins(kw2threadstate_record& s, int64_t bx, int64_t by, int smoothing) {
   if (smoothing == 2 && bx > 0) bx = int64_t(get_nearest_power_of_2(uint64_t(bx), 0));
   if (smoothing == 2 && by > 0) by = int64_t(get_nearest_power_of_2(uint64_t(by), 0));
   if (bx <= 0 || by <= 0) {
     print_error("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.\n");
-    KW2_reset_globals();
+    KW2_reset_globals(s);
     return false;
   }
-  KW2binsx = bx;
-  KW2binsy = by;
+  s.KW2binsx = bx;
+  s.KW2binsy = by;
   if (dynamicbins == 1) {
-    if (dynamicbinsfinalbinnumx == -1) dynamicbinsfinalbinnumx = KW2binsx;
-    if (dynamicbinsfinalbinnumy == -1) dynamicbinsfinalbinnumy = KW2binsy;
-    KW2binsx = std::max<int64_t>(1, dynamicbinsinitialbinnumx);
-    KW2binsy = std::max<int64_t>(1, dynamicbinsinitialbinnumy);
+    if (s.dynamicbinsfinalbinnumx == -1) s.dynamicbinsfinalbinnumx = s.KW2binsx;
+    if (s.dynamicbinsfinalbinnumy == -1) s.dynamicbinsfinalbinnumy = s.KW2binsy;
+    s.KW2binsx = std::max<int64_t>(1, dynamicbinsinitialbinnumx);
+    s.KW2binsy = std::max<int64_t>(1, dynamicbinsinitialbinnumy);
   }
   return true;
 }
 
 // The move bounds and exit thresholds still unset, over a w x h area (the core, or a scope's box).
-void set_KW2_bounds_and_exits(double w, double h) {
-  if (KW2Uboundmovex == DBL_MAX || KW2Uboundmovey == DBL_MAX) {
+void set_KW2_bounds_and_exits(kw2threadstate_record& s, double w, double h) {
+  if (s.KW2Uboundmovex == DBL_MAX || s.KW2Uboundmovey == DBL_MAX) {
     if (upperboundtype == 0) {
-      KW2Uboundmovex = plsite.width * upperxmoveboundsitewmultiplier;
-      KW2Uboundmovey = plsite.height * upperymoveboundsitehmultiplier;
+      s.KW2Uboundmovex = plsite.width * upperxmoveboundsitewmultiplier;
+      s.KW2Uboundmovey = plsite.height * upperymoveboundsitehmultiplier;
     } else if (upperboundtype == 1 || upperboundtype == 2) {
-      KW2Uboundmovex = w * upperxmoveboundcoremultiplier;
-      KW2Uboundmovey = h * upperymoveboundcoremultiplier;
+      s.KW2Uboundmovex = w * upperxmoveboundcoremultiplier;
+      s.KW2Uboundmovey = h * upperymoveboundcoremultiplier;
     }
   }
-  if (KW2movementscale == DBL_MAX) KW2movementscale = uppermoveboundviolationscale;
-  if (KW2overlapmetric == DBL_MAX) KW2overlapmetric = overlapmetricexit;
-  if (KW2overlaptargetutilisationmetric == DBL_MAX) KW2overlaptargetutilisationmetric = overlapmetrictargetutilisationexit;
-  if (KW2maximumdensity == DBL_MAX) KW2maximumdensity = maximumdensityexit;
-  if (KW2totaldensity == DBL_MAX) KW2totaldensity = totaldensityexit;
+  if (s.KW2movementscale == DBL_MAX) s.KW2movementscale = uppermoveboundviolationscale;
+  if (s.KW2overlapmetric == DBL_MAX) s.KW2overlapmetric = overlapmetricexit;
+  if (s.KW2overlaptargetutilisationmetric == DBL_MAX)
+    s.KW2overlaptargetutilisationmetric = overlapmetrictargetutilisationexit;
+  if (s.KW2maximumdensity == DBL_MAX) s.KW2maximumdensity = maximumdensityexit;
+  if (s.KW2totaldensity == DBL_MAX) s.KW2totaldensity = totaldensityexit;
 }
 
 // The blur radius, smoothing factor and target moves still unset, over a w x h area (the core,
 // or a scope's box).
-void set_KW2_blur_and_targets(double w, double h) {
-  if (KW2gaussianblurradius == INT_MAX) {
+void set_KW2_blur_and_targets(kw2threadstate_record& s, double w, double h) {
+  if (s.KW2gaussianblurradius == INT_MAX) {
     const double m = initialgaussianblurradiuscoremultiplier;
-    const int64_t rx = round_half_away(w * m / (w / double(KW2binsx)));
-    const int64_t ry = round_half_away(h * m / (h / double(KW2binsy)));
-    KW2gaussianblurradius = int(std::min(rx, ry));
+    const int64_t rx = round_half_away(w * m / (w / double(s.KW2binsx)));
+    const int64_t ry = round_half_away(h * m / (h / double(s.KW2binsy)));
+    s.KW2gaussianblurradius = int(std::min(rx, ry));
   }
-  if (KW2statesmoothingfactor == INT_MAX) KW2statesmoothingfactor = initialstatesmoothingfactor;
-  if (KW2targetavgmovex == DBL_MAX || KW2targetavgmovey == DBL_MAX) {
+  if (s.KW2statesmoothingfactor == INT_MAX) s.KW2statesmoothingfactor = initialstatesmoothingfactor;
+  if (s.KW2targetavgmovex == DBL_MAX || s.KW2targetavgmovey == DBL_MAX) {
     if (targetavgmovetype == 0) {
-      KW2targetavgmovex = plsite.width * targetxmovesitewmultiplier;
-      KW2targetavgmovey = plsite.height * targetymovesitehmultiplier;
+      s.KW2targetavgmovex = plsite.width * targetxmovesitewmultiplier;
+      s.KW2targetavgmovey = plsite.height * targetymovesitehmultiplier;
     } else if (targetavgmovetype == 1) {
-      KW2targetavgmovex = w * targetxmovecoremultiplier;
-      KW2targetavgmovey = h * targetymovecoremultiplier;
+      s.KW2targetavgmovex = w * targetxmovecoremultiplier;
+      s.KW2targetavgmovey = h * targetymovecoremultiplier;
     }
   }
 }
@@ -212,14 +201,14 @@ bool cellgroup_block_sizes(int step, uint64_t n) {
       print_info("INFO: Using Existing Cluster Pre-Placement BB Physical Parameters for Cluster: %s\n",
                  g.name.c_str());
     const double w = wh[j], h = wh[groups + j];
-    KW2wh[c + j] = w;
-    KW2wh[n + c + j] = h;
+    kw2state->KW2wh[c + j] = w;
+    kw2state->KW2wh[n + c + j] = h;
     const double area = level0_cellgroup_cell_area(j, step);
     const double block = w * h;
     print_info("INFO: Cluster: %s, Width, Height: (%.3f, %.3f), Cell Area: %.3f, Cluster BB Area: %.3f, "
                "Utilisation: %.3f\n",
                g.name.c_str(), w, h, area, block, block > 0 ? area / block : 0.0);
-    KW2clusterBButil[j] = block > 0 ? area / block : 0.0;
+    kw2state->KW2clusterBButil[j] = block > 0 ? area / block : 0.0;
   }
   return true;
 }
@@ -253,25 +242,27 @@ uint64_t get_nearest_power_of_2(uint64_t value, int mode) {
 
 int init_KW2wh_vector(int step) {
   const uint64_t n = KW2_object_count();
-  KW2wh.assign(2 * n, 0.0);
-  KW2clusterBButil.assign(totalindexedgroups, 0.0);
+  kw2state->KW2wh.assign(2 * n, 0.0);
+  kw2state->KW2clusterBButil.assign(totalindexedgroups, 0.0);
   for_each_numbered_component(step, [&](hashref, uint64_t k, const ComponentRec& r) {
     const libcell_record* cell = r.libcell.none() ? nullptr : get_libcell(r.libcell.bucket, r.libcell.slot);
     double w = cell ? cell->width : 0, h = cell ? cell->height : 0;
     if (r.orientation >= 4 && r.orientation <= 7) std::swap(w, h);
-    KW2wh[k] = w;
-    KW2wh[n + k] = h;
+    kw2state->KW2wh[k] = w;
+    kw2state->KW2wh[n + k] = h;
   });
   if (!cellgroup_block_sizes(step, n)) return 0;
-  KW2whoriginal = KW2wh;
+  kw2state->KW2whoriginal = kw2state->KW2wh;
   return 1;
 }
 
-void clear_KW2wh_vector() {
-  std::vector<double>().swap(KW2wh);
-  std::vector<double>().swap(KW2whoriginal);
-  std::vector<double>().swap(KW2clusterBButil);
+void clear_KW2wh_vector(kw2threadstate_record& s) {
+  std::vector<double>().swap(s.KW2wh);
+  std::vector<double>().swap(s.KW2whoriginal);
+  std::vector<double>().swap(s.KW2clusterBButil);
 }
+
+void clear_KW2wh_vector() { clear_KW2wh_vector(*kw2state); }
 
 double get_average_object_area_min_max_outliers(std::vector<double>& widths, std::vector<double>& heights, double lo,
                                                 double hi) {
@@ -320,72 +311,80 @@ double get_average_object_area_min_max_outliers_MT(std::vector<double>& widths, 
 void init_QPmatrices_XY_diagindices() { init_QPmatrices_XY_diagindices(KW2_object_count()); }
 
 void init_QPmatrices_XY_diagindices(uint64_t n) {
-  QPmatrices_XY_diagindices.assign(2 * n, 0);
+  init_QPmatrices_XY_diagindices(*kw2state, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs, n);
+}
+
+void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, const cs_dl* y, uint64_t n) {
+  s.QPmatrices_XY_diagindices.assign(2 * n, 0);
   auto fill = [&](const cs_dl* m, uint64_t offset) {
     if (!m || m->nz < 0) return;  // not a triplet matrix
     uint64_t next = 0;
     for (long k = 0; k < m->nz && next < n; ++k)
-      if (m->i[k] == m->p[k]) QPmatrices_XY_diagindices[offset + next++] = uint64_t(k);
+      if (m->i[k] == m->p[k]) s.QPmatrices_XY_diagindices[offset + next++] = uint64_t(k);
   };
-  fill(QPmatrix_X_cs, 0);
-  fill(QPmatrix_Y_cs, n);
+  fill(x, 0);
+  fill(y, n);
 }
 
-void clear_QPmatrices_XY_diagindices() { std::vector<uint64_t>().swap(QPmatrices_XY_diagindices); }
+void clear_QPmatrices_XY_diagindices() { std::vector<uint64_t>().swap(kw2state->QPmatrices_XY_diagindices); }
 
 int KW2_setup(int weighting, int solver, int smoothing, int step) {
   (void)solver;
   const uint64_t n = KW2_object_count();
   const double corew = coreareax[step], coreh = coreareay[step];
   // 1-2. move bounds, exit thresholds
-  set_KW2_bounds_and_exits(corew, coreh);
+  set_KW2_bounds_and_exits(*kw2state, corew, coreh);
   if (n == 0) {
     print_error("ERROR: No Placement Objects to Spread!\n");
     return 0;
   }
   // 3-4. weights and sizes
-  KW2weightmatrix_X.assign(n, 0.0);
-  KW2weightmatrix_Y.assign(n, 0.0);
+  kw2state->KW2weightmatrix_X.assign(n, 0.0);
+  kw2state->KW2weightmatrix_Y.assign(n, 0.0);
   if (!init_KW2wh_vector(step)) {
     print_error("ERROR: Cannot Store Components, Clusters dimensions in KW2wh dimension vectors!\n");
-    std::vector<double>().swap(KW2weightmatrix_X);
-    std::vector<double>().swap(KW2weightmatrix_Y);
+    std::vector<double>().swap(kw2state->KW2weightmatrix_X);
+    std::vector<double>().swap(kw2state->KW2weightmatrix_Y);
     clear_KW2wh_vector();
     return 0;
   }
   // 5-7. statistics
   double sumw = 0, sumh = 0;
-  KW2cellarea = 0;
-  KW2mincellwidth = KW2mincellheight = DBL_MAX;
+  kw2state->KW2cellarea = 0;
+  kw2state->KW2mincellwidth = kw2state->KW2mincellheight = DBL_MAX;
   for (uint64_t r = 0; r < n; ++r) {
-    const double w = KW2wh[r], h = KW2wh[n + r];
-    KW2cellarea += w * h;
+    const double w = kw2state->KW2wh[r], h = kw2state->KW2wh[n + r];
+    kw2state->KW2cellarea += w * h;
     sumw += w;
     sumh += h;
-    KW2mincellwidth = std::min(KW2mincellwidth, w);
-    KW2mincellheight = std::min(KW2mincellheight, h);
+    kw2state->KW2mincellwidth = std::min(kw2state->KW2mincellwidth, w);
+    kw2state->KW2mincellheight = std::min(kw2state->KW2mincellheight, h);
   }
-  KW2avgcellarea = KW2cellarea / double(n);
-  print_plain("DEBUG: average KW2avgcellarea = %.3f\n", KW2avgcellarea);
+  kw2state->KW2avgcellarea = kw2state->KW2cellarea / double(n);
+  print_plain("DEBUG: average KW2avgcellarea = %.3f\n", kw2state->KW2avgcellarea);
   std::vector<double> sortedwidths, sortedheights;
   const double trimmed = n > 8000 ? get_average_object_area_min_max_outliers_MT(sortedwidths, sortedheights, 0.1, 0.9)
                                   : get_average_object_area_min_max_outliers(sortedwidths, sortedheights, 0.1, 0.9);
-  KW2avgcellarea = std::ceil(trimmed * 100) / 100;
-  print_plain("DEBUG: average KW2avgcellarea with (0.10, 0.90) outliers = %.3f\n", KW2avgcellarea);
-  KW2avgcellwidth = sumw / double(n);
-  KW2avgcellheight = sumh / double(n);
+  kw2state->KW2avgcellarea = std::ceil(trimmed * 100) / 100;
+  print_plain("DEBUG: average KW2avgcellarea with (0.10, 0.90) outliers = %.3f\n", kw2state->KW2avgcellarea);
+  kw2state->KW2avgcellwidth = sumw / double(n);
+  kw2state->KW2avgcellheight = sumh / double(n);
   // 8. bins
-  if (KW2binsx == -1 || KW2binsy == -1) {
-    if (!set_KW2bins(derived_bins(binnumx, corew, KW2avgcellarea, KW2mincellwidth, KW2avgcellwidth, n),
-                     derived_bins(binnumy, coreh, KW2avgcellarea, KW2mincellheight, KW2avgcellheight, n), smoothing))
+  if (kw2state->KW2binsx == -1 || kw2state->KW2binsy == -1) {
+    if (!set_KW2bins(*kw2state,
+                     derived_bins(binnumx, corew, kw2state->KW2avgcellarea, kw2state->KW2mincellwidth,
+                                  kw2state->KW2avgcellwidth, n),
+                     derived_bins(binnumy, coreh, kw2state->KW2avgcellarea, kw2state->KW2mincellheight,
+                                  kw2state->KW2avgcellheight, n),
+                     smoothing))
       return 0;
   }
   // 9-11. radius, smoothing factor, target moves
-  set_KW2_blur_and_targets(corew, coreh);
+  set_KW2_blur_and_targets(*kw2state, corew, coreh);
   // 12-13. diagonal table, positions, weight factor
   init_QPmatrices_XY_diagindices();
-  KW2xy.assign(2 * n, 0.0);
-  const double binw = corew / double(KW2binsx), binh = coreh / double(KW2binsy);
+  kw2state->KW2xy.assign(2 * n, 0.0);
+  const double binw = corew / double(kw2state->KW2binsx), binh = coreh / double(kw2state->KW2binsy);
   const double f = weighting == 0 ? 1.0 : weighting == 1 ? ((binw + binh) / 2) / double(n) : 0.0;
   // 14. fillers
   if (densitymapinflation == 2) {
@@ -400,28 +399,30 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
   // 15. start positions, inflation, weights on the diagonals
   double wmin = DBL_MAX, wmax = 0;
   for (uint64_t r = 0; r < n; ++r) {
-    const double x = r < QPx_cs.size() ? QPx_cs[r] : 0;
-    const double y = r < QPy_cs.size() ? QPy_cs[r] : 0;
+    const double x = r < qpsystems->QPx_cs.size() ? qpsystems->QPx_cs[r] : 0;
+    const double y = r < qpsystems->QPy_cs.size() ? qpsystems->QPy_cs[r] : 0;
     if (placementobjectinflationstrategy == 1) {
       const double bw = binw * kSqrt2, bh = binh * kSqrt2;
-      const double oldw = KW2wh[r], oldh = KW2wh[n + r];
-      if (KW2wh[r] < bw) KW2wh[r] = bw;
-      if (KW2wh[n + r] < bh) KW2wh[n + r] = bh;
-      KW2xy[r] = x - (oldw - KW2wh[r]) / 2;
-      KW2xy[n + r] = y - (oldh - KW2wh[n + r]) / 2;
+      const double oldw = kw2state->KW2wh[r], oldh = kw2state->KW2wh[n + r];
+      if (kw2state->KW2wh[r] < bw) kw2state->KW2wh[r] = bw;
+      if (kw2state->KW2wh[n + r] < bh) kw2state->KW2wh[n + r] = bh;
+      kw2state->KW2xy[r] = x - (oldw - kw2state->KW2wh[r]) / 2;
+      kw2state->KW2xy[n + r] = y - (oldh - kw2state->KW2wh[n + r]) / 2;
     } else {
-      KW2xy[r] = x;
-      KW2xy[n + r] = y;
+      kw2state->KW2xy[r] = x;
+      kw2state->KW2xy[n + r] = y;
     }
-    const double w = KW2wh[r] * KW2wh[n + r] * f;
-    KW2weightmatrix_X[r] = KW2weightmatrix_Y[r] = w;
+    const double w = kw2state->KW2wh[r] * kw2state->KW2wh[n + r] * f;
+    kw2state->KW2weightmatrix_X[r] = kw2state->KW2weightmatrix_Y[r] = w;
     wmin = std::min(wmin, w);
     wmax = std::max(wmax, w);
-    if (QPmatrix_X_cs && QPmatrix_X_cs->nz >= 0) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += w;
-    if (QPmatrix_Y_cs && QPmatrix_Y_cs->nz >= 0) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += w;
+    if (qpsystems->QPmatrix_X_cs && qpsystems->QPmatrix_X_cs->nz >= 0)
+      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += w;
+    if (qpsystems->QPmatrix_Y_cs && qpsystems->QPmatrix_Y_cs->nz >= 0)
+      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += w;
   }
   // 16. filler weights
-  if (densitymapinflation == 2) KW2fillerweight_X = KW2fillerweight_Y = 1.0;
+  if (densitymapinflation == 2) kw2state->KW2fillerweight_X = kw2state->KW2fillerweight_Y = 1.0;
   // 17. fanout scaling: the weight of an object on a net of s objects is scaled by 2 / s
   // (real division: an integer quotient would zero every weight on a net of three or more and
   // stop the spreading of those objects); a net of no size is left alone.
@@ -432,59 +433,61 @@ int KW2_setup(int weighting, int solver, int smoothing, int step) {
       const netBB_record* bb = side_record(cache, c);
       if (!bb || bb->size == 0 || bb->size == ~uint64_t(0)) return;
       const double scale = 2.0 / double(bb->size);
-      KW2weightmatrix_X[r] *= scale;
-      KW2weightmatrix_Y[r] *= scale;
+      kw2state->KW2weightmatrix_X[r] *= scale;
+      kw2state->KW2weightmatrix_Y[r] *= scale;
     });
   }
   // 18. summary
   print_info("INFO: Components = %lu, Cell Groups = %lu, Total = %lu\n", (unsigned long)totalindexedcomponents,
              (unsigned long)totalindexedgroups, (unsigned long)n);
   print_info("INFO: Average Component Area = %.3fum^2, Average Component Width, Height = (%.3f, %.3f)\n",
-             KW2avgcellarea, KW2avgcellwidth, KW2avgcellheight);
+             kw2state->KW2avgcellarea, kw2state->KW2avgcellwidth, kw2state->KW2avgcellheight);
   print_info("INFO: Minimum, Maximum Weights = (%.3f, %.3f)\n", wmin, wmax);
   return 1;
 }
 
-int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreading_frame& fr, int step) {
+int KW2_setup_mlclusters(kw2threadstate_record& s, qpsystems_record& q, int weighting, int solver, int smoothing,
+                         const spreading_frame& fr, int step) {
   (void)solver;
   (void)step;
   const uint64_t n = fr.objects;
   const double areaw = fr.width, areah = fr.height;
-  set_KW2_bounds_and_exits(areaw, areah);
+  set_KW2_bounds_and_exits(s, areaw, areah);
   if (n == 0) {
-    print_error("ERROR: No Placement Objects to Spread!\n");
-    return 0;
+    // An empty scope has no mean object and so no bin measure: refused before any average.
+    return set_KW2bins(s, 0, 0, smoothing) ? 1 : 0;
   }
-  KW2weightmatrix_X.assign(n, 0.0);
-  KW2weightmatrix_Y.assign(n, 0.0);
+  s.KW2weightmatrix_X.assign(n, 0.0);
+  s.KW2weightmatrix_Y.assign(n, 0.0);
   if (fr.sizes.size() != 2 * n || fr.startx.size() != n || fr.starty.size() != n) {
-    print_error("ERROR: Cannot Store Components, Multi-Level Clusters and Clusters dimensions in KW2wh dimension "
-                "vectors!\n");
-    std::vector<double>().swap(KW2weightmatrix_X);
-    std::vector<double>().swap(KW2weightmatrix_Y);
-    clear_KW2wh_vector();
+    print_error(
+        "ERROR: Cannot Store Components, Multi-Level Clusters and Clusters dimensions in s.KW2wh dimension "
+        "vectors!\n");
+    std::vector<double>().swap(s.KW2weightmatrix_X);
+    std::vector<double>().swap(s.KW2weightmatrix_Y);
+    clear_KW2wh_vector(s);
     return 0;
   }
-  KW2wh = fr.sizes;
-  KW2whoriginal = fr.sizes;
+  s.KW2wh = fr.sizes;
+  s.KW2whoriginal = fr.sizes;
   // One fill factor per row that is not a single cell: the clusters', then the cell groups'.
-  KW2clusterBButil = fr.fill;
-  KW2clusterBButil.resize(n - std::min(n, fr.components), 1.0);
+  s.KW2clusterBButil = fr.fill;
+  s.KW2clusterBButil.resize(n - std::min(n, fr.components), 1.0);
   double sumw = 0, sumh = 0;
-  KW2cellarea = 0;
-  KW2mincellwidth = KW2mincellheight = DBL_MAX;
+  s.KW2cellarea = 0;
+  s.KW2mincellwidth = s.KW2mincellheight = DBL_MAX;
   for (uint64_t r = 0; r < n; ++r) {
-    const double w = KW2wh[r], h = KW2wh[n + r];
-    KW2cellarea += w * h;
+    const double w = s.KW2wh[r], h = s.KW2wh[n + r];
+    s.KW2cellarea += w * h;
     sumw += w;
     sumh += h;
-    KW2mincellwidth = std::min(KW2mincellwidth, w);
-    KW2mincellheight = std::min(KW2mincellheight, h);
+    s.KW2mincellwidth = std::min(s.KW2mincellwidth, w);
+    s.KW2mincellheight = std::min(s.KW2mincellheight, h);
   }
-  KW2avgcellarea = KW2cellarea / double(n);
-  KW2avgcellwidth = sumw / double(n);
-  KW2avgcellheight = sumh / double(n);
-  if (KW2binsx == -1 || KW2binsy == -1) {
+  s.KW2avgcellarea = s.KW2cellarea / double(n);
+  s.KW2avgcellwidth = sumw / double(n);
+  s.KW2avgcellheight = sumh / double(n);
+  if (s.KW2binsx == -1 || s.KW2binsy == -1) {
     // A cluster's box has its own scale: the measure is divided by the local multiplier. A whole
     // level takes the global counts when they are set.
     const bool scope = currentMLGPlevel == -2;
@@ -494,7 +497,7 @@ int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreadi
       if (!scope && level != -1) return level;
       double v = 0;
       switch (staticbinstype) {
-        case 0: v = side / (KW2avgcellarea / m); break;
+        case 0: v = side / (s.KW2avgcellarea / m); break;
         case 1: v = std::sqrt(double(n)) / m; break;
         case 2: v = side / (minside / m); break;
         case 3: v = side / (avgside / m); break;
@@ -503,14 +506,14 @@ int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreadi
       if (!std::isfinite(v) || v < 0) return 0;
       return round_half_away(v);
     };
-    if (!set_KW2bins(bins(binnumx, mlglobalscopebinnumx, areaw, KW2mincellwidth, KW2avgcellwidth),
-                     bins(binnumy, mlglobalscopebinnumy, areah, KW2mincellheight, KW2avgcellheight), smoothing))
+    if (!set_KW2bins(s, bins(binnumx, mlglobalscopebinnumx, areaw, s.KW2mincellwidth, s.KW2avgcellwidth),
+                     bins(binnumy, mlglobalscopebinnumy, areah, s.KW2mincellheight, s.KW2avgcellheight), smoothing))
       return 0;
   }
-  set_KW2_blur_and_targets(areaw, areah);
-  init_QPmatrices_XY_diagindices(n);
-  KW2xy.assign(2 * n, 0.0);
-  const double binw = areaw / double(KW2binsx), binh = areah / double(KW2binsy);
+  set_KW2_blur_and_targets(s, areaw, areah);
+  init_QPmatrices_XY_diagindices(s, q.QPmatrix_X_cs, q.QPmatrix_Y_cs, n);
+  s.KW2xy.assign(2 * n, 0.0);
+  const double binw = areaw / double(s.KW2binsx), binh = areah / double(s.KW2binsy);
   const double f = weighting == 0 ? 1.0 : weighting == 1 ? ((binw + binh) / 2) / double(n) : 0.0;
   if (densitymapinflation == 2) {
     print_error(
@@ -524,49 +527,56 @@ int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreadi
       // The bins of the step's own rectangle: those of the core would swell the cells of a small
       // box past the box.
       const double bw = binw * kSqrt2, bh = binh * kSqrt2;
-      const double oldw = KW2wh[r], oldh = KW2wh[n + r];
-      if (KW2wh[r] < bw) KW2wh[r] = bw;
-      if (KW2wh[n + r] < bh) KW2wh[n + r] = bh;
-      KW2xy[r] = x - (oldw - KW2wh[r]) / 2;
-      KW2xy[n + r] = y - (oldh - KW2wh[n + r]) / 2;
+      const double oldw = s.KW2wh[r], oldh = s.KW2wh[n + r];
+      if (s.KW2wh[r] < bw) s.KW2wh[r] = bw;
+      if (s.KW2wh[n + r] < bh) s.KW2wh[n + r] = bh;
+      s.KW2xy[r] = x - (oldw - s.KW2wh[r]) / 2;
+      s.KW2xy[n + r] = y - (oldh - s.KW2wh[n + r]) / 2;
     } else {
-      KW2xy[r] = x;
-      KW2xy[n + r] = y;
+      s.KW2xy[r] = x;
+      s.KW2xy[n + r] = y;
     }
     // Relative to the mean object: clusters of a thousand cells and single cells in one step.
-    const double w = std::min(maximumweight, KW2avgcellarea > 0 ? KW2wh[r] * KW2wh[n + r] / KW2avgcellarea * f : f);
-    KW2weightmatrix_X[r] = KW2weightmatrix_Y[r] = w;
+    const double w =
+        std::min(maximumweight, s.KW2avgcellarea > 0 ? s.KW2wh[r] * s.KW2wh[n + r] / s.KW2avgcellarea * f : f);
+    s.KW2weightmatrix_X[r] = s.KW2weightmatrix_Y[r] = w;
     wmin = std::min(wmin, w);
     wmax = std::max(wmax, w);
-    if (QPmatrix_X_cs && QPmatrix_X_cs->nz >= 0) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += w;
-    if (QPmatrix_Y_cs && QPmatrix_Y_cs->nz >= 0) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += w;
+    if (q.QPmatrix_X_cs && q.QPmatrix_X_cs->nz >= 0) q.QPmatrix_X_cs->x[s.QPmatrices_XY_diagindices[r]] += w;
+    if (q.QPmatrix_Y_cs && q.QPmatrix_Y_cs->nz >= 0) q.QPmatrix_Y_cs->x[s.QPmatrices_XY_diagindices[n + r]] += w;
   }
   const uint64_t groups = fr.scope ? fr.scope->totalindexedgroupsatmlscope : 0;
   print_info("INFO: Scope Components = %lu, Scope Multi-Level Clusters = %lu, Scope Cell Groups = %lu, Total = %lu\n",
              (unsigned long)fr.components, (unsigned long)(n - fr.components - groups), (unsigned long)groups,
              (unsigned long)n);
   print_info("INFO: Average Component Area = %.3fum^2, Average Component Width, Height = (%.3f, %.3f)\n",
-             KW2avgcellarea, KW2avgcellwidth, KW2avgcellheight);
+             s.KW2avgcellarea, s.KW2avgcellwidth, s.KW2avgcellheight);
   print_info("INFO: Minimum, Maximum Weights = (%.3f, %.3f)\n", wmin, wmax);
   return 1;
 }
 
-void KW2_reset_globals() {
-  KW2binsx = KW2binsy = -1;
-  KW2gaussianblurradius = KW2statesmoothingfactor = INT_MAX;
-  KW2targetavgmovex = KW2targetavgmovey = KW2Uboundmovex = KW2Uboundmovey = DBL_MAX;
-  KW2movementscale = KW2overlapmetric = KW2overlaptargetutilisationmetric = KW2maximumdensity = KW2totaldensity =
-      DBL_MAX;
+int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreading_frame& f, int step) {
+  return KW2_setup_mlclusters(*kw2state, *qpsystems, weighting, solver, smoothing, f, step);
 }
+
+void KW2_reset_globals(kw2threadstate_record& s) {
+  s.KW2binsx = s.KW2binsy = -1;
+  s.KW2gaussianblurradius = s.KW2statesmoothingfactor = INT_MAX;
+  s.KW2targetavgmovex = s.KW2targetavgmovey = s.KW2Uboundmovex = s.KW2Uboundmovey = DBL_MAX;
+  s.KW2movementscale = s.KW2overlapmetric = s.KW2overlaptargetutilisationmetric = s.KW2maximumdensity =
+      s.KW2totaldensity = DBL_MAX;
+}
+
+void KW2_reset_globals() { KW2_reset_globals(*kw2state); }
 
 void clear_KW2matrices() {
   clear_KW2_factorisations();
-  std::vector<double>().swap(KW2weightmatrix_X);
-  std::vector<double>().swap(KW2weightmatrix_Y);
+  std::vector<double>().swap(kw2state->KW2weightmatrix_X);
+  std::vector<double>().swap(kw2state->KW2weightmatrix_Y);
   clear_QPmatrices_XY_diagindices();
 }
 
-void clear_KW2solution() { std::vector<double>().swap(KW2xy); }
+void clear_KW2solution() { std::vector<double>().swap(kw2state->KW2xy); }
 
 double compute_overlap(double x1min, double x1max, double y1min, double y1max, double x2min, double x2max,
                        double y2min, double y2max) {
@@ -578,15 +588,15 @@ double compute_overlap(double x1min, double x1max, double y1min, double y1max, d
 void set_components_location_from_KW2xy_vectors_using_componentindexhash(int solver) {
   const int step = currentflowstep;
   const uint64_t n = KW2_object_count();
-  if (KW2xy.size() < 2 * n) return;
+  if (kw2state->KW2xy.size() < 2 * n) return;
   for_each_numbered_component(step, [&](hashref component, uint64_t r, ComponentRec& c) {
     if (solver < 1 || solver > 4) return;  // type 0 only counts
     if (placementlocationreference == 0) {
-      c.x = KW2xy[r];
-      c.y = KW2xy[n + r];
+      c.x = kw2state->KW2xy[r];
+      c.y = kw2state->KW2xy[n + r];
     } else {
-      c.x = KW2xy[r] - KW2wh[r] / 2;
-      c.y = KW2xy[n + r] - KW2wh[n + r] / 2;
+      c.x = kw2state->KW2xy[r] - kw2state->KW2wh[r] / 2;
+      c.y = kw2state->KW2xy[n + r] - kw2state->KW2wh[n + r] / 2;
     }
     if (cccomponent_record* rec = side_record(cccomponenthash[step].get(), component)) rec->state = CC_PLACED;
   });
@@ -604,13 +614,13 @@ void reset_fixed_components_location_using_componentindexhash() {
 void reset_fixed_components_KW2xy_using_componentindexhash() {
   const int step = currentflowstep;
   const uint64_t n = KW2_object_count();
-  if (KW2xy.size() < 2 * n) return;
+  if (kw2state->KW2xy.size() < 2 * n) return;
   for (const plfixedcomponents_record& f : plfixedcomponents[step]) {
     if (f.unconnected == 1) continue;
     const int64_t r = get_componentindex(f.component);
     if (r < 0 || uint64_t(r) >= totalindexedcomponents) continue;
-    KW2xy[uint64_t(r)] = f.x;
-    KW2xy[n + uint64_t(r)] = f.y;
+    kw2state->KW2xy[uint64_t(r)] = f.x;
+    kw2state->KW2xy[n + uint64_t(r)] = f.y;
   }
 }
 
@@ -620,7 +630,7 @@ void move_KW2xy_KW2wh_components_clusters_in_corearea(int step) {
 
 void move_KW2xy_KW2wh_in_frame(const spreading_frame& f) {
   const uint64_t n = f.objects;
-  if (KW2xy.size() < 2 * n || KW2wh.size() < 2 * n) return;
+  if (kw2state->KW2xy.size() < 2 * n || kw2state->KW2wh.size() < 2 * n) return;
   const double left = f.x, right = left + f.width;
   const double bottom = f.y, top = bottom + f.height;
   const bool centre = placementlocationreference == 1;
@@ -631,8 +641,8 @@ void move_KW2xy_KW2wh_in_frame(const spreading_frame& f) {
     if (p0 + size > hi) p = centre ? hi - size / 2 : hi - size;
   };
   for (uint64_t r = 0; r < n; ++r) {
-    clamp(KW2xy[r], KW2wh[r], left, right);
-    clamp(KW2xy[n + r], KW2wh[n + r], bottom, top);
+    clamp(kw2state->KW2xy[r], kw2state->KW2wh[r], left, right);
+    clamp(kw2state->KW2xy[n + r], kw2state->KW2wh[n + r], bottom, top);
   }
 }
 

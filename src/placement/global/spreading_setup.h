@@ -10,6 +10,8 @@
 
 #include "netlist/tables/keyed_table.h"
 #include "placement/global/spreading_frame.h"
+#include "placement/global/spreading_state.h"
+#include "placement/quadratic/qp_systems.h"
 
 // ---- The systems a run spreads ----------------------------------------------------------------
 // Row r of the two placement systems is object r: the numbered components first (their rows in
@@ -18,28 +20,6 @@
 // triplet systems QPmatrix_X_cs and QPmatrix_Y_cs (absent ones receive nothing).
 // Objects of the run: totalindexedcomponents + totalindexedgroups.
 uint64_t KW2_object_count();
-
-// ---- Run vectors -----------------------------------------------------------------------------
-extern std::vector<double> KW2xy;                // x of object r at r, y at n + r
-extern std::vector<double> KW2wh;                // widths then heights (possibly inflated)
-extern std::vector<double> KW2whoriginal;        // the sizes before any inflation
-extern std::vector<double> KW2clusterBButil;     // per group: its cell area over its block area
-extern std::vector<double> KW2weightmatrix_X, KW2weightmatrix_Y;
-extern std::vector<uint64_t> QPmatrices_XY_diagindices;  // stored position of each row's diagonal, x then y
-
-// ---- Run values (unset: -1 counts, INT32_MAX ints, DBL_MAX doubles) ------------------------
-// KW2binsx and KW2binsy live with the density maps of the net metrics (netmetrics/density_map.h).
-extern int KW2gaussianblurradius;
-extern int KW2statesmoothingfactor;
-extern double KW2Uboundmovex, KW2Uboundmovey;
-extern double KW2targetavgmovex, KW2targetavgmovey;
-extern double KW2movementscale;
-extern double KW2overlapmetric, KW2overlaptargetutilisationmetric, KW2maximumdensity, KW2totaldensity;
-extern int64_t dynamicbinsfinalbinnumx, dynamicbinsfinalbinnumy;
-
-// Size statistics of the last set-up.
-extern double KW2cellarea, KW2avgcellarea, KW2avgcellwidth, KW2avgcellheight, KW2mincellwidth, KW2mincellheight;
-extern double KW2fillerweight_X, KW2fillerweight_Y;
 
 // ---- Parameters of the set-up ----------------------------------------------------------------
 extern int upperboundtype;  // 0 site based, 1 or 2 core based, other: no bounds
@@ -69,12 +49,17 @@ int KW2_setup(int weighting, int solver, int smoothing, int step);
 // localMLGPscopebinsmultiplier; a whole level takes mlglobalscopebinnumx/y when set), weights
 // relative to the mean object and capped at maximumweight. Fillers are refused.
 int KW2_setup_mlclusters(int weighting, int solver, int smoothing, const spreading_frame& f, int step);
+// The same on a run state of its own over the given systems (their diagonals take the weights).
+// An empty frame has no bin measure: the bins refusal, 0.
+int KW2_setup_mlclusters(kw2threadstate_record& s, qpsystems_record& q, int weighting, int solver, int smoothing,
+                         const spreading_frame& f, int step);
 
 // Sizes of the run's objects from their library cells (W, E, FW, FE swap width and height);
 // KW2whoriginal gets a copy. 0 when the run holds cell groups, whose blocks this build cannot
 // organise yet.
 int init_KW2wh_vector(int step);
 void clear_KW2wh_vector();
+void clear_KW2wh_vector(kw2threadstate_record& s);
 
 // Trimmed mean object area: widths and heights sorted separately (returned ascending), the
 // ranges [lo n, hi n) averaged, the product returned. With an empty trimmed range the mean runs
@@ -92,6 +77,7 @@ uint64_t get_nearest_power_of_2(uint64_t value, int mode);
 // The stored position of each row's diagonal in the x, then the y triplet system.
 void init_QPmatrices_XY_diagindices();
 void init_QPmatrices_XY_diagindices(uint64_t n);  // a run of n rows
+void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, const cs_dl* y, uint64_t n);
 void clear_QPmatrices_XY_diagindices();
 
 // ---- Reset and clears --------------------------------------------------------------------------

@@ -37,13 +37,15 @@ using variant = lean_loop_kind;
 
 bool threaded(variant v) { return v == variant::packets || v == variant::openmp || v == variant::timed_packets; }
 bool timed(variant v) { return v == variant::timed || v == variant::timed_packets || v == variant::mlscope_timed; }
-bool mlstep(variant v) { return v == variant::mlscope || v == variant::mlscope_timed; }
+bool mlstep(variant v) { return v == variant::mlscope || v == variant::mlscope_timed || v == variant::mlscope_worker; }
 
 struct run_files {
   progress_file hpwl, overlap, cellmoves, qcmultipliers, gradients, tns, wns;
 };
 
 void open_files(run_files& f, variant v, int step) {
+  // The workers of a level run side by side: one file of each name could not hold them all.
+  if (v == variant::mlscope_worker) return;
   f.hpwl.open("HPWL.temp", "# Format: <iteration> <HPWLvalue> <HPWLvaluepercentagechange>\n\n",
               "WARNING: Unable to create file %s, to output HPWL progression.\n", false, step);
   f.overlap.open("overlap.temp",
@@ -99,10 +101,10 @@ bool mlstep_exit_tests(variant v, int b, const measurement& m, uint64_t i, uint6
                        overlap_progress& progress) {
   const kw2_density_metrics& d = m.density;
   const double O = d.overlap, P = m.previousdensity.overlap;
-  const bool A = (b == 0 || b == 1) && O <= KW2overlapmetric;
-  const bool B = (b == 0 || b == 2) && d.targetoverlap <= KW2overlaptargetutilisationmetric;
-  const bool C = (b == 0 || b == 3) && d.maximumdensity <= KW2maximumdensity;
-  const bool D = (b == 0 || b == 4) && d.totaldensity <= KW2totaldensity;
+  const bool A = (b == 0 || b == 1) && O <= kw2state->KW2overlapmetric;
+  const bool B = (b == 0 || b == 2) && d.targetoverlap <= kw2state->KW2overlaptargetutilisationmetric;
+  const bool C = (b == 0 || b == 3) && d.maximumdensity <= kw2state->KW2maximumdensity;
+  const bool D = (b == 0 || b == 4) && d.totaldensity <= kw2state->KW2totaldensity;
   if (std::fabs(O - P) < P * mltdeltaoverlapprogressperc)
     ++progress.stalls;
   else
@@ -121,10 +123,11 @@ bool mlstep_exit_tests(variant v, int b, const measurement& m, uint64_t i, uint6
   if (S) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
   if (!(A || B || C || D || E)) return false;
   print_optinfo("OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. Exiting.\n",
-                KW2overlapmetric, O);
-  print_optinfo("OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
-                "density metric = %.3f. Exiting.\n",
-                KW2overlaptargetutilisationmetric, d.targetoverlap);
+                kw2state->KW2overlapmetric, O);
+  print_optinfo(
+      "OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
+      "density metric = %.3f. Exiting.\n",
+      kw2state->KW2overlaptargetutilisationmetric, d.targetoverlap);
   return true;
 }
 
@@ -145,10 +148,10 @@ bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient
   } else {
     saturationends = b == 0;
   }
-  const bool A = onA && d.overlap <= KW2overlapmetric;
-  const bool B = onB && d.targetoverlap <= KW2overlaptargetutilisationmetric;
-  const bool C = onC && d.maximumdensity <= KW2maximumdensity;
-  const bool D = onD && d.totaldensity <= KW2totaldensity;
+  const bool A = onA && d.overlap <= kw2state->KW2overlapmetric;
+  const bool B = onB && d.targetoverlap <= kw2state->KW2overlaptargetutilisationmetric;
+  const bool C = onC && d.maximumdensity <= kw2state->KW2maximumdensity;
+  const bool D = onD && d.totaldensity <= kw2state->KW2totaldensity;
   const bool E = maximumbiniteration >= 0 && i > uint64_t(maximumbiniteration) &&
                  d.overlap - m.previousdensity.overlap > 0 && (gradient == 4 || gradient == 5);
   if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
@@ -158,10 +161,11 @@ bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient
   if (E) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
   if (!(A || B || C || D || (E && saturationends))) return false;
   print_optinfo("OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. Exiting.\n",
-                KW2overlapmetric, d.overlap);
-  print_optinfo("OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
-                "density metric = %.3f. Exiting.\n",
-                KW2overlaptargetutilisationmetric, d.targetoverlap);
+                kw2state->KW2overlapmetric, d.overlap);
+  print_optinfo(
+      "OPT-INFO: Optimisation Complete (overlap target density metric bound = %.3f), overlap target "
+      "density metric = %.3f. Exiting.\n",
+      kw2state->KW2overlaptargetutilisationmetric, d.targetoverlap);
   return true;
 }
 
@@ -188,7 +192,8 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant
         break;
       case variant::sized: QP_sized_matrix_resetup_B2B(solver, 0, 0, 0, 0, step); break;
       case variant::mlscope:
-      case variant::mlscope_timed: return;  // only its own rebuild knows the step's rows
+      case variant::mlscope_timed:
+      case variant::mlscope_worker: return;  // only its own rebuild knows the step's rows
     }
   } else if (gpnetmodel == NETMODEL_HYBRID) {
     print_info("INFO: Re-Computing HYBRID Connectivity.\n");
@@ -205,17 +210,19 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant
   clear_QPmatrices_XY_diagindices();
   const uint64_t n = f.objects;
   init_QPmatrices_XY_diagindices(n);
-  for (uint64_t r = 0; r < n && QPmatrices_XY_diagindices.size() >= 2 * n; ++r) {
-    if (QPmatrix_X_cs) QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += KW2weightmatrix_X[r];
-    if (QPmatrix_Y_cs) QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += KW2weightmatrix_Y[r];
+  for (uint64_t r = 0; r < n && kw2state->QPmatrices_XY_diagindices.size() >= 2 * n; ++r) {
+    if (qpsystems->QPmatrix_X_cs)
+      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += kw2state->KW2weightmatrix_X[r];
+    if (qpsystems->QPmatrix_Y_cs)
+      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += kw2state->KW2weightmatrix_Y[r];
   }
 }
 
 void spreading_forces(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
   const uint64_t n = gx.size();
   for (uint64_t r = 0; r < n; ++r) {
-    Bvector_X_cs[r] = -KW2weightmatrix_X[r] * gx[r] * mx;
-    Bvector_Y_cs[r] = -KW2weightmatrix_Y[r] * gy[r] * my;
+    qpsystems->Bvector_X_cs[r] = -kw2state->KW2weightmatrix_X[r] * gx[r] * mx;
+    qpsystems->Bvector_Y_cs[r] = -kw2state->KW2weightmatrix_Y[r] * gy[r] * my;
   }
 }
 
@@ -225,35 +232,35 @@ void bound_move_forces(variant v, int step) {
   const double Fx = coreareax[step] * upperxmoveboundcoremultiplier;
   const double Fy = coreareay[step] * upperymoveboundcoremultiplier;
   if (threaded(v))
-    print_plain("DEBUG: maxforcebound = (%.3f, %.3f), KW2maxmoveforce = (%.3f, %.3f)\n", Fx, Fy, KW2maxmoveforcex,
-                KW2maxmoveforcey);
-  const double sx = KW2maxmoveforcex > Fx ? Fx / KW2maxmoveforcex : 1.0;
-  const double sy = KW2maxmoveforcey > Fy ? Fy / KW2maxmoveforcey : 1.0;
-  if (KW2maxmoveforcex > Fx)
+    print_plain("DEBUG: maxforcebound = (%.3f, %.3f), KW2maxmoveforce = (%.3f, %.3f)\n", Fx, Fy,
+                kw2state->KW2maxmoveforcex, kw2state->KW2maxmoveforcey);
+  const double sx = kw2state->KW2maxmoveforcex > Fx ? Fx / kw2state->KW2maxmoveforcex : 1.0;
+  const double sy = kw2state->KW2maxmoveforcey > Fy ? Fy / kw2state->KW2maxmoveforcey : 1.0;
+  if (kw2state->KW2maxmoveforcex > Fx)
     print_optinfo("OPT-INFO: Move Force in x exceeds Force Bound. Adjusting Move Force (%.3f)\n", sx);
-  if (KW2maxmoveforcey > Fy)
+  if (kw2state->KW2maxmoveforcey > Fy)
     print_optinfo("OPT-INFO: Move Force in y exceeds Force Bound. Adjusting Move Force (%.3f)\n", sy);
   if (sx == 1.0 && sy == 1.0) return;
-  for (double& b : Bvector_X_cs)
+  for (double& b : qpsystems->Bvector_X_cs)
     if (std::fabs(b) > Fx) b *= sx;
-  for (double& b : Bvector_Y_cs)
+  for (double& b : qpsystems->Bvector_Y_cs)
     if (std::fabs(b) > Fy) b *= sy;
 }
 
 // The movement multipliers of the axes whose reference movement reached its bound, and the
 // right-hand sides scaled by them.
 void movement_correction(double refx, double refy, double& mx, double& my) {
-  if (refx >= KW2Uboundmovex) {
-    const double f = std::min(KW2movementscale, KW2Uboundmovex / refx * KW2movementscale);
+  if (refx >= kw2state->KW2Uboundmovex) {
+    const double f = std::min(kw2state->KW2movementscale, kw2state->KW2Uboundmovex / refx * kw2state->KW2movementscale);
     print_optinfo("OPT-INFO: Spreading Movement in x exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
     mx = f;
-    for (double& v : Bvector_X_cs) v *= f;
+    for (double& v : qpsystems->Bvector_X_cs) v *= f;
   }
-  if (refy >= KW2Uboundmovey) {
-    const double f = std::min(KW2movementscale, KW2Uboundmovey / refy * KW2movementscale);
+  if (refy >= kw2state->KW2Uboundmovey) {
+    const double f = std::min(kw2state->KW2movementscale, kw2state->KW2Uboundmovey / refy * kw2state->KW2movementscale);
     print_optinfo("OPT-INFO: Spreading Movement in y exceeds Bound. Re-adjusting Movement Multiplier (%.3f)\n", f);
     my = f;
-    for (double& v : Bvector_Y_cs) v *= f;
+    for (double& v : qpsystems->Bvector_Y_cs) v *= f;
   }
 }
 
@@ -261,8 +268,8 @@ void write_back(const spreading_hooks& h, const spreading_frame& f, int solver, 
                 const std::vector<double>& dy, int step) {
   const uint64_t n = f.objects;
   for (uint64_t r = 0; r < n; ++r) {
-    KW2xy[r] += dx[r];
-    KW2xy[n + r] += dy[r];
+    kw2state->KW2xy[r] += dx[r];
+    kw2state->KW2xy[n + r] += dy[r];
   }
   move_KW2xy_KW2wh_in_frame(f);
   h.write_back(solver, f, step);
@@ -304,8 +311,8 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
         if (h.timing_weights) h.timing_weights(f, step, schedule.slacks);
       }
     }
-    print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)KW2binsx,
-               (unsigned long)KW2binsy);
+    print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)kw2state->KW2binsx,
+               (unsigned long)kw2state->KW2binsy);
     compute_density_demand_supply(maps, gradient, m.density, f, step);
     m.hpwl = h.hpwl(step);
     measured = true;
@@ -326,10 +333,11 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
       break;
     if (blurdensitymap == 1 && gradient != 2) {
       adjust_KW2gaussianblurradius(i, f);
-      if (mt) print_plain("DEBUG: KW2gaussianblurradius = %d\n", KW2gaussianblurradius);
-      if (KW2gaussianblurradius > 0)
+      if (mt) print_plain("DEBUG: KW2gaussianblurradius = %d\n", kw2state->KW2gaussianblurradius);
+      if (kw2state->KW2gaussianblurradius > 0)
         three_box_blur(maps.map, KW2_map_stride(gradient),
-                       gradient == 3 ? uint64_t(KW2binsy) : uint64_t(KW2binsy) + 1, KW2gaussianblurradius);
+                       gradient == 3 ? uint64_t(kw2state->KW2binsy) : uint64_t(kw2state->KW2binsy) + 1,
+                       kw2state->KW2gaussianblurradius);
     }
     smooth_density_demand_supply(maps, gradient, f, step);
     const gradient_statistics g = compute_density_demand_supply_gradients(maps, gradient, gx, gy, f);
@@ -357,23 +365,26 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
       write_rows(files, i, m, &moves);
       ++i;
       if (mt) {
-        print_plain("DEBUG: Average Movement in x = %.3f [%.3f:%.3f], x Target Movement = %.3f, x Upper Movement "
-                    "Bound = %.3f\n",
-                    moves.averagex, moves.minimumx, moves.maximumx, KW2targetavgmovex, KW2Uboundmovex);
-        print_plain("DEBUG: Average Movement in y = %.3f [%.3f:%.3f], y Target Movement = %.3f, y Upper Movement "
-                    "Bound = %.3f\n",
-                    moves.averagey, moves.minimumy, moves.maximumy, KW2targetavgmovey, KW2Uboundmovey);
+        print_plain(
+            "DEBUG: Average Movement in x = %.3f [%.3f:%.3f], x Target Movement = %.3f, x Upper Movement "
+            "Bound = %.3f\n",
+            moves.averagex, moves.minimumx, moves.maximumx, kw2state->KW2targetavgmovex, kw2state->KW2Uboundmovex);
+        print_plain(
+            "DEBUG: Average Movement in y = %.3f [%.3f:%.3f], y Target Movement = %.3f, y Upper Movement "
+            "Bound = %.3f\n",
+            moves.averagey, moves.minimumy, moves.maximumy, kw2state->KW2targetavgmovey, kw2state->KW2Uboundmovey);
       }
       if (upperboundtype == 2 || upperboundtype == -1) break;
       const double refx = mc == 1 ? moves.averagex : moves.maximumx;
       const double refy = mc == 1 ? moves.averagey : moves.maximumy;
-      if (refx < KW2Uboundmovex && refy < KW2Uboundmovey) break;
+      if (refx < kw2state->KW2Uboundmovex && refy < kw2state->KW2Uboundmovey) break;
       if (mt) {
         movement_correction(refx, refy, mx, my);
       } else {
-        print_optinfo("OPT-INFO: Spreading Movement in x (%.3f) or y (%.3f) exceeds x Bounds (%.3f) or  Bounds "
-                      "(%.3f). Re-adjusting Weights.\n",
-                      refx, refy, KW2Uboundmovex, KW2Uboundmovey);
+        print_optinfo(
+            "OPT-INFO: Spreading Movement in x (%.3f) or y (%.3f) exceeds x Bounds (%.3f) or  Bounds "
+            "(%.3f). Re-adjusting Weights.\n",
+            refx, refy, kw2state->KW2Uboundmovex, kw2state->KW2Uboundmovey);
         // Without quality control the weights would stay and the same system be solved again
         // until the limit: the movement multipliers correct the forces instead.
         if (qc >= 1 && qc <= 3) {
@@ -402,7 +413,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
     if (gradient == 4 || gradient == 5) {
       adjust_KW2gaussianblurradius(c, f);
       if (!ramping) {
-        KW2gaussianblurradius = 2;
+        kw2state->KW2gaussianblurradius = 2;
         if (mt)
           print_plain("DEBUG: Iteration %lu, adjustedgaussianblurradiusx = %d, adjustedgaussianblurradiusy = %d, "
                       "KW2newgaussianblurradius = %d\n",
@@ -412,8 +423,8 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
     }
     if (upperboundtype == 1) {
       if (persistentupperbound == 1) {
-        mx = std::min(1.0, mx * persistentupperboundadjustmentscale * KW2Uboundmovex / moves.maximumx);
-        my = std::min(1.0, my * persistentupperboundadjustmentscale * KW2Uboundmovey / moves.maximumy);
+        mx = std::min(1.0, mx * persistentupperboundadjustmentscale * kw2state->KW2Uboundmovex / moves.maximumx);
+        my = std::min(1.0, my * persistentupperboundadjustmentscale * kw2state->KW2Uboundmovey / moves.maximumy);
         if (!std::isfinite(mx)) mx = 1.0;
         if (!std::isfinite(my)) my = 1.0;
         if (mt) print_plain("DEBUG: Iteration %lu, UBmultipliers: (%.3f, %.3f)\n", (unsigned long)i, mx, my);

@@ -192,7 +192,7 @@ void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, int
 uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists, const cluster_view& v,
                           int verbose) {
   const int fs = v.fs;
-  if (enableccBBs == 1) {
+  if (netbox_cache_on()) {
     if (!componentccBBshash[fs]) init_componentccBBshash(fs);
     const netBB_record* e = cache_entry(c, fs);
     if (e && e->size != ~uint64_t(0) && verbose == 0) {
@@ -210,8 +210,7 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
                  port_name(rule.ports.front(), fs));
     port_cc_net(rule.ports.front(), bb, lists, v, verbose);
     bb.ionet = 1;
-    if (enableccBBs == 1)
-      store(c, bb, std::vector<int>(lists.flags.begin() + long(firstflag), lists.flags.end()), fs);
+    if (netbox_cache_on()) store(c, bb, std::vector<int>(lists.flags.begin() + long(firstflag), lists.flags.end()), fs);
     return bb.size;
   }
   const representative own = rep_of(c, v);
@@ -245,8 +244,7 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
     }
   }
   bb.size = n > 1 ? n : 0;
-  if (enableccBBs == 1)
-    store(c, bb, std::vector<int>(lists.flags.begin() + long(firstflag), lists.flags.end()), fs);
+  if (netbox_cache_on()) store(c, bb, std::vector<int>(lists.flags.begin() + long(firstflag), lists.flags.end()), fs);
   return bb.size;
 }
 

@@ -10,12 +10,12 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "shell/messages.h"
 
 int64_t densitybinsx = -1, densitybinsy = -1;
 int64_t binnumx = -1, binnumy = -1;
-int64_t KW2binsx = -1, KW2binsy = -1;
 double targetbinutilisation = 0.75;
 int densitymapnotation = 0;
 int congestionnetdirection = 0;
@@ -63,8 +63,8 @@ bool compute_placement_density(density_result& out, int mode, int startatmean, i
     nx = densitybinsx, ny = densitybinsy;
   else if (binnumx != -1 && binnumy != -1)
     nx = binnumx, ny = binnumy;
-  else if (KW2binsx != -1 && KW2binsy != -1)
-    nx = KW2binsx, ny = KW2binsy;
+  else if (kw2state->KW2binsx != -1 && kw2state->KW2binsy != -1)
+    nx = kw2state->KW2binsx, ny = kw2state->KW2binsy;
   else if (n > 0 && A > 0) {
     const double s = 10 * A / double(n);
     nx = std::max<int64_t>(1, int64_t(std::llround(corew / s)));

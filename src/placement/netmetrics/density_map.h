@@ -11,7 +11,6 @@
 // Bin counts, the first pair set wins (-1 = unset); the congestion map needs the first pair.
 extern int64_t densitybinsx, densitybinsy;
 extern int64_t binnumx, binnumy;
-extern int64_t KW2binsx, KW2binsy;
 extern double targetbinutilisation;  // 0.75
 extern int densitymapnotation;       // 1: the map holds covered areas
 extern int congestionnetdirection;   // 0: horizontal leg first

@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 
 int enableccBBs = 1;
+thread_local bool netboxcachebypass = false;
 
 namespace {
 

@@ -14,6 +14,10 @@
 
 // 1 (default): component CC boxes are kept in and read from componentccBBshash.
 extern int enableccBBs;
+// Set by a worker of a parallel multi-level level: its boxes are measured every time and never
+// cached, the cache being the run's (its entries would race between the level's workers).
+extern thread_local bool netboxcachebypass;
+inline bool netbox_cache_on() { return enableccBBs == 1 && !netboxcachebypass; }
 
 // The point a net measure takes for a top-level port: its placed pin, or the origin with its
 // warning when the pins are not placed.

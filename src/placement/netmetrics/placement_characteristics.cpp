@@ -15,6 +15,7 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/global/spreading_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "shell/evaluation.h"
@@ -134,7 +135,8 @@ void dump_placement_characteristics(FILE* out, int step) {
   std::fprintf(out, "# Core Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", w, h, ratio(w, h));
   std::fprintf(out, "# Site Width, Height: %.3f, %.3f\n", plsite.width, plsite.height);
   // Bins not yet chosen (-1) count as none.
-  const uint64_t bx = uint64_t(std::max<int64_t>(KW2binsx, 0)), by = uint64_t(std::max<int64_t>(KW2binsy, 0));
+  const uint64_t bx = uint64_t(std::max<int64_t>(kw2state->KW2binsx, 0)),
+                 by = uint64_t(std::max<int64_t>(kw2state->KW2binsy, 0));
   std::fprintf(out, "# Placement Bins Number: %lu (%lu x %lu)\n", (unsigned long)(bx * by), (unsigned long)bx,
                (unsigned long)by);
   const double binw = ratio(w, double(bx)), binh = ratio(h, double(by)), bin = binw * binh;

@@ -37,8 +37,8 @@ int QP_setup_globals_only_cellgroups(int type, int step) {
   }
   (void)type;
   number_cellgroup_rows(step, true);
-  QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
-  QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
+  qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_X_moduleportsedgesnum = 0;
+  qpsystems->QPmatrix_Y_componentsedgesnum = qpsystems->QPmatrix_Y_moduleportsedgesnum = 0;
   return 1;
 }
 
@@ -339,11 +339,11 @@ void set_QPx_QPy_vectors_from_components_clusters_location(int type) {
     cellgroup_cluster_point(k, sclusterWH, step, x, y);
     const uint64_t r = totalindexedcomponents + k;
     if (type == 0) {
-      gsl_vector_set(QPx_gsl, r, x);
-      gsl_vector_set(QPy_gsl, r, y);
+      gsl_vector_set(qpsystems->QPx_gsl, r, x);
+      gsl_vector_set(qpsystems->QPy_gsl, r, y);
     } else {
-      QPx_cs[r] = x;
-      QPy_cs[r] = y;
+      qpsystems->QPx_cs[r] = x;
+      qpsystems->QPy_cs[r] = y;
     }
   }
 }

@@ -7,11 +7,12 @@
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/blockages.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
@@ -104,13 +105,28 @@ void mark_placed(hashref c, int step) {
 }  // namespace
 
 int QP_setup_globals_only_mlclusters(int step, mlscopetables_record& t) {
-  init_componentindexhash(step);
+  // A worker's record numbers into rows of its own; the run-wide table is the serial record's.
+  if (t.componentindexhash == &componentindexhash) init_componentindexhash(step);
   return setup_step(step, t, false);
 }
 
 int QP_setup_globals_only_mlclusters_cellgroups(int step, mlscopetables_record& t) {
-  init_componentindexhash(step);
+  if (t.componentindexhash == &componentindexhash) init_componentindexhash(step);
   return setup_step(step, t, true);
+}
+
+int64_t mlstep_component_row(const mlscopetables_record& t, hashref c) {
+  int64_t row = -1;
+  return has_row(t, c, row) ? row : -1;
+}
+
+void reset_fixed_components_in_mlstep(const mlscopetables_record& t, int step) {
+  for (const plfixedcomponents_record& f : plfixedcomponents[step]) {
+    if (mlstep_component_row(t, f.component) < 0) continue;
+    ComponentRec& c = design[step].components[f.component];
+    c.x = f.x;
+    c.y = f.y;
+  }
 }
 
 int get_component_scope_and_index_location_as_mlclusters_member(hashref c, int64_t level, int64_t& row, double& x,
@@ -284,7 +300,7 @@ void for_each_mlstep_source(int step, int64_t level, F&& source) {
 // afresh here, and so the cache holds the boxes of the present positions after every rebuild.
 void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step) {
   auto& cache = componentccBBshash[step];
-  if (enableccBBs == 1 && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
+  if (netbox_cache_on() && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
     (*cache)[c].size = ~uint64_t(0);
   lists.clear();
   if (groups)

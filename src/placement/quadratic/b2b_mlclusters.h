@@ -21,6 +21,11 @@ void prepare_mlplace_cc_tables(int step, int preserve = 0);
 // (-1 below level 0: components stand at their own points).
 int64_t mlstep_effective_level(int step);
 
+// The row of component `c` in the step numbered in `t` (-1: not one of its rows).
+int64_t mlstep_component_row(const mlscopetables_record& t, hashref c);
+// The fixed components numbered in the step back at their fixed places (the others untouched).
+void reset_fixed_components_in_mlstep(const mlscopetables_record& t, int step);
+
 // Numbers the current step (currentMLGPlevel when set, else currentMLGPscope) into `t`, with
 // fresh tables; the form with cell groups needs the cluster numbering first. 1, or 0 after the
 // ERROR line of a missing input.

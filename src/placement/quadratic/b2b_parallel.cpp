@@ -42,7 +42,7 @@ struct TripletSink {
   cs_dl* y;
   std::vector<double>* bx;
   std::vector<double>* by;
-  bool in_system(int64_t r) const { return r >= 0 && uint64_t(r) < QPsystemorder; }
+  bool in_system(int64_t r) const { return r >= 0 && uint64_t(r) < qpsystems->QPsystemorder; }
   void edge(int d, int64_t i, int64_t j, double w) const {
     if (!on || !in_system(i) || !in_system(j)) return;
     cs_dl* t = d == 0 ? x : y;
@@ -122,7 +122,7 @@ void concat_words(cs_dl* global, void* arguments) {
 // so that the workers only fill its entries. The previous systems stay until the join replaces
 // them (a refused rebuild keeps them).
 void prepare(int step) {
-  QPsystemorder = totalindexedgroups + totalindexedcomponents;
+  qpsystems->QPsystemorder = totalindexedgroups + totalindexedcomponents;
   if (enableccBBs == 1 && !componentccBBshash[step]) init_componentccBBshash(step);
 }
 
@@ -145,20 +145,20 @@ void allocate_joined(int type, const std::vector<cs_dl*>& xs, const std::vector<
   };
   uint64_t roomx = 0, roomy = 0;
   const uint64_t nzx = sums(xs, xat, roomx), nzy = sums(ys, yat, roomy);
-  const uint64_t n = QPsystemorder;
+  const uint64_t n = qpsystems->QPsystemorder;
   if (sparse(type)) {
     allocate_QPsystems(type, n, roomx, roomy);
   } else {
     // Other types hold no systems of their own: empty triplets of the order, no right-hand sides.
     clear_QPmatrices(type);
     clear_QPBvectors(type);
-    cs_dl_spfree(QPmatrix_X_cs);
-    cs_dl_spfree(QPmatrix_Y_cs);
-    QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomx, 1)), 1, 1);
-    QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomy, 1)), 1, 1);
+    cs_dl_spfree(qpsystems->QPmatrix_X_cs);
+    cs_dl_spfree(qpsystems->QPmatrix_Y_cs);
+    qpsystems->QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomx, 1)), 1, 1);
+    qpsystems->QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomy, 1)), 1, 1);
   }
-  if (QPmatrix_X_cs) QPmatrix_X_cs->nz = long(nzx);
-  if (QPmatrix_Y_cs) QPmatrix_Y_cs->nz = long(nzy);
+  if (qpsystems->QPmatrix_X_cs) qpsystems->QPmatrix_X_cs->nz = long(nzx);
+  if (qpsystems->QPmatrix_Y_cs) qpsystems->QPmatrix_Y_cs->nz = long(nzy);
 }
 
 uint64_t last_position(const std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, size_t s) {
@@ -170,8 +170,8 @@ uint64_t last_position(const std::vector<cs_dl*>& subs, const std::vector<uint64
 void append_port_nets(int type, int step, const Slack& slack) {
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
   const int fs = currentflowstep;
-  const TripletSink sink{sparse(type) && QPmatrix_X_cs && QPmatrix_Y_cs, QPmatrix_X_cs, QPmatrix_Y_cs, &Bvector_X_cs,
-                         &Bvector_Y_cs};
+  const TripletSink sink{sparse(type) && qpsystems->QPmatrix_X_cs && qpsystems->QPmatrix_Y_cs, qpsystems->QPmatrix_X_cs,
+                         qpsystems->QPmatrix_Y_cs, &qpsystems->Bvector_X_cs, &qpsystems->Bvector_Y_cs};
   std::vector<b2b_internal::CliqueObject> objs;
   netBB_record bb;
   auto weight = [&](hashref c) { return slack.timed ? get_component_timing_weight(step, c, slack.values, true) : 1.0; };
@@ -272,8 +272,8 @@ void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_timing_weights_thre
   append_slice_words(words, true);
 }
 
-void QPmatrix_X_concat_thread_MT(void* words) { concat_words(QPmatrix_X_cs, words); }
-void QPmatrix_Y_concat_thread_MT(void* words) { concat_words(QPmatrix_Y_cs, words); }
+void QPmatrix_X_concat_thread_MT(void* words) { concat_words(qpsystems->QPmatrix_X_cs, words); }
+void QPmatrix_Y_concat_thread_MT(void* words) { concat_words(qpsystems->QPmatrix_Y_cs, words); }
 
 void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT(uint64_t slice) {
   const gpthreadargs_record& a = GPthreadargs_MT[slice];
@@ -282,13 +282,13 @@ void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT(ui
 
 void QPmatrix_X_concat_thread_OpenMP_MT(uint64_t slice) {
   const gpthreadargs_record& a = GPthreadargs_MT[slice];
-  concat(QPmatrix_X_cs, a.first, a.last, *a.xslot);
+  concat(qpsystems->QPmatrix_X_cs, a.first, a.last, *a.xslot);
   *a.xslot = nullptr;
 }
 
 void QPmatrix_Y_concat_thread_OpenMP_MT(uint64_t slice) {
   const gpthreadargs_record& a = GPthreadargs_MT[slice];
-  concat(QPmatrix_Y_cs, a.first, a.last, *a.xslot);
+  concat(qpsystems->QPmatrix_Y_cs, a.first, a.last, *a.xslot);
   *a.xslot = nullptr;
 }
 

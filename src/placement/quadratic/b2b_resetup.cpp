@@ -67,8 +67,8 @@ namespace {
 int rebuild_B2B(int type, int step) {
   if (!check_inputs(step, 4, kB2BModeError) || refuse_dense(type)) return 0;
   if (!allocate_QPsystems(type, totalindexedgroups + totalindexedcomponents,
-                          QPmatrix_X_moduleportsedgesnum + QPmatrix_X_componentsedgesnum,
-                          QPmatrix_Y_moduleportsedgesnum + QPmatrix_Y_componentsedgesnum))
+                          qpsystems->QPmatrix_X_moduleportsedgesnum + qpsystems->QPmatrix_X_componentsedgesnum,
+                          qpsystems->QPmatrix_Y_moduleportsedgesnum + qpsystems->QPmatrix_Y_componentsedgesnum))
     return 0;
   // Other types hold no triplets to stamp into.
   if (type < 1 || type > 4) return 1;

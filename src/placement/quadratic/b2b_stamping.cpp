@@ -229,7 +229,8 @@ struct NetStamp {
     if (!porta && !portb) {
       // An edge with an end that has no row would anchor the other end to 0: dropped whole.
       const int64_t ra = ends.row[ka], rb = ends.row[kb];
-      if (ra < 0 || rb < 0 || uint64_t(ra) >= QPsystemorder || uint64_t(rb) >= QPsystemorder) return;
+      if (ra < 0 || rb < 0 || uint64_t(ra) >= qpsystems->QPsystemorder || uint64_t(rb) >= qpsystems->QPsystemorder)
+        return;
       double w = weight(coord(ka), coord(kb));
       if (timed) w *= timing_factor(ends.ref[ka].bucket, ends.ref[ka].slot, step);
       append(t, ra, ra, w);
@@ -240,7 +241,7 @@ struct NetStamp {
     }
     const size_t kc = porta ? kb : ka;
     const int64_t r = ends.row[kc];
-    if (r < 0 || uint64_t(r) >= QPsystemorder) return;
+    if (r < 0 || uint64_t(r) >= qpsystems->QPsystemorder) return;
     const double pc = port_coord(port, direction, step);
     double w = weight(coord(kc), pc);
     if (timed) w *= timing_factor(ends.ref[kc].bucket, ends.ref[kc].slot, step);
@@ -255,9 +256,11 @@ void stamp_net(uint64_t n, const netBB_record& bb, uint64_t port, int step) {
   const double floor = b2berrorthresholdmult * plsite.width;
   auto member = [](int64_t k) { return ends.member[size_t(k)] != 0; };
   for (int d = 0; d < 2; ++d) {
-    cs_dl* t = d == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs;
+    cs_dl* t = d == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs;
     if (!t || !room_for(t, 4 * b2b_internal::expected_edges(bb.size))) continue;
-    const NetStamp emit{d, bb.size, floor, timed, step, size_t(n), t, d == 0 ? &Bvector_X_cs : &Bvector_Y_cs, port};
+    const NetStamp emit{d,    bb.size,   floor, timed,
+                        step, size_t(n), t,     d == 0 ? &qpsystems->Bvector_X_cs : &qpsystems->Bvector_Y_cs,
+                        port};
     const uint64_t count = b2b_internal::b2b_walk(int64_t(n), member, d == 0 ? bb.xminindex : bb.yminindex,
                                                   d == 0 ? bb.xmaxindex : bb.ymaxindex, false, emit);
     const uint64_t expected = b2b_internal::expected_edges(bb.size);

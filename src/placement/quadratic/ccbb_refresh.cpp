@@ -25,8 +25,8 @@ uint64_t port_entries(bool lo, bool hi, uint64_t t, uint64_t v) {
 }  // namespace
 
 void update_componentccBBshash(int step) {
-  QPmatrix_X_componentsedgesnum = QPmatrix_Y_componentsedgesnum = 0;
-  QPmatrix_X_moduleportsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
+  qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_Y_componentsedgesnum = 0;
+  qpsystems->QPmatrix_X_moduleportsedgesnum = qpsystems->QPmatrix_Y_moduleportsedgesnum = 0;
   if (!componentccBBshash[step]) {
     create_componentccBBshash(step);
   } else if (ccBBsstate != 1) {
@@ -58,8 +58,8 @@ void update_componentccBBshash(int step) {
     e.xmin = xmin, e.xmax = xmax, e.ymin = ymin, e.ymax = ymax;
     e.xminindex = ixmin, e.xmaxindex = ixmax, e.yminindex = iymin, e.ymaxindex = iymax;
     const uint64_t p = 1 + list->size();
-    QPmatrix_X_componentsedgesnum += 4 * (2 * p - 3);
-    QPmatrix_Y_componentsedgesnum += 4 * (2 * p - 3);
+    qpsystems->QPmatrix_X_componentsedgesnum += 4 * (2 * p - 3);
+    qpsystems->QPmatrix_Y_componentsedgesnum += 4 * (2 * p - 3);
   });
   const unsigned long ports = QP_port_count(step);
   const PortTable& toppins = design[step].topmoduleports;
@@ -89,8 +89,8 @@ void update_componentccBBshash(int step) {
         if (toppins.built() && toppins.find(design[step].gatepins.name(e.ref), r)) ++v;
       }
     }
-    QPmatrix_X_moduleportsedgesnum += port_entries(txmin, txmax, t, v);
-    QPmatrix_Y_moduleportsedgesnum += port_entries(tymin, tymax, t, v);
+    qpsystems->QPmatrix_X_moduleportsedgesnum += port_entries(txmin, txmax, t, v);
+    qpsystems->QPmatrix_Y_moduleportsedgesnum += port_entries(tymin, tymax, t, v);
   }
 }
 

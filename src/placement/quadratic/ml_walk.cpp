@@ -16,19 +16,29 @@ int64_t level_start(int64_t level, int step) {
 }  // namespace
 
 int mlclusters_scope_walk(int step, int64_t level, std::vector<char>& marks, const mlplace_step& place) {
+  return mlclusters_scope_walk(step, level, marks, place, nullptr);
+}
+
+int mlclusters_scope_walk(int step, int64_t level, std::vector<char>& marks, const mlplace_step& place,
+                          const mlplace_level_end& levelend) {
   const auto& all = mlclusters[step];
   marks.resize(all.size(), 0);
   currentMLGPlevel = level;
   currentMLGPscope = -2;
   print_info("INFO: Setting ML Scope to Level %ld.\n", long(level + 1));
-  if (!place()) return 0;
-  // The level counter only labels the trace lines.
+  // The level counter labels the trace lines and the ends of the levels.
   int64_t counter = int64_t(mlclustersmaxlevel(step));
+  if (!place() || (levelend && !levelend(uint64_t(counter)))) return 0;
   int64_t boundary = level_start(counter, step);
   for (int64_t M = int64_t(all.size()) - 1; M >= 0; --M) {
     print_plain("DEBUG: mlcluster %lu (%lu)\n", (unsigned long)M, (unsigned long)counter);
     if (all[size_t(M)].placed == 1) print_plain("DEBUG: mlcluster %lu is placed.\n", (unsigned long)M);
     if (marks[size_t(M)] == 1) print_plain("DEBUG: mlcluster %lu is scope placed.\n", (unsigned long)M);
+    // The last cluster of its level: whatever the walk gathered of the level is placed before
+    // any cluster below it, whether this one is a scope or not.
+    const bool last = M == boundary;
+    const uint64_t endcounter = uint64_t(counter);
+    auto end_level = [&] { return !levelend || !last || levelend(endcounter); };
     if (M == boundary && M != 0) {
       --counter;
       boundary = level_start(counter, step);
@@ -37,14 +47,21 @@ int mlclusters_scope_walk(int step, int64_t level, std::vector<char>& marks, con
         return 0;
       }
     }
-    if (marks[size_t(M)] == 1) continue;
+    if (marks[size_t(M)] == 1) {
+      if (!end_level()) return 0;
+      continue;
+    }
     currentMLGPlevel = -2;
     currentMLGPscope = M;
     print_info("INFO: Setting ML Scope to Multi-Level Cluster %ld.\n", long(M));
     const mlclusters_record& r = all[size_t(M)];
-    if (r.members.empty() && r.groupmembers.empty() && r.mlmembers.empty()) continue;
+    if (r.members.empty() && r.groupmembers.empty() && r.mlmembers.empty()) {
+      if (!end_level()) return 0;
+      continue;
+    }
     if (!place()) return 0;
     marks[size_t(M)] = 1;
+    if (!end_level()) return 0;
   }
   return 1;
 }

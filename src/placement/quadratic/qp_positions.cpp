@@ -15,10 +15,10 @@ namespace {
 // Half the row's width and height in centre mode (QPwh built for the rows), else 0.
 void half_size(uint64_t r, double& hw, double& hh) {
   hw = hh = 0;
-  const uint64_t n = QPwh.size() / 2;
+  const uint64_t n = qpsystems->QPwh.size() / 2;
   if (placementlocationreference != 1 || r >= n) return;
-  hw = QPwh[r] / 2;
-  hh = QPwh[n + r] / 2;
+  hw = qpsystems->QPwh[r] / 2;
+  hh = qpsystems->QPwh[n + r] / 2;
 }
 
 void mark_placed(hashref c, int step) {
@@ -30,13 +30,13 @@ void mark_placed(hashref c, int step) {
 
 bool solved_position(int type, uint64_t r, double& x, double& y) {
   if (type == 0) {
-    if (!QPx_gsl || !QPy_gsl || r >= QPx_gsl->size) return false;
-    x = gsl_vector_get(QPx_gsl, r);
-    y = gsl_vector_get(QPy_gsl, r);
+    if (!qpsystems->QPx_gsl || !qpsystems->QPy_gsl || r >= qpsystems->QPx_gsl->size) return false;
+    x = gsl_vector_get(qpsystems->QPx_gsl, r);
+    y = gsl_vector_get(qpsystems->QPy_gsl, r);
   } else {
-    if (r >= QPx_cs.size() || r >= QPy_cs.size()) return false;
-    x = QPx_cs[r];
-    y = QPy_cs[r];
+    if (r >= qpsystems->QPx_cs.size() || r >= qpsystems->QPy_cs.size()) return false;
+    x = qpsystems->QPx_cs[r];
+    y = qpsystems->QPy_cs[r];
   }
   return true;
 }
@@ -58,21 +58,21 @@ void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexh
   const int step = currentflowstep;
   const uint64_t n = totalindexedcomponents + totalindexedgroups;
   if (type == 0) {
-    QPx_gsl = gsl_vector_calloc(n ? n : 1);
-    QPy_gsl = gsl_vector_calloc(n ? n : 1);
+    qpsystems->QPx_gsl = gsl_vector_calloc(n ? n : 1);
+    qpsystems->QPy_gsl = gsl_vector_calloc(n ? n : 1);
   } else {
-    QPx_cs.assign(n, 0.0);
-    QPy_cs.assign(n, 0.0);
+    qpsystems->QPx_cs.assign(n, 0.0);
+    qpsystems->QPy_cs.assign(n, 0.0);
   }
   for_each_numbered_component(step, [&](hashref, uint64_t r, ComponentRec& rec) {
     double hw, hh;
     half_size(r, hw, hh);
     if (type == 0) {
-      gsl_vector_set(QPx_gsl, r, rec.x + hw);
-      gsl_vector_set(QPy_gsl, r, rec.y + hh);
+      gsl_vector_set(qpsystems->QPx_gsl, r, rec.x + hw);
+      gsl_vector_set(qpsystems->QPy_gsl, r, rec.y + hh);
     } else {
-      QPx_cs[r] = rec.x + hw;
-      QPy_cs[r] = rec.y + hh;
+      qpsystems->QPx_cs[r] = rec.x + hw;
+      qpsystems->QPy_cs[r] = rec.y + hh;
     }
   });
 }

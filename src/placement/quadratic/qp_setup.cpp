@@ -138,12 +138,12 @@ int QP_setup(int type, int step) {
     const hashref_list* list = cc_list(c, step);
     const double d = list ? double(list->size()) : 0.0;
     if (dense) {
-      gsl_matrix_set(QPmatrix_X_gsl, size_t(r), size_t(r), d);
-      gsl_matrix_set(QPmatrix_Y_gsl, size_t(r), size_t(r), d);
-    } else if (QPmatrix_X_cs) {
-      diagonal[size_t(r)] = long(QPmatrix_X_cs->nz);
-      cs_dl_entry(QPmatrix_X_cs, r, r, d);
-      cs_dl_entry(QPmatrix_Y_cs, r, r, d);
+      gsl_matrix_set(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r), d);
+      gsl_matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r), d);
+    } else if (qpsystems->QPmatrix_X_cs) {
+      diagonal[size_t(r)] = long(qpsystems->QPmatrix_X_cs->nz);
+      cs_dl_entry(qpsystems->QPmatrix_X_cs, r, r, d);
+      cs_dl_entry(qpsystems->QPmatrix_Y_cs, r, r, d);
     }
   });
   const bool stamped = for_each_port_list(step, [&](unsigned long, const std::vector<ccport_entry>& list, double px,
@@ -154,18 +154,18 @@ int QP_setup(int type, int step) {
       if (r < 0) continue;
       double vx = 0, vy = 0;
       if (dense) {
-        gsl_matrix_add_entry(QPmatrix_X_gsl, size_t(r), size_t(r), 1.0);
-        gsl_matrix_add_entry(QPmatrix_Y_gsl, size_t(r), size_t(r), 1.0);
-        vx = gsl_matrix_get(QPmatrix_X_gsl, size_t(r), size_t(r));
-        vy = gsl_matrix_get(QPmatrix_Y_gsl, size_t(r), size_t(r));
-      } else if (QPmatrix_X_cs) {
+        gsl_matrix_add_entry(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r), 1.0);
+        gsl_matrix_add_entry(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r), 1.0);
+        vx = gsl_matrix_get(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r));
+        vy = gsl_matrix_get(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r));
+      } else if (qpsystems->QPmatrix_X_cs) {
         const long at = diagonal[size_t(r)];
         if (at < 0) {
           print_plain("ERROR: Unable to Retrieve QPmatrix_X_cs Entry (%lu, %lu)!\n", (unsigned long)r, (unsigned long)r);
           return false;
         }
-        vx = QPmatrix_X_cs->x[at] += 1.0;
-        vy = QPmatrix_Y_cs->x[at] += 1.0;
+        vx = qpsystems->QPmatrix_X_cs->x[at] += 1.0;
+        vy = qpsystems->QPmatrix_Y_cs->x[at] += 1.0;
       }
       if (vx == 0 || vy == 0) {
         print_plain("ERROR: QP%c matrix cell (%lu, %lu) detected as zero!\n", vx == 0 ? 'x' : 'y', (unsigned long)r,
@@ -189,8 +189,8 @@ int QP_setup(int type, int step) {
       const int64_t m = row_of((*list)[i], step);
       if (r < 0 || m < 0) continue;
       if (dense) {
-        gsl_matrix_set(QPmatrix_X_gsl, size_t(r), size_t(m), -1.0);
-        gsl_matrix_set(QPmatrix_Y_gsl, size_t(r), size_t(m), -1.0);
+        gsl_matrix_set(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(m), -1.0);
+        gsl_matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(m), -1.0);
       } else {
         QP_add_entry(type, 0, r, m, -1.0);
         QP_add_entry(type, 1, r, m, -1.0);
@@ -254,8 +254,8 @@ int QP_setup_globals_only(int, int step) {
   }
   number_connected_components(step, true);
   // Entry counts of another numbering would size this run's matrices: they wait for its refresh.
-  QPmatrix_X_componentsedgesnum = QPmatrix_X_moduleportsedgesnum = 0;
-  QPmatrix_Y_componentsedgesnum = QPmatrix_Y_moduleportsedgesnum = 0;
+  qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_X_moduleportsedgesnum = 0;
+  qpsystems->QPmatrix_Y_componentsedgesnum = qpsystems->QPmatrix_Y_moduleportsedgesnum = 0;
   return 1;
 }
 

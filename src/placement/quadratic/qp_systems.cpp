@@ -18,33 +18,23 @@
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
 
-gsl_matrix* QPmatrix_X_gsl = nullptr;
-gsl_matrix* QPmatrix_Y_gsl = nullptr;
-gsl_vector* Bvector_X_gsl = nullptr;
-gsl_vector* Bvector_Y_gsl = nullptr;
-cs_dl* QPmatrix_X_cs = nullptr;
-cs_dl* QPmatrix_Y_cs = nullptr;
-std::vector<double> Bvector_X_cs;
-std::vector<double> Bvector_Y_cs;
-uint64_t QPsystemorder = 0;
-gsl_vector* QPx_gsl = nullptr;
-gsl_vector* QPy_gsl = nullptr;
-std::vector<double> QPx_cs;
-std::vector<double> QPy_cs;
-std::vector<double> QPwh;
-uint64_t QPmatrix_X_componentsedgesnum = 0, QPmatrix_X_moduleportsedgesnum = 0;
-uint64_t QPmatrix_Y_componentsedgesnum = 0, QPmatrix_Y_moduleportsedgesnum = 0;
+qpsystems_record qpserialsystems;
+thread_local qpsystems_record* qpsystems = &qpserialsystems;
 
 namespace {
 
 bool dense(int type) { return type == 0; }
 bool sparse(int type) { return type >= 1 && type <= 4; }
-bool in_system(int64_t row) { return row >= 0 && uint64_t(row) < QPsystemorder; }
+bool in_system(int64_t row) { return row >= 0 && uint64_t(row) < qpsystems->QPsystemorder; }
 
-gsl_matrix* dense_matrix(int direction) { return direction == 0 ? QPmatrix_X_gsl : QPmatrix_Y_gsl; }
-gsl_vector* dense_rhs(int direction) { return direction == 0 ? Bvector_X_gsl : Bvector_Y_gsl; }
-cs_dl* triplet(int direction) { return direction == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs; }
-std::vector<double>& sparse_rhs(int direction) { return direction == 0 ? Bvector_X_cs : Bvector_Y_cs; }
+gsl_matrix* dense_matrix(int direction) {
+  return direction == 0 ? qpsystems->QPmatrix_X_gsl : qpsystems->QPmatrix_Y_gsl;
+}
+gsl_vector* dense_rhs(int direction) { return direction == 0 ? qpsystems->Bvector_X_gsl : qpsystems->Bvector_Y_gsl; }
+cs_dl* triplet(int direction) { return direction == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs; }
+std::vector<double>& sparse_rhs(int direction) {
+  return direction == 0 ? qpsystems->Bvector_X_cs : qpsystems->Bvector_Y_cs;
+}
 
 // An empty triplet of order n with room for `cap` entries. A held one is emptied and kept (grown
 // when short): a B2B round rebuilds systems of the same shape, and fresh pages would be faulted
@@ -61,11 +51,11 @@ cs_dl* empty_triplet(cs_dl* t, uint64_t n, uint64_t cap) {
 }
 
 bool reuse_sparse_systems(uint64_t n, uint64_t capx, uint64_t capy) {
-  QPsystemorder = n;
-  QPmatrix_X_cs = empty_triplet(QPmatrix_X_cs, n, capx);
-  QPmatrix_Y_cs = empty_triplet(QPmatrix_Y_cs, n, capy);
-  Bvector_X_cs.assign(n, 0.0);
-  Bvector_Y_cs.assign(n, 0.0);
+  qpsystems->QPsystemorder = n;
+  qpsystems->QPmatrix_X_cs = empty_triplet(qpsystems->QPmatrix_X_cs, n, capx);
+  qpsystems->QPmatrix_Y_cs = empty_triplet(qpsystems->QPmatrix_Y_cs, n, capy);
+  qpsystems->Bvector_X_cs.assign(n, 0.0);
+  qpsystems->Bvector_Y_cs.assign(n, 0.0);
   return true;
 }
 
@@ -77,45 +67,46 @@ void gsl_matrix_add_entry(gsl_matrix* m, size_t i, size_t j, double value) {
 
 void clear_QPmatrices(int type) {
   if (dense(type)) {
-    if (QPmatrix_X_gsl) gsl_matrix_free(QPmatrix_X_gsl);
-    if (QPmatrix_Y_gsl) gsl_matrix_free(QPmatrix_Y_gsl);
-    QPmatrix_X_gsl = QPmatrix_Y_gsl = nullptr;
+    if (qpsystems->QPmatrix_X_gsl) gsl_matrix_free(qpsystems->QPmatrix_X_gsl);
+    if (qpsystems->QPmatrix_Y_gsl) gsl_matrix_free(qpsystems->QPmatrix_Y_gsl);
+    qpsystems->QPmatrix_X_gsl = qpsystems->QPmatrix_Y_gsl = nullptr;
   } else if (sparse(type)) {
-    cs_dl_spfree(QPmatrix_X_cs);
-    cs_dl_spfree(QPmatrix_Y_cs);
-    QPmatrix_X_cs = QPmatrix_Y_cs = nullptr;
+    cs_dl_spfree(qpsystems->QPmatrix_X_cs);
+    cs_dl_spfree(qpsystems->QPmatrix_Y_cs);
+    qpsystems->QPmatrix_X_cs = qpsystems->QPmatrix_Y_cs = nullptr;
   }
 }
 
 void clear_QPBvectors(int type) {
   if (dense(type)) {
-    if (Bvector_X_gsl) gsl_vector_free(Bvector_X_gsl);
-    if (Bvector_Y_gsl) gsl_vector_free(Bvector_Y_gsl);
-    Bvector_X_gsl = Bvector_Y_gsl = nullptr;
+    if (qpsystems->Bvector_X_gsl) gsl_vector_free(qpsystems->Bvector_X_gsl);
+    if (qpsystems->Bvector_Y_gsl) gsl_vector_free(qpsystems->Bvector_Y_gsl);
+    qpsystems->Bvector_X_gsl = qpsystems->Bvector_Y_gsl = nullptr;
   } else if (sparse(type)) {
-    std::vector<double>().swap(Bvector_X_cs);
-    std::vector<double>().swap(Bvector_Y_cs);
+    std::vector<double>().swap(qpsystems->Bvector_X_cs);
+    std::vector<double>().swap(qpsystems->Bvector_Y_cs);
   }
 }
 
-void clear_QPwh_vector() { std::vector<double>().swap(QPwh); }
+void clear_QPwh_vector() { std::vector<double>().swap(qpsystems->QPwh); }
 
 bool allocate_QPsystems(int type, uint64_t n, uint64_t capx, uint64_t capy) {
   if (!dense(type) && !sparse(type)) return true;
   if (sparse(type)) return reuse_sparse_systems(n, capx, capy);
   clear_QPmatrices(type);
   clear_QPBvectors(type);
-  QPsystemorder = n;
+  qpsystems->QPsystemorder = n;
   // An order the memory cannot hold is refused, not left to GSL's aborting handler.
   {
     const GslHandlerOff handler;
     const size_t m = std::max<size_t>(n, 1);
-    QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
-    QPmatrix_Y_gsl = QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
-    Bvector_X_gsl = gsl_vector_calloc(m);
-    Bvector_Y_gsl = gsl_vector_calloc(m);
+    qpsystems->QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
+    qpsystems->QPmatrix_Y_gsl = qpsystems->QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
+    qpsystems->Bvector_X_gsl = gsl_vector_calloc(m);
+    qpsystems->Bvector_Y_gsl = gsl_vector_calloc(m);
   }
-  if (!QPmatrix_X_gsl || !QPmatrix_Y_gsl || !Bvector_X_gsl || !Bvector_Y_gsl) {
+  if (!qpsystems->QPmatrix_X_gsl || !qpsystems->QPmatrix_Y_gsl || !qpsystems->Bvector_X_gsl ||
+      !qpsystems->Bvector_Y_gsl) {
     print_error("ERROR: Unable to Allocate GSL Dense Matrices of Order %lu - Cannot Setup QP.\n", (unsigned long)n);
     clear_QPmatrices(type);
     clear_QPBvectors(type);
@@ -248,7 +239,7 @@ cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
 
 int remove_QPmatrices_duplicates(int type) {
   if (!sparse(type)) return 1;
-  merge_triplets({{QPmatrix_X_cs, "X"}, {QPmatrix_Y_cs, "Y"}});
+  merge_triplets({{qpsystems->QPmatrix_X_cs, "X"}, {qpsystems->QPmatrix_Y_cs, "Y"}});
   return 1;
 }
 
@@ -267,7 +258,7 @@ bool triplet_diagonal(const cs_dl* t, long j, double& value) {
 int count_zero_diagonals(int type, int direction) {
   const char axis = direction == 0 ? 'X' : 'Y';
   int zeros = 0;
-  for (uint64_t j = 0; j < QPsystemorder; ++j) {
+  for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
     double d = 0;
     if (dense(type)) {
       d = gsl_matrix_get(dense_matrix(direction), j, j);
@@ -286,7 +277,7 @@ int count_zero_diagonals(int type, int direction) {
 }
 
 bool rhs_all_zero(int type, int direction) {
-  for (uint64_t j = 0; j < QPsystemorder; ++j) {
+  for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
     const double v = dense(type) ? gsl_vector_get(dense_rhs(direction), j) : sparse_rhs(direction)[j];
     if (v != 0) return false;
   }
@@ -296,11 +287,11 @@ bool rhs_all_zero(int type, int direction) {
 }  // namespace
 
 int check_QPmatrices_QPBvectors(int type) {
-  if (QPsystemorder == 0 || (!dense(type) && !sparse(type))) {
+  if (qpsystems->QPsystemorder == 0 || (!dense(type) && !sparse(type))) {
     print_warning("WARNING: Bvector_X is zero!\n");
     return 0;
   }
-  if (dense(type) ? !QPmatrix_X_gsl : !QPmatrix_X_cs) return 0;
+  if (dense(type) ? !qpsystems->QPmatrix_X_gsl : !qpsystems->QPmatrix_X_cs) return 0;
   const int zeros = count_zero_diagonals(type, 0) + count_zero_diagonals(type, 1);
   if (zeros > 0) return 0;
   if (rhs_all_zero(type, 0)) {
@@ -321,8 +312,8 @@ void dump_QPmatrices(int type) {
       fflush(stdout);
     } else if (dense(type) && dense_matrix(direction)) {
       const gsl_matrix* m = dense_matrix(direction);
-      for (size_t i = 0; i < QPsystemorder; ++i)
-        for (size_t j = 0; j < QPsystemorder; ++j)
+      for (size_t i = 0; i < qpsystems->QPsystemorder; ++i)
+        for (size_t j = 0; j < qpsystems->QPsystemorder; ++j)
           if (gsl_matrix_get(m, i, j) != 0)
             print_plain("    %lu %lu : %f\n", (unsigned long)i, (unsigned long)j, gsl_matrix_get(m, i, j));
     }
@@ -334,7 +325,7 @@ void dump_QPBvectors(int type) {
   for (int direction = 0; direction < 2; ++direction) {
     print_divider_line();
     print_plain("Dumping Bvector_%c:\n", direction == 0 ? 'X' : 'Y');
-    for (uint64_t j = 0; j < QPsystemorder; ++j) {
+    for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
       double v = 0;
       if (dense(type) && dense_rhs(direction)) v = gsl_vector_get(dense_rhs(direction), j);
       else if (sparse(type) && j < sparse_rhs(direction).size()) v = sparse_rhs(direction)[j];
@@ -346,7 +337,7 @@ void dump_QPBvectors(int type) {
 
 int init_QPwh_vector(int, int step) {
   const uint64_t n = totalindexedcomponents + totalindexedgroups;
-  QPwh.assign(2 * n, 0.0);
+  qpsystems->QPwh.assign(2 * n, 0.0);
   design[step].components.for_each([&](hashref c, auto& s) {
     const int64_t r = get_componentindex(c);
     if (r < 0 || uint64_t(r) >= totalindexedcomponents || get_componentclusterindex(c) != -1) return;
@@ -354,8 +345,8 @@ int init_QPwh_vector(int, int step) {
     if (!s.rec.libcell.none())
       if (const libcell_record* cell = get_libcell(s.rec.libcell.bucket, s.rec.libcell.slot)) w = cell->width, h = cell->height;
     if (s.rec.orientation >= 4 && s.rec.orientation <= 7) std::swap(w, h);
-    QPwh[size_t(r)] = w;
-    QPwh[size_t(n + uint64_t(r))] = h;
+    qpsystems->QPwh[size_t(r)] = w;
+    qpsystems->QPwh[size_t(n + uint64_t(r))] = h;
   });
   const double siteh = plsite.height;
   for (uint64_t k = 0; k < totalindexedgroups && k < level0cellgrouplist.size(); ++k) {
@@ -381,8 +372,8 @@ int init_QPwh_vector(int, int step) {
       print_error("ERROR: Unable to Select (R x C) Organisation for Groupsize %lu\n", (unsigned long)g.members.size());
       return 0;
     }
-    QPwh[size_t(totalindexedcomponents + k)] = w;
-    QPwh[size_t(n + totalindexedcomponents + k)] = h;
+    qpsystems->QPwh[size_t(totalindexedcomponents + k)] = w;
+    qpsystems->QPwh[size_t(n + totalindexedcomponents + k)] = h;
   }
   return 1;
 }

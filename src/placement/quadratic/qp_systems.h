@@ -16,28 +16,36 @@
 
 #include "cs.h"
 
-extern gsl_matrix* QPmatrix_X_gsl;
-extern gsl_matrix* QPmatrix_Y_gsl;
-extern gsl_vector* Bvector_X_gsl;
-extern gsl_vector* Bvector_Y_gsl;
-extern cs_dl* QPmatrix_X_cs;
-extern cs_dl* QPmatrix_Y_cs;
-extern std::vector<double> Bvector_X_cs;
-extern std::vector<double> Bvector_Y_cs;
-// The order n of the systems last allocated.
-extern uint64_t QPsystemorder;
+// The systems of one run, their solutions and the width and height vector: one record, so that
+// runs over different multi-level scopes can each hold their own (one per worker thread).
+struct qpsystems_record {
+  gsl_matrix* QPmatrix_X_gsl = nullptr;
+  gsl_matrix* QPmatrix_Y_gsl = nullptr;
+  gsl_vector* Bvector_X_gsl = nullptr;
+  gsl_vector* Bvector_Y_gsl = nullptr;
+  cs_dl* QPmatrix_X_cs = nullptr;
+  cs_dl* QPmatrix_Y_cs = nullptr;
+  std::vector<double> Bvector_X_cs;
+  std::vector<double> Bvector_Y_cs;
+  // The order n of the systems last allocated.
+  uint64_t QPsystemorder = 0;
 
-// Solutions: type 0 GSL vectors, types 1 to 4 arrays (empty = none).
-extern gsl_vector* QPx_gsl;
-extern gsl_vector* QPy_gsl;
-extern std::vector<double> QPx_cs;
-extern std::vector<double> QPy_cs;
+  // Solutions: type 0 GSL vectors, types 1 to 4 arrays (empty = none).
+  gsl_vector* QPx_gsl = nullptr;
+  gsl_vector* QPy_gsl = nullptr;
+  std::vector<double> QPx_cs;
+  std::vector<double> QPy_cs;
 
-extern std::vector<double> QPwh;
+  std::vector<double> QPwh;
 
-// Entry counts the sized-matrix B2B rebuild sizes its matrices by (counted by the cache refresh).
-extern uint64_t QPmatrix_X_componentsedgesnum, QPmatrix_X_moduleportsedgesnum;
-extern uint64_t QPmatrix_Y_componentsedgesnum, QPmatrix_Y_moduleportsedgesnum;
+  // Entry counts the sized-matrix B2B rebuild sizes its matrices by (counted by the cache refresh).
+  uint64_t QPmatrix_X_componentsedgesnum = 0, QPmatrix_X_moduleportsedgesnum = 0;
+  uint64_t QPmatrix_Y_componentsedgesnum = 0, QPmatrix_Y_moduleportsedgesnum = 0;
+};
+extern qpsystems_record qpserialsystems;
+// The record the system code of this thread works on: the serial one unless a worker has bound
+// its own (thread_binding).
+extern thread_local qpsystems_record* qpsystems;
 
 // Empty systems of order n for the type: dense ones are released and allocated afresh; held
 // triplets are emptied and kept, grown to room for capx / capy entries when short (a new triplet

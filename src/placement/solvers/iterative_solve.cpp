@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "shell/shell_state.h"
-
 #include "placement/solvers/krylov.h"
 #include "placement/solvers/nesterov.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -47,10 +46,12 @@ int solve_placement_system_iterative(int type, cs_dl* A, const double* b, uint64
   return conjugate_gradient_iterative_solvers_wrapper(A, b, x, start ? start : zeros.data(), threads);
 }
 
+thread_local bool iterativesolvesingle = false;
+
 bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const double* bx, const double* by, uint64_t n,
                                        const double* startx, const double* starty, double shiftx, double shifty,
                                        std::vector<double>& x, std::vector<double>& y) {
-  const int threads = maxthreads / 2;
+  const int threads = iterativesolvesingle ? 1 : maxthreads / 2;
   const int levels = omp_get_max_active_levels();
   if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
 #pragma omp parallel sections num_threads(2)

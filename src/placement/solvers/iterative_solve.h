@@ -23,8 +23,8 @@
 // or failed. Other types: 0, nothing done.
 //
 // solve_placement_systems_iterative solves both directions side by side, each with maxthreads / 2
-// workers inside a second active OpenMP level allowed for that region alone; true when both
-// produced a solution.
+// workers inside a second active OpenMP level allowed for that region alone (one worker each
+// while the calling thread's iterativesolvesingle is set); true when both produced a solution.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,9 @@
 
 int solve_placement_system_iterative(int type, cs_dl* A, const double* b, uint64_t n, const double* start,
                                      double shift, std::vector<double>& x, int threads);
+// Set by a thread that solves beside others (a scope of a parallel level): its solves keep to
+// their own thread and leave the process-wide nesting setting alone.
+extern thread_local bool iterativesolvesingle;
 bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const double* bx, const double* by, uint64_t n,
                                        const double* startx, const double* starty, double shiftx, double shifty,
                                        std::vector<double>& x, std::vector<double>& y);

@@ -12,11 +12,12 @@
 
 namespace {
 
-// The kept x factorisations: both parts held or neither.
-cs_dls* Sx = nullptr;
-cs_dln* Nx = nullptr;
-umf_system kept;
-unsigned long factorisations = 0;
+// The kept x factorisations: both parts held or neither. Each thread's, like the systems they
+// factor (scopes spread side by side solve their own systems).
+thread_local cs_dls* Sx = nullptr;
+thread_local cs_dln* Nx = nullptr;
+thread_local umf_system kept;
+thread_local unsigned long factorisations = 0;
 
 void cholesky_failure() {
   print_error("ERROR: SCS reports Numeric Matrix Error - Cannot Solve KW2 Linear System.\n");
@@ -46,7 +47,7 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
   const bool refactor = gpnetmodel == NETMODEL_B2B || !Nx;
   if (refactor) {
     release_cholesky(Sx, Nx);
-    cs_dl* cx = compress_summed(QPmatrix_X_cs, 'x');
+    cs_dl* cx = compress_summed(qpsystems->QPmatrix_X_cs, 'x');
     const bool ok = factor(cx, Sx, Nx);
     cs_dl_spfree(cx);
     if (!ok) {
@@ -54,13 +55,13 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
       return 0;
     }
   }
-  cholesky_substitute(Sx, Nx, Bvector_X_cs, x);
+  cholesky_substitute(Sx, Nx, qpsystems->Bvector_X_cs, x);
   if (gpnetmodel != NETMODEL_B2B) {
-    cholesky_substitute(Sx, Nx, Bvector_Y_cs, y);
+    cholesky_substitute(Sx, Nx, qpsystems->Bvector_Y_cs, y);
     return 1;
   }
   release_cholesky(Sx, Nx);
-  cs_dl* cy = compress_summed(QPmatrix_Y_cs, 'y');
+  cs_dl* cy = compress_summed(qpsystems->QPmatrix_Y_cs, 'y');
   cs_dls* sy = nullptr;
   cs_dln* ny = nullptr;
   const bool ok = factor(cy, sy, ny);
@@ -69,7 +70,7 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
     cholesky_failure();
     return 0;
   }
-  cholesky_substitute(sy, ny, Bvector_Y_cs, y);
+  cholesky_substitute(sy, ny, qpsystems->Bvector_Y_cs, y);
   release_cholesky(sy, ny);
   return 1;
 }
@@ -86,24 +87,24 @@ int solve_umfpack(std::vector<double>& x, std::vector<double>& y) {
   if (gpnetmodel == NETMODEL_B2B || !kept.numeric) {
     kept.release();
     ++factorisations;
-    if (!QPmatrix_X_cs || !umf_factor(QPmatrix_X_cs, m, 'x', kept, control)) return fail();
+    if (!qpsystems->QPmatrix_X_cs || !umf_factor(qpsystems->QPmatrix_X_cs, m, 'x', kept, control)) return fail();
   }
-  if (!umf_solve(kept, Bvector_X_cs, x, 'x', control)) return fail();
-  if (gpnetmodel != NETMODEL_B2B) return umf_solve(kept, Bvector_Y_cs, y, 'y', control) ? 1 : fail();
+  if (!umf_solve(kept, qpsystems->Bvector_X_cs, x, 'x', control)) return fail();
+  if (gpnetmodel != NETMODEL_B2B) return umf_solve(kept, qpsystems->Bvector_Y_cs, y, 'y', control) ? 1 : fail();
   kept.release();
   umf_system u;
   ++factorisations;
-  if (!QPmatrix_Y_cs || !umf_factor(QPmatrix_Y_cs, m, 'y', u, control)) return 0;
-  return umf_solve(u, Bvector_Y_cs, y, 'y', control) ? 1 : 0;
+  if (!qpsystems->QPmatrix_Y_cs || !umf_factor(qpsystems->QPmatrix_Y_cs, m, 'y', u, control)) return 0;
+  return umf_solve(u, qpsystems->Bvector_Y_cs, y, 'y', control) ? 1 : 0;
 }
 
 // The iterative types start from zero displacements; a solver that refused leaves its vector
 // empty, which must stop the loop rather than pass for the iteration's displacements.
 int solve_iterative(int type, std::vector<double>& x, std::vector<double>& y) {
   const uint64_t m = x.size();
-  if (!solve_placement_systems_iterative(type, QPmatrix_X_cs, QPmatrix_Y_cs, Bvector_X_cs.data(),
-                                         Bvector_Y_cs.data(), m, nullptr, nullptr, KW2targetavgmovex,
-                                         KW2targetavgmovey, x, y)) {
+  if (!solve_placement_systems_iterative(type, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs,
+                                         qpsystems->Bvector_X_cs.data(), qpsystems->Bvector_Y_cs.data(), m, nullptr,
+                                         nullptr, kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey, x, y)) {
     x.assign(m, 0.0);
     y.assign(m, 0.0);
     return 0;
@@ -118,9 +119,9 @@ int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
   // The run's rows are its vectors' (a multi-level step numbers its own), as long as the systems
   // agree with them.
   const uint64_t m = x.size();
-  const bool matrices = (!QPmatrix_X_cs || uint64_t(QPmatrix_X_cs->n) == m) &&
-                        (!QPmatrix_Y_cs || uint64_t(QPmatrix_Y_cs->n) == m);
-  if (y.size() != m || Bvector_X_cs.size() != m || Bvector_Y_cs.size() != m || !matrices) {
+  const bool matrices = (!qpsystems->QPmatrix_X_cs || uint64_t(qpsystems->QPmatrix_X_cs->n) == m) &&
+                        (!qpsystems->QPmatrix_Y_cs || uint64_t(qpsystems->QPmatrix_Y_cs->n) == m);
+  if (y.size() != m || qpsystems->Bvector_X_cs.size() != m || qpsystems->Bvector_Y_cs.size() != m || !matrices) {
     print_error("ERROR: KW2 System and Solution Sizes Differ - Cannot Solve KW2 Linear System.\n");
     return 0;
   }

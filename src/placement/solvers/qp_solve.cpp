@@ -25,7 +25,7 @@
 #include "shell/shell_state.h"
 #include "umfpack.h"
 
-qp_solve_statistics lastqpsolve;
+thread_local qp_solve_statistics lastqpsolve;
 
 namespace {
 
@@ -36,32 +36,33 @@ double now() {
 }
 
 void release_after_failure(int type) {
-  clear_componentindexhash();
+  // A worker's numbering is its own record's; the run-wide table belongs to the serial systems.
+  if (qpsystems == &qpserialsystems) clear_componentindexhash();
   clear_QPmatrices(type);
   clear_QPBvectors(type);
 }
 
 bool busy(int type, bool x) {
-  if (type == 0) return (x ? QPx_gsl : QPy_gsl) != nullptr;
-  return !(x ? QPx_cs : QPy_cs).empty();
+  if (type == 0) return (x ? qpsystems->QPx_gsl : qpsystems->QPy_gsl) != nullptr;
+  return !(x ? qpsystems->QPx_cs : qpsystems->QPy_cs).empty();
 }
 
 // GSL's default handler aborts the process on a singular matrix: statuses are read instead.
 bool solve_dense(uint64_t m) {
   const GslHandlerOff handler;
   bool ok = true;
-  QPx_gsl = gsl_vector_alloc(m);
-  QPy_gsl = gsl_vector_alloc(m);
+  qpsystems->QPx_gsl = gsl_vector_alloc(m);
+  qpsystems->QPy_gsl = gsl_vector_alloc(m);
   gsl_permutation* p = gsl_permutation_alloc(m);
-  if (!QPx_gsl || !QPy_gsl || !p || !QPmatrix_X_gsl || !QPmatrix_Y_gsl) {
+  if (!qpsystems->QPx_gsl || !qpsystems->QPy_gsl || !p || !qpsystems->QPmatrix_X_gsl || !qpsystems->QPmatrix_Y_gsl) {
     print_error("ERROR: GSL Could not Allocate the Dense Solution - Cannot Solve QP.\n");
     ok = false;
   }
   const char axes[2] = {'x', 'y'};
   for (int d = 0; ok && d < 2; ++d) {
-    gsl_matrix* a = d == 0 ? QPmatrix_X_gsl : QPmatrix_Y_gsl;
-    const gsl_vector* b = d == 0 ? Bvector_X_gsl : Bvector_Y_gsl;
-    gsl_vector* x = d == 0 ? QPx_gsl : QPy_gsl;
+    gsl_matrix* a = d == 0 ? qpsystems->QPmatrix_X_gsl : qpsystems->QPmatrix_Y_gsl;
+    const gsl_vector* b = d == 0 ? qpsystems->Bvector_X_gsl : qpsystems->Bvector_Y_gsl;
+    gsl_vector* x = d == 0 ? qpsystems->QPx_gsl : qpsystems->QPy_gsl;
     int sign = 0;
     const double start = now();
     int status = gsl_linalg_LU_decomp(a, p, &sign);
@@ -101,21 +102,21 @@ bool factor_cholesky(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
 }
 
 bool solve_cholesky(uint64_t m) {
-  cs_dl* cx = compress_summed(QPmatrix_X_cs, 'x');
-  cs_dl* cy = compress_summed(QPmatrix_Y_cs, 'y');
-  QPx_cs.assign(m, 0.0);
-  QPy_cs.assign(m, 0.0);
+  cs_dl* cx = compress_summed(qpsystems->QPmatrix_X_cs, 'x');
+  cs_dl* cy = compress_summed(qpsystems->QPmatrix_Y_cs, 'y');
+  qpsystems->QPx_cs.assign(m, 0.0);
+  qpsystems->QPy_cs.assign(m, 0.0);
   cs_dls* s = nullptr;
   cs_dln* n = nullptr;
   bool ok = cx && cy && factor_cholesky(cx, s, n);
-  if (ok) cholesky_substitute(s, n, Bvector_X_cs, QPx_cs);
+  if (ok) cholesky_substitute(s, n, qpsystems->Bvector_X_cs, qpsystems->QPx_cs);
   // The point-to-point and clique systems share one matrix: its factor serves both directions.
   if (ok && qpnetmodel > 1) {
     cs_dl_sfree(s);
     cs_dl_nfree(n);
     ok = factor_cholesky(cy, s, n);
   }
-  if (ok) cholesky_substitute(s, n, Bvector_Y_cs, QPy_cs);
+  if (ok) cholesky_substitute(s, n, qpsystems->Bvector_Y_cs, qpsystems->QPy_cs);
   cs_dl_sfree(s);
   cs_dl_nfree(n);
   cs_dl_spfree(cx);
@@ -211,17 +212,19 @@ bool solve_umfpack(uint64_t m) {
   double control[UMFPACK_CONTROL];
   umfpack_dl_defaults(control);
   control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
-  QPx_cs.assign(m, 0.0);
-  QPy_cs.assign(m, 0.0);
-  bool ok = QPmatrix_X_cs && QPmatrix_Y_cs;
+  qpsystems->QPx_cs.assign(m, 0.0);
+  qpsystems->QPy_cs.assign(m, 0.0);
+  bool ok = qpsystems->QPmatrix_X_cs && qpsystems->QPmatrix_Y_cs;
   {
     umf_system u;
-    ok = ok && umf_factor(QPmatrix_X_cs, m, 'x', u, control) && umf_solve(u, Bvector_X_cs, QPx_cs, 'x', control);
-    if (ok && qpnetmodel <= 1) ok = umf_solve(u, Bvector_Y_cs, QPy_cs, 'y', control);
+    ok = ok && umf_factor(qpsystems->QPmatrix_X_cs, m, 'x', u, control) &&
+         umf_solve(u, qpsystems->Bvector_X_cs, qpsystems->QPx_cs, 'x', control);
+    if (ok && qpnetmodel <= 1) ok = umf_solve(u, qpsystems->Bvector_Y_cs, qpsystems->QPy_cs, 'y', control);
   }
   if (ok && qpnetmodel > 1) {
     umf_system u;
-    ok = umf_factor(QPmatrix_Y_cs, m, 'y', u, control) && umf_solve(u, Bvector_Y_cs, QPy_cs, 'y', control);
+    ok = umf_factor(qpsystems->QPmatrix_Y_cs, m, 'y', u, control) &&
+         umf_solve(u, qpsystems->Bvector_Y_cs, qpsystems->QPy_cs, 'y', control);
   }
   if (!ok) clear_QPsolution(2);
   return ok;
@@ -242,8 +245,10 @@ bool solve_iterative(int type, uint64_t m, int step, const qp_rows_frame* frame)
     for (uint64_t k = 0; totalindexedcomponents + k < m && k < totalindexedgroups; ++k)
       cellgroup_cluster_point(k, sclusterWH, step, x0[totalindexedcomponents + k], y0[totalindexedcomponents + k]);
   }
-  if (solve_placement_systems_iterative(type, QPmatrix_X_cs, QPmatrix_Y_cs, Bvector_X_cs.data(), Bvector_Y_cs.data(), m,
-                                        x0.data(), y0.data(), -coreareax[step], -coreareay[step], QPx_cs, QPy_cs))
+  if (solve_placement_systems_iterative(type, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs,
+                                        qpsystems->Bvector_X_cs.data(), qpsystems->Bvector_Y_cs.data(), m, x0.data(),
+                                        y0.data(), -coreareax[step], -coreareay[step], qpsystems->QPx_cs,
+                                        qpsystems->QPy_cs))
     return true;
   clear_QPsolution(type);
   return false;
@@ -268,12 +273,12 @@ double clamp(double v, double size, double lo, double extent) {
 
 void clear_QPsolution(int type) {
   if (type == 0) {
-    if (QPx_gsl) gsl_vector_free(QPx_gsl);
-    if (QPy_gsl) gsl_vector_free(QPy_gsl);
-    QPx_gsl = QPy_gsl = nullptr;
+    if (qpsystems->QPx_gsl) gsl_vector_free(qpsystems->QPx_gsl);
+    if (qpsystems->QPy_gsl) gsl_vector_free(qpsystems->QPy_gsl);
+    qpsystems->QPx_gsl = qpsystems->QPy_gsl = nullptr;
   } else if (type >= 1 && type <= 4) {
-    std::vector<double>().swap(QPx_cs);
-    std::vector<double>().swap(QPy_cs);
+    std::vector<double>().swap(qpsystems->QPx_cs);
+    std::vector<double>().swap(qpsystems->QPy_cs);
   }
 }
 
@@ -308,8 +313,8 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
   const double rx = frame ? frame->x : corexoffset[step], ry = frame ? frame->y : coreyoffset[step];
   const double rw = frame ? frame->width : coreareax[step], rh = frame ? frame->height : coreareay[step];
   for (uint64_t i = 0; i < m; ++i) {
-    double x = type == 0 ? gsl_vector_get(QPx_gsl, i) : QPx_cs[i];
-    double y = type == 0 ? gsl_vector_get(QPy_gsl, i) : QPy_cs[i];
+    double x = type == 0 ? gsl_vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
+    double y = type == 0 ? gsl_vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
     if (!std::isfinite(x)) x = 0;
     if (!std::isfinite(y)) y = 0;
     double w = 0, h = 0;
@@ -319,8 +324,8 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
         h = frame->wh[m + i];
       }
     } else if (i < c) {
-      w = QPwh[i];
-      h = QPwh[c + i];
+      w = qpsystems->QPwh[i];
+      h = qpsystems->QPwh[c + i];
     } else if (i - c < g) {
       w = sclusterWH[i - c];
       h = sclusterWH[g + i - c];
@@ -328,11 +333,11 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
     x = clamp(x, w, rx, rw);
     y = clamp(y, h, ry, rh);
     if (type == 0) {
-      gsl_vector_set(QPx_gsl, i, x);
-      gsl_vector_set(QPy_gsl, i, y);
+      gsl_vector_set(qpsystems->QPx_gsl, i, x);
+      gsl_vector_set(qpsystems->QPy_gsl, i, y);
     } else {
-      QPx_cs[i] = x;
-      QPy_cs[i] = y;
+      qpsystems->QPx_cs[i] = x;
+      qpsystems->QPy_cs[i] = y;
     }
   }
   return 1;
@@ -362,15 +367,15 @@ void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double&
   minx = miny = DBL_MAX;
   maxx = maxy = 0;
   const char* lib = type == 0 ? "GSL" : "SCS";
-  const bool xok = type == 0 ? QPx_gsl != nullptr : !QPx_cs.empty();
-  const bool yok = type == 0 ? QPy_gsl != nullptr : !QPy_cs.empty();
+  const bool xok = type == 0 ? qpsystems->QPx_gsl != nullptr : !qpsystems->QPx_cs.empty();
+  const bool yok = type == 0 ? qpsystems->QPy_gsl != nullptr : !qpsystems->QPy_cs.empty();
   if (!xok || !yok) {
     print_plain("ERROR: Global %s QP%c vector is empty - Cannot Compute QP Solution Bounds.\n", lib, xok ? 'y' : 'x');
     return;
   }
   for (uint64_t i = 0; i < totalindexedcomponents; ++i) {
-    const double x = type == 0 ? gsl_vector_get(QPx_gsl, i) : QPx_cs[i];
-    const double y = type == 0 ? gsl_vector_get(QPy_gsl, i) : QPy_cs[i];
+    const double x = type == 0 ? gsl_vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
+    const double y = type == 0 ? gsl_vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
     if (x > maxx) maxx = x;
     if (x < minx) minx = x;
     if (y > maxy) maxy = y;

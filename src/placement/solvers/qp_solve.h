@@ -33,4 +33,4 @@ struct qp_solve_statistics {
   uint64_t factornonzeros = 0;
   int factorisations = 0;
 };
-extern qp_solve_statistics lastqpsolve;
+extern thread_local qp_solve_statistics lastqpsolve;  // the calling thread's last solve

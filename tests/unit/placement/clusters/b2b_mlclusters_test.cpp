@@ -89,7 +89,7 @@ TEST_F(MLB2B, ClustersOfOneComponentGiveTheFlatSystemsAndSolution) {
     }
     clear_QPsolution(2);
     ASSERT_EQ(QP_solve_mlclusters_cellgroups(2, 0), 1);
-    const std::vector<double> mx = QPx_cs, my = QPy_cs;
+    const std::vector<double> mx = qpsystems->QPx_cs, my = qpsystems->QPy_cs;
     ASSERT_EQ(mx.size(), 5u);
     set_mlclusters_members_origin_from_QPx_QPy_vectors(2, mlscopetables, 0);
     for (const auto& [n, p] : flatsolved) {
@@ -340,8 +340,6 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
       {"global_mlplace_cellgroups_MT_single_thread -solver 4 -gradient 3",
        "ERROR: Design Multi-Level Clusters Type is NOT with cellgroups! Multi-Level Global Clustered Placement "
        "cannot be performed at this point."},
-      {"global_mlplace_MT -solver 4 -gradient 3",
-       "ERROR: Parallel Multi-Level Spreading is not available yet - Cannot Run Multi-Level Global Placement."},
       // The single-thread twins take no timing switch; their usage text ends with a line break.
       {"global_mlplace_MT_single_thread -solver 4", nullptr},
   };

@@ -96,7 +96,7 @@ TEST_F(CellgroupRun, ClusterBlocksTakeTheirOrganisationOrAskTheChooser) {
   const double pitch = 2 * plsite.width * 4;
   add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, pitch, 1);
   ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
-  KW2xy.assign(2 * KW2_object_count(), 0.0);
+  kw2state->KW2xy.assign(2 * KW2_object_count(), 0.0);
   testing::internal::CaptureStdout();
   ASSERT_EQ(init_KW2wh_vector(0), 1);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -106,11 +106,12 @@ TEST_F(CellgroupRun, ClusterBlocksTakeTheirOrganisationOrAskTheChooser) {
   const libcell_record* inv = get_libcell(design[0].components[component("u2")].libcell.bucket,
                                           design[0].components[component("u2")].libcell.slot);
   // Two columns of the widest member, the gap between them the pitch less that width.
-  EXPECT_NEAR(KW2wh[q], inv->width + pitch, 1e-12);
-  EXPECT_DOUBLE_EQ(KW2wh[n + q], plsite.height);
-  ASSERT_EQ(KW2clusterBButil.size(), 1u);
-  EXPECT_NEAR(KW2clusterBButil[0], 2 * inv->width * inv->height / (KW2wh[q] * KW2wh[n + q]), 1e-12);
-  EXPECT_EQ(KW2whoriginal, KW2wh);
+  EXPECT_NEAR(kw2state->KW2wh[q], inv->width + pitch, 1e-12);
+  EXPECT_DOUBLE_EQ(kw2state->KW2wh[n + q], plsite.height);
+  ASSERT_EQ(kw2state->KW2clusterBButil.size(), 1u);
+  EXPECT_NEAR(kw2state->KW2clusterBButil[0],
+              2 * inv->width * inv->height / (kw2state->KW2wh[q] * kw2state->KW2wh[n + q]), 1e-12);
+  EXPECT_EQ(kw2state->KW2whoriginal, kw2state->KW2wh);
   clear_KW2wh_vector();
 
   // Without an organisation to keep (no incremental clusters), the chooser answers and the set-up stops.
@@ -126,10 +127,10 @@ TEST_F(CellgroupRun, OriginsFollowTheBlocksOnRowsAndNeverLeftOfTheCore) {
   add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
   ASSERT_EQ(QP_setup_globals_only_cellgroups(2, 0), 1);
   const uint64_t n = KW2_object_count(), q = totalindexedcomponents;
-  KW2xy.assign(2 * n, 0.0);
-  KW2whoriginal.assign(2 * n, 0.0);
-  KW2whoriginal[q] = 4.0;
-  KW2whoriginal[n + q] = plsite.height;
+  kw2state->KW2xy.assign(2 * n, 0.0);
+  kw2state->KW2whoriginal.assign(2 * n, 0.0);
+  kw2state->KW2whoriginal[q] = 4.0;
+  kw2state->KW2whoriginal[n + q] = plsite.height;
   const double h = plsite.height, left = corexoffset[0];
   const placement_position u2 = component_location(component("u2"), 0);
   struct Case {
@@ -139,8 +140,8 @@ TEST_F(CellgroupRun, OriginsFollowTheBlocksOnRowsAndNeverLeftOfTheCore) {
   } cases[] = {{left + 6.0, 2.4, 6.0, 2}, {left + 6.0, 2.5, 6.0, 3}, {left - 3.0, 1.0, 0.0, 1}, {left, 0.0, 0.0, 0}};
   for (const Case& c : cases) {
     // Centre mode: the run holds the block's centre.
-    KW2xy[q] = c.cornerx + 2.0;
-    KW2xy[n + q] = coreyoffset[0] + c.rows * h + h / 2;
+    kw2state->KW2xy[q] = c.cornerx + 2.0;
+    kw2state->KW2xy[n + q] = coreyoffset[0] + c.rows * h + h / 2;
     set_clusters_origin_from_KW2xy_vectors(2, 0);
     EXPECT_NEAR(frame_x() + group(0).originx - left, c.originx, 1e-9) << c.cornerx << " " << c.rows;
     EXPECT_EQ(cellgroup_cluster_row(0, 0), c.row) << c.rows;
@@ -153,8 +154,8 @@ TEST_F(CellgroupRun, OriginsFollowTheBlocksOnRowsAndNeverLeftOfTheCore) {
   set_clusters_origin_from_KW2xy_vectors(2, 0);
   const ComponentRec& r2 = design[0].components[component("u2")];
   const libcell_record* inv = get_libcell(r2.libcell.bucket, r2.libcell.slot);
-  EXPECT_NEAR(r2.x + inv->width / 2, KW2xy[q], 1e-9);
-  EXPECT_NEAR(r2.y + inv->height / 2, KW2xy[n + q], 1e-9);
+  EXPECT_NEAR(r2.x + inv->width / 2, kw2state->KW2xy[q], 1e-9);
+  EXPECT_NEAR(r2.y + inv->height / 2, kw2state->KW2xy[n + q], 1e-9);
   // Solver type 0 writes nothing; the saved origins are one per group.
   group(0).originx = 99;
   set_clusters_origin_from_KW2xy_vectors(0, 0);

@@ -1,6 +1,8 @@
 // Multi-level global placement end to end on a small hierarchy (also with every step's boxes
 // legalised, and the bounded retries of a legalisation that fails), and the spreading kernels
 // over a frame that is not the core (a cluster's box).
+#include "placement/global/ml_spreading.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,20 +16,20 @@
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/ml_box_legalisation.h"
-#include "placement/global/ml_spreading.h"
 #include "placement/global/placement_state.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/global/thread_packets.h"
 #include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
-#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -134,10 +136,24 @@ TEST_F(MLSpreading, RunWalksTheHierarchyTopDownAndKeepsEveryMemberInItsParentsBo
       EXPECT_TRUE(inside(s.rec.x, s.rec.y, 0, 0, corexoffset[0], coreyoffset[0], coreareax[0], coreareay[0]));
     });
     // The run leaves no spreading state behind.
-    EXPECT_EQ(KW2binsx, -1);
-    EXPECT_TRUE(KW2xy.empty());
+    EXPECT_EQ(kw2state->KW2binsx, -1);
+    EXPECT_TRUE(kw2state->KW2xy.empty());
     clear_test_clusters(0);
   }
+}
+
+// Every component and cluster position of the design, in table order.
+std::vector<double> placed_positions() {
+  std::vector<double> xy;
+  design[0].components.for_each([&](hashref, auto& s) {
+    xy.push_back(s.rec.x);
+    xy.push_back(s.rec.y);
+  });
+  for (const mlclusters_record& r : mlclusters[0]) {
+    xy.push_back(r.x);
+    xy.push_back(r.y);
+  }
+  return xy;
 }
 
 TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
@@ -169,18 +185,6 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
     add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
     finish_mlclusters(0);
   };
-  auto placed = [&] {
-    std::vector<double> xy;
-    design[0].components.for_each([&](hashref, auto& s) {
-      xy.push_back(s.rec.x);
-      xy.push_back(s.rec.y);
-    });
-    for (const mlclusters_record& r : mlclusters[0]) {
-      xy.push_back(r.x);
-      xy.push_back(r.y);
-    }
-    return xy;
-  };
   mlfinallevelclustersnum = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.twin);
@@ -193,12 +197,94 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
       EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
                            "Optimisation Complete."),
                 std::string::npos);
-      result[k] = placed();
+      result[k] = placed_positions();
       clear_test_clusters(0);
     }
     ASSERT_EQ(result[0].size(), result[1].size());
     for (size_t i = 0; i < result[0].size(); ++i) EXPECT_EQ(result[0][i], result[1][i]) << i;
   }
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(MLSpreading, ParallelRunPlacesTheSameAtEveryThreadCount) {
+  // The top level alone, then MLC2's members, then MLC1 and MLC0 side by side. Each scope reads
+  // the other where it stood when the level started, so the thread count changes nothing.
+  mlfinallevelclustersnum = 1;
+  const int savedthreads = maxthreads;
+  std::map<std::string, std::pair<double, double>> start;
+  design[0].components.for_each([&](hashref c, auto& s) { start[design[0].components.name(c)] = {s.rec.x, s.rec.y}; });
+  for (const char* solver : {"2", "4"}) {
+    SCOPED_TRACE(solver);
+    std::vector<double> first;
+    for (int threads : {1, 2, 4, 8}) {
+      SCOPED_TRACE(threads);
+      design[0].components.for_each([&](hashref c, auto& s) {
+        s.rec.x = start[design[0].components.name(c)].first;
+        s.rec.y = start[design[0].components.name(c)].second;
+      });
+      placementstate[0] = 0;
+      hierarchy();
+      maxthreads = threads;
+      const auto r = run(std::string("global_mlplace_MT -solver ") + solver + " -gradient 3 -iterations 20");
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      EXPECT_NE(r.out.find("DEBUG: Maximum Number of Threads: " + std::to_string(threads) + "\n"), std::string::npos);
+      // The level entry, the end of level 2 (MLC2) and the end of level 1 (MLC1, MLC0 together).
+      const std::string line = "signalling end of thread packet at this point.";
+      EXPECT_EQ(count_of(r.out, line), 3u) << r.out;
+      EXPECT_NE(r.out.find("DEBUG: currentlevelchanged = 1, currentlevel = 1, " + line), std::string::npos);
+      EXPECT_NE(r.out.find("DEBUG: issue numthreads = 2"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                           "Optimisation Complete."),
+                std::string::npos);
+      EXPECT_EQ(placementstate[0], 12);
+      const auto& all = mlclusters[0];
+      for (uint64_t m : {0u, 1u}) {
+        EXPECT_TRUE(
+            inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width, all[2].height))
+            << m;
+        expect_members_inside(all[m]);
+      }
+      EXPECT_TRUE(kw2state->KW2xy.empty());
+      EXPECT_EQ(qpsystems->QPmatrix_X_cs, nullptr);
+      const std::vector<double> xy = placed_positions();
+      if (first.empty())
+        first = xy;
+      else
+        EXPECT_EQ(xy, first);
+      clear_test_clusters(0);
+    }
+  }
+  maxthreads = savedthreads;
+}
+
+TEST_F(MLSpreading, ParallelRunStopsAtAFailedScopeAndLeavesThePlacement) {
+  // Scope bins over a multiplier this large round to none: MLC2's worker fails after the level
+  // has been placed. The run names the scope, fails, and puts every position back.
+  hierarchy();
+  mlfinallevelclustersnum = 1;
+  const int savedtype = staticbinstype;
+  staticbinstype = 1;
+  localMLGPscopebinsmultiplier = 1000;
+  placementstate[0] = 4;
+  const std::vector<double> before = placed_positions();
+  const auto r = run("global_mlplace_MT -solver 2 -gradient 3 -iterations 5");
+  staticbinstype = savedtype;
+  localMLGPscopebinsmultiplier = 1.0;
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type."), std::string::npos);
+  EXPECT_NE(r.out.find("ERROR: Multi-Level Cluster Scope 2 could not be placed - Cannot Complete Parallel "
+                       "Multi-Level Placement."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Optimisation Complete."), std::string::npos);
+  EXPECT_EQ(placementstate[0], 4);
+  EXPECT_EQ(placed_positions(), before);
+  EXPECT_EQ(threadstartcond, nullptr);
 }
 
 TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
@@ -497,10 +583,10 @@ TEST_F(MLSpreading, DensityOverAClustersBoxLeavesTheCoresBlockagesOut) {
   f.width = f.height = 10;
   f.objects = 1;
   f.components = 1;
-  KW2binsx = KW2binsy = 5;
-  KW2xy = {f.x + 1, f.y + 1};  // centre of the object: bin (0, 0) exactly
-  KW2wh = {2, 2};
-  KW2whoriginal = KW2wh;
+  kw2state->KW2binsx = kw2state->KW2binsy = 5;
+  kw2state->KW2xy = {f.x + 1, f.y + 1};  // centre of the object: bin (0, 0) exactly
+  kw2state->KW2wh = {2, 2};
+  kw2state->KW2whoriginal = kw2state->KW2wh;
   plblockages[0].push_back(plblockages_record{});
   plblockages[0].back().x = f.x;
   plblockages[0].back().y = f.y;
@@ -544,24 +630,24 @@ TEST_F(MLSpreading, ScopeSetUpTakesItsBinsAndWeightsFromTheFrameAndKeepsFillFact
   staticbinstype = 1;
   // The box's sides over the mean object side divided by the multiplier: 20 / (2 / 2) and
   // 10 / (8/3 / 2) = 7.5, rounded away from zero; bounds and targets from the box's sides.
-  EXPECT_EQ(KW2binsx, 20);
-  EXPECT_EQ(KW2binsy, 8);
-  EXPECT_DOUBLE_EQ(KW2Uboundmovex, 20 * upperxmoveboundcoremultiplier);
-  EXPECT_DOUBLE_EQ(KW2targetavgmovey, 10 * targetymovecoremultiplier);
+  EXPECT_EQ(kw2state->KW2binsx, 20);
+  EXPECT_EQ(kw2state->KW2binsy, 8);
+  EXPECT_DOUBLE_EQ(kw2state->KW2Uboundmovex, 20 * upperxmoveboundcoremultiplier);
+  EXPECT_DOUBLE_EQ(kw2state->KW2targetavgmovey, 10 * targetymovecoremultiplier);
   // Weights relative to the mean object (area 6): 2/6, 2/6, 16/6, capped at 0.1.
-  for (double w : KW2weightmatrix_X) EXPECT_DOUBLE_EQ(w, 0.1);
+  for (double w : kw2state->KW2weightmatrix_X) EXPECT_DOUBLE_EQ(w, 0.1);
   EXPECT_NE(out.find("INFO: Scope Components = 2, Scope Multi-Level Clusters = 1, Scope Cell Groups = 0, Total = 3"),
             std::string::npos)
       << out;
-  ASSERT_EQ(KW2clusterBButil.size(), 1u);
-  EXPECT_DOUBLE_EQ(KW2clusterBButil[0], 0.5);
+  ASSERT_EQ(kw2state->KW2clusterBButil.size(), 1u);
+  EXPECT_DOUBLE_EQ(kw2state->KW2clusterBButil[0], 0.5);
   // Re-inflation for new bins keeps every row's fill factor.
   placementobjectinflationstrategy = 1;
   EXPECT_EQ(inflate_placement_objects_mlclusters(f, 0), 1);
   placementobjectinflationstrategy = 0;
-  EXPECT_DOUBLE_EQ(KW2clusterBButil[0], 0.5);
-  EXPECT_NEAR(KW2wh[0], 20.0 / 20 * std::sqrt(2.0), 1e-12);
-  EXPECT_DOUBLE_EQ(KW2xy[2], 20);
+  EXPECT_DOUBLE_EQ(kw2state->KW2clusterBButil[0], 0.5);
+  EXPECT_NEAR(kw2state->KW2wh[0], 20.0 / 20 * std::sqrt(2.0), 1e-12);
+  EXPECT_DOUBLE_EQ(kw2state->KW2xy[2], 20);
   // A box too small for any bin is refused and leaves nothing set.
   KW2_reset_globals();
   f.width = 0;
@@ -569,8 +655,15 @@ TEST_F(MLSpreading, ScopeSetUpTakesItsBinsAndWeightsFromTheFrameAndKeepsFillFact
   out = captured([&] { EXPECT_EQ(KW2_setup_mlclusters(0, 2, 5, f, 0), 0); });
   staticbinstype = 1;
   EXPECT_NE(out.find("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type."), std::string::npos);
-  EXPECT_EQ(KW2binsx, -1);
-  EXPECT_EQ(KW2Uboundmovex, DBL_MAX);
+  EXPECT_EQ(kw2state->KW2binsx, -1);
+  EXPECT_EQ(kw2state->KW2Uboundmovex, DBL_MAX);
+  // An empty scope has no mean object: the same refusal, before anything is averaged.
+  spreading_frame empty;
+  empty.width = empty.height = 10;
+  out = captured([&] { EXPECT_EQ(KW2_setup_mlclusters(0, 2, 5, empty, 0), 0); });
+  EXPECT_NE(out.find("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type."), std::string::npos);
+  EXPECT_EQ(kw2state->KW2binsx, -1);
+  EXPECT_EQ(out.find("nan"), std::string::npos) << out;
   maximumweight = DBL_MAX;
   localMLGPscopebinsmultiplier = 1.0;
   currentMLGPlevel = saved;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "../../test_files.h"
+#include "placement/global/spreading_state.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -149,11 +150,11 @@ TEST_F(DensityBins, MapVariants) {
 TEST_F(DensityBins, LargeGroupsAreChargedLess) {
   core(100, 100, 4, 4);
   totalindexedgroups = 1;
-  KW2xy = {50, 50};
-  KW2wh = {20, 10};  // area 200
-  KW2whoriginal = KW2wh;
-  KW2clusterBButil = {1.0};
-  KW2avgcellarea = 1;
+  kw2state->KW2xy = {50, 50};
+  kw2state->KW2wh = {20, 10};  // area 200
+  kw2state->KW2whoriginal = kw2state->KW2wh;
+  kw2state->KW2clusterBButil = {1.0};
+  kw2state->KW2avgcellarea = 1;
   largemoduleavgareamultiplier = 50;
   // 200 >= 50: charged (1 - U) sqrt(50 / 200) + U of its area.
   kw2_density_arrays a;
@@ -172,32 +173,32 @@ TEST_F(DensityBins, LargeGroupsAreChargedLess) {
 TEST_F(DensityBins, DynamicBinSchedule) {
   core(100, 100, 25, 25);
   dynamicbinsinitialbinnumx = dynamicbinsinitialbinnumy = 25;
-  dynamicbinsfinalbinnumx = dynamicbinsfinalbinnumy = 64;
+  kw2state->dynamicbinsfinalbinnumx = kw2state->dynamicbinsfinalbinnumy = 64;
   kw2_density_arrays a;
   for (uint64_t u = 0; u <= 25; ++u) {
     adjust_KW2binsxy(a, 3, u);
-    EXPECT_EQ(KW2binsx, int64_t(25 + 2 * u));
-    EXPECT_EQ(a.map.size(), uint64_t(KW2binsx * KW2binsy));
+    EXPECT_EQ(kw2state->KW2binsx, int64_t(25 + 2 * u));
+    EXPECT_EQ(a.map.size(), uint64_t(kw2state->KW2binsx * kw2state->KW2binsy));
   }
   adjust_KW2binsxy(a, 3, 26);  // past the schedule: unchanged
-  EXPECT_EQ(KW2binsx, 75);
+  EXPECT_EQ(kw2state->KW2binsx, 75);
   // Powers of two for the row solver, ties going up.
   maximumbiniteration = 1;
   dynamicbinsinitialbinnumx = 27;
-  dynamicbinsfinalbinnumx = 27;
+  kw2state->dynamicbinsfinalbinnumx = 27;
   dynamicbinsinitialbinnumy = 24;
-  dynamicbinsfinalbinnumy = 24;
+  kw2state->dynamicbinsfinalbinnumy = 24;
   adjust_KW2binsxy(a, 2, 1);
-  EXPECT_EQ(KW2binsx, 32);
-  EXPECT_EQ(KW2binsy, 32);
+  EXPECT_EQ(kw2state->KW2binsx, 32);
+  EXPECT_EQ(kw2state->KW2binsy, 32);
   EXPECT_EQ(a.maprows.size(), 32u);
   // A step that would drive a count below 1 keeps one bin.
   maximumbiniteration = 2;
   dynamicbinsinitialbinnumx = dynamicbinsinitialbinnumy = 3;
-  dynamicbinsfinalbinnumx = dynamicbinsfinalbinnumy = -20;
+  kw2state->dynamicbinsfinalbinnumx = kw2state->dynamicbinsfinalbinnumy = -20;
   adjust_KW2binsxy(a, 3, 2);
-  EXPECT_EQ(KW2binsx, 1);
-  EXPECT_EQ(KW2binsy, 1);
+  EXPECT_EQ(kw2state->KW2binsx, 1);
+  EXPECT_EQ(kw2state->KW2binsy, 1);
   EXPECT_EQ(a.map.size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "placement/global/spreading_state.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -64,8 +65,8 @@ double max_abs(const std::vector<double>& v) {
 
 // The result of solver t (2 or 3) on a bin map, as flat arrays.
 direct_solution spectral(const std::vector<double>& map, uint64_t nx, uint64_t ny, int t) {
-  KW2binsx = int64_t(nx);
-  KW2binsy = int64_t(ny);
+  kw2state->KW2binsx = int64_t(nx);
+  kw2state->KW2binsy = int64_t(ny);
   kw2_density_arrays a;
   init_density_demand_supply(a, t);
   if (t == 3) {
@@ -295,7 +296,7 @@ TEST_F(DensitySmoothing, BlurSolvers) {
   const uint64_t l = 21, n = l * l, centre = 10 + l * 10;
   for (int t : {4, 5}) {
     for (int sigma : {0, 1, 3, INT_MAX}) {
-      KW2gaussianblurradius = sigma;
+      kw2state->KW2gaussianblurradius = sigma;
       kw2_density_arrays a;
       init_density_demand_supply(a, t);
       std::fill(a.map.begin(), a.map.end(), -0.5);
@@ -327,7 +328,7 @@ TEST_F(DensitySmoothing, BlurSolvers) {
   }
   // A uniform map stays uniform through the passes; the renormalisation turns it into zeros;
   // a map of -1 everywhere (supply only) is left alone.
-  KW2gaussianblurradius = 2;
+  kw2state->KW2gaussianblurradius = 2;
   for (double value : {0.3, -1.0}) {
     kw2_density_arrays a;
     init_density_demand_supply(a, 5);
@@ -350,7 +351,7 @@ TEST_F(DensitySmoothing, BlurSolvers) {
 
 TEST_F(DensitySmoothing, StateSmoothing) {
   core(2, 1, 2, 1);  // a padded map of 3 x 2
-  KW2statesmoothingfactor = 2;
+  kw2state->KW2statesmoothingfactor = 2;
   kw2_density_arrays a;
   init_density_demand_supply(a, 5);
   a.map = {1, 0, 0.5, 1, 0, 0.5};  // mean 0.5, top 1
@@ -358,18 +359,18 @@ TEST_F(DensitySmoothing, StateSmoothing) {
   const std::vector<double> want = {0.75, 0.25, 0.5, 0.75, 0.25, 0.5};
   for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(a.map[k], want[k], 1e-15);
   // K = 1 leaves the map; so does a map without a positive value.
-  KW2statesmoothingfactor = 1;
+  kw2state->KW2statesmoothingfactor = 1;
   a.map = {3, -1, 0.5, 2, 0, 1};
   std::vector<double> before = a.map;
   state_space_smooth_density_demand_supply(a, 5, 0);
   for (size_t k = 0; k < before.size(); ++k) EXPECT_NEAR(a.map[k], before[k], 1e-15);
-  KW2statesmoothingfactor = 5;
+  kw2state->KW2statesmoothingfactor = 5;
   a.map = {-3, -1, -0.5, -2, 0, -1};
   before = a.map;
   state_space_smooth_density_demand_supply(a, 5, 0);
   EXPECT_EQ(a.map, before);
   // The row map of solver 2 is one map.
-  KW2statesmoothingfactor = 2;
+  kw2state->KW2statesmoothingfactor = 2;
   init_density_demand_supply(a, 2);
   a.maprows = {{1, 0}};
   state_space_smooth_density_demand_supply(a, 2, 0);
@@ -385,23 +386,23 @@ TEST_F(DensitySmoothing, StateSmoothing) {
 
 TEST_F(DensitySmoothing, RadiusAndExponentSchedules) {
   core(64, 32, 64, 32);
-  KW2avgcellwidth = KW2avgcellheight = 0.5;
+  kw2state->KW2avgcellwidth = kw2state->KW2avgcellheight = 0.5;
   const struct {
     uint64_t u;
     int radius;
   } radii[] = {{0, 8}, {5, 5}, {10, 1}, {11, 0}};
   for (const auto& c : radii) {
     adjust_KW2gaussianblurradius(c.u, 0);
-    EXPECT_EQ(KW2gaussianblurradius, c.radius) << c.u;
+    EXPECT_EQ(kw2state->KW2gaussianblurradius, c.radius) << c.u;
   }
   const int K[] = {5, 5, 4, 4, 3, 3, 3, 2, 2, 1, 1};
   for (uint64_t u = 0; u <= 25; ++u) {
     adjust_KW2statesmoothingfactor(u);
-    EXPECT_EQ(KW2statesmoothingfactor, u <= 10 ? K[u] : 1) << u;
+    EXPECT_EQ(kw2state->KW2statesmoothingfactor, u <= 10 ? K[u] : 1) << u;
   }
-  KW2statesmoothingfactor = 7;
+  kw2state->KW2statesmoothingfactor = 7;
   adjust_KW2statesmoothingfactor(26);
-  EXPECT_EQ(KW2statesmoothingfactor, 7);
+  EXPECT_EQ(kw2state->KW2statesmoothingfactor, 7);
 }
 
 TEST_F(DensitySmoothing, MapsOfDifferentGridsSmoothSideBySideAsOneByOne) {
@@ -416,7 +417,7 @@ TEST_F(DensitySmoothing, MapsOfDifferentGridsSmoothSideBySideAsOneByOne) {
                         {5, 14, 6, 3, 2}, {1, 3, 9, 0, 1},  {3, 5, 20, 0, 1}, {4, 17, 4, 1, 3}};
   const int saved = statesmoothing;
   statesmoothing = 1;
-  KW2binsx = KW2binsy = 2;  // none of the maps' grids
+  kw2state->KW2binsx = kw2state->KW2binsy = 2;  // none of the maps' grids
   auto smooth = [&](const Case& c, kw2_density_arrays& a) {
     spreading_frame f;
     f.width = 3.0 * double(c.bx);

@@ -1,11 +1,13 @@
 // Quality control of the spreading weights, the move-force measure, the boost and target
 // movement machines, object inflation and the iteration solve with its kept factorisation.
+#include "placement/global/spreading_controllers.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "placement/global/loop_parameters.h"
-#include "placement/global/spreading_controllers.h"
+#include "placement/global/spreading_state.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/solvers/kw2_solve.h"
 #include "placement/solvers/solver_parameters.h"
@@ -34,18 +36,19 @@ class SpreadingControllers : public SpreadingRun {
     QP_stamp_anchor(1, 1, 0, 1.0, 0.0);
     remove_QPmatrices_duplicates(1);
     init_QPmatrices_XY_diagindices();
-    KW2weightmatrix_X.assign(n, w);
-    KW2weightmatrix_Y.assign(n, w);
+    kw2state->KW2weightmatrix_X.assign(n, w);
+    kw2state->KW2weightmatrix_Y.assign(n, w);
     for (uint64_t r = 0; r < n; ++r) {
-      QPmatrix_X_cs->x[QPmatrices_XY_diagindices[r]] += w;
-      QPmatrix_Y_cs->x[QPmatrices_XY_diagindices[n + r]] += w;
+      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += w;
+      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += w;
     }
-    Bvector_X_cs.assign(n, 0.0);
-    Bvector_Y_cs.assign(n, 0.0);
+    qpsystems->Bvector_X_cs.assign(n, 0.0);
+    qpsystems->Bvector_Y_cs.assign(n, 0.0);
   }
   static double diag(int axis, uint64_t r) {
     const uint64_t n = totalindexedcomponents;
-    return (axis == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs)->x[QPmatrices_XY_diagindices[uint64_t(axis) * n + r]];
+    return (axis == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs)
+        ->x[kw2state->QPmatrices_XY_diagindices[uint64_t(axis) * n + r]];
   }
 };
 
@@ -71,34 +74,34 @@ TEST_F(SpreadingControllers, MultipliersOfEachKindAreFinite) {
 
 TEST_F(SpreadingControllers, WeightsMoveTheirDiagonalsAndStopAtTheCap) {
   chain(3, 8.0);
-  const double before = diag(0, 1) - KW2weightmatrix_X[1];
-  KW2targetavgmovex = KW2targetavgmovey = 10;
+  const double before = diag(0, 1) - kw2state->KW2weightmatrix_X[1];
+  kw2state->KW2targetavgmovex = kw2state->KW2targetavgmovey = 10;
   maximumweight = 10;
   double mx = 0, my = 0;
   const std::string out = captured([&] { KW2_quality_control_weight_adjustment(1, mx, my, 0, 10); });
   EXPECT_DOUBLE_EQ(mx, 2.0);
   EXPECT_DOUBLE_EQ(my, 1.0);
-  EXPECT_DOUBLE_EQ(KW2weightmatrix_X[1], 10.0);  // 8 x 2 cut to 10
-  EXPECT_DOUBLE_EQ(KW2weightmatrix_Y[1], 8.0);
-  EXPECT_DOUBLE_EQ(diag(0, 1) - KW2weightmatrix_X[1], before);
+  EXPECT_DOUBLE_EQ(kw2state->KW2weightmatrix_X[1], 10.0);  // 8 x 2 cut to 10
+  EXPECT_DOUBLE_EQ(kw2state->KW2weightmatrix_Y[1], 8.0);
+  EXPECT_DOUBLE_EQ(diag(0, 1) - kw2state->KW2weightmatrix_X[1], before);
   EXPECT_TRUE(contains(out, "INFO: Minimum, Maximum Weights = (8.000, 10.000)")) << out;
   // A ratio over no movement would make every weight infinite, a zero one not a number.
-  KW2weightmatrix_X[2] = 0;
+  kw2state->KW2weightmatrix_X[2] = 0;
   const double d2 = diag(0, 2);
   captured([&] { KW2_quality_control_weight_adjustment(3, mx, my, 0, 0); });
   EXPECT_EQ(mx, 1.0);
-  EXPECT_EQ(KW2weightmatrix_X[2], 0.0);
+  EXPECT_EQ(kw2state->KW2weightmatrix_X[2], 0.0);
   EXPECT_EQ(diag(0, 2), d2);
 }
 
 TEST_F(SpreadingControllers, BoostScalesByPowersOfTwoButNotTheRatioKind) {
   chain(2, 1.0);
-  KW2targetavgmovex = KW2targetavgmovey = 10;
+  kw2state->KW2targetavgmovex = kw2state->KW2targetavgmovey = 10;
   double mx = 0, my = 0;
   captured([&] { KW2_quality_control_weight_adjustment_boost(1, mx, my, 1, 10, 10, 3); });
   EXPECT_EQ(mx, 8.0);
   EXPECT_EQ(my, 8.0);
-  EXPECT_EQ(KW2weightmatrix_X[0], 8.0);
+  EXPECT_EQ(kw2state->KW2weightmatrix_X[0], 8.0);
   captured([&] { KW2_quality_control_weight_adjustment_boost(3, mx, my, 1, 5, 20, 3); });
   EXPECT_EQ(mx, 2.0);
   EXPECT_EQ(my, 0.5);
@@ -106,7 +109,7 @@ TEST_F(SpreadingControllers, BoostScalesByPowersOfTwoButNotTheRatioKind) {
 
 TEST_F(SpreadingControllers, IndividualMultipliersIgnoreTheSignOfTheMove) {
   chain(3, 1.0);
-  KW2targetavgmovex = KW2targetavgmovey = 10;
+  kw2state->KW2targetavgmovex = kw2state->KW2targetavgmovey = 10;
   double minx, maxx, miny, maxy;
   const std::string out = captured([&] {
     KW2_quality_control_individual_weight_adjustment(1, {-10, 0, 10000}, {10, 0, -10000}, minx, maxx, miny, maxy);
@@ -115,19 +118,19 @@ TEST_F(SpreadingControllers, IndividualMultipliersIgnoreTheSignOfTheMove) {
   EXPECT_EQ(maxx, 2.0);
   EXPECT_EQ(miny, minx);
   EXPECT_EQ(maxy, maxx);
-  EXPECT_EQ(KW2weightmatrix_X[0], KW2weightmatrix_Y[0]);
+  EXPECT_EQ(kw2state->KW2weightmatrix_X[0], kw2state->KW2weightmatrix_Y[0]);
   EXPECT_TRUE(contains(out, "minqcmultiplierx = 0.062, maxqcmultiplierx = 2.000")) << out;
 }
 
 TEST_F(SpreadingControllers, MoveForceIsMeasuredBySize) {
   totalindexedcomponents = 2;
-  Bvector_X_cs = {3, -5};
-  Bvector_Y_cs = {0, 0};
+  qpsystems->Bvector_X_cs = {3, -5};
+  qpsystems->Bvector_Y_cs = {0, 0};
   compute_move_force_magnitude();
-  EXPECT_EQ(KW2moveforcex, 8.0);
-  EXPECT_EQ(KW2maxmoveforcex, 5.0);
-  EXPECT_EQ(KW2moveforcey, 0.0);
-  EXPECT_EQ(KW2maxmoveforcey, 0.0);
+  EXPECT_EQ(kw2state->KW2moveforcex, 8.0);
+  EXPECT_EQ(kw2state->KW2maxmoveforcex, 5.0);
+  EXPECT_EQ(kw2state->KW2moveforcey, 0.0);
+  EXPECT_EQ(kw2state->KW2maxmoveforcey, 0.0);
 }
 
 TEST_F(SpreadingControllers, BoostMachine) {
@@ -190,22 +193,22 @@ TEST_F(SpreadingControllers, IterationSolveKeepsTheFactorisationUnlessB2B) {
   (void)exact;
   for (int type : {1, 2}) {
     chain(4, 1.0);
-    Bvector_X_cs = {1, 2, 3, 4};
-    Bvector_Y_cs = {4, 3, 2, 1};
-    const std::vector<double> bx = Bvector_X_cs, by = Bvector_Y_cs;
+    qpsystems->Bvector_X_cs = {1, 2, 3, 4};
+    qpsystems->Bvector_Y_cs = {4, 3, 2, 1};
+    const std::vector<double> bx = qpsystems->Bvector_X_cs, by = qpsystems->Bvector_Y_cs;
     std::vector<double> x(4), y(4);
     gpnetmodel = NETMODEL_CLIQUE;
     const unsigned long start = KW2_factorisation_count();
     ASSERT_EQ(KW2_solve(type, x, y), 1);
     EXPECT_EQ(KW2_factorisation_count(), start + 1) << type;
     // Quality control changes the diagonal; the kept factorisation still serves.
-    QPmatrix_X_cs->x[QPmatrices_XY_diagindices[0]] += 5;
+    qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[0]] += 5;
     std::vector<double> x2(4), y2(4);
     ASSERT_EQ(KW2_solve(type, x2, y2), 1);
     EXPECT_EQ(KW2_factorisation_count(), start + 1) << type;
     EXPECT_EQ(x, x2);
-    EXPECT_EQ(Bvector_X_cs, bx);
-    EXPECT_EQ(Bvector_Y_cs, by);
+    EXPECT_EQ(qpsystems->Bvector_X_cs, bx);
+    EXPECT_EQ(qpsystems->Bvector_Y_cs, by);
     // A residual check of the first solve against the unchanged matrix rows 1..3.
     EXPECT_NEAR(2 * x[3] - x[2] + 0 * x[0], 4, 1e-9) << type;  // last row: 1 edge + weight 1
     clear_KW2_factorisations();

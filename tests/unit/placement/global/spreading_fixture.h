@@ -55,11 +55,11 @@ class SpreadingRun : public ::testing::Test {
     maximumbluriteration = 10;
     dynamicbins = 0;
     dynamicbinsinitialbinnumx = dynamicbinsinitialbinnumy = 25;
-    dynamicbinsfinalbinnumx = dynamicbinsfinalbinnumy = -1;
+    kw2state->dynamicbinsfinalbinnumx = kw2state->dynamicbinsfinalbinnumy = -1;
     binnumx = binnumy = -1;
     staticbinstype = 1;
     usefanoutinweightmatrix = 0;
-    KW2avgcellarea = KW2avgcellwidth = KW2avgcellheight = 0;
+    kw2state->KW2avgcellarea = kw2state->KW2avgcellwidth = kw2state->KW2avgcellheight = 0;
   }
 
  protected:
@@ -70,8 +70,8 @@ class SpreadingRun : public ::testing::Test {
     coreareay[0] = h;
     corexoffset[0] = x;
     coreyoffset[0] = y;
-    KW2binsx = bx;
-    KW2binsy = by;
+    kw2state->KW2binsx = bx;
+    kw2state->KW2binsy = by;
   }
 
   // Objects given by their centres and sizes; the run counts them as component rows (no table:
@@ -85,14 +85,14 @@ class SpreadingRun : public ::testing::Test {
   static void objects(const std::vector<object>& list) {
     const size_t n = list.size();
     totalindexedcomponents = n;
-    KW2xy.assign(2 * n, 0);
-    KW2wh.assign(2 * n, 0);
+    kw2state->KW2xy.assign(2 * n, 0);
+    kw2state->KW2wh.assign(2 * n, 0);
     for (size_t k = 0; k < n; ++k) {
-      KW2xy[k] = list[k].x;
-      KW2xy[n + k] = list[k].y;
-      KW2wh[k] = list[k].w;
-      KW2wh[n + k] = list[k].h;
+      kw2state->KW2xy[k] = list[k].x;
+      kw2state->KW2xy[n + k] = list[k].y;
+      kw2state->KW2wh[k] = list[k].w;
+      kw2state->KW2wh[n + k] = list[k].h;
     }
-    KW2whoriginal = KW2wh;
+    kw2state->KW2whoriginal = kw2state->KW2wh;
   }
 };

@@ -7,6 +7,7 @@
 
 #include "../../../common/shared_data.h"
 #include "../placement_session.h"
+#include "placement/global/spreading_state.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_positions.h"
@@ -70,17 +71,17 @@ TEST_P(RealSpreading, BinsAndRadiusFollowTheObjectCount) {
   ASSERT_GT(n, 100u);
   const int64_t bins = std::llround(std::sqrt(double(n)));
   ASSERT_TRUE(setup(3));
-  EXPECT_EQ(KW2binsx, bins);
-  EXPECT_EQ(KW2binsy, bins);
-  EXPECT_EQ(KW2gaussianblurradius, std::llround(0.25 * double(bins)));
+  EXPECT_EQ(kw2state->KW2binsx, bins);
+  EXPECT_EQ(kw2state->KW2binsy, bins);
+  EXPECT_EQ(kw2state->KW2gaussianblurradius, std::llround(0.25 * double(bins)));
   KW2_reset_globals();
   ASSERT_TRUE(setup(2));
   int64_t lower = 1;
   while (lower * 2 <= bins) lower *= 2;
   const int64_t pow2 = bins - lower > 2 * lower - bins ? 2 * lower : lower;  // a tie goes up
-  EXPECT_EQ(KW2binsx, pow2);
-  EXPECT_EQ(KW2binsy, pow2);
-  EXPECT_EQ(KW2gaussianblurradius, std::llround(0.25 * double(pow2)));
+  EXPECT_EQ(kw2state->KW2binsx, pow2);
+  EXPECT_EQ(kw2state->KW2binsy, pow2);
+  EXPECT_EQ(kw2state->KW2gaussianblurradius, std::llround(0.25 * double(pow2)));
 }
 
 // The weights land on the diagonals of the merged B2B systems, and the start positions are the
@@ -88,23 +89,24 @@ TEST_P(RealSpreading, BinsAndRadiusFollowTheObjectCount) {
 TEST_P(RealSpreading, WeightsGoOntoTheDiagonalsOfTheSystems) {
   const uint64_t n = totalindexedcomponents;
   std::vector<double> before[2] = {std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
-  const cs_dl* systems[2] = {QPmatrix_X_cs, QPmatrix_Y_cs};
+  const cs_dl* systems[2] = {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs};
   for (int d = 0; d < 2; ++d)
     for (long k = 0; k < systems[d]->nz; ++k)
       if (systems[d]->i[k] == systems[d]->p[k]) before[d][uint64_t(systems[d]->i[k])] += systems[d]->x[k];
-  const std::vector<double> startx = QPx_cs, starty = QPy_cs;
+  const std::vector<double> startx = qpsystems->QPx_cs, starty = qpsystems->QPy_cs;
   ASSERT_TRUE(setup(3));
   uint64_t checked = 0;
   for_each_numbered_component(0, [&](hashref, uint64_t r, const ComponentRec& c) {
     for (int d = 0; d < 2; ++d) {
-      const uint64_t k = QPmatrices_XY_diagindices[uint64_t(d) * n + r];
+      const uint64_t k = kw2state->QPmatrices_XY_diagindices[uint64_t(d) * n + r];
       ASSERT_EQ(systems[d]->i[k], long(r));
       ASSERT_EQ(systems[d]->p[k], long(r));
-      EXPECT_NEAR(systems[d]->x[k], before[d][r] + KW2wh[r] * KW2wh[n + r], 1e-9 * systems[d]->x[k]);
+      EXPECT_NEAR(systems[d]->x[k], before[d][r] + kw2state->KW2wh[r] * kw2state->KW2wh[n + r],
+                  1e-9 * systems[d]->x[k]);
     }
-    EXPECT_DOUBLE_EQ(KW2xy[r], startx[r]);
-    EXPECT_DOUBLE_EQ(KW2xy[n + r], starty[r]);
-    EXPECT_NEAR(KW2xy[r], c.x + KW2wh[r] / 2, 1e-9);
+    EXPECT_DOUBLE_EQ(kw2state->KW2xy[r], startx[r]);
+    EXPECT_DOUBLE_EQ(kw2state->KW2xy[n + r], starty[r]);
+    EXPECT_NEAR(kw2state->KW2xy[r], c.x + kw2state->KW2wh[r] / 2, 1e-9);
     ++checked;
   });
   EXPECT_EQ(checked, n);
@@ -112,15 +114,16 @@ TEST_P(RealSpreading, WeightsGoOntoTheDiagonalsOfTheSystems) {
 
 TEST_P(RealSpreading, MapConservesAreaAndMetricsMatchACount) {
   ASSERT_TRUE(setup(3));
-  const uint64_t n = KW2_object_count(), bx = uint64_t(KW2binsx), by = uint64_t(KW2binsy);
+  const uint64_t n = KW2_object_count(), bx = uint64_t(kw2state->KW2binsx), by = uint64_t(kw2state->KW2binsy);
   const double bw = coreareax[0] / double(bx), bh = coreareay[0] / double(by), area = bw * bh;
   double objects = 0;
-  for (uint64_t k = 0; k < n; ++k) objects += KW2wh[k] * KW2wh[n + k];
+  for (uint64_t k = 0; k < n; ++k) objects += kw2state->KW2wh[k] * kw2state->KW2wh[n + k];
   // The bins' coverage counted object by object over every bin near it.
   std::vector<double> cover(bx * by, 0.0);
   for (uint64_t k = 0; k < n; ++k) {
-    const double x0 = KW2xy[k] - corexoffset[0] - KW2wh[k] / 2, x1 = x0 + KW2wh[k];
-    const double y0 = KW2xy[n + k] - coreyoffset[0] - KW2wh[n + k] / 2, y1 = y0 + KW2wh[n + k];
+    const double x0 = kw2state->KW2xy[k] - corexoffset[0] - kw2state->KW2wh[k] / 2, x1 = x0 + kw2state->KW2wh[k];
+    const double y0 = kw2state->KW2xy[n + k] - coreyoffset[0] - kw2state->KW2wh[n + k] / 2,
+                 y1 = y0 + kw2state->KW2wh[n + k];
     const int64_t i0 = std::max<int64_t>(0, int64_t(x0 / bw) - 1), i1 = std::min<int64_t>(int64_t(bx) - 1, int64_t(x1 / bw) + 1);
     const int64_t j0 = std::max<int64_t>(0, int64_t(y0 / bh) - 1), j1 = std::min<int64_t>(int64_t(by) - 1, int64_t(y1 / bh) + 1);
     for (int64_t j = j0; j <= j1; ++j)
@@ -180,18 +183,18 @@ TEST_P(RealSpreading, SmoothedSlopesPushOutOfTheHeap) {
     // spread; those on its flanks are counted.
     double cx = 0, cy = 0, sx = 0, sy = 0;
     for (uint64_t k = 0; k < n; ++k) {
-      cx += KW2xy[k] / double(n);
-      cy += KW2xy[n + k] / double(n);
+      cx += kw2state->KW2xy[k] / double(n);
+      cy += kw2state->KW2xy[n + k] / double(n);
     }
     for (uint64_t k = 0; k < n; ++k) {
-      sx += (KW2xy[k] - cx) * (KW2xy[k] - cx) / double(n);
-      sy += (KW2xy[n + k] - cy) * (KW2xy[n + k] - cy) / double(n);
+      sx += (kw2state->KW2xy[k] - cx) * (kw2state->KW2xy[k] - cx) / double(n);
+      sy += (kw2state->KW2xy[n + k] - cy) * (kw2state->KW2xy[n + k] - cy) / double(n);
     }
     sx = std::sqrt(sx);
     sy = std::sqrt(sy);
     uint64_t outward = 0, counted = 0;
     for (uint64_t k = 0; k < n; ++k) {
-      const double dx = KW2xy[k] - cx, dy = KW2xy[n + k] - cy;
+      const double dx = kw2state->KW2xy[k] - cx, dy = kw2state->KW2xy[n + k] - cy;
       if (std::hypot(dx / sx, dy / sy) > 1.5 || std::fabs(dx) < 0.5 * sx) continue;
       ++counted;
       if ((dx > 0) == (gx[k] < 0)) ++outward;

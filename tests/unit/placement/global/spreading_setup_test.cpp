@@ -7,6 +7,7 @@
 
 #include "../placement_session.h"
 #include "placement/ccnets/cc_model.h"
+#include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "spreading_fixture.h"
 
@@ -43,8 +44,8 @@ class SpreadingSetup : public PlacementSession {
     for (size_t r = 0; r < list.size(); ++r) (*componentindexhash)[list[r]] = int64_t(r);
     totalindexedcomponents = list.size();
     totalindexedgroups = 0;
-    QPx_cs.assign(list.size(), w / 2);
-    QPy_cs.assign(list.size(), h / 2);
+    qpsystems->QPx_cs.assign(list.size(), w / 2);
+    qpsystems->QPy_cs.assign(list.size(), h / 2);
   }
   int setup(int weighting = 0, int smoothing = 3) {
     int ok = 0;
@@ -72,31 +73,31 @@ TEST_F(SpreadingSetup, BinCountsAndRadius) {
     binnumx = c.binnumx;
     rows(first(c.n), 200, 100);
     ASSERT_EQ(setup(0, c.smoothing), 1) << last_;
-    EXPECT_EQ(KW2binsx, c.bx) << c.n;
-    EXPECT_EQ(KW2binsy, c.by) << c.n;
-    EXPECT_EQ(KW2gaussianblurradius, c.radius) << c.n;
-    EXPECT_DOUBLE_EQ(KW2Uboundmovex, 200 * 0.44);
-    EXPECT_DOUBLE_EQ(KW2targetavgmovey, 100 * 0.1);
-    EXPECT_EQ(KW2statesmoothingfactor, 5);
-    EXPECT_DOUBLE_EQ(KW2overlapmetric, 0.2);
+    EXPECT_EQ(kw2state->KW2binsx, c.bx) << c.n;
+    EXPECT_EQ(kw2state->KW2binsy, c.by) << c.n;
+    EXPECT_EQ(kw2state->KW2gaussianblurradius, c.radius) << c.n;
+    EXPECT_DOUBLE_EQ(kw2state->KW2Uboundmovex, 200 * 0.44);
+    EXPECT_DOUBLE_EQ(kw2state->KW2targetavgmovey, 100 * 0.1);
+    EXPECT_EQ(kw2state->KW2statesmoothingfactor, 5);
+    EXPECT_DOUBLE_EQ(kw2state->KW2overlapmetric, 0.2);
   }
   // A second set-up in the same run keeps every value; after a reset they are derived again.
   binnumx = -1;
   rows(first(400), 200, 100);
   ASSERT_EQ(setup(), 1);
-  EXPECT_EQ(KW2binsx, 37);  // the last case's
-  EXPECT_EQ(KW2gaussianblurradius, 3);
+  EXPECT_EQ(kw2state->KW2binsx, 37);  // the last case's
+  EXPECT_EQ(kw2state->KW2gaussianblurradius, 3);
   KW2_reset_globals();
   ASSERT_EQ(setup(), 1);
-  EXPECT_EQ(KW2binsx, 20);
-  EXPECT_EQ(KW2gaussianblurradius, 5);
+  EXPECT_EQ(kw2state->KW2binsx, 20);
+  EXPECT_EQ(kw2state->KW2gaussianblurradius, 5);
   // Dynamic bins start at 25 x 25 and end at the static counts.
   KW2_reset_globals();
   dynamicbins = 1;
   ASSERT_EQ(setup(), 1);
-  EXPECT_EQ(KW2binsx, 25);
-  EXPECT_EQ(dynamicbinsfinalbinnumx, 20);
-  EXPECT_EQ(dynamicbinsfinalbinnumy, 20);
+  EXPECT_EQ(kw2state->KW2binsx, 25);
+  EXPECT_EQ(kw2state->dynamicbinsfinalbinnumx, 20);
+  EXPECT_EQ(kw2state->dynamicbinsfinalbinnumy, 20);
 }
 
 TEST_F(SpreadingSetup, ZeroBinsAreRefused) {
@@ -105,16 +106,16 @@ TEST_F(SpreadingSetup, ZeroBinsAreRefused) {
   rows({one}, 0.1, 100);
   EXPECT_EQ(setup(), 0);
   EXPECT_TRUE(contains(last_, "ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.")) << last_;
-  EXPECT_EQ(KW2binsx, -1);
-  EXPECT_EQ(KW2gaussianblurradius, INT_MAX);
+  EXPECT_EQ(kw2state->KW2binsx, -1);
+  EXPECT_EQ(kw2state->KW2gaussianblurradius, INT_MAX);
 }
 
 TEST_F(SpreadingSetup, StatisticsWeightsAndDiagonals) {
   const std::vector<hashref> cells = inverters(3);
   rows(cells, 100, 50);
   // Triplet systems with the diagonals stored in reverse row order between other entries.
-  cs_dl* X = QPmatrix_X_cs = cs_dl_spalloc(3, 3, 8, 1, 1);
-  cs_dl* Y = QPmatrix_Y_cs = cs_dl_spalloc(3, 3, 8, 1, 1);
+  cs_dl* X = qpsystems->QPmatrix_X_cs = cs_dl_spalloc(3, 3, 8, 1, 1);
+  cs_dl* Y = qpsystems->QPmatrix_Y_cs = cs_dl_spalloc(3, 3, 8, 1, 1);
   for (cs_dl* m : {X, Y}) {
     cs_dl_entry(m, 0, 1, -1);
     cs_dl_entry(m, 0, 0, 2);
@@ -123,29 +124,29 @@ TEST_F(SpreadingSetup, StatisticsWeightsAndDiagonals) {
     cs_dl_entry(m, 2, 2, 4);
   }
   ASSERT_EQ(setup(0), 1) << last_;
-  EXPECT_EQ(QPmatrices_XY_diagindices, (std::vector<uint64_t>{1, 2, 4, 1, 2, 4}));
+  EXPECT_EQ(kw2state->QPmatrices_XY_diagindices, (std::vector<uint64_t>{1, 2, 4, 1, 2, 4}));
   const double a = 0.38 * 1.4;
-  EXPECT_NEAR(KW2cellarea, 3 * a, 1e-12);
-  EXPECT_DOUBLE_EQ(KW2avgcellwidth, 0.38);
-  EXPECT_DOUBLE_EQ(KW2mincellheight, 1.4);
+  EXPECT_NEAR(kw2state->KW2cellarea, 3 * a, 1e-12);
+  EXPECT_DOUBLE_EQ(kw2state->KW2avgcellwidth, 0.38);
+  EXPECT_DOUBLE_EQ(kw2state->KW2mincellheight, 1.4);
   // A run of three: 0.3 and 2.7 truncate to 0 and 2.
-  EXPECT_DOUBLE_EQ(KW2avgcellarea, std::ceil(a * 100) / 100);
+  EXPECT_DOUBLE_EQ(kw2state->KW2avgcellarea, std::ceil(a * 100) / 100);
   EXPECT_TRUE(contains(last_, "DEBUG: average KW2avgcellarea with (0.10, 0.90) outliers = 0.540")) << last_;
   EXPECT_TRUE(contains(last_, "INFO: Components = 3, Cell Groups = 0, Total = 3")) << last_;
   for (int r = 0; r < 3; ++r) {
-    EXPECT_DOUBLE_EQ(KW2weightmatrix_X[size_t(r)], a);
-    EXPECT_DOUBLE_EQ(X->x[QPmatrices_XY_diagindices[size_t(r)]], 2 + r + a);
-    EXPECT_DOUBLE_EQ(Y->x[QPmatrices_XY_diagindices[size_t(3 + r)]], 2 + r + a);
+    EXPECT_DOUBLE_EQ(kw2state->KW2weightmatrix_X[size_t(r)], a);
+    EXPECT_DOUBLE_EQ(X->x[kw2state->QPmatrices_XY_diagindices[size_t(r)]], 2 + r + a);
+    EXPECT_DOUBLE_EQ(Y->x[kw2state->QPmatrices_XY_diagindices[size_t(3 + r)]], 2 + r + a);
   }
   EXPECT_DOUBLE_EQ(X->x[0], -1);
-  EXPECT_DOUBLE_EQ(KW2xy[0], 50);
-  EXPECT_DOUBLE_EQ(KW2xy[3], 25);
+  EXPECT_DOUBLE_EQ(kw2state->KW2xy[0], 50);
+  EXPECT_DOUBLE_EQ(kw2state->KW2xy[3], 25);
   // Weighting 1: the mean bin side over the object count.
   SpreadingRun::restore();
   rows(cells, 100, 50);
   ASSERT_EQ(setup(1), 1);
-  const double side = (100.0 / double(KW2binsx) + 50.0 / double(KW2binsy)) / 2;
-  EXPECT_DOUBLE_EQ(KW2weightmatrix_Y[2], a * side / 3);
+  const double side = (100.0 / double(kw2state->KW2binsx) + 50.0 / double(kw2state->KW2binsy)) / 2;
+  EXPECT_DOUBLE_EQ(kw2state->KW2weightmatrix_Y[2], a * side / 3);
 }
 
 TEST_F(SpreadingSetup, FanoutScalingUsesRealDivision) {
@@ -159,8 +160,8 @@ TEST_F(SpreadingSetup, FanoutScalingUsesRealDivision) {
   ASSERT_EQ(setup(0), 1) << last_;
   const double a = 0.38 * 1.4, want[] = {2 * a, a, 2 * a / 3, a, a};
   for (int k = 0; k < 5; ++k) {
-    EXPECT_DOUBLE_EQ(KW2weightmatrix_X[size_t(k)], want[k]) << k;
-    EXPECT_DOUBLE_EQ(KW2weightmatrix_Y[size_t(k)], want[k]) << k;
+    EXPECT_DOUBLE_EQ(kw2state->KW2weightmatrix_X[size_t(k)], want[k]) << k;
+    EXPECT_DOUBLE_EQ(kw2state->KW2weightmatrix_Y[size_t(k)], want[k]) << k;
   }
   clear_componentccBBshash(0);
 }
@@ -172,12 +173,12 @@ TEST_F(SpreadingSetup, ObjectInflation) {
   placementobjectinflationstrategy = 1;
   ASSERT_EQ(setup(0), 1);
   const double side = 10 * 1.4142135623730951;
-  EXPECT_DOUBLE_EQ(KW2wh[0], side);
-  EXPECT_DOUBLE_EQ(KW2wh[1], side);
-  EXPECT_DOUBLE_EQ(KW2whoriginal[0], 0.38);
+  EXPECT_DOUBLE_EQ(kw2state->KW2wh[0], side);
+  EXPECT_DOUBLE_EQ(kw2state->KW2wh[1], side);
+  EXPECT_DOUBLE_EQ(kw2state->KW2whoriginal[0], 0.38);
   // The lower-left corner stays: the centre moves by half the growth.
-  EXPECT_DOUBLE_EQ(KW2xy[0], 50 + (side - 0.38) / 2);
-  EXPECT_DOUBLE_EQ(KW2xy[1], 50 + (side - 1.4) / 2);
+  EXPECT_DOUBLE_EQ(kw2state->KW2xy[0], 50 + (side - 0.38) / 2);
+  EXPECT_DOUBLE_EQ(kw2state->KW2xy[1], 50 + (side - 1.4) / 2);
 }
 
 TEST_F(SpreadingSetup, FillersOfTheRun) {
@@ -188,7 +189,7 @@ TEST_F(SpreadingSetup, FillersOfTheRun) {
   // One object: 0.05 and 0.95 truncate to 0, and the component gives the filler size.
   EXPECT_TRUE(contains(last_, "DEBUG: fillerwidth = 0.380, fillerheight = 1.400")) << last_;
   EXPECT_EQ(fillers.size(), size_t(0.05 * 10000 / (0.38 * 1.4)));
-  EXPECT_DOUBLE_EQ(KW2fillerweight_X, 1.0);
+  EXPECT_DOUBLE_EQ(kw2state->KW2fillerweight_X, 1.0);
   // The next run without fillers drops them.
   densitymapinflation = 0;
   KW2_reset_globals();
@@ -206,7 +207,7 @@ TEST_F(SpreadingSetup, WriteBackAndFixedComponents) {
   const std::vector<hashref> cells = inverters(2);
   rows(cells, 100, 100);
   ASSERT_EQ(setup(0), 1);
-  KW2xy = {10, 20, 30, 40};
+  kw2state->KW2xy = {10, 20, 30, 40};
   set_components_location_from_KW2xy_vectors_using_componentindexhash(0);  // counts only
   EXPECT_EQ(design[0].components[cells[0]].x, 0);
   set_components_location_from_KW2xy_vectors_using_componentindexhash(2);
@@ -219,11 +220,11 @@ TEST_F(SpreadingSetup, WriteBackAndFixedComponents) {
   reset_fixed_components_location_using_componentindexhash();
   EXPECT_DOUBLE_EQ(design[0].components[cells[1]].x, 5);
   reset_fixed_components_KW2xy_using_componentindexhash();
-  EXPECT_EQ(KW2xy, (std::vector<double>{10, 5, 30, 6}));
+  EXPECT_EQ(kw2state->KW2xy, (std::vector<double>{10, 5, 30, 6}));
   plfixedcomponents[0].back().unconnected = 1;
-  KW2xy = {10, 20, 30, 40};
+  kw2state->KW2xy = {10, 20, 30, 40};
   reset_fixed_components_KW2xy_using_componentindexhash();
-  EXPECT_EQ(KW2xy, (std::vector<double>{10, 20, 30, 40}));
+  EXPECT_EQ(kw2state->KW2xy, (std::vector<double>{10, 20, 30, 40}));
 }
 
 using SpreadingHelpers = SpreadingRun;
@@ -242,8 +243,8 @@ TEST_F(SpreadingHelpers, TrimmedMeanSortsEqualKeysAndSkipsEmptyRuns) {
   // 10,000 objects, widths 1..10000 in a scrambled order, heights all equal.
   const size_t n = 10000;
   totalindexedcomponents = n;
-  KW2wh.assign(2 * n, 2.5);
-  for (size_t k = 0; k < n; ++k) KW2wh[k] = double((k * 7919) % n + 1);
+  kw2state->KW2wh.assign(2 * n, 2.5);
+  for (size_t k = 0; k < n; ++k) kw2state->KW2wh[k] = double((k * 7919) % n + 1);
   std::vector<double> w1, h1, w2, h2;
   const double one = get_average_object_area_min_max_outliers(w1, h1, 0.1, 0.9);
   const double many = get_average_object_area_min_max_outliers_MT(w2, h2, 0.1, 0.9);
@@ -256,7 +257,7 @@ TEST_F(SpreadingHelpers, TrimmedMeanSortsEqualKeysAndSkipsEmptyRuns) {
   EXPECT_DOUBLE_EQ(many, one);
   // No objects: no division.
   totalindexedcomponents = 0;
-  KW2wh.clear();
+  kw2state->KW2wh.clear();
   double r = -1;
   std::string out = captured([&] { r = get_average_object_area_min_max_outliers_MT(w2, h2, 0.1, 0.9); });
   EXPECT_EQ(r, 0);
@@ -334,8 +335,8 @@ TEST_F(SpreadingHelpers, ClampsIntoTheCore) {
     placementlocationreference = c.reference;
     objects({c.o});
     move_KW2xy_KW2wh_components_clusters_in_corearea(0);
-    EXPECT_DOUBLE_EQ(KW2xy[0], c.x) << c.o.x;
-    EXPECT_DOUBLE_EQ(KW2xy[1], c.y) << c.o.y;
+    EXPECT_DOUBLE_EQ(kw2state->KW2xy[0], c.x) << c.o.x;
+    EXPECT_DOUBLE_EQ(kw2state->KW2xy[1], c.y) << c.o.y;
   }
 }
 
@@ -360,19 +361,20 @@ TEST_F(SpreadingHelpers, MovementStatisticsAndOverlap) {
 }
 
 TEST_F(SpreadingHelpers, ResetAndClears) {
-  KW2binsx = 4;
-  KW2gaussianblurradius = 3;
-  KW2totaldensity = 0.5;
-  KW2weightmatrix_X = {1};
-  QPmatrices_XY_diagindices = {0, 0};
-  KW2xy = {1, 2};
+  kw2state->KW2binsx = 4;
+  kw2state->KW2gaussianblurradius = 3;
+  kw2state->KW2totaldensity = 0.5;
+  kw2state->KW2weightmatrix_X = {1};
+  kw2state->QPmatrices_XY_diagindices = {0, 0};
+  kw2state->KW2xy = {1, 2};
   KW2_reset_globals();
   clear_KW2matrices();
   clear_KW2solution();
-  EXPECT_EQ(KW2binsx, -1);
-  EXPECT_EQ(KW2gaussianblurradius, INT_MAX);
-  EXPECT_EQ(KW2totaldensity, DBL_MAX);
-  EXPECT_TRUE(KW2weightmatrix_X.empty() && QPmatrices_XY_diagindices.empty() && KW2xy.empty());
+  EXPECT_EQ(kw2state->KW2binsx, -1);
+  EXPECT_EQ(kw2state->KW2gaussianblurradius, INT_MAX);
+  EXPECT_EQ(kw2state->KW2totaldensity, DBL_MAX);
+  EXPECT_TRUE(kw2state->KW2weightmatrix_X.empty() && kw2state->QPmatrices_XY_diagindices.empty() &&
+              kw2state->KW2xy.empty());
   clear_KW2matrices();  // nothing left: no error
 }
 

@@ -33,14 +33,14 @@ struct RawSystems {
 
 RawSystems raw_systems() {
   RawSystems r;
-  for (const cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+  for (const cs_dl* t : {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs}) {
     r.i.insert(r.i.end(), t->i, t->i + t->nz);
     r.p.insert(r.p.end(), t->p, t->p + t->nz);
     r.x.insert(r.x.end(), t->x, t->x + t->nz);
     r.i.push_back(-1);  // the end of one direction
   }
-  r.b = Bvector_X_cs;
-  r.b.insert(r.b.end(), Bvector_Y_cs.begin(), Bvector_Y_cs.end());
+  r.b = qpsystems->Bvector_X_cs;
+  r.b.insert(r.b.end(), qpsystems->Bvector_Y_cs.begin(), qpsystems->Bvector_Y_cs.end());
   return r;
 }
 

@@ -43,8 +43,8 @@ TEST_F(B2B, SizedMatrixAndEnumeratorDriversBuildTheSameSystems) {
   EXPECT_EQ(system_rhs(2, 0), bx);
   EXPECT_EQ(system_rhs(2, 1), by);
   // Counts that no longer fit the nets (positions moved since the refresh) grow the matrix.
-  QPmatrix_X_componentsedgesnum = QPmatrix_Y_componentsedgesnum = 0;
-  QPmatrix_X_moduleportsedgesnum = QPmatrix_Y_moduleportsedgesnum = 1;
+  qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_Y_componentsedgesnum = 0;
+  qpsystems->QPmatrix_X_moduleportsedgesnum = qpsystems->QPmatrix_Y_moduleportsedgesnum = 1;
   EXPECT_EQ(merged_x_after(QP_sized_matrix_resetup_B2B), grown);
 }
 
@@ -103,11 +103,12 @@ TEST_F(B2B, EveryNetHoldsTwiceItsSpanWhenNoDistanceIsFloored) {
 
 TEST_F(B2B, CacheRefreshCountsTheEntriesOfEveryNet) {
   // u1's net (u1, u2, u3) and u2's (u2, u4, u5): 2 x 3 - 3 edges of four entries each.
-  EXPECT_EQ(QPmatrix_X_componentsedgesnum, 2u * 4 * 3);
-  EXPECT_EQ(QPmatrix_Y_componentsedgesnum, 2u * 4 * 3);
+  EXPECT_EQ(qpsystems->QPmatrix_X_componentsedgesnum, 2u * 4 * 3);
+  EXPECT_EQ(qpsystems->QPmatrix_Y_componentsedgesnum, 2u * 4 * 3);
   QP_resetup_B2B(2, 0, 0, 0, 0, 0);
   // The port nets: no more entries than counted.
-  EXPECT_LE(uint64_t(QPmatrix_X_cs->nz), QPmatrix_X_componentsedgesnum + QPmatrix_X_moduleportsedgesnum);
+  EXPECT_LE(uint64_t(qpsystems->QPmatrix_X_cs->nz),
+            qpsystems->QPmatrix_X_componentsedgesnum + qpsystems->QPmatrix_X_moduleportsedgesnum);
 }
 
 TEST_F(B2B, AllCliqueEdgesAreTheBoundEdgesOfNetsWithoutTies) {

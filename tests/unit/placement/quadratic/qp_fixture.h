@@ -21,31 +21,32 @@ using DenseView = std::vector<std::vector<double>>;
 
 // The matrix of a direction as a dense array, duplicate triplets summed.
 inline DenseView system_matrix(int type, int direction) {
-  const size_t n = QPsystemorder;
+  const size_t n = qpsystems->QPsystemorder;
   DenseView m(n, std::vector<double>(n, 0.0));
   if (type == 0) {
-    const gsl_matrix* g = direction == 0 ? QPmatrix_X_gsl : QPmatrix_Y_gsl;
+    const gsl_matrix* g = direction == 0 ? qpsystems->QPmatrix_X_gsl : qpsystems->QPmatrix_Y_gsl;
     for (size_t i = 0; i < n; ++i)
       for (size_t j = 0; j < n; ++j) m[i][j] = gsl_matrix_get(g, i, j);
   } else {
-    const cs_dl* t = direction == 0 ? QPmatrix_X_cs : QPmatrix_Y_cs;
+    const cs_dl* t = direction == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs;
     for (long k = 0; k < t->nz; ++k) m[size_t(t->i[k])][size_t(t->p[k])] += t->x[k];
   }
   return m;
 }
 
 inline std::vector<double> system_rhs(int type, int direction) {
-  std::vector<double> b(QPsystemorder, 0.0);
+  std::vector<double> b(qpsystems->QPsystemorder, 0.0);
   for (size_t i = 0; i < b.size(); ++i)
-    b[i] = type == 0 ? gsl_vector_get(direction == 0 ? Bvector_X_gsl : Bvector_Y_gsl, i)
-                     : (direction == 0 ? Bvector_X_cs : Bvector_Y_cs)[i];
+    b[i] = type == 0 ? gsl_vector_get(direction == 0 ? qpsystems->Bvector_X_gsl : qpsystems->Bvector_Y_gsl, i)
+                     : (direction == 0 ? qpsystems->Bvector_X_cs : qpsystems->Bvector_Y_cs)[i];
   return b;
 }
 
 inline std::vector<double> solution(int type, int direction) {
   std::vector<double> s(totalindexedcomponents, 0.0);
   for (size_t i = 0; i < s.size(); ++i)
-    s[i] = type == 0 ? gsl_vector_get(direction == 0 ? QPx_gsl : QPy_gsl, i) : (direction == 0 ? QPx_cs : QPy_cs)[i];
+    s[i] = type == 0 ? gsl_vector_get(direction == 0 ? qpsystems->QPx_gsl : qpsystems->QPy_gsl, i)
+                     : (direction == 0 ? qpsystems->QPx_cs : qpsystems->QPy_cs)[i];
   return s;
 }
 

@@ -104,8 +104,8 @@ TEST_F(Chain, SetupsRefuseWithoutTheirInputs) {
     const std::string out = captured([&] { result = c.setup(); });
     EXPECT_EQ(result, 0);
     EXPECT_NE(out.find(c.text), std::string::npos) << out;
-    EXPECT_FALSE(QPmatrix_X_cs);
-    EXPECT_FALSE(QPmatrix_X_gsl);
+    EXPECT_FALSE(qpsystems->QPmatrix_X_cs);
+    EXPECT_FALSE(qpsystems->QPmatrix_X_gsl);
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(Chain, StampsOutsideTheSystemAreDroppedWhole) {
     EXPECT_EQ(system_rhs(type, 0), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(system_rhs(type, 1), (std::vector<double>{0.0, 0.0}));
     if (type == 1) {
-      EXPECT_EQ(QPmatrix_X_cs->nz, 4);
+      EXPECT_EQ(qpsystems->QPmatrix_X_cs->nz, 4);
     }
     release_qp_run();
   }
@@ -140,8 +140,8 @@ TEST_F(Chain, SingularDenseSystemIsAnErrorNotAnAbort) {
   const std::string out = captured([&] { result = QP_solve(0, 0); });
   EXPECT_EQ(result, 0);
   EXPECT_NE(out.find("ERROR: GSL Reports"), std::string::npos) << out;
-  EXPECT_FALSE(QPx_gsl);
-  EXPECT_FALSE(QPmatrix_X_gsl);
+  EXPECT_FALSE(qpsystems->QPx_gsl);
+  EXPECT_FALSE(qpsystems->QPmatrix_X_gsl);
   EXPECT_FALSE(componentindexhash);
 }
 
@@ -171,10 +171,10 @@ TEST_F(Chain, IterativeSolversGiveTheDirectSolution) {
   cgsolvertype = 1;
   EXPECT_EQ(result, 0);
   EXPECT_NE(out.find("ERROR: Change the preconditioner type to Jacobi or SSOR!"), std::string::npos) << out;
-  EXPECT_TRUE(QPx_cs.empty());
-  EXPECT_TRUE(QPy_cs.empty());
+  EXPECT_TRUE(qpsystems->QPx_cs.empty());
+  EXPECT_TRUE(qpsystems->QPy_cs.empty());
   EXPECT_FALSE(componentindexhash);
-  EXPECT_FALSE(QPmatrix_X_cs);
+  EXPECT_FALSE(qpsystems->QPmatrix_X_cs);
 }
 
 struct Entry {
@@ -201,7 +201,7 @@ void stamp_scatter(int n, int edges) {
 TEST_F(Chain, MergedTripletIsTheLibrarysCompressedDuplicateFreeForm) {
   ASSERT_TRUE(allocate_QPsystems(1, 9));
   stamp_scatter(9, 200);
-  for (cs_dl* t : {QPmatrix_X_cs, QPmatrix_Y_cs}) {
+  for (cs_dl* t : {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs}) {
     cs_dl* c = cs_dl_compress(t);
     ASSERT_TRUE(c);
     ASSERT_TRUE(cs_dl_dupl(c));
@@ -219,20 +219,20 @@ TEST_F(Chain, RebuildAfterALargerOneGivesTheSystemOfAFreshOne) {
     EXPECT_TRUE(allocate_QPsystems(1, 5));
     stamp_scatter(5, 30);
     remove_QPmatrices_duplicates(1);
-    return std::make_pair(entries(QPmatrix_X_cs), entries(QPmatrix_Y_cs));
+    return std::make_pair(entries(qpsystems->QPmatrix_X_cs), entries(qpsystems->QPmatrix_Y_cs));
   };
   release_qp_run();
   const auto fresh = build();
-  const std::vector<double> bx = Bvector_X_cs, by = Bvector_Y_cs;
+  const std::vector<double> bx = qpsystems->Bvector_X_cs, by = qpsystems->Bvector_Y_cs;
   // A larger system first: its entries and right-hand sides must not leak into the next one.
   ASSERT_TRUE(allocate_QPsystems(1, 9, 4000, 4000));
   stamp_scatter(9, 500);
   remove_QPmatrices_duplicates(1);
   EXPECT_EQ(build(), fresh);
-  EXPECT_EQ(QPmatrix_X_cs->m, 5);
-  EXPECT_EQ(QPmatrix_X_cs->n, 5);
-  EXPECT_EQ(Bvector_X_cs, bx);
-  EXPECT_EQ(Bvector_Y_cs, by);
+  EXPECT_EQ(qpsystems->QPmatrix_X_cs->m, 5);
+  EXPECT_EQ(qpsystems->QPmatrix_X_cs->n, 5);
+  EXPECT_EQ(qpsystems->Bvector_X_cs, bx);
+  EXPECT_EQ(qpsystems->Bvector_Y_cs, by);
   release_qp_run();
 }
 

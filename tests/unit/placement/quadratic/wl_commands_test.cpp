@@ -134,8 +134,8 @@ TEST_F(WLCommands, CompletedRunsPrintTheirLinesAndLeaveStateSeven) {
   EXPECT_NE(r.out.find("DEBUG: End of B2B QP Iteration 5, HPWL = "), std::string::npos);
   EXPECT_EQ(qpnetmodel, NETMODEL_CLIQUE);
   EXPECT_FALSE(componentindexhash);
-  EXPECT_FALSE(QPmatrix_X_cs);
-  EXPECT_TRUE(QPx_cs.empty());
+  EXPECT_FALSE(qpsystems->QPmatrix_X_cs);
+  EXPECT_TRUE(qpsystems->QPx_cs.empty());
   EXPECT_NE(run("report_design").out.find("INFO: Design is in Placement State: phaseQPflat - QP Flat Placement."),
             std::string::npos);
   // Every cell inside the core.

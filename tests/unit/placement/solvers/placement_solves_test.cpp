@@ -147,7 +147,7 @@ TEST_F(LargeSolves, MultiplierB2BSystemByEverySolver) {
     std::string ends;
     for (std::sregex_iterator i(out.begin(), out.end(), ending), e; i != e; ++i) ends += "  " + i->str() + "\n";
     ASSERT_EQ(result, 1);
-    const std::vector<double> x = QPx_cs, y = QPy_cs;
+    const std::vector<double> x = qpsystems->QPx_cs, y = qpsystems->QPy_cs;
     double dx = 0, mean = 0;
     for (size_t i = 0; i < x.size() && !refx.empty(); ++i) {
       const double d = std::max(std::abs(x[i] - refx[i]), std::abs(y[i] - refy[i]));
