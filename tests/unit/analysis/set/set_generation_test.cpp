@@ -214,8 +214,8 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
 // U4/A; U3/Y U5/B and U6/A). Small charges (10, 20, 50 fC) form no pulse at any receiver in
 // either; 100 fC on U1/Y, which drives the node just past half the supply, gives widths within
 // 25 %. With the driver resistance read at the vector's last sample (2-3x the transistor's)
-// Talvo's width there was 56 % short. (Larger strikes drive the real node past VDD, where the transistor
-// saturates and a linear resistance holds it too firmly: widths run short there.)
+// Talvo's width there was 56 % short. (Larger strikes drive the real node past VDD, where the
+// transistor saturates and a linear resistance holds it too firmly: widths run short there.)
 TEST_F(SetGenerationOsu, StrikeWidthsEqualTransistorLevel) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
