@@ -174,6 +174,25 @@ TEST_F(SetAnalyses, ListedGatepinsTakeFlipFlopOutputsAndSkipInputs) {
   EXPECT_EQ(run("perform_QA_SET_analysis -profiles {p1}").status, TCL_ERROR);
 }
 
+// Without a design the analyses and the statistics refuse; the largest-nets analysis needs its count.
+TEST_F(SetAnalyses, RefusalsWithoutADesignOrACount) {
+  clear_design_and_library();
+  ASSERT_EQ(run("create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f").status, TCL_OK);
+  for (const char* command : {"perform_exhaustive_SET_analysis", "perform_SET_analysis -profiles {p1} -gatepins {x}",
+                              "perform_QA_SET_analysis 2 -profiles {p1}", "report_SET_statistics"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_TRUE(contains(r.out, "ERROR: No Design Information Loaded For the Current Flow Step.")) << command << r.out;
+  }
+  load_c17();
+  const Result r = run("perform_QA_SET_analysis -profiles {p1}");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(Tcl_GetStringResult(interp_),
+                       "wrong # args: should be \"perform_QA_SET_analysis <number_of_largest_component_nets> -profiles"))
+      << Tcl_GetStringResult(interp_);
+  EXPECT_EQ(setscenariossize(), 0);
+}
+
 TEST_F(SetAnalyses, DesignWithoutEndpoints) {
   clear_design_and_library();
   ASSERT_EQ(run("load_lib {{" + kFlatLib + "}}").status, TCL_OK);
