@@ -37,6 +37,23 @@ const std::string kCcsLib = TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib";
 const std::vector<double> kSlews = {0.05, 0.1, 0.2, 0.4, 0.8};
 const std::vector<double> kLoads = {0.005, 0.01, 0.02, 0.05, 0.1};
 
+// Runs `deck` in ngspice in `dir` and returns its measures by name; empty when ngspice fails.
+std::map<std::string, double> ngspice_measures(const ScratchDir& dir, const std::string& deck) {
+  write_file(dir.file("deck.cir"), deck);
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("deck.out");
+  std::map<std::string, double> m;
+  if (run_program({"ngspice", "-b", "deck.cir"}, options) != 0) return m;
+  std::istringstream in(read_file(dir.file("deck.out")));
+  for (std::string l; std::getline(in, l);) {
+    char name[64];
+    double v = 0.0;
+    if (sscanf(l.c_str(), " %63[a-z0-9] = %lf", name, &v) == 2) m[name] = v;
+  }
+  return m;
+}
+
 class CcsSession : public DelaySession {
  protected:
   void SetUp() override {
@@ -813,23 +830,12 @@ endmodule
   }
   deck << ".options reltol=1e-5\n.tran 0.1p 0.5n 0 0.1p\n.end\n";
   const ScratchDir dir;
-  write_file(dir.file("inv.cir"), deck.str());
-  program_options options;
-  options.workdir = dir.path;
-  options.output = dir.file("inv.out");
-  ASSERT_EQ(run_program({"ngspice", "-b", "inv.cir"}, options), 0);
-  std::map<std::string, double> m;
-  std::istringstream in(read_file(dir.file("inv.out")));
-  for (std::string l; std::getline(in, l);) {
-    char name[64];
-    double v = 0.0;
-    if (sscanf(l.c_str(), " %63[a-z0-9] = %lf", name, &v) == 2) m[name] = v;
-  }
+  std::map<std::string, double> m = ngspice_measures(dir, deck.str());
   for (size_t k = 0; k < n; ++k) {
     for (const int edge : {1, 0}) {
       const size_t id = edge == 1 ? k + n : k;
       const std::string lo = "lo" + std::to_string(id), hi = "hi" + std::to_string(id);
-      ASSERT_TRUE(m.count(lo) && m.count(hi)) << read_file(dir.file("inv.out"));
+      ASSERT_TRUE(m.count(lo) && m.count(hi)) << read_file(dir.file("deck.out"));
       const double spice = (m[hi] - m[lo]) * 1e9;
       double delay = 0, slew = 0;
       get_CCS_delay_at_load(cell, 0, cases[k].slew, cases[k].load, pin, 0, edge, delay, slew);
@@ -1168,19 +1174,8 @@ TEST_F(CcsSession, DetailedRcChainAgreesWithNgspice) {
       deck << ".meas tran t" << p.node << " when v(" << p.node << ")=0.9 " << (up ? "rise" : "fall") << "=1\n";
     }
     deck << ".end\n";
-    write_file(dir.file("chain.cir"), deck.str());
-    program_options options;
-    options.workdir = dir.path;
-    options.output = dir.file("chain.out");
-    ASSERT_EQ(run_program({"ngspice", "-b", "chain.cir"}, options), 0);
-    std::map<std::string, double> m;
-    std::istringstream in(read_file(dir.file("chain.out")));
-    for (std::string l; std::getline(in, l);) {
-      char name[64];
-      double v = 0.0;
-      if (sscanf(l.c_str(), " %63[a-z0-9] = %lf", name, &v) == 2) m[name] = v;
-    }
-    ASSERT_EQ(m.count("ta"), 1u) << read_file(dir.file("chain.out"));
+    std::map<std::string, double> m = ngspice_measures(dir, deck.str());
+    ASSERT_EQ(m.count("ta"), 1u) << read_file(dir.file("deck.out"));
     for (const Pin& p : pins) {
       const bool up = rising == (p.stage % 2 == 0);
       ASSERT_EQ(m.count(std::string("t") + p.node), 1u) << p.node;
