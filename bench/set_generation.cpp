@@ -1,7 +1,13 @@
 // SET glitch generation on every combinational cell output of the EPFL adder and multiplier
 // (OSU 0.18 um cells, nets built as stars from the receivers' pin capacitances), a 100 fC
-// strike each with the simulator's early exit: user seconds per scenario should stay flat from
-// the smaller design to the larger one, and the peak memory beyond the loaded design.
+// strike each with the simulator's early exit: user seconds per scenario and per node-step
+// (one unknown of a net, node or source branch, solved for one time step), the mean steps of a
+// run and unknowns of a step, and the peak memory beyond the loaded design. Per node-step the
+// time should stay flat from the smaller design to the larger one. Per scenario it follows the
+// size of the struck nets and the length of their pulses; the slew-based resistance takes the
+// driver's timing slew, which carries its input's, so drivers deep in the multiplier hold their
+// nodes more weakly (single-receiver nets: 6.8 against 1.4 kOhm at the same 18 fF) and recover
+// more slowly.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 
@@ -18,6 +24,7 @@
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "shell/command_registry.h"
+#include "timing/interconnect/simulation/transient_simulator.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -42,7 +49,7 @@ void generate_design(benchmark::State& state, const char* name) {
       return;
     }
   }
-  double seconds = 0, peak = 0;
+  double seconds = 0, peak = 0, runs = 0, steps = 0, unknownsteps = 0;
   int scenarios = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -65,9 +72,13 @@ void generate_design(benchmark::State& state, const char* name) {
     std::ofstream("/proc/self/clear_refs") << "5";
     state.ResumeTiming();
     QuietStdout quiet;
+    const transient_work before = transientwork;
     const double t0 = user_seconds();
     generate_all_SET_scenarios_glitches(0, 1, nullptr, nullptr, 0, 0.5 * operatingconditions[0]->voltage);
     seconds = user_seconds() - t0;
+    runs = double(transientwork.runs - before.runs);
+    steps = double(transientwork.steps - before.steps);
+    unknownsteps = double(transientwork.unknownsteps - before.unknownsteps);
     state.PauseTiming();
     peak = double(status_kb("VmHWM:")) / 1024 - base;
     state.ResumeTiming();
@@ -75,6 +86,9 @@ void generate_design(benchmark::State& state, const char* name) {
   state.counters["scenarios"] = scenarios;
   state.counters["user_s"] = seconds;
   state.counters["ms_per_scenario"] = scenarios ? 1e3 * seconds / scenarios : 0;
+  state.counters["steps_per_run"] = runs ? steps / runs : 0;
+  state.counters["nodes_per_step"] = steps ? unknownsteps / steps : 0;
+  state.counters["ns_per_node_step"] = unknownsteps ? 1e9 * seconds / unknownsteps : 0;
   state.counters["peak_MB"] = peak;
   clear_SET_scenarios();
 }

@@ -85,14 +85,40 @@ double reference_time(const arc_key& k, double x) {
   return lo + (x - f.inputnettransition) / (g.inputnettransition - f.inputnettransition) * (hi - lo);
 }
 
+// Below the fastest characterised input the output's transition no longer follows the input's:
+// it tends to the step response, which the fastest run already shows (an INVX1 at 2 fF switches
+// with the same 20-80 % transition for a step as for its fastest 10 ps ramp). Extrapolating every
+// trip time linearly in slew shrinks the transition without a floor instead, and far enough
+// below the grid later points come out before earlier ones: an unloaded INVX1 driven by a step
+// got a negative slew. So the waveform keeps the shape of the fastest run, and only its timing
+// follows the slew, to the output crossing extrapolated as before. The input slew the shape is
+// read at:
+double shape_slew(const arc_key& k, double x) {
+  const timinghash_ccsvectorset_record* set = get_ccs_vector_set(k.b, k.s, k.corner, k.pin, k.group, k.edge);
+  return set && set->vectorcount() > 0 && set->vectors[0] ? std::max(x, set->vectors[0]->inputnettransition) : x;
+}
+
+// How far the output crossing at slew x and load c lies from that of the shape's run.
+double timing_shift(const arc_key& k, double x, double c) {
+  const double xs = shape_slew(k, x);
+  if (xs == x) return 0.0;
+  surrounding at, shape;
+  if (!at.find(k.b, k.s, k.corner, k.pin, k.group, k.edge, x, c) ||
+      !shape.find(k.b, k.s, k.corner, k.pin, k.group, k.edge, xs, c))
+    return 0.0;
+  return at.at([&](int v) { return trip(k, v, 1); }) - shape.at([&](int v) { return trip(k, v, 1); });
+}
+
 // Trip times at loads (c1 for the lower and output times, c2 for the upper one).
 bool evaluate(const arc_key& k, double x, double c1, double c2, trip_times& t) {
+  const double xs = shape_slew(k, x);
   surrounding s1, s2;
-  if (!s1.find(k.b, k.s, k.corner, k.pin, k.group, k.edge, x, c1)) return false;
-  if (!s2.find(k.b, k.s, k.corner, k.pin, k.group, k.edge, x, c2)) return false;
-  t.lower = s1.at([&](int v) { return trip(k, v, 0); });
-  t.output = s1.at([&](int v) { return trip(k, v, 1); });
-  t.upper = s2.at([&](int v) { return trip(k, v, 2); });
+  if (!s1.find(k.b, k.s, k.corner, k.pin, k.group, k.edge, xs, c1)) return false;
+  if (!s2.find(k.b, k.s, k.corner, k.pin, k.group, k.edge, xs, c2)) return false;
+  const double shift = timing_shift(k, x, c1);
+  t.lower = s1.at([&](int v) { return trip(k, v, 0); }) + shift;
+  t.output = s1.at([&](int v) { return trip(k, v, 1); }) + shift;
+  t.upper = s2.at([&](int v) { return trip(k, v, 2); }) + shift;
   return true;
 }
 
@@ -159,14 +185,16 @@ void get_CCS_delay_and_multiregion_slews(hashref cell, int corner, int pin, int 
     if (!has_vectors(k)) continue;
     double previous = 0.0, lower = 0.0, upper = 0.0;
     bool haslower = false, hasupper = false, fromoutput = false;
+    const double xs = shape_slew(k, x);
     for (int j = 0; j + 1 < boundcount; ++j) {
       surrounding s;
       double duration = previous;
-      if (s.find(k.b, k.s, corner, pin, g, edge, x, loads[j])) {
-        const double start = s.at([&](int v) { return s.v(v).firsttimepoint; });
-        const double tl = s.at([&](int v) { return trip(k, v, 0); });
-        const double to = s.at([&](int v) { return trip(k, v, 1); });
-        const double tu = s.at([&](int v) { return trip(k, v, 2); });
+      if (s.find(k.b, k.s, corner, pin, g, edge, xs, loads[j])) {
+        const double shift = timing_shift(k, x, loads[j]);
+        const double start = s.at([&](int v) { return s.v(v).firsttimepoint; }) + shift;
+        const double tl = s.at([&](int v) { return trip(k, v, 0); }) + shift;
+        const double to = s.at([&](int v) { return trip(k, v, 1); }) + shift;
+        const double tu = s.at([&](int v) { return trip(k, v, 2); }) + shift;
         if (region(j, 0.0, L)) {
           duration = tl - start;
           if (!fromoutput) lower = tl, haslower = true;
@@ -231,6 +259,7 @@ double get_CCS_FWPtimepoints_ceff(TimingTable& table, hashref driver, hashref ce
     return 0.0;
   }
   const int n = std::min(points, int(FWPthresholds.size()));
+  const double xs = shape_slew(k, x);
   const bool pimodel = !net && RCmode == RCMODE_PIMODEL;
   double c1 = 0.0, c2 = 0.0, prev = 0.0, tref = 0.0;
   trip_times t;
@@ -251,8 +280,8 @@ double get_CCS_FWPtimepoints_ceff(TimingTable& table, hashref driver, hashref ce
       for (const auto& cap : net->capacitors) L += cap.value;
     }
     surrounding s;
-    if (!s.find(k.b, k.s, corner, pin, group, edge, x, L)) return 0.0;
-    times[0] = s.at([&](int v) { return s.v(v).firsttimepoint; });
+    if (!s.find(k.b, k.s, corner, pin, group, edge, xs, L)) return 0.0;
+    times[0] = s.at([&](int v) { return s.v(v).firsttimepoint; }) + timing_shift(k, x, L);
     volts[0] = 0.0;
     tref = reference_time(k, x);
     t = trip_times{};
@@ -263,7 +292,7 @@ double get_CCS_FWPtimepoints_ceff(TimingTable& table, hashref driver, hashref ce
       if (pimodel && vp > outputthresholdpctrise) L = cnear + cfar + c2;
       double ceff = L, last = times[p - 1];
       for (int pass = 0; pass < 20; ++pass) {
-        if (!s.holds(ceff)) s.find(k.b, k.s, corner, pin, group, edge, x, ceff);
+        if (!s.holds(ceff)) s.find(k.b, k.s, corner, pin, group, edge, xs, ceff);
         s.load = ceff;
         const double Tp = s.at([&](int v) {
           return get_current_vector_voltage_timepoint_at_threshold_index(k.b, k.s, corner, pin, group, edge, v, p);

@@ -21,6 +21,7 @@ double fermiconstant = 0.01;
 char SETgenerationactive = 0;
 int SETgenerationearlyexit = 1;
 double simulatorVDD = 0.0;
+transient_work transientwork;
 
 namespace {
 
@@ -339,6 +340,9 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
       break;
     }
   }
+  ++transientwork.runs;
+  transientwork.steps += result.steps;
+  transientwork.unknownsteps += result.steps * n;
   umfpack_dl_free_numeric(&numeric);
   cs_dl_nfree(cnumeric);
   cs_dl_sfree(csymbolic);

@@ -18,6 +18,13 @@ extern char SETgenerationactive;
 extern int SETgenerationearlyexit;  // 1
 extern double simulatorVDD;
 
+// The simulator's work since start-up, for the benches: runs, time steps solved and the sum over
+// steps of the unknowns solved (nodes and source branches).
+struct transient_work {
+  long long runs = 0, steps = 0, unknownsteps = 0;
+};
+extern transient_work transientwork;
+
 struct transient_result {
   bool ok = false;  // false after an ERROR line
   long steps = 0;   // time steps solved

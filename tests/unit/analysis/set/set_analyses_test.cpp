@@ -17,6 +17,8 @@
 #include "timing/delay/ccs_delay.h"
 #include "timing/delay/nldm_delay.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/rc_net.h"
+#include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/timing_library.h"
 
@@ -172,6 +174,92 @@ TEST_F(SetAnalyses, ListedGatepinsTakeFlipFlopOutputsAndSkipInputs) {
   EXPECT_TRUE(contains(r.out, "INFO: # Sequential Elements: 1\n")) << r.out;
   EXPECT_EQ(run("perform_SET_analysis -gatepins {u5/Q}").status, TCL_ERROR);
   EXPECT_EQ(run("perform_QA_SET_analysis -profiles {p1}").status, TCL_ERROR);
+}
+
+// Under the current-source model a pulse's arc is timed on the output's RC net when it has one,
+// whatever the RC mode: the same delay and slew as the waveform form on that net (not the
+// lumped load's).
+TEST_F(SetAnalyses, CcsArcOnAnRcNetWhateverTheRcMode) {
+  load_c17();
+  const int savedmodel = timingmodel, savedrc = RCmode;
+  timingmodel = TIMINGMODEL_CCS;
+  const hashref out = gatepin("c17/U2/Y");
+  ASSERT_NE(allocate_spefnet(RCNET_LONGEST, out, 0), nullptr);
+  const int d = insert_gatepin_spefnode(RCNET_LONGEST, out, "c17/U2/Y", 0);
+  const int m = insert_gatepin_spefnode(RCNET_LONGEST, out, "c17/U2/Y:1", 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, out, d, m, 0, 2.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, out, m, 0, 0.02);
+  for (const char* receiver : {"c17/U3/B", "c17/U4/A"}) {
+    const int r = insert_gatepin_spefnode(RCNET_LONGEST, out, receiver, 0);
+    insert_gatepin_spefresistor(RCNET_LONGEST, out, m, r, 0, 0.5);
+    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, out, r, 0, 0.005);
+  }
+  spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, out, 0);
+  ASSERT_NE(net, nullptr);
+  hashref libcell;
+  const int outpin = get_gatepin_libindices(out, libcell, 0);
+  ASSERT_GE(outpin, 0);
+  const double load = delaylongestgatepinhash[out].total_load;
+  for (const int edge : {1, 0}) {
+    std::vector<double> t(CCSTHRESHOLDNUM), v(CCSTHRESHOLDNUM);
+    double dn = 0, sn = 0, dl = 0, sl = 0;
+    get_CCS_FWPtimepoints_ceff(delaylongestgatepinhash, out, libcell, 0, 0.05, 0, 0, 0, outpin, 0, edge, net,
+                               t.data(), v.data(), CCSTHRESHOLDNUM, dn, sn, 0);
+    RCmode = RCMODE_LUMPED;
+    get_CCS_delay(delaylongestgatepinhash, out, libcell, 0, 0.05, outpin, 0, edge, dl, sl, 0);
+    // Behind the wire's resistance the driver sees less than the whole load.
+    EXPECT_LT(dn, dl - 1e-3) << edge;
+    for (const int mode : {RCMODE_LUMPED, RCMODE_PIMODEL, RCMODE_DETAILED}) {
+      RCmode = mode;
+      double delay = 0, slew = 0;
+      ASSERT_TRUE(SET_arc_delay_and_slew(out, libcell, outpin, 0, 0, 0.05, edge, load, 0, delay, slew));
+      EXPECT_NEAR(delay, dn, 1e-12) << mode << " " << edge;
+      EXPECT_NEAR(slew, sn, 1e-12) << mode << " " << edge;
+    }
+  }
+  clear_gatepin_spefnet(RCNET_LONGEST, out, 0);
+  RCmode = savedrc;
+  timingmodel = savedmodel;
+}
+
+// s27 mapped onto the OSU cells: the listed-gatepins analysis strikes a flip-flop output, and
+// generation and propagation run from it through the current-source library.
+TEST_F(SetAnalyses, FlipFlopOutputOfS27) {
+  clear_design_and_library();
+  use_osu(false);
+  ASSERT_EQ(run("load_lib {{" + kCcsLib + "}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/tests/data/set/s27_osu018.v").status, TCL_OK);
+  Result r = run("create_clock CK -period 10; foreach p {G0 G1 G2 G3} { set_input_delay 0 $p }; "
+                 "report_timing -corner 0 -longest -backannotate; set_static_probability -value 0.5 -startpoints; "
+                 "create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 400f");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  // _14_ is the flip-flop of G5; its Q drives an inverter and two gates.
+  r = run("perform_SET_analysis -profiles {p1} -gatepins {_14_/Q} -req 1");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_EQ(setscenariossize(), 1);
+  EXPECT_EQ(setscenarios[0]->driver, gatepin("_14_/Q"));
+  EXPECT_EQ(setscenarios[0]->state, SET_POST_PROPAGATION) << r.out;
+  EXPECT_EQ(setscenarios[0]->receivers.size(), 3u);
+  EXPECT_FALSE(setscenarios[0]->timingpoints.empty());
+}
+
+// Without a design the analyses and the statistics refuse; the largest-nets analysis needs its count.
+TEST_F(SetAnalyses, RefusalsWithoutADesignOrACount) {
+  clear_design_and_library();
+  ASSERT_EQ(run("create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f").status, TCL_OK);
+  for (const char* command : {"perform_exhaustive_SET_analysis", "perform_SET_analysis -profiles {p1} -gatepins {x}",
+                              "perform_QA_SET_analysis 2 -profiles {p1}", "report_SET_statistics"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_TRUE(contains(r.out, "ERROR: No Design Information Loaded For the Current Flow Step.")) << command << r.out;
+  }
+  load_c17();
+  const Result r = run("perform_QA_SET_analysis -profiles {p1}");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(Tcl_GetStringResult(interp_),
+                       "wrong # args: should be \"perform_QA_SET_analysis <number_of_largest_component_nets> -profiles"))
+      << Tcl_GetStringResult(interp_);
+  EXPECT_EQ(setscenariossize(), 0);
 }
 
 TEST_F(SetAnalyses, DesignWithoutEndpoints) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -207,12 +209,13 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
   expect_equals_ngspice(net, R * 1e3, 0, 0);
 }
 
-// The strike on U1/Y against the transistors: the deck Talvo writes for the scenario, run by
-// ngspice on the cell netlists, at U1's receiver U5/A. Small charges form no pulse in either;
-// 100 fC, which drives the node just past half the supply, gives widths within 25 %. With the
-// driver resistance read at the vector's last sample (2-3x the transistor's) Talvo's width
-// there was 56 % short. (Larger strikes drive the real node past VDD, where the transistor
-// saturates and a linear resistance holds it too firmly: widths run short there.)
+// Strikes against the transistors: the deck Talvo writes for the scenario, run by ngspice on the
+// cell netlists, measured at every receiver of the struck net (U1/Y drives U5/A; U2/Y U3/B and
+// U4/A; U3/Y U5/B and U6/A). Small charges (10, 20, 50 fC) form no pulse at any receiver in
+// either; 100 fC on U1/Y, which drives the node just past half the supply, gives widths within
+// 25 %. With the driver resistance read at the vector's last sample (2-3x the transistor's)
+// Talvo's width there was 56 % short. (Larger strikes drive the real node past VDD, where the
+// transistor saturates and a linear resistance holds it too firmly: widths run short there.)
 TEST_F(SetGenerationOsu, StrikeWidthsEqualTransistorLevel) {
   if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
@@ -220,19 +223,24 @@ TEST_F(SetGenerationOsu, StrikeWidthsEqualTransistorLevel) {
   Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   const struct {
+    const char* driver;
     const char* charge;
+    size_t receivers;
     bool pulse;
-  } cases[] = {{"10f", false}, {"20f", false}, {"50f", false}, {"100f", true}};
+  } cases[] = {{"U1/Y", "10f", 1, false}, {"U1/Y", "20f", 1, false}, {"U1/Y", "50f", 1, false},
+               {"U1/Y", "100f", 1, true}, {"U2/Y", "10f", 2, false}, {"U2/Y", "20f", 2, false},
+               {"U2/Y", "50f", 2, false}, {"U3/Y", "10f", 2, false}, {"U3/Y", "20f", 2, false},
+               {"U3/Y", "50f", 2, false}};
   for (const auto& c : cases) {
+    const std::string what = std::string(c.driver) + " " + c.charge;
     run("clear_SET_info");
     const std::string deck = dir.file(std::string("strike") + c.charge + ".sp");
-    r = run(std::string("create_SET_scenario U1/Y 0 10p 50p ") + c.charge +
+    r = run(std::string("create_SET_scenario ") + c.driver + " 0 10p 50p " + c.charge +
             "; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1; save_SET_scenario_spice_deck 0 "
             "-setupsubcircuit {" + cells + "} -output " + deck + " -powernet vdd -groundnet gnd -VDD 1.8 -include {" +
             TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod}");
     ASSERT_EQ(r.status, TCL_OK) << r.out;
-    ASSERT_EQ(setscenarios[0]->receivers.size(), 1u) << c.charge;
-    const set_receiver_pulse& mine = setscenarios[0]->receivers[0];
+    ASSERT_EQ(setscenarios[0]->receivers.size(), c.receivers) << what;
     // ngspice takes neither "trig V(x)=v" nor parameters measured on other measures, and its
     // "gnd" must not be ground.
     std::istringstream in(read_file(deck));
@@ -250,17 +258,24 @@ TEST_F(SetGenerationOsu, StrikeWidthsEqualTransistorLevel) {
       const size_t at = log.find(name + "   =");
       return at == std::string::npos ? std::nan("") : std::strtod(log.c_str() + log.find('=', at) + 1, nullptr);
     };
-    const double rise = value("u5:a:rise_arrival"), fall = value("u5:a:fall_arrival");
-    if (!c.pulse) {
-      EXPECT_TRUE(mine.risearrivals.empty() && mine.fallarrivals.empty()) << c.charge;
-      EXPECT_TRUE(std::isnan(rise) && std::isnan(fall)) << c.charge << "\n" << log;
-      continue;
+    for (const set_receiver_pulse& mine : setscenarios[0]->receivers) {
+      // "c17/U5/A" is measured as "u5:a".
+      std::string label = design[0].gatepins.name(mine.gatepin).substr(4);
+      std::replace(label.begin(), label.end(), '/', ':');
+      std::transform(label.begin(), label.end(), label.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+      ASSERT_TRUE(contains(log, label + ":rise_arrival")) << what << " " << label << "\n" << log;
+      const double rise = value(label + ":rise_arrival"), fall = value(label + ":fall_arrival");
+      if (!c.pulse) {
+        EXPECT_TRUE(mine.risearrivals.empty() && mine.fallarrivals.empty()) << what << " " << label;
+        EXPECT_TRUE(std::isnan(rise) && std::isnan(fall)) << what << " " << label << "\n" << log;
+        continue;
+      }
+      ASSERT_FALSE(std::isnan(rise) || std::isnan(fall)) << log;
+      ASSERT_EQ(mine.risearrivals.size(), 1u);
+      ASSERT_EQ(mine.fallarrivals.size(), 1u);
+      const double width = fall - rise, talvo = mine.fallarrivals[0] - mine.risearrivals[0];  // s
+      EXPECT_NEAR(talvo, width, 0.25 * width) << what;
     }
-    ASSERT_FALSE(std::isnan(rise) || std::isnan(fall)) << log;
-    ASSERT_EQ(mine.risearrivals.size(), 1u);
-    ASSERT_EQ(mine.fallarrivals.size(), 1u);
-    const double width = fall - rise, talvo = mine.fallarrivals[0] - mine.risearrivals[0];  // s
-    EXPECT_NEAR(talvo, width, 0.25 * width) << c.charge;
   }
 }
 

@@ -169,6 +169,21 @@ TEST_F(SetPropagation, NoPulseAndNoGenerationInfo) {
   EXPECT_EQ(s.state, SET_POST_GENERATION);
 }
 
+// A receiver whose probe no pulse crossed is skipped with a warning; the others propagate.
+TEST_F(SetPropagation, ReceiverWithoutCrossingsIsSkipped) {
+  time_design(kChain, kChainInputs);
+  setanalysismode = 0;
+  setscenarios_record& s = chain_scenario(1.0, 1.5);
+  set_receiver_pulse quiet;
+  quiet.gatepin = gatepin("u1/A");
+  s.receivers.insert(s.receivers.begin(), quiet);
+  const Result r = run("propagate_SET_scenario_glitch -scenario 0");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: No pulse crossed the threshold at chain/u1/A; it is not propagated.")) << r.out;
+  EXPECT_EQ(s.state, SET_POST_PROPAGATION);
+  EXPECT_NE(point(s, "u1/Y"), nullptr);
+}
+
 // Changing a cell after propagation: the scenario whose struck driver feeds it must be generated
 // again, one whose pulses merely pass through it propagated again; each gatepin queued once.
 TEST_F(SetPropagation, IncrementalQueueMovesScenarioStates) {

@@ -213,6 +213,20 @@ TEST_F(SetScenarios, ListingsAndStates) {
   EXPECT_TRUE(contains(r.out, "ERROR: Invalid Scenario Index 5")) << r.out;
 }
 
+// A scenario whose driver's slot went with an edit is refused, not read.
+TEST_F(SetScenarios, StaleGatepinIsRefused) {
+  ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate; create_SET_scenario U1/Y 0 10p 50p 20f").status,
+            TCL_OK);
+  setscenarios[0]->driver.slot += 1000;
+  for (const char* command :
+       {"generate_SET_scenario_glitch -scenario 0 -corner 0", "propagate_SET_scenario_glitch -scenario 0"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_TRUE(contains(r.out, "ERROR: SET Scenario 0 refers to gatepins that are no longer in the design!"))
+        << command << "\n" << r.out;
+  }
+}
+
 // Hand-made timing points: the name column, a point without cases, continuation lines.
 TEST_F(SetScenarios, TimingPointTable) {
   ASSERT_EQ(run("create_SET_scenario U1/Y 0 10p 50p 20f").status, TCL_OK);

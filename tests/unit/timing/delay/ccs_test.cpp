@@ -37,6 +37,23 @@ const std::string kCcsLib = TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib";
 const std::vector<double> kSlews = {0.05, 0.1, 0.2, 0.4, 0.8};
 const std::vector<double> kLoads = {0.005, 0.01, 0.02, 0.05, 0.1};
 
+// Runs `deck` in ngspice in `dir` and returns its measures by name; empty when ngspice fails.
+std::map<std::string, double> ngspice_measures(const ScratchDir& dir, const std::string& deck) {
+  write_file(dir.file("deck.cir"), deck);
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file("deck.out");
+  std::map<std::string, double> m;
+  if (run_program({"ngspice", "-b", "deck.cir"}, options) != 0) return m;
+  std::istringstream in(read_file(dir.file("deck.out")));
+  for (std::string l; std::getline(in, l);) {
+    char name[64];
+    double v = 0.0;
+    if (sscanf(l.c_str(), " %63[a-z0-9] = %lf", name, &v) == 2) m[name] = v;
+  }
+  return m;
+}
+
 class CcsSession : public DelaySession {
  protected:
   void SetUp() override {
@@ -712,14 +729,8 @@ namespace {
 
 // With no wire the waveform form's effective capacitance is the whole load in every region: it
 // gives the lumped delay and slew, and a waveform that ends at the full swing, on the grid,
-// between its points and beyond its ends. Below the grid the vectors' times are extrapolated,
-// and for these cells the early points (where a fast input's kick holds the output back) grow
-// more slowly with slew than the later ones: far enough below, a point comes out before the one
-// under it. The lumped form reads its trip times from those extrapolated times as they are; the
-// waveform form steps from point to point by the size of each step. With no load as well (i2 at
-// slew 0) its waveform starts rising later and its delay is later by more than a picosecond,
-// and the lumped slew, read from inverted points, is even negative; i1, only 0.01 ns below the
-// slew grid, stays within a picosecond with the same slew.
+// between its points and beyond its ends, below the slew grid too (where both keep the shape of
+// the fastest run), with no load as well (i2 drives an unloaded port).
 TEST_F(CcsSession, WaveformFormWithoutWireEqualsLumped) {
   use_ccs_library();
   ASSERT_EQ(load_text(R"(module chain (a, y);
@@ -734,17 +745,13 @@ endmodule
             TCL_OK);
   init_delaylongestgatepinhash(0);
   init_CCSthresholds(1);
-  // How the waveform form's delay relates to the lumped one.
-  enum Relation { kEqual, kLater, kClose };
   struct Case {
     const char* driver;  // i1 drives an INVX1 input, i2 an unloaded port (below the load grid)
     double slew;
-    Relation relation;
   } cases[] = {
-      {"chain/i1/Y", 0.05, kEqual}, {"chain/i1/Y", 0.07, kEqual}, {"chain/i1/Y", 0.3, kEqual},
-      {"chain/i1/Y", 0.8, kEqual},  {"chain/i1/Y", 1.2, kEqual},  {"chain/i1/Y", 0.0, kClose},
-      {"chain/i2/Y", 0.05, kEqual}, {"chain/i2/Y", 0.3, kEqual},  {"chain/i2/Y", 2.0, kEqual},
-      {"chain/i2/Y", 0.02, kEqual}, {"chain/i2/Y", 0.0, kLater},
+      {"chain/i1/Y", 0.05}, {"chain/i1/Y", 0.07}, {"chain/i1/Y", 0.3}, {"chain/i1/Y", 0.8},
+      {"chain/i1/Y", 1.2},  {"chain/i1/Y", 0.0},  {"chain/i2/Y", 0.05}, {"chain/i2/Y", 0.3},
+      {"chain/i2/Y", 2.0},  {"chain/i2/Y", 0.02}, {"chain/i2/Y", 0.0},
   };
   for (const Case& c : cases) {
     const hashref y = gatepin(c.driver);
@@ -764,23 +771,107 @@ endmodule
       if (c.slew <= 0.8) {
         EXPECT_GT(d, 0.0) << what;
       }
-      switch (c.relation) {
-        case kEqual:
-          EXPECT_NEAR(sw, s, 1e-9) << what;
-          EXPECT_NEAR(dw, d, 1e-9) << what;
-          break;
-        case kLater:
-          EXPECT_GT(dw, d + 1e-3) << what;
-          break;
-        case kClose:
-          EXPECT_NEAR(sw, s, 1e-8) << what;
-          EXPECT_NEAR(dw, d, 1e-3) << what;
-          break;
-      }
+      EXPECT_NEAR(sw, s, 1e-9) << what;
+      EXPECT_NEAR(dw, d, 1e-9) << what;
       EXPECT_EQ(v[79], 1.0);
       for (int i = 1; i < 80; ++i) EXPECT_GE(t[i], t[i - 1]) << what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An input faster than the fastest characterised ramp (10 ps) leaves the output's transition
+// that of the fastest run: the transistors switch an INVX1 with the same 20-80 % transition for
+// a step as for that ramp. Extrapolating the trip times linearly in slew instead gave 2.5/4.7 ps
+// at 2 fF and, unloaded, a negative slew. Here the lumped form against ngspice on the cell's
+// own transistor netlist and model card, with inputs below the slew grid, unloaded and at the
+// grid's smallest load; a zero slew is a 0.1 ps ramp. (The delays still follow the output
+// crossing extrapolated in slew: unloaded and stepped, 5.6/6.3 ps against the transistors'
+// 2.8/2.3 ps; the library holds nothing faster.)
+TEST_F(CcsSession, InputsFasterThanTheGridSwitchLikeTheTransistors) {
+  if (std::system("command -v ngspice > /dev/null 2>&1") != 0) GTEST_SKIP() << "ngspice not installed";
+  const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
+  if (!file_exists(cells)) GTEST_SKIP() << "no OSU 0.18 um transistor netlists";
+  use_ccs_library();
+  ASSERT_EQ(load_text(R"(module one (a, y);
+  input a;
+  output y;
+  INVX1 i1 (.A(a), .Y(y));
+endmodule
+)")
+                .status,
+            TCL_OK);
+  hashref cell;
+  const int pin = get_gatepin_libindices(gatepin("one/i1/Y"), cell, 0);
+  ASSERT_GE(pin, 0);
+  struct Case {
+    double slew, load;  // ns (20 % to 80 %), pF
+  } cases[] = {{0.0, 0.0}, {0.005, 0.0}, {0.0, 0.002}};
+  std::ostringstream deck;
+  deck << "* INVX1 below the slew grid\n.include " TALVO_SOURCE_DIR "/tests/data/ccs/mos018.mod\n.include " << cells
+       << "\nVvdd vdd 0 1.8\n";
+  const size_t n = sizeof cases / sizeof cases[0];
+  for (size_t k = 0; k < n; ++k) {
+    const double full = cases[k].slew > 0 ? cases[k].slew / 0.6 : 1e-4, start = 0.2;
+    // Input k rises (its inverter's output falls); input k+n falls.
+    for (const bool rising : {true, false}) {
+      const size_t id = rising ? k : k + n;
+      deck << "Va" << id << " a" << id << " 0 PWL(0 " << (rising ? 0 : 1.8) << " " << start << "n "
+           << (rising ? 0 : 1.8) << " " << start + full << "n " << (rising ? 1.8 : 0) << ")\nX" << id << " a" << id
+           << " y" << id << " vdd 0 INVX1\n";
+      if (cases[k].load > 0) deck << "C" << id << " y" << id << " 0 " << cases[k].load << "p\n";
+      const char* dir = rising ? "fall" : "rise";
+      deck << ".meas tran lo" << id << " when v(y" << id << ")=" << (rising ? 1.44 : 0.36) << " " << dir << "=1\n"
+           << ".meas tran hi" << id << " when v(y" << id << ")=" << (rising ? 0.36 : 1.44) << " " << dir << "=1\n";
+    }
+  }
+  deck << ".options reltol=1e-5\n.tran 0.1p 0.5n 0 0.1p\n.end\n";
+  const ScratchDir dir;
+  std::map<std::string, double> m = ngspice_measures(dir, deck.str());
+  for (size_t k = 0; k < n; ++k) {
+    for (const int edge : {1, 0}) {
+      const size_t id = edge == 1 ? k + n : k;
+      const std::string lo = "lo" + std::to_string(id), hi = "hi" + std::to_string(id);
+      ASSERT_TRUE(m.count(lo) && m.count(hi)) << read_file(dir.file("deck.out"));
+      const double spice = (m[hi] - m[lo]) * 1e9;
+      double delay = 0, slew = 0;
+      get_CCS_delay_at_load(cell, 0, cases[k].slew, cases[k].load, pin, 0, edge, delay, slew);
+      EXPECT_NEAR(slew, spice, 0.1 * spice) << "slew " << cases[k].slew << " load " << cases[k].load << " edge "
+                                             << edge;
+      EXPECT_GT(delay, 0.0);
+    }
+  }
+}
+
+// Below both grids, for every arc and edge of the library, the transition stays positive.
+TEST_F(CcsSession, EveryArcBelowTheGridsHasAPositiveTransition) {
+  use_ccs_library();
+  int arcs = 0;
+  library.libhash.for_each([&](hashref h, const auto& slot) {
+    const timinghash_slot* ts = timing_cell(h.bucket, h.slot);
+    if (!ts || !ts->present) return;
+    for (size_t p = 0; p < slot.rec.pins.size(); ++p) {
+      const timinghash_pin_record* tp = timing_pin(h.bucket, h.slot, 0, int(p));
+      if (!tp) continue;
+      for (int g = 0; g < tp->containercount(); ++g)
+        for (const int edge : {1, 0}) {
+          const timinghash_ccsvectorset_record* set = get_ccs_vector_set(h.bucket, h.slot, 0, int(p), g, edge);
+          if (!set || set->vectorcount() == 0) continue;
+          ++arcs;
+          for (const double slew : {0.0, 0.004, 0.008})
+            for (const double load : {0.0, 0.001}) {
+              double d = 0, s = 0;
+              get_CCS_delay_at_load(h, 0, slew, load, int(p), g, edge, d, s);
+              EXPECT_GT(s, 0.0) << slot.name << " pin " << p << " group " << g << " edge " << edge << " slew "
+                                << slew << " load " << load;
+            }
+        }
+    }
+  });
+  EXPECT_GT(arcs, 20);
 }
 
 }  // namespace
@@ -802,9 +893,11 @@ endmodule
 // A chain of inverters whose last one drives only an unloaded port. The CCS receiver
 // capacitance of the last inverter's input is read at its own output load, 0, and bounded by
 // twice the pin capacitance plus that load; the library gives the pin a plain capacitance
-// only, which must still count, or the stage before it sees no load at all. Below the grid
-// (input slews under 0.05 ns, the last stage's load of 0) both models extrapolate the same
-// simulated waveforms, so every slew and arrival agrees.
+// only, which must still count, or the stage before it sees no load at all. The input port
+// switches with the grid's fastest slew; below the load grid (the last stage's load of 0) both
+// models extrapolate the same simulated waveforms, so every slew and arrival agrees. (Below the
+// slew grid they part: the tables go on extrapolating the transition, the current vectors keep
+// the fastest run's shape.)
 TEST_F(CcsSession, InverterChainAgreesWithNldm) {
   use_ccs_library();
   ASSERT_EQ(load_text(kInverterChain).status, TCL_OK);
@@ -818,6 +911,8 @@ TEST_F(CcsSession, InverterChainAgreesWithNldm) {
     init_FWPthresholds();
     init_delaylongestgatepinhash(0);
     constrain_inputs(delaylongestgatepinhash);
+    delaylongestgatepinhash[gatepin("chain/a")].rise_transition = 0.01;
+    delaylongestgatepinhash[gatepin("chain/a")].fall_transition = 0.01;
     const std::string out = captured([&] {
       ASSERT_GT(model == TIMINGMODEL_CCS ? propagate_delay_CCS(&delaylongestgatepinhash, 0, 0)
                                          : propagate_delay_BFS(delaylongestgatepinhash, 0, 0),
@@ -1079,19 +1174,8 @@ TEST_F(CcsSession, DetailedRcChainAgreesWithNgspice) {
       deck << ".meas tran t" << p.node << " when v(" << p.node << ")=0.9 " << (up ? "rise" : "fall") << "=1\n";
     }
     deck << ".end\n";
-    write_file(dir.file("chain.cir"), deck.str());
-    program_options options;
-    options.workdir = dir.path;
-    options.output = dir.file("chain.out");
-    ASSERT_EQ(run_program({"ngspice", "-b", "chain.cir"}, options), 0);
-    std::map<std::string, double> m;
-    std::istringstream in(read_file(dir.file("chain.out")));
-    for (std::string l; std::getline(in, l);) {
-      char name[64];
-      double v = 0.0;
-      if (sscanf(l.c_str(), " %63[a-z0-9] = %lf", name, &v) == 2) m[name] = v;
-    }
-    ASSERT_EQ(m.count("ta"), 1u) << read_file(dir.file("chain.out"));
+    std::map<std::string, double> m = ngspice_measures(dir, deck.str());
+    ASSERT_EQ(m.count("ta"), 1u) << read_file(dir.file("deck.out"));
     for (const Pin& p : pins) {
       const bool up = rising == (p.stage % 2 == 0);
       ASSERT_EQ(m.count(std::string("t") + p.node), 1u) << p.node;
