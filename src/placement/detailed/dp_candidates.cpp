@@ -86,7 +86,8 @@ struct row_search {
   gain_table& gains;
   std::vector<dp_candidate>& out;
 
-  // From index i on, the first blocking element meeting [x1, x2); false at the row's end.
+  // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
+  // row is sorted by x: the first element starting at or after x2 ends the search).
   bool next_blocking(const std::vector<rows_element_record>& e, uint64_t& i, double x1, double x2) const {
     const double t = plsite.width / 2.0;
     for (; i < e.size(); ++i) {
@@ -94,7 +95,7 @@ struct row_search {
       if (s < x1) {
         if (fgte(x1, s + e[i].width, t)) continue;
       } else if (!(s < x2)) {
-        continue;
+        return false;
       }
       if (element_blocks(e[i], snapshot, blocked, step)) return true;
     }
