@@ -9,19 +9,26 @@
 //   the comparison script runs them), made once and kept as a DEF beside this program
 //   (dp_gplg_<design>.def; delete it to make it again), then loaded onto the netlist.
 // Every iteration starts again from the legal placement. Counters: the cells, the pass's wall and
-// user time, the user time per cell, the wirelength gain in percent of the start, and the peak
-// memory the pass adds per component. TALVO_DP_DEF_OUT=<directory> writes the placement after
+// user time (of its own thread: worker threads that an earlier parallel step left spinning are
+// not the pass's), the user time per cell, the wirelength gain in percent of the start, and the peak
+// heap the pass adds per component. The heap is counted at every allocation (this program's
+// operator new and delete keep the live total and its peak): the resident set grows by whole
+// 64 MiB heap extensions in 2 MiB pages and by what earlier passes left free, so its growth
+// over one pass says little. TALVO_DP_DEF_OUT=<directory> writes the placement after
 // the last pass as <design>_<start>.def (to check that a change keeps the results). The designs
 // come from the shared data directory; the benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <tcl.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,7 +54,47 @@
 
 namespace {
 
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Live heap bytes (as the allocator sizes the blocks) and their peak since the last reset.
+std::atomic<int64_t> heaplive{0}, heappeak{0};
+
+void count_allocation(void* p) {
+  if (!p) return;
+  const int64_t now = heaplive.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed) +
+                      int64_t(malloc_usable_size(p));
+  int64_t peak = heappeak.load(std::memory_order_relaxed);
+  while (now > peak && !heappeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+// Out of line, so that the compiler does not pair a free() it can see with an inlined new.
+__attribute__((noinline)) void release(void* p) {
+  heaplive.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t n) {
+  for (;;) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p) {
+      count_allocation(p);
+      return p;
+    }
+    std::new_handler h = std::get_new_handler();
+    if (!h) throw std::bad_alloc();
+    h();
+  }
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  if (p) release(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
 
 Tcl_Interp* tcl() {
   static Tcl_Interp* interp = [] {
@@ -186,18 +233,18 @@ void run_pass(benchmark::State& state) {
       QuietStdout quiet;
       start = compute_placement_connections_cost_HPWL(0);
     }
-    const long before = status_kb("VmRSS:");
-    reset_peak_rss();
+    const int64_t before = heaplive.load();
+    heappeak.store(before);
     state.ResumeTiming();
-    const double t = user_seconds();
+    const double t = thread_user_seconds();
     const auto w0 = std::chrono::steady_clock::now();
     {
       QuietStdout quiet;
       gain = chain_move_2D(0, 0);
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    seconds = user_seconds() - t;
-    extra = std::max(extra, double(status_kb("VmHWM:") - before) * 1024.0);
+    seconds = thread_user_seconds() - t;
+    extra = std::max(extra, double(heappeak.load() - before));
   }
   dpacceptbadmoves = 1;
   state.counters["cells"] = cells;

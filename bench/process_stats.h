@@ -24,6 +24,14 @@ inline double user_seconds() {
   return double(ru.ru_utime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec);
 }
 
+// User time of the calling thread alone: a single-threaded pass measured without the time that
+// idle worker threads of an earlier parallel step spend waiting for work.
+inline double thread_user_seconds() {
+  rusage ru{};
+  getrusage(RUSAGE_THREAD, &ru);
+  return double(ru.ru_utime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec);
+}
+
 // A kB field of /proc/self/status ("VmRSS:", "VmHWM:"), 0 when absent.
 inline long status_kb(const char* field) {
   std::ifstream in("/proc/self/status");

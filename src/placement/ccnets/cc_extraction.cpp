@@ -9,6 +9,7 @@
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/plain_nets.h"
 #include "netlist/connectivity/successors.h"
 #include "placement/ccnets/cc_duplicates.h"
 #include "placement/ccnets/cc_model.h"
@@ -224,10 +225,6 @@ hashref pin_gatepin(const ComponentRec& rec, size_t pin, int step) {
 }
 hashref pin_gatepin(hashref c, size_t pin, int step) { return pin_gatepin(design[step].components[c], pin, step); }
 
-bool leaves_the_net(const GatepinRec& g) {
-  return !g.net.none() || (reachablecomponentsusespecialnets == 1 && !g.specialnet.none());
-}
-
 class PlainNets {
  public:
   struct Visit {
@@ -342,22 +339,16 @@ class PlainNets {
       if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
       const hashref g = pin_gatepin(rec, p, step_);
       if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
-      const GatepinRec& gr = d.gatepins[g];
-      if (leaves_the_net(gr)) return;
       const size_t first = loads.size();
       int outputs = 1;
-      for (hashref m : gr.cons) {
-        if (m == g || !d.gatepins.valid(m)) continue;
-        // A member is read from its cross references, as the walks classify it.
-        const GatepinRec& mr = d.gatepins[m];
-        if (leaves_the_net(mr) || !(mr.kind & GATEPIN_COMPONENT) || !d.components.valid(mr.owner)) return;
-        const libcell_record* mc = table_[mr.owner].cell;
-        if (!mc || mr.pinindex < 0 || size_t(mr.pinindex) >= mc->pins.size()) return;
-        const libpin_record& pin = mc->pins[size_t(mr.pinindex)];
-        if (is_scanpinname(pin.name)) continue;
-        if (pin.direction == LIBPIN_OUTPUT) ++outputs;
-        if (pin.direction == LIBPIN_INPUT) loads.push_back(PlainLoad{int(p), mr.owner, mr.pinindex});
-      }
+      // A member is read from its cross references, as the walks classify it.
+      const bool plain = for_each_plain_net_member(
+          d, g, [&](hashref owner) { return table_[owner].cell; },
+          [&](hashref owner, int libpin, const libpin_record& pin) {
+            if (pin.direction == LIBPIN_OUTPUT) ++outputs;
+            if (pin.direction == LIBPIN_INPUT) loads.push_back(PlainLoad{int(p), owner, libpin});
+          });
+      if (!plain) return;
       if (fanin_)
         for (size_t k = first; k < loads.size(); ++k)
           drivers.push_back({loads[k].component, PlainDriver{loads[k].libpin, c, int(p), outputs}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "io/design_state.h"
@@ -515,6 +516,10 @@ double chain_move_2D(int mode, int step) {
   const net_walk_cache_scope nets(step);
   const dp_fixed_cache_scope fixed(step);
   const net_box_tracker_scope boxes(step);
+  // Moves leave the netlist as it is, so what each special net reaches (a clock net, asked
+  // from every register) is walked once a pass; sizing in the timing mode swaps library cells.
+  std::optional<SpecialNetMemoScope> memo;
+  if (mode != 1) memo.emplace(step);
   ChainMovePass pass(mode, step);
   return pass.run();
 }

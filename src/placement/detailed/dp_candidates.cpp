@@ -54,18 +54,26 @@ class gain_table {
     for (size_t i = 0; i < boxes_.size(); ++i)
       ypart_[i] = std::max(boxes_[i].ymax, y) - std::min(boxes_[i].ymin, y);
   }
-  double gain(double x) const {
-    if (placementlocationreference == 1) x += w_ / 2;
-    double after = 0;
-    for (size_t i = 0; i < boxes_.size(); ++i)
-      after += (std::max(boxes_[i].xmax, x) - std::min(boxes_[i].xmin, x)) + ypart_[i];
-    return before_ - after;
+  // The gains of the candidates [first, end) of one row, whose x they hold. The boxes are the
+  // outer loop so that the candidates' sums are independent; each still adds its boxes in
+  // their order.
+  void gains(std::vector<dp_candidate>& c, size_t first) {
+    const size_t n = c.size() - first;
+    xs_.resize(n), after_.assign(n, 0.0);
+    for (size_t j = 0; j < n; ++j) xs_[j] = placementlocationreference == 1 ? c[first + j].x + w_ / 2 : c[first + j].x;
+    const double* x = xs_.data();
+    double* after = after_.data();
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+      const double lo = boxes_[i].xmin, hi = boxes_[i].xmax, y = ypart_[i];
+      for (size_t j = 0; j < n; ++j) after[j] += (std::max(hi, x[j]) - std::min(lo, x[j])) + y;
+    }
+    for (size_t j = 0; j < n; ++j) c[first + j].gain = before_ - after[j];
   }
 
  private:
   const std::vector<net_box>& boxes_;
   double w_, h_, before_ = 0;
-  std::vector<double> ypart_;
+  std::vector<double> ypart_, xs_, after_;
 };
 
 // Fixedness and visited marks decide whether an element blocks; both are asked for every
@@ -86,7 +94,8 @@ struct row_search {
   gain_table& gains;
   std::vector<dp_candidate>& out;
 
-  // From index i on, the first blocking element meeting [x1, x2); false at the row's end.
+  // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
+  // row is sorted by x: the first element starting at or after x2 ends the search).
   bool next_blocking(const std::vector<rows_element_record>& e, uint64_t& i, double x1, double x2) const {
     const double t = plsite.width / 2.0;
     for (; i < e.size(); ++i) {
@@ -94,7 +103,7 @@ struct row_search {
       if (s < x1) {
         if (fgte(x1, s + e[i].width, t)) continue;
       } else if (!(s < x2)) {
-        continue;
+        return false;
       }
       if (element_blocks(e[i], snapshot, blocked, step)) return true;
     }
@@ -114,7 +123,7 @@ struct row_search {
       blocking = next_blocking(e, i, x1, x2);
     }
     double x = x1;
-    bool priced = false;
+    const size_t first = out.size();
     while (fgte(x2, x + w, t)) {
       while (blocking) {
         if (fgte(e[i].x, x + w, t)) break;
@@ -123,10 +132,12 @@ struct row_search {
         blocking = next_blocking(e, i, x1, x2);
       }
       if (!fgte(x2, x + w, t)) break;
-      if (!priced) gains.row(y), priced = true;
-      out.push_back(dp_candidate{x, y, gains.gain(x)});
+      out.push_back(dp_candidate{x, y, 0.0});
       x += p;
     }
+    if (out.size() == first) return;
+    gains.row(y);
+    gains.gains(out, first);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
+#include "netlist/connectivity/plain_nets.h"
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/visit_marks.h"
 #include "placement/floorplan/tiers.h"
@@ -442,9 +443,38 @@ class RegionCollector {
   }
 
  private:
+  // The walk's list; a plain net is read from g's connection list (the first walks of a pass
+  // are most of its netlist reading).
   void walk(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) {
+    if (plain(g, direction, entries, pins)) return;
+    entries.clear(), pins.clear();
     gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, direction, 1, entries, pins, step_);
     reinit_gatepinhashv(step_);
+  }
+
+  // What the walk from g lists when its net is plain: the members facing the walk's way (loads
+  // forwards, drivers backwards), in list order; false when the net must be walked.
+  bool plain(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) const {
+    const DesignStep& d = design[step_];
+    // The walk lists nothing without its marks or its table, and also follows a special net
+    // named like the gatepin.
+    if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
+      return false;
+    hashref special;
+    if (reachablecomponentsusespecialnets == 1 && d.specialnets.count() != 0 &&
+        d.specialnets.find(d.gatepins.name(g), special))
+      return false;
+    const int facing = direction == REACH_FANOUT ? LIBPIN_INPUT : LIBPIN_OUTPUT;
+    return for_each_plain_net_member(
+        d, g,
+        [&d](hashref c) {
+          const hashref lc = d.components[c].libcell;
+          return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+        },
+        [&](hashref owner, int libpin, const libpin_record& pin) {
+          if (pin.direction == facing) insert_chashlist_chashdepthlist_clibpinlist(owner, libpin, entries, pins);
+        },
+        direction == REACH_FANOUT ? (GATEPIN_COMPONENT | GATEPIN_OUTPUT) : GATEPIN_COMPONENT);
   }
 
   // The nets of the cell's pins, each driver once, in pin order.

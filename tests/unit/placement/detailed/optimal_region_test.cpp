@@ -306,3 +306,59 @@ TEST_F(OptimalRegionFanout, KeptPrefixesOfALargeNetFollowReportedMoves) {
     }
   }
 }
+
+namespace {
+
+// Nets of every kind a cell's region reads: plain nets (one of them read twice by one cell, one
+// with two drivers), nets on top-level ports, and a cell whose output nothing reads.
+class OptimalRegionNets : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    ASSERT_EQ(load_text("module top (a, b, y);\n input a, b;\n output y;\n wire n0, n1, n2, n3, n4, n5;\n"
+                        " INV_X1 u0 (.A(a), .ZN(n0));\n INV_X1 u1 (.A(b), .ZN(n1));\n"
+                        " NAND2_X1 both (.A1(n0), .A2(n0), .ZN(n2));\n INV_X1 w0 (.A(n1), .ZN(n3));\n"
+                        " INV_X1 w1 (.A(n2), .ZN(n3));\n NAND2_X1 r (.A1(n3), .A2(n1), .ZN(y));\n"
+                        " INV_X1 s (.A(n3), .ZN(n4));\n INV_X1 t (.A(n0), .ZN(n5));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+    const char* places[] = {"{4 10} top/u0", "{9 2} top/u1", "{12 20} top/both", "{3 15} top/w0",
+                            "{25 6} top/w1",  "{30 22} top/r", "{17 1} top/s",     "{36 9} top/t"};
+    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y"};
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  }
+};
+
+}  // namespace
+
+// With cross references the plain nets are read from the gatepins' connection lists; without
+// them every net is walked. Both must give every cell the same boxes in the same order.
+TEST_F(OptimalRegionNets, PlainNetsReadFromListsGiveWhatTheWalksGive) {
+  const char* names[] = {"top/u0", "top/u1", "top/both", "top/w0", "top/w1", "top/r", "top/s", "top/t"};
+  std::vector<optimal_region> read(std::size(names)), walked(std::size(names));
+  std::vector<hashref> cells;
+  for (const char* name : names) {
+    hashref h;
+    ASSERT_TRUE(design[0].components.find(name, h)) << name;
+    cells.push_back(h);
+  }
+  enable_globalcrossreferencing(0);
+  for (size_t i = 0; i < cells.size(); ++i)
+    find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], read[i], 0, 0, 0);
+  disable_globalcrossreferencing(0);
+  for (size_t i = 0; i < cells.size(); ++i)
+    find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], walked[i], 0, 0, 0);
+  enable_globalcrossreferencing(0);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    expect_same_boxes(read[i], walked[i]);
+  }
+  // The boxes the walks give: both reads n0 once; r's n3 has two drivers (w0, w1), each its own
+  // net record with the two sinks r and s.
+  EXPECT_EQ(read[2].boxes.size(), 2u);
+  EXPECT_EQ(read[5].boxes.size(), 4u);
+}
