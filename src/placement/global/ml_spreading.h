@@ -24,6 +24,9 @@ struct mlplace_options {
   // Timing-driven throughout: the cluster index of the cell groups, all-clique-edges rounds and
   // the timed spreading loop of every step.
   bool timed = false;
+  // -timing_driven: the plain rounds and loop, the loop re-timing the design on its schedule and
+  // weighting the rebuilt edges by the step's timing weights.
+  bool timingdriven = false;
   int phase = 9;            // placement state of a completed run
   // When set, called after each step with the clusters it numbered (currentMLGPlevel and
   // currentMLGPscope still the step's) to legalise their boxes; false ends the run.

@@ -147,6 +147,52 @@ TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
   }
 }
 
+TEST_F(MLB2B, TimingDrivenRebuildWeighsEachTieByItsObjectInTheStep) {
+  // Scope MLC0 {u4, u5}; u2 drives both from outside. While the run is timing-driven every tie to
+  // the outside takes the weight of its end inside the step, so each row's right-hand side
+  // scales by that row's own weight; otherwise the weight lists are not read.
+  const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  currentMLGPlevel = -2;
+  currentMLGPscope = int64_t(s);
+  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  ASSERT_EQ(mlscopetables.totalindexedcomponentsatmlscope, 2u);
+  auto rebuilt_rhs = [&](int d) {
+    captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+    remove_QPmatrices_duplicates(2);
+    return system_rhs(2, d);
+  };
+  GPtimingdriven = 0;
+  const std::vector<double> plain[2] = {rebuilt_rhs(0), rebuilt_rhs(1)};
+  const size_t r4 = size_t(get_componentindex(component("u4"))), r5 = size_t(get_componentindex(component("u5")));
+  struct Case {
+    const char* what;
+    int timingdriven;
+    std::vector<double> weights;  // by row; empty: no analysis yet
+    bool weighted;                // the rows' weights expected in the system
+  };
+  const Case cases[] = {
+      {"not timing-driven", 0, {2.0, 3.0}, false},
+      {"timing-driven, no analysis yet", 1, {}, false},
+      {"timing-driven", 1, {2.0, 3.0}, true},
+  };
+  for (const Case& c : cases) {
+    mlscopetables.scopemlcomponentstimingweightlist = c.weights;
+    GPtimingdriven = c.timingdriven;
+    const double w4 = c.weighted ? c.weights[r4] : 1.0, w5 = c.weighted ? c.weights[r5] : 1.0;
+    for (int d = 0; d < 2; ++d) {
+      const std::vector<double> b = rebuilt_rhs(d);
+      ASSERT_EQ(b.size(), 2u) << c.what;
+      EXPECT_GT(plain[d][r4], 0) << c.what;
+      EXPECT_NEAR(b[r4], w4 * plain[d][r4], 1e-12 * std::fabs(w4 * plain[d][r4])) << c.what << " " << d;
+      EXPECT_NEAR(b[r5], w5 * plain[d][r5], 1e-12 * std::fabs(w5 * plain[d][r5])) << c.what << " " << d;
+    }
+  }
+  GPtimingdriven = 0;
+  clear_componentmlindexhash_timing_weights(mlscopetables);
+}
+
 TEST_F(MLB2B, AllCliqueRebuildsGiveTheFlatSystemsTimesTheSourceWeight) {
   // Untimed: the flat all-clique systems. Timed with every object weighing w: every entry, port
   // edges and right-hand sides included, w times as large.
