@@ -402,16 +402,15 @@ bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, std:
 
 namespace {
 
+template <class Records>
+void port_terms(hpwl_terms& t, const Records& records, int step) {
+  set_port_terms(t, records, topmodulemoduleportssize(step),
+                 [step](uint64_t p, const auto& list) { return port_net_hpwl(p, list, step); });
+}
+
 hpwl_terms ccnet_terms(int step) {
   hpwl_terms t;
-  const auto& records = moduleportscc[step];
-  t.ports = records ? std::min<uint64_t>(topmodulemoduleportssize(step), records->size()) : 0;
-  t.port = [step](uint64_t p, double& h) {
-    const auto& records = moduleportscc[step];
-    if (!records || p >= records->size() || (*records)[p].cc.empty()) return false;
-    h = port_net_hpwl(p, (*records)[p].cc, step);
-    return true;
-  };
+  port_terms(t, moduleportscc[step], step);
   const bool reverse = topmodulecomponentshash[step].built();
   t.source = [step, reverse](hashref c, double& h) {
     if (!cccomponenthash[step]) return false;
@@ -425,14 +424,7 @@ hpwl_terms ccnet_terms(int step) {
 hpwl_terms pin_terms(int step) {
   hpwl_terms t;
   t.pins = true;
-  const auto& records = moduleportsccp[step];
-  t.ports = records ? std::min<uint64_t>(topmodulemoduleportssize(step), records->size()) : 0;
-  t.port = [step](uint64_t p, double& h) {
-    const auto& records = moduleportsccp[step];
-    if (!records || p >= records->size() || (*records)[p].cc.empty()) return false;
-    h = port_net_hpwl(p, (*records)[p].cc, step);
-    return true;
-  };
+  port_terms(t, moduleportsccp[step], step);
   const bool reverse = topmodulecomponentshash[step].built();
   t.source = [step, reverse](hashref c, double& h) {
     const auto& table = cccomponenthashp[step];

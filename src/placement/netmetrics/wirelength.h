@@ -3,6 +3,7 @@
 // pin-level nets, its incremental update after moves, and the centre of mass of the placement.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,6 +40,17 @@ struct hpwl_terms {
   std::function<bool(uint64_t port, double& hpwl)> port;
   std::function<bool(hashref source, double& hpwl)> source;
 };
+// The port terms over a flow step's port table of either model (the reference must outlive the
+// terms): `net`(port, its list) measures a port with a non-empty list.
+template <class Records, class Net>
+void set_port_terms(hpwl_terms& t, const Records& records, uint64_t ports, Net net) {
+  t.ports = records ? std::min<uint64_t>(ports, records->size()) : 0;
+  t.port = [&records, net](uint64_t p, double& h) {
+    if (!records || p >= records->size() || (*records)[p].cc.empty()) return false;
+    h = net(p, (*records)[p].cc);
+    return true;
+  };
+}
 // THPWL and IOHPWL as the sum of the terms (no lines printed).
 double measure_hpwl_terms(const hpwl_terms& t, int step);
 

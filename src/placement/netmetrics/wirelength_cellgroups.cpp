@@ -87,12 +87,8 @@ double port_net_hpwl(uint64_t p, const List& list, const point_source& ps, int s
 
 template <class Records>
 void port_terms(hpwl_terms& t, const Records& records, std::shared_ptr<const point_source> ps, int step) {
-  t.ports = records ? std::min<uint64_t>(topmodulemoduleportssize(step), records->size()) : 0;
-  t.port = [&records, ps, step](uint64_t p, double& h) {
-    if (!records || p >= records->size() || (*records)[p].cc.empty()) return false;
-    h = port_net_hpwl(p, (*records)[p].cc, *ps, step);
-    return true;
-  };
+  set_port_terms(t, records, topmodulemoduleportssize(step),
+                 [ps, step](uint64_t p, const auto& list) { return port_net_hpwl(p, list, *ps, step); });
 }
 
 void print_hpwl() {
@@ -161,20 +157,19 @@ bool cellgroup_hpwl_terms(bool pins, int step, hpwl_terms& t) {
   return true;
 }
 
-double compute_placement_connections_cost_CCs_HPWL_cellgroups(int step) {
+namespace {
+
+double cellgroup_measure(bool pins, int step) {
   THPWL = IOHPWL = 0;
   hpwl_terms t;
-  if (!cellgroup_hpwl_terms(false, step, t)) return 0;
+  if (!cellgroup_hpwl_terms(pins, step, t)) return 0;
   measure_hpwl_terms(t, step);
   print_hpwl();
   return THPWL;
 }
 
-double compute_placement_connections_cost_HPWL_cellgroups(int step) {
-  THPWL = IOHPWL = 0;
-  hpwl_terms t;
-  if (!cellgroup_hpwl_terms(true, step, t)) return 0;
-  measure_hpwl_terms(t, step);
-  print_hpwl();
-  return THPWL;
-}
+}  // namespace
+
+double compute_placement_connections_cost_CCs_HPWL_cellgroups(int step) { return cellgroup_measure(false, step); }
+
+double compute_placement_connections_cost_HPWL_cellgroups(int step) { return cellgroup_measure(true, step); }

@@ -38,6 +38,15 @@ class MLB2B : public QPSession {
     const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot);
     return add_mlcluster(0, {1, {c}, {}, {}, r.x, r.y, cell->width, cell->height});
   }
+  // The step of scope MLC0 {u4, u5} (a 10 x 6 box at (20, 12)), numbered.
+  void number_scope_u4_u5() {
+    const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
+    finish_mlclusters(0);
+    prepare_mlplace_cc_tables(0);
+    currentMLGPlevel = -2;
+    currentMLGPscope = int64_t(s);
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  }
   // The merged system of a direction keyed by the rows' first component names.
   using Keyed = std::map<std::pair<std::string, std::string>, double>;
   void read(Keyed& m, std::map<std::string, double>& b, int direction) {
@@ -109,12 +118,8 @@ TEST_F(MLB2B, ClustersOfOneComponentGiveTheFlatSystemsAndSolution) {
 
 TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
   // Scope MLC0 {u4, u5}: u2 drives both from outside; u4 and u5 drive nothing.
-  const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = -2;
-  currentMLGPscope = int64_t(s);
-  std::string out = captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_scope_u4_u5();
+  std::string out;
   ASSERT_EQ(mlstep_order(mlscopetables), 2u);
   EXPECT_EQ(mlstep_effective_level(0), -1);
   out = captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
@@ -151,12 +156,7 @@ TEST_F(MLB2B, TimingDrivenRebuildWeighsEachTieByItsObjectInTheStep) {
   // Scope MLC0 {u4, u5}; u2 drives both from outside. While the run is timing-driven every tie to
   // the outside takes the weight of its end inside the step, so each row's right-hand side
   // scales by that row's own weight; otherwise the weight lists are not read.
-  const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = -2;
-  currentMLGPscope = int64_t(s);
-  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_scope_u4_u5();
   ASSERT_EQ(mlscopetables.totalindexedcomponentsatmlscope, 2u);
   auto rebuilt_rhs = [&](int d) {
     captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });

@@ -67,6 +67,14 @@ class MLSpreading : public QPSession {
     add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
     finish_mlclusters(0);
   }
+  // The same with u4 and u5 as group g, which MLC1 holds.
+  void grouped_hierarchy() {
+    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
+    finish_mlclusters(0);
+  }
 };
 
 bool inside(double x, double y, double w, double h, double bx, double by, double bw, double bh) {
@@ -167,12 +175,7 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
       s.rec.y = p.second;
     });
     placementstate[0] = 0;
-    if (!groups) return hierarchy();
-    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
-    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
-    finish_mlclusters(0);
+    groups ? grouped_hierarchy() : hierarchy();
   };
   auto placed = [&] {
     std::vector<double> xy;
@@ -425,12 +428,7 @@ TEST_F(MLSpreading, TimedRunsRetimeEveryStepAndRunTwiceInARow) {
   };
   // MLC0 {u2, u3}, MLC1 {u4, u5} (as group g with cell groups), MLC2 {MLC0, MLC1}.
   auto build = [&](bool groups) {
-    if (!groups) return hierarchy();
-    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
-    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
-    finish_mlclusters(0);
+    groups ? grouped_hierarchy() : hierarchy();
   };
   build(true);
   const auto refused = run("global_mlplace_cellgroups -solver 2 -gradient 3 -timing_driven");
