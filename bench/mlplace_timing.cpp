@@ -7,7 +7,9 @@
 // (ps), the CC-net HPWL (um) and the members found outside their parents' boxes. Shared 8-core
 // machine, load average 20-25: plain 12.6 s wall, TNS -38,922, WNS -1.456, HPWL 647.1e3 um; timed
 // 121.7 s wall (33.5 s CPU: 13 steps, up to four analyses each), TNS -38,831, WNS -1.452, HPWL
-// 657.7e3 um; no member outside its parent's box.
+// 657.7e3 um; no member outside its parent's box. Load 35-42: plain 26.2 s wall, 10.2 s CPU (the
+// same TNS, WNS and HPWL); -timing_driven 75.8 s wall, 25.0 s CPU, TNS -38,784, WNS -1.448, HPWL
+// 638.1e3 um, no member outside its parent's box.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
