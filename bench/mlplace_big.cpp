@@ -14,6 +14,11 @@
 // 1 thread 90.0 s wall, 132 s CPU; HPWL 23.3024e6 um at both, no member outside its box, peak
 // RSS 1.25 / 1.20 GB. The chosen level's step runs alone and its incomplete-Cholesky
 // factorisations take most of the run, so the scopes' threads gain little here.
+// With -timing_driven and the HPWL split for every measure (no change to these runs), load 27-37:
+// flat 257 s wall, 117 s CPU; multi-level 154 s wall, 145 s CPU. Right after, load 7-16: flat
+// 79.9 s wall, 113 s CPU, HPWL 26.07e6 um; multi-level 104.8 s wall (1.31x), 146 s CPU (1.29x),
+// HPWL 23.30e6 um (0.89x), no member outside its box: on the quieter machine the multi-level run
+// is slower than the flat one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,12 +1,15 @@
 // Timing-driven against plain multi-level global placement on TAU 2015 aes_core (Nangate 45
 // LEFs, the Late library and the contest's constraints, core at 70 % utilisation): a two-level
 // hierarchy of the cells in table order (level-1 clusters of 2,000 cells, level-2 clusters of five
-// of them, the top level placed first), both runs from the same start with CG (solver 4) and FFTW smoothing. Arg 0
-// global_mlplace, Arg 1 global_timing_driven_mlplace. Counters: wall seconds of the run, the
-// TNS and WNS of report_timing after it (ps), the CC-net HPWL (um) and the members found outside
-// their parents' boxes. Shared 8-core machine, load average 20-25: plain 12.6 s wall, TNS
-// -38,922, WNS -1.456, HPWL 647.1e3 um; timed 121.7 s wall (33.5 s CPU: 13 steps, up to four
-// analyses each), TNS -38,831, WNS -1.452, HPWL 657.7e3 um; no member outside its parent's box.
+// of them, the top level placed first), every run from the same start with CG (solver 4) and FFTW
+// smoothing. Arg 0 global_mlplace, Arg 1 global_timing_driven_mlplace, Arg 2 global_mlplace
+// -timing_driven. Counters: wall seconds of the run, the TNS and WNS of report_timing after it
+// (ps), the CC-net HPWL (um) and the members found outside their parents' boxes. Shared 8-core
+// machine, load average 20-25: plain 12.6 s wall, TNS -38,922, WNS -1.456, HPWL 647.1e3 um; timed
+// 121.7 s wall (33.5 s CPU: 13 steps, up to four analyses each), TNS -38,831, WNS -1.452, HPWL
+// 657.7e3 um; no member outside its parent's box. Load 35-42: plain 26.2 s wall, 10.2 s CPU (the
+// same TNS, WNS and HPWL); -timing_driven 75.8 s wall, 25.0 s CPU, TNS -38,784, WNS -1.448, HPWL
+// 638.1e3 um, no member outside its parent's box.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -98,8 +101,10 @@ void BM_MLPlaceTimingAesCore(benchmark::State& state) {
     mlclusters[0] = startclusters;
     QuietStdout quiet;
     const double t0 = wall_clock();
-    const bool ok = eval(state.range(0) == 0 ? "global_mlplace -solver 4 -gradient 3"
-                                             : "global_timing_driven_mlplace -solver 4 -gradient 3");
+    static const char* const runs[] = {"global_mlplace -solver 4 -gradient 3",
+                                       "global_timing_driven_mlplace -solver 4 -gradient 3",
+                                       "global_mlplace -solver 4 -gradient 3 -timing_driven"};
+    const bool ok = eval(runs[state.range(0)]);
     seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
     eval("report_timing -corner 0 -longest -backannotate");
@@ -114,7 +119,13 @@ void BM_MLPlaceTimingAesCore(benchmark::State& state) {
   state.counters["HPWL_um"] = hpwl;
   state.counters["outside_parent"] = double(bad);
 }
-BENCHMARK(BM_MLPlaceTimingAesCore)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_MLPlaceTimingAesCore)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "placement/global/cellgroup_origins.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -24,7 +25,10 @@ const cellgroup_record* level0_group(uint64_t k, int step) {
   return level0cellgrouplist[k] < m.cellgroups.size() ? &m.cellgroups[level0cellgrouplist[k]] : nullptr;
 }
 
-void members_at_block(uint64_t k, double x, double y, int step) {
+}  // namespace
+
+void set_cluster_members_at_block(uint64_t k, double x, double y, int step) {
+  if (k >= level0cellgrouplist.size()) return;
   const hashref module{level0pmhashlist[k], level0pmhashdepthlist[k]};
   std::vector<hashref> cells;
   get_cluster_cells(level0cellgrouplist[k], module, cells, step);
@@ -38,8 +42,6 @@ void members_at_block(uint64_t k, double x, double y, int step) {
     c.y = placementlocationreference == 1 ? y - h / 2 : y;
   }
 }
-
-}  // namespace
 
 void set_clusters_origin_from_KW2xy_vectors(int solver, int step) {
   if (solver < 1 || solver > 4) return;
@@ -63,7 +65,7 @@ void set_clusters_origin_from_KW2xy_vectors(int solver, int step) {
     }
     set_cellgroup_cluster_corner(k, step, std::max(x, corexoffset[step]), y);
     if (GPsetclustercomponentsatclustercentreforSTA != 0)
-      members_at_block(k, kw2state->KW2xy[q], kw2state->KW2xy[n + q], step);
+      set_cluster_members_at_block(k, kw2state->KW2xy[q], kw2state->KW2xy[n + q], step);
   }
 }
 
@@ -132,33 +134,49 @@ void set_clusters_constraints_as_cluster_parameters(int step) {
   });
 }
 
+namespace {
+
+// Moves the descendants of each listed level-0 group by the group's present origin less its
+// frozen one. All are checked before any moves, so that one group without fixed origin
+// constraints or a valid organisation leaves every group alone.
+void shift_descendants(const std::vector<std::pair<plmodule_record*, size_t>>& groups) {
+  if (incrementalclusters != 1 || groups.empty()) return;
+  for (const auto& [r, g] : groups) {
+    const cellgroup_record& group = r->cellgroups[g];
+    const cellgroup_constraint_record* c =
+        r->cellgroupconstraints && g < r->cellgroupconstraints->size() ? &(*r->cellgroupconstraints)[g] : nullptr;
+    if (!c || c->originxkind != 1 || c->originykind != 1 || group.rows <= 0 || group.columns <= 0) return;
+  }
+  for (const auto& [r, g] : groups) {
+    const cellgroup_record& group = r->cellgroups[g];
+    const cellgroup_constraint_record& c = (*r->cellgroupconstraints)[g];
+    const double dx = group.originx - c.originxlow;
+    const int drows = group.originy - c.originylow;
+    if (dx == 0 && drows == 0) continue;
+    for (uint64_t d : descendant_groups(*r, g)) {
+      r->cellgroups[d].originx += dx;
+      r->cellgroups[d].originy += drows;
+    }
+  }
+}
+
+}  // namespace
+
 void shift_clusters_relative_groups_origins(int step) {
-  if (incrementalclusters != 1) return;
-  // All groups are checked before any moves, so that a refusal leaves every group alone.
-  bool valid = true, any = false;
+  std::vector<std::pair<plmodule_record*, size_t>> groups;
   for_each_grouped_module(step, [&](plmodule_record& r) {
-    for (size_t g = 0; g < r.cellgroups.size(); ++g) {
-      const cellgroup_record& group = r.cellgroups[g];
-      if (group.level != 0) continue;
-      any = true;
-      const cellgroup_constraint_record* c =
-          r.cellgroupconstraints && g < r.cellgroupconstraints->size() ? &(*r.cellgroupconstraints)[g] : nullptr;
-      if (!c || c->originxkind != 1 || c->originykind != 1 || group.rows <= 0 || group.columns <= 0) valid = false;
-    }
+    for (size_t g = 0; g < r.cellgroups.size(); ++g)
+      if (r.cellgroups[g].level == 0) groups.emplace_back(&r, g);
   });
-  if (!valid || !any) return;
-  for_each_grouped_module(step, [](plmodule_record& r) {
-    for (size_t g = 0; g < r.cellgroups.size(); ++g) {
-      const cellgroup_record& group = r.cellgroups[g];
-      if (group.level != 0) continue;
-      const cellgroup_constraint_record& c = (*r.cellgroupconstraints)[g];
-      const double dx = group.originx - c.originxlow;
-      const int drows = group.originy - c.originylow;
-      if (dx == 0 && drows == 0) continue;
-      for (uint64_t d : descendant_groups(r, g)) {
-        r.cellgroups[d].originx += dx;
-        r.cellgroups[d].originy += drows;
-      }
-    }
-  });
+  shift_descendants(groups);
+}
+
+void shift_clusters_relative_groups_origins_mlclusters(int step, const std::vector<uint64_t>& clusters) {
+  std::vector<std::pair<plmodule_record*, size_t>> groups;
+  for (uint64_t k : clusters) {
+    if (k >= level0cellgrouplist.size()) continue;
+    plmodule_record& r = plmodule(step, hashref{level0pmhashlist[k], level0pmhashdepthlist[k]});
+    if (level0cellgrouplist[k] < r.cellgroups.size()) groups.emplace_back(&r, size_t(level0cellgrouplist[k]));
+  }
+  shift_descendants(groups);
 }

@@ -32,3 +32,8 @@ void set_clusters_constraints_as_cluster_parameters(int step);
 // incremental clusters are on and every level-0 group has fixed origin constraints and rows and
 // columns.
 void shift_clusters_relative_groups_origins(int step);
+// The same over the numbered clusters of one multi-level step (indices into the level-0 lists).
+void shift_clusters_relative_groups_origins_mlclusters(int step, const std::vector<uint64_t>& clusters);
+// Every member cell of numbered cluster k and of its relatives at the block point (x, y) (its
+// centre in centre mode), so that a timing analysis sees the cells where their group is.
+void set_cluster_members_at_block(uint64_t k, double x, double y, int step);

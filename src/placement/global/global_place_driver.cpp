@@ -164,6 +164,10 @@ void release_cellgroups() {
 void finish_cellgroups(int solver, int step) {
   set_clusters_origin_from_KW2xy_vectors(solver, step);
   if (enableccBBs == 1) update_componentccBBshash_cellgroups(step);
+  // Descendant groups follow their level-0 group; the arrangement is then frozen for the steps
+  // that follow (legalisation keeps it) and the origins saved for restoring.
+  shift_clusters_relative_groups_origins(step);
+  set_clusters_constraints_as_cluster_parameters(step);
   save_clusters_origins(step);
 }
 

@@ -1,6 +1,5 @@
 // The multi-level run commands: the design and hierarchy checks, the run switches and the run
 // line, then the run of ml_spreading.h (global_legal_mlplace legalising the boxes of each step).
-// The -timing_driven switch of the plain runs is not built yet: those stop after the checks.
 #include <tcl.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/global/cellgroup_origins.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/ml_box_legalisation.h"
@@ -21,6 +21,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/library/timing_library.h"
 #include "timing/reports/async_timing.h"
 
 namespace {
@@ -97,9 +98,17 @@ int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Inter
   o.toplevelonly = args.has("-toplevelonly");
   GPsizedmatrix = 0;
   GPtimingdriven = 0;
+  if (c.cellgroups) GPsetclustercomponentsatclustercentreforSTA = 0;
   if (c.timingflag && args.has("-timing_driven")) {
-    print_error("ERROR: Timing-Driven Multi-Level Spreading is not available yet - Cannot Run %s.\n", c.tier);
-    return TCL_ERROR;
+    if (libcornerscount == 0) {
+      print_error(c.cellgroups ? "ERROR: No Timing Library Loaded.\n"
+                               : "ERROR: No Timing Library Loaded. You must load a Timing Library (.lib) to perform "
+                                 "Timing-Driven Placemennt!\n");
+      return TCL_ERROR;
+    }
+    // The analyses time the grouped cells at their group's block.
+    if (c.cellgroups) GPsetclustercomponentsatclustercentreforSTA = 1;
+    o.timingdriven = true;
   }
   int order = 0;
   if (c.legal) {

@@ -187,7 +187,7 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
   }
   clear_QPsolution(o.solver);
   start = wall_clock();
-  if (o.timed) {
+  if (o.timed || o.timingdriven) {
     GPtimingdriven = 1;
     placementstate[step] = 2;
   }
@@ -220,7 +220,13 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
     setmlclustercomponentsasplaced = 0;
   }
-  if (grouped && !worker) save_clusters_origins(step);
+  // The step's groups take their descendants along; the arrangement is frozen for the steps
+  // below and the origins saved. A worker's groups are saved once per packet by the dispatcher.
+  if (grouped && !worker) {
+    shift_clusters_relative_groups_origins_mlclusters(step, t.scopeclusters);
+    set_clusters_constraints_as_cluster_parameters(step);
+    save_clusters_origins(step);
+  }
   const std::vector<uint64_t> scope = t.scopemlclusters;
   release();
   return worker || !o.legalise || o.legalise(scope);
@@ -469,6 +475,7 @@ int global_mlplace_run(const mlplace_options& o, int step) {
   release_run();
   GPsizedmatrix = 0;
   GPtimingdriven = 0;
+  if (o.cellgroups) GPsetclustercomponentsatclustercentreforSTA = 0;
   clear_cccomponenthashaux(step);
   placementstate[step] = o.phase;
   print_info("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer Optimisation "

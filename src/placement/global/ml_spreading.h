@@ -24,6 +24,9 @@ struct mlplace_options {
   // Timing-driven throughout: the cluster index of the cell groups, all-clique-edges rounds and
   // the timed spreading loop of every step.
   bool timed = false;
+  // -timing_driven: the plain rounds and loop, the loop re-timing the design on its schedule and
+  // weighting the rebuilt edges by the step's timing weights.
+  bool timingdriven = false;
   int phase = 9;            // placement state of a completed run
   // The scopes of each level side by side on up to maxthreads threads; every scope reads the
   // others where they stood when its level started, so the placement is the same at any count.

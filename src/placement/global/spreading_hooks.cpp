@@ -22,8 +22,7 @@
 namespace {
 
 double flat_hpwl(int step) {
-  return GPHPWLtype == 1 ? compute_placement_connections_cost_HPWL(step)
-                         : compute_placement_connections_cost_CCs_HPWL(step);
+  return measure_hpwl(GPHPWLtype == 1 ? hpwl_measure::pins : hpwl_measure::ccnets, step);
 }
 
 void components_back(int solver) {
@@ -38,8 +37,7 @@ void flat_write_back(int solver, const spreading_frame&, int step) {
 }
 
 double cellgroup_hpwl(int step) {
-  return GPHPWLtype == 1 ? compute_placement_connections_cost_HPWL_cellgroups(step)
-                         : compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
+  return measure_hpwl(GPHPWLtype == 1 ? hpwl_measure::pins_cellgroups : hpwl_measure::ccnets_cellgroups, step);
 }
 
 int cellgroup_b2b(int solver, const spreading_frame&, int step) { return rebuild_B2B_cellgroups(solver, step); }
@@ -57,15 +55,20 @@ void cellgroup_timing_weights(const spreading_frame&, int step, const slack_thre
   store_componentclusterindexhash_timing_weights(step, s.maximum, s.minimum, s.mean);
 }
 
-// The CC nets of a scope's cells apart from the rest while the scope is spread (mlstep_hpwl_begin).
+// The nets of a scope's cells apart from the rest while the scope is spread (mlstep_hpwl_begin).
 thread_local bool scopesplit = false;
-thread_local ccnet_hpwl_split split;
+thread_local hpwl_split split;
+
+hpwl_measure mlstep_measure() {
+  if (totalindexedgroups != 0) return GPHPWLtype == 1 ? hpwl_measure::pins_cellgroups : hpwl_measure::ccnets_cellgroups;
+  return GPHPWLtype == 1 ? hpwl_measure::pins : hpwl_measure::ccnets;
+}
 
 // The whole design's wirelength: a step moves some objects, the measure stays comparable
 // between steps. Within a scope only the nets of its cells are measured again.
 double mlstep_hpwl(int step) {
-  if (scopesplit) return measure_ccnet_hpwl(split, step);
-  return totalindexedgroups != 0 ? cellgroup_hpwl(step) : flat_hpwl(step);
+  if (scopesplit) return measure_split_hpwl(split, step);
+  return measure_hpwl(mlstep_measure(), step);
 }
 
 int mlstep_b2b(int solver, const spreading_frame& f, int step) {
@@ -82,7 +85,13 @@ bool mlstep_write_points(int solver, const spreading_frame& f, int step) {
   const mlscopetables_record& t = *f.scope;
   const uint64_t n = f.objects;
   if (kw2state->KW2xy.size() < 2 * n) return false;
-  set_mlclusters_members_origin_from_points(t, step, kw2state->KW2xy.data(), kw2state->KW2xy.data() + n);
+  const double* xy = kw2state->KW2xy.data();
+  set_mlclusters_members_origin_from_points(t, step, xy, xy + n);
+  if (GPsetclustercomponentsatclustercentreforSTA != 0) {
+    const uint64_t first = t.totalindexedcomponentsatmlscope + t.totalindexedmlclustersatmlscope;
+    for (uint64_t j = 0; j < t.scopeclusters.size() && first + j < n; ++j)
+      set_cluster_members_at_block(t.scopeclusters[j], xy[first + j], xy[n + first + j], step);
+  }
   for (const plfixedcomponents_record& fc : plfixedcomponents[step]) {
     if (fc.unconnected == 1) continue;
     const int64_t r = mlstep_component_row(t, fc.component);
@@ -145,24 +154,25 @@ void mlstep_before_timing(const spreading_frame& f, int step) {
 
 void mlstep_hpwl_begin(int step) {
   mlstep_hpwl_end();
-  // Only a scope's own cells move (its member clusters' cells included, before an analysis);
-  // the other measures keep the whole walk.
-  if (currentMLGPlevel != -2 || currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size() ||
-      GPHPWLtype != 0 || totalindexedgroups != 0)
+  // Only a scope's own cells move (its member clusters' and groups' cells included, before an
+  // analysis or with a group's cells at its block); a level step measures the whole design.
+  if (currentMLGPlevel != -2 || currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size())
     return;
   std::vector<hashref> cells;
   get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
-  split = split_ccnet_hpwl(cells, step);
-  scopesplit = true;
+  split = split_hpwl(cells, mlstep_measure(), step);
+  scopesplit = split.split;
 }
 
 void mlstep_hpwl_end() {
   scopesplit = false;
-  split = ccnet_hpwl_split{};
+  split = hpwl_split{};
 }
 
 const spreading_hooks& mlstep_spreading_hooks() {
-  static const spreading_hooks h{mlstep_hpwl, mlstep_b2b, nullptr, mlstep_write_back, nullptr, nullptr};
+  // The timing hooks serve -timing_driven runs (the loop re-times while GPtimingdriven is 1).
+  static const spreading_hooks h{mlstep_hpwl,       mlstep_b2b,           nullptr, mlstep_write_back,
+                                 mlstep_timing_weights, mlstep_before_timing};
   return h;
 }
 

@@ -41,8 +41,9 @@ const spreading_hooks& mlstep_worker_spreading_hooks();
 // Its timed twin: the timing-weighted all-clique-edges rebuild, the step's weight lists renewed
 // after every analysis, and the members at their clusters' places before it.
 const spreading_hooks& mlstep_timed_spreading_hooks();
-// Around the loop of one step: within a mlcluster scope (CC-net measure, no cell groups) the
-// step's HPWL re-measures only the nets of the scope's cells, the rest measured once here.
+// Around the loop of one step: within a mlcluster scope the step's HPWL (by GPHPWLtype, with
+// or without cell groups) re-measures only the nets of the scope's cells, the rest measured once
+// here.
 void mlstep_hpwl_begin(int step);
 void mlstep_hpwl_end();
 

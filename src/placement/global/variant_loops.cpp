@@ -36,7 +36,11 @@ namespace {
 using variant = lean_loop_kind;
 
 bool threaded(variant v) { return v == variant::packets || v == variant::openmp || v == variant::timed_packets; }
-bool timed(variant v) { return v == variant::timed || v == variant::timed_packets || v == variant::mlscope_timed; }
+// The plain loop of a multi-level step re-times too while the run is timing-driven.
+bool timed(variant v) {
+  return v == variant::timed || v == variant::timed_packets || v == variant::mlscope_timed ||
+         (v == variant::mlscope && GPtimingdriven == 1);
+}
 bool mlstep(variant v) { return v == variant::mlscope || v == variant::mlscope_timed || v == variant::mlscope_worker; }
 
 struct run_files {
@@ -305,7 +309,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
     }
     if (timed(v)) {
       if (h.before_timing && timing_schedule_due(schedule)) h.before_timing(f, step);
-      if (timing_schedule_pass(schedule, v == variant::timed || v == variant::mlscope_timed, step)) {
+      if (timing_schedule_pass(schedule, v == variant::timed || mlstep(v), step)) {
         m.tns = schedule.tns;
         m.wns = schedule.wns;
         if (h.timing_weights) h.timing_weights(f, step, schedule.slacks);

@@ -17,6 +17,8 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/pin_net_terms.h"
+#include "placement/netmetrics/wirelength_cellgroups.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
 
@@ -124,15 +126,6 @@ double port_net_hpwl(uint64_t port, const std::vector<Entry>& list, int step) {
                 "CCs!\n",
                 port_name(port, step).c_str(), drivers);
   return b.hpwl();
-}
-
-template <class Records>
-void add_port_nets(const Records& records, int step) {
-  if (!records) return;
-  const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
-  for (uint64_t p = 0; p < ports; ++p)
-    if (!(*records)[p].cc.empty()) THPWL += port_net_hpwl(p, (*records)[p].cc, step);
-  IOHPWL = THPWL;
 }
 
 void print_hpwl() {
@@ -407,78 +400,154 @@ bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, std:
 
 }  // namespace
 
-double compute_placement_connections_cost_CCs_HPWL(int step) {
-  THPWL = IOHPWL = 0;
-  add_port_nets(moduleportscc[step], step);
-  if (cccomponenthash[step]) {
-    const CCComponentTable& t = *cccomponenthash[step];
-    const bool reverse = topmodulecomponentshash[step].built();
+namespace {
+
+template <class Records>
+void port_terms(hpwl_terms& t, const Records& records, int step) {
+  set_port_terms(t, records, topmodulemoduleportssize(step),
+                 [step](uint64_t p, const auto& list) { return port_net_hpwl(p, list, step); });
+}
+
+hpwl_terms ccnet_terms(int step) {
+  hpwl_terms t;
+  port_terms(t, moduleportscc[step], step);
+  const bool reverse = topmodulecomponentshash[step].built();
+  t.source = [step, reverse](hashref c, double& h) {
+    if (!cccomponenthash[step]) return false;
     std::vector<uint64_t> ports;
-    design[step].components.for_each([&](hashref c, auto&) {
-      double h = 0;
-      if (component_net_hpwl(c, t, reverse, ports, step, h)) THPWL += h;
+    return component_net_hpwl(c, *cccomponenthash[step], reverse, ports, step, h);
+  };
+  return t;
+}
+
+// The pin-level terms of the flat measure: placed components at their own points.
+hpwl_terms pin_terms(int step) {
+  hpwl_terms t;
+  t.pins = true;
+  port_terms(t, moduleportsccp[step], step);
+  const bool reverse = topmodulecomponentshash[step].built();
+  t.source = [step, reverse](hashref c, double& h) {
+    const auto& table = cccomponenthashp[step];
+    if (!table || c.bucket >= table->bucketcount() || c.slot < 0 || c.slot >= table->depth(c.bucket) ||
+        !placed(c, step))
+      return false;
+    const placement_position own = component_location(c, step);
+    h = pin_source_nets_hpwl(c, (*table)[c].cc, own.x, own.y, reverse, step, [step](hashref m, double& x, double& y) {
+      if (!placed(m, step)) return false;
+      const placement_position p = component_location(m, step);
+      x = p.x;
+      y = p.y;
+      return true;
     });
+    return true;
+  };
+  return t;
+}
+
+template <class Table>
+bool in_table(const Table& t, hashref c) {
+  return t && c.bucket < t->bucketcount() && c.slot >= 0 && c.slot < t->depth(c.bucket);
+}
+
+// The term split: each port net and each source's nets that reach a mover go to the lists.
+void split_terms(hpwl_split& s, const SideTable<char>& moving, int step) {
+  auto moves = [&](hashref c) {
+    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
+  };
+  auto port_moves = [&](const auto& records, uint64_t p) {
+    if (!records || p >= records->size()) return false;
+    const auto& list = (*records)[p].cc;
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& e) { return e.type == CC_ENTRY_COMPONENT && moves(e.ref); });
+  };
+  const hpwl_terms& t = s.terms;
+  for (uint64_t p = 0; p < t.ports; ++p) {
+    const bool touched = t.pins ? port_moves(moduleportsccp[step], p) : port_moves(moduleportscc[step], p);
+    double h = 0;
+    if (touched)
+      s.ports.push_back(p);
+    else if (t.port(p, h))
+      s.stillports += h;
   }
+  const auto& cc = cccomponenthash[step];
+  const auto& pins = cccomponenthashp[step];
+  design[step].components.for_each([&](hashref c, auto&) {
+    bool touched = moves(c);
+    if (!touched && t.pins && in_table(pins, c)) {
+      const auto& list = (*pins)[c].cc;
+      touched = std::any_of(list.begin(), list.end(), [&](const ccpin_entry& e) { return moves(e.component); });
+    } else if (!touched && !t.pins && in_table(cc, c)) {
+      const auto& list = (*cc)[c].cc;
+      touched = std::any_of(list.begin(), list.end(), moves);
+    }
+    double h = 0;
+    if (touched)
+      s.nets.push_back(c);
+    else if (t.source(c, h))
+      s.still += h;
+  });
+}
+
+}  // namespace
+
+double measure_hpwl_terms(const hpwl_terms& t, int step) {
+  THPWL = IOHPWL = 0;
+  for (uint64_t p = 0; p < t.ports; ++p) {
+    double h = 0;
+    if (t.port(p, h)) THPWL += h;
+  }
+  IOHPWL = THPWL;
+  design[step].components.for_each([&](hashref c, auto&) {
+    double h = 0;
+    if (t.source(c, h)) THPWL += h;
+  });
+  return THPWL;
+}
+
+double compute_placement_connections_cost_CCs_HPWL(int step) {
+  measure_hpwl_terms(ccnet_terms(step), step);
   print_hpwl();
   return THPWL;
 }
 
-ccnet_hpwl_split split_ccnet_hpwl(const std::vector<hashref>& movers, int step) {
-  ccnet_hpwl_split s;
-  const DesignStep& d = design[step];
+double measure_hpwl(hpwl_measure m, int step) {
+  switch (m) {
+    case hpwl_measure::pins: return compute_placement_connections_cost_HPWL(step);
+    case hpwl_measure::ccnets_cellgroups: return compute_placement_connections_cost_CCs_HPWL_cellgroups(step);
+    case hpwl_measure::pins_cellgroups: return compute_placement_connections_cost_HPWL_cellgroups(step);
+    case hpwl_measure::ccnets: break;
+  }
+  return compute_placement_connections_cost_CCs_HPWL(step);
+}
+
+hpwl_split split_hpwl(const std::vector<hashref>& movers, hpwl_measure m, int step) {
+  hpwl_split s;
+  s.measure = m;
+  if (m == hpwl_measure::ccnets)
+    s.terms = ccnet_terms(step);
+  else if (m == hpwl_measure::pins)
+    s.terms = pin_terms(step);
+  else if (!cellgroup_hpwl_terms(m == hpwl_measure::pins_cellgroups, step, s.terms))
+    return s;
   SideTable<char> moving(SideTableKind::Component, 0, step);
-  moving.build_like(d.components, step);
-  auto moves = [&](hashref c) {
-    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
-  };
+  moving.build_like(design[step].components, step);
   for (hashref c : movers)
     if (c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket)) moving[c] = 1;
-  if (const auto& records = moduleportscc[step]) {
-    const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
-    for (uint64_t p = 0; p < ports; ++p) {
-      const auto& list = (*records)[p].cc;
-      if (list.empty()) continue;
-      const bool touched = std::any_of(list.begin(), list.end(), [&](const ccport_entry& e) {
-        return e.type == CC_ENTRY_COMPONENT && moves(e.ref);
-      });
-      if (touched)
-        s.ports.push_back(p);
-      else
-        s.stillports += port_net_hpwl(p, list, step);
-    }
-  }
-  if (cccomponenthash[step]) {
-    const CCComponentTable& t = *cccomponenthash[step];
-    const bool reverse = topmodulecomponentshash[step].built();
-    std::vector<uint64_t> ports;
-    d.components.for_each([&](hashref c, auto&) {
-      const bool touched = moves(c) || std::any_of(t[c].cc.begin(), t[c].cc.end(), moves);
-      double h = 0;
-      if (touched)
-        s.nets.push_back(c);
-      else if (component_net_hpwl(c, t, reverse, ports, step, h))
-        s.still += h;
-    });
-  }
+  split_terms(s, moving, step);
+  s.split = true;
   return s;
 }
 
-double measure_ccnet_hpwl(const ccnet_hpwl_split& s, int step) {
+double measure_split_hpwl(const hpwl_split& s, int step) {
+  if (!s.split) return measure_hpwl(s.measure, step);
+  double h = 0;
   THPWL = s.stillports;
-  if (const auto& records = moduleportscc[step])
-    for (uint64_t p : s.ports)
-      if (p < records->size()) THPWL += port_net_hpwl(p, (*records)[p].cc, step);
+  for (uint64_t p : s.ports)
+    if (s.terms.port(p, h)) THPWL += h;
   IOHPWL = THPWL;
   THPWL += s.still;
-  if (cccomponenthash[step]) {
-    const CCComponentTable& t = *cccomponenthash[step];
-    const bool reverse = topmodulecomponentshash[step].built();
-    std::vector<uint64_t> ports;
-    for (hashref c : s.nets) {
-      double h = 0;
-      if (component_net_hpwl(c, t, reverse, ports, step, h)) THPWL += h;
-    }
-  }
+  for (hashref c : s.nets)
+    if (s.terms.source(c, h)) THPWL += h;
   print_hpwl();
   return THPWL;
 }

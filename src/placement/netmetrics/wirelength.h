@@ -3,7 +3,9 @@
 // pin-level nets, its incremental update after moves, and the centre of mass of the placement.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -26,16 +28,48 @@ double compute_placement_connections_cost(int noFI, int step);
 // THPWL over the CC nets / over the pin-level nets; both set THPWL and IOHPWL and print them.
 double compute_placement_connections_cost_CCs_HPWL(int step);
 double compute_placement_connections_cost_HPWL(int step);
-// The CC-net measure over a run in which only `movers` change place or placed state: the nets
-// none of them is on are measured once by the split, the others by every measure, which gives
-// the whole design's THPWL and IOHPWL (and their lines) at the cost of the movers' nets.
-struct ccnet_hpwl_split {
+// The whole-design measures a run can log: over the CC nets or the pin-level nets, with the
+// cell-group clusters standing for their unplaced cells or without.
+enum class hpwl_measure { ccnets, pins, ccnets_cellgroups, pins_cellgroups };
+
+// A measure as a sum of per-net terms: each port's net, then the nets each component drives
+// (false: no net of that kind). `pins` names the connection tables the nets come from.
+struct hpwl_terms {
+  bool pins = false;
+  uint64_t ports = 0;
+  std::function<bool(uint64_t port, double& hpwl)> port;
+  std::function<bool(hashref source, double& hpwl)> source;
+};
+// The port terms over a flow step's port table of either model (the reference must outlive the
+// terms): `net`(port, its list) measures a port with a non-empty list.
+template <class Records, class Net>
+void set_port_terms(hpwl_terms& t, const Records& records, uint64_t ports, Net net) {
+  t.ports = records ? std::min<uint64_t>(ports, records->size()) : 0;
+  t.port = [&records, net](uint64_t p, double& h) {
+    if (!records || p >= records->size() || (*records)[p].cc.empty()) return false;
+    h = net(p, (*records)[p].cc);
+    return true;
+  };
+}
+// THPWL and IOHPWL as the sum of the terms (no lines printed).
+double measure_hpwl_terms(const hpwl_terms& t, int step);
+
+// A measure over a run in which only `movers` change place (and the clusters of their groups):
+// the nets none of them is on are measured once by the split, the others by every measure,
+// which gives the whole design's THPWL and IOHPWL (and their lines) at the cost of the movers'
+// nets. Placed states must not change between the split and its measures.
+struct hpwl_split {
+  hpwl_measure measure = hpwl_measure::ccnets;
+  bool split = false;                // false: every measure is the whole design's
   double still = 0, stillports = 0;  // internal and port nets without a mover
   std::vector<hashref> nets;         // the sources of the internal nets with a mover
   std::vector<uint64_t> ports;       // the port nets with a mover
+  hpwl_terms terms;
 };
-ccnet_hpwl_split split_ccnet_hpwl(const std::vector<hashref>& movers, int step);
-double measure_ccnet_hpwl(const ccnet_hpwl_split& s, int step);
+hpwl_split split_hpwl(const std::vector<hashref>& movers, hpwl_measure m, int step);
+double measure_split_hpwl(const hpwl_split& s, int step);
+// The whole design's measure of the kind, with its lines.
+double measure_hpwl(hpwl_measure m, int step);
 // The pin-level measure without its lines.
 double measure_placement_HPWL(int step);
 

@@ -1,6 +1,7 @@
 #include "placement/netmetrics/wirelength_cellgroups.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "netlist/tables/design_tables.h"
@@ -10,6 +11,7 @@
 #include "placement/ccnets/cc_queries.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/pin_net_terms.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
@@ -61,31 +63,32 @@ const char* port_name(uint64_t port, int step) {
   return port < ports.size() ? ports[port].name.c_str() : "";
 }
 
-template <class Records>
-void add_port_nets(const Records& records, const point_source& ps, int step) {
-  if (!records) return;
-  const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
-  for (uint64_t p = 0; p < ports; ++p) {
-    const auto& list = (*records)[p].cc;
-    if (list.empty()) continue;
-    double px = 0, py = 0;
-    moduleport_point(p, step, px, py);
-    box b(px, py);
-    int drivers = 0;
-    for (const auto& e : list) {
-      double x = 0, y = 0;
-      int64_t k = -1;
-      if (e.type != CC_ENTRY_COMPONENT || !ps.point(e.ref, x, y, k)) continue;
-      b.add(x, y);
-      drivers += e.direction == LIBPIN_OUTPUT;
-    }
-    if (drivers > 1)
-      print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
-                  "Component CCs!\n",
-                  port_name(p, step), drivers);
-    THPWL += b.hpwl();
+// One port net at the pin and its component entries' points; entries of direction output are its
+// drivers.
+template <class List>
+double port_net_hpwl(uint64_t p, const List& list, const point_source& ps, int step) {
+  double px = 0, py = 0;
+  moduleport_point(p, step, px, py);
+  box b(px, py);
+  int drivers = 0;
+  for (const auto& e : list) {
+    double x = 0, y = 0;
+    int64_t k = -1;
+    if (e.type != CC_ENTRY_COMPONENT || !ps.point(e.ref, x, y, k)) continue;
+    b.add(x, y);
+    drivers += e.direction == LIBPIN_OUTPUT;
   }
-  IOHPWL = THPWL;
+  if (drivers > 1)
+    print_error("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
+                "Component CCs!\n",
+                port_name(p, step), drivers);
+  return b.hpwl();
+}
+
+template <class Records>
+void port_terms(hpwl_terms& t, const Records& records, std::shared_ptr<const point_source> ps, int step) {
+  set_port_terms(t, records, topmodulemoduleportssize(step),
+                 [ps, step](uint64_t p, const auto& list) { return port_net_hpwl(p, list, *ps, step); });
 }
 
 void print_hpwl() {
@@ -110,68 +113,63 @@ bool member_counts(const point_source& ps, hashref m, bool sourceplaced, int64_t
 
 }  // namespace
 
-double compute_placement_connections_cost_CCs_HPWL_cellgroups(int step) {
-  THPWL = IOHPWL = 0;
-  if (!clusters_numbered()) return 0;
-  const point_source ps = make_points(step);
-  add_port_nets(moduleportscc[step], ps, step);
-  if (cccomponenthash[step]) {
-    const CCComponentTable& t = *cccomponenthash[step];
-    const bool reverse = topmodulecomponentshash[step].built();
-    std::vector<uint64_t> ports;
-    design[step].components.for_each([&](hashref c, auto&) {
+bool cellgroup_hpwl_terms(bool pins, int step, hpwl_terms& t) {
+  if (!clusters_numbered()) return false;
+  auto ps = std::make_shared<const point_source>(make_points(step));
+  const bool reverse = topmodulecomponentshash[step].built();
+  t = hpwl_terms{};
+  t.pins = pins;
+  if (!pins) {
+    port_terms(t, moduleportscc[step], ps, step);
+    t.source = [ps, reverse, step](hashref c, double& h) {
+      if (!cccomponenthash[step]) return false;
+      const CCComponentTable& table = *cccomponenthash[step];
       double x = 0, y = 0;
       int64_t own = -1;
-      if (!ps.point(c, x, y, own)) return;
-      ports.clear();
-      if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return;
-      const bool placedsource = (t[c].state & CC_PLACED) != 0;
+      if (!ps->point(c, x, y, own)) return false;
+      std::vector<uint64_t> ports;
+      if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return false;
+      const bool placedsource = (table[c].state & CC_PLACED) != 0;
       box b(x, y);
-      for (const hashref m : t[c].cc) {
+      for (const hashref m : table[c].cc) {
         double mx = 0, my = 0;
-        if (member_counts(ps, m, placedsource, own, mx, my)) b.add(mx, my);
+        if (member_counts(*ps, m, placedsource, own, mx, my)) b.add(mx, my);
       }
-      THPWL += b.hpwl();
-    });
+      h = b.hpwl();
+      return true;
+    };
+    return true;
   }
+  port_terms(t, moduleportsccp[step], ps, step);
+  t.source = [ps, reverse, step](hashref c, double& h) {
+    const auto& table = cccomponenthashp[step];
+    if (!table) return false;
+    double x = 0, y = 0;
+    int64_t own = -1;
+    if (!ps->point(c, x, y, own)) return false;
+    if (c.bucket >= table->bucketcount() || c.slot >= table->depth(c.bucket)) return false;
+    const bool placedsource = (cc_component_state(step, c) & CC_PLACED) != 0;
+    h = pin_source_nets_hpwl(c, (*table)[c].cc, x, y, reverse, step, [&](hashref m, double& mx, double& my) {
+      return member_counts(*ps, m, placedsource, own, mx, my);
+    });
+    return true;
+  };
+  return true;
+}
+
+namespace {
+
+double cellgroup_measure(bool pins, int step) {
+  THPWL = IOHPWL = 0;
+  hpwl_terms t;
+  if (!cellgroup_hpwl_terms(pins, step, t)) return 0;
+  measure_hpwl_terms(t, step);
   print_hpwl();
   return THPWL;
 }
 
-double compute_placement_connections_cost_HPWL_cellgroups(int step) {
-  THPWL = IOHPWL = 0;
-  if (!clusters_numbered()) return 0;
-  const point_source ps = make_points(step);
-  add_port_nets(moduleportsccp[step], ps, step);
-  const auto& t = cccomponenthashp[step];
-  if (t) {
-    const bool reverse = topmodulecomponentshash[step].built();
-    std::vector<uint64_t> ports;
-    design[step].components.for_each([&](hashref c, auto&) {
-      double x = 0, y = 0;
-      int64_t own = -1;
-      if (!ps.point(c, x, y, own)) return;
-      if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
-      const bool placedsource = (cc_component_state(step, c) & CC_PLACED) != 0;
-      const std::vector<ccpin_entry>& list = (*t)[c].cc;
-      box b(x, y);
-      bool skipping = false;
-      for (size_t i = 0; i < list.size(); ++i) {
-        const ccpin_entry& e = list[i];
-        if (e.component == c) {
-          if (i > 0 && !skipping) THPWL += b.hpwl();
-          b = box(x, y);
-          ports.clear();
-          skipping = reverse && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
-                                                                             ports, step) != 0;
-          continue;
-        }
-        double mx = 0, my = 0;
-        if (!skipping && member_counts(ps, e.component, placedsource, own, mx, my)) b.add(mx, my);
-      }
-      if (!list.empty() && !skipping) THPWL += b.hpwl();
-    });
-  }
-  print_hpwl();
-  return THPWL;
-}
+}  // namespace
+
+double compute_placement_connections_cost_CCs_HPWL_cellgroups(int step) { return cellgroup_measure(false, step); }
+
+double compute_placement_connections_cost_HPWL_cellgroups(int step) { return cellgroup_measure(true, step); }

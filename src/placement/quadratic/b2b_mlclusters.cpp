@@ -174,6 +174,7 @@ namespace {
 struct ml_rebuild {
   const mlscopetables_record* t = nullptr;
   int64_t level = -1;
+  bool timed = false;  // edges weighted by the step's timing weights
 };
 thread_local ml_rebuild current;
 
@@ -188,12 +189,15 @@ End end_of(hashref c, int step) {
   return e;
 }
 
-void stamp_pair(const End& a, const End& b, int direction, uint64_t size) {
+// The timing factor of a timed rebuild: the weight of the object standing for `e`.
+double timing_factor(const End& e) { return current.timed ? mlstep_row_timing_weight(*current.t, e.row) : 1.0; }
+
+void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double factor) {
   const double ca = direction == 0 ? a.x : a.y, cb = direction == 0 ? b.x : b.y;
   if (a.row < 0 && b.row < 0) return;
   // Two ends of one object are one point: no force between them.
   if (a.row == b.row) return;
-  const double w = B2B_edge_weight(ca, cb, size);
+  const double w = B2B_edge_weight(ca, cb, size) * factor;
   if (a.row >= 0 && b.row >= 0) {
     QP_add_entry(1, direction, a.row, a.row, w);
     QP_add_entry(1, direction, a.row, b.row, -w);
@@ -211,14 +215,16 @@ void stamp_pair(const End& a, const End& b, int direction, uint64_t size) {
 void component_edge(uint64_t ab, int as, uint64_t bb, int bs, int direction, uint64_t size, uint64_t*, uint64_t*,
                     uint64_t*, double*, int step) {
   if (direction != 0 && direction != 1) return;
-  stamp_pair(end_of(hashref{ab, as}, step), end_of(hashref{bb, bs}, step), direction, size);
+  const End a = end_of(hashref{ab, as}, step), b = end_of(hashref{bb, bs}, step);
+  // An edge into the step takes the weight of its end inside it (b's when both are).
+  stamp_pair(a, b, direction, size, timing_factor(b.row >= 0 ? b : a));
 }
 
 void port_edge(uint64_t a, int as, uint64_t b, int bs, int af, int bf, int direction, uint64_t size, uint64_t*,
                uint64_t*, uint64_t*, double*, int step) {
   if (direction != 0 && direction != 1) return;
   if (af != -1 && bf != -1) {
-    stamp_pair(end_of(hashref{a, as}, step), end_of(hashref{b, bs}, step), direction, size);
+    component_edge(a, as, b, bs, direction, size, nullptr, nullptr, nullptr, nullptr, step);
     return;
   }
   const bool portfirst = af == -1;
@@ -227,9 +233,9 @@ void port_edge(uint64_t a, int as, uint64_t b, int bs, int af, int bf, int direc
   const End e = end_of(portfirst ? hashref{b, bs} : hashref{a, as}, step);
   if (e.row < 0) return;
   if (portfirst)
-    stamp_pair(p, e, direction, size);
+    stamp_pair(p, e, direction, size, timing_factor(e));
   else
-    stamp_pair(e, p, direction, size);
+    stamp_pair(e, p, direction, size, timing_factor(e));
 }
 
 }  // namespace
@@ -322,7 +328,9 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   if (plmlclustersexist[step] == 2 && sclusterWH.empty()) get_clusters_WH(sclusterWH, step);
   const int64_t level = mlstep_effective_level(step);
   const ml_rebuild saved = current;
-  current = ml_rebuild{&t, level};
+  // A timing-driven run weights the edges by the step's timing weights (renewed after every
+  // analysis); the rounds before its loop run with GPtimingdriven 0, unweighted.
+  current = ml_rebuild{&t, level, GPtimingdriven == 1};
   DesignStep& d = design[step];
   netBB_record bb;
   cluster_net_lists lists;

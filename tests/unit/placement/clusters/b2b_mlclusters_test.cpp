@@ -38,6 +38,15 @@ class MLB2B : public QPSession {
     const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot);
     return add_mlcluster(0, {1, {c}, {}, {}, r.x, r.y, cell->width, cell->height});
   }
+  // The step of scope MLC0 {u4, u5} (a 10 x 6 box at (20, 12)), numbered.
+  void number_scope_u4_u5() {
+    const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
+    finish_mlclusters(0);
+    prepare_mlplace_cc_tables(0);
+    currentMLGPlevel = -2;
+    currentMLGPscope = int64_t(s);
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  }
   // The merged system of a direction keyed by the rows' first component names.
   using Keyed = std::map<std::pair<std::string, std::string>, double>;
   void read(Keyed& m, std::map<std::string, double>& b, int direction) {
@@ -109,12 +118,8 @@ TEST_F(MLB2B, ClustersOfOneComponentGiveTheFlatSystemsAndSolution) {
 
 TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
   // Scope MLC0 {u4, u5}: u2 drives both from outside; u4 and u5 drive nothing.
-  const uint64_t s = add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 20, 12, 10, 6});
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = -2;
-  currentMLGPscope = int64_t(s);
-  std::string out = captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_scope_u4_u5();
+  std::string out;
   ASSERT_EQ(mlstep_order(mlscopetables), 2u);
   EXPECT_EQ(mlstep_effective_level(0), -1);
   out = captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
@@ -145,6 +150,47 @@ TEST_F(MLB2B, AScopeSeesTheOutsideAsFixedPoints) {
     EXPECT_GE(r.y, 12 - 1e-9) << n;
     EXPECT_LE(r.y, 18 + 1e-9) << n;
   }
+}
+
+TEST_F(MLB2B, TimingDrivenRebuildWeighsEachTieByItsObjectInTheStep) {
+  // Scope MLC0 {u4, u5}; u2 drives both from outside. While the run is timing-driven every tie to
+  // the outside takes the weight of its end inside the step, so each row's right-hand side
+  // scales by that row's own weight; otherwise the weight lists are not read.
+  number_scope_u4_u5();
+  ASSERT_EQ(mlscopetables.totalindexedcomponentsatmlscope, 2u);
+  auto rebuilt_rhs = [&](int d) {
+    captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+    remove_QPmatrices_duplicates(2);
+    return system_rhs(2, d);
+  };
+  GPtimingdriven = 0;
+  const std::vector<double> plain[2] = {rebuilt_rhs(0), rebuilt_rhs(1)};
+  const size_t r4 = size_t(get_componentindex(component("u4"))), r5 = size_t(get_componentindex(component("u5")));
+  struct Case {
+    const char* what;
+    int timingdriven;
+    std::vector<double> weights;  // by row; empty: no analysis yet
+    bool weighted;                // the rows' weights expected in the system
+  };
+  const Case cases[] = {
+      {"not timing-driven", 0, {2.0, 3.0}, false},
+      {"timing-driven, no analysis yet", 1, {}, false},
+      {"timing-driven", 1, {2.0, 3.0}, true},
+  };
+  for (const Case& c : cases) {
+    mlscopetables.scopemlcomponentstimingweightlist = c.weights;
+    GPtimingdriven = c.timingdriven;
+    const double w4 = c.weighted ? c.weights[r4] : 1.0, w5 = c.weighted ? c.weights[r5] : 1.0;
+    for (int d = 0; d < 2; ++d) {
+      const std::vector<double> b = rebuilt_rhs(d);
+      ASSERT_EQ(b.size(), 2u) << c.what;
+      EXPECT_GT(plain[d][r4], 0) << c.what;
+      EXPECT_NEAR(b[r4], w4 * plain[d][r4], 1e-12 * std::fabs(w4 * plain[d][r4])) << c.what << " " << d;
+      EXPECT_NEAR(b[r5], w5 * plain[d][r5], 1e-12 * std::fabs(w5 * plain[d][r5])) << c.what << " " << d;
+    }
+  }
+  GPtimingdriven = 0;
+  clear_componentmlindexhash_timing_weights(mlscopetables);
 }
 
 TEST_F(MLB2B, AllCliqueRebuildsGiveTheFlatSystemsTimesTheSourceWeight) {

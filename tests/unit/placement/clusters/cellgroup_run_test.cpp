@@ -165,6 +165,58 @@ TEST_F(CellgroupRun, OriginsFollowTheBlocksOnRowsAndNeverLeftOfTheCore) {
   EXPECT_EQ(clusterX[0][0], 99);
 }
 
+TEST_F(CellgroupRun, AScopesGroupsCarryTheirDescendantsAlong) {
+  // Level-0 groups a and b (clusters 0 and 1), each with one descendant; the arrangement frozen,
+  // then a moved 8 um and 2 rows, b 4 um and 1 row. Only the listed clusters' descendants
+  // follow, and only when every listed cluster has fixed origin constraints.
+  const hashref top = design[0].topmodule;
+  const uint64_t a = add_cellgroup(0, top, "a", {component("u1")}, 0, 1, 1, 1.0, 1, 10.0, 1);
+  const uint64_t a1 = add_cellgroup(0, top, "a1", {component("u2")}, 1, 1, 1, 1.0, 1, 12.0, 3);
+  const uint64_t b = add_cellgroup(0, top, "b", {component("u3")}, 0, 1, 1, 1.0, 1, 20.0, 1);
+  const uint64_t b1 = add_cellgroup(0, top, "b1", {component("u4")}, 1, 1, 1, 1.0, 1, 25.0, 2);
+  plmodule(0, top).cellgroups[a].relatives = {a1};
+  plmodule(0, top).cellgroups[b].relatives = {b1};
+  number_cellgroup_clusters(0);
+  ASSERT_EQ(totalindexedgroups, 2u);
+  ASSERT_EQ(level0cellgrouplist[0], a);
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> scope;
+    bool unfrozen;    // a's origin constraint unset
+    int incremental;  // incrementalclusters
+    double a1x, b1x;
+    int a1row, b1row;
+  };
+  const Case cases[] = {
+      {"a's scope", {0}, false, 1, 20.0, 25.0, 5, 2},
+      {"both", {0, 1}, false, 1, 20.0, 29.0, 5, 3},
+      {"empty scope", {}, false, 1, 12.0, 25.0, 3, 2},
+      {"b's scope, a unfrozen", {1}, true, 1, 12.0, 29.0, 3, 3},
+      {"both, a unfrozen", {0, 1}, true, 1, 12.0, 25.0, 3, 2},
+      {"incremental clusters off", {0, 1}, false, 0, 12.0, 25.0, 3, 2},
+  };
+  const std::vector<cellgroup_record> start = plmodule(0, top).cellgroups;
+  for (const Case& c : cases) {
+    plmodule_record& m = plmodule(0, top);
+    m.cellgroups = start;
+    set_clusters_constraints_as_cluster_parameters(0);
+    if (c.unfrozen) (*m.cellgroupconstraints)[a].originxkind = 0;
+    m.cellgroups[a].originx += 8.0;
+    m.cellgroups[a].originy += 2;
+    m.cellgroups[b].originx += 4.0;
+    m.cellgroups[b].originy += 1;
+    incrementalclusters = c.incremental;
+    shift_clusters_relative_groups_origins_mlclusters(0, c.scope);
+    EXPECT_DOUBLE_EQ(m.cellgroups[a1].originx, c.a1x) << c.what;
+    EXPECT_EQ(m.cellgroups[a1].originy, c.a1row) << c.what;
+    EXPECT_DOUBLE_EQ(m.cellgroups[b1].originx, c.b1x) << c.what;
+    EXPECT_EQ(m.cellgroups[b1].originy, c.b1row) << c.what;
+    // The level-0 groups stay where they were put.
+    EXPECT_DOUBLE_EQ(m.cellgroups[a].originx, 18.0) << c.what;
+    EXPECT_DOUBLE_EQ(m.cellgroups[b].originx, 24.0) << c.what;
+  }
+}
+
 TEST_F(CellgroupRun, ThreadedTwinsGiveTheSamePlacement) {
   add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
   const std::vector<ComponentRec> start = [&] {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -17,7 +18,11 @@
 #include "cluster_fixtures.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/blockages.h"
+#include "placement/cellgroups/cellgroup_editing.h"
+#include "placement/global/cellgroup_origins.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/ml_box_legalisation.h"
@@ -61,6 +66,14 @@ class MLSpreading : public QPSession {
   void hierarchy() {
     add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
     add_mlcluster(0, {1, {component("u4"), component("u5")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
+    finish_mlclusters(0);
+  }
+  // The same with u4 and u5 as group g, which MLC1 holds.
+  void grouped_hierarchy() {
+    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
     add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
     finish_mlclusters(0);
   }
@@ -178,12 +191,7 @@ TEST_F(MLSpreading, SingleThreadTwinsPlaceExactlyAsTheSerialRuns) {
       s.rec.y = p.second;
     });
     placementstate[0] = 0;
-    if (!groups) return hierarchy();
-    add_cellgroup(0, design[0].topmodule, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
-    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
-    finish_mlclusters(0);
+    groups ? grouped_hierarchy() : hierarchy();
   };
   mlfinallevelclustersnum = 1;
   for (const Case& c : cases) {
@@ -464,15 +472,17 @@ TEST_F(MLSpreading, MovementBeyondTheBoundsWithoutQualityControlScalesTheForces)
       << r.out;
 }
 
-TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
+TEST_F(MLSpreading, RunSwitchRefusals) {
   hierarchy();
   struct Case {
     const char* line;
     const char* expect;
   };
   const Case cases[] = {
+      // -timing_driven needs a timing library; each run names it its own way.
       {"global_mlplace -solver 4 -gradient 3 -timing_driven",
-       "ERROR: Timing-Driven Multi-Level Spreading is not available yet"},
+       "ERROR: No Timing Library Loaded. You must load a Timing Library (.lib) to perform Timing-Driven "
+       "Placemennt!\n"},
       // 5 (Delta(overlap)) is the last terminator; beyond it the usage text answers.
       {"global_mlplace -solver 4 -gradient 3 -terminator 6", nullptr},
   };
@@ -487,9 +497,32 @@ TEST_F(MLSpreading, OnlyTheRunsThatAreBuiltRun) {
   EXPECT_NE(placementstate[0], 9);
 }
 
-// The timed run: every step re-timed on its own schedule with the members at their clusters,
-// TNS and WNS logged, the timed state left at the end; a second run in a row does the same.
-TEST_F(MLSpreading, TimedRunRetimesEveryStepAndRunsTwiceInARow) {
+// The timed runs: every step re-timed on its own schedule with the members at their clusters,
+// TNS and WNS logged, the timed state left at the end; a second run in a row does the same. The
+// plain runs re-time with -timing_driven; the cell-group run then times a group's cells at its
+// block, and refuses the switch without a library in its own words.
+TEST_F(MLSpreading, TimedRunsRetimeEveryStepAndRunTwiceInARow) {
+  struct Case {
+    const char* command;
+    bool groups;
+    int phase;
+  };
+  const Case cases[] = {
+      {"global_timing_driven_mlplace", false, 12},
+      {"global_mlplace -timing_driven", false, 9},
+      {"global_mlplace_cellgroups -timing_driven", true, 12},
+  };
+  // MLC0 {u2, u3}, MLC1 {u4, u5} (as group g with cell groups), MLC2 {MLC0, MLC1}.
+  auto build = [&](bool groups) {
+    groups ? grouped_hierarchy() : hierarchy();
+  };
+  build(true);
+  const auto refused = run("global_mlplace_cellgroups -solver 2 -gradient 3 -timing_driven");
+  EXPECT_EQ(refused.status, TCL_ERROR);
+  EXPECT_NE(refused.out.find("ERROR: No Timing Library Loaded.\n"), std::string::npos) << refused.out;
+  EXPECT_EQ(refused.out.find("You must load"), std::string::npos) << refused.out;
+  clear_test_clusters(0);
+
   const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/tau2015/c17_Late.lib";
   ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]").status,
             TCL_OK);
@@ -498,79 +531,213 @@ TEST_F(MLSpreading, TimedRunRetimesEveryStepAndRunsTwiceInARow) {
                 "\nset_global_place_tdplacestaiterationinterval 2\nset_global_place_tdplacemaxstaiterations 2")
                 .status,
             TCL_OK);
-  hierarchy();
   mlfinallevelclustersnum = 1;
   // The loop re-times through the program's own interpreter: this session's.
   Tcl_Interp* const console = tclinterp;
   tclinterp = interp_;
-  for (int round = 0; round < 2; ++round) {
-    const auto r = run("global_timing_driven_mlplace -solver 2 -gradient 3 -iterations 6 -terminator 1");
-    ASSERT_EQ(r.status, TCL_OK) << round << "\n" << r.out;
-    // u4 and u5 leave their outputs open: a cluster's weight names them, nothing else fails.
-    for (size_t at = r.out.find("ERROR"); at != std::string::npos; at = r.out.find("ERROR", at + 1)) {
-      const std::string line = r.out.substr(at, 22);
-      EXPECT_TRUE(line == "ERROR: Gatepin top/u4/" || line == "ERROR: Gatepin top/u5/") << r.out.substr(at, 80);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    build(c.groups);
+    for (int round = 0; round < 2; ++round) {
+      for (const char* name : {"TNS.temp", "WNS.temp"}) std::remove((dir + name).c_str());
+      const auto r = run(std::string(c.command) + " -solver 2 -gradient 3 -iterations 6 -terminator 1");
+      ASSERT_EQ(r.status, TCL_OK) << round << "\n" << r.out;
+      // u4 and u5 leave their outputs open: a cluster's weight names them, nothing else fails.
+      for (size_t at = r.out.find("ERROR"); at != std::string::npos; at = r.out.find("ERROR", at + 1)) {
+        const std::string line = r.out.substr(at, 22);
+        EXPECT_TRUE(line == "ERROR: Gatepin top/u4/" || line == "ERROR: Gatepin top/u5/") << r.out.substr(at, 80);
+      }
+      // Level 2, then scopes 2, 1 and 0: each step analyses on its first pass at least.
+      size_t steps = 0, analyses = 0;
+      for (size_t at = r.out.find("INFO: Setting ML Scope to "); at != std::string::npos;
+           at = r.out.find("INFO: Setting ML Scope to ", at + 1))
+        ++steps;
+      for (size_t at = r.out.find("Slack: "); at != std::string::npos; at = r.out.find("Slack: ", at + 1))
+        ++analyses;
+      EXPECT_EQ(steps, 4u) << r.out;
+      EXPECT_GE(analyses, steps) << r.out;
+      EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                           "Optimisation Complete."),
+                std::string::npos);
+      EXPECT_EQ(placementstate[0], c.phase);
+      EXPECT_EQ(GPtimingdriven, 0);
+      EXPECT_EQ(GPsetclustercomponentsatclustercentreforSTA, 0);
+      EXPECT_FALSE(componentclusterindexhash);
+      EXPECT_TRUE(mlscopetables.scopemlclusterstimingweightlist.empty());
+      EXPECT_TRUE(mlscopetables.scopemlcomponentstimingweightlist.empty());
+      const auto& all = mlclusters[0];
+      for (uint64_t m : {0u, 1u}) {
+        EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
+                           all[2].height))
+            << m;
+        expect_members_inside(all[m]);
+      }
+      if (c.groups) {
+        // The group's cells were put at its block for the analyses: their centres coincide.
+        const ComponentRec& u4 = design[0].components[component("u4")];
+        const ComponentRec& u5 = design[0].components[component("u5")];
+        const libcell_record* c4 = get_libcell(u4.libcell.bucket, u4.libcell.slot);
+        const libcell_record* c5 = get_libcell(u5.libcell.bucket, u5.libcell.slot);
+        EXPECT_NEAR(u4.x + c4->width / 2, u5.x + c5->width / 2, 1e-9);
+        EXPECT_NEAR(u4.y + c4->height / 2, u5.y + c5->height / 2, 1e-9);
+      }
+      for (const char* name : {"TNS.temp", "WNS.temp"}) {
+        const int rows = data_rows(dir + name);
+        ASSERT_GE(rows, 0) << name;
+        EXPECT_GE(rows, 1) << name;
+      }
     }
-    // Level 2, then scopes 2, 1 and 0: each step analyses on its first pass at least.
-    size_t steps = 0, analyses = 0;
-    for (size_t at = r.out.find("INFO: Setting ML Scope to "); at != std::string::npos;
-         at = r.out.find("INFO: Setting ML Scope to ", at + 1))
-      ++steps;
-    for (size_t at = r.out.find("Slack: "); at != std::string::npos; at = r.out.find("Slack: ", at + 1)) ++analyses;
-    EXPECT_EQ(steps, 4u) << r.out;
-    EXPECT_GE(analyses, steps) << r.out;
-    EXPECT_NE(r.out.find("INFO: Global ML Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
-                         "Optimisation Complete."),
-              std::string::npos);
-    EXPECT_EQ(placementstate[0], 12);
-    EXPECT_EQ(GPtimingdriven, 0);
-    EXPECT_FALSE(componentclusterindexhash);
-    EXPECT_TRUE(mlscopetables.scopemlclusterstimingweightlist.empty());
-    const auto& all = mlclusters[0];
-    for (uint64_t m : {0u, 1u}) {
-      EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2].x, all[2].y, all[2].width,
-                         all[2].height))
-          << m;
-      expect_members_inside(all[m]);
-    }
-    for (const char* name : {"TNS.temp", "WNS.temp"}) {
-      const int rows = data_rows(dir + name);
-      ASSERT_GE(rows, 0) << name;
-      EXPECT_GE(rows, 1) << name;
-    }
+    clear_test_clusters(0);
   }
   tclinterp = console;
   run("set_global_place_tdplacestaiterationinterval 4\nset_global_place_tdplacemaxstaiterations 4\n"
       "set_tempoutputdirectory /tmp/\nclear_lib_data");
 }
 
+// After a clustered run every group's arrangement is frozen into its constraints and the level-0
+// origins are saved; a descendant group follows its level-0 group's moves. The flat run is run
+// twice (the second from the first's constraints, with the pins mirrored so that the group ends
+// elsewhere): the descendant keeps its offset. The multi-level run moves the descendant along in the scope that places its group.
+TEST_F(MLSpreading, ClusteredRunsCarryDescendantGroupsAndFreezeTheArrangement) {
+  const hashref top = design[0].topmodule;
+  struct Case {
+    const char* command;
+    bool multilevel;
+  };
+  const Case cases[] = {{"global_place_cellgroups", false}, {"global_mlplace_cellgroups", true}};
+  mlfinallevelclustersnum = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    // g {u4} with its descendant h {u5} two rows up and 3 um right; MLC1 holds g.
+    const uint64_t g = add_cellgroup(0, top, "g", {component("u4")}, 0, 1, 1, 1.0, 1, 10.0, 2);
+    const uint64_t h = add_cellgroup(0, top, "h", {component("u5")}, 1, 1, 1, 1.0, 1, 13.0, 4);
+    plmodule(0, top).cellgroups[g].relatives = {h};
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{top, g}}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
+    finish_mlclusters(0);
+    const cellgroup_record start = plmodule(0, top).cellgroups[h];
+    double dx = 0;
+    int drows = 0;
+    for (const int round : {0, 1}) {
+      // The second run pulls the other way: the pins mirrored.
+      if (round == 1) {
+        place_pin("a", 50, 12);
+        place_pin("b", 50, 25);
+        place_pin("y", 5, 18);
+      }
+      const cellgroup_record before = plmodule(0, top).cellgroups[g];
+      const auto r = run(std::string(c.command) + " -solver 2 -gradient 3 -iterations 6");
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      const plmodule_record& m = plmodule(0, top);
+      ASSERT_TRUE(m.cellgroupconstraints);
+      ASSERT_EQ(m.cellgroupconstraints->size(), 2u);
+      for (size_t k = 0; k < 2; ++k) {
+        const cellgroup_record& group = m.cellgroups[k];
+        const cellgroup_constraint_record& frozen = (*m.cellgroupconstraints)[k];
+        EXPECT_EQ(frozen.originxkind, 1) << group.name;
+        EXPECT_EQ(frozen.originykind, 1) << group.name;
+        EXPECT_EQ(frozen.originxlow, std::max(0.0, group.originx)) << group.name;
+        EXPECT_EQ(frozen.originylow, group.originy) << group.name;
+        EXPECT_EQ(frozen.rlow, 1) << group.name;
+        EXPECT_EQ(frozen.clow, 1) << group.name;
+        EXPECT_EQ(group.rows, 1) << group.name;
+        EXPECT_EQ(group.columns, 1) << group.name;
+      }
+      ASSERT_EQ(clusterX[0].size(), 1u);
+      EXPECT_EQ(clusterX[0][0], m.cellgroups[g].originx);
+      EXPECT_EQ(clusterY[0][0], m.cellgroups[g].originy);
+      const double offsetx = m.cellgroups[h].originx - m.cellgroups[g].originx;
+      const int offsetrows = m.cellgroups[h].originy - m.cellgroups[g].originy;
+      if (c.multilevel) {
+        // g was spread inside MLC1 after the arrangement was first frozen: h came along.
+        EXPECT_TRUE(m.cellgroups[h].originx != start.originx || m.cellgroups[h].originy != start.originy);
+        break;
+      }
+      if (round == 1) {
+        EXPECT_TRUE(m.cellgroups[g].originx != before.originx || m.cellgroups[g].originy != before.originy);
+        EXPECT_NEAR(offsetx, dx, 1e-9);
+        EXPECT_EQ(offsetrows, drows);
+      }
+      dx = offsetx;
+      drows = offsetrows;
+    }
+    clear_test_clusters(0);
+    clear_module_cellgroups_constraints(0);
+    for (int k = 0; k < FLOWSTEPNUM; ++k) clear_clusters_origins(k);
+    placementstate[0] = 0;
+  }
+}
+
 TEST_F(MLSpreading, ScopeWirelengthMeasuresOnlyItsCellsNetsAndGivesTheWholeDesigns) {
-  // Scope MLC0 {u2, u3}: u2 and u3 sit on u1's net, drive u4, u5 and the port y; u1's, u2's and
-  // u3's nets change with them, u4's and u5's (empty) do not.
-  hierarchy();
+  // MLC0 {u2, u3}; MLC1 holds group g {u4, u5}, whose cells, not placed, stand at the group's
+  // point in the cell-group measures. A scope's moves (its cells, or its group's block) change
+  // only nets of its cells; the split measure must still give the whole design's figures, by
+  // every measure.
+  const hashref top = design[0].topmodule;
+  add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+  add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
+  finish_mlclusters(0);
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  extract_moduleportsp_connected_components(top, 0);
+  number_cellgroup_clusters(0);
   auto& cc = *cccomponenthash[0];
-  design[0].components.for_each([&](hashref c, auto&) { cc[c].state |= CC_PLACED; });
-  std::vector<hashref> cells;
-  get_mlcluster_cells(0, cells, 0);
-  ASSERT_EQ(cells.size(), 2u);
-  const ccnet_hpwl_split split = split_ccnet_hpwl(cells, 0);
-  EXPECT_EQ(split.nets.size(), 3u);
+  design[0].components.for_each([&](hashref c, auto&) {
+    if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
+  });
+  const std::map<std::string, std::pair<double, double>> start = [&] {
+    std::map<std::string, std::pair<double, double>> m;
+    design[0].components.for_each([&](hashref c, auto& r) { m[design[0].components.name(c)] = {r.rec.x, r.rec.y}; });
+    return m;
+  }();
+  const cellgroup_record groupstart = plmodule(0, top).cellgroups[0];
   struct Move {
-    const char* name;
+    uint64_t scope;
+    const char* name;  // a cell of the scope, or null for the scope's group
     double x, y;
   };
-  const Move moves[] = {{"u2", 44, 30}, {"u3", 6, 6}, {"u2", 21, 14}, {"u3", 35, 9}};
-  for (const Move& m : moves) {
-    ComponentRec& r = design[0].components[component(m.name)];
-    r.x = m.x;
-    r.y = m.y;
-    testing::internal::CaptureStdout();
-    const double whole = compute_placement_connections_cost_CCs_HPWL(0);
-    const double wholeio = IOHPWL;
-    const double part = measure_ccnet_hpwl(split, 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_NEAR(part, whole, 1e-9 * whole) << m.name << " " << m.x;
-    EXPECT_NEAR(IOHPWL, wholeio, 1e-9 * wholeio + 1e-12) << m.name << " " << m.x;
+  const Move moves[] = {{0, "u2", 44, 30}, {0, "u3", 6, 6}, {0, "u2", 21, 14}, {0, "u3", 35, 9},
+                        {1, nullptr, 40, 20}, {1, nullptr, 8, 4}};
+  const hpwl_measure measures[] = {hpwl_measure::ccnets, hpwl_measure::pins, hpwl_measure::ccnets_cellgroups,
+                                   hpwl_measure::pins_cellgroups};
+  for (const hpwl_measure m : measures) {
+    for (const uint64_t scope : {0u, 1u}) {
+      SCOPED_TRACE(testing::Message() << "measure " << int(m) << ", scope " << scope);
+      std::vector<hashref> cells;
+      get_mlcluster_cells(scope, cells, 0);
+      ASSERT_EQ(cells.size(), 2u);
+      testing::internal::CaptureStdout();
+      const hpwl_split split = split_hpwl(cells, m, 0);
+      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(split.split);
+      // The nets out of the scope's reach are measured once, at the split.
+      EXPECT_LT(split.nets.size(), 5u);
+      for (const Move& mv : moves) {
+        if (mv.scope != scope) continue;
+        if (mv.name) {
+          ComponentRec& r = design[0].components[component(mv.name)];
+          r.x = mv.x;
+          r.y = mv.y;
+        } else {
+          set_cellgroup_cluster_corner(0, 0, mv.x, mv.y);
+        }
+        testing::internal::CaptureStdout();
+        const double whole = measure_hpwl(m, 0);
+        const double wholeio = IOHPWL;
+        const double part = measure_split_hpwl(split, 0);
+        const std::string lines = testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(part, whole, 1e-9 * whole) << (mv.name ? mv.name : "g") << " " << mv.x;
+        EXPECT_NEAR(IOHPWL, wholeio, 1e-9 * wholeio + 1e-12) << (mv.name ? mv.name : "g") << " " << mv.x;
+        EXPECT_EQ(lines.find("ERROR"), std::string::npos) << lines;
+      }
+      design[0].components.for_each([&](hashref c, auto& r) {
+        const auto& p = start.at(design[0].components.name(c));
+        r.rec.x = p.first;
+        r.rec.y = p.second;
+      });
+      plmodule(0, top).cellgroups[0] = groupstart;
+    }
   }
 }
 
