@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -239,6 +241,34 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
   return worker || !o.legalise || o.legalise(scope);
 }
 
+// Every group's origin and constraint records and the saved level-0 origins, as a parallel run
+// found them: the packets before a failed one shifted, froze and saved groups.
+struct cellgroup_state {
+  int step = 0;
+  std::vector<std::pair<hashref, std::vector<cellgroup_record>>> groups;
+  std::vector<std::pair<hashref, std::optional<std::vector<cellgroup_constraint_record>>>> constraints;
+  std::vector<double> savedx;
+  std::vector<int> savedy;
+  void take(int fs) {
+    step = fs;
+    if (plmodules_built(fs))
+      design[fs].modules.for_each([&](hashref m, auto&) {
+        const plmodule_record& r = plmodule(fs, m);
+        if (r.cellgroups.empty()) return;
+        groups.emplace_back(m, r.cellgroups);
+        constraints.emplace_back(m, r.cellgroupconstraints);
+      });
+    savedx = clusterX[fs];
+    savedy = clusterY[fs];
+  }
+  void restore() {
+    for (auto& [m, g] : groups) plmodule(step, m).cellgroups = std::move(g);
+    for (auto& [m, c] : constraints) plmodule(step, m).cellgroupconstraints = std::move(c);
+    clusterX[step] = std::move(savedx);
+    clusterY[step] = std::move(savedy);
+  }
+};
+
 // One entry of a parallel level: the step (level, or -2 and the cluster) and how it went.
 struct mlscope_entry {
   const mlplace_options* options = nullptr;
@@ -451,6 +481,8 @@ int global_mlplace_run(const mlplace_options& o, int step) {
     // A failed level leaves the placement as the run found it.
     anchor_snapshot before;
     take_anchor_snapshot(before, step);
+    cellgroup_state groupsbefore;
+    if (o.cellgroups) groupsbefore.take(step);
     qpnetmodel = NETMODEL_B2B;
     GPtimingdriven = 0;
     create_threadpacket_sync();
@@ -472,7 +504,10 @@ int global_mlplace_run(const mlplace_options& o, int step) {
     runcond = 0;
     // The workers measured their boxes afresh and cached none; the run's cache is of before.
     reset_componentccBBshash(step);
-    if (!done) restore_anchor_snapshot(before);
+    if (!done) {
+      restore_anchor_snapshot(before);
+      if (o.cellgroups) groupsbefore.restore();
+    }
   } else {
     auto place = [&]() { return place_step(o, step, mlscopetables, false); };
     if (o.toplevelonly) {

@@ -352,7 +352,7 @@ TEST_F(MLSpreading, ParallelRunPlacesTheSameAtEveryThreadCount) {
 TEST_F(MLSpreading, ParallelRunStopsAtAFailedScopeAndLeavesThePlacement) {
   // Scope bins over a multiplier this large round to none: MLC2's worker fails after the level
   // has been placed. The run names the scope, fails, and puts every position back (the group
-  // that the level moved with MLC1 too).
+  // that the level moved with MLC1 too, and the arrangement it froze).
   struct Case {
     const char* command;
     bool groups;
@@ -382,6 +382,9 @@ TEST_F(MLSpreading, ParallelRunStopsAtAFailedScopeAndLeavesThePlacement) {
     EXPECT_EQ(placementstate[0], 4);
     EXPECT_EQ(placed_positions(), before);
     EXPECT_EQ(group_positions(), groupsbefore);
+    // The level entry's packet froze and saved the groups: undone as well.
+    EXPECT_FALSE(plmodule(0, design[0].topmodule).cellgroupconstraints);
+    EXPECT_TRUE(clusterX[0].empty());
     EXPECT_EQ(threadstartcond, nullptr);
     clear_module_cellgroups_constraints(0);
     for (int k = 0; k < FLOWSTEPNUM; ++k) clear_clusters_origins(k);
