@@ -23,7 +23,8 @@ void take_anchor_snapshot(anchor_snapshot& s, int step) {
   for (size_t m = 0; m < all.size(); ++m) s.mlclusters[m] = placement_position{all[m].x, all[m].y};
   s.groups.assign(level0cellgrouplist.size(), placement_position{});
   for (size_t k = 0; k < s.groups.size(); ++k)
-    if (const cellgroup_record* g = level0_group_record(k, step)) s.groups[k] = placement_position{g->originx, double(g->originy)};
+    if (const cellgroup_record* g = level0_group_record(k, step))
+      s.groups[k] = placement_position{g->originx, double(g->originy)};
 }
 
 void restore_anchor_snapshot(const anchor_snapshot& s) {
