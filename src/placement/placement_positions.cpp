@@ -4,6 +4,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/placeable_modules.h"
+#include "placement/quadratic/qp_index.h"
 
 int GPtimingdriven = 0;
 per_flow_step<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
@@ -20,6 +21,10 @@ void take_anchor_snapshot(anchor_snapshot& s, int step) {
   const auto& all = mlclusters[step];
   s.mlclusters.resize(all.size());
   for (size_t m = 0; m < all.size(); ++m) s.mlclusters[m] = placement_position{all[m].x, all[m].y};
+  s.groups.assign(level0cellgrouplist.size(), placement_position{});
+  for (size_t k = 0; k < s.groups.size(); ++k)
+    if (const cellgroup_record* g = level0_group_record(k, step))
+      s.groups[k] = placement_position{g->originx, double(g->originy)};
 }
 
 void restore_anchor_snapshot(const anchor_snapshot& s) {
@@ -33,6 +38,11 @@ void restore_anchor_snapshot(const anchor_snapshot& s) {
     all[m].x = s.mlclusters[m].x;
     all[m].y = s.mlclusters[m].y;
   }
+  for (size_t k = 0; k < s.groups.size(); ++k)
+    if (cellgroup_record* g = level0_group_record(k, s.step)) {
+      g->originx = s.groups[k].x;
+      g->originy = int(s.groups[k].y);
+    }
 }
 
 void anchored_component_corner(hashref c, double& x, double& y) {
@@ -50,6 +60,14 @@ void anchored_mlcluster_origin(uint64_t index, double& x, double& y) {
       !(index < v->ownmlclusters.size() && v->ownmlclusters[index])) {
     x = v->snapshot->mlclusters[index].x;
     y = v->snapshot->mlclusters[index].y;
+  }
+}
+
+void anchored_group_origin(uint64_t k, double& originx, int64_t& originy) {
+  const anchor_view* v = anchorview;
+  if (v && v->snapshot && k < v->snapshot->groups.size() && !(k < v->owngroups.size() && v->owngroups[k])) {
+    originx = v->snapshot->groups[k].x;
+    originy = int64_t(v->snapshot->groups[k].y);
   }
 }
 

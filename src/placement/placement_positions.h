@@ -38,8 +38,9 @@ struct anchor_snapshot {
   int step = 0;
   std::unique_ptr<SideTable<placement_position>> components;  // stored corners
   std::vector<placement_position> mlclusters;                 // stored origins
+  std::vector<placement_position> groups;                     // level-0 cell groups: origin x, origin row
 };
-// Takes the positions of the components and multi-level clusters of `step`; restore puts them
+// Takes the positions of the components, multi-level clusters and cell groups of `step`; restore puts them
 // back (a parallel run that fails leaves the placement as it found it).
 void take_anchor_snapshot(anchor_snapshot& s, int step);
 void restore_anchor_snapshot(const anchor_snapshot& s);
@@ -49,6 +50,7 @@ struct anchor_view {
   const anchor_snapshot* snapshot = nullptr;
   std::unordered_set<uint64_t> owncomponents;  // anchor_key of each own cell
   std::vector<char> ownmlclusters;             // by cluster index
+  std::vector<char> owngroups;                 // by level-0 group index
   static uint64_t anchor_key(hashref c) { return (c.bucket << 32) ^ uint64_t(uint32_t(c.slot)); }
 };
 // The view of the calling thread; null outside a parallel level (the tables are read).
@@ -56,3 +58,5 @@ extern thread_local const anchor_view* anchorview;
 // The stored corner and origin a reader of this thread sees.
 void anchored_component_corner(hashref c, double& x, double& y);
 void anchored_mlcluster_origin(uint64_t index, double& x, double& y);
+// The origin (x offset and row offset in its frame) of level-0 group `k` a reader of this thread sees.
+void anchored_group_origin(uint64_t k, double& originx, int64_t& originy);

@@ -29,6 +29,8 @@ hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0p
 // The module whose rectangle a module's groups are measured from: its physical container when
 // it has one. Looked up once per module and run (the look-up compares names, and a net measure
 // asks for every member): get_clusters_WH, which every run and report calls first, starts afresh.
+// The scopes of a parallel level read it side by side: their dispatcher fills it for every group
+// first (prepare_cellgroup_frames), and a worker thread that still misses keeps its answer to itself.
 struct frame_cache {
   int step = -1;
   std::unordered_map<hashref, hashref, hashref_hash> container;
@@ -36,18 +38,27 @@ struct frame_cache {
 frame_cache frames;
 
 const plmodule_record& frame_of(hashref module, int fs) {
-  if (frames.step != fs) {
+  const bool shared = anchorview == nullptr;
+  if (frames.step != fs && shared) {
     frames.container.clear();
     frames.step = fs;
   }
-  auto it = frames.container.find(module);
-  if (it == frames.container.end()) {
-    hashref container = module;
-    // Before the containers are made every module is its own frame (and the look-up would warn).
-    if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
-    it = frames.container.emplace(module, container).first;
-  }
-  return plmodule(fs, it->second);
+  auto it = frames.step == fs ? frames.container.find(module) : frames.container.end();
+  if (it != frames.container.end()) return plmodule(fs, it->second);
+  hashref container = module;
+  // Before the containers are made every module is its own frame (and the look-up would warn).
+  if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+  if (shared) frames.container.emplace(module, container);
+  return plmodule(fs, container);
+}
+
+// The origin of level-0 group k in its frame, as this thread sees it (a scope of a parallel
+// level reads the groups of the others where they stood when the level started).
+void group_origin(uint64_t k, int fs, double& originx, int64_t& originy) {
+  const cellgroup_record* g = level0_group_record(k, fs);
+  originx = g ? g->originx : 0;
+  originy = g ? g->originy : 0;
+  anchored_group_origin(k, originx, originy);
 }
 
 int64_t base_row(const plmodule_record& frame, int fs) {
@@ -104,11 +115,15 @@ int get_clusters_WH(std::vector<double>& out, int fs) {
   return 0;
 }
 
+void prepare_cellgroup_frames(int fs) {
+  for (uint64_t k = 0; k < level0cellgrouplist.size(); ++k) frame_of(cluster_module(k), fs);
+}
+
 int64_t cellgroup_cluster_row(uint64_t k, int fs) {
   const hashref m = cluster_module(k);
-  const plmodule_record& own = plmodule(fs, m);
-  const uint64_t g = level0cellgrouplist[k];
-  const int64_t offset = g < own.cellgroups.size() ? own.cellgroups[g].originy : 0;
+  double originx = 0;
+  int64_t offset = 0;
+  group_origin(k, fs, originx, offset);
   const int64_t row = base_row(frame_of(m, fs), fs) + offset;
   // A group above the last row or below the first stands on the nearest row, so that what is
   // read here and what the write-back stores stay one frame.
@@ -118,9 +133,9 @@ int64_t cellgroup_cluster_row(uint64_t k, int fs) {
 
 void cellgroup_cluster_point(uint64_t k, const std::vector<double>& clusterWH, int fs, double& x, double& y) {
   const hashref m = cluster_module(k);
-  const plmodule_record& own = plmodule(fs, m);
-  const uint64_t g = level0cellgrouplist[k];
-  const double originx = g < own.cellgroups.size() ? own.cellgroups[g].originx : 0;
+  double originx = 0;
+  int64_t originy = 0;
+  group_origin(k, fs, originx, originy);
   const double mx = frame_of(m, fs).x;
   y = row_y(cellgroup_cluster_row(k, fs), fs);
   x = plsite.width > 0 ? plsite.width * double(std::lround((mx + originx) / plsite.width)) : mx + originx;

@@ -21,6 +21,9 @@ int get_clusters_WH(std::vector<double>& out, int fs);
 // the member's width plus the row spacing); the tallest member and the member count go out.
 double get_group_maxcellwidth_maxcellheight_and_size(uint64_t group, hashref module, double& maxheight,
                                                      uint64_t& members, int fs);
+// Looks up the frame of every level-0 group's module ahead of a parallel level, whose workers
+// then only read the looked-up frames.
+void prepare_cellgroup_frames(int fs);
 // The row index a group's first row lies in: the module's (or its physical container's) row
 // plus the group's row offset, held to the rows of the step.
 int64_t cellgroup_cluster_row(uint64_t cluster, int fs);

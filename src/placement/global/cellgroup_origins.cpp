@@ -17,16 +17,6 @@ int GPsetclustercomponentsatclustercentreforSTA = 0;
 per_flow_step<std::vector<double>> clusterX;
 per_flow_step<std::vector<int>> clusterY;
 
-namespace {
-
-const cellgroup_record* level0_group(uint64_t k, int step) {
-  if (k >= level0cellgrouplist.size()) return nullptr;
-  plmodule_record& m = plmodule(step, hashref{level0pmhashlist[k], level0pmhashdepthlist[k]});
-  return level0cellgrouplist[k] < m.cellgroups.size() ? &m.cellgroups[level0cellgrouplist[k]] : nullptr;
-}
-
-}  // namespace
-
 void set_cluster_members_at_block(uint64_t k, double x, double y, int step) {
   if (k >= level0cellgrouplist.size()) return;
   const hashref module{level0pmhashlist[k], level0pmhashdepthlist[k]};
@@ -73,7 +63,7 @@ void save_clusters_origins(int step) {
   clusterX[step].assign(totalindexedgroups, 0.0);
   clusterY[step].assign(totalindexedgroups, 0);
   for (uint64_t k = 0; k < totalindexedgroups; ++k)
-    if (const cellgroup_record* g = level0_group(k, step)) {
+    if (const cellgroup_record* g = level0_group_record(k, step)) {
       clusterX[step][k] = g->originx;
       clusterY[step][k] = g->originy;
     }

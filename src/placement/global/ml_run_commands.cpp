@@ -175,7 +175,7 @@ constexpr mlrun_command kSingleThreadMLGroups{kMLGCP, "Global Placement", kMLGCP
                                               true, false, 12};
 constexpr mlrun_command kParallelML{kMLGP, "Global Placement", kMLGP, false, false, "\n", true, false, 12, false, kMLGP,
                                     true};
-constexpr mlrun_command kParallelMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n", false, false, 12,
+constexpr mlrun_command kParallelMLGroups{kMLGCP, "Global Placement", kMLGCP, true, false, "\n", true, false, 12,
                                           false, kMLGCP, true};
 
 const CommandRegistrar registrar({

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -104,12 +106,22 @@ mllevel_objects count_level_objects(int64_t level, bool cellgroups, int step) {
 
 namespace {
 
+// The end steps of grouped placement steps: their groups take their descendants along, and the
+// arrangement is frozen for the steps below and the origins saved.
+void finish_grouped_steps(int step, const std::vector<const std::vector<uint64_t>*>& groups) {
+  for (const std::vector<uint64_t>* g : groups) shift_clusters_relative_groups_origins_mlclusters(step, *g);
+  set_clusters_constraints_as_cluster_parameters(step);
+  save_clusters_origins(step);
+}
+
 // One placement step (the chosen level or one cluster's members) numbered into `t`: numbering,
 // bound-to-bound rounds from the rectangle's centre, spreading over the step's frame,
 // write-back. A worker of a parallel level (`worker`) runs the same steps on the records bound to
 // its thread and leaves what is the run's (the net-box cache, the view, the fixed cells outside
-// its step, the cell-group origins, the wirelength) to the dispatcher.
-bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, bool worker) {
+// its step, the cell-group end steps, the wirelength) to the dispatcher; `groups` then receives
+// the step's groups for those end steps.
+bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, bool worker,
+                std::vector<uint64_t>* groups = nullptr) {
   const bool serialrows = t.componentindexhash == &componentindexhash;
   auto release = [&] {
     clear_KW2_factorisations();
@@ -220,17 +232,42 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
     setmlclustercomponentsasplaced = 0;
   }
-  // The step's groups take their descendants along; the arrangement is frozen for the steps
-  // below and the origins saved. A worker's groups are saved once per packet by the dispatcher.
-  if (grouped && !worker) {
-    shift_clusters_relative_groups_origins_mlclusters(step, t.scopeclusters);
-    set_clusters_constraints_as_cluster_parameters(step);
-    save_clusters_origins(step);
-  }
+  // The grouped end steps touch every group of the design: a worker's run once per packet, on
+  // the dispatcher.
+  if (grouped && !worker) finish_grouped_steps(step, {&t.scopeclusters});
+  if (grouped && worker && groups) *groups = t.scopeclusters;
   const std::vector<uint64_t> scope = t.scopemlclusters;
   release();
   return worker || !o.legalise || o.legalise(scope);
 }
+
+// Every group's origin and constraint records and the saved level-0 origins, as a parallel run
+// found them: the packets before a failed one shifted, froze and saved groups.
+struct cellgroup_state {
+  int step = 0;
+  std::vector<std::pair<hashref, std::vector<cellgroup_record>>> groups;
+  std::vector<std::pair<hashref, std::optional<std::vector<cellgroup_constraint_record>>>> constraints;
+  std::vector<double> savedx;
+  std::vector<int> savedy;
+  void take(int fs) {
+    step = fs;
+    if (plmodules_built(fs))
+      design[fs].modules.for_each([&](hashref m, auto&) {
+        const plmodule_record& r = plmodule(fs, m);
+        if (r.cellgroups.empty()) return;
+        groups.emplace_back(m, r.cellgroups);
+        constraints.emplace_back(m, r.cellgroupconstraints);
+      });
+    savedx = clusterX[fs];
+    savedy = clusterY[fs];
+  }
+  void restore() {
+    for (auto& [m, g] : groups) plmodule(step, m).cellgroups = std::move(g);
+    for (auto& [m, c] : constraints) plmodule(step, m).cellgroupconstraints = std::move(c);
+    clusterX[step] = std::move(savedx);
+    clusterY[step] = std::move(savedy);
+  }
+};
 
 // One entry of a parallel level: the step (level, or -2 and the cluster) and how it went.
 struct mlscope_entry {
@@ -240,6 +277,7 @@ struct mlscope_entry {
   const anchor_snapshot* snapshot = nullptr;
   bool alone = false;  // the only entry of its packet: its solves may use the threads
   int status = 0;      // 1 placed
+  std::vector<uint64_t> groups;  // the step's cell groups, for the end steps of the packet
 };
 
 // The cells and clusters the worker of `scope` moves: every cell under it and every cluster
@@ -254,7 +292,12 @@ void own_objects(const mlscope_entry& e, anchor_view& v) {
   std::vector<hashref> cells;
   get_mlcluster_cells(uint64_t(e.scope), cells, e.step);
   v.owncomponents.reserve(cells.size());
-  for (hashref c : cells) v.owncomponents.insert(anchor_view::anchor_key(c));
+  v.owngroups.assign(level0cellgrouplist.size(), 0);
+  for (hashref c : cells) {
+    v.owncomponents.insert(anchor_view::anchor_key(c));
+    const int64_t k = get_componentclusterindex(c);
+    if (k >= 0 && uint64_t(k) < v.owngroups.size()) v.owngroups[size_t(k)] = 1;
+  }
   std::vector<uint64_t> stack(all[size_t(e.scope)].mlmembers.begin(), all[size_t(e.scope)].mlmembers.end());
   while (!stack.empty()) {
     const uint64_t m = stack.back();
@@ -283,7 +326,7 @@ void mlscope_worker(void* argument) {
     qpsystems_record systems;
     thread_binding<qpsystems_record> boundsystems(qpsystems, systems);
     mlscopetables_record t;
-    e.status = place_step(*e.options, e.step, t, true) ? 1 : 0;
+    e.status = place_step(*e.options, e.step, t, true, &e.groups) ? 1 : 0;
     clear_QPmatrices(e.options->solver);
     clear_QPBvectors(e.options->solver);
     clear_QPsolution(e.options->solver);
@@ -317,6 +360,7 @@ class mlscope_packets {
         (unsigned long)counter);
     if (entries_.empty()) return true;
     take_anchor_snapshot(snapshot_, step_);
+    if (o_.cellgroups) prepare_cellgroup_frames(step_);
     threadpacket_record packet;
     for (auto& e : entries_) {
       e->alone = entries_.size() == 1;
@@ -339,11 +383,16 @@ class mlscope_packets {
             "Placement.\n",
             long(e->level + 1));
     }
+    if (ok) {
+      reset_fixed_components_location_using_componentindexhash();
+      if (o_.cellgroups) {
+        std::vector<const std::vector<uint64_t>*> groups;
+        for (const auto& e : entries_) groups.push_back(&e->groups);
+        finish_grouped_steps(step_, groups);
+      }
+    }
     entries_.clear();
-    if (!ok) return false;
-    reset_fixed_components_location_using_componentindexhash();
-    if (o_.cellgroups) save_clusters_origins(step_);
-    return true;
+    return ok;
   }
 
  private:
@@ -432,6 +481,8 @@ int global_mlplace_run(const mlplace_options& o, int step) {
     // A failed level leaves the placement as the run found it.
     anchor_snapshot before;
     take_anchor_snapshot(before, step);
+    cellgroup_state groupsbefore;
+    if (o.cellgroups) groupsbefore.take(step);
     qpnetmodel = NETMODEL_B2B;
     GPtimingdriven = 0;
     create_threadpacket_sync();
@@ -453,7 +504,10 @@ int global_mlplace_run(const mlplace_options& o, int step) {
     runcond = 0;
     // The workers measured their boxes afresh and cached none; the run's cache is of before.
     reset_componentccBBshash(step);
-    if (!done) restore_anchor_snapshot(before);
+    if (!done) {
+      restore_anchor_snapshot(before);
+      if (o.cellgroups) groupsbefore.restore();
+    }
   } else {
     auto place = [&]() { return place_step(o, step, mlscopetables, false); };
     if (o.toplevelonly) {

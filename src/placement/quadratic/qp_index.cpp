@@ -54,6 +54,13 @@ void clear_componentindexhash() { componentindexhash.reset(); }
 void init_componentclusterindexhash(int step) { componentclusterindexhash = fresh_table(step); }
 void clear_componentclusterindexhash() { componentclusterindexhash.reset(); }
 
+cellgroup_record* level0_group_record(uint64_t k, int step) {
+  if (k >= level0cellgrouplist.size() || k >= level0pmhashlist.size() || k >= level0pmhashdepthlist.size())
+    return nullptr;
+  plmodule_record& m = plmodule(step, hashref{level0pmhashlist[k], level0pmhashdepthlist[k]});
+  return level0cellgrouplist[k] < m.cellgroups.size() ? &m.cellgroups[level0cellgrouplist[k]] : nullptr;
+}
+
 void clear_level0grouplists() {
   std::vector<uint64_t>().swap(level0pmhashlist);
   std::vector<int>().swap(level0pmhashdepthlist);

@@ -13,6 +13,8 @@
 #include "netlist/tables/side_table.h"
 #include "shell/messages.h"
 
+struct cellgroup_record;
+
 using QPIndexTable = SideTable<int64_t>;
 
 // Component -> row (-1: none).
@@ -38,6 +40,8 @@ void clear_componentclusterindexhash();
 // three cluster lists and totalindexedgroups.
 void create_componentclusterindexhash(int step);
 void clear_level0grouplists();
+// The level-0 group of cluster k in its module's records; null when k or the group is out of range.
+cellgroup_record* level0_group_record(uint64_t k, int step);
 
 // The value of the table for a component; -1 when the table is absent or the slot outside it.
 int64_t get_componentindex(hashref component);

@@ -22,6 +22,7 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/blockages.h"
 #include "placement/cellgroups/cellgroup_editing.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
@@ -76,6 +77,18 @@ class MLSpreading : public QPSession {
     add_mlcluster(0, {1, {}, {}, {{design[0].topmodule, 0}}, 0, 0, 6, 5.6});
     add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
     finish_mlclusters(0);
+  }
+  // g {u4} with its descendant h {u5} two rows up and 3 um right; MLC1 holds g. Returns g.
+  uint64_t descendant_hierarchy() {
+    const hashref top = design[0].topmodule;
+    const uint64_t g = add_cellgroup(0, top, "g", {component("u4")}, 0, 1, 1, 1.0, 1, 10.0, 2);
+    const uint64_t h = add_cellgroup(0, top, "h", {component("u5")}, 1, 1, 1, 1.0, 1, 13.0, 4);
+    plmodule(0, top).cellgroups[g].relatives = {h};
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{top, g}}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
+    finish_mlclusters(0);
+    return g;
   }
 };
 
@@ -219,26 +232,57 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The origins and arrangement of the top module's groups, in group order.
+std::vector<double> group_positions() {
+  std::vector<double> out;
+  for (const cellgroup_record& g : plmodule(0, design[0].topmodule).cellgroups)
+    out.insert(out.end(), {g.originx, double(g.originy), double(g.rows), double(g.columns), g.xstride,
+                           double(g.ystride)});
+  return out;
+}
+
 TEST_F(MLSpreading, ParallelRunPlacesTheSameAtEveryThreadCount) {
   // The top level alone, then MLC2's members, then MLC1 and MLC0 side by side. Each scope reads
-  // the other where it stood when the level started, so the thread count changes nothing.
+  // the other where it stood when the level started, so the thread count changes nothing. With
+  // cell groups MLC1 holds a group (u4 and u5, or u4 with u5 in a descendant group two rows up),
+  // which the other scope reads while MLC1's worker moves it.
+  enum Fixture { plain, grouped, descendant };
+  struct Case {
+    const char* command;
+    Fixture fixture;
+    const char* solver;
+  };
+  const Case cases[] = {
+      {"global_mlplace_MT", plain, "2"},
+      {"global_mlplace_MT", plain, "4"},
+      {"global_mlplace_cellgroups_MT", grouped, "2"},
+      {"global_mlplace_cellgroups_MT", grouped, "4"},
+      {"global_mlplace_cellgroups_MT", descendant, "2"},
+  };
   mlfinallevelclustersnum = 1;
   const int savedthreads = maxthreads;
+  const hashref top = design[0].topmodule;
   std::map<std::string, std::pair<double, double>> start;
   design[0].components.for_each([&](hashref c, auto& s) { start[design[0].components.name(c)] = {s.rec.x, s.rec.y}; });
-  for (const char* solver : {"2", "4"}) {
-    SCOPED_TRACE(solver);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " fixture " + std::to_string(int(c.fixture)) + " solver " + c.solver);
     std::vector<double> first;
     for (int threads : {1, 2, 4, 8}) {
       SCOPED_TRACE(threads);
-      design[0].components.for_each([&](hashref c, auto& s) {
-        s.rec.x = start[design[0].components.name(c)].first;
-        s.rec.y = start[design[0].components.name(c)].second;
+      design[0].components.for_each([&](hashref h, auto& s) {
+        s.rec.x = start[design[0].components.name(h)].first;
+        s.rec.y = start[design[0].components.name(h)].second;
       });
       placementstate[0] = 0;
-      hierarchy();
+      if (c.fixture == plain)
+        hierarchy();
+      else if (c.fixture == grouped)
+        grouped_hierarchy();
+      else
+        descendant_hierarchy();
+      const std::vector<double> groupsbefore = group_positions();
       maxthreads = threads;
-      const auto r = run(std::string("global_mlplace_MT -solver ") + solver + " -gradient 3 -iterations 20");
+      const auto r = run(std::string(c.command) + " -solver " + c.solver + " -gradient 3 -iterations 20");
       ASSERT_EQ(r.status, TCL_OK) << r.out;
       EXPECT_NE(r.out.find("DEBUG: Maximum Number of Threads: " + std::to_string(threads) + "\n"), std::string::npos);
       // The level entry, the end of level 2 (MLC2) and the end of level 1 (MLC1, MLC0 together).
@@ -259,7 +303,42 @@ TEST_F(MLSpreading, ParallelRunPlacesTheSameAtEveryThreadCount) {
       }
       EXPECT_TRUE(kw2state->KW2xy.empty());
       EXPECT_EQ(qpsystems->QPmatrix_X_cs, nullptr);
-      const std::vector<double> xy = placed_positions();
+      std::vector<double> xy = placed_positions();
+      if (c.fixture != plain) {
+        const plmodule_record& m = plmodule(0, top);
+        // MLC1's group was placed inside MLC1's box, keeping its arrangement.
+        init_componentclusterindexhash(0);
+        create_componentclusterindexhash(0);
+        std::vector<double> wh;
+        ASSERT_EQ(get_clusters_WH(wh, 0), 0);
+        double gx = 0, gy = 0;
+        cellgroup_cluster_point(0, wh, 0, gx, gy);
+        if (placementlocationreference == 1) gx -= wh[0] / 2, gy -= wh[1] / 2;
+        EXPECT_TRUE(inside(gx, gy, wh[0], wh[1], all[1].x, all[1].y, all[1].width, all[1].height))
+            << gx << " " << gy << " " << wh[0] << " " << wh[1];
+        clear_componentclusterindexhash();
+        clear_level0grouplists();
+        const std::vector<double> groupsafter = group_positions();
+        for (size_t k = 0; k < m.cellgroups.size(); ++k)
+          for (size_t f = 2; f < 6; ++f) EXPECT_EQ(groupsafter[6 * k + f], groupsbefore[6 * k + f]) << k;
+        // The arrangement is frozen where the groups ended and the level-0 origin saved, once
+        // the last level has finished.
+        ASSERT_TRUE(m.cellgroupconstraints);
+        for (size_t k = 0; k < m.cellgroups.size(); ++k) {
+          EXPECT_EQ((*m.cellgroupconstraints)[k].originxlow, std::max(0.0, m.cellgroups[k].originx)) << k;
+          EXPECT_EQ((*m.cellgroupconstraints)[k].originylow, m.cellgroups[k].originy) << k;
+        }
+        ASSERT_EQ(clusterX[0].size(), 1u);
+        EXPECT_EQ(clusterX[0][0], m.cellgroups[0].originx);
+        EXPECT_EQ(clusterY[0][0], m.cellgroups[0].originy);
+        // The descendant came along when MLC1's worker spread its group.
+        if (c.fixture == descendant) {
+          EXPECT_TRUE(groupsafter[6] != groupsbefore[6] || groupsafter[7] != groupsbefore[7]);
+        }
+        xy.insert(xy.end(), groupsafter.begin(), groupsafter.end());
+        clear_module_cellgroups_constraints(0);
+        for (int k = 0; k < FLOWSTEPNUM; ++k) clear_clusters_origins(k);
+      }
       if (first.empty())
         first = xy;
       else
@@ -272,27 +351,45 @@ TEST_F(MLSpreading, ParallelRunPlacesTheSameAtEveryThreadCount) {
 
 TEST_F(MLSpreading, ParallelRunStopsAtAFailedScopeAndLeavesThePlacement) {
   // Scope bins over a multiplier this large round to none: MLC2's worker fails after the level
-  // has been placed. The run names the scope, fails, and puts every position back.
-  hierarchy();
+  // has been placed. The run names the scope, fails, and puts every position back (the group
+  // that the level moved with MLC1 too, and the arrangement it froze).
+  struct Case {
+    const char* command;
+    bool groups;
+  };
+  const Case cases[] = {{"global_mlplace_MT", false}, {"global_mlplace_cellgroups_MT", true}};
   mlfinallevelclustersnum = 1;
-  const int savedtype = staticbinstype;
-  staticbinstype = 1;
-  localMLGPscopebinsmultiplier = 1000;
-  placementstate[0] = 4;
-  const std::vector<double> before = placed_positions();
-  const auto r = run("global_mlplace_MT -solver 2 -gradient 3 -iterations 5");
-  staticbinstype = savedtype;
-  localMLGPscopebinsmultiplier = 1.0;
-  EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_NE(r.out.find("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type."), std::string::npos);
-  EXPECT_NE(r.out.find("ERROR: Multi-Level Cluster Scope 2 could not be placed - Cannot Complete Parallel "
-                       "Multi-Level Placement."),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.out.find("Optimisation Complete."), std::string::npos);
-  EXPECT_EQ(placementstate[0], 4);
-  EXPECT_EQ(placed_positions(), before);
-  EXPECT_EQ(threadstartcond, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    c.groups ? grouped_hierarchy() : hierarchy();
+    const int savedtype = staticbinstype;
+    staticbinstype = 1;
+    localMLGPscopebinsmultiplier = 1000;
+    placementstate[0] = 4;
+    const std::vector<double> before = placed_positions();
+    const std::vector<double> groupsbefore = group_positions();
+    const auto r = run(std::string(c.command) + " -solver 2 -gradient 3 -iterations 5");
+    staticbinstype = savedtype;
+    localMLGPscopebinsmultiplier = 1.0;
+    EXPECT_EQ(r.status, TCL_ERROR);
+    EXPECT_NE(r.out.find("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type."),
+              std::string::npos);
+    EXPECT_NE(r.out.find("ERROR: Multi-Level Cluster Scope 2 could not be placed - Cannot Complete Parallel "
+                         "Multi-Level Placement."),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Optimisation Complete."), std::string::npos);
+    EXPECT_EQ(placementstate[0], 4);
+    EXPECT_EQ(placed_positions(), before);
+    EXPECT_EQ(group_positions(), groupsbefore);
+    // The level entry's packet froze and saved the groups: undone as well.
+    EXPECT_FALSE(plmodule(0, design[0].topmodule).cellgroupconstraints);
+    EXPECT_TRUE(clusterX[0].empty());
+    EXPECT_EQ(threadstartcond, nullptr);
+    clear_module_cellgroups_constraints(0);
+    for (int k = 0; k < FLOWSTEPNUM; ++k) clear_clusters_origins(k);
+    clear_test_clusters(0);
+  }
 }
 
 TEST_F(MLSpreading, LegalRunLegalisesEveryStepsBoxesInsideTheirParents) {
@@ -608,14 +705,8 @@ TEST_F(MLSpreading, ClusteredRunsCarryDescendantGroupsAndFreezeTheArrangement) {
   mlfinallevelclustersnum = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    // g {u4} with its descendant h {u5} two rows up and 3 um right; MLC1 holds g.
-    const uint64_t g = add_cellgroup(0, top, "g", {component("u4")}, 0, 1, 1, 1.0, 1, 10.0, 2);
-    const uint64_t h = add_cellgroup(0, top, "h", {component("u5")}, 1, 1, 1, 1.0, 1, 13.0, 4);
-    plmodule(0, top).cellgroups[g].relatives = {h};
-    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {1, {}, {}, {{top, g}}, 0, 0, 6, 5.6});
-    add_mlcluster(0, {2, {}, {0, 1}, {}, 0, 0, 14, 8.4});
-    finish_mlclusters(0);
+    const uint64_t g = descendant_hierarchy();
+    const uint64_t h = plmodule(0, top).cellgroups[g].relatives[0];
     const cellgroup_record start = plmodule(0, top).cellgroups[h];
     double dx = 0;
     int drows = 0;
