@@ -253,11 +253,16 @@ void BM_CGIterationBig(benchmark::State& state) {
     }
   }
   const size_t size = static_cast<size_t>(n);
-  std::vector<double> xv(size, 0.0), rv(s->b), zv(size), pv(size, 0.0), qv(size);
+  std::vector<double> xv(size, 0.0), rv(s->b), zv(type == 1 ? 0 : size), pv(size, 0.0), qv(size);
   double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
   const RowMatrix compact(s->K);
   const RowMatrix* K = &compact;
-  std::unique_ptr<RowMatrix> jacobi(type == 1 ? new RowMatrix(M1) : nullptr);
+  // Jacobi as the solver keeps it: the inverse diagonal as a vector, z = M r formed where read.
+  std::vector<double> dv(type == 1 ? size : 0);
+  if (type == 1)
+    for (long k = 0; k < n; ++k) dv[size_t(k)] = M1->x[M1->p[k]];
+  const double* d = dv.data();
+  auto zk = [&](long k) { return type == 1 ? 0.0 + d[k] * r[k] : z[k]; };
   double rhoprev = 1;
   constexpr int kBatch = 20;
   // CPU time per thread (a team has at most T threads): on a loaded machine the wall time
@@ -269,20 +274,16 @@ void BM_CGIterationBig(benchmark::State& state) {
     const double elapsed = seconds(
         [&] {
           team_batch(n, T, cpu, [&](KernelTeam& team) {
-            // Jacobi as the solver runs it: z = M r and r . z in the pass that updates r.
+            // Jacobi as the solver runs it: r . M r in the pass that updates r.
             double last = rhoprev, rho = 0;
-            if (type == 1)
-              rho = team.sum([&](long k) {
-                z[k] = KernelTeam::row_product(jacobi.get(), r, k);
-                return r[k] * z[k];
-              });
+            if (type == 1) rho = team.sum([&](long k) { return r[k] * zk(k); });
             for (int i = 0; i < kBatch; ++i) {
               if (type != 1) {
                 team.triangular_solve(M1, M2, r, z, levels, split, anysplit);
                 rho = team.sum([&](long k) { return r[k] * z[k]; });
               }
               const double beta = rho / last;
-              team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
+              team.each([&](long k) { p[k] = beta * p[k] + zk(k); });
               const double alpha = rho / team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
               auto step = [&](long k) {
                 x[k] = x[k] + alpha * p[k];
@@ -291,10 +292,7 @@ void BM_CGIterationBig(benchmark::State& state) {
               };
               last = rho;
               if (type == 1) {
-                const std::array<double, 2> g = team.sums(step, [&](long k) {
-                  z[k] = KernelTeam::row_product(jacobi.get(), r, k);
-                  return r[k] * z[k];
-                });
+                const std::array<double, 2> g = team.sums(step, [&](long k) { return r[k] * zk(k); });
                 benchmark::DoNotOptimize(g[0]);
                 rho = g[1];
               } else {

@@ -33,9 +33,18 @@ struct Preconditioner {
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
-  // Jacobi: row i of z needs row i of r alone, so z can be formed in the pass that updates r.
+  // Jacobi's inverse diagonal as a plain vector when every row holds just its diagonal entry:
+  // 8 bytes a row where the compact matrix reads 20. A threaded iteration is bound by memory
+  // traffic once its data outgrow the cache, so every byte a row saves shows at 4 threads.
+  std::vector<double> diagonal;
+  // Jacobi: row i of z needs row i of r alone, so z can be formed in the pass that updates r,
+  // or wherever it is read.
   bool local() const { return type == 1; }
-  double row(const double* r, long i) const { return KernelTeam::row_product(R1.get(), r, i); }
+  // 0.0 + d r is the row product's own arithmetic (a sum started at 0), so both forms give the
+  // same bits, the sign of a zero included.
+  double row(const double* r, long i) const {
+    return diagonal.empty() ? KernelTeam::row_product(R1.get(), r, i) : 0.0 + diagonal[size_t(i)] * r[i];
+  }
   void apply(KernelTeam& team, const Vec& r, Vec& z) const {
     if (type == 3)
       team.triangular_solve(M1, M2, r.data(), z.data(), levels, split, anysplit);
@@ -130,6 +139,12 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     pc.R1.reset(new RowMatrix(pc.M1));
     if (pc.M2 != pc.M1) pc.R2.reset(new RowMatrix(pc.M2));
   }
+  if (pc.type == 1) {
+    const RowMatrix& D = *pc.R1;
+    bool diagonal = true;
+    for (long i = 0; i < D.n && diagonal; ++i) diagonal = D.p[i + 1] - D.p[i] == 1 && D.i[D.p[i]] == i;
+    if (diagonal) pc.diagonal.assign(D.x, D.x + D.n);
+  }
   c.compact();
   return true;
 }
@@ -142,11 +157,13 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
   const RowMatrix* K = c.rows.get();
   const long n = K->n;
   const size_t size = size_t(n);
-  Vec rv(size), zv(size, 0.0), pv(size, 0.0), qv(size, 0.0);
-  double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
-  // With a Jacobi preconditioner the pass that updates r also forms z = M r and r . z, so one
-  // wait for the team serves the norm and the next rho.
+  // With a Jacobi preconditioner the pass that updates r also forms r . M r, so one wait for
+  // the team serves the norm and the next rho; z = M r is not stored but formed again where p
+  // reads it: one vector less to write and read back in every iteration.
   const bool local = pc.local();
+  Vec rv(size), zv(local ? 0 : size, 0.0), pv(size, 0.0), qv(size, 0.0);
+  double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
+  auto zk = [&](long k) { return local ? pc.row(r, k) : z[k]; };
   KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
     double rnorm, rho = 0;
     team.product(K, x, q);
@@ -156,10 +173,7 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
             r[i] = b[i] - q[i];
             return r[i] * r[i];
           },
-          [&](long i) {
-            z[i] = pc.row(r, i);
-            return r[i] * z[i];
-          });
+          [&](long i) { return r[i] * pc.row(r, i); });
       rnorm = std::sqrt(g[0]);
       rho = g[1];
     } else {
@@ -175,10 +189,10 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
       }
       if (rho == 0) break;
       if (i == 0) {
-        team.each([&](long k) { p[k] = z[k]; });
+        team.each([&](long k) { p[k] = zk(k); });
       } else {
         const double beta = rho / rhoprev;
-        team.each([&](long k) { p[k] = beta * p[k] + z[k]; });
+        team.each([&](long k) { p[k] = beta * p[k] + zk(k); });
       }
       // q = K p and sigma = p . q in one pass.
       const double sigma = team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
@@ -194,10 +208,7 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
       };
       rhoprev = rho;
       if (local) {
-        const std::array<double, 2> g = team.sums(step, [&](long k) {
-          z[k] = pc.row(r, k);
-          return r[k] * z[k];
-        });
+        const std::array<double, 2> g = team.sums(step, [&](long k) { return r[k] * pc.row(r, k); });
         rnorm = std::sqrt(g[0]);
         rho = g[1];
       } else {
