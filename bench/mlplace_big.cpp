@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,19 @@ void build_copies_hierarchy() {
   finish_two_level_hierarchy(level0);
 }
 
+// A 32-bit FNV-1a digest of the cells' final positions (exact in a counter): a speed change
+// must leave it as it was.
+double positions_digest() {
+  uint32_t h = 2166136261u;
+  for (hashref c : cells)
+    for (double v : {design[0].components[c].x, design[0].components[c].y}) {
+      unsigned char b[sizeof v];
+      std::memcpy(b, &v, sizeof v);
+      for (unsigned char x : b) h = (h ^ x) * 16777619u;
+    }
+  return double(h);
+}
+
 bool load() {
   static int state = -1;
   if (state >= 0) return state == 1;
@@ -80,7 +94,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     state.SkipWithError("big_osu018 not found in the shared data");
     return;
   }
-  double seconds = 0, hpwl = 0;
+  double seconds = 0, hpwl = 0, digest = 0;
   uint64_t bad = 0;
   for (auto _ : state) {
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -106,6 +120,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     }
     seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
+    digest = positions_digest();
     // Pin-to-pin nets: the measure needs the pin-level connection tables.
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
     extract_componenthashp_connected_components(CC_GATEOUT, 0);
@@ -115,6 +130,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
   state.counters["outside_parent"] = double(bad);
+  state.counters["positions_digest"] = digest;
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_GlobalPlaceBigOsu018)
