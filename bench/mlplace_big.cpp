@@ -19,6 +19,9 @@
 // 79.9 s wall, 113 s CPU, HPWL 26.07e6 um; multi-level 104.8 s wall (1.31x), 146 s CPU (1.29x),
 // HPWL 23.30e6 um (0.89x), no member outside its box: on the quieter machine the multi-level run
 // is slower than the flat one.
+// With the numbering and visited tables kept between steps instead of made design-sized for
+// every scope (load 10-13, each run beside other builds): multi-level 160 s CPU before, 151 s
+// after (-6 %), HPWL 23.3024e6 um and positions digest 2069338966 at both.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
