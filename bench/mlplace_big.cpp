@@ -21,7 +21,10 @@
 // is slower than the flat one.
 // With the numbering and visited tables kept between steps instead of made design-sized for
 // every scope (load 10-13, each run beside other builds): multi-level 160 s CPU before, 151 s
-// after (-6 %), HPWL 23.3024e6 um and positions digest 2069338966 at both.
+// after (-6 %), HPWL 23.3024e6 um and positions digest 2069338966 at both. Flat and multi-level
+// one after the other (load 18 falling to 5): flat 82.5 s wall, 122 s CPU, HPWL 26.07e6 um;
+// multi-level 91.8 s wall (1.11x), 149 s CPU (1.22x), HPWL 23.30e6 um (0.89x). In a profile of
+// the multi-level run 38 % is the incomplete-Cholesky factorisation and about 25 % the CG solves.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
