@@ -19,9 +19,16 @@
 // 79.9 s wall, 113 s CPU, HPWL 26.07e6 um; multi-level 104.8 s wall (1.31x), 146 s CPU (1.29x),
 // HPWL 23.30e6 um (0.89x), no member outside its box: on the quieter machine the multi-level run
 // is slower than the flat one.
+// With the numbering and visited tables kept between steps instead of made design-sized for
+// every scope (load 10-13, each run beside other builds): multi-level 160 s CPU before, 151 s
+// after (-6 %), HPWL 23.3024e6 um and positions digest 2069338966 at both. Flat and multi-level
+// one after the other (load 18 falling to 5): flat 82.5 s wall, 122 s CPU, HPWL 26.07e6 um;
+// multi-level 91.8 s wall (1.11x), 149 s CPU (1.22x), HPWL 23.30e6 um (0.89x). In a profile of
+// the multi-level run 38 % is the incomplete-Cholesky factorisation and about 25 % the CG solves.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +70,19 @@ void build_copies_hierarchy() {
   finish_two_level_hierarchy(level0);
 }
 
+// A 32-bit FNV-1a digest of the cells' final positions (exact in a counter): a speed change
+// must leave it as it was.
+double positions_digest() {
+  uint32_t h = 2166136261u;
+  for (hashref c : cells)
+    for (double v : {design[0].components[c].x, design[0].components[c].y}) {
+      unsigned char b[sizeof v];
+      std::memcpy(b, &v, sizeof v);
+      for (unsigned char x : b) h = (h ^ x) * 16777619u;
+    }
+  return double(h);
+}
+
 bool load() {
   static int state = -1;
   if (state >= 0) return state == 1;
@@ -80,7 +100,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     state.SkipWithError("big_osu018 not found in the shared data");
     return;
   }
-  double seconds = 0, hpwl = 0;
+  double seconds = 0, hpwl = 0, digest = 0;
   uint64_t bad = 0;
   for (auto _ : state) {
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -106,6 +126,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     }
     seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
+    digest = positions_digest();
     // Pin-to-pin nets: the measure needs the pin-level connection tables.
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
     extract_componenthashp_connected_components(CC_GATEOUT, 0);
@@ -115,6 +136,7 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
   state.counters["outside_parent"] = double(bad);
+  state.counters["positions_digest"] = digest;
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_GlobalPlaceBigOsu018)

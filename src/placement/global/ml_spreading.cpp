@@ -128,11 +128,14 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     clear_KW2matrices();
     clear_KW2wh_vector();
     clear_KW2solution();
-    if (serialrows)
-      clear_componentindexhash();
-    else
+    // The serial record keeps its tables for the next step (the run frees them at its end);
+    // the run-wide rows table is empty between steps all the same.
+    if (serialrows) {
+      park_componentmlindexhash(t);
+    } else {
       t.componentindexhash->reset();
-    clear_componentmlindexhash(t);
+      clear_componentmlindexhash(t);
+    }
     clear_QPmatrices(o.solver);
     clear_QPBvectors(o.solver);
     clear_QPsolution(o.solver);

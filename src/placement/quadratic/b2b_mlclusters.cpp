@@ -2,6 +2,7 @@
 
 #include <gsl/gsl_vector.h>
 
+#include <memory>
 #include <utility>
 
 #include "io/design_state.h"
@@ -58,8 +59,7 @@ int64_t mlstep_effective_level(int step) {
 namespace {
 
 int setup_step(int step, mlscopetables_record& t, bool groups) {
-  clear_componentmlindexhash(t);
-  init_componentmlindexhash(t, step);
+  renew_componentmlindexhash(t, step);
   int status = 1;
   if (currentMLGPlevel != -2)
     status = groups ? create_componentmlindexhash_level_cellgroups(int(currentMLGPlevel), step, t)
@@ -104,14 +104,11 @@ void mark_placed(hashref c, int step) {
 
 }  // namespace
 
-int QP_setup_globals_only_mlclusters(int step, mlscopetables_record& t) {
-  // A worker's record numbers into rows of its own; the run-wide table is the serial record's.
-  if (t.componentindexhash == &componentindexhash) init_componentindexhash(step);
-  return setup_step(step, t, false);
-}
+// The rows come fresh (or put back as fresh) with the record's tables: a worker's record numbers
+// into rows of its own, the serial record into the run-wide table.
+int QP_setup_globals_only_mlclusters(int step, mlscopetables_record& t) { return setup_step(step, t, false); }
 
 int QP_setup_globals_only_mlclusters_cellgroups(int step, mlscopetables_record& t) {
-  if (t.componentindexhash == &componentindexhash) init_componentindexhash(step);
   return setup_step(step, t, true);
 }
 
@@ -270,7 +267,7 @@ bool mlstep_rebuild_inputs(int step, const mlscopetables_record& t) {
 // The net sources a rebuild of the step visits: in level mode every component; in scope mode
 // (with its line) the scope's cells and their neighbours in componentCCsALL, each once.
 template <class F>
-void for_each_mlstep_source(int step, int64_t level, F&& source) {
+void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record& t, F&& source) {
   DesignStep& d = design[step];
   const bool isscope = currentMLGPlevel == -2 && currentMLGPscope >= 0 &&
                        uint64_t(currentMLGPscope) < mlclusters[step].size();
@@ -287,11 +284,21 @@ void for_each_mlstep_source(int step, int64_t level, F&& source) {
   std::vector<hashref> cells;
   get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
   const auto& aux = *cccomponenthashaux[step];
-  SideTable<char> seen(SideTableKind::Component, 0, step);
-  seen.build_like(d.components, step);
+  // Visited marks by generation, in a table kept with the record: a design-sized table made for
+  // every rebuild of every scope would cost more than the scope's own nets.
+  auto& seen = t.sourcestamps;
+  if (!seen || seen->step() != step || seen->bucketcount() != d.components.bucketcount() + 1 ||
+      ++t.sourcegeneration == 0) {
+    if (!seen) seen = std::make_unique<SideTable<uint32_t>>(SideTableKind::Component, 0u, step);
+    seen->build_like(d.components, step);
+    t.sourcegeneration = 1;
+  }
+  const uint32_t generation = t.sourcegeneration;
   auto once = [&](hashref c) {
-    if (c.bucket >= seen.bucketcount() || c.slot < 0 || c.slot >= seen.depth(c.bucket) || seen[c]) return;
-    seen[c] = 1;
+    if (c.bucket >= seen->bucketcount() || c.slot < 0 || c.slot >= seen->depth(c.bucket) ||
+        (*seen)[c] == generation)
+      return;
+    (*seen)[c] = generation;
     source(c);
   };
   for (hashref c : cells) {
@@ -334,7 +341,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   DesignStep& d = design[step];
   netBB_record bb;
   cluster_net_lists lists;
-  for_each_mlstep_source(step, level, [&](hashref c) {
+  for_each_mlstep_source(step, level, t, [&](hashref c) {
     if (!d.components.valid(c) || !cc_list(c, step)) return;
     fresh_net_box(c, level, true, bb, lists, step);
     if (bb.size == 0 || bb.ionet == 1) return;
@@ -415,7 +422,7 @@ int ml_clique_rebuild(int type, int step, const mlscopetables_record& t, bool gr
   netBB_record bb;
   cluster_net_lists lists;
   std::vector<b2b_internal::CliqueObject> objs;
-  for_each_mlstep_source(step, level, [&](hashref c) {
+  for_each_mlstep_source(step, level, t, [&](hashref c) {
     const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
     if (!list) return;
     fresh_net_box(c, level, groups, bb, lists, step);

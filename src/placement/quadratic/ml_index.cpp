@@ -38,6 +38,35 @@ void init_componentmlindexhash(mlscopetables_record& t, int step) {
     stamps->build_like(design[step].components, step);
   }
   t.markgeneration = 0;
+  t.parkedrows.reset();
+  t.numbered.clear();
+  t.numberedrows = t.componentindexhash->get();
+  t.numberedstep = step;
+}
+
+void park_componentmlindexhash(mlscopetables_record& t) { t.parkedrows = std::move(*t.componentindexhash); }
+
+void renew_componentmlindexhash(mlscopetables_record& t, int step) {
+  // Only a table the record held all along is reused: one made since may stand at a freed
+  // table's address.
+  if (!t.parkedrows || *t.componentindexhash || !t.componentmlindexhash || !t.componentmltypeindexhash ||
+      !t.markstamps[0] || t.numberedstep != step || t.numberedrows != t.parkedrows.get() ||
+      t.componentmlindexhash->bucketcount() != design[step].components.bucketcount() + 1) {
+    t.parkedrows.reset();
+    init_componentmlindexhash(t, step);
+    return;
+  }
+  *t.componentindexhash = std::move(t.parkedrows);
+  QPIndexTable* rows = t.componentindexhash->get();
+  QPIndexTable& ids = *t.componentmlindexhash;
+  SideTable<uint32_t>& types = *t.componentmltypeindexhash;
+  for (hashref c : t.numbered) {
+    if (c.bucket >= ids.bucketcount() || c.slot < 0 || c.slot >= ids.depth(c.bucket)) continue;
+    ids[c] = ids.empty_value();
+    types[c] = types.empty_value();
+    (*rows)[c] = rows->empty_value();
+  }
+  t.numbered.clear();
 }
 
 void clear_componentmlindexhash(mlscopetables_record& t) {
@@ -45,6 +74,12 @@ void clear_componentmlindexhash(mlscopetables_record& t) {
   t.componentmltypeindexhash.reset();
   for (auto& stamps : t.markstamps) stamps.reset();
   t.markgeneration = 0;
+  t.numbered.clear();
+  t.numberedrows = nullptr;
+  t.numberedstep = -1;
+  t.parkedrows.reset();
+  t.sourcestamps.reset();
+  t.sourcegeneration = 0;
 }
 
 void store_componentmlindexhash_timing_weights(int step, double maxslack, double minslack, double threshold,
@@ -204,6 +239,8 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
   } else {
     d.components.for_each([&](hashref c, auto&) { cells.push_back(c); });
   }
+  // The entries written below, for the next step to put back.
+  t.numbered.insert(t.numbered.end(), cells.begin(), cells.end());
   // Connected: a component with a CC list, its members and the port entries; with cell groups
   // only components in no cluster are marked. A scope looks only at its cells' neighbourhoods.
   component_marks marks(*t.markstamps[0], t.markgeneration);

@@ -32,6 +32,18 @@ struct mlscopetables_record {
   // three design-sized tables, so numbering the scopes of a level costs their neighbourhoods.
   std::unique_ptr<SideTable<uint32_t>> markstamps[3];
   uint32_t markgeneration = 0;
+  // The components whose object, type and row entries the last numbering wrote, the rows table
+  // it wrote them in, and that table while parked between two steps of a run: the next step
+  // puts back only these entries instead of making the tables afresh, so numbering a scope
+  // costs its own cells.
+  std::vector<hashref> numbered;
+  const QPIndexTable* numberedrows = nullptr;
+  int numberedstep = -1;
+  std::unique_ptr<QPIndexTable> parkedrows;
+  // A rebuild's visited sources, stamped by generation as the marks above; scratch of the
+  // rebuilds, which read the record as const (one record per thread).
+  mutable std::unique_ptr<SideTable<uint32_t>> sourcestamps;
+  mutable uint32_t sourcegeneration = 0;
   // Timing weights of the three object lists, from the latest analysis of a timed step.
   std::vector<double> scopemlcomponentstimingweightlist, scopemlclusterstimingweightlist,
       scopeclusterstimingweightlist;
@@ -42,6 +54,12 @@ enum mlnumbering_use { MLNUMBER_PLACE = 0, MLNUMBER_REPORT = 1 };
 
 // Fresh object and type tables for the step (every id -1, every type 0), and fresh rows.
 void init_componentmlindexhash(mlscopetables_record& t, int step);
+// Between two steps of a run: the rows leave their owner (which is then empty, as after a
+// clear) and stay with the record, with the object and type tables, for the next step.
+void park_componentmlindexhash(mlscopetables_record& t);
+// The same state as init for the next step: when the rows are parked and every table is still
+// that of the last numbering of `step`, only the entries it wrote go back to -1, 0 and -1.
+void renew_componentmlindexhash(mlscopetables_record& t, int step);
 void clear_componentmlindexhash(mlscopetables_record& t);
 // One timing weight per object of the step under the slack triple of the latest analysis: a
 // component's own, a cluster's most critical member's, a cell-group cluster's likewise.

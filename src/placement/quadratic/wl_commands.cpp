@@ -390,9 +390,14 @@ int mlplace_minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   enablesorteddrawbuffer = 0;
   const int savednetmodel = qpnetmodel;
   mlscopetables_record& t = mlscopetables;
-  auto release_step = [&] {
-    clear_componentindexhash();
-    clear_componentmlindexhash(t);
+  // Between steps the numbering tables stay with the record for the next step; the run frees them.
+  auto release_step = [&](bool keep) {
+    if (keep) {
+      park_componentmlindexhash(t);
+    } else {
+      clear_componentindexhash();
+      clear_componentmlindexhash(t);
+    }
     clear_QPmatrices(solver);
     clear_QPBvectors(solver);
     clear_QPsolution(solver);
@@ -419,11 +424,11 @@ int mlplace_minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
     print_plain("DEBUG: End of B2B MLQP Iteration %lu\n", (unsigned long)r);
     print_times(start, wall_clock());
     set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
-    release_step();
+    release_step(true);
     return true;
   };
   auto release_run = [&] {
-    release_step();
+    release_step(false);
     if (Groups) {
       clear_componentclusterindexhash();
       clear_level0grouplists();

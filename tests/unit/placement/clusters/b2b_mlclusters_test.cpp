@@ -2,6 +2,7 @@
 // systems and solution; a scope sees the outside as fixed points; the rebuild's refusals.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -279,6 +280,87 @@ TEST_F(MLB2B, RebuildAfterAMoveReadsTheBoxesOfThePresentPositions) {
     }
     u2.x = x;
     u2.y = y;
+  }
+}
+
+TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. The tables a run
+  // keeps between steps must leave the next step as if numbered from clean tables: no row, object
+  // or type of an earlier step left behind, and every rebuild visiting its sources afresh.
+  const hashref u2 = component("u2"), u3 = component("u3"), u4 = component("u4"), u5 = component("u5");
+  add_mlcluster(0, {1, {u2, u3}, {}, {}, 14, 8, 6, 4});
+  add_mlcluster(0, {1, {u4, u5}, {}, {}, 30, 14, 6, 4});
+  add_mlcluster(0, {2, {}, {0, 1}, {}, 12, 6, 26, 14});
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  struct Step {
+    int64_t level, scope;
+  };
+  struct State {
+    std::map<std::string, std::array<int64_t, 3>> entries;  // object, type, row
+    Keyed a[2][2];
+    std::map<std::string, double> b[2][2];
+    bool operator==(const State& o) const {
+      for (int k = 0; k < 2; ++k)
+        for (int d = 0; d < 2; ++d)
+          if (a[k][d] != o.a[k][d] || b[k][d] != o.b[k][d]) return false;
+      return entries == o.entries;
+    }
+  };
+  auto setup = [&](Step s) {
+    currentMLGPlevel = s.level;
+    currentMLGPscope = s.scope;
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  };
+  // The step's entries and its system, rebuilt twice.
+  auto state = [&] {
+    State st;
+    const mlscopetables_record& t = mlscopetables;
+    design[0].components.for_each([&](hashref c, auto&) {
+      st.entries[design[0].components.name(c)] = {(*t.componentmlindexhash)[c],
+                                                   int64_t((*t.componentmltypeindexhash)[c]),
+                                                   mlstep_component_row(t, c)};
+    });
+    for (int k = 0; k < 2; ++k) {
+      captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+      remove_QPmatrices_duplicates(2);
+      for (int d = 0; d < 2; ++d) read(st.a[k][d], st.b[k][d], d);
+    }
+    return st;
+  };
+  const Step level{1, -2}, s0{-2, 0}, s1{-2, 1}, s2{-2, 2};
+  struct Case {
+    const char* what;
+    std::vector<Step> before;
+    Step step;
+    bool newrows;  // a rows table made by someone else while the record's are parked
+  };
+  const Case cases[] = {
+      {"level then a scope", {level}, s0, false},
+      {"a scope then a smaller one", {s2}, s1, false},
+      {"a scope then a disjoint one", {s1}, s0, false},
+      {"a scope then the level", {s0}, level, false},
+      {"the walk's order", {level, s2, s1}, s0, false},
+      {"rows replaced while parked", {level}, s1, true},
+  };
+  for (const Case& c : cases) {
+    for (const Step& s : c.before) {
+      setup(s);
+      // What a run does between its steps.
+      park_componentmlindexhash(mlscopetables);
+      EXPECT_FALSE(componentindexhash) << c.what;
+    }
+    if (c.newrows) init_componentindexhash(0);
+    setup(c.step);
+    const State kept = state();
+    EXPECT_FALSE(kept.a[0][0].empty()) << c.what;
+    for (int d = 0; d < 2; ++d) EXPECT_TRUE(kept.a[0][d] == kept.a[1][d] && kept.b[0][d] == kept.b[1][d]) << c.what;
+    clear_componentindexhash();
+    clear_componentmlindexhash(mlscopetables);
+    setup(c.step);
+    EXPECT_TRUE(kept == state()) << c.what;
+    clear_componentindexhash();
+    clear_componentmlindexhash(mlscopetables);
   }
 }
 
