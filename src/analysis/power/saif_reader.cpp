@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -174,7 +175,16 @@ class Trace {
   // there are fewer than BUFFERS.
   void hand_over() {
     if (used_ == 0) return;
-    if (!writer_.joinable()) writer_ = std::thread([this] { write_handed_over(); });
+    if (!writer_.joinable()) {
+      try {
+        writer_ = std::thread([this] { write_handed_over(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: written here, as before.
+        fwrite(buf_.get(), 1, used_, stdout);
+        used_ = 0;
+        return;
+      }
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
       full_.emplace_back(std::move(buf_), used_);
