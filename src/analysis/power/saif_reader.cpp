@@ -4,13 +4,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,30 +90,17 @@ bool identifier_char(unsigned char c) { return identifierchars.in[c]; }
 bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // The trace goes out in large writes: a SAIF file of a large design traces several lines per
-// attribute, many times the file's size. Full buffers are written by a writer thread while the
-// parser fills the next one, so the reading does not wait for the writes; a few buffers absorb
-// the writes' uneven pace. Other messages flush it first so that the order stays.
+// attribute. Other messages flush it first so that the order stays.
 class Trace {
  public:
+  ~Trace() { flush(); }
   Trace() : buf_(new char[CAPACITY]) {}
-  ~Trace() {
-    flush();
-    if (writer_.joinable()) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-      }
-      changed_.notify_all();
-      writer_.join();
-    }
-  }
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
   void text(std::string_view s) {
     if (s.size() > CAPACITY - used_) {
-      hand_over();
+      flush();
       if (s.size() > CAPACITY) {
-        settle();
         fwrite(s.data(), 1, s.size(), stdout);
         return;
       }
@@ -126,12 +108,13 @@ class Trace {
     memcpy(buf_.get() + used_, s.data(), s.size());
     used_ += s.size();
   }
+  // Literals without measuring them at run time.
   template <size_t N>
   void text(const char (&s)[N]) {
     text(std::string_view(s, N - 1));
   }
   void ch(char c) {
-    if (used_ == CAPACITY) hand_over();
+    if (used_ == CAPACITY) flush();
     buf_[used_++] = c;
   }
   void num(uint64_t v) {
@@ -155,81 +138,15 @@ class Trace {
     text(value);
     ch('\n');
   }
-  // Everything traced so far is out, before the caller prints.
   void flush() {
-    settle();
     if (used_) fwrite(buf_.get(), 1, used_, stdout);
     used_ = 0;
   }
-  // The buffers handed over are out; what the parser is filling is not: a message printed now
-  // lands where it did when every full buffer was written at once.
-  void settle() {
-    if (!writer_.joinable()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return full_.empty() && !writing_; });
-  }
 
  private:
-  using Buffer = std::unique_ptr<char[]>;
-  // The full buffer goes to the writer; the parser goes on with a free one, or a new one while
-  // there are fewer than BUFFERS.
-  void hand_over() {
-    if (used_ == 0) return;
-    if (!writer_.joinable()) {
-      try {
-        writer_ = std::thread([this] { write_handed_over(); });
-      } catch (const std::system_error&) {
-        // No thread to be had: written here, as before.
-        fwrite(buf_.get(), 1, used_, stdout);
-        used_ = 0;
-        return;
-      }
-    }
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      full_.emplace_back(std::move(buf_), used_);
-      if (free_.empty() && buffers_ < BUFFERS) {
-        ++buffers_;
-        buf_.reset(new char[CAPACITY]);
-      } else {
-        changed_.wait(lock, [this] { return !free_.empty(); });
-        buf_ = std::move(free_.back());
-        free_.pop_back();
-      }
-    }
-    changed_.notify_all();
-    used_ = 0;
-  }
-  void write_handed_over() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return !full_.empty() || stop_; });
-      if (full_.empty()) return;
-      std::pair<Buffer, size_t> next = std::move(full_.front());
-      full_.pop_front();
-      writing_ = true;
-      lock.unlock();
-      fwrite(next.first.get(), 1, next.second, stdout);
-      lock.lock();
-      writing_ = false;
-      free_.push_back(std::move(next.first));
-      changed_.notify_all();
-    }
-  }
-
   static constexpr size_t CAPACITY = size_t(1) << 20;
-  static constexpr int BUFFERS = 8;
-  Buffer buf_;  // the parser fills this one
+  std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
-  std::thread writer_;
-  // The writer's share, under mutex_.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::pair<Buffer, size_t>> full_;  // handed over, in order
-  std::vector<Buffer> free_;
-  int buffers_ = 1;
-  bool writing_ = false;
-  bool stop_ = false;
 };
 
 struct Token {
@@ -869,23 +786,8 @@ void SaifParser::store_entry() {
   trace_.ch('\n');
   trace_.text(divider);
   // A pin that is not a component pin is refused with a message, which comes after the trace.
-  if (!((rec ? *rec : d.gatepins[g]).kind & GATEPIN_COMPONENT)) {
-    trace_.flush();
-    insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
-    return;
-  }
-  // A component pin that cannot be stored says so and changes nothing: its message is printed
-  // again once the buffers handed to the writer are out, in the place it always had.
-  uint64_t dropped = 0;
-  {
-    MessageHold quiet;
-    insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
-    dropped = quiet.dropped();
-  }
-  if (dropped) {
-    trace_.settle();
-    insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
-  }
+  if (!((rec ? *rec : d.gatepins[g]).kind & GATEPIN_COMPONENT)) trace_.flush();
+  insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));
 }
 
 }  // namespace
