@@ -207,6 +207,43 @@ TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
   EXPECT_TRUE(contains(e.out, "DEBUG: empty SAIF design."));
 }
 
+TEST_F(Power, SaifTraceOfManyBuffersKeepsItsMessagesInPlace) {
+  // A trace of several megabytes, with entries refused along the way and a syntax error at the
+  // end: nothing of it is lost, and each message comes right after the trace of its entry.
+  std::string instances;
+  const int entries = 6000;
+  std::vector<int> refusedafter;
+  for (int i = 0; i < entries; ++i) {
+    instances += "(INSTANCE \"AND2X2\" top/u1 (PORT (Y (T0 100) (T1 300) (TC " + std::to_string(i) + "))))\n";
+    if (i % 100 == 99) {
+      instances += "(INSTANCE \"INVX1\" top/nosuch" + std::to_string(i) + " (PORT (Y (T0 1))))\n";
+      refusedafter.push_back(i);
+    }
+  }
+  instances += "(INSTANCE top/u3)\n";
+  const Result r = load_saif_text(saif(instances));
+  EXPECT_EQ(r.status, TCL_ERROR);
+  ASSERT_NE(activity("u1", "Y"), nullptr);
+  EXPECT_EQ(activity("u1", "Y")->TC, entries - 1);
+  size_t traced = 0;
+  for (size_t at = r.out.find("DEBUG  gatepin = chip/u1/Y ("); at != std::string::npos;
+       at = r.out.find("DEBUG  gatepin = chip/u1/Y (", at + 1))
+    ++traced;
+  EXPECT_EQ(traced, size_t(entries));
+  const auto entry = [&](int i) { return r.out.find("saifTCcount = " + std::to_string(i) + ","); };
+  for (int i : refusedafter) {
+    const size_t warning = r.out.find("WARNING: SAIF gatepin chip/nosuch" + std::to_string(i) + "/Y is NOT found");
+    ASSERT_NE(warning, std::string::npos) << i;
+    EXPECT_LT(entry(i), warning) << i;
+    if (i + 1 < entries) {
+      EXPECT_LT(warning, entry(i + 1)) << i;
+    }
+  }
+  const size_t error = r.out.find("syntax error, unexpected IDENTIFIER");
+  ASSERT_NE(error, std::string::npos);
+  EXPECT_LT(entry(entries - 1), error);
+}
+
 TEST_F(Power, LeakageAndSwitchingFigures) {
   ASSERT_EQ(run("report_total_leakage_power").status, TCL_OK);
   const PowerStep& p = *powertables[0];
