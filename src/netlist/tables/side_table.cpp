@@ -1,8 +1,12 @@
 #include "netlist/tables/side_table.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
+// Threaded placement steps make and drop their own side tables while siblings do the same.
+std::mutex registrylock;
+
 std::vector<SideTableBase*>& registry(SideTableKind kind) {
   static std::vector<SideTableBase*> gatepins;
   static std::vector<SideTableBase*> components;
@@ -16,6 +20,7 @@ std::vector<SideTableBase*>& registry(SideTableKind kind) {
 }
 
 void grow_all(SideTableKind kind, uint64_t b, int olddepth, int newdepth, int flowstep) {
+  std::lock_guard<std::mutex> hold(registrylock);
   for (SideTableBase* t : registry(kind)) {
     if (!t->exists()) continue;
     if (t->step() >= 0 && t->step() != flowstep) continue;
@@ -25,10 +30,12 @@ void grow_all(SideTableKind kind, uint64_t b, int olddepth, int newdepth, int fl
 }  // namespace
 
 SideTableBase::SideTableBase(SideTableKind kind, int step) : kind_(kind), step_(step) {
+  std::lock_guard<std::mutex> hold(registrylock);
   registry(kind).push_back(this);
 }
 
 SideTableBase::~SideTableBase() {
+  std::lock_guard<std::mutex> hold(registrylock);
   auto& r = registry(kind_);
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "netlist/tables/side_table.h"
@@ -204,4 +205,28 @@ TEST(SideTable, BucketsMovedByGrowthKeepEverySlot) {
   for (size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(*late.find(refs[i]), int(i)) << i;
   EXPECT_EQ(late.count(), refs.size());
   EXPECT_FALSE(late.in_range(hashref{1, 99}));
+}
+
+// Threaded placement steps make and drop side tables of their own side by side: the registry
+// keeps every live table, so a growth afterwards still reaches the one that stayed.
+TEST(SideTable, TablesMadeAndDroppedOnSeveralThreadsStayRegistered) {
+  KeyedTable<Rec> t;
+  t.build(1);
+  t.set_growth_hook(grow_side_tables, nullptr);
+  hashref r;
+  t.insert("a", r);
+  SideTable<int> kept(SideTableKind::Gatepin, -1);
+  kept.build_like(t);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 8; ++k)
+    threads.emplace_back([&t] {
+      for (int i = 0; i < 2000; ++i) {
+        SideTable<int> scratch(SideTableKind::Gatepin, 0);
+        scratch.build_like(t);
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  t.insert("b", r);
+  t.insert("c", r);  // grows bucket 1 from 2 to 4
+  EXPECT_EQ(kept.depth(1), t.depth(1));
 }
