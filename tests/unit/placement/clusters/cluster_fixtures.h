@@ -55,7 +55,7 @@ inline void number_cellgroup_clusters(int fs) {
 }
 
 // One cluster of level `level` (1 = over components); clusters must be added level by level.
-struct mlcluster_spec {
+struct mlcluster_layout {
   int level = 1;
   std::vector<hashref> components;
   std::vector<uint64_t> mlmembers;
@@ -63,7 +63,7 @@ struct mlcluster_spec {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
-inline uint64_t add_mlcluster(int fs, const mlcluster_spec& s) {
+inline uint64_t add_mlcluster(int fs, const mlcluster_layout& s) {
   auto& all = mlclusters[fs];
   mlclusters_record r;
   r.name = "MLC" + std::to_string(all.size());

@@ -160,20 +160,20 @@ class BoxLegalise : public FloorplanSession {
     design[0].components[cell[0]].x = cx + 44;
     design[0].components[cell[0]].y = cy;
     place_every_cell();
-    mlcluster_spec blocker;
+    mlcluster_layout blocker;
     blocker.groups = {{top, add_cellgroup(0, top, "empty", {}, 0)}};
     blocker.x = cx + 40;
     blocker.y = cy;
     blocker.width = 20;
     blocker.height = 60;
-    mlcluster_spec driver = blocker;
+    mlcluster_layout driver = blocker;
     driver.groups.clear();
     driver.components = {cell[0]};
     driver.x = cx + 44;
     const uint64_t b = add_mlcluster(0, blocker);
     moved = add_mlcluster(0, driver);
     if (parent) {
-      mlcluster_spec all;
+      mlcluster_layout all;
       all.level = 2;
       all.mlmembers = {b, moved};
       all.x = cx;
@@ -209,7 +209,7 @@ class BoxLegalise : public FloorplanSession {
     std::vector<uint64_t> pairs;
     for (size_t i = 0; i + 1 < cells.size(); i += 2) {
       ComponentRec &a = design[0].components[cells[i]], &b = design[0].components[cells[i + 1]];
-      mlcluster_spec s;
+      mlcluster_layout s;
       s.components = {cells[i], cells[i + 1]};
       s.x = std::max(corexoffset[0], std::min(a.x, corexoffset[0] + coreareax[0] - 4));
       s.y = coreyoffset[0] + sh * std::floor((a.y - coreyoffset[0]) / sh);
@@ -222,7 +222,7 @@ class BoxLegalise : public FloorplanSession {
       pairs.push_back(add_mlcluster(0, s));
     }
     if (parent) {
-      mlcluster_spec all;
+      mlcluster_layout all;
       all.level = 2;
       all.mlmembers = pairs;
       all.x = corexoffset[0];
@@ -352,14 +352,14 @@ TEST_F(BoxLegalise, MlclusterBoxWithOverlapIsCentredAndMembersFollowItsMove) {
   const hashref top = design[0].topmodule;
   const uint64_t group = add_cellgroup(0, top, "g", cells_of("hi"), 0, 1, 4, 9.6, 1, 10.0, 1);
   const std::vector<hashref> lo = cells_of("lo");
-  mlcluster_spec inner;
+  mlcluster_layout inner;
   inner.components = {lo[0], lo[1]};
   inner.x = 12;
   inner.y = 10;
   inner.width = 30;
   inner.height = 20;
   const uint64_t child = add_mlcluster(0, inner);
-  mlcluster_spec outer;
+  mlcluster_layout outer;
   outer.level = 2;
   outer.components = {lo[2]};
   outer.mlmembers = {child};
@@ -404,15 +404,15 @@ TEST_F(BoxLegalise, MlclustersLegaliseWithoutOverlapAndMembersKeepTheirOffsets) 
   start();
   const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
   // Two clusters of 20 x 20 standing over each other, their members 2 um apart in each.
-  mlcluster_spec a;
+  mlcluster_layout a;
   a.components = {lo[0], lo[1]};
   a.x = corexoffset[0] + 20;
   a.y = coreyoffset[0] + 10;
   a.width = a.height = 20;
-  mlcluster_spec b = a;
+  mlcluster_layout b = a;
   b.components = {hi[0], hi[1]};
   b.x = a.x + 4;
-  for (const mlcluster_spec* m : {&a, &b})
+  for (const mlcluster_layout* m : {&a, &b})
     for (size_t i = 0; i < 2; ++i) {
       design[0].components[m->components[i]].x = m->x + 2 * double(i);
       design[0].components[m->components[i]].y = m->y;
@@ -466,7 +466,7 @@ TEST_F(BoxLegalise, MemberClustersLegaliseInsideTheirParentsBox) {
   const double px = corexoffset[0] + 10.4, py = coreyoffset[0] + 5;
   std::vector<uint64_t> members;
   for (int i = 0; i < 3; ++i) {
-    mlcluster_spec s;
+    mlcluster_layout s;
     s.components = {lo[size_t(i)]};
     s.x = px - 4 + 2 * i;
     s.y = py;
@@ -476,12 +476,12 @@ TEST_F(BoxLegalise, MemberClustersLegaliseInsideTheirParentsBox) {
     design[0].components[lo[size_t(i)]].y = s.y;
     members.push_back(add_mlcluster(0, s));
   }
-  mlcluster_spec flat;
+  mlcluster_layout flat;
   flat.components = {hi[0]};
   flat.x = px;
   flat.y = py;
   const uint64_t empty = add_mlcluster(0, flat);
-  mlcluster_spec parent;
+  mlcluster_layout parent;
   parent.level = 2;
   parent.mlmembers = members;
   parent.mlmembers.push_back(empty);
@@ -615,20 +615,20 @@ TEST_F(BoxLegalise, TierOfAClusterGoesToEveryDescendant) {
   const hashref top = design[0].topmodule;
   const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
   const uint64_t group = add_cellgroup(0, top, "g", {hi[0]}, 0);
-  mlcluster_spec leaf;
+  mlcluster_layout leaf;
   leaf.components = {lo[0], lo[1]};
   leaf.groups = {{top, group}};
   const uint64_t l = add_mlcluster(0, leaf);
-  mlcluster_spec mid;
+  mlcluster_layout mid;
   mid.level = 2;
   mid.mlmembers = {l};
   mid.components = {lo[2]};
   const uint64_t md = add_mlcluster(0, mid);
-  mlcluster_spec root;
+  mlcluster_layout root;
   root.level = 3;
   root.mlmembers = {md};
   const uint64_t rt = add_mlcluster(0, root);
-  mlcluster_spec other;
+  mlcluster_layout other;
   other.level = 3;
   other.components = {lo[3]};
   const uint64_t ot = add_mlcluster(0, other);
@@ -921,7 +921,7 @@ TEST_F(BoxLegalise, RefusalsAreTclErrors) {
     start(c.mode);
     if (c.groups) make_bank_groups();
     if (c.mlclusters) {
-      mlcluster_spec s;
+      mlcluster_layout s;
       s.components = cells_of("lo");
       s.width = s.height = 20;
       add_mlcluster(0, s);
