@@ -45,36 +45,38 @@ void restore_anchor_snapshot(const anchor_snapshot& s) {
     }
 }
 
-void anchored_component_corner(hashref c, double& x, double& y) {
+bool anchored_component_corner(hashref c, double& x, double& y) {
   const anchor_view* v = anchorview;
-  if (v && v->snapshot && v->snapshot->components && !v->owncomponents.count(anchor_view::anchor_key(c))) {
-    const placement_position& p = (*v->snapshot->components)[c];
-    x = p.x;
-    y = p.y;
-  }
+  if (!v || !v->snapshot || !v->snapshot->components || v->owncomponents.count(anchor_view::anchor_key(c))) return false;
+  const placement_position& p = (*v->snapshot->components)[c];
+  x = p.x;
+  y = p.y;
+  return true;
 }
 
-void anchored_mlcluster_origin(uint64_t index, double& x, double& y) {
+bool anchored_mlcluster_origin(uint64_t index, double& x, double& y) {
   const anchor_view* v = anchorview;
-  if (v && v->snapshot && index < v->snapshot->mlclusters.size() &&
-      !(index < v->ownmlclusters.size() && v->ownmlclusters[index])) {
-    x = v->snapshot->mlclusters[index].x;
-    y = v->snapshot->mlclusters[index].y;
-  }
+  if (!v || !v->snapshot || index >= v->snapshot->mlclusters.size() ||
+      (index < v->ownmlclusters.size() && v->ownmlclusters[index]))
+    return false;
+  x = v->snapshot->mlclusters[index].x;
+  y = v->snapshot->mlclusters[index].y;
+  return true;
 }
 
-void anchored_group_origin(uint64_t k, double& originx, int64_t& originy) {
+bool anchored_group_origin(uint64_t k, double& originx, int64_t& originy) {
   const anchor_view* v = anchorview;
-  if (v && v->snapshot && k < v->snapshot->groups.size() && !(k < v->owngroups.size() && v->owngroups[k])) {
-    originx = v->snapshot->groups[k].x;
-    originy = int64_t(v->snapshot->groups[k].y);
-  }
+  if (!v || !v->snapshot || k >= v->snapshot->groups.size() || (k < v->owngroups.size() && v->owngroups[k]))
+    return false;
+  originx = v->snapshot->groups[k].x;
+  originy = int64_t(v->snapshot->groups[k].y);
+  return true;
 }
 
 placement_position component_location(hashref component, int step) {
   const ComponentRec& c = design[step].components[component];
-  placement_position p{c.x, c.y};
-  anchored_component_corner(component, p.x, p.y);
+  placement_position p;
+  if (!anchored_component_corner(component, p.x, p.y)) p = placement_position{c.x, c.y};
   const auto& legal = legalcomponenthash[size_t(step)];
   if (legal && legal->exists() && component.slot >= 0 && component.slot < legal->depth(component.bucket))
     p = (*legal)[component];

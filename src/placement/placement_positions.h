@@ -55,8 +55,10 @@ struct anchor_view {
 };
 // The view of the calling thread; null outside a parallel level (the tables are read).
 extern thread_local const anchor_view* anchorview;
-// The stored corner and origin a reader of this thread sees.
-void anchored_component_corner(hashref c, double& x, double& y);
-void anchored_mlcluster_origin(uint64_t index, double& x, double& y);
-// The origin (x offset and row offset in its frame) of level-0 group `k` a reader of this thread sees.
-void anchored_group_origin(uint64_t k, double& originx, int64_t& originy);
+// The stored corner and origin a reader of this thread sees when another worker owns the object:
+// true and the snapshot's value, else false and the live value is the caller's to read (reading
+// it first would race with the owner's writes).
+bool anchored_component_corner(hashref c, double& x, double& y);
+bool anchored_mlcluster_origin(uint64_t index, double& x, double& y);
+// The origin (x offset and row offset in its frame) of level-0 group `k`, likewise.
+bool anchored_group_origin(uint64_t k, double& originx, int64_t& originy);

@@ -55,10 +55,10 @@ const plmodule_record& frame_of(hashref module, int fs) {
 // The origin of level-0 group k in its frame, as this thread sees it (a scope of a parallel
 // level reads the groups of the others where they stood when the level started).
 void group_origin(uint64_t k, int fs, double& originx, int64_t& originy) {
+  if (anchored_group_origin(k, originx, originy)) return;
   const cellgroup_record* g = level0_group_record(k, fs);
   originx = g ? g->originx : 0;
   originy = g ? g->originy : 0;
-  anchored_group_origin(k, originx, originy);
 }
 
 int64_t base_row(const plmodule_record& frame, int fs) {

@@ -78,9 +78,10 @@ int64_t get_component_mlcluster(hashref c, int level, int64_t& foundlevel, int f
 
 void mlcluster_point(uint64_t index, int fs, double& x, double& y) {
   const mlclusters_record& r = mlclusters[fs][index];
-  x = r.x;
-  y = r.y;
-  anchored_mlcluster_origin(index, x, y);
+  if (!anchored_mlcluster_origin(index, x, y)) {
+    x = r.x;
+    y = r.y;
+  }
   if (placementlocationreference == 1) {
     x += r.width / 2;
     y += r.height / 2;

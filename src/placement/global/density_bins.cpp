@@ -21,7 +21,7 @@ int overlapmetricinflation = 0;
 int largemoduleadjustabledemand = 1;
 double largemoduleavgareamultiplier = 50;
 int64_t maximumbiniteration = 25;
-double KW2utilisation = 0;
+thread_local double KW2utilisation = 0;
 
 void report_coordinate_KW2bin_error() { print_error("ERROR: Cannot get coordinate KW2 Bin.\n"); }
 

@@ -20,7 +20,7 @@ extern int overlapmetricinflation;
 extern int largemoduleadjustabledemand;
 extern double largemoduleavgareamultiplier;
 extern int64_t maximumbiniteration;
-extern double KW2utilisation;
+extern thread_local double KW2utilisation;  // of the calling thread's last density map
 
 // The map and its two slope maps in the layout of the solver: flat with row stride KW2binsx + 1
 // and a spare row and column (1, 4, 5, 6; 1 has one value more, the Poisson auxiliary), flat

@@ -134,12 +134,14 @@ void compute_move_force_magnitude() {
   }
 }
 
+// Each loop resets its controllers when it starts; the scopes of a parallel level run their
+// loops side by side, each on a thread of its own.
 namespace {
-int booststate = 0;
-int8_t boostcount = 0;
-double power = 0;
-int targetmovestate = 0;
-int8_t targetcount = 0;
+thread_local int booststate = 0;
+thread_local int8_t boostcount = 0;
+thread_local double power = 0;
+thread_local int targetmovestate = 0;
+thread_local int8_t targetcount = 0;
 }  // namespace
 
 double boost_control(int reset, int& boosting, double previous, double current) {
