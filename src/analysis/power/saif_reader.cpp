@@ -177,15 +177,17 @@ class SaifParser {
 
  private:
   // ---- scanner
-  Token scan();
+  // Scans the next token into `t`: written in place, it is read back without a copy.
+  void scan(Token& t);
   const Token& peek() {
     if (!havepeek_) {
-      peek_ = scan();
+      scan(peek_);
       havepeek_ = true;
     }
     return peek_;
   }
-  Token take() {
+  // The token stays valid until the next one is scanned.
+  const Token& take() {
     peek();
     havepeek_ = false;
     return peek_;
@@ -194,22 +196,22 @@ class SaifParser {
   struct Failed {};
   [[noreturn]] void syntax_error(std::initializer_list<Tok> expected);
   [[noreturn]] void refuse(const std::string& message);
-  Token want(Tok t) {
+  const Token& want(Tok t) {
     if (peek().kind != t) syntax_error({t});
     return take();
   }
   std::string_view want_string() {
-    const Token t = want(T_STRING);
+    const Token& t = want(T_STRING);
     trace_.line("STRING = ", t.text);
     return t.text;
   }
   std::string_view want_identifier() {
-    const Token t = want(T_IDENTIFIER);
+    const Token& t = want(T_IDENTIFIER);
     trace_.line("IDENTIFIER = ", t.text);
     return t.text;
   }
   uint64_t want_ulong() {
-    const Token t = want(T_ULONG);
+    const Token& t = want(T_ULONG);
     trace_.text("UNSIGNED LONG = ");
     trace_.num(t.value);
     trace_.ch('\n');
@@ -276,19 +278,19 @@ class SaifParser {
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
 };
 
-Token SaifParser::scan() {
+void SaifParser::scan(Token& t) {
   const size_t n = s_.size();
   while (pos_ < n) {
     const char c = s_[pos_];
     if (dividerstate_) {
       // Exactly the character after one space is the divider; anything else is echoed.
       if (c == ' ' && pos_ + 1 < n && s_[pos_ + 1] != '\n') {
-        Token t{T_CHAR, s_.substr(pos_, 2), uint64_t(uint8_t(s_[pos_ + 1]))};
+        t = Token{T_CHAR, s_.substr(pos_, 2), uint64_t(uint8_t(s_[pos_ + 1]))};
         pos_ += 2;
         trace_.line("DEBUG: char rule saifParsertext = ", t.text);
         dividerstate_ = false;
         trace_.text("DEBUG: state = SAIFINITIAL\n");
-        return t;
+        return;
       }
       trace_.ch(c);
       ++pos_;
@@ -300,11 +302,23 @@ Token SaifParser::scan() {
       continue;
     }
     switch (c) {
-      case '(': return Token{T_LPAR, s_.substr(pos_++, 1)};
-      case ')': return Token{T_RPAR, s_.substr(pos_++, 1)};
-      case '*': return Token{T_STAR, s_.substr(pos_++, 1)};
-      case '^': return Token{T_CARET, s_.substr(pos_++, 1)};
-      case '|': return Token{T_BAR, s_.substr(pos_++, 1)};
+      case '(': t = Token{T_LPAR, s_.substr(pos_++, 1)};
+        return;
+      case ')': t = Token{T_RPAR, s_.substr(pos_++, 1)};
+        return;
+      case '*': t = Token{T_STAR, s_.substr(pos_++, 1)};
+        return;
+      case '^': t = Token{T_CARET, s_.substr(pos_++, 1)};
+        return;
+      case '|': t = Token{T_BAR, s_.substr(pos_++, 1)};
+        return;
+      case ' ':
+      case '\t':
+      case '\r':
+        // Starts no token: echoed.
+        trace_.ch(c);
+        ++pos_;
+        continue;
       default: break;
     }
     if (c == '"') {
@@ -313,10 +327,10 @@ Token SaifParser::scan() {
       if (end == std::string_view::npos) end = n;
       const size_t q = s_.rfind('"', end - 1);
       if (q != std::string_view::npos && q > pos_) {
-        Token t{T_STRING, s_.substr(pos_, q + 1 - pos_)};
+        t = Token{T_STRING, s_.substr(pos_, q + 1 - pos_)};
         pos_ = q + 1;
         trace_.line("DEBUG: string rule saifParsertext = ", t.text);
-        return t;
+        return;
       }
       trace_.ch(c);
       ++pos_;
@@ -326,8 +340,8 @@ Token SaifParser::scan() {
     // are identifiers that win a tie, a double wins a tie with an identifier, a number one too).
     size_t idlen = 0;
     while (pos_ + idlen < n && identifier_char(uint8_t(s_[pos_ + idlen]))) ++idlen;
-    size_t dbl = 0;
-    {
+    size_t dbl = 0, ulong = 0;
+    if (digit(uint8_t(c)) || c == '-' || c == '.') {
       size_t i = pos_;
       if (i < n && s_[i] == '-') ++i;
       while (i < n && digit(uint8_t(s_[i]))) ++i;
@@ -336,17 +350,16 @@ Token SaifParser::scan() {
         while (i < n && digit(uint8_t(s_[i]))) ++i;
         dbl = i - pos_;
       }
+      while (pos_ + ulong < n && digit(uint8_t(s_[pos_ + ulong]))) ++ulong;
     }
-    size_t ulong = 0;
-    while (pos_ + ulong < n && digit(uint8_t(s_[pos_ + ulong]))) ++ulong;
     if (dbl > 0 && dbl >= idlen) {
-      Token t{T_DOUBLE, s_.substr(pos_, dbl)};
+      t = Token{T_DOUBLE, s_.substr(pos_, dbl)};
       pos_ += dbl;
       trace_.line("DEBUG: [-]?[0-9.]* double rule saifParsertext = ", t.text);
-      return t;
+      return;
     }
     if (ulong > 0 && ulong >= idlen) {
-      Token t{T_ULONG, s_.substr(pos_, ulong)};
+      t = Token{T_ULONG, s_.substr(pos_, ulong)};
       pos_ += ulong;
       trace_.line("DEBUG: [0-9]* ulong rule saifParsertext = ", t.text);
       const auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.value);
@@ -354,10 +367,10 @@ Token SaifParser::scan() {
         trace_.flush();
         refuse(formatted_text("ERROR: Number %s out of range at Line %d.\n", std::string(t.text).c_str(), line_));
       }
-      return t;
+      return;
     }
     if (idlen > 0) {
-      Token t{T_IDENTIFIER, s_.substr(pos_, idlen)};
+      t = Token{T_IDENTIFIER, s_.substr(pos_, idlen)};
       pos_ += idlen;
       for (const Keyword* k : keywordsoflength(t.text.size()))
         if (k->text[0] == t.text[0] && t.text == k->text) {
@@ -366,16 +379,16 @@ Token SaifParser::scan() {
             dividerstate_ = true;
             trace_.text("DEBUG: state = SAIFDIVIDERCHAR\n");
           }
-          return t;
+          return;
         }
       trace_.line("DEBUG: identifier rule saifParsertext = ", t.text);
-      return t;
+      return;
     }
     // Starts no token: echoed.
     trace_.ch(c);
     ++pos_;
   }
-  return Token{T_END, std::string_view()};
+  t = Token{T_END, std::string_view()};
 }
 
 void SaifParser::syntax_error(std::initializer_list<Tok> expected) {
@@ -721,7 +734,16 @@ void SaifParser::look_ahead() {
     module = cachedmodule_;
   } else {
     MessageHold quiet;
-    if (get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(aheadkey_, cut, module) != 1) return;
+    const int found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(aheadkey_, cut, module);
+    // What the instance's entries will look up, unless the divider turned the stand-in name.
+    if (saifhierarchydivider != 'x') {
+      cachedvalid_ = true;
+      cachedpath_.assign(aheadkey_, 0, pathend);
+      cachedcut_ = cut;
+      cachedmodule_ = module;
+      cachedfound_ = found;
+    }
+    if (found != 1) return;
   }
   if (!d.modules.valid(module) || cut > aheadkey_.size()) return;
   aheadrest_.assign(aheadkey_, size_t(cut), std::string::npos);
@@ -807,9 +829,10 @@ void SaifParser::store_entry() {
     top_and_divider(working_);
     uint64_t cut = 0;
     // The entries of one instance share its module: the look-up cuts the name from the right, and
-    // a pin name without a slash leaves only cuts inside the path.
+    // a pin name without a slash (nor a divider, which becomes one) leaves only cuts inside the path.
     const size_t pathend = working_.size() - entryname_.size() - 1;
-    if (cachedvalid_ && entryname_.find('/') == std::string::npos && pathend == cachedpath_.size() &&
+    const bool nocut = entryname_.find_first_of(std::string{'/', saifhierarchydivider}) == std::string::npos;
+    if (cachedvalid_ && nocut && pathend == cachedpath_.size() &&
         working_.compare(0, pathend, cachedpath_) == 0) {
       cut = cachedcut_;
       module = cachedmodule_;
@@ -817,7 +840,7 @@ void SaifParser::store_entry() {
     } else {
       MessageHold quiet;  // the look-up's own not-found line: the warning below says it
       found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(working_, cut, module);
-      cachedvalid_ = entryname_.find('/') == std::string::npos;
+      cachedvalid_ = nocut;
       cachedpath_.assign(working_, 0, pathend);
       cachedcut_ = cut;
       cachedmodule_ = module;
