@@ -260,6 +260,23 @@ TEST_F(Power, SaifEntriesOfOneInstanceMapAlike) {
   }
 }
 
+TEST_F(Power, SaifEntryThroughTheDividerFindsItsOwnModule) {
+  // An entry's name may reach further down the hierarchy through the divider: its module is
+  // looked up for its own path, not taken from the entry before it in the same instance.
+  use_osu(true);
+  const Result l = load_text("module leaf(a, y);\n  input a;\n  output y;\n  INVX1 u9 (.A(a), .Y(y));\nendmodule\n"
+                             "module mid(a, y);\n  input a;\n  output y;\n  leaf l (.a(a), .y(y));\nendmodule\n"
+                             "module chip(a, y);\n  input a;\n  output y;\n  mid s (.a(a), .y(y));\nendmodule\n");
+  ASSERT_EQ(l.status, TCL_OK) << l.out;
+  std::string text = saif("(INSTANCE \"mid\" top.s (PORT (X (TC 1)) (l.u9.A (TC 2))))\n");
+  text.replace(text.find("(DIVIDER /)"), 11, "(DIVIDER .)");
+  const Result r = load_saif_text(text);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: SAIF gatepin chip/s/X is NOT found in netlist.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "DEBUG: SAIF gatepin chip/s/l/u9/A, corresponding Module leaf.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "DEBUG: saifcurrentgatepin = leaf/u9/A\n")) << r.out;
+}
+
 TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
   const std::string good = "(INSTANCE \"AND2X2\" top/u1 (PORT (Y (T0 100) (T1 300) (TC 5))))\n";
   struct Case {
