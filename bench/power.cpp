@@ -102,19 +102,38 @@ void BM_LoadSaifEveryPinBigOsu018(benchmark::State& state) {
   text += ")\n";
   const char* logenv = getenv("TALVO_SAIF_LOG");
   const std::string log = logenv ? logenv : "/tmp/talvo_bench_power_saif.log";
+  // Only a log file this bench made is removed: the path may name a device or someone's file.
+  bool made = false;
+  if (!logenv) unlink(log.c_str());  // the bench's own path, left by a run that kept it
   for (auto _ : state) {
+    // A fresh file, as a user's redirection into a new log gives: freeing the last iteration's
+    // gigabyte of trace (and the write-back that closing a truncated file starts) is not the
+    // reader's cost.
+    state.PauseTiming();
+    if (made) unlink(log.c_str());
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0)
+      made = true;
+    else
+      fd = open(log.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) {
+      state.SkipWithError("the log file cannot be opened");
+      break;
+    }
     fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
+    state.ResumeTiming();
     const int result = read_saif_text(text, 0);
     fflush(stdout);
+    state.PauseTiming();
     dup2(saved, STDOUT_FILENO);
     close(saved);
     close(fd);
+    state.ResumeTiming();
     if (result != 0) state.SkipWithError("the SAIF text did not read");
   }
-  if (!getenv("TALVO_KEEP_SAIF_LOG")) unlink(log.c_str());
+  if (made && !getenv("TALVO_KEEP_SAIF_LOG")) unlink(log.c_str());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["saif_MB"] = double(text.size()) / 1e6;
   state.counters["annotated_pins"] = double(powertables[0]->activities.size());

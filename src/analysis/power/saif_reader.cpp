@@ -94,58 +94,73 @@ bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 class Trace {
  public:
   ~Trace() { flush(); }
-  Trace() : buf_(new char[CAPACITY]) {}
+  Trace() : buf_(new char[CAPACITY]), capacity_(CAPACITY) {}
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
-  void text(std::string_view s) {
-    if (s.size() > CAPACITY - used_) {
+  // Room for n bytes written straight into the buffer, then given back with commit: a block of
+  // lines costs one capacity check instead of one per piece.
+  char* room(size_t n) {
+    if (n > capacity_ - used_) {
       flush();
-      if (s.size() > CAPACITY) {
-        fwrite(s.data(), 1, s.size(), stdout);
-        return;
+      if (n > capacity_) {
+        buf_.reset(new char[n]);
+        capacity_ = n;
       }
     }
-    memcpy(buf_.get() + used_, s.data(), s.size());
-    used_ += s.size();
+    return buf_.get() + used_;
   }
+  void commit(char* end) { used_ = size_t(end - buf_.get()); }
+  void text(std::string_view s) { commit(put(room(s.size()), s)); }
   // Literals without measuring them at run time.
   template <size_t N>
   void text(const char (&s)[N]) {
     text(std::string_view(s, N - 1));
   }
   void ch(char c) {
-    if (used_ == CAPACITY) flush();
+    if (used_ == capacity_) flush();
     buf_[used_++] = c;
   }
-  void num(uint64_t v) {
-    char b[24];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    text(std::string_view(b, size_t(r.ptr - b)));
-  }
+  void num(uint64_t v) { commit(put(room(20), v)); }
   void num(int v) {
-    char b[16];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    text(std::string_view(b, size_t(r.ptr - b)));
+    char* p = room(11);
+    commit(std::to_chars(p, p + 11, v).ptr);
   }
   template <size_t N>
   void line(const char (&head)[N], std::string_view value) {
-    text(head);
-    text(value);
-    ch('\n');
+    char* p = room(N + value.size());
+    p = put(p, head);
+    p = put(p, value);
+    *p++ = '\n';
+    commit(p);
   }
   void line(std::string_view head, std::string_view value) {
-    text(head);
-    text(value);
-    ch('\n');
+    char* p = room(head.size() + value.size() + 1);
+    p = put(p, head);
+    p = put(p, value);
+    *p++ = '\n';
+    commit(p);
   }
   void flush() {
     if (used_) fwrite(buf_.get(), 1, used_, stdout);
     used_ = 0;
   }
 
+  // Writers into the room: each returns the end of what it wrote.
+  static char* put(char* p, std::string_view s) {
+    memcpy(p, s.data(), s.size());
+    return p + s.size();
+  }
+  template <size_t N>
+  static char* put(char* p, const char (&s)[N]) {
+    memcpy(p, s, N - 1);
+    return p + N - 1;
+  }
+  static char* put(char* p, uint64_t v) { return std::to_chars(p, p + 20, v).ptr; }  // 20 digits at most
+
  private:
   static constexpr size_t CAPACITY = size_t(1) << 20;
   std::unique_ptr<char[]> buf_;
+  size_t capacity_;
   size_t used_ = 0;
 };
 
@@ -162,15 +177,17 @@ class SaifParser {
 
  private:
   // ---- scanner
-  Token scan();
+  // Scans the next token into `t`: written in place, it is read back without a copy.
+  void scan(Token& t);
   const Token& peek() {
     if (!havepeek_) {
-      peek_ = scan();
+      scan(peek_);
       havepeek_ = true;
     }
     return peek_;
   }
-  Token take() {
+  // The token stays valid until the next one is scanned.
+  const Token& take() {
     peek();
     havepeek_ = false;
     return peek_;
@@ -179,22 +196,22 @@ class SaifParser {
   struct Failed {};
   [[noreturn]] void syntax_error(std::initializer_list<Tok> expected);
   [[noreturn]] void refuse(const std::string& message);
-  Token want(Tok t) {
+  const Token& want(Tok t) {
     if (peek().kind != t) syntax_error({t});
     return take();
   }
   std::string_view want_string() {
-    const Token t = want(T_STRING);
+    const Token& t = want(T_STRING);
     trace_.line("STRING = ", t.text);
     return t.text;
   }
   std::string_view want_identifier() {
-    const Token t = want(T_IDENTIFIER);
+    const Token& t = want(T_IDENTIFIER);
     trace_.line("IDENTIFIER = ", t.text);
     return t.text;
   }
   uint64_t want_ulong() {
-    const Token t = want(T_ULONG);
+    const Token& t = want(T_ULONG);
     trace_.text("UNSIGNED LONG = ");
     trace_.num(t.value);
     trace_.ch('\n');
@@ -205,7 +222,9 @@ class SaifParser {
   void instance(bool first);
   void entries(bool isport);
   void attribute();
+  bool quick_attribute();
   bool find_component_pin(const DesignStep& d, hashref& g, const GatepinRec*& rec);
+  bool plain_name(std::string_view name) const;
   void store_entry();
   void top_and_divider(std::string& working) const;
   void transformed_rest(std::string& rest);
@@ -248,24 +267,30 @@ class SaifParser {
   std::string aheadkey_, aheadrest_;
   std::vector<hashref> aheadpins_;
   const powercomponent_record* aheadpower_ = nullptr;  // the component's power record
+  // The transformed path, the found module and the key of the current instance up to a plain
+  // entry name, once its first plain entry is mapped.
+  bool prefixvalid_ = false;
+  std::string workingprefix_, keyprefix_;
+  int prefixfound_ = 0;
+  hashref prefixmodule_;
   bool initialinstance_ = true;
   bool isport_ = false;
   uint64_t T0_ = 0, T1_ = 0, TX_ = 0, TZ_ = 0, TB_ = 0, TC_ = 0, TG_ = 0, IG_ = 0, IK_ = 0;
 };
 
-Token SaifParser::scan() {
+void SaifParser::scan(Token& t) {
   const size_t n = s_.size();
   while (pos_ < n) {
     const char c = s_[pos_];
     if (dividerstate_) {
       // Exactly the character after one space is the divider; anything else is echoed.
       if (c == ' ' && pos_ + 1 < n && s_[pos_ + 1] != '\n') {
-        Token t{T_CHAR, s_.substr(pos_, 2), uint64_t(uint8_t(s_[pos_ + 1]))};
+        t = Token{T_CHAR, s_.substr(pos_, 2), uint64_t(uint8_t(s_[pos_ + 1]))};
         pos_ += 2;
         trace_.line("DEBUG: char rule saifParsertext = ", t.text);
         dividerstate_ = false;
         trace_.text("DEBUG: state = SAIFINITIAL\n");
-        return t;
+        return;
       }
       trace_.ch(c);
       ++pos_;
@@ -277,11 +302,23 @@ Token SaifParser::scan() {
       continue;
     }
     switch (c) {
-      case '(': return Token{T_LPAR, s_.substr(pos_++, 1)};
-      case ')': return Token{T_RPAR, s_.substr(pos_++, 1)};
-      case '*': return Token{T_STAR, s_.substr(pos_++, 1)};
-      case '^': return Token{T_CARET, s_.substr(pos_++, 1)};
-      case '|': return Token{T_BAR, s_.substr(pos_++, 1)};
+      case '(': t = Token{T_LPAR, s_.substr(pos_++, 1)};
+        return;
+      case ')': t = Token{T_RPAR, s_.substr(pos_++, 1)};
+        return;
+      case '*': t = Token{T_STAR, s_.substr(pos_++, 1)};
+        return;
+      case '^': t = Token{T_CARET, s_.substr(pos_++, 1)};
+        return;
+      case '|': t = Token{T_BAR, s_.substr(pos_++, 1)};
+        return;
+      case ' ':
+      case '\t':
+      case '\r':
+        // Starts no token: echoed.
+        trace_.ch(c);
+        ++pos_;
+        continue;
       default: break;
     }
     if (c == '"') {
@@ -290,10 +327,10 @@ Token SaifParser::scan() {
       if (end == std::string_view::npos) end = n;
       const size_t q = s_.rfind('"', end - 1);
       if (q != std::string_view::npos && q > pos_) {
-        Token t{T_STRING, s_.substr(pos_, q + 1 - pos_)};
+        t = Token{T_STRING, s_.substr(pos_, q + 1 - pos_)};
         pos_ = q + 1;
         trace_.line("DEBUG: string rule saifParsertext = ", t.text);
-        return t;
+        return;
       }
       trace_.ch(c);
       ++pos_;
@@ -303,8 +340,8 @@ Token SaifParser::scan() {
     // are identifiers that win a tie, a double wins a tie with an identifier, a number one too).
     size_t idlen = 0;
     while (pos_ + idlen < n && identifier_char(uint8_t(s_[pos_ + idlen]))) ++idlen;
-    size_t dbl = 0;
-    {
+    size_t dbl = 0, ulong = 0;
+    if (digit(uint8_t(c)) || c == '-' || c == '.') {
       size_t i = pos_;
       if (i < n && s_[i] == '-') ++i;
       while (i < n && digit(uint8_t(s_[i]))) ++i;
@@ -313,17 +350,16 @@ Token SaifParser::scan() {
         while (i < n && digit(uint8_t(s_[i]))) ++i;
         dbl = i - pos_;
       }
+      while (pos_ + ulong < n && digit(uint8_t(s_[pos_ + ulong]))) ++ulong;
     }
-    size_t ulong = 0;
-    while (pos_ + ulong < n && digit(uint8_t(s_[pos_ + ulong]))) ++ulong;
     if (dbl > 0 && dbl >= idlen) {
-      Token t{T_DOUBLE, s_.substr(pos_, dbl)};
+      t = Token{T_DOUBLE, s_.substr(pos_, dbl)};
       pos_ += dbl;
       trace_.line("DEBUG: [-]?[0-9.]* double rule saifParsertext = ", t.text);
-      return t;
+      return;
     }
     if (ulong > 0 && ulong >= idlen) {
-      Token t{T_ULONG, s_.substr(pos_, ulong)};
+      t = Token{T_ULONG, s_.substr(pos_, ulong)};
       pos_ += ulong;
       trace_.line("DEBUG: [0-9]* ulong rule saifParsertext = ", t.text);
       const auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.value);
@@ -331,10 +367,10 @@ Token SaifParser::scan() {
         trace_.flush();
         refuse(formatted_text("ERROR: Number %s out of range at Line %d.\n", std::string(t.text).c_str(), line_));
       }
-      return t;
+      return;
     }
     if (idlen > 0) {
-      Token t{T_IDENTIFIER, s_.substr(pos_, idlen)};
+      t = Token{T_IDENTIFIER, s_.substr(pos_, idlen)};
       pos_ += idlen;
       for (const Keyword* k : keywordsoflength(t.text.size()))
         if (k->text[0] == t.text[0] && t.text == k->text) {
@@ -343,16 +379,16 @@ Token SaifParser::scan() {
             dividerstate_ = true;
             trace_.text("DEBUG: state = SAIFDIVIDERCHAR\n");
           }
-          return t;
+          return;
         }
       trace_.line("DEBUG: identifier rule saifParsertext = ", t.text);
-      return t;
+      return;
     }
     // Starts no token: echoed.
     trace_.ch(c);
     ++pos_;
   }
-  return Token{T_END, std::string_view()};
+  t = Token{T_END, std::string_view()};
 }
 
 void SaifParser::syntax_error(std::initializer_list<Tok> expected) {
@@ -489,6 +525,7 @@ void SaifParser::instance(bool first) {
   const std::string_view path = want_identifier();
   trace_.line("DEBUG: PATH = ", path);
   path_.assign(path);
+  prefixvalid_ = false;
   if (initialinstance_) {
     toplevel_ = path_;
     trace_.line("DEBUG: stored saiftoplevelmodule = ", toplevel_);
@@ -534,6 +571,7 @@ void SaifParser::entries(bool isport) {
 
 void SaifParser::attribute() {
   want(T_LPAR);
+  if (quick_attribute()) return;
   const Tok kind = peek().kind;
   if (kind < K_T0 || kind > K_IK) syntax_error({K_T0, K_T1, K_TX, K_TZ, K_TB, K_TG, K_TC, K_IG, K_IK});
   take();
@@ -558,6 +596,61 @@ void SaifParser::attribute() {
   trace_.text(timing ? "\nDEBUG: timing attribute value = " : "\nDEBUG: toggle attribute value = ");
   trace_.num(v);
   trace_.ch('\n');
+}
+
+// An attribute as writers put it, "T0 4810000)" after its '(': read and traced at once, as its
+// tokens one by one would be. Any other form (more spacing, a line end, leading zeros, a number
+// that may not fit, a syntax error) is left to the tokens.
+bool SaifParser::quick_attribute() {
+  if (havepeek_ || dividerstate_) return false;
+  const char* const p = s_.data() + pos_;
+  const char* const end = s_.data() + s_.size();
+  if (end - p < 5 || p[2] != ' ') return false;
+  uint64_t* counter = nullptr;
+  char code = '0';
+  bool timing = true;
+  if (p[0] == 'T') {
+    switch (p[1]) {
+      case '0': counter = &T0_; code = '0'; break;
+      case '1': counter = &T1_; code = '1'; break;
+      case 'X': counter = &TX_; code = '2'; break;
+      case 'Z': counter = &TZ_; code = '3'; break;
+      case 'B': counter = &TB_; code = '4'; break;
+      case 'C': counter = &TC_; code = '0'; timing = false; break;
+      case 'G': counter = &TG_; code = '1'; timing = false; break;
+      default: return false;
+    }
+  } else if (p[0] == 'I' && (p[1] == 'G' || p[1] == 'K')) {
+    counter = p[1] == 'G' ? &IG_ : &IK_;
+    code = p[1] == 'G' ? '2' : '3';
+    timing = false;
+  } else {
+    return false;
+  }
+  const char* const digits = p + 3;
+  const char* q = digits;
+  uint64_t v = 0;
+  while (q < end && digit(uint8_t(*q))) v = v * 10 + uint64_t(*q++ - '0');
+  const size_t n = size_t(q - digits);
+  // Up to 19 digits always fit; the value is printed as its text when that has no leading zero.
+  if (n == 0 || n > 19 || q == end || *q != ')' || (n > 1 && *digits == '0')) return false;
+  *counter = v;
+  pos_ = size_t(q + 1 - s_.data());
+  const std::string_view text(digits, n);
+  char* o = trace_.room(160 + 3 * n);
+  o = Trace::put(o, " DEBUG: [0-9]* ulong rule saifParsertext = ");
+  o = Trace::put(o, text);
+  o = Trace::put(o, "\nUNSIGNED LONG = ");
+  o = Trace::put(o, text);
+  o = Trace::put(o, timing ? std::string_view("\nDEBUG: timing attribute = ") : std::string_view("\nDEBUG: toggle attribute = "));
+  *o++ = code;
+  o = Trace::put(o, timing ? std::string_view("\nDEBUG: timing attribute value = ")
+                           : std::string_view("\nDEBUG: toggle attribute value = "));
+  o = Trace::put(o, text);
+  *o++ = '\n';
+  trace_.commit(o);
+  if (aheadstage_) advance_look_ahead();
+  return true;
 }
 
 // A component pin's name is its component's name, a slash and the library pin's name: the
@@ -641,7 +734,16 @@ void SaifParser::look_ahead() {
     module = cachedmodule_;
   } else {
     MessageHold quiet;
-    if (get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(aheadkey_, cut, module) != 1) return;
+    const int found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(aheadkey_, cut, module);
+    // What the instance's entries will look up, unless the divider turned the stand-in name.
+    if (saifhierarchydivider != 'x') {
+      cachedvalid_ = true;
+      cachedpath_.assign(aheadkey_, 0, pathend);
+      cachedcut_ = cut;
+      cachedmodule_ = module;
+      cachedfound_ = found;
+    }
+    if (found != 1) return;
   }
   if (!d.modules.valid(module) || cut > aheadkey_.size()) return;
   aheadrest_.assign(aheadkey_, size_t(cut), std::string::npos);
@@ -697,32 +799,70 @@ void SaifParser::advance_look_ahead() {
   }
 }
 
+// A name that the path's transformations leave as it is and that cannot end a path: its entries
+// share their instance's transformed path and key up to the name.
+bool SaifParser::plain_name(std::string_view name) const {
+  for (const char c : name)
+    if (c == '/' || c == '\\' || c == '[' || c == ']' || c == saifhierarchydivider) return false;
+  return !name.empty();
+}
+
 // Maps the entry just read to a component pin of the step and annotates it.
 void SaifParser::store_entry() {
-  working_ = path_;
-  working_ += '/';
-  working_ += entryname_;
-  top_and_divider(working_);
   const DesignStep& d = design[size_t(step_)];
-  uint64_t cut = 0;
+  const bool plain = plain_name(entryname_);
   hashref module;
   int found = 0;
-  // The entries of one instance share its module: the look-up cuts the name from the right, and
-  // a pin name without a slash leaves only cuts inside the path.
-  const size_t pathend = working_.size() - entryname_.size() - 1;
-  if (cachedvalid_ && entryname_.find('/') == std::string::npos && pathend == cachedpath_.size() &&
-      working_.compare(0, pathend, cachedpath_) == 0) {
-    cut = cachedcut_;
-    module = cachedmodule_;
-    found = cachedfound_;
+  if (plain && prefixvalid_) {
+    working_.assign(workingprefix_);
+    working_ += entryname_;
+    found = prefixfound_;
+    module = prefixmodule_;
+    if (found == 1) {
+      key_.assign(keyprefix_);
+      key_ += entryname_;
+    }
   } else {
-    MessageHold quiet;  // the look-up's own not-found line: the warning below says it
-    found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(working_, cut, module);
-    cachedvalid_ = entryname_.find('/') == std::string::npos;
-    cachedpath_.assign(working_, 0, pathend);
-    cachedcut_ = cut;
-    cachedmodule_ = module;
-    cachedfound_ = found;
+    working_ = path_;
+    working_ += '/';
+    working_ += entryname_;
+    top_and_divider(working_);
+    uint64_t cut = 0;
+    // The entries of one instance share its module: the look-up cuts the name from the right, and
+    // a pin name without a slash (nor a divider, which becomes one) leaves only cuts inside the path.
+    const size_t pathend = working_.size() - entryname_.size() - 1;
+    const bool nocut = entryname_.find_first_of(std::string{'/', saifhierarchydivider}) == std::string::npos;
+    if (cachedvalid_ && nocut && pathend == cachedpath_.size() &&
+        working_.compare(0, pathend, cachedpath_) == 0) {
+      cut = cachedcut_;
+      module = cachedmodule_;
+      found = cachedfound_;
+    } else {
+      MessageHold quiet;  // the look-up's own not-found line: the warning below says it
+      found = get_gatepin_module_by_hierarchyname_using_hierarchymodulehash(working_, cut, module);
+      cachedvalid_ = nocut;
+      cachedpath_.assign(working_, 0, pathend);
+      cachedcut_ = cut;
+      cachedmodule_ = module;
+      cachedfound_ = found;
+    }
+    if (found == 1) {
+      rest_.assign(working_, size_t(cut), std::string::npos);
+      transformed_rest(rest_);
+      key_.assign(d.modules.name(module));
+      key_ += rest_;
+    }
+    const size_t n = entryname_.size();
+    const auto ends_with_name = [&](const std::string& s) {
+      return s.size() > n && s.compare(s.size() - n, n, entryname_) == 0;
+    };
+    prefixvalid_ = plain && ends_with_name(working_) && (found != 1 || ends_with_name(key_));
+    if (prefixvalid_) {
+      workingprefix_.assign(working_, 0, working_.size() - n);
+      prefixfound_ = found;
+      prefixmodule_ = module;
+      if (found == 1) keyprefix_.assign(key_, 0, key_.size() - n);
+    }
   }
   if (found != 1) {
     trace_.flush();
@@ -732,15 +872,15 @@ void SaifParser::store_entry() {
     return;
   }
   const std::string& modulename = d.modules.name(module);
-  trace_.text("DEBUG: SAIF gatepin ");
-  trace_.text(working_);
-  trace_.text(", corresponding Module ");
-  trace_.text(modulename);
-  trace_.text(".\n");
-  rest_.assign(working_, size_t(cut), std::string::npos);
-  transformed_rest(rest_);
-  key_.assign(modulename);
-  key_ += rest_;
+  {
+    char* o = trace_.room(64 + working_.size() + modulename.size());
+    o = Trace::put(o, "DEBUG: SAIF gatepin ");
+    o = Trace::put(o, working_);
+    o = Trace::put(o, ", corresponding Module ");
+    o = Trace::put(o, modulename);
+    o = Trace::put(o, ".\n");
+    trace_.commit(o);
+  }
   hashref g;
   const GatepinRec* rec = nullptr;
   if (!find_component_pin(d, g, rec) && (!d.gatepins.built() || !d.gatepins.find(key_, g))) {
@@ -751,40 +891,46 @@ void SaifParser::store_entry() {
   }
   // The entry's trace, written as the console's divider lines and DEBUG lines are.
   static const char divider[] = "--------------------------------------\n";
-  trace_.ch('\n');
-  trace_.text(divider);
-  trace_.line("DEBUG: saifcurrentgatepin = ", key_);
-  trace_.line("DEBUG: saifcurrentpath = ", path_);
-  trace_.line("DEBUG: saifcurrentinstancename = ", instancename_);
-  trace_.text("DEBUG  gatepin = ");
-  trace_.text(key_);
-  trace_.text(" (");
-  trace_.num(uint64_t(g.bucket));
-  trace_.text(", ");
-  trace_.num(g.slot);
-  trace_.text(")\nDEBUG: saifisport = ");
-  trace_.num(isport_ ? 1 : 0);
-  trace_.line(", saifcurrentpinornetname = ", entryname_);
-  trace_.text("DEBUG: Timing Attribute Information:DEBUG: saifT0count = ");
-  trace_.num(T0_);
-  trace_.text(", saifT1count = ");
-  trace_.num(T1_);
-  trace_.text("\nDEBUG: saifTXcount = ");
-  trace_.num(TX_);
-  trace_.text(", saifTZcount = ");
-  trace_.num(TZ_);
-  trace_.text(", saifTBcount = ");
-  trace_.num(TB_);
-  trace_.text("\nDEBUG: Toggle Attribute Information:DEBUG: saifTCcount = ");
-  trace_.num(TC_);
-  trace_.text(", saifTGcount = ");
-  trace_.num(TG_);
-  trace_.text("\nDEBUG: saifIGcount = ");
-  trace_.num(IG_);
-  trace_.text(", saifTK = ");
-  trace_.num(IK_);
-  trace_.ch('\n');
-  trace_.text(divider);
+  char* o = trace_.room(1024 + 2 * key_.size() + path_.size() + instancename_.size() + entryname_.size());
+  *o++ = '\n';
+  o = Trace::put(o, divider);
+  o = Trace::put(o, "DEBUG: saifcurrentgatepin = ");
+  o = Trace::put(o, key_);
+  o = Trace::put(o, "\nDEBUG: saifcurrentpath = ");
+  o = Trace::put(o, path_);
+  o = Trace::put(o, "\nDEBUG: saifcurrentinstancename = ");
+  o = Trace::put(o, instancename_);
+  o = Trace::put(o, "\nDEBUG  gatepin = ");
+  o = Trace::put(o, key_);
+  o = Trace::put(o, " (");
+  o = Trace::put(o, uint64_t(g.bucket));
+  o = Trace::put(o, ", ");
+  o = std::to_chars(o, o + 11, g.slot).ptr;
+  o = Trace::put(o, ")\nDEBUG: saifisport = ");
+  *o++ = isport_ ? '1' : '0';
+  o = Trace::put(o, ", saifcurrentpinornetname = ");
+  o = Trace::put(o, entryname_);
+  o = Trace::put(o, "\nDEBUG: Timing Attribute Information:DEBUG: saifT0count = ");
+  o = Trace::put(o, T0_);
+  o = Trace::put(o, ", saifT1count = ");
+  o = Trace::put(o, T1_);
+  o = Trace::put(o, "\nDEBUG: saifTXcount = ");
+  o = Trace::put(o, TX_);
+  o = Trace::put(o, ", saifTZcount = ");
+  o = Trace::put(o, TZ_);
+  o = Trace::put(o, ", saifTBcount = ");
+  o = Trace::put(o, TB_);
+  o = Trace::put(o, "\nDEBUG: Toggle Attribute Information:DEBUG: saifTCcount = ");
+  o = Trace::put(o, TC_);
+  o = Trace::put(o, ", saifTGcount = ");
+  o = Trace::put(o, TG_);
+  o = Trace::put(o, "\nDEBUG: saifIGcount = ");
+  o = Trace::put(o, IG_);
+  o = Trace::put(o, ", saifTK = ");
+  o = Trace::put(o, IK_);
+  *o++ = '\n';
+  o = Trace::put(o, divider);
+  trace_.commit(o);
   // A pin that is not a component pin is refused with a message, which comes after the trace.
   if (!((rec ? *rec : d.gatepins[g]).kind & GATEPIN_COMPONENT)) trace_.flush();
   insert_gatepin_saifinfo(g, double(TC_), double(TG_), step_, double(T0_), double(T1_), double(TX_));

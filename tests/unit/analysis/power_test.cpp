@@ -9,6 +9,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "../timing/graph/timing_session.h"
 #include "analysis/power/leakage_power.h"
@@ -147,6 +150,131 @@ TEST_F(Power, SaifEntriesKeepCountersAndMapUnderTheTopPathOnly) {
                               "count: 40\n\t\tTotal glitches: 0\n\t\tLogical one probability: 0.610500\n"))
       << l.out;
   EXPECT_TRUE(contains(l.out, "WARNING: Gatepin chip/u3/A NOT annotated by SAIF!")) << l.out;
+}
+
+TEST_F(Power, SaifAttributeTraceInEveryLayout) {
+  // The common layout of an attribute is read in one step: it must trace and store as the tokens
+  // one by one do, and every other layout must still go token by token.
+  struct Case {
+    const char* what;
+    std::string attribute;
+    std::string trace;  // from the entry's name to its mapping
+    int TC;
+  } cases[] = {
+      {"common", "(TC 40)",
+       "  DEBUG: [0-9]* ulong rule saifParsertext = 40\nUNSIGNED LONG = 40\nDEBUG: toggle attribute = 0\n"
+       "DEBUG: toggle attribute value = 40\n",
+       40},
+      {"leading zero: the value printed apart from its text", "(TC 040)",
+       "  DEBUG: [0-9]* ulong rule saifParsertext = 040\nUNSIGNED LONG = 40\nDEBUG: toggle attribute = 0\n"
+       "DEBUG: toggle attribute value = 40\n",
+       40},
+      {"two spaces", "(TC  41)",
+       "   DEBUG: [0-9]* ulong rule saifParsertext = 41\nUNSIGNED LONG = 41\nDEBUG: toggle attribute = 0\n"
+       "DEBUG: toggle attribute value = 41\n",
+       41},
+      {"a line end", "(TC\n42)",
+       " DEBUG: [0-9]* ulong rule saifParsertext = 42\nUNSIGNED LONG = 42\nDEBUG: toggle attribute = 0\n"
+       "DEBUG: toggle attribute value = 42\n",
+       42},
+      {"a space before the parenthesis", "(TC 43 )",
+       "  DEBUG: [0-9]* ulong rule saifParsertext = 43\nUNSIGNED LONG = 43\n DEBUG: toggle attribute = 0\n"
+       "DEBUG: toggle attribute value = 43\n",
+       43},
+      {"the largest count", "(TG 18446744073709551615) (TC 44)",
+       "  DEBUG: [0-9]* ulong rule saifParsertext = 18446744073709551615\nUNSIGNED LONG = 18446744073709551615\n"
+       "DEBUG: toggle attribute = 1\nDEBUG: toggle attribute value = 18446744073709551615\n"
+       "  DEBUG: [0-9]* ulong rule saifParsertext = 44\nUNSIGNED LONG = 44\nDEBUG: toggle attribute = 0\n"
+       "DEBUG: toggle attribute value = 44\n",
+       44},
+      {"every kind", "(T0 1) (T1 2) (TX 3) (TZ 4) (TB 5) (TC 6) (TG 7) (IG 8) (IK 9)", "", 6},
+  };
+  const char* const kinds[] = {"timing attribute = 0", "timing attribute = 1", "timing attribute = 2",
+                               "timing attribute = 3", "timing attribute = 4", "toggle attribute = 0",
+                               "toggle attribute = 1", "toggle attribute = 2", "toggle attribute = 3"};
+  for (const Case& c : cases) {
+    const Result r = load_saif_text(saif("(INSTANCE \"AND2X2\" top/u1 (PORT (Y " + c.attribute + ")))\n"));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    const std::string head = "DEBUG: stored saifcurrentpinornetname = Y\n";
+    const size_t from = r.out.find(head);
+    const size_t to = r.out.find("DEBUG: SAIF gatepin chip/u1/Y");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << c.what << "\n" << r.out;
+    const std::string trace = r.out.substr(from + head.size(), to - from - head.size());
+    if (!c.trace.empty()) {
+      EXPECT_EQ(trace, c.trace) << c.what;
+    }
+    for (int k = 0; k < 9 && c.trace.empty(); ++k)
+      EXPECT_TRUE(contains(trace, std::string(kinds[k]) + "\nDEBUG: " + (k < 5 ? "timing" : "toggle") +
+                                      " attribute value = " + std::to_string(k + 1) + "\n"))
+          << kinds[k] << "\n" << trace;
+    ASSERT_NE(activity("u1", "Y"), nullptr) << c.what;
+    EXPECT_EQ(activity("u1", "Y")->TC, c.TC) << c.what;
+  }
+  EXPECT_TRUE(contains(load_saif_text(saif("(INSTANCE \"AND2X2\" top/u1 (PORT (Y (T0 1) (T1 2) (TX 3) (TZ 4) (TB 5) "
+                                           "(TC 6) (TG 7) (IG 8) (IK 9))))\n"))
+                           .out,
+                       "saifT0count = 1, saifT1count = 2\nDEBUG: saifTXcount = 3, saifTZcount = 4, saifTBcount = 5\n"
+                       "DEBUG: Toggle Attribute Information:DEBUG: saifTCcount = 6, saifTGcount = 7\n"
+                       "DEBUG: saifIGcount = 8, saifTK = 9\n"));
+  // Forms that are no attribute stay syntax errors with their line.
+  for (const auto& [attribute, message] : std::vector<std::pair<std::string, std::string>>{
+           {"(TC 12abc)", "unexpected IDENTIFIER, expecting ULONG, Token: 12abc \nLine: 12\n"},
+           {"(TC 12.5)", "unexpected DOUBLE, expecting ULONG, Token: 12.5 \nLine: 12\n"},
+           {"(TC\n\n7 x)", "unexpected IDENTIFIER, expecting ')', Token: x \nLine: 14\n"},
+           {"(TC 99999999999999999999)", "ERROR: Number 99999999999999999999 out of range at Line 12."},
+           {"(Tc 7)", "unexpected IDENTIFIER, Token: Tc \nLine: 12\n"}}) {
+    const Result r = load_saif_text(saif("(INSTANCE \"AND2X2\" top/u1 (PORT (Y " + attribute + ")))\n"));
+    EXPECT_EQ(r.status, TCL_ERROR) << attribute;
+    EXPECT_TRUE(contains(r.out, message)) << attribute << "\n" << r.out;
+  }
+}
+
+TEST_F(Power, SaifEntriesOfOneInstanceMapAlike) {
+  // The entries of an instance share its mapped path: each must still be found, warned about or
+  // refused by its own name, and the next instance must not inherit the path.
+  const Result r = load_saif_text(saif("(INSTANCE \"AND2X2\" top/u1 (PORT (Y (TC 1)) (Q (TC 2)) (A (TC 3))))\n"
+                                       "(INSTANCE \"INVX1\" elsewhere/u3 (PORT (Y (TC 4)) (A (TC 5))))\n"
+                                       "(INSTANCE \"INVX1\" top/u3 (PORT (A (TC 6)) (top/u3/Y (TC 7)) (Y (TC 8))))\n"
+                                       "(INSTANCE \"OR2X2\" top (PORT (u_top_1/A (TC 9)) (B (TC 10))))\n"));
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  for (const auto& [component, libpin, TC] : std::vector<std::tuple<std::string, std::string, int>>{
+           {"u1", "Y", 1}, {"u1", "A", 3}, {"u3", "A", 6}, {"u3", "Y", 8}, {"u_top_1", "A", 9}}) {
+    ASSERT_NE(activity(component, libpin), nullptr) << component << "/" << libpin << "\n" << r.out;
+    EXPECT_EQ(activity(component, libpin)->TC, TC) << component << "/" << libpin;
+  }
+  for (const char* line : {"WARNING: SAIF gatepin chip/u1/Q is NOT found in netlist.",
+                           "WARNING: SAIF gatepin elsewhere/u3/Y path is NOT found in netlist.",
+                           "WARNING: SAIF gatepin elsewhere/u3/A path is NOT found in netlist.",
+                           "WARNING: SAIF gatepin chip/u3/top/u3/Y is NOT found in netlist.",
+                           "WARNING: SAIF gatepin chip/B is NOT found in netlist.",
+                           "DEBUG: SAIF gatepin chip/u3/Y, corresponding Module chip."})
+    EXPECT_TRUE(contains(r.out, line)) << line << "\n" << r.out;
+  // A divider of its own: the path's dividers become slashes, the entries' names stay.
+  std::string dotted = saif("(INSTANCE \"OR2X2\" top.u_top_1 (PORT (A (TC 11)) (B (TC 12)) (Y (TC 13))))\n");
+  dotted.replace(dotted.find("(DIVIDER /)"), 11, "(DIVIDER .)");
+  const Result d = load_saif_text(dotted);
+  ASSERT_EQ(d.status, TCL_OK) << d.out;
+  for (const auto& [libpin, TC] : std::vector<std::pair<std::string, int>>{{"A", 11}, {"B", 12}, {"Y", 13}}) {
+    ASSERT_NE(activity("u_top_1", libpin), nullptr) << libpin << "\n" << d.out;
+    EXPECT_EQ(activity("u_top_1", libpin)->TC, TC) << libpin;
+  }
+}
+
+TEST_F(Power, SaifEntryThroughTheDividerFindsItsOwnModule) {
+  // An entry's name may reach further down the hierarchy through the divider: its module is
+  // looked up for its own path, not taken from the entry before it in the same instance.
+  use_osu(true);
+  const Result l = load_text("module leaf(a, y);\n  input a;\n  output y;\n  INVX1 u9 (.A(a), .Y(y));\nendmodule\n"
+                             "module mid(a, y);\n  input a;\n  output y;\n  leaf l (.a(a), .y(y));\nendmodule\n"
+                             "module chip(a, y);\n  input a;\n  output y;\n  mid s (.a(a), .y(y));\nendmodule\n");
+  ASSERT_EQ(l.status, TCL_OK) << l.out;
+  std::string text = saif("(INSTANCE \"mid\" top.s (PORT (X (TC 1)) (l.u9.A (TC 2))))\n");
+  text.replace(text.find("(DIVIDER /)"), 11, "(DIVIDER .)");
+  const Result r = load_saif_text(text);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "WARNING: SAIF gatepin chip/s/X is NOT found in netlist.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "DEBUG: SAIF gatepin chip/s/l/u9/A, corresponding Module leaf.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "DEBUG: saifcurrentgatepin = leaf/u9/A\n")) << r.out;
 }
 
 TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
