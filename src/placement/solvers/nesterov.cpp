@@ -73,7 +73,7 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
     print_error("ERROR: Cannot Evaluate QP Gradient Function. Cannot compute (A . x - b)!\n");
     return 0;
   }
-  Vec y(n, 0.0), v(n), xk, xprev(n), g(n), gv(n), z(n), work(n), r(n), best;
+  Vec y(n, 0.0), v(n), xk, xprev(n), g(n), gv(n), z(n), work(n), r(n), best, ag(variant == 1 ? n : 0);
   if (x0)
     for (uint64_t i = 0; i < n; ++i) y[i] = x0[i];
   xk = y;
@@ -121,10 +121,12 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
     } else {
       h = difference_norm(y, v, work) / difference_norm(g, gv, z);
       v = y;
+      // The gradient's change over a trial step z = y - h g is A z - b - g = -h A g: one product
+      // serves every trial step of the iteration.
+      for (uint64_t i = 0; i < n; ++i) ag[i] = rows.row(g.data(), i);
       step(y, h, g, z);
       auto ratio_at = [&] {
-        residual(rows, b, z, r);
-        for (uint64_t i = 0; i < n; ++i) r[i] -= g[i];
+        for (uint64_t i = 0; i < n; ++i) r[i] = -h * ag[i];
         return difference_norm(z, y, work) / norm2_dl_vector(r.data(), n);
       };
       double ratio = ratio_at();
