@@ -18,6 +18,16 @@ namespace {
 
 void empty_entry(void*) {}
 
+threadpacket_record empty_packet(uint64_t n, uint64_t* word) {
+  threadpacket_record packet;
+  uint64_t count = 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    pack_functionpointers(packet.functions, empty_entry, count);
+    count = pack_functionpointers_arguments(packet.arguments, word, count);
+  }
+  return packet;
+}
+
 // Arguments: entries per packet, maxthreads.
 void BM_DispatcherEmptyEntries(benchmark::State& state) {
   const uint64_t n = uint64_t(state.range(0));
@@ -25,14 +35,9 @@ void BM_DispatcherEmptyEntries(benchmark::State& state) {
   maxthreads = int(state.range(1));
   QuietStdout quiet;
   create_threadpacket_sync();
-  threadpacket_record packet;
   std::vector<uint64_t> word(1, 0);
-  uint64_t count = 0;
-  for (uint64_t k = 0; k < n; ++k) {
-    pack_functionpointers(packet.functions, empty_entry, count);
-    count = pack_functionpointers_arguments(packet.arguments, word.data(), count);
-  }
-  for (auto _ : state) dispatcher_run_threadpacket(packet, count);
+  const threadpacket_record packet = empty_packet(n, word.data());
+  for (auto _ : state) dispatcher_run_threadpacket(packet, n);
   free_threadpacket_sync();
   maxthreads = keep;
   state.counters["us_per_entry"] =
@@ -45,16 +50,11 @@ void BM_DispatcherSyncPerUse(benchmark::State& state) {
   const int keep = maxthreads;
   maxthreads = int(n);
   QuietStdout quiet;
-  threadpacket_record packet;
   std::vector<uint64_t> word(1, 0);
-  uint64_t count = 0;
-  for (uint64_t k = 0; k < n; ++k) {
-    pack_functionpointers(packet.functions, empty_entry, count);
-    count = pack_functionpointers_arguments(packet.arguments, word.data(), count);
-  }
+  const threadpacket_record packet = empty_packet(n, word.data());
   for (auto _ : state) {
     create_threadpacket_sync();
-    for (uint64_t k = 0; k < packets; ++k) dispatcher_run_threadpacket(packet, count);
+    for (uint64_t k = 0; k < packets; ++k) dispatcher_run_threadpacket(packet, n);
     free_threadpacket_sync();
   }
   maxthreads = keep;
