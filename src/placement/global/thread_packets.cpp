@@ -18,6 +18,35 @@ uint64_t dispatchindex = 0;
 
 namespace {
 
+// GLib's mutexes wait on futexes of their own, which the thread sanitiser does not see: it would
+// take every entry's work as racing with the dispatcher's. These wrappers tell it what each lock
+// orders; elsewhere they are the plain calls.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void acquired(void* m) { __tsan_acquire(m); }
+void released(void* m) { __tsan_release(m); }
+#else
+void acquired(void*) {}
+void released(void*) {}
+#endif
+
+void lock(GMutex* m) {
+  g_mutex_lock(m);
+  acquired(m);
+}
+
+void unlock(GMutex* m) {
+  released(m);
+  g_mutex_unlock(m);
+}
+
+void wait(GCond* c, GMutex* m) {
+  released(m);
+  g_cond_wait(c, m);
+  acquired(m);
+}
+
 struct threadpacket_entry_record {
   uint64_t dispatch = 0;
   uint64_t index = 0;
@@ -66,9 +95,9 @@ void free_cond(GCond*& c) {
 
 // runcond is written holding both mutexes (in lock order), so a holder of either reads it safely.
 void set_gate(int open) {
-  g_mutex_lock(runconditionmutex);
+  lock(runconditionmutex);
   runcond = open;
-  g_mutex_unlock(runconditionmutex);
+  unlock(runconditionmutex);
 }
 
 bool entry_available() {
@@ -84,22 +113,22 @@ void run_entry(const threadpacket_entry_record& e) {
 }
 
 gpointer run_thread_wrapper(gpointer) {
-  g_mutex_lock(numthreadsmutex);
+  lock(numthreadsmutex);
   ++pool.alive;
   g_cond_signal(threadstartcond);
   for (;;) {
-    while (!pool.quit && !entry_available()) g_cond_wait(threadruncond, numthreadsmutex);
+    while (!pool.quit && !entry_available()) wait(threadruncond, numthreadsmutex);
     if (pool.quit) break;
     const threadpacket_entry_record e = pool.entries[pool.next++];
     ++numthreads;
-    g_mutex_unlock(numthreadsmutex);
+    unlock(numthreadsmutex);
     run_entry(e);
-    g_mutex_lock(numthreadsmutex);
+    lock(numthreadsmutex);
     --numthreads;
     // The worker itself takes the next entry, if any, on its way round.
     if (++pool.finished == pool.n) g_cond_signal(threadexitcond);
   }
-  g_mutex_unlock(numthreadsmutex);
+  unlock(numthreadsmutex);
   return nullptr;
 }
 
@@ -109,17 +138,17 @@ void grow_pool(uint64_t count) {
     print_plain("DEBUG: Dispatcher Starting Thread %lu of Thread Packet.\n", (unsigned long)pool.workers.size());
     pool.workers.push_back(g_thread_new("threadpacket", run_thread_wrapper, nullptr));
   }
-  g_mutex_lock(numthreadsmutex);
-  while (pool.alive < pool.workers.size()) g_cond_wait(threadstartcond, numthreadsmutex);
-  g_mutex_unlock(numthreadsmutex);
+  lock(numthreadsmutex);
+  while (pool.alive < pool.workers.size()) wait(threadstartcond, numthreadsmutex);
+  unlock(numthreadsmutex);
 }
 
 void stop_pool() {
   if (pool.workers.empty()) return;
-  g_mutex_lock(numthreadsmutex);
+  lock(numthreadsmutex);
   pool.quit = true;
   g_cond_broadcast(threadruncond);
-  g_mutex_unlock(numthreadsmutex);
+  unlock(numthreadsmutex);
   for (GThread* t : pool.workers) g_thread_join(t);
   pool.workers.clear();
   pool.alive = 0;
@@ -186,7 +215,7 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
     print_plain("DEBUG: Dispatcher Issuing of Thread Packet Complete.\n");
   else
     print_plain("DEBUG: Dispatcher Issuing of maxthreads of Thread Packet Complete.\n");
-  g_mutex_lock(numthreadsmutex);
+  lock(numthreadsmutex);
   pool.entries = entries.data();
   pool.n = n;
   pool.next = 0;
@@ -194,11 +223,11 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
   pool.limit = limit;
   set_gate(1);
   g_cond_broadcast(threadruncond);
-  while (pool.finished < n) g_cond_wait(threadexitcond, numthreadsmutex);
+  while (pool.finished < n) wait(threadexitcond, numthreadsmutex);
   set_gate(0);
   pool.entries = nullptr;
   pool.n = pool.next = pool.finished = 0;
-  g_mutex_unlock(numthreadsmutex);
+  unlock(numthreadsmutex);
   print_plain("DEBUG: Received Termination Signal\n");
   print_plain("DEBUG: Dispatcher Thread Packet Complete.\n");
   ++dispatchindex;
