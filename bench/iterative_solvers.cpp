@@ -257,6 +257,8 @@ void BM_CGIterationBig(benchmark::State& state) {
   double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
   const RowMatrix compact(s->K);
   const RowMatrix* K = &compact;
+  // The factor pair in the compact form, as the solver keeps it.
+  std::unique_ptr<RowMatrix> L1(M2 ? new RowMatrix(M1) : nullptr), L2(M2 ? new RowMatrix(M2) : nullptr);
   // Jacobi as the solver keeps it: the inverse diagonal as a vector, z = M r formed where read.
   std::vector<double> dv(type == 1 ? size : 0);
   if (type == 1)
@@ -275,18 +277,21 @@ void BM_CGIterationBig(benchmark::State& state) {
         [&] {
           team_batch(n, T, cpu, [&](KernelTeam& team) {
             // Jacobi as the solver runs it: r . M r in the pass that updates r.
-            double last = rhoprev, rho = 0;
+            double last = rhoprev, rho = 0, alpha = 0;
             if (type == 1) rho = team.sum([&](long k) { return r[k] * zk(k); });
             for (int i = 0; i < kBatch; ++i) {
               if (type != 1) {
-                team.triangular_solve(M1, M2, r, z, levels, split, anysplit);
+                team.triangular_solve(L1.get(), L2.get(), r, z, levels, split, anysplit);
                 rho = team.sum([&](long k) { return r[k] * z[k]; });
               }
-              const double beta = rho / last;
-              team.each([&](long k) { p[k] = beta * p[k] + zk(k); });
-              const double alpha = rho / team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
+              // x takes the previous step in the pass that renews p, as the solver does.
+              const double beta = rho / last, a = alpha;
+              team.each([&](long k) {
+                x[k] = x[k] + a * p[k];
+                p[k] = beta * p[k] + zk(k);
+              });
+              alpha = rho / team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
               auto step = [&](long k) {
-                x[k] = x[k] + alpha * p[k];
                 r[k] = r[k] - alpha * q[k];
                 return r[k] * r[k];
               };

@@ -336,9 +336,12 @@ void mlscope_worker(void* argument) {
     clear_QPwh_vector();
     clear_KW2_factorisations();
   }
+  // The dispatcher's threads outlive their entries: leave them as a fresh thread starts.
   anchorview = nullptr;
   netboxcachebypass = false;
   iterativesolvesingle = false;
+  currentMLGPlevel = -2;
+  currentMLGPscope = -2;
 }
 
 // The steps of one level gathered by the walk and placed side by side on the dispatcher's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -17,15 +18,34 @@ uint64_t dispatchindex = 0;
 
 namespace {
 
-// Entries of the running packet that have finished (under numthreadsmutex): the dispatcher starts
-// entry k only while fewer than maxthreads of entries 0..k-1 are unfinished, so no more than
-// maxthreads entries ever run, however the wake-ups fall.
-uint64_t finishedthreads = 0;
-// Entries whose function has returned and that the dispatcher has not joined yet (under
-// numthreadsmutex). Joining them as they finish hands their stacks back to the C library's cache
-// for the next entry; joined only at the packet's end, every entry mapped and faulted in a fresh
-// stack and the packet's end unmapped them all.
-std::vector<uint64_t> unjoinedthreads;
+// GLib's mutexes wait on futexes of their own, which the thread sanitiser does not see: it would
+// take every entry's work as racing with the dispatcher's. These wrappers tell it what each lock
+// orders; elsewhere they are the plain calls.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void acquired(void* m) { __tsan_acquire(m); }
+void released(void* m) { __tsan_release(m); }
+#else
+void acquired(void*) {}
+void released(void*) {}
+#endif
+
+void lock(GMutex* m) {
+  g_mutex_lock(m);
+  acquired(m);
+}
+
+void unlock(GMutex* m) {
+  released(m);
+  g_mutex_unlock(m);
+}
+
+void wait(GCond* c, GMutex* m) {
+  released(m);
+  g_cond_wait(c, m);
+  acquired(m);
+}
 
 struct threadpacket_entry_record {
   uint64_t dispatch = 0;
@@ -33,6 +53,19 @@ struct threadpacket_entry_record {
   threadpacket_function function = nullptr;
   void* argument = nullptr;
 };
+
+// The worker threads and the packet they serve (all under numthreadsmutex). Creating a thread per
+// entry cost hundreds of microseconds a time on a loaded machine; the workers live from their
+// first packet until free_threadpacket_sync and take the entries in index order, the next one
+// while fewer than `limit` run. An idle worker waits on threadruncond.
+struct threadpacket_pool {
+  std::vector<GThread*> workers;
+  const threadpacket_entry_record* entries = nullptr;
+  uint64_t n = 0, next = 0, finished = 0, limit = 1;
+  uint64_t alive = 0;  // workers that have checked in
+  bool quit = false;
+};
+threadpacket_pool pool;
 
 GMutex* new_mutex() {
   GMutex* m = new GMutex;
@@ -60,36 +93,66 @@ void free_cond(GCond*& c) {
   c = nullptr;
 }
 
-gpointer run_thread_wrapper(gpointer data) {
-  const threadpacket_entry_record& e = *static_cast<const threadpacket_entry_record*>(data);
+// runcond is written holding both mutexes (in lock order), so a holder of either reads it safely.
+void set_gate(int open) {
+  lock(runconditionmutex);
+  runcond = open;
+  unlock(runconditionmutex);
+}
+
+bool entry_available() {
+  return runcond == 1 && pool.next < pool.n && uint64_t(numthreads) < pool.limit;
+}
+
+void run_entry(const threadpacket_entry_record& e) {
   print_plain("DEBUG: Thread Index %lu is starting (running thread index %lu)...\n", (unsigned long)e.dispatch,
               (unsigned long)e.index);
-  g_mutex_lock(numthreadsmutex);
-  ++numthreads;
-  g_cond_signal(threadstartcond);
-  g_mutex_unlock(numthreadsmutex);
-  print_plain("DEBUG: Thread Index %lu (running thread index %lu) Waiting...\n", (unsigned long)e.dispatch,
-              (unsigned long)e.index);
-  g_mutex_lock(runconditionmutex);
-  while (runcond == 0) g_cond_wait(threadruncond, runconditionmutex);
-  g_mutex_unlock(runconditionmutex);
   if (e.function) e.function(e.argument);
-  g_mutex_lock(numthreadsmutex);
-  --numthreads;
-  ++finishedthreads;
-  unjoinedthreads.push_back(e.index);
-  g_cond_signal(threadexitcond);
-  g_mutex_unlock(numthreadsmutex);
   print_plain("DEBUG: Thread Index %lu (running thread index %lu) is Complete...\n", (unsigned long)e.dispatch,
               (unsigned long)e.index);
+}
+
+gpointer run_thread_wrapper(gpointer) {
+  lock(numthreadsmutex);
+  ++pool.alive;
+  g_cond_signal(threadstartcond);
+  for (;;) {
+    while (!pool.quit && !entry_available()) wait(threadruncond, numthreadsmutex);
+    if (pool.quit) break;
+    const threadpacket_entry_record e = pool.entries[pool.next++];
+    ++numthreads;
+    unlock(numthreadsmutex);
+    run_entry(e);
+    lock(numthreadsmutex);
+    --numthreads;
+    // The worker itself takes the next entry, if any, on its way round.
+    if (++pool.finished == pool.n) g_cond_signal(threadexitcond);
+  }
+  unlock(numthreadsmutex);
   return nullptr;
 }
 
-void set_gate(int open) {
-  g_mutex_lock(runconditionmutex);
-  runcond = open;
-  if (open) g_cond_broadcast(threadruncond);
-  g_mutex_unlock(runconditionmutex);
+// Enough workers for `count` entries at once; the dispatcher is the only thread that adds them.
+void grow_pool(uint64_t count) {
+  while (pool.workers.size() < count) {
+    print_plain("DEBUG: Dispatcher Starting Thread %lu of Thread Packet.\n", (unsigned long)pool.workers.size());
+    pool.workers.push_back(g_thread_new("threadpacket", run_thread_wrapper, nullptr));
+  }
+  lock(numthreadsmutex);
+  while (pool.alive < pool.workers.size()) wait(threadstartcond, numthreadsmutex);
+  unlock(numthreadsmutex);
+}
+
+void stop_pool() {
+  if (pool.workers.empty()) return;
+  lock(numthreadsmutex);
+  pool.quit = true;
+  g_cond_broadcast(threadruncond);
+  unlock(numthreadsmutex);
+  for (GThread* t : pool.workers) g_thread_join(t);
+  pool.workers.clear();
+  pool.alive = 0;
+  pool.quit = false;
 }
 
 }  // namespace
@@ -104,6 +167,7 @@ void create_threadpacket_sync() {
 }
 
 void free_threadpacket_sync() {
+  stop_pool();
   free_cond(threadstartcond);
   free_cond(threadruncond);
   free_cond(threadexitcond);
@@ -140,71 +204,33 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
               (unsigned long)dispatchindex, (unsigned long)n);
   const uint64_t limit = uint64_t(std::max(1, maxthreads));
   std::vector<threadpacket_entry_record> entries(n);
-  std::vector<GThread*> handles(n, nullptr);
   for (uint64_t k = 0; k < n; ++k) {
     threadpacket_entry_record& e = entries[k];
     e = threadpacket_entry_record{dispatchindex, k, nullptr, nullptr};
     if (k < packet.functions.size()) e.function = packet.functions[k];
     if (k < packet.arguments.size()) e.argument = packet.arguments[k];
   }
-  auto start = [&](uint64_t k) {
-    print_plain("DEBUG: Dispatcher Starting Thread %lu of Thread Packet.\n", (unsigned long)k);
-    handles[k] = g_thread_new("threadpacket", run_thread_wrapper, &entries[k]);
-    print_plain("DEBUG: Dispatcher Issuing Thread %lu Complete.\n", (unsigned long)k);
-  };
-  g_mutex_lock(numthreadsmutex);
-  finishedthreads = 0;
-  unjoinedthreads.clear();
-  g_mutex_unlock(numthreadsmutex);
-  std::vector<uint64_t> joining;
-  // Called with numthreadsmutex held; an exiting entry needs no lock after its last signal.
-  auto join_finished = [&]() {
-    joining.swap(unjoinedthreads);
-    g_mutex_unlock(numthreadsmutex);
-    for (uint64_t k : joining) {
-      g_thread_join(handles[k]);
-      handles[k] = nullptr;
-    }
-    joining.clear();
-    g_mutex_lock(numthreadsmutex);
-  };
-  // The first batch checks in behind the closed gate and starts together.
-  const uint64_t batch = std::min(n, limit);
-  for (uint64_t k = 0; k < batch; ++k) start(k);
+  grow_pool(std::min(n, limit));
   if (n <= limit)
     print_plain("DEBUG: Dispatcher Issuing of Thread Packet Complete.\n");
   else
     print_plain("DEBUG: Dispatcher Issuing of maxthreads of Thread Packet Complete.\n");
-  g_mutex_lock(numthreadsmutex);
-  while (uint64_t(numthreads) != batch) {
-    g_cond_wait(threadstartcond, numthreadsmutex);
-    print_plain("DEBUG: numthreads = %d\n", numthreads);
-  }
-  g_mutex_unlock(numthreadsmutex);
+  lock(numthreadsmutex);
+  pool.entries = entries.data();
+  pool.n = n;
+  pool.next = 0;
+  pool.finished = 0;
+  pool.limit = limit;
   set_gate(1);
-  // Late entries in index order, each as soon as fewer than maxthreads are unfinished; the gate
-  // stays open for them.
-  uint64_t next = batch, t = 0;
-  g_mutex_lock(numthreadsmutex);
-  while (finishedthreads < n) {
-    if (!unjoinedthreads.empty()) {
-      join_finished();
-      continue;  // entries may have finished while the lock was released
-    }
-    if (next < n && next - finishedthreads < limit) {
-      start(next++);
-      continue;
-    }
-    g_cond_wait(threadexitcond, numthreadsmutex);
-    print_plain("DEBUG: numthreads = %d, t = %lu\n", numthreads, (unsigned long)t++);
-  }
-  g_mutex_unlock(numthreadsmutex);
+  g_cond_broadcast(threadruncond);
+  while (pool.finished < n) wait(threadexitcond, numthreadsmutex);
+  set_gate(0);
+  pool.entries = nullptr;
+  pool.n = pool.next = pool.finished = 0;
+  unlock(numthreadsmutex);
   print_plain("DEBUG: Received Termination Signal\n");
-  for (uint64_t k = 0; k < n; ++k)
-    if (handles[k]) g_thread_join(handles[k]);
   print_plain("DEBUG: Dispatcher Thread Packet Complete.\n");
   ++dispatchindex;
-  set_gate(0);
 }
 
 void dispatcher_sample_test_function(void* arguments) {

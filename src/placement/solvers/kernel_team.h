@@ -145,8 +145,10 @@ class KernelTeam {
   // backward), level by level; split[l] says whether level l is wide enough to share out. Runs
   // of narrow levels go to one thread with one barrier after the run; without a wide level the
   // whole solve does, in natural row order (the same bits: a row only waits for final values).
-  // split has one entry per level. A null factor skips its pass; b may be x.
-  void triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
+  // split has one entry per level. A null factor skips its pass; b may be x. M: cs_dl or
+  // RowMatrix.
+  template <class M>
+  void triangular_solve(const M* L, const M* Lt, const double* b, double* x,
                         const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
 
  private:

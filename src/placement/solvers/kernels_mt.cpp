@@ -13,6 +13,7 @@
 #include "placement/solvers/kernel_team.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
+#include "placement/solvers/sparse_kernels.h"
 #include "shell/messages.h"
 
 namespace {
@@ -35,17 +36,6 @@ double ordered_sum(uint64_t n, int T, F f) {
 template <class F>
 void for_each_element(uint64_t n, int T, F f) {
   KernelTeam::run(long(n), T, [&](KernelTeam& team) { team.each(f); });
-}
-
-// x[r] = (x[r] - sum of the row's other entries times x) / its diagonal; the diagonal is the
-// last entry of the segment (forward) or the first (backward).
-inline void substitute_row(const cs_dl* M, double* x, long r, bool diagonal_last) {
-  const long first = M->p[r], end = M->p[r + 1];
-  const long d = diagonal_last ? end - 1 : first;
-  const long from = diagonal_last ? first : first + 1, to = diagonal_last ? end - 1 : end;
-  double s = 0;
-  for (long k = from; k < to; ++k) s += M->x[k] * x[M->i[k]];
-  x[r] = (x[r] - s) / M->x[d];
 }
 
 }  // namespace
@@ -214,15 +204,16 @@ void TeamBarrier::wait(int w) {
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double* b, double* x,
+template <class M>
+void KernelTeam::triangular_solve(const M* L, const M* Lt, const double* b, double* x,
                                   const std::vector<std::vector<int>>& levels, const std::vector<char>& split,
                                   bool anysplit) {
   if (wrote_ || crossread_) barrier();
   if (!anysplit || w_ == 1) {
     if (lead()) {
       if (b != x) std::copy(b, b + n_, x);
-      if (Lt) dl_lsolve(Lt, x);
-      if (L) dl_ltsolve(L, x);
+      if (Lt) forward_substitute(Lt, x);
+      if (L) backward_substitute(L, x);
     }
     barrier();
     return;
@@ -233,8 +224,8 @@ void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double*
   const int nlevels = int(split.size());
   for (int phase = 0; phase < 2; ++phase) {
     const bool forward = phase == 0;
-    const cs_dl* M = forward ? Lt : L;
-    if (!M) continue;
+    const M* F = forward ? Lt : L;
+    if (!F) continue;
     bool pending = false;  // the lead ran narrow levels since the last barrier
     for (int step = 0; step < nlevels; ++step) {
       const int l = forward ? step : nlevels - 1 - step;
@@ -243,9 +234,9 @@ void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double*
       if (!split[size_t(l)]) {
         if (lead()) {
           if (forward)
-            for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(k)], true);
+            for (long k = 0; k < size; ++k) substitute_row(F, x, rows[size_t(k)], true);
           else
-            for (long k = size - 1; k >= 0; --k) substitute_row(M, x, rows[size_t(k)], false);
+            for (long k = size - 1; k >= 0; --k) substitute_row(F, x, rows[size_t(k)], false);
         }
         pending = true;
         continue;
@@ -253,10 +244,15 @@ void KernelTeam::triangular_solve(const cs_dl* L, const cs_dl* Lt, const double*
       if (pending) barrier();
       pending = false;
 #pragma omp for schedule(dynamic, kRowChunk) nowait
-      for (long k = 0; k < size; ++k) substitute_row(M, x, rows[size_t(forward ? k : size - 1 - k)], forward);
+      for (long k = 0; k < size; ++k) substitute_row(F, x, rows[size_t(forward ? k : size - 1 - k)], forward);
       barrier();
     }
     if (pending) barrier();
   }
   wrote_ = crossread_ = false;
 }
+
+template void KernelTeam::triangular_solve(const cs_dl*, const cs_dl*, const double*, double*,
+                                           const std::vector<std::vector<int>>&, const std::vector<char>&, bool);
+template void KernelTeam::triangular_solve(const RowMatrix*, const RowMatrix*, const double*, double*,
+                                           const std::vector<std::vector<int>>&, const std::vector<char>&, bool);

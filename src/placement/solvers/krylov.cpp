@@ -27,7 +27,8 @@ struct Preconditioner {
   std::vector<std::vector<int>> levels;
   std::vector<char> split;  // per level: wide enough to share out
   bool anysplit = false;
-  // Jacobi's and SSOR's matrices, applied by products, in the compact form (M2 only when apart).
+  // The matrices in the compact form (M2 only when apart): Jacobi's and SSOR's, applied by
+  // products, and the incomplete Cholesky pair, whose compressed copies are then released.
   std::unique_ptr<RowMatrix> R1, R2;
   ~Preconditioner() {
     if (M2 != M1) cs_dl_spfree(M2);
@@ -47,7 +48,7 @@ struct Preconditioner {
   }
   void apply(KernelTeam& team, const Vec& r, Vec& z) const {
     if (type == 3)
-      team.triangular_solve(M1, M2, r.data(), z.data(), levels, split, anysplit);
+      team.triangular_solve(R1.get(), R2.get(), r.data(), z.data(), levels, split, anysplit);
     else
       team.product(R1.get(), r.data(), z.data());
   }
@@ -135,9 +136,12 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
       }
     }
   }
-  if (pc.type != 3) {
-    pc.R1.reset(new RowMatrix(pc.M1));
-    if (pc.M2 != pc.M1) pc.R2.reset(new RowMatrix(pc.M2));
+  pc.R1.reset(new RowMatrix(pc.M1));
+  if (pc.M2 != pc.M1) pc.R2.reset(new RowMatrix(pc.M2));
+  if (pc.type == 3) {
+    cs_dl_spfree(pc.M2);
+    cs_dl_spfree(pc.M1);
+    pc.M1 = pc.M2 = nullptr;
   }
   if (pc.type == 1) {
     const RowMatrix& D = *pc.R1;
@@ -182,6 +186,10 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
     }
     if (cgmaxiterations == 0 || cgerrorexitcondition >= rnorm) return;
     double rhoprev = 0;
+    // x += alpha p waits for the pass that next reads p (the new direction's), which then
+    // streams x instead of the residual pass streaming p once more; the same arithmetic.
+    double alpha = 0;
+    bool pending = false;
     for (uint64_t i = 0;;) {
       if (!local) {
         pc.apply(team, rv, zv);
@@ -191,8 +199,12 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
       if (i == 0) {
         team.each([&](long k) { p[k] = zk(k); });
       } else {
-        const double beta = rho / rhoprev;
-        team.each([&](long k) { p[k] = beta * p[k] + zk(k); });
+        const double beta = rho / rhoprev, a = alpha;
+        team.each([&](long k) {
+          x[k] = x[k] + a * p[k];
+          p[k] = beta * p[k] + zk(k);
+        });
+        pending = false;
       }
       // q = K p and sigma = p . q in one pass.
       const double sigma = team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
@@ -200,9 +212,9 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
         if (team.lead()) print_plain("INFO: alpha parameters got value 0\n");
         break;
       }
-      const double alpha = rho / sigma;
+      alpha = rho / sigma;
+      pending = true;
       auto step = [&](long k) {
-        x[k] = x[k] + alpha * p[k];
         r[k] = r[k] - alpha * q[k];
         return r[k] * r[k];
       };
@@ -217,6 +229,7 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
       ++i;
       if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
+    if (pending) team.each([&](long k) { x[k] = x[k] + alpha * p[k]; });
   });
   return 1;
 }

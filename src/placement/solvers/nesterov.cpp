@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
+#include "placement/solvers/kernel_team.h"
 #include "placement/solvers/solver_parameters.h"
 #include "placement/solvers/sparse_kernels.h"
 #include "shell/messages.h"
@@ -12,14 +14,38 @@ namespace {
 
 using Vec = std::vector<double>;
 
-// r = A x - b; false when the product fails.
-bool residual(const cs_dl* A, const double* b, const Vec& x, Vec& r) {
-  for (size_t i = 0; i < r.size(); ++i) r[i] = -b[i];
-  return cs_dl_gaxpy(A, x.data(), r.data()) != 0;
+// The system read by rows (the transpose's columns), with 32-bit column indices: each product
+// gathers from x in row order where the compressed-column product scattered into its result.
+struct Rows {
+  std::unique_ptr<RowMatrix> R;
+  explicit Rows(const cs_dl* A) {
+    cs_dl* At = cs_dl_transpose(A, 1);
+    if (At) R.reset(new RowMatrix(At));
+    cs_dl_spfree(At);
+  }
+  double row(const double* x, uint64_t i) const { return KernelTeam::row_product(R.get(), x, long(i)); }
+};
+
+// r = A x - b, and in the same pass the objective 0.5 x'A x - b'x at x (A x read from the same
+// row products, so the value an evaluation of its own would give).
+double residual(const Rows& A, const double* b, const Vec& x, Vec& r) {
+  double quadratic = 0, linear = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const double ax = A.row(x.data(), i);
+    r[i] = ax - b[i];
+    quadratic += x[i] * ax;
+    linear += x[i] * b[i];
+  }
+  return 0.5 * quadratic - linear;
 }
 
-void gradient(const cs_dl* A, const double* b, const Vec& x, Vec& g) {
-  if (!residual(A, b, x, g)) print_error("ERROR: Cannot Evaluate QP Gradient Function. Cannot compute (A . x - b)!\n");
+double objective(const Rows& A, const double* b, const Vec& x) {
+  double quadratic = 0, linear = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    quadratic += x[i] * A.row(x.data(), i);
+    linear += x[i] * b[i];
+  }
+  return 0.5 * quadratic - linear;
 }
 
 // out = a - b, and its norm.
@@ -42,7 +68,12 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
     x.clear();
     return 1;
   }
-  Vec y(n, 0.0), v(n), xk, xprev(n), g(n), gv(n), z(n), work(n), r(n), best;
+  const Rows rows(A);
+  if (!rows.R) {
+    print_error("ERROR: Cannot Evaluate QP Gradient Function. Cannot compute (A . x - b)!\n");
+    return 0;
+  }
+  Vec y(n, 0.0), v(n), xk, xprev(n), g(n), gv(n), z(n), work(n), r(n), best, ag(variant == 1 ? n : 0);
   if (x0)
     for (uint64_t i = 0; i < n; ++i) y[i] = x0[i];
   xk = y;
@@ -51,15 +82,15 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
   uint64_t notimproving = 0;
   bool saturated = false, ok = true;
   // The gradient at y and at v: the residual of the previous iteration is the gradient at the
-  // present y (the same product, so the same bits), and the one before that at v.
-  gradient(A, b, y, g);
-  gradient(A, b, v, gv);
+  // present y (the same product, so the same bits), and the one before that at v; the objective
+  // at y comes from the pass that formed its gradient.
+  double fy = residual(rows, b, y, g);
+  residual(rows, b, v, gv);
   if (variant == 0 && nestmaxiterations >= 2) h = difference_norm(y, v, work) / difference_norm(g, gv, z);
   for (uint64_t k = 2; k <= nestmaxiterations && nestmaxiterations >= 2; ++k) {
     const int iteration = int(k - 1);
     xprev = xk;
     if (variant == 0) {
-      const double fy = QP_objective_function_evaluate(A, b, y.data(), n);
       const double gg = norm2_dl_vector(g.data(), n);
       // At least one try, whatever the parameter says: an empty search has nothing to accept.
       const uint64_t tries = nestmaxivariableiterations > 0 ? nestmaxivariableiterations : 1;
@@ -68,7 +99,7 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
       for (uint64_t t = 0; t < tries && !accepted; ++t) {
         i = double(t) * nestistep;
         step(y, std::pow(2.0, -i) * h, g, z);
-        const double lhs = fy - QP_objective_function_evaluate(A, b, z.data(), n);
+        const double lhs = fy - objective(rows, b, z);
         const double rhs = h * std::pow(2.0, -i - 1) * gg * gg;
         if (lhs == 0) {
           print_warning("WARNING: Iteration %d (%lu), (lhs == 0) condition holds, i set to large value!\n", iteration,
@@ -90,10 +121,12 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
     } else {
       h = difference_norm(y, v, work) / difference_norm(g, gv, z);
       v = y;
+      // The gradient's change over a trial step z = y - h g is A z - b - g = -h A g: one product
+      // serves every trial step of the iteration.
+      for (uint64_t i = 0; i < n; ++i) ag[i] = rows.row(g.data(), i);
       step(y, h, g, z);
       auto ratio_at = [&] {
-        residual(A, b, z, r);
-        for (uint64_t i = 0; i < n; ++i) r[i] -= g[i];
+        for (uint64_t i = 0; i < n; ++i) r[i] = -h * ag[i];
         return difference_norm(z, y, work) / norm2_dl_vector(r.data(), n);
       };
       double ratio = ratio_at();
@@ -108,10 +141,7 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
     const double f = (a - 1) / anext;
     for (uint64_t i = 0; i < n; ++i) y[i] = xk[i] + f * (xk[i] - xprev[i]);
     a = anext;
-    if (!residual(A, b, y, r)) {
-      print_error("ERROR: Cannot Evaluate Error Vector. Cannot compute (A . x - b)!\n");
-      return 0;
-    }
+    const double fnext = residual(rows, b, y, r);
     double e = 0;
     for (uint64_t i = 0; i < n; ++i) e += std::fabs(r[i]);
     e /= double(n);
@@ -141,6 +171,7 @@ int nesterov(const cs_dl* A, const double* b, Vec& x, const double* x0, uint64_t
       saturated = false;
     }
     preverror = e;
+    fy = fnext;
     gv.swap(g);
     g.swap(r);
   }

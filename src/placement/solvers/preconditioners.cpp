@@ -325,37 +325,13 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt) {
 
 int dl_lsolve(const cs_dl* L, double* x) {
   if (!compressed(L) || !x) return 0;
-  for (long r = 0; r < L->n; ++r) {
-    const long first = L->p[r], last = L->p[r + 1] - 1;
-    double s = 0;
-    for (long k = first; k < last; ++k) s += L->x[k] * x[L->i[k]];
-    x[r] = (x[r] - s) / L->x[last];
-  }
+  forward_substitute(L, x);
   return 1;
 }
 
 int dl_ltsolve(const cs_dl* U, double* x) {
   if (!compressed(U) || !x) return 0;
-  // The rows are read last first but each row's entries first to last: the hardware sees no
-  // stream, so the entries of a row a few rows on are fetched ahead.
-  constexpr long kAhead = 16;
-  for (long r = U->n - 1; r >= 0; --r) {
-    if (r >= kAhead) {
-      const long a = U->p[r - kAhead], b = U->p[r - kAhead + 1];
-      for (long k = a; k < b; k += 8) {
-        __builtin_prefetch(U->i + k);
-        __builtin_prefetch(U->x + k);
-      }
-      if (b > a) {
-        __builtin_prefetch(U->i + b - 1);
-        __builtin_prefetch(U->x + b - 1);
-      }
-    }
-    const long first = U->p[r], end = U->p[r + 1];
-    double s = 0;
-    for (long k = first + 1; k < end; ++k) s += U->x[k] * x[U->i[k]];
-    x[r] = (x[r] - s) / U->x[first];
-  }
+  backward_substitute(U, x);
   return 1;
 }
 

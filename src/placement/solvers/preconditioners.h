@@ -34,6 +34,46 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
 long ichol_initial_capacity(long nnz, long n);
 long ichol_grown_capacity(long capacity, long n);
 
+// x[r] = (x[r] - sum of the row's other entries times x) / its diagonal; the diagonal is the
+// last entry of the segment (forward) or the first (backward). M: cs_dl or RowMatrix.
+template <class M>
+inline void substitute_row(const M* A, double* x, long r, bool diagonal_last) {
+  const long first = long(A->p[r]), end = long(A->p[r + 1]);
+  const long d = diagonal_last ? end - 1 : first;
+  const long from = diagonal_last ? first : first + 1, to = diagonal_last ? end - 1 : end;
+  double s = 0;
+  for (long k = from; k < to; ++k) s += A->x[k] * x[A->i[k]];
+  x[r] = (x[r] - s) / A->x[d];
+}
+
+// Every row in turn, first to last, diagonal last (Lt: solves L y = b).
+template <class M>
+void forward_substitute(const M* A, double* x) {
+  for (long r = 0; r < long(A->n); ++r) substitute_row(A, x, r, true);
+}
+
+// Every row in turn, last to first, diagonal first (L: solves Lt x = y). The rows are read last
+// first but each row's entries first to last: the hardware sees no stream, so the entries of a
+// row a few rows on are fetched ahead.
+template <class M>
+void backward_substitute(const M* A, double* x) {
+  constexpr long kAhead = 16;
+  for (long r = long(A->n) - 1; r >= 0; --r) {
+    if (r >= kAhead) {
+      const long a = long(A->p[r - kAhead]), b = long(A->p[r - kAhead + 1]);
+      for (long k = a; k < b; k += 8) {
+        __builtin_prefetch(A->i + k);
+        __builtin_prefetch(A->x + k);
+      }
+      if (b > a) {
+        __builtin_prefetch(A->i + b - 1);
+        __builtin_prefetch(A->x + b - 1);
+      }
+    }
+    substitute_row(A, x, r, false);
+  }
+}
+
 // Row reading, diagonal last in each row segment (apply to Lt: solves L y = b). 1 done, 0 when L
 // is not compressed or x is missing.
 int dl_lsolve(const cs_dl* L, double* x);

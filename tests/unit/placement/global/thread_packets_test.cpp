@@ -107,6 +107,47 @@ TEST_F(ThreadPackets, AtMostMaxthreadsRunAndEntriesStartInIndexOrder) {
   }
 }
 
+// The threads of this process (Linux: one directory per thread).
+size_t process_threads() {
+  size_t count = 0;
+  if (GDir* dir = g_dir_open("/proc/self/task", 0, nullptr)) {
+    while (g_dir_read_name(dir)) ++count;
+    g_dir_close(dir);
+  }
+  return count;
+}
+
+TEST(ThreadPacketWorkers, ServeEveryPacketUntilTheSynchronisationIsFreed) {
+  const int keep = maxthreads;
+  const size_t before = process_threads();
+  testing::internal::CaptureStdout();
+  create_threadpacket_sync();
+  maxthreads = 3;
+  for (int round = 0; round < 3; ++round) {
+    Log log;
+    log.finishedatstart.assign(7, 0);
+    log.runs.assign(7, 0);
+    std::vector<EntryArgs> args(7);
+    threadpacket_record packet;
+    uint64_t n = 0;
+    for (uint64_t k = 0; k < 7; ++k) {
+      args[k] = EntryArgs{&log, k};
+      pack_functionpointers(packet.functions, logged_entry, n);
+      n = pack_functionpointers_arguments(packet.arguments, &args[k], n);
+    }
+    dispatcher_run_threadpacket(packet, n);
+    EXPECT_EQ(log.finished.load(), 7u) << round;
+    EXPECT_LE(log.most.load(), 3) << round;
+    // No more workers than one packet can use, however many packets ran.
+    EXPECT_LE(process_threads(), before + 3) << round;
+  }
+  free_threadpacket_sync();
+  fflush(stdout);
+  testing::internal::GetCapturedStdout();
+  maxthreads = keep;
+  EXPECT_EQ(process_threads(), before);  // every worker joined
+}
+
 TEST_F(ThreadPackets, ArgumentWordsCarryEveryDoubleExactly) {
   // A scaled integer (ten decimal places) held values within +-9.2e8 only: unconstrained slacks
   // (1e30, infinity) and tiny ones came back wrong.

@@ -220,6 +220,8 @@ TEST(KernelTeam, ProductsAndLevelSolvesGiveTheSerialBits) {
   std::vector<double> serial(static_cast<size_t>(n)), product(static_cast<size_t>(n), 0.0);
   dl_triangular_matrix_system_solve(L, Lt, b.data(), serial.data(), int(n), 1);
   dl_gaxpy(K.c, b.data(), product.data());
+  // The solvers keep the pair in the compact form: the same substitutions, the same bits.
+  const RowMatrix compactL(L), compactLt(Lt);
   for (int T : {1, 2, 4}) {
     SCOPED_TRACE(T);
     std::vector<char> split;
@@ -237,6 +239,11 @@ TEST(KernelTeam, ProductsAndLevelSolvesGiveTheSerialBits) {
       });
       ASSERT_EQ(x, serial);
       ASSERT_EQ(y, product);
+      std::fill(x.begin(), x.end(), 0.0);
+      KernelTeam::run(n, T, [&](KernelTeam& team) {
+        team.triangular_solve(&compactL, &compactLt, b.data(), x.data(), levels, split, anysplit);
+      });
+      ASSERT_EQ(x, serial);
       std::fill(x.begin(), x.end(), 0.0);
       dl_triangular_matrix_system_solve_MT(L, Lt, b.data(), x.data(), int(n), levels, sizes, nlevels, T, 1);
       ASSERT_EQ(x, serial);
