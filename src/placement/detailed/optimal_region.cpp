@@ -16,6 +16,7 @@
 #include "placement/floorplan/tiers.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
+#include "timing/graph/gatepin_ref.h"
 
 namespace {
 
@@ -50,16 +51,22 @@ net_box empty_box() {
   return b;
 }
 
+// What the caches keep per net and per cell refers to tables in 8 bytes.
+using ref32 = gatepinref;
+
 // A net as the box needs it: the driver resolved to its component or top-level port, and each
 // sink to a component or a port index.
 struct resolved_net {
-  hashref driver;
+  ref32 driver, owner;
+  int32_t driverportindex = -1;
   bool drivercomponent = false, driverport = false;
-  hashref owner;
-  long driverportindex = -1;
+  // A component (bucket, slot), or with bucket 0 a top-level I/O gatepin's port index in `slot`:
+  // a net's sinks are most of what the walk cache keeps.
   struct sink {
-    hashref component;  // none for a top-level I/O gatepin
-    long port = -1;
+    uint32_t bucket = 0;
+    int32_t slot = -1;
+    bool port() const { return bucket == 0; }
+    hashref component() const { return hashref{bucket, slot}; }
   };
   std::vector<sink> sinks;
 };
@@ -67,25 +74,29 @@ struct resolved_net {
 resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step) {
   resolved_net n;
   n.driver = driver;
-  if (get_component_from_gatepin(driver, n.owner, step) == 1) {
+  hashref owner;
+  if (get_component_from_gatepin(driver, owner, step) == 1) {
+    n.owner = owner;
     n.drivercomponent = true;
   } else {
-    n.driverportindex = get_topmoduleport_index_from_gatepin(driver, step);
+    n.driverportindex = int32_t(get_topmoduleport_index_from_gatepin(driver, step));
     n.driverport = n.driverportindex >= 0;
   }
   n.sinks.reserve(sinks.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
     if (i < pins.size() && pins[i] == -1)
-      n.sinks.push_back(resolved_net::sink{hashref{}, get_topmoduleport_index_from_gatepin(sinks[i], step)});
+      n.sinks.push_back(resolved_net::sink{0, int32_t(get_topmoduleport_index_from_gatepin(sinks[i], step))});
+    else if (sinks[i].none())
+      n.sinks.push_back(resolved_net::sink{0, -1});  // no position: the origin, as for an unknown port
     else
-      n.sinks.push_back(resolved_net::sink{sinks[i], -1});
+      n.sinks.push_back(resolved_net::sink{uint32_t(sinks[i].bucket), sinks[i].slot});
   }
   return n;
 }
 
 uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, bool tiers, int step) {
   if (n.drivercomponent) {
-    box = n.owner == ignored ? empty_box()
+    box = hashref(n.owner) == ignored ? empty_box()
                              : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
   } else if (n.driverport) {
     box = point_box(port_point(n.driverportindex, step), 0);
@@ -94,13 +105,13 @@ uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, b
     return 0;
   }
   for (const resolved_net::sink& s : n.sinks) {
-    if (s.component.none()) {
-      widen(box, port_point(s.port, step));
+    if (s.port()) {
+      widen(box, port_point(s.slot, step));
       if (tiers) box.zmin = 0;
-    } else if (s.component != ignored) {
-      widen(box, component_location(s.component, step));
+    } else if (s.component() != ignored) {
+      widen(box, component_location(s.component(), step));
       if (tiers) {
-        const int t = component_tier(s.component);
+        const int t = component_tier(s.component());
         box.zmin = std::min(box.zmin, t);
         box.zmax = std::max(box.zmax, t);
       }
@@ -116,11 +127,14 @@ struct net_walk_cache {
   int step = 0;
   SideTable<uint32_t> cellindex{SideTableKind::Component, UINT32_MAX};
   SideTable<uint32_t> netindex{SideTableKind::Gatepin, UINT32_MAX};
+  // A cell's recorded nets, in recording order, are [first, first + count) of `cellnets` (taken
+  // again at the end when its library cell changed).
   struct cell_nets {
-    hashref libcell;
-    std::vector<uint32_t> nets;  // recorded nets in recording order
+    ref32 libcell;
+    uint32_t first = 0, count = 0;
   };
   std::vector<cell_nets> cells;
+  std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
 };
 net_walk_cache* walkcache = nullptr;
@@ -182,36 +196,41 @@ struct net_box_tracker {
   // Nets of up to this many points are summarised again from their points at each move; larger
   // ones keep sorted prefixes.
   static constexpr size_t SMALL = 12;
+  // A net's points are [first, first + count) of `points`, the driver's first.
   struct net {
-    std::vector<placement_position> points;
+    uint32_t first = 0, count = 0;
     std::unique_ptr<extreme[]> ex;  // xmin, -xmax, ymin, -ymax; large nets only
   };
-  struct membership {
-    uint32_t net, point;
-  };
-  // A cell's nets in the tracker and its position as last reported (each of its nets holds
-  // the same point).
+  // A cell's position as last reported, the one copy that its points on every net read, and
+  // the last of its points (its points are chained through `pointnext`).
   struct cell_members {
     placement_position at;
-    std::vector<membership> list;
+    uint32_t last = UINT32_MAX;
   };
   std::vector<summary> hot;
   std::vector<net> nets;
+  // A point is a cell's index in `members`, or with PORT set an index into `ports`; per point
+  // also its net and the cell's point before it (UINT32_MAX: none, or a port).
+  static constexpr uint32_t PORT = 0x80000000u;
+  std::vector<uint32_t> points, pointnet, pointnext;
+  std::vector<placement_position> ports;
   SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
   std::vector<cell_members> members;
   SideTable<uint32_t> seen{SideTableKind::Component, UINT32_MAX};
+
+  placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
 
   static double key(const placement_position& p, int d) {
     return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
   }
 
-  cell_members& of(hashref c) {
+  uint32_t member_index(hashref c) {
     uint32_t& k = memberslot[c];
     if (k == UINT32_MAX) {
       k = uint32_t(members.size());
       members.emplace_back();
     }
-    return members[k];
+    return k;
   }
 
   void refresh(net& n, int d) {
@@ -219,7 +238,7 @@ struct net_box_tracker {
     e.size = 0;
     e.complete = true;
     e.valid = true;
-    for (const placement_position& p : n.points) e.add(key(p, d));
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) e.add(key(point(points[i]), d));
   }
 
   // The summary of direction d from the net's prefix (taken again first when it was emptied).
@@ -242,8 +261,8 @@ struct net_box_tracker {
     for (int d = 0; d < 4; ++d) {
       double best = INFINITY, second = INFINITY;
       uint32_t count = 0;
-      for (const placement_position& p : n.points) {
-        const double v = key(p, d);
+      for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+        const double v = key(point(points[i]), d);
         if (v < best) {
           second = best;
           best = v;
@@ -268,28 +287,37 @@ struct net_box_tracker {
     if (!h.usable) return;
     h.drivercomponent = r.drivercomponent;
     net& n = nets[id];
+    n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
       uint32_t& s = seen[c];
       if (s == id) return;
       s = id;
-      const placement_position p = component_location(c, step);
-      cell_members& m = of(c);
-      m.at = p;
-      m.list.push_back(membership{id, uint32_t(n.points.size())});
-      n.points.push_back(p);
+      const uint32_t k = member_index(c);
+      cell_members& m = members[k];
+      m.at = component_location(c, step);
+      pointnet.push_back(id);
+      pointnext.push_back(m.last);
+      m.last = uint32_t(points.size());
+      points.push_back(k);
+    };
+    auto port = [&](long index) {
+      pointnet.push_back(id);
+      pointnext.push_back(UINT32_MAX);
+      points.push_back(PORT | uint32_t(ports.size()));
+      ports.push_back(port_point(index, step));
     };
     if (r.drivercomponent)
       member(r.owner);
     else
-      n.points.push_back(port_point(r.driverportindex, step));
+      port(r.driverportindex);
     for (const resolved_net::sink& k : r.sinks) {
-      if (k.component.none())
-        n.points.push_back(port_point(k.port, step));
+      if (k.port())
+        port(k.slot);
       else
-        member(k.component);
+        member(k.component());
     }
-    n.points.shrink_to_fit();
-    if (n.points.size() <= SMALL) {
+    n.count = uint32_t(points.size()) - n.first;
+    if (n.count <= SMALL) {
       summarise(id);
       return;
     }
@@ -301,31 +329,32 @@ struct net_box_tracker {
   }
 
   // Builds every net of the list not built yet (before the questions: building adds members).
-  void prepare(const std::vector<uint32_t>& ids, const std::vector<resolved_net>& walked) {
-    for (const uint32_t id : ids)
-      if (id >= hot.size() || !hot[id].built) build(id, walked[id]);
+  void prepare(const uint32_t* ids, const uint32_t* end, const std::vector<resolved_net>& walked) {
+    for (; ids != end; ++ids)
+      if (*ids >= hot.size() || !hot[*ids].built) build(*ids, walked[*ids]);
   }
 
   // The box of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
   // no tracked net), exactly as the walk over its pins gives it; false when the net's driver is
   // neither a component pin nor a port (the walk reports it). The net is built.
-  bool box_without(uint32_t id, const cell_members* cell, net_box& b) const {
+  bool box_without(uint32_t id, uint32_t cellindex, net_box& b) const {
     const summary& h = hot[id];
     if (!h.usable) return false;
-    const membership* own = nullptr;
-    if (cell)
-      for (const membership& m : cell->list)
-        if (m.net == id) {
-          own = &m;
+    bool own = false;
+    if (cellindex != UINT32_MAX)
+      for (uint32_t p = members[cellindex].last; p != UINT32_MAX; p = pointnext[p])
+        if (pointnet[p] == id) {
+          own = true;
           break;
         }
     double v[4];
     for (int d = 0; d < 4; ++d)
-      v[d] = own && h.best[d] != INFINITY && key(cell->at, d) == h.best[d] && (h.single >> d & 1) ? h.second[d]
-                                                                                                  : h.best[d];
+      v[d] = own && h.best[d] != INFINITY && key(members[cellindex].at, d) == h.best[d] && (h.single >> d & 1)
+                 ? h.second[d]
+                 : h.best[d];
     // With the driver left out the walk starts from the empty box; else from the driver's point
     // (the driver of a net is its first point).
-    const bool fromempty = h.drivercomponent && own && own->point == 0;
+    const bool fromempty = h.drivercomponent && own && points[nets[id].first] == cellindex;
     b = net_box{};
     if (fromempty) b.zmin = INT_MAX;
     b.xmin = v[0] == INFINITY ? DBL_MAX : v[0];
@@ -335,10 +364,8 @@ struct net_box_tracker {
     return true;
   }
 
-  const cell_members* cell(hashref c) const {
-    const uint32_t k = memberslot[c];
-    return k == UINT32_MAX ? nullptr : &members[k];
-  }
+  // The cell's index among the members, or UINT32_MAX when it is on no tracked net.
+  uint32_t cell(hashref c) const { return memberslot[c]; }
 
   void moved(hashref c) {
     const uint32_t k = memberslot[c];
@@ -349,18 +376,18 @@ struct net_box_tracker {
     const placement_position old = cm.at;
     if (old.x == p.x && old.y == p.y) return;
     cm.at = p;
-    for (const membership& m : cm.list) {
-      net& n = nets[m.net];
-      n.points[m.point] = p;
+    for (uint32_t q = cm.last; q != UINT32_MAX; q = pointnext[q]) {
+      const uint32_t id = pointnet[q];
+      net& n = nets[id];
       if (!n.ex) {
-        summarise(m.net);
+        summarise(id);
         continue;
       }
       for (int d = 0; d < 4; ++d) {
         n.ex[d].remove(key(old, d));
         n.ex[d].add(key(p, d));
       }
-      for (int d = 0; d < 4; ++d) sync(m.net, d);
+      for (int d = 0; d < 4; ++d) sync(id, d);
     }
   }
 };
@@ -398,17 +425,18 @@ class RegionCollector {
     if (walkcache && walkcache->step == step_) {
       net_walk_cache& w = *walkcache;
       uint32_t& k = w.cellindex[cell_];
-      if (k == UINT32_MAX || !(w.cells[k].libcell == lc)) {
+      if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
         collect(lc);
         if (k == UINT32_MAX) {
           k = uint32_t(w.cells.size());
           w.cells.emplace_back();
         }
-        w.cells[k].libcell = lc;
-        w.cells[k].nets.clear();
+        net_walk_cache::cell_nets& kept = w.cells[k];
+        kept.libcell = lc;
+        kept.first = uint32_t(w.cellnets.size());
         for (size_t i = 0; i < nets_.size(); ++i) {
           if (known_[i] != UINT32_MAX) {
-            w.cells[k].nets.push_back(known_[i]);
+            w.cellnets.push_back(known_[i]);
             continue;
           }
           uint32_t& id = w.netindex[nets_[i].driver];
@@ -416,16 +444,19 @@ class RegionCollector {
             id = uint32_t(w.nets.size());
             w.nets.push_back(std::move(nets_[i]));
           }
-          w.cells[k].nets.push_back(id);
+          w.cellnets.push_back(id);
         }
+        kept.count = uint32_t(w.cellnets.size()) - kept.first;
         nets_.clear();
         known_.clear();
       }
+      const uint32_t* ids = w.cellnets.data() + w.cells[k].first;
+      const uint32_t* idsend = ids + w.cells[k].count;
       if (boxtracker && boxtracker->step == step_ && !tiers_) {
-        const std::vector<uint32_t>& ids = w.cells[k].nets;
-        boxtracker->prepare(ids, w.nets);
-        const net_box_tracker::cell_members* own = boxtracker->cell(cell_);
-        for (const uint32_t id : ids) {
+        boxtracker->prepare(ids, idsend, w.nets);
+        const uint32_t own = boxtracker->cell(cell_);
+        for (const uint32_t* it = ids; it != idsend; ++it) {
+          const uint32_t id = *it;
           net_box b;
           if (boxtracker->box_without(id, own, b))
             record(b);
@@ -433,7 +464,7 @@ class RegionCollector {
             record_box(w.nets[id]);
         }
       } else {
-        for (const uint32_t id : w.cells[k].nets) record_box(w.nets[id]);
+        for (const uint32_t* it = ids; it != idsend; ++it) record_box(w.nets[*it]);
       }
     } else {
       collect(lc);
