@@ -185,21 +185,21 @@ struct net_box_tracker {
     double best() const { return size > 0 ? key[0] : INFINITY; }
     double second() const { return size > 1 ? key[1] : INFINITY; }
   };
-  // What a box question reads, kept apart from the points and prefixes so that a question
-  // touches one short record per net: per direction the smallest key, whether one point
-  // alone holds it, and the next key (INFINITY when there is none).
-  struct summary {
+  // What a box question about a large net reads: per direction the smallest key, whether one
+  // point alone holds it, and the next key (INFINITY when there is none); and the prefixes
+  // (xmin, -xmax, ymin, -ymax) that keep it.
+  struct large {
     double best[4], second[4];
     uint8_t single = 0;  // bit d: one point holds the smallest key of direction d
-    bool built = false, usable = false, drivercomponent = false;
+    extreme ex[4];
   };
-  // Nets of up to this many points are summarised again from their points at each move; larger
-  // ones keep sorted prefixes.
+  // Nets of up to this many points answer from their points; larger ones keep a summary.
   static constexpr size_t SMALL = 12;
   // A net's points are [first, first + count) of `points`, the driver's first.
   struct net {
     uint32_t first = 0, count = 0;
-    std::unique_ptr<extreme[]> ex;  // xmin, -xmax, ymin, -ymax; large nets only
+    bool built = false, usable = false, drivercomponent = false;
+    std::unique_ptr<large> big;
   };
   // A cell's position as last reported, the one copy that its points on every net read, and
   // the last of its points (its points are chained through `pointnext`).
@@ -207,7 +207,6 @@ struct net_box_tracker {
     placement_position at;
     uint32_t last = UINT32_MAX;
   };
-  std::vector<summary> hot;
   std::vector<net> nets;
   // A point is a cell's index in `members`, or with PORT set an index into `ports`; per point
   // also its net and the cell's point before it (UINT32_MAX: none, or a port).
@@ -234,7 +233,7 @@ struct net_box_tracker {
   }
 
   void refresh(net& n, int d) {
-    extreme& e = n.ex[d];
+    extreme& e = n.big->ex[d];
     e.size = 0;
     e.complete = true;
     e.valid = true;
@@ -242,51 +241,23 @@ struct net_box_tracker {
   }
 
   // The summary of direction d from the net's prefix (taken again first when it was emptied).
-  void sync(uint32_t id, int d) {
-    net& n = nets[id];
-    extreme& e = n.ex[d];
+  void sync(net& n, int d) {
+    extreme& e = n.big->ex[d];
     if (!e.valid) refresh(n, d);
-    summary& h = hot[id];
+    large& h = *n.big;
     h.best[d] = e.best();
     h.second[d] = e.second();
     const uint8_t bit = uint8_t(1u << d);
     h.single = uint8_t(e.size > 0 && e.count[0] == 1 ? h.single | bit : h.single & ~bit);
   }
 
-  // The summary of a small net straight from its points.
-  void summarise(uint32_t id) {
-    const net& n = nets[id];
-    summary& h = hot[id];
-    h.single = 0;
-    for (int d = 0; d < 4; ++d) {
-      double best = INFINITY, second = INFINITY;
-      uint32_t count = 0;
-      for (uint32_t i = n.first; i < n.first + n.count; ++i) {
-        const double v = key(point(points[i]), d);
-        if (v < best) {
-          second = best;
-          best = v;
-          count = 1;
-        } else if (v == best) {
-          ++count;
-        } else if (v < second) {
-          second = v;
-        }
-      }
-      h.best[d] = best;
-      h.second[d] = second;
-      if (count == 1) h.single = uint8_t(h.single | (1u << d));
-    }
-  }
-
   void build(uint32_t id, const resolved_net& r) {
-    if (hot.size() <= id) hot.resize(size_t(id) + 1), nets.resize(size_t(id) + 1);
-    summary& h = hot[id];
-    h.built = true;
-    h.usable = r.drivercomponent || r.driverport;
-    if (!h.usable) return;
-    h.drivercomponent = r.drivercomponent;
+    if (nets.size() <= id) nets.resize(size_t(id) + 1);
     net& n = nets[id];
+    n.built = true;
+    n.usable = r.drivercomponent || r.driverport;
+    if (!n.usable) return;
+    n.drivercomponent = r.drivercomponent;
     n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
       uint32_t& s = seen[c];
@@ -317,44 +288,54 @@ struct net_box_tracker {
         member(k.component());
     }
     n.count = uint32_t(points.size()) - n.first;
-    if (n.count <= SMALL) {
-      summarise(id);
-      return;
-    }
-    n.ex.reset(new extreme[4]);
+    if (n.count <= SMALL) return;
+    n.big.reset(new large);
     for (int d = 0; d < 4; ++d) {
       refresh(n, d);
-      sync(id, d);
+      sync(n, d);
     }
   }
 
   // Builds every net of the list not built yet (before the questions: building adds members).
   void prepare(const uint32_t* ids, const uint32_t* end, const std::vector<resolved_net>& walked) {
     for (; ids != end; ++ids)
-      if (*ids >= hot.size() || !hot[*ids].built) build(*ids, walked[*ids]);
+      if (*ids >= nets.size() || !nets[*ids].built) build(*ids, walked[*ids]);
   }
 
   // The box of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
   // no tracked net), exactly as the walk over its pins gives it; false when the net's driver is
   // neither a component pin nor a port (the walk reports it). The net is built.
   bool box_without(uint32_t id, uint32_t cellindex, net_box& b) const {
-    const summary& h = hot[id];
-    if (!h.usable) return false;
+    const net& n = nets[id];
+    if (!n.usable) return false;
     bool own = false;
-    if (cellindex != UINT32_MAX)
-      for (uint32_t p = members[cellindex].last; p != UINT32_MAX; p = pointnext[p])
-        if (pointnet[p] == id) {
+    double v[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    if (!n.big) {
+      // The smallest key of each direction over the other points (a cell is one point of a net).
+      for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+        if (cellindex != UINT32_MAX && points[i] == cellindex) {
           own = true;
-          break;
+          continue;
         }
-    double v[4];
-    for (int d = 0; d < 4; ++d)
-      v[d] = own && h.best[d] != INFINITY && key(members[cellindex].at, d) == h.best[d] && (h.single >> d & 1)
-                 ? h.second[d]
-                 : h.best[d];
+        const placement_position p = point(points[i]);
+        for (int d = 0; d < 4; ++d) v[d] = std::min(v[d], key(p, d));
+      }
+    } else {
+      if (cellindex != UINT32_MAX)
+        for (uint32_t p = members[cellindex].last; p != UINT32_MAX; p = pointnext[p])
+          if (pointnet[p] == id) {
+            own = true;
+            break;
+          }
+      const large& h = *n.big;
+      for (int d = 0; d < 4; ++d)
+        v[d] = own && h.best[d] != INFINITY && key(members[cellindex].at, d) == h.best[d] && (h.single >> d & 1)
+                   ? h.second[d]
+                   : h.best[d];
+    }
     // With the driver left out the walk starts from the empty box; else from the driver's point
     // (the driver of a net is its first point).
-    const bool fromempty = h.drivercomponent && own && points[nets[id].first] == cellindex;
+    const bool fromempty = n.drivercomponent && own && points[n.first] == cellindex;
     b = net_box{};
     if (fromempty) b.zmin = INT_MAX;
     b.xmin = v[0] == INFINITY ? DBL_MAX : v[0];
@@ -379,15 +360,12 @@ struct net_box_tracker {
     for (uint32_t q = cm.last; q != UINT32_MAX; q = pointnext[q]) {
       const uint32_t id = pointnet[q];
       net& n = nets[id];
-      if (!n.ex) {
-        summarise(id);
-        continue;
-      }
+      if (!n.big) continue;  // its points read the new position
       for (int d = 0; d < 4; ++d) {
-        n.ex[d].remove(key(old, d));
-        n.ex[d].add(key(p, d));
+        n.big->ex[d].remove(key(old, d));
+        n.big->ex[d].add(key(p, d));
       }
-      for (int d = 0; d < 4; ++d) sync(id, d);
+      for (int d = 0; d < 4; ++d) sync(n, d);
     }
   }
 };
@@ -585,9 +563,11 @@ class RegionCollector {
     out_.boxes.push_back(b);
     xs_.push_back(b.xmin), xs_.push_back(b.xmax);
     ys_.push_back(b.ymin), ys_.push_back(b.ymax);
-    zs_.push_back(b.zmin), zs_.push_back(b.zmax);
     sumx_ += b.xmin + b.xmax;
     sumy_ += b.ymin + b.ymax;
+    // The plane measure gives every tier figure 0.
+    if (!tiers_) return;
+    zs_.push_back(b.zmin), zs_.push_back(b.zmax);
     sumz_ += double(b.zmin) + double(b.zmax);
   }
 
@@ -603,23 +583,23 @@ class RegionCollector {
     }
     std::sort(xs_.begin(), xs_.end());
     std::sort(ys_.begin(), ys_.end());
-    std::sort(zs_.begin(), zs_.end());
     o.centrex = sumx_ / double(n);
     o.centrey = sumy_ / double(n);
-    o.centrez = sumz_ / double(n);
     // The tiered measure compares with a tolerance, the plane one exactly.
     const double tol = tiers_ ? 1e-7 : 0.0;
     enclosing(xs_, o.centrex, tol, o.centrexlo, o.centrexhi);
     enclosing(ys_, o.centrey, tol, o.centreylo, o.centreyhi);
-    enclosing(zs_, o.centrez, 1e-7, o.centrezlo, o.centrezhi);
     const size_t m = n / 2;
     o.xlo = xs_[m - 1], o.xhi = xs_[m];
     o.ylo = ys_[m - 1], o.yhi = ys_[m];
-    o.zlo = zs_[m - 1], o.zhi = zs_[m];
     o.medianx = (o.xlo + o.xhi) * 0.5;
     o.mediany = (o.ylo + o.yhi) * 0.5;
+    if (!tiers_) return;  // the tier figures stay 0
+    std::sort(zs_.begin(), zs_.end());
+    o.centrez = sumz_ / double(n);
+    enclosing(zs_, o.centrez, 1e-7, o.centrezlo, o.centrezhi);
+    o.zlo = zs_[m - 1], o.zhi = zs_[m];
     o.medianz = (double(o.zlo) + double(o.zhi)) * 0.5;
-    if (!tiers_) o.zlo = o.zhi = o.centrezlo = o.centrezhi = 0, o.medianz = o.centrez = 0;
   }
 
   hashref cell_;
