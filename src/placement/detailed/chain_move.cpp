@@ -250,7 +250,10 @@ class ChainMovePass {
       update_componenthash_from_best_DPstate(best_, step_);
     } else {
       // The cells changed since the best placement go back to it; the rest are at it.
-      for (const best_entry& b : sincebest_) working_[b.component] = b.entry;
+      for (const best_entry& b : sincebest_) {
+        DPstate_entry& e = working_[b.component];
+        e.x = b.x, e.y = b.y, e.libcell = b.libcell;
+      }
       update_componenthash_from_best_DPstate(working_, step_);
     }
     std::vector<hashref> only;
@@ -290,7 +293,8 @@ class ChainMovePass {
     }
     if (!dirtyflag_[c]) {
       dirtyflag_[c] = 1;
-      sincebest_.push_back(best_entry{c, working_[c]});
+      const DPstate_entry& e = working_[c];
+      sincebest_.push_back(best_entry{c, e.libcell, e.x, e.y});
     }
   }
 
@@ -516,8 +520,8 @@ class ChainMovePass {
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
   struct best_entry {
-    hashref component;
-    DPstate_entry entry;
+    gatepinref component, libcell;
+    double x, y;
   };
   std::vector<best_entry> sincebest_;
   uint32_t chain_ = 1;

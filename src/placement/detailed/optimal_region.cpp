@@ -54,24 +54,27 @@ net_box empty_box() {
 // What the caches keep per net and per cell refers to tables in 8 bytes.
 using ref32 = gatepinref;
 
+// A sink of a net: a component (bucket, slot), or with bucket 0 a top-level I/O gatepin's port
+// index in `slot`. A net's sinks are most of what the walk cache keeps: they lie in one pool.
+struct net_sink {
+  uint32_t bucket = 0;
+  int32_t slot = -1;
+  bool port() const { return bucket == 0; }
+  hashref component() const { return hashref{bucket, slot}; }
+};
+using sink_pool = std::vector<net_sink>;
+
 // A net as the box needs it: the driver resolved to its component or top-level port, and each
-// sink to a component or a port index.
+// sink to a component or a port index ([first, first + count) of its pool).
 struct resolved_net {
   ref32 driver, owner;
   int32_t driverportindex = -1;
   bool drivercomponent = false, driverport = false;
-  // A component (bucket, slot), or with bucket 0 a top-level I/O gatepin's port index in `slot`:
-  // a net's sinks are most of what the walk cache keeps.
-  struct sink {
-    uint32_t bucket = 0;
-    int32_t slot = -1;
-    bool port() const { return bucket == 0; }
-    hashref component() const { return hashref{bucket, slot}; }
-  };
-  std::vector<sink> sinks;
+  uint32_t first = 0, count = 0;
 };
 
-resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step) {
+resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step,
+                         sink_pool& pool) {
   resolved_net n;
   n.driver = driver;
   hashref owner;
@@ -82,19 +85,21 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
     n.driverportindex = int32_t(get_topmoduleport_index_from_gatepin(driver, step));
     n.driverport = n.driverportindex >= 0;
   }
-  n.sinks.reserve(sinks.size());
+  n.first = uint32_t(pool.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
     if (i < pins.size() && pins[i] == -1)
-      n.sinks.push_back(resolved_net::sink{0, int32_t(get_topmoduleport_index_from_gatepin(sinks[i], step))});
+      pool.push_back(net_sink{0, int32_t(get_topmoduleport_index_from_gatepin(sinks[i], step))});
     else if (sinks[i].none())
-      n.sinks.push_back(resolved_net::sink{0, -1});  // no position: the origin, as for an unknown port
+      pool.push_back(net_sink{0, -1});  // no position: the origin, as for an unknown port
     else
-      n.sinks.push_back(resolved_net::sink{uint32_t(sinks[i].bucket), sinks[i].slot});
+      pool.push_back(net_sink{uint32_t(sinks[i].bucket), sinks[i].slot});
   }
+  n.count = uint32_t(sinks.size());
   return n;
 }
 
-uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, bool tiers, int step) {
+uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref ignored, net_box& box, bool tiers,
+                         int step) {
   if (n.drivercomponent) {
     box = hashref(n.owner) == ignored ? empty_box()
                              : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
@@ -104,7 +109,8 @@ uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, b
     print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(n.driver).c_str());
     return 0;
   }
-  for (const resolved_net::sink& s : n.sinks) {
+  for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+    const net_sink& s = pool[i];
     if (s.port()) {
       widen(box, port_point(s.slot, step));
       if (tiers) box.zmin = 0;
@@ -117,7 +123,7 @@ uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, b
       }
     }
   }
-  return n.sinks.size() + 1;
+  return uint64_t(n.count) + 1;
 }
 
 // The nets of each cell, kept while a run moves cells without editing the netlist: the walks
@@ -136,6 +142,7 @@ struct net_walk_cache {
   std::vector<cell_nets> cells;
   std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
+  sink_pool sinks;
 };
 net_walk_cache* walkcache = nullptr;
 
@@ -251,7 +258,7 @@ struct net_box_tracker {
     h.single = uint8_t(e.size > 0 && e.count[0] == 1 ? h.single | bit : h.single & ~bit);
   }
 
-  void build(uint32_t id, const resolved_net& r) {
+  void build(uint32_t id, const resolved_net& r, const sink_pool& pool) {
     if (nets.size() <= id) nets.resize(size_t(id) + 1);
     net& n = nets[id];
     n.built = true;
@@ -281,7 +288,8 @@ struct net_box_tracker {
       member(r.owner);
     else
       port(r.driverportindex);
-    for (const resolved_net::sink& k : r.sinks) {
+    for (uint32_t i = r.first; i < r.first + r.count; ++i) {
+      const net_sink& k = pool[i];
       if (k.port())
         port(k.slot);
       else
@@ -297,9 +305,10 @@ struct net_box_tracker {
   }
 
   // Builds every net of the list not built yet (before the questions: building adds members).
-  void prepare(const uint32_t* ids, const uint32_t* end, const std::vector<resolved_net>& walked) {
+  void prepare(const uint32_t* ids, const uint32_t* end, const std::vector<resolved_net>& walked,
+               const sink_pool& pool) {
     for (; ids != end; ++ids)
-      if (*ids >= nets.size() || !nets[*ids].built) build(*ids, walked[*ids]);
+      if (*ids >= nets.size() || !nets[*ids].built) build(*ids, walked[*ids], pool);
   }
 
   // The box of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
@@ -389,7 +398,7 @@ class RegionCollector {
   RegionCollector(hashref cell, optimal_region& out, int ownx, int owny, int owntier, bool tiers, int step)
       : cell_(cell), out_(out), ownx_(ownx), owny_(owny), owntier_(owntier), tiers_(tiers), step_(step),
         own_(component_location(cell, step)), tier_(tiers ? component_tier(cell) : 0) {
-    drivers_.clear(), nets_.clear(), known_.clear(), xs_.clear(), ys_.clear(), zs_.clear();
+    drivers_.clear(), nets_.clear(), known_.clear(), sinks_.clear(), xs_.clear(), ys_.clear(), zs_.clear();
   }
 
   void run() {
@@ -420,18 +429,23 @@ class RegionCollector {
           uint32_t& id = w.netindex[nets_[i].driver];
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
-            w.nets.push_back(std::move(nets_[i]));
+            resolved_net n = nets_[i];
+            n.first = uint32_t(w.sinks.size());
+            w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
+                           sinks_.begin() + nets_[i].first + nets_[i].count);
+            w.nets.push_back(n);
           }
           w.cellnets.push_back(id);
         }
         kept.count = uint32_t(w.cellnets.size()) - kept.first;
         nets_.clear();
         known_.clear();
+        sinks_.clear();
       }
       const uint32_t* ids = w.cellnets.data() + w.cells[k].first;
       const uint32_t* idsend = ids + w.cells[k].count;
       if (boxtracker && boxtracker->step == step_ && !tiers_) {
-        boxtracker->prepare(ids, idsend, w.nets);
+        boxtracker->prepare(ids, idsend, w.nets, w.sinks);
         const uint32_t own = boxtracker->cell(cell_);
         for (const uint32_t* it = ids; it != idsend; ++it) {
           const uint32_t id = *it;
@@ -439,14 +453,14 @@ class RegionCollector {
           if (boxtracker->box_without(id, own, b))
             record(b);
           else
-            record_box(w.nets[id]);
+            record_box(w.nets[id], w.sinks);
         }
       } else {
-        for (const uint32_t* it = ids; it != idsend; ++it) record_box(w.nets[*it]);
+        for (const uint32_t* it = ids; it != idsend; ++it) record_box(w.nets[*it], w.sinks);
       }
     } else {
       collect(lc);
-      for (const resolved_net& n : nets_) record_box(n);
+      for (const resolved_net& n : nets_) record_box(n, sinks_);
     }
     finish();
   }
@@ -522,13 +536,13 @@ class RegionCollector {
     std::vector<int> pins;
     walk(driver, REACH_FANOUT, sinks, pins);
     if (sinks.empty()) return;
-    nets_.push_back(resolve_net(driver, sinks, pins, step_));
+    nets_.push_back(resolve_net(driver, sinks, pins, step_, sinks_));
     known_.push_back(UINT32_MAX);
   }
 
-  void record_box(const resolved_net& n) {
+  void record_box(const resolved_net& n, const sink_pool& pool) {
     net_box b;
-    if (net_box_without(n, cell_, b, tiers_, step_) == 0) return;
+    if (net_box_without(n, pool, cell_, b, tiers_, step_) == 0) return;
     record(b);
   }
 
@@ -613,6 +627,7 @@ class RegionCollector {
   struct scratch {
     std::vector<hashref> drivers;
     std::vector<resolved_net> nets;
+    sink_pool sinks;
     std::vector<uint32_t> known;
     std::vector<double> xs, ys;
     std::vector<int> zs;
@@ -623,6 +638,7 @@ class RegionCollector {
   }
   std::vector<hashref>& drivers_ = lists().drivers;
   std::vector<resolved_net>& nets_ = lists().nets;
+  sink_pool& sinks_ = lists().sinks;  // the sinks of nets_
   std::vector<uint32_t>& known_ = lists().known;  // per entry of nets_: the kept net it is, or UINT32_MAX
   std::vector<double>& xs_ = lists().xs;
   std::vector<double>& ys_ = lists().ys;
@@ -634,12 +650,14 @@ class RegionCollector {
 
 uint64_t compute_net_BB_ignoring_specified_component(hashref driver, hashref ignored, const hashref_list& sinks,
                                                      const std::vector<int>& pins, net_box& box, int step) {
-  return net_box_without(resolve_net(driver, sinks, pins, step), ignored, box, false, step);
+  sink_pool pool;
+  return net_box_without(resolve_net(driver, sinks, pins, step, pool), pool, ignored, box, false, step);
 }
 
 uint64_t compute_net_BB_ignoring_specified_component_3D(hashref driver, hashref ignored, const hashref_list& sinks,
                                                         const std::vector<int>& pins, net_box& box, int step) {
-  return net_box_without(resolve_net(driver, sinks, pins, step), ignored, box, true, step);
+  sink_pool pool;
+  return net_box_without(resolve_net(driver, sinks, pins, step, pool), pool, ignored, box, true, step);
 }
 
 void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref component, optimal_region& out,
