@@ -219,6 +219,8 @@ class ChainMovePass {
       }
     } else {
       create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
+      // Every cell was asked for its region to order the roots: the net caches are complete.
+      net_caches_settled();
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);

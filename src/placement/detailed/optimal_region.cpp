@@ -708,3 +708,15 @@ void net_boxes_component_moved(hashref component) {
 void net_boxes_all_moved() {
   if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
 }
+
+void net_caches_settled() {
+  if (walkcache) {
+    net_walk_cache& w = *walkcache;
+    w.cells.shrink_to_fit(), w.cellnets.shrink_to_fit(), w.nets.shrink_to_fit(), w.sinks.shrink_to_fit();
+  }
+  if (boxtracker) {
+    net_box_tracker& t = *boxtracker;
+    t.nets.shrink_to_fit(), t.members.shrink_to_fit(), t.ports.shrink_to_fit();
+    t.points.shrink_to_fit(), t.pointnet.shrink_to_fit(), t.pointnext.shrink_to_fit();
+  }
+}
