@@ -222,7 +222,6 @@ struct net_box_tracker {
   std::vector<placement_position> ports;
   SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
   std::vector<cell_members> members;
-  SideTable<uint32_t> seen{SideTableKind::Component, UINT32_MAX};
 
   placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
 
@@ -267,11 +266,10 @@ struct net_box_tracker {
     n.drivercomponent = r.drivercomponent;
     n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
-      uint32_t& s = seen[c];
-      if (s == id) return;
-      s = id;
       const uint32_t k = member_index(c);
       cell_members& m = members[k];
+      // Met again on this net: its last point is here already.
+      if (m.last != UINT32_MAX && pointnet[m.last] == id) return;
       m.at = component_location(c, step);
       pointnet.push_back(id);
       pointnext.push_back(m.last);
@@ -692,7 +690,6 @@ net_box_tracker_scope::net_box_tracker_scope(int step) {
   boxtracker = new net_box_tracker;
   boxtracker->step = step;
   boxtracker->memberslot.build_like(design[step].components, step);
-  boxtracker->seen.build_like(design[step].components, step);
 }
 
 net_box_tracker_scope::~net_box_tracker_scope() {
