@@ -107,6 +107,8 @@ int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_ro
   } else {
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step);
+    roots.reserve(d.components.count());
+    keys.reserve(d.components.count());
     d.components.for_each([&](hashref c, auto& s) {
       if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
       roots.push_back(dp_root{c, hashref{}});
@@ -114,14 +116,28 @@ int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_ro
     });
     if (ownmarks) clear_gatepinhashv();
   }
-  std::vector<size_t> order(roots.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  // The order is made on indices and applied in place: the region questions above have just
+  // filled the net caches, so a second list of roots would sit on top of the pass's peak.
+  std::vector<uint32_t> order(roots.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  std::vector<double>().swap(keys);
   if (reverse == 1) std::reverse(order.begin(), order.end());
-  std::vector<dp_root> sorted;
-  sorted.reserve(roots.size());
-  for (size_t i : order) sorted.push_back(roots[i]);
-  roots.swap(sorted);
+  // Position i takes roots[order[i]]: each cycle of the permutation is followed once, the
+  // indices it settles marked done.
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    const dp_root first = roots[i];
+    size_t at = i;
+    while (order[at] != i) {
+      const size_t from = order[at];
+      roots[at] = roots[from];
+      order[at] = uint32_t(at);
+      at = from;
+    }
+    roots[at] = first;
+    order[at] = uint32_t(at);
+  }
   return int64_t(roots.size());
 }
 
@@ -182,10 +198,10 @@ class ChainMovePass {
 
   double run() {
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
-    init_DPstate(best_, 0, step_);
     blocked_.build_like(d_.components, step_);
     mark_all_blocked();
     if (copywhole_) {
+      init_DPstate(best_, 0, step_);
       init_DPstate(start_, 0, step_);
       backup_ = rows[step_];
     } else {
@@ -203,6 +219,8 @@ class ChainMovePass {
       }
     } else {
       create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
+      // Every cell was asked for its region to order the roots: the net caches are complete.
+      net_caches_settled();
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
@@ -230,7 +248,16 @@ class ChainMovePass {
       commit(root);
     }
     if (ownmarks) clear_gatepinhashv();
-    update_componenthash_from_best_DPstate(best_, step_);
+    if (copywhole_) {
+      update_componenthash_from_best_DPstate(best_, step_);
+    } else {
+      // The cells changed since the best placement go back to it; the rest are at it.
+      for (const best_entry& b : sincebest_) {
+        DPstate_entry& e = working_[b.component];
+        e.x = b.x, e.y = b.y, e.libcell = b.libcell;
+      }
+      update_componenthash_from_best_DPstate(working_, step_);
+    }
     std::vector<hashref> only;
     if (mode_ == 1)
       for (const dp_root& r : roots_) only.push_back(r.component);
@@ -257,7 +284,8 @@ class ChainMovePass {
     d_.components.for_each([&](hashref c, auto&) { mark_blocked(c); });
   }
 
-  // Notes what a change to c is about to overwrite, once per chain.
+  // Notes what a change to c is about to overwrite, once per chain and once since the best
+  // placement was last taken.
   void touch(hashref c) {
     if (copywhole_) return;
     if (stamp_[c] != chain_) {
@@ -267,7 +295,8 @@ class ChainMovePass {
     }
     if (!dirtyflag_[c]) {
       dirtyflag_[c] = 1;
-      dirty_.push_back(c);
+      const DPstate_entry& e = working_[c];
+      sincebest_.push_back(best_entry{c, e.libcell, e.x, e.y});
     }
   }
 
@@ -276,11 +305,8 @@ class ChainMovePass {
       update_DPstate_from_state(best_, working_, step_);
       return;
     }
-    for (hashref c : dirty_) {
-      best_[c] = working_[c];
-      dirtyflag_[c] = 0;
-    }
-    dirty_.clear();
+    for (const best_entry& b : sincebest_) dirtyflag_[b.component] = 0;
+    sincebest_.clear();
   }
 
   bool critical(hashref c) const { return mode_ != 1 || roots_.empty() || critical_[c] != 0; }
@@ -341,8 +367,11 @@ class ChainMovePass {
     double w = 0, h = 0;
     cell_size(c, d_.components[c].libcell, step_, w, h);
     find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
+    // Without bad moves the wirelength modes give up a cell at its first candidate of negative
+    // gain, whatever its validity: such candidates are never looked at.
+    const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
     collect_optimal_region_dp_locations(c, reg_.boxes, cands_, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi,
-                                        step_, mode_, &blocked_);
+                                        step_, mode_, &blocked_, gainful);
     order_.reset(cands_);
     dp_candidate k;
     while (order_.next(k)) {
@@ -490,7 +519,13 @@ class ChainMovePass {
   SideTable<uint8_t> dirtyflag_{SideTableKind::Component};
   SideTable<uint8_t> critical_{SideTableKind::Component};
   SideTable<uint8_t> blocked_{SideTableKind::Component};
-  std::vector<hashref> dirty_;
+  // The best placement is the working one but for the cells changed since it was taken, whose
+  // entries at their first change are kept here (the copying reference keeps a whole snapshot).
+  struct best_entry {
+    gatepinref component, libcell;
+    double x, y;
+  };
+  std::vector<best_entry> sincebest_;
   uint32_t chain_ = 1;
   cellpool pool_;
   uint64_t poolcount_ = 0, cursor_ = 0;

@@ -12,6 +12,7 @@
 
 #include "netlist/tables/keyed_table.h"
 #include "placement/detailed/dp_state.h"
+#include "timing/graph/gatepin_ref.h"
 
 // Validity of a candidate: 1 valid; -1 a displaced element is visited, fixed or a blockage; -2 a
 // displaced cell is larger than the moving one (modes 0 and 2); -3 the pool would exceed the chain limit.
@@ -22,8 +23,8 @@ int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, 
 // mode 1 the cells of the top setup paths, by dpcriticalcomponentssortingmethod. The gatepin
 // through which a path meets each timing root comes with it.
 struct dp_root {
-  hashref component;
-  hashref gatepin;
+  gatepinref component;  // 8 bytes a reference: a pass keeps a root per cell
+  gatepinref gatepin;
 };
 int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step);
 

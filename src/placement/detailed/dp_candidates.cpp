@@ -45,14 +45,32 @@ class gain_table {
  public:
   gain_table(const std::vector<net_box>& boxes, double rx, double ry, double w, double h)
       : boxes_(boxes), w_(w), h_(h) {
-    for (const net_box& b : boxes)
+    for (const net_box& b : boxes) {
       before_ += (std::max(b.xmax, rx) - std::min(b.xmin, rx)) + (std::max(b.ymax, ry) - std::min(b.ymin, ry));
+      right_ = std::max(right_, b.xmax);
+    }
   }
   void row(double y) {
     if (placementlocationreference == 1) y += h_ / 2;
     ypart_.resize(boxes_.size());
-    for (size_t i = 0; i < boxes_.size(); ++i)
+    floor_ = 0;
+    for (size_t i = 0; i < boxes_.size(); ++i) {
       ypart_[i] = std::max(boxes_[i].ymax, y) - std::min(boxes_[i].ymin, y);
+      floor_ += (boxes_[i].xmax - boxes_[i].xmin) + ypart_[i];
+    }
+  }
+  // False when no position of the row can gain: each box's x part is at least its width, and
+  // rounding keeps that order through the same sums, so the bound holds to the last bit.
+  bool row_may_gain() const { return !(before_ - floor_ < 0); }
+  // True when the corner x of the row and every corner right of it lose: right of every box
+  // each x part only grows with x (so does each rounded sum), and x loses.
+  bool loses_onwards(double x) const {
+    if (placementlocationreference == 1) x += w_ / 2;
+    if (x < right_) return false;
+    double after = 0;
+    for (size_t i = 0; i < boxes_.size(); ++i)
+      after += (std::max(boxes_[i].xmax, x) - std::min(boxes_[i].xmin, x)) + ypart_[i];
+    return before_ - after < 0;
   }
   // The gains of the candidates [first, end) of one row, whose x they hold. The boxes are the
   // outer loop so that the candidates' sums are independent; each still adds its boxes in
@@ -72,7 +90,7 @@ class gain_table {
 
  private:
   const std::vector<net_box>& boxes_;
-  double w_, h_, before_ = 0;
+  double w_, h_, before_ = 0, floor_ = 0, right_ = -INFINITY;
   std::vector<double> ypart_, xs_, after_;
 };
 
@@ -93,6 +111,7 @@ struct row_search {
   double w;
   gain_table& gains;
   std::vector<dp_candidate>& out;
+  bool gainful;
 
   // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
   // row is sorted by x: the first element starting at or after x2 ends the search).
@@ -114,6 +133,8 @@ struct row_search {
     const double t = plsite.width / 2.0;
     const double p = double(std::max(1, dplocationsextractionstep)) * plsite.width;
     const double y = coreyoffset[step] + double(r) * plsite.height;
+    gains.row(y);
+    if (gainful && !gains.row_may_gain()) return;
     const std::vector<rows_element_record>& e = rows[step][r].elements;
     uint64_t i = 0;
     bool blocking = false;
@@ -132,12 +153,16 @@ struct row_search {
         blocking = next_blocking(e, i, x1, x2);
       }
       if (!fgte(x2, x + w, t)) break;
+      if (gainful && gains.loses_onwards(x)) break;
       out.push_back(dp_candidate{x, y, 0.0});
       x += p;
     }
     if (out.size() == first) return;
-    gains.row(y);
     gains.gains(out, first);
+    if (gainful)
+      out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
+                               [](const dp_candidate& k) { return k.gain < 0; }),
+                out.end());
   }
 };
 
@@ -146,7 +171,7 @@ struct row_search {
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int /*mode*/,
-                                             const SideTable<uint8_t>* blocked) {
+                                             const SideTable<uint8_t>* blocked, bool gainful) {
   out.clear();
   const auto& bins = dpdensitybins[step];
   if (bins.empty() || bins[0].empty()) return 0;
@@ -175,7 +200,7 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
   const uint64_t lr = bins[r2][c1].firstrow + uint64_t(std::llround(bins[r2][c1].height / sh));
   const uint64_t spanned = std::max<uint64_t>(1, uint64_t(std::llround(h / sh)));
   gain_table gains(boxes, rx, ry, w, h);
-  row_search search{snapshot, blocked, step, w, gains, out};
+  row_search search{snapshot, blocked, step, w, gains, out, gainful};
   const auto& defrows = design[step].rows;
   for (uint64_t r = fr; r < lr && r < rows[step].size(); ++r) {
     // A cell of several rows needs all of them inside the core.

@@ -32,10 +32,11 @@ uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_bo
                                              double y1, double x2, double y2, int step, int mode);
 // The same candidates in the order they were found (rows bottom up, left to right), unsorted.
 // `blocked`, when given, answers dp_element_blocks for the snapshot's components (1 blocks).
+// `gainful` leaves out the candidates of negative gain (for a caller that never takes one).
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int mode,
-                                             const SideTable<uint8_t>* blocked = nullptr);
+                                             const SideTable<uint8_t>* blocked = nullptr, bool gainful = false);
 
 // Hands out collected candidates in the order in which the sorted list is tried from its end
 // (the highest gain first, of equal gains the one found later), ordering only as many as are

@@ -14,11 +14,12 @@
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
 #include "placement/floorplan/placement_rows.h"
+#include "timing/graph/gatepin_ref.h"
 
 struct DPstate_entry {
   double x = 0, y = 0;
-  hashref libcell;
-  int visited = 0;  // 1: may not be moved or displaced any more in this run
+  gatepinref libcell;  // 8 bytes: a pass keeps a snapshot of every component
+  int visited = 0;     // 1: may not be moved or displaced any more in this run
 };
 class DPstate : public SideTable<DPstate_entry> {
  public:

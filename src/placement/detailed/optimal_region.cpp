@@ -16,6 +16,7 @@
 #include "placement/floorplan/tiers.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
+#include "timing/graph/gatepin_ref.h"
 
 namespace {
 
@@ -50,42 +51,57 @@ net_box empty_box() {
   return b;
 }
 
+// What the caches keep per net and per cell refers to tables in 8 bytes.
+using ref32 = gatepinref;
+
+// A sink of a net: a component (bucket, slot), or with bucket 0 a top-level I/O gatepin's port
+// index in `slot`. A net's sinks are most of what the walk cache keeps: they lie in one pool.
+struct net_sink {
+  uint32_t bucket = 0;
+  int32_t slot = -1;
+  bool port() const { return bucket == 0; }
+  hashref component() const { return hashref{bucket, slot}; }
+};
+using sink_pool = std::vector<net_sink>;
+
 // A net as the box needs it: the driver resolved to its component or top-level port, and each
-// sink to a component or a port index.
+// sink to a component or a port index ([first, first + count) of its pool).
 struct resolved_net {
-  hashref driver;
+  ref32 driver, owner;
+  int32_t driverportindex = -1;
   bool drivercomponent = false, driverport = false;
-  hashref owner;
-  long driverportindex = -1;
-  struct sink {
-    hashref component;  // none for a top-level I/O gatepin
-    long port = -1;
-  };
-  std::vector<sink> sinks;
+  uint32_t first = 0, count = 0;
 };
 
-resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step) {
+resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step,
+                         sink_pool& pool) {
   resolved_net n;
   n.driver = driver;
-  if (get_component_from_gatepin(driver, n.owner, step) == 1) {
+  hashref owner;
+  if (get_component_from_gatepin(driver, owner, step) == 1) {
+    n.owner = owner;
     n.drivercomponent = true;
   } else {
-    n.driverportindex = get_topmoduleport_index_from_gatepin(driver, step);
+    n.driverportindex = int32_t(get_topmoduleport_index_from_gatepin(driver, step));
     n.driverport = n.driverportindex >= 0;
   }
-  n.sinks.reserve(sinks.size());
+  n.first = uint32_t(pool.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
     if (i < pins.size() && pins[i] == -1)
-      n.sinks.push_back(resolved_net::sink{hashref{}, get_topmoduleport_index_from_gatepin(sinks[i], step)});
+      pool.push_back(net_sink{0, int32_t(get_topmoduleport_index_from_gatepin(sinks[i], step))});
+    else if (sinks[i].none())
+      pool.push_back(net_sink{0, -1});  // no position: the origin, as for an unknown port
     else
-      n.sinks.push_back(resolved_net::sink{sinks[i], -1});
+      pool.push_back(net_sink{uint32_t(sinks[i].bucket), sinks[i].slot});
   }
+  n.count = uint32_t(sinks.size());
   return n;
 }
 
-uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, bool tiers, int step) {
+uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref ignored, net_box& box, bool tiers,
+                         int step) {
   if (n.drivercomponent) {
-    box = n.owner == ignored ? empty_box()
+    box = hashref(n.owner) == ignored ? empty_box()
                              : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
   } else if (n.driverport) {
     box = point_box(port_point(n.driverportindex, step), 0);
@@ -93,20 +109,21 @@ uint64_t net_box_without(const resolved_net& n, hashref ignored, net_box& box, b
     print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(n.driver).c_str());
     return 0;
   }
-  for (const resolved_net::sink& s : n.sinks) {
-    if (s.component.none()) {
-      widen(box, port_point(s.port, step));
+  for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+    const net_sink& s = pool[i];
+    if (s.port()) {
+      widen(box, port_point(s.slot, step));
       if (tiers) box.zmin = 0;
-    } else if (s.component != ignored) {
-      widen(box, component_location(s.component, step));
+    } else if (s.component() != ignored) {
+      widen(box, component_location(s.component(), step));
       if (tiers) {
-        const int t = component_tier(s.component);
+        const int t = component_tier(s.component());
         box.zmin = std::min(box.zmin, t);
         box.zmax = std::max(box.zmax, t);
       }
     }
   }
-  return n.sinks.size() + 1;
+  return uint64_t(n.count) + 1;
 }
 
 // The nets of each cell, kept while a run moves cells without editing the netlist: the walks
@@ -116,12 +133,16 @@ struct net_walk_cache {
   int step = 0;
   SideTable<uint32_t> cellindex{SideTableKind::Component, UINT32_MAX};
   SideTable<uint32_t> netindex{SideTableKind::Gatepin, UINT32_MAX};
+  // A cell's recorded nets, in recording order, are [first, first + count) of `cellnets` (taken
+  // again at the end when its library cell changed).
   struct cell_nets {
-    hashref libcell;
-    std::vector<uint32_t> nets;  // recorded nets in recording order
+    ref32 libcell;
+    uint32_t first = 0, count = 0;
   };
   std::vector<cell_nets> cells;
+  std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
+  sink_pool sinks;
 };
 net_walk_cache* walkcache = nullptr;
 
@@ -171,161 +192,157 @@ struct net_box_tracker {
     double best() const { return size > 0 ? key[0] : INFINITY; }
     double second() const { return size > 1 ? key[1] : INFINITY; }
   };
-  // What a box question reads, kept apart from the points and prefixes so that a question
-  // touches one short record per net: per direction the smallest key, whether one point
-  // alone holds it, and the next key (INFINITY when there is none).
-  struct summary {
+  // What a box question about a large net reads: per direction the smallest key, whether one
+  // point alone holds it, and the next key (INFINITY when there is none); and the prefixes
+  // (xmin, -xmax, ymin, -ymax) that keep it.
+  struct large {
     double best[4], second[4];
     uint8_t single = 0;  // bit d: one point holds the smallest key of direction d
-    bool built = false, usable = false, drivercomponent = false;
+    extreme ex[4];
   };
-  // Nets of up to this many points are summarised again from their points at each move; larger
-  // ones keep sorted prefixes.
+  // Nets of up to this many points answer from their points; larger ones keep a summary.
   static constexpr size_t SMALL = 12;
+  // A net's points are [first, first + count) of `points`, the driver's first.
   struct net {
-    std::vector<placement_position> points;
-    std::unique_ptr<extreme[]> ex;  // xmin, -xmax, ymin, -ymax; large nets only
+    uint32_t first = 0, count = 0;
+    bool built = false, usable = false, drivercomponent = false;
+    std::unique_ptr<large> big;
   };
-  struct membership {
-    uint32_t net, point;
-  };
-  // A cell's nets in the tracker and its position as last reported (each of its nets holds
-  // the same point).
+  // A cell's position as last reported, the one copy that its points on every net read, and
+  // the last of its points (its points are chained through `pointnext`).
   struct cell_members {
     placement_position at;
-    std::vector<membership> list;
+    uint32_t last = UINT32_MAX;
   };
-  std::vector<summary> hot;
   std::vector<net> nets;
+  // A point is a cell's index in `members`, or with PORT set an index into `ports`; per point
+  // also its net and the cell's point before it (UINT32_MAX: none, or a port).
+  static constexpr uint32_t PORT = 0x80000000u;
+  std::vector<uint32_t> points, pointnet, pointnext;
+  std::vector<placement_position> ports;
   SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
   std::vector<cell_members> members;
-  SideTable<uint32_t> seen{SideTableKind::Component, UINT32_MAX};
+
+  placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
 
   static double key(const placement_position& p, int d) {
     return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
   }
 
-  cell_members& of(hashref c) {
+  uint32_t member_index(hashref c) {
     uint32_t& k = memberslot[c];
     if (k == UINT32_MAX) {
       k = uint32_t(members.size());
       members.emplace_back();
     }
-    return members[k];
+    return k;
   }
 
   void refresh(net& n, int d) {
-    extreme& e = n.ex[d];
+    extreme& e = n.big->ex[d];
     e.size = 0;
     e.complete = true;
     e.valid = true;
-    for (const placement_position& p : n.points) e.add(key(p, d));
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) e.add(key(point(points[i]), d));
   }
 
   // The summary of direction d from the net's prefix (taken again first when it was emptied).
-  void sync(uint32_t id, int d) {
-    net& n = nets[id];
-    extreme& e = n.ex[d];
+  void sync(net& n, int d) {
+    extreme& e = n.big->ex[d];
     if (!e.valid) refresh(n, d);
-    summary& h = hot[id];
+    large& h = *n.big;
     h.best[d] = e.best();
     h.second[d] = e.second();
     const uint8_t bit = uint8_t(1u << d);
     h.single = uint8_t(e.size > 0 && e.count[0] == 1 ? h.single | bit : h.single & ~bit);
   }
 
-  // The summary of a small net straight from its points.
-  void summarise(uint32_t id) {
-    const net& n = nets[id];
-    summary& h = hot[id];
-    h.single = 0;
-    for (int d = 0; d < 4; ++d) {
-      double best = INFINITY, second = INFINITY;
-      uint32_t count = 0;
-      for (const placement_position& p : n.points) {
-        const double v = key(p, d);
-        if (v < best) {
-          second = best;
-          best = v;
-          count = 1;
-        } else if (v == best) {
-          ++count;
-        } else if (v < second) {
-          second = v;
-        }
-      }
-      h.best[d] = best;
-      h.second[d] = second;
-      if (count == 1) h.single = uint8_t(h.single | (1u << d));
-    }
-  }
-
-  void build(uint32_t id, const resolved_net& r) {
-    if (hot.size() <= id) hot.resize(size_t(id) + 1), nets.resize(size_t(id) + 1);
-    summary& h = hot[id];
-    h.built = true;
-    h.usable = r.drivercomponent || r.driverport;
-    if (!h.usable) return;
-    h.drivercomponent = r.drivercomponent;
+  void build(uint32_t id, const resolved_net& r, const sink_pool& pool) {
+    if (nets.size() <= id) nets.resize(size_t(id) + 1);
     net& n = nets[id];
+    n.built = true;
+    n.usable = r.drivercomponent || r.driverport;
+    if (!n.usable) return;
+    n.drivercomponent = r.drivercomponent;
+    n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
-      uint32_t& s = seen[c];
-      if (s == id) return;
-      s = id;
-      const placement_position p = component_location(c, step);
-      cell_members& m = of(c);
-      m.at = p;
-      m.list.push_back(membership{id, uint32_t(n.points.size())});
-      n.points.push_back(p);
+      const uint32_t k = member_index(c);
+      cell_members& m = members[k];
+      // Met again on this net: its last point is here already.
+      if (m.last != UINT32_MAX && pointnet[m.last] == id) return;
+      m.at = component_location(c, step);
+      pointnet.push_back(id);
+      pointnext.push_back(m.last);
+      m.last = uint32_t(points.size());
+      points.push_back(k);
+    };
+    auto port = [&](long index) {
+      pointnet.push_back(id);
+      pointnext.push_back(UINT32_MAX);
+      points.push_back(PORT | uint32_t(ports.size()));
+      ports.push_back(port_point(index, step));
     };
     if (r.drivercomponent)
       member(r.owner);
     else
-      n.points.push_back(port_point(r.driverportindex, step));
-    for (const resolved_net::sink& k : r.sinks) {
-      if (k.component.none())
-        n.points.push_back(port_point(k.port, step));
+      port(r.driverportindex);
+    for (uint32_t i = r.first; i < r.first + r.count; ++i) {
+      const net_sink& k = pool[i];
+      if (k.port())
+        port(k.slot);
       else
-        member(k.component);
+        member(k.component());
     }
-    n.points.shrink_to_fit();
-    if (n.points.size() <= SMALL) {
-      summarise(id);
-      return;
-    }
-    n.ex.reset(new extreme[4]);
+    n.count = uint32_t(points.size()) - n.first;
+    if (n.count <= SMALL) return;
+    n.big.reset(new large);
     for (int d = 0; d < 4; ++d) {
       refresh(n, d);
-      sync(id, d);
+      sync(n, d);
     }
   }
 
   // Builds every net of the list not built yet (before the questions: building adds members).
-  void prepare(const std::vector<uint32_t>& ids, const std::vector<resolved_net>& walked) {
-    for (const uint32_t id : ids)
-      if (id >= hot.size() || !hot[id].built) build(id, walked[id]);
+  void prepare(const uint32_t* ids, const uint32_t* end, const std::vector<resolved_net>& walked,
+               const sink_pool& pool) {
+    for (; ids != end; ++ids)
+      if (*ids >= nets.size() || !nets[*ids].built) build(*ids, walked[*ids], pool);
   }
 
   // The box of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
   // no tracked net), exactly as the walk over its pins gives it; false when the net's driver is
   // neither a component pin nor a port (the walk reports it). The net is built.
-  bool box_without(uint32_t id, const cell_members* cell, net_box& b) const {
-    const summary& h = hot[id];
-    if (!h.usable) return false;
-    const membership* own = nullptr;
-    if (cell)
-      for (const membership& m : cell->list)
-        if (m.net == id) {
-          own = &m;
-          break;
+  bool box_without(uint32_t id, uint32_t cellindex, net_box& b) const {
+    const net& n = nets[id];
+    if (!n.usable) return false;
+    bool own = false;
+    double v[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    if (!n.big) {
+      // The smallest key of each direction over the other points (a cell is one point of a net).
+      for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+        if (cellindex != UINT32_MAX && points[i] == cellindex) {
+          own = true;
+          continue;
         }
-    double v[4];
-    for (int d = 0; d < 4; ++d)
-      v[d] = own && h.best[d] != INFINITY && key(cell->at, d) == h.best[d] && (h.single >> d & 1) ? h.second[d]
-                                                                                                  : h.best[d];
+        const placement_position p = point(points[i]);
+        for (int d = 0; d < 4; ++d) v[d] = std::min(v[d], key(p, d));
+      }
+    } else {
+      if (cellindex != UINT32_MAX)
+        for (uint32_t p = members[cellindex].last; p != UINT32_MAX; p = pointnext[p])
+          if (pointnet[p] == id) {
+            own = true;
+            break;
+          }
+      const large& h = *n.big;
+      for (int d = 0; d < 4; ++d)
+        v[d] = own && h.best[d] != INFINITY && key(members[cellindex].at, d) == h.best[d] && (h.single >> d & 1)
+                   ? h.second[d]
+                   : h.best[d];
+    }
     // With the driver left out the walk starts from the empty box; else from the driver's point
     // (the driver of a net is its first point).
-    const bool fromempty = h.drivercomponent && own && own->point == 0;
+    const bool fromempty = n.drivercomponent && own && points[n.first] == cellindex;
     b = net_box{};
     if (fromempty) b.zmin = INT_MAX;
     b.xmin = v[0] == INFINITY ? DBL_MAX : v[0];
@@ -335,10 +352,8 @@ struct net_box_tracker {
     return true;
   }
 
-  const cell_members* cell(hashref c) const {
-    const uint32_t k = memberslot[c];
-    return k == UINT32_MAX ? nullptr : &members[k];
-  }
+  // The cell's index among the members, or UINT32_MAX when it is on no tracked net.
+  uint32_t cell(hashref c) const { return memberslot[c]; }
 
   void moved(hashref c) {
     const uint32_t k = memberslot[c];
@@ -349,18 +364,15 @@ struct net_box_tracker {
     const placement_position old = cm.at;
     if (old.x == p.x && old.y == p.y) return;
     cm.at = p;
-    for (const membership& m : cm.list) {
-      net& n = nets[m.net];
-      n.points[m.point] = p;
-      if (!n.ex) {
-        summarise(m.net);
-        continue;
-      }
+    for (uint32_t q = cm.last; q != UINT32_MAX; q = pointnext[q]) {
+      const uint32_t id = pointnet[q];
+      net& n = nets[id];
+      if (!n.big) continue;  // its points read the new position
       for (int d = 0; d < 4; ++d) {
-        n.ex[d].remove(key(old, d));
-        n.ex[d].add(key(p, d));
+        n.big->ex[d].remove(key(old, d));
+        n.big->ex[d].add(key(p, d));
       }
-      for (int d = 0; d < 4; ++d) sync(m.net, d);
+      for (int d = 0; d < 4; ++d) sync(n, d);
     }
   }
 };
@@ -384,7 +396,7 @@ class RegionCollector {
   RegionCollector(hashref cell, optimal_region& out, int ownx, int owny, int owntier, bool tiers, int step)
       : cell_(cell), out_(out), ownx_(ownx), owny_(owny), owntier_(owntier), tiers_(tiers), step_(step),
         own_(component_location(cell, step)), tier_(tiers ? component_tier(cell) : 0) {
-    drivers_.clear(), nets_.clear(), known_.clear(), xs_.clear(), ys_.clear(), zs_.clear();
+    drivers_.clear(), nets_.clear(), known_.clear(), sinks_.clear(), xs_.clear(), ys_.clear(), zs_.clear();
   }
 
   void run() {
@@ -398,46 +410,55 @@ class RegionCollector {
     if (walkcache && walkcache->step == step_) {
       net_walk_cache& w = *walkcache;
       uint32_t& k = w.cellindex[cell_];
-      if (k == UINT32_MAX || !(w.cells[k].libcell == lc)) {
+      if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
         collect(lc);
         if (k == UINT32_MAX) {
           k = uint32_t(w.cells.size());
           w.cells.emplace_back();
         }
-        w.cells[k].libcell = lc;
-        w.cells[k].nets.clear();
+        net_walk_cache::cell_nets& kept = w.cells[k];
+        kept.libcell = lc;
+        kept.first = uint32_t(w.cellnets.size());
         for (size_t i = 0; i < nets_.size(); ++i) {
           if (known_[i] != UINT32_MAX) {
-            w.cells[k].nets.push_back(known_[i]);
+            w.cellnets.push_back(known_[i]);
             continue;
           }
           uint32_t& id = w.netindex[nets_[i].driver];
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
-            w.nets.push_back(std::move(nets_[i]));
+            resolved_net n = nets_[i];
+            n.first = uint32_t(w.sinks.size());
+            w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
+                           sinks_.begin() + nets_[i].first + nets_[i].count);
+            w.nets.push_back(n);
           }
-          w.cells[k].nets.push_back(id);
+          w.cellnets.push_back(id);
         }
+        kept.count = uint32_t(w.cellnets.size()) - kept.first;
         nets_.clear();
         known_.clear();
+        sinks_.clear();
       }
+      const uint32_t* ids = w.cellnets.data() + w.cells[k].first;
+      const uint32_t* idsend = ids + w.cells[k].count;
       if (boxtracker && boxtracker->step == step_ && !tiers_) {
-        const std::vector<uint32_t>& ids = w.cells[k].nets;
-        boxtracker->prepare(ids, w.nets);
-        const net_box_tracker::cell_members* own = boxtracker->cell(cell_);
-        for (const uint32_t id : ids) {
+        boxtracker->prepare(ids, idsend, w.nets, w.sinks);
+        const uint32_t own = boxtracker->cell(cell_);
+        for (const uint32_t* it = ids; it != idsend; ++it) {
+          const uint32_t id = *it;
           net_box b;
           if (boxtracker->box_without(id, own, b))
             record(b);
           else
-            record_box(w.nets[id]);
+            record_box(w.nets[id], w.sinks);
         }
       } else {
-        for (const uint32_t id : w.cells[k].nets) record_box(w.nets[id]);
+        for (const uint32_t* it = ids; it != idsend; ++it) record_box(w.nets[*it], w.sinks);
       }
     } else {
       collect(lc);
-      for (const resolved_net& n : nets_) record_box(n);
+      for (const resolved_net& n : nets_) record_box(n, sinks_);
     }
     finish();
   }
@@ -513,13 +534,13 @@ class RegionCollector {
     std::vector<int> pins;
     walk(driver, REACH_FANOUT, sinks, pins);
     if (sinks.empty()) return;
-    nets_.push_back(resolve_net(driver, sinks, pins, step_));
+    nets_.push_back(resolve_net(driver, sinks, pins, step_, sinks_));
     known_.push_back(UINT32_MAX);
   }
 
-  void record_box(const resolved_net& n) {
+  void record_box(const resolved_net& n, const sink_pool& pool) {
     net_box b;
-    if (net_box_without(n, cell_, b, tiers_, step_) == 0) return;
+    if (net_box_without(n, pool, cell_, b, tiers_, step_) == 0) return;
     record(b);
   }
 
@@ -554,9 +575,11 @@ class RegionCollector {
     out_.boxes.push_back(b);
     xs_.push_back(b.xmin), xs_.push_back(b.xmax);
     ys_.push_back(b.ymin), ys_.push_back(b.ymax);
-    zs_.push_back(b.zmin), zs_.push_back(b.zmax);
     sumx_ += b.xmin + b.xmax;
     sumy_ += b.ymin + b.ymax;
+    // The plane measure gives every tier figure 0.
+    if (!tiers_) return;
+    zs_.push_back(b.zmin), zs_.push_back(b.zmax);
     sumz_ += double(b.zmin) + double(b.zmax);
   }
 
@@ -572,23 +595,23 @@ class RegionCollector {
     }
     std::sort(xs_.begin(), xs_.end());
     std::sort(ys_.begin(), ys_.end());
-    std::sort(zs_.begin(), zs_.end());
     o.centrex = sumx_ / double(n);
     o.centrey = sumy_ / double(n);
-    o.centrez = sumz_ / double(n);
     // The tiered measure compares with a tolerance, the plane one exactly.
     const double tol = tiers_ ? 1e-7 : 0.0;
     enclosing(xs_, o.centrex, tol, o.centrexlo, o.centrexhi);
     enclosing(ys_, o.centrey, tol, o.centreylo, o.centreyhi);
-    enclosing(zs_, o.centrez, 1e-7, o.centrezlo, o.centrezhi);
     const size_t m = n / 2;
     o.xlo = xs_[m - 1], o.xhi = xs_[m];
     o.ylo = ys_[m - 1], o.yhi = ys_[m];
-    o.zlo = zs_[m - 1], o.zhi = zs_[m];
     o.medianx = (o.xlo + o.xhi) * 0.5;
     o.mediany = (o.ylo + o.yhi) * 0.5;
+    if (!tiers_) return;  // the tier figures stay 0
+    std::sort(zs_.begin(), zs_.end());
+    o.centrez = sumz_ / double(n);
+    enclosing(zs_, o.centrez, 1e-7, o.centrezlo, o.centrezhi);
+    o.zlo = zs_[m - 1], o.zhi = zs_[m];
     o.medianz = (double(o.zlo) + double(o.zhi)) * 0.5;
-    if (!tiers_) o.zlo = o.zhi = o.centrezlo = o.centrezhi = 0, o.medianz = o.centrez = 0;
   }
 
   hashref cell_;
@@ -602,6 +625,7 @@ class RegionCollector {
   struct scratch {
     std::vector<hashref> drivers;
     std::vector<resolved_net> nets;
+    sink_pool sinks;
     std::vector<uint32_t> known;
     std::vector<double> xs, ys;
     std::vector<int> zs;
@@ -612,6 +636,7 @@ class RegionCollector {
   }
   std::vector<hashref>& drivers_ = lists().drivers;
   std::vector<resolved_net>& nets_ = lists().nets;
+  sink_pool& sinks_ = lists().sinks;  // the sinks of nets_
   std::vector<uint32_t>& known_ = lists().known;  // per entry of nets_: the kept net it is, or UINT32_MAX
   std::vector<double>& xs_ = lists().xs;
   std::vector<double>& ys_ = lists().ys;
@@ -623,12 +648,14 @@ class RegionCollector {
 
 uint64_t compute_net_BB_ignoring_specified_component(hashref driver, hashref ignored, const hashref_list& sinks,
                                                      const std::vector<int>& pins, net_box& box, int step) {
-  return net_box_without(resolve_net(driver, sinks, pins, step), ignored, box, false, step);
+  sink_pool pool;
+  return net_box_without(resolve_net(driver, sinks, pins, step, pool), pool, ignored, box, false, step);
 }
 
 uint64_t compute_net_BB_ignoring_specified_component_3D(hashref driver, hashref ignored, const hashref_list& sinks,
                                                         const std::vector<int>& pins, net_box& box, int step) {
-  return net_box_without(resolve_net(driver, sinks, pins, step), ignored, box, true, step);
+  sink_pool pool;
+  return net_box_without(resolve_net(driver, sinks, pins, step, pool), pool, ignored, box, true, step);
 }
 
 void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref component, optimal_region& out,
@@ -663,7 +690,6 @@ net_box_tracker_scope::net_box_tracker_scope(int step) {
   boxtracker = new net_box_tracker;
   boxtracker->step = step;
   boxtracker->memberslot.build_like(design[step].components, step);
-  boxtracker->seen.build_like(design[step].components, step);
 }
 
 net_box_tracker_scope::~net_box_tracker_scope() {
@@ -678,4 +704,16 @@ void net_boxes_component_moved(hashref component) {
 
 void net_boxes_all_moved() {
   if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
+}
+
+void net_caches_settled() {
+  if (walkcache) {
+    net_walk_cache& w = *walkcache;
+    w.cells.shrink_to_fit(), w.cellnets.shrink_to_fit(), w.nets.shrink_to_fit(), w.sinks.shrink_to_fit();
+  }
+  if (boxtracker) {
+    net_box_tracker& t = *boxtracker;
+    t.nets.shrink_to_fit(), t.members.shrink_to_fit(), t.ports.shrink_to_fit();
+    t.points.shrink_to_fit(), t.pointnet.shrink_to_fit(), t.pointnext.shrink_to_fit();
+  }
 }

@@ -66,9 +66,9 @@ class net_walk_cache_scope {
 };
 
 // While one lives (inside a net_walk_cache_scope of the same step), the plane collection above
-// answers each net's box without the asking cell from the net's kept extremes (each with the
-// number of pins on it and the next value), instead of walking every pin of the net: large nets
-// such as a clock are asked once per cell they reach. The owner reports every change of a
+// answers each net's box without the asking cell from one kept position per cell (and, for a
+// large net, its kept extremes, each with the number of pins on it and the next value), instead
+// of walking every pin of the net: large nets such as a clock are asked once per cell they reach. The owner reports every change of a
 // component's position, library cell or orientation with net_boxes_component_moved(), or all
 // of them at once with net_boxes_all_moved().
 class net_box_tracker_scope {
@@ -83,3 +83,6 @@ class net_box_tracker_scope {
 };
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
+// The kept nets hold no room to grow any more: for a run that has asked every cell once (later
+// questions about new nets still work, growing the stores again).
+void net_caches_settled();

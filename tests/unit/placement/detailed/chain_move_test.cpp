@@ -79,10 +79,19 @@ class ChainMove : public PlacementSession {
     };
     last_gain_ = chain_move_2D(0, currentflowstep);
     chain_move_observer = nullptr;
+    // The placement the pass leaves: its best one, put back at the end.
+    last_placement_ = 14695981039346656037ull;
+    design[currentflowstep].components.for_each([&](hashref, auto& slot) {
+      mix(last_placement_, &slot.rec.x, sizeof slot.rec.x);
+      mix(last_placement_, &slot.rec.y, sizeof slot.rec.y);
+      mix(last_placement_, &slot.rec.libcell.bucket, sizeof slot.rec.libcell.bucket);
+      mix(last_placement_, &slot.rec.libcell.slot, sizeof slot.rec.libcell.slot);
+    });
     return trace;
   }
   std::pair<int, bool> saved_;
   double last_gain_ = 0;
+  uint64_t last_placement_ = 0;
 };
 
 TEST_F(ChainMove, JournalGivesTheRowsSnapshotsAndGainsOfWholeCopies) {
@@ -91,6 +100,7 @@ TEST_F(ChainMove, JournalGivesTheRowsSnapshotsAndGainsOfWholeCopies) {
     load_adder();
     const std::vector<chain_trace> reference = one_pass(true);
     const double referencegain = last_gain_;
+    const uint64_t referenceplacement = last_placement_;
     ASSERT_EQ(run("clear_design_data").status, TCL_OK);
     load_adder();
     const std::vector<chain_trace> journal = one_pass(false);
@@ -98,6 +108,7 @@ TEST_F(ChainMove, JournalGivesTheRowsSnapshotsAndGainsOfWholeCopies) {
     ASSERT_EQ(reference.size(), journal.size());
     for (size_t i = 0; i < reference.size(); ++i) ASSERT_TRUE(reference[i] == journal[i]) << "chain " << i;
     EXPECT_EQ(referencegain, last_gain_);
+    EXPECT_EQ(referenceplacement, last_placement_);
     EXPECT_GE(last_gain_, 0.0);
     DPstate s;
     init_DPstate(s, 0, currentflowstep);
@@ -186,14 +197,15 @@ TEST(DpCandidateOrder, GivesTheSortedListFromItsEnd) {
 }
 
 // The gains of the candidate search are those of the single-position function to the last bit
-// (the pass compares them with 0 and with each other), with either reference point.
+// (the pass compares them with 0 and with each other), with either reference point; the search
+// for gainful candidates only gives the same list without the losing ones.
 TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   load_adder();
   const int step = currentflowstep;
   DPstate s;
   init_DPstate(s, 0, step);
   const int reference = placementlocationreference;
-  size_t checked = 0;
+  size_t checked = 0, losing = 0;
   for (int ref = 0; ref <= 1; ++ref) {
     placementlocationreference = ref;
     size_t n = 0;
@@ -209,14 +221,22 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
       const bool turned = slot.rec.orientation > 3;
       const double w = turned ? cell->height : cell->width, h = turned ? cell->width : cell->height;
       const double rx = slot.rec.x + (ref ? w / 2 : 0), ry = slot.rec.y + (ref ? h / 2 : 0);
+      std::vector<dp_candidate> gainful, want;
+      collect_optimal_region_dp_locations(c, r.boxes, gainful, s, r.xlo, r.ylo, r.xhi, r.yhi, step, 0, nullptr, true);
       for (const dp_candidate& k : found) {
         EXPECT_EQ(k.gain, determine_location_cost(r.boxes, rx, ry, w, h, k.x, k.y)) << k.x << " " << k.y;
+        if (!(k.gain < 0)) want.push_back(k);
         ++checked;
       }
+      losing += found.size() - want.size();
+      ASSERT_EQ(gainful.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_TRUE(gainful[i].x == want[i].x && gainful[i].y == want[i].y && gainful[i].gain == want[i].gain) << i;
     });
   }
   placementlocationreference = reference;
   EXPECT_GT(checked, 100u);
+  EXPECT_GT(losing, 100u);
 }
 
 }  // namespace
