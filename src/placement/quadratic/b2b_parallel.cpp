@@ -1,7 +1,5 @@
 #include "placement/quadratic/b2b_parallel.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +7,7 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/thread_packets.h"
+#include "placement/placement_threads.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/qp_index.h"
@@ -249,19 +248,6 @@ int packet_rebuild(int type, int step, const Slack& slack) {
   return 1;
 }
 
-// Slice indices 0..T-1 in contiguous blocks over the threads of the region running.
-template <class F>
-void over_slices(uint64_t T, F&& f) {
-#pragma omp parallel num_threads(int(T))
-  {
-    const uint64_t t = uint64_t(omp_get_num_threads()), i = uint64_t(omp_get_thread_num());
-    const uint64_t q = T / t, r = T % t;
-    const uint64_t begin = i < r ? i * (q + 1) : i * q + r;
-    const uint64_t count = i < r ? q + 1 : q;
-    for (uint64_t s = begin; s < begin + count; ++s) f(s);
-  }
-}
-
 }  // namespace
 
 void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_MT(void* words) {
@@ -308,7 +294,9 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
   print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   if (!check_inputs(step, 4, kB2BModeError)) return 0;
   prepare(step);
-  const uint64_t T = thread_count();
+  // More slices than threads, handed out as threads free up: the nets of a few slices cost far
+  // more than the rest.
+  const uint64_t T = table_slices(design[step].components);
   const uint64_t N = design[step].components.bucketcount();
   std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
   GPthreadargs_MT.assign(T, gpthreadargs_record{});
@@ -320,7 +308,7 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
     a.xslot = &xs[s];
     a.yslot = &ys[s];
   }
-  over_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
+  run_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
   std::vector<uint64_t> xat, yat;
   allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
@@ -331,7 +319,7 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
       a.last = last_position(subs, at, s);
       a.xslot = &subs[s];
     }
-    over_slices(T, body);
+    run_slices(T, body);
   };
   join(xs, xat, QPmatrix_X_concat_thread_OpenMP_MT);
   join(ys, yat, QPmatrix_Y_concat_thread_OpenMP_MT);
