@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
@@ -22,6 +23,15 @@
 using namespace qp_internal;
 
 std::vector<gpthreadargs_record> GPthreadargs_MT;
+
+namespace {
+
+// The room for each slice's triplets from the entry counts of the last OpenMP rebuild: the next
+// one starts its triplets that large instead of growing a few hundred small ones by doubling,
+// each growth a copy.
+std::vector<std::pair<long, long>> openmpslicerooms;
+
+}  // namespace
 
 void B2B_slice_buckets(uint64_t N, uint64_t T, uint64_t s, uint64_t& first, uint64_t& last) {
   const uint64_t m = N / T;
@@ -64,10 +74,12 @@ struct Slack {
 };
 
 // The component nets of buckets first..last into two fresh triplets stored in the slots.
-void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xslot, cs_dl** yslot, const Slack& slack) {
+// The triplets start with the room given (a hint: they grow as needed).
+void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xslot, cs_dl** yslot, const Slack& slack,
+                  long roomx = 1, long roomy = 1) {
   const uint64_t k = last + 1 - first;  // 0 for an empty slice (last = first - 1)
-  cs_dl* X = cs_dl_spalloc(long(k), long(k), 1, 1, 1);
-  cs_dl* Y = cs_dl_spalloc(long(k), long(k), 1, 1, 1);
+  cs_dl* X = cs_dl_spalloc(long(k), long(k), std::max(1L, roomx), 1, 1);
+  cs_dl* Y = cs_dl_spalloc(long(k), long(k), std::max(1L, roomy), 1, 1);
   *xslot = X;
   *yslot = Y;
   if (slack.timed)
@@ -263,7 +275,8 @@ void QPmatrix_Y_concat_thread_MT(void* words) { concat_words(qpsystems->QPmatrix
 
 void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT(uint64_t slice) {
   const gpthreadargs_record& a = GPthreadargs_MT[slice];
-  append_slice(a.type, a.step, a.first, a.last, a.xslot, a.yslot, Slack{});
+  const std::pair<long, long> room = slice < openmpslicerooms.size() ? openmpslicerooms[slice] : std::pair<long, long>{1, 1};
+  append_slice(a.type, a.step, a.first, a.last, a.xslot, a.yslot, Slack{}, room.first, room.second);
 }
 
 void QPmatrix_X_concat_thread_OpenMP_MT(uint64_t slice) {
@@ -309,6 +322,10 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
     a.yslot = &ys[s];
   }
   run_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
+  if (openmpslicerooms.size() != T) openmpslicerooms.assign(T, {1, 1});
+  // An eighth more: the next round's nets may be a little larger.
+  auto room = [](const cs_dl* t) { return t ? t->nz + t->nz / 8 + 1 : 1; };
+  for (uint64_t s = 0; s < T; ++s) openmpslicerooms[s] = {room(xs[s]), room(ys[s])};
   std::vector<uint64_t> xat, yat;
   allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
