@@ -5,6 +5,8 @@
 # Usage: bench/big_openmp_place.sh [threads...]      (default: 1 8)
 #   DESIGN=big (default; 217,717 cells on a 3000 x 3000 um core) or mem_ctrl (27,228 cells on
 #   graywolf's 1042.4 x 780 core: the smallest EPFL design that the solver teams split)
+#   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi,
+#   whose setup is parallel, unlike the serial incomplete-Cholesky factorisation of the default).
 #   PERF=1 records a perf profile of each run (perf.data in the run's folder).
 #   WORK=<dir> keeps the runs there.
 set -euo pipefail
@@ -25,7 +27,10 @@ counts=("$@")
 work=${WORK:-$(mktemp -d /tmp/talvo_bench_big.XXXXXX)}
 mkdir -p "$work"
 echo "$design, runs in $work"
-printf '%-8s %8s %8s %6s  %s\n' threads wall_s cpu_s load exit
+# The command's own wall and CPU time (user + system ticks of /proc/self/stat) beside the whole
+# run's: loading the design is serial and not part of the placement.
+tick=$(getconf CLK_TCK)
+printf '%-8s %8s %8s %8s %8s %6s  %s\n' threads wall_s cpu_s cmd_wall cmd_cpu load exit
 reference=
 for t in "${counts[@]}"; do
   dir=$work/t$t
@@ -37,7 +42,12 @@ load_lef {$lef}
 load_verilog {$verilog}
 initialise_floorplan -corewidth $width -coreheight $height
 io_place
+${PRECONDITIONER:+set_global_place_cgsolverpreconditionertype $PRECONDITIONER}
+proc cputicks {} { set f [open /proc/self/stat]; set s [read \$f]; close \$f
+  set s [string range \$s [expr {[string last ")" \$s] + 2}] end]; expr {[lindex \$s 11] + [lindex \$s 12]} }
+set c0 [cputicks]; set t0 [clock milliseconds]
 global_place_openMP_MT -solver 4 -gradient 3
+puts "COMMAND [expr {([clock milliseconds] - \$t0) / 1000.0}] [expr {([cputicks] - \$c0) / double($tick)}]"
 save_def -nets {$dir/placed.def}
 exit
 TCL
@@ -47,7 +57,9 @@ TCL
   /usr/bin/time -f "%e %U %S" -o "$dir/time" "${run[@]}" < /dev/null > "$dir/log" 2>&1
   read -r wall user sys < "$dir/time"
   last=$(grep -o 'metric = [0-9.]*\. Exiting' "$dir/log" | tail -1 || true)
-  printf '%-8s %8.1f %8.1f %6s  %s\n' "$t" "$wall" "$(echo "$user + $sys" | bc)" "$load" "${last:-no exit line}"
+  read -r cmd_wall cmd_cpu < <(sed -n 's/^COMMAND \([0-9.]*\) \([0-9.]*\)$/\1 \2/p' "$dir/log"; echo)
+  printf '%-8s %8.1f %8.1f %8.1f %8.1f %6s  %s\n' "$t" "$wall" "$(echo "$user + $sys" | bc)" "${cmd_wall:-0}" \
+    "${cmd_cpu:-0}" "$load" "${last:-no exit line}"
   grep -v '^# Generated on' "$dir/placed.def" > "$dir/placed.cmp"
   if [ -z "$reference" ]; then reference=$dir/placed.cmp
   elif cmp -s "$reference" "$dir/placed.cmp"; then echo "         DEF identical to the first run"

@@ -52,6 +52,7 @@ int fail_run(const placement_run_objects& o, int solver, int savedstate, int ste
   clear_KW2wh_vector();
   clear_KW2solution();
   clear_QPmatrices(solver);
+  clear_QPmerge_scratch();
   clear_QPBvectors(solver);
   clear_QPsolution(solver);
   clear_QPwh_vector();
@@ -278,6 +279,7 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   clear_KW2wh_vector();
   clear_KW2solution();
   clear_QPmatrices(solver);
+  clear_QPmerge_scratch();
   clear_QPBvectors(solver);
   placementstate[step] = o.phase;
   print_info("%s", o.complete);

@@ -21,6 +21,7 @@
 #include "placement/global/placement_fillers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/ml_index.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_systems.h"
@@ -269,7 +270,7 @@ double get_average_object_area_min_max_outliers(std::vector<double>& widths, std
   copy_sizes(widths, heights);
   // An exact order (O(n log n) on equal keys, which all cell heights are) meets the trimmed
   // means' need; the two lists are independent.
-#pragma omp parallel sections num_threads(2)
+#pragma omp parallel sections num_threads(2) if (placement_loop_threads() > 1)
   {
 #pragma omp section
     std::sort(widths.begin(), widths.end());
@@ -286,16 +287,18 @@ double get_average_object_area_min_max_outliers_MT(std::vector<double>& widths, 
     print_error("ERROR: No Objects to Average!\n");
     return 0;
   }
-  // Eight sorted chunks per list, merged pairwise: the same order as one sort.
-  auto sort_chunks = [](std::vector<double>& v) {
+  // Eight sorted chunks per list, merged pairwise: the same order as one sort, on as many of the
+  // loop threads as there are chunks.
+  const int threads = std::min(8, placement_loop_threads());
+  auto sort_chunks = [threads](std::vector<double>& v) {
     const size_t n = v.size(), L = n / 8;
     std::vector<size_t> bounds(9);
     for (size_t k = 0; k < 8; ++k) bounds[k] = k * L;
     bounds[8] = n;
-#pragma omp parallel for num_threads(8) schedule(static, 1)
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
     for (int k = 0; k < 8; ++k) std::sort(v.begin() + long(bounds[k]), v.begin() + long(bounds[k + 1]));
     for (size_t width = 1; width < 8; width *= 2) {
-#pragma omp parallel for num_threads(int(8 / (2 * width)))
+#pragma omp parallel for num_threads(std::min(threads, int(8 / (2 * width))))
       for (int k = 0; k < int(8 / (2 * width)); ++k) {
         const size_t a = bounds[size_t(k) * 2 * width], m = bounds[size_t(k) * 2 * width + width],
                      e = bounds[size_t(k) * 2 * width + 2 * width];
@@ -589,7 +592,7 @@ void set_components_location_from_KW2xy_vectors_using_componentindexhash(int sol
   const int step = currentflowstep;
   const uint64_t n = KW2_object_count();
   if (kw2state->KW2xy.size() < 2 * n) return;
-  for_each_numbered_component(step, [&](hashref component, uint64_t r, ComponentRec& c) {
+  for_each_numbered_component_sliced(step, [&](hashref component, uint64_t r, ComponentRec& c) {
     if (solver < 1 || solver > 4) return;  // type 0 only counts
     if (placementlocationreference == 0) {
       c.x = kw2state->KW2xy[r];

@@ -20,6 +20,7 @@
 #include "placement/netmetrics/pin_net_terms.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
 #include "placement/placement_positions.h"
+#include "placement/placement_threads.h"
 #include "shell/messages.h"
 
 double THPWL = 0.0;
@@ -417,6 +418,7 @@ hpwl_terms ccnet_terms(int step) {
     std::vector<uint64_t> ports;
     return component_net_hpwl(c, *cccomponenthash[step], reverse, ports, step, h);
   };
+  t.concurrentsources = true;
   return t;
 }
 
@@ -497,10 +499,23 @@ double measure_hpwl_terms(const hpwl_terms& t, int step) {
     if (t.port(p, h)) THPWL += h;
   }
   IOHPWL = THPWL;
-  design[step].components.for_each([&](hashref c, auto&) {
+  auto& components = design[step].components;
+  if (!t.concurrentsources) {
+    components.for_each([&](hashref c, auto&) {
+      double h = 0;
+      if (t.source(c, h)) THPWL += h;
+    });
+    return THPWL;
+  }
+  // The nets measured side by side, their lengths added in table order as above.
+  const uint64_t slices = table_slices(components);
+  std::vector<std::vector<double>> terms(slices);
+  for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     double h = 0;
-    if (t.source(c, h)) THPWL += h;
+    if (t.source(c, h)) terms[s].push_back(h);
   });
+  for (const std::vector<double>& slice : terms)
+    for (double h : slice) THPWL += h;
   return THPWL;
 }
 

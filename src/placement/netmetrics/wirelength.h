@@ -39,6 +39,7 @@ struct hpwl_terms {
   uint64_t ports = 0;
   std::function<bool(uint64_t port, double& hpwl)> port;
   std::function<bool(hashref source, double& hpwl)> source;
+  bool concurrentsources = false;  // source may run on several threads at once
 };
 // The port terms over a flow step's port table of either model (the reference must outlive the
 // terms): `net`(port, its list) measures a port with a non-empty list.

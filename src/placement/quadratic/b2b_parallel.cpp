@@ -1,14 +1,14 @@
 #include "placement/quadratic/b2b_parallel.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/placement_rows.h"
 #include "placement/global/thread_packets.h"
+#include "placement/placement_threads.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/qp_index.h"
@@ -23,6 +23,15 @@
 using namespace qp_internal;
 
 std::vector<gpthreadargs_record> GPthreadargs_MT;
+
+namespace {
+
+// The room for each slice's triplets from the entry counts of the last OpenMP rebuild: the next
+// one starts its triplets that large instead of growing a few hundred small ones by doubling,
+// each growth a copy.
+std::vector<std::pair<long, long>> openmpslicerooms;
+
+}  // namespace
 
 void B2B_slice_buckets(uint64_t N, uint64_t T, uint64_t s, uint64_t& first, uint64_t& last) {
   const uint64_t m = N / T;
@@ -65,10 +74,12 @@ struct Slack {
 };
 
 // The component nets of buckets first..last into two fresh triplets stored in the slots.
-void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xslot, cs_dl** yslot, const Slack& slack) {
+// The triplets start with the room given (a hint: they grow as needed).
+void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xslot, cs_dl** yslot, const Slack& slack,
+                  long roomx = 1, long roomy = 1) {
   const uint64_t k = last + 1 - first;  // 0 for an empty slice (last = first - 1)
-  cs_dl* X = cs_dl_spalloc(long(k), long(k), 1, 1, 1);
-  cs_dl* Y = cs_dl_spalloc(long(k), long(k), 1, 1, 1);
+  cs_dl* X = cs_dl_spalloc(long(k), long(k), std::max(1L, roomx), 1, 1);
+  cs_dl* Y = cs_dl_spalloc(long(k), long(k), std::max(1L, roomy), 1, 1);
   *xslot = X;
   *yslot = Y;
   if (slack.timed)
@@ -249,19 +260,6 @@ int packet_rebuild(int type, int step, const Slack& slack) {
   return 1;
 }
 
-// Slice indices 0..T-1 in contiguous blocks over the threads of the region running.
-template <class F>
-void over_slices(uint64_t T, F&& f) {
-#pragma omp parallel num_threads(int(T))
-  {
-    const uint64_t t = uint64_t(omp_get_num_threads()), i = uint64_t(omp_get_thread_num());
-    const uint64_t q = T / t, r = T % t;
-    const uint64_t begin = i < r ? i * (q + 1) : i * q + r;
-    const uint64_t count = i < r ? q + 1 : q;
-    for (uint64_t s = begin; s < begin + count; ++s) f(s);
-  }
-}
-
 }  // namespace
 
 void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_MT(void* words) {
@@ -277,7 +275,8 @@ void QPmatrix_Y_concat_thread_MT(void* words) { concat_words(qpsystems->QPmatrix
 
 void QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT(uint64_t slice) {
   const gpthreadargs_record& a = GPthreadargs_MT[slice];
-  append_slice(a.type, a.step, a.first, a.last, a.xslot, a.yslot, Slack{});
+  const std::pair<long, long> room = slice < openmpslicerooms.size() ? openmpslicerooms[slice] : std::pair<long, long>{1, 1};
+  append_slice(a.type, a.step, a.first, a.last, a.xslot, a.yslot, Slack{}, room.first, room.second);
 }
 
 void QPmatrix_X_concat_thread_OpenMP_MT(uint64_t slice) {
@@ -308,7 +307,9 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
   print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
   if (!check_inputs(step, 4, kB2BModeError)) return 0;
   prepare(step);
-  const uint64_t T = thread_count();
+  // More slices than threads, handed out as threads free up: the nets of a few slices cost far
+  // more than the rest.
+  const uint64_t T = table_slices(design[step].components);
   const uint64_t N = design[step].components.bucketcount();
   std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
   GPthreadargs_MT.assign(T, gpthreadargs_record{});
@@ -320,7 +321,11 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
     a.xslot = &xs[s];
     a.yslot = &ys[s];
   }
-  over_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
+  run_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
+  if (openmpslicerooms.size() != T) openmpslicerooms.assign(T, {1, 1});
+  // An eighth more: the next round's nets may be a little larger.
+  auto room = [](const cs_dl* t) { return t ? t->nz + t->nz / 8 + 1 : 1; };
+  for (uint64_t s = 0; s < T; ++s) openmpslicerooms[s] = {room(xs[s]), room(ys[s])};
   std::vector<uint64_t> xat, yat;
   allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
@@ -331,7 +336,7 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
       a.last = last_position(subs, at, s);
       a.xslot = &subs[s];
     }
-    over_slices(T, body);
+    run_slices(T, body);
   };
   join(xs, xat, QPmatrix_X_concat_thread_OpenMP_MT);
   join(ys, yat, QPmatrix_Y_concat_thread_OpenMP_MT);

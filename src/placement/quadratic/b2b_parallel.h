@@ -1,5 +1,6 @@
 // The parallel rebuilds of the B2B systems in their all-clique-edges form (flat systems): the
-// buckets of the component table are cut into maxthreads contiguous slices; each slice's worker
+// buckets of the component table are cut into contiguous slices (maxthreads on thread packets, a
+// number fixed by the table in OpenMP regions, handed out as threads free up); each slice's worker
 // appends the edges of its component nets to private x and y triplets; the triplets are copied
 // side by side into QPmatrix_X_cs / QPmatrix_Y_cs in slice order (in parallel, into disjoint
 // ranges), and the calling thread adds the top-level port nets, the only fixed points and
@@ -15,7 +16,7 @@
 
 // On thread packets.
 int QP_resetup_B2B_all_clique_edges_MT(int type, int, int, int, int, int step);
-// In OpenMP parallel regions.
+// In OpenMP parallel regions (placement_threads.h).
 int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int step);
 // On thread packets, every edge of a component's net times the component's timing weight (a port's
 // edge to a component, and a pair of its components, times the weight of that component, of the

@@ -6,6 +6,7 @@
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "placement/quadratic/qp_systems.h"
@@ -35,7 +36,11 @@ void update_componentccBBshash(int step) {
   }
   CCBBTable* cache = componentccBBshash[step].get();
   if (!cache) return;
-  design[step].components.for_each([&](hashref c, auto&) {
+  // Each component writes only its own entry; the entry counts are integers, summed per slice.
+  auto& components = design[step].components;
+  const uint64_t slices = table_slices(components);
+  std::vector<uint64_t> counts(slices, 0);
+  for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     const hashref_list* list = cc_list(c, step);
     if (!list || c.bucket >= cache->bucketcount() || c.slot >= cache->depth(c.bucket)) return;
     netBB_record& e = (*cache)[c];
@@ -58,9 +63,12 @@ void update_componentccBBshash(int step) {
     e.xmin = xmin, e.xmax = xmax, e.ymin = ymin, e.ymax = ymax;
     e.xminindex = ixmin, e.xmaxindex = ixmax, e.yminindex = iymin, e.ymaxindex = iymax;
     const uint64_t p = 1 + list->size();
-    qpsystems->QPmatrix_X_componentsedgesnum += 4 * (2 * p - 3);
-    qpsystems->QPmatrix_Y_componentsedgesnum += 4 * (2 * p - 3);
+    counts[s] += 4 * (2 * p - 3);
   });
+  for (uint64_t n : counts) {
+    qpsystems->QPmatrix_X_componentsedgesnum += n;
+    qpsystems->QPmatrix_Y_componentsedgesnum += n;
+  }
   const unsigned long ports = QP_port_count(step);
   const PortTable& toppins = design[step].topmoduleports;
   for (unsigned long m = 0; m < ports; ++m) {

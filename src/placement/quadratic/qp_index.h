@@ -11,6 +11,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
+#include "placement/placement_threads.h"
 #include "shell/messages.h"
 
 struct cellgroup_record;
@@ -60,6 +61,25 @@ void for_each_numbered_component(int step, F&& f) {
     ++count;
     if (uint64_t(r) < n) f(c, uint64_t(r), s.rec);
   });
+  if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
+}
+
+// As for_each_numbered_component, with the table's slices on the loop threads (placement_threads.h):
+// for an f that writes only what belongs to its component and row.
+template <class F>
+void for_each_numbered_component_sliced(int step, F&& f) {
+  auto& components = design[step].components;
+  const uint64_t slices = table_slices(components);
+  std::vector<uint64_t> counts(slices, 0);
+  const uint64_t n = totalindexedcomponents;
+  for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto& slot) {
+    const int64_t r = get_componentindex(c);
+    if (r < 0 || get_componentclusterindex(c) != -1) return;
+    ++counts[s];
+    if (uint64_t(r) < n) f(c, uint64_t(r), slot.rec);
+  });
+  uint64_t count = 0;
+  for (uint64_t k : counts) count += k;
   if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
 }
 

@@ -43,7 +43,7 @@ bool solved_position(int type, uint64_t r, double& x, double& y) {
 
 void set_components_location_from_QPx_QPy_vectors_using_componentindexhash(int type) {
   const int step = currentflowstep;
-  for_each_numbered_component(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
+  for_each_numbered_component_sliced(step, [&](hashref c, uint64_t r, ComponentRec& rec) {
     double x = 0, y = 0;
     if (!solved_position(type, r, x, y)) return;
     double hw, hh;
@@ -79,7 +79,7 @@ void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexh
 
 void set_solution_vector_from_components_location_using_componentindexhash(double* x, double* y, int type) {
   const bool write = (type == 3 || type == 4) && x && y;
-  for_each_numbered_component(currentflowstep, [&](hashref, uint64_t r, ComponentRec& rec) {
+  for_each_numbered_component_sliced(currentflowstep, [&](hashref, uint64_t r, ComponentRec& rec) {
     if (!write) return;
     double hw, hh;
     half_size(r, hw, hh);

@@ -14,6 +14,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
@@ -200,33 +201,61 @@ void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& start, s
   t->nz = out;
 }
 
-// One scratch for every triplet given (sized for the largest): a second allocation of the same
-// size would be faulted in and zeroed by the kernel afresh. False after the ERROR line of the
-// first triplet when the memory is short (nothing merged).
-bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
-  long most = 1, order = 0, rows = 0;
-  for (const auto& t : triplets) {
-    if (!t.first) continue;
-    most = std::max(most, t.first->nz);
-    order = std::max(order, t.first->n);
-    rows = std::max(rows, t.first->m);
-  }
+// The scratch of one triplet's merge, kept from one rebuild to the next: a fresh allocation of
+// this size would be faulted in and zeroed by the kernel on every round.
+struct MergeScratch {
   std::unique_ptr<MergePair[]> sorted;
+  long room = 0;
   std::vector<long> start, seen;
-  try {
-    start.reserve(size_t(order) + 1);
-    seen.reserve(size_t(rows));
-    sorted.reset(new MergePair[size_t(most)]);
-  } catch (const std::bad_alloc&) {
-    for (const auto& t : triplets)
-      if (t.first) {
-        print_error("ERROR: SCS Could not Compress %s Matrix.\n", t.second);
-        break;
+  bool reserve(long pairs, long order, long rows) {
+    try {
+      start.reserve(size_t(order) + 1);
+      seen.reserve(size_t(rows));
+      if (pairs > room) {
+        sorted.reset();
+        room = 0;
+        sorted.reset(new MergePair[size_t(pairs)]);
+        room = pairs;
       }
-    return false;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
   }
-  for (const auto& t : triplets)
-    if (t.first) merge_with_scratch(t.first, sorted.get(), start, seen);
+};
+
+}  // namespace
+
+struct triplet_merge_scratch {
+  std::vector<MergeScratch> triplets;
+};
+
+namespace {
+
+// The triplets given, each with a scratch of its own, side by side on the loop threads (they
+// share nothing). False after the ERROR line of the first triplet that could not get its scratch
+// (that one left unmerged).
+bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
+  if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
+  std::vector<MergeScratch>& scratches = qpsystems->mergescratch->triplets;
+  const std::vector<std::pair<cs_dl*, const char*>> list(triplets);
+  if (scratches.size() < list.size()) scratches.resize(list.size());
+  std::vector<char> failed(list.size(), 0);
+  run_slices(list.size(), [&](uint64_t k) {
+    cs_dl* t = list[k].first;
+    if (!t) return;
+    MergeScratch& s = scratches[k];
+    if (!s.reserve(std::max(1L, t->nz), t->n, t->m)) {
+      failed[k] = 1;
+      return;
+    }
+    merge_with_scratch(t, s.sorted.get(), s.start, s.seen);
+  });
+  for (size_t k = 0; k < list.size(); ++k)
+    if (failed[k]) {
+      print_error("ERROR: SCS Could not Compress %s Matrix.\n", list[k].second);
+      return false;
+    }
   return true;
 }
 
@@ -236,6 +265,8 @@ cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
   merge_triplets({{t, name}});
   return t;
 }
+
+void clear_QPmerge_scratch() { qpsystems->mergescratch.reset(); }
 
 int remove_QPmatrices_duplicates(int type) {
   if (!sparse(type)) return 1;

@@ -12,9 +12,12 @@
 #include <gsl/gsl_vector.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cs.h"
+
+struct triplet_merge_scratch;
 
 // The systems of one run, their solutions and the width and height vector: one record, so that
 // runs over different multi-level scopes can each hold their own (one per worker thread).
@@ -41,6 +44,9 @@ struct qpsystems_record {
   // Entry counts the sized-matrix B2B rebuild sizes its matrices by (counted by the cache refresh).
   uint64_t QPmatrix_X_componentsedgesnum = 0, QPmatrix_X_moduleportsedgesnum = 0;
   uint64_t QPmatrix_Y_componentsedgesnum = 0, QPmatrix_Y_moduleportsedgesnum = 0;
+
+  // The duplicate merge's scratch, kept from one rebuild to the next (clear_QPmerge_scratch).
+  std::shared_ptr<triplet_merge_scratch> mergescratch;
 };
 extern qpsystems_record qpserialsystems;
 // The record the system code of this thread works on: the serial one unless a worker has bound
@@ -72,8 +78,10 @@ inline void QP_stamp_edge_xy(int type, int64_t i, int64_t j, double w) {
 
 // Types 1 to 4: sums duplicate entries of both triplet matrices, which are then stored again as
 // triplets column by column (one entry per position), in the order CXSparse's compression and
-// duplicate removal give. Returns 1.
+// duplicate removal give; the two matrices side by side on the loop threads. Returns 1.
 int remove_QPmatrices_duplicates(int type);
+// Frees the scratch the merges keep between rebuilds (the end of a run).
+void clear_QPmerge_scratch();
 // One matrix merged the same way, in its own arrays (returned; null stays null). When the working
 // arrays cannot be allocated, the ERROR line and the triplet unchanged.
 cs_dl* merge_triplet_duplicates(cs_dl* triplet, const char* name);

@@ -8,6 +8,7 @@
 #include "placement/quadratic/qp_setup.h"
 #include "placement/solvers/solver_parameters.h"
 #include "qp_fixture.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -211,6 +212,23 @@ TEST_F(Chain, MergedTripletIsTheLibrarysCompressedDuplicateFreeForm) {
     cs_dl_spfree(c);
     ASSERT_EQ(entries(merge_triplet_duplicates(t, "X")), want);
   }
+  release_qp_run();
+}
+
+TEST_F(Chain, MatricesMergedSideBySideGiveTheEntriesOfOneThread) {
+  auto merged = [](int threads) {
+    maxthreads = threads;
+    EXPECT_TRUE(allocate_QPsystems(1, 9));
+    stamp_scatter(9, 300);
+    remove_QPmatrices_duplicates(1);
+    return std::make_pair(entries(qpsystems->QPmatrix_X_cs), entries(qpsystems->QPmatrix_Y_cs));
+  };
+  const int saved = maxthreads;
+  const auto one = merged(1), eight = merged(8);
+  maxthreads = saved;
+  EXPECT_EQ(one.first, eight.first);
+  EXPECT_EQ(one.second, eight.second);
+  EXPECT_NE(one.first, one.second);
   release_qp_run();
 }
 

@@ -1,0 +1,94 @@
+// Loops of the placement engines spread over the run's threads. The work is cut into slices
+// fixed by the data (never by the thread count) and whatever the slices produce is combined in
+// slice order, so results do not depend on the number of threads. Each worker runs with the
+// calling thread's placement state (spreading values, systems, anchor view, multi-level scope),
+// so a loop may run inside a multi-level worker as well as on the console thread.
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+
+// The threads a loop of the calling thread may use: maxthreads, or 1 on a worker told to stay on
+// its own thread (a scope of a parallel level beside others).
+int placement_loop_threads();
+
+struct kw2threadstate_record;
+struct qpsystems_record;
+struct anchor_view;
+
+// The placement state of a thread (spreading values, systems, anchor view, multi-level scope),
+// taken from the calling thread.
+class placement_thread_state {
+ public:
+  placement_thread_state();
+  // Puts the state on the calling thread.
+  void install() const;
+
+ private:
+  kw2threadstate_record* state_;
+  qpsystems_record* systems_;
+  const anchor_view* view_;
+  int64_t scope_, level_;
+  bool bypass_, single_;
+};
+
+// A state put on the calling thread for the life of the binding, the thread's own given back after.
+class placement_state_binding {
+ public:
+  explicit placement_state_binding(const placement_thread_state& s) { s.install(); }
+  ~placement_state_binding() { own_.install(); }
+  placement_state_binding(const placement_state_binding&) = delete;
+  placement_state_binding& operator=(const placement_state_binding&) = delete;
+
+ private:
+  const placement_thread_state own_;
+};
+
+// body(s) for s = 0..slices-1, the slices handed out one at a time to up to
+// placement_loop_threads() threads; on the calling thread alone when that is 1 or there is
+// one slice. body must write only what its slice owns.
+template <class F>
+void run_slices(uint64_t slices, F&& body) {
+  const int threads = int(std::min<uint64_t>(uint64_t(placement_loop_threads()), slices));
+  if (threads <= 1) {
+    for (uint64_t s = 0; s < slices; ++s) body(s);
+    return;
+  }
+  const placement_thread_state state;
+#pragma omp parallel num_threads(threads)
+  {
+    const placement_state_binding bound(state);
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t s = 0; s < int64_t(slices); ++s) body(uint64_t(s));
+  }
+}
+
+// The buckets [first, last) of slice s of `slices` over `buckets` buckets: equal shares, the
+// remainder spread over the first slices.
+inline void slice_buckets(uint64_t buckets, uint64_t slices, uint64_t s, uint64_t& first, uint64_t& last) {
+  const uint64_t q = buckets / slices, r = buckets % slices;
+  first = s * q + std::min(s, r);
+  last = first + q + (s < r ? 1 : 0);
+}
+
+// The slices of a keyed table's buckets: enough for the threads to balance uneven slices, few
+// enough that a slice's own cost stays small.
+template <class Table>
+uint64_t table_slices(const Table& t) {
+  return std::clamp<uint64_t>((t.bucketcount() + 1) / 1024, 1, 256);
+}
+
+// f(slice, ref, slot) for every used record of a keyed table, its buckets cut into `slices`
+// (table_slices) run as above; within a slice in table order, so the slices in order visit the
+// records in table order. f inserts nothing into the table.
+template <class Table, class F>
+void for_each_sliced(Table& t, uint64_t slices, F&& f) {
+  const uint64_t buckets = t.bucketcount() + 1;
+  run_slices(slices, [&](uint64_t s) {
+    uint64_t first = 0, last = 0;
+    slice_buckets(buckets, slices, s, first, last);
+    t.for_each_in(first, last, [&](auto ref, auto& slot) { f(s, ref, slot); });
+  });
+}

@@ -1,0 +1,95 @@
+// The loop threads of the placement engines: slices that cover a table once whatever the thread
+// count, and workers that run with the calling thread's placement state and give it back.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <atomic>
+#include <vector>
+
+#include "placement/global/spreading_state.h"
+#include "placement/placement_positions.h"
+#include "placement/placement_threads.h"
+#include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/iterative_solve.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+class LoopThreads : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = maxthreads; }
+  void TearDown() override {
+    maxthreads = saved_;
+    iterativesolvesingle = false;
+  }
+  int saved_ = 8;
+};
+
+TEST(SliceBuckets, SlicesCoverTheBucketsInOrderWithSharesApartByAtMostOne) {
+  const struct {
+    uint64_t buckets, slices;
+  } cases[] = {{1, 1}, {7, 3}, {8, 8}, {5, 8}, {1000, 7}, {262145, 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.buckets << " buckets, " << c.slices << " slices");
+    uint64_t next = 0, smallest = UINT64_MAX, largest = 0;
+    for (uint64_t s = 0; s < c.slices; ++s) {
+      uint64_t first = 0, last = 0;
+      slice_buckets(c.buckets, c.slices, s, first, last);
+      EXPECT_EQ(first, next);
+      EXPECT_LE(first, last);
+      next = last;
+      smallest = std::min(smallest, last - first);
+      largest = std::max(largest, last - first);
+    }
+    EXPECT_EQ(next, c.buckets);
+    EXPECT_LE(largest - smallest, 1u);
+  }
+}
+
+TEST_F(LoopThreads, EverySliceRunsOnceAndWorkersSeeTheCallersState) {
+  kw2threadstate_record state;
+  qpsystems_record systems;
+  anchor_view view;
+  kw2threadstate_record* const savedstate = kw2state;
+  qpsystems_record* const savedsystems = qpsystems;
+  kw2state = &state;
+  qpsystems = &systems;
+  anchorview = &view;
+  maxthreads = 8;
+  const uint64_t slices = 64;
+  std::vector<std::atomic<int>> runs(slices);
+  std::atomic<int> strangers{0};
+  run_slices(slices, [&](uint64_t s) {
+    ++runs[s];
+    if (kw2state != &state || qpsystems != &systems || anchorview != &view) ++strangers;
+  });
+  kw2state = savedstate;
+  qpsystems = savedsystems;
+  anchorview = nullptr;
+  for (uint64_t s = 0; s < slices; ++s) EXPECT_EQ(runs[s].load(), 1) << "slice " << s;
+  EXPECT_EQ(strangers.load(), 0);
+  // The pool's threads are reused by later regions: they must hold their own state again, not
+  // the records of a caller that may be gone.
+  std::atomic<int> leftovers{0};
+#pragma omp parallel num_threads(8)
+  if (kw2state == &state || qpsystems == &systems || anchorview == &view) ++leftovers;
+  EXPECT_EQ(leftovers.load(), 0);
+}
+
+TEST_F(LoopThreads, OneThreadOrASingleWorkerKeepsEverySliceOnTheCallingThread) {
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "worker told to stay single" : "maxthreads 1");
+    maxthreads = single ? 8 : 1;
+    iterativesolvesingle = single;
+    EXPECT_EQ(placement_loop_threads(), 1);
+    std::vector<uint64_t> order;
+    run_slices(16, [&](uint64_t s) {
+      EXPECT_FALSE(omp_in_parallel());
+      order.push_back(s);
+    });
+    ASSERT_EQ(order.size(), 16u);
+    for (uint64_t s = 0; s < 16; ++s) EXPECT_EQ(order[s], s);
+  }
+}
+
+}  // namespace
