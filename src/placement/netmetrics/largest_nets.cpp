@@ -11,6 +11,7 @@
 #include "placement/netmetrics/wirelength.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -46,13 +47,15 @@ void sort_largest_size_nets(std::vector<net_entry>& entries) {
   size_t bounds[9];
   for (int k = 0; k < 8; ++k) bounds[k] = n / 8 * size_t(k);
   bounds[8] = n;
-#pragma omp parallel for num_threads(8) schedule(static, 1)
+  // Eight fixed runs whatever the thread count, so the order never depends on it.
+  const int threads = std::max(1, std::min(8, maxthreads));
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
   for (int k = 0; k < 8; ++k)
     std::stable_sort(entries.begin() + long(bounds[k]), entries.begin() + long(bounds[k + 1]), larger);
   // Pairwise merges: 8 runs, then 4, then 2. On equal sizes the later run's entry comes first.
   std::vector<net_entry> scratch(n);
   for (int width = 1; width < 8; width *= 2) {
-#pragma omp parallel for num_threads(8 / (2 * width)) schedule(static, 1)
+#pragma omp parallel for num_threads(std::max(1, std::min(8 / (2 * width), threads))) schedule(static, 1)
     for (int k = 0; k < 8; k += 2 * width) {
       const size_t a = bounds[k], m = bounds[k + width], e = bounds[k + 2 * width];
       std::merge(entries.begin() + long(m), entries.begin() + long(e), entries.begin() + long(a),

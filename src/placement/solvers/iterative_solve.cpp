@@ -54,7 +54,9 @@ bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const dou
   const int threads = iterativesolvesingle ? 1 : maxthreads / 2;
   const int levels = omp_get_max_active_levels();
   if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
-#pragma omp parallel sections num_threads(2)
+  // x and y side by side only when threads are allowed; a one-thread run stays on its thread.
+  const int sections = (maxthreads > 1 && !iterativesolvesingle) ? 2 : 1;
+#pragma omp parallel sections num_threads(sections)
   {
 #pragma omp section
     solve_placement_system_iterative(type, Ax, bx, n, startx, shiftx, x, threads);
