@@ -15,6 +15,7 @@
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/placement_state.h"
 #include "placement/quadratic/qp_index.h"
+#include "placement/quadratic/qp_parameters.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class ClusteredGlobalPlace : public PlacementSession {
  protected:
   void SetUp() override {
     PlacementSession::SetUp();
+    savedb2biterations_ = qpb2biterations;
     const std::string netlist = aes_core_netlist();
     if (netlist.empty()) GTEST_SKIP() << "aes_core could not be unpacked";
     ASSERT_EQ(load_file(netlist).status, TCL_OK);
@@ -39,8 +41,11 @@ class ClusteredGlobalPlace : public PlacementSession {
   void TearDown() override {
     clear_test_clusters(0);
     for (int s = 0; s < FLOWSTEPNUM; ++s) clear_clusters_origins(s);
+    // The short runs' setting would shorten every later test's B2B rounds.
+    qpb2biterations = savedb2biterations_;
     PlacementSession::TearDown();
   }
+  int savedb2biterations_ = 0;
   // The flip-flops in name order, eight to a group of one row (the last group may be short).
   void group_flip_flops() {
     std::vector<std::pair<std::string, hashref>> flops;
