@@ -81,6 +81,16 @@ bool has_row(const mlscopetables_record& t, hashref c, int64_t& row) {
   return row >= 0 && uint64_t(row) < mlstep_order(t);
 }
 
+// Whether a component's net holds an object of the step: a net without one stamps nothing
+// (every edge of it joins two fixed points), so its box need not be measured.
+bool net_in_step(const mlscopetables_record& t, hashref c, const hashref_list& list) {
+  int64_t row = -1;
+  if (has_row(t, c, row)) return true;
+  for (const hashref m : list)
+    if (has_row(t, m, row)) return true;
+  return false;
+}
+
 void cell_size(hashref c, int step, double& w, double& h) {
   w = h = 0;
   const ComponentRec& r = design[step].components[c];
@@ -324,7 +334,7 @@ void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record&
 
 // The box of the net a rebuild is about to stamp. Every pass moves the step's objects, so a
 // cached box is of an earlier pass (its bounds pick the wrong pairs): the entry is measured
-// afresh here, and so the cache holds the boxes of the present positions after every rebuild.
+// afresh here, and so after a rebuild the cache holds the present boxes of the nets it stamped.
 void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step) {
   auto& cache = componentccBBshash[step];
   if (netbox_cache_on() && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
@@ -372,7 +382,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   };
   for_each_mlstep_source(step, level, t, [&](hashref c) {
     const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
-    if (!list) return;
+    if (!list || !net_in_step(t, c, *list)) return;
     fresh_net_box(c, level, true, bb, lists, step);
     if (bb.size == 0 || bb.ionet == 1) return;
     net.source = c;
