@@ -25,6 +25,13 @@
 // one after the other (load 18 falling to 5): flat 82.5 s wall, 122 s CPU, HPWL 26.07e6 um;
 // multi-level 91.8 s wall (1.11x), 149 s CPU (1.22x), HPWL 23.30e6 um (0.89x). In a profile of
 // the multi-level run 38 % is the incomplete-Cholesky factorisation and about 25 % the CG solves.
+// With each net's ends resolved once per rebuild, the row naming a numbered object, one resolved
+// cluster entry per look-up, the box cache renewed once per step and nets without an object of
+// the step skipped (positions digest 2069338966, HPWL 23,302,371.878571182 um unchanged), runs
+// alternated, load 5-10: multi-level before 92.9 / 110.7 / 91.6 s wall (median 92.9), median
+// 151 s CPU; after 79.7 / 84.8 / 80.3 s wall (median 80.3), median 135 s CPU; flat beside it
+// 77.3 / 75.9 / 68.6 s wall (median 75.9), median 124 s CPU: multi-level 1.06x flat wall, 1.09x
+// CPU. What is left is mostly the solves (incomplete Cholesky 37 %, triangular and CG 28 %).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

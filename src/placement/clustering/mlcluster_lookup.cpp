@@ -36,7 +36,7 @@ uint64_t get_mlcluster_nearest_mlclusterslevels_index(uint64_t a, uint64_t lo, u
 }
 
 namespace {
-bool covers(const MLLookupTable& t, hashref c) {
+bool covers(const MLLookupLevel& t, hashref c) {
   return c.bucket < t.bucketcount() && c.slot >= 0 && c.slot < t.depth(c.bucket);
 }
 }  // namespace
@@ -44,20 +44,28 @@ bool covers(const MLLookupTable& t, hashref c) {
 void clear_componentmllookuphash(int fs) { componentmllookuphash[fs].reset(); }
 
 void build_componentmllookuphash(int fs) {
-  auto table = std::make_unique<MLLookupTable>(SideTableKind::Component, std::vector<int64_t>{}, fs);
-  table->build_like(design[fs].components, fs);
+  auto table = std::make_unique<MLLookupTable>();
   const std::vector<uint64_t>& levels = mlclusterslevels[fs];
-  design[fs].components.for_each([&](hashref c, auto&) { (*table)[c].assign(levels.size(), -1); });
   const auto& all = mlclusters[fs];
   std::vector<hashref> cells;
   uint64_t begin = 0;
   for (size_t L = 0; L < levels.size(); ++L) {
+    auto level = std::make_unique<MLLookupLevel>(SideTableKind::Component, mllookup_entry{}, fs);
+    level->build_like(design[fs].components, fs);
+    // A component clustered at no lower level than L keeps the answer of the level below.
+    if (L > 0) {
+      const MLLookupLevel& below = *table->levels.back();
+      design[fs].components.for_each([&](hashref c, auto&) {
+        if (covers(below, c) && covers(*level, c)) (*level)[c] = below[c];
+      });
+    }
     for (uint64_t i = begin; i < levels[L] && i < all.size(); ++i) {
       cells.clear();
       get_mlcluster_cells(i, cells, fs);
       for (hashref c : cells)
-        if (covers(*table, c) && L < (*table)[c].size()) (*table)[c][L] = int64_t(i);
+        if (covers(*level, c)) (*level)[c] = mllookup_entry{int64_t(i), int64_t(L)};
     }
+    table->levels.push_back(std::move(level));
     begin = levels[L];
   }
   componentmllookuphash[fs] = std::move(table);
@@ -66,14 +74,12 @@ void build_componentmllookuphash(int fs) {
 int64_t get_component_mlcluster(hashref c, int level, int64_t& foundlevel, int fs) {
   foundlevel = level < 0 ? 0 : -1;
   const auto& table = componentmllookuphash[fs];
-  if (level < 0 || !table || !covers(*table, c)) return -1;
-  const std::vector<int64_t>& entries = (*table)[c];
-  for (int64_t L = std::min<int64_t>(level, int64_t(entries.size()) - 1); L >= 0; --L)
-    if (entries[size_t(L)] != -1) {
-      foundlevel = L;
-      return entries[size_t(L)];
-    }
-  return -1;
+  if (level < 0 || !table || table->levels.empty()) return -1;
+  const MLLookupLevel& t = *table->levels[std::min<size_t>(size_t(level), table->levels.size() - 1)];
+  if (!covers(t, c)) return -1;
+  const mllookup_entry& e = t[c];
+  if (e.cluster != -1) foundlevel = e.level;
+  return e.cluster;
 }
 
 void mlcluster_point(uint64_t index, int fs, double& x, double& y) {

@@ -16,9 +16,18 @@
 extern per_flow_step<std::vector<uint64_t>> mlclusterslevels;
 // Per flow step: 0 no clusters, 1 clusters of components, 2 clusters over a design with cell groups.
 extern per_flow_step<int> plmlclustersexist;
-// Per flow step, per component: the cluster holding it at each level index (-1: none). Absent
-// while no clusters were built.
-using MLLookupTable = SideTable<std::vector<int64_t>>;
+// Per flow step, per level index, per component: the cluster standing for it there (its own at
+// that level, else the nearest lower level's) and the level index it was found at (-1, -1:
+// none). Resolved when built, so that the placers' look-ups read one entry. Absent while no
+// clusters were built.
+struct mllookup_entry {
+  int64_t cluster = -1;
+  int64_t level = -1;
+};
+using MLLookupLevel = SideTable<mllookup_entry>;
+struct MLLookupTable {
+  std::vector<std::unique_ptr<MLLookupLevel>> levels;
+};
 extern per_flow_step<std::unique_ptr<MLLookupTable>> componentmllookuphash;
 
 // The scope multi-level placement works in (-2: none), the level index it places (-2: none),

@@ -152,8 +152,6 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     return false;
   }
   set_mlclusters_members_location_as_scope_area_centre_for_B2B(t, step);
-  // The timed rounds read no cached box (each rebuild measures the boxes it reads).
-  if (!o.timed && !worker) update_componentccBBshash_mlclusters_cellgroups(step);
   double start = wall_clock();
   if (!worker) qpnetmodel = NETMODEL_B2B;
   uint64_t r = 0;
@@ -181,9 +179,12 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     set_mlclusters_members_origin_from_QPx_QPy_vectors(o.solver, t, step);
     fixed_back();
     if (o.timed || worker) continue;
-    update_componentccBBshash_mlclusters_cellgroups(step);
     if (showgui && uiqpiterationinterval != 0 && r % uint64_t(uiqpiterationinterval) == 0) eco_update_drawbuffer();
   }
+  // The rounds read no cached box (each rebuild measures the boxes it stamps): the cache is
+  // renewed once, for the spreading set-up and loop, which read it. The timed steps and the
+  // workers read none.
+  if (!o.timed && !worker) update_componentccBBshash_mlclusters_cellgroups(step);
   print_plain("DEBUG: End of B2B MLQP Iteration %lu\n", (unsigned long)r);
   print_times(start, wall_clock());
   if (!o.toplevelonly) set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);

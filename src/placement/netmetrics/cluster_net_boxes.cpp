@@ -182,10 +182,14 @@ netBB_record* cache_entry(hashref c, int fs) {
 }
 
 // The cache keeps its own copy of the flags: no caller frees or keeps a pointer into it.
-void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, int fs) {
+// The flags are those the measure appended from `first` on; the entry's own list is refilled in
+// place (no list made per measure).
+void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, size_t first, int fs) {
   if (netBB_record* e = cache_entry(c, fs)) {
+    std::vector<int> kept = std::move(e->memberflags);
     *e = bb;
-    e->memberflags = flags;
+    kept.assign(flags.begin() + long(first), flags.end());
+    e->memberflags = std::move(kept);
   }
 }
 
@@ -210,7 +214,7 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
                  port_name(rule.ports.front(), fs));
     port_cc_net(rule.ports.front(), bb, lists, v, verbose);
     bb.ionet = 1;
-    if (netbox_cache_on()) store(c, bb, std::vector<int>(lists.flags.begin() + long(firstflag), lists.flags.end()), fs);
+    if (netbox_cache_on()) store(c, bb, lists.flags, firstflag, fs);
     return bb.size;
   }
   const representative own = rep_of(c, v);
@@ -244,7 +248,7 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
     }
   }
   bb.size = n > 1 ? n : 0;
-  if (netbox_cache_on()) store(c, bb, std::vector<int>(lists.flags.begin() + long(firstflag), lists.flags.end()), fs);
+  if (netbox_cache_on()) store(c, bb, lists.flags, firstflag, fs);
   return bb.size;
 }
 

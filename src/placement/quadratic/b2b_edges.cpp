@@ -156,12 +156,10 @@ uint64_t enumerate_B2B_clique_edges_moduleportscc(uint64_t port, int64_t mininde
   return count;
 }
 
-uint64_t enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t bucket, int slot, int64_t minindex,
-                                                                    int64_t maxindex, int ionet, uint64_t effsize,
-                                                                    const int* flags, uint64_t flagcount,
-                                                                    int direction, uint64_t* counter, uint64_t* rows,
-                                                                    uint64_t* columns, double* values, int step,
-                                                                    B2B_component_edge_callback callback) {
+uint64_t walk_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t bucket, int slot, int64_t minindex,
+                                                               int64_t maxindex, int ionet, uint64_t effsize,
+                                                               const int* flags, uint64_t flagcount, int direction,
+                                                               int step, const B2B_position_edge& emit) {
   const hashref_list* list = component_cc_list(bucket, slot, step);
   if (!list) {
     print_warning("WARNING: Component %s has No Connected Components stored!\n",
@@ -179,9 +177,12 @@ uint64_t enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t buc
     return 0;
   }
   const uint64_t size = uniquifyclusterccs == 1 ? effsize : flagcount + 1;
-  const NetPositions net = component_positions(bucket, slot, *list, flagcount, flags, flagcount);
-  const uint64_t count = component_walk(minindex, maxindex, net, true, direction, size, counter, rows, columns, values,
-                                        step, callback);
+  const int64_t n = int64_t(std::min<uint64_t>(list->size(), flagcount));
+  const uint64_t count = b2b_internal::b2b_walk(
+      n, [&](int64_t k) { return !flagged(k, flags, flagcount); }, minindex, maxindex, true,
+      [&](int64_t a, int64_t b) {
+        if (emit) emit(a, b, direction, size);
+      });
   if (count != expected_edges(effsize))
     print_error("ERROR:  Inconsistent B2B Number of Edges for Component: ccsize = %lu, effectiveccsize = %lu, count = "
                 "%lu, B2B edges count = %lu\n",
@@ -190,12 +191,9 @@ uint64_t enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t buc
   return count;
 }
 
-uint64_t enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port, int64_t minindex, int64_t maxindex,
-                                                                  uint64_t effsize, const int* flags,
-                                                                  uint64_t flagcount, int direction,
-                                                                  uint64_t* counter, uint64_t* rows,
-                                                                  uint64_t* columns, double* values, int step,
-                                                                  B2B_moduleport_edge_callback callback) {
+uint64_t walk_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port, int64_t minindex, int64_t maxindex,
+                                                             uint64_t effsize, const int* flags, uint64_t flagcount,
+                                                             int direction, int step, const B2B_position_edge& emit) {
   const std::vector<ccport_entry>* list = port_cc_list(port, step);
   if (!list) {
     print_warning("WARNING: Module Port %s has No Connected Components stored!\n", port_name(port, step).c_str());
@@ -208,15 +206,55 @@ uint64_t enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port,
     return 0;
   }
   const uint64_t size = uniquifyclusterccs == 1 ? effsize : flagcount + 1;
-  const NetPositions net = port_positions(port, *list, flags, flagcount);
-  const uint64_t count =
-      port_walk(minindex, maxindex, net, true, direction, size, counter, rows, columns, values, step, callback);
+  const uint64_t count = b2b_internal::b2b_walk(
+      int64_t(list->size()),
+      [&](int64_t k) { return (*list)[size_t(k)].type == CC_ENTRY_COMPONENT && !flagged(k, flags, flagcount); },
+      minindex, maxindex, true, [&](int64_t a, int64_t b) {
+        if (emit) emit(a, b, direction, size);
+      });
   if (count != expected_edges(effsize))
     print_error("ERROR: Inconsistent B2B Number of Edges for Top-Level I/O: ccsize = %lu, effectiveccsize = %lu, "
                 "count = %lu, B2B edges count = %lu\n",
                 (unsigned long)(flagcount + 1), (unsigned long)effsize, (unsigned long)count,
                 (unsigned long)expected_edges(effsize));
   return count;
+}
+
+uint64_t enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t bucket, int slot, int64_t minindex,
+                                                                    int64_t maxindex, int ionet, uint64_t effsize,
+                                                                    const int* flags, uint64_t flagcount,
+                                                                    int direction, uint64_t* counter, uint64_t* rows,
+                                                                    uint64_t* columns, double* values, int step,
+                                                                    B2B_component_edge_callback callback) {
+  const hashref_list* list = component_cc_list(bucket, slot, step);
+  B2B_position_edge emit;
+  if (callback && list)
+    emit = [&](int64_t a, int64_t b, int d, uint64_t size) {
+      const hashref ea = a < 0 ? hashref{bucket, slot} : (*list)[size_t(a)];
+      const hashref eb = b < 0 ? hashref{bucket, slot} : (*list)[size_t(b)];
+      callback(ea.bucket, ea.slot, eb.bucket, eb.slot, d, size, counter, rows, columns, values, step);
+    };
+  return walk_B2B_clique_edges_ignoreclustered_cccomponenthash(bucket, slot, minindex, maxindex, ionet, effsize,
+                                                                flags, flagcount, direction, step, emit);
+}
+
+uint64_t enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port, int64_t minindex, int64_t maxindex,
+                                                                  uint64_t effsize, const int* flags,
+                                                                  uint64_t flagcount, int direction,
+                                                                  uint64_t* counter, uint64_t* rows,
+                                                                  uint64_t* columns, double* values, int step,
+                                                                  B2B_moduleport_edge_callback callback) {
+  const std::vector<ccport_entry>* list = port_cc_list(port, step);
+  B2B_position_edge emit;
+  if (callback && list)
+    emit = [&](int64_t a, int64_t b, int d, uint64_t size) {
+      const End ea = a < 0 ? End{port, 0, -1} : End{(*list)[size_t(a)].ref.bucket, (*list)[size_t(a)].ref.slot, 0};
+      const End eb = b < 0 ? End{port, 0, -1} : End{(*list)[size_t(b)].ref.bucket, (*list)[size_t(b)].ref.slot, 0};
+      callback(ea.ref, ea.slot, eb.ref, eb.slot, ea.portflag, eb.portflag, d, size, counter, rows, columns, values,
+               step);
+    };
+  return walk_B2B_clique_edges_ignoreclustered_moduleportscc(port, minindex, maxindex, effsize, flags, flagcount,
+                                                              direction, step, emit);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // A component end is (componenthash bucket, slot). The direction (0 x, 1 y), the entry counter,
 // the three triplet arrays and the flow step pass through unchanged from the enumerator; the
@@ -48,6 +49,18 @@ uint64_t enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port,
                                                                   uint64_t* counter, uint64_t* rows,
                                                                   uint64_t* columns, double* values, int step,
                                                                   B2B_moduleport_edge_callback callback);
+
+// The same walks with each edge handed on as two list positions (-1: the source, or the port),
+// for rebuilds that resolve each of a net's ends once instead of at every edge; the checks,
+// messages, order and count are those above. An empty `emit` only counts.
+using B2B_position_edge = std::function<void(int64_t a, int64_t b, int direction, uint64_t size)>;
+uint64_t walk_B2B_clique_edges_ignoreclustered_cccomponenthash(uint64_t bucket, int slot, int64_t minindex,
+                                                               int64_t maxindex, int ionet, uint64_t effsize,
+                                                               const int* flags, uint64_t flagcount, int direction,
+                                                               int step, const B2B_position_edge& emit);
+uint64_t walk_B2B_clique_edges_ignoreclustered_moduleportscc(uint64_t port, int64_t minindex, int64_t maxindex,
+                                                             uint64_t effsize, const int* flags, uint64_t flagcount,
+                                                             int direction, int step, const B2B_position_edge& emit);
 
 // 1 (default): the ignore-flag enumerators pass the effective size to their callbacks; 0 the
 // raw size (flag count + 1).

@@ -2,6 +2,7 @@
 
 #include <gsl/gsl_vector.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -80,13 +81,14 @@ bool has_row(const mlscopetables_record& t, hashref c, int64_t& row) {
   return row >= 0 && uint64_t(row) < mlstep_order(t);
 }
 
-uint32_t type_of(const mlscopetables_record& t, hashref c, int64_t& id) {
-  id = -1;
-  const auto& types = t.componentmltypeindexhash;
-  const auto& ids = t.componentmlindexhash;
-  if (!types || !ids || c.bucket >= types->bucketcount() || c.slot >= types->depth(c.bucket)) return MLOBJECT_COMPONENT;
-  id = (*ids)[c];
-  return (*types)[c];
+// Whether a component's net holds an object of the step: a net without one stamps nothing
+// (every edge of it joins two fixed points), so its box need not be measured.
+bool net_in_step(const mlscopetables_record& t, hashref c, const hashref_list& list) {
+  int64_t row = -1;
+  if (has_row(t, c, row)) return true;
+  for (const hashref m : list)
+    if (has_row(t, m, row)) return true;
+  return false;
 }
 
 void cell_size(hashref c, int step, double& w, double& h) {
@@ -130,19 +132,18 @@ int get_component_scope_and_index_location_as_mlclusters_member(hashref c, int64
                                                                  double& y, const mlscopetables_record& t,
                                                                  int step) {
   if (has_row(t, c, row)) {
-    int64_t id = -1;
-    switch (type_of(t, c, id)) {
-      case MLOBJECT_MLCLUSTER:
-        mlcluster_point(uint64_t(id), step, x, y);
-        break;
-      case MLOBJECT_CELLGROUP:
-        cellgroup_cluster_point(uint64_t(id), sclusterWH, step, x, y);
-        break;
-      default: {
-        const placement_position p = component_location(c, step);
-        x = p.x;
-        y = p.y;
-      }
+    // The numbering puts the plain components first, then the step's clusters, then its
+    // cell-group clusters, so the row names the object: no look-up of its type and id.
+    const uint64_t r = uint64_t(row), nc = t.totalindexedcomponentsatmlscope;
+    const uint64_t nm = t.totalindexedmlclustersatmlscope;
+    if (r >= nc + nm && r - nc - nm < t.scopeclusters.size()) {
+      cellgroup_cluster_point(t.scopeclusters[r - nc - nm], sclusterWH, step, x, y);
+    } else if (r >= nc && r < nc + nm && r - nc < t.scopemlclusters.size()) {
+      mlcluster_point(t.scopemlclusters[r - nc], step, x, y);
+    } else {
+      const placement_position p = component_location(c, step);
+      x = p.x;
+      y = p.y;
     }
     return 1;
   }
@@ -209,30 +210,53 @@ void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double
   }
 }
 
-void component_edge(uint64_t ab, int as, uint64_t bb, int bs, int direction, uint64_t size, uint64_t*, uint64_t*,
-                    uint64_t*, double*, int step) {
-  if (direction != 0 && direction != 1) return;
-  const End a = end_of(hashref{ab, as}, step), b = end_of(hashref{bb, bs}, step);
-  // An edge into the step takes the weight of its end inside it (b's when both are).
+// The ends of one net, each resolved at its first edge and kept for the net's other edges (of
+// both directions): a bound takes part in an edge with every other member, and its lookup costs
+// more than the edge. Position -1 is the net's source (a component, or a port's pin).
+class net_ends {
+ public:
+  void start(hashref source, size_t n, int step) {
+    step_ = step;
+    source_ = source;
+    ends_.assign(n + 1, End{});
+    known_.assign(n + 1, 0);
+  }
+  // A port net: its pin is a fixed point with no row.
+  void start_port(uint64_t port, size_t n, int step) {
+    start(hashref{}, n, step);
+    moduleport_point(port, step, ends_[n].x, ends_[n].y);
+    known_[n] = 1;
+  }
+  const End& at(int64_t k, hashref ref) {
+    const size_t i = k < 0 ? ends_.size() - 1 : size_t(k);
+    if (!known_[i]) {
+      ends_[i] = end_of(k < 0 ? source_ : ref, step_);
+      known_[i] = 1;
+    }
+    return ends_[i];
+  }
+
+ private:
+  std::vector<End> ends_;
+  std::vector<char> known_;
+  hashref source_;
+  int step_ = 0;
+};
+
+// An edge into the step takes the weight of its end inside it (b's when both are).
+void component_edge(const End& a, const End& b, int direction, uint64_t size) {
   stamp_pair(a, b, direction, size, timing_factor(b.row >= 0 ? b : a));
 }
 
-void port_edge(uint64_t a, int as, uint64_t b, int bs, int af, int bf, int direction, uint64_t size, uint64_t*,
-               uint64_t*, uint64_t*, double*, int step) {
-  if (direction != 0 && direction != 1) return;
-  if (af != -1 && bf != -1) {
-    component_edge(a, as, b, bs, direction, size, nullptr, nullptr, nullptr, nullptr, step);
+// A port net's edge: between two components as above; from the pin only to an end in the step.
+void port_edge(const End& a, const End& b, bool porta, bool portb, int direction, uint64_t size) {
+  if (!porta && !portb) {
+    component_edge(a, b, direction, size);
     return;
   }
-  const bool portfirst = af == -1;
-  End p;
-  moduleport_point(portfirst ? a : b, step, p.x, p.y);
-  const End e = end_of(portfirst ? hashref{b, bs} : hashref{a, as}, step);
+  const End& e = porta ? b : a;
   if (e.row < 0) return;
-  if (portfirst)
-    stamp_pair(p, e, direction, size, timing_factor(e));
-  else
-    stamp_pair(e, p, direction, size, timing_factor(e));
+  stamp_pair(a, b, direction, size, timing_factor(e));
 }
 
 }  // namespace
@@ -310,7 +334,7 @@ void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record&
 
 // The box of the net a rebuild is about to stamp. Every pass moves the step's objects, so a
 // cached box is of an earlier pass (its bounds pick the wrong pairs): the entry is measured
-// afresh here, and so the cache holds the boxes of the present positions after every rebuild.
+// afresh here, and so after a rebuild the cache holds the present boxes of the nets it stamped.
 void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step) {
   auto& cache = componentccBBshash[step];
   if (netbox_cache_on() && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
@@ -341,34 +365,50 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   DesignStep& d = design[step];
   netBB_record bb;
   cluster_net_lists lists;
+  // The net being walked; the edge functions are made once and read it (one capture each).
+  struct {
+    net_ends ends;
+    hashref source;
+    const hashref_list* members = nullptr;
+    const std::vector<ccport_entry>* entries = nullptr;
+  } net;
+  const B2B_position_edge net_edge = [&net](int64_t a, int64_t b, int direction, uint64_t size) {
+    component_edge(net.ends.at(a, a < 0 ? net.source : (*net.members)[size_t(a)]),
+                   net.ends.at(b, b < 0 ? net.source : (*net.members)[size_t(b)]), direction, size);
+  };
+  const B2B_position_edge port_net_edge = [&net](int64_t a, int64_t b, int direction, uint64_t size) {
+    port_edge(net.ends.at(a, a < 0 ? hashref{} : (*net.entries)[size_t(a)].ref),
+              net.ends.at(b, b < 0 ? hashref{} : (*net.entries)[size_t(b)].ref), a < 0, b < 0, direction, size);
+  };
   for_each_mlstep_source(step, level, t, [&](hashref c) {
-    if (!d.components.valid(c) || !cc_list(c, step)) return;
+    const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
+    if (!list || !net_in_step(t, c, *list)) return;
     fresh_net_box(c, level, true, bb, lists, step);
     if (bb.size == 0 || bb.ionet == 1) return;
-    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0,
-                                                               bb.size, lists.flags.data(), lists.flags.size(), 0,
-                                                               nullptr, nullptr, nullptr, nullptr, step,
-                                                               component_edge);
-    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, 0,
-                                                               bb.size, lists.flags.data(), lists.flags.size(), 1,
-                                                               nullptr, nullptr, nullptr, nullptr, step,
-                                                               component_edge);
+    net.source = c;
+    net.members = list;
+    net.ends.start(c, std::min<size_t>(list->size(), lists.flags.size()), step);
+    walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0, bb.size,
+                                                          lists.flags.data(), lists.flags.size(), 0, step, net_edge);
+    walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, 0, bb.size,
+                                                          lists.flags.data(), lists.flags.size(), 1, step, net_edge);
   });
   const unsigned long ports = QP_port_count(step);
   for (unsigned long k = 0; k < ports; ++k) {
     lists.clear();
     get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(k, int(level), bb, sclusterWH, lists, 0, step);
     if (bb.size == 0) continue;
-    if (!port_list(k, step)) {
+    const std::vector<ccport_entry>* list = port_list(k, step);
+    if (!list) {
       print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
       continue;
     }
-    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size,
-                                                             lists.flags.data(), lists.flags.size(), 0, nullptr,
-                                                             nullptr, nullptr, nullptr, step, port_edge);
-    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size,
-                                                             lists.flags.data(), lists.flags.size(), 1, nullptr,
-                                                             nullptr, nullptr, nullptr, step, port_edge);
+    net.entries = list;
+    net.ends.start_port(k, list->size(), step);
+    walk_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size, lists.flags.data(),
+                                                        lists.flags.size(), 0, step, port_net_edge);
+    walk_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size, lists.flags.data(),
+                                                        lists.flags.size(), 1, step, port_net_edge);
   }
   current = saved;
   return 1;

@@ -186,7 +186,14 @@ TEST_F(ClusterNetBoxes, MultiLevelRepresentativesFallBackToLowerLevels) {
   EXPECT_EQ(get_component_mlcluster(u5, 1, found, 0), 1);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(get_component_mlcluster(u3, 1, found, 0), 2);
+  EXPECT_EQ(found, 1);
+  // Past the highest level: the highest level's answer; below it, the level asked.
+  EXPECT_EQ(get_component_mlcluster(u3, 5, found, 0), 2);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(get_component_mlcluster(u3, 0, found, 0), 0);
+  EXPECT_EQ(found, 0);
   EXPECT_EQ(get_component_mlcluster(u4, 1, found, 0), -1);
+  EXPECT_EQ(found, -1);
   EXPECT_EQ(get_component_mlcluster(u2, -1, found, 0), -1);
   EXPECT_EQ(found, 0);
   // The last level end at or below the index (its level index is one more), else the first.
