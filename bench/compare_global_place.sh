@@ -7,7 +7,10 @@
 # time and peak memory of the whole run, their ratios to graywolf's, and the time split (initial
 # bound-to-bound rounds, spreading loop, the rest).
 # Usage: bench/compare_global_place.sh [--peer-pins DIR] [designs...]     (default: multiplier sqrt)
-#   SOLVER=1|2 (default 2)  EXIT=<overlap exit> (default: the built-in 0.2)
+#   SOLVER=1|2|4 (default 2) for global_place; WLSOLVER (default 2) for minimise_WL_B2B
+#   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi)
+#   THREADS=<n> runs set_maxthreads <n> first (the solvers' kernels use up to n threads)
+#   EXIT=<overlap exit> (default: the built-in 0.2)
 #   --peer-pins DIR: the top-level pins stay where graywolf put them (bench/graywolf_pins.py)
 #     instead of io_place's two rounds, so that both placers pull their cells towards the same
 #     pins; the ratios are then to that graywolf run. DIR holds graywolf runs as
@@ -19,6 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 talvo=$(talvo_binary) || exit 1
 lef=$(osu018_lef) || exit 1
 solver=${SOLVER:-2}
+wlsolver=${WLSOLVER:-2}
 peerpins=
 if [ "${1:-}" = --peer-pins ]; then
   [ $# -ge 2 ] || { echo "ERROR: --peer-pins needs a directory" >&2; exit 1; }
@@ -59,15 +63,17 @@ for d in "${designs[@]}"; do
   fi
   {
     echo "set_tempoutputdirectory {$work/$d/}"
+    [ -z "${THREADS:-}" ] || echo "set_maxthreads $THREADS"
+    [ -z "${PRECONDITIONER:-}" ] || echo "set_global_place_cgsolverpreconditionertype $PRECONDITIONER"
     echo "load_lef {$lef}"
     echo "load_verilog {$verilog}"
     echo "initialise_floorplan -corewidth $w -coreheight $h"
     if [ -n "$peerpins" ]; then
       echo "source {$work/$d/pins.tcl}"
-      echo "minimise_WL_B2B -solver 2"
+      echo "minimise_WL_B2B -solver $wlsolver"
     else
       echo "io_place"
-      echo "minimise_WL_B2B -solver 2"
+      echo "minimise_WL_B2B -solver $wlsolver"
       echo "io_place"
     fi
     [ -z "${EXIT:-}" ] || echo "set_global_place_overlapmetricexit $EXIT"
