@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "netlist/tables/run_parts.h"
+
 // The threads a loop of the calling thread may use: maxthreads, or 1 on a worker told to stay on
 // its own thread (a scope of a parallel level beside others).
 int placement_loop_threads();
@@ -65,12 +67,11 @@ void run_slices(uint64_t slices, F&& body) {
   }
 }
 
-// The buckets [first, last) of slice s of `slices` over `buckets` buckets: equal shares, the
-// remainder spread over the first slices.
+// The buckets [first, last) of slice s of `slices` over `buckets` buckets: equal shares, as the
+// table builders cut their parts.
 inline void slice_buckets(uint64_t buckets, uint64_t slices, uint64_t s, uint64_t& first, uint64_t& last) {
-  const uint64_t q = buckets / slices, r = buckets % slices;
-  first = s * q + std::min(s, r);
-  last = first + q + (s < r ? 1 : 0);
+  first = part_begin(buckets, int(s), int(slices));
+  last = part_begin(buckets, int(s + 1), int(slices));
 }
 
 // The slices of a keyed table's buckets: enough for the threads to balance uneven slices, few
