@@ -244,10 +244,10 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   const double start = wall_clock();
   if (GPHPWLtype == 1) pin_level_components(step);
   extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-  if (choice.timing == 1) {
-    GPtimingdriven = 1;
-    placementstate[step] = 2;
-  }
+  if (choice.timing == 1) GPtimingdriven = 1;
+  // The loop's analyses time the placement it makes: without a placement state the timing would
+  // leave the net lengths out, and every analysis would give the weights of the netlist alone.
+  if (choice.timing != 0) placementstate[step] = 2;
   const spreading_hooks& h = o.loop_hooks();
   const spreading_frame frame = core_spreading_frame(step);
   int done = 0;

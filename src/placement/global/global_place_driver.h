@@ -13,8 +13,8 @@ int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int 
 
 // The flat run commands' own choices within the same flow: the bound-to-bound builder of the
 // initial rounds and of an incremental start, the spreading loop, the thread-count line, and
-// how the run is timed: 1 GPtimingdriven from the loop on, the placement state 2 meanwhile;
-// 2 GPtimingdriven from the start, the state left as it is. Null members take global_place's.
+// how the run is timed: 1 GPtimingdriven from the loop on, 2 from the start; either way the
+// placement state is 2 while the loop runs. Null members take global_place's.
 using b2b_builder = int (*)(int, int, int, int, int, int);
 using spreading_loop_function = int (*)(int, int, uint64_t, int, int, int, int, uint64_t, uint64_t, uint64_t,
                                         uint64_t, int);

@@ -82,6 +82,28 @@ foreach name {TNS WNS} {
 }
 if {![string match "*phaseGPflat*" $log]} { error "the timed run left another state" }
 
+# On a design without any placement yet, both timing-driven loops time the placement they are
+# making: the worst slack of the analyses in passes 1, 4 and 7 follows the spreading cells.
+set placedflow $flow
+set flow [string map [list "minimise_WL_B2B -solver 2\nio_place\n" {}] $flow]
+foreach command {global_timing_driven_place global_timing_driven_place_MT} {
+  run fresh$command 2 "report_placementstate\n$command -solver 2 -gradient 3 -iterations 12" \
+    "set_global_place_overlapmetricexit 0.0001
+set_global_place_overlapmetrictargetutilisationexit 0.0001
+set_global_place_tdplacestaiterationinterval 3
+set_global_place_tdplacemaxstaiterations 3
+set_global_place_upperboundtype -1"
+  if {![string match "*State: nodata*" [slurp $tmp/fresh$command/log]]} { error "$command: placed before the run" }
+  set values {}
+  foreach line [split [slurp $tmp/fresh$command/WNS.temp] \n] {
+    if {![regexp {^#|^$} $line]} { lappend values [lindex $line 1] }
+  }
+  if {[llength [lsort -unique [list [lindex $values 0] [lindex $values 3] [lindex $values 6]]]] != 3} {
+    error "$command: the analyses did not follow the placement: $values"
+  }
+}
+set flow $placedflow
+
 # Refusals before anything runs.
 set_tempoutputdirectory $tmp/
 load_lef tests/data/osu/osu018_stdcells.lef
