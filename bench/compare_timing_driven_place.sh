@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Timing-driven against plain flat global placement on TAU 2015 aes_core (Nangate 45 LEFs, the
 # Late library and the contest's constraints, core at 70 % utilisation): per command the final
-# TNS and WNS (report_timing after the run), the HPWL, the wall time and peak memory, and the
-# ratios of each timing-driven run (the timed loop, and global_place's own timing passes) to the
-# plain one.
-# Usage: bench/compare_timing_driven_place.sh      SOLVER=1|2 (default 2)
+# TNS and WNS (report_timing after the run), the HPWL, the solves and the timing analyses the run
+# made, the wall time and peak memory, and the ratios of each timing-driven run (the timed loop,
+# and global_place's own timing passes) to the plain one.
+# Usage: bench/compare_timing_driven_place.sh      SOLVER=1..4 (default 2), SETTINGS=<Tcl lines run
+#        before each command> (e.g. 'set_global_place_useallcliqueedges 1')
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
 talvo=${TALVO_BINARY:-$root/build/Talvo}
 [ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
 solver=${SOLVER:-2}
+settings=${SETTINGS:-}
 design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
 nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
 work=$(mktemp -d /tmp/talvo_bench_tdgp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver"
-printf '%-30s %12s %10s %12s %8s %6s\n' command TNS WNS HPWL wall_s MB
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver${settings:+; $settings}"
+printf '%-30s %12s %10s %12s %7s %9s %8s %6s\n' command TNS WNS HPWL solves analyses wall_s MB
 declare -A tns wns hpwl
 runs=(global_place global_timing_driven_place "global_place -timing_driven")
 for command in "${runs[@]}"; do
@@ -30,6 +32,7 @@ load_verilog $design/aes_core.v
 source $design/aes_core.constraints.tcl
 initialise_floorplan -utilisation 70 -aspectratio 1
 io_place
+$settings
 $command -solver $solver -gradient 3
 report_timing -corner 0 -longest -backannotate
 puts "TNS [get_TNS -longest]"
@@ -41,8 +44,11 @@ EOT
   tns[$command]=$(sed -n 's/^TNS //p' "$work/$dir/log" | tail -1)
   wns[$command]=$(sed -n 's/^Slack:[^-0-9]*\([-0-9.]*\).*/\1/p' "$work/$dir/log" | tail -1)
   hpwl[$command]=$(sed -n 's/.*Current Placement THPWL = \([0-9.]*\).*/\1/p' "$work/$dir/log" | tail -1)
-  printf '%-30s %12.3f %10.4f %12.1f %8.1f %6d\n' "$command" "${tns[$command]}" "${wns[$command]}" \
-    "${hpwl[$command]}" "$wall" "$((rss / 1024))"
+  solves=$(grep -c '^OPT-INFO: Iteration #[0-9]*\.$' "$work/$dir/log" || true)
+  # Every analysis prints its worst path; the last one is the report after the run.
+  analyses=$(($(grep -c '^Slack:' "$work/$dir/log" || true) - 1))
+  printf '%-30s %12.3f %10.4f %12.1f %7d %9d %8.1f %6d\n' "$command" "${tns[$command]}" "${wns[$command]}" \
+    "${hpwl[$command]}" "$solves" "$analyses" "$wall" "$((rss / 1024))"
 done
 for timed in global_timing_driven_place "global_place -timing_driven"; do
   awk -v n="$timed" -v a="${tns[global_place]}" -v b="${tns[$timed]}" -v c="${wns[global_place]}" \
