@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -53,16 +52,7 @@ class B2BParallel : public QPSession {
     ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
     ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
     ASSERT_EQ(run("io_place").status, TCL_OK);
-    // A scattered placement: nets of every length, no two objects on one coordinate.
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> where(0, 200);
-    design[0].components.for_each([&](hashref, auto& s) {
-      s.rec.x = where(random);
-      s.rec.y = where(random);
-    });
-    extract(CC_GATEOUT);
-    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
-    update_componentccBBshash(0);
+    scatter_and_number(3);
   }
   void TearDown() override {
     maxthreads = keepthreads;

@@ -8,15 +8,13 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <random>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_resetup.h"
-#include "placement/quadratic/ccbb_refresh.h"
-#include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "qp_fixture.h"
 #include "timing/graph/timing_tables.h"
@@ -74,15 +72,7 @@ class B2BTimingWeights : public QPSession {
                   .status,
               TCL_OK);
     ASSERT_TRUE(delaylongestgatepinhash.exists());
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> where(0, 200);
-    design[0].components.for_each([&](hashref, auto& s) {
-      s.rec.x = where(random);
-      s.rec.y = where(random);
-    });
-    extract(CC_GATEOUT);
-    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
-    update_componentccBBshash(0);
+    scatter_and_number(5);
     design[0].gatepins.for_each([&](hashref g, const auto&) { set_slack(g, DBL_MAX); });
   }
   void TearDown() override {
@@ -122,32 +112,53 @@ class B2BTimingWeights : public QPSession {
       if (!g.none()) set_slack(g, kMinimum);
     return found;
   }
+
+  struct Builds {
+    std::vector<Direction> plain, timed;
+    hashref critical;
+    std::set<int64_t> rows;
+    // The scaled entries of direction d (none would mean the critical weight went nowhere).
+    std::vector<size_t> scaled(int d) const {
+      std::vector<size_t> k = scaled_entries(plain[size_t(d)], timed[size_t(d)]);
+      EXPECT_FALSE(k.empty()) << d;
+      return k;
+    }
+  };
+  // The untimed systems; the timed ones while no pin has a slack, which must be the same; then
+  // the timed ones with one critical component.
+  Builds build(const std::function<int()>& untimed, const std::function<int()>& timed) {
+    Builds b;
+    EXPECT_EQ(untimed(), 1);
+    b.plain = directions();
+    EXPECT_EQ(timed(), 1);
+    const std::vector<Direction> unweighted = directions();
+    for (int d = 0; d < 2; ++d) EXPECT_TRUE(scaled_entries(b.plain[size_t(d)], unweighted[size_t(d)]).empty()) << d;
+    b.critical = critical_component(b.rows);
+    if (b.critical.none()) return b;
+    EXPECT_EQ(get_component_timing_weight(0, b.critical, slack_thresholds{kMaximum, kMinimum, kMean}, true), 10.0);
+    EXPECT_EQ(timed(), 1);
+    b.timed = directions();
+    return b;
+  }
 };
 
 TEST_F(B2BTimingWeights, AllCliqueRebuildScalesTheCriticalDriversNetOnly) {
-  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
-  const std::vector<Direction> plain = directions();
-  ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, kMaximum, kMinimum, kMean), 1);
-  const std::vector<Direction> unweighted = directions();
-  for (int d = 0; d < 2; ++d) EXPECT_TRUE(scaled_entries(plain[size_t(d)], unweighted[size_t(d)]).empty()) << d;
-
-  std::set<int64_t> rows;
-  const hashref c = critical_component(rows);
-  ASSERT_FALSE(c.none());
-  ASSERT_EQ(get_component_timing_weight(0, c, slack_thresholds{kMaximum, kMinimum, kMean}, true), 10.0);
-  ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, kMaximum, kMinimum, kMean), 1);
-  const std::vector<Direction> timed = directions();
-  const int64_t own = get_componentindex(c);
+  const Builds b = build(
+      [] { return QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0); },
+      [] { return QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, kMaximum, kMinimum, kMean); });
+  ASSERT_FALSE(b.critical.none());
+  const int64_t own = get_componentindex(b.critical);
   for (int d = 0; d < 2; ++d) {
-    const Direction &P = plain[size_t(d)], &T = timed[size_t(d)];
-    const std::vector<size_t> scaled = scaled_entries(P, T);
-    ASSERT_FALSE(scaled.empty()) << d;
+    const Direction& P = b.plain[size_t(d)];
+    const std::vector<size_t> scaled = b.scaled(d);
     // One net's stamps lie together: a run without gaps, all between rows of the net, with
     // driver-member and member-member edges alike.
-    EXPECT_EQ(scaled.back() - scaled.front() + 1, scaled.size()) << d;
+    if (!scaled.empty()) {
+      EXPECT_EQ(scaled.back() - scaled.front() + 1, scaled.size()) << d;
+    }
     bool driver = false, members = false;
     for (const size_t k : scaled) {
-      EXPECT_TRUE(rows.count(P.i[k]) && rows.count(P.p[k])) << d << " " << k;
+      EXPECT_TRUE(b.rows.count(P.i[k]) && b.rows.count(P.p[k])) << d << " " << k;
       if (P.i[k] == own || P.p[k] == own) driver = true;
       if (P.i[k] != own && P.p[k] != own && P.i[k] != P.p[k]) members = true;
     }
@@ -157,24 +168,21 @@ TEST_F(B2BTimingWeights, AllCliqueRebuildScalesTheCriticalDriversNetOnly) {
 }
 
 TEST_F(B2BTimingWeights, EnumeratedRebuildScalesTheEdgesLedByTheCriticalComponent) {
-  ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
-  const std::vector<Direction> plain = directions();
-  GPtimingdriven = 1;
-  tdmaxslack = kMaximum, tdminslack = kMinimum, tdslackthreshold = kMean;
-  ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
-  const std::vector<Direction> unweighted = directions();
-  for (int d = 0; d < 2; ++d) EXPECT_TRUE(scaled_entries(plain[size_t(d)], unweighted[size_t(d)]).empty()) << d;
-
-  std::set<int64_t> rows;
-  const hashref c = critical_component(rows);
-  ASSERT_FALSE(c.none());
-  ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
-  const std::vector<Direction> timed = directions();
-  const int64_t own = get_componentindex(c);
+  const Builds b = build(
+      [] {
+        GPtimingdriven = 0;
+        return QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+      },
+      [] {
+        GPtimingdriven = 1;
+        tdmaxslack = kMaximum, tdminslack = kMinimum, tdslackthreshold = kMean;
+        return QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+      });
+  ASSERT_FALSE(b.critical.none());
+  const int64_t own = get_componentindex(b.critical);
   for (int d = 0; d < 2; ++d) {
-    const Direction &P = plain[size_t(d)], &T = timed[size_t(d)];
-    const std::vector<size_t> scaled = scaled_entries(P, T);
-    ASSERT_FALSE(scaled.empty()) << d;
+    const Direction& P = b.plain[size_t(d)];
+    const std::vector<size_t> scaled = b.scaled(d);
     // An edge stamps (a, a), (a, b), (b, a), (b, b): each scaled edge starts at the critical row.
     for (size_t n = 0; n < scaled.size(); n += 4) {
       ASSERT_LE(n + 4, scaled.size()) << d;

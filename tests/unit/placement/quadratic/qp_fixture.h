@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
+#include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/qp_solve.h"
 
@@ -103,6 +106,19 @@ class QPSession : public FloorplanSession {
   void extract(int mode) {
     extract_componenthash_connected_components(mode, 0, 0);
     extract_moduleports_connected_components(design[0].topmodule, 0);
+  }
+  // Every component at a random point of a 200 x 200 square (nets of every length, no two
+  // objects on one coordinate), then the gate-output CC model, the rows and the net boxes.
+  void scatter_and_number(unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> where(0, 200);
+    design[0].components.for_each([&](hashref, auto& s) {
+      s.rec.x = where(random);
+      s.rec.y = where(random);
+    });
+    extract(CC_GATEOUT);
+    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+    update_componentccBBshash(0);
   }
   hashref component(const std::string& name) {
     hashref c;
