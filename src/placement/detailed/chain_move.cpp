@@ -559,9 +559,10 @@ double chain_move_2D(int mode, int step) {
     print_error("ERROR: Cannot create backup of row contents!\n");
     return -1.0;
   }
-  const net_walk_cache_scope nets(step);
+  // The wirelength modes ask every cell for its region to order the roots.
+  const net_walk_cache_scope nets(step, mode != 1);
   const dp_fixed_cache_scope fixed(step);
-  const net_box_tracker_scope boxes(step);
+  const net_box_tracker_scope boxes(step, mode != 1);
   // Moves leave the netlist as it is, so what each special net reaches (a clock net, asked
   // from every register) is walked once a pass; sizing in the timing mode swaps library cells.
   std::optional<SpecialNetMemoScope> memo;

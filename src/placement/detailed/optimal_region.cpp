@@ -669,13 +669,40 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref
   RegionCollector(component, out, includeownx, includeowny, includeowntier, true, step).run();
 }
 
-net_walk_cache_scope::net_walk_cache_scope(int step) {
+namespace {
+
+// Bounds of what the net stores of a step hold once every cell was asked: a net a driving pin
+// (a component output or a port), a net's sinks and points among the pins, a cell's nets one
+// an input pin or its output. Taken whole at the start, the stores do not grow by doubling
+// (up to twice their size, and half as much again while each growth copies); a netlist with
+// nets of several drivers can pass them, and the stores then grow as before.
+struct net_store_bounds {
+  size_t cells = 0, nets = 0, pins = 0;
+  explicit net_store_bounds(int step) {
+    const DesignStep& d = design[step];
+    cells = size_t(d.components.count());
+    d.gatepins.for_each([&](hashref, const auto& s) {
+      ++pins;
+      if ((s.rec.kind & GATEPIN_OUTPUT) || !(s.rec.kind & GATEPIN_COMPONENT)) ++nets;
+    });
+  }
+};
+
+}  // namespace
+
+net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   if (walkcache) return;
   owner_ = true;
   walkcache = new net_walk_cache;
   walkcache->step = step;
   walkcache->cellindex.build_like(design[step].components, step);
   walkcache->netindex.build_like(design[step].gatepins, step);
+  if (!everycell) return;
+  const net_store_bounds b(step);
+  walkcache->cells.reserve(b.cells);
+  walkcache->cellnets.reserve(b.pins);
+  walkcache->nets.reserve(b.nets);
+  walkcache->sinks.reserve(b.pins);
 }
 
 net_walk_cache_scope::~net_walk_cache_scope() {
@@ -684,12 +711,19 @@ net_walk_cache_scope::~net_walk_cache_scope() {
   walkcache = nullptr;
 }
 
-net_box_tracker_scope::net_box_tracker_scope(int step) {
+net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
   if (boxtracker || !walkcache || walkcache->step != step) return;
   owner_ = true;
   boxtracker = new net_box_tracker;
   boxtracker->step = step;
   boxtracker->memberslot.build_like(design[step].components, step);
+  if (!everycell) return;
+  const net_store_bounds b(step);
+  boxtracker->nets.reserve(b.nets);
+  boxtracker->members.reserve(b.cells);
+  boxtracker->points.reserve(b.pins);
+  boxtracker->pointnet.reserve(b.pins);
+  boxtracker->pointnext.reserve(b.pins);
 }
 
 net_box_tracker_scope::~net_box_tracker_scope() {
