@@ -132,6 +132,9 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
 struct net_walk_cache {
   int step = 0;
   SideTable<uint32_t> cellindex{SideTableKind::Component, UINT32_MAX};
+  // A driving pin's net; also a load pin's net when that net is plain with one driver (a load
+  // then finds its driver without reading the whole connection list, which over all the loads
+  // of a net of F of them reads F^2 entries).
   SideTable<uint32_t> netindex{SideTableKind::Gatepin, UINT32_MAX};
   // A cell's recorded nets, in recording order, are [first, first + count) of `cellnets` (taken
   // again at the end when its library cell changed).
@@ -427,6 +430,7 @@ class RegionCollector {
           uint32_t& id = w.netindex[nets_[i].driver];
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
+            note_loads(nets_[i].driver, id);
             resolved_net n = nets_[i];
             n.first = uint32_t(w.sinks.size());
             w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
@@ -473,18 +477,22 @@ class RegionCollector {
     reinit_gatepinhashv(step_);
   }
 
+  // False when the walk from g cannot be read from connection lists: the walk lists nothing
+  // without its marks or its table, and also follows a special net named like the gatepin.
+  bool listable(hashref g) const {
+    const DesignStep& d = design[step_];
+    if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
+      return false;
+    hashref special;
+    return !(reachablecomponentsusespecialnets == 1 && d.specialnets.count() != 0 &&
+             d.specialnets.find(d.gatepins.name(g), special));
+  }
+
   // What the walk from g lists when its net is plain: the members facing the walk's way (loads
   // forwards, drivers backwards), in list order; false when the net must be walked.
   bool plain(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) const {
     const DesignStep& d = design[step_];
-    // The walk lists nothing without its marks or its table, and also follows a special net
-    // named like the gatepin.
-    if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
-      return false;
-    hashref special;
-    if (reachablecomponentsusespecialnets == 1 && d.specialnets.count() != 0 &&
-        d.specialnets.find(d.gatepins.name(g), special))
-      return false;
+    if (!listable(g)) return false;
     const int facing = direction == REACH_FANOUT ? LIBPIN_INPUT : LIBPIN_OUTPUT;
     return for_each_plain_net_member(
         d, g,
@@ -544,7 +552,36 @@ class RegionCollector {
     record(b);
   }
 
+  // Kept net `id` is driven by `driver`: when its net is plain and the driver its only member
+  // that a backward walk from a load reports (every other member a component input pin), the
+  // net is noted under each load pin.
+  void note_loads(hashref driver, uint32_t id) const {
+    const DesignStep& d = design[step_];
+    if (!d.gatepins.valid(driver)) return;
+    const GatepinRec& gr = d.gatepins[driver];
+    if (gatepin_leaves_the_net(gr) || !(gr.kind & GATEPIN_COMPONENT) || !d.components.valid(gr.owner)) return;
+    const hashref lc = d.components[gr.owner].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    if (!cell || gr.pinindex < 0 || size_t(gr.pinindex) >= cell->pins.size()) return;
+    const libpin_record& pin = cell->pins[size_t(gr.pinindex)];
+    if (pin.direction != LIBPIN_OUTPUT || is_scanpinname(pin.name)) return;
+    for (const hashref m : gr.cons) {
+      if (m == driver) continue;
+      const GatepinRec* r = d.gatepins.find_record(m);
+      if (r && r->kind != GATEPIN_COMPONENT) return;
+    }
+    for (const hashref m : gr.cons)
+      if (m != driver && d.gatepins.find_record(m)) walkcache->netindex[m] = id;
+  }
+
   void record_nets_driving(hashref input) {
+    if (walkcache && walkcache->step == step_ && design[step_].gatepins.valid(input)) {
+      const uint32_t id = walkcache->netindex[input];
+      if (id != UINT32_MAX && !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
+        record_net_from(walkcache->nets[id].driver);
+        return;
+      }
+    }
     hashref_list drivers;
     std::vector<int> pins;
     walk(input, REACH_FANIN, drivers, pins);
