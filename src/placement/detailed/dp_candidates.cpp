@@ -149,6 +149,13 @@ struct row_search {
     return false;
   }
 
+  // True when no blocking element of the row starts before x2: the row is sorted by x, so a
+  // scan from any index meets none in the window (and the search for its start is spared).
+  static bool free_before(const std::vector<rows_element_record>& e, const std::vector<uint8_t>& marks, double x2) {
+    const void* hit = std::memchr(marks.data(), 1, marks.size());
+    return !hit || !(e[size_t(static_cast<const uint8_t*>(hit) - marks.data())].x < x2);
+  }
+
   void row(uint64_t r, double x1, double x2) {
     const double t = plsite.width / 2.0;
     const double p = double(std::max(1, dplocationsextractionstep)) * plsite.width;
@@ -159,7 +166,7 @@ struct row_search {
     const std::vector<uint8_t>* marks = dp_row_marks(step, r, blocked);
     uint64_t i = 0;
     bool blocking = false;
-    if (!e.empty()) {
+    if (!e.empty() && !(marks && free_before(e, *marks, x2))) {
       i = find_closest_greater_row_element_index(r, step, x1);
       if (i >= e.size()) i = e.size() - 1;
       blocking = next_blocking(e, marks, i, x1, x2);
