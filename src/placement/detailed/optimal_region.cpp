@@ -146,6 +146,12 @@ struct net_walk_cache {
   std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
   sink_pool sinks;
+  // The kept net that `driver` drives, or UINT32_MAX (an entry noted under a load pin is not
+  // taken for the net that pin would drive after its cell changed).
+  uint32_t driven_by(hashref driver) const {
+    const uint32_t id = netindex[driver];
+    return id != UINT32_MAX && hashref(nets[id].driver) == driver ? id : UINT32_MAX;
+  }
 };
 net_walk_cache* walkcache = nullptr;
 
@@ -427,9 +433,10 @@ class RegionCollector {
             w.cellnets.push_back(known_[i]);
             continue;
           }
-          uint32_t& id = w.netindex[nets_[i].driver];
+          uint32_t id = w.driven_by(nets_[i].driver);
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
+            w.netindex[nets_[i].driver] = id;
             note_loads(nets_[i].driver, id);
             resolved_net n = nets_[i];
             n.first = uint32_t(w.sinks.size());
@@ -531,7 +538,7 @@ class RegionCollector {
     // A net another cell already resolved is not walked again: a clock net would otherwise be
     // walked whole once per register.
     if (walkcache && walkcache->step == step_) {
-      const uint32_t id = walkcache->netindex[driver];
+      const uint32_t id = walkcache->driven_by(driver);
       if (id != UINT32_MAX) {
         nets_.emplace_back();
         known_.push_back(id);
@@ -577,7 +584,8 @@ class RegionCollector {
   void record_nets_driving(hashref input) {
     if (walkcache && walkcache->step == step_ && design[step_].gatepins.valid(input)) {
       const uint32_t id = walkcache->netindex[input];
-      if (id != UINT32_MAX && !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
+      if (id != UINT32_MAX && !(hashref(walkcache->nets[id].driver) == input) &&
+          !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
         record_net_from(walkcache->nets[id].driver);
         return;
       }
