@@ -9,8 +9,8 @@
 //   the comparison script runs them), made once and kept as a DEF beside this program
 //   (dp_gplg_<design>.def; delete it to make it again), then loaded onto the netlist. big's
 //   single-threaded global placement runs for hours: its start is placed by the threaded
-//   placer with the Jacobi-preconditioned CG solver instead (about a minute and a half on 4
-//   threads), as bench/big_openmp_place.sh runs it, then legalised the same way.
+//   placer with the Jacobi-preconditioned CG solver instead, as bench/big_openmp_place.sh runs
+//   it (81 s on 4 threads of a busy machine), then legalised the same way (7 s).
 // Every iteration starts again from the legal placement. Counters: the cells, the pass's wall and
 // user time (of its own thread: worker threads that an earlier parallel step left spinning are
 // not the pass's), the user time per cell, the wirelength gain in percent of the start, and the peak
