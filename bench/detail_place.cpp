@@ -7,7 +7,10 @@
 //   chain of displaced cells runs until it meets the chain limit or a loss;
 // - GP + LG: the flow's own start (io_place, minimise_WL_B2B, global_place, legalise_components as
 //   the comparison script runs them), made once and kept as a DEF beside this program
-//   (dp_gplg_<design>.def; delete it to make it again), then loaded onto the netlist.
+//   (dp_gplg_<design>.def; delete it to make it again), then loaded onto the netlist. big's
+//   single-threaded global placement runs for hours: its start is placed by the threaded
+//   placer with the Jacobi-preconditioned CG solver instead, as bench/big_openmp_place.sh runs
+//   it (81 s on 4 threads of a busy machine), then legalised the same way (7 s).
 // Every iteration starts again from the legal placement. Counters: the cells, the pass's wall and
 // user time (of its own thread: worker threads that an earlier parallel step left spinning are
 // not the pass's), the user time per cell, the wirelength gain in percent of the start, and the peak
@@ -48,6 +51,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/solvers/solver_parameters.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "shell/command_registry.h"
@@ -175,10 +179,17 @@ bool gplg_start(const std::string& name, const core& k) {
   const std::string kept = own_directory() + "/dp_gplg_" + name + ".def";
   if (access(kept.c_str(), R_OK) != 0) {
     if (!load_epfl_osu018(name)) return false;
-    const bool made = eval("initialise_floorplan " + k.switches()) && eval("io_place") &&
-                      eval("minimise_WL_B2B -solver 2") && eval("io_place") &&
-                      eval("global_place -solver 2 -gradient 3") &&
-                      eval("legalise_components -order 0 -blockagesmethod 0") && eval("save_def -nets {" + kept + ".tmp}");
+    const int preconditioner = cgsolverpreconditionertype;
+    const bool threaded = name == "big";
+    if (threaded) cgsolverpreconditionertype = 1;
+    const bool placed = threaded ? eval("initialise_floorplan " + k.switches()) && eval("io_place") &&
+                                       eval("global_place_openMP_MT -solver 4 -gradient 3")
+                                 : eval("initialise_floorplan " + k.switches()) && eval("io_place") &&
+                                       eval("minimise_WL_B2B -solver 2") && eval("io_place") &&
+                                       eval("global_place -solver 2 -gradient 3");
+    cgsolverpreconditionertype = preconditioner;
+    const bool made = placed && eval("legalise_components -order 0 -blockagesmethod 0") &&
+                      eval("save_def -nets {" + kept + ".tmp}");
     clear_floorplan_of_step(0);
     clear_designdata(0);
     reset_design_load_flags(0);

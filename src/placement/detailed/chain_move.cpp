@@ -209,6 +209,10 @@ class ChainMovePass {
       dirtyflag_.build_like(d_.components, step_);
     }
     init_cellpool(pool_, poolcount_);
+    // The timing mode's sizing may edit the rows on its own; the copying reference puts whole
+    // rows back.
+    std::optional<dp_row_marks_scope> marks;
+    if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_);
     if (mode_ == 1) {
       tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
       create_dp_sortedcomponents_list(1, 0, roots_, step_);
@@ -324,8 +328,9 @@ class ChainMovePass {
                                  mode_ == 1 && !roots_.empty() ? &critical_ : nullptr, step_, journal());
     }
     touch(c);
-    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
+    // Visited before it enters its new rows, whose marks read it.
     blocked_[c] |= VISITED;
+    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
     ComponentRec& r = d_.components[c];
     r.x = k.x;
     r.y = k.y;
@@ -445,6 +450,12 @@ class ChainMovePass {
       chained = resize_root(root);
     working_[root].visited = 1;
     blocked_[root] |= VISITED;
+    {
+      const ComponentRec& r = d_.components[root];
+      double w = 0, h = 0;
+      cell_size(root, r.libcell, step_, w, h);
+      dp_row_marks_refresh(step_, root, r.x, r.y, h);
+    }
     if (copywhole_) start_[root].visited = 1;
     if (!chained) {
       if (chain_move_observer) chain_move_observer(step_, running_, bestgain_, working_);
@@ -548,9 +559,10 @@ double chain_move_2D(int mode, int step) {
     print_error("ERROR: Cannot create backup of row contents!\n");
     return -1.0;
   }
-  const net_walk_cache_scope nets(step);
+  // The wirelength modes ask every cell for its region to order the roots.
+  const net_walk_cache_scope nets(step, mode != 1);
   const dp_fixed_cache_scope fixed(step);
-  const net_box_tracker_scope boxes(step);
+  const net_box_tracker_scope boxes(step, mode != 1);
   // Moves leave the netlist as it is, so what each special net reaches (a clock net, asked
   // from every register) is walked once a pass; sizing in the timing mode swaps library cells.
   std::optional<SpecialNetMemoScope> memo;

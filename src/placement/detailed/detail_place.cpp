@@ -45,7 +45,7 @@ int detail_place_components_2D(int mode, int step) {
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
 
   // The netlist stays as it is for the whole run: its nets are walked once.
-  const net_walk_cache_scope nets(step);
+  const net_walk_cache_scope nets(step, mode != 1);
   const dp_fixed_cache_scope fixed(step);
   DPstate best;
   double h0 = 0, t0 = 0, besttns = 0, besthpwl = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -115,8 +116,27 @@ struct row_search {
 
   // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
   // row is sorted by x: the first element starting at or after x2 ends the search).
-  bool next_blocking(const std::vector<rows_element_record>& e, uint64_t& i, double x1, double x2) const {
+  bool next_blocking(const std::vector<rows_element_record>& e, const std::vector<uint8_t>* marks, uint64_t& i,
+                     double x1, double x2) const {
     const double t = plsite.width / 2.0;
+    if (marks) {
+      // Only the blocking elements are looked at: a passed one that starts at or after x2 ends
+      // the search, and so does the next blocking one after it (the row is sorted by x).
+      const uint8_t* m = marks->data();
+      for (; i < e.size(); ++i) {
+        const void* hit = std::memchr(m + i, 1, e.size() - i);
+        if (!hit) return false;
+        i = uint64_t(static_cast<const uint8_t*>(hit) - m);
+        const double s = e[i].x;
+        if (s < x1) {
+          if (fgte(x1, s + e[i].width, t)) continue;
+        } else if (!(s < x2)) {
+          return false;
+        }
+        return true;
+      }
+      return false;
+    }
     for (; i < e.size(); ++i) {
       const double s = e[i].x;
       if (s < x1) {
@@ -129,6 +149,13 @@ struct row_search {
     return false;
   }
 
+  // True when no blocking element of the row starts before x2: the row is sorted by x, so a
+  // scan from any index meets none in the window (and the search for its start is spared).
+  static bool free_before(const std::vector<rows_element_record>& e, const std::vector<uint8_t>& marks, double x2) {
+    const void* hit = std::memchr(marks.data(), 1, marks.size());
+    return !hit || !(e[size_t(static_cast<const uint8_t*>(hit) - marks.data())].x < x2);
+  }
+
   void row(uint64_t r, double x1, double x2) {
     const double t = plsite.width / 2.0;
     const double p = double(std::max(1, dplocationsextractionstep)) * plsite.width;
@@ -136,12 +163,13 @@ struct row_search {
     gains.row(y);
     if (gainful && !gains.row_may_gain()) return;
     const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const std::vector<uint8_t>* marks = dp_row_marks(step, r, blocked);
     uint64_t i = 0;
     bool blocking = false;
-    if (!e.empty()) {
+    if (!e.empty() && !(marks && free_before(e, *marks, x2))) {
       i = find_closest_greater_row_element_index(r, step, x1);
       if (i >= e.size()) i = e.size() - 1;
-      blocking = next_blocking(e, i, x1, x2);
+      blocking = next_blocking(e, marks, i, x1, x2);
     }
     double x = x1;
     const size_t first = out.size();
@@ -150,7 +178,7 @@ struct row_search {
         if (fgte(e[i].x, x + w, t)) break;
         if (e[i].x + e[i].width > x) x = e[i].x + e[i].width;
         ++i;
-        blocking = next_blocking(e, i, x1, x2);
+        blocking = next_blocking(e, marks, i, x1, x2);
       }
       if (!fgte(x2, x + w, t)) break;
       if (gainful && gains.loses_onwards(x)) break;

@@ -73,6 +73,95 @@ dp_fixed_cache_scope::~dp_fixed_cache_scope() {
   fixedcachestep = -1;
 }
 
+namespace {
+
+struct row_marks {
+  int step = -1;
+  const SideTable<uint8_t>* blocked = nullptr;
+  bool stale = false;
+  std::vector<std::vector<uint8_t>> rows;
+  uint8_t of(const rows_element_record& e) const {
+    return e.kind != ROWELEMENT_COMPONENT || (*blocked)[hashref{e.bucket, e.slot}] != 0 ? 1 : 0;
+  }
+};
+row_marks* rowmarks = nullptr;
+
+// The marks of the step's row r, when kept and in step.
+std::vector<uint8_t>* marks_of(int step, uint64_t r) {
+  if (!rowmarks || rowmarks->stale || rowmarks->step != step || r >= rowmarks->rows.size()) return nullptr;
+  return &rowmarks->rows[r];
+}
+
+void mark_erased(int step, uint64_t r, uint64_t index) {
+  if (std::vector<uint8_t>* m = marks_of(step, r)) m->erase(m->begin() + long(index));
+}
+
+void mark_inserted(int step, uint64_t r, uint64_t index, const rows_element_record& e) {
+  if (std::vector<uint8_t>* m = marks_of(step, r)) m->insert(m->begin() + long(index), rowmarks->of(e));
+}
+
+void marks_stale(int step) {
+  if (rowmarks && rowmarks->step == step) rowmarks->stale = true;
+}
+
+}  // namespace
+
+dp_row_marks_scope::dp_row_marks_scope(int step, const SideTable<uint8_t>& blocked) {
+  if (rowmarks) return;
+  owner_ = true;
+  rowmarks = new row_marks;
+  rowmarks->step = step;
+  rowmarks->blocked = &blocked;
+  rowmarks->rows.resize(rows[step].size());
+  for (size_t r = 0; r < rows[step].size(); ++r) {
+    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    std::vector<uint8_t>& m = rowmarks->rows[r];
+    m.resize(e.size());
+    for (size_t i = 0; i < e.size(); ++i) m[i] = rowmarks->of(e[i]);
+  }
+}
+
+dp_row_marks_scope::~dp_row_marks_scope() {
+  if (!owner_) return;
+  delete rowmarks;
+  rowmarks = nullptr;
+}
+
+const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const SideTable<uint8_t>* blocked) {
+  if (!blocked || !rowmarks || rowmarks->blocked != blocked) return nullptr;
+  const std::vector<uint8_t>* m = marks_of(step, row);
+  // A row changed behind the marks' back is not answered.
+  return m && m->size() == rows[step][row].elements.size() ? m : nullptr;
+}
+
+bool dp_row_marks_agree(int step) {
+  if (!rowmarks || rowmarks->step != step || rowmarks->stale) return true;
+  if (rowmarks->rows.size() != rows[step].size()) return false;
+  for (size_t r = 0; r < rows[step].size(); ++r) {
+    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const std::vector<uint8_t>& m = rowmarks->rows[r];
+    if (m.size() != e.size()) return false;
+    for (size_t i = 0; i < e.size(); ++i)
+      if (m[i] != rowmarks->of(e[i])) return false;
+  }
+  return true;
+}
+
+void dp_row_marks_refresh(int step, hashref c, double x, double y, double h) {
+  uint64_t first = 0, count = 0;
+  dp_cell_rows(step, y, h, first, count);
+  for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
+    std::vector<uint8_t>* m = marks_of(step, r);
+    if (!m) return;
+    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    auto it = std::lower_bound(e.begin(), e.end(), x,
+                               [](const rows_element_record& a, double v) { return a.x < v; });
+    for (; it != e.end() && it->x == x; ++it)
+      if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot)
+        (*m)[size_t(it - e.begin())] = rowmarks->of(*it);
+  }
+}
+
 void init_DPstate(DPstate& s, int rhflag, int step) {
   s.build_like(design[step].components, step);
   reinit_DPstate(s, step);
@@ -131,10 +220,13 @@ void row_journal::undo(int step) {
   for (size_t i = ops_.size(); i-- > 0;) {
     const op& o = ops_[i];
     std::vector<rows_element_record>& e = rows[step][o.row].elements;
-    if (o.inserted)
+    if (o.inserted) {
       e.erase(e.begin() + long(o.index));
-    else
+      mark_erased(step, o.row, o.index);
+    } else {
       e.insert(e.begin() + long(o.index), o.element);
+      mark_inserted(step, o.row, o.index, o.element);
+    }
   }
   ops_.clear();
 }
@@ -157,8 +249,10 @@ void dp_remove_component_from_rows(int step, hashref c, double x, double y, doub
     bool removed = false;
     for (; it != e.end() && it->x == x; ++it)
       if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot) {
-        if (journal) journal->note_remove(r, uint64_t(it - e.begin()), *it);
+        const uint64_t index = uint64_t(it - e.begin());
+        if (journal) journal->note_remove(r, index, *it);
         e.erase(it);
+        mark_erased(step, r, index);
         removed = true;
         break;
       }
@@ -182,7 +276,9 @@ void dp_insert_component_to_rows(int step, hashref c, double x, double y, double
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
     const uint64_t index = uint64_t(it - e.begin());
-    e.insert(it, rows_element_record{ROWELEMENT_COMPONENT, c.bucket, c.slot, x, w});
+    const rows_element_record added{ROWELEMENT_COMPONENT, c.bucket, c.slot, x, w};
+    e.insert(it, added);
+    mark_inserted(step, r, index, added);
     if (journal) journal->note_insert(r, index);
     update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
   }
@@ -278,6 +374,7 @@ void remove_components_from_rows(int step) {
     print_error("ERROR: Row Contents are Empty!\n");
     return;
   }
+  marks_stale(step);
   for (rows_record& row : rows[step]) {
     std::vector<rows_element_record>& e = row.elements;
     e.erase(std::remove_if(e.begin(), e.end(),

@@ -102,6 +102,29 @@ int is_cell_dplegal(const DPstate& s, int step, hashref c, hashref libcell);
 // 1 when every used component is legal; the illegal ones are recorded in the illegal-cell table.
 int is_dpplacementstate_legal(const DPstate& s, int step);
 
+// While one lives, every row of the step keeps beside its elements one byte per element: 1 when
+// the element may not be displaced (a blockage, or a component whose byte in `blocked` is not
+// 0). The row operations above keep the bytes in step with the rows; the owner calls
+// dp_row_marks_refresh() when a component's byte changes while it stands in the rows. A scan
+// for the next blocking element then reads these bytes instead of looking up every component
+// it passes. A rebuild of the rows leaves the marks stale (no longer answered).
+class dp_row_marks_scope {
+ public:
+  dp_row_marks_scope(int step, const SideTable<uint8_t>& blocked);
+  ~dp_row_marks_scope();
+  dp_row_marks_scope(const dp_row_marks_scope&) = delete;
+  dp_row_marks_scope& operator=(const dp_row_marks_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+// The marks of a row when they are kept for the step from `blocked`; null otherwise.
+const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const SideTable<uint8_t>* blocked);
+// True when no marks are kept for the step, or every kept mark is what its element gives now.
+bool dp_row_marks_agree(int step);
+// Takes the marks of the component's elements at x in the rows of a cell of height h at y again.
+void dp_row_marks_refresh(int step, hashref c, double x, double y, double h);
+
 // True for a fixed or temporarily fixed component (never moved, never displaced).
 bool dp_component_is_fixed(hashref c, int step);
 // While one lives, the answers above are kept per component (a run fixes and frees nothing).

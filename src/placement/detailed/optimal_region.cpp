@@ -132,6 +132,9 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
 struct net_walk_cache {
   int step = 0;
   SideTable<uint32_t> cellindex{SideTableKind::Component, UINT32_MAX};
+  // A driving pin's net; also a load pin's net when that net is plain with one driver (a load
+  // then finds its driver without reading the whole connection list, which over all the loads
+  // of a net of F of them reads F^2 entries).
   SideTable<uint32_t> netindex{SideTableKind::Gatepin, UINT32_MAX};
   // A cell's recorded nets, in recording order, are [first, first + count) of `cellnets` (taken
   // again at the end when its library cell changed).
@@ -143,6 +146,12 @@ struct net_walk_cache {
   std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
   sink_pool sinks;
+  // The kept net that `driver` drives, or UINT32_MAX (an entry noted under a load pin is not
+  // taken for the net that pin would drive after its cell changed).
+  uint32_t driven_by(hashref driver) const {
+    const uint32_t id = netindex[driver];
+    return id != UINT32_MAX && hashref(nets[id].driver) == driver ? id : UINT32_MAX;
+  }
 };
 net_walk_cache* walkcache = nullptr;
 
@@ -424,9 +433,11 @@ class RegionCollector {
             w.cellnets.push_back(known_[i]);
             continue;
           }
-          uint32_t& id = w.netindex[nets_[i].driver];
+          uint32_t id = w.driven_by(nets_[i].driver);
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
+            w.netindex[nets_[i].driver] = id;
+            note_loads(nets_[i].driver, id);
             resolved_net n = nets_[i];
             n.first = uint32_t(w.sinks.size());
             w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
@@ -473,18 +484,22 @@ class RegionCollector {
     reinit_gatepinhashv(step_);
   }
 
+  // False when the walk from g cannot be read from connection lists: the walk lists nothing
+  // without its marks or its table, and also follows a special net named like the gatepin.
+  bool listable(hashref g) const {
+    const DesignStep& d = design[step_];
+    if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
+      return false;
+    hashref special;
+    return !(reachablecomponentsusespecialnets == 1 && d.specialnets.count() != 0 &&
+             d.specialnets.find(d.gatepins.name(g), special));
+  }
+
   // What the walk from g lists when its net is plain: the members facing the walk's way (loads
   // forwards, drivers backwards), in list order; false when the net must be walked.
   bool plain(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) const {
     const DesignStep& d = design[step_];
-    // The walk lists nothing without its marks or its table, and also follows a special net
-    // named like the gatepin.
-    if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
-      return false;
-    hashref special;
-    if (reachablecomponentsusespecialnets == 1 && d.specialnets.count() != 0 &&
-        d.specialnets.find(d.gatepins.name(g), special))
-      return false;
+    if (!listable(g)) return false;
     const int facing = direction == REACH_FANOUT ? LIBPIN_INPUT : LIBPIN_OUTPUT;
     return for_each_plain_net_member(
         d, g,
@@ -523,7 +538,7 @@ class RegionCollector {
     // A net another cell already resolved is not walked again: a clock net would otherwise be
     // walked whole once per register.
     if (walkcache && walkcache->step == step_) {
-      const uint32_t id = walkcache->netindex[driver];
+      const uint32_t id = walkcache->driven_by(driver);
       if (id != UINT32_MAX) {
         nets_.emplace_back();
         known_.push_back(id);
@@ -544,7 +559,37 @@ class RegionCollector {
     record(b);
   }
 
+  // Kept net `id` is driven by `driver`: when its net is plain and the driver its only member
+  // that a backward walk from a load reports (every other member a component input pin), the
+  // net is noted under each load pin.
+  void note_loads(hashref driver, uint32_t id) const {
+    const DesignStep& d = design[step_];
+    if (!d.gatepins.valid(driver)) return;
+    const GatepinRec& gr = d.gatepins[driver];
+    if (gatepin_leaves_the_net(gr) || !(gr.kind & GATEPIN_COMPONENT) || !d.components.valid(gr.owner)) return;
+    const hashref lc = d.components[gr.owner].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    if (!cell || gr.pinindex < 0 || size_t(gr.pinindex) >= cell->pins.size()) return;
+    const libpin_record& pin = cell->pins[size_t(gr.pinindex)];
+    if (pin.direction != LIBPIN_OUTPUT || is_scanpinname(pin.name)) return;
+    for (const hashref m : gr.cons) {
+      if (m == driver) continue;
+      const GatepinRec* r = d.gatepins.find_record(m);
+      if (r && r->kind != GATEPIN_COMPONENT) return;
+    }
+    for (const hashref m : gr.cons)
+      if (m != driver && d.gatepins.find_record(m)) walkcache->netindex[m] = id;
+  }
+
   void record_nets_driving(hashref input) {
+    if (walkcache && walkcache->step == step_ && design[step_].gatepins.valid(input)) {
+      const uint32_t id = walkcache->netindex[input];
+      if (id != UINT32_MAX && !(hashref(walkcache->nets[id].driver) == input) &&
+          !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
+        record_net_from(walkcache->nets[id].driver);
+        return;
+      }
+    }
     hashref_list drivers;
     std::vector<int> pins;
     walk(input, REACH_FANIN, drivers, pins);
@@ -669,13 +714,40 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref
   RegionCollector(component, out, includeownx, includeowny, includeowntier, true, step).run();
 }
 
-net_walk_cache_scope::net_walk_cache_scope(int step) {
+namespace {
+
+// Bounds of what the net stores of a step hold once every cell was asked: a net a driving pin
+// (a component output or a port), a net's sinks and points among the pins, a cell's nets one
+// an input pin or its output. Taken whole at the start, the stores do not grow by doubling
+// (up to twice their size, and half as much again while each growth copies); a netlist with
+// nets of several drivers can pass them, and the stores then grow as before.
+struct net_store_bounds {
+  size_t cells = 0, nets = 0, pins = 0;
+  explicit net_store_bounds(int step) {
+    const DesignStep& d = design[step];
+    cells = size_t(d.components.count());
+    d.gatepins.for_each([&](hashref, const auto& s) {
+      ++pins;
+      if ((s.rec.kind & GATEPIN_OUTPUT) || !(s.rec.kind & GATEPIN_COMPONENT)) ++nets;
+    });
+  }
+};
+
+}  // namespace
+
+net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   if (walkcache) return;
   owner_ = true;
   walkcache = new net_walk_cache;
   walkcache->step = step;
   walkcache->cellindex.build_like(design[step].components, step);
   walkcache->netindex.build_like(design[step].gatepins, step);
+  if (!everycell) return;
+  const net_store_bounds b(step);
+  walkcache->cells.reserve(b.cells);
+  walkcache->cellnets.reserve(b.pins);
+  walkcache->nets.reserve(b.nets);
+  walkcache->sinks.reserve(b.pins);
 }
 
 net_walk_cache_scope::~net_walk_cache_scope() {
@@ -684,12 +756,19 @@ net_walk_cache_scope::~net_walk_cache_scope() {
   walkcache = nullptr;
 }
 
-net_box_tracker_scope::net_box_tracker_scope(int step) {
+net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
   if (boxtracker || !walkcache || walkcache->step != step) return;
   owner_ = true;
   boxtracker = new net_box_tracker;
   boxtracker->step = step;
   boxtracker->memberslot.build_like(design[step].components, step);
+  if (!everycell) return;
+  const net_store_bounds b(step);
+  boxtracker->nets.reserve(b.nets);
+  boxtracker->members.reserve(b.cells);
+  boxtracker->points.reserve(b.pins);
+  boxtracker->pointnet.reserve(b.pins);
+  boxtracker->pointnext.reserve(b.pins);
 }
 
 net_box_tracker_scope::~net_box_tracker_scope() {

@@ -53,10 +53,11 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref
 
 // While one lives, the collection above keeps every cell's nets for the flow step instead of
 // walking the netlist at each question: for runs that move cells and never edit the netlist.
-// Nested scopes share the outermost one's store.
+// Nested scopes share the outermost one's store. `everycell`: the run asks every cell (its
+// stores are then sized for the whole netlist at once).
 class net_walk_cache_scope {
  public:
-  explicit net_walk_cache_scope(int step);
+  explicit net_walk_cache_scope(int step, bool everycell = false);
   ~net_walk_cache_scope();
   net_walk_cache_scope(const net_walk_cache_scope&) = delete;
   net_walk_cache_scope& operator=(const net_walk_cache_scope&) = delete;
@@ -73,7 +74,8 @@ class net_walk_cache_scope {
 // of them at once with net_boxes_all_moved().
 class net_box_tracker_scope {
  public:
-  explicit net_box_tracker_scope(int step);
+  // `everycell` as for net_walk_cache_scope.
+  explicit net_box_tracker_scope(int step, bool everycell = false);
   ~net_box_tracker_scope();
   net_box_tracker_scope(const net_box_tracker_scope&) = delete;
   net_box_tracker_scope& operator=(const net_box_tracker_scope&) = delete;

@@ -22,12 +22,14 @@
 
 namespace {
 
-// A digest of the rows, the working snapshot and the gains after one chain.
+// A digest of the rows, the working snapshot and the gains after one chain, and whether the
+// blocking marks kept beside the rows still agree with them.
 struct chain_trace {
   uint64_t rows = 0, snapshot = 0;
   double running = 0, best = 0;
+  bool marks = true;
   bool operator==(const chain_trace& o) const {
-    return rows == o.rows && snapshot == o.snapshot && running == o.running && best == o.best;
+    return rows == o.rows && snapshot == o.snapshot && running == o.running && best == o.best && marks == o.marks;
   }
 };
 
@@ -62,6 +64,7 @@ class ChainMove : public PlacementSession {
       chain_trace t;
       t.running = running;
       t.best = best;
+      t.marks = dp_row_marks_agree(step);
       t.rows = t.snapshot = 14695981039346656037ull;
       for (const rows_record& r : rows[step])
         for (const rows_element_record& e : r.elements) {

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -336,29 +337,44 @@ class OptimalRegionNets : public FloorplanSession {
 }  // namespace
 
 // With cross references the plain nets are read from the gatepins' connection lists; without
-// them every net is walked. Both must give every cell the same boxes in the same order.
+// them every net is walked. Both must give every cell the same boxes in the same order, also
+// when the kept nets of a run answer the loads of a net asked after its driver (drivers first)
+// or before it (loads first).
 TEST_F(OptimalRegionNets, PlainNetsReadFromListsGiveWhatTheWalksGive) {
   const char* names[] = {"top/u0", "top/u1", "top/both", "top/w0", "top/w1", "top/r", "top/s", "top/t"};
-  std::vector<optimal_region> read(std::size(names)), walked(std::size(names));
+  std::vector<optimal_region> walked(std::size(names));
   std::vector<hashref> cells;
   for (const char* name : names) {
     hashref h;
     ASSERT_TRUE(design[0].components.find(name, h)) << name;
     cells.push_back(h);
   }
-  enable_globalcrossreferencing(0);
-  for (size_t i = 0; i < cells.size(); ++i)
-    find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], read[i], 0, 0, 0);
   disable_globalcrossreferencing(0);
   for (size_t i = 0; i < cells.size(); ++i)
     find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], walked[i], 0, 0, 0);
   enable_globalcrossreferencing(0);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    SCOPED_TRACE(names[i]);
-    expect_same_boxes(read[i], walked[i]);
+  struct reading {
+    const char* name;
+    bool kept, reverse;
+  };
+  const reading readings[] = {{"read", false, false}, {"kept, drivers first", true, false},
+                              {"kept, loads first", true, true}};
+  for (const reading& how : readings) {
+    SCOPED_TRACE(how.name);
+    std::optional<net_walk_cache_scope> kept;
+    if (how.kept) kept.emplace(0, true);
+    std::vector<optimal_region> read(std::size(names));
+    for (size_t k = 0; k < cells.size(); ++k) {
+      const size_t i = how.reverse ? cells.size() - 1 - k : k;
+      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], read[i], 0, 0, 0);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      expect_same_boxes(read[i], walked[i]);
+    }
+    // The boxes the walks give: both reads n0 once; r's n3 has two drivers (w0, w1), each its
+    // own net record with the two sinks r and s.
+    EXPECT_EQ(read[2].boxes.size(), 2u);
+    EXPECT_EQ(read[5].boxes.size(), 4u);
   }
-  // The boxes the walks give: both reads n0 once; r's n3 has two drivers (w0, w1), each its own
-  // net record with the two sinks r and s.
-  EXPECT_EQ(read[2].boxes.size(), 2u);
-  EXPECT_EQ(read[5].boxes.size(), 4u);
 }
