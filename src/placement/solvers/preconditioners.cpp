@@ -289,6 +289,8 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   for (long j = 0; j < n; ++j) {
     long collected = 0;
     rows[j].stamp = j;
+    // A row is collected the first time column j reaches it. Its pattern slot is written either
+    // way and the stamp decides whether the count moves on: no branch to mispredict.
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) {
       const long r = B->i[k];
       IctWork::Row& row = rows[r];
