@@ -208,23 +208,77 @@ void BM_IterationCostBig(benchmark::State& state) {
   nesterrorexitcondition = 0.001;
 }
 
+// The principal block of m rows reached first by a breadth-first walk from row 0, kept in the
+// matrix's row order: a connected region like a placement scope's (positive definite when the
+// matrix is).
+cs_dl* region_block(const cs_dl* A, long m) {
+  const long n = A->n;
+  std::vector<long> index(size_t(n), -1), queue{0};
+  index[0] = 0;
+  for (size_t head = 0; head < queue.size() && long(queue.size()) < m; ++head)
+    for (long k = A->p[queue[head]]; k < A->p[queue[head] + 1] && long(queue.size()) < m; ++k)
+      if (index[size_t(A->i[k])] < 0) {
+        index[size_t(A->i[k])] = 0;
+        queue.push_back(A->i[k]);
+      }
+  std::sort(queue.begin(), queue.end());
+  for (size_t r = 0; r < queue.size(); ++r) index[size_t(queue[r])] = long(r);
+  m = long(queue.size());
+  cs_dl* B = cs_dl_spalloc(m, m, A->p[n], 1, 0);
+  long t = 0;
+  B->p[0] = 0;
+  for (long c = 0; c < m; ++c) {
+    for (long k = A->p[queue[size_t(c)]]; k < A->p[queue[size_t(c)] + 1]; ++k)
+      if (index[size_t(A->i[k])] >= 0) {
+        B->i[t] = index[size_t(A->i[k])];
+        B->x[t] = A->x[k];
+        ++t;
+      }
+    B->p[c + 1] = t;
+  }
+  return B;
+}
+
+// A 32-bit FNV-1a hash of the factor's pattern and value bits: equal hashes across builds show
+// that a faster factorisation gives the same factor.
+double factor_hash(const cs_dl* L) {
+  uint32_t h = 2166136261u;
+  auto add = [&](const void* data, size_t bytes) {
+    const unsigned char* c = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < bytes; ++k) h = (h ^ c[k]) * 16777619u;
+  };
+  add(L->p, sizeof(long) * size_t(L->n + 1));
+  add(L->i, sizeof(long) * size_t(L->p[L->n]));
+  add(L->x, sizeof(double) * size_t(L->p[L->n]));
+  return double(h);
+}
+
 // The ICT factorisation alone, as every ICT solve builds it afresh on one thread: CPU time of the
-// calling thread per factor, and the factor's size. Repeated calls reuse the thread's work storage
-// as successive solves do.
+// calling thread per factor, the factor's size and hash. Argument: the rows factored, 0 for the
+// whole system, else a region of that many rows (the size of a multi-level placement scope,
+// whose solves stay on one thread). Repeated calls reuse the thread's work storage as successive solves
+// do.
 void BM_ICTFactorBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
+  const long rows = state.range(0);
+  cs_dl* block = rows > 0 ? region_block(s->K, rows) : nullptr;
+  const cs_dl* K = block ? block : s->K;
   long stored = 0;
+  double hash = 0;
   for (auto _ : state) {
     cs_dl *L = nullptr, *Lt = nullptr;
-    state.SetIterationTime(seconds([&] { extract_CS_ICHOL_Preconditioner_ICT(s->K, L, Lt); }, true));
+    state.SetIterationTime(seconds([&] { extract_CS_ICHOL_Preconditioner_ICT(K, L, Lt); }, true));
     stored = L->p[L->n];
+    hash = factor_hash(L);
     cs_dl_spfree(L);
     cs_dl_spfree(Lt);
   }
-  state.counters["rows"] = double(s->K->n);
-  state.counters["system_nnz"] = double(s->K->p[s->K->n]);
+  state.counters["rows"] = double(K->n);
+  state.counters["system_nnz"] = double(K->p[K->n]);
   state.counters["factor_nnz"] = double(stored);
+  state.counters["factor_hash"] = hash;
+  cs_dl_spfree(block);
 }
 
 // One preconditioned CG iteration as the solvers run it (the compact matrix, product and p . q
@@ -363,7 +417,7 @@ void BM_CGIterationSeparateKernelsBig(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ICTFactorBig)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ICTFactorBig)->Arg(0)->Arg(15000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

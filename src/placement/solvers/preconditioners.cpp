@@ -170,17 +170,95 @@ struct IctWork {
     double w;
     long stamp;
   };
-  // A finished column filed in a row's list: where its unread entries start and end, and the
-  // next column of the same list.
+  // A finished column filed under a row: where its unread entries start and end.
   struct Filed {
     long position;
     long end;
-    long next;
+  };
+  // A column to be filed under a row once the current column is done.
+  struct Move {
+    long row;
+    Filed filed;
+  };
+  // The columns filed under one row sit in blocks chained newest first, each filled oldest to
+  // newest: reading a row's list costs one dependent load per block instead of one per column,
+  // and the list carries the columns' positions, so they need no look-up of their own.
+  static constexpr long kBlock = 7;
+  struct alignas(64) Block {
+    long previous;  // the row's older block; in the free chain, the next free block
+    long count;
+    Filed filed[kBlock];
   };
   std::vector<Row> rows;
-  std::vector<Filed> filed;
-  std::vector<long> head, pattern, chain;
-  long lastsize = 0;  // entries of this thread's previous factor
+  std::vector<Block> blocks;
+  std::vector<long> newest;  // per row: its newest block, or -1
+  std::vector<long> pattern;
+  std::vector<Filed> listed;  // the list of the row being formed, newest first
+  std::vector<Move> moves;
+  long free = -1;             // the first free block, or -1
+  long lastsize = 0;          // entries of this thread's previous factor
+
+  void reset(long n) {
+    const size_t order = size_t(n);
+    rows.assign(order, Row{0.0, -1});
+    newest.assign(order, -1);
+    pattern.resize(order);
+    listed.resize(order);
+    moves.resize(order + 1);
+    blocks.clear();
+    free = -1;
+  }
+
+  // Files a column at the head of row r's list.
+  void file(long r, Filed f) {
+    long b = newest[size_t(r)];
+    if (b < 0 || blocks[size_t(b)].count == kBlock) {
+      long fresh = free;
+      if (fresh >= 0) {
+        free = blocks[size_t(fresh)].previous;
+      } else {
+        fresh = long(blocks.size());
+        blocks.emplace_back();
+      }
+      blocks[size_t(fresh)].previous = b;
+      blocks[size_t(fresh)].count = 0;
+      newest[size_t(r)] = b = fresh;
+    }
+    Block& block = blocks[size_t(b)];
+    block.filed[block.count++] = f;
+  }
+
+  // Files the moves in order. Their rows' list ends lie anywhere, so the rows' newest blocks
+  // are looked up a few moves ahead and their lines fetched a few moves before use.
+  void file(long count) {
+    constexpr long kAhead = 8;
+    const Move* const m = moves.data();
+    const long* const top = newest.data();
+    for (long c = 0; c < count; ++c) {
+      if (c + 2 * kAhead < count) __builtin_prefetch(top + m[c + 2 * kAhead].row);
+      if (c + kAhead < count) {
+        const long b = top[m[c + kAhead].row];
+        if (b >= 0) __builtin_prefetch(blocks.data() + b);
+      }
+      file(m[c].row, m[c].filed);
+    }
+  }
+
+  // Moves row r's list, head first, into listed and frees its blocks; the count.
+  long take(long r) {
+    long count = 0;
+    Filed* const out = listed.data();
+    for (long b = newest[size_t(r)]; b >= 0;) {
+      Block& block = blocks[size_t(b)];
+      for (long i = block.count - 1; i >= 0; --i) out[count++] = block.filed[i];
+      const long previous = block.previous;
+      block.previous = free;
+      free = b;
+      b = previous;
+    }
+    newest[size_t(r)] = -1;
+    return count;
+  }
 };
 
 thread_local IctWork ictwork;
@@ -190,17 +268,11 @@ thread_local IctWork ictwork;
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L, cs_dl*& Lt) {
   const long n = B->n;
   IctWork& work = ictwork;
-  const size_t order = size_t(n);
-  work.rows.assign(order, IctWork::Row{0.0, -1});
-  work.filed.resize(order);
-  work.head.assign(order, -1);
-  work.pattern.resize(order);
-  work.chain.resize(order);
+  work.reset(n);
   IctWork::Row* const rows = work.rows.data();
-  IctWork::Filed* const filed = work.filed.data();
-  long* const head = work.head.data();
   long* const pattern = work.pattern.data();
-  long* const chain = work.chain.data();
+  const IctWork::Filed* const listed = work.listed.data();
+  IctWork::Move* const moves = work.moves.data();
   // Successive solves give factors of much the same size: start with the last one's room, so
   // that the factor is not grown step by step again.
   long capacity = std::max(ichol_initial_capacity(B->p[n], n), work.lastsize + n);
@@ -217,41 +289,36 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   for (long j = 0; j < n; ++j) {
     long collected = 0;
     rows[j].stamp = j;
+    // A row is collected the first time column j reaches it. Its pattern slot is written either
+    // way and the stamp decides whether the count moves on: no branch to mispredict.
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) {
-      IctWork::Row& row = rows[B->i[k]];
+      const long r = B->i[k];
+      IctWork::Row& row = rows[r];
       row.w += B->x[k];
-      if (row.stamp != j) {
-        row.stamp = j;
-        pattern[collected++] = B->i[k];
-      }
+      pattern[collected] = r;
+      collected += row.stamp != j;
+      row.stamp = j;
     }
-    // The columns filed under row j, gathered first: each one's unread entries lie anywhere in
-    // the factor, so their first lines are fetched a few columns ahead of their use.
-    long listed = 0;
-    for (long k = head[j]; k != -1; k = filed[k].next) chain[listed++] = k;
-    for (long c = 0; c < std::min(listed, kAhead); ++c) fetch(filed[chain[c]].position);
-    for (long c = 0; c < listed; ++c) {
-      if (c + kAhead < listed) fetch(filed[chain[c + kAhead]].position);
-      const long k = chain[c];
-      IctWork::Filed& column = filed[k];
-      const long q = column.position;
+    // The columns filed under row j: each one's unread entries lie anywhere in the factor, so
+    // their first lines are fetched a few columns ahead of their use. Each column moves on to the
+    // list of its next row after this column is stored: no list is read before then, and the
+    // moves keep their order.
+    const long count = work.take(j);
+    long moved = 0;
+    for (long c = 0; c < std::min(count, kAhead); ++c) fetch(listed[c].position);
+    for (long c = 0; c < count; ++c) {
+      if (c + kAhead < count) fetch(listed[c + kAhead].position);
+      const long q = listed[c].position, end = listed[c].end;
       const double e = Fx[q];
-      const long end = column.end;
       for (long t = q; t < end; ++t) {
         const long r = Fi[t];
         IctWork::Row& row = rows[r];
-        if (row.stamp != j) {
-          row.stamp = j;
-          pattern[collected++] = r;
-        }
+        pattern[collected] = r;
+        collected += row.stamp != j;
+        row.stamp = j;
         row.w -= Fx[t] * e;
       }
-      if (q + 1 < end) {
-        column.position = q + 1;
-        const long r = Fi[q + 1];
-        column.next = head[r];
-        head[r] = k;
-      }
+      if (q + 1 < end) moves[moved++] = IctWork::Move{Fi[q + 1], IctWork::Filed{q + 1, end}};
     }
     if (capacity - stored < n) {
       capacity = ichol_grown_capacity(capacity, n);
@@ -293,11 +360,9 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
     }
     rows[j].w = 0;
     F->p[j + 1] = stored;
-    if (j < n - 1 && stored - diagonal > 1) {
-      const long r = Fi[diagonal + 1];
-      filed[j] = IctWork::Filed{diagonal + 1, stored, head[r]};
-      head[r] = j;
-    }
+    if (j < n - 1 && stored - diagonal > 1)
+      moves[moved++] = IctWork::Move{Fi[diagonal + 1], IctWork::Filed{diagonal + 1, stored}};
+    work.file(moved);
   }
   work.lastsize = stored;
   cs_dl_sprealloc(F, std::max(stored, 1L));

@@ -27,7 +27,8 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt);
 
 // The left-looking ICT of the lower triangle B (diagonal included) with the given column norms;
 // shared by the serial and the multi-threaded constructions, which differ only in the norm pass.
-// Its work storage stays with the calling thread for the next call (64 bytes per column).
+// Its work storage stays with the calling thread for the next call (72 bytes per column, and
+// the blocks that hold the columns filed under later rows).
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L, cs_dl*& Lt);
 // Room the factor starts with for a lower triangle of nnz entries and order n, and the room after
 // one growth step: nnz + max(0.1 nnz, n), capacity + max(0.1 capacity, n), truncated.

@@ -277,18 +277,26 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
   // Past the worker grain: the multi-threaded extraction shares out its column norms.
   Compressed wide(random_net_system(30000, 28000, 3));
   Compressed failing(compressed_from_rows({{1, 2, 0}, {2, 1, 0}, {0, 0, 1}}));
+  // The large system with a diagonal too small for what its column receives: the factorisation
+  // fails three quarters through, with many columns still filed under later rows.
+  Compressed late(cs_dl_add(large.c, large.c, 1, 0));
+  for (long k = late.c->p[1500]; k < late.c->p[1501]; ++k)
+    if (late.c->i[k] == 1500) late.c->x[k] = 1e-9;
   struct Case {
     const cs_dl* a;
     double droptol;
+    bool fails;
   };
-  // Large, small, a failure and large again: what one call leaves behind must not reach the next.
-  const Case cases[] = {{large.c, 0.001}, {small.c, 0.001}, {grid.c, 0},     {large.c, 0.05}, {failing.c, 0.001},
-                        {large.c, 0},     {wide.c, 0.001},  {large.c, 0.001}, {grid.c, 0.01}};
+  // Large, small, failures and large again: what one call leaves behind must not reach the next.
+  const Case cases[] = {{large.c, 0.001, false}, {small.c, 0.001, false}, {grid.c, 0, false},
+                        {large.c, 0.05, false},  {failing.c, 0.001, true}, {large.c, 0, false},
+                        {late.c, 0.001, true},   {large.c, 0, false},      {wide.c, 0.001, false},
+                        {large.c, 0.001, false}, {grid.c, 0.01, false}};
   for (const Case& c : cases) {
     cgicholdroptolerance = c.droptol;
     std::vector<long> p, idx;
     std::vector<double> val;
-    if (c.a != failing.c) plain_ict(c.a, c.droptol, p, idx, val);
+    if (!c.fails) plain_ict(c.a, c.droptol, p, idx, val);
     const long n = c.a->n;
     // 0: the single-thread extraction; else the multi-threaded one on that many workers.
     for (int threads : {0, 1, 4, 8}) {
@@ -299,8 +307,9 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
         result = threads == 0 ? extract_CS_ICHOL_Preconditioner_ICT(c.a, L, Lt)
                               : extract_CS_ICHOL_Preconditioner_ICT_MT(c.a, L, Lt, threads);
       });
-      if (c.a == failing.c) {
+      if (c.fails) {
         EXPECT_EQ(result, 1);
+        EXPECT_TRUE(L == nullptr && Lt == nullptr);
         continue;
       }
       ASSERT_EQ(result, 0);
