@@ -104,13 +104,17 @@ void BM_SpMVBig(benchmark::State& state) {
 
 // Per-thread CPU time of a batch of products inside one team (clock_now(true) on each thread),
 // added into cpu[thread]: what a free machine would take, the busiest thread being the wall.
+// The team's blocks weigh the rows of the matrix as the solvers' teams do.
 template <class Body>
-void team_batch(long n, int T, std::vector<double>& cpu, Body body) {
-  KernelTeam::run(n, T, [&](KernelTeam& team) {
-    const double c0 = clock_now(true);
-    body(team);
-    cpu[size_t(omp_get_thread_num())] += clock_now(true) - c0;
-  });
+void team_batch(const cs_dl* K, int T, std::vector<double>& cpu, Body body) {
+  KernelTeam::run(
+      K->n, T,
+      [&](KernelTeam& team) {
+        const double c0 = clock_now(true);
+        body(team);
+        cpu[size_t(omp_get_thread_num())] += clock_now(true) - c0;
+      },
+      K->p);
 }
 
 void cpu_counters(benchmark::State& state, const std::vector<double>& cpu, double per) {
@@ -137,7 +141,7 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   for (auto _ : state) {
     state.SetIterationTime(seconds(
                                [&] {
-                                 team_batch(s->K->n, T, cpu, [&](KernelTeam& team) {
+                                 team_batch(s->K, T, cpu, [&](KernelTeam& team) {
                                    for (int i = 0; i < kBatch; ++i) {
                                      if (form == 0)
                                        team.product(s->K, x.data(), y.data());
@@ -329,7 +333,7 @@ void BM_CGIterationBig(benchmark::State& state) {
   for (auto _ : state) {
     const double elapsed = seconds(
         [&] {
-          team_batch(n, T, cpu, [&](KernelTeam& team) {
+          team_batch(s->K, T, cpu, [&](KernelTeam& team) {
             // Jacobi as the solver runs it: r . M r in the pass that updates r.
             double last = rhoprev, rho = 0, alpha = 0;
             if (type == 1) rho = team.sum([&](long k) { return r[k] * zk(k); });
@@ -368,6 +372,8 @@ void BM_CGIterationBig(benchmark::State& state) {
   cpu_counters(state, cpu, batches * kBatch);
   state.counters["levels"] = nlevels;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
+  // How long the team's waiters spun before sleeping at the end: short on a busy machine.
+  state.counters["spin_us"] = double(TeamBarrier::spin_budget()) / 1e3;
   if (M2 != M1) cs_dl_spfree(M2);
   cs_dl_spfree(M1);
 }

@@ -43,14 +43,24 @@ namespace {
 
 bool sparse(int type) { return type >= 1 && type <= 4; }
 
+// A right-hand-side term of a port net built on a worker, added after the join: the terms of
+// all port nets in port order give each entry the serial rebuild's sums.
+struct RhsTerm {
+  int d;
+  int64_t row;
+  double value;
+};
+
 // Entries of one edge or anchor into triplets (cs_dl_entry: a full triplet doubles its room),
-// only for the sparse types and rows of the system.
+// only for the sparse types and rows of the system. Right-hand-side terms go to bx / by, or,
+// with terms set, to that list.
 struct TripletSink {
   bool on;
   cs_dl* x;
   cs_dl* y;
   std::vector<double>* bx;
   std::vector<double>* by;
+  std::vector<RhsTerm>* terms = nullptr;
   bool in_system(int64_t r) const { return r >= 0 && uint64_t(r) < qpsystems->QPsystemorder; }
   void edge(int d, int64_t i, int64_t j, double w) const {
     if (!on || !in_system(i) || !in_system(j)) return;
@@ -63,8 +73,15 @@ struct TripletSink {
   void anchor(int d, int64_t i, double w, double c) const {
     if (!on || !in_system(i)) return;
     cs_dl_entry(d == 0 ? x : y, i, i, w);
-    std::vector<double>& b = d == 0 ? *bx : *by;
-    if (uint64_t(i) < b.size()) b[size_t(i)] += w * c;
+    if (terms) {
+      terms->push_back(RhsTerm{d, i, w * c});
+      return;
+    }
+    add_rhs(RhsTerm{d, i, w * c});
+  }
+  void add_rhs(const RhsTerm& t) const {
+    std::vector<double>& b = t.d == 0 ? *bx : *by;
+    if (uint64_t(t.row) < b.size()) b[size_t(t.row)] += t.value;
   }
 };
 
@@ -177,26 +194,87 @@ uint64_t last_position(const std::vector<cs_dl*>& subs, const std::vector<uint64
   return at[s] + count - 1;  // first - 1 for an empty triplet
 }
 
-// The top-level port nets, on the calling thread, into the global systems.
-void append_port_nets(int type, int step, const Slack& slack) {
+// The nets of top-level ports first..last - 1 into the sink. A port without a list joins
+// `missing`, for the caller to warn of in port order.
+void append_port_range(int step, const Slack& slack, uint64_t first, uint64_t last, const TripletSink& sink,
+                       std::vector<uint64_t>& missing) {
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
   const int fs = currentflowstep;
-  const TripletSink sink{sparse(type) && qpsystems->QPmatrix_X_cs && qpsystems->QPmatrix_Y_cs, qpsystems->QPmatrix_X_cs,
-                         qpsystems->QPmatrix_Y_cs, &qpsystems->Bvector_X_cs, &qpsystems->Bvector_Y_cs};
   std::vector<b2b_internal::CliqueObject> objs;
   netBB_record bb;
   auto weight = [&](hashref c) { return slack.timed ? get_component_timing_weight(step, c, slack.values, true) : 1.0; };
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long k = 0; k < ports; ++k) {
+  for (uint64_t k = first; k < last; ++k) {
     get_moduleportscc_net_BB_and_size(k, bb, 0, step);
     const std::vector<ccport_entry>* list = port_list(k, step);
     if (!list) {
-      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+      missing.push_back(k);
       continue;
     }
     b2b_internal::clique_port_net(k, *list, bb, fs, closeness, weight, objs, sink);
   }
 }
+
+TripletSink global_sink(int type) {
+  return TripletSink{sparse(type) && qpsystems->QPmatrix_X_cs && qpsystems->QPmatrix_Y_cs, qpsystems->QPmatrix_X_cs,
+                     qpsystems->QPmatrix_Y_cs, &qpsystems->Bvector_X_cs, &qpsystems->Bvector_Y_cs};
+}
+
+// Ports per slice of a parallel rebuild: a few hundred microseconds of work each.
+constexpr uint64_t kPortsPerSlice = 64;
+
+// A slice of the port nets of a parallel rebuild, built on a worker: its ports, triplets,
+// right-hand-side terms and the ports without a list, for the join.
+struct PortSlice {
+  int type = 0, step = 0;
+  Slack slack;
+  uint64_t first = 0, last = 0;
+  cs_dl** xslot = nullptr;
+  cs_dl** yslot = nullptr;
+  long roomx = 1, roomy = 1;
+  std::vector<RhsTerm> terms;
+  std::vector<uint64_t> missing;
+};
+
+// The port slices of the step's ports, their triplets to go to slots first.. of xs and ys
+// (entries for them appended).
+std::vector<PortSlice> port_slices(int type, int step, const Slack& slack, std::vector<cs_dl*>& xs,
+                                   std::vector<cs_dl*>& ys) {
+  const uint64_t ports = QP_port_count(step), P = (ports + kPortsPerSlice - 1) / kPortsPerSlice;
+  const size_t first = xs.size();
+  xs.resize(first + P, nullptr);
+  ys.resize(first + P, nullptr);
+  std::vector<PortSlice> slices(P);
+  for (uint64_t s = 0; s < P; ++s) {
+    PortSlice& ps = slices[s];
+    ps.type = type;
+    ps.step = step;
+    ps.slack = slack;
+    slice_buckets(ports, P, s, ps.first, ps.last);
+    ps.xslot = &xs[first + s];
+    ps.yslot = &ys[first + s];
+  }
+  return slices;
+}
+
+void build_port_slice(PortSlice& ps) {
+  cs_dl* X = *ps.xslot = cs_dl_spalloc(0, 0, std::max(1L, ps.roomx), 1, 1);
+  cs_dl* Y = *ps.yslot = cs_dl_spalloc(0, 0, std::max(1L, ps.roomy), 1, 1);
+  const TripletSink sink{sparse(ps.type) && X && Y, X, Y, nullptr, nullptr, &ps.terms};
+  append_port_range(ps.step, ps.slack, ps.first, ps.last, sink, ps.missing);
+}
+
+// After the join: the port slices' right-hand-side terms and warnings, in port order.
+void finish_port_slices(int type, int step, const std::vector<PortSlice>& slices) {
+  const TripletSink sink = global_sink(type);
+  for (const PortSlice& ps : slices) {
+    if (sink.on)
+      for (const RhsTerm& t : ps.terms) sink.add_rhs(t);
+    for (uint64_t k : ps.missing)
+      print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port_name(k, step).c_str());
+  }
+}
+
+void port_slice_words(void* arguments) { build_port_slice(*static_cast<PortSlice*>(arguments)); }
 
 uint64_t thread_count() { return uint64_t(std::max(1, maxthreads)); }
 
@@ -210,7 +288,10 @@ int packet_rebuild(int type, int step, const Slack& slack) {
   const uint64_t T = thread_count();
   const uint64_t N = design[step].components.bucketcount();
   std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
-  std::vector<std::vector<uint64_t>> blocks(T);
+  // Before the slots are packed: this appends the port slices' slots.
+  std::vector<PortSlice> portslices = port_slices(type, step, slack, xs, ys);
+  const uint64_t S = xs.size();
+  std::vector<std::vector<uint64_t>> blocks(S);
   threadpacket_record packet;
   uint64_t n = 0;
   for (uint64_t s = 0; s < T; ++s) {
@@ -235,13 +316,18 @@ int packet_rebuild(int type, int step, const Slack& slack) {
                           n);
     n = pack_functionpointers_arguments(packet.arguments, w.data(), n);
   }
+  // The port nets as further entries, started as the component slices finish.
+  for (PortSlice& ps : portslices) {
+    pack_functionpointers(packet.functions, port_slice_words, n);
+    n = pack_functionpointers_arguments(packet.arguments, &ps, n);
+  }
   dispatcher_run_threadpacket(packet, n);
   std::vector<uint64_t> xat, yat;
   allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, threadpacket_function body) {
     threadpacket_record copies;
     uint64_t count = 0;
-    for (uint64_t s = 0; s < T; ++s) {
+    for (uint64_t s = 0; s < S; ++s) {
       std::vector<uint64_t>& w = blocks[s];
       w.clear();
       uint64_t i = pack_function_argument(w, at[s], 0);
@@ -255,7 +341,7 @@ int packet_rebuild(int type, int step, const Slack& slack) {
   };
   join(xs, xat, QPmatrix_X_concat_thread_MT);
   join(ys, yat, QPmatrix_Y_concat_thread_MT);
-  append_port_nets(type, step, slack);
+  finish_port_slices(type, step, portslices);
   free_threadpacket_sync();
   return 1;
 }
@@ -308,10 +394,14 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
   if (!check_inputs(step, 4, kB2BModeError)) return 0;
   prepare(step);
   // More slices than threads, handed out as threads free up: the nets of a few slices cost far
-  // more than the rest.
+  // more than the rest. The port nets follow as slices of their own, into triplets joined after
+  // the components' (the serial order) and right-hand-side terms added after the join.
   const uint64_t T = table_slices(design[step].components);
   const uint64_t N = design[step].components.bucketcount();
   std::vector<cs_dl*> xs(T, nullptr), ys(T, nullptr);
+  // Before the slots are recorded: this appends the port slices' slots.
+  std::vector<PortSlice> portslices = port_slices(type, step, Slack{}, xs, ys);
+  const uint64_t S = xs.size();
   GPthreadargs_MT.assign(T, gpthreadargs_record{});
   for (uint64_t s = 0; s < T; ++s) {
     gpthreadargs_record& a = GPthreadargs_MT[s];
@@ -321,26 +411,35 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
     a.xslot = &xs[s];
     a.yslot = &ys[s];
   }
-  run_slices(T, QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT);
-  if (openmpslicerooms.size() != T) openmpslicerooms.assign(T, {1, 1});
+  if (openmpslicerooms.size() != S) openmpslicerooms.assign(S, {1, 1});
+  for (uint64_t s = T; s < S; ++s) {
+    portslices[s - T].roomx = openmpslicerooms[s].first;
+    portslices[s - T].roomy = openmpslicerooms[s].second;
+  }
+  run_slices(S, [&](uint64_t s) {
+    if (s < T)
+      QP_resetup_B2B_append_components_net_set_to_QPsubarrays_thread_OpenMP_MT(s);
+    else
+      build_port_slice(portslices[s - T]);
+  });
   // An eighth more: the next round's nets may be a little larger.
   auto room = [](const cs_dl* t) { return t ? t->nz + t->nz / 8 + 1 : 1; };
-  for (uint64_t s = 0; s < T; ++s) openmpslicerooms[s] = {room(xs[s]), room(ys[s])};
+  for (uint64_t s = 0; s < S; ++s) openmpslicerooms[s] = {room(xs[s]), room(ys[s])};
   std::vector<uint64_t> xat, yat;
   allocate_joined(type, xs, ys, xat, yat);
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
-    GPthreadargs_MT.assign(T, gpthreadargs_record{});
-    for (uint64_t s = 0; s < T; ++s) {
+    GPthreadargs_MT.assign(S, gpthreadargs_record{});
+    for (uint64_t s = 0; s < S; ++s) {
       gpthreadargs_record& a = GPthreadargs_MT[s];
       a.first = at[s];
       a.last = last_position(subs, at, s);
       a.xslot = &subs[s];
     }
-    run_slices(T, body);
+    run_slices(S, body);
   };
   join(xs, xat, QPmatrix_X_concat_thread_OpenMP_MT);
   join(ys, yat, QPmatrix_Y_concat_thread_OpenMP_MT);
   std::vector<gpthreadargs_record>().swap(GPthreadargs_MT);
-  append_port_nets(type, step, Slack{});
+  finish_port_slices(type, step, portslices);
   return 1;
 }

@@ -3,8 +3,10 @@
 // number fixed by the table in OpenMP regions, handed out as threads free up); each slice's worker
 // appends the edges of its component nets to private x and y triplets; the triplets are copied
 // side by side into QPmatrix_X_cs / QPmatrix_Y_cs in slice order (in parallel, into disjoint
-// ranges), and the calling thread adds the top-level port nets, the only fixed points and
-// right-hand-side terms. The systems hold the entries of QP_resetup_B2B_all_clique_edges in its
+// ranges). The top-level port nets, the only fixed points and right-hand-side terms, come last:
+// built in slices of ports beside the components' slices, their triplets joined after those,
+// their right-hand-side terms added (and their warnings printed) in port order after the join.
+// The systems hold the entries of QP_resetup_B2B_all_clique_edges in its
 // order, so they do not depend on the thread count. Each returns 1 when it rebuilt, 0 after the
 // ERROR line of a failed precondition (the previous systems kept).
 #pragma once

@@ -1,7 +1,8 @@
 // A team of threads that runs a whole iterative solve inside one OpenMP parallel region, every
 // thread executing the same recurrence on its own static block of rows (with q = u div w and
 // m = u mod w, thread t takes q + 1 units from t q + min(t, m) when t < m, else q; a unit is a
-// row, or a chunk of the chunked sums below). One region per solve instead of one per vector
+// row, or a chunk of the chunked sums below; a team given its matrix's row starts cuts whole
+// chunks of equal entries and rows instead, as its product costs). One region per solve instead of one per vector
 // kernel: on a loaded machine every fork and join waits for the slowest thread to be scheduled,
 // and a nested team (inside the x/y sections) is started afresh for every region.
 // Values: each element and each row of a product is written by one thread with the serial
@@ -29,16 +30,25 @@
 #include "cs.h"
 #include "placement/solvers/kernels_mt.h"
 
-// A barrier that spins briefly and then sleeps. A solve passes two or three barriers per
-// iteration, a few hundred microseconds apart. OpenMP's barrier spins for milliseconds before it
-// sleeps; on a machine with more runnable threads than cores the spinning waiters take the core
+// A barrier that spins for a learnt while and then sleeps. A solve passes two or three barriers
+// per iteration, a few hundred microseconds apart. OpenMP's barrier spins for milliseconds before
+// it sleeps; on a machine with more runnable threads than cores the spinning waiters take the core
 // from the one thread still working, and every barrier then costs a scheduler time slice: big's
-// CG iteration at 4 threads took ten times its single-thread time. A wait that outlasts the
-// usual spread of arrivals (tens of microseconds) gives the core up instead.
+// CG iteration at 4 threads took ten times its single-thread time. On a free machine the
+// opposite holds: a waiter that sleeps through the usual spread of arrivals starts the next step
+// late by the wake-up. So the spin is as long as the recent waits that ended soon after the
+// waiter lay down, between a floor and a ceiling (see wait()).
 class TeamBarrier {
  public:
+  static constexpr int64_t kMinSpinNs = 20000;
+  static constexpr int64_t kMaxSpinNs = 400000;
+
   // w: the number of threads in the team, the same in every call of one round.
   void wait(int w);
+
+  // The spin budget (ns) now, and the one after a sleeper waited `waited` ns in all.
+  static int64_t spin_budget();
+  static int64_t next_spin(int64_t spin, int64_t waited);
 
  private:
   alignas(64) std::atomic<int> arrived_{0};
@@ -52,12 +62,14 @@ class KernelTeam {
   static constexpr long kSumChunk = 1024;
 
   // Runs body(team) once per thread of a region of get_required_threads(n, T) threads, or on the
-  // caller's thread alone when that is below 2.
+  // caller's thread alone when that is below 2. rowstart (n + 1 entries, ascending), when given,
+  // weighs the rows for the blocks: the row starts of the matrix the team multiplies by, so that
+  // each block holds an equal share of its entries and rows rather than of its rows alone.
   template <class F>
-  static void run(long n, int T, F body) {
+  static void run(long n, int T, F body, const long* rowstart = nullptr) {
     const int W = T <= 1 ? 0 : get_required_threads(uint64_t(n), T);
     if (W < 2) {
-      KernelTeam team(n, 0, 1, nullptr);
+      KernelTeam team(n, 0, 1, nullptr, nullptr);
       body(team);
       return;
     }
@@ -65,7 +77,7 @@ class KernelTeam {
 #pragma omp parallel num_threads(W)
     {
       // The blocks and the barrier count the threads the region got, W or fewer.
-      KernelTeam team(n, omp_get_thread_num(), omp_get_num_threads(), shared.get());
+      KernelTeam team(n, omp_get_thread_num(), omp_get_num_threads(), shared.get(), rowstart);
       body(team);
     }
   }
@@ -214,8 +226,14 @@ class KernelTeam {
   static bool chunked(long n) { return get_required_threads(uint64_t(std::max(n, 0L)), INT_MAX) >= 2; }
   long chunks() const { return (n_ + kSumChunk - 1) / kSumChunk; }
 
-  KernelTeam(long n, int t, int w, Shared* shared) : t_(t), w_(w), n_(n), chunked_(chunked(n)), shared_(shared) {
+  KernelTeam(long n, int t, int w, Shared* shared, const long* rowstart)
+      : t_(t), w_(w), n_(n), chunked_(chunked(n)), shared_(shared) {
     const long units = chunked_ ? chunks() : n;
+    if (chunked_ && rowstart && w > 1) {
+      first_ = std::min(n, weighted_chunk(rowstart, t) * kSumChunk);
+      last_ = std::min(n, weighted_chunk(rowstart, t + 1) * kSumChunk);
+      return;
+    }
     const long q = units / w, m = units % w;
     first_ = long(t) * q + (t < m ? t : m);
     last_ = first_ + q + (t < m ? 1 : 0);
@@ -223,6 +241,25 @@ class KernelTeam {
       first_ = std::min(n, first_ * kSumChunk);
       last_ = std::min(n, last_ * kSumChunk);
     }
+  }
+
+  // The first chunk of block b of w_ when a chunk weighs its entries plus its rows: the first
+  // chunk boundary at or past b / w_ of the total weight. Every thread finds the same boundaries.
+  long weighted_chunk(const long* rowstart, int b) const {
+    auto weight = [&](long c) {
+      const long r = std::min(n_, c * kSumChunk);
+      return rowstart[r] - rowstart[0] + r;
+    };
+    const long all = chunks(), total = weight(all);
+    long lo = 0, hi = all;
+    while (lo < hi) {
+      const long mid = lo + (hi - lo) / 2;
+      if (weight(mid) * w_ >= total * b)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
   }
 
   int t_, w_;

@@ -50,16 +50,19 @@ int dl_gaxpy_MT(const cs_dl* A, const double* x, double* y, int T) {
     print_error("ERROR: Amatrix in non-CSR format\n");
     return 1;
   }
-  // Static blocks, as the vector kernels and the ordered sums take them: each thread finds the
-  // rows it wrote in its own cache in the solver's next vector step. Handing rows out in chunks
-  // evened out row lengths but sent every vector across the cores each iteration.
-  KernelTeam::run(A->n, T, [&](KernelTeam& team) {
-    team.each([&](long r) {
-      double s = y[r];
-      for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
-      y[r] = s;
-    });
-  });
+  // Static blocks of equal entries and rows, nearly the vector kernels' blocks: each thread
+  // finds the rows it wrote in its own cache in the solver's next vector step. Handing rows out
+  // in chunks evened out row lengths but sent every vector across the cores each iteration.
+  KernelTeam::run(
+      A->n, T,
+      [&](KernelTeam& team) {
+        team.each([&](long r) {
+          double s = y[r];
+          for (long k = A->p[r]; k < A->p[r + 1]; ++k) s += A->x[k] * x[A->i[k]];
+          y[r] = s;
+        });
+      },
+      A->p);
   return 0;
 }
 
@@ -164,9 +167,6 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt
 
 namespace {
 
-// Long enough for the usual spread of arrivals on free cores, short against a time slice.
-constexpr auto kSpin = std::chrono::microseconds(20);
-
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "the generation is the futex word");
 
@@ -180,11 +180,28 @@ long futex(std::atomic<uint32_t>& word, int op, uint32_t value) {
   return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, nullptr, nullptr, 0);
 }
 
+// The spin budget the teams have learnt, shared by all of them: a solve's first barriers start
+// from what the previous solves found.
+std::atomic<int64_t> learntspin{TeamBarrier::kMinSpinNs};
+
 }  // namespace
 
+int64_t TeamBarrier::next_spin(int64_t spin, int64_t waited) {
+  if (waited <= kMaxSpinNs / 2) return std::min(kMaxSpinNs, std::max(spin, 2 * waited));
+  return std::max(kMinSpinNs, spin / 2);
+}
+
+int64_t TeamBarrier::spin_budget() { return learntspin.load(std::memory_order_relaxed); }
+
 // The last thread to arrive opens the next generation and wakes the sleepers; the others spin
-// on the generation for kSpin, then sleep on it. A sleeper counts itself first, so the opener
-// either sees it and wakes it or opened before it slept (the futex then returns at once).
+// on the generation for the learnt budget, then sleep on it. A sleeper counts itself first, so
+// the opener either sees it and wakes it or opened before it slept (the futex then returns at
+// once). A sleeper that was woken soon after it lay down would have done better to spin: the
+// wake-up of a sleeping core costs tens of microseconds on a virtual machine, and the thread
+// then starts the next step late, so every barrier of an iteration paid it. It raises the
+// budget to twice its wait. A long wait (a thread of the team preempted on a busy machine, a
+// serial step) halves the budget, down to the floor where waiting threads give their cores up
+// almost at once.
 void TeamBarrier::wait(int w) {
   const uint32_t g = generation_.load(std::memory_order_acquire);
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) == w - 1) {
@@ -194,14 +211,18 @@ void TeamBarrier::wait(int w) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::nanoseconds(spin_budget());
   for (unsigned k = 1;; ++k) {
     if (generation_.load(std::memory_order_acquire) != g) return;
     spin_pause();
-    if (k % 64 == 0 && std::chrono::steady_clock::now() - start > kSpin) break;
+    if (k % 64 == 0 && std::chrono::steady_clock::now() - start > budget) break;
   }
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   while (generation_.load(std::memory_order_seq_cst) == g) futex(generation_, FUTEX_WAIT_PRIVATE, g);
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  const int64_t waited =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  learntspin.store(next_spin(spin_budget(), waited), std::memory_order_relaxed);
 }
 
 template <class M>

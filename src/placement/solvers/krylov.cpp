@@ -230,7 +230,7 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
       if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
     if (pending) team.each([&](long k) { x[k] = x[k] + alpha * p[k]; });
-  });
+  }, K->p);
   return 1;
 }
 
@@ -309,7 +309,7 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
       }
       if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
-  });
+  }, K->p);
   return result;
 }
 
@@ -365,7 +365,7 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
       if (i >= cgmaxiterations) break;
       gamma = g[0];
     }
-  });
+  }, K->p);
   return 1;
 }
 

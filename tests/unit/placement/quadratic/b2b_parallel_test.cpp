@@ -122,6 +122,60 @@ TEST_F(B2BParallelSmall, MoreThreadsThanBucketsGiveTheSerialTriplets) {
   }
 }
 
+// Ports without connected components (c and d, between connected ones): each driver warns of
+// them as the serial rebuild does, once each and in port order.
+class B2BParallelLoosePorts : public QPSession {
+ protected:
+  void SetUp() override {
+    QPSession::SetUp();
+    keepthreads = maxthreads;
+    load_on_core(
+        "module top (c, a, d, b, y);\n input c, a, d, b;\n output y;\n wire n1;\n"
+        " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\nendmodule\n");
+    place_pin("a", 5, 12);
+    place_pin("b", 5, 25);
+    place_pin("c", 5, 30);
+    place_pin("d", 20, 33);
+    place_pin("y", 50, 18);
+    ASSERT_EQ(run("set_component_location -coordinate {12 8} top/u1").status, TCL_OK);
+    ASSERT_EQ(run("set_component_location -coordinate {30 20} top/u2").status, TCL_OK);
+    extract(CC_GATEOUT);
+    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
+    update_componentccBBshash(0);
+  }
+  void TearDown() override {
+    maxthreads = keepthreads;
+    QPSession::TearDown();
+  }
+  int keepthreads = 8;
+};
+
+TEST_F(B2BParallelLoosePorts, WarnInPortOrder) {
+  auto warnings = [](int (*rebuild)(int, int, int, int, int, int)) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rebuild(2, 0, 0, 0, 0, 0), 1);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string kept;
+    for (size_t at = out.find("WARNING"); at != std::string::npos; at = out.find("WARNING", at + 1))
+      kept += out.substr(at, out.find('\n', at) - at + 1);
+    return kept;
+  };
+  const std::string serial = warnings(QP_resetup_B2B_all_clique_edges);
+  EXPECT_EQ(serial,
+            "WARNING: No Connected Components stored for Module Port c.\n"
+            "WARNING: No Connected Components stored for Module Port d.\n");
+  const RawSystems systems = raw_systems();
+  for (int t : {1, 2, 3}) {
+    SCOPED_TRACE(t);
+    maxthreads = t;
+    EXPECT_EQ(warnings(QP_resetup_B2B_all_clique_edges_MT), serial);
+    EXPECT_TRUE(raw_systems() == systems);
+    EXPECT_EQ(warnings(QP_resetup_B2B_all_clique_edges_OpenMP_MT), serial);
+    EXPECT_TRUE(raw_systems() == systems);
+  }
+}
+
 TEST_F(B2BParallel, SlicesCoverEveryBucketOnce) {
   struct Case {
     uint64_t N, T;

@@ -6,6 +6,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -165,6 +166,77 @@ TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(threads, std::max(1, get_required_threads(uint64_t(n), T)));
   }
+}
+
+// Blocks weighed by row starts: however the entries lie (all in the first rows, evenly, all in
+// the last), every row belongs to exactly one thread, each block is a run of whole chunks, the
+// heavy rows are shared out, and the sums keep the one-thread bits.
+TEST(KernelTeam, WeightedBlocksCoverEveryRowOnce) {
+  const long n = 100000;
+  std::vector<double> a(static_cast<size_t>(n));
+  for (size_t i = 0; i < a.size(); ++i) a[i] = std::sin(double(i)) * 1e3;
+  const double serial = dl_vector_norm2_MT(a.data(), uint64_t(n), 1);
+  struct Case {
+    const char* name;
+    long heavyfirst, heavylast;  // rows of 50 entries; the others hold 1
+  };
+  const Case cases[] = {{"front", 0, 5000}, {"even", 0, 0}, {"back", n - 3000, n}};
+  for (const Case& c : cases)
+    for (int T : {2, 3, 4, 5}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << T);
+      std::vector<long> rowstart(static_cast<size_t>(n) + 1, 0);
+      for (long r = 0; r < n; ++r)
+        rowstart[size_t(r) + 1] = rowstart[size_t(r)] + (r >= c.heavyfirst && r < c.heavylast ? 50 : 1);
+      std::vector<int> owner(static_cast<size_t>(n), -1);
+      std::atomic<int> twice{0}, ragged{0};
+      std::vector<long> weight(size_t(T), 0);
+      double norm = 0;
+      KernelTeam::run(
+          n, T,
+          [&](KernelTeam& team) {
+            const int t = omp_get_thread_num();
+            long first = n, last = -1;
+            team.each([&](long i) {
+              if (owner[size_t(i)] != -1) ++twice;
+              owner[size_t(i)] = t;
+              first = std::min(first, i);
+              last = std::max(last, i);
+            });
+            if (last >= first) {
+              if (first % KernelTeam::kSumChunk != 0 || (last + 1 != n && (last + 1) % KernelTeam::kSumChunk != 0))
+                ++ragged;
+              weight[size_t(t)] = rowstart[size_t(last) + 1] - rowstart[size_t(first)] + (last + 1 - first);
+            }
+            const double s = std::sqrt(team.sum([&](long i) { return a[size_t(i)] * a[size_t(i)]; }));
+            if (team.lead()) norm = s;
+          },
+          rowstart.data());
+      EXPECT_EQ(twice, 0);
+      EXPECT_EQ(ragged, 0);
+      EXPECT_EQ(std::count(owner.begin(), owner.end(), -1), 0);
+      const long total = rowstart.back() + n;
+      for (long w : weight) EXPECT_LE(w, total / T + 51 * KernelTeam::kSumChunk);
+      EXPECT_EQ(norm, serial);
+    }
+}
+
+// The spin budget grows to twice a wait that a longer spin would have caught, never past the
+// ceiling, and falls by halves, never under the floor, after long waits.
+TEST(KernelTeam, SpinBudgetFollowsTheWaits) {
+  const int64_t lo = TeamBarrier::kMinSpinNs, hi = TeamBarrier::kMaxSpinNs;
+  struct Case {
+    int64_t spin, waited, next;
+  };
+  const Case cases[] = {{lo, lo + 5000, 2 * (lo + 5000)},  {lo, hi / 2, hi},          {4 * lo, lo + 1, 4 * lo},
+                        {hi, hi + 1, hi / 2},              {lo, 50 * hi, lo},         {3 * lo, hi, 3 * lo / 2},
+                        {lo, lo, 2 * lo}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TeamBarrier::next_spin(c.spin, c.waited), c.next) << c.spin << " " << c.waited;
+  int64_t spin = lo;
+  for (int k = 0; k < 20; ++k) spin = TeamBarrier::next_spin(spin, spin + 1000);
+  EXPECT_LE(spin, hi);
+  for (int k = 0; k < 20; ++k) spin = TeamBarrier::next_spin(spin, 10 * hi);
+  EXPECT_EQ(spin, lo);
 }
 
 // Every thread passes a round only after all have arrived, and sees what the others wrote
