@@ -2,18 +2,29 @@
 # Global placement, legalisation and detailed placement of the EPFL designs against graywolf,
 # both run here side by side. graywolf runs the qflow way (../shared/peers/graywolf/run.sh: yosys
 # BLIF, qflow's blif2cel.tcl and osu018.par, graywolf -n); this program places the same netlist at
-# graywolf's core (initialise_floorplan -exactcore, io_place, minimise_WL_B2B, global_place,
-# legalise_components, detail_place -optmode 0 with 20 x 20 density bins). Both results are
-# measured by the independent checker of tests/tools/ (legality and cell-pin HPWL); printed: the
-# HPWL after legalisation and after detailed placement, graywolf's, the ratios and the wall times.
-#   bench/compare_graywolf_place.sh [designs...]        (default: multiplier sqrt mem_ctrl)
+# graywolf's core (bench/place_flow.sh: initialise_floorplan -exactcore, io_place, minimise_WL_B2B,
+# io_place, global_place; then legalise_components, detail_place -optmode 0 with 20 x 20 density
+# bins). Both results are measured by the independent checker of tests/tools/ (legality and
+# cell-pin HPWL); printed: the HPWL after legalisation and after detailed placement, graywolf's,
+# the ratios and the wall times.
+#   bench/compare_graywolf_place.sh [--peer-pins DIR] [designs...]   (default: multiplier sqrt mem_ctrl)
 #   GRAYWOLF=0 skips the graywolf runs and uses its published figures.
+#   SOLVER, WLSOLVER, PRECONDITIONER, THREADS, EXIT: the flow's settings (bench/place_flow.sh)
+#   --peer-pins DIR: the graywolf runs are kept in DIR (one already there is reused) and the
+#     top-level pins stay where graywolf put them instead of io_place's two rounds, so that both
+#     placers start from the same pins.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
+. "$root/bench/place_flow.sh"
 talvo=$(talvo_binary) || exit 1
 lef=$(osu018_lef) || exit 1
-peer=$root/../shared/peers/graywolf/run.sh
+peerpins=
+if [ "${1:-}" = --peer-pins ]; then
+  [ $# -ge 2 ] || { echo "ERROR: --peer-pins needs a directory" >&2; exit 1; }
+  peerpins=$(mkdir -p "$2" && cd "$2" && pwd)
+  shift 2
+fi
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt mem_ctrl)
 # design -> "core width, core height, graywolf HPWL um, wall s" (published, 8-core VM)
@@ -25,25 +36,21 @@ declare -A published=(
 )
 work=$(mktemp -d /tmp/talvo_bench_dp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2}${peerpins:+; pins of the graywolf runs in $peerpins}"
 printf '%-11s %12s %12s %12s %8s %8s %9s %9s %8s\n' design LG_um DP_um graywolf_um DP/LG DP/GW wall_s gw_wall_s wall/GW
 for d in "${designs[@]}"; do
   [ -n "${published[$d]:-}" ] || { echo "ERROR: no core known for $d" >&2; exit 1; }
   read -r w h gwhpwl gwwall <<<"${published[$d]}"
-  if [ "${GRAYWOLF:-1}" != 0 ] && [ -x "$peer" ]; then
-    line=$(WORKDIR="$work/gw" NETDIR="$(shared_data_dir)/epfl" "$peer" "$d" | tail -1)
-    gwhpwl=$(sed -n 's/.*hpwl_um=\([0-9.]*\).*/\1/p' <<<"$line")
-    gwwall=$(sed -n 's/.*wall_s=\([0-9.]*\).*/\1/p' <<<"$line")
+  verilog=$(shared_data_file "epfl/${d}_osu018.v")
+  gwdir=${peerpins:-$work/gw}
+  if [ -n "$peerpins" ] || [ "${GRAYWOLF:-1}" != 0 ]; then
+    graywolf_run "$gwdir" "$d" "$verilog" || exit 1
+    gwhpwl=$(graywolf_figure "$gwdir" "$d" hpwl_um)
+    gwwall=$(graywolf_figure "$gwdir" "$d" wall_s)
   fi
   mkdir -p "$work/$d"
-  cat > "$work/$d/run.tcl" <<TCL
-set_tempoutputdirectory {$work/$d/}
-load_lef {$lef}
-load_verilog {$(shared_data_file "epfl/${d}_osu018.v")}
-initialise_floorplan -corewidth $w -coreheight $h -exactcore
-io_place
-minimise_WL_B2B -solver 2
-io_place
-global_place -solver 2 -gradient 3
+  placement_flow_tcl "$work/$d" "$lef" "$verilog" "$d" "$w" "$h" "$peerpins" > "$work/$d/run.tcl" || exit 1
+  cat >> "$work/$d/run.tcl" <<TCL
 legalise_components -order 0 -blockagesmethod 0
 save_def -nets {$work/$d/lg.def}
 set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
