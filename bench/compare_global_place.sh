@@ -28,12 +28,14 @@ fi
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt)
 
-# design -> "core width, core height, graywolf HPWL um, wall s, peak MB"
+# design -> "core width, core height, graywolf HPWL um, wall s, peak MB"; graywolf did not finish
+# big in 20 minutes: its core is the one graywolf planned (220 rows, about 2950 um wide), no ratios.
 declare -A graywolf=(
   [adder]="181.6 130 13005.7 2.2 9"
   [multiplier]="859.2 640 628569.4 476.1 118"
   [sqrt]="877.6 660 671316.4 468.6 129"
   [mem_ctrl]="1042.4 780 1828345.6 2367.2 303"
+  [big]="2949.6 2200 - - -"
 )
 
 work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
@@ -56,7 +58,8 @@ for d in "${designs[@]}"; do
     placement_flow_tcl "$work/$d" "$lef" "$verilog" "$d" "$w" "$h" "$peerpins" || exit 1
     echo "save_def -nets {$work/$d/placed.def}"
   } > "$work/$d/run.tcl"
-  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1
+  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1 ||
+    { echo "ERROR: the run of $d failed:" >&2; tail -5 "$work/$d/log" >&2; exit 1; }
   read -r wall rss < "$work/$d/time"
   bins=$(grep -v '^#' "$work/$d/placementanalytics.temp" | awk -F'\t' 'NF > 9 { x = $8; y = $9 } END { print x, y }')
   # shellcheck disable=SC2086
@@ -70,7 +73,8 @@ for d in "${designs[@]}"; do
   awk -v d="$d" -v hp="$hpwl" -v gh="$gwhpwl" -v of="$overflow" -v wa="$wall" -v gw="$gwwall" -v kb="$rss" \
       -v gm="$gwmb" -v b="$b2b" -v l="$loop" 'BEGIN {
         mb = kb / 1024
-        printf "%-11s %12.1f %6.2f %9.4f %8.1f %7.3f %6.0f %6.2f %8.2f %8.2f %8.2f\n", d, hp, hp / gh, of, wa, wa / gw,
-               mb, mb / gm, b, l, wa - b - l }'
+        printf "%-11s %12.1f %6s %9.4f %8.1f %7s %6.0f %6s %8.2f %8.2f %8.2f\n", d, hp, ratio(hp, gh, 2), of, wa,
+               ratio(wa, gw, 3), mb, ratio(mb, gm, 2), b, l, wa - b - l }
+      function ratio(a, b, digits) { return b == "-" ? "-" : sprintf("%." digits "f", a / b) }'
   grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1 | sed 's/^/    last printed /'
 done
