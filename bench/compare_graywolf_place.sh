@@ -37,6 +37,7 @@ declare -A published=(
 work=$(mktemp -d /tmp/talvo_bench_dp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2}${peerpins:+; pins of the graywolf runs in $peerpins}"
+status=0
 printf '%-11s %12s %12s %12s %8s %8s %9s %9s %8s\n' design LG_um DP_um graywolf_um DP/LG DP/GW wall_s gw_wall_s wall/GW
 for d in "${designs[@]}"; do
   [ -n "${published[$d]:-}" ] || { echo "ERROR: no core known for $d" >&2; exit 1; }
@@ -60,14 +61,21 @@ check_placement_is_legal
 save_def -nets {$work/$d/dp.def}
 TCL
   /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1 ||
-    { tail -5 "$work/$d/log"; exit 1; }
+    {
+      # At graywolf's cores (utilisation 0.999) the row legaliser can run out of room for the
+      # last wide cells; the other designs are still measured.
+      echo "ERROR: $d did not finish: $({ grep -m1 '^ERROR' "$work/$d/log" || tail -1 "$work/$d/log"; } | sed 's/^ERROR: //')" >&2
+      status=1
+      continue
+    }
   read -r wall _ < "$work/$d/time"
   check() { python3 "$root/tests/tools/check_legal_placement.py" --lef "$lef" "$1"; }
   lg=$(check "$work/$d/lg.def" | sed -n 's/^hpwl: //p')
   dpcheck=$(check "$work/$d/dp.def")
-  grep -q '^violations: 0' <<<"$dpcheck" || { echo "$d: the detailed placement is not legal" >&2; echo "$dpcheck" >&2; }
+  grep -q "^violations: 0" <<<"$dpcheck" || { echo "ERROR: $d: the detailed placement is not legal" >&2; echo "$dpcheck" >&2; status=1; }
   dp=$(sed -n 's/^hpwl: //p' <<<"$dpcheck")
   awk -v d="$d" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" -v wa="$wall" -v gwa="$gwwall" 'BEGIN {
     printf "%-11s %12.1f %12.1f %12.1f %8.4f %8.4f %9.1f %9.1f %8.4f\n", d, lg, dp, gw, dp / lg, dp / gw, wa, gwa, wa / gwa }'
   grep -E "OPT-INFO: DP Iteration|REPORT: Total Cost Improvement" "$work/$d/log" | sed 's/^/    /'
 done
+exit $status
