@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the placement comparisons against graywolf (compare_global_place.sh,
 # compare_graywolf_place.sh) after shared_data.sh: the flow's start, which both share, and the
 # graywolf runs whose pins and figures they compare with.
