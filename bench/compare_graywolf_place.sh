@@ -76,6 +76,10 @@ TCL
   dp=$(sed -n 's/^hpwl: //p' <<<"$dpcheck")
   awk -v d="$d" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" -v wa="$wall" -v gwa="$gwwall" 'BEGIN {
     printf "%-11s %12.1f %12.1f %12.1f %8.4f %8.4f %9.1f %9.1f %8.4f\n", d, lg, dp, gw, dp / lg, dp / gw, wa, gwa, wa / gwa }'
-  grep -E "OPT-INFO: DP Iteration|REPORT: Total Cost Improvement" "$work/$d/log" | sed 's/^/    /'
+  grep -E "OPT-INFO: DP Iteration|REPORT: Total Cost Improvement|^ERROR: Difference in HPWL" "$work/$d/log" |
+    sed 's/^/    /'
+  # A detailed placement whose wirelength book-keeping disagrees with its recount is no clean
+  # result (an order of the legaliser that fails while another succeeds is).
+  ! grep -q "^ERROR: Difference in HPWL" "$work/$d/log" || status=1
 done
 exit $status
