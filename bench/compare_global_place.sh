@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
 # Flat global placement of the EPFL designs against graywolf's published figures (placed legal
 # by graywolf on an 8-core VM; graywolf is not run here). Per design, at graywolf's core: the
-# comparison flow (OSU 0.18 LEF, initialise_floorplan -corewidth W -coreheight H, io_place,
-# minimise_WL_B2B -solver 2, io_place, global_place -solver S -gradient 3, save_def -nets), then
-# the cell-pin HPWL and the overflow on the run's final bins (bench/cellpin_hpwl.py), the wall
+# comparison flow (bench/place_flow.sh: OSU 0.18 LEF, initialise_floorplan -corewidth W -coreheight H
+# -exactcore, io_place, minimise_WL_B2B, io_place, global_place -solver S -gradient 3, save_def -nets),
+# then the cell-pin HPWL and the overflow on the run's final bins (bench/cellpin_hpwl.py), the wall
 # time and peak memory of the whole run, their ratios to graywolf's, and the time split (initial
 # bound-to-bound rounds, spreading loop, the rest).
 # Usage: bench/compare_global_place.sh [--peer-pins DIR] [designs...]     (default: multiplier sqrt)
-#   SOLVER=1|2|4 (default 2) for global_place; WLSOLVER (default 2) for minimise_WL_B2B
-#   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi)
-#   THREADS=<n> runs set_maxthreads <n> first (the solvers' kernels use up to n threads)
-#   EXIT=<overlap exit> (default: the built-in 0.2)
+#   SOLVER, WLSOLVER, PRECONDITIONER, THREADS, EXIT: the flow's settings (bench/place_flow.sh)
 #   --peer-pins DIR: the top-level pins stay where graywolf put them (bench/graywolf_pins.py)
 #     instead of io_place's two rounds, so that both placers pull their cells towards the same
 #     pins; the ratios are then to that graywolf run. DIR holds graywolf runs as
@@ -19,10 +16,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
+. "$root/bench/place_flow.sh"
 talvo=$(talvo_binary) || exit 1
 lef=$(osu018_lef) || exit 1
-solver=${SOLVER:-2}
-wlsolver=${WLSOLVER:-2}
 peerpins=
 if [ "${1:-}" = --peer-pins ]; then
   [ $# -ge 2 ] || { echo "ERROR: --peer-pins needs a directory" >&2; exit 1; }
@@ -32,17 +28,19 @@ fi
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt)
 
-# design -> "core width, core height, graywolf HPWL um, wall s, peak MB"
+# design -> "core width, core height, graywolf HPWL um, wall s, peak MB"; graywolf did not finish
+# big in 20 minutes: its core is the one graywolf planned (220 rows, about 2950 um wide), no ratios.
 declare -A graywolf=(
   [adder]="181.6 130 13005.7 2.2 9"
   [multiplier]="859.2 640 628569.4 476.1 118"
   [sqrt]="877.6 660 671316.4 468.6 129"
   [mem_ctrl]="1042.4 780 1828345.6 2367.2 303"
+  [big]="2949.6 2200 - - -"
 )
 
 work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver $solver${peerpins:+; pins of the graywolf runs in $peerpins}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2}${peerpins:+; pins of the graywolf runs in $peerpins}"
 printf '%-11s %12s %6s %9s %8s %7s %6s %6s %8s %8s %8s\n' design HPWL_um xGW overflow wall_s xGW MB xGW b2b_s loop_s other_s
 for d in "${designs[@]}"; do
   [ -n "${graywolf[$d]:-}" ] || { echo "ERROR: no graywolf figures for $d" >&2; exit 1; }
@@ -50,37 +48,18 @@ for d in "${designs[@]}"; do
   verilog=$(shared_data_file "epfl/${d}_osu018.v")
   mkdir -p "$work/$d"
   if [ -n "$peerpins" ]; then
-    gw=$peerpins/$d
-    if [ ! -s "$gw/$d.pl1" ]; then
-      WORKDIR="$peerpins" NETDIR="$(dirname "$verilog")" "$root/../shared/peers/graywolf/run.sh" "$d" > /dev/null ||
-        { echo "ERROR: graywolf did not place $d (see $gw)" >&2; exit 1; }
-    fi
-    python3 "$root/bench/graywolf_pins.py" "$gw/$d.pl1" "$gw/$d.pl2" "$verilog" --core 0 0 "$w" "$h" > "$work/$d/pins.tcl"
     # The ratios are to the graywolf run whose pins are used.
-    gwhpwl=$(sed -n 's/.* hpwl_um=\([0-9.]*\).*/\1/p' "$gw/result.txt")
-    gwwall=$(sed -n 's/.* wall_s=\([0-9.]*\).*/\1/p' "$gw/result.txt")
-    gwmb=$(sed -n 's/.* peak_mb=\([0-9.]*\).*/\1/p' "$gw/result.txt")
+    graywolf_run "$peerpins" "$d" "$verilog" || exit 1
+    gwhpwl=$(graywolf_figure "$peerpins" "$d" hpwl_um)
+    gwwall=$(graywolf_figure "$peerpins" "$d" wall_s)
+    gwmb=$(graywolf_figure "$peerpins" "$d" peak_mb)
   fi
   {
-    echo "set_tempoutputdirectory {$work/$d/}"
-    [ -z "${THREADS:-}" ] || echo "set_maxthreads $THREADS"
-    [ -z "${PRECONDITIONER:-}" ] || echo "set_global_place_cgsolverpreconditionertype $PRECONDITIONER"
-    echo "load_lef {$lef}"
-    echo "load_verilog {$verilog}"
-    echo "initialise_floorplan -corewidth $w -coreheight $h"
-    if [ -n "$peerpins" ]; then
-      echo "source {$work/$d/pins.tcl}"
-      echo "minimise_WL_B2B -solver $wlsolver"
-    else
-      echo "io_place"
-      echo "minimise_WL_B2B -solver $wlsolver"
-      echo "io_place"
-    fi
-    [ -z "${EXIT:-}" ] || echo "set_global_place_overlapmetricexit $EXIT"
-    echo "global_place -solver $solver -gradient 3"
+    placement_flow_tcl "$work/$d" "$lef" "$verilog" "$d" "$w" "$h" "$peerpins" || exit 1
     echo "save_def -nets {$work/$d/placed.def}"
   } > "$work/$d/run.tcl"
-  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1
+  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1 ||
+    { echo "ERROR: the run of $d failed:" >&2; tail -5 "$work/$d/log" >&2; exit 1; }
   read -r wall rss < "$work/$d/time"
   bins=$(grep -v '^#' "$work/$d/placementanalytics.temp" | awk -F'\t' 'NF > 9 { x = $8; y = $9 } END { print x, y }')
   # shellcheck disable=SC2086
@@ -94,7 +73,8 @@ for d in "${designs[@]}"; do
   awk -v d="$d" -v hp="$hpwl" -v gh="$gwhpwl" -v of="$overflow" -v wa="$wall" -v gw="$gwwall" -v kb="$rss" \
       -v gm="$gwmb" -v b="$b2b" -v l="$loop" 'BEGIN {
         mb = kb / 1024
-        printf "%-11s %12.1f %6.2f %9.4f %8.1f %7.3f %6.0f %6.2f %8.2f %8.2f %8.2f\n", d, hp, hp / gh, of, wa, wa / gw,
-               mb, mb / gm, b, l, wa - b - l }'
+        printf "%-11s %12.1f %6s %9.4f %8.1f %7s %6.0f %6s %8.2f %8.2f %8.2f\n", d, hp, ratio(hp, gh, 2), of, wa,
+               ratio(wa, gw, 3), mb, ratio(mb, gm, 2), b, l, wa - b - l }
+      function ratio(a, b, digits) { return b == "-" ? "-" : sprintf("%." digits "f", a / b) }'
   grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1 | sed 's/^/    last printed /'
 done
