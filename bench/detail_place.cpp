@@ -13,7 +13,8 @@
 //   it (81 s on 4 threads of a busy machine), then legalised the same way (7 s).
 // Every iteration starts again from the legal placement. Counters: the cells, the pass's wall and
 // user time (of its own thread: worker threads that an earlier parallel step left spinning are
-// not the pass's), the user time per cell, the wirelength gain in percent of the start, and the peak
+// not the pass's), the user time per cell, the wirelength gain in percent of the start (as the pass
+// estimates it, and as measured after it), and the peak
 // heap the pass adds per component. The heap is counted at every allocation (this program's
 // operator new and delete keep the live total and its peak): the resident set grows by whole
 // 64 MiB heap extensions in 2 MiB pages and by what earlier passes left free, so its growth
@@ -208,6 +209,9 @@ bool load(const std::string& name, start from, const core& k) {
   extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
   extract_componenthashp_connected_components(CC_GATEOUT, 0);
   extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  // The random start writes positions straight into the cells: mark them placed, as a DEF load
+  // does for its placed components, else the wirelength measure counts none of them.
+  if (from == start::random) set_cccomponenthash_placed_flag(0);
   legal.clear();
   design[0].components.for_each(
       [&](hashref, auto& s) { legal.push_back(spot{s.rec.x, s.rec.y, s.rec.orientation}); });
@@ -258,11 +262,18 @@ void run_pass(benchmark::State& state) {
     extra = std::max(extra, double(heappeak.load() - before));
   }
   dpacceptbadmoves = 1;
+  double end = 0;
+  {
+    QuietStdout quiet;
+    end = compute_placement_connections_cost_HPWL(0);
+  }
+  if (!(start > 0)) return state.SkipWithError("the start measures no wirelength");
   state.counters["cells"] = cells;
   state.counters["wall_s"] = wall;
   state.counters["user_s"] = seconds;
   state.counters["us_per_cell"] = 1e6 * seconds / cells;
-  state.counters["gain_percent"] = start > 0 ? 100.0 * gain / start : 0.0;
+  state.counters["gain_percent"] = 100.0 * gain / start;
+  state.counters["measured_gain_percent"] = 100.0 * (start - end) / start;
   state.counters["peak_bytes_per_component"] = extra / cells;
   if (const char* out = std::getenv("TALVO_DP_DEF_OUT")) {
     QuietStdout quiet;

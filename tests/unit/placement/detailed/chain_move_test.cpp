@@ -15,7 +15,11 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/dp_state.h"
 #include "placement/floorplan/floorplan_guards.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/netmetrics/wirelength.h"
 #include "placement/detailed/optimal_region.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -240,6 +244,57 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   placementlocationreference = reference;
   EXPECT_GT(checked, 100u);
   EXPECT_GT(losing, 100u);
+}
+
+// Cells far from their nets (each library cell's leftmost and rightmost instances swapped, which
+// keeps the rows legal) give a greedy pass much of the added length back, and the wirelength measured
+// after it falls by exactly the gain it reports.
+TEST_F(ChainMove, FarCellsGainWhatTheMeasureLoses) {
+  dpacceptbadmoves = 0;
+  load_adder();
+  const int step = currentflowstep;
+  DesignStep& d = design[step];
+  // The nets the wirelength measure walks, as detail_place extracts them.
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  extract_moduleportsp_connected_components(d.topmodule, step);
+  const double start = compute_placement_connections_cost_HPWL(step);
+  std::vector<std::vector<hashref>> bycell;
+  std::vector<hashref> libcells;
+  d.components.for_each([&](hashref c, auto& slot) {
+    if (slot.rec.libcell.bucket == 0) return;
+    const auto at = std::find(libcells.begin(), libcells.end(), slot.rec.libcell);
+    if (at == libcells.end()) {
+      libcells.push_back(slot.rec.libcell);
+      bycell.push_back({c});
+    } else {
+      bycell[size_t(at - libcells.begin())].push_back(c);
+    }
+  });
+  size_t swapped = 0;
+  for (std::vector<hashref>& same : bycell) {
+    if (same.size() < 2) continue;
+    const auto byx = [&](hashref a, hashref b) { return d.components[a].x < d.components[b].x; };
+    ComponentRec& a = d.components[*std::min_element(same.begin(), same.end(), byx)];
+    ComponentRec& b = d.components[*std::max_element(same.begin(), same.end(), byx)];
+    std::swap(a.x, b.x);
+    std::swap(a.y, b.y);
+    std::swap(a.orientation, b.orientation);
+    ++swapped;
+  }
+  ASSERT_GT(swapped, 3u);
+  update_row_contents(0, 0, {}, step);
+  DPstate s;
+  init_DPstate(s, 0, step);
+  ASSERT_EQ(is_dpplacementstate_legal(s, step), 1);
+  const double before = compute_placement_connections_cost_HPWL(step);
+  const double gain = chain_move_2D(0, step);
+  const double after = compute_placement_connections_cost_HPWL(step);
+  ASSERT_GT(before, start);
+  EXPECT_GT(gain, 0.1 * (before - start));
+  EXPECT_NEAR(before - after, gain, 1e-6 * before);
+  init_DPstate(s, 0, step);
+  EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
 }
 
 }  // namespace
