@@ -59,14 +59,27 @@ namespace {
 std::vector<hashref> cells;
 std::vector<std::pair<double, double>> start;
 
-void build_copies_hierarchy() {
+// The copy (0-7) a cell belongs to from its instance name, "\uK." after the module path
+// ("big/\u3._1234_"); -1 for a cell outside the copies.
+int copy_of(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t i = slash == std::string::npos ? 0 : slash + 1;
+  if (name.size() < i + 4 || name[i] != '\\' || name[i + 1] != 'u' || name[i + 2] < '0' || name[i + 2] > '7' ||
+      name[i + 3] != '.')
+    return -1;
+  return name[i + 2] - '0';
+}
+
+// False when a copy found no cell: the runs would place a hierarchy of empty clusters.
+bool build_copies_hierarchy() {
   mlclusters[0].clear();
   std::vector<std::vector<hashref>> copies(8);
   for (hashref c : cells) {
-    const std::string& name = design[0].components.name(c);
-    if (name.size() > 3 && name[0] == '\\' && name[1] == 'u' && name[2] >= '0' && name[2] <= '7' && name[3] == '.')
-      copies[size_t(name[2] - '0')].push_back(c);
+    const int k = copy_of(design[0].components.name(c));
+    if (k >= 0) copies[size_t(k)].push_back(c);
   }
+  for (const std::vector<hashref>& copy : copies)
+    if (copy.empty()) return false;
   std::vector<std::vector<uint64_t>> children(8);
   for (size_t k = 0; k < 8; ++k)
     for (size_t i = 0; i < copies[k].size(); i += 1000)
@@ -75,6 +88,7 @@ void build_copies_hierarchy() {
   const uint64_t level0 = mlclusters[0].size();
   for (size_t k = 0; k < 8; ++k) add_level1_mlcluster(children[k]);
   finish_two_level_hierarchy(level0);
+  return true;
 }
 
 // A 32-bit FNV-1a digest of the cells' final positions (exact in a counter): a speed change
@@ -97,14 +111,14 @@ bool load() {
   QuietStdout quiet;
   if (!load_big_scattered_with_nets(&cells)) return false;
   for (hashref c : cells) start.emplace_back(design[0].components[c].x, design[0].components[c].y);
-  build_copies_hierarchy();
+  if (!build_copies_hierarchy()) return false;
   state = 1;
   return true;
 }
 
 void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
   if (!load()) {
-    state.SkipWithError("big_osu018 not found in the shared data");
+    state.SkipWithError("big_osu018 not found in the shared data, or its eight copies not found in it");
     return;
   }
   double seconds = 0, hpwl = 0, digest = 0;
