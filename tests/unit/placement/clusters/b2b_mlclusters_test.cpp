@@ -19,6 +19,15 @@
 
 namespace {
 
+// The clusters made: their lookup and tables, and the whole of level 0 numbered as one step.
+void number_level0_step() {
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  currentMLGPlevel = 0;
+  currentMLGPscope = -2;
+  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+}
+
 class MLB2B : public QPSession {
  protected:
   void SetUp() override {
@@ -83,11 +92,7 @@ TEST_F(MLB2B, ClustersOfOneComponentGiveTheFlatSystemsAndSolution) {
     release_qp_run();
 
     for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
-    finish_mlclusters(0);
-    prepare_mlplace_cc_tables(0);
-    currentMLGPlevel = 0;
-    currentMLGPscope = -2;
-    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+    number_level0_step();
     EXPECT_EQ(mlscopetables.totalindexedcomponentsatmlscope, 0u);
     EXPECT_EQ(mlscopetables.totalindexedmlclustersatmlscope, 5u);
     ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1);
@@ -206,11 +211,7 @@ TEST_F(MLB2B, AllCliqueRebuildsGiveTheFlatSystemsTimesTheSourceWeight) {
   for (int d = 0; d < 2; ++d) read(flat[d], flatb[d], d);
   release_qp_run();
   for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = 0;
-  currentMLGPscope = -2;
-  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_level0_step();
   struct Case {
     const char* what;
     int (*rebuild)(int, int, const mlscopetables_record&);
@@ -251,11 +252,7 @@ TEST_F(MLB2B, RebuildAfterAMoveReadsTheBoxesOfThePresentPositions) {
   // that measures every box: u2 moved past u3 becomes the bound of u1's net.
   enableccBBs = 1;
   for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = 0;
-  currentMLGPscope = -2;
-  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_level0_step();
   using Rebuild = int (*)(int, int, const mlscopetables_record&);
   for (Rebuild rebuild : {Rebuild(QP_resetup_B2B_mlclusters_cellgroups),
                           Rebuild(QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges)}) {
@@ -542,11 +539,7 @@ TEST_F(MLB2BLarge, ALevelStampsTheSameSystemsAtAnyThreadCount) {
     for (int k = j; k < kCells; k += 60) members.push_back(cells[size_t(k)]);
     add_mlcluster(0, {1, members, {}, {}, 5 + next(30), 5 + next(20), 8, 6});
   }
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = 0;
-  currentMLGPscope = -2;
-  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_level0_step();
   ASSERT_EQ(mlscopetables.totalindexedmlclustersatmlscope, 60u);
   struct Systems {
     std::vector<long> i[2], p[2];
