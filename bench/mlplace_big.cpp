@@ -32,6 +32,25 @@
 // 151 s CPU; after 79.7 / 84.8 / 80.3 s wall (median 80.3), median 135 s CPU; flat beside it
 // 77.3 / 75.9 / 68.6 s wall (median 75.9), median 124 s CPU: multi-level 1.06x flat wall, 1.09x
 // CPU. What is left is mostly the solves (incomplete Cholesky 37 %, triangular and CG 28 %).
+// Every figure above is of an empty hierarchy: the cells are named "big/\uK._n_" and the copies
+// were looked for at the start of the name, so the eight clusters had no member and each run
+// was one level step over all 217,717 cells as plain objects, a flat placement through the
+// multi-level code. With the copies found: level 1 (8 clusters) and level 0 (224 clusters, 28 a
+// copy, the last of each 200-230 cells) are both under mlfinallevelclustersnum (1000), so the
+// run starts at level 0 (224 objects, 100 passes, 15 x 15 bins, every one of its rebuilds
+// walking all 217,717 nets) and the 224 level-0 clusters follow as scopes (about 1,000 cells,
+// 17-25 passes, 32 x 32 bins), in the parallel command one packet of 224 beside each other.
+// Positions digest 1531686660 for global_mlplace, HPWL 59.57e6 um (2.3x flat); 501389682 for
+// global_mlplace_MT at 1 and 8 threads, HPWL 65.03e6 um (2.5x flat): clusters of cells in
+// table order are random sets, so most nets join clusters placed apart. Before the level's
+// rebuild walked its nets in slices and its 224-row solves stayed single (the threaded CG
+// teams' hand-overs cost more than the solves), alternated runs on the shared machine:
+// global_mlplace 460 s (load 27), 477 s (load 11-19) before; 218 s (load 12-15) after, its
+// level step 69-70 s before, 46 s after. global_mlplace_MT at 8 threads 172.7 / 181.8 s (load
+// 25), 84.3 s (load 10-12) before, 101.1 s (load 12-15), 141.2 s (load 10-19, a test suite
+// beside it) after; its level packet 61.2 / 55.8 / 43.5 s before, 28.8 / 25.7 s after, the
+// 224-scope packet 40-125 s with the load either way. At 1 thread 335 s (load 25, level 35 s,
+// scopes 299 s). The level step is now mostly the serial play-back and merge of its stamps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
