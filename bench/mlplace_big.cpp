@@ -49,8 +49,12 @@
 // level step 69-70 s before, 46 s after. global_mlplace_MT at 8 threads 172.7 / 181.8 s (load
 // 25), 84.3 s (load 10-12) before, 101.1 s (load 12-15), 141.2 s (load 10-19, a test suite
 // beside it) after; its level packet 61.2 / 55.8 / 43.5 s before, 28.8 / 25.7 s after, the
-// 224-scope packet 40-125 s with the load either way. At 1 thread 335 s (load 25, level 35 s,
-// scopes 299 s). The level step is now mostly the serial play-back and merge of its stamps.
+// 224-scope packet 40-125 s with the load either way. Quieter pair (load 6-10): 8 threads
+// 65.4 s before (level 35.3 s, scopes 29.1 s), 48.9 s after (level 18.1 s, scopes 29.7 s); 1
+// thread 190.7 s before, 197.7 s after (one thread takes the same path), so 8 threads gain
+// 2.9x before and 4.0x after; peak RSS 8 threads 830 / 922 MB, 1 thread 655 / 662 MB (1.39x
+// after: the recorded stamps). global_mlplace 214.7 s after (load 6-11). The level step is now
+// mostly the serial play-back and merge of its stamps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
