@@ -66,7 +66,8 @@ inline void finish_two_level_hierarchy(uint64_t level0) {
   plmlclustersexist[0] = 1;
 }
 
-// How many mlclusters and components lie outside their parent mlcluster's box.
+// How many mlclusters and components lie outside their parent mlcluster's box. A parent the run
+// left unplaced (a level above the one it started at) has no box of the run to keep to.
 inline uint64_t members_outside_parents() {
   uint64_t bad = 0;
   const auto& all = mlclusters[0];
@@ -74,6 +75,7 @@ inline uint64_t members_outside_parents() {
     return x >= p.x - 1e-6 && y >= p.y - 1e-6 && x + w <= p.x + p.width + 1e-6 && y + h <= p.y + p.height + 1e-6;
   };
   for (const mlclusters_record& r : all) {
+    if (r.placed != 1) continue;
     for (uint64_t m : r.mlmembers) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
     for (hashref c : r.members) {
       const ComponentRec& rec = design[0].components[c];

@@ -32,6 +32,29 @@
 // 151 s CPU; after 79.7 / 84.8 / 80.3 s wall (median 80.3), median 135 s CPU; flat beside it
 // 77.3 / 75.9 / 68.6 s wall (median 75.9), median 124 s CPU: multi-level 1.06x flat wall, 1.09x
 // CPU. What is left is mostly the solves (incomplete Cholesky 37 %, triangular and CG 28 %).
+// Every figure above is of an empty hierarchy: the cells are named "big/\uK._n_" and the copies
+// were looked for at the start of the name, so the eight clusters had no member and each run
+// was one level step over all 217,717 cells as plain objects, a flat placement through the
+// multi-level code. With the copies found: level 1 (8 clusters) and level 0 (224 clusters, 28 a
+// copy, the last of each 200-230 cells) are both under mlfinallevelclustersnum (1000), so the
+// run starts at level 0 (224 objects, 100 passes, 15 x 15 bins, every one of its rebuilds
+// walking all 217,717 nets) and the 224 level-0 clusters follow as scopes (about 1,000 cells,
+// 17-25 passes, 32 x 32 bins), in the parallel command one packet of 224 beside each other.
+// Positions digest 1531686660 for global_mlplace, HPWL 59.57e6 um (2.3x flat); 501389682 for
+// global_mlplace_MT at 1 and 8 threads, HPWL 65.03e6 um (2.5x flat): clusters of cells in
+// table order are random sets, so most nets join clusters placed apart. Before the level's
+// rebuild walked its nets in slices and its 224-row solves stayed single (the threaded CG
+// teams' hand-overs cost more than the solves), alternated runs on the shared machine:
+// global_mlplace 460 s (load 27), 477 s (load 11-19) before; 218 s (load 12-15) after, its
+// level step 69-70 s before, 46 s after. global_mlplace_MT at 8 threads 172.7 / 181.8 s (load
+// 25), 84.3 s (load 10-12) before, 101.1 s (load 12-15), 141.2 s (load 10-19, a test suite
+// beside it) after; its level packet 61.2 / 55.8 / 43.5 s before, 28.8 / 25.7 s after, the
+// 224-scope packet 40-125 s with the load either way. Quieter pair (load 6-10): 8 threads
+// 65.4 s before (level 35.3 s, scopes 29.1 s), 48.9 s after (level 18.1 s, scopes 29.7 s); 1
+// thread 190.7 s before, 197.7 s after (one thread takes the same path), so 8 threads gain
+// 2.9x before and 4.0x after; peak RSS 8 threads 830 / 922 MB, 1 thread 655 / 662 MB (1.39x
+// after: the recorded stamps). global_mlplace 214.7 s after (load 6-11). The level step is now
+// mostly the serial play-back and merge of its stamps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -59,14 +82,27 @@ namespace {
 std::vector<hashref> cells;
 std::vector<std::pair<double, double>> start;
 
-void build_copies_hierarchy() {
+// The copy (0-7) a cell belongs to from its instance name, "\uK." after the module path
+// ("big/\u3._1234_"); -1 for a cell outside the copies.
+int copy_of(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t i = slash == std::string::npos ? 0 : slash + 1;
+  if (name.size() < i + 4 || name[i] != '\\' || name[i + 1] != 'u' || name[i + 2] < '0' || name[i + 2] > '7' ||
+      name[i + 3] != '.')
+    return -1;
+  return name[i + 2] - '0';
+}
+
+// False when a copy found no cell: the runs would place a hierarchy of empty clusters.
+bool build_copies_hierarchy() {
   mlclusters[0].clear();
   std::vector<std::vector<hashref>> copies(8);
   for (hashref c : cells) {
-    const std::string& name = design[0].components.name(c);
-    if (name.size() > 3 && name[0] == '\\' && name[1] == 'u' && name[2] >= '0' && name[2] <= '7' && name[3] == '.')
-      copies[size_t(name[2] - '0')].push_back(c);
+    const int k = copy_of(design[0].components.name(c));
+    if (k >= 0) copies[size_t(k)].push_back(c);
   }
+  for (const std::vector<hashref>& copy : copies)
+    if (copy.empty()) return false;
   std::vector<std::vector<uint64_t>> children(8);
   for (size_t k = 0; k < 8; ++k)
     for (size_t i = 0; i < copies[k].size(); i += 1000)
@@ -75,6 +111,7 @@ void build_copies_hierarchy() {
   const uint64_t level0 = mlclusters[0].size();
   for (size_t k = 0; k < 8; ++k) add_level1_mlcluster(children[k]);
   finish_two_level_hierarchy(level0);
+  return true;
 }
 
 // A 32-bit FNV-1a digest of the cells' final positions (exact in a counter): a speed change
@@ -97,14 +134,14 @@ bool load() {
   QuietStdout quiet;
   if (!load_big_scattered_with_nets(&cells)) return false;
   for (hashref c : cells) start.emplace_back(design[0].components[c].x, design[0].components[c].y);
-  build_copies_hierarchy();
+  if (!build_copies_hierarchy()) return false;
   state = 1;
   return true;
 }
 
 void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
   if (!load()) {
-    state.SkipWithError("big_osu018 not found in the shared data");
+    state.SkipWithError("big_osu018 not found in the shared data, or its eight copies not found in it");
     return;
   }
   double seconds = 0, hpwl = 0, digest = 0;

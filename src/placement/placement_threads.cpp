@@ -8,7 +8,11 @@
 #include "placement/solvers/iterative_solve.h"
 #include "shell/shell_state.h"
 
-int placement_loop_threads() { return iterativesolvesingle ? 1 : std::max(1, maxthreads); }
+thread_local bool placementloopsthreaded = false;
+
+int placement_loop_threads() {
+  return iterativesolvesingle && !placementloopsthreaded ? 1 : std::max(1, maxthreads);
+}
 
 placement_thread_state::placement_thread_state()
     : state_(kw2state),
@@ -17,7 +21,8 @@ placement_thread_state::placement_thread_state()
       scope_(currentMLGPscope),
       level_(currentMLGPlevel),
       bypass_(netboxcachebypass),
-      single_(iterativesolvesingle) {}
+      single_(iterativesolvesingle),
+      loops_(placementloopsthreaded) {}
 
 void placement_thread_state::install() const {
   kw2state = state_;
@@ -27,4 +32,5 @@ void placement_thread_state::install() const {
   currentMLGPlevel = level_;
   netboxcachebypass = bypass_;
   iterativesolvesingle = single_;
+  placementloopsthreaded = loops_;
 }

@@ -12,6 +12,10 @@
 
 #include "netlist/tables/run_parts.h"
 
+// Set by a worker that runs alone but keeps its solves on one thread (its system too small for
+// the solver's threads to pay): its loops may still use maxthreads.
+extern thread_local bool placementloopsthreaded;
+
 // The threads a loop of the calling thread may use: maxthreads, or 1 on a worker told to stay on
 // its own thread (a scope of a parallel level beside others).
 int placement_loop_threads();
@@ -33,7 +37,7 @@ class placement_thread_state {
   qpsystems_record* systems_;
   const anchor_view* view_;
   int64_t scope_, level_;
-  bool bypass_, single_;
+  bool bypass_, single_, loops_;
 };
 
 // A state put on the calling thread for the life of the binding, the thread's own given back after.

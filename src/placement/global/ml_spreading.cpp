@@ -29,6 +29,7 @@
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/ml_index.h"
 #include "placement/quadratic/ml_walk.h"
@@ -45,6 +46,9 @@
 #include "shell/shell_state.h"
 
 namespace {
+
+// The rows from which a step that holds the threads solves on the solvers' threads.
+constexpr uint64_t kThreadedSolveRows = 16384;
 
 void refresh_view() {
   if (showgui == 1) eco_update_drawbuffer();
@@ -106,6 +110,28 @@ mllevel_objects count_level_objects(int64_t level, bool cellgroups, int step) {
 
 namespace {
 
+// The solve and loop thread flags of the calling thread for the life of a step: when `set`,
+// solves single as told and loops threaded; put back as found.
+class solve_threads_choice {
+ public:
+  solve_threads_choice(bool set, bool single)
+      : set_(set), single_(iterativesolvesingle), loops_(placementloopsthreaded) {
+    if (!set_) return;
+    iterativesolvesingle = single;
+    placementloopsthreaded = true;
+  }
+  ~solve_threads_choice() {
+    if (!set_) return;
+    iterativesolvesingle = single_;
+    placementloopsthreaded = loops_;
+  }
+  solve_threads_choice(const solve_threads_choice&) = delete;
+  solve_threads_choice& operator=(const solve_threads_choice&) = delete;
+
+ private:
+  bool set_, single_, loops_;
+};
+
 // The end steps of grouped placement steps: their groups take their descendants along, and the
 // arrangement is frozen for the steps below and the origins saved.
 void finish_grouped_steps(int step, const std::vector<const std::vector<uint64_t>*>& groups) {
@@ -151,6 +177,12 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     release();
     return false;
   }
+  // A step with the threads (the serial run's, or a worker alone in its packet) lends them to
+  // its loops; its solves take them only for a system large enough to share: a level of a few
+  // hundred clusters spent more on the teams' hand-overs than on its solves. The solvers'
+  // threaded twins give the same bits.
+  const bool ownsthreads = !worker || placementloopsthreaded;
+  const solve_threads_choice solvethreads(ownsthreads, ownsthreads && mlstep_order(t) < kThreadedSolveRows);
   set_mlclusters_members_location_as_scope_area_centre_for_B2B(t, step);
   double start = wall_clock();
   if (!worker) qpnetmodel = NETMODEL_B2B;
@@ -320,6 +352,7 @@ void mlscope_worker(void* argument) {
   currentMLGPscope = e.scope;
   netboxcachebypass = true;
   iterativesolvesingle = !e.alone;
+  placementloopsthreaded = e.alone;
   anchor_view view;
   view.snapshot = e.snapshot;
   own_objects(e, view);
@@ -341,6 +374,7 @@ void mlscope_worker(void* argument) {
   anchorview = nullptr;
   netboxcachebypass = false;
   iterativesolvesingle = false;
+  placementloopsthreaded = false;
   currentMLGPlevel = -2;
   currentMLGPscope = -2;
 }

@@ -20,6 +20,7 @@
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"
@@ -190,6 +191,39 @@ End end_of(hashref c, int step) {
 // The timing factor of a timed rebuild: the weight of the object standing for `e`.
 double timing_factor(const End& e) { return current.timed ? mlstep_row_timing_weight(*current.t, e.row) : 1.0; }
 
+// The stamps of one slice of a sliced rebuild, kept in the order the walk makes them: played
+// back slice after slice they are the serial rebuild's calls, so the systems come out the same
+// to the bit at any thread count.
+struct stamp_record {
+  int64_t row, column;  // column -1: a right-hand-side term
+  double value;
+  int direction;
+};
+thread_local std::vector<stamp_record>* recording = nullptr;
+
+void add_entry(int direction, int64_t row, int64_t column, double value) {
+  if (recording)
+    recording->push_back(stamp_record{row, column, value, direction});
+  else
+    QP_add_entry(1, direction, row, column, value);
+}
+
+void add_rhs(int direction, int64_t row, double value) {
+  if (recording)
+    recording->push_back(stamp_record{row, -1, value, direction});
+  else
+    QP_add_rhs(1, direction, row, value);
+}
+
+void play_back(const std::vector<stamp_record>& stamps) {
+  for (const stamp_record& r : stamps) {
+    if (r.column < 0)
+      QP_add_rhs(1, r.direction, r.row, r.value);
+    else
+      QP_add_entry(1, r.direction, r.row, r.column, r.value);
+  }
+}
+
 void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double factor) {
   const double ca = direction == 0 ? a.x : a.y, cb = direction == 0 ? b.x : b.y;
   if (a.row < 0 && b.row < 0) return;
@@ -197,16 +231,16 @@ void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double
   if (a.row == b.row) return;
   const double w = B2B_edge_weight(ca, cb, size) * factor;
   if (a.row >= 0 && b.row >= 0) {
-    QP_add_entry(1, direction, a.row, a.row, w);
-    QP_add_entry(1, direction, a.row, b.row, -w);
-    QP_add_entry(1, direction, b.row, a.row, -w);
-    QP_add_entry(1, direction, b.row, b.row, w);
+    add_entry(direction, a.row, a.row, w);
+    add_entry(direction, a.row, b.row, -w);
+    add_entry(direction, b.row, a.row, -w);
+    add_entry(direction, b.row, b.row, w);
   } else if (b.row >= 0) {
-    QP_add_entry(1, direction, b.row, b.row, w);
-    QP_add_rhs(1, direction, b.row, w * ca);
+    add_entry(direction, b.row, b.row, w);
+    add_rhs(direction, b.row, w * ca);
   } else {
-    QP_add_entry(1, direction, a.row, a.row, w);
-    QP_add_rhs(1, direction, a.row, w * cb);
+    add_entry(direction, a.row, a.row, w);
+    add_rhs(direction, a.row, w * cb);
   }
 }
 
@@ -346,6 +380,52 @@ void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, clus
     get_unique_cccomponenthash_net_BB_and_size_mlclusters(c, int(level), bb, lists, 0, step);
 }
 
+// A rebuild walks its nets in slices from this many sources on (a level's step, not a scope's
+// neighbourhood, whose slices would cost more to hand over and play back than they save), in
+// slices of kSourcesPerSlice.
+constexpr uint64_t kSlicedRebuildSources = 16384;
+constexpr uint64_t kSourcesPerSlice = 2048;
+
+// The component nets of a rebuild, one source at a time, on the calling thread's stamping.
+class component_net_walker {
+ public:
+  component_net_walker(const mlscopetables_record& t, int64_t level, int step)
+      : t_(t), level_(level), step_(step), d_(design[step]) {
+    edge_ = [this](int64_t a, int64_t b, int direction, uint64_t size) {
+      component_edge(ends_.at(a, a < 0 ? source_ : (*members_)[size_t(a)]),
+                     ends_.at(b, b < 0 ? source_ : (*members_)[size_t(b)]), direction, size);
+    };
+  }
+  component_net_walker(const component_net_walker&) = delete;
+  component_net_walker& operator=(const component_net_walker&) = delete;
+
+  void visit(hashref c) {
+    const hashref_list* list = d_.components.valid(c) ? cc_list(c, step_) : nullptr;
+    if (!list || !net_in_step(t_, c, *list)) return;
+    fresh_net_box(c, level_, true, bb_, lists_, step_);
+    if (bb_.size == 0 || bb_.ionet == 1) return;
+    source_ = c;
+    members_ = list;
+    ends_.start(c, std::min<size_t>(list->size(), lists_.flags.size()), step_);
+    walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.xminindex, bb_.xmaxindex, 0, bb_.size,
+                                                          lists_.flags.data(), lists_.flags.size(), 0, step_, edge_);
+    walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.yminindex, bb_.ymaxindex, 0, bb_.size,
+                                                          lists_.flags.data(), lists_.flags.size(), 1, step_, edge_);
+  }
+
+ private:
+  const mlscopetables_record& t_;
+  int64_t level_;
+  int step_;
+  DesignStep& d_;
+  netBB_record bb_;
+  cluster_net_lists lists_;
+  net_ends ends_;
+  hashref source_;
+  const hashref_list* members_ = nullptr;
+  B2B_position_edge edge_;
+};
+
 }  // namespace
 
 int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables_record& t) {
@@ -361,38 +441,46 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   const ml_rebuild saved = current;
   // A timing-driven run weights the edges by the step's timing weights (renewed after every
   // analysis); the rounds before its loop run with GPtimingdriven 0, unweighted.
-  current = ml_rebuild{&t, level, GPtimingdriven == 1};
-  DesignStep& d = design[step];
+  const bool timed = GPtimingdriven == 1;
+  current = ml_rebuild{&t, level, timed};
+  component_net_walker walker(t, level, step);
+  const int threads = placement_loop_threads();
+  std::vector<hashref> sources;
+  if (threads > 1) for_each_mlstep_source(step, level, t, [&](hashref c) { sources.push_back(c); });
+  if (sources.size() < kSlicedRebuildSources) {
+    if (threads > 1)
+      for (hashref c : sources) walker.visit(c);
+    else
+      for_each_mlstep_source(step, level, t, [&](hashref c) { walker.visit(c); });
+  } else {
+    // Each slice of the sources records its stamps, played back in slice order. Each source's
+    // cache entry is its own; the table is made before the threads share it.
+    if (netbox_cache_on() && !componentccBBshash[step]) init_componentccBBshash(step);
+    const uint64_t slices = std::min<uint64_t>(sources.size() / kSourcesPerSlice, 256);
+    std::vector<std::vector<stamp_record>> stamps(slices);
+    run_slices(slices, [&](uint64_t k) {
+      const ml_rebuild outer = current;
+      current = ml_rebuild{&t, level, timed};
+      recording = &stamps[k];
+      component_net_walker w(t, level, step);
+      const uint64_t first = part_begin(sources.size(), int(k), int(slices));
+      const uint64_t last = part_begin(sources.size(), int(k + 1), int(slices));
+      for (uint64_t i = first; i < last; ++i) w.visit(sources[i]);
+      recording = nullptr;
+      current = outer;
+    });
+    for (const std::vector<stamp_record>& slice : stamps) play_back(slice);
+  }
   netBB_record bb;
   cluster_net_lists lists;
-  // The net being walked; the edge functions are made once and read it (one capture each).
   struct {
     net_ends ends;
-    hashref source;
-    const hashref_list* members = nullptr;
     const std::vector<ccport_entry>* entries = nullptr;
   } net;
-  const B2B_position_edge net_edge = [&net](int64_t a, int64_t b, int direction, uint64_t size) {
-    component_edge(net.ends.at(a, a < 0 ? net.source : (*net.members)[size_t(a)]),
-                   net.ends.at(b, b < 0 ? net.source : (*net.members)[size_t(b)]), direction, size);
-  };
   const B2B_position_edge port_net_edge = [&net](int64_t a, int64_t b, int direction, uint64_t size) {
     port_edge(net.ends.at(a, a < 0 ? hashref{} : (*net.entries)[size_t(a)].ref),
               net.ends.at(b, b < 0 ? hashref{} : (*net.entries)[size_t(b)].ref), a < 0, b < 0, direction, size);
   };
-  for_each_mlstep_source(step, level, t, [&](hashref c) {
-    const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
-    if (!list || !net_in_step(t, c, *list)) return;
-    fresh_net_box(c, level, true, bb, lists, step);
-    if (bb.size == 0 || bb.ionet == 1) return;
-    net.source = c;
-    net.members = list;
-    net.ends.start(c, std::min<size_t>(list->size(), lists.flags.size()), step);
-    walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, 0, bb.size,
-                                                          lists.flags.data(), lists.flags.size(), 0, step, net_edge);
-    walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, 0, bb.size,
-                                                          lists.flags.data(), lists.flags.size(), 1, step, net_edge);
-  });
   const unsigned long ports = QP_port_count(step);
   for (unsigned long k = 0; k < ports; ++k) {
     lists.clear();

@@ -15,8 +15,18 @@
 #include "placement/quadratic/b2b_mlclusters.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_setup.h"
+#include "shell/shell_state.h"
 
 namespace {
+
+// The clusters made: their lookup and tables, and the whole of level 0 numbered as one step.
+void number_level0_step() {
+  finish_mlclusters(0);
+  prepare_mlplace_cc_tables(0);
+  currentMLGPlevel = 0;
+  currentMLGPscope = -2;
+  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+}
 
 class MLB2B : public QPSession {
  protected:
@@ -82,11 +92,7 @@ TEST_F(MLB2B, ClustersOfOneComponentGiveTheFlatSystemsAndSolution) {
     release_qp_run();
 
     for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
-    finish_mlclusters(0);
-    prepare_mlplace_cc_tables(0);
-    currentMLGPlevel = 0;
-    currentMLGPscope = -2;
-    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+    number_level0_step();
     EXPECT_EQ(mlscopetables.totalindexedcomponentsatmlscope, 0u);
     EXPECT_EQ(mlscopetables.totalindexedmlclustersatmlscope, 5u);
     ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1);
@@ -205,11 +211,7 @@ TEST_F(MLB2B, AllCliqueRebuildsGiveTheFlatSystemsTimesTheSourceWeight) {
   for (int d = 0; d < 2; ++d) read(flat[d], flatb[d], d);
   release_qp_run();
   for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = 0;
-  currentMLGPscope = -2;
-  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_level0_step();
   struct Case {
     const char* what;
     int (*rebuild)(int, int, const mlscopetables_record&);
@@ -250,11 +252,7 @@ TEST_F(MLB2B, RebuildAfterAMoveReadsTheBoxesOfThePresentPositions) {
   // that measures every box: u2 moved past u3 becomes the bound of u1's net.
   enableccBBs = 1;
   for (const char* n : {"u1", "u2", "u3", "u4", "u5"}) single(n);
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  currentMLGPlevel = 0;
-  currentMLGPscope = -2;
-  captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+  number_level0_step();
   using Rebuild = int (*)(int, int, const mlscopetables_record&);
   for (Rebuild rebuild : {Rebuild(QP_resetup_B2B_mlclusters_cellgroups),
                           Rebuild(QP_resetup_B2B_mlclusters_cellgroups_all_clique_edges)}) {
@@ -489,6 +487,90 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
       << r.out;
   plmlclustersexist[0] = 1;
   plmodulecellgroups[0] = 0;
+}
+
+// A level of enough cells that the rebuild walks its nets in slices on the loop threads: the
+// stamps must reach the systems in the order of the one-thread walk, so the triplets and
+// right-hand sides are the same to the bit at any thread count.
+class MLB2BLarge : public QPSession {
+ protected:
+  void TearDown() override {
+    clear_componentmlindexhash(mlscopetables);
+    clear_test_clusters(0);
+    QPSession::TearDown();
+  }
+};
+
+TEST_F(MLB2BLarge, ALevelStampsTheSameSystemsAtAnyThreadCount) {
+  // A chain of 17,000 inverters, every fifth also driving a NAND2 with its successor's output:
+  // nets of two and three members, some edges inside one cluster and some between clusters.
+  constexpr int kCells = 17000;
+  std::string v = "module top (a, y);\n input a;\n output y;\n";
+  for (int k = 0; k < kCells; ++k) v += " wire n" + std::to_string(k) + ";\n";
+  for (int k = 0; k < kCells; ++k) {
+    const std::string in = k == 0 ? "a" : "n" + std::to_string(k - 1);
+    if (k % 5 == 4)
+      v += " NAND2_X1 u" + std::to_string(k) + " (.A1(" + in + "), .A2(n" + std::to_string(k - 3) + "), .ZN(n" +
+           std::to_string(k) + "));\n";
+    else
+      v += " INV_X1 u" + std::to_string(k) + " (.A(" + in + "), .ZN(n" + std::to_string(k) + "));\n";
+  }
+  v += " INV_X1 uy (.A(n" + std::to_string(kCells - 1) + "), .ZN(y));\nendmodule\n";
+  load_on_core(v);
+  place_pin("a", 5, 12);
+  place_pin("y", 45, 18);
+  // Cells scattered over the core, then 60 clusters of every 60th cell: almost every net joins
+  // two clusters.
+  uint64_t seed = 7;
+  auto next = [&seed](double span) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return double(seed >> 11) / double(1ull << 53) * span;
+  };
+  std::vector<hashref> cells;
+  for (int k = 0; k < kCells; ++k) {
+    cells.push_back(component("u" + std::to_string(k)));
+    ComponentRec& r = design[0].components[cells.back()];
+    r.x = 5 + next(38);
+    r.y = 5 + next(26);
+  }
+  extract(CC_GATEOUT);
+  for (int j = 0; j < 60; ++j) {
+    std::vector<hashref> members;
+    for (int k = j; k < kCells; k += 60) members.push_back(cells[size_t(k)]);
+    add_mlcluster(0, {1, members, {}, {}, 5 + next(30), 5 + next(20), 8, 6});
+  }
+  number_level0_step();
+  ASSERT_EQ(mlscopetables.totalindexedmlclustersatmlscope, 60u);
+  struct Systems {
+    std::vector<long> i[2], p[2];
+    std::vector<double> x[2], b[2];
+  };
+  auto rebuild = [&](int threads) {
+    const int kept = maxthreads;
+    maxthreads = threads;
+    EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(4, 0), 1);
+    maxthreads = kept;
+    Systems s;
+    for (int d = 0; d < 2; ++d) {
+      const cs_dl* t = d == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs;
+      s.i[d].assign(t->i, t->i + t->nz);
+      s.p[d].assign(t->p, t->p + t->nz);
+      s.x[d].assign(t->x, t->x + t->nz);
+      s.b[d] = d == 0 ? qpsystems->Bvector_X_cs : qpsystems->Bvector_Y_cs;
+    }
+    return s;
+  };
+  const Systems one = rebuild(1);
+  ASSERT_GT(one.x[0].size(), 1000u);
+  for (const int threads : {2, 8}) {
+    const Systems many = rebuild(threads);
+    for (int d = 0; d < 2; ++d) {
+      EXPECT_EQ(many.i[d], one.i[d]) << threads << " threads, direction " << d;
+      EXPECT_EQ(many.p[d], one.p[d]) << threads << " threads, direction " << d;
+      EXPECT_EQ(many.x[d], one.x[d]) << threads << " threads, direction " << d;
+      EXPECT_EQ(many.b[d], one.b[d]) << threads << " threads, direction " << d;
+    }
+  }
 }
 
 TEST_F(MLB2B, RebuildRefusesMissingInputs) {
