@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,22 +81,18 @@ TEST_F(B2BParallel, EveryThreadCountGivesTheSerialTripletsByteForByte) {
   }
 }
 
-// Five cells in two nets and three pins: fewer buckets than threads leaves all but the last
-// slice empty.
-class B2BParallelSmall : public QPSession {
+// A small design on a core, placed and extracted, with the thread limit put back afterwards.
+class B2BParallelPlaced : public QPSession {
  protected:
-  void SetUp() override {
-    QPSession::SetUp();
+  struct pin_at {
+    const char* name;
+    double x, y;
+  };
+  void place(const char* netlist, std::initializer_list<pin_at> pins, std::initializer_list<const char*> cells) {
     keepthreads = maxthreads;
-    load_on_core(
-        "module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
-        " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
-        " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n");
-    place_pin("a", 5, 12);
-    place_pin("b", 5, 25);
-    place_pin("y", 50, 18);
-    const char* where[] = {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"};
-    for (const char* w : where) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    load_on_core(netlist);
+    for (const pin_at& p : pins) place_pin(p.name, p.x, p.y);
+    for (const char* w : cells) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
     extract(CC_GATEOUT);
     ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
     update_componentccBBshash(0);
@@ -105,6 +102,20 @@ class B2BParallelSmall : public QPSession {
     QPSession::TearDown();
   }
   int keepthreads = 8;
+};
+
+// Five cells in two nets and three pins: fewer buckets than threads leaves all but the last
+// slice empty.
+class B2BParallelSmall : public B2BParallelPlaced {
+ protected:
+  void SetUp() override {
+    B2BParallelPlaced::SetUp();
+    place("module top (a, b, y);\n input a, b;\n output y;\n wire n1, n2;\n"
+          " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n INV_X1 u3 (.A(n1), .ZN(y));\n"
+          " INV_X1 u4 (.A(n2), .ZN());\n INV_X1 u5 (.A(n2), .ZN());\nendmodule\n",
+          {{"a", 5, 12}, {"b", 5, 25}, {"y", 50, 18}},
+          {"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"});
+  }
 };
 
 TEST_F(B2BParallelSmall, MoreThreadsThanBucketsGiveTheSerialTriplets) {
@@ -124,30 +135,15 @@ TEST_F(B2BParallelSmall, MoreThreadsThanBucketsGiveTheSerialTriplets) {
 
 // Ports without connected components (c and d, between connected ones): each driver warns of
 // them as the serial rebuild does, once each and in port order.
-class B2BParallelLoosePorts : public QPSession {
+class B2BParallelLoosePorts : public B2BParallelPlaced {
  protected:
   void SetUp() override {
-    QPSession::SetUp();
-    keepthreads = maxthreads;
-    load_on_core(
-        "module top (c, a, d, b, y);\n input c, a, d, b;\n output y;\n wire n1;\n"
-        " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\nendmodule\n");
-    place_pin("a", 5, 12);
-    place_pin("b", 5, 25);
-    place_pin("c", 5, 30);
-    place_pin("d", 20, 33);
-    place_pin("y", 50, 18);
-    ASSERT_EQ(run("set_component_location -coordinate {12 8} top/u1").status, TCL_OK);
-    ASSERT_EQ(run("set_component_location -coordinate {30 20} top/u2").status, TCL_OK);
-    extract(CC_GATEOUT);
-    ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
-    update_componentccBBshash(0);
+    B2BParallelPlaced::SetUp();
+    place("module top (c, a, d, b, y);\n input c, a, d, b;\n output y;\n wire n1;\n"
+          " NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\nendmodule\n",
+          {{"a", 5, 12}, {"b", 5, 25}, {"c", 5, 30}, {"d", 20, 33}, {"y", 50, 18}},
+          {"{12 8} top/u1", "{30 20} top/u2"});
   }
-  void TearDown() override {
-    maxthreads = keepthreads;
-    QPSession::TearDown();
-  }
-  int keepthreads = 8;
 };
 
 TEST_F(B2BParallelLoosePorts, WarnInPortOrder) {
