@@ -1,7 +1,8 @@
 // Timing-driven against plain multi-level global placement on TAU 2015 aes_core (Nangate 45
 // LEFs, the Late library and the contest's constraints, core at 70 % utilisation): a two-level
-// hierarchy of the cells in table order (level-1 clusters of 2,000 cells, level-2 clusters of five
-// of them, the top level placed first), every run from the same start with CG (solver 4) and FFTW
+// hierarchy (level-1 clusters of up to 2,000 cells grouped along their nets, level-2 clusters of
+// five of them in order, the top level placed first; the figures below are of level-1 clusters
+// cut in table order), every run from the same start with CG (solver 4) and FFTW
 // smoothing. Arg 0 global_mlplace, Arg 1 global_timing_driven_mlplace, Arg 2 global_mlplace
 // -timing_driven. Counters: wall seconds of the run, the TNS and WNS of report_timing after it
 // (ps), the CC-net HPWL (um) and the members found outside their parents' boxes. Shared 8-core
@@ -45,8 +46,7 @@ std::vector<mlclusters_record> startclusters;
 
 void build_hierarchy() {
   mlclusters[0].clear();
-  for (size_t i = 0; i < cells.size(); i += 2000)
-    add_level0_mlcluster(cells.begin() + long(i), cells.begin() + long(std::min(cells.size(), i + 2000)));
+  add_connected_level0_mlclusters(cells, 2000);
   const uint64_t level0 = mlclusters[0].size();
   for (uint64_t i = 0; i < level0; i += 5) {
     std::vector<uint64_t> members;
