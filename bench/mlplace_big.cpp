@@ -57,6 +57,16 @@
 // 2.9x before and 4.0x after; peak RSS 8 threads 830 / 922 MB, 1 thread 655 / 662 MB (1.39x
 // after: the recorded stamps). global_mlplace 214.7 s after (load 6-11). The level step is now
 // mostly the serial play-back and merge of its stamps.
+// With the level-0 clusters grouped along their nets (a breadth-first walk over each copy's nets
+// of at most 50 pins; 28 clusters a copy as before, the last 209-228 cells; 45 % of the walked
+// nets inside one cluster): flat 60.8 s wall, 121 s CPU, HPWL 26.07e6 um (load 7); positions
+// digest 2713231310 for global_mlplace, HPWL 75.83e6 um (2.91x flat, against 59.57e6 in table
+// order), 163.7 / 134.7 s wall, 259 / 223 s CPU (load 2-7; table order alternated with it
+// 151.7 / 162.6 s, 249 / 259 s CPU, load 1-5); 1217905938 for global_mlplace_MT at 1 and 8
+// threads, HPWL 82.20e6 um (3.15x, against 65.03e6), 1 thread 150.3 s wall, 8 threads 26.7 /
+// 38.1 s wall, 152 / 168 s CPU (table order 32.8 / 33.8 s, 186 / 192 s CPU); no member outside
+// its box. Grouping by nets speeds the scopes a
+// little but does not bring the wirelength near the flat run's on this netlist.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

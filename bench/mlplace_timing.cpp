@@ -11,6 +11,9 @@
 // 657.7e3 um; no member outside its parent's box. Load 35-42: plain 26.2 s wall, 10.2 s CPU (the
 // same TNS, WNS and HPWL); -timing_driven 75.8 s wall, 25.0 s CPU, TNS -38,784, WNS -1.448, HPWL
 // 638.1e3 um, no member outside its parent's box.
+// With the level-1 clusters grouped along their nets, load 7: plain 3.3 s wall, 5.8 s CPU, TNS
+// -38,466, WNS -1.451, HPWL 383.2e3 um; in table order right after, 3.5 s wall, 7.4 s CPU, TNS
+// -38,922, WNS -1.456, HPWL 647.1e3 um.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
