@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/ccnets/cc_extraction.h"
+#include "placement/ccnets/cc_model.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 
@@ -41,6 +45,89 @@ uint64_t add_level0_mlcluster(It first, It last) {
   box_for(r, area);
   all.push_back(r);
   return all.size() - 1;
+}
+
+// Nets of more pins than this (clock, reset, wide enables) are left out of the walk below: one
+// of them would pull a cluster's worth of otherwise unrelated cells into whichever cluster
+// meets it first. Ordinary logic nets stay well under it.
+constexpr size_t kClusterWalkMaxPins = 50;
+
+// Appends level-0 mlclusters of at most `size` cells each over `cells`, grouped by connectivity
+// as a clusterer would, and gives their indices. A breadth-first walk over the nets among
+// `cells` (each driver's output net of the placer's CC lists, in table order), seeded at the
+// lowest cell not yet taken, takes the untaken cells of each net in net order; a full cluster
+// is cut and the next one grows from a single untaken neighbour of the cut one's unvisited
+// cells, so that it is a ball of its own rather than a rim around the last. Deterministic.
+inline std::vector<uint64_t> add_connected_level0_mlclusters(const std::vector<hashref>& cells, size_t size) {
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  const CCComponentTable& cc = *cccomponenthash[0];
+  std::map<hashref, size_t> index;
+  for (size_t i = 0; i < cells.size(); ++i) index.emplace(cells[i], i);
+  // Each net as the positions of its cells (driver first), and each cell's nets in net order.
+  std::vector<std::vector<size_t>> nets, netsof(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const hashref_list& sinks = cc[cells[i]].cc;
+    if (sinks.empty() || sinks.size() + 1 > kClusterWalkMaxPins) continue;
+    std::vector<size_t> net{i};
+    for (hashref s : sinks) {
+      const auto found = index.find(s);
+      if (found != index.end() && found->second != i) net.push_back(found->second);
+    }
+    if (net.size() < 2) continue;
+    for (size_t m : net) netsof[m].push_back(nets.size());
+    nets.push_back(std::move(net));
+  }
+  std::vector<uint64_t> made;
+  std::vector<char> taken(cells.size(), 0);
+  std::vector<hashref> cluster;
+  std::deque<size_t> frontier;  // the cluster's taken cells whose nets the walk has still to visit
+  std::deque<size_t> rest;      // the same of the cluster cut last: where the next one starts
+  auto take = [&](size_t i) {
+    taken[i] = 1;
+    cluster.push_back(cells[i]);
+    frontier.push_back(i);
+    if (cluster.size() < size) return false;
+    made.push_back(add_level0_mlcluster(cluster.begin(), cluster.end()));
+    cluster.clear();
+    rest = std::move(frontier);
+    frontier.clear();
+    return true;
+  };
+  // The first untaken cell on a net of `u`, or none.
+  auto untaken_neighbour = [&](size_t u) {
+    for (size_t n : netsof[u])
+      for (size_t m : nets[n])
+        if (!taken[m]) return m;
+    return cells.size();
+  };
+  size_t lowest = 0;
+  for (;;) {
+    if (frontier.empty()) {
+      // A new cluster, or this one's cells reach no further: go on next to the cluster cut
+      // last, and only when that has no untaken neighbour either at the lowest untaken cell.
+      size_t seed = cells.size();
+      while (!rest.empty() && (seed = untaken_neighbour(rest.front())) == cells.size()) rest.pop_front();
+      if (seed == cells.size()) {
+        while (lowest < cells.size() && taken[lowest]) ++lowest;
+        if (lowest == cells.size()) break;
+        seed = lowest;
+      }
+      take(seed);
+      continue;
+    }
+    const size_t u = frontier.front();
+    frontier.pop_front();
+    bool cut = false;
+    for (size_t n : netsof[u]) {
+      for (size_t m : nets[n])
+        if (!taken[m] && (cut = take(m))) break;
+      if (cut) break;
+    }
+    // A cluster cut halfway through u's nets: the next one starts from u's remaining ones.
+    if (cut) rest.push_front(u);
+  }
+  if (!cluster.empty()) made.push_back(add_level0_mlcluster(cluster.begin(), cluster.end()));
+  return made;
 }
 
 // Appends a level-1 mlcluster over the given mlclusters, their parent from then on.

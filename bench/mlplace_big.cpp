@@ -2,9 +2,11 @@
 // um core), both from the same random start (seed 1) with CG (solver 4) and FFTW smoothing:
 // Arg 0 flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8
 // threads, the multi-level runs over a hierarchy of the netlist's eight copies
-// (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of 1,000 of its cells in table
-// order (cells outside the copies stay bare). Counters: wall seconds of the run, pin-level HPWL
-// after it (um), and for the multi-level run the members found outside their parents' boxes.
+// (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of up to 1,000 of its cells
+// grouped along their nets (add_connected_level0_mlclusters; cells outside the copies stay bare).
+// Counters: wall seconds of the run, pin-level HPWL after it (um), and for the multi-level run
+// the members found outside their parents' boxes. The figures below, until the closing paragraph,
+// predate the grouping along nets.
 // Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
 // 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
 // With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
@@ -55,6 +57,16 @@
 // 2.9x before and 4.0x after; peak RSS 8 threads 830 / 922 MB, 1 thread 655 / 662 MB (1.39x
 // after: the recorded stamps). global_mlplace 214.7 s after (load 6-11). The level step is now
 // mostly the serial play-back and merge of its stamps.
+// With the level-0 clusters grouped along their nets (a breadth-first walk over each copy's nets
+// of at most 50 pins; 28 clusters a copy as before, the last 209-228 cells; 45 % of the walked
+// nets inside one cluster): flat 60.8 s wall, 121 s CPU, HPWL 26.07e6 um (load 7); positions
+// digest 2713231310 for global_mlplace, HPWL 75.83e6 um (2.91x flat, against 59.57e6 in table
+// order), 163.7 / 134.7 s wall, 259 / 223 s CPU (load 2-7; table order alternated with it
+// 151.7 / 162.6 s, 249 / 259 s CPU, load 1-5); 1217905938 for global_mlplace_MT at 1 and 8
+// threads, HPWL 82.20e6 um (3.15x, against 65.03e6), 1 thread 150.3 s wall, 8 threads 26.7 /
+// 38.1 s wall, 152 / 168 s CPU (table order 32.8 / 33.8 s, 186 / 192 s CPU); no member outside
+// its box. Grouping by nets speeds the scopes a
+// little but does not bring the wirelength near the flat run's on this netlist.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -104,10 +116,7 @@ bool build_copies_hierarchy() {
   for (const std::vector<hashref>& copy : copies)
     if (copy.empty()) return false;
   std::vector<std::vector<uint64_t>> children(8);
-  for (size_t k = 0; k < 8; ++k)
-    for (size_t i = 0; i < copies[k].size(); i += 1000)
-      children[k].push_back(add_level0_mlcluster(copies[k].begin() + long(i),
-                                                 copies[k].begin() + long(std::min(copies[k].size(), i + 1000))));
+  for (size_t k = 0; k < 8; ++k) children[k] = add_connected_level0_mlclusters(copies[k], 1000);
   const uint64_t level0 = mlclusters[0].size();
   for (size_t k = 0; k < 8; ++k) add_level1_mlcluster(children[k]);
   finish_two_level_hierarchy(level0);

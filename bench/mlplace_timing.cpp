@@ -1,7 +1,8 @@
 // Timing-driven against plain multi-level global placement on TAU 2015 aes_core (Nangate 45
 // LEFs, the Late library and the contest's constraints, core at 70 % utilisation): a two-level
-// hierarchy of the cells in table order (level-1 clusters of 2,000 cells, level-2 clusters of five
-// of them, the top level placed first), every run from the same start with CG (solver 4) and FFTW
+// hierarchy (level-1 clusters of up to 2,000 cells grouped along their nets, level-2 clusters of
+// five of them in order, the top level placed first; the figures below are of level-1 clusters
+// cut in table order), every run from the same start with CG (solver 4) and FFTW
 // smoothing. Arg 0 global_mlplace, Arg 1 global_timing_driven_mlplace, Arg 2 global_mlplace
 // -timing_driven. Counters: wall seconds of the run, the TNS and WNS of report_timing after it
 // (ps), the CC-net HPWL (um) and the members found outside their parents' boxes. Shared 8-core
@@ -10,6 +11,9 @@
 // 657.7e3 um; no member outside its parent's box. Load 35-42: plain 26.2 s wall, 10.2 s CPU (the
 // same TNS, WNS and HPWL); -timing_driven 75.8 s wall, 25.0 s CPU, TNS -38,784, WNS -1.448, HPWL
 // 638.1e3 um, no member outside its parent's box.
+// With the level-1 clusters grouped along their nets, load 7: plain 3.3 s wall, 5.8 s CPU, TNS
+// -38,466, WNS -1.451, HPWL 383.2e3 um; in table order right after, 3.5 s wall, 7.4 s CPU, TNS
+// -38,922, WNS -1.456, HPWL 647.1e3 um.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -45,8 +49,7 @@ std::vector<mlclusters_record> startclusters;
 
 void build_hierarchy() {
   mlclusters[0].clear();
-  for (size_t i = 0; i < cells.size(); i += 2000)
-    add_level0_mlcluster(cells.begin() + long(i), cells.begin() + long(std::min(cells.size(), i + 2000)));
+  add_connected_level0_mlclusters(cells, 2000);
   const uint64_t level0 = mlclusters[0].size();
   for (uint64_t i = 0; i < level0; i += 5) {
     std::vector<uint64_t> members;
