@@ -5,6 +5,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/qp_systems.h"
+#include "placement/solvers/kernels_mt.h"
 #include "placement/solvers/iterative_solve.h"
 #include "shell/shell_state.h"
 
@@ -12,6 +13,10 @@ thread_local bool placementloopsthreaded = false;
 
 int placement_loop_threads() {
   return iterativesolvesingle && !placementloopsthreaded ? 1 : std::max(1, maxthreads);
+}
+
+int placement_loop_threads(uint64_t records) {
+  return std::max(1, std::min(placement_loop_threads(), get_required_threads(records, maxthreads)));
 }
 
 placement_thread_state::placement_thread_state()

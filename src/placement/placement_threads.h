@@ -20,6 +20,11 @@ extern thread_local bool placementloopsthreaded;
 // its own thread (a scope of a parallel level beside others).
 int placement_loop_threads();
 
+// As above for a loop over `records` records: no more threads than the solver kernels would take
+// for as many elements (get_required_threads), one below 20000. A team costs more than such a loop
+// saves, and far more on a busy machine, where every region waits for its last thread.
+int placement_loop_threads(uint64_t records);
+
 struct kw2threadstate_record;
 struct qpsystems_record;
 struct anchor_view;
@@ -53,11 +58,12 @@ class placement_state_binding {
 };
 
 // body(s) for s = 0..slices-1, the slices handed out one at a time to up to
-// placement_loop_threads() threads; on the calling thread alone when that is 1 or there is
-// one slice. body must write only what its slice owns.
+// placement_loop_threads(records) threads, `records` the loop's whole count of records (left
+// out: as many as can be); on the calling thread alone when that is 1 or there is one slice.
+// body must write only what its slice owns.
 template <class F>
-void run_slices(uint64_t slices, F&& body) {
-  const int threads = int(std::min<uint64_t>(uint64_t(placement_loop_threads()), slices));
+void run_slices(uint64_t slices, F&& body, uint64_t records = UINT64_MAX) {
+  const int threads = int(std::min<uint64_t>(uint64_t(placement_loop_threads(records)), slices));
   if (threads <= 1) {
     for (uint64_t s = 0; s < slices; ++s) body(s);
     return;
@@ -91,9 +97,12 @@ uint64_t table_slices(const Table& t) {
 template <class Table, class F>
 void for_each_sliced(Table& t, uint64_t slices, F&& f) {
   const uint64_t buckets = t.bucketcount() + 1;
-  run_slices(slices, [&](uint64_t s) {
-    uint64_t first = 0, last = 0;
-    slice_buckets(buckets, slices, s, first, last);
-    t.for_each_in(first, last, [&](auto ref, auto& slot) { f(s, ref, slot); });
-  });
+  run_slices(
+      slices,
+      [&](uint64_t s) {
+        uint64_t first = 0, last = 0;
+        slice_buckets(buckets, slices, s, first, last);
+        t.for_each_in(first, last, [&](auto ref, auto& slot) { f(s, ref, slot); });
+      },
+      t.count());
 }

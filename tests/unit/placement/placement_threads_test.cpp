@@ -92,4 +92,40 @@ TEST_F(LoopThreads, OneThreadOrASingleWorkerKeepsEverySliceOnTheCallingThread) {
   }
 }
 
+TEST_F(LoopThreads, ALoopTakesNoMoreThreadsThanItsRecordsPay) {
+  const struct {
+    int maxthreads;
+    bool single;
+    uint64_t records;
+    int threads;
+  } cases[] = {{8, false, 0, 1},          {8, false, 19999, 1},     {8, false, 20000, 2},
+               {8, false, 79999, 7},      {8, false, 217717, 8},    {8, false, UINT64_MAX, 8},
+               {4, false, 217717, 4},     {1, false, 217717, 1},    {8, true, 217717, 1},
+               {0, false, 217717, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "maxthreads " << c.maxthreads << (c.single ? " single" : "") << ", "
+                                    << c.records << " records");
+    maxthreads = c.maxthreads;
+    iterativesolvesingle = c.single;
+    EXPECT_EQ(placement_loop_threads(c.records), c.threads);
+  }
+  // A loop too small for two threads runs every slice in order on the caller; one large enough
+  // gets a team.
+  maxthreads = 8;
+  iterativesolvesingle = false;
+  std::vector<uint64_t> order;
+  run_slices(
+      16,
+      [&](uint64_t s) {
+        EXPECT_FALSE(omp_in_parallel());
+        order.push_back(s);
+      },
+      19999);
+  ASSERT_EQ(order.size(), 16u);
+  for (uint64_t s = 0; s < 16; ++s) EXPECT_EQ(order[s], s);
+  std::atomic<int> inteam{0};
+  run_slices(16, [&](uint64_t) { inteam += omp_in_parallel() ? 1 : 0; }, 20000);
+  EXPECT_EQ(inteam.load(), 16);
+}
+
 }  // namespace
