@@ -57,20 +57,20 @@ int64_t object_row(hashref c) {
   return k >= 0 && uint64_t(k) < totalindexedgroups ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
 }
 
-// The tentative position of a member of a CC list: its row's, or where it stands without one.
-bool tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, int step, double& x,
-                     double& y) {
-  const uint64_t n = KW2_object_count();
+// The tentative position of a member of a CC list: its row's, or where it stands without one
+// (row -1).
+int64_t tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, uint64_t n, int step,
+                        double& x, double& y) {
   const int64_t r = object_row(c);
   if (r >= 0 && uint64_t(r) < n) {
     x = kw2state->KW2xy[uint64_t(r)] + dx[uint64_t(r)];
     y = kw2state->KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
-    return true;
+    return r;
   }
   const placement_position p = component_location(c, step);
   x = p.x;
   y = p.y;
-  return false;
+  return -1;
 }
 
 // Box growth and the holders of its sides (-1 the component, k the k-th member).
@@ -118,6 +118,8 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
   q = iteration_quality{};
   q.measured = true;
   uint64_t N = 0, C = 0;
+  // The rows of a list's members, kept only when the stable ones are marked.
+  std::vector<int64_t> rows;
   for_each_numbered_component(step, [&](hashref c, uint64_t r, const ComponentRec&) {
     ++N;
     if (c.bucket >= ccs->bucketcount() || c.slot >= ccs->depth(c.bucket)) return;
@@ -128,11 +130,12 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
     tentative_box t;
     t.xmin = t.xmax = kw2state->KW2xy[r] + dx[r];
     t.ymin = t.ymax = kw2state->KW2xy[n + r] + dy[r];
-    std::vector<int64_t> rows;
+    rows.clear();
     for (uint64_t k = 0; k < cc.cc.size(); ++k) {
       const hashref m = cc.cc[k];
       double x = 0, y = 0;
-      if (tentative_point(m, dx, dy, step, x, y)) rows.push_back(object_row(m));
+      const int64_t row = tentative_point(m, dx, dy, n, step, x, y);
+      if (track == 1 && row >= 0) rows.push_back(row);
       // A tie keeps the earlier holder.
       if (x < t.xmin) t.xmin = x, t.xminindex = int64_t(k);
       if (x > t.xmax) t.xmax = x, t.xmaxindex = int64_t(k);
@@ -147,8 +150,7 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
     if (track == 1) {
       auto mark = [&](std::vector<double>& v) {
         v[r] = 1.0;
-        for (int64_t m : rows)
-          if (m >= 0 && uint64_t(m) < n) v[uint64_t(m)] = 1.0;
+        for (int64_t m : rows) v[uint64_t(m)] = 1.0;
       };
       if (xsame) mark(xstable);
       if (ysame) mark(ystable);
