@@ -1,10 +1,13 @@
 #include "placement/detailed/detail_place.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/side_table.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
@@ -33,6 +36,27 @@ const char* const RETIME = "report_timing -corner 0 -longest -backannotate";
 double percent(double part, double whole) { return whole == 0.0 ? 0.0 : part / whole * 100.0; }
 
 }  // namespace
+
+hashref first_component_outside_rows(int step) {
+  DesignStep& d = design[step];
+  SideTable<uint8_t> held{SideTableKind::Component};
+  held.build_like(d.components, step);
+  const double sh = plsite.height;
+  for (uint64_t r = 0; r < rows[step].size(); ++r)
+    for (const rows_element_record& e : rows[step][r].elements) {
+      if (e.kind != ROWELEMENT_COMPONENT) continue;
+      const hashref c{e.bucket, e.slot};
+      if (!d.components.valid(c)) continue;
+      const ComponentRec& rec = d.components[c];
+      if (rec.x == e.x && std::llround((rec.y - coreyoffset[step]) / sh) == (long long)r) held[c] = 1;
+    }
+  hashref missing;
+  d.components.for_each([&](hashref c, auto& s) {
+    if (!missing.none() || s.rec.libcell.bucket == 0 || held[c] || dp_component_is_fixed(c, step)) return;
+    missing = c;
+  });
+  return missing;
+}
 
 int detail_place_components_2D(int mode, int step) {
   const clock_t start = clock();

@@ -4,5 +4,12 @@
 // re-timing after every pass and keeping the best-timed placement.
 #pragma once
 
+#include "netlist/tables/keyed_table.h"
+
 // 1 after the run; 0 when the timing mode could not time the design (nothing moved).
 int detail_place_components_2D(int mode, int step);
+
+// The first movable cell that the row contents do not hold where it stands (at its x, in the
+// row of its y); none when all are there. The chain moves take cells out of their rows by
+// that place, so a missing one would leave its old place occupied and overlap.
+hashref first_component_outside_rows(int step);

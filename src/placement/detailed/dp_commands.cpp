@@ -247,6 +247,14 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     print_error("ERROR: Detailed Placement density bins need to be initialised before perfoming Detailed Placement!\n");
     return TCL_ERROR;
   }
+  // The chain moves lift cells out of the rows where they stand: cells the rows do not hold
+  // would stay behind as unseen obstacles and the result would overlap.
+  const hashref outside = first_component_outside_rows(step);
+  if (!outside.none()) {
+    print_error("ERROR: Component %s is not in the placement rows - load the DEF with -fillrows or legalise first!\n",
+                design[step].components.name(outside).c_str());
+    return TCL_ERROR;
+  }
   if (mode == 0 && dpcriticalcomponentssortingmethod != 0) {
     print_warning("WARNING: Critical Components Sorting Method has been set to %d. This parameter is ignored in "
                   "HPWL-driven mode!\n",

@@ -98,13 +98,25 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
   return n;
 }
 
+// The top-level ports on a net (its driver's among them); an unresolved port entry is none.
+uint32_t net_ports(const resolved_net& n, const sink_pool& pool) {
+  uint32_t ports = n.driverport ? 1 : 0;
+  for (uint32_t i = n.first; i < n.first + n.count; ++i) ports += pool[i].port() && pool[i].slot >= 0;
+  return ports;
+}
+
+// The box of a net without `ignored`. `onlyport` k >= 0 takes the net's k-th top-level port
+// (counted as net_ports() counts them) as its only port; -1 takes them all.
 uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref ignored, net_box& box, bool tiers,
-                         int step) {
+                         int step, int onlyport = -1) {
+  int port = 0;
+  // Whether the next port counts in the box.
+  auto counts = [&]() { return onlyport < 0 || port++ == onlyport; };
   if (n.drivercomponent) {
     box = hashref(n.owner) == ignored ? empty_box()
                              : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
   } else if (n.driverport) {
-    box = point_box(port_point(n.driverportindex, step), 0);
+    box = counts() ? point_box(port_point(n.driverportindex, step), 0) : empty_box();
   } else {
     print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(n.driver).c_str());
     return 0;
@@ -112,6 +124,7 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
   for (uint32_t i = n.first; i < n.first + n.count; ++i) {
     const net_sink& s = pool[i];
     if (s.port()) {
+      if (s.slot >= 0 && !counts()) continue;
       widen(box, port_point(s.slot, step));
       if (tiers) box.zmin = 0;
     } else if (s.component() != ignored) {
@@ -270,7 +283,8 @@ struct net_box_tracker {
     if (nets.size() <= id) nets.resize(size_t(id) + 1);
     net& n = nets[id];
     n.built = true;
-    n.usable = r.drivercomponent || r.driverport;
+    // A net joining several top-level ports is recorded as one box per port, from its pins.
+    n.usable = (r.drivercomponent || r.driverport) && net_ports(r, pool) < 2;
     if (!n.usable) return;
     n.drivercomponent = r.drivercomponent;
     n.first = uint32_t(points.size());
@@ -553,10 +567,17 @@ class RegionCollector {
     known_.push_back(UINT32_MAX);
   }
 
+  // The wirelength measure counts a net once per top-level port on it, from that port's pin and
+  // the net's cells: a net joining several ports is recorded the same way, so that the gains of
+  // the moves it prices are the measured changes.
   void record_box(const resolved_net& n, const sink_pool& pool) {
-    net_box b;
-    if (net_box_without(n, pool, cell_, b, tiers_, step_) == 0) return;
-    record(b);
+    const int ports = int(net_ports(n, pool));
+    const int first = ports < 2 ? -1 : 0, end = ports < 2 ? 0 : ports;
+    for (int k = first; k < end; ++k) {
+      net_box b;
+      if (net_box_without(n, pool, cell_, b, tiers_, step_, k) == 0) return;
+      record(b);
+    }
   }
 
   // Kept net `id` is driven by `driver`: when its net is plain and the driver its only member

@@ -96,6 +96,13 @@ class ChainMove : public PlacementSession {
     });
     return trace;
   }
+  // The wirelength measure over the nets that detail_place extracts.
+  static double measured_hpwl(int step) {
+    extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+    extract_componenthashp_connected_components(CC_GATEOUT, step);
+    extract_moduleportsp_connected_components(design[step].topmodule, step);
+    return compute_placement_connections_cost_HPWL(step);
+  }
   std::pair<int, bool> saved_;
   double last_gain_ = 0;
   uint64_t last_placement_ = 0;
@@ -254,11 +261,7 @@ TEST_F(ChainMove, FarCellsGainWhatTheMeasureLoses) {
   load_adder();
   const int step = currentflowstep;
   DesignStep& d = design[step];
-  // The nets the wirelength measure walks, as detail_place extracts them.
-  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
-  extract_moduleportsp_connected_components(d.topmodule, step);
-  const double start = compute_placement_connections_cost_HPWL(step);
+  const double start = measured_hpwl(step);
   std::vector<std::vector<hashref>> bycell;
   std::vector<hashref> libcells;
   d.components.for_each([&](hashref c, auto& slot) {
@@ -293,6 +296,42 @@ TEST_F(ChainMove, FarCellsGainWhatTheMeasureLoses) {
   ASSERT_GT(before, start);
   EXPECT_GT(gain, 0.1 * (before - start));
   EXPECT_NEAR(before - after, gain, 1e-6 * before);
+  init_DPstate(s, 0, step);
+  EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
+}
+
+// Nets that join top-level ports (the input b read by cells and passed on to the output z; u4
+// driving the outputs y and v) count once per port in the measure: every pass of the chain
+// move gains what the measure loses, from cells placed far from their nets.
+TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
+  dpacceptbadmoves = 0;
+  ASSERT_EQ(load_text("module joins (a, b, c, y, z, w, v);\n input a, b, c;\n output y, z, w, v;\n"
+                      " wire n1, n2, n3, n4;\n INVX1 u1 (.A(a), .Y(n1));\n NAND2X1 u2 (.A(n1), .B(b), .Y(n2));\n"
+                      " NAND2X1 u3 (.A(n2), .B(c), .Y(n3));\n INVX1 u4 (.A(n3), .Y(y));\n"
+                      " INVX1 u5 (.A(b), .Y(n4));\n NOR2X1 u6 (.A(n4), .B(n2), .Y(w));\n"
+                      " assign z = b;\n assign v = y;\nendmodule\n")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 40 -exactcore").status, TCL_OK);
+  const char* pins[] = {"{0 0} a", "{0 40} b", "{0 20} c", "{60 40} y", "{60 0} z", "{60 20} w", "{30 40} v"};
+  for (const char* p : pins)
+    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  const char* places[] = {"{50 30} joins/u1", "{5 0} joins/u2",   "{50 0} joins/u3",
+                          "{5 30} joins/u4",  "{30 10} joins/u5", "{10 20} joins/u6"};
+  for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+  const int step = currentflowstep;
+  const double start = measured_hpwl(step);
+  double before = start;
+  for (int pass = 0; pass < 4; ++pass) {
+    const double gain = chain_move_2D(0, step);
+    const double after = compute_placement_connections_cost_HPWL(step);
+    EXPECT_NEAR(before - after, gain, 1e-9 * start) << "pass " << pass;
+    before = after;
+  }
+  EXPECT_LT(before, 0.6 * start);
+  DPstate s;
   init_DPstate(s, 0, step);
   EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
 }

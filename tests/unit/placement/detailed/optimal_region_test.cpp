@@ -378,3 +378,52 @@ TEST_F(OptimalRegionNets, PlainNetsReadFromListsGiveWhatTheWalksGive) {
     EXPECT_EQ(read[5].boxes.size(), 4u);
   }
 }
+
+namespace {
+
+// Nets that join top-level ports: the input b is read by c and s and passed on to the output z;
+// c drives the outputs y and v.
+class OptimalRegionPorts : public FloorplanSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    ASSERT_EQ(load_text("module top (a, b, y, z, v);\n input a, b;\n output y, z, v;\n wire n0, n1;\n"
+                        " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(y));\n"
+                        " INV_X1 s (.A(b), .ZN(n1));\n assign z = b;\n assign v = y;\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+    const char* places[] = {"{4 10} top/u0", "{7 10} top/c", "{20 30} top/s"};
+    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z", "{30 38} v"};
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  }
+};
+
+}  // namespace
+
+// The wirelength measure counts such a net once per port on it, from the port's pin and the
+// net's cells; the region gives one box per port the same way, read or kept.
+TEST_F(OptimalRegionPorts, NetJoiningPortsGivesABoxPerPort) {
+  hashref c;
+  ASSERT_TRUE(design[0].components.find("top/c", c));
+  optimal_region walked;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(c, walked, 0, 0, 0);
+  // u0's net; b's net from b with s, and from z with s; c's own net from v, and from y.
+  const net_box expected[] = {{4.19, 4.19, 10.7, 10.7}, {0, 20.19, 8, 30.7}, {20.19, 50, 30, 30.7},
+                              {30, 30, 38, 38},         {50, 50, 20, 20}};
+  ASSERT_EQ(walked.boxes.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_DOUBLE_EQ(walked.boxes[i].xmin, expected[i].xmin) << i;
+    EXPECT_DOUBLE_EQ(walked.boxes[i].xmax, expected[i].xmax) << i;
+    EXPECT_DOUBLE_EQ(walked.boxes[i].ymin, expected[i].ymin) << i;
+    EXPECT_DOUBLE_EQ(walked.boxes[i].ymax, expected[i].ymax) << i;
+  }
+  const net_walk_cache_scope kept(0, true);
+  const net_box_tracker_scope boxes(0, true);
+  optimal_region read;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(c, read, 0, 0, 0);
+  expect_same_boxes(read, walked);
+}

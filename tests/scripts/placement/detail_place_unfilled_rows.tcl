@@ -1,0 +1,29 @@
+# A placement read without filling the rows: detail_place refuses before anything moves, naming
+# a cell the rows do not hold, and runs once the rows hold the cells (filled by the reader, or
+# by legalisation).
+proc refused {command} {
+  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
+}
+proc same_file {a b} {
+  set f [open $a]; set x [read $f]; close $f
+  set f [open $b]; set y [read $f]; close $f
+  if {$x ne $y} { error "$a and $b differ" }
+}
+set tmp $env(TALVO_TEST_TMP)
+load_lef tests/data/osu/osu018_stdcells.lef
+load_def tests/data/def/adder_qflow.def
+set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+set_detail_place_density_bins 1
+save_def $tmp/before.def
+refused {detail_place -optmode 0}
+save_def $tmp/after.def
+same_file $tmp/before.def $tmp/after.def
+legalise_components -order 0 -blockagesmethod 0
+detail_place -optmode 0
+check_placement_is_legal
+
+clear_design_data
+load_def tests/data/def/adder_qflow.def -fillrows
+set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+detail_place -optmode 0
+check_placement_is_legal
