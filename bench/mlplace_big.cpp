@@ -93,7 +93,8 @@
 // boxes of 1,000 cells grown along nets, 55 % of the nets between clusters, cost this much.
 // With the cells following their clusters to the spread boxes after each step (they had stayed
 // where the rounds before spreading left them, and pulled the later scopes towards that heap):
-// big 72.33e6 um (2.77x), overflow 0.750, 386 s wall, 264 s CPU (load 19); mem_ctrl 2.53e6 um;
+// big 72.33e6 um (2.77x), overflow 0.750, 386 s wall, 264 s CPU (load 19); global_mlplace_MT at
+// 1 thread 82.20e6 -> 74.10e6 um (2.84x), overflow 0.749, 134 s wall (load 18); mem_ctrl 2.53e6 um;
 // mem_ctrl at 64 level bins 8.23e6 -> 7.75e6 um; big at 64 level bins 70.55e6 um (2.71x),
 // overflow 0.440, boxes overlapping 1.67x, cells at the boxes' centres 82.25e6 um. However far
 // the level spreads, big stays near the 2.72x its clusters cost as points on the flat placement.
