@@ -42,12 +42,12 @@ inline bool load_big_on_core() {
   return initialise_floorplan(fp, 0) == 0;
 }
 
-// Every cell and top-level pin of the loaded design at a uniformly random point of [0, 3000)^2
+// Every cell and top-level pin of the loaded design at a uniformly random point of [0, side)^2
 // (seed 1): a placement with nets of every length. `cells`, when given, gets the cells in table
 // order.
-inline void scatter_at_random(std::vector<hashref>* cells = nullptr) {
+inline void scatter_at_random(std::vector<hashref>* cells = nullptr, double side = 3000) {
   std::mt19937 random(1);
-  std::uniform_real_distribution<double> where(0, 3000);
+  std::uniform_real_distribution<double> where(0, side);
   design[0].components.for_each([&](hashref c, auto& s) {
     s.rec.x = where(random);
     s.rec.y = where(random);

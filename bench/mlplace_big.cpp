@@ -4,9 +4,18 @@
 // threads, the multi-level runs over a hierarchy of the netlist's eight copies
 // (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of up to 1,000 of its cells
 // grouped along their nets (add_connected_level0_mlclusters; cells outside the copies stay bare).
-// Counters: wall seconds of the run, pin-level HPWL after it (um), and for the multi-level run
-// the members found outside their parents' boxes. The figures below, until the closing paragraph,
-// predate the grouping along nets.
+// BM_GlobalPlaceMemCtrlOsu018 makes the same runs on mem_ctrl (27,228 cells, about one of big's
+// copies) at big's utilisation, its level-0 clusters grown along its nets under one level-1
+// cluster: a fixture of a minute to iterate on.
+// Counters: wall seconds of the run, pin-level HPWL after it (um) and its top-level-pin part,
+// the overflow (cell area above the bins' own area on a 64 x 64 grid, over all cell area: a
+// wirelength means little for cells heaped on each other), and for the multi-level run the
+// members found outside their parents' boxes. The flat run also gives the HPWL with every
+// level-0 cluster's cells at their mean (what the clusters as points cost on the flat
+// placement); the serial multi-level run the HPWL after its level step with the cells where the
+// step left them, the same with every cell at its cluster's spread box, and the boxes' overlap
+// (area under another box over all box area, each pair counted for both). The figures below,
+// until the two closing paragraphs, predate the grouping along nets.
 // Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
 // 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
 // With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
@@ -67,8 +76,31 @@
 // 38.1 s wall, 152 / 168 s CPU (table order 32.8 / 33.8 s, 186 / 192 s CPU); no member outside
 // its box. Grouping by nets speeds the scopes a
 // little but does not bring the wirelength near the flat run's on this netlist.
+// Where it is lost (load 16-20 throughout). Flat: HPWL 26.07e6 um, overflow 0.029; its cells
+// at their level-0 clusters' means 70.94e6 um (2.72x): the clusters are far from compact in the
+// flat placement. Multi-level before: 75.83e6 um, overflow 0.749; after the level step the
+// boxes overlap 5.42x their area and cells at their boxes' centres give 81.43e6 um (3.12x), the
+// scopes recover 7 %. The level step barely spreads: its gradients are per bin and move an
+// object by at most their value in um per pass however its weights grow (they doubled every
+// pass to about 1e30): on mem_ctrl's level 0.02-0.3 um a pass for boxes of 200 um. On
+// mem_ctrl the level step (5 x 5 bins) does not spread at all: boxes overlapping 24.7x,
+// overflow 0.944 against the flat run's 0.087, HPWL 2.61e6 um against 3.05e6 um flat: a heap.
+// Forcing the level's bins (mlglobalscopebinnumx/y, a probe, not a setting; with the change of
+// the next paragraph) spreads it and
+// the wirelength grows with it: 16 bins 3.74e6 um (1.22x, overflow 0.746, overlap 4.85), 32
+// bins 8.33e6 um (2.73x, overflow 0.341, overlap 0.94), 64 bins 7.75e6 um (2.54x, overflow
+// 0.307, overlap 0.78); with cells at the flat run's cluster means 5.32e6 um (1.74x): rigid
+// boxes of 1,000 cells grown along nets, 55 % of the nets between clusters, cost this much.
+// With the cells following their clusters to the spread boxes after each step (they had stayed
+// where the rounds before spreading left them, and pulled the later scopes towards that heap):
+// big 72.33e6 um (2.77x), overflow 0.750, 386 s wall, 264 s CPU (load 19); global_mlplace_MT at
+// 1 thread 82.20e6 -> 74.10e6 um (2.84x), overflow 0.749, 134 s wall (load 18); mem_ctrl 2.53e6 um;
+// mem_ctrl at 64 level bins 8.23e6 -> 7.75e6 um; big at 64 level bins 70.55e6 um (2.71x),
+// overflow 0.440, boxes overlapping 1.67x, cells at the boxes' centres 82.25e6 um. However far
+// the level spreads, big stays near the 2.72x its clusters cost as points on the flat placement.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -80,6 +112,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/floorplan/floorplan_init.h"
 #include "placement/global/global_place_driver.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/netmetrics/wirelength.h"
@@ -123,6 +156,25 @@ bool build_copies_hierarchy() {
   return true;
 }
 
+// mem_ctrl (27,228 cells, about one copy of big) on a square core at big's utilisation (72 %),
+// scattered at random: level-0 clusters of up to 1,000 cells grown along its nets under one
+// level-1 cluster, the shape of one of big's copies.
+bool load_mem_ctrl() {
+  floorplan_request fp;
+  fp.utilisation = 72;
+  fp.aspectratio = 1;
+  if (!load_epfl_osu018("mem_ctrl") || initialise_floorplan(fp, 0) != 0) return false;
+  scatter_at_random(&cells, coreareax[0]);
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  mlclusters[0].clear();
+  const std::vector<uint64_t> children = add_connected_level0_mlclusters(cells, 1000);
+  const uint64_t level0 = mlclusters[0].size();
+  add_level1_mlcluster(children);
+  finish_two_level_hierarchy(level0);
+  return true;
+}
+
 // A 32-bit FNV-1a digest of the cells' final positions (exact in a counter): a speed change
 // must leave it as it was.
 double positions_digest() {
@@ -136,24 +188,148 @@ double positions_digest() {
   return double(h);
 }
 
-bool load() {
-  static int state = -1;
-  if (state >= 0) return state == 1;
-  state = 0;
+// The design of the process: one per run of the binary (the benches of the other design skip).
+enum class fixture { none, big, mem_ctrl };
+
+bool load(fixture f) {
+  static fixture loaded = fixture::none;
+  static bool ok = false;
+  if (loaded != fixture::none) return ok && loaded == f;
+  loaded = f;
   QuietStdout quiet;
-  if (!load_big_scattered_with_nets(&cells)) return false;
+  if (f == fixture::big) {
+    if (!load_big_scattered_with_nets(&cells)) return false;
+  } else if (!load_mem_ctrl()) {
+    return false;
+  }
   for (hashref c : cells) start.emplace_back(design[0].components[c].x, design[0].components[c].y);
-  if (!build_copies_hierarchy()) return false;
-  state = 1;
-  return true;
+  ok = f == fixture::big ? build_copies_hierarchy() : true;
+  return ok;
 }
 
-void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
-  if (!load()) {
-    state.SkipWithError("big_osu018 not found in the shared data, or its eight copies not found in it");
+// Pin-level HPWL of every cell where it stands, placed or not (the run marks the cells of a
+// cluster placed only once their own step has placed them); the placed marks are put back.
+double pin_hpwl() {
+  if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  auto& table = *cccomponenthash[0];
+  std::vector<int> states;
+  states.reserve(cells.size());
+  for (hashref c : cells) {
+    states.push_back(table[c].state);
+    table[c].state = CC_PLACED;
+  }
+  const double h = compute_placement_connections_cost_HPWL(0);
+  for (size_t i = 0; i < cells.size(); ++i) table[cells[i]].state = states[i];
+  return h;
+}
+
+// The end of the level-0 clusters in the cluster array.
+uint64_t level0_end() { return mlclusterslevels[0].empty() ? mlclusters[0].size() : mlclusterslevels[0][0]; }
+
+// The cells' positions, put back when it goes: the measures below move cells to measure.
+class positions_kept {
+ public:
+  positions_kept() {
+    for (hashref c : cells) saved_.emplace_back(design[0].components[c].x, design[0].components[c].y);
+  }
+  ~positions_kept() {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      design[0].components[cells[i]].x = saved_[i].first;
+      design[0].components[cells[i]].y = saved_[i].second;
+    }
+  }
+  positions_kept(const positions_kept&) = delete;
+  positions_kept& operator=(const positions_kept&) = delete;
+
+ private:
+  std::vector<std::pair<double, double>> saved_;
+};
+
+// What the level step left: the HPWL with the cells where the step left them, the HPWL with
+// every cell at the centre of its level-0 cluster's spread box, and how much of the boxes' area
+// lies under another box.
+struct level_figures {
+  double hpwl = 0, boxeshpwl = 0, overlap = 0;
+};
+
+level_figures measure_level_step() {
+  level_figures f;
+  f.hpwl = pin_hpwl();
+  auto& all = mlclusters[0];
+  const uint64_t level0 = level0_end();
+  const positions_kept kept;
+  double total = 0, covered = 0;
+  for (uint64_t m = 0; m < level0; ++m) {
+    const mlclusters_record& a = all[m];
+    set_mlcluster_members_location_as_parent_location(m, 0, a.x, a.y);
+    total += a.width * a.height;
+    for (uint64_t k = m + 1; k < level0; ++k) {
+      const mlclusters_record& b = all[k];
+      const double w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+      const double h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      if (w > 0 && h > 0) covered += 2 * w * h;
+    }
+  }
+  f.boxeshpwl = pin_hpwl();
+  f.overlap = total > 0 ? covered / total : 0;
+  return f;
+}
+
+// How far the cells are from spread: over a grid of 64 x 64 bins on the core, the cell area
+// above each bin's own area, as a fraction of all cell area (0 when no bin is over-full). A
+// wirelength means little without it: cells heaped on each other have short nets.
+double cell_overflow() {
+  constexpr int kBins = 64;
+  const double x0 = corexoffset[0], y0 = coreyoffset[0];
+  const double bw = coreareax[0] / kBins, bh = coreareay[0] / kBins;
+  std::vector<double> demand(kBins * kBins, 0.0);
+  double total = 0;
+  for (hashref c : cells) {
+    const ComponentRec& r = design[0].components[c];
+    const libcell_record* cell = get_libcell(r.libcell.bucket, r.libcell.slot);
+    if (!cell) continue;
+    total += cell->width * cell->height;
+    const int i0 = std::max(0, int((r.x - x0) / bw)), i1 = std::min(kBins - 1, int((r.x + cell->width - x0) / bw));
+    const int j0 = std::max(0, int((r.y - y0) / bh)), j1 = std::min(kBins - 1, int((r.y + cell->height - y0) / bh));
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j) {
+        const double w = std::min(r.x + cell->width, x0 + (i + 1) * bw) - std::max(r.x, x0 + i * bw);
+        const double h = std::min(r.y + cell->height, y0 + (j + 1) * bh) - std::max(r.y, y0 + j * bh);
+        if (w > 0 && h > 0) demand[size_t(i * kBins + j)] += w * h;
+      }
+  }
+  double over = 0;
+  for (double d : demand) over += std::max(0.0, d - bw * bh);
+  return total > 0 ? over / total : 0;
+}
+
+// The HPWL with every cell of a level-0 cluster at the mean of its cells' positions (those put
+// back after): what the clusters as single points cost on the placement given.
+double hpwl_at_cluster_means() {
+  const auto& all = mlclusters[0];
+  const uint64_t level0 = level0_end();
+  const positions_kept kept;
+  for (uint64_t m = 0; m < level0; ++m) {
+    const std::vector<hashref>& members = all[m].members;
+    if (members.empty()) continue;
+    double x = 0, y = 0;
+    for (hashref c : members) x += design[0].components[c].x, y += design[0].components[c].y;
+    x /= double(members.size());
+    y /= double(members.size());
+    for (hashref c : members) design[0].components[c].x = x, design[0].components[c].y = y;
+  }
+  return pin_hpwl();
+}
+
+void run_place(benchmark::State& state, fixture which) {
+  if (!load(which)) {
+    state.SkipWithError("the design not found in the shared data (or big's eight copies not found in it), or "
+                        "another design loaded first");
     return;
   }
-  double seconds = 0, hpwl = 0, digest = 0;
+  double seconds = 0, hpwl = 0, iohpwl = 0, digest = 0, overflow = 0, clusteredhpwl = 0;
+  level_figures level;
   uint64_t bad = 0;
   for (auto _ : state) {
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -172,6 +348,15 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
       // 2 and 3: the scopes of each level side by side, on 1 and on 8 threads.
       o.parallel = state.range(0) >= 2;
       o.phase = o.parallel ? 12 : 9;
+      // The serial run stops after each step to let the level step be measured (outside the
+      // timed figure only in the sense that it is a small part of it).
+      bool first = true;
+      if (!o.parallel)
+        o.legalise = [&](const std::vector<uint64_t>&) {
+          if (first && currentMLGPlevel != -2) level = measure_level_step();
+          first = false;
+          return true;
+        };
       const int savedthreads = maxthreads;
       if (o.parallel) maxthreads = state.range(0) == 2 ? 1 : 8;
       ok = global_mlplace_run(o, 0);
@@ -180,26 +365,38 @@ void BM_GlobalPlaceBigOsu018(benchmark::State& state) {
     seconds = wall_clock() - t0;
     if (!ok) state.SkipWithError("the run failed");
     digest = positions_digest();
-    // Pin-to-pin nets: the measure needs the pin-level connection tables.
-    if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    hpwl = compute_placement_connections_cost_HPWL(0);
+    hpwl = pin_hpwl();
+    iohpwl = IOHPWL;
+    overflow = cell_overflow();
+    if (state.range(0) == 0) clusteredhpwl = hpwl_at_cluster_means();
     if (state.range(0) >= 1) bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
+  state.counters["IO_HPWL_um"] = iohpwl;
+  state.counters["overflow"] = overflow;
+  if (state.range(0) == 0) state.counters["cluster_means_HPWL_um"] = clusteredhpwl;
+  if (state.range(0) == 1) {
+    state.counters["level_HPWL_um"] = level.hpwl;
+    state.counters["level_boxes_HPWL_um"] = level.boxeshpwl;
+    state.counters["level_box_overlap"] = level.overlap;
+  }
   state.counters["outside_parent"] = double(bad);
   state.counters["positions_digest"] = digest;
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
-BENCHMARK(BM_GlobalPlaceBigOsu018)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
+
+// The four runs of a design, each once: 0 flat, 1 multi-level, 2 and 3 parallel multi-level.
+void place_runs(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+}
+
+void BM_GlobalPlaceBigOsu018(benchmark::State& state) { run_place(state, fixture::big); }
+BENCHMARK(BM_GlobalPlaceBigOsu018)->Apply(place_runs);
+
+// The same runs on mem_ctrl (one run of the binary places one design: filter by name).
+void BM_GlobalPlaceMemCtrlOsu018(benchmark::State& state) { run_place(state, fixture::mem_ctrl); }
+BENCHMARK(BM_GlobalPlaceMemCtrlOsu018)->Apply(place_runs);
 
 }  // namespace
 

@@ -267,6 +267,12 @@ bool place_step(const mlplace_options& o, int step, mlscopetables_record& t, boo
     setmlclustercomponentsasplaced = 1;
     set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
     setmlclustercomponentsasplaced = 0;
+  } else {
+    // The members follow their clusters to the spread places: until its own step places them,
+    // a cluster's cells are the fixed ends its neighbours' steps pull towards, and left where
+    // the rounds before spreading put them they would pull every scope towards the heap the
+    // rounds left at the centre.
+    set_mlclusters_members_location_as_scope_mlclusters_parents_location(t, step);
   }
   // The grouped end steps touch every group of the design: a worker's run once per packet, on
   // the dispatcher.

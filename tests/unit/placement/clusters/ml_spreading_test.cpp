@@ -550,6 +550,41 @@ TEST_F(MLSpreading, FailedBoxLegalisationRetriesWithMoreOverlapAndStops) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(MLSpreading, ClusterCellsFollowTheirClusterToWhereSpreadingLeftIt) {
+  // Until its own step places them, a cluster's cells are the fixed ends of its neighbours'
+  // steps: after each step they must stand at their cluster's spread box (centred in it), not
+  // where the rounds before spreading had put the cluster. Bins small enough for the spreading
+  // to move the clusters.
+  hierarchy();
+  binnumx = binnumy = 8;
+  mlplace_options o;
+  o.solver = 4;
+  o.gradient = 3;
+  o.iterations = 20;
+  std::vector<int64_t> levels;
+  uint64_t checked = 0;
+  o.legalise = [&](const std::vector<uint64_t>& scope) {
+    levels.push_back(currentMLGPlevel);
+    for (uint64_t m : scope) {
+      const mlclusters_record& r = mlclusters[0][m];
+      for (hashref c : r.members) {
+        const ComponentRec& rec = design[0].components[c];
+        const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+        EXPECT_NEAR(rec.x + cell->width / 2, r.x + r.width / 2, 1e-9) << design[0].components.name(c);
+        EXPECT_NEAR(rec.y + cell->height / 2, r.y + r.height / 2, 1e-9) << design[0].components.name(c);
+        ++checked;
+      }
+    }
+    return true;
+  };
+  const int done = global_mlplace_run(o, 0);
+  binnumx = binnumy = -1;
+  ASSERT_EQ(done, 1);
+  // The level step (MLC0 and MLC1 over the core), then the two clusters' own steps.
+  EXPECT_EQ(levels, (std::vector<int64_t>{0, -2, -2}));
+  EXPECT_EQ(checked, 4u);
+}
+
 TEST_F(MLSpreading, MovementBeyondTheBoundsWithoutQualityControlScalesTheForces) {
   // Without quality control there are no weights to re-adjust: solving the same system again
   // would move as far again, so the forces are scaled instead.
