@@ -64,13 +64,15 @@ struct net_sink {
 };
 using sink_pool = std::vector<net_sink>;
 
-// A net as the box needs it: the driver resolved to its component or top-level port, and each
-// sink to a component or a port index ([first, first + count) of its pool).
+// A net as the box needs it: the driver resolved to its component or top-level port (as a
+// sink is; a port index of -1 when it is neither), and each sink to a component or a port index
+// ([first, first + count) of its pool).
 struct resolved_net {
-  ref32 driver, owner;
-  int32_t driverportindex = -1;
-  bool drivercomponent = false, driverport = false;
+  ref32 driver;
+  net_sink source;
   uint32_t first = 0, count = 0;
+  bool drivercomponent() const { return !source.port(); }
+  bool driverport() const { return source.port() && source.slot >= 0; }
 };
 
 resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step,
@@ -79,11 +81,9 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
   n.driver = driver;
   hashref owner;
   if (get_component_from_gatepin(driver, owner, step) == 1) {
-    n.owner = owner;
-    n.drivercomponent = true;
+    n.source = net_sink{uint32_t(owner.bucket), owner.slot};
   } else {
-    n.driverportindex = int32_t(get_topmoduleport_index_from_gatepin(driver, step));
-    n.driverport = n.driverportindex >= 0;
+    n.source = net_sink{0, int32_t(get_topmoduleport_index_from_gatepin(driver, step))};
   }
   n.first = uint32_t(pool.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
@@ -100,11 +100,11 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
 
 uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref ignored, net_box& box, bool tiers,
                          int step) {
-  if (n.drivercomponent) {
-    box = hashref(n.owner) == ignored ? empty_box()
-                             : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
-  } else if (n.driverport) {
-    box = point_box(port_point(n.driverportindex, step), 0);
+  if (n.drivercomponent()) {
+    const hashref owner = n.source.component();
+    box = owner == ignored ? empty_box() : point_box(component_location(owner, step), tiers ? component_tier(owner) : 0);
+  } else if (n.driverport()) {
+    box = point_box(port_point(n.source.slot, step), 0);
   } else {
     print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(n.driver).c_str());
     return 0;
@@ -211,28 +211,39 @@ struct net_box_tracker {
   };
   // Nets of up to this many points answer from their points; larger ones keep a summary.
   static constexpr size_t SMALL = 12;
-  // A net's points are [first, first + count) of `points`, the driver's first.
+  // A net's points are [first, first + count) of `points`, the driver's first; a large net's
+  // summary is bigs[big].
+  static constexpr uint32_t NONE = UINT32_MAX;
   struct net {
     uint32_t first = 0, count = 0;
+    uint32_t big = NONE;
     bool built = false, usable = false, drivercomponent = false;
-    std::unique_ptr<large> big;
   };
-  // A cell's position as last reported, the one copy that its points on every net read, and
-  // the last of its points (its points are chained through `pointnext`).
+  // A cell's position as last reported, the one copy that its points on every net read; the
+  // last of its links to the large nets it is on (chained through `links`); and the net being
+  // built when the cell was last met (a cell is one point of a net).
   struct cell_members {
     placement_position at;
-    uint32_t last = UINT32_MAX;
+    uint32_t last = NONE, lastnet = NONE;
+  };
+  // A cell on a large net: the net, and the cell's link before it (NONE: none). Small nets
+  // read their points' positions directly and need no link back.
+  struct link {
+    uint32_t net = NONE, next = NONE;
   };
   std::vector<net> nets;
-  // A point is a cell's index in `members`, or with PORT set an index into `ports`; per point
-  // also its net and the cell's point before it (UINT32_MAX: none, or a port).
+  std::vector<std::unique_ptr<large>> bigs;
+  // A point is a cell's index in `members`, or with PORT set an index into `ports`.
   static constexpr uint32_t PORT = 0x80000000u;
-  std::vector<uint32_t> points, pointnet, pointnext;
+  std::vector<uint32_t> points;
+  std::vector<link> links;
   std::vector<placement_position> ports;
   SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
   std::vector<cell_members> members;
 
   placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
+  large& big(const net& n) { return *bigs[n.big]; }
+  const large& big(const net& n) const { return *bigs[n.big]; }
 
   static double key(const placement_position& p, int d) {
     return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
@@ -248,7 +259,7 @@ struct net_box_tracker {
   }
 
   void refresh(net& n, int d) {
-    extreme& e = n.big->ex[d];
+    extreme& e = big(n).ex[d];
     e.size = 0;
     e.complete = true;
     e.valid = true;
@@ -257,9 +268,9 @@ struct net_box_tracker {
 
   // The summary of direction d from the net's prefix (taken again first when it was emptied).
   void sync(net& n, int d) {
-    extreme& e = n.big->ex[d];
+    extreme& e = big(n).ex[d];
     if (!e.valid) refresh(n, d);
-    large& h = *n.big;
+    large& h = big(n);
     h.best[d] = e.best();
     h.second[d] = e.second();
     const uint8_t bit = uint8_t(1u << d);
@@ -270,31 +281,27 @@ struct net_box_tracker {
     if (nets.size() <= id) nets.resize(size_t(id) + 1);
     net& n = nets[id];
     n.built = true;
-    n.usable = r.drivercomponent || r.driverport;
+    n.usable = r.drivercomponent() || r.driverport();
     if (!n.usable) return;
-    n.drivercomponent = r.drivercomponent;
+    n.drivercomponent = r.drivercomponent();
     n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
       const uint32_t k = member_index(c);
       cell_members& m = members[k];
-      // Met again on this net: its last point is here already.
-      if (m.last != UINT32_MAX && pointnet[m.last] == id) return;
+      // Met again on this net: its point is here already.
+      if (m.lastnet == id) return;
+      m.lastnet = id;
       m.at = component_location(c, step);
-      pointnet.push_back(id);
-      pointnext.push_back(m.last);
-      m.last = uint32_t(points.size());
       points.push_back(k);
     };
     auto port = [&](long index) {
-      pointnet.push_back(id);
-      pointnext.push_back(UINT32_MAX);
       points.push_back(PORT | uint32_t(ports.size()));
       ports.push_back(port_point(index, step));
     };
-    if (r.drivercomponent)
-      member(r.owner);
+    if (r.drivercomponent())
+      member(r.source.component());
     else
-      port(r.driverportindex);
+      port(r.source.slot);
     for (uint32_t i = r.first; i < r.first + r.count; ++i) {
       const net_sink& k = pool[i];
       if (k.port())
@@ -304,7 +311,14 @@ struct net_box_tracker {
     }
     n.count = uint32_t(points.size()) - n.first;
     if (n.count <= SMALL) return;
-    n.big.reset(new large);
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+      if (points[i] & PORT) continue;
+      cell_members& m = members[points[i]];
+      links.push_back(link{id, m.last});
+      m.last = uint32_t(links.size() - 1);
+    }
+    n.big = uint32_t(bigs.size());
+    bigs.emplace_back(new large);
     for (int d = 0; d < 4; ++d) {
       refresh(n, d);
       sync(n, d);
@@ -326,7 +340,7 @@ struct net_box_tracker {
     if (!n.usable) return false;
     bool own = false;
     double v[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
-    if (!n.big) {
+    if (n.big == NONE) {
       // The smallest key of each direction over the other points (a cell is one point of a net).
       for (uint32_t i = n.first; i < n.first + n.count; ++i) {
         if (cellindex != UINT32_MAX && points[i] == cellindex) {
@@ -338,12 +352,12 @@ struct net_box_tracker {
       }
     } else {
       if (cellindex != UINT32_MAX)
-        for (uint32_t p = members[cellindex].last; p != UINT32_MAX; p = pointnext[p])
-          if (pointnet[p] == id) {
+        for (uint32_t l = members[cellindex].last; l != NONE; l = links[l].next)
+          if (links[l].net == id) {
             own = true;
             break;
           }
-      const large& h = *n.big;
+      const large& h = big(n);
       for (int d = 0; d < 4; ++d)
         v[d] = own && h.best[d] != INFINITY && key(members[cellindex].at, d) == h.best[d] && (h.single >> d & 1)
                    ? h.second[d]
@@ -373,13 +387,13 @@ struct net_box_tracker {
     const placement_position old = cm.at;
     if (old.x == p.x && old.y == p.y) return;
     cm.at = p;
-    for (uint32_t q = cm.last; q != UINT32_MAX; q = pointnext[q]) {
-      const uint32_t id = pointnet[q];
-      net& n = nets[id];
-      if (!n.big) continue;  // its points read the new position
+    // The small nets' points read the new position; the large ones' summaries follow it.
+    for (uint32_t l = cm.last; l != NONE; l = links[l].next) {
+      net& n = nets[links[l].net];
+      large& h = big(n);
       for (int d = 0; d < 4; ++d) {
-        n.big->ex[d].remove(key(old, d));
-        n.big->ex[d].add(key(p, d));
+        h.ex[d].remove(key(old, d));
+        h.ex[d].add(key(p, d));
       }
       for (int d = 0; d < 4; ++d) sync(n, d);
     }
@@ -767,8 +781,6 @@ net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
   boxtracker->nets.reserve(b.nets);
   boxtracker->members.reserve(b.cells);
   boxtracker->points.reserve(b.pins);
-  boxtracker->pointnet.reserve(b.pins);
-  boxtracker->pointnext.reserve(b.pins);
 }
 
 net_box_tracker_scope::~net_box_tracker_scope() {
@@ -793,6 +805,6 @@ void net_caches_settled() {
   if (boxtracker) {
     net_box_tracker& t = *boxtracker;
     t.nets.shrink_to_fit(), t.members.shrink_to_fit(), t.ports.shrink_to_fit();
-    t.points.shrink_to_fit(), t.pointnet.shrink_to_fit(), t.pointnext.shrink_to_fit();
+    t.points.shrink_to_fit(), t.links.shrink_to_fit(), t.bigs.shrink_to_fit();
   }
 }
