@@ -206,7 +206,6 @@ class ChainMovePass {
       backup_ = rows[step_];
     } else {
       stamp_.build_like(d_.components, step_);
-      dirtyflag_.build_like(d_.components, step_);
     }
     init_cellpool(pool_, poolcount_);
     // The timing mode's sizing may edit the rows on its own; the copying reference puts whole
@@ -292,13 +291,14 @@ class ChainMovePass {
   // placement was last taken.
   void touch(hashref c) {
     if (copywhole_) return;
-    if (stamp_[c] != chain_) {
-      stamp_[c] = chain_;
+    uint32_t& stamp = stamp_[c];
+    if ((stamp & ~CHANGED) != chain_) {
+      stamp = (stamp & CHANGED) | chain_;
       const ComponentRec& r = d_.components[c];
       undo_.push_back(undo_entry{c, working_[c], r.x, r.y, r.libcell, r.orientation});
     }
-    if (!dirtyflag_[c]) {
-      dirtyflag_[c] = 1;
+    if (!(stamp & CHANGED)) {
+      stamp |= CHANGED;
       const DPstate_entry& e = working_[c];
       sincebest_.push_back(best_entry{c, e.libcell, e.x, e.y});
     }
@@ -309,7 +309,7 @@ class ChainMovePass {
       update_DPstate_from_state(best_, working_, step_);
       return;
     }
-    for (const best_entry& b : sincebest_) dirtyflag_[b.component] = 0;
+    for (const best_entry& b : sincebest_) stamp_[b.component] &= ~CHANGED;
     sincebest_.clear();
   }
 
@@ -526,8 +526,10 @@ class ChainMovePass {
   std::vector<rows_record> backup_;
   row_journal rows_;
   std::vector<undo_entry> undo_;
+  // Per cell the last chain that changed it, and CHANGED while it differs from the best
+  // placement (one table: a pass keeps a value per cell, and runs far fewer chains than 2^31).
+  static constexpr uint32_t CHANGED = 0x80000000u;
   SideTable<uint32_t> stamp_{SideTableKind::Component};
-  SideTable<uint8_t> dirtyflag_{SideTableKind::Component};
   SideTable<uint8_t> critical_{SideTableKind::Component};
   SideTable<uint8_t> blocked_{SideTableKind::Component};
   // The best placement is the working one but for the cells changed since it was taken, whose

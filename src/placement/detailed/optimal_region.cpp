@@ -126,6 +126,28 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
   return uint64_t(n.count) + 1;
 }
 
+// Bounds of what the net stores of a step hold once every cell was asked, from one walk over
+// the pins: a net a driving pin (a component output or a port), a net's sinks among the other
+// pins, its points among all the pins, a cell's nets one a component pin. Taken whole at the
+// start, the stores do not grow by doubling (up to twice their size, and half as much again
+// while each growth copies); a netlist with nets of several drivers can pass them, and the
+// stores then grow as before.
+struct net_store_bounds {
+  size_t cells = 0, nets = 0, pins = 0, loads = 0, cellpins = 0;
+  net_store_bounds() = default;
+  explicit net_store_bounds(int step) {
+    const DesignStep& d = design[step];
+    cells = size_t(d.components.count());
+    d.gatepins.for_each([&](hashref, const auto& s) {
+      ++pins;
+      const bool component = s.rec.kind & GATEPIN_COMPONENT;
+      if (component) ++cellpins;
+      if ((s.rec.kind & GATEPIN_OUTPUT) || !component) ++nets;
+      if (!(component && (s.rec.kind & GATEPIN_OUTPUT))) ++loads;
+    });
+  }
+};
+
 // The nets of each cell, kept while a run moves cells without editing the netlist: the walks
 // then run once per net instead of once per question. A cell's list is taken again when its
 // library cell changed (its pin directions may differ).
@@ -146,6 +168,8 @@ struct net_walk_cache {
   std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
   sink_pool sinks;
+  // Taken when the run asks every cell (the box tracker sizes its stores by them too).
+  net_store_bounds bounds;
   // The kept net that `driver` drives, or UINT32_MAX (an entry noted under a load pin is not
   // taken for the net that pin would drive after its cell changed).
   uint32_t driven_by(hashref driver) const {
@@ -238,7 +262,8 @@ struct net_box_tracker {
   std::vector<uint32_t> points;
   std::vector<link> links;
   std::vector<placement_position> ports;
-  SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
+  // Indexed like the walk cache's cells (a cell met on a net before it was asked gets its index
+  // there then): a pass keeps one index per cell, not two.
   std::vector<cell_members> members;
 
   placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
@@ -250,11 +275,15 @@ struct net_box_tracker {
   }
 
   uint32_t member_index(hashref c) {
-    uint32_t& k = memberslot[c];
+    net_walk_cache& w = *walkcache;
+    uint32_t& k = w.cellindex[c];
     if (k == UINT32_MAX) {
-      k = uint32_t(members.size());
-      members.emplace_back();
+      // No nets recorded yet: the entry's empty library cell has the cell's nets taken when
+      // it is asked (a cell without a library cell has none either way).
+      k = uint32_t(w.cells.size());
+      w.cells.emplace_back();
     }
+    if (members.size() <= k) members.resize(size_t(k) + 1);
     return k;
   }
 
@@ -375,11 +404,15 @@ struct net_box_tracker {
     return true;
   }
 
-  // The cell's index among the members, or UINT32_MAX when it is on no tracked net.
-  uint32_t cell(hashref c) const { return memberslot[c]; }
+  // The cell's index among the members, or UINT32_MAX when it has none (then it is on no
+  // tracked net).
+  uint32_t cell(hashref c) const {
+    const uint32_t k = walkcache->cellindex[c];
+    return k < members.size() ? k : UINT32_MAX;
+  }
 
   void moved(hashref c) {
-    const uint32_t k = memberslot[c];
+    const uint32_t k = cell(c);
     if (k == UINT32_MAX) return;
     const placement_position p = component_location(c, step);
     cell_members& cm = members[k];
@@ -728,27 +761,6 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref
   RegionCollector(component, out, includeownx, includeowny, includeowntier, true, step).run();
 }
 
-namespace {
-
-// Bounds of what the net stores of a step hold once every cell was asked: a net a driving pin
-// (a component output or a port), a net's sinks and points among the pins, a cell's nets one
-// an input pin or its output. Taken whole at the start, the stores do not grow by doubling
-// (up to twice their size, and half as much again while each growth copies); a netlist with
-// nets of several drivers can pass them, and the stores then grow as before.
-struct net_store_bounds {
-  size_t cells = 0, nets = 0, pins = 0;
-  explicit net_store_bounds(int step) {
-    const DesignStep& d = design[step];
-    cells = size_t(d.components.count());
-    d.gatepins.for_each([&](hashref, const auto& s) {
-      ++pins;
-      if ((s.rec.kind & GATEPIN_OUTPUT) || !(s.rec.kind & GATEPIN_COMPONENT)) ++nets;
-    });
-  }
-};
-
-}  // namespace
-
 net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   if (walkcache) return;
   owner_ = true;
@@ -757,11 +769,11 @@ net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   walkcache->cellindex.build_like(design[step].components, step);
   walkcache->netindex.build_like(design[step].gatepins, step);
   if (!everycell) return;
-  const net_store_bounds b(step);
+  const net_store_bounds& b = walkcache->bounds = net_store_bounds(step);
   walkcache->cells.reserve(b.cells);
-  walkcache->cellnets.reserve(b.pins);
+  walkcache->cellnets.reserve(b.cellpins);
   walkcache->nets.reserve(b.nets);
-  walkcache->sinks.reserve(b.pins);
+  walkcache->sinks.reserve(b.loads);
 }
 
 net_walk_cache_scope::~net_walk_cache_scope() {
@@ -775,9 +787,10 @@ net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
   owner_ = true;
   boxtracker = new net_box_tracker;
   boxtracker->step = step;
-  boxtracker->memberslot.build_like(design[step].components, step);
   if (!everycell) return;
-  const net_store_bounds b(step);
+  // Taken with the walk cache when it asks every cell too.
+  if (walkcache->bounds.pins == 0) walkcache->bounds = net_store_bounds(step);
+  const net_store_bounds& b = walkcache->bounds;
   boxtracker->nets.reserve(b.nets);
   boxtracker->members.reserve(b.cells);
   boxtracker->points.reserve(b.pins);
