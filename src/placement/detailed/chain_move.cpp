@@ -212,18 +212,24 @@ class ChainMovePass {
     // rows back.
     std::optional<dp_row_marks_scope> marks;
     if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_);
-    if (mode_ == 1) {
-      tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
-      create_dp_sortedcomponents_list(1, 0, roots_, step_);
-      critical_.build_like(d_.components, step_);
-      for (const dp_root& r : roots_) {
-        critical_[r.component] = 1;
-        rootpin_[r.component] = r.gatepin;
+    {
+      std::vector<dp_root> roots;
+      if (mode_ == 1) {
+        tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
+        create_dp_sortedcomponents_list(1, 0, roots, step_);
+        critical_.build_like(d_.components, step_);
+        for (const dp_root& r : roots) {
+          critical_[r.component] = 1;
+          rootpin_[r.component] = r.gatepin;
+        }
+      } else {
+        create_dp_sortedcomponents_list(mode_, 1, roots, step_);
+        // Every cell was asked for its region to order the roots: the net caches are complete.
+        net_caches_settled();
       }
-    } else {
-      create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
-      // Every cell was asked for its region to order the roots: the net caches are complete.
-      net_caches_settled();
+      // The pass keeps the cells alone (a root's gatepin, in the timing mode, is in rootpin_).
+      roots_.reserve(roots.size());
+      for (const dp_root& r : roots) roots_.push_back(r.component);
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
@@ -237,7 +243,7 @@ class ChainMovePass {
         if (working_[c].visited == 1)
           print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
       } else if (next < roots_.size()) {
-        c = roots_[next++].component;
+        c = roots_[next++];
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
@@ -263,7 +269,7 @@ class ChainMovePass {
     }
     std::vector<hashref> only;
     if (mode_ == 1)
-      for (const dp_root& r : roots_) only.push_back(r.component);
+      only.assign(roots_.begin(), roots_.end());
     update_row_contents(mode_, 0, {}, step_, mode_ == 1 ? &only : nullptr);
     clear_cellpool(pool_, poolcount_);
     return bestgain_;
@@ -542,7 +548,7 @@ class ChainMovePass {
   uint32_t chain_ = 1;
   cellpool pool_;
   uint64_t poolcount_ = 0, cursor_ = 0;
-  std::vector<dp_root> roots_;
+  std::vector<gatepinref> roots_;
   std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
   std::vector<dp_candidate> cands_;
   dp_candidate_order order_;
