@@ -188,7 +188,9 @@ struct net_box_tracker {
   // prefix of all the keys (all of them when `complete`). Keys beyond a cut prefix are not
   // tracked; an emptied cut prefix is taken again from the points.
   struct extreme {
-    static constexpr int K = 16;
+    // Eight keys ran detailed placement as fast as sixteen, in half the room (a key costs a
+    // large net 48 bytes over its four directions).
+    static constexpr int K = 8;
     double key[K];
     uint32_t count[K];
     int size = 0;
