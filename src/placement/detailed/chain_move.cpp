@@ -206,25 +206,30 @@ class ChainMovePass {
       backup_ = rows[step_];
     } else {
       stamp_.build_like(d_.components, step_);
-      dirtyflag_.build_like(d_.components, step_);
     }
     init_cellpool(pool_, poolcount_);
     // The timing mode's sizing may edit the rows on its own; the copying reference puts whole
     // rows back.
     std::optional<dp_row_marks_scope> marks;
     if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_);
-    if (mode_ == 1) {
-      tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
-      create_dp_sortedcomponents_list(1, 0, roots_, step_);
-      critical_.build_like(d_.components, step_);
-      for (const dp_root& r : roots_) {
-        critical_[r.component] = 1;
-        rootpin_[r.component] = r.gatepin;
+    {
+      std::vector<dp_root> roots;
+      if (mode_ == 1) {
+        tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
+        create_dp_sortedcomponents_list(1, 0, roots, step_);
+        critical_.build_like(d_.components, step_);
+        for (const dp_root& r : roots) {
+          critical_[r.component] = 1;
+          rootpin_[r.component] = r.gatepin;
+        }
+      } else {
+        create_dp_sortedcomponents_list(mode_, 1, roots, step_);
+        // Every cell was asked for its region to order the roots: the net caches are complete.
+        net_caches_settled();
       }
-    } else {
-      create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
-      // Every cell was asked for its region to order the roots: the net caches are complete.
-      net_caches_settled();
+      // The pass keeps the cells alone (a root's gatepin, in the timing mode, is in rootpin_).
+      roots_.reserve(roots.size());
+      for (const dp_root& r : roots) roots_.push_back(r.component);
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
@@ -238,7 +243,7 @@ class ChainMovePass {
         if (working_[c].visited == 1)
           print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
       } else if (next < roots_.size()) {
-        c = roots_[next++].component;
+        c = roots_[next++];
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
@@ -264,7 +269,7 @@ class ChainMovePass {
     }
     std::vector<hashref> only;
     if (mode_ == 1)
-      for (const dp_root& r : roots_) only.push_back(r.component);
+      only.assign(roots_.begin(), roots_.end());
     update_row_contents(mode_, 0, {}, step_, mode_ == 1 ? &only : nullptr);
     clear_cellpool(pool_, poolcount_);
     return bestgain_;
@@ -292,13 +297,14 @@ class ChainMovePass {
   // placement was last taken.
   void touch(hashref c) {
     if (copywhole_) return;
-    if (stamp_[c] != chain_) {
-      stamp_[c] = chain_;
+    uint32_t& stamp = stamp_[c];
+    if ((stamp & ~CHANGED) != chain_) {
+      stamp = (stamp & CHANGED) | chain_;
       const ComponentRec& r = d_.components[c];
       undo_.push_back(undo_entry{c, working_[c], r.x, r.y, r.libcell, r.orientation});
     }
-    if (!dirtyflag_[c]) {
-      dirtyflag_[c] = 1;
+    if (!(stamp & CHANGED)) {
+      stamp |= CHANGED;
       const DPstate_entry& e = working_[c];
       sincebest_.push_back(best_entry{c, e.libcell, e.x, e.y});
     }
@@ -309,7 +315,7 @@ class ChainMovePass {
       update_DPstate_from_state(best_, working_, step_);
       return;
     }
-    for (const best_entry& b : sincebest_) dirtyflag_[b.component] = 0;
+    for (const best_entry& b : sincebest_) stamp_[b.component] &= ~CHANGED;
     sincebest_.clear();
   }
 
@@ -526,8 +532,10 @@ class ChainMovePass {
   std::vector<rows_record> backup_;
   row_journal rows_;
   std::vector<undo_entry> undo_;
+  // Per cell the last chain that changed it, and CHANGED while it differs from the best
+  // placement (one table: a pass keeps a value per cell, and runs far fewer chains than 2^31).
+  static constexpr uint32_t CHANGED = 0x80000000u;
   SideTable<uint32_t> stamp_{SideTableKind::Component};
-  SideTable<uint8_t> dirtyflag_{SideTableKind::Component};
   SideTable<uint8_t> critical_{SideTableKind::Component};
   SideTable<uint8_t> blocked_{SideTableKind::Component};
   // The best placement is the working one but for the cells changed since it was taken, whose
@@ -540,7 +548,7 @@ class ChainMovePass {
   uint32_t chain_ = 1;
   cellpool pool_;
   uint64_t poolcount_ = 0, cursor_ = 0;
-  std::vector<dp_root> roots_;
+  std::vector<gatepinref> roots_;
   std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
   std::vector<dp_candidate> cands_;
   dp_candidate_order order_;

@@ -276,15 +276,14 @@ bool dp_candidate_order::take(dp_candidate& k) {
   if (taken_ >= c.size()) return false;
   // (gain, index) ordered: the sorted list read from its end.
   auto before = [&c](uint32_t a, uint32_t b) { return c[a].gain < c[b].gain || (!(c[b].gain < c[a].gain) && a < b); };
-  // A cell whose candidates keep failing (larger cells under them) goes through many: past
-  // this many, the rest is sorted once instead of taken from the heap one by one.
-  constexpr size_t HEAPED = 16;
   uint32_t best = 0;
   if (taken_ == 0) {
     // Most cells take their first candidate or none: one scan, no ordering.
     for (uint32_t i = 1; i < c.size(); ++i)
       if (!before(i, best)) best = i;
-  } else if (taken_ <= HEAPED) {
+  } else {
+    // A cell whose candidates keep failing (larger cells under them) goes on from a heap to the
+    // end if need be: sorting the rest once cost more, as most such cells stop long before it.
     if (taken_ == 1) {
       heap_.resize(c.size());
       for (uint32_t i = 0; i < c.size(); ++i) heap_[i] = i;
@@ -293,11 +292,6 @@ bool dp_candidate_order::take(dp_candidate& k) {
       heap_.pop_back();
     }
     std::pop_heap(heap_.begin(), heap_.end(), before);
-    best = heap_.back();
-    heap_.pop_back();
-    // The rest in ascending order, taken from the back.
-    if (taken_ == HEAPED) std::sort(heap_.begin(), heap_.end(), before);
-  } else {
     best = heap_.back();
     heap_.pop_back();
   }

@@ -64,13 +64,15 @@ struct net_sink {
 };
 using sink_pool = std::vector<net_sink>;
 
-// A net as the box needs it: the driver resolved to its component or top-level port, and each
-// sink to a component or a port index ([first, first + count) of its pool).
+// A net as the box needs it: the driver resolved to its component or top-level port (as a
+// sink is; a port index of -1 when it is neither), and each sink to a component or a port index
+// ([first, first + count) of its pool).
 struct resolved_net {
-  ref32 driver, owner;
-  int32_t driverportindex = -1;
-  bool drivercomponent = false, driverport = false;
+  ref32 driver;
+  net_sink source;
   uint32_t first = 0, count = 0;
+  bool drivercomponent() const { return !source.port(); }
+  bool driverport() const { return source.port() && source.slot >= 0; }
 };
 
 resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::vector<int>& pins, int step,
@@ -79,11 +81,9 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
   n.driver = driver;
   hashref owner;
   if (get_component_from_gatepin(driver, owner, step) == 1) {
-    n.owner = owner;
-    n.drivercomponent = true;
+    n.source = net_sink{uint32_t(owner.bucket), owner.slot};
   } else {
-    n.driverportindex = int32_t(get_topmoduleport_index_from_gatepin(driver, step));
-    n.driverport = n.driverportindex >= 0;
+    n.source = net_sink{0, int32_t(get_topmoduleport_index_from_gatepin(driver, step))};
   }
   n.first = uint32_t(pool.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
@@ -100,7 +100,7 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
 
 // The top-level ports on a net (its driver's among them); an unresolved port entry is none.
 uint32_t net_ports(const resolved_net& n, const sink_pool& pool) {
-  uint32_t ports = n.driverport ? 1 : 0;
+  uint32_t ports = n.driverport() ? 1 : 0;
   for (uint32_t i = n.first; i < n.first + n.count; ++i) ports += pool[i].port() && pool[i].slot >= 0;
   return ports;
 }
@@ -112,11 +112,11 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
   int port = 0;
   // Whether the next port counts in the box.
   auto counts = [&]() { return onlyport < 0 || port++ == onlyport; };
-  if (n.drivercomponent) {
-    box = hashref(n.owner) == ignored ? empty_box()
-                             : point_box(component_location(n.owner, step), tiers ? component_tier(n.owner) : 0);
-  } else if (n.driverport) {
-    box = counts() ? point_box(port_point(n.driverportindex, step), 0) : empty_box();
+  if (n.drivercomponent()) {
+    const hashref owner = n.source.component();
+    box = owner == ignored ? empty_box() : point_box(component_location(owner, step), tiers ? component_tier(owner) : 0);
+  } else if (n.driverport()) {
+    box = counts() ? point_box(port_point(n.source.slot, step), 0) : empty_box();
   } else {
     print_error("ERROR: Net Driver Gatepin %s NOT Found!\n", design[step].gatepins.name(n.driver).c_str());
     return 0;
@@ -139,6 +139,28 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
   return uint64_t(n.count) + 1;
 }
 
+// Bounds of what the net stores of a step hold once every cell was asked, from one walk over
+// the pins: a net a driving pin (a component output or a port), a net's sinks among the other
+// pins, its points among all the pins, a cell's nets one a component pin. Taken whole at the
+// start, the stores do not grow by doubling (up to twice their size, and half as much again
+// while each growth copies); a netlist with nets of several drivers can pass them, and the
+// stores then grow as before.
+struct net_store_bounds {
+  size_t cells = 0, nets = 0, pins = 0, loads = 0, cellpins = 0;
+  net_store_bounds() = default;
+  explicit net_store_bounds(int step) {
+    const DesignStep& d = design[step];
+    cells = size_t(d.components.count());
+    d.gatepins.for_each([&](hashref, const auto& s) {
+      ++pins;
+      const bool component = s.rec.kind & GATEPIN_COMPONENT;
+      if (component) ++cellpins;
+      if ((s.rec.kind & GATEPIN_OUTPUT) || !component) ++nets;
+      if (!(component && (s.rec.kind & GATEPIN_OUTPUT))) ++loads;
+    });
+  }
+};
+
 // The nets of each cell, kept while a run moves cells without editing the netlist: the walks
 // then run once per net instead of once per question. A cell's list is taken again when its
 // library cell changed (its pin directions may differ).
@@ -159,6 +181,8 @@ struct net_walk_cache {
   std::vector<uint32_t> cellnets;
   std::vector<resolved_net> nets;
   sink_pool sinks;
+  // Taken when the run asks every cell (the box tracker sizes its stores by them too).
+  net_store_bounds bounds;
   // The kept net that `driver` drives, or UINT32_MAX (an entry noted under a load pin is not
   // taken for the net that pin would drive after its cell changed).
   uint32_t driven_by(hashref driver) const {
@@ -177,7 +201,9 @@ struct net_box_tracker {
   // prefix of all the keys (all of them when `complete`). Keys beyond a cut prefix are not
   // tracked; an emptied cut prefix is taken again from the points.
   struct extreme {
-    static constexpr int K = 16;
+    // Eight keys ran detailed placement as fast as sixteen, in half the room (a key costs a
+    // large net 48 bytes over its four directions).
+    static constexpr int K = 8;
     double key[K];
     uint32_t count[K];
     int size = 0;
@@ -224,44 +250,60 @@ struct net_box_tracker {
   };
   // Nets of up to this many points answer from their points; larger ones keep a summary.
   static constexpr size_t SMALL = 12;
-  // A net's points are [first, first + count) of `points`, the driver's first.
+  // A net's points are [first, first + count) of `points`, the driver's first; a large net's
+  // summary is bigs[big].
+  static constexpr uint32_t NONE = UINT32_MAX;
   struct net {
     uint32_t first = 0, count = 0;
+    uint32_t big = NONE;
     bool built = false, usable = false, drivercomponent = false;
-    std::unique_ptr<large> big;
   };
-  // A cell's position as last reported, the one copy that its points on every net read, and
-  // the last of its points (its points are chained through `pointnext`).
+  // A cell's position as last reported, the one copy that its points on every net read; the
+  // last of its links to the large nets it is on (chained through `links`); and the net being
+  // built when the cell was last met (a cell is one point of a net).
   struct cell_members {
     placement_position at;
-    uint32_t last = UINT32_MAX;
+    uint32_t last = NONE, lastnet = NONE;
+  };
+  // A cell on a large net: the net, and the cell's link before it (NONE: none). Small nets
+  // read their points' positions directly and need no link back.
+  struct link {
+    uint32_t net = NONE, next = NONE;
   };
   std::vector<net> nets;
-  // A point is a cell's index in `members`, or with PORT set an index into `ports`; per point
-  // also its net and the cell's point before it (UINT32_MAX: none, or a port).
+  std::vector<std::unique_ptr<large>> bigs;
+  // A point is a cell's index in `members`, or with PORT set an index into `ports`.
   static constexpr uint32_t PORT = 0x80000000u;
-  std::vector<uint32_t> points, pointnet, pointnext;
+  std::vector<uint32_t> points;
+  std::vector<link> links;
   std::vector<placement_position> ports;
-  SideTable<uint32_t> memberslot{SideTableKind::Component, UINT32_MAX};
+  // Indexed like the walk cache's cells (a cell met on a net before it was asked gets its index
+  // there then): a pass keeps one index per cell, not two.
   std::vector<cell_members> members;
 
   placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
+  large& big(const net& n) { return *bigs[n.big]; }
+  const large& big(const net& n) const { return *bigs[n.big]; }
 
   static double key(const placement_position& p, int d) {
     return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
   }
 
   uint32_t member_index(hashref c) {
-    uint32_t& k = memberslot[c];
+    net_walk_cache& w = *walkcache;
+    uint32_t& k = w.cellindex[c];
     if (k == UINT32_MAX) {
-      k = uint32_t(members.size());
-      members.emplace_back();
+      // No nets recorded yet: the entry's empty library cell has the cell's nets taken when
+      // it is asked (a cell without a library cell has none either way).
+      k = uint32_t(w.cells.size());
+      w.cells.emplace_back();
     }
+    if (members.size() <= k) members.resize(size_t(k) + 1);
     return k;
   }
 
   void refresh(net& n, int d) {
-    extreme& e = n.big->ex[d];
+    extreme& e = big(n).ex[d];
     e.size = 0;
     e.complete = true;
     e.valid = true;
@@ -270,9 +312,9 @@ struct net_box_tracker {
 
   // The summary of direction d from the net's prefix (taken again first when it was emptied).
   void sync(net& n, int d) {
-    extreme& e = n.big->ex[d];
+    extreme& e = big(n).ex[d];
     if (!e.valid) refresh(n, d);
-    large& h = *n.big;
+    large& h = big(n);
     h.best[d] = e.best();
     h.second[d] = e.second();
     const uint8_t bit = uint8_t(1u << d);
@@ -284,31 +326,27 @@ struct net_box_tracker {
     net& n = nets[id];
     n.built = true;
     // A net joining several top-level ports is recorded as one box per port, from its pins.
-    n.usable = (r.drivercomponent || r.driverport) && net_ports(r, pool) < 2;
+    n.usable = (r.drivercomponent() || r.driverport()) && net_ports(r, pool) < 2;
     if (!n.usable) return;
-    n.drivercomponent = r.drivercomponent;
+    n.drivercomponent = r.drivercomponent();
     n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
       const uint32_t k = member_index(c);
       cell_members& m = members[k];
-      // Met again on this net: its last point is here already.
-      if (m.last != UINT32_MAX && pointnet[m.last] == id) return;
+      // Met again on this net: its point is here already.
+      if (m.lastnet == id) return;
+      m.lastnet = id;
       m.at = component_location(c, step);
-      pointnet.push_back(id);
-      pointnext.push_back(m.last);
-      m.last = uint32_t(points.size());
       points.push_back(k);
     };
     auto port = [&](long index) {
-      pointnet.push_back(id);
-      pointnext.push_back(UINT32_MAX);
       points.push_back(PORT | uint32_t(ports.size()));
       ports.push_back(port_point(index, step));
     };
-    if (r.drivercomponent)
-      member(r.owner);
+    if (r.drivercomponent())
+      member(r.source.component());
     else
-      port(r.driverportindex);
+      port(r.source.slot);
     for (uint32_t i = r.first; i < r.first + r.count; ++i) {
       const net_sink& k = pool[i];
       if (k.port())
@@ -318,7 +356,14 @@ struct net_box_tracker {
     }
     n.count = uint32_t(points.size()) - n.first;
     if (n.count <= SMALL) return;
-    n.big.reset(new large);
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+      if (points[i] & PORT) continue;
+      cell_members& m = members[points[i]];
+      links.push_back(link{id, m.last});
+      m.last = uint32_t(links.size() - 1);
+    }
+    n.big = uint32_t(bigs.size());
+    bigs.emplace_back(new large);
     for (int d = 0; d < 4; ++d) {
       refresh(n, d);
       sync(n, d);
@@ -340,7 +385,7 @@ struct net_box_tracker {
     if (!n.usable) return false;
     bool own = false;
     double v[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
-    if (!n.big) {
+    if (n.big == NONE) {
       // The smallest key of each direction over the other points (a cell is one point of a net).
       for (uint32_t i = n.first; i < n.first + n.count; ++i) {
         if (cellindex != UINT32_MAX && points[i] == cellindex) {
@@ -352,12 +397,12 @@ struct net_box_tracker {
       }
     } else {
       if (cellindex != UINT32_MAX)
-        for (uint32_t p = members[cellindex].last; p != UINT32_MAX; p = pointnext[p])
-          if (pointnet[p] == id) {
+        for (uint32_t l = members[cellindex].last; l != NONE; l = links[l].next)
+          if (links[l].net == id) {
             own = true;
             break;
           }
-      const large& h = *n.big;
+      const large& h = big(n);
       for (int d = 0; d < 4; ++d)
         v[d] = own && h.best[d] != INFINITY && key(members[cellindex].at, d) == h.best[d] && (h.single >> d & 1)
                    ? h.second[d]
@@ -375,11 +420,15 @@ struct net_box_tracker {
     return true;
   }
 
-  // The cell's index among the members, or UINT32_MAX when it is on no tracked net.
-  uint32_t cell(hashref c) const { return memberslot[c]; }
+  // The cell's index among the members, or UINT32_MAX when it has none (then it is on no
+  // tracked net).
+  uint32_t cell(hashref c) const {
+    const uint32_t k = walkcache->cellindex[c];
+    return k < members.size() ? k : UINT32_MAX;
+  }
 
   void moved(hashref c) {
-    const uint32_t k = memberslot[c];
+    const uint32_t k = cell(c);
     if (k == UINT32_MAX) return;
     const placement_position p = component_location(c, step);
     cell_members& cm = members[k];
@@ -387,13 +436,13 @@ struct net_box_tracker {
     const placement_position old = cm.at;
     if (old.x == p.x && old.y == p.y) return;
     cm.at = p;
-    for (uint32_t q = cm.last; q != UINT32_MAX; q = pointnext[q]) {
-      const uint32_t id = pointnet[q];
-      net& n = nets[id];
-      if (!n.big) continue;  // its points read the new position
+    // The small nets' points read the new position; the large ones' summaries follow it.
+    for (uint32_t l = cm.last; l != NONE; l = links[l].next) {
+      net& n = nets[links[l].net];
+      large& h = big(n);
       for (int d = 0; d < 4; ++d) {
-        n.big->ex[d].remove(key(old, d));
-        n.big->ex[d].add(key(p, d));
+        h.ex[d].remove(key(old, d));
+        h.ex[d].add(key(p, d));
       }
       for (int d = 0; d < 4; ++d) sync(n, d);
     }
@@ -735,27 +784,6 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref
   RegionCollector(component, out, includeownx, includeowny, includeowntier, true, step).run();
 }
 
-namespace {
-
-// Bounds of what the net stores of a step hold once every cell was asked: a net a driving pin
-// (a component output or a port), a net's sinks and points among the pins, a cell's nets one
-// an input pin or its output. Taken whole at the start, the stores do not grow by doubling
-// (up to twice their size, and half as much again while each growth copies); a netlist with
-// nets of several drivers can pass them, and the stores then grow as before.
-struct net_store_bounds {
-  size_t cells = 0, nets = 0, pins = 0;
-  explicit net_store_bounds(int step) {
-    const DesignStep& d = design[step];
-    cells = size_t(d.components.count());
-    d.gatepins.for_each([&](hashref, const auto& s) {
-      ++pins;
-      if ((s.rec.kind & GATEPIN_OUTPUT) || !(s.rec.kind & GATEPIN_COMPONENT)) ++nets;
-    });
-  }
-};
-
-}  // namespace
-
 net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   if (walkcache) return;
   owner_ = true;
@@ -764,11 +792,11 @@ net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   walkcache->cellindex.build_like(design[step].components, step);
   walkcache->netindex.build_like(design[step].gatepins, step);
   if (!everycell) return;
-  const net_store_bounds b(step);
+  const net_store_bounds& b = walkcache->bounds = net_store_bounds(step);
   walkcache->cells.reserve(b.cells);
-  walkcache->cellnets.reserve(b.pins);
+  walkcache->cellnets.reserve(b.cellpins);
   walkcache->nets.reserve(b.nets);
-  walkcache->sinks.reserve(b.pins);
+  walkcache->sinks.reserve(b.loads);
 }
 
 net_walk_cache_scope::~net_walk_cache_scope() {
@@ -782,14 +810,13 @@ net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
   owner_ = true;
   boxtracker = new net_box_tracker;
   boxtracker->step = step;
-  boxtracker->memberslot.build_like(design[step].components, step);
   if (!everycell) return;
-  const net_store_bounds b(step);
+  // Taken with the walk cache when it asks every cell too.
+  if (walkcache->bounds.pins == 0) walkcache->bounds = net_store_bounds(step);
+  const net_store_bounds& b = walkcache->bounds;
   boxtracker->nets.reserve(b.nets);
   boxtracker->members.reserve(b.cells);
   boxtracker->points.reserve(b.pins);
-  boxtracker->pointnet.reserve(b.pins);
-  boxtracker->pointnext.reserve(b.pins);
 }
 
 net_box_tracker_scope::~net_box_tracker_scope() {
@@ -814,6 +841,6 @@ void net_caches_settled() {
   if (boxtracker) {
     net_box_tracker& t = *boxtracker;
     t.nets.shrink_to_fit(), t.members.shrink_to_fit(), t.ports.shrink_to_fit();
-    t.points.shrink_to_fit(), t.pointnet.shrink_to_fit(), t.pointnext.shrink_to_fit();
+    t.points.shrink_to_fit(), t.links.shrink_to_fit(), t.bigs.shrink_to_fit();
   }
 }

@@ -182,7 +182,7 @@ TEST(DpCandidateOrder, GivesTheSortedListFromItsEnd) {
       {1, 2, 3, 4, 5, 6, 7, 8},
       {8, 7, 6, 5, 4, 3, 2, 1},
   };
-  // Long enough to be taken first from a heap and then from a sorted rest, with many ties.
+  // Long enough to be taken mostly from a heap, with many ties.
   cases.emplace_back();
   for (int i = 0; i < 70; ++i) cases.back().push_back(double((i * 7) % 9) - 4);
   for (const std::vector<double>& gains : cases) {
