@@ -7,6 +7,8 @@
 #   graywolf's 1042.4 x 780 core: the smallest EPFL design that the solver teams split)
 #   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi,
 #   whose setup is parallel, unlike the serial incomplete-Cholesky factorisation of the default).
+#   SOLVERTYPE=<type> runs set_global_place_cgsolvertype <type> first (3: Chronopoulos-Gear, one
+#   wait of the team per iteration for its sums where the plain method needs two).
 #   PERF=1 records a perf profile of each run (perf.data in the run's folder).
 #   WORK=<dir> keeps the runs there.
 set -euo pipefail
@@ -43,6 +45,7 @@ load_verilog {$verilog}
 initialise_floorplan -corewidth $width -coreheight $height
 io_place
 ${PRECONDITIONER:+set_global_place_cgsolverpreconditionertype $PRECONDITIONER}
+${SOLVERTYPE:+set_global_place_cgsolvertype $SOLVERTYPE}
 proc cputicks {} { set f [open /proc/self/stat]; set s [read \$f]; close \$f
   set s [string range \$s [expr {[string last ")" \$s] + 2}] end]; expr {[lindex \$s 11] + [lindex \$s 12]} }
 set c0 [cputicks]; set t0 [clock milliseconds]
