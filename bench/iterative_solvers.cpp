@@ -5,7 +5,8 @@
 // cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both Nesterov variants in
 // units of the stand-alone product at the same thread count. An iteration's cost is (time of N
 // iterations - time of none) / N, so compression, preconditioner set-up and the factorisation
-// stay out of it; the ICT factorisation is reported apart, in products, and on its own in CPU
+// stay out of it; the time of none (setup_ms: compression, compact copies, preconditioner) and the
+// ICT factorisation are reported apart, the latter in products, and on its own in CPU
 // milliseconds.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -183,9 +184,10 @@ void BM_IterationCostBig(benchmark::State& state) {
         [&] { solve_placement_system_iterative(type, s->triplet, s->b.data(), s->b.size(), nullptr, 10.0, x, T); },
         T == 1);
   };
-  double per = 0, spmv = 0, factor = 0;
+  double per = 0, spmv = 0, factor = 0, none = 0;
   for (auto _ : state) {
-    const double none = solve(0), some = solve(N);
+    none = solve(0);
+    const double some = solve(N);
     per = (some - none) / double(N);
     spmv = spmv_seconds(*s, T, 20);
     state.SetIterationTime(some);
@@ -201,6 +203,7 @@ void BM_IterationCostBig(benchmark::State& state) {
   omp_set_max_active_levels(saved);
   maxthreads = savedthreads;
   state.counters["spmv_ms"] = spmv * 1e3;
+  state.counters["setup_ms"] = none * 1e3;
   state.counters["iteration_ms"] = per * 1e3;
   state.counters["iteration_in_spmv"] = per / spmv;
   cgsolvertype = 1;
