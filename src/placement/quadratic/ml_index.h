@@ -14,6 +14,8 @@
 // What stands for a component in a step.
 enum mlobject_type { MLOBJECT_COMPONENT = 0, MLOBJECT_MLCLUSTER = 1, MLOBJECT_CELLGROUP = 2 };
 
+struct mlrebuild_scratch;
+
 struct mlscopetables_record {
   std::unique_ptr<QPIndexTable> componentmlindexhash;  // the object's id (-1: the component itself)
   std::unique_ptr<SideTable<uint32_t>> componentmltypeindexhash;  // its mlobject_type
@@ -44,6 +46,15 @@ struct mlscopetables_record {
   // rebuilds, which read the record as const (one record per thread).
   mutable std::unique_ptr<SideTable<uint32_t>> sourcestamps;
   mutable uint32_t sourcegeneration = 0;
+  // The nets the rebuilds of the present numbering can stamp (component sources in walk order,
+  // then ports), found by its first rebuild: a net with no end in the step, or with every end
+  // in one object, gives no entry, and the rows stay until the next numbering. Every rebuild of
+  // a step walks its nets, so this saves a design-wide walk per rebuild.
+  mutable std::vector<hashref> stampsources;
+  mutable std::vector<uint64_t> stampports;
+  mutable bool stampnetsfound = false;
+  // The stamp storage of the step's sliced rebuilds (b2b_mlclusters.cpp), freed with the nets.
+  mutable std::shared_ptr<mlrebuild_scratch> rebuildscratch;
   // Timing weights of the three object lists, from the latest analysis of a timed step.
   std::vector<double> scopemlcomponentstimingweightlist, scopemlclusterstimingweightlist,
       scopeclusterstimingweightlist;
