@@ -251,15 +251,20 @@ void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double
 // more than the edge. Position -1 is the net's source (a component, or a port's pin).
 class net_ends {
  public:
-  void start(hashref source, size_t n, int step) {
+  // `rows`: the rows of the first n ends, when known, and the source's.
+  void start(hashref source, size_t n, int step, const int64_t* rows = nullptr, int64_t sourcerow = -1) {
     step_ = step;
     source_ = source;
     ends_.assign(n + 1, End{});
     known_.assign(n + 1, 0);
+    if (!rows) return;
+    for (size_t i = 0; i < n; ++i) ends_[i].row = rows[i];
+    ends_[n].row = sourcerow;
+    std::fill(known_.begin(), known_.end(), char(1));
   }
   // A port net: its pin is a fixed point with no row.
-  void start_port(uint64_t port, size_t n, int step) {
-    start(hashref{}, n, step);
+  void start_port(uint64_t port, size_t n, int step, const int64_t* rows = nullptr) {
+    start(hashref{}, n, step, rows);
     moduleport_point(port, step, ends_[n].x, ends_[n].y);
     known_[n] = 2;
   }
@@ -390,33 +395,28 @@ void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record&
   }
 }
 
-// Whether a component's net can give an entry: an end in the step, and an end fixed outside it
-// or in another object (two ends of one object are one point).
-bool net_may_stamp(const mlscopetables_record& t, hashref c, const hashref_list& list) {
+// Whether a net whose end rows are `rows` can give an entry: an end in the step, and an end
+// fixed outside it or in another object (two ends of one object are one point).
+bool net_may_stamp(const int64_t* rows, size_t n) {
   int64_t first = -1;
   bool inside = false, apart = false;
-  auto end = [&](hashref e) {
-    int64_t row = -1;
-    if (!has_row(t, e, row)) {
+  for (size_t i = 0; i < n && !(inside && apart); ++i) {
+    if (rows[i] < 0) {
       apart = true;
-      return;
+    } else if (!inside) {
+      first = rows[i];
+      inside = true;
+    } else if (rows[i] != first) {
+      apart = true;
     }
-    if (inside && row != first) apart = true;
-    if (!inside) first = row;
-    inside = true;
-  };
-  end(c);
-  for (const hashref m : list) {
-    end(m);
-    if (inside && apart) return true;
   }
   return inside && apart;
 }
 
 // The nets the rebuilds of the step stamp (the record's, found by the first rebuild of its
-// numbering): the sources in the order for_each_mlstep_source visits them, and the ports with
-// an entry in the step (or without a list, for the rebuild's warning). A scope's rebuild prints
-// its line each time.
+// numbering): the sources in the order for_each_mlstep_source visits them, with their output
+// port rules, and the ports with an entry in the step (or without a list, for the rebuild's
+// warning); the end rows of each. A scope's rebuild prints its line each time.
 void find_stamp_nets(int step, int64_t level, const mlscopetables_record& t) {
   if (t.stampnetsfound) {
     if (scope_step(step)) print_scope_line(step, level);
@@ -424,32 +424,64 @@ void find_stamp_nets(int step, int64_t level, const mlscopetables_record& t) {
   }
   DesignStep& d = design[step];
   t.stampsources.clear();
+  t.stampports.clear();
+  t.stamprules.clear();
+  t.stamprowsat.clear();
+  std::vector<int64_t>& rows = t.stamprows;
+  rows.clear();
+  auto row_of = [&](hashref c) {
+    int64_t row = -1;
+    has_row(t, c, row);
+    return row;
+  };
   for_each_mlstep_source(step, level, t, [&](hashref c) {
     const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
-    if (list && net_may_stamp(t, c, *list)) t.stampsources.push_back(c);
+    if (!list) return;
+    const size_t at = rows.size();
+    for (const hashref m : *list) rows.push_back(row_of(m));
+    rows.push_back(row_of(c));
+    if (!net_may_stamp(rows.data() + at, rows.size() - at)) {
+      rows.resize(at);
+      return;
+    }
+    t.stampsources.push_back(c);
+    t.stamprules.push_back(component_output_port_rule(c, step));
+    t.stamprowsat.push_back(at);
   });
-  t.stampports.clear();
   const unsigned long ports = QP_port_count(step);
   for (unsigned long k = 0; k < ports; ++k) {
     const std::vector<ccport_entry>* list = port_list(k, step);
+    const size_t at = rows.size();
     bool inside = !list;
-    int64_t row = -1;
-    for (size_t e = 0; list && e < list->size() && !inside; ++e)
-      inside = (*list)[e].type == CC_ENTRY_COMPONENT && has_row(t, (*list)[e].ref, row);
-    if (inside) t.stampports.push_back(k);
+    for (size_t e = 0; list && e < list->size(); ++e) {
+      rows.push_back((*list)[e].type == CC_ENTRY_COMPONENT ? row_of((*list)[e].ref) : -1);
+      inside = inside || rows.back() >= 0;
+    }
+    rows.push_back(-1);
+    if (!inside) {
+      rows.resize(at);
+      continue;
+    }
+    t.stampports.push_back(k);
+    t.stamprowsat.push_back(at);
   }
+  t.stamprowsat.push_back(rows.size());
   t.stampnetsfound = true;
 }
 
 // The box of the net a rebuild is about to stamp. Every pass moves the step's objects, so a
 // cached box is of an earlier pass (its bounds pick the wrong pairs): the entry is measured
 // afresh here, and so after a rebuild the cache holds the present boxes of the nets it stamped.
-void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step) {
+// `rule`: the component's output port rule, when known.
+void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step,
+                   const output_port_rule* rule = nullptr) {
   auto& cache = componentccBBshash[step];
   if (netbox_cache_on() && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
     (*cache)[c].size = ~uint64_t(0);
   lists.clear();
-  if (groups)
+  if (groups && rule)
+    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, *rule, step);
+  else if (groups)
     get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, 0, step);
   else
     get_unique_cccomponenthash_net_BB_and_size_mlclusters(c, int(level), bb, lists, 0, step);
@@ -473,15 +505,17 @@ class component_net_walker {
   component_net_walker(const component_net_walker&) = delete;
   component_net_walker& operator=(const component_net_walker&) = delete;
 
-  // A source of find_stamp_nets.
-  void visit(hashref c) {
+  // Source i of find_stamp_nets.
+  void visit(const mlscopetables_record& t, size_t i) {
+    const hashref c = t.stampsources[i];
     const hashref_list* list = cc_list(c, step_);
     if (!list) return;
-    fresh_net_box(c, level_, true, bb_, lists_, step_);
+    fresh_net_box(c, level_, true, bb_, lists_, step_, &t.stamprules[i]);
     if (bb_.size == 0 || bb_.ionet == 1) return;
     source_ = c;
     members_ = list;
-    ends_.start(c, std::min<size_t>(list->size(), lists_.flags.size()), step_);
+    const int64_t* rows = t.stamprows.data() + t.stamprowsat[i];
+    ends_.start(c, std::min<size_t>(list->size(), lists_.flags.size()), step_, rows, rows[list->size()]);
     walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.xminindex, bb_.xmaxindex, 0, bb_.size,
                                                           lists_.flags.data(), lists_.flags.size(), 0, step_, edge_);
     walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.yminindex, bb_.ymaxindex, 0, bb_.size,
@@ -613,7 +647,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   const std::vector<hashref>& sources = t.stampsources;
   const uint64_t order = qpsystems->QPsystemorder;
   if (threads <= 1 || sources.size() < kSlicedRebuildSources || order > UINT32_MAX) {
-    for (hashref c : sources) walker.visit(c);
+    for (size_t i = 0; i < sources.size(); ++i) walker.visit(t, i);
   } else {
     // Each source's cache entry is its own; the table is made before the threads share it.
     if (netbox_cache_on() && !componentccBBshash[step]) init_componentccBBshash(step);
@@ -622,7 +656,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
       const ml_rebuild outer = current;
       current = ml_rebuild{&t, level, timed};
       component_net_walker w(level, step);
-      for (uint64_t i = first; i < last; ++i) w.visit(sources[i]);
+      for (uint64_t i = first; i < last; ++i) w.visit(t, size_t(i));
       current = outer;
     });
   }
@@ -637,7 +671,8 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
     const hashref rb = b < 0 ? hashref{} : (*net.entries)[size_t(b)].ref;
     if (net.ends.stamps(a, ra, b, rb)) port_edge(net.ends.at(a, ra), net.ends.at(b, rb), a < 0, b < 0, direction, size);
   };
-  for (const uint64_t k : t.stampports) {
+  for (size_t j = 0; j < t.stampports.size(); ++j) {
+    const uint64_t k = t.stampports[j];
     lists.clear();
     get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(k, int(level), bb, sclusterWH, lists, 0, step);
     if (bb.size == 0) continue;
@@ -647,7 +682,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
       continue;
     }
     net.entries = list;
-    net.ends.start_port(k, list->size(), step);
+    net.ends.start_port(k, list->size(), step, t.stamprows.data() + t.stamprowsat[sources.size() + j]);
     walk_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size, lists.flags.data(),
                                                         lists.flags.size(), 0, step, port_net_edge);
     walk_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size, lists.flags.data(),

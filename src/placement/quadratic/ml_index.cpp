@@ -32,6 +32,9 @@ void forget_stamp_nets(mlscopetables_record& t) {
   t.stampnetsfound = false;
   t.stampsources.clear();
   t.stampports.clear();
+  t.stamprules.clear();
+  t.stamprows.clear();
+  t.stamprowsat.clear();
   t.rebuildscratch.reset();
 }
 

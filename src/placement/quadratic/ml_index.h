@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
 
 // What stands for a component in a step.
@@ -52,6 +53,12 @@ struct mlscopetables_record {
   // a step walks its nets, so this saves a design-wide walk per rebuild.
   mutable std::vector<hashref> stampsources;
   mutable std::vector<uint64_t> stampports;
+  mutable std::vector<output_port_rule> stamprules;  // each source's
+  // Each of those nets' end rows (its list's entries, then its source; -1 for none or a port's
+  // pin) from stamprowsat[net], the sources' nets first, then the ports'; one past the last at
+  // the end. Read in list order, they spare the rebuilds a table look-up per end.
+  mutable std::vector<int64_t> stamprows;
+  mutable std::vector<uint64_t> stamprowsat;
   mutable bool stampnetsfound = false;
   // The stamp storage of the step's sliced rebuilds (b2b_mlclusters.cpp), freed with the nets.
   mutable std::shared_ptr<mlrebuild_scratch> rebuildscratch;

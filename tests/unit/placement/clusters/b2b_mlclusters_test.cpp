@@ -344,7 +344,8 @@ TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
   for (const Case& c : cases) {
     for (const Step& s : c.before) {
       setup(s);
-      // What a run does between its steps.
+      // A step rebuilds (finding the nets it stamps), then what a run does between its steps.
+      captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
       park_componentmlindexhash(mlscopetables);
       EXPECT_FALSE(componentindexhash) << c.what;
     }
