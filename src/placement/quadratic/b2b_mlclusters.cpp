@@ -488,7 +488,7 @@ void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, clus
 }
 
 // A rebuild walks its nets in slices from this many sources on (a level's step, not a scope's
-// neighbourhood, whose slices would cost more to hand over and play back than they save), in
+// neighbourhood, whose slices would cost more to hand over and merge than they save), in
 // slices of kSourcesPerSlice.
 constexpr uint64_t kSlicedRebuildSources = 16384;
 constexpr uint64_t kSourcesPerSlice = 2048;
