@@ -98,6 +98,21 @@
 // mem_ctrl at 64 level bins 8.23e6 -> 7.75e6 um; big at 64 level bins 70.55e6 um (2.71x),
 // overflow 0.440, boxes overlapping 1.67x, cells at the boxes' centres 82.25e6 um. However far
 // the level spreads, big stays near the 2.72x its clusters cost as points on the flat placement.
+// Before the change of the last paragraph, with each step's rebuilds walking only the nets that can stamp (an end in the step and ends in
+// two objects, found by its first rebuild with their end rows and output port rules), and the
+// level's sliced stamps merged part by part of the columns on the threads instead of played
+// back into one triplet (positions digests 2713231310 and 1217905938 and HPWL unchanged), runs
+// alternated with the base build on the shared machine, process CPU seconds before / after:
+// global_mlplace_MT at 8 threads, load 8-29: 182.5 / 204.2 / 195.3 (median 195.3), wall 66.5 /
+// 77.1 / 70.0 s, against 91.1 / 93.4 / 88.5 (median 91.1), wall 36.0 / 29.6 / 27.3 s; with the
+// load at 1-5, wall 32.5 / 30.8 s before, 14.6 / 15.6 s after. At 1 thread (load 1-15) 174.5
+// before, 91.4 after, wall 173.5 / 90.4 s: on the quiet machine 8 threads are 5.8-6.2x faster
+// than 1 (5.3-5.6x before), still above the flat OpenMP run's 12.6 s. global_mlplace (load
+// 3-23): 250.8 before, 159.7 after, wall 165.0 / 90.9 s (1.5x the flat run's 60.8 s). Peak RSS
+// 8 threads 812-882 MB before, 792-809 MB after; 1 thread about 600 MB (ratio 1.33). What is
+// left: in the level step the box measures of its nets (a cluster look-up per member), in the
+// scopes the box measures of high-fanout nets (a position per member per pass) and the
+// incomplete-Cholesky factorisations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

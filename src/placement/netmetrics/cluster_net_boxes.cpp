@@ -193,8 +193,10 @@ void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, siz
   }
 }
 
+// `known`: the component's output port rule when the caller has it (the rule looks the
+// component up by name).
 uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists, const cluster_view& v,
-                          int verbose) {
+                          int verbose, const output_port_rule* known = nullptr) {
   const int fs = v.fs;
   if (netbox_cache_on()) {
     if (!componentccBBshash[fs]) init_componentccBBshash(fs);
@@ -207,7 +209,9 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
     }
   }
   const size_t firstflag = lists.flags.size();
-  const output_port_rule rule = component_output_port_rule(c, fs);
+  output_port_rule found;
+  if (!known) found = component_output_port_rule(c, fs);
+  const output_port_rule& rule = known ? *known : found;
   if (rule.portnet) {
     if (verbose)
       print_info("INFO: Component %s CC net is Part of Top-Level I/O CC net %s\n", name_of(c, fs),
@@ -536,6 +540,13 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashre
                                                                           cluster_net_lists& lists, int verbose,
                                                                           int fs) {
   return component_cc_net(c, bb, lists, both_view(level, WH, fs), verbose);
+}
+
+uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashref c, int level, netBB_record& bb,
+                                                                          const std::vector<double>& WH,
+                                                                          cluster_net_lists& lists,
+                                                                          const output_port_rule& rule, int fs) {
+  return component_cc_net(c, bb, lists, both_view(level, WH, fs), 0, &rule);
 }
 
 uint64_t get_moduleportsccp_net_BB_and_size_mlclusters_cellgroups(uint64_t port, int level, uint64_t netindex,

@@ -67,6 +67,13 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashre
                                                                           const std::vector<double>& clusterWH,
                                                                           cluster_net_lists& lists, int verbose,
                                                                           int fs);
+// The same with the component's output_port_rule given, for a caller that measures one net many
+// times (the rule looks the component up by name).
+uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashref component, int level,
+                                                                          netBB_record& bb,
+                                                                          const std::vector<double>& clusterWH,
+                                                                          cluster_net_lists& lists,
+                                                                          const output_port_rule& rule, int fs);
 uint64_t get_moduleportsccp_net_BB_and_size_mlclusters_cellgroups(uint64_t port, int level, uint64_t netindex,
                                                                   std::vector<pinnet_box>& out,
                                                                   const std::vector<double>& clusterWH,

@@ -3,6 +3,7 @@
 #include <gsl/gsl_vector.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "placement/quadratic/qp_systems.h"
+#include "placement/thread_binding.h"
 #include "shell/messages.h"
 
 using namespace qp_internal;
@@ -80,16 +82,6 @@ bool has_row(const mlscopetables_record& t, hashref c, int64_t& row) {
   if (!rows || c.bucket >= rows->bucketcount() || c.slot < 0 || c.slot >= rows->depth(c.bucket)) return false;
   row = (*rows)[c];
   return row >= 0 && uint64_t(row) < mlstep_order(t);
-}
-
-// Whether a component's net holds an object of the step: a net without one stamps nothing
-// (every edge of it joins two fixed points), so its box need not be measured.
-bool net_in_step(const mlscopetables_record& t, hashref c, const hashref_list& list) {
-  int64_t row = -1;
-  if (has_row(t, c, row)) return true;
-  for (const hashref m : list)
-    if (has_row(t, m, row)) return true;
-  return false;
 }
 
 void cell_size(hashref c, int step, double& w, double& h) {
@@ -191,37 +183,47 @@ End end_of(hashref c, int step) {
 // The timing factor of a timed rebuild: the weight of the object standing for `e`.
 double timing_factor(const End& e) { return current.timed ? mlstep_row_timing_weight(*current.t, e.row) : 1.0; }
 
-// The stamps of one slice of a sliced rebuild, kept in the order the walk makes them: played
-// back slice after slice they are the serial rebuild's calls, so the systems come out the same
-// to the bit at any thread count.
-struct stamp_record {
-  int64_t row, column;  // column -1: a right-hand-side term
+// The entries of one slice of a sliced rebuild, by direction and part of the columns, each list
+// in the order the walk makes them, and its right-hand-side terms in that order.
+struct part_entry {
+  uint32_t row, column;
+  double value;
+};
+struct rhs_term {
+  int64_t row;
   double value;
   int direction;
 };
-thread_local std::vector<stamp_record>* recording = nullptr;
+struct slice_stamps {
+  std::vector<std::vector<part_entry>> parts;  // direction * parts + part
+  std::vector<rhs_term> rhs;
+};
+
+// Where a slice of a sliced rebuild records (null: stamps go to the systems).
+struct stamp_recorder {
+  slice_stamps* slice = nullptr;
+  uint64_t order = 0, partwidth = 1, parts = 1;
+};
+thread_local stamp_recorder recording;
 
 void add_entry(int direction, int64_t row, int64_t column, double value) {
-  if (recording)
-    recording->push_back(stamp_record{row, column, value, direction});
-  else
+  if (!recording.slice) {
     QP_add_entry(1, direction, row, column, value);
+    return;
+  }
+  // What QP_add_entry would refuse is dropped here already.
+  if ((direction != 0 && direction != 1) || row < 0 || column < 0 || uint64_t(row) >= recording.order ||
+      uint64_t(column) >= recording.order)
+    return;
+  recording.slice->parts[size_t(uint64_t(direction) * recording.parts + uint64_t(column) / recording.partwidth)]
+      .push_back(part_entry{uint32_t(row), uint32_t(column), value});
 }
 
 void add_rhs(int direction, int64_t row, double value) {
-  if (recording)
-    recording->push_back(stamp_record{row, -1, value, direction});
+  if (recording.slice)
+    recording.slice->rhs.push_back(rhs_term{row, value, direction});
   else
     QP_add_rhs(1, direction, row, value);
-}
-
-void play_back(const std::vector<stamp_record>& stamps) {
-  for (const stamp_record& r : stamps) {
-    if (r.column < 0)
-      QP_add_rhs(1, r.direction, r.row, r.value);
-    else
-      QP_add_entry(1, r.direction, r.row, r.column, r.value);
-  }
 }
 
 void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double factor) {
@@ -249,30 +251,50 @@ void stamp_pair(const End& a, const End& b, int direction, uint64_t size, double
 // more than the edge. Position -1 is the net's source (a component, or a port's pin).
 class net_ends {
  public:
-  void start(hashref source, size_t n, int step) {
+  // `rows`: the rows of the first n ends, when known, and the source's.
+  void start(hashref source, size_t n, int step, const int64_t* rows = nullptr, int64_t sourcerow = -1) {
     step_ = step;
     source_ = source;
     ends_.assign(n + 1, End{});
     known_.assign(n + 1, 0);
+    if (!rows) return;
+    for (size_t i = 0; i < n; ++i) ends_[i].row = rows[i];
+    ends_[n].row = sourcerow;
+    std::fill(known_.begin(), known_.end(), char(1));
   }
   // A port net: its pin is a fixed point with no row.
-  void start_port(uint64_t port, size_t n, int step) {
-    start(hashref{}, n, step);
+  void start_port(uint64_t port, size_t n, int step, const int64_t* rows = nullptr) {
+    start(hashref{}, n, step, rows);
     moduleport_point(port, step, ends_[n].x, ends_[n].y);
-    known_[n] = 1;
+    known_[n] = 2;
   }
   const End& at(int64_t k, hashref ref) {
     const size_t i = k < 0 ? ends_.size() - 1 : size_t(k);
-    if (!known_[i]) {
+    if (known_[i] != 2) {
       ends_[i] = end_of(k < 0 ? source_ : ref, step_);
-      known_[i] = 1;
+      known_[i] = 2;
     }
     return ends_[i];
+  }
+  // An end's row alone: the point is looked up only for an edge that stamps.
+  int64_t row(int64_t k, hashref ref) {
+    const size_t i = k < 0 ? ends_.size() - 1 : size_t(k);
+    if (known_[i] == 0) {
+      has_row(*current.t, k < 0 ? source_ : ref, ends_[i].row);
+      known_[i] = 1;
+    }
+    return ends_[i].row;
+  }
+  // Whether the edge (a, b) gives an entry: not with both ends fixed, nor between two ends of
+  // one object (stamp_pair's rule, read from the rows alone).
+  bool stamps(int64_t a, hashref refa, int64_t b, hashref refb) {
+    const int64_t ra = row(a, refa), rb = row(b, refb);
+    return ra != rb && (ra >= 0 || rb >= 0);
   }
 
  private:
   std::vector<End> ends_;
-  std::vector<char> known_;
+  std::vector<char> known_;  // 0 nothing resolved, 1 the row, 2 the row and the point
   hashref source_;
   int step_ = 0;
 };
@@ -322,23 +344,30 @@ bool mlstep_rebuild_inputs(int step, const mlscopetables_record& t) {
   return true;
 }
 
-// The net sources a rebuild of the step visits: in level mode every component; in scope mode
-// (with its line) the scope's cells and their neighbours in componentCCsALL, each once.
-template <class F>
-void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record& t, F&& source) {
-  DesignStep& d = design[step];
-  const bool isscope = currentMLGPlevel == -2 && currentMLGPscope >= 0 &&
-                       uint64_t(currentMLGPscope) < mlclusters[step].size();
-  if (!isscope) {
-    d.components.for_each([&](hashref c, auto&) { source(c); });
-    return;
-  }
+bool scope_step(int step) {
+  return currentMLGPlevel == -2 && currentMLGPscope >= 0 && uint64_t(currentMLGPscope) < mlclusters[step].size();
+}
+
+// The line a scope's rebuild starts with.
+void print_scope_line(int step, int64_t level) {
   const mlclusters_record& r = mlclusters[step][size_t(currentMLGPscope)];
   print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
               "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
               (unsigned long)currentMLGPscope, long(level + 1),
               (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
               r.width, r.height);
+}
+
+// The net sources a rebuild of the step visits: in level mode every component; in scope mode
+// (with its line) the scope's cells and their neighbours in componentCCsALL, each once.
+template <class F>
+void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record& t, F&& source) {
+  DesignStep& d = design[step];
+  if (!scope_step(step)) {
+    d.components.for_each([&](hashref c, auto&) { source(c); });
+    return;
+  }
+  print_scope_line(step, level);
   std::vector<hashref> cells;
   get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
   const auto& aux = *cccomponenthashaux[step];
@@ -366,22 +395,100 @@ void for_each_mlstep_source(int step, int64_t level, const mlscopetables_record&
   }
 }
 
+// Whether a net whose end rows are `rows` can give an entry: an end in the step, and an end
+// fixed outside it or in another object (two ends of one object are one point).
+bool net_may_stamp(const int64_t* rows, size_t n) {
+  int64_t first = -1;
+  bool inside = false, apart = false;
+  for (size_t i = 0; i < n && !(inside && apart); ++i) {
+    if (rows[i] < 0) {
+      apart = true;
+    } else if (!inside) {
+      first = rows[i];
+      inside = true;
+    } else if (rows[i] != first) {
+      apart = true;
+    }
+  }
+  return inside && apart;
+}
+
+// The nets the rebuilds of the step stamp (the record's, found by the first rebuild of its
+// numbering): the sources in the order for_each_mlstep_source visits them, with their output
+// port rules, and the ports with an entry in the step (or without a list, for the rebuild's
+// warning); the end rows of each. A scope's rebuild prints its line each time.
+void find_stamp_nets(int step, int64_t level, const mlscopetables_record& t) {
+  if (t.stampnetsfound) {
+    if (scope_step(step)) print_scope_line(step, level);
+    return;
+  }
+  DesignStep& d = design[step];
+  t.stampsources.clear();
+  t.stampports.clear();
+  t.stamprules.clear();
+  t.stamprowsat.clear();
+  std::vector<int64_t>& rows = t.stamprows;
+  rows.clear();
+  auto row_of = [&](hashref c) {
+    int64_t row = -1;
+    has_row(t, c, row);
+    return row;
+  };
+  for_each_mlstep_source(step, level, t, [&](hashref c) {
+    const hashref_list* list = d.components.valid(c) ? cc_list(c, step) : nullptr;
+    if (!list) return;
+    const size_t at = rows.size();
+    for (const hashref m : *list) rows.push_back(row_of(m));
+    rows.push_back(row_of(c));
+    if (!net_may_stamp(rows.data() + at, rows.size() - at)) {
+      rows.resize(at);
+      return;
+    }
+    t.stampsources.push_back(c);
+    t.stamprules.push_back(component_output_port_rule(c, step));
+    t.stamprowsat.push_back(at);
+  });
+  const unsigned long ports = QP_port_count(step);
+  for (unsigned long k = 0; k < ports; ++k) {
+    const std::vector<ccport_entry>* list = port_list(k, step);
+    const size_t at = rows.size();
+    bool inside = !list;
+    for (size_t e = 0; list && e < list->size(); ++e) {
+      rows.push_back((*list)[e].type == CC_ENTRY_COMPONENT ? row_of((*list)[e].ref) : -1);
+      inside = inside || rows.back() >= 0;
+    }
+    rows.push_back(-1);
+    if (!inside) {
+      rows.resize(at);
+      continue;
+    }
+    t.stampports.push_back(k);
+    t.stamprowsat.push_back(at);
+  }
+  t.stamprowsat.push_back(rows.size());
+  t.stampnetsfound = true;
+}
+
 // The box of the net a rebuild is about to stamp. Every pass moves the step's objects, so a
 // cached box is of an earlier pass (its bounds pick the wrong pairs): the entry is measured
 // afresh here, and so after a rebuild the cache holds the present boxes of the nets it stamped.
-void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step) {
+// `rule`: the component's output port rule, when known.
+void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step,
+                   const output_port_rule* rule = nullptr) {
   auto& cache = componentccBBshash[step];
   if (netbox_cache_on() && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
     (*cache)[c].size = ~uint64_t(0);
   lists.clear();
-  if (groups)
+  if (groups && rule)
+    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, *rule, step);
+  else if (groups)
     get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, 0, step);
   else
     get_unique_cccomponenthash_net_BB_and_size_mlclusters(c, int(level), bb, lists, 0, step);
 }
 
 // A rebuild walks its nets in slices from this many sources on (a level's step, not a scope's
-// neighbourhood, whose slices would cost more to hand over and play back than they save), in
+// neighbourhood, whose slices would cost more to hand over and merge than they save), in
 // slices of kSourcesPerSlice.
 constexpr uint64_t kSlicedRebuildSources = 16384;
 constexpr uint64_t kSourcesPerSlice = 2048;
@@ -389,24 +496,26 @@ constexpr uint64_t kSourcesPerSlice = 2048;
 // The component nets of a rebuild, one source at a time, on the calling thread's stamping.
 class component_net_walker {
  public:
-  component_net_walker(const mlscopetables_record& t, int64_t level, int step)
-      : t_(t), level_(level), step_(step), d_(design[step]) {
+  component_net_walker(int64_t level, int step) : level_(level), step_(step) {
     edge_ = [this](int64_t a, int64_t b, int direction, uint64_t size) {
-      component_edge(ends_.at(a, a < 0 ? source_ : (*members_)[size_t(a)]),
-                     ends_.at(b, b < 0 ? source_ : (*members_)[size_t(b)]), direction, size);
+      const hashref ra = a < 0 ? source_ : (*members_)[size_t(a)], rb = b < 0 ? source_ : (*members_)[size_t(b)];
+      if (ends_.stamps(a, ra, b, rb)) component_edge(ends_.at(a, ra), ends_.at(b, rb), direction, size);
     };
   }
   component_net_walker(const component_net_walker&) = delete;
   component_net_walker& operator=(const component_net_walker&) = delete;
 
-  void visit(hashref c) {
-    const hashref_list* list = d_.components.valid(c) ? cc_list(c, step_) : nullptr;
-    if (!list || !net_in_step(t_, c, *list)) return;
-    fresh_net_box(c, level_, true, bb_, lists_, step_);
+  // Source i of find_stamp_nets.
+  void visit(const mlscopetables_record& t, size_t i) {
+    const hashref c = t.stampsources[i];
+    const hashref_list* list = cc_list(c, step_);
+    if (!list) return;
+    fresh_net_box(c, level_, true, bb_, lists_, step_, &t.stamprules[i]);
     if (bb_.size == 0 || bb_.ionet == 1) return;
     source_ = c;
     members_ = list;
-    ends_.start(c, std::min<size_t>(list->size(), lists_.flags.size()), step_);
+    const int64_t* rows = t.stamprows.data() + t.stamprowsat[i];
+    ends_.start(c, std::min<size_t>(list->size(), lists_.flags.size()), step_, rows, rows[list->size()]);
     walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.xminindex, bb_.xmaxindex, 0, bb_.size,
                                                           lists_.flags.data(), lists_.flags.size(), 0, step_, edge_);
     walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.yminindex, bb_.ymaxindex, 0, bb_.size,
@@ -414,10 +523,8 @@ class component_net_walker {
   }
 
  private:
-  const mlscopetables_record& t_;
   int64_t level_;
   int step_;
-  DesignStep& d_;
   netBB_record bb_;
   cluster_net_lists lists_;
   net_ends ends_;
@@ -425,6 +532,97 @@ class component_net_walker {
   const hashref_list* members_ = nullptr;
   B2B_position_edge edge_;
 };
+
+}  // namespace
+
+// The storage of the sliced rebuilds of one numbering, kept from one rebuild to the next (made
+// afresh, its pages would be faulted in and zeroed by every rebuild).
+struct mlrebuild_scratch {
+  std::vector<slice_stamps> slices;
+  std::vector<cs_dl*> merged;             // direction * parts + part
+  std::vector<qpsystems_record> mergers;  // the merge scratch of each
+  mlrebuild_scratch() = default;
+  mlrebuild_scratch(const mlrebuild_scratch&) = delete;
+  mlrebuild_scratch& operator=(const mlrebuild_scratch&) = delete;
+  ~mlrebuild_scratch() {
+    for (cs_dl* m : merged) cs_dl_spfree(m);
+  }
+};
+
+namespace {
+
+// The column parts of a sliced rebuild: enough for the threads to share the merges, few enough
+// that the merges' scratch (two arrays of the order each) stays small.
+uint64_t column_parts(uint64_t order) {
+  return std::clamp<uint64_t>((uint64_t(1) << 20) / std::max<uint64_t>(order, 1), 1, 32);
+}
+
+// Entry list k (direction * parts + part) of every slice, in slice order, into its triplet and
+// merged there. False when the triplet cannot be had (the lists then go to the systems as they
+// are).
+bool merge_part(mlrebuild_scratch& s, uint64_t k, uint64_t order, const char* name) {
+  uint64_t count = 0;
+  for (const slice_stamps& slice : s.slices) count += slice.parts[k].size();
+  cs_dl*& m = s.merged[k];
+  if (m && uint64_t(m->nzmax) < count) {
+    cs_dl_spfree(m);
+    m = nullptr;
+  }
+  if (!m) m = cs_dl_spalloc(long(order), long(order), long(std::max<uint64_t>(count, 1)), 1, 1);
+  if (!m) return false;
+  m->m = m->n = long(order);
+  m->nz = 0;
+  for (const slice_stamps& slice : s.slices)
+    for (const part_entry& e : slice.parts[k]) {
+      m->i[m->nz] = long(e.row);
+      m->p[m->nz] = long(e.column);
+      m->x[m->nz] = e.value;
+      ++m->nz;
+    }
+  const thread_binding<qpsystems_record> bound(qpsystems, s.mergers[k]);
+  merge_triplet_duplicates(m, name);
+  return true;
+}
+
+// A walk over `sources` cut into slices on the loop threads, walk(first, last) stamping sources
+// first..last - 1. Each slice records its entries by direction and part of the columns; the
+// systems then get part after part, each merged on its own, and the right-hand-side terms in
+// slice order. Read slice after slice, a part's list holds the entries of its columns in the
+// order of the serial walk, and the columns of a part meet no other: the merge of the whole
+// triplet (by column, each column's entries in the order stamped) comes out the same to the
+// bit at any thread count, and the merges run side by side instead of one long play-back.
+template <class Walk>
+void sliced_walk(mlrebuild_scratch& s, const std::vector<hashref>& sources, uint64_t order, Walk&& walk) {
+  const uint64_t slices = std::min<uint64_t>(sources.size() / kSourcesPerSlice, 256);
+  const uint64_t parts = column_parts(order), lists = 2 * parts;
+  s.slices.resize(slices);
+  for (slice_stamps& slice : s.slices) {
+    slice.parts.resize(lists);
+    for (std::vector<part_entry>& l : slice.parts) l.clear();
+    slice.rhs.clear();
+  }
+  s.merged.resize(lists, nullptr);
+  s.mergers.resize(lists);
+  run_slices(slices, [&](uint64_t k) {
+    recording = stamp_recorder{&s.slices[k], order, (order + parts - 1) / parts, parts};
+    walk(part_begin(sources.size(), int(k), int(slices)), part_begin(sources.size(), int(k + 1), int(slices)));
+    recording = stamp_recorder{};
+  });
+  std::vector<char> merged(lists, 0);
+  run_slices(lists, [&](uint64_t k) { merged[k] = merge_part(s, k, order, k < parts ? "X" : "Y") ? 1 : 0; });
+  for (uint64_t k = 0; k < lists; ++k) {
+    const int d = k < parts ? 0 : 1;
+    if (merged[k]) {
+      const cs_dl* m = s.merged[k];
+      for (long q = 0; q < m->nz; ++q) QP_add_entry(1, d, m->i[q], m->p[q], m->x[q]);
+    } else {
+      for (const slice_stamps& slice : s.slices)
+        for (const part_entry& e : slice.parts[k]) QP_add_entry(1, d, e.row, e.column, e.value);
+    }
+  }
+  for (const slice_stamps& slice : s.slices)
+    for (const rhs_term& r : slice.rhs) QP_add_rhs(1, r.direction, r.row, r.value);
+}
 
 }  // namespace
 
@@ -443,33 +641,24 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
   // analysis); the rounds before its loop run with GPtimingdriven 0, unweighted.
   const bool timed = GPtimingdriven == 1;
   current = ml_rebuild{&t, level, timed};
-  component_net_walker walker(t, level, step);
+  component_net_walker walker(level, step);
   const int threads = placement_loop_threads();
-  std::vector<hashref> sources;
-  if (threads > 1) for_each_mlstep_source(step, level, t, [&](hashref c) { sources.push_back(c); });
-  if (sources.size() < kSlicedRebuildSources) {
-    if (threads > 1)
-      for (hashref c : sources) walker.visit(c);
-    else
-      for_each_mlstep_source(step, level, t, [&](hashref c) { walker.visit(c); });
+  find_stamp_nets(step, level, t);
+  const std::vector<hashref>& sources = t.stampsources;
+  const uint64_t order = qpsystems->QPsystemorder;
+  if (threads <= 1 || sources.size() < kSlicedRebuildSources || order > UINT32_MAX) {
+    for (size_t i = 0; i < sources.size(); ++i) walker.visit(t, i);
   } else {
-    // Each slice of the sources records its stamps, played back in slice order. Each source's
-    // cache entry is its own; the table is made before the threads share it.
+    // Each source's cache entry is its own; the table is made before the threads share it.
     if (netbox_cache_on() && !componentccBBshash[step]) init_componentccBBshash(step);
-    const uint64_t slices = std::min<uint64_t>(sources.size() / kSourcesPerSlice, 256);
-    std::vector<std::vector<stamp_record>> stamps(slices);
-    run_slices(slices, [&](uint64_t k) {
+    if (!t.rebuildscratch) t.rebuildscratch = std::make_shared<mlrebuild_scratch>();
+    sliced_walk(*t.rebuildscratch, sources, order, [&](uint64_t first, uint64_t last) {
       const ml_rebuild outer = current;
       current = ml_rebuild{&t, level, timed};
-      recording = &stamps[k];
-      component_net_walker w(t, level, step);
-      const uint64_t first = part_begin(sources.size(), int(k), int(slices));
-      const uint64_t last = part_begin(sources.size(), int(k + 1), int(slices));
-      for (uint64_t i = first; i < last; ++i) w.visit(sources[i]);
-      recording = nullptr;
+      component_net_walker w(level, step);
+      for (uint64_t i = first; i < last; ++i) w.visit(t, size_t(i));
       current = outer;
     });
-    for (const std::vector<stamp_record>& slice : stamps) play_back(slice);
   }
   netBB_record bb;
   cluster_net_lists lists;
@@ -478,11 +667,12 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
     const std::vector<ccport_entry>* entries = nullptr;
   } net;
   const B2B_position_edge port_net_edge = [&net](int64_t a, int64_t b, int direction, uint64_t size) {
-    port_edge(net.ends.at(a, a < 0 ? hashref{} : (*net.entries)[size_t(a)].ref),
-              net.ends.at(b, b < 0 ? hashref{} : (*net.entries)[size_t(b)].ref), a < 0, b < 0, direction, size);
+    const hashref ra = a < 0 ? hashref{} : (*net.entries)[size_t(a)].ref;
+    const hashref rb = b < 0 ? hashref{} : (*net.entries)[size_t(b)].ref;
+    if (net.ends.stamps(a, ra, b, rb)) port_edge(net.ends.at(a, ra), net.ends.at(b, rb), a < 0, b < 0, direction, size);
   };
-  const unsigned long ports = QP_port_count(step);
-  for (unsigned long k = 0; k < ports; ++k) {
+  for (size_t j = 0; j < t.stampports.size(); ++j) {
+    const uint64_t k = t.stampports[j];
     lists.clear();
     get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(k, int(level), bb, sclusterWH, lists, 0, step);
     if (bb.size == 0) continue;
@@ -492,7 +682,7 @@ int QP_resetup_B2B_mlclusters_cellgroups(int type, int step, const mlscopetables
       continue;
     }
     net.entries = list;
-    net.ends.start_port(k, list->size(), step);
+    net.ends.start_port(k, list->size(), step, t.stamprows.data() + t.stamprowsat[sources.size() + j]);
     walk_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.xminindex, bb.xmaxindex, bb.size, lists.flags.data(),
                                                         lists.flags.size(), 0, step, port_net_edge);
     walk_B2B_clique_edges_ignoreclustered_moduleportscc(k, bb.yminindex, bb.ymaxindex, bb.size, lists.flags.data(),

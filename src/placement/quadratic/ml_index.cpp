@@ -25,7 +25,23 @@ mlscopetables_record mlscopetables = [] {
   return t;
 }();
 
+namespace {
+
+// Whatever a numbering changes invalidates the nets found for the rebuilds of the last one.
+void forget_stamp_nets(mlscopetables_record& t) {
+  t.stampnetsfound = false;
+  t.stampsources.clear();
+  t.stampports.clear();
+  t.stamprules.clear();
+  t.stamprows.clear();
+  t.stamprowsat.clear();
+  t.rebuildscratch.reset();
+}
+
+}  // namespace
+
 void init_componentmlindexhash(mlscopetables_record& t, int step) {
+  forget_stamp_nets(t);
   t.componentmlindexhash = std::make_unique<QPIndexTable>(SideTableKind::Component, int64_t(-1), step);
   t.componentmlindexhash->build_like(design[step].components, step);
   t.componentmltypeindexhash = std::make_unique<SideTable<uint32_t>>(SideTableKind::Component, 0u, step);
@@ -47,6 +63,7 @@ void init_componentmlindexhash(mlscopetables_record& t, int step) {
 void park_componentmlindexhash(mlscopetables_record& t) { t.parkedrows = std::move(*t.componentindexhash); }
 
 void renew_componentmlindexhash(mlscopetables_record& t, int step) {
+  forget_stamp_nets(t);
   // Only a table the record held all along is reused: one made since may stand at a freed
   // table's address.
   if (!t.parkedrows || *t.componentindexhash || !t.componentmlindexhash || !t.componentmltypeindexhash ||
@@ -70,6 +87,7 @@ void renew_componentmlindexhash(mlscopetables_record& t, int step) {
 }
 
 void clear_componentmlindexhash(mlscopetables_record& t) {
+  forget_stamp_nets(t);
   t.componentmlindexhash.reset();
   t.componentmltypeindexhash.reset();
   for (auto& stamps : t.markstamps) stamps.reset();
@@ -178,6 +196,7 @@ void print_list_line(const std::vector<std::string>& items) {
 // number exactly as the placers do but move nothing.
 int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool groups, mlnumbering_use use) {
   const bool isscope = scope >= 0;
+  forget_stamp_nets(t);
   if (!moduleportscc[step]) {
     print_plain("ERROR: Module Ports CCs are Empty - Cannot Create Component ML Index without Top-Level I/O Pins "
                 "Placed!\n");

@@ -9,10 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
 
 // What stands for a component in a step.
 enum mlobject_type { MLOBJECT_COMPONENT = 0, MLOBJECT_MLCLUSTER = 1, MLOBJECT_CELLGROUP = 2 };
+
+struct mlrebuild_scratch;
 
 struct mlscopetables_record {
   std::unique_ptr<QPIndexTable> componentmlindexhash;  // the object's id (-1: the component itself)
@@ -44,6 +47,21 @@ struct mlscopetables_record {
   // rebuilds, which read the record as const (one record per thread).
   mutable std::unique_ptr<SideTable<uint32_t>> sourcestamps;
   mutable uint32_t sourcegeneration = 0;
+  // The nets the rebuilds of the present numbering can stamp (component sources in walk order,
+  // then ports), found by its first rebuild: a net with no end in the step, or with every end
+  // in one object, gives no entry, and the rows stay until the next numbering. Every rebuild of
+  // a step walks its nets, so this saves a design-wide walk per rebuild.
+  mutable std::vector<hashref> stampsources;
+  mutable std::vector<uint64_t> stampports;
+  mutable std::vector<output_port_rule> stamprules;  // each source's
+  // Each of those nets' end rows (its list's entries, then its source; -1 for none or a port's
+  // pin) from stamprowsat[net], the sources' nets first, then the ports'; one past the last at
+  // the end. Read in list order, they spare the rebuilds a table look-up per end.
+  mutable std::vector<int64_t> stamprows;
+  mutable std::vector<uint64_t> stamprowsat;
+  mutable bool stampnetsfound = false;
+  // The stamp storage of the step's sliced rebuilds (b2b_mlclusters.cpp), freed with the nets.
+  mutable std::shared_ptr<mlrebuild_scratch> rebuildscratch;
   // Timing weights of the three object lists, from the latest analysis of a timed step.
   std::vector<double> scopemlcomponentstimingweightlist, scopemlclusterstimingweightlist,
       scopeclusterstimingweightlist;

@@ -344,7 +344,8 @@ TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
   for (const Case& c : cases) {
     for (const Step& s : c.before) {
       setup(s);
-      // What a run does between its steps.
+      // A step rebuilds (finding the nets it stamps), then what a run does between its steps.
+      captured([&] { EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
       park_componentmlindexhash(mlscopetables);
       EXPECT_FALSE(componentindexhash) << c.what;
     }
@@ -489,9 +490,9 @@ TEST_F(MLB2B, RunCommandsCheckTheHierarchyFirst) {
   plmodulecellgroups[0] = 0;
 }
 
-// A level of enough cells that the rebuild walks its nets in slices on the loop threads: the
-// stamps must reach the systems in the order of the one-thread walk, so the triplets and
-// right-hand sides are the same to the bit at any thread count.
+// A level of enough cells that the rebuild walks its nets in slices on the loop threads, and
+// merges their entries part by part of the columns: the merged systems (what the solvers read)
+// and the right-hand sides must be those of the one-thread walk to the bit at any thread count.
 class MLB2BLarge : public QPSession {
  protected:
   void TearDown() override {
@@ -549,6 +550,7 @@ TEST_F(MLB2BLarge, ALevelStampsTheSameSystemsAtAnyThreadCount) {
     const int kept = maxthreads;
     maxthreads = threads;
     EXPECT_EQ(QP_resetup_B2B_mlclusters_cellgroups(4, 0), 1);
+    remove_QPmatrices_duplicates(4);
     maxthreads = kept;
     Systems s;
     for (int d = 0; d < 2; ++d) {
@@ -561,7 +563,8 @@ TEST_F(MLB2BLarge, ALevelStampsTheSameSystemsAtAnyThreadCount) {
     return s;
   };
   const Systems one = rebuild(1);
-  ASSERT_GT(one.x[0].size(), 1000u);
+  // Each of the 60 clusters tied to others: more entries than the diagonal.
+  ASSERT_GT(one.x[0].size(), 120u);
   for (const int threads : {2, 8}) {
     const Systems many = rebuild(threads);
     for (int d = 0; d < 2; ++d) {
