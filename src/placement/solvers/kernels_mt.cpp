@@ -146,6 +146,11 @@ void dl_triangular_matrix_system_solve_MT(const cs_dl* first, const cs_dl* secon
 }
 
 int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt, int T) {
+  const int failed = extract_CS_ICHOL_Preconditioner_ICT_MT(A, L, T);
+  return ichol_with_transpose(failed, L, Lt);
+}
+
+int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T) {
   if (!A || A->nz != -1) {
     print_error("ERROR: Cannot Obtain QP Matrix Preconditioner. Matrix must be in compressed-row format!\n");
     return 1;
@@ -159,8 +164,8 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) s += B->x[k] * B->x[k];
     norms[j] = std::sqrt(s);
   });
-  L = Lt = nullptr;
-  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L, Lt);
+  L = nullptr;
+  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L);
   cs_dl_spfree(B);
   return failed;
 }

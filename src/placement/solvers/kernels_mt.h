@@ -35,3 +35,5 @@ void dl_triangular_matrix_system_solve_MT(const cs_dl* first, const cs_dl* secon
                                           int nlevels, int T, int mode);
 // The factorisation of extract_CS_ICHOL_Preconditioner_ICT, its column-norm pass on threads.
 int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt, int T);
+// The factor L alone (see extract_CS_ICHOL_Preconditioner_ICT).
+int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T);

@@ -118,15 +118,18 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   } else if (ptype == 2) {
     extract_CS_SSOR_Preconditioner(c.K, pc.M1, pc.M2, n);
   } else {
-    const int failed = twin ? extract_CS_ICHOL_Preconditioner_ICT_MT(c.K, pc.M1, pc.M2, T)
-                            : extract_CS_ICHOL_Preconditioner_ICT(c.K, pc.M1, pc.M2);
+    // L alone: its transpose is made straight into the compact form below.
+    const int failed = twin ? extract_CS_ICHOL_Preconditioner_ICT_MT(c.K, pc.M1, T)
+                            : extract_CS_ICHOL_Preconditioner_ICT(c.K, pc.M1);
     if (failed) {
       if (twin) return false;
       print_warning("Warning: Iterative Cholesky Preconditioning Failed, Changing Preconditioning to Jacobi\n");
       pc.type = 1;
       extract_CS_Jacoby_Preconditioner(c.K, pc.M1, n);
       pc.M2 = pc.M1;
-    } else if (twin) {
+    } else if (twin && get_required_threads(uint64_t(n), T) >= 2) {
+      // The level schedule serves a team of several threads alone; a smaller system is solved
+      // on one thread, in row order (no level of it could be wide enough to share out anyway).
       std::vector<int> sizes;
       int nlevels = 0;
       extract_lower_triangular_matrix_dependencies(pc.M1, pc.levels, sizes, nlevels);
@@ -137,11 +140,12 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     }
   }
   pc.R1.reset(new RowMatrix(pc.M1));
-  if (pc.M2 != pc.M1) pc.R2.reset(new RowMatrix(pc.M2));
   if (pc.type == 3) {
-    cs_dl_spfree(pc.M2);
+    pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
     cs_dl_spfree(pc.M1);
-    pc.M1 = pc.M2 = nullptr;
+    pc.M1 = nullptr;
+  } else if (pc.M2 != pc.M1) {
+    pc.R2.reset(new RowMatrix(pc.M2));
   }
   if (pc.type == 1) {
     const RowMatrix& D = *pc.R1;

@@ -18,11 +18,7 @@ using Vec = std::vector<double>;
 // gathers from x in row order where the compressed-column product scattered into its result.
 struct Rows {
   std::unique_ptr<RowMatrix> R;
-  explicit Rows(const cs_dl* A) {
-    cs_dl* At = cs_dl_transpose(A, 1);
-    if (At) R.reset(new RowMatrix(At));
-    cs_dl_spfree(At);
-  }
+  explicit Rows(const cs_dl* A) : R(new RowMatrix(A, RowMatrix::Transposed{})) {}
   double row(const double* x, uint64_t i) const { return KernelTeam::row_product(R.get(), x, long(i)); }
 };
 

@@ -265,7 +265,7 @@ thread_local IctWork ictwork;
 
 }  // namespace
 
-int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L, cs_dl*& Lt) {
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L) {
   const long n = B->n;
   IctWork& work = ictwork;
   work.reset(n);
@@ -367,11 +367,20 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   work.lastsize = stored;
   cs_dl_sprealloc(F, std::max(stored, 1L));
   L = F;
-  Lt = cs_dl_transpose(L, 1);
   return 0;
 }
 
+int ichol_with_transpose(int failed, const cs_dl* L, cs_dl*& Lt) {
+  Lt = failed ? nullptr : cs_dl_transpose(L, 1);
+  return failed;
+}
+
 int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt) {
+  const int failed = extract_CS_ICHOL_Preconditioner_ICT(A, L);
+  return ichol_with_transpose(failed, L, Lt);
+}
+
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
   if (!compressed(A)) return print_error("%s", kNotCompressed), 1;
   const long n = A->n;
   cs_dl* B = nullptr;
@@ -382,8 +391,8 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt) {
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) s += B->x[k] * B->x[k];
     norms[size_t(j)] = std::sqrt(s);
   }
-  L = Lt = nullptr;
-  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L, Lt);
+  L = nullptr;
+  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L);
   cs_dl_spfree(B);
   return failed;
 }

@@ -24,12 +24,17 @@ int extract_identity_matrix(cs_dl*& I, long n);
 int diagonal_matrix_sqrt(const cs_dl* D, cs_dl*& S, long n);
 int extract_CS_SSOR_Preconditioner(const cs_dl* A, cs_dl*& M1, cs_dl*& M2, long n);
 int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt);
+// The factor L alone, for a caller that reads Lt in another form (RowMatrix::Transposed).
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L);
 
 // The left-looking ICT of the lower triangle B (diagonal included) with the given column norms;
 // shared by the serial and the multi-threaded constructions, which differ only in the norm pass.
 // Its work storage stays with the calling thread for the next call (72 bytes per column, and
 // the blocks that hold the columns filed under later rows).
-int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L, cs_dl*& Lt);
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L);
+// The pair's Lt from its L (null when failed is set): the two-factor forms return failed. L is
+// read here, so the factorisation must have run before the call (not as an argument of it).
+int ichol_with_transpose(int failed, const cs_dl* L, cs_dl*& Lt);
 // Room the factor starts with for a lower triangle of nnz entries and order n, and the room after
 // one growth step: nnz + max(0.1 nnz, n), capacity + max(0.1 capacity, n), truncated.
 long ichol_initial_capacity(long nnz, long n);

@@ -69,6 +69,23 @@ RowMatrix::RowMatrix(const cs_dl* A)
   x = values_.data();
 }
 
+RowMatrix::RowMatrix(const cs_dl* A, Transposed)
+    : n(A->m), rows_(size_t(A->m) + 1, 0), columns_(size_t(A->p[A->n])), values_(size_t(A->p[A->n])) {
+  const long entries = A->p[A->n];
+  for (long k = 0; k < entries; ++k) ++rows_[size_t(A->i[k]) + 1];
+  for (long r = 0; r < n; ++r) rows_[size_t(r) + 1] += rows_[size_t(r)];
+  std::vector<long> next(rows_.begin(), rows_.end() - 1);
+  for (long c = 0; c < A->n; ++c)
+    for (long k = A->p[c]; k < A->p[c + 1]; ++k) {
+      const long q = next[size_t(A->i[k])]++;
+      columns_[size_t(q)] = int32_t(c);
+      values_[size_t(q)] = A->x[k];
+    }
+  p = rows_.data();
+  i = columns_.data();
+  x = values_.data();
+}
+
 int dl_add_scaled_vectors(const double* x, const double* y, double* z, int n, double a, double b) {
   if (!x || !y) {
     print_error("ERROR: Unallocated input vector\n");

@@ -29,6 +29,10 @@ int dl_gaxpy(const cs_dl* A, const double* x, double* y);
 // count in int anyway).
 struct RowMatrix {
   explicit RowMatrix(const cs_dl* A);
+  // The transpose of A read by rows, entries as cs_dl_transpose orders them (ascending column
+  // within a row), made straight from A without a compressed copy in between.
+  struct Transposed {};
+  RowMatrix(const cs_dl* A, Transposed);
   RowMatrix(const RowMatrix&) = delete;
   RowMatrix& operator=(const RowMatrix&) = delete;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <algorithm>
+#include <vector>
 
 #include "shell/shell_state.h"
 #include "solver_matrices.h"
@@ -89,6 +90,44 @@ TEST(SparseKernels, GuardedKernelsReportMissingVectors) {
     const std::string out = captured([&] { result = c.call(); });
     EXPECT_EQ(result, c.failure) << c.text;
     EXPECT_TRUE(contains(out, c.text)) << out;
+  }
+}
+
+// The transposed compact form holds exactly the compact form of cs_dl_transpose: the same row
+// starts, and each row's entries in the same order (the forward substitution adds them in it).
+TEST(SparseKernels, TransposedRowMatrixIsTheCompactTranspose) {
+  struct Entry {
+    long i, j;
+    double v;
+  };
+  struct Case {
+    const char* name;
+    long m, n;
+    std::vector<Entry> entries;
+  };
+  const Case cases[] = {
+      {"empty", 0, 0, {}},
+      {"no entries", 3, 3, {}},
+      // A factor as the incomplete Cholesky leaves it: each column's diagonal first.
+      {"lower factor", 4, 4, {{0, 0, 2}, {2, 0, -1}, {3, 0, 0.5}, {1, 1, 3}, {3, 1, -2}, {2, 2, 1}, {3, 3, 4}}},
+      // Rectangular, with an empty row, an empty column and a column whose rows are out of order.
+      {"rectangular", 3, 5, {{2, 0, 1}, {0, 0, 2}, {2, 3, -3}, {0, 4, 5}, {2, 4, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cs_dl* t = cs_dl_spalloc(c.m, c.n, 1, 1, 1);
+    for (const Entry& e : c.entries) cs_dl_entry(t, e.i, e.j, e.v);
+    cs_dl* A = cs_dl_compress(t);
+    cs_dl* At = cs_dl_transpose(A, 1);
+    const RowMatrix want(At), got(A, RowMatrix::Transposed{});
+    ASSERT_EQ(got.n, want.n);
+    const long entries = want.p[want.n];
+    EXPECT_EQ(std::vector<long>(got.p, got.p + got.n + 1), std::vector<long>(want.p, want.p + want.n + 1));
+    EXPECT_EQ(std::vector<int32_t>(got.i, got.i + entries), std::vector<int32_t>(want.i, want.i + entries));
+    EXPECT_EQ(std::vector<double>(got.x, got.x + entries), std::vector<double>(want.x, want.x + entries));
+    cs_dl_spfree(At);
+    cs_dl_spfree(A);
+    cs_dl_spfree(t);
   }
 }
 
