@@ -631,17 +631,27 @@ class RegionCollector {
 
   // Kept net `id` is driven by `driver`: when its net is plain and the driver its only member
   // that a backward walk from a load reports (every other member a component input pin), the
-  // net is noted under each load pin.
+  // net is noted under each load pin. The driver is a component output pin, or a top-level
+  // port other than an output (a load of a net from a primary input would otherwise walk the
+  // netlist backwards to find the port; its net is not plain from the load's side).
   void note_loads(hashref driver, uint32_t id) const {
     const DesignStep& d = design[step_];
     if (!d.gatepins.valid(driver)) return;
     const GatepinRec& gr = d.gatepins[driver];
-    if (gatepin_leaves_the_net(gr) || !(gr.kind & GATEPIN_COMPONENT) || !d.components.valid(gr.owner)) return;
-    const hashref lc = d.components[gr.owner].libcell;
-    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-    if (!cell || gr.pinindex < 0 || size_t(gr.pinindex) >= cell->pins.size()) return;
-    const libpin_record& pin = cell->pins[size_t(gr.pinindex)];
-    if (pin.direction != LIBPIN_OUTPUT || is_scanpinname(pin.name)) return;
+    if (gatepin_leaves_the_net(gr)) return;
+    if (gr.kind & GATEPIN_COMPONENT) {
+      if (!d.components.valid(gr.owner)) return;
+      const hashref lc = d.components[gr.owner].libcell;
+      const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+      if (!cell || gr.pinindex < 0 || size_t(gr.pinindex) >= cell->pins.size()) return;
+      const libpin_record& pin = cell->pins[size_t(gr.pinindex)];
+      if (pin.direction != LIBPIN_OUTPUT || is_scanpinname(pin.name)) return;
+    } else {
+      if (!(gr.kind & GATEPIN_TOPLEVEL) || !listable(driver)) return;
+      const long port = get_topmoduleport_index_from_gatepin(driver, step_);
+      const auto& ports = d.modules[d.topmodule].ports;
+      if (port < 0 || size_t(port) >= ports.size() || ports[size_t(port)].direction == PORT_OUTPUT) return;
+    }
     for (const hashref m : gr.cons) {
       if (m == driver) continue;
       const GatepinRec* r = d.gatepins.find_record(m);

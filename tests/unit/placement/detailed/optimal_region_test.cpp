@@ -236,6 +236,52 @@ TEST_F(OptimalRegion, KeptExtremesFollowReportedMoves) {
   }
 }
 
+// A net from an input port is noted under its loads when the first of them is asked; the later
+// loads take that note instead of walking back to the port. Nets with an output port on them (q
+// drives y, which r reads; t drives an output port alone) are walked as before.
+namespace {
+
+class OptimalRegionPortLoads : public FloorplanSession {
+ protected:
+  hashref component(const char* name) {
+    hashref h;
+    EXPECT_TRUE(design[0].components.find(name, h)) << name;
+    return h;
+  }
+};
+
+}  // namespace
+
+TEST_F(OptimalRegionPortLoads, LoadsOfAnInputPortsNetGiveWhatFreshWalksGive) {
+  ASSERT_EQ(load_text("module top (a, y, w);\n input a;\n output y, w;\n wire n, m;\n"
+                      " INV_X1 p (.A(a), .ZN(n));\n INV_X1 q (.A(a), .ZN(y));\n INV_X1 r (.A(y), .ZN(m));\n"
+                      " NAND2_X1 t (.A1(a), .A2(m), .ZN(w));\nendmodule\n")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+            TCL_OK);
+  const char* places[] = {"{4 10} top/p", "{12 2} top/q", "{20 18} top/r", "{30 6} top/t"};
+  for (const char* at : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + at).status, TCL_OK);
+  const char* pins[] = {"{0 14} a", "{50 20} y", "{50 2} w"};
+  for (const char* at : pins)
+    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + at).status, TCL_OK);
+  const char* cells[] = {"top/p", "top/q", "top/r", "top/t"};
+  std::vector<optimal_region> fresh(std::size(cells));
+  for (size_t i = 0; i < std::size(cells); ++i)
+    find_component_nets_BB_center_of_mass_ignoring_current_component(component(cells[i]), fresh[i], 0, 0, 0);
+  // The port's net is the first box of every cell reading a.
+  ASSERT_FALSE(fresh[1].boxes.empty());
+  EXPECT_EQ(fresh[1].boxes[0].xmin, 0);
+  const net_walk_cache_scope kept(0, true);
+  const net_box_tracker_scope boxes(0, true);
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    SCOPED_TRACE(cells[i]);
+    optimal_region r;
+    find_component_nets_BB_center_of_mass_ignoring_current_component(component(cells[i]), r, 0, 0, 0);
+    expect_same_boxes(r, fresh[i]);
+  }
+}
+
 namespace {
 
 // d drives one net of thirty sinks: more points than the short summaries take again at each
