@@ -1,6 +1,7 @@
 #include "placement/netmetrics/cluster_net_boxes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -68,10 +69,19 @@ const hashref_list* cc_list(hashref c, int fs) {
   return &(*t)[c].cc;
 }
 
-representative rep_of(hashref c, const cluster_view& v) {
+// `row`: the component's row when the caller numbered the net (then `numbered`), else -1.
+// (A cluster found from the row has no level: the measures that print it take no rows.)
+representative rep_of(hashref c, const cluster_view& v, const numbered_net_rows* numbered = nullptr,
+                      int64_t row = -1) {
   representative r;
   int64_t found = -1;
-  const int64_t ml = get_component_mlcluster(c, v.level, found, v.fs);
+  int64_t ml = -1;
+  if (numbered && row >= 0) {
+    const uint64_t at = uint64_t(row) - numbered->mlfirst;
+    if (uint64_t(row) >= numbered->mlfirst && at < numbered->mlclusters->size()) ml = int64_t((*numbered->mlclusters)[at]);
+  } else {
+    ml = get_component_mlcluster(c, v.level, found, v.fs);
+  }
   if (ml >= 0) {
     r.kind = REP_ML;
     r.index = uint64_t(ml);
@@ -122,8 +132,9 @@ void start_box(netBB_record& bb, double x, double y) {
 // A member of a CC net at list position j: counted at its representative's point (strict
 // extremes, the earlier point keeping a tie) or flagged as a repeat.
 void cc_member(hashref m, long j, netBB_record& bb, uint64_t& n, cluster_net_lists& lists, const cluster_view& v,
-               int verbose) {
-  const representative r = rep_of(m, v);
+               int verbose, const numbered_net_rows* numbered = nullptr) {
+  const representative r = rep_of(m, v, numbered, numbered ? numbered->rows[j] : -1);
+  if (numbered && numbered->points) (*numbered->points)[size_t(j)] = placement_position{r.x, r.y};
   const bool fresh = admit(r, lists);
   if (verbose) {
     if (r.kind == REP_ML)
@@ -196,8 +207,10 @@ void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, siz
 // `known`: the component's output port rule when the caller has it (the rule looks the
 // component up by name).
 uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists, const cluster_view& v,
-                          int verbose, const output_port_rule* known = nullptr) {
+                          int verbose, const output_port_rule* known = nullptr,
+                          const numbered_net_rows* numbered = nullptr) {
   const int fs = v.fs;
+  if (numbered && numbered->points) numbered->points->clear();
   if (netbox_cache_on()) {
     if (!componentccBBshash[fs]) init_componentccBBshash(fs);
     const netBB_record* e = cache_entry(c, fs);
@@ -221,7 +234,12 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
     if (netbox_cache_on()) store(c, bb, lists.flags, firstflag, fs);
     return bb.size;
   }
-  const representative own = rep_of(c, v);
+  const hashref_list* list = cc_list(c, fs);
+  const size_t entries = list ? list->size() : 0;
+  if (numbered && numbered->points)
+    numbered->points->assign(entries + 1, placement_position{std::nan(""), std::nan("")});
+  const representative own = rep_of(c, v, numbered, numbered && list ? numbered->rows[entries] : -1);
+  if (numbered && numbered->points) (*numbered->points)[entries] = placement_position{own.x, own.y};
   start_box(bb, own.x, own.y);
   admit(own, lists);
   if (verbose) {
@@ -239,7 +257,7 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
     }
   }
   uint64_t n = 1;
-  if (const hashref_list* list = cc_list(c, fs)) {
+  if (list) {
     const bool skipping = rule.skipmembers && topmodulecomponentshash[fs].built();
     for (size_t j = 0; j < list->size(); ++j) {
       const hashref m = (*list)[j];
@@ -248,7 +266,7 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
         lists.flags.push_back(1);
         continue;
       }
-      cc_member(m, long(j), bb, n, lists, v, verbose);
+      cc_member(m, long(j), bb, n, lists, v, verbose, numbered);
     }
   }
   bb.size = n > 1 ? n : 0;
@@ -545,8 +563,9 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashre
 uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashref c, int level, netBB_record& bb,
                                                                           const std::vector<double>& WH,
                                                                           cluster_net_lists& lists,
-                                                                          const output_port_rule& rule, int fs) {
-  return component_cc_net(c, bb, lists, both_view(level, WH, fs), 0, &rule);
+                                                                          const output_port_rule& rule, int fs,
+                                                                          const numbered_net_rows* numbered) {
+  return component_cc_net(c, bb, lists, both_view(level, WH, fs), 0, &rule, numbered);
 }
 
 uint64_t get_moduleportsccp_net_BB_and_size_mlclusters_cellgroups(uint64_t port, int level, uint64_t netindex,

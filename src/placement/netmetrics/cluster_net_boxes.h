@@ -10,6 +10,7 @@
 #include "netlist/tables/keyed_table.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_positions.h"
 
 // The working lists of one measure; pass them empty (or holding representatives to count as
 // already seen).
@@ -67,13 +68,26 @@ uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashre
                                                                           const std::vector<double>& clusterWH,
                                                                           cluster_net_lists& lists, int verbose,
                                                                           int fs);
+// What a caller that numbered a step's objects knows of a net: the row of each member entry of
+// the component's list, then the source's (-1: no row), and the step's multi-level clusters,
+// found at rows mlfirst onwards. A member on such a row stands for that cluster with no look-up;
+// a member on another row is in no multi-level cluster. The numbering must be at the measure's level.
+struct numbered_net_rows {
+  const int64_t* rows = nullptr;
+  uint64_t mlfirst = 0;
+  const std::vector<uint64_t>* mlclusters = nullptr;
+  // When given: the point each entry was measured at, in the order of `rows` (NaN: not measured),
+  // for a caller that reads the same points again.
+  std::vector<placement_position>* points = nullptr;
+};
 // The same with the component's output_port_rule given, for a caller that measures one net many
-// times (the rule looks the component up by name).
+// times (the rule looks the component up by name), and optionally the net's rows.
 uint64_t get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(hashref component, int level,
                                                                           netBB_record& bb,
                                                                           const std::vector<double>& clusterWH,
                                                                           cluster_net_lists& lists,
-                                                                          const output_port_rule& rule, int fs);
+                                                                          const output_port_rule& rule, int fs,
+                                                                          const numbered_net_rows* numbered = nullptr);
 uint64_t get_moduleportsccp_net_BB_and_size_mlclusters_cellgroups(uint64_t port, int level, uint64_t netindex,
                                                                   std::vector<pinnet_box>& out,
                                                                   const std::vector<double>& clusterWH,

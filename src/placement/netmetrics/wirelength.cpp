@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -383,11 +384,14 @@ namespace {
 
 // The CC net of placed component c (its box with its placed members); false for a component
 // that is not placed or whose net is a top-level output's (measured with the port's net).
-bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, std::vector<uint64_t>& ports, int step,
-                        double& hpwl) {
+// `listed`: the components the reverse table may hold (the others drive no port: no name look-up).
+bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, const PortListedComponents& listed,
+                        std::vector<uint64_t>& ports, int step, double& hpwl) {
   if (!(t[c].state & CC_PLACED)) return false;
   ports.clear();
-  if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return false;
+  if (reverse && listed.may_be_listed(c) &&
+      get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0)
+    return false;
   const placement_position own = component_location(c, step);
   box b(own.x, own.y);
   for (const hashref m : t[c].cc)
@@ -413,10 +417,11 @@ hpwl_terms ccnet_terms(int step) {
   hpwl_terms t;
   port_terms(t, moduleportscc[step], step);
   const bool reverse = topmodulecomponentshash[step].built();
-  t.source = [step, reverse](hashref c, double& h) {
+  const auto listed = std::make_shared<const PortListedComponents>(step);
+  t.source = [step, reverse, listed](hashref c, double& h) {
     if (!cccomponenthash[step]) return false;
     std::vector<uint64_t> ports;
-    return component_net_hpwl(c, *cccomponenthash[step], reverse, ports, step, h);
+    return component_net_hpwl(c, *cccomponenthash[step], reverse, *listed, ports, step, h);
   };
   t.concurrentsources = true;
   return t;

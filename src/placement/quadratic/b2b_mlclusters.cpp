@@ -3,6 +3,7 @@
 #include <gsl/gsl_vector.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -262,6 +263,19 @@ class net_ends {
     ends_[n].row = sourcerow;
     std::fill(known_.begin(), known_.end(), char(1));
   }
+  // The points the net's box was measured at (as `rows`; NaN: not measured) for the ends in
+  // another object of the step or outside it: the box measure and end_of place those alike. A
+  // plain component's row is left to end_of, which reads no cell-group cluster for it.
+  void take_points(const std::vector<placement_position>& points, uint64_t components) {
+    if (points.size() != ends_.size()) return;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (known_[i] != 1 || std::isnan(points[i].x) || (ends_[i].row >= 0 && uint64_t(ends_[i].row) < components))
+        continue;
+      ends_[i].x = points[i].x;
+      ends_[i].y = points[i].y;
+      known_[i] = 2;
+    }
+  }
   // A port net: its pin is a fixed point with no row.
   void start_port(uint64_t port, size_t n, int step, const int64_t* rows = nullptr) {
     start(hashref{}, n, step, rows);
@@ -474,13 +488,14 @@ void find_stamp_nets(int step, int64_t level, const mlscopetables_record& t) {
 // afresh here, and so after a rebuild the cache holds the present boxes of the nets it stamped.
 // `rule`: the component's output port rule, when known.
 void fresh_net_box(hashref c, int64_t level, bool groups, netBB_record& bb, cluster_net_lists& lists, int step,
-                   const output_port_rule* rule = nullptr) {
+                   const output_port_rule* rule = nullptr, const numbered_net_rows* numbered = nullptr) {
   auto& cache = componentccBBshash[step];
   if (netbox_cache_on() && cache && c.bucket < cache->bucketcount() && c.slot >= 0 && c.slot < cache->depth(c.bucket))
     (*cache)[c].size = ~uint64_t(0);
   lists.clear();
   if (groups && rule)
-    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, *rule, step);
+    get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, *rule, step,
+                                                                     numbered);
   else if (groups)
     get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, int(level), bb, sclusterWH, lists, 0, step);
   else
@@ -510,12 +525,16 @@ class component_net_walker {
     const hashref c = t.stampsources[i];
     const hashref_list* list = cc_list(c, step_);
     if (!list) return;
-    fresh_net_box(c, level_, true, bb_, lists_, step_, &t.stamprules[i]);
+    // The end rows found with the step's nets spare the measure its cluster look-ups (the
+    // numbering and the measure stand the members at the same level).
+    const int64_t* rows = t.stamprows.data() + t.stamprowsat[i];
+    const numbered_net_rows numbered{rows, t.totalindexedcomponentsatmlscope, &t.scopemlclusters, &points_};
+    fresh_net_box(c, level_, true, bb_, lists_, step_, &t.stamprules[i], &numbered);
     if (bb_.size == 0 || bb_.ionet == 1) return;
     source_ = c;
     members_ = list;
-    const int64_t* rows = t.stamprows.data() + t.stamprowsat[i];
     ends_.start(c, std::min<size_t>(list->size(), lists_.flags.size()), step_, rows, rows[list->size()]);
+    if (lists_.flags.size() >= list->size()) ends_.take_points(points_, t.totalindexedcomponentsatmlscope);
     walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.xminindex, bb_.xmaxindex, 0, bb_.size,
                                                           lists_.flags.data(), lists_.flags.size(), 0, step_, edge_);
     walk_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb_.yminindex, bb_.ymaxindex, 0, bb_.size,
@@ -530,6 +549,7 @@ class component_net_walker {
   net_ends ends_;
   hashref source_;
   const hashref_list* members_ = nullptr;
+  std::vector<placement_position> points_;
   B2B_position_edge edge_;
 };
 

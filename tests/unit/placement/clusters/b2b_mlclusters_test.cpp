@@ -5,11 +5,16 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string>
+#include <tuple>
 
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/ccnets/cc_model.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/global/placement_state.h"
+#include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_mlclusters.h"
@@ -58,6 +63,19 @@ class MLB2B : public QPSession {
     currentMLGPscope = int64_t(s);
     captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
   }
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone; with their tables.
+  void add_two_levels() {
+    const hashref u2 = component("u2"), u3 = component("u3"), u4 = component("u4"), u5 = component("u5");
+    add_mlcluster(0, {1, {u2, u3}, {}, {}, 14, 8, 6, 4});
+    add_mlcluster(0, {1, {u4, u5}, {}, {}, 30, 14, 6, 4});
+    add_mlcluster(0, {2, {}, {0, 1}, {}, 12, 6, 26, 14});
+    finish_mlclusters(0);
+    prepare_mlplace_cc_tables(0);
+  }
+  // A step: a level (scope -2) or a scope (level -2).
+  struct Step {
+    int64_t level, scope;
+  };
   // The merged system of a direction keyed by the rows' first component names.
   using Keyed = std::map<std::pair<std::string, std::string>, double>;
   void read(Keyed& m, std::map<std::string, double>& b, int direction) {
@@ -285,15 +303,7 @@ TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. The tables a run
   // keeps between steps must leave the next step as if numbered from clean tables: no row, object
   // or type of an earlier step left behind, and every rebuild visiting its sources afresh.
-  const hashref u2 = component("u2"), u3 = component("u3"), u4 = component("u4"), u5 = component("u5");
-  add_mlcluster(0, {1, {u2, u3}, {}, {}, 14, 8, 6, 4});
-  add_mlcluster(0, {1, {u4, u5}, {}, {}, 30, 14, 6, 4});
-  add_mlcluster(0, {2, {}, {0, 1}, {}, 12, 6, 26, 14});
-  finish_mlclusters(0);
-  prepare_mlplace_cc_tables(0);
-  struct Step {
-    int64_t level, scope;
-  };
+  add_two_levels();
   struct State {
     std::map<std::string, std::array<int64_t, 3>> entries;  // object, type, row
     Keyed a[2][2];
@@ -359,6 +369,62 @@ TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
     setup(c.step);
     EXPECT_TRUE(kept == state()) << c.what;
     clear_componentindexhash();
+    clear_componentmlindexhash(mlscopetables);
+  }
+}
+
+TEST_F(MLB2B, ARebuildMeasuresEachNetFromItsRowsAsFromTheLookUps) {
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. A rebuild's box
+  // measure reads each member's cluster from the step's rows: in every step the boxes, flags and
+  // points must be those the look-ups give (members in a cluster, in none, outside the step, and
+  // repeated in one net).
+  add_two_levels();
+  for (const Step s : {Step{0, -2}, Step{1, -2}, Step{-2, 0}, Step{-2, 2}}) {
+    const std::string what = "level " + std::to_string(s.level) + " scope " + std::to_string(s.scope);
+    currentMLGPlevel = s.level;
+    currentMLGPscope = s.scope;
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+    // The first rebuild finds the nets the step stamps and their rows.
+    captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+    const mlscopetables_record& t = mlscopetables;
+    const int level = int(mlstep_effective_level(0));
+    EXPECT_FALSE(t.stampsources.empty()) << what;
+    for (size_t i = 0; i < t.stampsources.size(); ++i) {
+      const hashref c = t.stampsources[i];
+      const hashref_list& list = (*cccomponenthash[0])[c].cc;
+      std::vector<placement_position> points;
+      const numbered_net_rows numbered{t.stamprows.data() + t.stamprowsat[i], t.totalindexedcomponentsatmlscope,
+                                       &t.scopemlclusters, &points};
+      netBB_record looked, read;
+      cluster_net_lists lookedlists, readlists;
+      const uint64_t n = get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(
+          c, level, looked, sclusterWH, lookedlists, t.stamprules[i], 0);
+      EXPECT_EQ(get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, level, read, sclusterWH, readlists,
+                                                                                 t.stamprules[i], 0, &numbered),
+                n)
+          << what;
+      const std::string net = what + " net of " + design[0].components.name(c);
+      EXPECT_EQ(std::make_tuple(read.xmin, read.xmax, read.ymin, read.ymax, read.centroidx, read.centroidy),
+                std::make_tuple(looked.xmin, looked.xmax, looked.ymin, looked.ymax, looked.centroidx,
+                                looked.centroidy))
+          << net;
+      EXPECT_EQ(std::make_tuple(read.xminindex, read.xmaxindex, read.yminindex, read.ymaxindex, read.ionet),
+                std::make_tuple(looked.xminindex, looked.xmaxindex, looked.yminindex, looked.ymaxindex, looked.ionet))
+          << net;
+      EXPECT_EQ(readlists.flags, lookedlists.flags) << net;
+      EXPECT_EQ(readlists.seenml, lookedlists.seenml) << net;
+      // Each measured point is where the rebuild's own look-up stands the entry.
+      ASSERT_EQ(points.size(), list.size() + 1) << net;
+      for (size_t j = 0; j < points.size(); ++j) {
+        if (std::isnan(points[j].x)) continue;
+        int64_t row = -1;
+        double x = 0, y = 0;
+        get_component_scope_and_index_location_as_mlclusters_member(j < list.size() ? list[j] : c, level, row, x, y,
+                                                                    t, 0);
+        EXPECT_EQ(points[j].x, x) << net << " entry " << j;
+        EXPECT_EQ(points[j].y, y) << net << " entry " << j;
+      }
+    }
     clear_componentmlindexhash(mlscopetables);
   }
 }
