@@ -40,7 +40,7 @@ declare -A graywolf=(
 
 work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2}${peerpins:+; pins of the graywolf runs in $peerpins}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2} (minimise_WL_B2B ${WLSOLVER:-${SOLVER:-2}})${peerpins:+; pins of the graywolf runs in $peerpins}"
 printf '%-11s %12s %6s %9s %8s %7s %6s %6s %8s %8s %8s\n' design HPWL_um xGW overflow wall_s xGW MB xGW b2b_s loop_s other_s
 for d in "${designs[@]}"; do
   [ -n "${graywolf[$d]:-}" ] || { echo "ERROR: no graywolf figures for $d" >&2; exit 1; }

@@ -4,7 +4,7 @@
 # graywolf runs whose pins and figures they compare with.
 #
 # Settings read from the environment:
-#   SOLVER=1|2|4 (default 2) for global_place; WLSOLVER (default 2) for minimise_WL_B2B
+#   SOLVER=1|2|4 (default 2) for global_place; WLSOLVER (default SOLVER) for minimise_WL_B2B
 #   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi)
 #   THREADS=<n> runs set_maxthreads <n> first (the solvers' kernels use up to n threads)
 #   EXIT=<overlap exit> (default: the built-in 0.2)
@@ -42,10 +42,10 @@ placement_flow_tcl() {  # scratch dir, lef, verilog, design, W, H[, PEERDIR]
     python3 "$root/bench/graywolf_pins.py" "$peer/$d/$d.pl1" "$peer/$d/$d.pl2" "$verilog" --core 0 0 "$w" "$h" \
       > "$tmp/pins.tcl" || return 1
     echo "source {$tmp/pins.tcl}"
-    echo "minimise_WL_B2B -solver ${WLSOLVER:-2}"
+    echo "minimise_WL_B2B -solver ${WLSOLVER:-${SOLVER:-2}}"
   else
     echo "io_place"
-    echo "minimise_WL_B2B -solver ${WLSOLVER:-2}"
+    echo "minimise_WL_B2B -solver ${WLSOLVER:-${SOLVER:-2}}"
     echo "io_place"
   fi
   [ -z "${EXIT:-}" ] || echo "set_global_place_overlapmetricexit $EXIT"
