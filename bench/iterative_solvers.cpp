@@ -7,7 +7,9 @@
 // iterations - time of none) / N, so compression, preconditioner set-up and the factorisation
 // stay out of it; the time of none (setup_ms: compression, compact copies, preconditioner) and the
 // ICT factorisation are reported apart, the latter in products, and on its own in CPU
-// milliseconds.
+// milliseconds. Memory traffic: the products and the Jacobi-PCG iteration report the rate (GBps)
+// at which they stream their data, beside the machine's own rate at the same thread count
+// (BM_MemoryTriad): a kernel bound by memory is sped up by threads no more than that rate is.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -138,24 +140,49 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   std::vector<double> x(s->b.size(), 1.0), y(s->b.size(), 0.0);
   std::vector<double> cpu(size_t(std::max(T, 1)), 0.0);
   constexpr int kBatch = 20;
-  double batches = 0;
+  double batches = 0, elapsed = 0;
   for (auto _ : state) {
-    state.SetIterationTime(seconds(
-                               [&] {
-                                 team_batch(s->K, T, cpu, [&](KernelTeam& team) {
-                                   for (int i = 0; i < kBatch; ++i) {
-                                     if (form == 0)
-                                       team.product(s->K, x.data(), y.data());
-                                     else
-                                       team.product(&compact, x.data(), y.data());
-                                   }
-                                 });
-                               },
-                               T == 1) /
-                           kBatch);
+    const double t = seconds(
+        [&] {
+          team_batch(s->K, T, cpu, [&](KernelTeam& team) {
+            for (int i = 0; i < kBatch; ++i) {
+              if (form == 0)
+                team.product(s->K, x.data(), y.data());
+              else
+                team.product(&compact, x.data(), y.data());
+            }
+          });
+        },
+        T == 1);
+    state.SetIterationTime(t / kBatch);
+    elapsed += t;
     batches += 1;
   }
   cpu_counters(state, cpu, batches * kBatch);
+  // Entries (column index and value), row starts, the product written and x read once.
+  const double n = double(s->K->n), nnz = double(s->K->p[s->K->n]);
+  const double bytes = nnz * (form == 0 ? 16 : 12) + 8 * (n + 1) + 16 * n;
+  state.counters["GBps"] = bytes * batches * kBatch / elapsed / 1e9;
+}
+
+// The memory bandwidth at T threads: a = b + 1.5 c over arrays far larger than the last-level
+// cache, in static blocks, 24 bytes an element (the write's read for ownership not counted).
+void BM_MemoryTriad(benchmark::State& state) {
+  const int T = int(state.range(0));
+  const long n = 1L << 23;  // 64 MB an array
+  std::vector<double> a(size_t(n), 0.0), b(size_t(n), 1.0), c(size_t(n), 2.0);
+  double elapsed = 0, rounds = 0;
+  for (auto _ : state) {
+    const double t = seconds([&] {
+#pragma omp parallel for num_threads(T) schedule(static)
+      for (long i = 0; i < n; ++i) a[size_t(i)] = b[size_t(i)] + 1.5 * c[size_t(i)];
+    });
+    state.SetIterationTime(t);
+    elapsed += t;
+    rounds += 1;
+  }
+  benchmark::DoNotOptimize(a.data());
+  state.counters["GBps"] = 24.0 * double(n) * rounds / elapsed / 1e9;
 }
 
 // Arguments: method (1 Jacobi-PCG, 2 ICT-PCG, 3 Chronopoulos-Gear with ICT, 4 Nesterov 0,
@@ -332,7 +359,7 @@ void BM_CGIterationBig(benchmark::State& state) {
   // mostly measures the neighbours, while the busiest thread's CPU time is what a free machine
   // would take. Both include the waits' brief spins.
   std::vector<double> cpu(size_t(std::max(T, 1)), 0.0);
-  double batches = 0;
+  double batches = 0, total = 0;
   for (auto _ : state) {
     const double elapsed = seconds(
         [&] {
@@ -370,9 +397,17 @@ void BM_CGIterationBig(benchmark::State& state) {
         },
         T == 1);
     state.SetIterationTime(elapsed / kBatch);
+    total += elapsed;
     batches += 1;
   }
   cpu_counters(state, cpu, batches * kBatch);
+  if (type == 1) {
+    // Entries and row starts once; 12 vector streams of n doubles: the direction pass reads x,
+    // p, r and the diagonal and writes x and p, the product reads p and writes q, the residual
+    // pass reads r, q and the diagonal and writes r.
+    const double bytes = double(K->p[n]) * 12 + 8 * double(n + 1) + 12 * 8 * double(n);
+    state.counters["GBps"] = bytes * batches * kBatch / total / 1e9;
+  }
   state.counters["levels"] = nlevels;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
   // How long the team's waiters spun before sleeping at the end: short on a busy machine.
@@ -430,6 +465,7 @@ BENCHMARK(BM_ICTFactorBig)->Arg(0)->Arg(15000)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryTriad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 4}})
