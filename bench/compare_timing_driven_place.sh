@@ -18,7 +18,8 @@ talvo=${TALVO_BINARY:-$root/build/Talvo}
 [ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
 solver=${SOLVER:-2}
 settings=${SETTINGS:-}
-tuned=${TUNED-set_global_place_tdplacetimingweights {1 10}}
+narrowed='set_global_place_tdplacetimingweights {1 10}'
+tuned=${TUNED-$narrowed}
 design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
 nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
 work=$(mktemp -d /tmp/talvo_bench_tdgp.XXXXXX)
