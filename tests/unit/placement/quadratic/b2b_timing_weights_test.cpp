@@ -2,8 +2,8 @@
 // and then given slacks that leave exactly one component critical: every other component weighs
 // 1, the critical one 10. The all-clique-edges rebuild must scale that component's net, and only
 // it, in both directions; the enumerated rebuild weighs each edge by its first end, so the
-// critical component's edges are scaled wherever it comes first. With no slack anywhere both
-// give the untimed systems bit for bit.
+// critical component's edges are scaled wherever it comes first. A port edge carries its
+// entry's weight in both. With no slack anywhere both give the untimed systems bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +113,23 @@ class B2BTimingWeights : public QPSession {
     return found;
   }
 
+  // A component that is the only component entry of a port net, so that it is a bound of that
+  // net in both directions; it alone turns critical.
+  hashref critical_port_entry() {
+    hashref found;
+    qp_internal::for_each_port_list(0, [&](unsigned long, const std::vector<ccport_entry>& list, double, double) {
+      std::vector<hashref> entries;
+      for (const ccport_entry& e : list)
+        if (e.type == CC_ENTRY_COMPONENT && get_componentindex(e.ref) >= 0) entries.push_back(e.ref);
+      if (entries.size() == 1) found = entries[0];
+      return found.none();
+    });
+    if (!found.none())
+      for (const hashref g : design[0].components[found].pingatepins)
+        if (!g.none()) set_slack(g, kMinimum);
+    return found;
+  }
+
   struct Builds {
     std::vector<Direction> plain, timed;
     hashref critical;
@@ -191,6 +208,57 @@ TEST_F(B2BTimingWeights, EnumeratedRebuildScalesTheEdgesLedByTheCriticalComponen
       EXPECT_EQ(P.i[k], own) << d;
       EXPECT_EQ(P.p[k], own) << d;
     }
+  }
+}
+
+// The port edge of an entry carries the entry's weight: the anchor to the pin is the only
+// source of right-hand sides, so a critical lone entry scales its own right-hand side by 10 in
+// both directions and leaves every other one as it was. Both rebuild forms.
+TEST_F(B2BTimingWeights, PortEdgeCarriesItsEntrysWeight) {
+  struct Case {
+    const char* name;
+    std::function<int()> untimed, timed;
+  };
+  const Case cases[] = {
+      {"all clique edges", [] { return QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0); },
+       [] { return QP_resetup_B2B_timing_weights_all_clique_edges(2, 0, 0, 0, 0, 0, kMaximum, kMinimum, kMean); }},
+      {"enumerated",
+       [] {
+         GPtimingdriven = 0;
+         return QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+       },
+       [] {
+         GPtimingdriven = 1;
+         tdmaxslack = kMaximum, tdminslack = kMinimum, tdslackthreshold = kMean;
+         return QP_resetup_B2B(2, 0, 0, 0, 0, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    design[0].gatepins.for_each([&](hashref g, const auto&) { set_slack(g, DBL_MAX); });
+    ASSERT_EQ(c.untimed(), 1);
+    const std::vector<Direction> plain = directions();
+    const hashref entry = critical_port_entry();
+    ASSERT_FALSE(entry.none());
+    ASSERT_EQ(c.timed(), 1);
+    const std::vector<Direction> timed = directions();
+    const size_t own = size_t(get_componentindex(entry));
+    int scaled = 0;
+    for (int d = 0; d < 2; ++d) {
+      const std::vector<double>& P = plain[size_t(d)].b;
+      const std::vector<double>& T = timed[size_t(d)].b;
+      ASSERT_EQ(T.size(), P.size());
+      for (size_t r = 0; r < P.size(); ++r) {
+        if (r != own) {
+          EXPECT_EQ(T[r], P[r]) << d << " " << r;
+        } else {
+          EXPECT_DOUBLE_EQ(T[r], P[r] * 10.0) << d;
+          if (P[r] != 0.0) ++scaled;
+        }
+      }
+    }
+    // A pin on the core's edge may sit at 0 in one direction, never in both.
+    EXPECT_GE(scaled, 1);
   }
 }
 
