@@ -867,6 +867,73 @@ TEST_F(MLSpreading, ScopeWirelengthMeasuresOnlyItsCellsNetsAndGivesTheWholeDesig
   }
 }
 
+TEST_F(MLSpreading, ScopeSplitsKeepingLengthsBetweenScopesGiveTheFreshSplits) {
+  // Scopes one after another, each moving only its own cells (or its group, or its cells' placed
+  // marks) after its split: a split that reuses the lengths kept since the scope before must give
+  // the split made from nothing, to the bit, by every measure, including after a scope is
+  // visited again and after the cache is reset.
+  const hashref top = design[0].topmodule;
+  add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+  add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
+  finish_mlclusters(0);
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  extract_moduleportsp_connected_components(top, 0);
+  number_cellgroup_clusters(0);
+  auto& cc = *cccomponenthash[0];
+  design[0].components.for_each([&](hashref c, auto&) {
+    if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
+  });
+  struct Step {
+    uint64_t scope;
+    const char* name;  // a cell of the scope to move, or null for the scope's group
+    double x, y;
+    bool place;  // the cell placed after the move (its nets read it at its own point)
+    bool reset;  // the cache dropped before the split
+  };
+  const Step steps[] = {{0, "u2", 44, 30, false, false}, {1, nullptr, 40, 20, false, false},
+                        {0, "u3", 6, 6, false, false},   {1, "u4", 12, 3, true, false},
+                        {1, "u5", 30, 28, true, false},  {0, "u2", 21, 14, false, true},
+                        {1, nullptr, 8, 4, false, false}};
+  const hpwl_measure measures[] = {hpwl_measure::ccnets, hpwl_measure::pins, hpwl_measure::ccnets_cellgroups,
+                                   hpwl_measure::pins_cellgroups};
+  for (const hpwl_measure m : measures) {
+    hpwl_split_cache cache;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& st = steps[i];
+      SCOPED_TRACE(testing::Message() << "measure " << int(m) << ", step " << i);
+      std::vector<hashref> cells;
+      get_mlcluster_cells(st.scope, cells, 0);
+      if (st.reset) cache.reset();
+      testing::internal::CaptureStdout();
+      const hpwl_split fresh = split_hpwl(cells, m, 0);
+      const hpwl_split kept = split_hpwl(cells, m, 0, &cache);
+      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(kept.split);
+      EXPECT_EQ(kept.still, fresh.still);
+      EXPECT_EQ(kept.stillports, fresh.stillports);
+      EXPECT_EQ(kept.nets, fresh.nets);
+      EXPECT_EQ(kept.ports, fresh.ports);
+      if (st.name) {
+        const hashref c = component(st.name);
+        design[0].components[c].x = st.x;
+        design[0].components[c].y = st.y;
+        if (st.place) cc[c].state |= CC_PLACED;
+      } else {
+        set_cellgroup_cluster_corner(0, 0, st.x, st.y);
+      }
+      testing::internal::CaptureStdout();
+      const double whole = measure_hpwl(m, 0);
+      const double part = measure_split_hpwl(kept, 0);
+      testing::internal::GetCapturedStdout();
+      EXPECT_NEAR(part, whole, 1e-9 * whole);
+    }
+    design[0].components.for_each([&](hashref c, auto&) {
+      if (get_componentclusterindex(c) >= 0) cc[c].state &= ~CC_PLACED;
+    });
+  }
+}
+
 TEST_F(MLSpreading, DensityOverAClustersBoxLeavesTheCoresBlockagesOut) {
   // One 2 x 2 object at the lower left of a 10 x 10 box that lies inside the core; a blockage of
   // the core over the same box counts only when the frame is the core's.
