@@ -71,8 +71,28 @@ const hashref_list* cc_list(hashref c, int fs) {
 
 // `row`: the component's row when the caller numbered the net (then `numbered`), else -1.
 // (A cluster found from the row has no level: the measures that print it take no rows.)
+representative find_rep(hashref c, const cluster_view& v, const numbered_net_rows* numbered, int64_t row);
+
+// `at`: the entry's place in the caller's rows (the source after the list's entries).
 representative rep_of(hashref c, const cluster_view& v, const numbered_net_rows* numbered = nullptr,
-                      int64_t row = -1) {
+                      int64_t row = -1, size_t at = 0) {
+  if (!numbered || !numbered->outside || row >= 0) return find_rep(c, v, numbered, row);
+  numbered_net_rows::outside_end& e = numbered->outside[at];
+  representative r;
+  if (e.known) {
+    r.kind = e.kind;
+    r.index = e.index;
+    r.level = e.level;
+    r.x = e.x;
+    r.y = e.y;
+    return r;
+  }
+  r = find_rep(c, v, numbered, row);
+  e = numbered_net_rows::outside_end{true, r.kind, r.index, r.level, r.x, r.y};
+  return r;
+}
+
+representative find_rep(hashref c, const cluster_view& v, const numbered_net_rows* numbered, int64_t row) {
   representative r;
   int64_t found = -1;
   int64_t ml = -1;
@@ -133,7 +153,7 @@ void start_box(netBB_record& bb, double x, double y) {
 // extremes, the earlier point keeping a tie) or flagged as a repeat.
 void cc_member(hashref m, long j, netBB_record& bb, uint64_t& n, cluster_net_lists& lists, const cluster_view& v,
                int verbose, const numbered_net_rows* numbered = nullptr) {
-  const representative r = rep_of(m, v, numbered, numbered ? numbered->rows[j] : -1);
+  const representative r = rep_of(m, v, numbered, numbered ? numbered->rows[j] : -1, size_t(j));
   if (numbered && numbered->points) (*numbered->points)[size_t(j)] = placement_position{r.x, r.y};
   const bool fresh = admit(r, lists);
   if (verbose) {
@@ -238,7 +258,8 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
   const size_t entries = list ? list->size() : 0;
   if (numbered && numbered->points)
     numbered->points->assign(entries + 1, placement_position{std::nan(""), std::nan("")});
-  const representative own = rep_of(c, v, numbered, numbered && list ? numbered->rows[entries] : -1);
+  const representative own = rep_of(c, v, list ? numbered : nullptr, numbered && list ? numbered->rows[entries] : -1,
+                                    entries);
   if (numbered && numbered->points) (*numbered->points)[entries] = placement_position{own.x, own.y};
   start_box(bb, own.x, own.y);
   admit(own, lists);

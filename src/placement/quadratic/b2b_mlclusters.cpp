@@ -480,6 +480,7 @@ void find_stamp_nets(int step, int64_t level, const mlscopetables_record& t) {
     t.stamprowsat.push_back(at);
   }
   t.stamprowsat.push_back(rows.size());
+  t.stampoutside.assign(rows.size(), numbered_net_rows::outside_end{});
   t.stampnetsfound = true;
 }
 
@@ -528,7 +529,8 @@ class component_net_walker {
     // The end rows found with the step's nets spare the measure its cluster look-ups (the
     // numbering and the measure stand the members at the same level).
     const int64_t* rows = t.stamprows.data() + t.stamprowsat[i];
-    const numbered_net_rows numbered{rows, t.totalindexedcomponentsatmlscope, &t.scopemlclusters, &points_};
+    const numbered_net_rows numbered{rows, t.totalindexedcomponentsatmlscope, &t.scopemlclusters, &points_,
+                                     t.stampoutside.data() + t.stamprowsat[i]};
     fresh_net_box(c, level_, true, bb_, lists_, step_, &t.stamprules[i], &numbered);
     if (bb_.size == 0 || bb_.ionet == 1) return;
     source_ = c;
