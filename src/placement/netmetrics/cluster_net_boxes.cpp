@@ -206,6 +206,20 @@ uint64_t port_cc_net(uint64_t port, netBB_record& bb, cluster_net_lists& lists, 
   return bb.size;
 }
 
+// Which cache entries the measures stored since the marks were cleared, by record number: a byte
+// each, so that measures of different sources on different threads mark side by side.
+struct stored_marks {
+  int step = -1;
+  std::vector<char> marked;
+  std::vector<hashref> component;  // by record number
+  void mark(hashref c, int fs) {
+    if (fs != step) return;
+    const uint32_t r = design[fs].components.record_number(c);
+    if (r < marked.size()) marked[r] = 1;
+  }
+};
+stored_marks storedmarks;
+
 netBB_record* cache_entry(hashref c, int fs) {
   auto& t = componentccBBshash[fs];
   if (!t || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return nullptr;
@@ -217,6 +231,7 @@ netBB_record* cache_entry(hashref c, int fs) {
 // place (no list made per measure).
 void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, size_t first, int fs) {
   if (netBB_record* e = cache_entry(c, fs)) {
+    storedmarks.mark(c, fs);
     std::vector<int> kept = std::move(e->memberflags);
     *e = bb;
     kept.assign(flags.begin() + long(first), flags.end());
@@ -602,6 +617,25 @@ void get_unique_cccomponenthashp_nets_BB_and_size_mlclusters_cellgroups(hashref 
                                                                         cluster_net_lists& lists, int verbose,
                                                                         int fs) {
   component_pin_nets(c, out, lists, both_view(level, WH, fs), verbose);
+}
+
+void clear_stored_netbox_marks(int fs) {
+  const auto& components = design[fs].components;
+  storedmarks.step = fs;
+  storedmarks.marked.assign(components.record_numbers(), 0);
+  storedmarks.component.assign(components.record_numbers(), hashref{});
+  components.for_each_numbered([&](hashref c, uint32_t r, const auto&) { storedmarks.component[r] = c; });
+}
+
+bool take_stored_netbox_entries(int fs, std::vector<hashref>& out) {
+  out.clear();
+  if (storedmarks.step != fs || storedmarks.marked.size() != design[fs].components.record_numbers()) return false;
+  for (size_t r = 0; r < storedmarks.marked.size(); ++r) {
+    if (!storedmarks.marked[r]) continue;
+    storedmarks.marked[r] = 0;
+    out.push_back(storedmarks.component[r]);
+  }
+  return true;
 }
 
 void create_componentccBBshash_mlclusters_cellgroups(int fs) {

@@ -109,6 +109,12 @@ void get_unique_cccomponenthashp_nets_BB_and_size_mlclusters_cellgroups(hashref 
                                                                         const std::vector<double>& clusterWH,
                                                                         cluster_net_lists& lists, int verbose,
                                                                         int fs);
+// The cache entries these measures stored since the marks were last cleared or taken: clear
+// sizes the marks to the step's components (and forgets them); take hands over the components
+// marked and clears their marks, false when the marks cannot tell (another step, or the table
+// grew since they were cleared). Not to be called while measures run on other threads.
+void clear_stored_netbox_marks(int fs);
+bool take_stored_netbox_entries(int fs, std::vector<hashref>& out);
 // Fills the cache at GPcurrenteffectivelevel: the whole design without a scope (ccBBsstate 3,
 // mlclusterscellgroupsccBBslevel the level), else only the scope cluster's cells (state kept).
 void create_componentccBBshash_mlclusters_cellgroups(int fs);

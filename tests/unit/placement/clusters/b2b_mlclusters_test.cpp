@@ -299,6 +299,51 @@ TEST_F(MLB2B, RebuildAfterAMoveReadsTheBoxesOfThePresentPositions) {
   }
 }
 
+TEST_F(MLB2B, BoxCacheRenewedAlongAWalkHoldsWhatAFullRenewalGives) {
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. Along a walk
+  // (the level, then scopes) each step rebuilds, moves its objects and renews the box cache; a
+  // scope's renewal makes stale only the entries stored since the one before. The cache must then
+  // hold what making every entry stale and measuring the step's cells gives: the same entries
+  // measured, with the same boxes, and no box of an earlier step left.
+  enableccBBs = 1;
+  add_two_levels();
+  using Entry = std::tuple<uint64_t, double, double, double, double, int64_t, int64_t, int64_t, int64_t>;
+  auto cache = [&] {
+    std::map<std::string, Entry> m;
+    design[0].components.for_each([&](hashref c, auto&) {
+      const netBB_record& e = (*componentccBBshash[0])[c];
+      m[design[0].components.name(c)] =
+          e.size == ~uint64_t(0) ? Entry{e.size, 0, 0, 0, 0, 0, 0, 0, 0}
+                                 : Entry{e.size, e.xmin, e.xmax, e.ymin, e.ymax, e.xminindex, e.xmaxindex,
+                                         e.yminindex, e.ymaxindex};
+    });
+    return m;
+  };
+  const Step walk[] = {{1, -2}, {-2, 2}, {-2, 1}, {-2, 0}, {-2, 1}};
+  double shift = 3;
+  for (const Step& s : walk) {
+    const std::string what = "level " + std::to_string(s.level) + " scope " + std::to_string(s.scope);
+    currentMLGPlevel = s.level;
+    currentMLGPscope = s.scope;
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+    captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+    // The step's objects move: its clusters and its plain cells.
+    const mlscopetables_record& t = mlscopetables;
+    for (uint64_t m : t.scopemlclusters) mlclusters[0][size_t(m)].x += shift;
+    for (hashref c : t.scopemlcomponenthash) design[0].components[c].y += shift;
+    shift = -shift * 1.5;
+    captured([&] { update_componentccBBshash_mlclusters_cellgroups(0); });
+    const auto renewed = cache();
+    captured([&] {
+      reset_componentccBBshash(0);
+      create_componentccBBshash_mlclusters_cellgroups(0);
+    });
+    EXPECT_EQ(renewed, cache()) << what;
+    park_componentmlindexhash(mlscopetables);
+  }
+  clear_componentindexhash();
+}
+
 TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. The tables a run
   // keeps between steps must leave the next step as if numbered from clean tables: no row, object
