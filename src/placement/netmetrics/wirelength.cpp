@@ -456,20 +456,26 @@ bool in_table(const Table& t, hashref c) {
   return t && c.bucket < t->bucketcount() && c.slot >= 0 && c.slot < t->depth(c.bucket);
 }
 
-// The term split: each port net and each source's nets that reach a mover go to the lists.
-void split_terms(hpwl_split& s, const SideTable<char>& moving, int step) {
-  auto moves = [&](hashref c) {
-    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
-  };
-  auto port_moves = [&](const auto& records, uint64_t p) {
+// Whether port p's net (of the pin-level model or the CC one) has a component entry that moves.
+template <class Moves>
+bool port_moves(bool pins, uint64_t p, int step, const Moves& moves) {
+  auto listed = [&](const auto& records) {
     if (!records || p >= records->size()) return false;
     const auto& list = (*records)[p].cc;
     return std::any_of(list.begin(), list.end(),
                        [&](const auto& e) { return e.type == CC_ENTRY_COMPONENT && moves(e.ref); });
   };
+  return pins ? listed(moduleportsccp[step]) : listed(moduleportscc[step]);
+}
+
+// The term split: each port net and each source's nets that reach a mover go to the lists.
+void split_terms(hpwl_split& s, const SideTable<char>& moving, int step) {
+  auto moves = [&](hashref c) {
+    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
+  };
   const hpwl_terms& t = s.terms;
   for (uint64_t p = 0; p < t.ports; ++p) {
-    const bool touched = t.pins ? port_moves(moduleportsccp[step], p) : port_moves(moduleportscc[step], p);
+    const bool touched = port_moves(t.pins, p, step, moves);
     double h = 0;
     if (touched)
       s.ports.push_back(p);
@@ -608,15 +614,9 @@ void split_terms_cached(hpwl_split& s, hpwl_split_cache& k, const std::vector<ha
     const uint32_t r = components.record_number(c);
     return r < k.records && k.position[r] != UINT32_MAX && k.moving[k.position[r]];
   };
-  auto port_moves = [&](const auto& records, uint64_t p) {
-    if (!records || p >= records->size()) return false;
-    const auto& list = (*records)[p].cc;
-    return std::any_of(list.begin(), list.end(),
-                       [&](const auto& e) { return e.type == CC_ENTRY_COMPONENT && moves(e.ref); });
-  };
   const hpwl_terms& t = s.terms;
   for (uint64_t p = 0; p < t.ports; ++p) {
-    if (t.pins ? port_moves(moduleportsccp[step], p) : port_moves(moduleportscc[step], p)) {
+    if (port_moves(t.pins, p, step, moves)) {
       s.ports.push_back(p);
       continue;
     }

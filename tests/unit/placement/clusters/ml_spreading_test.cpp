@@ -45,6 +45,22 @@ namespace {
 
 class MLSpreading : public QPSession {
  protected:
+  // MLC0 {u2, u3}; MLC1 holds group g {u4, u5}, whose cells are not placed (they stand at the
+  // group's point in the cell-group measures); every other cell placed; the pin-level tables made.
+  void two_scopes_one_with_a_group() {
+    const hashref top = design[0].topmodule;
+    add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
+    finish_mlclusters(0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    extract_moduleportsp_connected_components(top, 0);
+    number_cellgroup_clusters(0);
+    auto& cc = *cccomponenthash[0];
+    design[0].components.for_each([&](hashref c, auto&) {
+      if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
+    });
+  }
   void SetUp() override {
     QPSession::SetUp();
     load_five_cells({"{12 8} top/u1", "{30 20} top/u2", "{35 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"});
@@ -800,18 +816,8 @@ TEST_F(MLSpreading, ScopeWirelengthMeasuresOnlyItsCellsNetsAndGivesTheWholeDesig
   // point in the cell-group measures. A scope's moves (its cells, or its group's block) change
   // only nets of its cells; the split measure must still give the whole design's figures, by
   // every measure.
+  two_scopes_one_with_a_group();
   const hashref top = design[0].topmodule;
-  add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
-  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-  add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
-  finish_mlclusters(0);
-  extract_componenthashp_connected_components(CC_GATEOUT, 0);
-  extract_moduleportsp_connected_components(top, 0);
-  number_cellgroup_clusters(0);
-  auto& cc = *cccomponenthash[0];
-  design[0].components.for_each([&](hashref c, auto&) {
-    if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
-  });
   const std::map<std::string, std::pair<double, double>> start = [&] {
     std::map<std::string, std::pair<double, double>> m;
     design[0].components.for_each([&](hashref c, auto& r) { m[design[0].components.name(c)] = {r.rec.x, r.rec.y}; });
@@ -872,18 +878,8 @@ TEST_F(MLSpreading, ScopeSplitsKeepingLengthsBetweenScopesGiveTheFreshSplits) {
   // marks) after its split: a split that reuses the lengths kept since the scope before must give
   // the split made from nothing, to the bit, by every measure, including after a scope is
   // visited again and after the cache is reset.
-  const hashref top = design[0].topmodule;
-  add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
-  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-  add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
-  finish_mlclusters(0);
-  extract_componenthashp_connected_components(CC_GATEOUT, 0);
-  extract_moduleportsp_connected_components(top, 0);
-  number_cellgroup_clusters(0);
+  two_scopes_one_with_a_group();
   auto& cc = *cccomponenthash[0];
-  design[0].components.for_each([&](hashref c, auto&) {
-    if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
-  });
   struct Step {
     uint64_t scope;
     const char* name;  // a cell of the scope to move, or null for the scope's group
