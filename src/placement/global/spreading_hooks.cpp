@@ -58,6 +58,9 @@ void cellgroup_timing_weights(const spreading_frame&, int step, const slack_thre
 // The nets of a scope's cells apart from the rest while the scope is spread (mlstep_hpwl_begin).
 thread_local bool scopesplit = false;
 thread_local hpwl_split split;
+// The net lengths kept from one scope's split to the next: between two scopes of a run only the
+// cells of the scope before move (a level step moves everything and starts afresh).
+thread_local hpwl_split_cache splitcache;
 
 hpwl_measure mlstep_measure() {
   if (totalindexedgroups != 0) return GPHPWLtype == 1 ? hpwl_measure::pins_cellgroups : hpwl_measure::ccnets_cellgroups;
@@ -156,11 +159,13 @@ void mlstep_hpwl_begin(int step) {
   mlstep_hpwl_end();
   // Only a scope's own cells move (its member clusters' and groups' cells included, before an
   // analysis or with a group's cells at its block); a level step measures the whole design.
-  if (currentMLGPlevel != -2 || currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size())
+  if (currentMLGPlevel != -2 || currentMLGPscope < 0 || uint64_t(currentMLGPscope) >= mlclusters[step].size()) {
+    splitcache.reset();
     return;
+  }
   std::vector<hashref> cells;
   get_mlcluster_cells(uint64_t(currentMLGPscope), cells, step);
-  split = split_hpwl(cells, mlstep_measure(), step);
+  split = split_hpwl(cells, mlstep_measure(), step, &splitcache);
   scopesplit = split.split;
 }
 

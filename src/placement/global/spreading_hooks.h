@@ -42,8 +42,8 @@ const spreading_hooks& mlstep_worker_spreading_hooks();
 // after every analysis, and the members at their clusters' places before it.
 const spreading_hooks& mlstep_timed_spreading_hooks();
 // Around the loop of one step: within a mlcluster scope the step's HPWL (by GPHPWLtype, with
-// or without cell groups) re-measures only the nets of the scope's cells, the rest measured once
-// here.
+// or without cell groups) re-measures only the nets of the scope's cells, the rest summed here
+// from the lengths kept since the scope before (only its nets measured again).
 void mlstep_hpwl_begin(int step);
 void mlstep_hpwl_end();
 

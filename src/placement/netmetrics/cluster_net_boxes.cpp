@@ -71,8 +71,28 @@ const hashref_list* cc_list(hashref c, int fs) {
 
 // `row`: the component's row when the caller numbered the net (then `numbered`), else -1.
 // (A cluster found from the row has no level: the measures that print it take no rows.)
+representative find_rep(hashref c, const cluster_view& v, const numbered_net_rows* numbered, int64_t row);
+
+// `at`: the entry's place in the caller's rows (the source after the list's entries).
 representative rep_of(hashref c, const cluster_view& v, const numbered_net_rows* numbered = nullptr,
-                      int64_t row = -1) {
+                      int64_t row = -1, size_t at = 0) {
+  if (!numbered || !numbered->outside || row >= 0) return find_rep(c, v, numbered, row);
+  numbered_net_rows::outside_end& e = numbered->outside[at];
+  representative r;
+  if (e.known) {
+    r.kind = e.kind;
+    r.index = e.index;
+    r.level = e.level;
+    r.x = e.x;
+    r.y = e.y;
+    return r;
+  }
+  r = find_rep(c, v, numbered, row);
+  e = numbered_net_rows::outside_end{true, r.kind, r.index, r.level, r.x, r.y};
+  return r;
+}
+
+representative find_rep(hashref c, const cluster_view& v, const numbered_net_rows* numbered, int64_t row) {
   representative r;
   int64_t found = -1;
   int64_t ml = -1;
@@ -133,7 +153,7 @@ void start_box(netBB_record& bb, double x, double y) {
 // extremes, the earlier point keeping a tie) or flagged as a repeat.
 void cc_member(hashref m, long j, netBB_record& bb, uint64_t& n, cluster_net_lists& lists, const cluster_view& v,
                int verbose, const numbered_net_rows* numbered = nullptr) {
-  const representative r = rep_of(m, v, numbered, numbered ? numbered->rows[j] : -1);
+  const representative r = rep_of(m, v, numbered, numbered ? numbered->rows[j] : -1, size_t(j));
   if (numbered && numbered->points) (*numbered->points)[size_t(j)] = placement_position{r.x, r.y};
   const bool fresh = admit(r, lists);
   if (verbose) {
@@ -186,6 +206,20 @@ uint64_t port_cc_net(uint64_t port, netBB_record& bb, cluster_net_lists& lists, 
   return bb.size;
 }
 
+// Which cache entries the measures stored since the marks were cleared, by record number: a byte
+// each, so that measures of different sources on different threads mark side by side.
+struct stored_marks {
+  int step = -1;
+  std::vector<char> marked;
+  std::vector<hashref> component;  // by record number
+  void mark(hashref c, int fs) {
+    if (fs != step) return;
+    const uint32_t r = design[fs].components.record_number(c);
+    if (r < marked.size()) marked[r] = 1;
+  }
+};
+stored_marks storedmarks;
+
 netBB_record* cache_entry(hashref c, int fs) {
   auto& t = componentccBBshash[fs];
   if (!t || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return nullptr;
@@ -197,6 +231,7 @@ netBB_record* cache_entry(hashref c, int fs) {
 // place (no list made per measure).
 void store(hashref c, const netBB_record& bb, const std::vector<int>& flags, size_t first, int fs) {
   if (netBB_record* e = cache_entry(c, fs)) {
+    storedmarks.mark(c, fs);
     std::vector<int> kept = std::move(e->memberflags);
     *e = bb;
     kept.assign(flags.begin() + long(first), flags.end());
@@ -238,7 +273,8 @@ uint64_t component_cc_net(hashref c, netBB_record& bb, cluster_net_lists& lists,
   const size_t entries = list ? list->size() : 0;
   if (numbered && numbered->points)
     numbered->points->assign(entries + 1, placement_position{std::nan(""), std::nan("")});
-  const representative own = rep_of(c, v, numbered, numbered && list ? numbered->rows[entries] : -1);
+  const representative own = rep_of(c, v, list ? numbered : nullptr, numbered && list ? numbered->rows[entries] : -1,
+                                    entries);
   if (numbered && numbered->points) (*numbered->points)[entries] = placement_position{own.x, own.y};
   start_box(bb, own.x, own.y);
   admit(own, lists);
@@ -581,6 +617,25 @@ void get_unique_cccomponenthashp_nets_BB_and_size_mlclusters_cellgroups(hashref 
                                                                         cluster_net_lists& lists, int verbose,
                                                                         int fs) {
   component_pin_nets(c, out, lists, both_view(level, WH, fs), verbose);
+}
+
+void clear_stored_netbox_marks(int fs) {
+  const auto& components = design[fs].components;
+  storedmarks.step = fs;
+  storedmarks.marked.assign(components.record_numbers(), 0);
+  storedmarks.component.assign(components.record_numbers(), hashref{});
+  components.for_each_numbered([&](hashref c, uint32_t r, const auto&) { storedmarks.component[r] = c; });
+}
+
+bool take_stored_netbox_entries(int fs, std::vector<hashref>& out) {
+  out.clear();
+  if (storedmarks.step != fs || storedmarks.marked.size() != design[fs].components.record_numbers()) return false;
+  for (size_t r = 0; r < storedmarks.marked.size(); ++r) {
+    if (!storedmarks.marked[r]) continue;
+    storedmarks.marked[r] = 0;
+    out.push_back(storedmarks.component[r]);
+  }
+  return true;
 }
 
 void create_componentccBBshash_mlclusters_cellgroups(int fs) {

@@ -79,6 +79,18 @@ struct numbered_net_rows {
   // When given: the point each entry was measured at, in the order of `rows` (NaN: not measured),
   // for a caller that reads the same points again.
   std::vector<placement_position>* points = nullptr;
+  // When given, in the order of `rows`: what stands for each end without a row, found by the
+  // first measure and read by the later ones. Only for a caller under which nothing outside its
+  // rows moves between the measures (a step's rebuilds: a high-fanout net would otherwise look up
+  // every outside member's cluster and position on every pass).
+  struct outside_end {
+    bool known = false;
+    int kind = 0;
+    uint64_t index = 0;
+    long level = 0;
+    double x = 0, y = 0;
+  };
+  outside_end* outside = nullptr;
 };
 // The same with the component's output_port_rule given, for a caller that measures one net many
 // times (the rule looks the component up by name), and optionally the net's rows.
@@ -97,6 +109,12 @@ void get_unique_cccomponenthashp_nets_BB_and_size_mlclusters_cellgroups(hashref 
                                                                         const std::vector<double>& clusterWH,
                                                                         cluster_net_lists& lists, int verbose,
                                                                         int fs);
+// The cache entries these measures stored since the marks were last cleared or taken: clear
+// sizes the marks to the step's components (and forgets them); take hands over the components
+// marked and clears their marks, false when the marks cannot tell (another step, or the table
+// grew since they were cleared). Not to be called while measures run on other threads.
+void clear_stored_netbox_marks(int fs);
+bool take_stored_netbox_entries(int fs, std::vector<hashref>& out);
 // Fills the cache at GPcurrenteffectivelevel: the whole design without a scope (ccBBsstate 3,
 // mlclusterscellgroupsccBBslevel the level), else only the scope cluster's cells (state kept).
 void create_componentccBBshash_mlclusters_cellgroups(int fs);

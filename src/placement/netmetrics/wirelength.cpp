@@ -456,20 +456,26 @@ bool in_table(const Table& t, hashref c) {
   return t && c.bucket < t->bucketcount() && c.slot >= 0 && c.slot < t->depth(c.bucket);
 }
 
-// The term split: each port net and each source's nets that reach a mover go to the lists.
-void split_terms(hpwl_split& s, const SideTable<char>& moving, int step) {
-  auto moves = [&](hashref c) {
-    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
-  };
-  auto port_moves = [&](const auto& records, uint64_t p) {
+// Whether port p's net (of the pin-level model or the CC one) has a component entry that moves.
+template <class Moves>
+bool port_moves(bool pins, uint64_t p, int step, const Moves& moves) {
+  auto listed = [&](const auto& records) {
     if (!records || p >= records->size()) return false;
     const auto& list = (*records)[p].cc;
     return std::any_of(list.begin(), list.end(),
                        [&](const auto& e) { return e.type == CC_ENTRY_COMPONENT && moves(e.ref); });
   };
+  return pins ? listed(moduleportsccp[step]) : listed(moduleportscc[step]);
+}
+
+// The term split: each port net and each source's nets that reach a mover go to the lists.
+void split_terms(hpwl_split& s, const SideTable<char>& moving, int step) {
+  auto moves = [&](hashref c) {
+    return c.bucket < moving.bucketcount() && c.slot >= 0 && c.slot < moving.depth(c.bucket) && moving[c];
+  };
   const hpwl_terms& t = s.terms;
   for (uint64_t p = 0; p < t.ports; ++p) {
-    const bool touched = t.pins ? port_moves(moduleportsccp[step], p) : port_moves(moduleportscc[step], p);
+    const bool touched = port_moves(t.pins, p, step, moves);
     double h = 0;
     if (touched)
       s.ports.push_back(p);
@@ -493,6 +499,142 @@ void split_terms(hpwl_split& s, const SideTable<char>& moving, int step) {
     else if (t.source(c, h))
       s.still += h;
   });
+}
+
+// The terms of a measure kind; false when the measure cannot be made.
+bool measure_terms(hpwl_measure m, int step, hpwl_terms& t) {
+  if (m == hpwl_measure::ccnets) {
+    t = ccnet_terms(step);
+    return true;
+  }
+  if (m == hpwl_measure::pins) {
+    t = pin_terms(step);
+    return true;
+  }
+  return cellgroup_hpwl_terms(m == hpwl_measure::pins_cellgroups, step, t);
+}
+
+const void* net_table(bool pins, int step) {
+  return pins ? static_cast<const void*>(cccomponenthashp[step].get()) : cccomponenthash[step].get();
+}
+const void* port_table(bool pins, int step) {
+  return pins ? static_cast<const void*>(moduleportsccp[step].get()) : moduleportscc[step].get();
+}
+
+// The members of source c's nets as split_terms reads them.
+template <class F>
+void for_each_net_member(const hpwl_terms& t, hashref c, int step, F&& f) {
+  if (t.pins) {
+    const auto& pins = cccomponenthashp[step];
+    if (in_table(pins, c))
+      for (const ccpin_entry& e : (*pins)[c].cc) f(e.component);
+  } else {
+    const auto& cc = cccomponenthash[step];
+    if (in_table(cc, c))
+      for (const hashref m : (*cc)[c].cc) f(m);
+  }
+}
+
+bool cache_current(const hpwl_split_cache& k, hpwl_measure m, int step) {
+  return k.built && k.step == step && k.measure == m && k.table == net_table(k.terms.pins, step) &&
+         k.porttable == port_table(k.terms.pins, step) && k.records == design[step].components.record_numbers() &&
+         k.sources.size() == design[step].components.count();
+}
+
+// The cache made afresh: the components in table order, for each the sources whose nets list
+// it, every length still to measure.
+bool build_split_cache(hpwl_split_cache& k, hpwl_measure m, int step) {
+  k.reset();
+  if (!measure_terms(m, step, k.terms)) return false;
+  const auto& components = design[step].components;
+  k.step = step;
+  k.measure = m;
+  k.table = net_table(k.terms.pins, step);
+  k.porttable = port_table(k.terms.pins, step);
+  k.records = components.record_numbers();
+  k.position.assign(k.records, UINT32_MAX);
+  components.for_each([&](hashref c, auto&) {
+    const uint32_t r = components.record_number(c);
+    if (r < k.records) k.position[r] = uint32_t(k.sources.size());
+    k.sources.push_back(c);
+  });
+  const size_t n = k.sources.size();
+  auto position_of = [&](hashref c) {
+    const uint32_t r = components.record_number(c);
+    return r < k.records ? k.position[r] : UINT32_MAX;
+  };
+  k.listedfirst.assign(n + 1, 0);
+  for (size_t i = 0; i < n; ++i)
+    for_each_net_member(k.terms, k.sources[i], step, [&](hashref m) {
+      const uint32_t p = position_of(m);
+      if (p != UINT32_MAX) ++k.listedfirst[p + 1];
+    });
+  for (size_t i = 0; i < n; ++i) k.listedfirst[i + 1] += k.listedfirst[i];
+  k.listedby.resize(k.listedfirst[n]);
+  std::vector<uint32_t> fill(k.listedfirst.begin(), k.listedfirst.end() - 1);
+  for (size_t i = 0; i < n; ++i)
+    for_each_net_member(k.terms, k.sources[i], step, [&](hashref m) {
+      const uint32_t p = position_of(m);
+      if (p != UINT32_MAX) k.listedby[fill[p]++] = uint32_t(i);
+    });
+  k.value.assign(n, 0.0);
+  k.state.assign(n, 2);
+  k.portvalue.assign(k.terms.ports, 0.0);
+  k.portstate.assign(k.terms.ports, 2);
+  k.moving.assign(n, 0);
+  k.touched.assign(n, 0);
+  k.built = true;
+  return true;
+}
+
+// split_terms with the kept lengths: the nets touched are found from the movers' places in the
+// lists, the lengths of the others read from the cache (measured where the split before touched
+// them, or never yet), and every sum taken in the same order as split_terms takes it.
+void split_terms_cached(hpwl_split& s, hpwl_split_cache& k, const std::vector<hashref>& movers, int step) {
+  const auto& components = design[step].components;
+  for (uint32_t i : k.lasttouched) k.state[i] = 2;
+  for (uint64_t p : k.lastports) k.portstate[p] = 2;
+  std::vector<uint32_t> touched;
+  auto touch = [&](uint32_t i) {
+    if (k.touched[i]) return;
+    k.touched[i] = 1;
+    touched.push_back(i);
+  };
+  std::vector<uint32_t> moved;
+  for (hashref c : movers) {
+    const uint32_t r = components.record_number(c);
+    const uint32_t i = r < k.records ? k.position[r] : UINT32_MAX;
+    if (i == UINT32_MAX || k.moving[i]) continue;
+    k.moving[i] = 1;
+    moved.push_back(i);
+    touch(i);
+    for (uint32_t j = k.listedfirst[i]; j < k.listedfirst[i + 1]; ++j) touch(k.listedby[j]);
+  }
+  auto moves = [&](hashref c) {
+    const uint32_t r = components.record_number(c);
+    return r < k.records && k.position[r] != UINT32_MAX && k.moving[k.position[r]];
+  };
+  const hpwl_terms& t = s.terms;
+  for (uint64_t p = 0; p < t.ports; ++p) {
+    if (port_moves(t.pins, p, step, moves)) {
+      s.ports.push_back(p);
+      continue;
+    }
+    if (k.portstate[p] == 2) k.portstate[p] = t.port(p, k.portvalue[p]) ? 1 : 0;
+    if (k.portstate[p] == 1) s.stillports += k.portvalue[p];
+  }
+  std::sort(touched.begin(), touched.end());
+  s.nets.reserve(touched.size());
+  for (uint32_t i : touched) s.nets.push_back(k.sources[i]);
+  for (size_t i = 0; i < k.sources.size(); ++i) {
+    if (k.touched[i]) continue;
+    if (k.state[i] == 2) k.state[i] = t.source(k.sources[i], k.value[i]) ? 1 : 0;
+    if (k.state[i] == 1) s.still += k.value[i];
+  }
+  for (uint32_t i : moved) k.moving[i] = 0;
+  for (uint32_t i : touched) k.touched[i] = 0;
+  k.lasttouched = std::move(touched);
+  k.lastports = s.ports;
 }
 
 }  // namespace
@@ -540,15 +682,17 @@ double measure_hpwl(hpwl_measure m, int step) {
   return compute_placement_connections_cost_CCs_HPWL(step);
 }
 
-hpwl_split split_hpwl(const std::vector<hashref>& movers, hpwl_measure m, int step) {
+hpwl_split split_hpwl(const std::vector<hashref>& movers, hpwl_measure m, int step, hpwl_split_cache* cache) {
   hpwl_split s;
   s.measure = m;
-  if (m == hpwl_measure::ccnets)
-    s.terms = ccnet_terms(step);
-  else if (m == hpwl_measure::pins)
-    s.terms = pin_terms(step);
-  else if (!cellgroup_hpwl_terms(m == hpwl_measure::pins_cellgroups, step, s.terms))
+  if (cache) {
+    if (!cache_current(*cache, m, step) && !build_split_cache(*cache, m, step)) return s;
+    s.terms = cache->terms;
+    split_terms_cached(s, *cache, movers, step);
+    s.split = true;
     return s;
+  }
+  if (!measure_terms(m, step, s.terms)) return s;
   SideTable<char> moving(SideTableKind::Component, 0, step);
   moving.build_like(design[step].components, step);
   for (hashref c : movers)

@@ -67,7 +67,30 @@ struct hpwl_split {
   std::vector<uint64_t> ports;       // the port nets with a mover
   hpwl_terms terms;
 };
-hpwl_split split_hpwl(const std::vector<hashref>& movers, hpwl_measure m, int step);
+// The lengths the splits of one run keep from one split to the next, so that a split measures
+// the nets of its own movers and of the split before it, not the whole design again. A split
+// given the cache trusts that since the split before nothing but that split's movers changed
+// place or placed state; reset it when anything else did (or the tables changed).
+struct hpwl_split_cache {
+  bool built = false;
+  int step = -1;
+  hpwl_measure measure = hpwl_measure::ccnets;
+  const void* table = nullptr;      // the net lists and port lists the entries were made from
+  const void* porttable = nullptr;
+  size_t records = 0;
+  hpwl_terms terms;
+  std::vector<hashref> sources;     // the components in table order (positions)
+  std::vector<uint32_t> position;   // by record number (UINT32_MAX: none)
+  std::vector<uint32_t> listedfirst, listedby;  // by position: the sources whose lists hold it
+  std::vector<double> value, portvalue;
+  std::vector<char> state, portstate;           // 0 no term, 1 the kept value, 2 to measure
+  std::vector<char> moving, touched;            // scratch marks, clear between splits
+  std::vector<uint32_t> lasttouched;            // the positions the split before re-measured
+  std::vector<uint64_t> lastports;
+  void reset() { *this = hpwl_split_cache{}; }
+};
+hpwl_split split_hpwl(const std::vector<hashref>& movers, hpwl_measure m, int step,
+                      hpwl_split_cache* cache = nullptr);
 double measure_split_hpwl(const hpwl_split& s, int step);
 // The whole design's measure of the kind, with its lines.
 double measure_hpwl(hpwl_measure m, int step);

@@ -480,6 +480,7 @@ void find_stamp_nets(int step, int64_t level, const mlscopetables_record& t) {
     t.stamprowsat.push_back(at);
   }
   t.stamprowsat.push_back(rows.size());
+  t.stampoutside.assign(rows.size(), numbered_net_rows::outside_end{});
   t.stampnetsfound = true;
 }
 
@@ -528,7 +529,8 @@ class component_net_walker {
     // The end rows found with the step's nets spare the measure its cluster look-ups (the
     // numbering and the measure stand the members at the same level).
     const int64_t* rows = t.stamprows.data() + t.stamprowsat[i];
-    const numbered_net_rows numbered{rows, t.totalindexedcomponentsatmlscope, &t.scopemlclusters, &points_};
+    const numbered_net_rows numbered{rows, t.totalindexedcomponentsatmlscope, &t.scopemlclusters, &points_,
+                                     t.stampoutside.data() + t.stamprowsat[i]};
     fresh_net_box(c, level_, true, bb_, lists_, step_, &t.stamprules[i], &numbered);
     if (bb_.size == 0 || bb_.ionet == 1) return;
     source_ = c;
@@ -928,10 +930,33 @@ void set_mlclusters_members_location_as_scope_mlclusters_parents_location(const 
   }
 }
 
+namespace {
+
+// Whether every cache entry stored since the last full renewal is marked (stored_netbox_marks):
+// from a scope's full renewal on, until a level's, which measures the whole design.
+bool storestracked = false;
+
+}  // namespace
+
 void update_componentccBBshash_mlclusters_cellgroups(int step) {
   if (enableccBBs != 1) return;
   GPcurrenteffectivelevel = int(mlstep_effective_level(step));
   // The boxes depend on the level as much as on the positions: nothing measured before stays.
-  reset_componentccBBshash(step);
+  // Within a walk of scopes the entries that hold a box are those stored since the last renewal
+  // (the scope before's cells, the nets the rebuilds stamped): those alone are made stale, not
+  // every entry of the design once per step.
+  const bool scope = scope_step(step);
+  std::vector<hashref> stored;
+  if (scope && storestracked && componentccBBshash[step] && cccomponenthash[step] &&
+      take_stored_netbox_entries(step, stored)) {
+    CCBBTable& cache = *componentccBBshash[step];
+    const CCComponentTable& cc = *cccomponenthash[step];
+    for (hashref c : stored)
+      if (!cc[c].cc.empty()) cache[c].size = ~uint64_t(0);
+  } else {
+    reset_componentccBBshash(step);
+    clear_stored_netbox_marks(step);
+  }
+  storestracked = scope;
   create_componentccBBshash_mlclusters_cellgroups(step);
 }

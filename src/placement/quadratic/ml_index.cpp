@@ -35,6 +35,7 @@ void forget_stamp_nets(mlscopetables_record& t) {
   t.stamprules.clear();
   t.stamprows.clear();
   t.stamprowsat.clear();
+  t.stampoutside.clear();
   t.rebuildscratch.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
 
@@ -59,6 +60,9 @@ struct mlscopetables_record {
   // the end. Read in list order, they spare the rebuilds a table look-up per end.
   mutable std::vector<int64_t> stamprows;
   mutable std::vector<uint64_t> stamprowsat;
+  // Beside stamprows: what stands for each end without a row, kept from the first rebuild of
+  // the numbering (nothing outside the step moves while it runs).
+  mutable std::vector<numbered_net_rows::outside_end> stampoutside;
   mutable bool stampnetsfound = false;
   // The stamp storage of the step's sliced rebuilds (b2b_mlclusters.cpp), freed with the nets.
   mutable std::shared_ptr<mlrebuild_scratch> rebuildscratch;

@@ -299,6 +299,51 @@ TEST_F(MLB2B, RebuildAfterAMoveReadsTheBoxesOfThePresentPositions) {
   }
 }
 
+TEST_F(MLB2B, BoxCacheRenewedAlongAWalkHoldsWhatAFullRenewalGives) {
+  // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. Along a walk
+  // (the level, then scopes) each step rebuilds, moves its objects and renews the box cache; a
+  // scope's renewal makes stale only the entries stored since the one before. The cache must then
+  // hold what making every entry stale and measuring the step's cells gives: the same entries
+  // measured, with the same boxes, and no box of an earlier step left.
+  enableccBBs = 1;
+  add_two_levels();
+  using Entry = std::tuple<uint64_t, double, double, double, double, int64_t, int64_t, int64_t, int64_t>;
+  auto cache = [&] {
+    std::map<std::string, Entry> m;
+    design[0].components.for_each([&](hashref c, auto&) {
+      const netBB_record& e = (*componentccBBshash[0])[c];
+      m[design[0].components.name(c)] =
+          e.size == ~uint64_t(0) ? Entry{e.size, 0, 0, 0, 0, 0, 0, 0, 0}
+                                 : Entry{e.size, e.xmin, e.xmax, e.ymin, e.ymax, e.xminindex, e.xmaxindex,
+                                         e.yminindex, e.ymaxindex};
+    });
+    return m;
+  };
+  const Step walk[] = {{1, -2}, {-2, 2}, {-2, 1}, {-2, 0}, {-2, 1}};
+  double shift = 3;
+  for (const Step& s : walk) {
+    const std::string what = "level " + std::to_string(s.level) + " scope " + std::to_string(s.scope);
+    currentMLGPlevel = s.level;
+    currentMLGPscope = s.scope;
+    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+    captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+    // The step's objects move: its clusters and its plain cells.
+    const mlscopetables_record& t = mlscopetables;
+    for (uint64_t m : t.scopemlclusters) mlclusters[0][size_t(m)].x += shift;
+    for (hashref c : t.scopemlcomponenthash) design[0].components[c].y += shift;
+    shift = -shift * 1.5;
+    captured([&] { update_componentccBBshash_mlclusters_cellgroups(0); });
+    const auto renewed = cache();
+    captured([&] {
+      reset_componentccBBshash(0);
+      create_componentccBBshash_mlclusters_cellgroups(0);
+    });
+    EXPECT_EQ(renewed, cache()) << what;
+    park_componentmlindexhash(mlscopetables);
+  }
+  clear_componentindexhash();
+}
+
 TEST_F(MLB2B, AStepAfterOthersNumbersAndStampsAsAFreshOne) {
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. The tables a run
   // keeps between steps must leave the next step as if numbered from clean tables: no row, object
@@ -377,55 +422,77 @@ TEST_F(MLB2B, ARebuildMeasuresEachNetFromItsRowsAsFromTheLookUps) {
   // Level 1: MLC0 {u2, u3}, MLC1 {u4, u5}; level 2: MLC2 {MLC0, MLC1}; u1 alone. A rebuild's box
   // measure reads each member's cluster from the step's rows: in every step the boxes, flags and
   // points must be those the look-ups give (members in a cluster, in none, outside the step, and
-  // repeated in one net).
+  // repeated in one net). The ends outside the step are kept from the first measure of a
+  // numbering: read again, and after an outside cell moved and the step was numbered again, they
+  // must still be what the look-ups give.
   add_two_levels();
-  for (const Step s : {Step{0, -2}, Step{1, -2}, Step{-2, 0}, Step{-2, 2}}) {
-    const std::string what = "level " + std::to_string(s.level) + " scope " + std::to_string(s.scope);
-    currentMLGPlevel = s.level;
-    currentMLGPscope = s.scope;
-    captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
-    // The first rebuild finds the nets the step stamps and their rows.
-    captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
-    const mlscopetables_record& t = mlscopetables;
-    const int level = int(mlstep_effective_level(0));
-    EXPECT_FALSE(t.stampsources.empty()) << what;
-    for (size_t i = 0; i < t.stampsources.size(); ++i) {
-      const hashref c = t.stampsources[i];
-      const hashref_list& list = (*cccomponenthash[0])[c].cc;
-      std::vector<placement_position> points;
-      const numbered_net_rows numbered{t.stamprows.data() + t.stamprowsat[i], t.totalindexedcomponentsatmlscope,
-                                       &t.scopemlclusters, &points};
-      netBB_record looked, read;
-      cluster_net_lists lookedlists, readlists;
-      const uint64_t n = get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(
-          c, level, looked, sclusterWH, lookedlists, t.stamprules[i], 0);
-      EXPECT_EQ(get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, level, read, sclusterWH, readlists,
-                                                                                 t.stamprules[i], 0, &numbered),
-                n)
-          << what;
-      const std::string net = what + " net of " + design[0].components.name(c);
-      EXPECT_EQ(std::make_tuple(read.xmin, read.xmax, read.ymin, read.ymax, read.centroidx, read.centroidy),
-                std::make_tuple(looked.xmin, looked.xmax, looked.ymin, looked.ymax, looked.centroidx,
-                                looked.centroidy))
-          << net;
-      EXPECT_EQ(std::make_tuple(read.xminindex, read.xmaxindex, read.yminindex, read.ymaxindex, read.ionet),
-                std::make_tuple(looked.xminindex, looked.xmaxindex, looked.yminindex, looked.ymaxindex, looked.ionet))
-          << net;
-      EXPECT_EQ(readlists.flags, lookedlists.flags) << net;
-      EXPECT_EQ(readlists.seenml, lookedlists.seenml) << net;
-      // Each measured point is where the rebuild's own look-up stands the entry.
-      ASSERT_EQ(points.size(), list.size() + 1) << net;
-      for (size_t j = 0; j < points.size(); ++j) {
-        if (std::isnan(points[j].x)) continue;
-        int64_t row = -1;
-        double x = 0, y = 0;
-        get_component_scope_and_index_location_as_mlclusters_member(j < list.size() ? list[j] : c, level, row, x, y,
-                                                                    t, 0);
-        EXPECT_EQ(points[j].x, x) << net << " entry " << j;
-        EXPECT_EQ(points[j].y, y) << net << " entry " << j;
+  for (const Step s : {Step{0, -2}, Step{1, -2}, Step{-2, 0}, Step{-2, 2}, Step{-2, 1}}) {
+    for (const bool moved : {false, true}) {
+      const std::string what = "level " + std::to_string(s.level) + " scope " + std::to_string(s.scope) +
+                               (moved ? " after u1 moved" : "");
+      currentMLGPlevel = s.level;
+      currentMLGPscope = s.scope;
+      if (moved) {
+        // u1 stands alone: outside every scope (at a level step its own row).
+        design[0].components[component("u1")].x += 17;
+        design[0].components[component("u1")].y += 9;
       }
+      captured([&] { ASSERT_EQ(QP_setup_globals_only_mlclusters(0), 1); });
+      // The first rebuild finds the nets the step stamps and their rows.
+      captured([&] { ASSERT_EQ(QP_resetup_B2B_mlclusters_cellgroups(2, 0), 1); });
+      const mlscopetables_record& t = mlscopetables;
+      const int level = int(mlstep_effective_level(0));
+      EXPECT_FALSE(t.stampsources.empty()) << what;
+      ASSERT_EQ(t.stampoutside.size(), t.stamprows.size()) << what;
+      for (size_t i = 0; i < t.stampsources.size(); ++i) {
+        for (const bool kept : {false, true}) {
+          const hashref c = t.stampsources[i];
+          const hashref_list& list = (*cccomponenthash[0])[c].cc;
+          std::vector<placement_position> points;
+          const numbered_net_rows numbered{t.stamprows.data() + t.stamprowsat[i], t.totalindexedcomponentsatmlscope,
+                                           &t.scopemlclusters, &points,
+                                           kept ? t.stampoutside.data() + t.stamprowsat[i] : nullptr};
+          netBB_record looked, read;
+          cluster_net_lists lookedlists, readlists;
+          const uint64_t n = get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(
+              c, level, looked, sclusterWH, lookedlists, t.stamprules[i], 0);
+          EXPECT_EQ(get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(
+                        c, level, read, sclusterWH, readlists, t.stamprules[i], 0, &numbered),
+                    n)
+              << what;
+          const std::string net = what + " net of " + design[0].components.name(c);
+          EXPECT_EQ(std::make_tuple(read.xmin, read.xmax, read.ymin, read.ymax, read.centroidx, read.centroidy),
+                    std::make_tuple(looked.xmin, looked.xmax, looked.ymin, looked.ymax, looked.centroidx,
+                                    looked.centroidy))
+              << net;
+          EXPECT_EQ(std::make_tuple(read.xminindex, read.xmaxindex, read.yminindex, read.ymaxindex, read.ionet),
+                    std::make_tuple(looked.xminindex, looked.xmaxindex, looked.yminindex, looked.ymaxindex,
+                                    looked.ionet))
+              << net;
+          EXPECT_EQ(readlists.flags, lookedlists.flags) << net;
+          EXPECT_EQ(readlists.seenml, lookedlists.seenml) << net;
+          // Each measured point is where the rebuild's own look-up stands the entry.
+          ASSERT_EQ(points.size(), list.size() + 1) << net;
+          for (size_t j = 0; j < points.size(); ++j) {
+            if (std::isnan(points[j].x)) continue;
+            int64_t row = -1;
+            double x = 0, y = 0;
+            get_component_scope_and_index_location_as_mlclusters_member(j < list.size() ? list[j] : c, level, row, x, y,
+                                                                        t, 0);
+            EXPECT_EQ(points[j].x, x) << net << " entry " << j;
+            EXPECT_EQ(points[j].y, y) << net << " entry " << j;
+          }
+        }
+      }
+      if (!moved) {
+        // As a run between two steps: the same record numbers the step again.
+        park_componentmlindexhash(mlscopetables);
+        continue;
+      }
+      design[0].components[component("u1")].x -= 17;
+      design[0].components[component("u1")].y -= 9;
+      clear_componentmlindexhash(mlscopetables);
     }
-    clear_componentmlindexhash(mlscopetables);
   }
 }
 

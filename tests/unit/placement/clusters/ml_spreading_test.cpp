@@ -45,6 +45,22 @@ namespace {
 
 class MLSpreading : public QPSession {
  protected:
+  // MLC0 {u2, u3}; MLC1 holds group g {u4, u5}, whose cells are not placed (they stand at the
+  // group's point in the cell-group measures); every other cell placed; the pin-level tables made.
+  void two_scopes_one_with_a_group() {
+    const hashref top = design[0].topmodule;
+    add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
+    add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
+    add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
+    finish_mlclusters(0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    extract_moduleportsp_connected_components(top, 0);
+    number_cellgroup_clusters(0);
+    auto& cc = *cccomponenthash[0];
+    design[0].components.for_each([&](hashref c, auto&) {
+      if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
+    });
+  }
   void SetUp() override {
     QPSession::SetUp();
     load_five_cells({"{12 8} top/u1", "{30 20} top/u2", "{35 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"});
@@ -800,18 +816,8 @@ TEST_F(MLSpreading, ScopeWirelengthMeasuresOnlyItsCellsNetsAndGivesTheWholeDesig
   // point in the cell-group measures. A scope's moves (its cells, or its group's block) change
   // only nets of its cells; the split measure must still give the whole design's figures, by
   // every measure.
+  two_scopes_one_with_a_group();
   const hashref top = design[0].topmodule;
-  add_cellgroup(0, top, "g", {component("u4"), component("u5")}, 0, 1, 2, 1.0);
-  add_mlcluster(0, {1, {component("u2"), component("u3")}, {}, {}, 0, 0, 6, 5.6});
-  add_mlcluster(0, {1, {}, {}, {{top, 0}}, 0, 0, 6, 5.6});
-  finish_mlclusters(0);
-  extract_componenthashp_connected_components(CC_GATEOUT, 0);
-  extract_moduleportsp_connected_components(top, 0);
-  number_cellgroup_clusters(0);
-  auto& cc = *cccomponenthash[0];
-  design[0].components.for_each([&](hashref c, auto&) {
-    if (get_componentclusterindex(c) < 0) cc[c].state |= CC_PLACED;
-  });
   const std::map<std::string, std::pair<double, double>> start = [&] {
     std::map<std::string, std::pair<double, double>> m;
     design[0].components.for_each([&](hashref c, auto& r) { m[design[0].components.name(c)] = {r.rec.x, r.rec.y}; });
@@ -864,6 +870,63 @@ TEST_F(MLSpreading, ScopeWirelengthMeasuresOnlyItsCellsNetsAndGivesTheWholeDesig
       });
       plmodule(0, top).cellgroups[0] = groupstart;
     }
+  }
+}
+
+TEST_F(MLSpreading, ScopeSplitsKeepingLengthsBetweenScopesGiveTheFreshSplits) {
+  // Scopes one after another, each moving only its own cells (or its group, or its cells' placed
+  // marks) after its split: a split that reuses the lengths kept since the scope before must give
+  // the split made from nothing, to the bit, by every measure, including after a scope is
+  // visited again and after the cache is reset.
+  two_scopes_one_with_a_group();
+  auto& cc = *cccomponenthash[0];
+  struct Step {
+    uint64_t scope;
+    const char* name;  // a cell of the scope to move, or null for the scope's group
+    double x, y;
+    bool place;  // the cell placed after the move (its nets read it at its own point)
+    bool reset;  // the cache dropped before the split
+  };
+  const Step steps[] = {{0, "u2", 44, 30, false, false}, {1, nullptr, 40, 20, false, false},
+                        {0, "u3", 6, 6, false, false},   {1, "u4", 12, 3, true, false},
+                        {1, "u5", 30, 28, true, false},  {0, "u2", 21, 14, false, true},
+                        {1, nullptr, 8, 4, false, false}};
+  const hpwl_measure measures[] = {hpwl_measure::ccnets, hpwl_measure::pins, hpwl_measure::ccnets_cellgroups,
+                                   hpwl_measure::pins_cellgroups};
+  for (const hpwl_measure m : measures) {
+    hpwl_split_cache cache;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& st = steps[i];
+      SCOPED_TRACE(testing::Message() << "measure " << int(m) << ", step " << i);
+      std::vector<hashref> cells;
+      get_mlcluster_cells(st.scope, cells, 0);
+      if (st.reset) cache.reset();
+      testing::internal::CaptureStdout();
+      const hpwl_split fresh = split_hpwl(cells, m, 0);
+      const hpwl_split kept = split_hpwl(cells, m, 0, &cache);
+      testing::internal::GetCapturedStdout();
+      ASSERT_TRUE(kept.split);
+      EXPECT_EQ(kept.still, fresh.still);
+      EXPECT_EQ(kept.stillports, fresh.stillports);
+      EXPECT_EQ(kept.nets, fresh.nets);
+      EXPECT_EQ(kept.ports, fresh.ports);
+      if (st.name) {
+        const hashref c = component(st.name);
+        design[0].components[c].x = st.x;
+        design[0].components[c].y = st.y;
+        if (st.place) cc[c].state |= CC_PLACED;
+      } else {
+        set_cellgroup_cluster_corner(0, 0, st.x, st.y);
+      }
+      testing::internal::CaptureStdout();
+      const double whole = measure_hpwl(m, 0);
+      const double part = measure_split_hpwl(kept, 0);
+      testing::internal::GetCapturedStdout();
+      EXPECT_NEAR(part, whole, 1e-9 * whole);
+    }
+    design[0].components.for_each([&](hashref c, auto&) {
+      if (get_componentclusterindex(c) >= 0) cc[c].state &= ~CC_PLACED;
+    });
   }
 }
 
