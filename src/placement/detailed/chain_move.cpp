@@ -412,21 +412,11 @@ class ChainMovePass {
     // Without bad moves the wirelength modes give up a cell at its first candidate of negative
     // gain, whatever its validity: such candidates are never looked at.
     const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
-    auto collect = [&]() {
-      collect_optimal_region_dp_locations(c, reg_.boxes, cands_, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi,
-                                          step_, mode_, &blocked_, gainful, &batch_);
-      order_.reset(cands_);
-    };
-    collect();
+    collect_optimal_region_dp_locations(c, reg_.boxes, cands_, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi,
+                                        step_, mode_, &blocked_, gainful);
+    order_.reset(cands_);
     dp_candidate k;
-    for (;;) {
-      if (!order_.next(k)) {
-        // The candidates between those tried and the window's last ones are found again.
-        if (!batch_.more) break;
-        batch_.after = true;
-        collect();
-        if (!order_.next(k)) break;
-      }
+    while (order_.next(k)) {
       get_overlapping_elements(c, step_, w, h, k.x, k.y, over_);
       int v = validity(over_, w, h, mode_);
       if (v == 1 && dpacceptbadmoves == 0 && k.gain < 0) {
@@ -592,8 +582,6 @@ class ChainMovePass {
   std::vector<gatepinref> roots_;
   std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
   std::vector<dp_candidate> cands_;
-  // The timing mode may look at the candidate after the one tried: it keeps them all.
-  dp_candidate_batch batch_{mode_ == 1 ? size_t(0) : size_t(1024)};
   dp_candidate_order order_;
   optimal_region reg_;
   std::vector<rows_element_record> over_;

@@ -223,59 +223,11 @@ struct row_search {
 
 }  // namespace
 
-namespace {
-
-// True when the candidate of gain a found at fa is tried before the one of gain b found at fb.
-inline bool tried_before(double a, uint64_t fa, double b, uint64_t fb) { return b < a || (!(a < b) && fb < fa); }
-
-// Keeps the first `cap` candidates in the order tried, in the order found.
-void trim_batch(dp_candidate_batch& batch, std::vector<dp_candidate>& out) {
-  std::vector<uint32_t> order(out.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  const auto before = [&](uint32_t a, uint32_t b) {
-    return tried_before(out[a].gain, batch.found[a], out[b].gain, batch.found[b]);
-  };
-  std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(batch.cap), order.end(), before);
-  order.resize(batch.cap);
-  std::sort(order.begin(), order.end());
-  for (size_t i = 0; i < order.size(); ++i) {
-    out[i] = out[order[i]];
-    batch.found[i] = batch.found[order[i]];
-  }
-  out.resize(batch.cap);
-  batch.found.resize(batch.cap);
-  batch.more = true;
-}
-
-// Keeps, of the candidates [first, end) of `out` just found, those of the batch: after the last
-// of the batch before when it asks so, and the first `cap` in the order tried (trimmed when
-// twice as many are held).
-void keep_batch(dp_candidate_batch& batch, bool after, std::vector<dp_candidate>& out, size_t first,
-                uint64_t& found) {
-  size_t kept = first;
-  for (size_t i = first; i < out.size(); ++i) {
-    const uint64_t at = found++;
-    if (after && !tried_before(batch.lastgain, batch.lastfound, out[i].gain, at)) continue;
-    out[kept++] = out[i];
-    batch.found.push_back(at);
-  }
-  out.resize(kept);
-  if (out.size() >= 2 * batch.cap) trim_batch(batch, out);
-}
-
-}  // namespace
-
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int /*mode*/,
-                                             const SideTable<uint8_t>* blocked, bool gainful,
-                                             dp_candidate_batch* batch) {
+                                             const SideTable<uint8_t>* blocked, bool gainful) {
   out.clear();
-  const bool after = batch && batch->after;
-  if (batch) {
-    batch->after = batch->more = false;
-    batch->found.clear();
-  }
   const auto& bins = dpdensitybins[step];
   if (bins.empty() || bins[0].empty()) return 0;
   const ComponentRec& rec = design[step].components[c];
@@ -304,25 +256,13 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
   const uint64_t spanned = std::max<uint64_t>(1, uint64_t(std::llround(h / sh)));
   gain_table gains(boxes, rx, ry, w, h);
   row_search search{snapshot, blocked, step, w, gains, out, gainful};
-  uint64_t found = 0;
-  size_t lowest = 0;
   const auto& defrows = design[step].rows;
   for (uint64_t r = fr; r < lr && r < rows[step].size(); ++r) {
     // A cell of several rows needs all of them inside the core.
     if (r + spanned > rows[step].size()) break;
     double a = wx1, b = wx2;
     if (r < defrows.size()) a = std::max(a, defrows[r].x), b = std::min(b, defrows[r].x + defrows[r].width);
-    const size_t first = out.size();
     search.row(r, a, b);
-    if (batch && batch->cap != 0) keep_batch(*batch, after, out, first, found);
-  }
-  if (batch && batch->cap != 0) {
-    if (out.size() > batch->cap) trim_batch(*batch, out);
-    // The last kept in the order tried: the lowest rank.
-    for (size_t i = 0; i < out.size(); ++i)
-      if (i == 0 || tried_before(out[size_t(lowest)].gain, batch->found[size_t(lowest)], out[i].gain, batch->found[i]))
-        lowest = i;
-    if (!out.empty()) batch->lastgain = out[lowest].gain, batch->lastfound = batch->found[lowest];
   }
   return out.size();
 }

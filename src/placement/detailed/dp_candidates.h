@@ -30,33 +30,13 @@ bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, in
 uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int mode);
-// A window of whole bins can hold tens of thousands of candidates while a cell mostly takes its
-// first: a batch keeps at most `cap` of them, the first ones in the order they are tried (the
-// highest gain first, of equal gains the one found later), and a caller that tries them all
-// asks for the next batch, which starts after the last one tried.
-struct dp_candidate_batch {
-  explicit dp_candidate_batch(size_t keep = 0) : cap(keep) {}
-  size_t cap;  // 0: every candidate
-  // Set by the collection: candidates tried after the kept ones were left out, and the rank of
-  // the last kept one in the order tried (its gain, and its place in the order found).
-  bool more = false;
-  double lastgain = 0;
-  uint64_t lastfound = 0;
-  // The next collection gives the batch after the last one (once; else the first batch).
-  bool after = false;
-  // Internal: the places found of the kept candidates.
-  std::vector<uint64_t> found;
-};
-
 // The same candidates in the order they were found (rows bottom up, left to right), unsorted.
 // `blocked`, when given, answers dp_element_blocks for the snapshot's components (1 blocks).
 // `gainful` leaves out the candidates of negative gain (for a caller that never takes one).
-// `batch`, when given, keeps the candidates of that batch only (in the order found).
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int mode,
-                                             const SideTable<uint8_t>* blocked = nullptr, bool gainful = false,
-                                             dp_candidate_batch* batch = nullptr);
+                                             const SideTable<uint8_t>* blocked = nullptr, bool gainful = false);
 
 // Hands out collected candidates in the order in which the sorted list is tried from its end
 // (the highest gain first, of equal gains the one found later), ordering only as many as are

@@ -253,52 +253,6 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   EXPECT_GT(losing, 100u);
 }
 
-// A cell takes its candidates batch after batch: taken in turn, the batches of any size give the
-// sorted list from its end (equal gains included), with or without the losing candidates.
-TEST_F(ChainMove, CandidateBatchesInTurnGiveTheSortedListFromItsEnd) {
-  load_adder();
-  const int step = currentflowstep;
-  DPstate s;
-  init_DPstate(s, 0, step);
-  size_t cells = 0, split = 0;
-  size_t n = 0;
-  design[step].components.for_each([&](hashref c, auto& slot) {
-    if (n++ % 23 != 0 || slot.rec.libcell.bucket == 0) return;
-    optimal_region r;
-    find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
-    for (const bool gainful : {false, true}) {
-      std::vector<dp_candidate> all;
-      collect_optimal_region_dp_locations(c, r.boxes, all, s, r.xlo, r.ylo, r.xhi, r.yhi, step, 0, nullptr, gainful);
-      std::vector<dp_candidate> want = all;
-      std::stable_sort(want.begin(), want.end(), [](const dp_candidate& a, const dp_candidate& b) { return a.gain < b.gain; });
-      std::reverse(want.begin(), want.end());
-      for (const size_t cap : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(64)}) {
-        dp_candidate_batch batch(cap);
-        std::vector<dp_candidate> got, some;
-        size_t batches = 0;
-        do {
-          collect_optimal_region_dp_locations(c, r.boxes, some, s, r.xlo, r.ylo, r.xhi, r.yhi, step, 0, nullptr,
-                                              gainful, &batch);
-          ASSERT_LE(some.size(), cap);
-          dp_candidate_order order;
-          order.reset(some);
-          for (dp_candidate k; order.next(k);) got.push_back(k);
-          batch.after = true;
-          ASSERT_LT(++batches, want.size() + 2);
-        } while (batch.more);
-        ASSERT_EQ(got.size(), want.size()) << "cap " << cap;
-        for (size_t i = 0; i < want.size(); ++i)
-          EXPECT_TRUE(got[i].x == want[i].x && got[i].y == want[i].y && got[i].gain == want[i].gain)
-              << "cap " << cap << " at " << i;
-        split += batches > 1;
-      }
-      ++cells;
-    }
-  });
-  EXPECT_GT(cells, 10u);
-  EXPECT_GT(split, 10u);
-}
-
 // Cells far from their nets (each library cell's leftmost and rightmost instances swapped, which
 // keeps the rows legal) give a greedy pass much of the added length back, and the wirelength measured
 // after it falls by exactly the gain it reports.
