@@ -84,50 +84,38 @@ int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, 
       [&snapshot](hashref c) { return snapshot[c].visited == 1; });
 }
 
-int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step) {
-  roots.clear();
-  std::vector<double> keys;
-  DesignStep& d = design[step];
-  auto distance = [&](hashref c) {
-    optimal_region r;
-    find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
-    const ComponentRec& rec = d.components[c];
-    return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
-  };
-  if (mode == 1) {
-    for (const topn_path_component& p : create_top_longest_slack_paths_components_list(dptopcriticalpathsnum, step)) {
-      if (!d.components.valid(p.component) || dp_component_is_fixed(p.component, step)) continue;
-      if (d.components[p.component].libcell.bucket == 0) continue;
-      roots.push_back(dp_root{p.component, p.gatepin});
-      const int m = dpcriticalcomponentssortingmethod;
-      keys.push_back(m == 2   ? get_component_slack_longest(p.component, step)
-                     : m == 1 ? distance(p.component) * double(p.count)
-                              : distance(p.component));
-    }
-  } else {
-    const bool ownmarks = !gatepinhashv.exists();
-    if (ownmarks) init_gatepinhashv(step);
-    roots.reserve(d.components.count());
-    keys.reserve(d.components.count());
-    d.components.for_each([&](hashref c, auto& s) {
-      if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
-      roots.push_back(dp_root{c, hashref{}});
-      keys.push_back(distance(c));
-    });
-    if (ownmarks) clear_gatepinhashv();
-  }
-  // The order is made on indices and applied in place: the region questions above have just
-  // filled the net caches, so a second list of roots would sit on top of the pass's peak.
+namespace {
+
+// The distance of a cell from its median point: the key of the root order.
+double median_distance(hashref c, int step) {
+  optimal_region r;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
+  const ComponentRec& rec = design[step].components[c];
+  return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
+}
+
+// Sorts the roots by ascending key (equal keys in list order), reversed on request. The order
+// is made on indices and applied in place: the region questions that made the keys have just
+// filled the net caches, so a second list of roots, or a sort buffer, would sit on top of the
+// pass's peak.
+template <class Root>
+void order_roots(std::vector<Root>& roots, std::vector<double>& keys, int reverse) {
   std::vector<uint32_t> order(roots.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  // Keys and then places are a total order, the same as a stable one by key, sorted without a
+  // buffer; a key that is not a number orders nothing, and the stable sort keeps its result.
+  if (std::any_of(keys.begin(), keys.end(), [](double k) { return std::isnan(k); }))
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  else
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return keys[a] < keys[b] || (!(keys[b] < keys[a]) && a < b); });
   std::vector<double>().swap(keys);
   if (reverse == 1) std::reverse(order.begin(), order.end());
   // Position i takes roots[order[i]]: each cycle of the permutation is followed once, the
   // indices it settles marked done.
   for (size_t i = 0; i < order.size(); ++i) {
     if (order[i] == i) continue;
-    const dp_root first = roots[i];
+    const Root first = roots[i];
     size_t at = i;
     while (order[at] != i) {
       const size_t from = order[at];
@@ -138,6 +126,49 @@ int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_ro
     roots[at] = first;
     order[at] = uint32_t(at);
   }
+}
+
+}  // namespace
+
+int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<gatepinref>& roots, int step) {
+  roots.clear();
+  std::vector<double> keys;
+  DesignStep& d = design[step];
+  const bool ownmarks = !gatepinhashv.exists();
+  if (ownmarks) init_gatepinhashv(step);
+  roots.reserve(d.components.count());
+  keys.reserve(d.components.count());
+  d.components.for_each([&](hashref c, auto& s) {
+    if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
+    roots.push_back(c);
+    keys.push_back(median_distance(c, step));
+  });
+  if (ownmarks) clear_gatepinhashv();
+  order_roots(roots, keys, reverse);
+  return int64_t(roots.size());
+}
+
+int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step) {
+  roots.clear();
+  if (mode != 1) {
+    std::vector<gatepinref> cells;
+    create_dp_sortedcomponents_list(mode, reverse, cells, step);
+    roots.reserve(cells.size());
+    for (const gatepinref c : cells) roots.push_back(dp_root{c, hashref{}});
+    return int64_t(roots.size());
+  }
+  std::vector<double> keys;
+  DesignStep& d = design[step];
+  for (const topn_path_component& p : create_top_longest_slack_paths_components_list(dptopcriticalpathsnum, step)) {
+    if (!d.components.valid(p.component) || dp_component_is_fixed(p.component, step)) continue;
+    if (d.components[p.component].libcell.bucket == 0) continue;
+    roots.push_back(dp_root{p.component, p.gatepin});
+    const int m = dpcriticalcomponentssortingmethod;
+    keys.push_back(m == 2   ? get_component_slack_longest(p.component, step)
+                   : m == 1 ? median_distance(p.component, step) * double(p.count)
+                            : median_distance(p.component, step));
+  }
+  order_roots(roots, keys, reverse);
   return int64_t(roots.size());
 }
 
@@ -213,8 +244,8 @@ class ChainMovePass {
     std::optional<dp_row_marks_scope> marks;
     if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_);
     {
-      std::vector<dp_root> roots;
       if (mode_ == 1) {
+        std::vector<dp_root> roots;
         tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
         create_dp_sortedcomponents_list(1, 0, roots, step_);
         critical_.build_like(d_.components, step_);
@@ -222,14 +253,14 @@ class ChainMovePass {
           critical_[r.component] = 1;
           rootpin_[r.component] = r.gatepin;
         }
+        // The pass keeps the cells alone (a root's gatepin is in rootpin_).
+        roots_.reserve(roots.size());
+        for (const dp_root& r : roots) roots_.push_back(r.component);
       } else {
-        create_dp_sortedcomponents_list(mode_, 1, roots, step_);
+        create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
         // Every cell was asked for its region to order the roots: the net caches are complete.
         net_caches_settled();
       }
-      // The pass keeps the cells alone (a root's gatepin, in the timing mode, is in rootpin_).
-      roots_.reserve(roots.size());
-      for (const dp_root& r : roots) roots_.push_back(r.component);
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);

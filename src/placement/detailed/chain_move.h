@@ -27,6 +27,8 @@ struct dp_root {
   gatepinref gatepin;
 };
 int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_root>& roots, int step);
+// Modes 0 and 2, the cells alone.
+int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<gatepinref>& roots, int step);
 
 // Queues the pins of the root and of the first poolcount pool entries for a setup update.
 void insert_chainmove_components_to_incremental_queue_longest(int step, hashref root, uint64_t poolcount,

@@ -48,6 +48,7 @@ class gain_table {
       : boxes_(boxes), w_(w), h_(h) {
     for (const net_box& b : boxes) {
       before_ += (std::max(b.xmax, rx) - std::min(b.xmin, rx)) + (std::max(b.ymax, ry) - std::min(b.ymin, ry));
+      left_ = std::min(left_, b.xmin);
       right_ = std::max(right_, b.xmax);
     }
   }
@@ -63,21 +64,25 @@ class gain_table {
   // False when no position of the row can gain: each box's x part is at least its width, and
   // rounding keeps that order through the same sums, so the bound holds to the last bit.
   bool row_may_gain() const { return !(before_ - floor_ < 0); }
-  // True when the corner x of the row and every corner right of it lose: right of every box
-  // each x part only grows with x (so does each rounded sum), and x loses.
-  bool loses_onwards(double x) const {
-    if (placementlocationreference == 1) x += w_ / 2;
-    if (x < right_) return false;
+  // Where the point of the corner x lies: left of every box (or on the nearest edge), right of
+  // every box (or on the farthest edge), or between. Left of every box each x part only shrinks
+  // as x grows, right of every box it only grows, and so does each rounded sum of them: the gains
+  // of the corners of a row rise to the first box and fall after the last.
+  bool left_of_boxes(double x) const { return point(x) <= left_; }
+  bool right_of_boxes(double x) const { return !(point(x) < right_); }
+  // The gain at the corner x of the row, summed as gains() sums it.
+  double gain(double x) const {
+    x = point(x);
     double after = 0;
     for (size_t i = 0; i < boxes_.size(); ++i)
       after += (std::max(boxes_[i].xmax, x) - std::min(boxes_[i].xmin, x)) + ypart_[i];
-    return before_ - after < 0;
+    return before_ - after;
   }
-  // The gains of the candidates [first, end) of one row, whose x they hold. The boxes are the
+  // The gains of the candidates [first, last) of one row, whose x they hold. The boxes are the
   // outer loop so that the candidates' sums are independent; each still adds its boxes in
   // their order.
-  void gains(std::vector<dp_candidate>& c, size_t first) {
-    const size_t n = c.size() - first;
+  void gains(std::vector<dp_candidate>& c, size_t first, size_t last) {
+    const size_t n = last - first;
     xs_.resize(n), after_.assign(n, 0.0);
     for (size_t j = 0; j < n; ++j) xs_[j] = placementlocationreference == 1 ? c[first + j].x + w_ / 2 : c[first + j].x;
     const double* x = xs_.data();
@@ -90,8 +95,9 @@ class gain_table {
   }
 
  private:
+  double point(double x) const { return placementlocationreference == 1 ? x + w_ / 2 : x; }
   const std::vector<net_box>& boxes_;
-  double w_, h_, before_ = 0, floor_ = 0, right_ = -INFINITY;
+  double w_, h_, before_ = 0, floor_ = 0, left_ = INFINITY, right_ = -INFINITY;
   std::vector<double> ypart_, xs_, after_;
 };
 
@@ -103,6 +109,16 @@ inline bool element_blocks(const rows_element_record& e, const DPstate& snapshot
   const hashref c{e.bucket, e.slot};
   if (blocked) return (*blocked)[c] != 0;
   return snapshot[c].visited == 1 || dp_component_is_fixed(c, step);
+}
+
+// The index of the first mark from i on, or n. Late in a pass most elements block, and the next
+// blocking one is mostly a few elements on: those are looked at before the long search.
+inline uint64_t next_mark(const uint8_t* m, uint64_t i, uint64_t n) {
+  for (const uint64_t near = std::min(n, i + 8); i < near; ++i)
+    if (m[i] == 1) return i;
+  if (i >= n) return n;
+  const void* hit = std::memchr(m + i, 1, n - i);
+  return hit ? uint64_t(static_cast<const uint8_t*>(hit) - m) : n;
 }
 
 struct row_search {
@@ -124,9 +140,8 @@ struct row_search {
       // the search, and so does the next blocking one after it (the row is sorted by x).
       const uint8_t* m = marks->data();
       for (; i < e.size(); ++i) {
-        const void* hit = std::memchr(m + i, 1, e.size() - i);
-        if (!hit) return false;
-        i = uint64_t(static_cast<const uint8_t*>(hit) - m);
+        i = next_mark(m, i, e.size());
+        if (i == e.size()) return false;
         const double s = e[i].x;
         if (s < x1) {
           if (fgte(x1, s + e[i].width, t)) continue;
@@ -181,16 +196,28 @@ struct row_search {
         blocking = next_blocking(e, marks, i, x1, x2);
       }
       if (!fgte(x2, x + w, t)) break;
-      if (gainful && gains.loses_onwards(x)) break;
       out.push_back(dp_candidate{x, y, 0.0});
       x += p;
     }
     if (out.size() == first) return;
-    gains.gains(out, first);
-    if (gainful)
-      out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
-                               [](const dp_candidate& k) { return k.gain < 0; }),
-                out.end());
+    if (!gainful) {
+      gains.gains(out, first, out.size());
+      return;
+    }
+    // Only the gainful corners are kept: on the rising run before the boxes the losing ones are a
+    // prefix, on the falling run after them a suffix, both found by halving; only the corners
+    // between are priced one by one.
+    auto from = out.begin() + std::ptrdiff_t(first);
+    auto rising = std::partition_point(from, out.end(), [&](const dp_candidate& k) { return gains.left_of_boxes(k.x); });
+    auto falling = std::partition_point(rising, out.end(), [&](const dp_candidate& k) { return !gains.right_of_boxes(k.x); });
+    auto begin = std::partition_point(from, rising, [&](const dp_candidate& k) { return gains.gain(k.x) < 0; });
+    auto end = std::partition_point(falling, out.end(), [&](const dp_candidate& k) { return !(gains.gain(k.x) < 0); });
+    out.erase(end, out.end());
+    out.erase(from, begin);
+    gains.gains(out, first, out.size());
+    out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
+                             [](const dp_candidate& k) { return k.gain < 0; }),
+              out.end());
   }
 };
 

@@ -201,9 +201,10 @@ struct net_box_tracker {
   // prefix of all the keys (all of them when `complete`). Keys beyond a cut prefix are not
   // tracked; an emptied cut prefix is taken again from the points.
   struct extreme {
-    // Eight keys ran detailed placement as fast as sixteen, in half the room (a key costs a
-    // large net 48 bytes over its four directions).
-    static constexpr int K = 8;
+    // Four keys run detailed placement as fast as eight or sixteen in less room (a key costs a
+    // large net 48 bytes over its four directions): a prefix emptied by moves is taken again
+    // from the net's points, which is rare next to the questions.
+    static constexpr int K = 4;
     double key[K];
     uint32_t count[K];
     int size = 0;
@@ -248,8 +249,9 @@ struct net_box_tracker {
     uint8_t single = 0;  // bit d: one point holds the smallest key of direction d
     extreme ex[4];
   };
-  // Nets of up to this many points answer from their points; larger ones keep a summary.
-  static constexpr size_t SMALL = 12;
+  // Nets of up to this many points answer from their points; larger ones keep a summary (some
+  // 300 bytes, and a link per cell: reading twenty points costs no more time).
+  static constexpr size_t SMALL = 20;
   // A net's points are [first, first + count) of `points`, the driver's first; a large net's
   // summary is bigs[big].
   static constexpr uint32_t NONE = UINT32_MAX;
