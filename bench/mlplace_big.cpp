@@ -118,6 +118,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,30 @@ int copy_of(const std::string& name) {
   return name[i + 2] - '0';
 }
 
+// Of the nets among the cells of each level-1 cluster, how many and how many of them join more
+// than one of its level-0 clusters; the wall seconds the clustering took.
+uint64_t clusternets = 0, cutclusternets = 0;
+double clusterseconds = 0;
+
+// Level-0 clusters of about 1,000 cells over `group`, counted into the figures above.
+std::vector<uint64_t> cluster_group(const std::vector<hashref>& group) {
+  const double t0 = wall_clock();
+  const std::vector<uint64_t> made = add_connected_level0_mlclusters(group, 1000);
+  clusterseconds += wall_clock() - t0;
+  std::map<hashref, uint64_t> owner;
+  for (uint64_t m : made)
+    for (hashref c : mlclusters[0][m].members) owner.emplace(c, m);
+  for (const std::vector<uint32_t>& net : nets_among(group)) {
+    ++clusternets;
+    for (uint32_t i : net) {
+      if (owner[group[i]] == owner[group[net.front()]]) continue;
+      ++cutclusternets;
+      break;
+    }
+  }
+  return made;
+}
+
 // False when a copy found no cell: the runs would place a hierarchy of empty clusters.
 bool build_copies_hierarchy() {
   mlclusters[0].clear();
@@ -164,7 +189,7 @@ bool build_copies_hierarchy() {
   for (const std::vector<hashref>& copy : copies)
     if (copy.empty()) return false;
   std::vector<std::vector<uint64_t>> children(8);
-  for (size_t k = 0; k < 8; ++k) children[k] = add_connected_level0_mlclusters(copies[k], 1000);
+  for (size_t k = 0; k < 8; ++k) children[k] = cluster_group(copies[k]);
   const uint64_t level0 = mlclusters[0].size();
   for (size_t k = 0; k < 8; ++k) add_level1_mlcluster(children[k]);
   finish_two_level_hierarchy(level0);
@@ -183,7 +208,7 @@ bool load_mem_ctrl() {
   extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
   extract_moduleports_connected_components(design[0].topmodule, 0);
   mlclusters[0].clear();
-  const std::vector<uint64_t> children = add_connected_level0_mlclusters(cells, 1000);
+  const std::vector<uint64_t> children = cluster_group(cells);
   const uint64_t level0 = mlclusters[0].size();
   add_level1_mlcluster(children);
   finish_two_level_hierarchy(level0);
@@ -397,6 +422,8 @@ void run_place(benchmark::State& state, fixture which) {
     state.counters["level_box_overlap"] = level.overlap;
   }
   state.counters["outside_parent"] = double(bad);
+  state.counters["cluster_cut_nets"] = clusternets ? double(cutclusternets) / double(clusternets) : 0;
+  state.counters["cluster_seconds"] = clusterseconds;
   state.counters["positions_digest"] = digest;
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
