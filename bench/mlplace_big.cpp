@@ -1,118 +1,29 @@
 // Multi-level against flat global placement on the EPFL "big" netlist (OSU 0.18 um, 3000 x 3000
-// um core), both from the same random start (seed 1) with CG (solver 4) and FFTW smoothing:
-// Arg 0 flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8
-// threads, the multi-level runs over a hierarchy of the netlist's eight copies
-// (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of up to 1,000 of its cells
-// grouped along their nets (add_connected_level0_mlclusters; cells outside the copies stay bare).
-// BM_GlobalPlaceMemCtrlOsu018 makes the same runs on mem_ctrl (27,228 cells, about one of big's
-// copies) at big's utilisation, its level-0 clusters grown along its nets under one level-1
-// cluster: a fixture of a minute to iterate on.
-// Counters: wall seconds of the run, pin-level HPWL after it (um) and its top-level-pin part,
-// the overflow (cell area above the bins' own area on a 64 x 64 grid, over all cell area: a
-// wirelength means little for cells heaped on each other), and for the multi-level run the
-// members found outside their parents' boxes. The flat run also gives the HPWL with every
-// level-0 cluster's cells at their mean (what the clusters as points cost on the flat
-// placement); the serial multi-level run the HPWL after its level step with the cells where the
-// step left them, the same with every cell at its cluster's spread box, and the boxes' overlap
-// (area under another box over all box area, each pair counted for both). The figures below,
-// until the two closing paragraphs, predate the grouping along nets.
-// Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
-// 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
-// With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
-// nets (load average 25-31): multi-level 858 s wall, 422 s CPU, HPWL 23.30e6 um (0.89x flat),
-// no member outside its box.
-// global_mlplace_MT (load average 12-18, this machine shared): 8 threads 98.2 s wall, 134 s CPU;
-// 1 thread 90.0 s wall, 132 s CPU; HPWL 23.3024e6 um at both, no member outside its box, peak
-// RSS 1.25 / 1.20 GB. The chosen level's step runs alone and its incomplete-Cholesky
-// factorisations take most of the run, so the scopes' threads gain little here.
-// With -timing_driven and the HPWL split for every measure (no change to these runs), load 27-37:
-// flat 257 s wall, 117 s CPU; multi-level 154 s wall, 145 s CPU. Right after, load 7-16: flat
-// 79.9 s wall, 113 s CPU, HPWL 26.07e6 um; multi-level 104.8 s wall (1.31x), 146 s CPU (1.29x),
-// HPWL 23.30e6 um (0.89x), no member outside its box: on the quieter machine the multi-level run
-// is slower than the flat one.
-// With the numbering and visited tables kept between steps instead of made design-sized for
-// every scope (load 10-13, each run beside other builds): multi-level 160 s CPU before, 151 s
-// after (-6 %), HPWL 23.3024e6 um and positions digest 2069338966 at both. Flat and multi-level
-// one after the other (load 18 falling to 5): flat 82.5 s wall, 122 s CPU, HPWL 26.07e6 um;
-// multi-level 91.8 s wall (1.11x), 149 s CPU (1.22x), HPWL 23.30e6 um (0.89x). In a profile of
-// the multi-level run 38 % is the incomplete-Cholesky factorisation and about 25 % the CG solves.
-// With each net's ends resolved once per rebuild, the row naming a numbered object, one resolved
-// cluster entry per look-up, the box cache renewed once per step and nets without an object of
-// the step skipped (positions digest 2069338966, HPWL 23,302,371.878571182 um unchanged), runs
-// alternated, load 5-10: multi-level before 92.9 / 110.7 / 91.6 s wall (median 92.9), median
-// 151 s CPU; after 79.7 / 84.8 / 80.3 s wall (median 80.3), median 135 s CPU; flat beside it
-// 77.3 / 75.9 / 68.6 s wall (median 75.9), median 124 s CPU: multi-level 1.06x flat wall, 1.09x
-// CPU. What is left is mostly the solves (incomplete Cholesky 37 %, triangular and CG 28 %).
-// Every figure above is of an empty hierarchy: the cells are named "big/\uK._n_" and the copies
-// were looked for at the start of the name, so the eight clusters had no member and each run
-// was one level step over all 217,717 cells as plain objects, a flat placement through the
-// multi-level code. With the copies found: level 1 (8 clusters) and level 0 (224 clusters, 28 a
-// copy, the last of each 200-230 cells) are both under mlfinallevelclustersnum (1000), so the
-// run starts at level 0 (224 objects, 100 passes, 15 x 15 bins, every one of its rebuilds
-// walking all 217,717 nets) and the 224 level-0 clusters follow as scopes (about 1,000 cells,
-// 17-25 passes, 32 x 32 bins), in the parallel command one packet of 224 beside each other.
-// Positions digest 1531686660 for global_mlplace, HPWL 59.57e6 um (2.3x flat); 501389682 for
-// global_mlplace_MT at 1 and 8 threads, HPWL 65.03e6 um (2.5x flat): clusters of cells in
-// table order are random sets, so most nets join clusters placed apart. Before the level's
-// rebuild walked its nets in slices and its 224-row solves stayed single (the threaded CG
-// teams' hand-overs cost more than the solves), alternated runs on the shared machine:
-// global_mlplace 460 s (load 27), 477 s (load 11-19) before; 218 s (load 12-15) after, its
-// level step 69-70 s before, 46 s after. global_mlplace_MT at 8 threads 172.7 / 181.8 s (load
-// 25), 84.3 s (load 10-12) before, 101.1 s (load 12-15), 141.2 s (load 10-19, a test suite
-// beside it) after; its level packet 61.2 / 55.8 / 43.5 s before, 28.8 / 25.7 s after, the
-// 224-scope packet 40-125 s with the load either way. Quieter pair (load 6-10): 8 threads
-// 65.4 s before (level 35.3 s, scopes 29.1 s), 48.9 s after (level 18.1 s, scopes 29.7 s); 1
-// thread 190.7 s before, 197.7 s after (one thread takes the same path), so 8 threads gain
-// 2.9x before and 4.0x after; peak RSS 8 threads 830 / 922 MB, 1 thread 655 / 662 MB (1.39x
-// after: the recorded stamps). global_mlplace 214.7 s after (load 6-11). The level step is now
-// mostly the serial play-back and merge of its stamps.
-// With the level-0 clusters grouped along their nets (a breadth-first walk over each copy's nets
-// of at most 50 pins; 28 clusters a copy as before, the last 209-228 cells; 45 % of the walked
-// nets inside one cluster): flat 60.8 s wall, 121 s CPU, HPWL 26.07e6 um (load 7); positions
-// digest 2713231310 for global_mlplace, HPWL 75.83e6 um (2.91x flat, against 59.57e6 in table
-// order), 163.7 / 134.7 s wall, 259 / 223 s CPU (load 2-7; table order alternated with it
-// 151.7 / 162.6 s, 249 / 259 s CPU, load 1-5); 1217905938 for global_mlplace_MT at 1 and 8
-// threads, HPWL 82.20e6 um (3.15x, against 65.03e6), 1 thread 150.3 s wall, 8 threads 26.7 /
-// 38.1 s wall, 152 / 168 s CPU (table order 32.8 / 33.8 s, 186 / 192 s CPU); no member outside
-// its box. Grouping by nets speeds the scopes a
-// little but does not bring the wirelength near the flat run's on this netlist.
-// Where it is lost (load 16-20 throughout). Flat: HPWL 26.07e6 um, overflow 0.029; its cells
-// at their level-0 clusters' means 70.94e6 um (2.72x): the clusters are far from compact in the
-// flat placement. Multi-level before: 75.83e6 um, overflow 0.749; after the level step the
-// boxes overlap 5.42x their area and cells at their boxes' centres give 81.43e6 um (3.12x), the
-// scopes recover 7 %. The level step barely spreads: its gradients are per bin and move an
-// object by at most their value in um per pass however its weights grow (they doubled every
-// pass to about 1e30): on mem_ctrl's level 0.02-0.3 um a pass for boxes of 200 um. On
-// mem_ctrl the level step (5 x 5 bins) does not spread at all: boxes overlapping 24.7x,
-// overflow 0.944 against the flat run's 0.087, HPWL 2.61e6 um against 3.05e6 um flat: a heap.
-// Forcing the level's bins (mlglobalscopebinnumx/y, a probe, not a setting; with the change of
-// the next paragraph) spreads it and
-// the wirelength grows with it: 16 bins 3.74e6 um (1.22x, overflow 0.746, overlap 4.85), 32
-// bins 8.33e6 um (2.73x, overflow 0.341, overlap 0.94), 64 bins 7.75e6 um (2.54x, overflow
-// 0.307, overlap 0.78); with cells at the flat run's cluster means 5.32e6 um (1.74x): rigid
-// boxes of 1,000 cells grown along nets, 55 % of the nets between clusters, cost this much.
-// With the cells following their clusters to the spread boxes after each step (they had stayed
-// where the rounds before spreading left them, and pulled the later scopes towards that heap):
-// big 72.33e6 um (2.77x), overflow 0.750, 386 s wall, 264 s CPU (load 19); global_mlplace_MT at
-// 1 thread 82.20e6 -> 74.10e6 um (2.84x), overflow 0.749, 134 s wall (load 18); mem_ctrl 2.53e6 um;
-// mem_ctrl at 64 level bins 8.23e6 -> 7.75e6 um; big at 64 level bins 70.55e6 um (2.71x),
-// overflow 0.440, boxes overlapping 1.67x, cells at the boxes' centres 82.25e6 um. However far
-// the level spreads, big stays near the 2.72x its clusters cost as points on the flat placement.
-// Before the change of the last paragraph, with each step's rebuilds walking only the nets that can stamp (an end in the step and ends in
-// two objects, found by its first rebuild with their end rows and output port rules), and the
-// level's sliced stamps merged part by part of the columns on the threads instead of played
-// back into one triplet (positions digests 2713231310 and 1217905938 and HPWL unchanged), runs
-// alternated with the base build on the shared machine, process CPU seconds before / after:
-// global_mlplace_MT at 8 threads, load 8-29: 182.5 / 204.2 / 195.3 (median 195.3), wall 66.5 /
-// 77.1 / 70.0 s, against 91.1 / 93.4 / 88.5 (median 91.1), wall 36.0 / 29.6 / 27.3 s; with the
-// load at 1-5, wall 32.5 / 30.8 s before, 14.6 / 15.6 s after. At 1 thread (load 1-15) 174.5
-// before, 91.4 after, wall 173.5 / 90.4 s: on the quiet machine 8 threads are 5.8-6.2x faster
-// than 1 (5.3-5.6x before), still above the flat OpenMP run's 12.6 s. global_mlplace (load
-// 3-23): 250.8 before, 159.7 after, wall 165.0 / 90.9 s (1.5x the flat run's 60.8 s). Peak RSS
-// 8 threads 812-882 MB before, 792-809 MB after; 1 thread about 600 MB (ratio 1.33). What is
-// left: in the level step the box measures of its nets (a cluster look-up per member), in the
-// scopes the box measures of high-fanout nets (a position per member per pass) and the
-// incomplete-Cholesky factorisations.
+// um core), all from the same random start (seed 1) with CG (solver 4) and FFTW smoothing: Arg 0
+// flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8 threads.
+// The hierarchy: the netlist's eight copies (\u0. .. \u7.) as level-1 clusters, each over
+// level-0 clusters of about 1,000 of its cells cut along their nets by recursive min-cut
+// bisection (add_connected_level0_mlclusters); cells outside the copies stay bare.
+// BM_GlobalPlaceMemCtrlOsu018 makes the same runs on mem_ctrl (27,228 cells, about one copy) at
+// big's utilisation, its level-0 clusters under one level-1 cluster: seconds to iterate on.
+// Counters: wall seconds of the run; pin-level HPWL (um) and its top-level-pin part; the
+// overflow (cell area above the bins' own on a 64 x 64 grid over all cell area: a wirelength
+// means little for cells heaped on each other); the share of the nets among a level-1
+// cluster's cells that join two of its level-0 clusters, and the clustering's seconds; members
+// outside their parents' boxes; a digest of the positions. The flat run also gives the HPWL
+// with every level-0 cluster's cells at their mean (the clusters as points on the flat
+// placement), the serial multi-level run the HPWL after its level step, the same with the
+// cells at their boxes' centres, and the boxes' overlap (area under another box over all).
+// big, load 11-14: 9.8 % of the nets cut, clustering 12 s. Flat 118.5 s wall, HPWL 26.07e6 um,
+// overflow 0.03; the clusters as points 21.34e6 um (0.82x). global_mlplace 172.2 s wall, HPWL
+// 22.75e6 um (0.87x); global_mlplace_MT at 8 threads 34.8 s wall, 23.02e6 um (0.88x); no member
+// outside its box. But both leave overflow 0.75: the level step barely spreads the boxes (they
+// overlap 5.5x their area) and the scopes keep to them. The wirelength follows the clusters,
+// the overflow does not: clusters grown breadth-first along the nets cut 55 % of them and cost
+// 2.72x as points, 2.77x placed; compact tiles of the flat placement itself cut 24 %, cost
+// 1.06x as points, 0.97x placed, overflow 0.74.
+// mem_ctrl: 9.3 % cut; flat 3.05e6 um, overflow 0.09; as points 2.01e6 um; global_mlplace
+// 1.91e6 um, overflow 0.94: its level step (5 x 5 bins) does not spread at all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -33,9 +33,10 @@ inline uint64_t cut_nets(const std::vector<vlist>& nets, const vlist& part) {
   return cut;
 }
 
-// Fiduccia-Mattheyses passes over the bisection `side`: each pass moves every vertex once, the
-// best gain first among the moves that keep side 0's weight in [lo, hi], and keeps its best
-// prefix; it stops when a pass gains nothing.
+// Fiduccia-Mattheyses passes over the bisection `side`: each pass moves every vertex at most
+// once, the best gain first among the moves that keep side 0's weight in [lo, hi], and keeps its
+// best prefix; a pass ends early a quarter of the vertices past its best (what a longer climb
+// finds is seldom worth its time), and the passes stop when one gains nothing.
 inline void refine(const hypergraph& h, const std::vector<vlist>& of, vlist& side, uint64_t lo, uint64_t hi) {
   const uint32_t n = uint32_t(h.weight.size());
   int maxdeg = 0;
@@ -72,6 +73,7 @@ inline void refine(const hypergraph& h, const std::vector<vlist>& of, vlist& sid
   uint64_t w0 = 0;
   for (uint32_t v = 0; v < n; ++v) w0 += side[v] == 0 ? h.weight[v] : 0;
   const uint64_t mid = (lo + hi) / 2;
+  const size_t stall = std::max<size_t>(100, n / 4);
   for (int pass = 0; pass < 20; ++pass) {
     std::fill(count[0].begin(), count[0].end(), 0);
     std::fill(count[1].begin(), count[1].end(), 0);
@@ -137,6 +139,7 @@ inline void refine(const hypergraph& h, const std::vector<vlist>& of, vlist& sid
         bestlen = moved.size();
         bestimbalance = imbalance;
       }
+      if (moved.size() - bestlen > stall) break;
     }
     for (size_t i = moved.size(); i-- > bestlen;) {
       const uint32_t v = moved[i];
