@@ -24,6 +24,19 @@
 // 1.06x as points, 0.97x placed, overflow 0.74.
 // mem_ctrl: 9.3 % cut; flat 3.05e6 um, overflow 0.09; as points 2.01e6 um; global_mlplace
 // 1.91e6 um, overflow 0.94: its level step (5 x 5 bins) does not spread at all.
+// Why: a level's grid has the square root of its object count in bins (5 x 5 bins of 212 um for
+// mem_ctrl's 28 boxes of about 200 um), and the bound-to-bound rounds leave every box within 1 um
+// of the core's centre, inside the middle bin. The slopes of the smoothed density are per bin
+// step and sampled over each box's bins: here those of the middle bin alone, near zero at the top
+// of a symmetric heap (0.02 on average; 3.7 in the bins around it). A solve moves an object by at
+// most its slope in um however large its weight grows, so the boxes move 0.02 um a pass while
+// quality control, chasing a tenth of the core (106 um), doubles the weights every pass. The flat
+// loop does the same arithmetic on 165 x 165 bins of 6.4 um, where the heap spans many bins and
+// the slopes start at 650. With the level's grid set (mlglobalscopebinnumx/y) to 64 x 64 the
+// boxes leave the heap within 15 passes and the step ends at its overlap bound (0.2) after 53:
+// boxes overlapping 0.79x their area (24.6x before), overflow 0.29, 2.94e6 um (0.96x flat); the
+// run at 8 threads alike (overflow 0.29, 2.96e6 um); 32 x 32: 0.29, 3.06e6 um; 16 x 16: 0.58,
+// 2.45e6 um.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
