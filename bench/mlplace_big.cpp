@@ -36,7 +36,9 @@
 // boxes leave the heap within 15 passes and the step ends at its overlap bound (0.2) after 53:
 // boxes overlapping 0.79x their area (24.6x before), overflow 0.29, 2.94e6 um (0.96x flat); the
 // run at 8 threads alike (overflow 0.29, 2.96e6 um); 32 x 32: 0.29, 3.06e6 um; 16 x 16: 0.58,
-// 2.45e6 um.
+// 2.45e6 um. big's level step (224 boxes, 15 x 15 bins) on a 64 x 64 grid (load 22): its boxes
+// overlap 1.35x their area (5.5x), overflow 0.38 (0.75), 26.91e6 um (1.03x flat), all 100 passes
+// used (overlap metric 0.31 at the end).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
