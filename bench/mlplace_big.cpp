@@ -56,6 +56,7 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/global/global_place_driver.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
@@ -294,6 +295,9 @@ void run_place(benchmark::State& state, fixture which) {
                         "another design loaded first");
     return;
   }
+  // Args 4-6: the runs of 1-3 with the level step's grid set to 64 x 64 bins.
+  const int64_t run = state.range(0) > 3 ? state.range(0) - 3 : state.range(0);
+  const int64_t levelgrid = state.range(0) > 3 ? 64 : -1;
   double seconds = 0, hpwl = 0, iohpwl = 0, digest = 0, overflow = 0, clusteredhpwl = 0;
   level_figures level;
   uint64_t bad = 0;
@@ -305,14 +309,14 @@ void run_place(benchmark::State& state, fixture which) {
     QuietStdout quiet;
     const double t0 = wall_clock();
     int ok = 0;
-    if (state.range(0) == 0) {
+    if (run == 0) {
       ok = global_place_top(4, 3, 100, 1, 0, 1, 1, 0, 0, 0, 0);
     } else {
       mlplace_options o;
       o.solver = 4;
       o.gradient = 3;
       // 2 and 3: the scopes of each level side by side, on 1 and on 8 threads.
-      o.parallel = state.range(0) >= 2;
+      o.parallel = run >= 2;
       o.phase = o.parallel ? 12 : 9;
       // The serial run stops after each step to let the level step be measured (outside the
       // timed figure only in the sense that it is a small part of it).
@@ -324,8 +328,10 @@ void run_place(benchmark::State& state, fixture which) {
           return true;
         };
       const int savedthreads = maxthreads;
-      if (o.parallel) maxthreads = state.range(0) == 2 ? 1 : 8;
+      if (o.parallel) maxthreads = run == 2 ? 1 : 8;
+      mlglobalscopebinnumx = mlglobalscopebinnumy = levelgrid;
       ok = global_mlplace_run(o, 0);
+      mlglobalscopebinnumx = mlglobalscopebinnumy = -1;
       maxthreads = savedthreads;
     }
     seconds = wall_clock() - t0;
@@ -334,15 +340,15 @@ void run_place(benchmark::State& state, fixture which) {
     hpwl = pin_hpwl();
     iohpwl = IOHPWL;
     overflow = cell_overflow();
-    if (state.range(0) == 0) clusteredhpwl = hpwl_at_cluster_means();
-    if (state.range(0) >= 1) bad = members_outside_parents();
+    if (run == 0) clusteredhpwl = hpwl_at_cluster_means();
+    if (run >= 1) bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
   state.counters["IO_HPWL_um"] = iohpwl;
   state.counters["overflow"] = overflow;
-  if (state.range(0) == 0) state.counters["cluster_means_HPWL_um"] = clusteredhpwl;
-  if (state.range(0) == 1) {
+  if (run == 0) state.counters["cluster_means_HPWL_um"] = clusteredhpwl;
+  if (run == 1) {
     state.counters["level_HPWL_um"] = level.hpwl;
     state.counters["level_boxes_HPWL_um"] = level.boxeshpwl;
     state.counters["level_box_overlap"] = level.overlap;
@@ -354,9 +360,10 @@ void run_place(benchmark::State& state, fixture which) {
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
-// The four runs of a design, each once: 0 flat, 1 multi-level, 2 and 3 parallel multi-level.
+// The runs of a design, each once: 0 flat, 1 multi-level, 2 and 3 parallel multi-level on 1 and
+// 8 threads, 4-6 as 1-3 with the level grid of 64 x 64 bins.
 void place_runs(benchmark::internal::Benchmark* b) {
-  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+  b->DenseRange(0, 6)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
 }
 
 void BM_GlobalPlaceBigOsu018(benchmark::State& state) { run_place(state, fixture::big); }
