@@ -1,6 +1,8 @@
 // Multi-level against flat global placement on the EPFL "big" netlist (OSU 0.18 um, 3000 x 3000
 // um core), all from the same random start (seed 1) with CG (solver 4) and FFTW smoothing: Arg 0
-// flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8 threads.
+// flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8 threads,
+// Args 4-6 the runs of 1-3 with the level step's grid set to 64 x 64 bins (mlglobalscopebinnumx/y,
+// put back to unset after the run).
 // The hierarchy: the netlist's eight copies (\u0. .. \u7.) as level-1 clusters, each over
 // level-0 clusters of about 1,000 of its cells cut along their nets by recursive min-cut
 // bisection (add_connected_level0_mlclusters); cells outside the copies stay bare.
@@ -12,33 +14,29 @@
 // cluster's cells that join two of its level-0 clusters, and the clustering's seconds; members
 // outside their parents' boxes; a digest of the positions. The flat run also gives the HPWL
 // with every level-0 cluster's cells at their mean (the clusters as points on the flat
-// placement), the serial multi-level run the HPWL after its level step, the same with the
+// placement), the serial multi-level runs the HPWL after their level step, the same with the
 // cells at their boxes' centres, and the boxes' overlap (area under another box over all).
-// big, load 11-14: 9.8 % of the nets cut, clustering 12 s. Flat 118.5 s wall, HPWL 26.07e6 um,
-// overflow 0.03; the clusters as points 21.34e6 um (0.82x). global_mlplace 172.2 s wall, HPWL
-// 22.75e6 um (0.87x); global_mlplace_MT at 8 threads 34.8 s wall, 23.02e6 um (0.88x); no member
-// outside its box. But both leave overflow 0.75: the level step barely spreads the boxes (they
-// overlap 5.5x their area) and the scopes keep to them. The wirelength follows the clusters,
-// the overflow does not: clusters grown breadth-first along the nets cut 55 % of them and cost
-// 2.72x as points, 2.77x placed; compact tiles of the flat placement itself cut 24 %, cost
-// 1.06x as points, 0.97x placed, overflow 0.74.
-// mem_ctrl: 9.3 % cut; flat 3.05e6 um, overflow 0.09; as points 2.01e6 um; global_mlplace
-// 1.91e6 um, overflow 0.94: its level step (5 x 5 bins) does not spread at all.
-// Why: a level's grid has the square root of its object count in bins (5 x 5 bins of 212 um for
-// mem_ctrl's 28 boxes of about 200 um), and the bound-to-bound rounds leave every box within 1 um
-// of the core's centre, inside the middle bin. The slopes of the smoothed density are per bin
-// step and sampled over each box's bins: here those of the middle bin alone, near zero at the top
-// of a symmetric heap (0.02 on average; 3.7 in the bins around it). A solve moves an object by at
-// most its slope in um however large its weight grows, so the boxes move 0.02 um a pass while
-// quality control, chasing a tenth of the core (106 um), doubles the weights every pass. The flat
-// loop does the same arithmetic on 165 x 165 bins of 6.4 um, where the heap spans many bins and
-// the slopes start at 650. With the level's grid set (mlglobalscopebinnumx/y) to 64 x 64 the
-// boxes leave the heap within 15 passes and the step ends at its overlap bound (0.2) after 53:
-// boxes overlapping 0.79x their area (24.6x before), overflow 0.29, 2.94e6 um (0.96x flat); the
-// run at 8 threads alike (overflow 0.29, 2.96e6 um); 32 x 32: 0.29, 3.06e6 um; 16 x 16: 0.58,
-// 2.45e6 um. big's level step (224 boxes, 15 x 15 bins) on a 64 x 64 grid (load 22): its boxes
-// overlap 1.35x their area (5.5x), overflow 0.38 (0.75), 26.91e6 um (1.03x flat), all 100 passes
-// used (overlap metric 0.31 at the end).
+// Figures (wall s / process CPU s, HPWL against flat, overflow; no member outside its box in any
+// multi-level run):
+//   big, load 8-16: 9.8 % of the nets cut, clustering 11 s. Flat 118.5 s, 26.07e6 um, 0.03;
+//   the clusters as points 0.82x. Default level grid (15 x 15): global_mlplace 172.2 s, 0.87x,
+//   0.75 (boxes overlapping 5.5x their area); 8 threads 34.8 s, 0.88x, 0.75. Grid 64:
+//   global_mlplace 164.3 / 229 s, 1.03x, 0.38 (overlap 1.35x, all 100 level passes used);
+//   8 threads 24.4 / 74.6 s, 1.04x (27.24e6 um), 0.38.
+//   mem_ctrl, load 16: 9.2 % cut. Flat 7.0 / 10.6 s, 3.05e6 um, 0.09; as points 0.66x. Default
+//   grid (5 x 5): global_mlplace 13.1 s, 0.63x, 0.94 (overlap 24.6x); 1 and 8 threads 8.2 and
+//   4.4 s, 0.68x, 0.94. Grid 64: global_mlplace 11.7 / 17.1 s, 0.96x, 0.29 (overlap 0.79x, the
+//   step ends at its overlap bound after 53 passes); 1 and 8 threads 7.6 and 3.5 s, 0.97x, 0.29,
+//   the same digest at both. Grid 32: 0.29, 1.00x; 16: 0.58, 0.80x.
+// Why the default grid does not spread: a level's grid has the square root of its object count
+// in bins (5 x 5 bins of 212 um for mem_ctrl's 28 boxes of about 200 um), and the bound-to-bound
+// rounds leave every box within 1 um of the core's centre, inside the middle bin. The smoothed
+// density's slopes are per bin step and sampled over each box's bins: here the middle bin's
+// alone, near zero at the top of a symmetric heap (0.02 on average; 3.7 in the bins around it).
+// A solve moves an object by at most its slope in um however large its weight grows, so the
+// boxes move 0.02 um a pass while quality control doubles the weights every pass. The flat loop
+// does the same on 165 x 165 bins of 6.4 um, where the heap spans many bins and the slopes start
+// at 650; on a 64 x 64 level grid the boxes leave the heap within 15 passes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
