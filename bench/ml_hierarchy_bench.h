@@ -2,13 +2,14 @@
 // check that a run kept every member inside its parent's box.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../tests/unit/placement/clusters/hypergraph_bisection.h"
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -47,86 +48,48 @@ uint64_t add_level0_mlcluster(It first, It last) {
   return all.size() - 1;
 }
 
-// Nets of more pins than this (clock, reset, wide enables) are left out of the walk below: one
-// of them would pull a cluster's worth of otherwise unrelated cells into whichever cluster
-// meets it first. Ordinary logic nets stay well under it.
-constexpr size_t kClusterWalkMaxPins = 50;
+// Nets of more pins than this (clock, reset, wide enables) are left out of the clustering: one
+// of them would tie a cluster's worth of otherwise unrelated cells together. Ordinary logic nets
+// stay well under it.
+constexpr size_t kClusterNetMaxPins = 50;
 
-// Appends level-0 mlclusters of at most `size` cells each over `cells`, grouped by connectivity
-// as a clusterer would, and gives their indices. A breadth-first walk over the nets among
-// `cells` (each driver's output net of the placer's CC lists, in table order), seeded at the
-// lowest cell not yet taken, takes the untaken cells of each net in net order; a full cluster
-// is cut and the next one grows from a single untaken neighbour of the cut one's unvisited
-// cells, so that it is a ball of its own rather than a rim around the last. Deterministic.
-inline std::vector<uint64_t> add_connected_level0_mlclusters(const std::vector<hashref>& cells, size_t size) {
-  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+// The nets among `cells` of at most kClusterNetMaxPins pins, each as the positions in `cells`
+// of its cells (driver first): each driver's output net of the placer's CC lists (made before,
+// in the gate-output mode), in table order.
+inline std::vector<std::vector<uint32_t>> nets_among(const std::vector<hashref>& cells) {
   const CCComponentTable& cc = *cccomponenthash[0];
-  std::map<hashref, size_t> index;
-  for (size_t i = 0; i < cells.size(); ++i) index.emplace(cells[i], i);
-  // Each net as the positions of its cells (driver first), and each cell's nets in net order.
-  std::vector<std::vector<size_t>> nets, netsof(cells.size());
-  for (size_t i = 0; i < cells.size(); ++i) {
+  std::map<hashref, uint32_t> index;
+  for (uint32_t i = 0; i < cells.size(); ++i) index.emplace(cells[i], i);
+  std::vector<std::vector<uint32_t>> nets;
+  for (uint32_t i = 0; i < cells.size(); ++i) {
     const hashref_list& sinks = cc[cells[i]].cc;
-    if (sinks.empty() || sinks.size() + 1 > kClusterWalkMaxPins) continue;
-    std::vector<size_t> net{i};
+    if (sinks.empty() || sinks.size() + 1 > kClusterNetMaxPins) continue;
+    std::vector<uint32_t> net{i};
     for (hashref s : sinks) {
       const auto found = index.find(s);
-      if (found != index.end() && found->second != i) net.push_back(found->second);
+      if (found != index.end() && std::find(net.begin(), net.end(), found->second) == net.end())
+        net.push_back(found->second);
     }
-    if (net.size() < 2) continue;
-    for (size_t m : net) netsof[m].push_back(nets.size());
-    nets.push_back(std::move(net));
+    if (net.size() > 1) nets.push_back(std::move(net));
   }
+  return nets;
+}
+
+// Appends level-0 mlclusters of about `size` cells each over `cells` (at most `size` but for
+// the cuts' 2 % balance tolerance), cut along the nets among them as a clusterer would: recursive
+// min-cut bisection of their hypergraph. Gives their indices. Deterministic.
+inline std::vector<uint64_t> add_connected_level0_mlclusters(const std::vector<hashref>& cells, size_t size) {
+  extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+  hypergraph_bisection::hypergraph h;
+  h.weight.assign(cells.size(), 1);
+  h.nets = nets_among(cells);
   std::vector<uint64_t> made;
-  std::vector<char> taken(cells.size(), 0);
-  std::vector<hashref> cluster;
-  std::deque<size_t> frontier;  // the cluster's taken cells whose nets the walk has still to visit
-  std::deque<size_t> rest;      // the same of the cluster cut last: where the next one starts
-  auto take = [&](size_t i) {
-    taken[i] = 1;
-    cluster.push_back(cells[i]);
-    frontier.push_back(i);
-    if (cluster.size() < size) return false;
-    made.push_back(add_level0_mlcluster(cluster.begin(), cluster.end()));
-    cluster.clear();
-    rest = std::move(frontier);
-    frontier.clear();
-    return true;
-  };
-  // The first untaken cell on a net of `u`, or none.
-  auto untaken_neighbour = [&](size_t u) {
-    for (size_t n : netsof[u])
-      for (size_t m : nets[n])
-        if (!taken[m]) return m;
-    return cells.size();
-  };
-  size_t lowest = 0;
-  for (;;) {
-    if (frontier.empty()) {
-      // A new cluster, or this one's cells reach no further: go on next to the cluster cut
-      // last, and only when that has no untaken neighbour either at the lowest untaken cell.
-      size_t seed = cells.size();
-      while (!rest.empty() && (seed = untaken_neighbour(rest.front())) == cells.size()) rest.pop_front();
-      if (seed == cells.size()) {
-        while (lowest < cells.size() && taken[lowest]) ++lowest;
-        if (lowest == cells.size()) break;
-        seed = lowest;
-      }
-      take(seed);
-      continue;
-    }
-    const size_t u = frontier.front();
-    frontier.pop_front();
-    bool cut = false;
-    for (size_t n : netsof[u]) {
-      for (size_t m : nets[n])
-        if (!taken[m] && (cut = take(m))) break;
-      if (cut) break;
-    }
-    // A cluster cut halfway through u's nets: the next one starts from u's remaining ones.
-    if (cut) rest.push_front(u);
+  std::vector<hashref> members;
+  for (const std::vector<uint32_t>& leaf : hypergraph_bisection::split_into_leaves(h, size)) {
+    members.clear();
+    for (uint32_t i : leaf) members.push_back(cells[i]);
+    made.push_back(add_level0_mlcluster(members.begin(), members.end()));
   }
-  if (!cluster.empty()) made.push_back(add_level0_mlcluster(cluster.begin(), cluster.end()));
   return made;
 }
 

@@ -1,123 +1,48 @@
 // Multi-level against flat global placement on the EPFL "big" netlist (OSU 0.18 um, 3000 x 3000
-// um core), both from the same random start (seed 1) with CG (solver 4) and FFTW smoothing:
-// Arg 0 flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8
-// threads, the multi-level runs over a hierarchy of the netlist's eight copies
-// (\u0. .. \u7.) as level-2 clusters, each over level-1 clusters of up to 1,000 of its cells
-// grouped along their nets (add_connected_level0_mlclusters; cells outside the copies stay bare).
-// BM_GlobalPlaceMemCtrlOsu018 makes the same runs on mem_ctrl (27,228 cells, about one of big's
-// copies) at big's utilisation, its level-0 clusters grown along its nets under one level-1
-// cluster: a fixture of a minute to iterate on.
-// Counters: wall seconds of the run, pin-level HPWL after it (um) and its top-level-pin part,
-// the overflow (cell area above the bins' own area on a 64 x 64 grid, over all cell area: a
-// wirelength means little for cells heaped on each other), and for the multi-level run the
-// members found outside their parents' boxes. The flat run also gives the HPWL with every
-// level-0 cluster's cells at their mean (what the clusters as points cost on the flat
-// placement); the serial multi-level run the HPWL after its level step with the cells where the
-// step left them, the same with every cell at its cluster's spread box, and the boxes' overlap
-// (area under another box over all box area, each pair counted for both). The figures below,
-// until the two closing paragraphs, predate the grouping along nets.
-// Shared 8-core machine, 2 threads, load average 21-27: flat 699 s wall, 439 s CPU, HPWL
-// 26.07e6 um; multi-level 471 s wall, 595 s CPU, HPWL 25.26e6 um, no member outside its box.
-// With every rebuild measuring the boxes it reads and a scope's HPWL taken from its own cells'
-// nets (load average 25-31): multi-level 858 s wall, 422 s CPU, HPWL 23.30e6 um (0.89x flat),
-// no member outside its box.
-// global_mlplace_MT (load average 12-18, this machine shared): 8 threads 98.2 s wall, 134 s CPU;
-// 1 thread 90.0 s wall, 132 s CPU; HPWL 23.3024e6 um at both, no member outside its box, peak
-// RSS 1.25 / 1.20 GB. The chosen level's step runs alone and its incomplete-Cholesky
-// factorisations take most of the run, so the scopes' threads gain little here.
-// With -timing_driven and the HPWL split for every measure (no change to these runs), load 27-37:
-// flat 257 s wall, 117 s CPU; multi-level 154 s wall, 145 s CPU. Right after, load 7-16: flat
-// 79.9 s wall, 113 s CPU, HPWL 26.07e6 um; multi-level 104.8 s wall (1.31x), 146 s CPU (1.29x),
-// HPWL 23.30e6 um (0.89x), no member outside its box: on the quieter machine the multi-level run
-// is slower than the flat one.
-// With the numbering and visited tables kept between steps instead of made design-sized for
-// every scope (load 10-13, each run beside other builds): multi-level 160 s CPU before, 151 s
-// after (-6 %), HPWL 23.3024e6 um and positions digest 2069338966 at both. Flat and multi-level
-// one after the other (load 18 falling to 5): flat 82.5 s wall, 122 s CPU, HPWL 26.07e6 um;
-// multi-level 91.8 s wall (1.11x), 149 s CPU (1.22x), HPWL 23.30e6 um (0.89x). In a profile of
-// the multi-level run 38 % is the incomplete-Cholesky factorisation and about 25 % the CG solves.
-// With each net's ends resolved once per rebuild, the row naming a numbered object, one resolved
-// cluster entry per look-up, the box cache renewed once per step and nets without an object of
-// the step skipped (positions digest 2069338966, HPWL 23,302,371.878571182 um unchanged), runs
-// alternated, load 5-10: multi-level before 92.9 / 110.7 / 91.6 s wall (median 92.9), median
-// 151 s CPU; after 79.7 / 84.8 / 80.3 s wall (median 80.3), median 135 s CPU; flat beside it
-// 77.3 / 75.9 / 68.6 s wall (median 75.9), median 124 s CPU: multi-level 1.06x flat wall, 1.09x
-// CPU. What is left is mostly the solves (incomplete Cholesky 37 %, triangular and CG 28 %).
-// Every figure above is of an empty hierarchy: the cells are named "big/\uK._n_" and the copies
-// were looked for at the start of the name, so the eight clusters had no member and each run
-// was one level step over all 217,717 cells as plain objects, a flat placement through the
-// multi-level code. With the copies found: level 1 (8 clusters) and level 0 (224 clusters, 28 a
-// copy, the last of each 200-230 cells) are both under mlfinallevelclustersnum (1000), so the
-// run starts at level 0 (224 objects, 100 passes, 15 x 15 bins, every one of its rebuilds
-// walking all 217,717 nets) and the 224 level-0 clusters follow as scopes (about 1,000 cells,
-// 17-25 passes, 32 x 32 bins), in the parallel command one packet of 224 beside each other.
-// Positions digest 1531686660 for global_mlplace, HPWL 59.57e6 um (2.3x flat); 501389682 for
-// global_mlplace_MT at 1 and 8 threads, HPWL 65.03e6 um (2.5x flat): clusters of cells in
-// table order are random sets, so most nets join clusters placed apart. Before the level's
-// rebuild walked its nets in slices and its 224-row solves stayed single (the threaded CG
-// teams' hand-overs cost more than the solves), alternated runs on the shared machine:
-// global_mlplace 460 s (load 27), 477 s (load 11-19) before; 218 s (load 12-15) after, its
-// level step 69-70 s before, 46 s after. global_mlplace_MT at 8 threads 172.7 / 181.8 s (load
-// 25), 84.3 s (load 10-12) before, 101.1 s (load 12-15), 141.2 s (load 10-19, a test suite
-// beside it) after; its level packet 61.2 / 55.8 / 43.5 s before, 28.8 / 25.7 s after, the
-// 224-scope packet 40-125 s with the load either way. Quieter pair (load 6-10): 8 threads
-// 65.4 s before (level 35.3 s, scopes 29.1 s), 48.9 s after (level 18.1 s, scopes 29.7 s); 1
-// thread 190.7 s before, 197.7 s after (one thread takes the same path), so 8 threads gain
-// 2.9x before and 4.0x after; peak RSS 8 threads 830 / 922 MB, 1 thread 655 / 662 MB (1.39x
-// after: the recorded stamps). global_mlplace 214.7 s after (load 6-11). The level step is now
-// mostly the serial play-back and merge of its stamps.
-// With the level-0 clusters grouped along their nets (a breadth-first walk over each copy's nets
-// of at most 50 pins; 28 clusters a copy as before, the last 209-228 cells; 45 % of the walked
-// nets inside one cluster): flat 60.8 s wall, 121 s CPU, HPWL 26.07e6 um (load 7); positions
-// digest 2713231310 for global_mlplace, HPWL 75.83e6 um (2.91x flat, against 59.57e6 in table
-// order), 163.7 / 134.7 s wall, 259 / 223 s CPU (load 2-7; table order alternated with it
-// 151.7 / 162.6 s, 249 / 259 s CPU, load 1-5); 1217905938 for global_mlplace_MT at 1 and 8
-// threads, HPWL 82.20e6 um (3.15x, against 65.03e6), 1 thread 150.3 s wall, 8 threads 26.7 /
-// 38.1 s wall, 152 / 168 s CPU (table order 32.8 / 33.8 s, 186 / 192 s CPU); no member outside
-// its box. Grouping by nets speeds the scopes a
-// little but does not bring the wirelength near the flat run's on this netlist.
-// Where it is lost (load 16-20 throughout). Flat: HPWL 26.07e6 um, overflow 0.029; its cells
-// at their level-0 clusters' means 70.94e6 um (2.72x): the clusters are far from compact in the
-// flat placement. Multi-level before: 75.83e6 um, overflow 0.749; after the level step the
-// boxes overlap 5.42x their area and cells at their boxes' centres give 81.43e6 um (3.12x), the
-// scopes recover 7 %. The level step barely spreads: its gradients are per bin and move an
-// object by at most their value in um per pass however its weights grow (they doubled every
-// pass to about 1e30): on mem_ctrl's level 0.02-0.3 um a pass for boxes of 200 um. On
-// mem_ctrl the level step (5 x 5 bins) does not spread at all: boxes overlapping 24.7x,
-// overflow 0.944 against the flat run's 0.087, HPWL 2.61e6 um against 3.05e6 um flat: a heap.
-// Forcing the level's bins (mlglobalscopebinnumx/y, a probe, not a setting; with the change of
-// the next paragraph) spreads it and
-// the wirelength grows with it: 16 bins 3.74e6 um (1.22x, overflow 0.746, overlap 4.85), 32
-// bins 8.33e6 um (2.73x, overflow 0.341, overlap 0.94), 64 bins 7.75e6 um (2.54x, overflow
-// 0.307, overlap 0.78); with cells at the flat run's cluster means 5.32e6 um (1.74x): rigid
-// boxes of 1,000 cells grown along nets, 55 % of the nets between clusters, cost this much.
-// With the cells following their clusters to the spread boxes after each step (they had stayed
-// where the rounds before spreading left them, and pulled the later scopes towards that heap):
-// big 72.33e6 um (2.77x), overflow 0.750, 386 s wall, 264 s CPU (load 19); global_mlplace_MT at
-// 1 thread 82.20e6 -> 74.10e6 um (2.84x), overflow 0.749, 134 s wall (load 18); mem_ctrl 2.53e6 um;
-// mem_ctrl at 64 level bins 8.23e6 -> 7.75e6 um; big at 64 level bins 70.55e6 um (2.71x),
-// overflow 0.440, boxes overlapping 1.67x, cells at the boxes' centres 82.25e6 um. However far
-// the level spreads, big stays near the 2.72x its clusters cost as points on the flat placement.
-// Before the change of the last paragraph, with each step's rebuilds walking only the nets that can stamp (an end in the step and ends in
-// two objects, found by its first rebuild with their end rows and output port rules), and the
-// level's sliced stamps merged part by part of the columns on the threads instead of played
-// back into one triplet (positions digests 2713231310 and 1217905938 and HPWL unchanged), runs
-// alternated with the base build on the shared machine, process CPU seconds before / after:
-// global_mlplace_MT at 8 threads, load 8-29: 182.5 / 204.2 / 195.3 (median 195.3), wall 66.5 /
-// 77.1 / 70.0 s, against 91.1 / 93.4 / 88.5 (median 91.1), wall 36.0 / 29.6 / 27.3 s; with the
-// load at 1-5, wall 32.5 / 30.8 s before, 14.6 / 15.6 s after. At 1 thread (load 1-15) 174.5
-// before, 91.4 after, wall 173.5 / 90.4 s: on the quiet machine 8 threads are 5.8-6.2x faster
-// than 1 (5.3-5.6x before), still above the flat OpenMP run's 12.6 s. global_mlplace (load
-// 3-23): 250.8 before, 159.7 after, wall 165.0 / 90.9 s (1.5x the flat run's 60.8 s). Peak RSS
-// 8 threads 812-882 MB before, 792-809 MB after; 1 thread about 600 MB (ratio 1.33). What is
-// left: in the level step the box measures of its nets (a cluster look-up per member), in the
-// scopes the box measures of high-fanout nets (a position per member per pass) and the
-// incomplete-Cholesky factorisations.
+// um core), all from the same random start (seed 1) with CG (solver 4) and FFTW smoothing: Arg 0
+// flat global_place, Arg 1 global_mlplace, Args 2 and 3 global_mlplace_MT at 1 and 8 threads,
+// Args 4-6 the runs of 1-3 with the level step's grid set to 64 x 64 bins (mlglobalscopebinnumx/y,
+// put back to unset after the run).
+// The hierarchy: the netlist's eight copies (\u0. .. \u7.) as level-1 clusters, each over
+// level-0 clusters of about 1,000 of its cells cut along their nets by recursive min-cut
+// bisection (add_connected_level0_mlclusters); cells outside the copies stay bare.
+// BM_GlobalPlaceMemCtrlOsu018 makes the same runs on mem_ctrl (27,228 cells, about one copy) at
+// big's utilisation, its level-0 clusters under one level-1 cluster: seconds to iterate on.
+// Counters: wall seconds of the run; pin-level HPWL (um) and its top-level-pin part; the
+// overflow (cell area above the bins' own on a 64 x 64 grid over all cell area: a wirelength
+// means little for cells heaped on each other); the share of the nets among a level-1
+// cluster's cells that join two of its level-0 clusters, and the clustering's seconds; members
+// outside their parents' boxes; a digest of the positions. The flat run also gives the HPWL
+// with every level-0 cluster's cells at their mean (the clusters as points on the flat
+// placement), the serial multi-level runs the HPWL after their level step, the same with the
+// cells at their boxes' centres, and the boxes' overlap (area under another box over all).
+// Figures (wall s / process CPU s, HPWL against flat, overflow; no member outside its box in any
+// multi-level run):
+//   big, load 8-16: 9.8 % of the nets cut, clustering 11 s. Flat 118.5 s, 26.07e6 um, 0.03;
+//   the clusters as points 0.82x. Default level grid (15 x 15): global_mlplace 172.2 s, 0.87x,
+//   0.75 (boxes overlapping 5.5x their area); 8 threads 34.8 s, 0.88x, 0.75. Grid 64:
+//   global_mlplace 164.3 / 229 s, 1.03x, 0.38 (overlap 1.35x, all 100 level passes used);
+//   8 threads 24.4 / 74.6 s, 1.04x (27.24e6 um), 0.38.
+//   mem_ctrl, load 16: 9.2 % cut. Flat 7.0 / 10.6 s, 3.05e6 um, 0.09; as points 0.66x. Default
+//   grid (5 x 5): global_mlplace 13.1 s, 0.63x, 0.94 (overlap 24.6x); 1 and 8 threads 8.2 and
+//   4.4 s, 0.68x, 0.94. Grid 64: global_mlplace 11.7 / 17.1 s, 0.96x, 0.29 (overlap 0.79x, the
+//   step ends at its overlap bound after 53 passes); 1 and 8 threads 7.6 and 3.5 s, 0.97x, 0.29,
+//   the same digest at both. Grid 32: 0.29, 1.00x; 16: 0.58, 0.80x.
+// Why the default grid does not spread: a level's grid has the square root of its object count
+// in bins (5 x 5 bins of 212 um for mem_ctrl's 28 boxes of about 200 um), and the bound-to-bound
+// rounds leave every box within 1 um of the core's centre, inside the middle bin. The smoothed
+// density's slopes are per bin step and sampled over each box's bins: here the middle bin's
+// alone, near zero at the top of a symmetric heap (0.02 on average; 3.7 in the bins around it).
+// A solve moves an object by at most its slope in um however large its weight grows, so the
+// boxes move 0.02 um a pass while quality control doubles the weights every pass. The flat loop
+// does the same on 165 x 165 bins of 6.4 um, where the heap spans many bins and the slopes start
+// at 650; on a 64 x 64 level grid the boxes leave the heap within 15 passes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +54,7 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/global/global_place_driver.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/global/ml_spreading.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
@@ -153,6 +79,30 @@ int copy_of(const std::string& name) {
   return name[i + 2] - '0';
 }
 
+// Of the nets among the cells of each level-1 cluster, how many and how many of them join more
+// than one of its level-0 clusters; the wall seconds the clustering took.
+uint64_t clusternets = 0, cutclusternets = 0;
+double clusterseconds = 0;
+
+// Level-0 clusters of about 1,000 cells over `group`, counted into the figures above.
+std::vector<uint64_t> cluster_group(const std::vector<hashref>& group) {
+  const double t0 = wall_clock();
+  const std::vector<uint64_t> made = add_connected_level0_mlclusters(group, 1000);
+  clusterseconds += wall_clock() - t0;
+  std::map<hashref, uint64_t> owner;
+  for (uint64_t m : made)
+    for (hashref c : mlclusters[0][m].members) owner.emplace(c, m);
+  for (const std::vector<uint32_t>& net : nets_among(group)) {
+    ++clusternets;
+    for (uint32_t i : net) {
+      if (owner[group[i]] == owner[group[net.front()]]) continue;
+      ++cutclusternets;
+      break;
+    }
+  }
+  return made;
+}
+
 // False when a copy found no cell: the runs would place a hierarchy of empty clusters.
 bool build_copies_hierarchy() {
   mlclusters[0].clear();
@@ -164,7 +114,7 @@ bool build_copies_hierarchy() {
   for (const std::vector<hashref>& copy : copies)
     if (copy.empty()) return false;
   std::vector<std::vector<uint64_t>> children(8);
-  for (size_t k = 0; k < 8; ++k) children[k] = add_connected_level0_mlclusters(copies[k], 1000);
+  for (size_t k = 0; k < 8; ++k) children[k] = cluster_group(copies[k]);
   const uint64_t level0 = mlclusters[0].size();
   for (size_t k = 0; k < 8; ++k) add_level1_mlcluster(children[k]);
   finish_two_level_hierarchy(level0);
@@ -183,7 +133,7 @@ bool load_mem_ctrl() {
   extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
   extract_moduleports_connected_components(design[0].topmodule, 0);
   mlclusters[0].clear();
-  const std::vector<uint64_t> children = add_connected_level0_mlclusters(cells, 1000);
+  const std::vector<uint64_t> children = cluster_group(cells);
   const uint64_t level0 = mlclusters[0].size();
   add_level1_mlcluster(children);
   finish_two_level_hierarchy(level0);
@@ -343,6 +293,9 @@ void run_place(benchmark::State& state, fixture which) {
                         "another design loaded first");
     return;
   }
+  // Args 4-6: the runs of 1-3 with the level step's grid set to 64 x 64 bins.
+  const int64_t run = state.range(0) > 3 ? state.range(0) - 3 : state.range(0);
+  const int64_t levelgrid = state.range(0) > 3 ? 64 : -1;
   double seconds = 0, hpwl = 0, iohpwl = 0, digest = 0, overflow = 0, clusteredhpwl = 0;
   level_figures level;
   uint64_t bad = 0;
@@ -354,14 +307,14 @@ void run_place(benchmark::State& state, fixture which) {
     QuietStdout quiet;
     const double t0 = wall_clock();
     int ok = 0;
-    if (state.range(0) == 0) {
+    if (run == 0) {
       ok = global_place_top(4, 3, 100, 1, 0, 1, 1, 0, 0, 0, 0);
     } else {
       mlplace_options o;
       o.solver = 4;
       o.gradient = 3;
       // 2 and 3: the scopes of each level side by side, on 1 and on 8 threads.
-      o.parallel = state.range(0) >= 2;
+      o.parallel = run >= 2;
       o.phase = o.parallel ? 12 : 9;
       // The serial run stops after each step to let the level step be measured (outside the
       // timed figure only in the sense that it is a small part of it).
@@ -373,8 +326,10 @@ void run_place(benchmark::State& state, fixture which) {
           return true;
         };
       const int savedthreads = maxthreads;
-      if (o.parallel) maxthreads = state.range(0) == 2 ? 1 : 8;
+      if (o.parallel) maxthreads = run == 2 ? 1 : 8;
+      mlglobalscopebinnumx = mlglobalscopebinnumy = levelgrid;
       ok = global_mlplace_run(o, 0);
+      mlglobalscopebinnumx = mlglobalscopebinnumy = -1;
       maxthreads = savedthreads;
     }
     seconds = wall_clock() - t0;
@@ -383,27 +338,30 @@ void run_place(benchmark::State& state, fixture which) {
     hpwl = pin_hpwl();
     iohpwl = IOHPWL;
     overflow = cell_overflow();
-    if (state.range(0) == 0) clusteredhpwl = hpwl_at_cluster_means();
-    if (state.range(0) >= 1) bad = members_outside_parents();
+    if (run == 0) clusteredhpwl = hpwl_at_cluster_means();
+    if (run >= 1) bad = members_outside_parents();
   }
   state.counters["seconds"] = seconds;
   state.counters["HPWL_um"] = hpwl;
   state.counters["IO_HPWL_um"] = iohpwl;
   state.counters["overflow"] = overflow;
-  if (state.range(0) == 0) state.counters["cluster_means_HPWL_um"] = clusteredhpwl;
-  if (state.range(0) == 1) {
+  if (run == 0) state.counters["cluster_means_HPWL_um"] = clusteredhpwl;
+  if (run == 1) {
     state.counters["level_HPWL_um"] = level.hpwl;
     state.counters["level_boxes_HPWL_um"] = level.boxeshpwl;
     state.counters["level_box_overlap"] = level.overlap;
   }
   state.counters["outside_parent"] = double(bad);
+  state.counters["cluster_cut_nets"] = clusternets ? double(cutclusternets) / double(clusternets) : 0;
+  state.counters["cluster_seconds"] = clusterseconds;
   state.counters["positions_digest"] = digest;
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
-// The four runs of a design, each once: 0 flat, 1 multi-level, 2 and 3 parallel multi-level.
+// The runs of a design, each once: 0 flat, 1 multi-level, 2 and 3 parallel multi-level on 1 and
+// 8 threads, 4-6 as 1-3 with the level grid of 64 x 64 bins.
 void place_runs(benchmark::internal::Benchmark* b) {
-  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+  b->DenseRange(0, 6)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
 }
 
 void BM_GlobalPlaceBigOsu018(benchmark::State& state) { run_place(state, fixture::big); }

@@ -1,19 +1,15 @@
 // Timing-driven against plain multi-level global placement on TAU 2015 aes_core (Nangate 45
-// LEFs, the Late library and the contest's constraints, core at 70 % utilisation): a two-level
-// hierarchy (level-1 clusters of up to 2,000 cells grouped along their nets, level-2 clusters of
-// five of them in order, the top level placed first; the figures below are of level-1 clusters
-// cut in table order), every run from the same start with CG (solver 4) and FFTW
-// smoothing. Arg 0 global_mlplace, Arg 1 global_timing_driven_mlplace, Arg 2 global_mlplace
-// -timing_driven. Counters: wall seconds of the run, the TNS and WNS of report_timing after it
-// (ps), the CC-net HPWL (um) and the members found outside their parents' boxes. Shared 8-core
-// machine, load average 20-25: plain 12.6 s wall, TNS -38,922, WNS -1.456, HPWL 647.1e3 um; timed
-// 121.7 s wall (33.5 s CPU: 13 steps, up to four analyses each), TNS -38,831, WNS -1.452, HPWL
-// 657.7e3 um; no member outside its parent's box. Load 35-42: plain 26.2 s wall, 10.2 s CPU (the
-// same TNS, WNS and HPWL); -timing_driven 75.8 s wall, 25.0 s CPU, TNS -38,784, WNS -1.448, HPWL
-// 638.1e3 um, no member outside its parent's box.
-// With the level-1 clusters grouped along their nets, load 7: plain 3.3 s wall, 5.8 s CPU, TNS
-// -38,466, WNS -1.451, HPWL 383.2e3 um; in table order right after, 3.5 s wall, 7.4 s CPU, TNS
-// -38,922, WNS -1.456, HPWL 647.1e3 um.
+// LEFs, the Late library and the contest's constraints, core at 70 % utilisation), every run from
+// the same start with CG (solver 4) and FFTW smoothing, over a two-level hierarchy: level-1
+// clusters of about 2,000 cells cut along their nets (add_connected_level0_mlclusters), level-2
+// clusters of five of them in order, the top level placed first. Arg 0 global_mlplace, Arg 1
+// global_timing_driven_mlplace, Arg 2 global_mlplace -timing_driven. Counters: wall seconds of
+// the run, the TNS and WNS of report_timing after it (ps), the CC-net HPWL (um) and the members
+// found outside their parents' boxes.
+// Plain run, load 8: 7.3 s wall, 12.2 s CPU, TNS -38,370, WNS -1.448, HPWL 338.4e3 um, none
+// outside its parent's box (clusters grown breadth-first along the nets: 383.2e3 um; cut in
+// table order: 647.1e3 um, where the timing-driven runs took 3-10x the plain one's wall time,
+// up to four timing analyses a step).
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
