@@ -228,40 +228,39 @@ class ChainMovePass {
   ChainMovePass(int mode, int step) : mode_(mode), step_(step), d_(design[step]) {}
 
   double run() {
+    if (mode_ == 1) {
+      std::vector<dp_root> roots;
+      tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
+      create_dp_sortedcomponents_list(1, 0, roots, step_);
+      critical_.build_like(d_.components);
+      for (const dp_root& r : roots) {
+        critical_[r.component] = 1;
+        rootpin_[r.component] = r.gatepin;
+      }
+      // The pass keeps the cells alone (a root's gatepin is in rootpin_).
+      roots_.reserve(roots.size());
+      for (const dp_root& r : roots) roots_.push_back(r.component);
+    } else {
+      create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
+      // Every cell was asked for its region to order the roots: the net caches are complete
+      // (settled before the pass's own tables are made, so that their peaks do not add up).
+      net_caches_settled();
+    }
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
-    blocked_.build_like(d_.components, step_);
+    blocked_.build_like(d_.components);
     mark_all_blocked();
     if (copywhole_) {
       init_DPstate(best_, 0, step_);
       init_DPstate(start_, 0, step_);
       backup_ = rows[step_];
     } else {
-      stamp_.build_like(d_.components, step_);
+      stamp_.build_like(d_.components);
     }
     init_cellpool(pool_, poolcount_);
     // The timing mode's sizing may edit the rows on its own; the copying reference puts whole
     // rows back.
     std::optional<dp_row_marks_scope> marks;
     if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_);
-    {
-      if (mode_ == 1) {
-        std::vector<dp_root> roots;
-        tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
-        create_dp_sortedcomponents_list(1, 0, roots, step_);
-        critical_.build_like(d_.components, step_);
-        for (const dp_root& r : roots) {
-          critical_[r.component] = 1;
-          rootpin_[r.component] = r.gatepin;
-        }
-        // The pass keeps the cells alone (a root's gatepin is in rootpin_).
-        roots_.reserve(roots.size());
-        for (const dp_root& r : roots) roots_.push_back(r.component);
-      } else {
-        create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
-        // Every cell was asked for its region to order the roots: the net caches are complete.
-        net_caches_settled();
-      }
-    }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
     size_t next = 0;
@@ -566,9 +565,9 @@ class ChainMovePass {
   // Per cell the last chain that changed it, and CHANGED while it differs from the best
   // placement (one table: a pass keeps a value per cell, and runs far fewer chains than 2^31).
   static constexpr uint32_t CHANGED = 0x80000000u;
-  SideTable<uint32_t> stamp_{SideTableKind::Component};
-  SideTable<uint8_t> critical_{SideTableKind::Component};
-  SideTable<uint8_t> blocked_{SideTableKind::Component};
+  RecordTable<uint32_t, ComponentRec> stamp_;
+  dp_component_bytes critical_;
+  dp_component_bytes blocked_;
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
   struct best_entry {

@@ -103,7 +103,7 @@ class gain_table {
 
 // Fixedness and visited marks decide whether an element blocks; both are asked for every
 // element a window passes, so the component is looked up once per element.
-inline bool element_blocks(const rows_element_record& e, const DPstate& snapshot, const SideTable<uint8_t>* blocked,
+inline bool element_blocks(const rows_element_record& e, const DPstate& snapshot, const dp_component_bytes* blocked,
                            int step) {
   if (e.kind != ROWELEMENT_COMPONENT) return true;
   const hashref c{e.bucket, e.slot};
@@ -123,7 +123,7 @@ inline uint64_t next_mark(const uint8_t* m, uint64_t i, uint64_t n) {
 
 struct row_search {
   const DPstate& snapshot;
-  const SideTable<uint8_t>* blocked;
+  const dp_component_bytes* blocked;
   int step;
   double w;
   gain_table& gains;
@@ -226,7 +226,7 @@ struct row_search {
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int /*mode*/,
-                                             const SideTable<uint8_t>* blocked, bool gainful) {
+                                             const dp_component_bytes* blocked, bool gainful) {
   out.clear();
   const auto& bins = dpdensitybins[step];
   if (bins.empty() || bins[0].empty()) return 0;

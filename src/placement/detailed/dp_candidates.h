@@ -36,7 +36,7 @@ uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_bo
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
                                              double y1, double x2, double y2, int step, int mode,
-                                             const SideTable<uint8_t>* blocked = nullptr, bool gainful = false);
+                                             const dp_component_bytes* blocked = nullptr, bool gainful = false);
 
 // Hands out collected candidates in the order in which the sorted list is tried from its end
 // (the highest gain first, of equal gains the one found later), ordering only as many as are

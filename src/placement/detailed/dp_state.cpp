@@ -36,7 +36,7 @@ namespace {
 
 // Fixedness per component while a run lasts (0 not known yet, 1 fixed, 2 movable): the row
 // scans ask it for every element they pass.
-SideTable<uint8_t>* fixedcache = nullptr;
+dp_component_bytes* fixedcache = nullptr;
 int fixedcachestep = -1;
 
 bool component_is_fixed(hashref c, int step) {
@@ -50,7 +50,7 @@ bool component_is_fixed(hashref c, int step) {
 }  // namespace
 
 bool dp_component_is_fixed(hashref c, int step) {
-  if (fixedcache && step == fixedcachestep && c.slot >= 0 && c.slot < fixedcache->depth(c.bucket)) {
+  if (fixedcache && step == fixedcachestep && fixedcache->has(c)) {
     uint8_t& f = (*fixedcache)[c];
     if (f == 0) f = component_is_fixed(c, step) ? 1 : 2;
     return f == 1;
@@ -61,8 +61,8 @@ bool dp_component_is_fixed(hashref c, int step) {
 dp_fixed_cache_scope::dp_fixed_cache_scope(int step) {
   if (fixedcache) return;
   owner_ = true;
-  fixedcache = new SideTable<uint8_t>(SideTableKind::Component);
-  fixedcache->build_like(design[step].components, step);
+  fixedcache = new dp_component_bytes;
+  fixedcache->build_like(design[step].components);
   fixedcachestep = step;
 }
 
@@ -77,7 +77,7 @@ namespace {
 
 struct row_marks {
   int step = -1;
-  const SideTable<uint8_t>* blocked = nullptr;
+  const dp_component_bytes* blocked = nullptr;
   bool stale = false;
   std::vector<std::vector<uint8_t>> rows;
   uint8_t of(const rows_element_record& e) const {
@@ -106,7 +106,7 @@ void marks_stale(int step) {
 
 }  // namespace
 
-dp_row_marks_scope::dp_row_marks_scope(int step, const SideTable<uint8_t>& blocked) {
+dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& blocked) {
   if (rowmarks) return;
   owner_ = true;
   rowmarks = new row_marks;
@@ -127,7 +127,7 @@ dp_row_marks_scope::~dp_row_marks_scope() {
   rowmarks = nullptr;
 }
 
-const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const SideTable<uint8_t>* blocked) {
+const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked) {
   if (!blocked || !rowmarks || rowmarks->blocked != blocked) return nullptr;
   const std::vector<uint8_t>* m = marks_of(step, row);
   // A row changed behind the marks' back is not answered.
@@ -163,7 +163,7 @@ void dp_row_marks_refresh(int step, hashref c, double x, double y, double h) {
 }
 
 void init_DPstate(DPstate& s, int rhflag, int step) {
-  s.build_like(design[step].components, step);
+  s.build_like(design[step].components);
   reinit_DPstate(s, step);
   // The members of the radiation-hardened groups are held: visited from the start, they are
   // neither moved nor displaced.
@@ -175,21 +175,20 @@ void init_DPstate(DPstate& s, int rhflag, int step) {
 
 void reinit_DPstate(DPstate& s, int step) {
   design[step].components.for_each([&](hashref c, auto& slot) {
-    if (c.slot >= s.depth(c.bucket)) return;
+    if (!s.has(c)) return;
     s[c] = DPstate_entry{slot.rec.x, slot.rec.y, slot.rec.libcell, 0};
   });
 }
 
 void update_DPstate_from_state(DPstate& dst, const DPstate& src, int step) {
-  if (!dst.exists()) dst.build_like(design[step].components, step);
-  const DesignStep& d = design[step];
-  for (uint64_t b = 0; b <= d.components.bucketcount(); ++b)
-    for (int k = 0; k < src.depth(b) && k < dst.depth(b); ++k) dst[hashref{b, k}] = src[hashref{b, k}];
+  if (!dst.exists()) dst.build_like(design[step].components);
+  const size_t n = std::min(src.values().size(), dst.values().size());
+  std::copy(src.values().begin(), src.values().begin() + long(n), dst.values().begin());
 }
 
 void update_componenthash_from_best_DPstate(const DPstate& s, int step) {
   design[step].components.for_each([&](hashref c, auto& slot) {
-    if (c.slot >= s.depth(c.bucket)) return;
+    if (!s.has(c)) return;
     const DPstate_entry& e = s[c];
     slot.rec.x = e.x;
     slot.rec.y = e.y;
@@ -298,7 +297,7 @@ void place_component_to_DPlocation(hashref c, DPstate& snapshot, int lifted, int
 
 void add_components_to_cellpool(int mode, cellpool& pool, uint64_t& count, uint64_t start,
                                 const std::vector<hashref>& offered, const DPstate& snapshot,
-                                const SideTable<uint8_t>* critical, int step, row_journal* journal) {
+                                const dp_component_bytes* critical, int step, row_journal* journal) {
   if (!pool) init_cellpool(pool, count);
   std::vector<cellpool_record>& p = *pool;
   for (const hashref c : offered) {
@@ -437,7 +436,7 @@ int is_cell_dplegal(const DPstate& s, int step, hashref c, hashref libcell) {
 int is_dpplacementstate_legal(const DPstate& s, int step) {
   int legal = 1;
   design[step].components.for_each([&](hashref c, auto& slot) {
-    if (slot.rec.libcell.bucket == 0 || c.slot >= s.depth(c.bucket)) return;
+    if (slot.rec.libcell.bucket == 0 || !s.has(c)) return;
     if (is_cell_dplegal(s, step, c, slot.rec.libcell) == 0) return;
     if (legal) init_illegalcomponenthash(step);
     legal = 0;

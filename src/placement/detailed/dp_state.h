@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "netlist/edits/cell_resizing.h"
+#include "netlist/tables/design_tables.h"
 #include "netlist/tables/keyed_table.h"
+#include "netlist/tables/record_table.h"
 #include "netlist/tables/side_table.h"
 #include "placement/floorplan/placement_rows.h"
 #include "timing/graph/gatepin_ref.h"
@@ -21,14 +23,14 @@ struct DPstate_entry {
   gatepinref libcell;  // 8 bytes: a pass keeps a snapshot of every component
   int visited = 0;     // 1: may not be moved or displaced any more in this run
 };
-class DPstate : public SideTable<DPstate_entry> {
- public:
-  DPstate() : SideTable<DPstate_entry>(SideTableKind::Component) {}
-};
+// One entry per component record: a pass keeps a snapshot or more of every component.
+class DPstate : public RecordTable<DPstate_entry, ComponentRec> {};
+// A byte per component record (a pass's marks).
+using dp_component_bytes = RecordTable<uint8_t, ComponentRec>;
 
-// Shapes the snapshot like the step's components and copies every used slot (visited 0).
+// Sizes the snapshot for the step's components and copies every used one (visited 0).
 void init_DPstate(DPstate& s, int rhflag, int step);
-// Visited marks cleared, positions and cells copied again (the shape must be current).
+// Visited marks cleared, positions and cells copied again (the size must be current).
 void reinit_DPstate(DPstate& s, int step);
 void update_DPstate_from_state(DPstate& dst, const DPstate& src, int step);
 // Positions and library cells of every used slot back into the component table.
@@ -64,7 +66,7 @@ class row_journal {
 // cell already pooled from `start` on is ignored.
 void add_components_to_cellpool(int mode, cellpool& pool, uint64_t& count, uint64_t start,
                                 const std::vector<hashref>& offered, const DPstate& snapshot,
-                                const SideTable<uint8_t>* critical, int step, row_journal* journal);
+                                const dp_component_bytes* critical, int step, row_journal* journal);
 
 // The rows of a cell of height h whose lower edge is y: [first, first + count).
 void dp_cell_rows(int step, double y, double h, uint64_t& first, uint64_t& count);
@@ -110,7 +112,7 @@ int is_dpplacementstate_legal(const DPstate& s, int step);
 // it passes. A rebuild of the rows leaves the marks stale (no longer answered).
 class dp_row_marks_scope {
  public:
-  dp_row_marks_scope(int step, const SideTable<uint8_t>& blocked);
+  dp_row_marks_scope(int step, const dp_component_bytes& blocked);
   ~dp_row_marks_scope();
   dp_row_marks_scope(const dp_row_marks_scope&) = delete;
   dp_row_marks_scope& operator=(const dp_row_marks_scope&) = delete;
@@ -119,7 +121,7 @@ class dp_row_marks_scope {
   bool owner_ = false;
 };
 // The marks of a row when they are kept for the step from `blocked`; null otherwise.
-const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const SideTable<uint8_t>* blocked);
+const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked);
 // True when no marks are kept for the step, or every kept mark is what its element gives now.
 bool dp_row_marks_agree(int step);
 // Takes the marks of the component's elements at x in the rows of a cell of height h at y again.

@@ -9,6 +9,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/record_table.h"
 #include "netlist/tables/side_table.h"
 #include "netlist/connectivity/plain_nets.h"
 #include "netlist/connectivity/reachability.h"
@@ -166,11 +167,13 @@ struct net_store_bounds {
 // library cell changed (its pin directions may differ).
 struct net_walk_cache {
   int step = 0;
-  SideTable<uint32_t> cellindex{SideTableKind::Component, UINT32_MAX};
+  RecordTable<uint32_t, ComponentRec> cellindex{UINT32_MAX};
   // A driving pin's net; also a load pin's net when that net is plain with one driver (a load
   // then finds its driver without reading the whole connection list, which over all the loads
-  // of a net of F of them reads F^2 entries).
-  SideTable<uint32_t> netindex{SideTableKind::Gatepin, UINT32_MAX};
+  // of a net of F of them reads F^2 entries). Needed only while cells' nets are recorded: a
+  // run that has asked every cell lets it go (a net recorded again later is kept twice, with
+  // the same box).
+  RecordTable<uint32_t, GatepinRec> netindex{UINT32_MAX};
   // A cell's recorded nets, in recording order, are [first, first + count) of `cellnets` (taken
   // again at the end when its library cell changed).
   struct cell_nets {
@@ -186,8 +189,13 @@ struct net_walk_cache {
   // The kept net that `driver` drives, or UINT32_MAX (an entry noted under a load pin is not
   // taken for the net that pin would drive after its cell changed).
   uint32_t driven_by(hashref driver) const {
-    const uint32_t id = netindex[driver];
+    const uint32_t id = net_at(driver);
     return id != UINT32_MAX && hashref(nets[id].driver) == driver ? id : UINT32_MAX;
+  }
+  // The net noted under pin g, or UINT32_MAX.
+  uint32_t net_at(hashref g) const { return netindex.exists() ? netindex[g] : UINT32_MAX; }
+  void note_net(hashref g, uint32_t id) {
+    if (netindex.exists()) netindex[g] = id;
   }
 };
 net_walk_cache* walkcache = nullptr;
@@ -501,7 +509,7 @@ class RegionCollector {
           uint32_t id = w.driven_by(nets_[i].driver);
           if (id == UINT32_MAX) {
             id = uint32_t(w.nets.size());
-            w.netindex[nets_[i].driver] = id;
+            w.note_net(nets_[i].driver, id);
             note_loads(nets_[i].driver, id);
             resolved_net n = nets_[i];
             n.first = uint32_t(w.sinks.size());
@@ -660,12 +668,12 @@ class RegionCollector {
       if (r && r->kind != GATEPIN_COMPONENT) return;
     }
     for (const hashref m : gr.cons)
-      if (m != driver && d.gatepins.find_record(m)) walkcache->netindex[m] = id;
+      if (m != driver && d.gatepins.find_record(m)) walkcache->note_net(m, id);
   }
 
   void record_nets_driving(hashref input) {
     if (walkcache && walkcache->step == step_ && design[step_].gatepins.valid(input)) {
-      const uint32_t id = walkcache->netindex[input];
+      const uint32_t id = walkcache->net_at(input);
       if (id != UINT32_MAX && !(hashref(walkcache->nets[id].driver) == input) &&
           !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
         record_net_from(walkcache->nets[id].driver);
@@ -801,8 +809,8 @@ net_walk_cache_scope::net_walk_cache_scope(int step, bool everycell) {
   owner_ = true;
   walkcache = new net_walk_cache;
   walkcache->step = step;
-  walkcache->cellindex.build_like(design[step].components, step);
-  walkcache->netindex.build_like(design[step].gatepins, step);
+  walkcache->cellindex.build_like(design[step].components);
+  walkcache->netindex.build_like(design[step].gatepins);
   if (!everycell) return;
   const net_store_bounds& b = walkcache->bounds = net_store_bounds(step);
   walkcache->cells.reserve(b.cells);
@@ -845,14 +853,25 @@ void net_boxes_all_moved() {
   if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
 }
 
+namespace {
+
+// Gives back a store's unused room when that is worth a copy of the rest (the copy and the old
+// store are both held while it is made).
+template <class V>
+void settle(V& v) {
+  if (v.capacity() - v.size() > v.size() / 4) v.shrink_to_fit();
+}
+
+}  // namespace
+
 void net_caches_settled() {
   if (walkcache) {
     net_walk_cache& w = *walkcache;
-    w.cells.shrink_to_fit(), w.cellnets.shrink_to_fit(), w.nets.shrink_to_fit(), w.sinks.shrink_to_fit();
+    w.netindex.clear();
+    settle(w.cells), settle(w.cellnets), settle(w.nets), settle(w.sinks);
   }
   if (boxtracker) {
     net_box_tracker& t = *boxtracker;
-    t.nets.shrink_to_fit(), t.members.shrink_to_fit(), t.ports.shrink_to_fit();
-    t.points.shrink_to_fit(), t.links.shrink_to_fit(), t.bigs.shrink_to_fit();
+    settle(t.nets), settle(t.members), settle(t.ports), settle(t.points), settle(t.links), settle(t.bigs);
   }
 }

@@ -43,7 +43,7 @@ class RHChainMovePass {
     init_DPstate(best_, 0, step_);
     init_cellpool(pool_, poolcount_);
     backup_ = rows[step_];
-    member_.build_like(d_.components, step_);
+    member_.build_like(d_.components);
     for (const RHgroups_record& g : RHgroups)
       for (hashref c : g.components)
         if (d_.components.valid(c)) member_[c] = 1;
@@ -163,7 +163,7 @@ class RHChainMovePass {
   DesignStep& d_;
   DPstate start_, working_, best_;
   std::vector<rows_record> backup_;
-  SideTable<uint8_t> member_{SideTableKind::Component};
+  dp_component_bytes member_;
   cellpool pool_;
   uint64_t poolcount_ = 0, cursor_ = 0;
   std::vector<dp_root> roots_;
