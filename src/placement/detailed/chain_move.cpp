@@ -411,11 +411,9 @@ class ChainMovePass {
     // Without bad moves the wirelength modes give up a cell at its first candidate of negative
     // gain, whatever its validity: such candidates are never looked at.
     const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
-    collect_optimal_region_dp_locations(c, reg_.boxes, cands_, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi,
-                                        step_, mode_, &blocked_, gainful);
-    order_.reset(cands_);
+    cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful);
     dp_candidate k;
-    while (order_.next(k)) {
+    while (cands_.next(k)) {
       get_overlapping_elements(c, step_, w, h, k.x, k.y, over_);
       int v = validity(over_, w, h, mode_);
       if (v == 1 && dpacceptbadmoves == 0 && k.gain < 0) {
@@ -436,7 +434,7 @@ class ChainMovePass {
       if (v == -1) {
         if (mode_ == 0) return false;
         dp_candidate after;
-        if (sized_ && lastsizing_ != -1 && order_.peek(after) && after.gain == 0.0) continue;
+        if (sized_ && lastsizing_ != -1 && cands_.peek(after) && after.gain == 0.0) continue;
         return false;
       }
       return false;
@@ -580,8 +578,7 @@ class ChainMovePass {
   uint64_t poolcount_ = 0, cursor_ = 0;
   std::vector<gatepinref> roots_;
   std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
-  std::vector<dp_candidate> cands_;
-  dp_candidate_order order_;
+  dp_candidate_stream cands_;
   optimal_region reg_;
   std::vector<rows_element_record> over_;
   double running_ = 0, chainstart_ = 0, bestgain_ = 0;

@@ -129,6 +129,7 @@ struct row_search {
   gain_table& gains;
   std::vector<dp_candidate>& out;
   bool gainful;
+  dp_candidate_window* window;
 
   // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
   // row is sorted by x: the first element starting at or after x2 ends the search).
@@ -172,6 +173,46 @@ struct row_search {
   }
 
   void row(uint64_t r, double x1, double x2) {
+    const size_t first = out.size();
+    positions(r, x1, x2);
+    if (window) keep(first);
+  }
+
+  // The window's rank of candidate j, found `found`-th.
+  static dp_candidate_window::key rank(const dp_candidate& k, uint64_t found) {
+    return dp_candidate_window::key{k.gain, found};
+  }
+
+  // Keeps the row's candidates from `first` on that the window takes; while it holds more
+  // than twice its room, only the best `room` (in the order they were found).
+  void keep(size_t first) {
+    dp_candidate_window& w = *window;
+    size_t to = first;
+    for (size_t j = first; j < out.size(); ++j) {
+      const dp_candidate_window::key k = rank(out[j], w.seen++);
+      if ((w.bounded && !(k < w.above)) || (w.cut && k < w.lowest)) continue;
+      out[to++] = out[j];
+      w.found.push_back(k.found);
+    }
+    out.resize(to);
+    if (out.size() <= 2 * w.room) return;
+    w.scratch.clear();
+    for (size_t j = 0; j < out.size(); ++j) w.scratch.push_back(rank(out[j], w.found[j]));
+    const auto nth = w.scratch.end() - std::ptrdiff_t(w.room);
+    std::nth_element(w.scratch.begin(), nth, w.scratch.end());
+    w.lowest = *nth;
+    w.cut = true;
+    to = 0;
+    for (size_t j = 0; j < out.size(); ++j) {
+      if (rank(out[j], w.found[j]) < w.lowest) continue;
+      out[to] = out[j];
+      w.found[to++] = w.found[j];
+    }
+    out.resize(to);
+    w.found.resize(to);
+  }
+
+  void positions(uint64_t r, double x1, double x2) {
     const double t = plsite.width / 2.0;
     const double p = double(std::max(1, dplocationsextractionstep)) * plsite.width;
     const double y = coreyoffset[step] + double(r) * plsite.height;
@@ -223,10 +264,11 @@ struct row_search {
 
 }  // namespace
 
-uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
-                                             std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
-                                             double y1, double x2, double y2, int step, int /*mode*/,
-                                             const dp_component_bytes* blocked, bool gainful) {
+namespace {
+
+uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::vector<dp_candidate>& out,
+                           const DPstate& snapshot, double x1, double y1, double x2, double y2, int step,
+                           const dp_component_bytes* blocked, bool gainful, dp_candidate_window* window) {
   out.clear();
   const auto& bins = dpdensitybins[step];
   if (bins.empty() || bins[0].empty()) return 0;
@@ -255,7 +297,7 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
   const uint64_t lr = bins[r2][c1].firstrow + uint64_t(std::llround(bins[r2][c1].height / sh));
   const uint64_t spanned = std::max<uint64_t>(1, uint64_t(std::llround(h / sh)));
   gain_table gains(boxes, rx, ry, w, h);
-  row_search search{snapshot, blocked, step, w, gains, out, gainful};
+  row_search search{snapshot, blocked, step, w, gains, out, gainful, window};
   const auto& defrows = design[step].rows;
   for (uint64_t r = fr; r < lr && r < rows[step].size(); ++r) {
     // A cell of several rows needs all of them inside the core.
@@ -265,6 +307,15 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
     search.row(r, a, b);
   }
   return out.size();
+}
+
+}  // namespace
+
+uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
+                                             std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,
+                                             double y1, double x2, double y2, int step, int /*mode*/,
+                                             const dp_component_bytes* blocked, bool gainful) {
+  return collect_in_window(c, boxes, out, snapshot, x1, y1, x2, y2, step, blocked, gainful, nullptr);
 }
 
 uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
@@ -326,3 +377,34 @@ bool dp_candidate_order::take(dp_candidate& k) {
   k = c[best];
   return true;
 }
+
+void dp_candidate_stream::start(hashref c, const std::vector<net_box>& boxes, const DPstate& snapshot, double x1,
+                                double y1, double x2, double y2, int step, const dp_component_bytes* blocked,
+                                bool gainful) {
+  c_ = c, boxes_ = &boxes, snapshot_ = &snapshot;
+  x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+  step_ = step, blocked_ = blocked, gainful_ = gainful;
+  window_.bounded = false;
+  search();
+}
+
+void dp_candidate_stream::search() {
+  window_.cut = false;
+  window_.seen = 0;
+  window_.found.clear();
+  collect_in_window(c_, *boxes_, held_, *snapshot_, x1_, y1_, x2_, y2_, step_, blocked_, gainful_, &window_);
+  order_.reset(held_);
+}
+
+bool dp_candidate_stream::refill() {
+  // Every candidate was held: none is left.
+  if (!window_.cut) return false;
+  window_.bounded = true;
+  window_.above = window_.lowest;
+  search();
+  return true;
+}
+
+bool dp_candidate_stream::next(dp_candidate& k) { return order_.next(k) || (refill() && order_.next(k)); }
+
+bool dp_candidate_stream::peek(dp_candidate& k) { return order_.peek(k) || (refill() && order_.peek(k)); }

@@ -38,6 +38,26 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
                                              double y1, double x2, double y2, int step, int mode,
                                              const dp_component_bytes* blocked = nullptr, bool gainful = false);
 
+// Which candidates of a search are kept, by their rank: the sorted list read from its end
+// ranks them (the highest gain first, of equal gains the one found later). Only those ranked
+// below `above` are kept, and while more than twice `room` are held, only the best `room`
+// of them.
+struct dp_candidate_window {
+  struct key {
+    double gain;
+    uint64_t found;  // the candidate's place in the order of finding
+    bool operator<(const key& o) const { return gain < o.gain || (!(o.gain < gain) && found < o.found); }
+  };
+  size_t room = 0;
+  bool bounded = false;  // `above` holds
+  key above{};
+  bool cut = false;      // candidates ranked below `lowest` were let go
+  key lowest{};
+  std::vector<uint64_t> found;  // per kept candidate
+  uint64_t seen = 0;
+  std::vector<key> scratch;
+};
+
 // Hands out collected candidates in the order in which the sorted list is tried from its end
 // (the highest gain first, of equal gains the one found later), ordering only as many as are
 // taken: most cells take one candidate, or none.
@@ -56,4 +76,33 @@ class dp_candidate_order {
   std::vector<uint32_t> heap_;
   bool pending_ = false;
   dp_candidate held_;
+};
+
+// The candidates of a cell handed out as dp_candidate_order hands out the whole list, holding
+// some 2 x `room` at a time: a cell with tens of thousands of candidates mostly takes the
+// first, and its list would set the pass's peak. When the held ones are all taken, the search
+// runs again for those ranked below them.
+class dp_candidate_stream {
+ public:
+  explicit dp_candidate_stream(size_t room = 1024) { window_.room = room; }
+  // As collect_optimal_region_dp_locations (the mode aside); the boxes and the snapshot stay as
+  // they are until the last candidate is asked for.
+  void start(hashref c, const std::vector<net_box>& boxes, const DPstate& snapshot, double x1, double y1, double x2,
+             double y2, int step, const dp_component_bytes* blocked, bool gainful);
+  bool next(dp_candidate& k);
+  bool peek(dp_candidate& k);
+
+ private:
+  bool refill();
+  void search();
+  hashref c_;
+  const std::vector<net_box>* boxes_ = nullptr;
+  const DPstate* snapshot_ = nullptr;
+  double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+  int step_ = 0;
+  const dp_component_bytes* blocked_ = nullptr;
+  bool gainful_ = false;
+  std::vector<dp_candidate> held_;
+  dp_candidate_window window_;
+  dp_candidate_order order_;
 };
