@@ -183,27 +183,40 @@ struct row_search {
     return dp_candidate_window::key{k.gain, found};
   }
 
-  // Keeps the row's candidates from `first` on that the window takes; while it holds more
-  // than twice its room, only the best `room` (in the order they were found).
+  // Keeps the row's candidates from `first` on that the window takes; while it holds more than
+  // twice its room, only those ranked from a cut near the room-th best on (the cut taken from a
+  // sample of the ranks: the candidates kept are exactly those ranked from it on, whatever it is).
   void keep(size_t first) {
     dp_candidate_window& w = *window;
-    size_t to = first;
-    for (size_t j = first; j < out.size(); ++j) {
-      const dp_candidate_window::key k = rank(out[j], w.seen++);
-      if ((w.bounded && !(k < w.above)) || (w.cut && k < w.lowest)) continue;
-      out[to++] = out[j];
-      w.found.push_back(k.found);
+    if (!w.bounded && !w.cut) {
+      // Nothing let go yet: the candidates' places are their ranks' second halves.
+      w.seen += out.size() - first;
+    } else {
+      size_t to = first;
+      for (size_t j = first; j < out.size(); ++j) {
+        const dp_candidate_window::key k = rank(out[j], w.seen++);
+        if ((w.bounded && !(k < w.above)) || (w.cut && k < w.lowest)) continue;
+        out[to++] = out[j];
+        w.found.push_back(k.found);
+      }
+      out.resize(to);
     }
-    out.resize(to);
-    if (out.size() <= 2 * w.room) return;
+    const size_t n = out.size();
+    if (n <= 2 * w.room) return;
+    if (w.found.size() != n)
+      for (size_t j = w.found.size(); j < n; ++j) w.found.push_back(j);
+    constexpr size_t S = 64;
     w.scratch.clear();
-    for (size_t j = 0; j < out.size(); ++j) w.scratch.push_back(rank(out[j], w.found[j]));
-    const auto nth = w.scratch.end() - std::ptrdiff_t(w.room);
+    for (size_t i = 0; i < S; ++i) {
+      const size_t j = i * n / S;
+      w.scratch.push_back(rank(out[j], w.found[j]));
+    }
+    const auto nth = w.scratch.end() - std::ptrdiff_t((S * w.room + n - 1) / n);
     std::nth_element(w.scratch.begin(), nth, w.scratch.end());
     w.lowest = *nth;
     w.cut = true;
-    to = 0;
-    for (size_t j = 0; j < out.size(); ++j) {
+    size_t to = 0;
+    for (size_t j = 0; j < n; ++j) {
       if (rank(out[j], w.found[j]) < w.lowest) continue;
       out[to] = out[j];
       w.found[to++] = w.found[j];
@@ -385,6 +398,7 @@ void dp_candidate_stream::start(hashref c, const std::vector<net_box>& boxes, co
   x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
   step_ = step, blocked_ = blocked, gainful_ = gainful;
   window_.bounded = false;
+  window_.room = room_;
   search();
 }
 
@@ -401,6 +415,8 @@ bool dp_candidate_stream::refill() {
   if (!window_.cut) return false;
   window_.bounded = true;
   window_.above = window_.lowest;
+  // A cell that took them all mostly goes on far: each search holds more.
+  window_.room = std::min<size_t>(window_.room * 4, room_ << 6);
   search();
   return true;
 }

@@ -84,7 +84,7 @@ class dp_candidate_order {
 // runs again for those ranked below them.
 class dp_candidate_stream {
  public:
-  explicit dp_candidate_stream(size_t room = 1024) { window_.room = room; }
+  explicit dp_candidate_stream(size_t room = 1024) : room_(room) {}
   // As collect_optimal_region_dp_locations (the mode aside); the boxes and the snapshot stay as
   // they are until the last candidate is asked for.
   void start(hashref c, const std::vector<net_box>& boxes, const DPstate& snapshot, double x1, double y1, double x2,
@@ -102,6 +102,7 @@ class dp_candidate_stream {
   int step_ = 0;
   const dp_component_bytes* blocked_ = nullptr;
   bool gainful_ = false;
+  size_t room_;
   std::vector<dp_candidate> held_;
   dp_candidate_window window_;
   dp_candidate_order order_;
