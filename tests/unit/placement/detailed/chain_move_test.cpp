@@ -253,6 +253,54 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   EXPECT_GT(losing, 100u);
 }
 
+// A cell's candidates held a few at a time come out as the whole sorted list read from its end,
+// ties and all, through the cuts and the searches again for the lower ranks, asked for with or
+// without a look ahead, with the losing candidates searched for or left out.
+TEST_F(ChainMove, HeldCandidatesComeOutAsTheSortedList) {
+  load_adder();
+  const int step = currentflowstep;
+  DPstate s;
+  init_DPstate(s, 0, step);
+  size_t cells = 0, longest = 0;
+  size_t n = 0;
+  design[step].components.for_each([&](hashref c, auto& slot) {
+    if (n++ % 11 != 0 || slot.rec.libcell.bucket == 0) return;
+    optimal_region r;
+    find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
+    for (const bool gainful : {false, true}) {
+      std::vector<dp_candidate> sorted;
+      extract_optimal_region_dp_locations(c, r.boxes, sorted, s, r.xlo, r.ylo, r.xhi, r.yhi, step, 0);
+      if (gainful)
+        sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [](const dp_candidate& k) { return k.gain < 0; }),
+                     sorted.end());
+      longest = std::max(longest, sorted.size());
+      for (const size_t room : {1, 2, 5, 1024}) {
+        for (int peekevery = 0; peekevery <= 2; ++peekevery) {
+          dp_candidate_stream stream(room);
+          stream.start(c, r.boxes, s, r.xlo, r.ylo, r.xhi, r.yhi, step, nullptr, gainful);
+          size_t i = sorted.size();
+          dp_candidate k, p;
+          for (int m = 0;; ++m) {
+            const bool peeked = peekevery && m % peekevery == 0 && stream.peek(p);
+            if (!stream.next(k)) break;
+            ASSERT_GT(i, 0u) << "more candidates than the list holds, room " << room;
+            const dp_candidate& want = sorted[--i];
+            EXPECT_TRUE(k.x == want.x && k.y == want.y && k.gain == want.gain)
+                << "rank " << sorted.size() - i << ", room " << room << ", peek every " << peekevery;
+            if (peeked) {
+              EXPECT_TRUE(p.x == k.x && p.y == k.y);
+            }
+          }
+          EXPECT_EQ(i, 0u) << "room " << room << ", peek every " << peekevery;
+        }
+      }
+    }
+    ++cells;
+  });
+  EXPECT_GT(cells, 10u);
+  EXPECT_GT(longest, 20u);  // lists long enough to be cut with the small rooms
+}
+
 // Cells far from their nets (each library cell's leftmost and rightmost instances swapped, which
 // keeps the rows legal) give a greedy pass much of the added length back, and the wirelength measured
 // after it falls by exactly the gain it reports.
