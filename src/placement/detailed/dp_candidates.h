@@ -40,8 +40,8 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
 
 // Which candidates of a search are kept, by their rank: the sorted list read from its end
 // ranks them (the highest gain first, of equal gains the one found later). Only those ranked
-// below `above` are kept, and while more than twice `room` are held, only the best `room`
-// of them.
+// below `above` are kept; once more than twice `room` are held, only those ranked from a cut
+// near the room-th best on (`lowest`), then and for the rest of the search.
 struct dp_candidate_window {
   struct key {
     double gain;
