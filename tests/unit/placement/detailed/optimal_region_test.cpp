@@ -284,20 +284,22 @@ TEST_F(OptimalRegionPortLoads, LoadsOfAnInputPortsNetGiveWhatFreshWalksGive) {
 
 namespace {
 
-// d drives one net of thirty sinks: more points than the short summaries take again at each
-// move, so the net keeps sorted prefixes of its extremes.
-class OptimalRegionFanout : public FloorplanSession {
+// Thirty inverters reading one net, after the cells of a design's head: more points than the
+// short summaries take again at each move, so the net keeps sorted prefixes of its extremes.
+class FanoutSession : public FloorplanSession {
  protected:
   static constexpr int SINKS = 30;
-  void SetUp() override {
-    FloorplanSession::SetUp();
-    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n";
-    for (int i = 0; i < SINKS; ++i) v += " INV_X1 s" + std::to_string(i) + " (.A(n), .ZN(w" + std::to_string(i) + "));\n";
+  // The head's cells `first`, then the inverters, are `cells`.
+  void load(std::string v, const char* net, const std::vector<const char*>& pins,
+            const std::vector<const char*>& first) {
+    for (int i = 0; i < SINKS; ++i)
+      v += " INV_X1 s" + std::to_string(i) + " (.A(" + net + "), .ZN(w" + std::to_string(i) + "));\n";
     ASSERT_EQ(load_text(v + "endmodule\n").status, TCL_OK);
     ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
               TCL_OK);
-    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {0 2} a").status, TCL_OK);
-    cells.push_back(find("top/d"));
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    for (const char* name : first) cells.push_back(find(name));
     for (int i = 0; i < SINKS; ++i) cells.push_back(find(("top/s" + std::to_string(i)).c_str()));
   }
   hashref find(const char* name) {
@@ -308,9 +310,14 @@ class OptimalRegionFanout : public FloorplanSession {
   std::vector<hashref> cells;
 };
 
-}  // namespace
-
-namespace {
+// d drives the inverters' net.
+class OptimalRegionFanout : public FanoutSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    load("module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n", "n", {"{0 2} a"}, {"top/d"});
+  }
+};
 
 // A cell moved to (x, y).
 struct region_move {
@@ -495,34 +502,19 @@ TEST_F(OptimalRegionPorts, NetJoiningPortsGivesABoxPerPort) {
 namespace {
 
 // Nets that join two top-level ports, answered by the kept extremes as the walks give them: the
-// input b, read by c and by thirty inverters, is passed on to the output z (a large net whose
+// input b, read by c and by the inverters, is passed on to the output z (a large net whose
 // driver is a port, and whose second port's box leaves the driver out); c drives y, passed on
 // to v (a small net whose driver is a cell, left out when c itself asks).
-class OptimalRegionPortFanout : public FloorplanSession {
+class OptimalRegionPortFanout : public FanoutSession {
  protected:
-  static constexpr int SINKS = 30;
   void SetUp() override {
     FloorplanSession::SetUp();
-    std::string v = "module top (a, b, y, z, v);\n input a, b;\n output y, z, v;\n wire n0;\n"
-                    " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(y));\n"
-                    " INV_X1 r (.A(y), .ZN(w));\n assign z = b;\n assign v = y;\n";
-    for (int i = 0; i < SINKS; ++i) v += " INV_X1 s" + std::to_string(i) + " (.A(b), .ZN(w" + std::to_string(i) + "));\n";
-    ASSERT_EQ(load_text(v + "endmodule\n").status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
     // z and v lie below the origin, where a box that starts empty keeps its upper edges at 0.
-    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y", "{-30 -20} z", "{-20 -30} v"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-    for (const char* name : {"top/c", "top/u0", "top/r"}) cells.push_back(find(name));
-    for (int i = 0; i < SINKS; ++i) cells.push_back(find(("top/s" + std::to_string(i)).c_str()));
+    load("module top (a, b, y, z, v);\n input a, b;\n output y, z, v;\n wire n0;\n"
+         " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(y));\n"
+         " INV_X1 r (.A(y), .ZN(w));\n assign z = b;\n assign v = y;\n",
+         "b", {"{0 2} a", "{0 8} b", "{50 20} y", "{-30 -20} z", "{-20 -30} v"}, {"top/c", "top/u0", "top/r"});
   }
-  hashref find(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
-  }
-  std::vector<hashref> cells;
 };
 
 }  // namespace
