@@ -18,7 +18,10 @@
 // heap the pass adds per component. The heap is counted at every allocation (this program's
 // operator new and delete keep the live total and its peak): the resident set grows by whole
 // 64 MiB heap extensions in 2 MiB pages and by what earlier passes left free, so its growth
-// over one pass says little. TALVO_DP_DEF_OUT=<directory> writes the placement after
+// over one pass says little. TALVO_DP_PHASES=1 adds the thread CPU seconds of the pass's
+// phases: ordering its roots, asking for optimal regions, collecting candidates, and the rest
+// (trying them, moving and rolling back); the clock read around every question costs some of
+// the pass's time, so the other counters are taken without it. TALVO_DP_DEF_OUT=<directory> writes the placement after
 // the last pass as <design>_<start>.def (to check that a change keeps the results). The designs
 // come from the shared data directory; the benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
@@ -241,6 +244,8 @@ void run_pass(benchmark::State& state) {
   const double cells = double(design[0].components.count());
   dpacceptbadmoves = 0;
   double seconds = 0, wall = 0, extra = 0, gain = 0, start = 0;
+  const bool phases = std::getenv("TALVO_DP_PHASES") != nullptr;
+  dp_pass_phase_times times;
   for (auto _ : state) {
     state.PauseTiming();
     back_to_legal();
@@ -250,6 +255,8 @@ void run_pass(benchmark::State& state) {
     }
     const int64_t before = heaplive.load();
     heappeak.store(before);
+    times = dp_pass_phase_times{};
+    if (phases) dp_pass_phases = &times;
     state.ResumeTiming();
     const double t = thread_user_seconds();
     const auto w0 = std::chrono::steady_clock::now();
@@ -259,6 +266,7 @@ void run_pass(benchmark::State& state) {
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     seconds = thread_user_seconds() - t;
+    dp_pass_phases = nullptr;
     extra = std::max(extra, double(heappeak.load() - before));
   }
   dpacceptbadmoves = 1;
@@ -275,6 +283,12 @@ void run_pass(benchmark::State& state) {
   state.counters["gain_percent"] = 100.0 * gain / start;
   state.counters["measured_gain_percent"] = 100.0 * (start - end) / start;
   state.counters["peak_bytes_per_component"] = extra / cells;
+  if (phases) {
+    state.counters["ordering_s"] = times.ordering;
+    state.counters["regions_s"] = times.regions;
+    state.counters["candidates_s"] = times.candidates;
+    state.counters["rest_s"] = seconds - times.ordering - times.regions - times.candidates;
+  }
   if (const char* out = std::getenv("TALVO_DP_DEF_OUT")) {
     QuietStdout quiet;
     if (!eval("save_def -nets {" + std::string(out) + "/" + loaded.substr(0, loaded.find('/')) + "_" +

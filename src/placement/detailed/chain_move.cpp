@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <unordered_map>
 
@@ -26,6 +27,7 @@
 
 bool dpchainmovecopywhole = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;
+dp_pass_phase_times* dp_pass_phases = nullptr;
 
 namespace {
 
@@ -49,9 +51,9 @@ double cell_area(hashref c, int step) {
 namespace {
 
 // The validity test over whatever tells fixed and visited cells apart.
-template <class Fixed, class Visited>
+template <class Fixed, class Visited, class Area>
 int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w, double h,
-                        int mode, int step, Fixed fixed, Visited visited) {
+                        int mode, Fixed fixed, Visited visited, Area area) {
   const uint64_t n = overlaps.size();
   if (poolcount + n > dpmaximumchainsize) return -3;
   if (n == 0) return 1;
@@ -70,7 +72,7 @@ int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64
   for (const rows_element_record& e : overlaps) {
     const hashref c{e.bucket, e.slot};
     if (visited(c)) return -1;
-    if (cell_area(c, step) > w * h + plsite.width / 10.0) return -2;
+    if (area(c) > w * h + plsite.width / 10.0) return -2;
   }
   return 1;
 }
@@ -80,8 +82,8 @@ int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64
 int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
                               double h, const DPstate& snapshot, int mode, int step) {
   return chain_move_validity(
-      overlaps, poolcount, w, h, mode, step, [step](hashref c) { return dp_component_is_fixed(c, step); },
-      [&snapshot](hashref c) { return snapshot[c].visited == 1; });
+      overlaps, poolcount, w, h, mode, [step](hashref c) { return dp_component_is_fixed(c, step); },
+      [&snapshot](hashref c) { return snapshot[c].visited == 1; }, [step](hashref c) { return cell_area(c, step); });
 }
 
 namespace {
@@ -215,6 +217,28 @@ void insert_chainmove_components_to_incremental_queue_longest(int step, hashref 
 
 namespace {
 
+// Adds the thread CPU time of its life to `into` while the phase times are kept.
+class phase_clock {
+ public:
+  explicit phase_clock(double dp_pass_phase_times::*into) : into_(dp_pass_phases ? into : nullptr) {
+    if (into_) start_ = now();
+  }
+  ~phase_clock() {
+    if (into_ && dp_pass_phases) dp_pass_phases->*into_ += now() - start_;
+  }
+  phase_clock(const phase_clock&) = delete;
+  phase_clock& operator=(const phase_clock&) = delete;
+
+ private:
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
+  double dp_pass_phase_times::*into_;
+  double start_ = 0;
+};
+
 struct undo_entry {
   hashref component;
   DPstate_entry working;
@@ -241,6 +265,7 @@ class ChainMovePass {
       roots_.reserve(roots.size());
       for (const dp_root& r : roots) roots_.push_back(r.component);
     } else {
+      const phase_clock clock(&dp_pass_phase_times::ordering);
       create_dp_sortedcomponents_list(mode_, 1, roots_, step_);
       // Every cell was asked for its region to order the roots: the net caches are complete
       // (settled before the pass's own tables are made, so that their peaks do not add up).
@@ -248,6 +273,7 @@ class ChainMovePass {
     }
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
     blocked_.build_like(d_.components);
+    area_.build_like(d_.components);
     mark_all_blocked();
     if (copywhole_) {
       init_DPstate(best_, 0, step_);
@@ -313,11 +339,28 @@ class ChainMovePass {
   static constexpr uint8_t FIXED = 1, VISITED = 2;
   void mark_blocked(hashref c) {
     blocked_[c] = uint8_t((dp_component_is_fixed(c, step_) ? FIXED : 0) | (working_[c].visited == 1 ? VISITED : 0));
+    note_area(c);
   }
   int validity(const std::vector<rows_element_record>& over, double w, double h, int mode) const {
     return chain_move_validity(
-        over, poolcount_, w, h, mode, step_, [this](hashref c) { return (blocked_[c] & FIXED) != 0; },
-        [this](hashref c) { return (blocked_[c] & VISITED) != 0; });
+        over, poolcount_, w, h, mode, [this](hashref c) { return (blocked_[c] & FIXED) != 0; },
+        [this](hashref c) { return (blocked_[c] & VISITED) != 0; }, [this](hashref c) { return area(c); });
+  }
+
+  // The validity test compares the area of every cell it would displace: read from the cell's
+  // record and library cell, that costs two cache misses a cell, so each cell keeps the index of
+  // its area among the few distinct ones (0: not kept), noted again wherever its library cell
+  // may have changed (a turn in its row keeps the area).
+  void note_area(hashref c) {
+    const double a = cell_area(c, step_);
+    size_t k = 0;
+    while (k < areas_.size() && !(areas_[k] == a)) ++k;
+    if (k == areas_.size() && k < 255) areas_.push_back(a);
+    area_[c] = uint8_t(k < areas_.size() ? k + 1 : 0);
+  }
+  double area(hashref c) const {
+    const uint8_t k = area_[c];
+    return k != 0 ? areas_[k - 1] : cell_area(c, step_);
   }
   void mark_all_blocked() {
     d_.components.for_each([&](hashref c, auto&) { mark_blocked(c); });
@@ -370,6 +413,8 @@ class ChainMovePass {
     ComponentRec& r = d_.components[c];
     r.x = k.x;
     r.y = k.y;
+    // A resize may have given it another library cell.
+    note_area(c);
     net_boxes_component_moved(c);
     if (mode_ != 1) running_ += k.gain;
   }
@@ -407,11 +452,17 @@ class ChainMovePass {
   bool place(hashref c, bool isroot) {
     double w = 0, h = 0;
     cell_size(c, d_.components[c].libcell, step_, w, h);
-    find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
+    {
+      const phase_clock clock(&dp_pass_phase_times::regions);
+      find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
+    }
     // Without bad moves the wirelength modes give up a cell at its first candidate of negative
     // gain, whatever its validity: such candidates are never looked at.
     const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
-    cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful);
+    {
+      const phase_clock clock(&dp_pass_phase_times::candidates);
+      cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful);
+    }
     dp_candidate k;
     while (cands_.next(k)) {
       get_overlapping_elements(c, step_, w, h, k.x, k.y, over_);
@@ -469,9 +520,9 @@ class ChainMovePass {
       for (size_t i = undo_.size(); i-- > 0;) {
         const undo_entry& u = undo_[i];
         working_[u.component] = u.working;
-        mark_blocked(u.component);
         ComponentRec& r = d_.components[u.component];
         r.x = u.x, r.y = u.y, r.libcell = u.libcell, r.orientation = u.orientation;
+        mark_blocked(u.component);
         net_boxes_component_moved(u.component);
       }
       rows_.undo(step_);
@@ -517,6 +568,7 @@ class ChainMovePass {
     touch(root);
     r.libcell = newcell;
     working_[root].libcell = newcell;
+    note_area(root);
     net_boxes_component_moved(root);
     uint64_t first = 0, count = 0;
     dp_cell_rows(step_, r.y, h, first, count);
@@ -566,6 +618,8 @@ class ChainMovePass {
   RecordTable<uint32_t, ComponentRec> stamp_;
   dp_component_bytes critical_;
   dp_component_bytes blocked_;
+  dp_component_bytes area_;
+  std::vector<double> areas_;
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
   struct best_entry {

@@ -44,3 +44,11 @@ extern bool dpchainmovecopywhole;
 // Called after every chain (committed or rolled back) with the running and best gains and the
 // working snapshot.
 extern std::function<void(int step, double running, double best, const DPstate& working)> chain_move_observer;
+
+// Thread CPU seconds a pass spends ordering its roots, asking cells for their optimal regions
+// and collecting their candidates; added to while set (for the benchmarks: the clock is read
+// around every question).
+struct dp_pass_phase_times {
+  double ordering = 0, regions = 0, candidates = 0;
+};
+extern dp_pass_phase_times* dp_pass_phases;

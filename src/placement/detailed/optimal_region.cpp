@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -267,6 +269,9 @@ struct net_box_tracker {
     uint32_t first = 0, count = 0;
     uint32_t big = NONE;
     bool built = false, usable = false, drivercomponent = false;
+    // Joins several top-level ports: one box per port, each from the other points and that
+    // port (its ports are not among its points but in `multiports`).
+    bool multiport = false;
   };
   // A cell's position as last reported, the one copy that its points on every net read; the
   // last of its links to the large nets it is on (chained through `links`); and the net being
@@ -287,6 +292,10 @@ struct net_box_tracker {
   std::vector<uint32_t> points;
   std::vector<link> links;
   std::vector<placement_position> ports;
+  // A net of several ports: its ports' positions, in the order the wirelength measure counts
+  // them, are [first, first + count) of `portsets` (such nets are few).
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> multiports;
+  std::vector<placement_position> portsets;
   // Indexed like the walk cache's cells (a cell met on a net before it was asked gets its index
   // there then): a pass keeps one index per cell, not two.
   std::vector<cell_members> members;
@@ -335,10 +344,11 @@ struct net_box_tracker {
     if (nets.size() <= id) nets.resize(size_t(id) + 1);
     net& n = nets[id];
     n.built = true;
-    // A net joining several top-level ports is recorded as one box per port, from its pins.
-    n.usable = (r.drivercomponent() || r.driverport()) && net_ports(r, pool) < 2;
+    n.usable = r.drivercomponent() || r.driverport();
     if (!n.usable) return;
     n.drivercomponent = r.drivercomponent();
+    n.multiport = net_ports(r, pool) >= 2;
+    if (n.multiport) multiports[id] = {uint32_t(portsets.size()), 0};
     n.first = uint32_t(points.size());
     auto member = [&](hashref c) {
       const uint32_t k = member_index(c);
@@ -350,6 +360,11 @@ struct net_box_tracker {
       points.push_back(k);
     };
     auto port = [&](long index) {
+      if (index >= 0 && nets[id].multiport) {
+        portsets.push_back(port_point(index, step));
+        ++multiports[id].second;
+        return;
+      }
       points.push_back(PORT | uint32_t(ports.size()));
       ports.push_back(port_point(index, step));
     };
@@ -387,10 +402,12 @@ struct net_box_tracker {
       if (*ids >= nets.size() || !nets[*ids].built) build(*ids, walked[*ids], pool);
   }
 
-  // The box of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
-  // no tracked net), exactly as the walk over its pins gives it; false when the net's driver is
-  // neither a component pin nor a port (the walk reports it). The net is built.
-  bool box_without(uint32_t id, uint32_t cellindex, net_box& b) const {
+  // The boxes of net id without `ignored` (whose tracker entry is `cell`, or null when it is on
+  // no tracked net), each handed to `record`, exactly as the walk over its pins gives them; false
+  // when the net's driver is neither a component pin nor a port (the walk reports it). The net
+  // is built.
+  template <class Record>
+  bool boxes_without(uint32_t id, uint32_t cellindex, Record record) const {
     const net& n = nets[id];
     if (!n.usable) return false;
     bool own = false;
@@ -420,14 +437,32 @@ struct net_box_tracker {
     }
     // With the driver left out the walk starts from the empty box; else from the driver's point
     // (the driver of a net is its first point).
-    const bool fromempty = n.drivercomponent && own && points[n.first] == cellindex;
-    b = net_box{};
+    const bool owndriver = n.drivercomponent && own && points[n.first] == cellindex;
+    if (!n.multiport) {
+      record(box_from(v, owndriver));
+      return true;
+    }
+    // Port k's box adds its point; a port driver that is not port k is left out as the cell is.
+    const std::pair<uint32_t, uint32_t> set = multiports.at(id);
+    for (uint32_t k = 0; k < set.second; ++k) {
+      const placement_position& q = portsets[set.first + k];
+      double w[4];
+      for (int d = 0; d < 4; ++d) w[d] = std::min(v[d], key(q, d));
+      record(box_from(w, owndriver || (!n.drivercomponent && k != 0)));
+    }
+    return true;
+  }
+
+  // The box of the smallest keys v (INFINITY: no point) from the walk's start: the empty box
+  // when `fromempty`, else a point among those counted.
+  static net_box box_from(const double v[4], bool fromempty) {
+    net_box b;
     if (fromempty) b.zmin = INT_MAX;
     b.xmin = v[0] == INFINITY ? DBL_MAX : v[0];
     b.ymin = v[2] == INFINITY ? DBL_MAX : v[2];
     b.xmax = v[1] == INFINITY ? 0.0 : fromempty ? std::max(0.0, -v[1]) : -v[1];
     b.ymax = v[3] == INFINITY ? 0.0 : fromempty ? std::max(0.0, -v[3]) : -v[3];
-    return true;
+    return b;
   }
 
   // The cell's index among the members, or UINT32_MAX when it has none (then it is on no
@@ -531,10 +566,7 @@ class RegionCollector {
         const uint32_t own = boxtracker->cell(cell_);
         for (const uint32_t* it = ids; it != idsend; ++it) {
           const uint32_t id = *it;
-          net_box b;
-          if (boxtracker->box_without(id, own, b))
-            record(b);
-          else
+          if (!boxtracker->boxes_without(id, own, [this](const net_box& b) { record(b); }))
             record_box(w.nets[id], w.sinks);
         }
       } else {
@@ -873,5 +905,6 @@ void net_caches_settled() {
   if (boxtracker) {
     net_box_tracker& t = *boxtracker;
     settle(t.nets), settle(t.members), settle(t.ports), settle(t.points), settle(t.links), settle(t.bigs);
+    settle(t.portsets);
   }
 }

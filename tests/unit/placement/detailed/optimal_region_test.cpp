@@ -284,20 +284,22 @@ TEST_F(OptimalRegionPortLoads, LoadsOfAnInputPortsNetGiveWhatFreshWalksGive) {
 
 namespace {
 
-// d drives one net of thirty sinks: more points than the short summaries take again at each
-// move, so the net keeps sorted prefixes of its extremes.
-class OptimalRegionFanout : public FloorplanSession {
+// Thirty inverters reading one net, after the cells of a design's head: more points than the
+// short summaries take again at each move, so the net keeps sorted prefixes of its extremes.
+class FanoutSession : public FloorplanSession {
  protected:
   static constexpr int SINKS = 30;
-  void SetUp() override {
-    FloorplanSession::SetUp();
-    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n";
-    for (int i = 0; i < SINKS; ++i) v += " INV_X1 s" + std::to_string(i) + " (.A(n), .ZN(w" + std::to_string(i) + "));\n";
+  // The head's cells `first`, then the inverters, are `cells`.
+  void load(std::string v, const char* net, const std::vector<const char*>& pins,
+            const std::vector<const char*>& first) {
+    for (int i = 0; i < SINKS; ++i)
+      v += " INV_X1 s" + std::to_string(i) + " (.A(" + net + "), .ZN(w" + std::to_string(i) + "));\n";
     ASSERT_EQ(load_text(v + "endmodule\n").status, TCL_OK);
     ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
               TCL_OK);
-    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {0 2} a").status, TCL_OK);
-    cells.push_back(find("top/d"));
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    for (const char* name : first) cells.push_back(find(name));
     for (int i = 0; i < SINKS; ++i) cells.push_back(find(("top/s" + std::to_string(i)).c_str()));
   }
   hashref find(const char* name) {
@@ -308,27 +310,30 @@ class OptimalRegionFanout : public FloorplanSession {
   std::vector<hashref> cells;
 };
 
-}  // namespace
+// d drives the inverters' net.
+class OptimalRegionFanout : public FanoutSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    load("module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n", "n", {"{0 2} a"}, {"top/d"});
+  }
+};
 
-// The prefixes are cut (more distinct keys than they hold), emptied from below until they are
-// taken again from the points, and then follow moves onto a small grid where many pins tie.
-TEST_F(OptimalRegionFanout, KeptPrefixesOfALargeNetFollowReportedMoves) {
-  struct move {
-    size_t cell;
-    double x, y;
-  };
-  std::vector<move> moves;
-  for (size_t i = 0; i < cells.size(); ++i) moves.push_back(move{i, double(i), double(2 * i)});
-  for (size_t i = 0; i < 24; ++i) moves.push_back(move{i, 100.0 + double(i), 100.0 + double(i)});
-  unsigned seed = 11;
-  auto next = [&](unsigned n) { return seed = seed * 1103515245u + 12345u, (seed >> 16) % n; };
-  for (int k = 0; k < 60; ++k) moves.push_back(move{next(unsigned(cells.size())), double(next(3)), double(next(3))});
-  auto apply = [&](const move& m, bool report) {
+// A cell moved to (x, y).
+struct region_move {
+  size_t cell;
+  double x, y;
+};
+
+// Every cell's region after each move, asked of a run that keeps the nets and their extremes
+// (the moves reported, the first cell asked before them), must be what fresh walks give. The
+// cells start at the origin.
+void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells, const std::vector<region_move>& moves) {
+  auto apply = [&](const region_move& m, bool report) {
     ComponentRec& r = design[0].components[cells[m.cell]];
     r.x = m.x, r.y = m.y;
     if (report) net_boxes_component_moved(cells[m.cell]);
   };
-  // Every cell's boxes after each move, from fresh walks; then the same moves reported.
   for (hashref c : cells) design[0].components[c].x = design[0].components[c].y = 0;
   std::vector<std::vector<optimal_region>> fresh(moves.size());
   for (size_t k = 0; k < moves.size(); ++k) {
@@ -349,9 +354,29 @@ TEST_F(OptimalRegionFanout, KeptPrefixesOfALargeNetFollowReportedMoves) {
       SCOPED_TRACE("cell " + std::to_string(i) + " after move " + std::to_string(k));
       find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], r, 0, 0, 0);
       expect_same_boxes(r, fresh[k][i]);
-      if (HasFailure()) return;
+      if (::testing::Test::HasFailure()) return;
     }
   }
+}
+
+// n moves of random cells onto the grid of the given coordinates.
+std::vector<region_move> grid_moves(size_t cells, const std::vector<double>& grid, int n, unsigned seed) {
+  auto next = [&](size_t k) { return seed = seed * 1103515245u + 12345u, (seed >> 16) % k; };
+  std::vector<region_move> moves;
+  for (int k = 0; k < n; ++k) moves.push_back(region_move{next(cells), grid[next(grid.size())], grid[next(grid.size())]});
+  return moves;
+}
+
+}  // namespace
+
+// The prefixes are cut (more distinct keys than they hold), emptied from below until they are
+// taken again from the points, and then follow moves onto a small grid where many pins tie.
+TEST_F(OptimalRegionFanout, KeptPrefixesOfALargeNetFollowReportedMoves) {
+  std::vector<region_move> moves;
+  for (size_t i = 0; i < cells.size(); ++i) moves.push_back(region_move{i, double(i), double(2 * i)});
+  for (size_t i = 0; i < 24; ++i) moves.push_back(region_move{i, 100.0 + double(i), 100.0 + double(i)});
+  for (const region_move& m : grid_moves(cells.size(), {0, 1, 2}, 60, 11)) moves.push_back(m);
+  expect_reported_moves_give_fresh_regions(cells, moves);
 }
 
 namespace {
@@ -472,4 +497,33 @@ TEST_F(OptimalRegionPorts, NetJoiningPortsGivesABoxPerPort) {
   optimal_region read;
   find_component_nets_BB_center_of_mass_ignoring_current_component(c, read, 0, 0, 0);
   expect_same_boxes(read, walked);
+}
+
+namespace {
+
+// Nets that join two top-level ports, answered by the kept extremes as the walks give them: the
+// input b, read by c and by the inverters, is passed on to the output z (a large net whose
+// driver is a port, and whose second port's box leaves the driver out); c drives y, passed on
+// to v (a small net whose driver is a cell, left out when c itself asks).
+class OptimalRegionPortFanout : public FanoutSession {
+ protected:
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    // z and v lie below the origin, where a box that starts empty keeps its upper edges at 0.
+    load("module top (a, b, y, z, v);\n input a, b;\n output y, z, v;\n wire n0;\n"
+         " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(y));\n"
+         " INV_X1 r (.A(y), .ZN(w));\n assign z = b;\n assign v = y;\n",
+         "b", {"{0 2} a", "{0 8} b", "{50 20} y", "{-30 -20} z", "{-20 -30} v"}, {"top/c", "top/u0", "top/r"});
+  }
+};
+
+}  // namespace
+
+// Spread out below the origin first (z's box and c's box of v leave out their nets' drivers, and
+// every point they count lies there), then onto a grid round the ports where many pins tie.
+TEST_F(OptimalRegionPortFanout, KeptBoxesOfNetsJoiningPortsFollowReportedMoves) {
+  std::vector<region_move> moves;
+  for (size_t i = 0; i < cells.size(); ++i) moves.push_back(region_move{i, -1.0 - 2.0 * double(i), -1.0 - double(i)});
+  for (const region_move& m : grid_moves(cells.size(), {-10, 0, 30, 50, 60}, 80, 5)) moves.push_back(m);
+  expect_reported_moves_give_fresh_regions(cells, moves);
 }
