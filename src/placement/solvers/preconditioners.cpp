@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "placement/solvers/solver_parameters.h"
 #include "shell/messages.h"
@@ -170,10 +171,13 @@ struct IctWork {
     double w;
     long stamp;
   };
-  // A finished column filed under a row: where its unread entries start and end.
+  // A finished column filed under a row: where its unread entries start and end, and which
+  // column it is (the row form of the factor names it).
   struct Filed {
     long position;
-    long end;
+    int32_t length;
+    int32_t column;
+    long end() const { return position + length; }
   };
   // A column to be filed under a row once the current column is done.
   struct Move {
@@ -195,8 +199,11 @@ struct IctWork {
   std::vector<long> pattern;
   std::vector<Filed> listed;  // the list of the row being formed, newest first
   std::vector<Move> moves;
-  long free = -1;             // the first free block, or -1
-  long lastsize = 0;          // entries of this thread's previous factor
+  std::vector<Filed> ordered;  // a row's list by column, for the row form
+  std::vector<int32_t> fi;     // the factor being formed: rows and values
+  std::vector<double> fx;
+  long free = -1;              // the first free block, or -1
+  long lastsize = 0;           // entries of this thread's previous factor
 
   void reset(long n) {
     const size_t order = size_t(n);
@@ -204,6 +211,7 @@ struct IctWork {
     newest.assign(order, -1);
     pattern.resize(order);
     listed.resize(order);
+    ordered.resize(order);
     moves.resize(order + 1);
     blocks.clear();
     free = -1;
@@ -263,24 +271,40 @@ struct IctWork {
 
 thread_local IctWork ictwork;
 
-}  // namespace
+// L's rows, formed a row at a time: row j is complete once column j is, its other entries being
+// those of the columns filed under j.
+struct IctRows {
+  std::vector<long> p;
+  std::vector<int32_t> i;
+  std::vector<double> x;
+};
 
-int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L) {
+// The factorisation into the thread's work arrays fi and fx (rows as 32-bit numbers: the updates
+// read 12 bytes per entry instead of 16), p receiving the column starts; with rows, L by rows as
+// well. 0, or 1 after the pivot's ERROR line. The caller takes the arrays or releases them.
+int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<long>& p, IctRows* rows_of_l) {
   const long n = B->n;
   IctWork& work = ictwork;
   work.reset(n);
   IctWork::Row* const rows = work.rows.data();
   long* const pattern = work.pattern.data();
   const IctWork::Filed* const listed = work.listed.data();
+  IctWork::Filed* const ordered = work.ordered.data();
   IctWork::Move* const moves = work.moves.data();
   // Successive solves give factors of much the same size: start with the last one's room, so
   // that the factor is not grown step by step again.
   long capacity = std::max(ichol_initial_capacity(B->p[n], n), work.lastsize + n);
-  cs_dl* F = cs_dl_spalloc(n, n, std::max(capacity, 1L), 1, 0);
-  long* Fi = F->i;
-  double* Fx = F->x;
+  work.fi.resize(size_t(capacity));
+  work.fx.resize(size_t(capacity));
+  int32_t* Fi = work.fi.data();
+  double* Fx = work.fx.data();
+  p.assign(size_t(n) + 1, 0);
+  if (rows_of_l) {
+    rows_of_l->p.assign(size_t(n) + 1, 0);
+    rows_of_l->i.resize(size_t(capacity));
+    rows_of_l->x.resize(size_t(capacity));
+  }
   long stored = 0;
-  F->p[0] = 0;
   constexpr long kAhead = 8;
   auto fetch = [&](long position) {
     __builtin_prefetch(Fx + position);
@@ -308,7 +332,8 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
     for (long c = 0; c < std::min(count, kAhead); ++c) fetch(listed[c].position);
     for (long c = 0; c < count; ++c) {
       if (c + kAhead < count) fetch(listed[c + kAhead].position);
-      const long q = listed[c].position, end = listed[c].end;
+      const IctWork::Filed f = listed[c];
+      const long q = f.position, end = f.end();
       const double e = Fx[q];
       for (long t = q; t < end; ++t) {
         const long r = Fi[t];
@@ -318,13 +343,18 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
         row.stamp = j;
         row.w -= Fx[t] * e;
       }
-      if (q + 1 < end) moves[moved++] = IctWork::Move{Fi[q + 1], IctWork::Filed{q + 1, end}};
+      if (q + 1 < end) moves[moved++] = IctWork::Move{Fi[q + 1], IctWork::Filed{q + 1, f.length - 1, f.column}};
     }
     if (capacity - stored < n) {
       capacity = ichol_grown_capacity(capacity, n);
-      cs_dl_sprealloc(F, capacity);
-      Fi = F->i;
-      Fx = F->x;
+      work.fi.resize(size_t(capacity));
+      work.fx.resize(size_t(capacity));
+      Fi = work.fi.data();
+      Fx = work.fx.data();
+      if (rows_of_l) {
+        rows_of_l->i.resize(size_t(capacity));
+        rows_of_l->x.resize(size_t(capacity));
+      }
     }
     const double pivot = rows[j].w;
     if (!(pivot > 0)) {
@@ -334,23 +364,41 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
         print_error("ERROR: ichol: encountered a pivot equal to 0\n");
       else
         print_error("ERROR: ichol: encountered a pivot that is not positive\n");
-      cs_dl_spfree(F);
       return 1;
     }
     const double s = std::sqrt(pivot);
+    if (rows_of_l) {
+      // Row j: the listed columns in column order (their positions are in that order), then
+      // the diagonal; as a transpose of the columns orders it.
+      std::copy(listed, listed + count, ordered);
+      std::sort(ordered, ordered + count,
+                [](const IctWork::Filed& a, const IctWork::Filed& b) { return a.position < b.position; });
+      long at = rows_of_l->p[size_t(j)];
+      int32_t* const ri = rows_of_l->i.data();
+      double* const rx = rows_of_l->x.data();
+      for (long c = 0; c < count; ++c) {
+        ri[at] = ordered[c].column;
+        rx[at] = Fx[ordered[c].position];
+        ++at;
+      }
+      ri[at] = int32_t(j);
+      rx[at] = s;
+      rows_of_l->p[size_t(j) + 1] = at + 1;
+    }
     const long diagonal = stored;
-    Fi[stored] = j;
+    Fi[stored] = int32_t(j);
     Fx[stored] = s;
     ++stored;
-    // Drop first, then order only what is kept: most of the fill is dropped.
+    // Drop first, then order only what is kept: most of the fill is dropped. Every collected row
+    // is written as a candidate and the test decides whether the count moves on.
     const double bound = droptol * norms[j];
     for (long c = 0; c < collected; ++c) {
       const long r = pattern[c];
-      const double v = rows[r].w;
-      if (v != 0 && std::fabs(v) >= bound)
-        Fi[stored++] = r;
-      else
-        rows[r].w = 0;
+      double& w = rows[r].w;
+      const bool keep = w != 0 && std::fabs(w) >= bound;
+      Fi[stored] = int32_t(r);
+      stored += keep;
+      w = keep ? w : 0.0;
     }
     std::sort(Fi + diagonal + 1, Fi + stored);
     for (long t = diagonal + 1; t < stored; ++t) {
@@ -359,14 +407,55 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
       w = 0;
     }
     rows[j].w = 0;
-    F->p[j + 1] = stored;
+    p[size_t(j) + 1] = stored;
     if (j < n - 1 && stored - diagonal > 1)
-      moves[moved++] = IctWork::Move{Fi[diagonal + 1], IctWork::Filed{diagonal + 1, stored}};
+      moves[moved++] = IctWork::Move{Fi[diagonal + 1], IctWork::Filed{diagonal + 1, int32_t(stored - diagonal - 1),
+                                                                       int32_t(j)}};
     work.file(moved);
   }
   work.lastsize = stored;
-  cs_dl_sprealloc(F, std::max(stored, 1L));
-  L = F;
+  return 0;
+}
+
+// The work arrays go with the factor made from them: a thread keeps no factor-sized storage.
+void release_factor_arrays(IctWork& work) {
+  std::vector<int32_t>().swap(work.fi);
+  std::vector<double>().swap(work.fx);
+}
+
+}  // namespace
+
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L) {
+  L = nullptr;
+  std::vector<long> p;
+  IctWork& work = ictwork;
+  const int failed = ict_factor(B, norms, droptol, p, nullptr);
+  if (!failed) {
+    const long n = B->n, stored = p[size_t(n)];
+    L = cs_dl_spalloc(n, n, std::max(stored, 1L), 1, 0);
+    std::copy(p.begin(), p.end(), L->p);
+    std::copy(work.fi.begin(), work.fi.begin() + stored, L->i);
+    std::copy(work.fx.begin(), work.fx.begin() + stored, L->x);
+  }
+  release_factor_arrays(work);
+  return failed;
+}
+
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, std::unique_ptr<RowMatrix>& R1,
+                     std::unique_ptr<RowMatrix>& R2) {
+  std::vector<long> p;
+  IctRows rows;
+  IctWork& work = ictwork;
+  if (ict_factor(B, norms, droptol, p, &rows)) return release_factor_arrays(work), 1;
+  // The columns' arrays become the first form as they are.
+  const long n = B->n, stored = p[size_t(n)];
+  work.fi.resize(size_t(stored));
+  work.fx.resize(size_t(stored));
+  R1.reset(new RowMatrix(n, std::move(p), std::move(work.fi), std::move(work.fx)));
+  rows.i.resize(size_t(stored));
+  rows.x.resize(size_t(stored));
+  R2.reset(new RowMatrix(n, std::move(rows.p), std::move(rows.i), std::move(rows.x)));
+  release_factor_arrays(work);
   return 0;
 }
 
@@ -380,7 +469,11 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt) {
   return ichol_with_transpose(failed, L, Lt);
 }
 
-int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
+namespace {
+
+// The lower triangle of A and its column norms, then the factorisation into L's given form.
+template <class... Out>
+int ichol_of(const cs_dl* A, Out&... out) {
   if (!compressed(A)) return print_error("%s", kNotCompressed), 1;
   const long n = A->n;
   cs_dl* B = nullptr;
@@ -391,10 +484,20 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) s += B->x[k] * B->x[k];
     norms[size_t(j)] = std::sqrt(s);
   }
-  L = nullptr;
-  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L);
+  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, out...);
   cs_dl_spfree(B);
   return failed;
+}
+
+}  // namespace
+
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
+  return ichol_of(A, L);
+}
+
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, std::unique_ptr<RowMatrix>& R1,
+                                        std::unique_ptr<RowMatrix>& R2) {
+  return ichol_of(A, R1, R2);
 }
 
 int dl_lsolve(const cs_dl* L, double* x) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "placement/solvers/kernels_mt.h"
@@ -81,6 +82,14 @@ RowMatrix::RowMatrix(const cs_dl* A, Transposed)
       columns_[size_t(q)] = int32_t(c);
       values_[size_t(q)] = A->x[k];
     }
+  p = rows_.data();
+  i = columns_.data();
+  x = values_.data();
+}
+
+RowMatrix::RowMatrix(long order, std::vector<long>&& rows, std::vector<int32_t>&& columns,
+                     std::vector<double>&& values)
+    : n(order), rows_(std::move(rows)), columns_(std::move(columns)), values_(std::move(values)) {
   p = rows_.data();
   i = columns_.data();
   x = values_.data();
