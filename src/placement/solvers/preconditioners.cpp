@@ -171,13 +171,10 @@ struct IctWork {
     double w;
     long stamp;
   };
-  // A finished column filed under a row: where its unread entries start and end, and which
-  // column it is (the row form of the factor names it).
+  // A finished column filed under a row: where its unread entries start and end.
   struct Filed {
     long position;
-    int32_t length;
-    int32_t column;
-    long end() const { return position + length; }
+    long end;
   };
   // A column to be filed under a row once the current column is done.
   struct Move {
@@ -199,11 +196,10 @@ struct IctWork {
   std::vector<long> pattern;
   std::vector<Filed> listed;  // the list of the row being formed, newest first
   std::vector<Move> moves;
-  std::vector<Filed> ordered;  // a row's list by column, for the row form
-  std::vector<int32_t> fi;     // the factor being formed: rows and values
+  std::vector<int32_t> fi;    // the factor being formed: rows and values
   std::vector<double> fx;
-  long free = -1;              // the first free block, or -1
-  long lastsize = 0;           // entries of this thread's previous factor
+  long free = -1;             // the first free block, or -1
+  long lastsize = 0;          // entries of this thread's previous factor
 
   void reset(long n) {
     const size_t order = size_t(n);
@@ -211,7 +207,6 @@ struct IctWork {
     newest.assign(order, -1);
     pattern.resize(order);
     listed.resize(order);
-    ordered.resize(order);
     moves.resize(order + 1);
     blocks.clear();
     free = -1;
@@ -271,39 +266,29 @@ struct IctWork {
 
 thread_local IctWork ictwork;
 
-// L's rows, formed a row at a time: row j is complete once column j is, its other entries being
-// those of the columns filed under j.
-struct IctRows {
-  std::vector<long> p;
-  std::vector<int32_t> i;
-  std::vector<double> x;
-};
-
 // The factorisation into the thread's work arrays fi and fx (rows as 32-bit numbers: the updates
-// read 12 bytes per entry instead of 16), p receiving the column starts; with rows, L by rows as
-// well. 0, or 1 after the pivot's ERROR line. The caller takes the arrays or releases them.
-int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<long>& p, IctRows* rows_of_l) {
+// read 12 bytes per entry instead of 16), p receiving the column starts. 0, or 1 after the
+// pivot's ERROR line. The arrays stay with the thread for its next factor: the room is there
+// already, with no fresh pages to fault in.
+int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<long>& p) {
   const long n = B->n;
   IctWork& work = ictwork;
   work.reset(n);
   IctWork::Row* const rows = work.rows.data();
   long* const pattern = work.pattern.data();
   const IctWork::Filed* const listed = work.listed.data();
-  IctWork::Filed* const ordered = work.ordered.data();
   IctWork::Move* const moves = work.moves.data();
   // Successive solves give factors of much the same size: start with the last one's room, so
   // that the factor is not grown step by step again.
   long capacity = std::max(ichol_initial_capacity(B->p[n], n), work.lastsize + n);
-  work.fi.resize(size_t(capacity));
-  work.fx.resize(size_t(capacity));
+  if (long(work.fx.size()) < capacity) {
+    work.fi.resize(size_t(capacity));
+    work.fx.resize(size_t(capacity));
+  }
+  capacity = long(work.fx.size());
   int32_t* Fi = work.fi.data();
   double* Fx = work.fx.data();
   p.assign(size_t(n) + 1, 0);
-  if (rows_of_l) {
-    rows_of_l->p.assign(size_t(n) + 1, 0);
-    rows_of_l->i.resize(size_t(capacity));
-    rows_of_l->x.resize(size_t(capacity));
-  }
   long stored = 0;
   constexpr long kAhead = 8;
   auto fetch = [&](long position) {
@@ -332,8 +317,7 @@ int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<
     for (long c = 0; c < std::min(count, kAhead); ++c) fetch(listed[c].position);
     for (long c = 0; c < count; ++c) {
       if (c + kAhead < count) fetch(listed[c + kAhead].position);
-      const IctWork::Filed f = listed[c];
-      const long q = f.position, end = f.end();
+      const long q = listed[c].position, end = listed[c].end;
       const double e = Fx[q];
       for (long t = q; t < end; ++t) {
         const long r = Fi[t];
@@ -343,7 +327,7 @@ int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<
         row.stamp = j;
         row.w -= Fx[t] * e;
       }
-      if (q + 1 < end) moves[moved++] = IctWork::Move{Fi[q + 1], IctWork::Filed{q + 1, f.length - 1, f.column}};
+      if (q + 1 < end) moves[moved++] = IctWork::Move{Fi[q + 1], IctWork::Filed{q + 1, end}};
     }
     if (capacity - stored < n) {
       capacity = ichol_grown_capacity(capacity, n);
@@ -351,10 +335,6 @@ int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<
       work.fx.resize(size_t(capacity));
       Fi = work.fi.data();
       Fx = work.fx.data();
-      if (rows_of_l) {
-        rows_of_l->i.resize(size_t(capacity));
-        rows_of_l->x.resize(size_t(capacity));
-      }
     }
     const double pivot = rows[j].w;
     if (!(pivot > 0)) {
@@ -367,24 +347,6 @@ int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<
       return 1;
     }
     const double s = std::sqrt(pivot);
-    if (rows_of_l) {
-      // Row j: the listed columns in column order (their positions are in that order), then
-      // the diagonal; as a transpose of the columns orders it.
-      std::copy(listed, listed + count, ordered);
-      std::sort(ordered, ordered + count,
-                [](const IctWork::Filed& a, const IctWork::Filed& b) { return a.position < b.position; });
-      long at = rows_of_l->p[size_t(j)];
-      int32_t* const ri = rows_of_l->i.data();
-      double* const rx = rows_of_l->x.data();
-      for (long c = 0; c < count; ++c) {
-        ri[at] = ordered[c].column;
-        rx[at] = Fx[ordered[c].position];
-        ++at;
-      }
-      ri[at] = int32_t(j);
-      rx[at] = s;
-      rows_of_l->p[size_t(j) + 1] = at + 1;
-    }
     const long diagonal = stored;
     Fi[stored] = int32_t(j);
     Fx[stored] = s;
@@ -409,18 +371,11 @@ int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<
     rows[j].w = 0;
     p[size_t(j) + 1] = stored;
     if (j < n - 1 && stored - diagonal > 1)
-      moves[moved++] = IctWork::Move{Fi[diagonal + 1], IctWork::Filed{diagonal + 1, int32_t(stored - diagonal - 1),
-                                                                       int32_t(j)}};
+      moves[moved++] = IctWork::Move{Fi[diagonal + 1], IctWork::Filed{diagonal + 1, stored}};
     work.file(moved);
   }
   work.lastsize = stored;
   return 0;
-}
-
-// The work arrays go with the factor made from them: a thread keeps no factor-sized storage.
-void release_factor_arrays(IctWork& work) {
-  std::vector<int32_t>().swap(work.fi);
-  std::vector<double>().swap(work.fx);
 }
 
 }  // namespace
@@ -429,7 +384,7 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   L = nullptr;
   std::vector<long> p;
   IctWork& work = ictwork;
-  const int failed = ict_factor(B, norms, droptol, p, nullptr);
+  const int failed = ict_factor(B, norms, droptol, p);
   if (!failed) {
     const long n = B->n, stored = p[size_t(n)];
     L = cs_dl_spalloc(n, n, std::max(stored, 1L), 1, 0);
@@ -437,25 +392,19 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
     std::copy(work.fi.begin(), work.fi.begin() + stored, L->i);
     std::copy(work.fx.begin(), work.fx.begin() + stored, L->x);
   }
-  release_factor_arrays(work);
   return failed;
 }
 
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, std::unique_ptr<RowMatrix>& R1,
                      std::unique_ptr<RowMatrix>& R2) {
   std::vector<long> p;
-  IctRows rows;
-  IctWork& work = ictwork;
-  if (ict_factor(B, norms, droptol, p, &rows)) return release_factor_arrays(work), 1;
-  // The columns' arrays become the first form as they are.
+  const IctWork& work = ictwork;
+  if (ict_factor(B, norms, droptol, p)) return 1;
+  // Straight from the work arrays, already in the compact form, with no compressed copy between.
   const long n = B->n, stored = p[size_t(n)];
-  work.fi.resize(size_t(stored));
-  work.fx.resize(size_t(stored));
-  R1.reset(new RowMatrix(n, std::move(p), std::move(work.fi), std::move(work.fx)));
-  rows.i.resize(size_t(stored));
-  rows.x.resize(size_t(stored));
-  R2.reset(new RowMatrix(n, std::move(rows.p), std::move(rows.i), std::move(rows.x)));
-  release_factor_arrays(work);
+  R1.reset(new RowMatrix(n, std::move(p), std::vector<int32_t>(work.fi.begin(), work.fi.begin() + stored),
+                         std::vector<double>(work.fx.begin(), work.fx.begin() + stored)));
+  R2.reset(new RowMatrix(*R1, RowMatrix::Transposed{}));
   return 0;
 }
 

@@ -29,15 +29,16 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt);
 // The factor L alone, for a caller that reads Lt in another form (RowMatrix::Transposed).
 int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L);
 // The factor as the solves read it: R1 = L read by rows as RowMatrix(L) reads it (each column's
-// diagonal first), R2 = RowMatrix(L, Transposed) (each row of L, diagonal last); both made as
-// the factorisation goes, with no compressed copy. Left as they were on failure.
+// diagonal first), R2 = RowMatrix(L, Transposed) (each row of L, diagonal last); both made from
+// the factorisation's own arrays, with no compressed copy. Left as they were on failure.
 int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, std::unique_ptr<RowMatrix>& R1,
                                         std::unique_ptr<RowMatrix>& R2);
 
 // The left-looking ICT of the lower triangle B (diagonal included) with the given column norms;
 // shared by the serial and the multi-threaded constructions, which differ only in the norm pass.
-// Its work storage stays with the calling thread for the next call (88 bytes per column, and
-// the blocks that hold the columns filed under later rows). Requires n < 2^31.
+// Its work storage stays with the calling thread for the next call (72 bytes per column, 12
+// per entry of the largest factor yet, and the blocks that hold the columns filed under later
+// rows). Requires n < 2^31.
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L);
 // The same factor in the two row forms of the ICT extraction above.
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, std::unique_ptr<RowMatrix>& R1,
