@@ -6,6 +6,8 @@
 # Settings read from the environment:
 #   SOLVER=1|2|4 (default 2) for global_place; WLSOLVER (default SOLVER) for minimise_WL_B2B
 #   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi)
+#   CGEXIT=<value> runs set_global_place_cgerrorexitcondition <value> first (the iterative solves'
+#     residual bound, 1e-5 built in)
 #   THREADS=<n> runs set_maxthreads <n> first (the solvers' kernels use up to n threads)
 #   EXIT=<overlap exit> (default: the built-in 0.2)
 
@@ -35,6 +37,7 @@ placement_flow_tcl() {  # scratch dir, lef, verilog, design, W, H[, PEERDIR]
   echo "set_tempoutputdirectory {$tmp/}"
   [ -z "${THREADS:-}" ] || echo "set_maxthreads $THREADS"
   [ -z "${PRECONDITIONER:-}" ] || echo "set_global_place_cgsolverpreconditionertype $PRECONDITIONER"
+  [ -z "${CGEXIT:-}" ] || echo "set_global_place_cgerrorexitcondition $CGEXIT"
   echo "load_lef {$lef}"
   echo "load_verilog {$verilog}"
   echo "initialise_floorplan -corewidth $w -coreheight $h -exactcore"

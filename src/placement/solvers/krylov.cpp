@@ -118,16 +118,19 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   } else if (ptype == 2) {
     extract_CS_SSOR_Preconditioner(c.K, pc.M1, pc.M2, n);
   } else {
-    // L alone: its transpose is made straight into the compact form below.
-    const int failed = twin ? extract_CS_ICHOL_Preconditioner_ICT_MT(c.K, pc.M1, T)
-                            : extract_CS_ICHOL_Preconditioner_ICT(c.K, pc.M1);
+    // A factor applied by a team of several threads needs L for its level schedule; one solved
+    // on one thread in row order comes in its two row forms straight from the factorisation
+    // (the threaded construction differs only in its norm pass, so the factor is the same).
+    const bool scheduled = twin && get_required_threads(uint64_t(n), T) >= 2;
+    const int failed = scheduled ? extract_CS_ICHOL_Preconditioner_ICT_MT(c.K, pc.M1, T)
+                                 : extract_CS_ICHOL_Preconditioner_ICT(c.K, pc.R1, pc.R2);
     if (failed) {
       if (twin) return false;
       print_warning("Warning: Iterative Cholesky Preconditioning Failed, Changing Preconditioning to Jacobi\n");
       pc.type = 1;
       extract_CS_Jacoby_Preconditioner(c.K, pc.M1, n);
       pc.M2 = pc.M1;
-    } else if (twin && get_required_threads(uint64_t(n), T) >= 2) {
+    } else if (scheduled) {
       // The level schedule serves a team of several threads alone; a smaller system is solved
       // on one thread, in row order (no level of it could be wide enough to share out anyway).
       std::vector<int> sizes;
@@ -139,9 +142,9 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
       }
     }
   }
-  pc.R1.reset(new RowMatrix(pc.M1));
+  if (!pc.R1) pc.R1.reset(new RowMatrix(pc.M1));
   if (pc.type == 3) {
-    pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
+    if (!pc.R2) pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
     cs_dl_spfree(pc.M1);
     pc.M1 = nullptr;
   } else if (pc.M2 != pc.M1) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "placement/solvers/solver_parameters.h"
 #include "shell/messages.h"
@@ -195,6 +196,8 @@ struct IctWork {
   std::vector<long> pattern;
   std::vector<Filed> listed;  // the list of the row being formed, newest first
   std::vector<Move> moves;
+  std::vector<int32_t> fi;    // the factor being formed: rows and values
+  std::vector<double> fx;
   long free = -1;             // the first free block, or -1
   long lastsize = 0;          // entries of this thread's previous factor
 
@@ -263,9 +266,11 @@ struct IctWork {
 
 thread_local IctWork ictwork;
 
-}  // namespace
-
-int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L) {
+// The factorisation into the thread's work arrays fi and fx (rows as 32-bit numbers: the updates
+// read 12 bytes per entry instead of 16), p receiving the column starts. 0, or 1 after the
+// pivot's ERROR line. The arrays stay with the thread for its next factor: the room is there
+// already, with no fresh pages to fault in.
+int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<long>& p) {
   const long n = B->n;
   IctWork& work = ictwork;
   work.reset(n);
@@ -276,11 +281,15 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   // Successive solves give factors of much the same size: start with the last one's room, so
   // that the factor is not grown step by step again.
   long capacity = std::max(ichol_initial_capacity(B->p[n], n), work.lastsize + n);
-  cs_dl* F = cs_dl_spalloc(n, n, std::max(capacity, 1L), 1, 0);
-  long* Fi = F->i;
-  double* Fx = F->x;
+  if (long(work.fx.size()) < capacity) {
+    work.fi.resize(size_t(capacity));
+    work.fx.resize(size_t(capacity));
+  }
+  capacity = long(work.fx.size());
+  int32_t* Fi = work.fi.data();
+  double* Fx = work.fx.data();
+  p.assign(size_t(n) + 1, 0);
   long stored = 0;
-  F->p[0] = 0;
   constexpr long kAhead = 8;
   auto fetch = [&](long position) {
     __builtin_prefetch(Fx + position);
@@ -322,9 +331,10 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
     }
     if (capacity - stored < n) {
       capacity = ichol_grown_capacity(capacity, n);
-      cs_dl_sprealloc(F, capacity);
-      Fi = F->i;
-      Fx = F->x;
+      work.fi.resize(size_t(capacity));
+      work.fx.resize(size_t(capacity));
+      Fi = work.fi.data();
+      Fx = work.fx.data();
     }
     const double pivot = rows[j].w;
     if (!(pivot > 0)) {
@@ -334,23 +344,23 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
         print_error("ERROR: ichol: encountered a pivot equal to 0\n");
       else
         print_error("ERROR: ichol: encountered a pivot that is not positive\n");
-      cs_dl_spfree(F);
       return 1;
     }
     const double s = std::sqrt(pivot);
     const long diagonal = stored;
-    Fi[stored] = j;
+    Fi[stored] = int32_t(j);
     Fx[stored] = s;
     ++stored;
-    // Drop first, then order only what is kept: most of the fill is dropped.
+    // Drop first, then order only what is kept: most of the fill is dropped. Every collected row
+    // is written as a candidate and the test decides whether the count moves on.
     const double bound = droptol * norms[j];
     for (long c = 0; c < collected; ++c) {
       const long r = pattern[c];
-      const double v = rows[r].w;
-      if (v != 0 && std::fabs(v) >= bound)
-        Fi[stored++] = r;
-      else
-        rows[r].w = 0;
+      double& w = rows[r].w;
+      const bool keep = w != 0 && std::fabs(w) >= bound;
+      Fi[stored] = int32_t(r);
+      stored += keep;
+      w = keep ? w : 0.0;
     }
     std::sort(Fi + diagonal + 1, Fi + stored);
     for (long t = diagonal + 1; t < stored; ++t) {
@@ -359,14 +369,42 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
       w = 0;
     }
     rows[j].w = 0;
-    F->p[j + 1] = stored;
+    p[size_t(j) + 1] = stored;
     if (j < n - 1 && stored - diagonal > 1)
       moves[moved++] = IctWork::Move{Fi[diagonal + 1], IctWork::Filed{diagonal + 1, stored}};
     work.file(moved);
   }
   work.lastsize = stored;
-  cs_dl_sprealloc(F, std::max(stored, 1L));
-  L = F;
+  return 0;
+}
+
+}  // namespace
+
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L) {
+  L = nullptr;
+  std::vector<long> p;
+  IctWork& work = ictwork;
+  const int failed = ict_factor(B, norms, droptol, p);
+  if (!failed) {
+    const long n = B->n, stored = p[size_t(n)];
+    L = cs_dl_spalloc(n, n, std::max(stored, 1L), 1, 0);
+    std::copy(p.begin(), p.end(), L->p);
+    std::copy(work.fi.begin(), work.fi.begin() + stored, L->i);
+    std::copy(work.fx.begin(), work.fx.begin() + stored, L->x);
+  }
+  return failed;
+}
+
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, std::unique_ptr<RowMatrix>& R1,
+                     std::unique_ptr<RowMatrix>& R2) {
+  std::vector<long> p;
+  const IctWork& work = ictwork;
+  if (ict_factor(B, norms, droptol, p)) return 1;
+  // Straight from the work arrays, already in the compact form, with no compressed copy between.
+  const long n = B->n, stored = p[size_t(n)];
+  R1.reset(new RowMatrix(n, std::move(p), std::vector<int32_t>(work.fi.begin(), work.fi.begin() + stored),
+                         std::vector<double>(work.fx.begin(), work.fx.begin() + stored)));
+  R2.reset(new RowMatrix(*R1, RowMatrix::Transposed{}));
   return 0;
 }
 
@@ -380,7 +418,11 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt) {
   return ichol_with_transpose(failed, L, Lt);
 }
 
-int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
+namespace {
+
+// The lower triangle of A and its column norms, then the factorisation into L's given form.
+template <class... Out>
+int ichol_of(const cs_dl* A, Out&... out) {
   if (!compressed(A)) return print_error("%s", kNotCompressed), 1;
   const long n = A->n;
   cs_dl* B = nullptr;
@@ -391,10 +433,20 @@ int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
     for (long k = B->p[j]; k < B->p[j + 1]; ++k) s += B->x[k] * B->x[k];
     norms[size_t(j)] = std::sqrt(s);
   }
-  L = nullptr;
-  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L);
+  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, out...);
   cs_dl_spfree(B);
   return failed;
+}
+
+}  // namespace
+
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L) {
+  return ichol_of(A, L);
+}
+
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, std::unique_ptr<RowMatrix>& R1,
+                                        std::unique_ptr<RowMatrix>& R2) {
+  return ichol_of(A, R1, R2);
 }
 
 int dl_lsolve(const cs_dl* L, double* x) {

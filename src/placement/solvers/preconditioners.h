@@ -12,9 +12,11 @@
 // or not a number) fails the factorisation: 1, both references left null.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "cs.h"
+#include "placement/solvers/sparse_kernels.h"
 
 void get_QP_matrix_preconditioner(const cs_dl* A, cs_dl*& M, std::vector<double>& d, long n);
 int extract_CS_Jacoby_Preconditioner(const cs_dl* A, cs_dl*& M, long n);
@@ -26,12 +28,21 @@ int extract_CS_SSOR_Preconditioner(const cs_dl* A, cs_dl*& M1, cs_dl*& M2, long 
 int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt);
 // The factor L alone, for a caller that reads Lt in another form (RowMatrix::Transposed).
 int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, cs_dl*& L);
+// The factor as the solves read it: R1 = L read by rows as RowMatrix(L) reads it (each column's
+// diagonal first), R2 = RowMatrix(L, Transposed) (each row of L, diagonal last); both made from
+// the factorisation's own arrays, with no compressed copy. Left as they were on failure.
+int extract_CS_ICHOL_Preconditioner_ICT(const cs_dl* A, std::unique_ptr<RowMatrix>& R1,
+                                        std::unique_ptr<RowMatrix>& R2);
 
 // The left-looking ICT of the lower triangle B (diagonal included) with the given column norms;
 // shared by the serial and the multi-threaded constructions, which differ only in the norm pass.
-// Its work storage stays with the calling thread for the next call (72 bytes per column, and
-// the blocks that hold the columns filed under later rows).
+// Its work storage stays with the calling thread for the next call (72 bytes per column, 12
+// per entry of the largest factor yet, and the blocks that hold the columns filed under later
+// rows). Requires n < 2^31.
 int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*& L);
+// The same factor in the two row forms of the ICT extraction above.
+int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, std::unique_ptr<RowMatrix>& R1,
+                     std::unique_ptr<RowMatrix>& R2);
 // The pair's Lt from its L (null when failed is set): the two-factor forms return failed. L is
 // read here, so the factorisation must have run before the call (not as an argument of it).
 int ichol_with_transpose(int failed, const cs_dl* L, cs_dl*& Lt);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "placement/solvers/kernels_mt.h"
@@ -69,18 +70,47 @@ RowMatrix::RowMatrix(const cs_dl* A)
   x = values_.data();
 }
 
-RowMatrix::RowMatrix(const cs_dl* A, Transposed)
-    : n(A->m), rows_(size_t(A->m) + 1, 0), columns_(size_t(A->p[A->n])), values_(size_t(A->p[A->n])) {
-  const long entries = A->p[A->n];
-  for (long k = 0; k < entries; ++k) ++rows_[size_t(A->i[k]) + 1];
-  for (long r = 0; r < n; ++r) rows_[size_t(r) + 1] += rows_[size_t(r)];
-  std::vector<long> next(rows_.begin(), rows_.end() - 1);
-  for (long c = 0; c < A->n; ++c)
-    for (long k = A->p[c]; k < A->p[c + 1]; ++k) {
-      const long q = next[size_t(A->i[k])]++;
-      columns_[size_t(q)] = int32_t(c);
-      values_[size_t(q)] = A->x[k];
+namespace {
+
+// The transpose of an m x n matrix (p, i, x read by columns as CXSparse stores them) read by rows,
+// ascending column within a row, as cs_dl_transpose orders it.
+template <class Index>
+void transpose_into(long m, long n, const long* p, const Index* i, const double* x, std::vector<long>& rows,
+                    std::vector<int32_t>& columns, std::vector<double>& values) {
+  const long entries = p[n];
+  rows.assign(size_t(m) + 1, 0);
+  columns.resize(size_t(entries));
+  values.resize(size_t(entries));
+  for (long k = 0; k < entries; ++k) ++rows[size_t(i[k]) + 1];
+  for (long r = 0; r < m; ++r) rows[size_t(r) + 1] += rows[size_t(r)];
+  std::vector<long> next(rows.begin(), rows.end() - 1);
+  for (long c = 0; c < n; ++c)
+    for (long k = p[c]; k < p[c + 1]; ++k) {
+      const long q = next[size_t(i[k])]++;
+      columns[size_t(q)] = int32_t(c);
+      values[size_t(q)] = x[k];
     }
+}
+
+}  // namespace
+
+RowMatrix::RowMatrix(const cs_dl* A, Transposed) : n(A->m) {
+  transpose_into(A->m, A->n, A->p, A->i, A->x, rows_, columns_, values_);
+  p = rows_.data();
+  i = columns_.data();
+  x = values_.data();
+}
+
+RowMatrix::RowMatrix(const RowMatrix& A, Transposed) : n(A.n) {
+  transpose_into(A.n, A.n, A.p, A.i, A.x, rows_, columns_, values_);
+  p = rows_.data();
+  i = columns_.data();
+  x = values_.data();
+}
+
+RowMatrix::RowMatrix(long order, std::vector<long>&& rows, std::vector<int32_t>&& columns,
+                     std::vector<double>&& values)
+    : n(order), rows_(std::move(rows)), columns_(std::move(columns)), values_(std::move(values)) {
   p = rows_.data();
   i = columns_.data();
   x = values_.data();

@@ -33,6 +33,10 @@ struct RowMatrix {
   // within a row), made straight from A without a compressed copy in between.
   struct Transposed {};
   RowMatrix(const cs_dl* A, Transposed);
+  // The same of a square matrix in this form.
+  RowMatrix(const RowMatrix& A, Transposed);
+  // Takes the arrays of a matrix already in this form (p: n + 1 row starts).
+  RowMatrix(long n, std::vector<long>&& p, std::vector<int32_t>&& i, std::vector<double>&& x);
   RowMatrix(const RowMatrix&) = delete;
   RowMatrix& operator=(const RowMatrix&) = delete;
 

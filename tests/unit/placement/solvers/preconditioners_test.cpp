@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "placement/solvers/kernels_mt.h"
@@ -292,37 +293,55 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
                         {large.c, 0.05, false},  {failing.c, 0.001, true}, {large.c, 0, false},
                         {late.c, 0.001, true},   {large.c, 0, false},      {wide.c, 0.001, false},
                         {large.c, 0.001, false}, {grid.c, 0.01, false}};
+  // A factor form (row starts, indices, values; cs_dl or RowMatrix) entry for entry.
+  auto same = [](const auto* f, const cs_dl* e) {
+    const long n = e->n, entries = e->p[n];
+    return f->n == n && std::equal(e->p, e->p + n + 1, f->p) && std::equal(e->i, e->i + entries, f->i) &&
+           std::equal(e->x, e->x + entries, f->x);  // exact: same operations in the same order
+  };
   for (const Case& c : cases) {
     cgicholdroptolerance = c.droptol;
     std::vector<long> p, idx;
     std::vector<double> val;
     if (!c.fails) plain_ict(c.a, c.droptol, p, idx, val);
     const long n = c.a->n;
-    // 0: the single-thread extraction; else the multi-threaded one on that many workers.
-    for (int threads : {0, 1, 4, 8}) {
+    cs_dl* E = cs_dl_spalloc(n, n, std::max(1L, long(idx.size())), 1, 0);
+    if (!c.fails) {
+      std::copy(p.begin(), p.end(), E->p);
+      std::copy(idx.begin(), idx.end(), E->i);
+      std::copy(val.begin(), val.end(), E->x);
+    }
+    cs_dl* Et = c.fails ? nullptr : cs_dl_transpose(E, 1);
+    // 0: the single-thread extraction; -1 its two row forms; else the multi-threaded one on
+    // that many workers.
+    for (int threads : {0, -1, 1, 4, 8}) {
       SCOPED_TRACE(testing::Message() << n << " " << c.droptol << " " << threads);
       cs_dl *L = nullptr, *Lt = nullptr;
+      std::unique_ptr<RowMatrix> R1, R2;
       int result = 0;
       captured([&] {
-        result = threads == 0 ? extract_CS_ICHOL_Preconditioner_ICT(c.a, L, Lt)
-                              : extract_CS_ICHOL_Preconditioner_ICT_MT(c.a, L, Lt, threads);
+        result = threads == 0   ? extract_CS_ICHOL_Preconditioner_ICT(c.a, L, Lt)
+                 : threads < 0 ? extract_CS_ICHOL_Preconditioner_ICT(c.a, R1, R2)
+                               : extract_CS_ICHOL_Preconditioner_ICT_MT(c.a, L, Lt, threads);
       });
       if (c.fails) {
         EXPECT_EQ(result, 1);
-        EXPECT_TRUE(L == nullptr && Lt == nullptr);
+        EXPECT_TRUE(L == nullptr && Lt == nullptr && !R1 && !R2);
         continue;
       }
       ASSERT_EQ(result, 0);
-      ASSERT_EQ(L->p[n], long(idx.size()));
-      EXPECT_TRUE(std::equal(p.begin(), p.end(), L->p));
-      EXPECT_TRUE(std::equal(idx.begin(), idx.end(), L->i));
-      EXPECT_TRUE(std::equal(val.begin(), val.end(), L->x));  // exact: same operations in the same order
-      cs_dl* T = cs_dl_transpose(L, 1);
-      EXPECT_TRUE(std::equal(T->p, T->p + n + 1, Lt->p));
-      EXPECT_TRUE(std::equal(T->i, T->i + Lt->p[n], Lt->i));
-      EXPECT_TRUE(std::equal(T->x, T->x + Lt->p[n], Lt->x));
-      for (cs_dl* m : {L, Lt, T}) cs_dl_spfree(m);
+      if (threads < 0) {
+        // The forms the solves read: L by columns as rows, and L's rows, diagonal last.
+        EXPECT_TRUE(same(R1.get(), E));
+        EXPECT_TRUE(same(R2.get(), Et));
+        continue;
+      }
+      EXPECT_TRUE(same(L, E));
+      EXPECT_TRUE(same(Lt, Et));
+      for (cs_dl* m : {L, Lt}) cs_dl_spfree(m);
     }
+    cs_dl_spfree(E);
+    cs_dl_spfree(Et);
   }
 }
 
