@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <omp.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -197,6 +198,18 @@ std::atomic<int64_t> learntspin{TeamBarrier::kMinSpinNs};
 // crowded.
 std::atomic<int64_t> crowdeduntil{0};
 
+// Whether the kernel has preempted the calling thread for another runnable thread since the
+// thread last asked. A gap in a spinner's clock without such a preemption is the host's doing
+// (the virtual core itself was descheduled), which no waiting policy of the guest changes.
+bool preempted_since_last_asked() {
+  thread_local long seen = 0;
+  rusage ru{};
+  getrusage(RUSAGE_THREAD, &ru);
+  const bool more = ru.ru_nivcsw > seen;
+  seen = ru.ru_nivcsw;
+  return more;
+}
+
 }  // namespace
 
 int64_t TeamBarrier::next_spin(int64_t spin, int64_t late) {
@@ -218,9 +231,9 @@ int64_t TeamBarrier::spin_budget() { return learntspin.load(std::memory_order_re
 // the wake-up. A release soon after the sleeper lay down raises the budget to twice that time;
 // a long wait (a serial step) halves it, down to the floor.
 // Spinning is right only while each thread of the team has a core. A spinner that finds it was
-// off its core between two looks at the clock shares its core with other runnable threads
-// (perhaps the one working thread of its team): it sleeps at once, and all waiters keep to the
-// floor for a while, since a crowded machine stays crowded longer than a barrier.
+// off its core between two looks at the clock, preempted for another runnable thread (perhaps
+// the one working thread of its team), shares its core: it sleeps at once, and all waiters keep
+// to the floor for a while, since a crowded machine stays crowded longer than a barrier.
 void TeamBarrier::wait(int w) {
   const uint32_t g = generation_.load(std::memory_order_acquire);
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) == w - 1) {
@@ -238,7 +251,7 @@ void TeamBarrier::wait(int w) {
     spin_pause();
     if (k % 64 != 0) continue;
     const int64_t t = steady_ns();
-    crowded = t - seen > kOffCoreNs;
+    crowded = t - seen > kOffCoreNs && preempted_since_last_asked();
     if (crowded || t - start > budget) break;
     seen = t;
   }
