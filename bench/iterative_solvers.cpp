@@ -113,6 +113,7 @@ void BM_SpMVBig(benchmark::State& state) {
 // to be woken, or preempted. The busiest thread's CPU time is what a free machine would take.
 struct ThreadTally {
   double cpu = 0, wall = 0, sleeps = 0, preempted = 0;
+  double wait = 0;  // in barriers, where the bench times them
 };
 
 std::array<long, 2> context_switches() {
@@ -142,7 +143,8 @@ void team_batch(const cs_dl* K, int T, std::vector<ThreadTally>& tally, Body bod
 }
 
 // Per unit of work (per = the number of products or iterations): CPU time in all and of the
-// busiest thread, off-core time of all threads, sleeps and preemptions of all threads.
+// busiest thread, off-core time, sleeps, preemptions and timed barrier waits of all threads, and
+// the spin budget the barriers have learnt.
 void tally_counters(benchmark::State& state, const std::vector<ThreadTally>& tally, double per) {
   ThreadTally all;
   double busiest = 0;
@@ -151,6 +153,7 @@ void tally_counters(benchmark::State& state, const std::vector<ThreadTally>& tal
     all.wall += t.wall;
     all.sleeps += t.sleeps;
     all.preempted += t.preempted;
+    all.wait += t.wait;
     busiest = std::max(busiest, t.cpu);
   }
   state.counters["cpu_ms"] = all.cpu / per * 1e3;
@@ -158,6 +161,8 @@ void tally_counters(benchmark::State& state, const std::vector<ThreadTally>& tal
   state.counters["offcore_ms"] = (all.wall - all.cpu) / per * 1e3;
   state.counters["sleeps"] = all.sleeps / per;
   state.counters["preempted"] = all.preempted / per;
+  if (all.wait > 0) state.counters["wait_ms"] = all.wait / per * 1e3;
+  state.counters["spin_us"] = double(TeamBarrier::spin_budget()) / 1e3;
   for (size_t k = 0; k < tally.size(); ++k)
     state.counters["cpu" + std::to_string(k) + "_ms"] = tally[k].cpu / per * 1e3;
 }
@@ -178,6 +183,13 @@ void BM_SpMVTeamBig(benchmark::State& state) {
         [&] {
           team_batch(s->K, T, tally, [&](KernelTeam& team) {
             for (int i = 0; i < kBatch; ++i) {
+              // The wait a product makes before it writes rows the previous one's readers may
+              // still read, timed here: the team's barrier wait, spin and sleep.
+              if (i > 0) {
+                const double w0 = clock_now(false);
+                team.barrier();
+                tally[size_t(omp_get_thread_num())].wait += clock_now(false) - w0;
+              }
               if (form == 0)
                 team.product(s->K, x.data(), y.data());
               else
@@ -442,8 +454,6 @@ void BM_CGIterationBig(benchmark::State& state) {
   }
   state.counters["levels"] = nlevels;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
-  // How long the team's waiters spun before sleeping at the end: short on a busy machine.
-  state.counters["spin_us"] = double(TeamBarrier::spin_budget()) / 1e3;
   if (M2 != M1) cs_dl_spfree(M2);
   cs_dl_spfree(M1);
 }

@@ -242,9 +242,11 @@ TEST(KernelTeam, SpinBudgetFollowsTheWaits) {
 
 // Every thread passes a round only after all have arrived, and sees what the others wrote
 // before they arrived, whether it waits spinning or asleep (a late thread sleeps well past the
-// spin) and when one round follows the other at once.
+// spin), when one round follows the other at once, and when the team has more threads than the
+// machine has cores (spinners preempted by their teammates give up their spin).
 TEST(KernelTeam, BarrierOrdersEveryRound) {
-  for (int T : {2, 3, 4, 8}) {
+  const int crowded = 2 * std::max(1, int(std::thread::hardware_concurrency()));
+  for (int T : {2, 3, 4, 8, crowded}) {
     SCOPED_TRACE(T);
     TeamBarrier barrier;
     std::vector<int> written(size_t(T), -1);
