@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "../tests/common/shared_data.h"
 #include "benchmark_main.h"
@@ -105,29 +107,64 @@ void BM_SpMVBig(benchmark::State& state) {
   state.counters["nnz"] = double(s->K->p[s->K->n]);
 }
 
-// Per-thread CPU time of a batch of products inside one team (clock_now(true) on each thread),
-// added into cpu[thread]: what a free machine would take, the busiest thread being the wall.
-// The team's blocks weigh the rows of the matrix as the solvers' teams do.
+// What each thread of a team did over the batches: CPU time (clock_now(true)), wall time, and
+// its voluntary context switches (sleeps in a barrier's futex) and involuntary ones (preempted by
+// another runnable thread). Wall minus CPU is the time the thread was off its core: asleep, waiting
+// to be woken, or preempted. The busiest thread's CPU time is what a free machine would take.
+struct ThreadTally {
+  double cpu = 0, wall = 0, sleeps = 0, preempted = 0;
+  double wait = 0;  // in barriers, where the bench times them
+};
+
+std::array<long, 2> context_switches() {
+  rusage ru{};
+  getrusage(RUSAGE_THREAD, &ru);
+  return {ru.ru_nvcsw, ru.ru_nivcsw};
+}
+
+// A batch run by one team, its per-thread figures added into tally[thread]. The team's blocks
+// weigh the rows of the matrix as the solvers' teams do.
 template <class Body>
-void team_batch(const cs_dl* K, int T, std::vector<double>& cpu, Body body) {
+void team_batch(const cs_dl* K, int T, std::vector<ThreadTally>& tally, Body body) {
   KernelTeam::run(
       K->n, T,
       [&](KernelTeam& team) {
-        const double c0 = clock_now(true);
+        const double c0 = clock_now(true), w0 = clock_now(false);
+        const std::array<long, 2> s0 = context_switches();
         body(team);
-        cpu[size_t(omp_get_thread_num())] += clock_now(true) - c0;
+        const std::array<long, 2> s1 = context_switches();
+        ThreadTally& t = tally[size_t(omp_get_thread_num())];
+        t.cpu += clock_now(true) - c0;
+        t.wall += clock_now(false) - w0;
+        t.sleeps += double(s1[0] - s0[0]);
+        t.preempted += double(s1[1] - s0[1]);
       },
       K->p);
 }
 
-void cpu_counters(benchmark::State& state, const std::vector<double>& cpu, double per) {
-  double total = 0, busiest = 0;
-  for (double c : cpu) {
-    total += c;
-    busiest = std::max(busiest, c);
+// Per unit of work (per = the number of products or iterations): CPU time in all and of the
+// busiest thread, off-core time, sleeps, preemptions and timed barrier waits of all threads, and
+// the spin budget the barriers have learnt.
+void tally_counters(benchmark::State& state, const std::vector<ThreadTally>& tally, double per) {
+  ThreadTally all;
+  double busiest = 0;
+  for (const ThreadTally& t : tally) {
+    all.cpu += t.cpu;
+    all.wall += t.wall;
+    all.sleeps += t.sleeps;
+    all.preempted += t.preempted;
+    all.wait += t.wait;
+    busiest = std::max(busiest, t.cpu);
   }
-  state.counters["cpu_ms"] = total / per * 1e3;
+  state.counters["cpu_ms"] = all.cpu / per * 1e3;
   state.counters["busiest_cpu_ms"] = busiest / per * 1e3;
+  state.counters["offcore_ms"] = (all.wall - all.cpu) / per * 1e3;
+  state.counters["sleeps"] = all.sleeps / per;
+  state.counters["preempted"] = all.preempted / per;
+  if (all.wait > 0) state.counters["wait_ms"] = all.wait / per * 1e3;
+  state.counters["spin_us"] = double(TeamBarrier::spin_budget()) / 1e3;
+  for (size_t k = 0; k < tally.size(); ++k)
+    state.counters["cpu" + std::to_string(k) + "_ms"] = tally[k].cpu / per * 1e3;
 }
 
 // The product as the solvers run it, a batch of 20 in one team: matrix form (0 compressed with
@@ -138,14 +175,21 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   const int form = int(state.range(0)), T = int(state.range(1));
   const RowMatrix compact(s->K);
   std::vector<double> x(s->b.size(), 1.0), y(s->b.size(), 0.0);
-  std::vector<double> cpu(size_t(std::max(T, 1)), 0.0);
+  std::vector<ThreadTally> tally(size_t(std::max(T, 1)));
   constexpr int kBatch = 20;
   double batches = 0, elapsed = 0;
   for (auto _ : state) {
     const double t = seconds(
         [&] {
-          team_batch(s->K, T, cpu, [&](KernelTeam& team) {
+          team_batch(s->K, T, tally, [&](KernelTeam& team) {
             for (int i = 0; i < kBatch; ++i) {
+              // The wait a product makes before it writes rows the previous one's readers may
+              // still read, timed here: the team's barrier wait, spin and sleep.
+              if (i > 0) {
+                const double w0 = clock_now(false);
+                team.barrier();
+                tally[size_t(omp_get_thread_num())].wait += clock_now(false) - w0;
+              }
               if (form == 0)
                 team.product(s->K, x.data(), y.data());
               else
@@ -158,7 +202,7 @@ void BM_SpMVTeamBig(benchmark::State& state) {
     elapsed += t;
     batches += 1;
   }
-  cpu_counters(state, cpu, batches * kBatch);
+  tally_counters(state, tally, batches * kBatch);
   // Entries (column index and value), row starts, the product written and x read once.
   const double n = double(s->K->n), nnz = double(s->K->p[s->K->n]);
   const double bytes = nnz * (form == 0 ? 16 : 12) + 8 * (n + 1) + 16 * n;
@@ -358,12 +402,12 @@ void BM_CGIterationBig(benchmark::State& state) {
   // CPU time per thread (a team has at most T threads): on a loaded machine the wall time
   // mostly measures the neighbours, while the busiest thread's CPU time is what a free machine
   // would take. Both include the waits' brief spins.
-  std::vector<double> cpu(size_t(std::max(T, 1)), 0.0);
+  std::vector<ThreadTally> tally(size_t(std::max(T, 1)));
   double batches = 0, total = 0;
   for (auto _ : state) {
     const double elapsed = seconds(
         [&] {
-          team_batch(s->K, T, cpu, [&](KernelTeam& team) {
+          team_batch(s->K, T, tally, [&](KernelTeam& team) {
             // Jacobi as the solver runs it: r . M r in the pass that updates r.
             double last = rhoprev, rho = 0, alpha = 0;
             if (type == 1) rho = team.sum([&](long k) { return r[k] * zk(k); });
@@ -400,7 +444,7 @@ void BM_CGIterationBig(benchmark::State& state) {
     total += elapsed;
     batches += 1;
   }
-  cpu_counters(state, cpu, batches * kBatch);
+  tally_counters(state, tally, batches * kBatch);
   if (type == 1) {
     // Entries and row starts once; 12 vector streams of n doubles: the direction pass reads x,
     // p, r and the diagonal and writes x and p, the product reads p and writes q, the residual
@@ -410,8 +454,6 @@ void BM_CGIterationBig(benchmark::State& state) {
   }
   state.counters["levels"] = nlevels;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
-  // How long the team's waiters spun before sleeping at the end: short on a busy machine.
-  state.counters["spin_us"] = double(TeamBarrier::spin_budget()) / 1e3;
   if (M2 != M1) cs_dl_spfree(M2);
   cs_dl_spfree(M1);
 }

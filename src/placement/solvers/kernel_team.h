@@ -36,24 +36,31 @@
 // from the one thread still working, and every barrier then costs a scheduler time slice: big's
 // CG iteration at 4 threads took ten times its single-thread time. On a free machine the
 // opposite holds: a waiter that sleeps through the usual spread of arrivals starts the next step
-// late by the wake-up. So the spin is as long as the recent waits that ended soon after the
-// waiter lay down, between a floor and a ceiling (see wait()).
+// late by the wake-up, which on a virtual machine can take milliseconds. So the spin is as long as
+// the recent releases came after a waiter's arrival, between a floor and a ceiling, and drops to
+// the floor when a spinner finds it is sharing its core (see wait()).
 class TeamBarrier {
  public:
   static constexpr int64_t kMinSpinNs = 20000;
-  static constexpr int64_t kMaxSpinNs = 400000;
+  static constexpr int64_t kMaxSpinNs = 1000000;
+  // A spinner looks at the clock every few microseconds; a longer gap means it was off its core.
+  static constexpr int64_t kOffCoreNs = 50000;
+  // How long the waiters keep to the floor after a spinner was found off its core.
+  static constexpr int64_t kCrowdedNs = 20000000;
 
   // w: the number of threads in the team, the same in every call of one round.
   void wait(int w);
 
-  // The spin budget (ns) now, and the one after a sleeper waited `waited` ns in all.
+  // The spin budget (ns) now, and the one after a sleeper saw the release `late` ns after it
+  // arrived.
   static int64_t spin_budget();
-  static int64_t next_spin(int64_t spin, int64_t waited);
+  static int64_t next_spin(int64_t spin, int64_t late);
 
  private:
   alignas(64) std::atomic<int> arrived_{0};
   alignas(64) std::atomic<uint32_t> generation_{0};  // the word sleepers wait on
-  std::atomic<int> sleepers_{0};
+  std::atomic<int64_t> released_{0};                 // when the last arriver opened it (steady ns)
+  alignas(64) std::atomic<int> sleepers_{0};
 };
 
 class KernelTeam {

@@ -2,6 +2,7 @@
 
 #include <linux/futex.h>
 #include <omp.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -185,49 +186,81 @@ long futex(std::atomic<uint32_t>& word, int op, uint32_t value) {
   return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op, value, nullptr, nullptr, 0);
 }
 
+int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // The spin budget the teams have learnt, shared by all of them: a solve's first barriers start
 // from what the previous solves found.
 std::atomic<int64_t> learntspin{TeamBarrier::kMinSpinNs};
+// Until when (steady ns) the waiters spin no longer than the floor: a spinner found the machine
+// crowded.
+std::atomic<int64_t> crowdeduntil{0};
+
+// Whether the kernel has preempted the calling thread for another runnable thread since the
+// thread last asked. A gap in a spinner's clock without such a preemption is the host's doing
+// (the virtual core itself was descheduled), which no waiting policy of the guest changes.
+bool preempted_since_last_asked() {
+  thread_local long seen = 0;
+  rusage ru{};
+  getrusage(RUSAGE_THREAD, &ru);
+  const bool more = ru.ru_nivcsw > seen;
+  seen = ru.ru_nivcsw;
+  return more;
+}
 
 }  // namespace
 
-int64_t TeamBarrier::next_spin(int64_t spin, int64_t waited) {
-  if (waited <= kMaxSpinNs / 2) return std::min(kMaxSpinNs, std::max(spin, 2 * waited));
+int64_t TeamBarrier::next_spin(int64_t spin, int64_t late) {
+  if (late <= kMaxSpinNs / 2) return std::min(kMaxSpinNs, std::max(spin, 2 * late));
   return std::max(kMinSpinNs, spin / 2);
 }
 
 int64_t TeamBarrier::spin_budget() { return learntspin.load(std::memory_order_relaxed); }
 
-// The last thread to arrive opens the next generation and wakes the sleepers; the others spin
-// on the generation for the learnt budget, then sleep on it. A sleeper counts itself first, so
-// the opener either sees it and wakes it or opened before it slept (the futex then returns at
-// once). A sleeper that was woken soon after it lay down would have done better to spin: the
-// wake-up of a sleeping core costs tens of microseconds on a virtual machine, and the thread
-// then starts the next step late, so every barrier of an iteration paid it. It raises the
-// budget to twice its wait. A long wait (a thread of the team preempted on a busy machine, a
-// serial step) halves the budget, down to the floor where waiting threads give their cores up
-// almost at once.
+// The last thread to arrive stamps the release time, opens the next generation and wakes the
+// sleepers; the others spin on the generation for the learnt budget, then sleep on it. A sleeper
+// counts itself first, so the opener either sees it and wakes it or opened before it slept (the
+// futex then returns at once).
+// The budget learns from the sleepers how long a spin would have caught the release: the time
+// from a sleeper's arrival to the stamped release, not to the moment it runs again. The wake-up
+// is no measure of the wait: on a virtual machine a sleeping thread's idle core halts, and the
+// woken thread may wait for the host, or share a core with a teammate, for far longer than the
+// barrier stayed closed; counted in, it kept the budget at its floor, and every barrier paid
+// the wake-up. A release soon after the sleeper lay down raises the budget to twice that time;
+// a long wait (a serial step) halves it, down to the floor.
+// Spinning is right only while each thread of the team has a core. A spinner that finds it was
+// off its core between two looks at the clock, preempted for another runnable thread (perhaps
+// the one working thread of its team), shares its core: it sleeps at once, and all waiters keep
+// to the floor for a while, since a crowded machine stays crowded longer than a barrier.
 void TeamBarrier::wait(int w) {
   const uint32_t g = generation_.load(std::memory_order_acquire);
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) == w - 1) {
     arrived_.store(0, std::memory_order_relaxed);
+    released_.store(steady_ns(), std::memory_order_relaxed);
     generation_.store(g + 1, std::memory_order_seq_cst);
     if (sleepers_.load(std::memory_order_seq_cst) > 0) futex(generation_, FUTEX_WAKE_PRIVATE, INT_MAX);
     return;
   }
-  const auto start = std::chrono::steady_clock::now();
-  const auto budget = std::chrono::nanoseconds(spin_budget());
-  for (unsigned k = 1;; ++k) {
+  const int64_t start = steady_ns();
+  const int64_t budget = start < crowdeduntil.load(std::memory_order_relaxed) ? kMinSpinNs : spin_budget();
+  bool crowded = false;
+  for (int64_t k = 1, seen = start;; ++k) {
     if (generation_.load(std::memory_order_acquire) != g) return;
     spin_pause();
-    if (k % 64 == 0 && std::chrono::steady_clock::now() - start > budget) break;
+    if (k % 64 != 0) continue;
+    const int64_t t = steady_ns();
+    crowded = t - seen > kOffCoreNs && preempted_since_last_asked();
+    if (crowded || t - start > budget) break;
+    seen = t;
   }
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   while (generation_.load(std::memory_order_seq_cst) == g) futex(generation_, FUTEX_WAIT_PRIVATE, g);
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
-  const int64_t waited =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-  learntspin.store(next_spin(spin_budget(), waited), std::memory_order_relaxed);
+  const int64_t late = released_.load(std::memory_order_relaxed) - start;
+  learntspin.store(next_spin(spin_budget(), late), std::memory_order_relaxed);
+  if (crowded) crowdeduntil.store(steady_ns() + kCrowdedNs, std::memory_order_relaxed);
 }
 
 template <class M>

@@ -220,18 +220,19 @@ TEST(KernelTeam, WeightedBlocksCoverEveryRowOnce) {
     }
 }
 
-// The spin budget grows to twice a wait that a longer spin would have caught, never past the
-// ceiling, and falls by halves, never under the floor, after long waits.
+// The spin budget grows to twice the time from a sleeper's arrival to the release when a longer
+// spin would have caught it, never past the ceiling, and falls by halves, never under the floor,
+// after long waits.
 TEST(KernelTeam, SpinBudgetFollowsTheWaits) {
   const int64_t lo = TeamBarrier::kMinSpinNs, hi = TeamBarrier::kMaxSpinNs;
   struct Case {
-    int64_t spin, waited, next;
+    int64_t spin, late, next;
   };
   const Case cases[] = {{lo, lo + 5000, 2 * (lo + 5000)},  {lo, hi / 2, hi},          {4 * lo, lo + 1, 4 * lo},
                         {hi, hi + 1, hi / 2},              {lo, 50 * hi, lo},         {3 * lo, hi, 3 * lo / 2},
                         {lo, lo, 2 * lo}};
   for (const Case& c : cases)
-    EXPECT_EQ(TeamBarrier::next_spin(c.spin, c.waited), c.next) << c.spin << " " << c.waited;
+    EXPECT_EQ(TeamBarrier::next_spin(c.spin, c.late), c.next) << c.spin << " " << c.late;
   int64_t spin = lo;
   for (int k = 0; k < 20; ++k) spin = TeamBarrier::next_spin(spin, spin + 1000);
   EXPECT_LE(spin, hi);
@@ -241,9 +242,11 @@ TEST(KernelTeam, SpinBudgetFollowsTheWaits) {
 
 // Every thread passes a round only after all have arrived, and sees what the others wrote
 // before they arrived, whether it waits spinning or asleep (a late thread sleeps well past the
-// spin) and when one round follows the other at once.
+// spin), when one round follows the other at once, and when the team has more threads than the
+// machine has cores (spinners preempted by their teammates give up their spin).
 TEST(KernelTeam, BarrierOrdersEveryRound) {
-  for (int T : {2, 3, 4, 8}) {
+  const int crowded = 2 * std::max(1, int(std::thread::hardware_concurrency()));
+  for (int T : {2, 3, 4, 8, crowded}) {
     SCOPED_TRACE(T);
     TeamBarrier barrier;
     std::vector<int> written(size_t(T), -1);
