@@ -117,6 +117,17 @@ size_t process_threads() {
   return count;
 }
 
+// The thread count once it is at most `limit`, or after two seconds: a joined thread's entry can
+// outlive pthread_join briefly (the kernel clears the thread id before it reaps the task).
+size_t process_threads_settled(size_t limit) {
+  size_t count = process_threads();
+  for (int k = 0; k < 200 && count > limit; ++k) {
+    g_usleep(10000);
+    count = process_threads();
+  }
+  return count;
+}
+
 TEST(ThreadPacketWorkers, ServeEveryPacketUntilTheSynchronisationIsFreed) {
   const int keep = maxthreads;
   const size_t before = process_threads();
@@ -139,13 +150,13 @@ TEST(ThreadPacketWorkers, ServeEveryPacketUntilTheSynchronisationIsFreed) {
     EXPECT_EQ(log.finished.load(), 7u) << round;
     EXPECT_LE(log.most.load(), 3) << round;
     // No more workers than one packet can use, however many packets ran.
-    EXPECT_LE(process_threads(), before + 3) << round;
+    EXPECT_LE(process_threads_settled(before + 3), before + 3) << round;
   }
   free_threadpacket_sync();
   fflush(stdout);
   testing::internal::GetCapturedStdout();
   maxthreads = keep;
-  EXPECT_EQ(process_threads(), before);  // every worker joined
+  EXPECT_EQ(process_threads_settled(before), before);  // every worker joined
 }
 
 TEST_F(ThreadPackets, ArgumentWordsCarryEveryDoubleExactly) {
