@@ -207,10 +207,6 @@ struct MergeScratch {
   std::unique_ptr<MergePair[]> sorted;
   long room = 0;
   std::vector<long> start, seen;
-  // The split merge's: per chunk of entries its counts of each column (then its positions), per
-  // column its merged entries, per group of columns a row table (all -1 between merges).
-  std::vector<long> counts, kept;
-  std::vector<std::vector<long>> groupseen;
   bool reserve(long pairs, long order, long rows) {
     try {
       start.reserve(size_t(order) + 1);
@@ -228,142 +224,6 @@ struct MergeScratch {
   }
 };
 
-// The merge of merge_with_scratch split over G chunks of entries and G groups of columns, with
-// the same result: the counting sort places each chunk's entries of a column after those of
-// the chunks before it, so every column keeps its stamping order, and each group merges its
-// columns as the serial loop would. The triplets share each parallel step (slice k * G + part):
-// on a busy machine every step waits for its slowest thread. Each scratch's sorted pairs must
-// hold its triplet's entries.
-struct SplitMerge {
-  cs_dl* t;
-  MergeScratch* s;
-  std::vector<long> grouptotal, outstart;  // G + 1 each
-};
-
-void merge_split(std::vector<SplitMerge>& list, uint64_t G) {
-  for (SplitMerge& e : list) {
-    const size_t N = size_t(e.t->n), m = size_t(e.t->m);
-    MergeScratch& s = *e.s;
-    s.counts.assign(G * N, 0);
-    s.start.assign(N + 1, 0);
-    s.kept.assign(N, 0);
-    if (s.groupseen.size() < G) s.groupseen.resize(G);
-    for (uint64_t g = 0; g < G; ++g)
-      if (s.groupseen[g].size() != m) s.groupseen[g].assign(m, -1);
-    e.grouptotal.assign(G + 1, 0);
-    e.outstart.assign(G + 1, 0);
-  }
-  // Entries [first, last) of chunk c, columns [first, last) of group g.
-  auto chunk = [&](const SplitMerge& e, uint64_t c, long& first, long& last) {
-    uint64_t a = 0, b = 0;
-    slice_buckets(uint64_t(e.t->nz), G, c, a, b);
-    first = long(a), last = long(b);
-  };
-  auto group = [&](const SplitMerge& e, uint64_t g, size_t& first, size_t& last) {
-    uint64_t a = 0, b = 0;
-    slice_buckets(uint64_t(e.t->n), G, g, a, b);
-    first = size_t(a), last = size_t(b);
-  };
-  const uint64_t S = list.size() * G;
-  run_slices(S, [&](uint64_t x) {
-    const SplitMerge& e = list[x / G];
-    long first = 0, last = 0;
-    chunk(e, x % G, first, last);
-    long* count = e.s->counts.data() + (x % G) * size_t(e.t->n);
-    const long* tj = e.t->p;
-    for (long k = first; k < last; ++k) ++count[tj[k]];
-  });
-  // Column j of chunk c starts after column j of the chunks before c, after the columns before j.
-  run_slices(S, [&](uint64_t x) {
-    SplitMerge& e = list[x / G];
-    const uint64_t g = x % G;
-    const size_t N = size_t(e.t->n);
-    size_t first = 0, last = 0;
-    group(e, g, first, last);
-    long total = 0;
-    for (size_t j = first; j < last; ++j)
-      for (uint64_t c = 0; c < G; ++c) total += e.s->counts[c * N + j];
-    e.grouptotal[g + 1] = total;
-  });
-  for (SplitMerge& e : list)
-    for (uint64_t g = 0; g < G; ++g) e.grouptotal[g + 1] += e.grouptotal[g];
-  run_slices(S, [&](uint64_t x) {
-    SplitMerge& e = list[x / G];
-    const uint64_t g = x % G;
-    const size_t N = size_t(e.t->n);
-    size_t first = 0, last = 0;
-    group(e, g, first, last);
-    long at = e.grouptotal[g];
-    for (size_t j = first; j < last; ++j) {
-      e.s->start[j] = at;
-      for (uint64_t c = 0; c < G; ++c) {
-        long& count = e.s->counts[c * N + j];
-        const long entries = count;
-        count = at;
-        at += entries;
-      }
-    }
-  });
-  for (SplitMerge& e : list) e.s->start[size_t(e.t->n)] = e.t->nz;
-  run_slices(S, [&](uint64_t x) {
-    const SplitMerge& e = list[x / G];
-    long first = 0, last = 0;
-    chunk(e, x % G, first, last);
-    long* at = e.s->counts.data() + (x % G) * size_t(e.t->n);
-    const long* ti = e.t->i;
-    const long* tj = e.t->p;
-    const double* tx = e.t->x;
-    MergePair* sorted = e.s->sorted.get();
-    for (long k = first; k < last; ++k) sorted[size_t(at[tj[k]]++)] = MergePair{ti[k], tx[k]};
-  });
-  // Each group's merged entries packed at the front of its own stretch of the sorted pairs.
-  run_slices(S, [&](uint64_t x) {
-    SplitMerge& e = list[x / G];
-    const uint64_t g = x % G;
-    MergeScratch& s = *e.s;
-    MergePair* sorted = s.sorted.get();
-    size_t first = 0, last = 0;
-    group(e, g, first, last);
-    std::vector<long>& seen = s.groupseen[g];
-    long out = s.start[first];
-    for (size_t j = first; j < last; ++j) {
-      const long begin = out;
-      for (long q = s.start[j]; q < s.start[j + 1]; ++q) {
-        const MergePair p = sorted[size_t(q)];
-        long& at = seen[size_t(p.row)];
-        if (at >= begin) {
-          sorted[size_t(at)].value += p.value;
-        } else {
-          at = out;
-          sorted[size_t(out++)] = p;
-        }
-      }
-      s.kept[j] = out - begin;
-    }
-    for (long q = s.start[first]; q < out; ++q) seen[size_t(sorted[size_t(q)].row)] = -1;
-    e.grouptotal[g + 1] = out - s.start[first];
-  });
-  for (SplitMerge& e : list)
-    for (uint64_t g = 0; g < G; ++g) e.outstart[g + 1] = e.outstart[g] + e.grouptotal[g + 1];
-  run_slices(S, [&](uint64_t x) {
-    const SplitMerge& e = list[x / G];
-    const uint64_t g = x % G;
-    const MergeScratch& s = *e.s;
-    const MergePair* sorted = s.sorted.get();
-    size_t first = 0, last = 0;
-    group(e, g, first, last);
-    long out = e.outstart[g], q = s.start[first];
-    for (size_t j = first; j < last; ++j) {
-      for (const long end = q + s.kept[j]; q < end; ++q, ++out) {
-        e.t->i[out] = sorted[size_t(q)].row;
-        e.t->p[out] = long(j);
-        e.t->x[out] = sorted[size_t(q)].value;
-      }
-    }
-  });
-  for (SplitMerge& e : list) e.t->nz = e.outstart[G];
-}
-
 }  // namespace
 
 struct triplet_merge_scratch {
@@ -372,9 +232,8 @@ struct triplet_merge_scratch {
 
 namespace {
 
-// The triplets given, each with a scratch of its own. A triplet large enough for several loop
-// threads is merged on all of them, one triplet after the other; smaller ones side by side, one
-// thread each. False after the ERROR line of the first triplet that could not get its scratch
+// The triplets given, each with a scratch of its own, side by side on the loop threads (they
+// share nothing). False after the ERROR line of the first triplet that could not get its scratch
 // (that one left unmerged).
 bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
   if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
@@ -382,34 +241,16 @@ bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triple
   const std::vector<std::pair<cs_dl*, const char*>> list(triplets);
   if (scratches.size() < list.size()) scratches.resize(list.size());
   std::vector<char> failed(list.size(), 0);
-  long largest = 0;
-  for (const auto& e : list)
-    if (e.first) largest = std::max(largest, e.first->nz);
-  const uint64_t G = uint64_t(placement_loop_threads(uint64_t(largest)));
-  auto reserve = [&](uint64_t k) {
+  run_slices(list.size(), [&](uint64_t k) {
     cs_dl* t = list[k].first;
-    if (t && !scratches[k].reserve(std::max(1L, t->nz), t->n, t->m)) failed[k] = 1;
-    return t && !failed[k];
-  };
-  if (G >= 2) {
-    std::vector<SplitMerge> split;
-    for (size_t k = 0; k < list.size(); ++k) {
-      if (!reserve(k)) continue;
-      cs_dl* t = list[k].first;
-      if (t->n > 0) split.push_back(SplitMerge{t, &scratches[k], {}, {}});
+    if (!t) return;
+    MergeScratch& s = scratches[k];
+    if (!s.reserve(std::max(1L, t->nz), t->n, t->m)) {
+      failed[k] = 1;
+      return;
     }
-    try {
-      merge_split(split, G);
-    } catch (const std::bad_alloc&) {
-      // Only the scratch's own tables grow before any entry moves.
-      for (size_t k = 0; k < list.size(); ++k)
-        if (list[k].first && list[k].first->n > 0) failed[k] = 1;
-    }
-  } else {
-    run_slices(list.size(), [&](uint64_t k) {
-      if (reserve(k)) merge_with_scratch(list[k].first, scratches[k].sorted.get(), scratches[k].start, scratches[k].seen);
-    });
-  }
+    merge_with_scratch(t, s.sorted.get(), s.start, s.seen);
+  });
   for (size_t k = 0; k < list.size(); ++k)
     if (failed[k]) {
       print_error("ERROR: SCS Could not Compress %s Matrix.\n", list[k].second);

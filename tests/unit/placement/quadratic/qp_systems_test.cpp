@@ -225,8 +225,8 @@ TEST_F(Chain, MergedTripletIsTheLibrarysCompressedDuplicateFreeForm) {
 }
 
 TEST_F(Chain, LargeTripletsMergedOnSeveralThreadsGiveTheLibrarysForm) {
-  // Tens of thousands of entries: split over chunks of entries and groups of columns. Few columns
-  // put one column's repeats into every chunk; fewer columns than groups leave groups empty.
+  // Tens of thousands of entries on loop threads; few columns give columns of thousands of
+  // repeats. A second merge in the same scratch must not see the first one's rows.
   struct Case {
     int order, edges, threads;
   };
@@ -242,7 +242,6 @@ TEST_F(Chain, LargeTripletsMergedOnSeveralThreadsGiveTheLibrarysForm) {
     ASSERT_TRUE(remove_QPmatrices_duplicates(1));
     EXPECT_EQ(entries(qpsystems->QPmatrix_X_cs), wantx) << c.order << " " << c.threads;
     EXPECT_EQ(entries(qpsystems->QPmatrix_Y_cs), wanty) << c.order << " " << c.threads;
-    // The same stamps again: the scratch of the last merge must not leak into this one.
     ASSERT_TRUE(allocate_QPsystems(1, uint64_t(c.order)));
     stamp_scatter(c.order, c.edges);
     ASSERT_TRUE(remove_QPmatrices_duplicates(1));
