@@ -10,6 +10,7 @@
 #include "io/design_state.h"
 #include "placement/global/density_gradients.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/placement_threads.h"
 #include "shell/messages.h"
 
 int blurdensitymap = 0;
@@ -442,23 +443,34 @@ void spectral_solve_flat(kw2_density_arrays& a) {
       }
     }
   const double scale = 1.0 / (4.0 * double(nx) * double(ny));
-  r2r_2d(a.map, int(ny), int(nx), FFTW_REDFT01, FFTW_REDFT01);
-  for (uint64_t e = 0; e < n; ++e) a.map[e] *= scale;
-  if (!slopes) return;
+  auto back = [&](std::vector<double>& v, fftw_r2r_kind ky, fftw_r2r_kind kx) {
+    r2r_2d(v, int(ny), int(nx), ky, kx);
+    for (uint64_t e = 0; e < n; ++e) v[e] *= scale;
+  };
   if (!spectral) {
-    central_differences(a.map.data(), nx, ny, a.gx.data(), a.gy.data());
+    back(a.map, FFTW_REDFT01, FFTW_REDFT01);
+    if (slopes) central_differences(a.map.data(), nx, ny, a.gx.data(), a.gy.data());
     return;
   }
-  // The sine series along x takes its coefficients from column 1 on: rotate each row left.
-  for (uint64_t r = 0; r < ny; ++r) std::rotate(a.gx.begin() + long(r * nx), a.gx.begin() + long(r * nx) + 1, a.gx.begin() + long((r + 1) * nx));
-  r2r_2d(a.gx, int(ny), int(nx), FFTW_REDFT01, FFTW_RODFT01);
-  // Likewise along y from row 1 on: rotate the rows up.
-  std::rotate(a.gy.begin(), a.gy.begin() + long(nx), a.gy.begin() + long(n));
-  r2r_2d(a.gy, int(ny), int(nx), FFTW_RODFT01, FFTW_REDFT01);
-  for (uint64_t e = 0; e < n; ++e) {
-    a.gx[e] *= scale;
-    a.gy[e] *= scale;
-  }
+  // The potential and its two slopes go back independently, each by one serial transform: side
+  // by side on the loop threads.
+  run_slices(
+      3,
+      [&](uint64_t k) {
+        if (k == 0) {
+          back(a.map, FFTW_REDFT01, FFTW_REDFT01);
+        } else if (k == 1) {
+          // The sine series along x takes its coefficients from column 1 on: rotate each row left.
+          for (uint64_t r = 0; r < ny; ++r)
+            std::rotate(a.gx.begin() + long(r * nx), a.gx.begin() + long(r * nx) + 1, a.gx.begin() + long((r + 1) * nx));
+          back(a.gx, FFTW_REDFT01, FFTW_RODFT01);
+        } else {
+          // Likewise along y from row 1 on: rotate the rows up.
+          std::rotate(a.gy.begin(), a.gy.begin() + long(nx), a.gy.begin() + long(n));
+          back(a.gy, FFTW_RODFT01, FFTW_REDFT01);
+        }
+      },
+      n);
 }
 
 // Solver 2: the same solve on the row map through the 2-D transform layer.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "placement/global/spreading_state.h"
+#include "shell/shell_state.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -102,6 +103,28 @@ TEST_F(DensitySmoothing, SpectralSolversEqualTheDirectSums) {
         EXPECT_NEAR(s.gy[k], d.gy[k], 1e-10 * max_abs(d.gy)) << t << " " << g.nx << "x" << g.ny << " " << k;
       }
     }
+  }
+}
+
+TEST_F(DensitySmoothing, LargeMapOnThreadsGivesTheBitsOfOneThread) {
+  // Enough bins for the transforms of the potential and its slopes to run side by side: the
+  // same bits as one after the other, and the row-map solver's values.
+  const uint64_t nx = 160, ny = 150;
+  const std::vector<double> map = random_map(nx * ny, 7);
+  const int saved = maxthreads;
+  maxthreads = 1;
+  const direct_solution one = spectral(map, nx, ny, 3);
+  maxthreads = 8;
+  const direct_solution eight = spectral(map, nx, ny, 3);
+  maxthreads = saved;
+  EXPECT_EQ(one.phi, eight.phi);
+  EXPECT_EQ(one.gx, eight.gx);
+  EXPECT_EQ(one.gy, eight.gy);
+  const direct_solution rows = spectral(map, nx, ny, 2);
+  for (size_t k = 0; k < map.size(); k += 97) {
+    EXPECT_NEAR(eight.phi[k], rows.phi[k], 1e-12 * max_abs(rows.phi)) << k;
+    EXPECT_NEAR(eight.gx[k], rows.gx[k], 1e-12 * max_abs(rows.gx)) << k;
+    EXPECT_NEAR(eight.gy[k], rows.gy[k], 1e-12 * max_abs(rows.gy)) << k;
   }
 }
 

@@ -199,19 +199,55 @@ void stamp_scatter(int n, int edges) {
   }
 }
 
+// The library's compressed, duplicate-free form of a triplet, column by column.
+std::vector<Entry> library_merge(const cs_dl* t) {
+  cs_dl* c = cs_dl_compress(t);
+  std::vector<Entry> want;
+  if (!c || !cs_dl_dupl(c)) {
+    ADD_FAILURE() << "no compressed form";
+    cs_dl_spfree(c);
+    return want;
+  }
+  for (long j = 0; j < c->n; ++j)
+    for (long q = c->p[j]; q < c->p[j + 1]; ++q) want.push_back(Entry{c->i[q], j, c->x[q]});
+  cs_dl_spfree(c);
+  return want;
+}
+
 TEST_F(Chain, MergedTripletIsTheLibrarysCompressedDuplicateFreeForm) {
   ASSERT_TRUE(allocate_QPsystems(1, 9));
   stamp_scatter(9, 200);
   for (cs_dl* t : {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs}) {
-    cs_dl* c = cs_dl_compress(t);
-    ASSERT_TRUE(c);
-    ASSERT_TRUE(cs_dl_dupl(c));
-    std::vector<Entry> want;
-    for (long j = 0; j < c->n; ++j)
-      for (long q = c->p[j]; q < c->p[j + 1]; ++q) want.push_back(Entry{c->i[q], j, c->x[q]});
-    cs_dl_spfree(c);
+    const std::vector<Entry> want = library_merge(t);
     ASSERT_EQ(entries(merge_triplet_duplicates(t, "X")), want);
   }
+  release_qp_run();
+}
+
+TEST_F(Chain, LargeTripletsMergedOnSeveralThreadsGiveTheLibrarysForm) {
+  // Tens of thousands of entries on loop threads; few columns give columns of thousands of
+  // repeats. A second merge in the same scratch must not see the first one's rows.
+  struct Case {
+    int order, edges, threads;
+  };
+  const Case cases[] = {{3001, 30000, 2}, {3001, 30000, 3}, {3001, 30000, 8},
+                        {9, 40000, 8},    {5, 40000, 8},    {9, 40000, 3}};
+  const int saved = maxthreads;
+  for (const Case& c : cases) {
+    maxthreads = c.threads;
+    ASSERT_TRUE(allocate_QPsystems(1, uint64_t(c.order)));
+    stamp_scatter(c.order, c.edges);
+    const std::vector<Entry> wantx = library_merge(qpsystems->QPmatrix_X_cs);
+    const std::vector<Entry> wanty = library_merge(qpsystems->QPmatrix_Y_cs);
+    ASSERT_TRUE(remove_QPmatrices_duplicates(1));
+    EXPECT_EQ(entries(qpsystems->QPmatrix_X_cs), wantx) << c.order << " " << c.threads;
+    EXPECT_EQ(entries(qpsystems->QPmatrix_Y_cs), wanty) << c.order << " " << c.threads;
+    ASSERT_TRUE(allocate_QPsystems(1, uint64_t(c.order)));
+    stamp_scatter(c.order, c.edges);
+    ASSERT_TRUE(remove_QPmatrices_duplicates(1));
+    EXPECT_EQ(entries(qpsystems->QPmatrix_X_cs), wantx) << c.order << " " << c.threads << " again";
+  }
+  maxthreads = saved;
   release_qp_run();
 }
 
