@@ -11,6 +11,14 @@ inline double wall_clock() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Processor time of the calling thread: neither other jobs on the machine nor idle worker
+// threads of this process count.
+inline double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 inline void print_times(double start, double end) {
   print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
   print_report("REPORT: CPU Time = %.3f sec\n", end - start);

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "placement/run_clock.h"
+
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -34,14 +36,6 @@ inline std::string without_comments(const std::string& text) {
 }
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
-
-// Processor time of the calling thread, for speed checks: neither other jobs on the machine nor
-// idle worker threads of this process count.
-inline double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // The bound of a speed check, in seconds of processor time. Instrumented builds (AddressSanitizer)
 // run several times slower, so their bound is ten times wider: still far below what a quadratic

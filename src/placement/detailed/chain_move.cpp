@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <unordered_map>
 
@@ -16,6 +15,7 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/optimal_region.h"
 #include "placement/legalise/hyperrows.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/slack_queries.h"
@@ -221,20 +221,15 @@ namespace {
 class phase_clock {
  public:
   explicit phase_clock(double dp_pass_phase_times::*into) : into_(dp_pass_phases ? into : nullptr) {
-    if (into_) start_ = now();
+    if (into_) start_ = thread_cpu_seconds();
   }
   ~phase_clock() {
-    if (into_ && dp_pass_phases) dp_pass_phases->*into_ += now() - start_;
+    if (into_ && dp_pass_phases) dp_pass_phases->*into_ += thread_cpu_seconds() - start_;
   }
   phase_clock(const phase_clock&) = delete;
   phase_clock& operator=(const phase_clock&) = delete;
 
  private:
-  static double now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-  }
   double dp_pass_phase_times::*into_;
   double start_ = 0;
 };

@@ -65,9 +65,7 @@ RowMatrix::RowMatrix(const cs_dl* A)
     : n(A->n), rows_(A->p, A->p + A->n + 1), values_(A->x, A->x + A->p[A->n]) {
   columns_.reserve(values_.size());
   for (long k = 0; k < A->p[A->n]; ++k) columns_.push_back(int32_t(A->i[k]));
-  p = rows_.data();
-  i = columns_.data();
-  x = values_.data();
+  bind();
 }
 
 namespace {
@@ -94,26 +92,26 @@ void transpose_into(long m, long n, const long* p, const Index* i, const double*
 
 }  // namespace
 
-RowMatrix::RowMatrix(const cs_dl* A, Transposed) : n(A->m) {
-  transpose_into(A->m, A->n, A->p, A->i, A->x, rows_, columns_, values_);
+void RowMatrix::bind() {
   p = rows_.data();
   i = columns_.data();
   x = values_.data();
 }
 
+RowMatrix::RowMatrix(const cs_dl* A, Transposed) : n(A->m) {
+  transpose_into(A->m, A->n, A->p, A->i, A->x, rows_, columns_, values_);
+  bind();
+}
+
 RowMatrix::RowMatrix(const RowMatrix& A, Transposed) : n(A.n) {
   transpose_into(A.n, A.n, A.p, A.i, A.x, rows_, columns_, values_);
-  p = rows_.data();
-  i = columns_.data();
-  x = values_.data();
+  bind();
 }
 
 RowMatrix::RowMatrix(long order, std::vector<long>&& rows, std::vector<int32_t>&& columns,
                      std::vector<double>&& values)
     : n(order), rows_(std::move(rows)), columns_(std::move(columns)), values_(std::move(values)) {
-  p = rows_.data();
-  i = columns_.data();
-  x = values_.data();
+  bind();
 }
 
 int dl_add_scaled_vectors(const double* x, const double* y, double* z, int n, double a, double b) {

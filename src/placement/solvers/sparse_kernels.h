@@ -46,6 +46,8 @@ struct RowMatrix {
   const double* x;
 
  private:
+  // Points p, i and x at the arrays held.
+  void bind();
   std::vector<long> rows_;
   std::vector<int32_t> columns_;
   std::vector<double> values_;

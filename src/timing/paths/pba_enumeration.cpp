@@ -7,6 +7,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/record_table.h"
 #include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/pin_lookup.h"
@@ -22,23 +23,17 @@ namespace {
 // One int per gatepin record of the step.
 class PinBits {
  public:
-  explicit PinBits(int step) : table_(design[step].gatepins), bits_(table_.record_numbers(), 0) {}
-  int get(hashref g) const {
-    const uint32_t k = table_.record_number(g);
-    return k < bits_.size() ? bits_[k] : 0;
-  }
+  explicit PinBits(int step) { bits_.build_like(design[step].gatepins); }
+  int get(hashref g) const { return bits_[g]; }
   void set(hashref g, int b) {
-    const uint32_t k = table_.record_number(g);
-    if (k < bits_.size()) bits_[k] |= b;
+    if (bits_.has(g)) bits_[g] |= b;
   }
   void clear(hashref g, int b) {
-    const uint32_t k = table_.record_number(g);
-    if (k < bits_.size()) bits_[k] &= ~b;
+    if (bits_.has(g)) bits_[g] &= ~b;
   }
 
  private:
-  const KeyedTable<GatepinRec>& table_;
-  std::vector<int> bits_;
+  RecordTable<int, GatepinRec> bits_;
 };
 
 bool create_file(const std::string& file) {
