@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -342,6 +343,49 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
     }
     cs_dl_spfree(E);
     cs_dl_spfree(Et);
+  }
+}
+
+// An entry is kept when it is not zero and its magnitude reaches droptol times its column's norm:
+// at the bound exactly it stays, one step above the bound it goes, and a zero (of either sign,
+// stored explicitly) or a value that is not a number never stays, even with no bound at all.
+TEST_F(Preconditioners, DropRuleAtItsEdges) {
+  // [[9, v], [v, 100]]: column 0's norm is 15 for v = 12, so its entry meets 0.8 x 15 = 12.
+  ASSERT_EQ(0.8 * 15.0, 12.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double v, droptol;
+    bool kept;
+  };
+  const Case cases[] = {{12, 0.8, true},   {12, std::nextafter(0.8, 1.0), false}, {12, 0, true},
+                        {-12, 0.8, true},  {0.0, 0, false},                       {-0.0, 0, false},
+                        {nan, 0.001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v << " " << c.droptol);
+    Triplet t(2);
+    t.add(0, 0, 9);
+    t.add(1, 0, c.v);
+    t.add(0, 1, c.v);
+    t.add(1, 1, 100);
+    Compressed a(cs_dl_compress(t.t));
+    cgicholdroptolerance = c.droptol;
+    cs_dl* L = nullptr;
+    std::unique_ptr<RowMatrix> R1, R2;
+    ASSERT_EQ(extract_CS_ICHOL_Preconditioner_ICT(a.c, L), 0);
+    ASSERT_EQ(extract_CS_ICHOL_Preconditioner_ICT(a.c, R1, R2), 0);
+    const long entries = c.kept ? 3 : 2;
+    EXPECT_EQ(L->p[2], entries);
+    EXPECT_EQ(R1->p[2], entries);
+    EXPECT_EQ(R2->p[2], entries);
+    EXPECT_EQ(L->x[0], 3.0);
+    if (c.kept) {
+      EXPECT_EQ(L->i[1], 1);
+      EXPECT_EQ(L->x[1], c.v / 3);
+      EXPECT_EQ(L->x[2], std::sqrt(100 - (c.v / 3) * (c.v / 3)));
+    } else {
+      EXPECT_EQ(L->x[1], 10.0);
+    }
+    cs_dl_spfree(L);
   }
 }
 
