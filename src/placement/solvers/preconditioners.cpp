@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "placement/solvers/solver_parameters.h"
 #include "shell/messages.h"
@@ -355,19 +354,18 @@ int ict_factor(const cs_dl* B, const double* norms, double droptol, std::vector<
     ++stored;
     // Drop first, then order only what is kept: most of the fill is dropped. Every collected row
     // is written as a candidate and the test decides whether the count moves on.
-    // Kept: w not zero and |w| at least the bound, in one comparison: the least positive double
-    // stands for "not zero", and a bound or w that is not a number keeps nothing, as the two
-    // tests do. Whether a row is kept follows no pattern a branch could learn, so the test and
-    // the clearing of a dropped row's value (through its bits: all zero, +0.0) take none.
-    const double bound = std::max(droptol * norms[j], std::numeric_limits<double>::denorm_min());
+    // Kept: w not zero (some bit besides the sign set) and |w| at least the bound. Whether a row
+    // is kept follows no pattern a branch could learn, so the test and the clearing of a dropped
+    // row's value (its bits all cleared: +0.0) are done on the bits, with no branch.
+    const double bound = droptol * norms[j];
     for (long c = 0; c < collected; ++c) {
       const long r = pattern[c];
       double& w = rows[r].w;
-      const bool keep = std::fabs(w) >= bound;
-      Fi[stored] = int32_t(r);
-      stored += keep;
       uint64_t bits;
       std::memcpy(&bits, &w, sizeof bits);
+      const bool keep = (bits << 1 != 0) & (std::fabs(w) >= bound);
+      Fi[stored] = int32_t(r);
+      stored += keep;
       bits &= uint64_t(0) - uint64_t(keep);
       std::memcpy(&w, &bits, sizeof bits);
     }
