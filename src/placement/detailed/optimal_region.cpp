@@ -896,7 +896,125 @@ void settle(V& v) {
 
 }  // namespace
 
+namespace {
+
+// Spreads the bits of a 16-bit value to the even bits of 32 (a Morton code's half).
+uint32_t spread_bits(uint32_t v) {
+  v &= 0xffffu;
+  v = (v | (v << 8)) & 0x00ff00ffu;
+  v = (v | (v << 4)) & 0x0f0f0f0fu;
+  v = (v | (v << 2)) & 0x33333333u;
+  v = (v | (v << 1)) & 0x55555555u;
+  return v;
+}
+
+// The kept cells and nets numbered again in the order of their places on the die (a Morton
+// order of the cells' positions, each net after its first point), and the stores laid out in
+// that order: the moves of a pass ask about cells near one another, whose kept records then
+// share cache lines, where the order of first asking scatters them over the whole store. Every
+// cell keeps its nets, and every net its points, in the same order: the answers stay the same.
+void arrange_caches_by_place(net_walk_cache& w, net_box_tracker& t) {
+  const size_t cells = w.cells.size();
+  if (cells == 0) return;
+  t.members.resize(cells);
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const net_box_tracker::cell_members& m : t.members) {
+    x0 = std::min(x0, m.at.x), x1 = std::max(x1, m.at.x);
+    y0 = std::min(y0, m.at.y), y1 = std::max(y1, m.at.y);
+  }
+  const double sx = x1 > x0 ? 65535.0 / (x1 - x0) : 0.0, sy = y1 > y0 ? 65535.0 / (y1 - y0) : 0.0;
+  // The cells by place (a position that is not a number last); cell k's new number is cellk[k].
+  std::vector<uint64_t> order(cells);
+  for (size_t k = 0; k < cells; ++k) {
+    const placement_position& p = t.members[k].at;
+    uint64_t code = UINT32_MAX;
+    if (std::isfinite(p.x) && std::isfinite(p.y))
+      code = spread_bits(uint32_t((p.x - x0) * sx)) | spread_bits(uint32_t((p.y - y0) * sy)) << 1;
+    order[k] = code << 32 | k;
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<uint32_t> cellk(cells);
+  for (size_t i = 0; i < cells; ++i) cellk[uint32_t(order[i])] = uint32_t(i);
+  std::vector<uint64_t>().swap(order);
+  for (uint32_t& k : w.cellindex.values())
+    if (k != UINT32_MAX) k = cellk[k];
+  {
+    std::vector<net_box_tracker::cell_members> members(cells);
+    for (size_t k = 0; k < cells; ++k) {
+      members[cellk[k]] = t.members[k];
+      members[cellk[k]].lastnet = net_box_tracker::NONE;
+    }
+    t.members.swap(members);
+  }
+  for (uint32_t& p : t.points)
+    if (!(p & net_box_tracker::PORT)) p = cellk[p];
+
+  // The nets in the order of their first points' cells (nets of ports alone, and those not
+  // built, last); net id's new number is netk[id].
+  const size_t nets = w.nets.size();
+  t.nets.resize(nets);
+  std::vector<uint64_t> byplace(nets);
+  for (size_t id = 0; id < nets; ++id) {
+    const net_box_tracker::net& n = t.nets[id];
+    uint64_t first = UINT32_MAX;
+    if (n.built && n.usable)
+      for (uint32_t i = n.first; i < n.first + n.count && first == UINT32_MAX; ++i)
+        if (!(t.points[i] & net_box_tracker::PORT)) first = t.points[i];
+    byplace[id] = first << 32 | id;
+  }
+  std::sort(byplace.begin(), byplace.end());
+  std::vector<uint32_t> netk(nets);
+  for (size_t i = 0; i < nets; ++i) netk[uint32_t(byplace[i])] = uint32_t(i);
+  {
+    std::vector<uint32_t> points;
+    points.reserve(t.points.size());
+    std::vector<net_box_tracker::net> moved(nets);
+    for (size_t i = 0; i < nets; ++i) {
+      net_box_tracker::net n = t.nets[uint32_t(byplace[i])];
+      const uint32_t first = uint32_t(points.size());
+      points.insert(points.end(), t.points.begin() + n.first, t.points.begin() + n.first + n.count);
+      n.first = first;
+      moved[i] = n;
+    }
+    std::vector<uint64_t>().swap(byplace);
+    t.nets.swap(moved);
+    std::vector<net_box_tracker::net>().swap(moved);
+    t.points.swap(points);
+  }
+  for (net_box_tracker::link& l : t.links)
+    if (l.net != net_box_tracker::NONE) l.net = netk[l.net];
+  {
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> multiports;
+    for (const auto& m : t.multiports) multiports[netk[m.first]] = m.second;
+    t.multiports.swap(multiports);
+  }
+  {
+    std::vector<resolved_net> walked(nets);
+    for (size_t id = 0; id < nets; ++id) walked[netk[id]] = w.nets[id];
+    w.nets.swap(walked);
+  }
+  // Each cell's nets, in their order, beside those of the cells next to it.
+  {
+    std::vector<net_walk_cache::cell_nets> kept(cells);
+    for (size_t k = 0; k < cells; ++k) kept[cellk[k]] = w.cells[k];
+    std::vector<uint32_t> cellnets;
+    cellnets.reserve(w.cellnets.size());
+    for (net_walk_cache::cell_nets& c : kept) {
+      const uint32_t first = uint32_t(cellnets.size());
+      for (uint32_t i = c.first; i < c.first + c.count; ++i) cellnets.push_back(netk[w.cellnets[i]]);
+      c.first = first;
+    }
+    w.cells.swap(kept);
+    w.cellnets.swap(cellnets);
+  }
+}
+
+}  // namespace
+
 void net_caches_settled() {
+  // The net index names nets by their old numbers: it goes first.
+  if (walkcache) walkcache->netindex.clear();
+  if (walkcache && boxtracker && boxtracker->step == walkcache->step) arrange_caches_by_place(*walkcache, *boxtracker);
   if (walkcache) {
     net_walk_cache& w = *walkcache;
     w.netindex.clear();
