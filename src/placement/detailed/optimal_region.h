@@ -85,8 +85,7 @@ class net_box_tracker_scope {
 };
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
-// The kept nets hold little room to grow any more, are laid out by the places of their cells
-// (with a box tracker: the questions of a pass about neighbouring cells then read neighbouring
-// records), and the pins' net index is let go: for a run that has asked every cell once and
-// changes no library cell (later questions about new nets still work, growing the stores again).
+// The kept nets hold little room to grow any more, and the pins' net index is let go: for a run
+// that has asked every cell once and changes no library cell (later questions about new nets
+// still work, growing the stores again).
 void net_caches_settled();

@@ -327,8 +327,8 @@ struct region_move {
 
 // Every cell's region after each move, asked of a run that keeps the nets and their extremes
 // (the moves reported, the first cell asked before them), must be what fresh walks give; also
-// when every cell was asked first and the kept stores were then settled (laid out again by
-// place). The cells start at the origin.
+// when every cell was asked first and the kept stores were then settled (their room given back
+// and the pins' net index let go). The cells start at the origin.
 void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells, const std::vector<region_move>& moves,
                                               bool settled);
 void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells, const std::vector<region_move>& moves) {
@@ -360,18 +360,8 @@ void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells,
   optimal_region r;
   find_component_nets_BB_center_of_mass_ignoring_current_component(cells[0], r, 0, 0, 0);
   if (settled) {
-    // Spread over the die first, so that settling numbers the cells and nets in a new order.
-    for (size_t i = 0; i < cells.size(); ++i) {
-      ComponentRec& c = design[0].components[cells[cells.size() - 1 - i]];
-      c.x = double(i % 7) * 5.0, c.y = double(i / 7) * 3.0;
-      net_boxes_component_moved(cells[cells.size() - 1 - i]);
-    }
     for (hashref c : cells) find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, 0);
     net_caches_settled();
-    for (hashref c : cells) {
-      design[0].components[c].x = design[0].components[c].y = 0;
-      net_boxes_component_moved(c);
-    }
   }
   for (size_t k = 0; k < moves.size(); ++k) {
     apply(moves[k], true);
