@@ -88,9 +88,9 @@ int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, 
 
 namespace {
 
-// The distance of a cell from its median point: the key of the root order.
-double median_distance(hashref c, int step) {
-  optimal_region r;
+// The distance of a cell from its median point: the key of the root order. `r` is scratch,
+// kept from one cell to the next for its box list's room.
+double median_distance(hashref c, int step, optimal_region& r) {
   find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
   const ComponentRec& rec = design[step].components[c];
   return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
@@ -140,10 +140,11 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
   if (ownmarks) init_gatepinhashv(step);
   roots.reserve(d.components.count());
   keys.reserve(d.components.count());
+  optimal_region region;
   d.components.for_each([&](hashref c, auto& s) {
     if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
     roots.push_back(c);
-    keys.push_back(median_distance(c, step));
+    keys.push_back(median_distance(c, step, region));
   });
   if (ownmarks) clear_gatepinhashv();
   order_roots(roots, keys, reverse);
@@ -161,14 +162,15 @@ int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<dp_ro
   }
   std::vector<double> keys;
   DesignStep& d = design[step];
+  optimal_region region;
   for (const topn_path_component& p : create_top_longest_slack_paths_components_list(dptopcriticalpathsnum, step)) {
     if (!d.components.valid(p.component) || dp_component_is_fixed(p.component, step)) continue;
     if (d.components[p.component].libcell.bucket == 0) continue;
     roots.push_back(dp_root{p.component, p.gatepin});
     const int m = dpcriticalcomponentssortingmethod;
     keys.push_back(m == 2   ? get_component_slack_longest(p.component, step)
-                   : m == 1 ? median_distance(p.component, step) * double(p.count)
-                            : median_distance(p.component, step));
+                   : m == 1 ? median_distance(p.component, step, region) * double(p.count)
+                            : median_distance(p.component, step, region));
   }
   order_roots(roots, keys, reverse);
   return int64_t(roots.size());

@@ -1,10 +1,13 @@
 #include "placement/detailed/optimal_region.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -196,6 +199,21 @@ struct net_walk_cache {
   }
   // The net noted under pin g, or UINT32_MAX.
   uint32_t net_at(hashref g) const { return netindex.exists() ? netindex[g] : UINT32_MAX; }
+  // False when no special net of the step has a name of this length: a walk then need not
+  // hash a gatepin's name to look it up among them (most names are longer than any of theirs).
+  bool may_name_special_net(const std::string& name) {
+    if (!specialsizes) {
+      specialsizes.emplace();
+      design[step].specialnets.for_each([this](hashref r, const auto&) {
+        const size_t n = design[step].specialnets.name(r).size();
+        if (n < specialsizes->size()) specialsizes->set(n);
+        else speciallong = true;
+      });
+    }
+    return name.size() < specialsizes->size() ? specialsizes->test(name.size()) : speciallong;
+  }
+  std::optional<std::bitset<256>> specialsizes;  // taken at the first question
+  bool speciallong = false;
   void note_net(hashref g, uint32_t id) {
     if (netindex.exists()) netindex[g] = id;
   }
@@ -595,9 +613,11 @@ class RegionCollector {
     const DesignStep& d = design[step_];
     if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
       return false;
+    if (reachablecomponentsusespecialnets != 1 || d.specialnets.count() == 0) return true;
+    const std::string& name = d.gatepins.name(g);
+    if (walkcache && walkcache->step == step_ && !walkcache->may_name_special_net(name)) return true;
     hashref special;
-    return !(reachablecomponentsusespecialnets == 1 && d.specialnets.count() != 0 &&
-             d.specialnets.find(d.gatepins.name(g), special));
+    return !d.specialnets.find(name, special);
   }
 
   // What the walk from g lists when its net is plain: the members facing the walk's way (loads

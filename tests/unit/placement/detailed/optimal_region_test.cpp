@@ -326,9 +326,20 @@ struct region_move {
 };
 
 // Every cell's region after each move, asked of a run that keeps the nets and their extremes
-// (the moves reported, the first cell asked before them), must be what fresh walks give. The
-// cells start at the origin.
+// (the moves reported, the first cell asked before them), must be what fresh walks give; also
+// when every cell was asked first and the kept stores were then settled (their room given back
+// and the pins' net index let go). The cells start at the origin.
+void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells, const std::vector<region_move>& moves,
+                                              bool settled);
 void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells, const std::vector<region_move>& moves) {
+  for (bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled stores" : "growing stores");
+    expect_reported_moves_give_fresh_regions(cells, moves, settled);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells, const std::vector<region_move>& moves,
+                                              bool settled) {
   auto apply = [&](const region_move& m, bool report) {
     ComponentRec& r = design[0].components[cells[m.cell]];
     r.x = m.x, r.y = m.y;
@@ -348,6 +359,10 @@ void expect_reported_moves_give_fresh_regions(const std::vector<hashref>& cells,
   const net_box_tracker_scope boxes(0);
   optimal_region r;
   find_component_nets_BB_center_of_mass_ignoring_current_component(cells[0], r, 0, 0, 0);
+  if (settled) {
+    for (hashref c : cells) find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, 0);
+    net_caches_settled();
+  }
   for (size_t k = 0; k < moves.size(); ++k) {
     apply(moves[k], true);
     for (size_t i = 0; i < cells.size(); ++i) {
