@@ -123,9 +123,9 @@ std::array<long, 2> context_switches() {
 }
 
 // A batch run by one team, its per-thread figures added into tally[thread]. The team's blocks
-// weigh the rows of the matrix as the solvers' teams do.
-template <class Body>
-void team_batch(const cs_dl* K, int T, std::vector<ThreadTally>& tally, Body body) {
+// weigh the rows of the matrix K (cs_dl or RowMatrix) as the solvers' teams do.
+template <class M, class Body>
+void team_batch(const M* K, int T, std::vector<ThreadTally>& tally, Body body) {
   KernelTeam::run(
       K->n, T,
       [&](KernelTeam& team) {
@@ -167,13 +167,71 @@ void tally_counters(benchmark::State& state, const std::vector<ThreadTally>& tal
     state.counters["cpu" + std::to_string(k) + "_ms"] = tally[k].cpu / per * 1e3;
 }
 
+// A in a reverse Cuthill-McKee order (a breadth-first walk from the first unvisited row, the
+// neighbours of a row taken by ascending degree, the whole order reversed), the entries of each
+// row kept in their order: each row's product has the bits of the original row's. Here only to
+// show what the netlist's row order costs the product, whose reads of x are scattered over the
+// whole vector (see "foreign" below).
+RowMatrix* reverse_cuthill_mckee(const cs_dl* A) {
+  const long n = A->n;
+  std::vector<long> order, position(size_t(n), -1);
+  order.reserve(size_t(n));
+  auto degree = [&](long r) { return A->p[r + 1] - A->p[r]; };
+  std::vector<long> next;
+  for (long seed = 0; seed < n; ++seed) {
+    if (position[size_t(seed)] >= 0) continue;
+    position[size_t(seed)] = long(order.size());
+    order.push_back(seed);
+    for (size_t head = order.size() - 1; head < order.size(); ++head) {
+      next.clear();
+      for (long k = A->p[order[head]]; k < A->p[order[head] + 1]; ++k)
+        if (position[size_t(A->i[k])] < 0) {
+          position[size_t(A->i[k])] = 0;
+          next.push_back(A->i[k]);
+        }
+      std::stable_sort(next.begin(), next.end(), [&](long u, long v) { return degree(u) < degree(v); });
+      for (long v : next) {
+        position[size_t(v)] = long(order.size());
+        order.push_back(v);
+      }
+    }
+  }
+  std::vector<long> p(size_t(n) + 1, 0);
+  std::vector<int32_t> i;
+  std::vector<double> x;
+  i.reserve(size_t(A->p[n]));
+  x.reserve(size_t(A->p[n]));
+  for (long r = 0; r < n; ++r) {
+    const long old = order[size_t(n - 1 - r)];
+    for (long k = A->p[old]; k < A->p[old + 1]; ++k) {
+      i.push_back(int32_t(n - 1 - position[size_t(A->i[k])]));
+      x.push_back(A->x[k]);
+    }
+    p[size_t(r) + 1] = long(i.size());
+  }
+  return new RowMatrix(n, std::move(p), std::move(i), std::move(x));
+}
+
+// The share of A's entries whose column lies in another block than their row, the rows cut into
+// w blocks of equal entries: the reads of a team's product that fetch what another thread's
+// block writes.
+double foreign_share(const RowMatrix& A, int w) {
+  const long n = A.n, all = A.p[n];
+  auto block = [&](long r) { return A.p[r] * w / all; };
+  long foreign = 0;
+  for (long r = 0; r < n; ++r)
+    for (long k = A.p[r]; k < A.p[r + 1]; ++k) foreign += block(A.i[k]) != block(r);
+  return double(foreign) / double(all);
+}
+
 // The product as the solvers run it, a batch of 20 in one team: matrix form (0 compressed with
-// 64-bit indices, 1 the solvers' compact form with 32-bit columns), worker limit.
+// 64-bit indices, 1 the solvers' compact form with 32-bit columns, 2 the compact form in a reverse
+// Cuthill-McKee order), worker limit.
 void BM_SpMVTeamBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
   const int form = int(state.range(0)), T = int(state.range(1));
-  const RowMatrix compact(s->K);
+  std::unique_ptr<RowMatrix> compact(form == 2 ? reverse_cuthill_mckee(s->K) : new RowMatrix(s->K));
   std::vector<double> x(s->b.size(), 1.0), y(s->b.size(), 0.0);
   std::vector<ThreadTally> tally(size_t(std::max(T, 1)));
   constexpr int kBatch = 20;
@@ -181,7 +239,7 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   for (auto _ : state) {
     const double t = seconds(
         [&] {
-          team_batch(s->K, T, tally, [&](KernelTeam& team) {
+          team_batch(compact.get(), T, tally, [&](KernelTeam& team) {
             for (int i = 0; i < kBatch; ++i) {
               // The wait a product makes before it writes rows the previous one's readers may
               // still read, timed here: the team's barrier wait, spin and sleep.
@@ -193,7 +251,7 @@ void BM_SpMVTeamBig(benchmark::State& state) {
               if (form == 0)
                 team.product(s->K, x.data(), y.data());
               else
-                team.product(&compact, x.data(), y.data());
+                team.product(compact.get(), x.data(), y.data());
             }
           });
         },
@@ -203,6 +261,7 @@ void BM_SpMVTeamBig(benchmark::State& state) {
     batches += 1;
   }
   tally_counters(state, tally, batches * kBatch);
+  state.counters["foreign"] = foreign_share(*compact, std::max(T, 1));
   // Entries (column index and value), row starts, the product written and x read once.
   const double n = double(s->K->n), nnz = double(s->K->p[s->K->n]);
   const double bytes = nnz * (form == 0 ? 16 : 12) + 8 * (n + 1) + 16 * n;
@@ -362,7 +421,10 @@ void BM_ICTFactorBig(benchmark::State& state) {
 // One preconditioned CG iteration as the solvers run it (the compact matrix, product and p . q
 // in one pass, preconditioner, the other inner product, the vector updates, the norm; one team of threads for a batch of iterations), the
 // preconditioner built once outside the timing: set-up costs do not blur the per-iteration
-// figure. Arguments: preconditioner (1 Jacobi, 3 ICT), worker limit.
+// figure. Arguments: preconditioner (1 Jacobi, 3 ICT), worker limit. Per pass, the lead thread's
+// wall time from the end of the previous pass to the end of the wait that closes this one, the
+// wait the next pass would make anyway (pass0 the direction, pass1 the ICT solve and its sum,
+// pass2 the product and p . q, pass3 the residual and its sums): where the iteration's time goes.
 void BM_CGIterationBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
@@ -403,6 +465,7 @@ void BM_CGIterationBig(benchmark::State& state) {
   // mostly measures the neighbours, while the busiest thread's CPU time is what a free machine
   // would take. Both include the waits' brief spins.
   std::vector<ThreadTally> tally(size_t(std::max(T, 1)));
+  std::array<double, 4> passes{};
   double batches = 0, total = 0;
   for (auto _ : state) {
     const double elapsed = seconds(
@@ -411,10 +474,18 @@ void BM_CGIterationBig(benchmark::State& state) {
             // Jacobi as the solver runs it: r . M r in the pass that updates r.
             double last = rhoprev, rho = 0, alpha = 0;
             if (type == 1) rho = team.sum([&](long k) { return r[k] * zk(k); });
+            double mark = clock_now(false);
+            auto lap = [&](size_t pass) {
+              if (!team.lead()) return;
+              const double now = clock_now(false);
+              passes[pass] += now - mark;
+              mark = now;
+            };
             for (int i = 0; i < kBatch; ++i) {
               if (type != 1) {
                 team.triangular_solve(L1.get(), L2.get(), r, z, levels, split, anysplit);
                 rho = team.sum([&](long k) { return r[k] * z[k]; });
+                lap(1);
               }
               // x takes the previous step in the pass that renews p, as the solver does.
               const double beta = rho / last, a = alpha;
@@ -422,7 +493,10 @@ void BM_CGIterationBig(benchmark::State& state) {
                 x[k] = x[k] + a * p[k];
                 p[k] = beta * p[k] + zk(k);
               });
+              team.barrier();
+              lap(0);
               alpha = rho / team.product_sums(K, p, q, [&](long k) { return p[k] * q[k]; })[0];
+              lap(2);
               auto step = [&](long k) {
                 r[k] = r[k] - alpha * q[k];
                 return r[k] * r[k];
@@ -435,6 +509,7 @@ void BM_CGIterationBig(benchmark::State& state) {
               } else {
                 benchmark::DoNotOptimize(team.sum(step));
               }
+              lap(3);
             }
             if (team.lead()) rhoprev = last;
           });
@@ -445,6 +520,8 @@ void BM_CGIterationBig(benchmark::State& state) {
     batches += 1;
   }
   tally_counters(state, tally, batches * kBatch);
+  for (size_t k = 0; k < passes.size(); ++k)
+    if (passes[k] > 0) state.counters["pass" + std::to_string(k) + "_ms"] = passes[k] / (batches * kBatch) * 1e3;
   if (type == 1) {
     // Entries and row starts once; 12 vector streams of n doubles: the direction pass reads x,
     // p, r and the diagonal and writes x and p, the product reads p and writes q, the residual
@@ -508,7 +585,7 @@ BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Un
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryTriad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1, 2}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1, 4}})
     ->UseManualTime()
