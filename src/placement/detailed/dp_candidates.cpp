@@ -39,15 +39,6 @@ bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, in
 
 namespace {
 
-// The room of the gain tables, kept from search to search (a pass searches a few times a cell).
-struct gain_scratch {
-  std::vector<double> ypart, xs, after, lows, highs, lowsum, highsum;
-};
-gain_scratch& gain_scratch_of_thread() {
-  thread_local gain_scratch s;
-  return s;
-}
-
 // The gains of one cell at many positions: the lengths of its boxes with the cell at its
 // present reference point are summed once, and in a row the y part of every box is fixed, so a
 // position costs the x parts alone. The sums are taken in the same order as
@@ -137,16 +128,10 @@ class gain_table {
   double point(double x) const { return placementlocationreference == 1 ? x + w_ / 2 : x; }
   const std::vector<net_box>& boxes_;
   double w_, h_, before_ = 0, floor_ = 0;
-  gain_scratch& s_ = gain_scratch_of_thread();
-  std::vector<double>& ypart_ = s_.ypart;
-  std::vector<double>& xs_ = s_.xs;
-  std::vector<double>& after_ = s_.after;
+  std::vector<double> ypart_, xs_, after_;
   // The estimate: sorted edges, their partial sums, the largest of those, the rounding bound.
   bool sure_ = true, rowsure_ = false;
-  std::vector<double>& lows_ = s_.lows;
-  std::vector<double>& highs_ = s_.highs;
-  std::vector<double>& lowsum_ = s_.lowsum;
-  std::vector<double>& highsum_ = s_.highsum;
+  std::vector<double> lows_, highs_, lowsum_, highsum_;
   double edges_ = 0, slack_ = 0, ysum_ = 0, yabs_ = 0;
   size_t k_ = 0, m_ = 0;
 };
@@ -217,9 +202,9 @@ struct row_search {
 
   // True when no blocking element of the row starts before x2: the row is sorted by x, so a
   // scan from any index meets none in the window (and the search for its start is spared).
-  static bool free_before(const std::vector<double>& lefts, const std::vector<uint8_t>& marks, double x2) {
+  static bool free_before(const std::vector<rows_element_record>& e, const std::vector<uint8_t>& marks, double x2) {
     const void* hit = std::memchr(marks.data(), 1, marks.size());
-    return !hit || !(lefts[size_t(static_cast<const uint8_t*>(hit) - marks.data())] < x2);
+    return !hit || !(e[size_t(static_cast<const uint8_t*>(hit) - marks.data())].x < x2);
   }
 
   void row(uint64_t r, double x1, double x2) {
@@ -285,8 +270,8 @@ struct row_search {
     const std::vector<uint8_t>* marks = dp_row_marks(step, r, blocked);
     uint64_t i = 0;
     bool blocking = false;
-    if (!e.empty() && !(marks && free_before(*dp_row_lefts(step, r, blocked), *marks, x2))) {
-      i = dp_row_search(step, r, x1, blocked);
+    if (!e.empty() && !(marks && free_before(e, *marks, x2))) {
+      i = find_closest_greater_row_element_index(r, step, x1);
       if (i >= e.size()) i = e.size() - 1;
       blocking = next_blocking(e, marks, i, x1, x2);
     }

@@ -75,25 +75,11 @@ dp_fixed_cache_scope::~dp_fixed_cache_scope() {
 
 namespace {
 
-// Beside the marks, each row's left edges in a dense array and a bound on its widths: a search
-// along a long row then reads few of its elements (five times the size), most of which a
-// large design keeps out of the cache.
-struct row_edges {
-  std::vector<double> lefts;
-  double widest = 0;     // no width in the row is larger (kept, not lowered, as elements go)
-  bool signless = true;  // no width is negative or not a number
-  void note(const rows_element_record& e) {
-    widest = std::max(widest, e.width);
-    if (!(e.width >= 0)) signless = false;
-  }
-};
-
 struct row_marks {
   int step = -1;
   const dp_component_bytes* blocked = nullptr;
   bool stale = false;
   std::vector<std::vector<uint8_t>> rows;
-  std::vector<row_edges> edges;
   uint8_t of(const rows_element_record& e) const {
     return e.kind != ROWELEMENT_COMPONENT || (*blocked)[hashref{e.bucket, e.slot}] != 0 ? 1 : 0;
   }
@@ -107,20 +93,11 @@ std::vector<uint8_t>* marks_of(int step, uint64_t r) {
 }
 
 void mark_erased(int step, uint64_t r, uint64_t index) {
-  if (std::vector<uint8_t>* m = marks_of(step, r)) {
-    m->erase(m->begin() + long(index));
-    std::vector<double>& l = rowmarks->edges[r].lefts;
-    l.erase(l.begin() + long(index));
-  }
+  if (std::vector<uint8_t>* m = marks_of(step, r)) m->erase(m->begin() + long(index));
 }
 
 void mark_inserted(int step, uint64_t r, uint64_t index, const rows_element_record& e) {
-  if (std::vector<uint8_t>* m = marks_of(step, r)) {
-    m->insert(m->begin() + long(index), rowmarks->of(e));
-    row_edges& k = rowmarks->edges[r];
-    k.lefts.insert(k.lefts.begin() + long(index), e.x);
-    k.note(e);
-  }
+  if (std::vector<uint8_t>* m = marks_of(step, r)) m->insert(m->begin() + long(index), rowmarks->of(e));
 }
 
 void marks_stale(int step) {
@@ -136,21 +113,11 @@ dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& block
   rowmarks->step = step;
   rowmarks->blocked = &blocked;
   rowmarks->rows.resize(rows[step].size());
-  rowmarks->edges.resize(rows[step].size());
   for (size_t r = 0; r < rows[step].size(); ++r) {
     const std::vector<rows_element_record>& e = rows[step][r].elements;
     std::vector<uint8_t>& m = rowmarks->rows[r];
-    row_edges& k = rowmarks->edges[r];
     m.resize(e.size());
-    // Room for a row that grows a little: doubled at its first insertion, the edges would take
-    // twice their size at the pass's peak.
-    k.lefts.reserve(e.size() + e.size() / 16 + 4);
-    k.lefts.resize(e.size());
-    for (size_t i = 0; i < e.size(); ++i) {
-      m[i] = rowmarks->of(e[i]);
-      k.lefts[i] = e[i].x;
-      k.note(e[i]);
-    }
+    for (size_t i = 0; i < e.size(); ++i) m[i] = rowmarks->of(e[i]);
   }
 }
 
@@ -173,37 +140,11 @@ bool dp_row_marks_agree(int step) {
   for (size_t r = 0; r < rows[step].size(); ++r) {
     const std::vector<rows_element_record>& e = rows[step][r].elements;
     const std::vector<uint8_t>& m = rowmarks->rows[r];
-    const row_edges& k = rowmarks->edges[r];
-    if (m.size() != e.size() || k.lefts.size() != e.size()) return false;
+    if (m.size() != e.size()) return false;
     for (size_t i = 0; i < e.size(); ++i)
-      if (m[i] != rowmarks->of(e[i]) || !(k.lefts[i] == e[i].x) || !(e[i].width <= k.widest) ||
-          (k.signless && !(e[i].width >= 0)))
-        return false;
+      if (m[i] != rowmarks->of(e[i])) return false;
   }
   return true;
-}
-
-uint64_t dp_row_search(int step, uint64_t row, double x, const dp_component_bytes* blocked) {
-  if (!dp_row_marks(step, row, blocked)) return find_closest_greater_row_element_index(row, step, x);
-  const std::vector<rows_element_record>& e = rows[step][row].elements;
-  const row_edges& k = rowmarks->edges[row];
-  const double* l = k.lefts.data();
-  const auto end = [&e](uint64_t i) { return e[i].x + e[i].width; };
-  // With no width negative, an element that starts at or after v ends there too; one that
-  // starts more than the widest width before v ends before it (sums round monotonically).
-  const auto reaches = [&](uint64_t i, double v) {
-    if (k.signless) {
-      if (l[i] >= v) return true;
-      if (l[i] + k.widest < v) return false;
-    }
-    return end(i) >= v;
-  };
-  return closest_greater_row_element_index(
-      e.size(), x, plsite.width / 2.0, [l](uint64_t i) { return l[i]; }, end, reaches);
-}
-
-const std::vector<double>* dp_row_lefts(int step, uint64_t row, const dp_component_bytes* blocked) {
-  return dp_row_marks(step, row, blocked) ? &rowmarks->edges[row].lefts : nullptr;
 }
 
 void dp_row_marks_refresh(int step, hashref c, double x, double y, double h) {
@@ -478,7 +419,6 @@ void update_row_element_width(hashref c, int step, double x, double y, double wi
     for (rows_element_record& e : rows[step][uint64_t(r)].elements)
       if (e.kind == ROWELEMENT_COMPONENT && e.bucket == c.bucket && e.slot == c.slot && e.x == x) {
         e.width = width;
-        if (marks_of(step, uint64_t(r))) rowmarks->edges[uint64_t(r)].note(e);
         return;
       }
   }

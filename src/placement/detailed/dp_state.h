@@ -122,14 +122,8 @@ class dp_row_marks_scope {
 };
 // The marks of a row when they are kept for the step from `blocked`; null otherwise.
 const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked);
-// True when no marks are kept for the step, or every kept mark (and left edge) is what its
-// element gives now.
+// True when no marks are kept for the step, or every kept mark is what its element gives now.
 bool dp_row_marks_agree(int step);
-// find_closest_greater_row_element_index(row, step, x), from the left edges kept beside the
-// marks when they are kept from `blocked`: the same index, most of the row unread.
-uint64_t dp_row_search(int step, uint64_t row, double x, const dp_component_bytes* blocked);
-// The row's left edges, element by element, when kept with the marks from `blocked`; null otherwise.
-const std::vector<double>* dp_row_lefts(int step, uint64_t row, const dp_component_bytes* blocked);
 // Takes the marks of the component's elements at x in the rows of a cell of height h at y again.
 void dp_row_marks_refresh(int step, hashref c, double x, double y, double h);
 

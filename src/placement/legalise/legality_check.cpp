@@ -12,6 +12,9 @@ per_flow_step<std::unique_ptr<SideTable<illegalcomponent_entry>>> illegalcompone
 
 namespace {
 
+bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
+bool feq(double a, double b, double tol) { return a == b || std::fabs(a - b) < tol; }
+
 std::string element_name(const rows_element_record& e, int step) {
   if (e.kind != ROWELEMENT_COMPONENT) return "PLACEMENT BLOCKAGE";
   return design[step].components.name(hashref{e.bucket, e.slot});
@@ -130,18 +133,28 @@ void dump_illegalcomponenthash(int step) {
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x) {
   const auto& e = rows[step][row].elements;
-  const auto end = [&e](uint64_t i) { return e[i].x + e[i].width; };
-  return closest_greater_row_element_index(
-      e.size(), x, plsite.width / 2.0, [&e](uint64_t i) { return e[i].x; }, end,
-      [&end](uint64_t i, double v) { return end(i) >= v; });
+  const uint64_t c = e.size();
+  const double t = plsite.width / 2.0;
+  if (fgte(e[0].x, x, t)) return 0;
+  if (fgte(x, e[c - 1].x + e[c - 1].width, t)) return c;
+  uint64_t lo = 0, hi = c;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (feq(e[mid].x, x, t)) return mid;
+    if (e[mid].x + e[mid].width >= x + t)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
 }
 
 uint64_t find_closest_lesser_row_element_index(uint64_t row, int step, double x) {
   const auto& e = rows[step][row].elements;
   const uint64_t c = e.size();
   const double t = plsite.width / 2.0;
-  if (row_fgte(e[0].x, x, t)) return c;
-  if (row_fgte(x, e[c - 1].x + e[c - 1].width, t)) return c - 1;
+  if (fgte(e[0].x, x, t)) return c;
+  if (fgte(x, e[c - 1].x + e[c - 1].width, t)) return c - 1;
   uint64_t lo = 0, hi = c - 1;
   while (lo < hi) {
     const uint64_t mid = lo + (hi - lo + 1) / 2;

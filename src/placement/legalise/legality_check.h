@@ -3,7 +3,6 @@
 // components and the row-element searches behind the region listings.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,27 +29,6 @@ void clear_illegalcomponenthash(int step);
 void dump_illegalcomponenthash(int step);
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x);
-// Row positions compared with a tolerance (half a site).
-inline bool row_fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
-inline bool row_feq(double a, double b, double tol) { return a == b || std::fabs(a - b) < tol; }
-// The search of find_closest_greater_row_element_index over a view of a row of c > 0 elements:
-// left(i) an element's left edge, end(i) its right edge (the left edge plus the width), and
-// reaches(i, v) whether end(i) >= v, which a view may answer without reading the element.
-template <class Left, class End, class Reaches>
-uint64_t closest_greater_row_element_index(uint64_t c, double x, double t, Left left, End end, Reaches reaches) {
-  if (row_fgte(left(0), x, t)) return 0;
-  if (row_fgte(x, end(c - 1), t)) return c;
-  uint64_t lo = 0, hi = c;
-  while (lo < hi) {
-    const uint64_t mid = lo + (hi - lo) / 2;
-    if (row_feq(left(mid), x, t)) return mid;
-    if (reaches(mid, x + t))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
 uint64_t find_closest_lesser_row_element_index(uint64_t row, int step, double x);
 // Lists the row elements inside the rectangle (clipped to the core); rows from y and height
 // unless given.

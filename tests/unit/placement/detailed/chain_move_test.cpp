@@ -20,7 +20,6 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/placement_rows.h"
-#include "placement/legalise/legality_check.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/detailed/optimal_region.h"
 #include "netlist/tables/design_tables.h"
@@ -314,60 +313,6 @@ TEST_F(ChainMove, GainfulCandidatesAreTheWholeListsNonLosingOnes) {
     }
   }
   placementlocationreference = reference;
-}
-
-// The row search from the left edges kept beside the marks finds the index the row's own search
-// finds: at every element edge, half a site and a hair either side of it, and along the row, in
-// rows with overlapping, wide and empty blockages, and after a cell leaves a row and enters
-// another through the row operations.
-TEST_F(ChainMove, RowSearchFromKeptEdgesIsTheRowsOwn) {
-  load_adder();
-  const int step = currentflowstep;
-  const double sw = plsite.width, t = sw / 2;
-  ASSERT_GT(rows[step].size(), 3u);
-  {
-    std::vector<rows_element_record>& e = rows[step][1].elements;
-    const double x0 = corexoffset[step];
-    for (const auto& [x, w] : std::vector<std::pair<double, double>>{
-             {x0 + 2 * sw, 6 * sw}, {x0 + 4 * sw, sw}, {x0 + 5 * sw, 0}, {x0 + 30 * sw, 80 * sw}, {x0 + 31 * sw, 2 * sw}})
-      e.push_back(rows_element_record{ROWELEMENT_BLOCKAGE, 0, 0, x, w});
-    std::stable_sort(e.begin(), e.end(), [](const rows_element_record& a, const rows_element_record& b) { return a.x < b.x; });
-  }
-  dp_component_bytes blocked;
-  blocked.build_like(design[step].components);
-  const dp_row_marks_scope scope(step, blocked);
-  const auto same = [&](const char* when) {
-    size_t asked = 0;
-    for (uint64_t r = 0; r < rows[step].size(); ++r) {
-      const std::vector<rows_element_record>& e = rows[step][r].elements;
-      if (e.empty()) continue;
-      std::vector<double> xs;
-      for (const rows_element_record& el : e)
-        for (const double edge : {el.x, el.x + el.width})
-          for (const double d : {0.0, t, -t, t / 2, -t / 2, 1e-9, -1e-9}) xs.push_back(edge + d);
-      for (double x = corexoffset[step] - sw; x < corexoffset[step] + coreareax[step] + sw; x += sw / 4) xs.push_back(x);
-      for (const double x : xs) {
-        ASSERT_EQ(dp_row_search(step, r, x, &blocked), find_closest_greater_row_element_index(r, step, x))
-            << when << ", row " << r << ", x " << x;
-        ++asked;
-      }
-    }
-    EXPECT_GT(asked, 100u) << when;
-  };
-  same("as built");
-  hashref c;
-  design[step].components.for_each([&](hashref h, auto& slot) {
-    if (c.none() && slot.rec.libcell.bucket != 0 && !dp_component_is_fixed(h, step)) c = h;
-  });
-  ASSERT_FALSE(c.none());
-  const ComponentRec& rec = design[step].components[c];
-  const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
-  dp_remove_component_from_rows(step, c, rec.x, rec.y, cell->height, nullptr);
-  same("taken out");
-  const double y = rec.y == coreyoffset[step] ? rec.y + plsite.height : coreyoffset[step];
-  dp_insert_component_to_rows(step, c, corexoffset[step] + 3 * sw, y, cell->width, cell->height, nullptr);
-  same("put in another row");
-  EXPECT_TRUE(dp_row_marks_agree(step));
 }
 
 // A cell's candidates held a few at a time come out as the whole sorted list read from its end,
