@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -41,7 +40,7 @@ namespace {
 
 // The room of the gain tables, kept from search to search (a pass searches a few times a cell).
 struct gain_scratch {
-  std::vector<double> ypart, xs, after, lows, highs, lowsum, highsum;
+  std::vector<double> ypart, xs, after;
 };
 gain_scratch& gain_scratch_of_thread() {
   thread_local gain_scratch s;
@@ -52,38 +51,15 @@ gain_scratch& gain_scratch_of_thread() {
 // present reference point are summed once, and in a row the y part of every box is fixed, so a
 // position costs the x parts alone. The sums are taken in the same order as
 // determine_location_cost takes them, so the gains are the same to the last bit.
-//
-// Most positions of a row lose, and the exact sum of each costs a pass over the boxes. The x parts
-// add up to a convex function of the point, piecewise linear between the box edges: from the
-// edges sorted once it is had in a few steps while the positions of a row go right. A position
-// whose estimate exceeds the cell's present length by more than any rounding of either sum can
-// reach surely loses, and is never priced; past the lowest point of that function, where it
-// rises, every later position of the row loses too.
 class gain_table {
  public:
   gain_table(const std::vector<net_box>& boxes, double rx, double ry, double w, double h)
       : boxes_(boxes), w_(w), h_(h) {
     for (const net_box& b : boxes) {
       before_ += (std::max(b.xmax, rx) - std::min(b.xmin, rx)) + (std::max(b.ymax, ry) - std::min(b.ymin, ry));
-      if (!(b.xmin <= b.xmax) || !std::isfinite(b.xmin) || !std::isfinite(b.xmax)) sure_ = false;
+      left_ = std::min(left_, b.xmin);
+      right_ = std::max(right_, b.xmax);
     }
-    if (!sure_ || !std::isfinite(before_)) {
-      sure_ = false;
-      return;
-    }
-    const size_t n = boxes.size();
-    lows_.resize(n), highs_.resize(n);
-    for (size_t i = 0; i < n; ++i) lows_[i] = boxes[i].xmin, highs_[i] = boxes[i].xmax;
-    std::sort(lows_.begin(), lows_.end());
-    std::sort(highs_.begin(), highs_.end());
-    // lowsum_[m]: the m lowest left edges; highsum_[k]: all right edges but the k lowest.
-    lowsum_.assign(n + 1, 0.0), highsum_.assign(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) lowsum_[i + 1] = lowsum_[i] + lows_[i];
-    for (size_t i = n; i-- > 0;) highsum_[i] = highsum_[i + 1] + highs_[i];
-    for (size_t i = 0; i < n; ++i) edges_ += std::fabs(lows_[i]) + std::fabs(highs_[i]);
-    // Every sum above and below errs by at most a unit in the last place per term, of the size
-    // of all terms (the edges', the point's and the y parts'): eight times that.
-    slack_ = 8.0 * double(n + 8) * std::numeric_limits<double>::epsilon();
   }
   void row(double y) {
     if (placementlocationreference == 1) y += h_ / 2;
@@ -93,29 +69,23 @@ class gain_table {
       ypart_[i] = std::max(boxes_[i].ymax, y) - std::min(boxes_[i].ymin, y);
       floor_ += (boxes_[i].xmax - boxes_[i].xmin) + ypart_[i];
     }
-    ysum_ = yabs_ = 0;
-    for (const double v : ypart_) ysum_ += v, yabs_ += std::fabs(v);
-    rowsure_ = sure_ && std::isfinite(yabs_);
-    k_ = m_ = 0;
   }
   // False when no position of the row can gain: each box's x part is at least its width, and
   // rounding keeps that order through the same sums, so the bound holds to the last bit.
   bool row_may_gain() const { return !(before_ - floor_ < 0); }
-  enum class fate { priced, loses, rest_lose };
-  // What becomes of the corner x of the row (the corners asked for go right).
-  fate at(double x) {
-    if (!rowsure_) return fate::priced;
+  // Where the point of the corner x lies: left of every box (or on the nearest edge), right of
+  // every box (or on the farthest edge), or between. Left of every box each x part only shrinks
+  // as x grows, right of every box it only grows, and so does each rounded sum of them: the gains
+  // of the corners of a row rise to the first box and fall after the last.
+  bool left_of_boxes(double x) const { return point(x) <= left_; }
+  bool right_of_boxes(double x) const { return !(point(x) < right_); }
+  // The gain at the corner x of the row, summed as gains() sums it.
+  double gain(double x) const {
     x = point(x);
-    const size_t n = lows_.size();
-    while (k_ < n && highs_[k_] < x) ++k_;   // right edges left of the point
-    while (m_ < n && !(x < lows_[m_])) ++m_;  // left edges at or left of it
-    // The boxes' x parts: the edges beyond the point on each side, the point for the rest.
-    const double parts = (highsum_[k_] + x * double(k_)) - (lowsum_[m_] + x * double(n - m_));
-    const double size = edges_ + 2.0 * double(n) * std::fabs(x) + yabs_ + std::fabs(before_);
-    if (!(before_ + slack_ * size < parts + ysum_)) return fate::priced;
-    // Right of the lowest point (more boxes end left of it than start right of it) the parts only
-    // grow, faster than any rounding of them.
-    return k_ > n - m_ ? fate::rest_lose : fate::loses;
+    double after = 0;
+    for (size_t i = 0; i < boxes_.size(); ++i)
+      after += (std::max(boxes_[i].xmax, x) - std::min(boxes_[i].xmin, x)) + ypart_[i];
+    return before_ - after;
   }
   // The gains of the candidates [first, last) of one row, whose x they hold. The boxes are the
   // outer loop so that the candidates' sums are independent; each still adds its boxes in
@@ -136,19 +106,11 @@ class gain_table {
  private:
   double point(double x) const { return placementlocationreference == 1 ? x + w_ / 2 : x; }
   const std::vector<net_box>& boxes_;
-  double w_, h_, before_ = 0, floor_ = 0;
+  double w_, h_, before_ = 0, floor_ = 0, left_ = INFINITY, right_ = -INFINITY;
   gain_scratch& s_ = gain_scratch_of_thread();
   std::vector<double>& ypart_ = s_.ypart;
   std::vector<double>& xs_ = s_.xs;
   std::vector<double>& after_ = s_.after;
-  // The estimate: sorted edges, their partial sums, the largest of those, the rounding bound.
-  bool sure_ = true, rowsure_ = false;
-  std::vector<double>& lows_ = s_.lows;
-  std::vector<double>& highs_ = s_.highs;
-  std::vector<double>& lowsum_ = s_.lowsum;
-  std::vector<double>& highsum_ = s_.highsum;
-  double edges_ = 0, slack_ = 0, ysum_ = 0, yabs_ = 0;
-  size_t k_ = 0, m_ = 0;
 };
 
 // Fixedness and visited marks decide whether an element blocks; both are asked for every
@@ -300,22 +262,28 @@ struct row_search {
         blocking = next_blocking(e, marks, i, x1, x2);
       }
       if (!fgte(x2, x + w, t)) break;
-      // Only the gainful corners are kept: those that surely lose are left out unpriced.
-      if (gainful) {
-        const gain_table::fate f = gains.at(x);
-        if (f == gain_table::fate::rest_lose) break;
-        if (f == gain_table::fate::priced) out.push_back(dp_candidate{x, y, 0.0});
-      } else {
-        out.push_back(dp_candidate{x, y, 0.0});
-      }
+      out.push_back(dp_candidate{x, y, 0.0});
       x += p;
     }
     if (out.size() == first) return;
+    if (!gainful) {
+      gains.gains(out, first, out.size());
+      return;
+    }
+    // Only the gainful corners are kept: on the rising run before the boxes the losing ones are a
+    // prefix, on the falling run after them a suffix, both found by halving; only the corners
+    // between are priced one by one.
+    auto from = out.begin() + std::ptrdiff_t(first);
+    auto rising = std::partition_point(from, out.end(), [&](const dp_candidate& k) { return gains.left_of_boxes(k.x); });
+    auto falling = std::partition_point(rising, out.end(), [&](const dp_candidate& k) { return !gains.right_of_boxes(k.x); });
+    auto begin = std::partition_point(from, rising, [&](const dp_candidate& k) { return gains.gain(k.x) < 0; });
+    auto end = std::partition_point(falling, out.end(), [&](const dp_candidate& k) { return !(gains.gain(k.x) < 0); });
+    out.erase(end, out.end());
+    out.erase(from, begin);
     gains.gains(out, first, out.size());
-    if (gainful)
-      out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
-                               [](const dp_candidate& k) { return k.gain < 0; }),
-                out.end());
+    out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
+                             [](const dp_candidate& k) { return k.gain < 0; }),
+              out.end());
   }
 };
 
