@@ -254,10 +254,10 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   EXPECT_GT(losing, 100u);
 }
 
-// The search for gainful candidates leaves out, unpriced, the positions that surely lose: for box
-// sets that put gains of exactly 0 on long stretches of a row, edges on the candidates' grid,
-// boxes left or right of the whole core, one empty box, it keeps exactly the candidates of the
-// whole list that do not lose, in its order, with either reference point.
+// The search for gainful candidates (which cuts the losing runs before and after a row's boxes
+// by halving) keeps exactly the candidates of the whole list that do not lose, in its order, with
+// either reference point: for box sets that put gains of exactly 0 on long stretches of a row,
+// edges on the candidates' grid, boxes left or right of the whole core, points, one empty box.
 TEST_F(ChainMove, GainfulCandidatesAreTheWholeListsNonLosingOnes) {
   load_adder();
   const int step = currentflowstep;
