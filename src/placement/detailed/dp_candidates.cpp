@@ -38,6 +38,15 @@ bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, in
 
 namespace {
 
+// The room of the gain tables, kept from search to search (a pass searches a few times a cell).
+struct gain_scratch {
+  std::vector<double> ypart, xs, after;
+};
+gain_scratch& gain_scratch_of_thread() {
+  thread_local gain_scratch s;
+  return s;
+}
+
 // The gains of one cell at many positions: the lengths of its boxes with the cell at its
 // present reference point are summed once, and in a row the y part of every box is fixed, so a
 // position costs the x parts alone. The sums are taken in the same order as
@@ -98,7 +107,10 @@ class gain_table {
   double point(double x) const { return placementlocationreference == 1 ? x + w_ / 2 : x; }
   const std::vector<net_box>& boxes_;
   double w_, h_, before_ = 0, floor_ = 0, left_ = INFINITY, right_ = -INFINITY;
-  std::vector<double> ypart_, xs_, after_;
+  gain_scratch& s_ = gain_scratch_of_thread();
+  std::vector<double>& ypart_ = s_.ypart;
+  std::vector<double>& xs_ = s_.xs;
+  std::vector<double>& after_ = s_.after;
 };
 
 // Fixedness and visited marks decide whether an element blocks; both are asked for every

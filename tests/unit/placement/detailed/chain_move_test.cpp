@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,67 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   placementlocationreference = reference;
   EXPECT_GT(checked, 100u);
   EXPECT_GT(losing, 100u);
+}
+
+// The search for gainful candidates (which cuts the losing runs before and after a row's boxes
+// by halving) keeps exactly the candidates of the whole list that do not lose, in its order, with
+// either reference point: for box sets that put gains of exactly 0 on long stretches of a row,
+// edges on the candidates' grid, boxes left or right of the whole core, points, one empty box.
+TEST_F(ChainMove, GainfulCandidatesAreTheWholeListsNonLosingOnes) {
+  load_adder();
+  const int step = currentflowstep;
+  DPstate s;
+  init_DPstate(s, 0, step);
+  hashref c;
+  design[step].components.for_each([&](hashref h, auto& slot) {
+    if (c.none() && slot.rec.libcell.bucket != 0 && !dp_component_is_fixed(h, step)) c = h;
+  });
+  ASSERT_FALSE(c.none());
+  const ComponentRec& rec = design[step].components[c];
+  const double x0 = corexoffset[step], y0 = coreyoffset[step], W = coreareax[step], H = coreareay[step];
+  const double sw = plsite.width, sh = plsite.height;
+  const double big = std::numeric_limits<double>::max();
+  const auto box = [](double xl, double xh, double yl, double yh) { return net_box{xl, xh, yl, yh, 0, 0}; };
+  const int reference = placementlocationreference;
+  for (int ref = 0; ref <= 1; ++ref) {
+    placementlocationreference = ref;
+    const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+    const double w = rec.orientation > 3 ? cell->height : cell->width;
+    const double h = rec.orientation > 3 ? cell->width : cell->height;
+    const double rx = rec.x + (ref ? w / 2 : 0), ry = rec.y + (ref ? h / 2 : 0);
+    // Boxes of odd edges that all hold the cell's stretch of its row: every position there
+    // gains exactly 0, which a sum taken in another order may put either side of it.
+    std::vector<net_box> odd;
+    for (int i = 1; i <= 12; ++i)
+      odd.push_back(box(rx - 30 * sw - 0.37 * i, rx + 30 * sw + 0.29 * i + 0.013, ry - 0.11 * i, ry + 0.7 * i));
+    const struct {
+      const char* name;
+      std::vector<net_box> boxes;
+    } cases[] = {
+        {"odd edges around the cell: gain 0 along its stretch", odd},
+        {"the cell inside its only box: gain 0 all over it", {box(rx - 20 * sw, rx + 20 * sw, ry - sh, ry + sh)}},
+        {"two boxes either side: gain 0 between them", {box(x0, rx - 3 * sw, ry, ry), box(rx + 7 * sw, x0 + W, ry, ry)}},
+        {"edges on the grid of sites", {box(x0 + 5 * sw, x0 + 10 * sw, y0, y0 + H), box(x0 + 10 * sw, x0 + 15 * sw, ry, ry),
+                                        box(x0 + 10 * sw, x0 + 10 * sw, ry, ry)}},
+        {"many equal boxes", std::vector<net_box>(40, box(rx - 2 * sw, rx + sw, ry - 2 * sh, ry))},
+        {"boxes right of the core", {box(x0 + W + 10, x0 + W + 20, ry, ry), box(x0 + W + 5, x0 + W + 50, y0, y0 + H)}},
+        {"boxes left of the core", {box(x0 - 40, x0 - 10, ry, ry + sh), box(x0 - 5, x0 - 1, ry, ry)}},
+        {"points only", {box(rx, rx, ry, ry), box(x0 + W / 2, x0 + W / 2, y0 + H / 2, y0 + H / 2)}},
+        {"an empty box among them", {box(rx - 10 * sw, rx + 10 * sw, ry, ry), box(big, 0, big, 0)}},
+    };
+    for (const auto& k : cases) {
+      std::vector<dp_candidate> all, gainful, want;
+      collect_optimal_region_dp_locations(c, k.boxes, all, s, x0, y0, x0 + W, y0 + H, step, 0);
+      collect_optimal_region_dp_locations(c, k.boxes, gainful, s, x0, y0, x0 + W, y0 + H, step, 0, nullptr, true);
+      for (const dp_candidate& a : all)
+        if (!(a.gain < 0)) want.push_back(a);
+      ASSERT_EQ(gainful.size(), want.size()) << k.name << ", reference " << ref;
+      for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_TRUE(gainful[i].x == want[i].x && gainful[i].y == want[i].y && gainful[i].gain == want[i].gain)
+            << k.name << ", reference " << ref << ", candidate " << i;
+    }
+  }
+  placementlocationreference = reference;
 }
 
 // A cell's candidates held a few at a time come out as the whole sorted list read from its end,
