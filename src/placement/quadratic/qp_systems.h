@@ -82,7 +82,9 @@ inline void QP_stamp_edge_xy(int type, int64_t i, int64_t j, double w) {
 int remove_QPmatrices_duplicates(int type);
 // The same merge of the entries of parts (triplets whose own order is not used), each
 // direction's parts taken in order as if stamped one after the other, into x and y (null: that
-// direction skipped), which need room for their parts' entries; the parts are left as they were.
+// direction skipped), which need room for their parts' entries; every entry's row and column
+// must lie within the target's order (the parts' own orders are not read). The parts are left
+// as they were.
 // False after the ERROR line when the working arrays cannot be allocated (x and y unchanged).
 bool merge_triplet_parts(cs_dl* x, const std::vector<const cs_dl*>& xparts, cs_dl* y,
                          const std::vector<const cs_dl*>& yparts);
