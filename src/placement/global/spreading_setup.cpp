@@ -319,45 +319,14 @@ void init_QPmatrices_XY_diagindices(uint64_t n) {
 
 void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, const cs_dl* y, uint64_t n) {
   s.QPmatrices_XY_diagindices.assign(2 * n, 0);
-  // The positions of the diagonal entries in storage order, the first n of each matrix. Cut into
-  // chunks of entries: each chunk's diagonals counted, then written from the count of those before.
-  const cs_dl* matrices[2] = {x && x->nz >= 0 ? x : nullptr, y && y->nz >= 0 ? y : nullptr};  // triplets only
-  uint64_t entries = 0;
-  for (const cs_dl* m : matrices)
-    if (m) entries += uint64_t(m->nz);
-  const uint64_t chunks = uint64_t(placement_loop_threads(entries));
-  std::vector<uint64_t> before(2 * chunks, 0);  // diagonals of the matrix's chunks before this one
-  auto range = [&](uint64_t task, long& first, long& last) {
-    const cs_dl* m = matrices[task / chunks];
-    const int c = int(task % chunks), T = int(chunks);
-    first = m ? long(part_begin(uint64_t(m->nz), c, T)) : 0;
-    last = m ? long(part_begin(uint64_t(m->nz), c + 1, T)) : 0;
+  auto fill = [&](const cs_dl* m, uint64_t offset) {
+    if (!m || m->nz < 0) return;  // not a triplet matrix
+    uint64_t next = 0;
+    for (long k = 0; k < m->nz && next < n; ++k)
+      if (m->i[k] == m->p[k]) s.QPmatrices_XY_diagindices[offset + next++] = uint64_t(k);
   };
-  run_slices(2 * chunks, [&](uint64_t task) {
-    const cs_dl* m = matrices[task / chunks];
-    long first = 0, last = 0;
-    range(task, first, last);
-    uint64_t diagonals = 0;
-    for (long k = first; k < last; ++k) diagonals += m->i[k] == m->p[k];
-    before[task] = diagonals;
-  }, entries);
-  for (uint64_t d = 0; d < 2; ++d) {
-    uint64_t sum = 0;
-    for (uint64_t task = d * chunks; task < (d + 1) * chunks; ++task) {
-      const uint64_t diagonals = before[task];
-      before[task] = sum;
-      sum += diagonals;
-    }
-  }
-  run_slices(2 * chunks, [&](uint64_t task) {
-    const cs_dl* m = matrices[task / chunks];
-    long first = 0, last = 0;
-    range(task, first, last);
-    uint64_t next = before[task];
-    uint64_t* out = s.QPmatrices_XY_diagindices.data() + (task / chunks) * n;
-    for (long k = first; k < last && next < n; ++k)
-      if (m->i[k] == m->p[k]) out[next++] = uint64_t(k);
-  }, entries);
+  fill(x, 0);
+  fill(y, n);
 }
 
 void clear_QPmatrices_XY_diagindices() { std::vector<uint64_t>().swap(kw2state->QPmatrices_XY_diagindices); }

@@ -176,7 +176,6 @@ bool exit_tests(variant v, int b, const measurement& m, uint64_t i, int gradient
 // The net-model rebuild of a pass with the spreading weights back on the fresh diagonals.
 void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant v, int solver,
                      const slack_thresholds& s, int step) {
-  bool merged = false;
   if (gpnetmodel == NETMODEL_B2B && h.b2b) {
     print_info("INFO: Re-Computing B2B Connectivity.\n");
     h.b2b(solver, f, step);
@@ -184,10 +183,7 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant
     print_info("INFO: Re-Computing B2B Connectivity.\n");
     switch (v) {
       case variant::packets: QP_resetup_B2B_all_clique_edges_MT(solver, 0, 0, 0, 0, step); break;
-      case variant::openmp:
-        QP_resetup_B2B_all_clique_edges_OpenMP_MT(solver, 0, 0, 0, 0, step);
-        merged = true;
-        break;
+      case variant::openmp: QP_resetup_B2B_all_clique_edges_OpenMP_MT(solver, 0, 0, 0, 0, step); break;
       case variant::timed_packets:
         QP_resetup_B2B_timing_weights_all_clique_edges_MT(solver, 0, 0, 0, 0, step, s.maximum, s.minimum, s.mean);
         break;
@@ -209,9 +205,7 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant
   } else {
     return;  // the systems of the initial model stay, weights included
   }
-  if (merged) {
-    // The rebuild merged the duplicates itself.
-  } else if (threaded(v)) {
+  if (threaded(v)) {
     if (!remove_QPmatrices_duplicates(solver))
       print_error("ERROR: Error Removing Duplicate Entries from Global Matrices!\n");
   } else if (solver >= 1 && solver <= 4) {

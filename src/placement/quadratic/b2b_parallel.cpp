@@ -427,17 +427,6 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
   for (uint64_t s = 0; s < S; ++s) openmpslicerooms[s] = {room(xs[s]), room(ys[s])};
   std::vector<uint64_t> xat, yat;
   allocate_joined(type, xs, ys, xat, yat);
-  // The slices' entries merged straight into the systems: no joined copy to merge afterwards.
-  if (sparse(type) && merge_triplet_parts(qpsystems->QPmatrix_X_cs, {xs.begin(), xs.end()},
-                                          qpsystems->QPmatrix_Y_cs, {ys.begin(), ys.end()})) {
-    std::vector<gpthreadargs_record>().swap(GPthreadargs_MT);
-    for (uint64_t s = 0; s < S; ++s) {
-      cs_dl_spfree(xs[s]);
-      cs_dl_spfree(ys[s]);
-    }
-    finish_port_slices(type, step, portslices);
-    return 1;
-  }
   auto join = [&](std::vector<cs_dl*>& subs, const std::vector<uint64_t>& at, void (*body)(uint64_t)) {
     GPthreadargs_MT.assign(S, gpthreadargs_record{});
     for (uint64_t s = 0; s < S; ++s) {
@@ -452,6 +441,5 @@ int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int 
   join(ys, yat, QPmatrix_Y_concat_thread_OpenMP_MT);
   std::vector<gpthreadargs_record>().swap(GPthreadargs_MT);
   finish_port_slices(type, step, portslices);
-  remove_QPmatrices_duplicates(type);
   return 1;
 }

@@ -18,8 +18,7 @@
 
 // On thread packets.
 int QP_resetup_B2B_all_clique_edges_MT(int type, int, int, int, int, int step);
-// In OpenMP parallel regions (placement_threads.h); the systems come with their duplicates merged
-// (as remove_QPmatrices_duplicates leaves them), the slices' entries merged straight into them.
+// In OpenMP parallel regions (placement_threads.h).
 int QP_resetup_B2B_all_clique_edges_OpenMP_MT(int type, int, int, int, int, int step);
 // On thread packets, every edge of a component's net times the component's timing weight (a port's
 // edge to a component, and a pair of its components, times the weight of that component, of the

@@ -3,7 +3,6 @@
 #include <gsl/gsl_errno.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -158,52 +157,66 @@ struct MergePair {
   double value;
 };
 
-// A run of stamped entries of one part: [first, last).
-struct MergeChunk {
-  const cs_dl* part;
-  long first, last;
-};
-
-// The merge of one triplet, kept from one rebuild to the next: fresh arrays of this size would
-// be faulted in and zeroed by the kernel on every round.
-//
-// The entries come out as CXSparse's compression and duplicate removal give them: columns in
-// order, each row where it first occurred in its column, duplicates summed in the order they were
-// stamped. The columns are cut into blocks of 2^shift; the entries, cut into chunks in stamp
-// order, are first staged block by block (each chunk's entries of a block after the previous
-// chunk's, so a block holds its entries in stamp order); then each block is sorted by column and
-// merged on its own, within a range of columns and entries small enough to stay in the cache (a
-// sort over all columns at once missed it on nearly every entry); last, the blocks' merged
-// entries go into the target's arrays, which keep their room for the next rebuild.
-struct MergeScratch {
-  std::unique_ptr<MergePair[]> staged, sorted;
-  std::unique_ptr<uint32_t[]> column;  // a staged entry's column within its block
-  long room = 0;
-  int shift = 0;
-  long blocks = 0;
-  std::vector<MergeChunk> chunks;
-  std::vector<long> count;       // per column: entries, then the column's end, then merged entries
-  std::vector<long> at;          // per chunk and block: where the chunk's next entry of the block goes
-  std::vector<long> blockstart;  // per block, and one past: its first staged entry
-  std::vector<long> merged;      // per block: merged entries, then the first output position
-
-  bool reserve(long entries, long order) {
-    const long nz = std::max(1L, entries);
-    try {
-      if (nz > room) {
-        staged.reset();
-        sorted.reset();
-        column.reset();
-        room = 0;
-        staged.reset(new MergePair[size_t(nz)]);
-        sorted.reset(new MergePair[size_t(nz)]);
-        column.reset(new uint32_t[size_t(nz)]);
-        room = nz;
+// The merge into a scratch of at least t->nz pairs.
+void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& start, std::vector<long>& seen) {
+  // One counting sort by column into a scratch array of (row, value) pairs, then the duplicates
+  // of each column summed while the entries go back into the triplet's own arrays: the triplet
+  // keeps its room for the next rebuild. The entries come out as CXSparse's compression and
+  // duplicate removal give them: columns in order, each row where it first occurred in its
+  // column, duplicates summed in the order they were stamped. A pair shares one cache line,
+  // so the scattered writes of the sort touch one line per entry, and the scratch is left
+  // uninitialised: every pair is written before it is read.
+  const long n = t->n, m = t->m, nz = t->nz;
+  start.assign(size_t(n) + 1, 0);
+  seen.assign(size_t(m), -1);
+  long* ti = t->i;
+  long* tj = t->p;
+  double* tx = t->x;
+  for (long k = 0; k < nz; ++k) ++start[size_t(tj[k]) + 1];
+  for (long j = 0; j < n; ++j) start[size_t(j) + 1] += start[size_t(j)];
+  // start[j] runs through column j's slots, ending on the next column's first; shifted back after.
+  for (long k = 0; k < nz; ++k) {
+    const long q = start[size_t(tj[k])]++;
+    sorted[size_t(q)] = MergePair{ti[k], tx[k]};
+  }
+  for (long j = n; j > 0; --j) start[size_t(j)] = start[size_t(j) - 1];
+  start[0] = 0;
+  long out = 0;
+  for (long j = 0; j < n; ++j) {
+    const long first = out;
+    for (long q = start[size_t(j)]; q < start[size_t(j) + 1]; ++q) {
+      const MergePair& e = sorted[size_t(q)];
+      long& at = seen[size_t(e.row)];
+      if (at >= first) {
+        tx[at] += e.value;
+      } else {
+        at = out;
+        ti[out] = e.row;
+        tj[out] = j;
+        tx[out] = e.value;
+        ++out;
       }
-      count.resize(size_t(order));
-      at.resize(chunks.size() * size_t(blocks));
-      blockstart.resize(size_t(blocks) + 1);
-      merged.resize(size_t(blocks));
+    }
+  }
+  t->nz = out;
+}
+
+// The scratch of one triplet's merge, kept from one rebuild to the next: a fresh allocation of
+// this size would be faulted in and zeroed by the kernel on every round.
+struct MergeScratch {
+  std::unique_ptr<MergePair[]> sorted;
+  long room = 0;
+  std::vector<long> start, seen;
+  bool reserve(long pairs, long order, long rows) {
+    try {
+      start.reserve(size_t(order) + 1);
+      seen.reserve(size_t(rows));
+      if (pairs > room) {
+        sorted.reset();
+        room = 0;
+        sorted.reset(new MergePair[size_t(pairs)]);
+        room = pairs;
+      }
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -211,223 +224,45 @@ struct MergeScratch {
   }
 };
 
-// One merge: the entries of the parts, in order, into the target (which may be the only part).
-struct MergeJob {
-  cs_dl* target;
-  const char* name;
-  std::vector<const cs_dl*> parts;
-  long entries = 0;
-};
-
-// Chunks of about an equal share of a few per thread (a part smaller than that is one chunk), and
-// blocks of 2^shift columns: a few per thread at least, so that uneven blocks balance, and about
-// 32768 entries each (their sort and merge stay in the cache).
-void plan(MergeScratch& s, const MergeJob& job, int threads) {
-  const long share = std::max(1L, job.entries / (4L * threads));
-  s.chunks.clear();
-  for (const cs_dl* part : job.parts) {
-    const long pieces = std::max(1L, part->nz / share);
-    for (long c = 0; c < pieces; ++c)
-      s.chunks.push_back(MergeChunk{part, long(part_begin(uint64_t(part->nz), int(c), int(pieces))),
-                                    long(part_begin(uint64_t(part->nz), int(c + 1), int(pieces)))});
-  }
-  const long n = std::max(1L, job.target->n);
-  const long wanted = std::max<long>(4L * threads, job.entries / 32768);
-  const long width = std::max(1L, (n + wanted - 1) / wanted);
-  s.shift = 0;
-  while (s.shift < 31 && (1L << s.shift) < width) ++s.shift;
-  s.blocks = (n + (1L << s.shift) - 1) >> s.shift;
-}
-
-// The chunk's entries counted per block.
-void count_chunk(MergeScratch& s, size_t c) {
-  long* at = s.at.data() + c * size_t(s.blocks);
-  std::fill(at, at + s.blocks, 0L);
-  const MergeChunk& k = s.chunks[c];
-  for (long e = k.first; e < k.last; ++e) ++at[k.part->p[e] >> s.shift];
-}
-
-// The counts turned into each chunk's first staging position in each block.
-void place_chunks(MergeScratch& s) {
-  long position = 0;
-  for (long b = 0; b < s.blocks; ++b) {
-    s.blockstart[size_t(b)] = position;
-    for (size_t c = 0; c < s.chunks.size(); ++c) {
-      long& a = s.at[c * size_t(s.blocks) + size_t(b)];
-      const long entries = a;
-      a = position;
-      position += entries;
-    }
-  }
-  s.blockstart[size_t(s.blocks)] = position;
-}
-
-void stage_chunk(MergeScratch& s, size_t c) {
-  long* at = s.at.data() + c * size_t(s.blocks);
-  const long mask = (1L << s.shift) - 1;
-  const MergeChunk& k = s.chunks[c];
-  for (long e = k.first; e < k.last; ++e) {
-    const long j = k.part->p[e];
-    const long q = at[j >> s.shift]++;
-    s.staged[size_t(q)] = MergePair{k.part->i[e], k.part->x[e]};
-    s.column[size_t(q)] = uint32_t(j & mask);
-  }
-}
-
-// Block b sorted by column and merged in place; count[j] left as column j's merged entries and
-// merged[b] as the block's. seen (one per row, all -1) is left all -1.
-void merge_block(const cs_dl* t, MergeScratch& s, long b, long* seen) {
-  const long c0 = b << s.shift, c1 = std::min(t->n, c0 + (1L << s.shift));
-  const long s0 = s.blockstart[size_t(b)], s1 = s.blockstart[size_t(b) + 1];
-  long* count = s.count.data();
-  std::fill(count + c0, count + c1, 0L);
-  for (long q = s0; q < s1; ++q) ++count[c0 + long(s.column[size_t(q)])];
-  // count[j] becomes column j's first sorted position, then, after the scatter, its end.
-  long position = s0;
-  for (long j = c0; j < c1; ++j) {
-    const long entries = count[j];
-    count[j] = position;
-    position += entries;
-  }
-  MergePair* sorted = s.sorted.get();
-  for (long q = s0; q < s1; ++q) sorted[count[c0 + long(s.column[size_t(q)])]++] = s.staged[size_t(q)];
-  long out = s0, q = s0;
-  for (long j = c0; j < c1; ++j) {
-    const long first = out, end = count[j];
-    for (; q < end; ++q) {
-      const MergePair e = sorted[q];
-      long& at = seen[e.row];
-      if (at >= first) {
-        sorted[at].value += e.value;
-      } else {
-        at = out;
-        sorted[out++] = e;
-      }
-    }
-    for (long k = first; k < out; ++k) seen[sorted[k].row] = -1;
-    count[j] = out - first;
-  }
-  s.merged[size_t(b)] = out - s0;
-}
-
-// The blocks' first output positions; the merged entry count.
-long place_blocks(MergeScratch& s) {
-  long position = 0;
-  for (long b = 0; b < s.blocks; ++b) {
-    const long entries = s.merged[size_t(b)];
-    s.merged[size_t(b)] = position;
-    position += entries;
-  }
-  return position;
-}
-
-void write_block(cs_dl* t, const MergeScratch& s, long b) {
-  const long c0 = b << s.shift, c1 = std::min(t->n, c0 + (1L << s.shift));
-  long k = s.merged[size_t(b)], q = s.blockstart[size_t(b)];
-  for (long j = c0; j < c1; ++j)
-    for (long r = 0; r < s.count[size_t(j)]; ++r, ++k, ++q) {
-      t->i[k] = s.sorted[size_t(q)].row;
-      t->p[k] = j;
-      t->x[k] = s.sorted[size_t(q)].value;
-    }
-}
-
 }  // namespace
 
 struct triplet_merge_scratch {
   std::vector<MergeScratch> triplets;
-  // Per worker, one entry per row: where the row's entry of the column being merged went (-1
-  // between columns).
-  std::vector<std::vector<long>> seen;
 };
 
 namespace {
 
-// The tasks of a phase over several merges: (merge, index) for every index below its count.
-template <class Count>
-std::vector<std::pair<size_t, long>> task_list(size_t merges, Count count) {
-  std::vector<std::pair<size_t, long>> tasks;
-  for (size_t m = 0; m < merges; ++m)
-    for (long k = 0; k < count(m); ++k) tasks.emplace_back(m, k);
-  return tasks;
-}
-
-// The merges given, all on the loop threads at once (each with a scratch of its own). Each
-// target needs room for its parts' entries. False after the ERROR line of the first merge that
-// could not get its scratch (none done then).
-bool merge_triplets(std::vector<MergeJob> jobs) {
+// The triplets given, each with a scratch of its own, side by side on the loop threads (they
+// share nothing). False after the ERROR line of the first triplet that could not get its scratch
+// (that one left unmerged).
+bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
   if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
-  triplet_merge_scratch& scratch = *qpsystems->mergescratch;
-  uint64_t entries = 0;
-  long rows = 0;
-  for (MergeJob& job : jobs) {
-    job.parts.erase(std::remove_if(job.parts.begin(), job.parts.end(), [](const cs_dl* p) { return !p || p->nz <= 0; }),
-                    job.parts.end());
-    for (const cs_dl* part : job.parts) job.entries += part->nz;
-    entries += uint64_t(job.entries);
-    rows = std::max(rows, job.target->m);
-  }
-  if (scratch.triplets.size() < jobs.size()) scratch.triplets.resize(jobs.size());
-  const int threads = placement_loop_threads(entries);
-  for (size_t k = 0; k < jobs.size(); ++k) {
-    MergeScratch& s = scratch.triplets[k];
-    plan(s, jobs[k], threads);
-    if (!s.reserve(jobs[k].entries, jobs[k].target->n)) {
-      print_error("ERROR: SCS Could not Compress %s Matrix.\n", jobs[k].name);
+  std::vector<MergeScratch>& scratches = qpsystems->mergescratch->triplets;
+  const std::vector<std::pair<cs_dl*, const char*>> list(triplets);
+  if (scratches.size() < list.size()) scratches.resize(list.size());
+  std::vector<char> failed(list.size(), 0);
+  run_slices(list.size(), [&](uint64_t k) {
+    cs_dl* t = list[k].first;
+    if (!t) return;
+    MergeScratch& s = scratches[k];
+    if (!s.reserve(std::max(1L, t->nz), t->n, t->m)) {
+      failed[k] = 1;
+      return;
+    }
+    merge_with_scratch(t, s.sorted.get(), s.start, s.seen);
+  });
+  for (size_t k = 0; k < list.size(); ++k)
+    if (failed[k]) {
+      print_error("ERROR: SCS Could not Compress %s Matrix.\n", list[k].second);
       return false;
     }
-  }
-  try {
-    scratch.seen.resize(size_t(threads));
-    for (std::vector<long>& seen : scratch.seen)
-      if (seen.size() < size_t(rows)) seen.resize(size_t(rows), -1);
-  } catch (const std::bad_alloc&) {
-    print_error("ERROR: SCS Could not Compress %s Matrix.\n", jobs.front().name);
-    return false;
-  }
-  auto scratch_of = [&](size_t m) -> MergeScratch& { return scratch.triplets[m]; };
-  const auto chunks = task_list(jobs.size(), [&](size_t m) { return long(scratch_of(m).chunks.size()); });
-  const auto blocks = task_list(jobs.size(), [&](size_t m) { return scratch_of(m).blocks; });
-  const uint64_t C = chunks.size(), B = blocks.size();
-  run_slices(C, [&](uint64_t k) { count_chunk(scratch_of(chunks[k].first), size_t(chunks[k].second)); }, entries);
-  for (size_t m = 0; m < jobs.size(); ++m) place_chunks(scratch_of(m));
-  run_slices(C, [&](uint64_t k) { stage_chunk(scratch_of(chunks[k].first), size_t(chunks[k].second)); }, entries);
-  // One slice per worker, each with its own seen array, taking the blocks as it frees up.
-  std::atomic<uint64_t> next{0};
-  run_slices(uint64_t(threads), [&](uint64_t w) {
-    long* seen = scratch.seen[size_t(w)].data();
-    for (uint64_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < B;)
-      merge_block(jobs[blocks[k].first].target, scratch_of(blocks[k].first), blocks[k].second, seen);
-  }, entries);
-  std::vector<long> total(jobs.size());
-  for (size_t m = 0; m < jobs.size(); ++m) total[m] = place_blocks(scratch_of(m));
-  run_slices(B, [&](uint64_t k) {
-    write_block(jobs[blocks[k].first].target, scratch_of(blocks[k].first), blocks[k].second);
-  }, entries);
-  for (size_t m = 0; m < jobs.size(); ++m) jobs[m].target->nz = total[m];
   return true;
-}
-
-// Triplets merged in their own arrays (null ones skipped).
-bool merge_in_place(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
-  std::vector<MergeJob> jobs;
-  for (const auto& t : triplets)
-    if (t.first && t.first->nz >= 0) jobs.push_back(MergeJob{t.first, t.second, {t.first}});
-  return merge_triplets(std::move(jobs));
 }
 
 }  // namespace
 
-bool merge_triplet_parts(cs_dl* x, const std::vector<const cs_dl*>& xparts, cs_dl* y,
-                         const std::vector<const cs_dl*>& yparts) {
-  std::vector<MergeJob> jobs;
-  if (x) jobs.push_back(MergeJob{x, "X", xparts});
-  if (y) jobs.push_back(MergeJob{y, "Y", yparts});
-  return merge_triplets(std::move(jobs));
-}
-
 cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
-  merge_in_place({{t, name}});
+  merge_triplets({{t, name}});
   return t;
 }
 
@@ -435,7 +270,7 @@ void clear_QPmerge_scratch() { qpsystems->mergescratch.reset(); }
 
 int remove_QPmatrices_duplicates(int type) {
   if (!sparse(type)) return 1;
-  merge_in_place({{qpsystems->QPmatrix_X_cs, "X"}, {qpsystems->QPmatrix_Y_cs, "Y"}});
+  merge_triplets({{qpsystems->QPmatrix_X_cs, "X"}, {qpsystems->QPmatrix_Y_cs, "Y"}});
   return 1;
 }
 

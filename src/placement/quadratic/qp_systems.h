@@ -80,14 +80,6 @@ inline void QP_stamp_edge_xy(int type, int64_t i, int64_t j, double w) {
 // triplets column by column (one entry per position), in the order CXSparse's compression and
 // duplicate removal give; the two matrices side by side on the loop threads. Returns 1.
 int remove_QPmatrices_duplicates(int type);
-// The same merge of the entries of parts (triplets whose own order is not used), each
-// direction's parts taken in order as if stamped one after the other, into x and y (null: that
-// direction skipped), which need room for their parts' entries; every entry's row and column
-// must lie within the target's order (the parts' own orders are not read). The parts are left
-// as they were.
-// False after the ERROR line when the working arrays cannot be allocated (x and y unchanged).
-bool merge_triplet_parts(cs_dl* x, const std::vector<const cs_dl*>& xparts, cs_dl* y,
-                         const std::vector<const cs_dl*>& yparts);
 // Frees the scratch the merges keep between rebuilds (the end of a run).
 void clear_QPmerge_scratch();
 // One matrix merged the same way, in its own arrays (returned; null stays null). When the working

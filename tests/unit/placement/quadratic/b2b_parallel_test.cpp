@@ -1,7 +1,6 @@
 // The parallel B2B rebuilds (thread packets, OpenMP, timing-weighted) on the EPFL adder at a
 // scattered placement: the raw triplets and right-hand sides are byte for byte those of the
-// serial all-clique-edges rebuild for every thread count, also with more threads than buckets
-// (the OpenMP rebuild's with their duplicates merged, as the serial ones after the merge).
+// serial all-clique-edges rebuild for every thread count, also with more threads than buckets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,17 +62,9 @@ class B2BParallel : public QPSession {
   int keepthreads = 8;
 };
 
-// The serial rebuild's systems, and the same after the merge of their duplicates.
-std::pair<RawSystems, RawSystems> serial_systems() {
-  EXPECT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
-  const RawSystems raw = raw_systems();
-  remove_QPmatrices_duplicates(2);
-  return {raw, raw_systems()};
-}
-
 TEST_F(B2BParallel, EveryThreadCountGivesTheSerialTripletsByteForByte) {
-  const auto [serial, merged] = serial_systems();
-  ASSERT_LT(merged.x.size(), serial.x.size());
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  const RawSystems serial = raw_systems();
   ASSERT_GT(serial.x.size(), 1000u);
   ASSERT_GT(design[0].components.bucketcount(), 8u);
   for (int t = 1; t <= 8; ++t) {
@@ -82,7 +73,7 @@ TEST_F(B2BParallel, EveryThreadCountGivesTheSerialTripletsByteForByte) {
     ASSERT_EQ(QP_resetup_B2B_all_clique_edges_MT(2, 0, 0, 0, 0, 0), 1);
     EXPECT_TRUE(raw_systems() == serial);
     ASSERT_EQ(QP_resetup_B2B_all_clique_edges_OpenMP_MT(2, 0, 0, 0, 0, 0), 1);
-    EXPECT_TRUE(raw_systems() == merged);
+    EXPECT_TRUE(raw_systems() == serial);
     EXPECT_TRUE(GPthreadargs_MT.empty());
     // Without timing data every component weighs 1: the timed rebuild gives the same bytes.
     ASSERT_EQ(QP_resetup_B2B_timing_weights_all_clique_edges_MT(2, 0, 0, 0, 0, 0, 1.0, -1.0, 0.0), 1);
@@ -128,7 +119,8 @@ class B2BParallelSmall : public B2BParallelPlaced {
 };
 
 TEST_F(B2BParallelSmall, MoreThreadsThanBucketsGiveTheSerialTriplets) {
-  const auto [serial, merged] = serial_systems();
+  ASSERT_EQ(QP_resetup_B2B_all_clique_edges(2, 0, 0, 0, 0, 0), 1);
+  const RawSystems serial = raw_systems();
   ASSERT_GT(serial.x.size(), 10u);
   const uint64_t buckets = design[0].components.bucketcount();
   for (int t : {1, int(buckets), int(buckets) + 1, int(buckets) + 5}) {
@@ -137,7 +129,7 @@ TEST_F(B2BParallelSmall, MoreThreadsThanBucketsGiveTheSerialTriplets) {
     ASSERT_EQ(QP_resetup_B2B_all_clique_edges_MT(2, 0, 0, 0, 0, 0), 1);
     EXPECT_TRUE(raw_systems() == serial);
     ASSERT_EQ(QP_resetup_B2B_all_clique_edges_OpenMP_MT(2, 0, 0, 0, 0, 0), 1);
-    EXPECT_TRUE(raw_systems() == merged);
+    EXPECT_TRUE(raw_systems() == serial);
   }
 }
 
@@ -170,15 +162,13 @@ TEST_F(B2BParallelLoosePorts, WarnInPortOrder) {
             "WARNING: No Connected Components stored for Module Port c.\n"
             "WARNING: No Connected Components stored for Module Port d.\n");
   const RawSystems systems = raw_systems();
-  remove_QPmatrices_duplicates(2);
-  const RawSystems merged = raw_systems();
   for (int t : {1, 2, 3}) {
     SCOPED_TRACE(t);
     maxthreads = t;
     EXPECT_EQ(warnings(QP_resetup_B2B_all_clique_edges_MT), serial);
     EXPECT_TRUE(raw_systems() == systems);
     EXPECT_EQ(warnings(QP_resetup_B2B_all_clique_edges_OpenMP_MT), serial);
-    EXPECT_TRUE(raw_systems() == merged);
+    EXPECT_TRUE(raw_systems() == systems);
   }
 }
 

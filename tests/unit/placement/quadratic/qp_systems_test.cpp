@@ -2,9 +2,6 @@
 // and the sound handling of stamps outside the system.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_positions.h"
@@ -268,49 +265,6 @@ TEST_F(Chain, MatricesMergedSideBySideGiveTheEntriesOfOneThread) {
   EXPECT_EQ(one.first, eight.first);
   EXPECT_EQ(one.second, eight.second);
   EXPECT_NE(one.first, one.second);
-  release_qp_run();
-}
-
-// Parts cut unevenly (some empty) from a stamped triplet and merged into a fresh target: the
-// library's form of the whole, whatever the thread count and number of parts, as if stamped one
-// part after the other. Both directions at once, each with its own parts.
-TEST_F(Chain, PartsMergedIntoATargetGiveTheMergeOfTheirConcatenation) {
-  struct Case {
-    int order, edges, threads, parts;
-  };
-  const Case cases[] = {{3001, 30000, 8, 1},  {3001, 30000, 8, 7},  {3001, 30000, 1, 7},
-                        {3001, 30000, 4, 300}, {9, 40000, 3, 40}, {1, 0, 8, 3}};
-  const int saved = maxthreads;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.order << " " << c.edges << " " << c.threads << " " << c.parts);
-    maxthreads = c.threads;
-    ASSERT_TRUE(allocate_QPsystems(1, uint64_t(c.order)));
-    stamp_scatter(c.order, c.edges);
-    std::vector<const cs_dl*> parts[2];
-    std::vector<Entry> want[2];
-    cs_dl* targets[2];
-    for (int d = 0; d < 2; ++d) {
-      const cs_dl* whole = d == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs;
-      want[d] = library_merge(whole);
-      // Part k ends at nz (k + 1)^2 / parts^2: small parts first, large ones last.
-      long from = 0;
-      for (long k = 0; k < c.parts; ++k) {
-        const long to = whole->nz * (k + 1) * (k + 1) / (long(c.parts) * c.parts);
-        cs_dl* part = cs_dl_spalloc(0, 0, 1, 1, 1);
-        for (long e = from; e < to; ++e) cs_dl_entry(part, whole->i[e], whole->p[e], whole->x[e]);
-        parts[d].push_back(part);
-        from = to;
-      }
-      targets[d] = cs_dl_spalloc(c.order, c.order, std::max(1L, whole->nz), 1, 1);
-    }
-    ASSERT_TRUE(merge_triplet_parts(targets[0], parts[0], targets[1], parts[1]));
-    for (int d = 0; d < 2; ++d) {
-      EXPECT_EQ(entries(targets[d]), want[d]) << d;
-      cs_dl_spfree(targets[d]);
-      for (const cs_dl* part : parts[d]) cs_dl_spfree(const_cast<cs_dl*>(part));
-    }
-  }
-  maxthreads = saved;
   release_qp_run();
 }
 
