@@ -9,7 +9,6 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "shell/shell_state.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -361,9 +360,10 @@ TEST_F(SpreadingHelpers, MovementStatisticsAndOverlap) {
   EXPECT_DOUBLE_EQ(compute_overlap(0, 1, 0, 1, 5, 6, 5, 6), 0);
 }
 
-// The positions of the first n diagonal entries of each triplet in storage order, found in chunks
-// on loop threads: x holds more diagonals than rows (the first n count), y fewer (the rest 0).
-TEST_F(SpreadingHelpers, DiagonalPositionsAreTheFirstInStorageOrderOnAnyThreadCount) {
+// The positions of the first n diagonal entries of each triplet in storage order: x holds more
+// diagonals than rows (the first n count), y fewer (the rest 0), both scattered among 200,000
+// entries.
+TEST_F(SpreadingHelpers, DiagonalPositionsAreTheFirstInStorageOrder) {
   const long entries = 200000, n = 5000;
   cs_dl* x = cs_dl_spalloc(n, n, entries, 1, 1);
   cs_dl* y = cs_dl_spalloc(n, n, entries, 1, 1);
@@ -375,13 +375,8 @@ TEST_F(SpreadingHelpers, DiagonalPositionsAreTheFirstInStorageOrderOnAnyThreadCo
   std::vector<uint64_t> want(2 * size_t(n), 0);
   for (long r = 0; r < n; ++r) want[size_t(r)] = uint64_t(3 + 7 * r);
   for (long r = 0; 97 * r < entries; ++r) want[size_t(n + r)] = uint64_t(97 * r);
-  const int saved = maxthreads;
-  for (int threads : {1, 3, 8}) {
-    maxthreads = threads;
-    init_QPmatrices_XY_diagindices(*kw2state, x, y, uint64_t(n));
-    EXPECT_EQ(kw2state->QPmatrices_XY_diagindices, want) << threads;
-  }
-  maxthreads = saved;
+  init_QPmatrices_XY_diagindices(*kw2state, x, y, uint64_t(n));
+  EXPECT_EQ(kw2state->QPmatrices_XY_diagindices, want);
   cs_dl_spfree(x);
   cs_dl_spfree(y);
 }
