@@ -360,6 +360,27 @@ TEST_F(SpreadingHelpers, MovementStatisticsAndOverlap) {
   EXPECT_DOUBLE_EQ(compute_overlap(0, 1, 0, 1, 5, 6, 5, 6), 0);
 }
 
+// The positions of the first n diagonal entries of each triplet in storage order: x holds more
+// diagonals than rows (the first n count), y fewer (the rest 0), both scattered among 200,000
+// entries.
+TEST_F(SpreadingHelpers, DiagonalPositionsAreTheFirstInStorageOrder) {
+  const long entries = 200000, n = 5000;
+  cs_dl* x = cs_dl_spalloc(n, n, entries, 1, 1);
+  cs_dl* y = cs_dl_spalloc(n, n, entries, 1, 1);
+  for (long k = 0; k < entries; ++k) {
+    const long r = k % n;
+    cs_dl_entry(x, r, k % 7 == 3 ? r : (r + 1) % n, 1.0);
+    cs_dl_entry(y, r, k % 97 == 0 ? r : (r + 2) % n, 1.0);
+  }
+  std::vector<uint64_t> want(2 * size_t(n), 0);
+  for (long r = 0; r < n; ++r) want[size_t(r)] = uint64_t(3 + 7 * r);
+  for (long r = 0; 97 * r < entries; ++r) want[size_t(n + r)] = uint64_t(97 * r);
+  init_QPmatrices_XY_diagindices(*kw2state, x, y, uint64_t(n));
+  EXPECT_EQ(kw2state->QPmatrices_XY_diagindices, want);
+  cs_dl_spfree(x);
+  cs_dl_spfree(y);
+}
+
 TEST_F(SpreadingHelpers, ResetAndClears) {
   kw2state->KW2binsx = 4;
   kw2state->KW2gaussianblurradius = 3;
