@@ -12,13 +12,19 @@
 
 enum rows_element_kind { ROWELEMENT_COMPONENT = 0, ROWELEMENT_BLOCKAGE = 1 };
 
+// Fields widest first: 32 bytes an element instead of 40, fewer cache lines for the row searches
+// and the shifts of long rows. The constructor keeps the order the callers give.
 struct rows_element_record {
-  int kind = ROWELEMENT_COMPONENT;  // rows_element_kind
   uint64_t bucket = 0;              // the component's bucket, or the blockage's index
-  int slot = 0;                     // the component's slot; 0 for a blockage
   double x = 0;                     // layout x of the left edge
   double width = 0;
+  int kind = ROWELEMENT_COMPONENT;  // rows_element_kind
+  int slot = 0;                     // the component's slot; 0 for a blockage
+  rows_element_record() = default;
+  rows_element_record(int kind_, uint64_t bucket_, int slot_, double x_, double width_)
+      : bucket(bucket_), x(x_), width(width_), kind(kind_), slot(slot_) {}
 };
+static_assert(sizeof(rows_element_record) == 32, "row elements are scanned and shifted in bulk");
 
 struct rows_record {
   int orientation = 0;  // component_orientation: even rows FS, odd rows N
