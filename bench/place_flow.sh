@@ -8,6 +8,8 @@
 #   PRECONDITIONER=<type> runs set_global_place_cgsolverpreconditionertype <type> first (1: Jacobi)
 #   CGEXIT=<value> runs set_global_place_cgerrorexitcondition <value> first (the iterative solves'
 #     residual bound, 1e-5 built in)
+#   MOVEMULTIPLIER="<x> <y>" runs set_global_place_targetmovecoremultiplier {<x> <y>} first (the
+#     first spreading iteration's target movement as a share of the core; 0.1 built in)
 #   THREADS=<n> runs set_maxthreads <n> first (the solvers' kernels use up to n threads)
 #   EXIT=<overlap exit> (default: the built-in 0.2)
 
@@ -38,6 +40,7 @@ placement_flow_tcl() {  # scratch dir, lef, verilog, design, W, H[, PEERDIR]
   [ -z "${THREADS:-}" ] || echo "set_maxthreads $THREADS"
   [ -z "${PRECONDITIONER:-}" ] || echo "set_global_place_cgsolverpreconditionertype $PRECONDITIONER"
   [ -z "${CGEXIT:-}" ] || echo "set_global_place_cgerrorexitcondition $CGEXIT"
+  [ -z "${MOVEMULTIPLIER:-}" ] || echo "set_global_place_targetmovecoremultiplier {$MOVEMULTIPLIER}"
   echo "load_lef {$lef}"
   echo "load_verilog {$verilog}"
   echo "initialise_floorplan -corewidth $w -coreheight $h -exactcore"
