@@ -96,6 +96,29 @@ double median_distance(hashref c, int step, optimal_region& r) {
   return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
 }
 
+// The cells' indices, tile by tile of the core (squares of eight rows' height, row-major; table
+// order within a tile). The first question about a cell files its nets, their points and the
+// cell's own entry in the net caches: asked in this order, the cells of a net, and those a
+// chain meets, lie close together there, and each later question reads fewer cache lines.
+std::vector<uint32_t> nearby_first(const std::vector<gatepinref>& cells, int step) {
+  std::vector<uint32_t> order(cells.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  const double side = 8.0 * plsite.height;
+  if (!(side > 0.0)) return order;
+  std::vector<uint64_t> tile(cells.size());
+  auto cut = [side](double v, double origin) {
+    const double t = std::floor((v - origin) / side);
+    return t >= 0.0 && t < double(UINT32_MAX) ? uint64_t(t) : t >= 0.0 ? uint64_t(UINT32_MAX) : 0;
+  };
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const ComponentRec& r = design[step].components[cells[i]];
+    tile[i] = cut(r.y, coreyoffset[step]) << 32 | cut(r.x, corexoffset[step]);
+  }
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return tile[a] < tile[b] || (tile[a] == tile[b] && a < b); });
+  return order;
+}
+
 // Sorts the roots by ascending key (equal keys in list order), reversed on request. The order
 // is made on indices and applied in place: the region questions that made the keys have just
 // filled the net caches, so a second list of roots, or a sort buffer, would sit on top of the
@@ -134,18 +157,17 @@ void order_roots(std::vector<Root>& roots, std::vector<double>& keys, int revers
 
 int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<gatepinref>& roots, int step) {
   roots.clear();
-  std::vector<double> keys;
   DesignStep& d = design[step];
   const bool ownmarks = !gatepinhashv.exists();
   if (ownmarks) init_gatepinhashv(step);
   roots.reserve(d.components.count());
-  keys.reserve(d.components.count());
-  optimal_region region;
   d.components.for_each([&](hashref c, auto& s) {
     if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
     roots.push_back(c);
-    keys.push_back(median_distance(c, step, region));
   });
+  std::vector<double> keys(roots.size());
+  optimal_region region;
+  for (const uint32_t i : nearby_first(roots, step)) keys[i] = median_distance(roots[i], step, region);
   if (ownmarks) clear_gatepinhashv();
   order_roots(roots, keys, reverse);
   return int64_t(roots.size());
