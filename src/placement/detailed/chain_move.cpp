@@ -419,6 +419,7 @@ class ChainMovePass {
   }
 
   void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
+    const dp_row_edit_batch batch(step_);
     if (!over.empty()) {
       std::vector<hashref> offered;
       for (const rows_element_record& e : over) offered.push_back(hashref{e.bucket, e.slot});

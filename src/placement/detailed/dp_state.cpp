@@ -104,7 +104,109 @@ void marks_stale(int step) {
   if (rowmarks && rowmarks->step == step) rowmarks->stale = true;
 }
 
+// v with its element at `from` taken out and `value` put in at `to` (an index of the result):
+// what an erase and an insert give, moving only the elements between the two places.
+template <class T>
+void move_within(std::vector<T>& v, size_t from, size_t to, const T& value) {
+  if (to > from)
+    std::move(v.begin() + long(from) + 1, v.begin() + long(to) + 1, v.begin() + long(from));
+  else if (to < from)
+    std::move_backward(v.begin() + long(to), v.begin() + long(from), v.begin() + long(from) + 1);
+  v[to] = value;
+}
+
+void mark_moved(int step, uint64_t r, uint64_t from, uint64_t to, const rows_element_record& e) {
+  if (std::vector<uint8_t>* m = marks_of(step, r)) move_within(*m, from, to, rowmarks->of(e));
+}
+
+// Elements taken out of their rows but still standing there (at most one a row): the row's next
+// edit erases it, or an insertion takes its place. Long rows then shift their tails far less.
+struct row_holes {
+  int step = -1;
+  struct hole {
+    uint64_t row, index;
+  };
+  std::vector<hole> open;
+
+  // Erases the row's held element, if any: the row is then exact.
+  void close(uint64_t r) {
+    for (size_t k = 0; k < open.size(); ++k)
+      if (open[k].row == r) {
+        std::vector<rows_element_record>& e = rows[step][r].elements;
+        e.erase(e.begin() + long(open[k].index));
+        mark_erased(step, r, open[k].index);
+        open.erase(open.begin() + long(k));
+        return;
+      }
+  }
+  void close_all() {
+    while (!open.empty()) close(open.back().row);
+  }
+  // Holds element `index` of the exact row r (which holds none).
+  void hold(uint64_t r, uint64_t index) { open.push_back(hole{r, index}); }
+  // The index of the row's held element; false when it holds none.
+  bool peek(uint64_t r, uint64_t& index) const {
+    for (const hole& k : open)
+      if (k.row == r) {
+        index = k.index;
+        return true;
+      }
+    return false;
+  }
+  // The row's held element, given up to the caller; false when it holds none.
+  bool take(uint64_t r, uint64_t& index) {
+    for (size_t k = 0; k < open.size(); ++k)
+      if (open[k].row == r) {
+        index = open[k].index;
+        open.erase(open.begin() + long(k));
+        return true;
+      }
+    return false;
+  }
+};
+row_holes* holes = nullptr;
+
+row_holes* holes_of(int step) { return holes && holes->step == step ? holes : nullptr; }
+
+// Puts `added` at index `at` of the exact row r: into the row's hole when it has one.
+void put_in_row(int step, uint64_t r, uint64_t at, const rows_element_record& added, row_holes* h) {
+  std::vector<rows_element_record>& e = rows[step][r].elements;
+  uint64_t hole = 0;
+  if (h && h->take(r, hole)) {
+    move_within(e, size_t(hole), size_t(at), added);
+    mark_moved(step, r, hole, at, added);
+    return;
+  }
+  e.insert(e.begin() + long(at), added);
+  mark_inserted(step, r, at, added);
+}
+
+// Takes element `at` out of the exact row r: held when holes are kept, else erased.
+void take_from_row(int step, uint64_t r, uint64_t at, row_holes* h) {
+  if (h) {
+    h->hold(r, at);
+    return;
+  }
+  std::vector<rows_element_record>& e = rows[step][r].elements;
+  e.erase(e.begin() + long(at));
+  mark_erased(step, r, at);
+}
+
 }  // namespace
+
+dp_row_edit_batch::dp_row_edit_batch(int step) {
+  if (holes) return;
+  owner_ = true;
+  holes = new row_holes;
+  holes->step = step;
+}
+
+dp_row_edit_batch::~dp_row_edit_batch() {
+  if (!owner_) return;
+  holes->close_all();
+  delete holes;
+  holes = nullptr;
+}
 
 dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& blocked) {
   if (rowmarks) return;
@@ -216,15 +318,16 @@ void clear_cellpool(cellpool& pool, uint64_t& count) {
 }
 
 void row_journal::undo(int step) {
+  // A move undone puts the displaced cell back where the mover stood: in place.
+  const dp_row_edit_batch batch(step);
+  row_holes* h = holes_of(step);
   for (size_t i = ops_.size(); i-- > 0;) {
     const op& o = ops_[i];
-    std::vector<rows_element_record>& e = rows[step][o.row].elements;
     if (o.inserted) {
-      e.erase(e.begin() + long(o.index));
-      mark_erased(step, o.row, o.index);
+      if (h) h->close(o.row);
+      take_from_row(step, o.row, o.index, h);
     } else {
-      e.insert(e.begin() + long(o.index), o.element);
-      mark_inserted(step, o.row, o.index, o.element);
+      put_in_row(step, o.row, o.index, o.element, h);
     }
   }
   ops_.clear();
@@ -241,7 +344,9 @@ void dp_cell_rows(int step, double y, double h, uint64_t& first, uint64_t& count
 void dp_remove_component_from_rows(int step, hashref c, double x, double y, double h, row_journal* journal) {
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
+  row_holes* held = holes_of(step);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
+    if (held) held->close(r);
     std::vector<rows_element_record>& e = rows[step][r].elements;
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
@@ -250,8 +355,7 @@ void dp_remove_component_from_rows(int step, hashref c, double x, double y, doub
       if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot) {
         const uint64_t index = uint64_t(it - e.begin());
         if (journal) journal->note_remove(r, index, *it);
-        e.erase(it);
-        mark_erased(step, r, index);
+        take_from_row(step, r, index, held);
         removed = true;
         break;
       }
@@ -264,6 +368,7 @@ void dp_remove_component_from_rows(int step, hashref c, double x, double y, doub
 void dp_insert_component_to_rows(int step, hashref c, double x, double y, double w, double h, row_journal* journal) {
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
+  row_holes* held = holes_of(step);
   for (uint64_t r = first; r < first + count; ++r) {
     if (r >= rows[step].size()) {
       print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
@@ -274,10 +379,12 @@ void dp_insert_component_to_rows(int step, hashref c, double x, double y, double
     // Before the elements that start at x, as the row's own insertion does.
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
-    const uint64_t index = uint64_t(it - e.begin());
+    uint64_t index = uint64_t(it - e.begin());
+    // A held element left of x is not in the exact row.
+    uint64_t hole = 0;
+    if (held && held->peek(r, hole) && hole < index) --index;
     const rows_element_record added{ROWELEMENT_COMPONENT, c.bucket, c.slot, x, w};
-    e.insert(it, added);
-    mark_inserted(step, r, index, added);
+    put_in_row(step, r, index, added, held);
     if (journal) journal->note_insert(r, index);
     update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
   }

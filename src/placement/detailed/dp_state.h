@@ -61,6 +61,21 @@ class row_journal {
   std::vector<op> ops_;
 };
 
+// While one lives, an element taken out of a row by the operations below stays there until the
+// row's next edit: an insertion into the row then moves only the elements between the two places
+// (a cell taking the place of the one it displaced moves none) instead of shifting the row's
+// tail twice. The rows are exact again when it ends; nothing else may read them meanwhile.
+class dp_row_edit_batch {
+ public:
+  explicit dp_row_edit_batch(int step);
+  ~dp_row_edit_batch();
+  dp_row_edit_batch(const dp_row_edit_batch&) = delete;
+  dp_row_edit_batch& operator=(const dp_row_edit_batch&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 // Offers the displaced cells to the pool (mode 0 all; mode 1 the critical ones: every cell when
 // `critical` is null) and takes each offered one out of its rows at its snapshot position; a
 // cell already pooled from `start` on is ignored.
