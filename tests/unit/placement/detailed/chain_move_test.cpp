@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,95 @@ TEST_F(ChainMove, ValidityTable) {
         << "mode " << r.mode << " method " << r.method << " count " << r.over.size();
   }
   dpoverlaphandlingmethod = method;
+}
+
+// Row edits inside a batch hold a taken-out element until the row's next edit: the rows, their
+// blocking marks, the journal and its undo must be those of the same edits made one by one.
+TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
+  load_adder();
+  const int step = currentflowstep;
+  // Two neighbouring rows of six components or more, every one a single row high.
+  const double sh = plsite.height;
+  auto plain_row = [&](size_t r) {
+    if (r >= rows[step].size() || rows[step][r].elements.size() < 6) return false;
+    for (const rows_element_record& e : rows[step][r].elements)
+      if (e.kind != ROWELEMENT_COMPONENT ||
+          get_libcell(design[step].components[hashref{e.bucket, e.slot}].libcell.bucket,
+                      design[step].components[hashref{e.bucket, e.slot}].libcell.slot)->height != sh)
+        return false;
+    return true;
+  };
+  size_t r0 = 0;
+  while (r0 + 1 < rows[step].size() && !(plain_row(r0) && plain_row(r0 + 1))) ++r0;
+  ASSERT_LT(r0 + 1, rows[step].size());
+  const std::vector<rows_record> start = rows[step];
+  const std::vector<rows_element_record> row = start[r0].elements;
+  const double y0 = coreyoffset[step] + double(r0) * sh, y1 = y0 + sh;
+  // An edit: element `cell` of the starting row taken out of its place (x, y), or put in there.
+  struct edit {
+    bool insert;
+    int cell;
+    double x, y;
+  };
+  auto out = [&](int k, double x, double y) { return edit{false, k, x, y}; };
+  auto in = [&](int k, double x, double y) { return edit{true, k, x, y}; };
+  const double gap = 0.25 * plsite.width;
+  const std::vector<std::vector<edit>> cases = {
+      {out(2, row[2].x, y0), in(2, row[2].x, y0)},                          // back in place
+      {out(3, row[3].x, y0), out(1, row[1].x, y0), in(1, row[3].x, y0)},    // the mover takes the displaced place
+      {out(1, row[1].x, y0), in(1, row[4].x + gap, y0)},                    // further right
+      {out(5, row[5].x, y0), in(5, row[0].x + gap, y0)},                    // further left
+      {out(1, row[1].x, y0), in(1, row[1].x, y1)},                          // into the next row
+      {out(2, row[2].x, y0), out(3, row[3].x, y0), out(1, row[1].x, y0), in(1, row[2].x, y0)},  // two displaced
+      {out(4, row[4].x, y0), in(4, row[2].x, y0)},                          // at an element's x: before it
+      {out(0, row[0].x, y0), out(1, row[1].x, y0), in(1, row[0].x, y0), in(0, row[5].x + gap, y0)},
+  };
+  dp_component_bytes blocked;
+  blocked.build_like(design[step].components);
+  blocked[hashref{row[3].bucket, row[3].slot}] = 1;
+  auto apply = [&](const std::vector<edit>& edits, bool batched, row_journal& journal) {
+    std::optional<dp_row_edit_batch> batch;
+    if (batched) batch.emplace(step);
+    for (const edit& e : edits) {
+      const hashref c{row[size_t(e.cell)].bucket, row[size_t(e.cell)].slot};
+      if (e.insert)
+        dp_insert_component_to_rows(step, c, e.x, e.y, row[size_t(e.cell)].width, sh, &journal);
+      else
+        dp_remove_component_from_rows(step, c, e.x, e.y, sh, &journal);
+    }
+  };
+  auto same_rows = [](const std::vector<rows_record>& a, const std::vector<rows_record>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t r = 0; r < a.size(); ++r) {
+      if (a[r].elements.size() != b[r].elements.size()) return false;
+      for (size_t i = 0; i < a[r].elements.size(); ++i) {
+        const rows_element_record &p = a[r].elements[i], &q = b[r].elements[i];
+        if (p.kind != q.kind || p.bucket != q.bucket || p.slot != q.slot || p.x != q.x || p.width != q.width)
+          return false;
+      }
+    }
+    return true;
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    rows[step] = start;
+    std::vector<rows_record> single;
+    {
+      const dp_row_marks_scope marks(step, blocked);
+      row_journal journal;
+      apply(cases[k], false, journal);
+      single = rows[step];
+    }
+    rows[step] = start;
+    const dp_row_marks_scope marks(step, blocked);
+    row_journal journal;
+    apply(cases[k], true, journal);
+    EXPECT_TRUE(same_rows(rows[step], single)) << "case " << k;
+    EXPECT_TRUE(dp_row_marks_agree(step)) << "case " << k;
+    journal.undo(step);
+    EXPECT_TRUE(same_rows(rows[step], start)) << "case " << k << " undone";
+    EXPECT_TRUE(dp_row_marks_agree(step)) << "case " << k << " undone";
+  }
+  rows[step] = start;
 }
 
 // The chain move takes a cell's candidates from the end of the list sorted by ascending gain
