@@ -421,7 +421,8 @@ class ChainMovePass {
   void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
     const dp_row_edit_batch batch(step_);
     if (!over.empty()) {
-      std::vector<hashref> offered;
+      std::vector<hashref>& offered = offered_;
+      offered.clear();
       for (const rows_element_record& e : over) offered.push_back(hashref{e.bucket, e.slot});
       add_components_to_cellpool(mode_ == 1 ? 1 : 0, pool_, poolcount_, cursor_, offered, working_,
                                  mode_ == 1 && !roots_.empty() ? &critical_ : nullptr, step_, journal());
@@ -655,6 +656,7 @@ class ChainMovePass {
   dp_candidate_stream cands_;
   optimal_region reg_;
   std::vector<rows_element_record> over_;
+  std::vector<hashref> offered_;  // the cells a move displaces (its room kept from move to move)
   double running_ = 0, chainstart_ = 0, bestgain_ = 0;
   double tnsentry_ = 0, besttns_ = 0;
   int lastsizing_ = -1;
