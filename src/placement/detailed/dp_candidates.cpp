@@ -357,11 +357,12 @@ struct row_search {
       const std::vector<rows_element_record>& e = searched(w);
       w.blocking = next_blocking(e, w.marks, w.i, w.a, w.b);
       if (!w.blocking) continue;
-      // The walk reads on from there through the range: as many elements as the row holds on
-      // average in that length, and some.
+      // The walk reads on from there through the range, or the stretch of it that can gain: as
+      // many elements as the row holds on average in that length, and some.
       const double span = e.back().x + e.back().width - e.front().x;
-      if (!(span > 0)) continue;
-      const double more = (w.b - w.a) / span * double(e.size()) * 1.25 + 2;
+      const double length = std::min(w.b, w.xb + this->w) - w.a;
+      if (!(span > 0) || !(length > 0)) continue;
+      const double more = length / span * double(e.size()) * 1.25 + 2;
       const rows_element_record* end = e.data() + size_t(std::min<double>(double(e.size()), double(w.i) + more));
       for (const rows_element_record* k = &e[w.i] + 2; k < end; k += 2) __builtin_prefetch(k);
     }
