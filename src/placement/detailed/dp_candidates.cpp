@@ -16,6 +16,7 @@
 namespace {
 
 bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
+bool feq(double a, double b, double tol) { return a == b || std::fabs(a - b) < tol; }
 
 }  // namespace
 
@@ -40,7 +41,8 @@ namespace {
 
 // The room of the gain tables, kept from search to search (a pass searches a few times a cell).
 struct gain_scratch {
-  std::vector<double> ypart, xs, after;
+  std::vector<double> ypart, xs, after, los, his, bp, dist;
+  std::vector<int64_t> slopel, sloper;
 };
 gain_scratch& gain_scratch_of_thread() {
   thread_local gain_scratch s;
@@ -53,13 +55,15 @@ gain_scratch& gain_scratch_of_thread() {
 // determine_location_cost takes them, so the gains are the same to the last bit.
 class gain_table {
  public:
-  gain_table(const std::vector<net_box>& boxes, double rx, double ry, double w, double h)
+  // `reach`: no coordinate of a position or row of the search is farther from 0.
+  gain_table(const std::vector<net_box>& boxes, double rx, double ry, double w, double h, double reach)
       : boxes_(boxes), w_(w), h_(h) {
     for (const net_box& b : boxes) {
       before_ += (std::max(b.xmax, rx) - std::min(b.xmin, rx)) + (std::max(b.ymax, ry) - std::min(b.ymin, ry));
       left_ = std::min(left_, b.xmin);
       right_ = std::max(right_, b.xmax);
     }
+    shape(rx, ry, reach);
   }
   void row(double y) {
     if (placementlocationreference == 1) y += h_ / 2;
@@ -73,6 +77,46 @@ class gain_table {
   // False when no position of the row can gain: each box's x part is at least its width, and
   // rounding keeps that order through the same sums, so the bound holds to the last bit.
   bool row_may_gain() const { return !(before_ - floor_ < 0); }
+  // The corners [xa, xb] of the row outside which every gain is negative; false when the boxes
+  // give no such bound. A box's x part is its width and the point's distance outside it, so a
+  // gain is the row's bound less the sum of those distances, which is convex in the point: the
+  // corners where that sum stays within the bound are one stretch, widened here by far more than
+  // the rounding of any sum of these magnitudes.
+  bool row_range(double& xa, double& xb) const {
+    if (!ranged_) return false;
+    const double room = before_ - floor_ + slack_;
+    const size_t n = bp_.size();
+    const double hw = placementlocationreference == 1 ? w_ / 2 : 0;
+    if (n == 0) {
+      xa = -INFINITY, xb = INFINITY;
+      return true;
+    }
+    if (dist_[lowest_] > room) {
+      xa = INFINITY, xb = -INFINITY;
+      return true;
+    }
+    // The distances fall to the lowest breakpoint and rise after it.
+    size_t lo = 0, hi = lowest_;  // the first breakpoint within the room
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (dist_[mid] > room)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    const double left = slopel_[lo] < 0 ? bp_[lo] - (room - dist_[lo]) / double(-slopel_[lo]) : -INFINITY;
+    lo = lowest_, hi = n - 1;  // the last breakpoint within the room
+    while (lo < hi) {
+      const size_t mid = hi - (hi - lo) / 2;
+      if (dist_[mid] > room)
+        hi = mid - 1;
+      else
+        lo = mid;
+    }
+    const double right = sloper_[lo] > 0 ? bp_[lo] + (room - dist_[lo]) / double(sloper_[lo]) : INFINITY;
+    xa = left - slack_ - hw, xb = right + slack_ - hw;
+    return true;
+  }
   // Where the point of the corner x lies: left of every box (or on the nearest edge), right of
   // every box (or on the farthest edge), or between. Left of every box each x part only shrinks
   // as x grows, right of every box it only grows, and so does each rounded sum of them: the gains
@@ -105,12 +149,65 @@ class gain_table {
 
  private:
   double point(double x) const { return placementlocationreference == 1 ? x + w_ / 2 : x; }
+  // The breakpoints of the distance outside the boxes (their x edges, sorted), the distance and
+  // the slopes either side at each, and the lowest one. Only for finite boxes of ordered edges.
+  void shape(double rx, double ry, double reach) {
+    ranged_ = true;
+    double m = std::max({std::fabs(rx), std::fabs(ry), std::fabs(reach)}) + std::fabs(w_) + std::fabs(h_);
+    for (const net_box& b : boxes_) {
+      if (!(b.xmin <= b.xmax && b.ymin <= b.ymax) || !std::isfinite(b.xmin) || !std::isfinite(b.xmax) ||
+          !std::isfinite(b.ymin) || !std::isfinite(b.ymax)) {
+        ranged_ = false;
+        return;
+      }
+      m = std::max({m, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+    }
+    if (!(m < 1e12)) {
+      ranged_ = false;
+      return;
+    }
+    slack_ = 1e-9 * double(boxes_.size() + 4) * (m + 1);
+    const size_t nb = boxes_.size();
+    los_.resize(nb), his_.resize(nb);
+    for (size_t i = 0; i < nb; ++i) los_[i] = boxes_[i].xmin, his_[i] = boxes_[i].xmax;
+    std::sort(los_.begin(), los_.end());
+    std::sort(his_.begin(), his_.end());
+    bp_.resize(2 * nb);
+    std::merge(los_.begin(), los_.end(), his_.begin(), his_.end(), bp_.begin());
+    dist_.resize(bp_.size()), slopel_.resize(bp_.size()), sloper_.resize(bp_.size());
+    // Distances at each breakpoint X: past the right edges below X, short of the left edges above.
+    double hisum = 0, losum = 0;
+    for (double v : los_) losum += v;
+    size_t h = 0, l = 0;  // right edges < X, left edges <= X
+    lowest_ = 0;
+    for (size_t k = 0; k < bp_.size(); ++k) {
+      const double x = bp_[k];
+      while (h < nb && his_[h] < x) hisum += his_[h++];
+      while (l < nb && los_[l] <= x) losum -= los_[l++];
+      size_t l2 = l, h2 = h;  // left edges < X, right edges <= X
+      while (l2 > 0 && !(los_[l2 - 1] < x)) --l2;
+      while (h2 < nb && his_[h2] <= x) ++h2;
+      dist_[k] = (double(h) * x - hisum) + (losum - double(nb - l) * x);
+      slopel_[k] = int64_t(h) - int64_t(nb - l2);
+      sloper_[k] = int64_t(h2) - int64_t(nb - l);
+      if (dist_[k] < dist_[lowest_]) lowest_ = k;
+    }
+  }
   const std::vector<net_box>& boxes_;
   double w_, h_, before_ = 0, floor_ = 0, left_ = INFINITY, right_ = -INFINITY;
   gain_scratch& s_ = gain_scratch_of_thread();
   std::vector<double>& ypart_ = s_.ypart;
   std::vector<double>& xs_ = s_.xs;
   std::vector<double>& after_ = s_.after;
+  bool ranged_ = false;
+  double slack_ = 0;
+  size_t lowest_ = 0;
+  std::vector<double>& los_ = s_.los;
+  std::vector<double>& his_ = s_.his;
+  std::vector<double>& bp_ = s_.bp;
+  std::vector<double>& dist_ = s_.dist;
+  std::vector<int64_t>& slopel_ = s_.slopel;
+  std::vector<int64_t>& sloper_ = s_.sloper;
 };
 
 // Fixedness and visited marks decide whether an element blocks; both are asked for every
@@ -133,6 +230,18 @@ inline uint64_t next_mark(const uint8_t* m, uint64_t i, uint64_t n) {
   return hit ? uint64_t(static_cast<const uint8_t*>(hit) - m) : n;
 }
 
+// One row of a cell's window: its x range [a, b) and where the walk along it starts.
+struct row_walk {
+  uint64_t r = 0;
+  double a = 0, b = 0;
+  enum : uint8_t { unsearched, searching, losing } state = unsearched;  // losing: no position gains
+  bool blocking = false;  // a blocking element, the i-th, meets [a, b)
+  uint64_t i = 0;
+  const std::vector<uint8_t>* marks = nullptr;
+  bool ranged = false;  // only the corners in [xa, xb] may gain
+  double xa = -INFINITY, xb = INFINITY;
+};
+
 struct row_search {
   const DPstate& snapshot;
   const dp_component_bytes* blocked;
@@ -142,6 +251,12 @@ struct row_search {
   std::vector<dp_candidate>& out;
   bool gainful;
   dp_candidate_window* window;
+  struct searches {
+    std::vector<uint64_t> rows, out;
+    std::vector<double> xs;
+    std::vector<size_t> at;  // the walk of each search
+  };
+  searches& found_;
 
   // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
   // row is sorted by x: the first element starting at or after x2 ends the search).
@@ -177,16 +292,85 @@ struct row_search {
     return false;
   }
 
-  // True when no blocking element of the row starts before x2: the row is sorted by x, so a
-  // scan from any index meets none in the window (and the search for its start is spared).
-  static bool free_before(const std::vector<rows_element_record>& e, const std::vector<uint8_t>& marks, double x2) {
-    const void* hit = std::memchr(marks.data(), 1, marks.size());
-    return !hit || !(e[size_t(static_cast<const uint8_t*>(hit) - marks.data())].x < x2);
+  // Where each row's walk starts, all rows at once (nothing in the rows changes while a cell's
+  // candidates are collected): the index to scan from and whether a blocking element meets the
+  // row's x range, as a row-by-row search would find them. The rows' searches take turns and each
+  // prefetches what it reads next, so their cache misses overlap instead of following one another.
+  void locate(std::vector<row_walk>& ws) {
+    const auto& rs = rows[step];
+    auto searched = [&](row_walk& w) -> const std::vector<rows_element_record>& { return rs[w.r].elements; };
+    for (row_walk& w : ws) {
+      w.i = 0, w.blocking = false, w.state = row_walk::unsearched;
+      if (gainful) {
+        gains.row(coreyoffset[step] + double(w.r) * plsite.height);
+        if (!gains.row_may_gain()) {
+          w.state = row_walk::losing;
+          continue;
+        }
+        // No position from a to b less the cell's width (within the site tolerance) can gain.
+        w.ranged = gains.row_range(w.xa, w.xb);
+        if (w.ranged && (w.xb < w.a || w.xa > w.b - this->w + plsite.width / 2.0)) {
+          w.state = row_walk::losing;
+          continue;
+        }
+      }
+      const std::vector<rows_element_record>& e = searched(w);
+      if (e.empty()) continue;
+      w.marks = dp_row_marks(step, w.r, blocked);
+      if (w.marks) {
+        // The row's first blocking element: when it starts at or after b, the row's range is free
+        // and its search is spared.
+        const void* hit = std::memchr(w.marks->data(), 1, w.marks->size());
+        if (!hit) continue;
+        w.i = uint64_t(static_cast<const uint8_t*>(hit) - w.marks->data());
+        __builtin_prefetch(&e[w.i]);
+      }
+      w.state = row_walk::searching;
+    }
+    // The searches that the first blocking element does not spare, all at once.
+    found_.rows.clear(), found_.xs.clear(), found_.at.clear();
+    for (size_t k = 0; k < ws.size(); ++k) {
+      row_walk& w = ws[k];
+      if (w.state != row_walk::searching) continue;
+      if (w.marks && !(searched(w)[w.i].x < w.b)) {
+        w.i = 0, w.state = row_walk::unsearched;
+        continue;
+      }
+      found_.rows.push_back(w.r), found_.xs.push_back(w.a), found_.at.push_back(k);
+    }
+    found_.out.resize(found_.rows.size());
+    find_closest_greater_row_element_indices(step, found_.rows.data(), found_.xs.data(), found_.out.data(),
+                                             found_.rows.size());
+    for (size_t k = 0; k < found_.at.size(); ++k) ws[found_.at[k]].i = found_.out[k];
+    // The first blocking element from the found index on.
+    for (row_walk& w : ws) {
+      if (w.state != row_walk::searching) continue;
+      const std::vector<rows_element_record>& e = searched(w);
+      if (w.i >= e.size()) w.i = e.size() - 1;
+      if (w.marks) {
+        const uint64_t m = next_mark(w.marks->data(), w.i, e.size());
+        if (m < e.size()) __builtin_prefetch(&e[m]);
+      }
+    }
+    for (row_walk& w : ws) {
+      if (w.state != row_walk::searching) continue;
+      const std::vector<rows_element_record>& e = searched(w);
+      w.blocking = next_blocking(e, w.marks, w.i, w.a, w.b);
+      if (!w.blocking) continue;
+      // The walk reads on from there through the range, or the stretch of it that can gain: as
+      // many elements as the row holds on average in that length, and some.
+      const double span = e.back().x + e.back().width - e.front().x;
+      const double length = std::min(w.b, w.xb + this->w) - w.a;
+      if (!(span > 0) || !(length > 0)) continue;
+      const double more = length / span * double(e.size()) * 1.25 + 2;
+      const rows_element_record* end = e.data() + size_t(std::min<double>(double(e.size()), double(w.i) + more));
+      for (const rows_element_record* k = &e[w.i] + 2; k < end; k += 2) __builtin_prefetch(k);
+    }
   }
 
-  void row(uint64_t r, double x1, double x2) {
+  void row(const row_walk& w) {
     const size_t first = out.size();
-    positions(r, x1, x2);
+    positions(w);
     if (window) keep(first);
   }
 
@@ -237,21 +421,17 @@ struct row_search {
     w.found.resize(to);
   }
 
-  void positions(uint64_t r, double x1, double x2) {
+  void positions(const row_walk& k) {
+    if (k.state == row_walk::losing) return;
     const double t = plsite.width / 2.0;
     const double p = double(std::max(1, dplocationsextractionstep)) * plsite.width;
-    const double y = coreyoffset[step] + double(r) * plsite.height;
+    const double y = coreyoffset[step] + double(k.r) * plsite.height;
+    const double x1 = k.a, x2 = k.b;
     gains.row(y);
-    if (gainful && !gains.row_may_gain()) return;
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
-    const std::vector<uint8_t>* marks = dp_row_marks(step, r, blocked);
-    uint64_t i = 0;
-    bool blocking = false;
-    if (!e.empty() && !(marks && free_before(e, *marks, x2))) {
-      i = find_closest_greater_row_element_index(r, step, x1);
-      if (i >= e.size()) i = e.size() - 1;
-      blocking = next_blocking(e, marks, i, x1, x2);
-    }
+    const std::vector<rows_element_record>& e = rows[step][k.r].elements;
+    const std::vector<uint8_t>* marks = k.marks;
+    uint64_t i = k.i;
+    bool blocking = k.blocking;
     double x = x1;
     const size_t first = out.size();
     while (fgte(x2, x + w, t)) {
@@ -261,8 +441,8 @@ struct row_search {
         ++i;
         blocking = next_blocking(e, marks, i, x1, x2);
       }
-      if (!fgte(x2, x + w, t)) break;
-      out.push_back(dp_candidate{x, y, 0.0});
+      if (!fgte(x2, x + w, t) || x > k.xb) break;
+      if (!(x < k.xa)) out.push_back(dp_candidate{x, y, 0.0});
       x += p;
     }
     if (out.size() == first) return;
@@ -270,19 +450,22 @@ struct row_search {
       gains.gains(out, first, out.size());
       return;
     }
-    // Only the gainful corners are kept: on the rising run before the boxes the losing ones are a
-    // prefix, on the falling run after them a suffix, both found by halving; only the corners
-    // between are priced one by one.
-    auto from = out.begin() + std::ptrdiff_t(first);
-    auto rising = std::partition_point(from, out.end(), [&](const dp_candidate& k) { return gains.left_of_boxes(k.x); });
-    auto falling = std::partition_point(rising, out.end(), [&](const dp_candidate& k) { return !gains.right_of_boxes(k.x); });
-    auto begin = std::partition_point(from, rising, [&](const dp_candidate& k) { return gains.gain(k.x) < 0; });
-    auto end = std::partition_point(falling, out.end(), [&](const dp_candidate& k) { return !(gains.gain(k.x) < 0); });
-    out.erase(end, out.end());
-    out.erase(from, begin);
+    if (!k.ranged) {
+      // Only the gainful corners are kept: on the rising run before the boxes the losing ones are a
+      // prefix, on the falling run after them a suffix, both found by halving; only the corners
+      // between are priced one by one.
+      auto from = out.begin() + std::ptrdiff_t(first);
+      auto rising = std::partition_point(from, out.end(), [&](const dp_candidate& c) { return gains.left_of_boxes(c.x); });
+      auto falling =
+          std::partition_point(rising, out.end(), [&](const dp_candidate& c) { return !gains.right_of_boxes(c.x); });
+      auto begin = std::partition_point(from, rising, [&](const dp_candidate& c) { return gains.gain(c.x) < 0; });
+      auto end = std::partition_point(falling, out.end(), [&](const dp_candidate& c) { return !(gains.gain(c.x) < 0); });
+      out.erase(end, out.end());
+      out.erase(from, begin);
+    }
     gains.gains(out, first, out.size());
     out.erase(std::remove_if(out.begin() + std::ptrdiff_t(first), out.end(),
-                             [](const dp_candidate& k) { return k.gain < 0; }),
+                             [](const dp_candidate& c) { return c.gain < 0; }),
               out.end());
   }
 };
@@ -290,6 +473,15 @@ struct row_search {
 }  // namespace
 
 namespace {
+
+struct walk_scratch {
+  std::vector<row_walk> walks;
+  row_search::searches found;
+};
+walk_scratch& walk_scratch_of_thread() {
+  thread_local walk_scratch s;
+  return s;
+}
 
 uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::vector<dp_candidate>& out,
                            const DPstate& snapshot, double x1, double y1, double x2, double y2, int step,
@@ -321,20 +513,78 @@ uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::ve
   const uint64_t fr = bins[r1][c1].firstrow;
   const uint64_t lr = bins[r2][c1].firstrow + uint64_t(std::llround(bins[r2][c1].height / sh));
   const uint64_t spanned = std::max<uint64_t>(1, uint64_t(std::llround(h / sh)));
-  gain_table gains(boxes, rx, ry, w, h);
-  row_search search{snapshot, blocked, step, w, gains, out, gainful, window};
+  const double reach = std::max({std::fabs(wx1), std::fabs(wx2), std::fabs(y0), std::fabs(y0 + Hc)}) + w + h;
+  gain_table gains(boxes, rx, ry, w, h, reach);
+  walk_scratch& ws = walk_scratch_of_thread();
+  row_search search{snapshot, blocked, step, w, gains, out, gainful, window, ws.found};
   const auto& defrows = design[step].rows;
+  ws.walks.clear();
   for (uint64_t r = fr; r < lr && r < rows[step].size(); ++r) {
     // A cell of several rows needs all of them inside the core.
     if (r + spanned > rows[step].size()) break;
     double a = wx1, b = wx2;
     if (r < defrows.size()) a = std::max(a, defrows[r].x), b = std::min(b, defrows[r].x + defrows[r].width);
-    search.row(r, a, b);
+    row_walk k;
+    k.r = r, k.a = a, k.b = b;
+    ws.walks.push_back(k);
   }
+  search.locate(ws.walks);
+  for (const row_walk& k : ws.walks) search.row(k);
   return out.size();
 }
 
 }  // namespace
+
+void find_closest_greater_row_element_indices(int step, const uint64_t* rs, const double* xs, uint64_t* out,
+                                              size_t n) {
+  struct search {
+    const rows_element_record* e;
+    double x;
+    uint64_t lo, hi;
+    size_t k;
+  };
+  thread_local std::vector<search> active;
+  active.clear();
+  const double t = plsite.width / 2.0;
+  for (size_t k = 0; k < n; ++k) {
+    const std::vector<rows_element_record>& e = rows[step][rs[k]].elements;
+    __builtin_prefetch(&e.front());
+    __builtin_prefetch(&e.back());
+    __builtin_prefetch(&e[e.size() / 2]);
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const std::vector<rows_element_record>& e = rows[step][rs[k]].elements;
+    const uint64_t c = e.size();
+    if (fgte(e[0].x, xs[k], t))
+      out[k] = 0;
+    else if (fgte(xs[k], e[c - 1].x + e[c - 1].width, t))
+      out[k] = c;
+    else
+      active.push_back(search{e.data(), xs[k], 0, c, k});
+  }
+  while (!active.empty()) {
+    size_t kept = 0;
+    for (size_t j = 0; j < active.size(); ++j) {
+      search& s = active[j];
+      const uint64_t mid = s.lo + (s.hi - s.lo) / 2;
+      if (feq(s.e[mid].x, s.x, t)) {
+        out[s.k] = mid;
+        continue;
+      }
+      if (s.e[mid].x + s.e[mid].width >= s.x + t)
+        s.hi = mid;
+      else
+        s.lo = mid + 1;
+      if (s.lo >= s.hi) {
+        out[s.k] = s.lo;
+        continue;
+      }
+      __builtin_prefetch(&s.e[s.lo + (s.hi - s.lo) / 2]);
+      active[kept++] = s;
+    }
+    active.resize(kept);
+  }
+}
 
 uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,
                                              std::vector<dp_candidate>& out, const DPstate& snapshot, double x1,

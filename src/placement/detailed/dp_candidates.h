@@ -25,6 +25,12 @@ double determine_location_cost(const std::vector<net_box>& boxes, double rx, dou
 // 1 when the row element may not be displaced by a chain move in `mode`.
 bool dp_element_blocks(const rows_element_record& e, const DPstate& snapshot, int mode, int step);
 
+// find_closest_greater_row_element_index(rs[k], step, xs[k]) into out[k] for every k < n (rows
+// not empty): each search takes the same probes as that one, the searches taking turns so that
+// their cache misses overlap.
+void find_closest_greater_row_element_indices(int step, const uint64_t* rs, const double* xs, uint64_t* out,
+                                              size_t n);
+
 // The candidates of component c (boxes: its net boxes) in the window of bins around the optimal
 // region (x1, y1)-(x2, y2), sorted by ascending gain; returns their number.
 uint64_t extract_optimal_region_dp_locations(hashref c, const std::vector<net_box>& boxes,

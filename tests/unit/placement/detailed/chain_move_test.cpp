@@ -21,6 +21,7 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/placement_rows.h"
+#include "placement/legalise/legality_check.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/detailed/optimal_region.h"
 #include "netlist/tables/design_tables.h"
@@ -342,6 +343,37 @@ TEST_F(ChainMove, CandidateGainsAreThoseOfTheSinglePosition) {
   placementlocationreference = reference;
   EXPECT_GT(checked, 100u);
   EXPECT_GT(losing, 100u);
+}
+
+// The row searches taken all at once answer as one search at a time: on a row whose cells lie
+// under a wide blockage (ends out of order), a row of one element and a row as legalised, for x on
+// an element's start, within the site tolerance either side of it, on its end, past it, and before
+// and after everything; all in one batch, so searches of different lengths take turns.
+TEST_F(ChainMove, RowSearchesAtOnceAnswerAsOneAtATime) {
+  load_adder();
+  const int step = currentflowstep;
+  const double sw = plsite.width, x0 = corexoffset[step];
+  std::vector<uint64_t> full;  // rows of several cells
+  for (uint64_t r = 0; r < rows[step].size() && full.size() < 3; ++r)
+    if (rows[step][r].elements.size() > 3) full.push_back(r);
+  ASSERT_EQ(full.size(), 3u);
+  const double under = rows[step][full[0]].elements[1].x;
+  insert_component_to_row(full[0], 0, 0, ROWELEMENT_BLOCKAGE, step, under - 2 * sw, 40 * sw);
+  rows[step][full[1]].elements.assign(1, rows_element_record(ROWELEMENT_BLOCKAGE, 0, 0, x0 + 10 * sw, 2 * sw));
+  std::vector<uint64_t> rs;
+  std::vector<double> xs;
+  for (const uint64_t r : full) {
+    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    ASSERT_FALSE(e.empty());
+    for (const rows_element_record& k : e)
+      for (const double d : {-0.6 * sw, -0.4 * sw, 0.0, 0.3 * sw, k.width, k.width + 0.5 * sw})
+        rs.push_back(r), xs.push_back(k.x + d);
+    for (const double x : {e.front().x - 5 * sw, e.back().x + e.back().width + 5 * sw}) rs.push_back(r), xs.push_back(x);
+  }
+  std::vector<uint64_t> found(rs.size());
+  find_closest_greater_row_element_indices(step, rs.data(), xs.data(), found.data(), rs.size());
+  for (size_t k = 0; k < rs.size(); ++k)
+    EXPECT_EQ(found[k], find_closest_greater_row_element_index(rs[k], step, xs[k])) << "row " << rs[k] << ", x " << xs[k];
 }
 
 // The search for gainful candidates (which cuts the losing runs before and after a row's boxes
