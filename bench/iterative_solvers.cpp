@@ -223,6 +223,27 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   state.counters["GBps"] = bytes * batches * kBatch / elapsed / 1e9;
 }
 
+// The set-up of the locality order the Jacobi solves of large systems use: the order itself (CPU
+// milliseconds, serial: order_ms) and the compact matrix in that order at the worker limit of the
+// argument against the one in the natural order (wall milliseconds: reordered_ms, natural_ms).
+void BM_LocalityOrderBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int T = int(state.range(0));
+  double order = 0, reordered = 0, natural = 0, rounds = 0;
+  for (auto _ : state) {
+    std::vector<int32_t> o;
+    order += seconds([&] { o = locality_order(s->K); }, true);
+    reordered += seconds([&] { delete reordered_rows(s->K, o, T); });
+    natural += seconds([&] { delete new RowMatrix(s->K); });
+    rounds += 1;
+    state.SetIterationTime(order);
+  }
+  state.counters["order_ms"] = order / rounds * 1e3;
+  state.counters["reordered_ms"] = reordered / rounds * 1e3;
+  state.counters["natural_ms"] = natural / rounds * 1e3;
+}
+
 // The memory bandwidth at T threads: a = b + 1.5 c over arrays far larger than the last-level
 // cache, in static blocks, 24 bytes an element (the write's read for ownership not counted).
 void BM_MemoryTriad(benchmark::State& state) {
@@ -561,6 +582,7 @@ BENCHMARK(BM_ICTFactorBig)->Arg(0)->Arg(15000)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalityOrderBig)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryTriad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1, 2}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)

@@ -174,53 +174,13 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T) {
 std::vector<int32_t> locality_order(const cs_dl* A) {
   const long n = A->n;
   auto degree = [&](long r) { return A->p[r + 1] - A->p[r]; };
-  std::vector<int32_t> order, queue;
+  std::vector<int32_t> order;
   order.reserve(size_t(n));
-  queue.reserve(size_t(n));
   std::vector<char> placed(size_t(n), 0);
-  std::vector<long> reached(size_t(n), 0);  // the last walk that reached a row
-  long walk = 0;
-  // A breadth-first walk over the unplaced rows from root, queue holding them level by level:
-  // the number of levels after the first, and where the last level starts in queue.
-  auto walk_levels = [&](int32_t root, size_t& last) {
-    ++walk;
-    queue.assign(1, root);
-    reached[size_t(root)] = walk;
-    int depth = 0;
-    for (size_t begin = 0;; ++depth) {
-      const size_t end = queue.size();
-      for (size_t h = begin; h < end; ++h)
-        for (long k = A->p[queue[h]]; k < A->p[queue[h] + 1]; ++k) {
-          const long c = A->i[k];
-          if (reached[size_t(c)] != walk && !placed[size_t(c)]) {
-            reached[size_t(c)] = walk;
-            queue.push_back(int32_t(c));
-          }
-        }
-      if (queue.size() == end) {
-        last = begin;
-        return depth;
-      }
-      begin = end;
-    }
-  };
   for (long seed = 0; seed < n; ++seed) {
     if (placed[size_t(seed)]) continue;
-    // A pseudo-peripheral root: from the seed, move to the sparsest row of the last level while
-    // that lengthens the walk.
-    int32_t root = int32_t(seed);
-    size_t last = 0;
-    for (int depth = walk_levels(root, last);;) {
-      int32_t far = queue[last];
-      for (size_t h = last; h < queue.size(); ++h)
-        if (degree(queue[h]) < degree(far)) far = queue[h];
-      const int farther = walk_levels(far, last);
-      if (farther <= depth) break;
-      root = far;
-      depth = farther;
-    }
-    placed[size_t(root)] = 1;
-    order.push_back(root);
+    placed[size_t(seed)] = 1;
+    order.push_back(int32_t(seed));
     for (size_t head = order.size() - 1; head < order.size(); ++head) {
       const size_t from = order.size();
       for (long k = A->p[order[head]]; k < A->p[order[head] + 1]; ++k) {
@@ -230,31 +190,43 @@ std::vector<int32_t> locality_order(const cs_dl* A) {
           order.push_back(int32_t(c));
         }
       }
-      std::stable_sort(order.begin() + long(from), order.end(),
-                       [&](int32_t u, int32_t v) { return degree(u) < degree(v); });
+      // A stable sort by entry count; most rows add a handful, sorted in place.
+      auto fewer = [&](int32_t u, int32_t v) { return degree(u) < degree(v); };
+      if (order.size() - from > 32) {
+        std::stable_sort(order.begin() + long(from), order.end(), fewer);
+        continue;
+      }
+      for (size_t a = from + 1; a < order.size(); ++a) {
+        const int32_t v = order[a];
+        size_t b = a;
+        for (; b > from && fewer(v, order[b - 1]); --b) order[b] = order[b - 1];
+        order[b] = v;
+      }
     }
   }
   std::reverse(order.begin(), order.end());
   return order;
 }
 
-RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order) {
+RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order, int T) {
   const long n = A->n;
   std::vector<int32_t> position(static_cast<size_t>(n));
-  for (long k = 0; k < n; ++k) position[size_t(order[size_t(k)])] = int32_t(k);
   std::vector<long> p(size_t(n) + 1, 0);
-  std::vector<int32_t> i;
-  std::vector<double> x;
-  i.reserve(size_t(A->p[n]));
-  x.reserve(size_t(A->p[n]));
-  for (long r = 0; r < n; ++r) {
-    const long old = order[size_t(r)];
-    for (long k = A->p[old]; k < A->p[old + 1]; ++k) {
-      i.push_back(position[size_t(A->i[k])]);
-      x.push_back(A->x[k]);
+  for_each_element(uint64_t(n), T, [&](uint64_t k) {
+    const long old = order[k];
+    position[size_t(old)] = int32_t(k);
+    p[k + 1] = A->p[old + 1] - A->p[old];
+  });
+  for (long r = 0; r < n; ++r) p[size_t(r) + 1] += p[size_t(r)];
+  std::vector<int32_t> i(size_t(p[size_t(n)]));
+  std::vector<double> x(i.size());
+  for_each_element(uint64_t(n), T, [&](uint64_t r) {
+    const long old = order[r];
+    for (long k = A->p[old], to = p[r]; k < A->p[old + 1]; ++k, ++to) {
+      i[size_t(to)] = position[size_t(A->i[k])];
+      x[size_t(to)] = A->x[k];
     }
-    p[size_t(r) + 1] = long(i.size());
-  }
+  });
   return new RowMatrix(n, std::move(p), std::move(i), std::move(x));
 }
 

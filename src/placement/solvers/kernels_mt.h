@@ -41,12 +41,13 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T);
 
 // A row order that keeps a product's reads near the row being written, for matrices whose rows
 // reach across the whole vector (a netlist's): reverse Cuthill-McKee on the pattern of A read by
-// rows. Each connected part is walked breadth first from a pseudo-peripheral row (the far end of
-// repeated walks, fewest entries first), a row's unvisited neighbours taken by ascending entry
-// count (ties in storage order), and the whole order reversed. order[k] is the row placed k-th.
-// Serial and depends on the pattern alone: the same order at every thread count.
+// rows. Each connected part is walked breadth first from its first row, a row's unvisited
+// neighbours taken by ascending entry count (ties in storage order), and the whole order
+// reversed. order[k] is the row placed k-th. Serial and depends on the pattern alone: the same
+// order at every thread count. (A pseudo-peripheral start, one more walk each, costs more than
+// its narrower profile saves a solve.)
 std::vector<int32_t> locality_order(const cs_dl* A);
 // P A P^T for that order in the compact form: row k is row order[k] of A with its columns
 // renumbered, its entries in their storage order, so each row's product has the bits of the
-// original row's.
-RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order);
+// original row's. Built on up to T threads (the same matrix at any T).
+RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order, int T = 1);

@@ -70,11 +70,15 @@ struct Compressed {
   cs_dl* K = nullptr;   // the system, read by rows
   cs_dl* Kt = nullptr;  // its transpose read by rows (bi-conjugate only)
   std::unique_ptr<RowMatrix> rows, trows;
-  // The row order of the solve (locality_order), empty for the natural one.
+  // The row order of the solve (locality_order), empty for the natural one, and the worker
+  // limit its matrices are reordered with.
   std::vector<int32_t> order;
+  int threads = 1;
   ~Compressed() { release(); }
   // A compressed matrix of the solve in its compact form and row order.
-  RowMatrix* compact(const cs_dl* M) const { return order.empty() ? new RowMatrix(M) : reordered_rows(M, order); }
+  RowMatrix* compact(const cs_dl* M) const {
+    return order.empty() ? new RowMatrix(M) : reordered_rows(M, order, threads);
+  }
   void compact() {
     rows.reset(compact(K));
     if (Kt) trows.reset(compact(Kt));
@@ -152,7 +156,10 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   // see the change; the order does not depend on the thread count and serves one thread too, so
   // a placement stays the same at every thread count. SSOR's and ICT's factors would change with
   // the order (and ICT's level schedule would deepen): those keep the natural order.
-  if (pc.type == 1 && KernelTeam::chunked(n)) c.order = locality_order(c.K);
+  if (pc.type == 1 && KernelTeam::chunked(n)) {
+    c.order = locality_order(c.K);
+    c.threads = twin ? T : 1;
+  }
   if (!pc.R1) pc.R1.reset(c.compact(pc.M1));
   if (pc.type == 3) {
     if (!pc.R2) pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));

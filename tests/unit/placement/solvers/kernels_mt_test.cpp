@@ -58,8 +58,7 @@ TEST(KernelsMT, LevelSchedules) {
 }
 
 // The locality order of small symmetric patterns (edges, diagonal included): a permutation in
-// which no entry lies further from its row than the case allows. The paths are labelled from
-// their middles: a walk that starts where row 0 lies, not at an end, reaches two rows out.
+// which no entry lies further from its row than the case allows, the same in every call.
 TEST(KernelsMT, LocalityOrders) {
   struct Case {
     long n;
@@ -68,8 +67,9 @@ TEST(KernelsMT, LocalityOrders) {
   };
   const Case cases[] = {
       {1, {}, 0},
-      {5, {{3, 1}, {1, 0}, {0, 2}, {2, 4}}, 1},                  // the path 3-1-0-2-4
-      {7, {{4, 2}, {2, 0}, {0, 6}, {1, 3}, {3, 5}}, 1},          // two paths 4-2-0-6 and 1-3-5
+      {5, {{0, 3}, {3, 1}, {1, 4}, {4, 2}}, 1},                          // the path 0-3-1-4-2
+      {5, {{3, 1}, {1, 0}, {0, 2}, {2, 4}}, 2},                          // walked from its middle
+      {8, {{0, 4}, {4, 2}, {2, 6}, {1, 3}, {3, 5}}, 1},                  // two paths and a lone row
       {6, {{0, 1}, {1, 2}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}}, 2},  // a 2 x 3 grid
   };
   for (const Case& c : cases) {
