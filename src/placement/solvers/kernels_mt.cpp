@@ -211,17 +211,18 @@ std::vector<int32_t> locality_order(const cs_dl* A) {
 RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order, int T) {
   const long n = A->n;
   std::vector<int32_t> position(static_cast<size_t>(n));
-  for_each_element(uint64_t(n), T, [&](uint64_t k) { position[size_t(order[k])] = int32_t(k); });
-  // Read A in its own order and write each row where it goes: the reads stream, and a row's
-  // writes are one run.
   std::vector<long> p(size_t(n) + 1, 0);
-  for_each_element(uint64_t(n), T,
-                   [&](uint64_t r) { p[size_t(position[r]) + 1] = A->p[r + 1] - A->p[r]; });
+  for_each_element(uint64_t(n), T, [&](uint64_t k) {
+    const long old = order[k];
+    position[size_t(old)] = int32_t(k);
+    p[k + 1] = A->p[old + 1] - A->p[old];
+  });
   for (long r = 0; r < n; ++r) p[size_t(r) + 1] += p[size_t(r)];
   std::vector<int32_t> i(size_t(p[size_t(n)]));
   std::vector<double> x(i.size());
   for_each_element(uint64_t(n), T, [&](uint64_t r) {
-    for (long k = A->p[r], to = p[size_t(position[r])]; k < A->p[r + 1]; ++k, ++to) {
+    const long old = order[r];
+    for (long k = A->p[old], to = p[r]; k < A->p[old + 1]; ++k, ++to) {
       i[size_t(to)] = position[size_t(A->i[k])];
       x[size_t(to)] = A->x[k];
     }
