@@ -167,51 +167,6 @@ void tally_counters(benchmark::State& state, const std::vector<ThreadTally>& tal
     state.counters["cpu" + std::to_string(k) + "_ms"] = tally[k].cpu / per * 1e3;
 }
 
-// A in a reverse Cuthill-McKee order (a breadth-first walk from the first unvisited row, the
-// neighbours of a row taken by ascending degree, the whole order reversed), the entries of each
-// row kept in their order: each row's product has the bits of the original row's. Here only to
-// show what the netlist's row order costs the product, whose reads of x are scattered over the
-// whole vector (see "foreign" below).
-RowMatrix* reverse_cuthill_mckee(const cs_dl* A) {
-  const long n = A->n;
-  std::vector<long> order, position(size_t(n), -1);
-  order.reserve(size_t(n));
-  auto degree = [&](long r) { return A->p[r + 1] - A->p[r]; };
-  std::vector<long> next;
-  for (long seed = 0; seed < n; ++seed) {
-    if (position[size_t(seed)] >= 0) continue;
-    position[size_t(seed)] = long(order.size());
-    order.push_back(seed);
-    for (size_t head = order.size() - 1; head < order.size(); ++head) {
-      next.clear();
-      for (long k = A->p[order[head]]; k < A->p[order[head] + 1]; ++k)
-        if (position[size_t(A->i[k])] < 0) {
-          position[size_t(A->i[k])] = 0;
-          next.push_back(A->i[k]);
-        }
-      std::stable_sort(next.begin(), next.end(), [&](long u, long v) { return degree(u) < degree(v); });
-      for (long v : next) {
-        position[size_t(v)] = long(order.size());
-        order.push_back(v);
-      }
-    }
-  }
-  std::vector<long> p(size_t(n) + 1, 0);
-  std::vector<int32_t> i;
-  std::vector<double> x;
-  i.reserve(size_t(A->p[n]));
-  x.reserve(size_t(A->p[n]));
-  for (long r = 0; r < n; ++r) {
-    const long old = order[size_t(n - 1 - r)];
-    for (long k = A->p[old]; k < A->p[old + 1]; ++k) {
-      i.push_back(int32_t(n - 1 - position[size_t(A->i[k])]));
-      x.push_back(A->x[k]);
-    }
-    p[size_t(r) + 1] = long(i.size());
-  }
-  return new RowMatrix(n, std::move(p), std::move(i), std::move(x));
-}
-
 // The share of A's entries whose column lies in another block than their row, the rows cut into
 // w blocks of equal entries: the reads of a team's product that fetch what another thread's
 // block writes.
@@ -225,13 +180,13 @@ double foreign_share(const RowMatrix& A, int w) {
 }
 
 // The product as the solvers run it, a batch of 20 in one team: matrix form (0 compressed with
-// 64-bit indices, 1 the solvers' compact form with 32-bit columns, 2 the compact form in a reverse
-// Cuthill-McKee order), worker limit.
+// 64-bit indices, 1 the solvers' compact form with 32-bit columns, 2 the compact form in the
+// locality order the Jacobi solves of large systems use), worker limit.
 void BM_SpMVTeamBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
   const int form = int(state.range(0)), T = int(state.range(1));
-  std::unique_ptr<RowMatrix> compact(form == 2 ? reverse_cuthill_mckee(s->K) : new RowMatrix(s->K));
+  std::unique_ptr<RowMatrix> compact(form == 2 ? reordered_rows(s->K, locality_order(s->K)) : new RowMatrix(s->K));
   std::vector<double> x(s->b.size(), 1.0), y(s->b.size(), 0.0);
   std::vector<ThreadTally> tally(size_t(std::max(T, 1)));
   constexpr int kBatch = 20;
@@ -266,6 +221,27 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   const double n = double(s->K->n), nnz = double(s->K->p[s->K->n]);
   const double bytes = nnz * (form == 0 ? 16 : 12) + 8 * (n + 1) + 16 * n;
   state.counters["GBps"] = bytes * batches * kBatch / elapsed / 1e9;
+}
+
+// The set-up of the locality order the Jacobi solves of large systems use: the order itself (CPU
+// milliseconds, serial: order_ms) and the compact matrix in that order at the worker limit of the
+// argument against the one in the natural order (wall milliseconds: reordered_ms, natural_ms).
+void BM_LocalityOrderBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int T = int(state.range(0));
+  double order = 0, reordered = 0, natural = 0, rounds = 0;
+  for (auto _ : state) {
+    std::vector<int32_t> o;
+    order += seconds([&] { o = locality_order(s->K); }, true);
+    reordered += seconds([&] { delete reordered_rows(s->K, o, T); });
+    natural += seconds([&] { delete new RowMatrix(s->K); });
+    rounds += 1;
+    state.SetIterationTime(order);
+  }
+  state.counters["order_ms"] = order / rounds * 1e3;
+  state.counters["reordered_ms"] = reordered / rounds * 1e3;
+  state.counters["natural_ms"] = natural / rounds * 1e3;
 }
 
 // The memory bandwidth at T threads: a = b + 1.5 c over arrays far larger than the last-level
@@ -425,11 +401,28 @@ void BM_ICTFactorBig(benchmark::State& state) {
 // wall time from the end of the previous pass to the end of the wait that closes this one, the
 // wait the next pass would make anyway (pass0 the direction, pass1 the ICT solve and its sum,
 // pass2 the product and p . q, pass3 the residual and its sums): where the iteration's time goes.
+// Third argument: 1 runs the system in the locality order (order_ms: the order's CPU time; the
+// ICT factor is then that of the reordered system, its level count beside the natural one's).
 void BM_CGIterationBig(benchmark::State& state) {
   System* s = big_system();
   if (!s) return state.SkipWithError("design not found in the shared data");
   const int type = int(state.range(0)), T = int(state.range(1));
   const long n = s->K->n;
+  // The system in the locality order (P K P^T, each row's entries in their order) when asked.
+  std::vector<long> order, position(static_cast<size_t>(n));
+  double order_ms = 0;
+  if (state.range(2) != 0) {
+    order_ms = seconds(
+                   [&] {
+                     const std::vector<int32_t> o = locality_order(s->K);
+                     order.assign(o.begin(), o.end());
+                   },
+                   true) *
+               1e3;
+    for (long k = 0; k < n; ++k) position[size_t(order[size_t(k)])] = k;
+  }
+  cs_dl* permuted = order.empty() ? nullptr : cs_dl_permute(s->K, position.data(), order.data(), 1);
+  const cs_dl* K0 = permuted ? permuted : s->K;
   cs_dl *M1 = nullptr, *M2 = nullptr;
   std::vector<std::vector<int>> levels;
   std::vector<int> sizes;
@@ -437,9 +430,9 @@ void BM_CGIterationBig(benchmark::State& state) {
   bool anysplit = false;
   int nlevels = 0;
   if (type == 1) {
-    extract_CS_Jacoby_Preconditioner(s->K, M1, n);
+    extract_CS_Jacoby_Preconditioner(K0, M1, n);
   } else {
-    extract_CS_ICHOL_Preconditioner_ICT_MT(s->K, M1, M2, T);
+    extract_CS_ICHOL_Preconditioner_ICT_MT(K0, M1, M2, T);
     extract_lower_triangular_matrix_dependencies(M1, levels, sizes, nlevels);
     for (const std::vector<int>& rows : levels) {
       split.push_back(get_required_threads(rows.size(), T) >= 2);
@@ -449,7 +442,9 @@ void BM_CGIterationBig(benchmark::State& state) {
   const size_t size = static_cast<size_t>(n);
   std::vector<double> xv(size, 0.0), rv(s->b), zv(type == 1 ? 0 : size), pv(size, 0.0), qv(size);
   double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
-  const RowMatrix compact(s->K);
+  if (permuted)
+    for (long k = 0; k < n; ++k) rv[size_t(k)] = s->b[size_t(order[size_t(k)])];
+  const RowMatrix compact(K0);
   const RowMatrix* K = &compact;
   // The factor pair in the compact form, as the solver keeps it.
   std::unique_ptr<RowMatrix> L1(M2 ? new RowMatrix(M1) : nullptr), L2(M2 ? new RowMatrix(M2) : nullptr);
@@ -470,7 +465,7 @@ void BM_CGIterationBig(benchmark::State& state) {
   for (auto _ : state) {
     const double elapsed = seconds(
         [&] {
-          team_batch(s->K, T, tally, [&](KernelTeam& team) {
+          team_batch(K0, T, tally, [&](KernelTeam& team) {
             // Jacobi as the solver runs it: r . M r in the pass that updates r.
             double last = rhoprev, rho = 0, alpha = 0;
             if (type == 1) rho = team.sum([&](long k) { return r[k] * zk(k); });
@@ -530,9 +525,12 @@ void BM_CGIterationBig(benchmark::State& state) {
     state.counters["GBps"] = bytes * batches * kBatch / total / 1e9;
   }
   state.counters["levels"] = nlevels;
+  state.counters["foreign"] = foreign_share(compact, std::max(T, 1));
+  if (permuted) state.counters["order_ms"] = order_ms;
   state.counters["factor_nnz"] = M2 ? double(M1->p[n]) : 0;
   if (M2 != M1) cs_dl_spfree(M2);
   cs_dl_spfree(M1);
+  cs_dl_spfree(permuted);
 }
 
 // The same iteration from the stand-alone multi-threaded kernels, one parallel region each: the
@@ -581,9 +579,10 @@ void BM_CGIterationSeparateKernelsBig(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ICTFactorBig)->Arg(0)->Arg(15000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalityOrderBig)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryTriad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1, 2}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IterationCostBig)

@@ -171,6 +171,65 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T) {
   return failed;
 }
 
+std::vector<int32_t> locality_order(const cs_dl* A) {
+  const long n = A->n;
+  auto degree = [&](long r) { return A->p[r + 1] - A->p[r]; };
+  std::vector<int32_t> order;
+  order.reserve(size_t(n));
+  std::vector<char> placed(size_t(n), 0);
+  for (long seed = 0; seed < n; ++seed) {
+    if (placed[size_t(seed)]) continue;
+    placed[size_t(seed)] = 1;
+    order.push_back(int32_t(seed));
+    for (size_t head = order.size() - 1; head < order.size(); ++head) {
+      const size_t from = order.size();
+      for (long k = A->p[order[head]]; k < A->p[order[head] + 1]; ++k) {
+        const long c = A->i[k];
+        if (!placed[size_t(c)]) {
+          placed[size_t(c)] = 1;
+          order.push_back(int32_t(c));
+        }
+      }
+      // A stable sort by entry count; most rows add a handful, sorted in place.
+      auto fewer = [&](int32_t u, int32_t v) { return degree(u) < degree(v); };
+      if (order.size() - from > 32) {
+        std::stable_sort(order.begin() + long(from), order.end(), fewer);
+        continue;
+      }
+      for (size_t a = from + 1; a < order.size(); ++a) {
+        const int32_t v = order[a];
+        size_t b = a;
+        for (; b > from && fewer(v, order[b - 1]); --b) order[b] = order[b - 1];
+        order[b] = v;
+      }
+    }
+  }
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order, int T) {
+  const long n = A->n;
+  std::vector<int32_t> position(static_cast<size_t>(n));
+  std::vector<long> p(size_t(n) + 1, 0);
+  for_each_element(uint64_t(n), T, [&](uint64_t k) {
+    const long old = order[k];
+    position[size_t(old)] = int32_t(k);
+    p[k + 1] = A->p[old + 1] - A->p[old];
+  });
+  for (long r = 0; r < n; ++r) p[size_t(r) + 1] += p[size_t(r)];
+  std::vector<int32_t> i(size_t(p[size_t(n)]));
+  std::vector<double> x(i.size());
+  for_each_element(uint64_t(n), T, [&](uint64_t r) {
+    const long old = order[r];
+    for (long k = A->p[old], to = p[r]; k < A->p[old + 1]; ++k, ++to) {
+      i[size_t(to)] = position[size_t(A->i[k])];
+      x[size_t(to)] = A->x[k];
+    }
+  });
+  return new RowMatrix(n, std::move(p), std::move(i), std::move(x));
+}
+
 namespace {
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cs.h"
+#include "placement/solvers/sparse_kernels.h"
 
 int get_required_threads(uint64_t n, int T);
 
@@ -37,3 +38,16 @@ void dl_triangular_matrix_system_solve_MT(const cs_dl* first, const cs_dl* secon
 int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, cs_dl*& Lt, int T);
 // The factor L alone (see extract_CS_ICHOL_Preconditioner_ICT).
 int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T);
+
+// A row order that keeps a product's reads near the row being written, for matrices whose rows
+// reach across the whole vector (a netlist's): reverse Cuthill-McKee on the pattern of A read by
+// rows. Each connected part is walked breadth first from its first row, a row's unvisited
+// neighbours taken by ascending entry count (ties in storage order), and the whole order
+// reversed. order[k] is the row placed k-th. Serial and depends on the pattern alone: the same
+// order at every thread count. (A pseudo-peripheral start, one more walk each, costs more than
+// its narrower profile saves a solve.)
+std::vector<int32_t> locality_order(const cs_dl* A);
+// P A P^T for that order in the compact form: row k is row order[k] of A with its columns
+// renumbered, its entries in their storage order, so each row's product has the bits of the
+// original row's. Built on up to T threads (the same matrix at any T).
+RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order, int T = 1);

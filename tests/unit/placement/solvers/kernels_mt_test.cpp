@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "placement/solvers/kernel_team.h"
@@ -54,6 +55,96 @@ TEST(KernelsMT, LevelSchedules) {
     EXPECT_EQ(sizes.back(), 0);
     for (size_t l = 0; l < c.levels.size(); ++l) EXPECT_EQ(sizes[l], int(c.levels[l].size()));
   }
+}
+
+// The locality order of small symmetric patterns (edges, diagonal included): a permutation in
+// which no entry lies further from its row than the case allows, the same in every call.
+TEST(KernelsMT, LocalityOrders) {
+  struct Case {
+    long n;
+    std::vector<std::pair<long, long>> edges;
+    long reach;
+  };
+  const Case cases[] = {
+      {1, {}, 0},
+      {5, {{0, 3}, {3, 1}, {1, 4}, {4, 2}}, 1},                          // the path 0-3-1-4-2
+      {5, {{3, 1}, {1, 0}, {0, 2}, {2, 4}}, 2},                          // walked from its middle
+      {8, {{0, 4}, {4, 2}, {2, 6}, {1, 3}, {3, 5}}, 1},                  // two paths and a lone row
+      {6, {{0, 1}, {1, 2}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}}, 2},  // a 2 x 3 grid
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    Triplet t(c.n);
+    for (long i = 0; i < c.n; ++i) t.add(i, i, 4);
+    for (const auto& [i, j] : c.edges) t.sym(i, j, -1);
+    Compressed A(cs_dl_compress(t.t));
+    const std::vector<int32_t> order = locality_order(A.c);
+    ASSERT_EQ(long(order.size()), c.n);
+    std::vector<long> position(size_t(c.n), -1);
+    for (size_t k = 0; k < order.size(); ++k) {
+      ASSERT_EQ(position[size_t(order[k])], -1) << "row " << order[k] << " twice";
+      position[size_t(order[k])] = long(k);
+    }
+    long reach = 0;
+    for (long r = 0; r < c.n; ++r)
+      for (long k = A.c->p[r]; k < A.c->p[r + 1]; ++k)
+        reach = std::max(reach, std::abs(position[size_t(A.c->i[k])] - position[size_t(r)]));
+    EXPECT_LE(reach, c.reach);
+    EXPECT_EQ(locality_order(A.c), order);
+  }
+  Compressed empty(cs_dl_spalloc(0, 0, 1, 1, 0));
+  empty.c->p[0] = 0;
+  EXPECT_TRUE(locality_order(empty.c).empty());
+}
+
+// A reordered matrix keeps each row's entries in storage order: its products in the new order
+// have the bits of the original ones, here a row whose sum depends on its order (1e16 - 1e16 + 1
+// is 1, 1 + 1e16 - 1e16 is 0; in the new numbering the 1 has the smallest column).
+TEST(KernelsMT, ReorderedRowsKeepEachRowsSums) {
+  Triplet t(4);  // segment c of the compressed matrix is row c read by rows
+  t.add(1, 0, 1e16);
+  t.add(2, 0, -1e16);
+  t.add(3, 0, 1);
+  t.add(0, 1, 2);
+  t.add(1, 1, 3);
+  t.add(2, 2, 1);
+  t.add(0, 3, 0.5);
+  t.add(3, 3, 5);
+  Compressed A(cs_dl_compress(t.t));
+  const std::vector<int32_t> order{3, 1, 2, 0};
+  std::unique_ptr<RowMatrix> R(reordered_rows(A.c, order));
+  const std::vector<double> x{1, 1, 1, 1.5};
+  std::vector<double> y(4, 0.0), xr(4), yr(4);
+  dl_gaxpy(A.c, x.data(), y.data());
+  for (size_t k = 0; k < 4; ++k) xr[k] = x[size_t(order[k])];
+  for (long k = 0; k < 4; ++k) yr[size_t(k)] = KernelTeam::row_product(R.get(), xr.data(), k);
+  EXPECT_EQ(y[0], 1.5);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(yr[k], y[size_t(order[k])]) << k;
+}
+
+// A compressed matrix in the solvers' locality order (P A P^T, entries of each row in their
+// order) replaces A, and b is gathered into that order: what the Jacobi solves of large systems
+// iterate on.
+std::vector<int32_t> to_locality_order(Compressed& A, std::vector<double>& b, Compressed* At = nullptr) {
+  const std::vector<int32_t> order = locality_order(A.c);
+  std::vector<long> q(order.begin(), order.end()), pinv(order.size());
+  for (size_t k = 0; k < order.size(); ++k) pinv[size_t(order[k])] = long(k);
+  for (Compressed* M : {&A, At})
+    if (M) {
+      cs_dl* permuted = cs_dl_permute(M->c, pinv.data(), q.data(), 1);
+      cs_dl_spfree(M->c);
+      M->c = permuted;
+    }
+  const std::vector<double> natural(b);
+  for (size_t k = 0; k < order.size(); ++k) b[k] = natural[size_t(order[k])];
+  return order;
+}
+
+// x scattered back from the locality order.
+std::vector<double> from_locality_order(const std::vector<int32_t>& order, const std::vector<double>& x) {
+  std::vector<double> natural(x.size());
+  for (size_t k = 0; k < order.size(); ++k) natural[size_t(order[k])] = x[k];
+  return natural;
 }
 
 // Many independent 2 x 2 blocks: a factor with two levels of n/2 rows each.
@@ -461,7 +552,8 @@ TEST_F(SolversMT, TwinsGiveTheSerialBitsAtEveryWorkerCount) {
 
 // The conjugate-gradient twin on a system above the grain gives exactly the iterates of the
 // recurrence written with the stand-alone multi-threaded kernels at the same worker limit: the
-// team runs the same arithmetic, only without a region per kernel.
+// team runs the same arithmetic, only without a region per kernel. With Jacobi the recurrence
+// runs in the locality order.
 TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
   Triplet t(0);
   std::vector<double> b;
@@ -481,6 +573,8 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
     Compressed K(cs_dl_compress(t.t));
     std::swap(t.t->i, t.t->p);
     cs_dl_dupl(K.c);
+    std::vector<double> bo(b);
+    const std::vector<int32_t> order = preconditioner == 1 ? to_locality_order(K, bo) : std::vector<int32_t>();
     cs_dl *M1 = nullptr, *M2 = nullptr;
     std::vector<std::vector<int>> levels;
     std::vector<int> sizes;
@@ -493,7 +587,7 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
     }
     std::vector<double> x(zeros), r(b.size()), z(b.size()), p(b.size()), q(b.size(), 0.0);
     dl_gaxpy_MT(K.c, x.data(), q.data(), T);
-    dl_add_scaled_vectors_MT(b.data(), q.data(), r.data(), n, T, 1, -1);
+    dl_add_scaled_vectors_MT(bo.data(), q.data(), r.data(), n, T, 1, -1);
     double rhoprev = 0;
     for (uint64_t i = 0; i < cgmaxiterations; ++i) {
       if (preconditioner == 1) {
@@ -514,15 +608,15 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
       dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), n, T, 1, -alpha);
       rhoprev = rho;
     }
-    EXPECT_EQ(twin, x);
+    EXPECT_EQ(twin, order.empty() ? x : from_locality_order(order, x));
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
 }
 
 // The same for the bi-conjugate twin on four workers, with Jacobi (preconditioned in the pass
-// that updates the residuals) and SSOR (both preconditioner products and both system products
-// in a pass each).
+// that updates the residuals, in the locality order) and SSOR (both preconditioner products and
+// both system products in a pass each).
 TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
   Triplet t(0);
   std::vector<double> b;
@@ -544,6 +638,8 @@ TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
     Compressed K(cs_dl_compress(t.t));
     std::swap(t.t->i, t.t->p);
     Compressed Kt(cs_dl_compress(t.t));
+    std::vector<double> bo(b);
+    const std::vector<int32_t> order = preconditioner == 1 ? to_locality_order(K, bo, &Kt) : std::vector<int32_t>();
     cs_dl *M1 = nullptr, *M2 = nullptr;
     if (preconditioner == 1) {
       extract_CS_Jacoby_Preconditioner(K.c, M1, n);
@@ -554,7 +650,7 @@ TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
     const size_t size = b.size();
     std::vector<double> x(zeros), r(size), rt(size), z(size), zt(size), p(size), pt(size), q(size, 0.0), qt(size);
     dl_gaxpy_MT(K.c, x.data(), q.data(), T);
-    dl_add_scaled_vectors_MT(b.data(), q.data(), r.data(), n, T, 1, -1);
+    dl_add_scaled_vectors_MT(bo.data(), q.data(), r.data(), n, T, 1, -1);
     rt = r;
     auto product = [&](const cs_dl* A, const std::vector<double>& u, std::vector<double>& v) {
       std::fill(v.begin(), v.end(), 0.0);
@@ -580,7 +676,7 @@ TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
       dl_add_scaled_vectors_MT(rt.data(), qt.data(), rt.data(), n, T, 1, -alpha);
       rhoprev = rho;
     }
-    EXPECT_EQ(twin, x);
+    EXPECT_EQ(twin, order.empty() ? x : from_locality_order(order, x));
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
