@@ -157,48 +157,122 @@ struct MergePair {
   double value;
 };
 
-// The merge into a scratch of at least t->nz pairs.
-void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& start, std::vector<long>& seen) {
-  // One counting sort by column into a scratch array of (row, value) pairs, then the duplicates
-  // of each column summed while the entries go back into the triplet's own arrays: the triplet
-  // keeps its room for the next rebuild. The entries come out as CXSparse's compression and
-  // duplicate removal give them: columns in order, each row where it first occurred in its
-  // column, duplicates summed in the order they were stamped. A pair shares one cache line,
-  // so the scattered writes of the sort touch one line per entry, and the scratch is left
-  // uninitialised: every pair is written before it is read.
+// Entry chunks of the counting sort and column blocks of the summing: fixed by the triplet's
+// size, never by the thread count. Each chunk's entries go to the front of their column's run
+// after those of the chunks before, so the sorted order is the stable one of a single pass.
+uint64_t merge_chunks(long nz) { return std::clamp<uint64_t>(uint64_t(nz) >> 17, 1, 8); }
+uint64_t merge_blocks(long n) { return std::clamp<uint64_t>(uint64_t(n) >> 10, 1, 256); }
+
+// The rows seen in the column being summed: the position of each in the scratch, -1 when not yet
+// seen. Every column clears the rows it marked, so the array is all -1 between columns.
+thread_local std::vector<long> seenrows;
+
+// The merge of triplet t into a scratch of at least t->nz pairs, on the loop threads. The entries
+// come out as CXSparse's compression and duplicate removal give them: columns in order, each row
+// where it first occurred in its column, duplicates summed in the order they were stamped.
+// 1. each chunk counts its entries per column; 2. the counts become each chunk's first slot per
+// column; 3. each chunk moves its (row, value) pairs to their slots; 4. each block of columns
+// sums its duplicates in place; 5. each block writes its merged entries back into the triplet's
+// own arrays (which keep their room for the next rebuild) after those of the blocks before. The
+// scratch is left uninitialised: every pair is written before it is read.
+void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& slots, std::vector<long>& start,
+                        std::vector<long>& kept, std::vector<long>& blockbase) {
   const long n = t->n, m = t->m, nz = t->nz;
-  start.assign(size_t(n) + 1, 0);
-  seen.assign(size_t(m), -1);
+  const uint64_t C = merge_chunks(nz), B = merge_blocks(n);
   long* ti = t->i;
   long* tj = t->p;
   double* tx = t->x;
-  for (long k = 0; k < nz; ++k) ++start[size_t(tj[k]) + 1];
-  for (long j = 0; j < n; ++j) start[size_t(j) + 1] += start[size_t(j)];
-  // start[j] runs through column j's slots, ending on the next column's first; shifted back after.
-  for (long k = 0; k < nz; ++k) {
-    const long q = start[size_t(tj[k])]++;
-    sorted[size_t(q)] = MergePair{ti[k], tx[k]};
-  }
-  for (long j = n; j > 0; --j) start[size_t(j)] = start[size_t(j) - 1];
-  start[0] = 0;
-  long out = 0;
-  for (long j = 0; j < n; ++j) {
-    const long first = out;
-    for (long q = start[size_t(j)]; q < start[size_t(j) + 1]; ++q) {
-      const MergePair& e = sorted[size_t(q)];
-      long& at = seen[size_t(e.row)];
-      if (at >= first) {
-        tx[at] += e.value;
-      } else {
-        at = out;
-        ti[out] = e.row;
-        tj[out] = j;
-        tx[out] = e.value;
-        ++out;
+  auto chunk = [&](uint64_t c, long& first, long& last) {
+    first = long(uint64_t(nz) * c / C);
+    last = long(uint64_t(nz) * (c + 1) / C);
+  };
+  auto block = [&](uint64_t b, long& first, long& last) {
+    first = long(uint64_t(n) * b / B);
+    last = long(uint64_t(n) * (b + 1) / B);
+  };
+  slots.assign(size_t(C) * size_t(n), 0);
+  start.resize(size_t(n) + 1);
+  kept.resize(size_t(n));
+  blockbase.assign(size_t(B) + 1, 0);
+  run_slices(C, [&](uint64_t c) {
+    long first = 0, last = 0;
+    chunk(c, first, last);
+    long* count = slots.data() + c * uint64_t(n);
+    for (long k = first; k < last; ++k) ++count[tj[k]];
+  });
+  // Column j's run starts after the entries of the blocks before (blockbase), then of the columns
+  // of its block before it; within the run, chunk by chunk.
+  run_slices(B, [&](uint64_t b) {
+    long first = 0, last = 0;
+    block(b, first, last);
+    long sum = 0;
+    for (long j = first; j < last; ++j)
+      for (uint64_t c = 0; c < C; ++c) sum += slots[c * uint64_t(n) + uint64_t(j)];
+    blockbase[b + 1] = sum;
+  });
+  for (uint64_t b = 0; b < B; ++b) blockbase[b + 1] += blockbase[b];
+  run_slices(B, [&](uint64_t b) {
+    long first = 0, last = 0;
+    block(b, first, last);
+    long at = blockbase[b];
+    for (long j = first; j < last; ++j) {
+      start[size_t(j)] = at;
+      for (uint64_t c = 0; c < C; ++c) {
+        long& slot = slots[c * uint64_t(n) + uint64_t(j)];
+        const long count = slot;
+        slot = at;
+        at += count;
       }
     }
-  }
-  t->nz = out;
+  });
+  start[size_t(n)] = nz;
+  run_slices(C, [&](uint64_t c) {
+    long first = 0, last = 0;
+    chunk(c, first, last);
+    long* slot = slots.data() + c * uint64_t(n);
+    for (long k = first; k < last; ++k) sorted[slot[tj[k]]++] = MergePair{ti[k], tx[k]};
+  });
+  run_slices(B, [&](uint64_t b) {
+    if (seenrows.size() < size_t(m)) seenrows.resize(size_t(m), -1);
+    long* seen = seenrows.data();
+    long first = 0, last = 0;
+    block(b, first, last);
+    long sum = 0;
+    for (long j = first; j < last; ++j) {
+      const long from = start[size_t(j)], to = start[size_t(j) + 1];
+      long out = from;
+      for (long q = from; q < to; ++q) {
+        const MergePair e = sorted[q];
+        long& at = seen[e.row];
+        if (at >= 0) {
+          sorted[at].value += e.value;
+        } else {
+          at = out;
+          sorted[out++] = e;
+        }
+      }
+      for (long q = from; q < out; ++q) seen[sorted[q].row] = -1;
+      kept[size_t(j)] = out - from;
+      sum += out - from;
+    }
+    blockbase[b + 1] = sum;
+  });
+  blockbase[0] = 0;
+  for (uint64_t b = 0; b < B; ++b) blockbase[b + 1] += blockbase[b];
+  run_slices(B, [&](uint64_t b) {
+    long first = 0, last = 0;
+    block(b, first, last);
+    long out = blockbase[b];
+    for (long j = first; j < last; ++j) {
+      const MergePair* e = sorted + start[size_t(j)];
+      for (long q = 0; q < kept[size_t(j)]; ++q, ++out) {
+        ti[out] = e[q].row;
+        tj[out] = j;
+        tx[out] = e[q].value;
+      }
+    }
+  });
+  t->nz = blockbase[B];
 }
 
 // The scratch of one triplet's merge, kept from one rebuild to the next: a fresh allocation of
@@ -206,11 +280,12 @@ void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& start, s
 struct MergeScratch {
   std::unique_ptr<MergePair[]> sorted;
   long room = 0;
-  std::vector<long> start, seen;
-  bool reserve(long pairs, long order, long rows) {
+  std::vector<long> slots, start, kept, blockbase;
+  bool reserve(long pairs, long order) {
     try {
+      slots.reserve(merge_chunks(pairs) * size_t(order));
       start.reserve(size_t(order) + 1);
-      seen.reserve(size_t(rows));
+      kept.reserve(size_t(order));
       if (pairs > room) {
         sorted.reset();
         room = 0;
@@ -232,30 +307,23 @@ struct triplet_merge_scratch {
 
 namespace {
 
-// The triplets given, each with a scratch of its own, side by side on the loop threads (they
-// share nothing). False after the ERROR line of the first triplet that could not get its scratch
+// The triplets given, one after the other, each with a scratch of its own and merged on all
+// loop threads. False after the ERROR line of the first triplet that could not get its scratch
 // (that one left unmerged).
 bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
   if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
   std::vector<MergeScratch>& scratches = qpsystems->mergescratch->triplets;
-  const std::vector<std::pair<cs_dl*, const char*>> list(triplets);
-  if (scratches.size() < list.size()) scratches.resize(list.size());
-  std::vector<char> failed(list.size(), 0);
-  run_slices(list.size(), [&](uint64_t k) {
-    cs_dl* t = list[k].first;
-    if (!t) return;
-    MergeScratch& s = scratches[k];
-    if (!s.reserve(std::max(1L, t->nz), t->n, t->m)) {
-      failed[k] = 1;
-      return;
-    }
-    merge_with_scratch(t, s.sorted.get(), s.start, s.seen);
-  });
-  for (size_t k = 0; k < list.size(); ++k)
-    if (failed[k]) {
-      print_error("ERROR: SCS Could not Compress %s Matrix.\n", list[k].second);
+  if (scratches.size() < triplets.size()) scratches.resize(triplets.size());
+  size_t k = 0;
+  for (const auto& [t, name] : triplets) {
+    MergeScratch& s = scratches[k++];
+    if (!t) continue;
+    if (!s.reserve(std::max(1L, t->nz), t->n)) {
+      print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
       return false;
     }
+    merge_with_scratch(t, s.sorted.get(), s.slots, s.start, s.kept, s.blockbase);
+  }
   return true;
 }
 
