@@ -3,6 +3,7 @@
 #include <gsl/gsl_errno.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -152,31 +153,72 @@ void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c) {
 
 namespace {
 
-struct MergePair {
-  long row;
+// An entry on its way through the merge. Rows and columns are below the system order, far below
+// 2^31 for any system that fits in memory.
+struct MergeEntry {
+  int32_t row, column;
   double value;
 };
 
-// Entry chunks of the counting sort and column blocks of the summing: fixed by the triplet's
-// size, never by the thread count. Each chunk's entries go to the front of their column's run
-// after those of the chunks before, so the sorted order is the stable one of a single pass.
-uint64_t merge_chunks(long nz) { return std::clamp<uint64_t>(uint64_t(nz) >> 17, 1, 8); }
-uint64_t merge_blocks(long n) { return std::clamp<uint64_t>(uint64_t(n) >> 10, 1, 256); }
+// Entry chunks and blocks of columns: fixed by the triplet's size, never by the thread count. A
+// block's entries (a few thousand) are sorted and summed within the cache of one thread.
+constexpr long kMergeBlockColumns = 512;
+uint64_t merge_chunks(long nz) { return std::clamp<uint64_t>(uint64_t(nz) >> 17, 1, 16); }
+uint64_t merge_blocks(long n) { return uint64_t((n + kMergeBlockColumns - 1) / kMergeBlockColumns); }
 
-// The rows seen in the column being summed: the position of each in the scratch, -1 when not yet
-// seen. Every column clears the rows it marked, so the array is all -1 between columns.
-thread_local std::vector<long> seenrows;
+// A thread's room for one block: its entries by column, the column counts, and the rows seen in
+// the column being summed (their place in `sorted`, -1 when not yet seen: every column clears
+// the rows it marked, so the array is all -1 between columns).
+struct MergeBlockRoom {
+  std::vector<MergeEntry> sorted;
+  std::vector<long> start;
+  std::vector<long> seen;
+};
+thread_local MergeBlockRoom mergeblockroom;
 
-// The merge of triplet t into a scratch of at least t->nz pairs, on the loop threads. The entries
-// come out as CXSparse's compression and duplicate removal give them: columns in order, each row
-// where it first occurred in its column, duplicates summed in the order they were stamped.
-// 1. each chunk counts its entries per column; 2. the counts become each chunk's first slot per
-// column; 3. each chunk moves its (row, value) pairs to their slots; 4. each block of columns
-// sums its duplicates in place; 5. each block writes its merged entries back into the triplet's
-// own arrays (which keep their room for the next rebuild) after those of the blocks before. The
-// scratch is left uninitialised: every pair is written before it is read.
-void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& slots, std::vector<long>& start,
-                        std::vector<long>& kept, std::vector<long>& blockbase) {
+// Block b's entries staged[0..count) (in stamp order) sorted by column and their duplicates
+// summed, written back to staged[0..kept); returns kept.
+long merge_block(MergeEntry* staged, long count, long firstcolumn, long columns, long rows) {
+  MergeBlockRoom& r = mergeblockroom;
+  if (r.sorted.size() < size_t(count)) r.sorted.resize(size_t(count));
+  if (r.seen.size() < size_t(rows)) r.seen.resize(size_t(rows), -1);
+  r.start.assign(size_t(columns) + 1, 0);
+  long* start = r.start.data();
+  for (long k = 0; k < count; ++k) ++start[staged[k].column - firstcolumn + 1];
+  for (long j = 0; j < columns; ++j) start[j + 1] += start[j];
+  MergeEntry* sorted = r.sorted.data();
+  for (long k = 0; k < count; ++k) sorted[start[staged[k].column - firstcolumn]++] = staged[k];
+  // start[j] now ends column j.
+  long* seen = r.seen.data();
+  long out = 0, from = 0;
+  for (long j = 0; j < columns; ++j) {
+    const long first = out, to = start[j];
+    for (long q = from; q < to; ++q) {
+      const MergeEntry& e = sorted[q];
+      long& at = seen[e.row];
+      if (at >= 0) {
+        staged[at].value += e.value;
+      } else {
+        at = out;
+        staged[out++] = e;
+      }
+    }
+    for (long q = first; q < out; ++q) seen[staged[q].row] = -1;
+    from = to;
+  }
+  return out;
+}
+
+// The merge of triplet t through a staging area of at least t->nz entries, on the loop threads.
+// The entries come out as CXSparse's compression and duplicate removal give them: columns in
+// order, each row where it first occurred in its column, duplicates summed in the order they
+// were stamped. 1. each chunk of entries counts its entries per block of columns; 2. each chunk
+// copies its entries to its part of each block's run, after those of the chunks before (so a
+// block's run keeps the stamp order); 3. each block is sorted by column and summed; 4. each
+// block writes its merged entries back into the triplet's own arrays (which keep their room for
+// the next rebuild) after those of the blocks before.
+void merge_with_scratch(cs_dl* t, MergeEntry* staged, std::vector<long>& slots, std::vector<long>& blockstart,
+                        std::vector<long>& kept) {
   const long n = t->n, m = t->m, nz = t->nz;
   const uint64_t C = merge_chunks(nz), B = merge_blocks(n);
   long* ti = t->i;
@@ -186,111 +228,66 @@ void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& slots, s
     first = long(uint64_t(nz) * c / C);
     last = long(uint64_t(nz) * (c + 1) / C);
   };
-  auto block = [&](uint64_t b, long& first, long& last) {
-    first = long(uint64_t(n) * b / B);
-    last = long(uint64_t(n) * (b + 1) / B);
-  };
-  slots.assign(size_t(C) * size_t(n), 0);
-  start.resize(size_t(n) + 1);
-  kept.resize(size_t(n));
-  blockbase.assign(size_t(B) + 1, 0);
+  slots.assign(C * B, 0);
+  blockstart.assign(B + 1, 0);
+  kept.assign(B + 1, 0);
   run_slices(C, [&](uint64_t c) {
     long first = 0, last = 0;
     chunk(c, first, last);
-    long* count = slots.data() + c * uint64_t(n);
-    for (long k = first; k < last; ++k) ++count[tj[k]];
+    long* count = slots.data() + c * B;
+    for (long k = first; k < last; ++k) ++count[tj[k] / kMergeBlockColumns];
   });
-  // Column j's run starts after the entries of the blocks before (blockbase), then of the columns
-  // of its block before it; within the run, chunk by chunk.
-  run_slices(B, [&](uint64_t b) {
-    long first = 0, last = 0;
-    block(b, first, last);
-    long sum = 0;
-    for (long j = first; j < last; ++j)
-      for (uint64_t c = 0; c < C; ++c) sum += slots[c * uint64_t(n) + uint64_t(j)];
-    blockbase[b + 1] = sum;
-  });
-  for (uint64_t b = 0; b < B; ++b) blockbase[b + 1] += blockbase[b];
-  run_slices(B, [&](uint64_t b) {
-    long first = 0, last = 0;
-    block(b, first, last);
-    long at = blockbase[b];
-    for (long j = first; j < last; ++j) {
-      start[size_t(j)] = at;
-      for (uint64_t c = 0; c < C; ++c) {
-        long& slot = slots[c * uint64_t(n) + uint64_t(j)];
-        const long count = slot;
-        slot = at;
-        at += count;
-      }
+  long at = 0;
+  for (uint64_t b = 0; b < B; ++b) {
+    blockstart[b] = at;
+    for (uint64_t c = 0; c < C; ++c) {
+      long& slot = slots[c * B + b];
+      const long count = slot;
+      slot = at;
+      at += count;
     }
-  });
-  start[size_t(n)] = nz;
+  }
+  blockstart[B] = at;
   run_slices(C, [&](uint64_t c) {
     long first = 0, last = 0;
     chunk(c, first, last);
-    long* slot = slots.data() + c * uint64_t(n);
-    for (long k = first; k < last; ++k) sorted[slot[tj[k]]++] = MergePair{ti[k], tx[k]};
+    long* slot = slots.data() + c * B;
+    for (long k = first; k < last; ++k)
+      staged[slot[tj[k] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[k]), int32_t(tj[k]), tx[k]};
   });
   run_slices(B, [&](uint64_t b) {
-    if (seenrows.size() < size_t(m)) seenrows.resize(size_t(m), -1);
-    long* seen = seenrows.data();
-    long first = 0, last = 0;
-    block(b, first, last);
-    long sum = 0;
-    for (long j = first; j < last; ++j) {
-      const long from = start[size_t(j)], to = start[size_t(j) + 1];
-      long out = from;
-      for (long q = from; q < to; ++q) {
-        const MergePair e = sorted[q];
-        long& at = seen[e.row];
-        if (at >= 0) {
-          sorted[at].value += e.value;
-        } else {
-          at = out;
-          sorted[out++] = e;
-        }
-      }
-      for (long q = from; q < out; ++q) seen[sorted[q].row] = -1;
-      kept[size_t(j)] = out - from;
-      sum += out - from;
-    }
-    blockbase[b + 1] = sum;
+    const long first = long(b) * kMergeBlockColumns;
+    kept[b + 1] = merge_block(staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
+                              std::min(kMergeBlockColumns, n - first), m);
   });
-  blockbase[0] = 0;
-  for (uint64_t b = 0; b < B; ++b) blockbase[b + 1] += blockbase[b];
+  for (uint64_t b = 0; b < B; ++b) kept[b + 1] += kept[b];
   run_slices(B, [&](uint64_t b) {
-    long first = 0, last = 0;
-    block(b, first, last);
-    long out = blockbase[b];
-    for (long j = first; j < last; ++j) {
-      const MergePair* e = sorted + start[size_t(j)];
-      for (long q = 0; q < kept[size_t(j)]; ++q, ++out) {
-        ti[out] = e[q].row;
-        tj[out] = j;
-        tx[out] = e[q].value;
-      }
+    const MergeEntry* e = staged + blockstart[b];
+    for (long q = 0, out = kept[b]; out < kept[b + 1]; ++q, ++out) {
+      ti[out] = e[q].row;
+      tj[out] = e[q].column;
+      tx[out] = e[q].value;
     }
   });
-  t->nz = blockbase[B];
+  t->nz = kept[B];
 }
 
 // The scratch of one triplet's merge, kept from one rebuild to the next: a fresh allocation of
 // this size would be faulted in and zeroed by the kernel on every round.
 struct MergeScratch {
-  std::unique_ptr<MergePair[]> sorted;
+  std::unique_ptr<MergeEntry[]> staged;
   long room = 0;
-  std::vector<long> slots, start, kept, blockbase;
-  bool reserve(long pairs, long order) {
+  std::vector<long> slots, blockstart, kept;
+  bool reserve(long entries, long order) {
     try {
-      slots.reserve(merge_chunks(pairs) * size_t(order));
-      start.reserve(size_t(order) + 1);
-      kept.reserve(size_t(order));
-      if (pairs > room) {
-        sorted.reset();
+      slots.reserve(merge_chunks(entries) * merge_blocks(order));
+      blockstart.reserve(merge_blocks(order) + 1);
+      kept.reserve(merge_blocks(order) + 1);
+      if (entries > room) {
+        staged.reset();
         room = 0;
-        sorted.reset(new MergePair[size_t(pairs)]);
-        room = pairs;
+        staged.reset(new MergeEntry[size_t(entries)]);
+        room = entries;
       }
     } catch (const std::bad_alloc&) {
       return false;
@@ -318,11 +315,11 @@ bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triple
   for (const auto& [t, name] : triplets) {
     MergeScratch& s = scratches[k++];
     if (!t) continue;
-    if (!s.reserve(std::max(1L, t->nz), t->n)) {
+    if (t->n > INT32_MAX || t->m > INT32_MAX || !s.reserve(std::max(1L, t->nz), t->n)) {
       print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
       return false;
     }
-    merge_with_scratch(t, s.sorted.get(), s.slots, s.start, s.kept, s.blockbase);
+    merge_with_scratch(t, s.staged.get(), s.slots, s.blockstart, s.kept);
   }
   return true;
 }
