@@ -163,7 +163,7 @@ struct MergeEntry {
 // Entry chunks and blocks of columns: fixed by the triplet's size, never by the thread count. A
 // block's entries (a few thousand) are sorted and summed within the cache of one thread.
 constexpr long kMergeBlockColumns = 512;
-uint64_t merge_chunks(long nz) { return std::clamp<uint64_t>(uint64_t(nz) >> 17, 1, 16); }
+uint64_t merge_chunks(long nz) { return std::clamp<uint64_t>(uint64_t(nz) >> 15, 1, 64); }
 uint64_t merge_blocks(long n) { return uint64_t((n + kMergeBlockColumns - 1) / kMergeBlockColumns); }
 
 // A thread's room for one block: its entries by column, the column counts, and the rows seen in
