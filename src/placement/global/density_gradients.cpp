@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "io/design_state.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/placement_threads.h"
 #include "shell/messages.h"
 
 int gradientstrategy = 2;
@@ -135,26 +137,43 @@ gradient_statistics compute_density_demand_supply_gradients(const kw2_density_ar
   const double w = f.width / double(bx), h = f.height / double(by);
   const double ox = f.x, oy = f.y;
   const bool centre = placementlocationreference == 1;
+  // The slopes sampled on the loop threads, their magnitudes kept (-1: object skipped); the
+  // statistics and warnings after, in object order.
+  static thread_local std::vector<double> magnitudes;
+  magnitudes.resize(2 * n);
+  double* ax = magnitudes.data();
+  double* ay = ax + n;
+  constexpr uint64_t kObjectsPerSlice = 4096;
+  run_slices((n + kObjectsPerSlice - 1) / kObjectsPerSlice, [&](uint64_t slice) {
+    for (uint64_t k = slice * kObjectsPerSlice, e = std::min(n, k + kObjectsPerSlice); k < e; ++k) {
+      const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
+      if (W == 0 || H == 0) {
+        // No stale slope of an earlier iteration may push it.
+        gx[k] = gy[k] = 0;
+        ax[k] = -1;
+        continue;
+      }
+      const double x = kw2state->KW2xy[k] - ox, y = kw2state->KW2xy[n + k] - oy;
+      double sx = 0, sy = 0;
+      sample(s, bx, by, w, h, centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H, sx, sy);
+      gx[k] = sx * positiveDS;
+      gy[k] = sy * positiveDS;
+      ax[k] = std::fabs(sx);
+      ay[k] = std::fabs(sy);
+    }
+  }, n);
   double minx = DBL_MAX, maxx = 0, sumx = 0, miny = DBL_MAX, maxy = 0, sumy = 0;
   for (uint64_t k = 0; k < n; ++k) {
-    const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
-    if (W == 0 || H == 0) {
+    if (ax[k] < 0) {
       print_warning("WARNING: Identify Object with Zero width or height! Skipping Object\n");
-      // No stale slope of an earlier iteration may push it.
-      gx[k] = gy[k] = 0;
       continue;
     }
-    const double x = kw2state->KW2xy[k] - ox, y = kw2state->KW2xy[n + k] - oy;
-    double sx = 0, sy = 0;
-    sample(s, bx, by, w, h, centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H, sx, sy);
-    gx[k] = sx * positiveDS;
-    gy[k] = sy * positiveDS;
-    minx = std::min(minx, std::fabs(sx));
-    maxx = std::max(maxx, std::fabs(sx));
-    sumx += std::fabs(sx);
-    miny = std::min(miny, std::fabs(sy));
-    maxy = std::max(maxy, std::fabs(sy));
-    sumy += std::fabs(sy);
+    minx = std::min(minx, ax[k]);
+    maxx = std::max(maxx, ax[k]);
+    sumx += ax[k];
+    miny = std::min(miny, ay[k]);
+    maxy = std::max(maxy, ay[k]);
+    sumy += ay[k];
   }
   st = {minx, sumx / double(n), maxx, miny, sumy / double(n), maxy};
   print_info("INFO: Minimum, Average, Maximum ABS(Gradients) in x, y directions = (%.3f, %.3f, %.3f), (%.3f, %.3f, "

@@ -319,11 +319,25 @@ void init_QPmatrices_XY_diagindices(uint64_t n) {
 
 void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, const cs_dl* y, uint64_t n) {
   s.QPmatrices_XY_diagindices.assign(2 * n, 0);
+  // The entries cut into chunks (fixed by the entry count): each chunk counts its diagonals, then
+  // writes their positions after those of the chunks before, the first n in all.
   auto fill = [&](const cs_dl* m, uint64_t offset) {
     if (!m || m->nz < 0) return;  // not a triplet matrix
-    uint64_t next = 0;
-    for (long k = 0; k < m->nz && next < n; ++k)
-      if (m->i[k] == m->p[k]) s.QPmatrices_XY_diagindices[offset + next++] = uint64_t(k);
+    const uint64_t nz = uint64_t(m->nz), C = std::clamp<uint64_t>(nz >> 16, 1, 64);
+    std::vector<uint64_t> before(C + 1, 0);
+    auto scan = [&](uint64_t c, auto&& found) {
+      for (uint64_t k = nz * c / C, e = nz * (c + 1) / C; k < e; ++k)
+        if (m->i[k] == m->p[k]) found(k);
+    };
+    run_slices(C, [&](uint64_t c) { scan(c, [&](uint64_t) { ++before[c + 1]; }); });
+    std::partial_sum(before.begin(), before.end(), before.begin());
+    uint64_t* at = s.QPmatrices_XY_diagindices.data() + offset;
+    run_slices(C, [&](uint64_t c) {
+      uint64_t next = before[c];
+      if (next < n) scan(c, [&](uint64_t k) {
+          if (next < n) at[next++] = k;
+        });
+    });
   };
   fill(x, 0);
   fill(y, n);

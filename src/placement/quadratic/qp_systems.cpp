@@ -3,6 +3,7 @@
 #include <gsl/gsl_errno.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -152,70 +153,141 @@ void QP_stamp_anchor(int type, int direction, int64_t i, double w, double c) {
 
 namespace {
 
-struct MergePair {
-  long row;
+// An entry on its way through the merge. Rows and columns are below the system order, far below
+// 2^31 for any system that fits in memory.
+struct MergeEntry {
+  int32_t row, column;
   double value;
 };
 
-// The merge into a scratch of at least t->nz pairs.
-void merge_with_scratch(cs_dl* t, MergePair* sorted, std::vector<long>& start, std::vector<long>& seen) {
-  // One counting sort by column into a scratch array of (row, value) pairs, then the duplicates
-  // of each column summed while the entries go back into the triplet's own arrays: the triplet
-  // keeps its room for the next rebuild. The entries come out as CXSparse's compression and
-  // duplicate removal give them: columns in order, each row where it first occurred in its
-  // column, duplicates summed in the order they were stamped. A pair shares one cache line,
-  // so the scattered writes of the sort touch one line per entry, and the scratch is left
-  // uninitialised: every pair is written before it is read.
+// Entry chunks and blocks of columns: fixed by the triplet's size, never by the thread count. A
+// block's entries (a few thousand) are sorted and summed within the cache of one thread.
+constexpr long kMergeBlockColumns = 512;
+uint64_t merge_chunks(long nz) { return std::clamp<uint64_t>(uint64_t(nz) >> 15, 1, 64); }
+uint64_t merge_blocks(long n) { return uint64_t((n + kMergeBlockColumns - 1) / kMergeBlockColumns); }
+
+// A thread's room for one block: its entries by column, the column counts, and the rows seen in
+// the column being summed (their place in `sorted`, -1 when not yet seen: every column clears
+// the rows it marked, so the array is all -1 between columns).
+struct MergeBlockRoom {
+  std::vector<MergeEntry> sorted;
+  std::vector<long> start;
+  std::vector<long> seen;
+};
+thread_local MergeBlockRoom mergeblockroom;
+
+// Block b's entries staged[0..count) (in stamp order) sorted by column and their duplicates
+// summed, written back to staged[0..kept); returns kept.
+long merge_block(MergeEntry* staged, long count, long firstcolumn, long columns, long rows) {
+  MergeBlockRoom& r = mergeblockroom;
+  if (r.sorted.size() < size_t(count)) r.sorted.resize(size_t(count));
+  if (r.seen.size() < size_t(rows)) r.seen.resize(size_t(rows), -1);
+  r.start.assign(size_t(columns) + 1, 0);
+  long* start = r.start.data();
+  for (long k = 0; k < count; ++k) ++start[staged[k].column - firstcolumn + 1];
+  for (long j = 0; j < columns; ++j) start[j + 1] += start[j];
+  MergeEntry* sorted = r.sorted.data();
+  for (long k = 0; k < count; ++k) sorted[start[staged[k].column - firstcolumn]++] = staged[k];
+  // start[j] now ends column j.
+  long* seen = r.seen.data();
+  long out = 0, from = 0;
+  for (long j = 0; j < columns; ++j) {
+    const long first = out, to = start[j];
+    for (long q = from; q < to; ++q) {
+      const MergeEntry& e = sorted[q];
+      long& at = seen[e.row];
+      if (at >= 0) {
+        staged[at].value += e.value;
+      } else {
+        at = out;
+        staged[out++] = e;
+      }
+    }
+    for (long q = first; q < out; ++q) seen[staged[q].row] = -1;
+    from = to;
+  }
+  return out;
+}
+
+// The merge of triplet t through a staging area of at least t->nz entries, on the loop threads.
+// The entries come out as CXSparse's compression and duplicate removal give them: columns in
+// order, each row where it first occurred in its column, duplicates summed in the order they
+// were stamped. 1. each chunk of entries counts its entries per block of columns; 2. each chunk
+// copies its entries to its part of each block's run, after those of the chunks before (so a
+// block's run keeps the stamp order); 3. each block is sorted by column and summed; 4. each
+// block writes its merged entries back into the triplet's own arrays (which keep their room for
+// the next rebuild) after those of the blocks before.
+void merge_with_scratch(cs_dl* t, MergeEntry* staged, std::vector<long>& slots, std::vector<long>& blockstart,
+                        std::vector<long>& kept) {
   const long n = t->n, m = t->m, nz = t->nz;
-  start.assign(size_t(n) + 1, 0);
-  seen.assign(size_t(m), -1);
+  const uint64_t C = merge_chunks(nz), B = merge_blocks(n);
   long* ti = t->i;
   long* tj = t->p;
   double* tx = t->x;
-  for (long k = 0; k < nz; ++k) ++start[size_t(tj[k]) + 1];
-  for (long j = 0; j < n; ++j) start[size_t(j) + 1] += start[size_t(j)];
-  // start[j] runs through column j's slots, ending on the next column's first; shifted back after.
-  for (long k = 0; k < nz; ++k) {
-    const long q = start[size_t(tj[k])]++;
-    sorted[size_t(q)] = MergePair{ti[k], tx[k]};
-  }
-  for (long j = n; j > 0; --j) start[size_t(j)] = start[size_t(j) - 1];
-  start[0] = 0;
-  long out = 0;
-  for (long j = 0; j < n; ++j) {
-    const long first = out;
-    for (long q = start[size_t(j)]; q < start[size_t(j) + 1]; ++q) {
-      const MergePair& e = sorted[size_t(q)];
-      long& at = seen[size_t(e.row)];
-      if (at >= first) {
-        tx[at] += e.value;
-      } else {
-        at = out;
-        ti[out] = e.row;
-        tj[out] = j;
-        tx[out] = e.value;
-        ++out;
-      }
+  auto chunk = [&](uint64_t c, long& first, long& last) {
+    first = long(uint64_t(nz) * c / C);
+    last = long(uint64_t(nz) * (c + 1) / C);
+  };
+  slots.assign(C * B, 0);
+  blockstart.assign(B + 1, 0);
+  kept.assign(B + 1, 0);
+  run_slices(C, [&](uint64_t c) {
+    long first = 0, last = 0;
+    chunk(c, first, last);
+    long* count = slots.data() + c * B;
+    for (long k = first; k < last; ++k) ++count[tj[k] / kMergeBlockColumns];
+  });
+  long at = 0;
+  for (uint64_t b = 0; b < B; ++b) {
+    blockstart[b] = at;
+    for (uint64_t c = 0; c < C; ++c) {
+      long& slot = slots[c * B + b];
+      const long count = slot;
+      slot = at;
+      at += count;
     }
   }
-  t->nz = out;
+  blockstart[B] = at;
+  run_slices(C, [&](uint64_t c) {
+    long first = 0, last = 0;
+    chunk(c, first, last);
+    long* slot = slots.data() + c * B;
+    for (long k = first; k < last; ++k)
+      staged[slot[tj[k] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[k]), int32_t(tj[k]), tx[k]};
+  });
+  run_slices(B, [&](uint64_t b) {
+    const long first = long(b) * kMergeBlockColumns;
+    kept[b + 1] = merge_block(staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
+                              std::min(kMergeBlockColumns, n - first), m);
+  });
+  for (uint64_t b = 0; b < B; ++b) kept[b + 1] += kept[b];
+  run_slices(B, [&](uint64_t b) {
+    const MergeEntry* e = staged + blockstart[b];
+    for (long q = 0, out = kept[b]; out < kept[b + 1]; ++q, ++out) {
+      ti[out] = e[q].row;
+      tj[out] = e[q].column;
+      tx[out] = e[q].value;
+    }
+  });
+  t->nz = kept[B];
 }
 
 // The scratch of one triplet's merge, kept from one rebuild to the next: a fresh allocation of
 // this size would be faulted in and zeroed by the kernel on every round.
 struct MergeScratch {
-  std::unique_ptr<MergePair[]> sorted;
+  std::unique_ptr<MergeEntry[]> staged;
   long room = 0;
-  std::vector<long> start, seen;
-  bool reserve(long pairs, long order, long rows) {
+  std::vector<long> slots, blockstart, kept;
+  bool reserve(long entries, long order) {
     try {
-      start.reserve(size_t(order) + 1);
-      seen.reserve(size_t(rows));
-      if (pairs > room) {
-        sorted.reset();
+      slots.reserve(merge_chunks(entries) * merge_blocks(order));
+      blockstart.reserve(merge_blocks(order) + 1);
+      kept.reserve(merge_blocks(order) + 1);
+      if (entries > room) {
+        staged.reset();
         room = 0;
-        sorted.reset(new MergePair[size_t(pairs)]);
-        room = pairs;
+        staged.reset(new MergeEntry[size_t(entries)]);
+        room = entries;
       }
     } catch (const std::bad_alloc&) {
       return false;
@@ -232,30 +304,23 @@ struct triplet_merge_scratch {
 
 namespace {
 
-// The triplets given, each with a scratch of its own, side by side on the loop threads (they
-// share nothing). False after the ERROR line of the first triplet that could not get its scratch
+// The triplets given, one after the other, each with a scratch of its own and merged on all
+// loop threads. False after the ERROR line of the first triplet that could not get its scratch
 // (that one left unmerged).
 bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
   if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
   std::vector<MergeScratch>& scratches = qpsystems->mergescratch->triplets;
-  const std::vector<std::pair<cs_dl*, const char*>> list(triplets);
-  if (scratches.size() < list.size()) scratches.resize(list.size());
-  std::vector<char> failed(list.size(), 0);
-  run_slices(list.size(), [&](uint64_t k) {
-    cs_dl* t = list[k].first;
-    if (!t) return;
-    MergeScratch& s = scratches[k];
-    if (!s.reserve(std::max(1L, t->nz), t->n, t->m)) {
-      failed[k] = 1;
-      return;
-    }
-    merge_with_scratch(t, s.sorted.get(), s.start, s.seen);
-  });
-  for (size_t k = 0; k < list.size(); ++k)
-    if (failed[k]) {
-      print_error("ERROR: SCS Could not Compress %s Matrix.\n", list[k].second);
+  if (scratches.size() < triplets.size()) scratches.resize(triplets.size());
+  size_t k = 0;
+  for (const auto& [t, name] : triplets) {
+    MergeScratch& s = scratches[k++];
+    if (!t) continue;
+    if (t->n > INT32_MAX || t->m > INT32_MAX || !s.reserve(std::max(1L, t->nz), t->n)) {
+      print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
       return false;
     }
+    merge_with_scratch(t, s.staged.get(), s.slots, s.blockstart, s.kept);
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The slope operator and the sampling of the slopes at objects and fillers.
 #include "spreading_fixture.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -89,6 +90,40 @@ TEST_F(DensityGradients, ZeroSizeObjectsGetNoSlope) {
   EXPECT_TRUE(contains(out, "INFO: Minimum, Average, Maximum ABS(Gradients) in x, y directions = (1.000, 1.333, "
                             "3.000), (0.000, 3.333, 10.000)"))
       << out;
+}
+
+// Thousands of objects sampled on loop threads: every object gets its own slope (none keeps the
+// stale value), each zero-size one its warning, and the statistics are those of one pass in
+// object order at any thread count.
+TEST_F(DensityGradients, ManyObjectsSampledOnThreadsGiveTheSlopesOfOnePass) {
+  core(40, 20, 4, 2);
+  const kw2_density_arrays a = column_slopes();
+  std::vector<object> list;
+  for (int k = 0; k < 9001; ++k)
+    list.push_back({1 + (k * 7) % 38 + 0.125 * (k % 5), 1.0 + (k * 3) % 18, k % 1000 == 999 ? 0.0 : 1.5, 1.5});
+  objects(list);
+  const int saved = maxthreads;
+  for (int threads : {1, 3, 8}) {
+    maxthreads = threads;
+    std::vector<double> gx(list.size(), 99), gy(list.size(), 99);
+    gradient_statistics st;
+    const std::string out = captured([&] { st = compute_density_demand_supply_gradients(a, 3, gx, gy, 0, 0); });
+    size_t warnings = 0;
+    for (size_t at = out.find("Zero width or height"); at != std::string::npos;
+         at = out.find("Zero width or height", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, 9u) << threads;
+    double sumx = 0, sumy = 0;
+    for (size_t k = 0; k < list.size(); ++k) {
+      ASSERT_NE(gx[k], 99) << k;
+      ASSERT_NE(gy[k], 99) << k;
+      sumx += std::fabs(gx[k]);
+      sumy += std::fabs(gy[k]);
+    }
+    EXPECT_EQ(st.averagex, sumx / double(list.size())) << threads;
+    EXPECT_EQ(st.averagey, sumy / double(list.size())) << threads;
+  }
+  maxthreads = saved;
 }
 
 TEST_F(DensityGradients, FillerSampling) {
