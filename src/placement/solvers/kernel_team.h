@@ -89,10 +89,6 @@ class KernelTeam {
     }
   }
 
-  // Chunked sums from the size at which a team could first split, so that no team ever splits a
-  // sum the serial solve takes in one piece.
-  static bool chunked(long n) { return get_required_threads(uint64_t(std::max(n, 0L)), INT_MAX) >= 2; }
-
   // The thread that prints the messages of the solve.
   bool lead() const { return t_ == 0; }
   int size() const { return w_; }
@@ -232,6 +228,9 @@ class KernelTeam {
     std::array<std::vector<Line>, 2> slots;
   };
 
+  // Chunked sums from the size at which a team could first split, so that no team ever splits a
+  // sum the serial solve takes in one piece.
+  static bool chunked(long n) { return get_required_threads(uint64_t(std::max(n, 0L)), INT_MAX) >= 2; }
   long chunks() const { return (n_ + kSumChunk - 1) / kSumChunk; }
 
   KernelTeam(long n, int t, int w, Shared* shared, const long* rowstart)

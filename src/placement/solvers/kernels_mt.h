@@ -45,7 +45,9 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T);
 // neighbours taken by ascending entry count (ties in storage order), and the whole order
 // reversed. order[k] is the row placed k-th. Serial and depends on the pattern alone: the same
 // order at every thread count. (A pseudo-peripheral start, one more walk each, costs more than
-// its narrower profile saves a solve.)
+// its narrower profile saves a solve.) The solver bench measures the team's products in it; the
+// solvers keep the natural order, as on one thread the order's set-up costs a placement run more
+// than its faster products save.
 std::vector<int32_t> locality_order(const cs_dl* A);
 // P A P^T for that order in the compact form: row k is row order[k] of A with its columns
 // renumbered, its entries in their storage order, so each row's product has the bits of the

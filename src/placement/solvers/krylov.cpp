@@ -70,18 +70,10 @@ struct Compressed {
   cs_dl* K = nullptr;   // the system, read by rows
   cs_dl* Kt = nullptr;  // its transpose read by rows (bi-conjugate only)
   std::unique_ptr<RowMatrix> rows, trows;
-  // The row order of the solve (locality_order), empty for the natural one, and the worker
-  // limit its matrices are reordered with.
-  std::vector<int32_t> order;
-  int threads = 1;
   ~Compressed() { release(); }
-  // A compressed matrix of the solve in its compact form and row order.
-  RowMatrix* compact(const cs_dl* M) const {
-    return order.empty() ? new RowMatrix(M) : reordered_rows(M, order, threads);
-  }
   void compact() {
-    rows.reset(compact(K));
-    if (Kt) trows.reset(compact(Kt));
+    rows.reset(new RowMatrix(K));
+    if (Kt) trows.reset(new RowMatrix(Kt));
     release();
   }
   void release() {
@@ -150,17 +142,7 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
       }
     }
   }
-  // A large system solved with Jacobi runs in the locality order: a team's product then reads
-  // mostly the rows its own thread wrote, where the natural order sends about half of them across
-  // the cores in every iteration. Each row's products keep their bits, so only the chunked sums
-  // see the change; the order does not depend on the thread count and serves one thread too, so
-  // a placement stays the same at every thread count. SSOR's and ICT's factors would change with
-  // the order (and ICT's level schedule would deepen): those keep the natural order.
-  if (pc.type == 1 && KernelTeam::chunked(n)) {
-    c.order = locality_order(c.K);
-    c.threads = twin ? T : 1;
-  }
-  if (!pc.R1) pc.R1.reset(c.compact(pc.M1));
+  if (!pc.R1) pc.R1.reset(new RowMatrix(pc.M1));
   if (pc.type == 3) {
     if (!pc.R2) pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
     cs_dl_spfree(pc.M1);
@@ -178,43 +160,6 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   return true;
 }
 
-// b and x in the solve's row order: copies gathered at the start of a solve in the locality
-// order and the solution scattered back at its end, else the caller's vectors.
-struct Ordered {
-  Ordered(const std::vector<int32_t>& order, const double* rhs, Vec& solution)
-      : b(rhs), x(solution.data()), order_(order), b0_(rhs), x0_(solution) {
-    if (order.empty()) return;
-    bv_.resize(order.size());
-    xv_.resize(order.size());
-    b = bv_.data();
-    x = xv_.data();
-  }
-  // Runs body(team) for the solve on its team, between the gather and the scatter.
-  template <class F>
-  void run(const RowMatrix* K, int T, F body) {
-    KernelTeam::run(
-        K->n, T,
-        [&](KernelTeam& team) {
-          if (!order_.empty())
-            team.each([&](long k) {
-              bv_[size_t(k)] = b0_[order_[size_t(k)]];
-              xv_[size_t(k)] = x0_[size_t(order_[size_t(k)])];
-            });
-          body(team);
-          if (!order_.empty()) team.each([&](long k) { x0_[size_t(order_[size_t(k)])] = xv_[size_t(k)]; });
-        },
-        K->p);
-  }
-  const double* b;
-  double* x;
-
- private:
-  const std::vector<int32_t>& order_;
-  const double* b0_;
-  Vec& x0_;
-  Vec bv_, xv_;
-};
-
 int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int T, bool twin) {
   Compressed c;
   Preconditioner pc;
@@ -223,16 +168,14 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
   const RowMatrix* K = c.rows.get();
   const long n = K->n;
   const size_t size = size_t(n);
-  Ordered o(c.order, b, xv);
-  b = o.b;
   // With a Jacobi preconditioner the pass that updates r also forms r . M r, so one wait for
   // the team serves the norm and the next rho; z = M r is not stored but formed again where p
   // reads it: one vector less to write and read back in every iteration.
   const bool local = pc.local();
   Vec rv(size), zv(local ? 0 : size, 0.0), pv(size, 0.0), qv(size, 0.0);
-  double *x = o.x, *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
+  double *x = xv.data(), *r = rv.data(), *z = zv.data(), *p = pv.data(), *q = qv.data();
   auto zk = [&](long k) { return local ? pc.row(r, k) : z[k]; };
-  o.run(K, twin ? T : 1, [&](KernelTeam& team) {
+  KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
     double rnorm, rho = 0;
     team.product(K, x, q);
     if (local) {
@@ -294,7 +237,7 @@ int conjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, int
       if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
     if (pending) team.each([&](long k) { x[k] = x[k] + alpha * p[k]; });
-  });
+  }, K->p);
   return 1;
 }
 
@@ -306,11 +249,9 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
   const RowMatrix *K = c.rows.get(), *Kt = c.trows.get();
   const long n = K->n;
   const size_t size = size_t(n);
-  Ordered o(c.order, b, xv);
-  b = o.b;
   Vec rv(size), rtv(size), zv(size, 0.0), ztv(size, 0.0), pv(size, 0.0), ptv(size, 0.0), qv(size, 0.0),
       qtv(size, 0.0);
-  double *x = o.x, *r = rv.data(), *rt = rtv.data(), *z = zv.data(), *zt = ztv.data(), *p = pv.data(),
+  double *x = xv.data(), *r = rv.data(), *rt = rtv.data(), *z = zv.data(), *zt = ztv.data(), *p = pv.data(),
          *pt = ptv.data(), *q = qv.data(), *qt = qtv.data();
   result = 1;
   // With a Jacobi preconditioner the pass that updates the residuals also forms z, zt and the
@@ -321,7 +262,7 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
     zt[k] = pc.shadow_row(rt, k);
     return z[k] * rt[k];
   };
-  o.run(K, twin ? T : 1, [&](KernelTeam& team) {
+  KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
     team.product(K, x, q);
     auto start = [&](long i) {
       r[i] = rt[i] = b[i] - q[i];
@@ -375,7 +316,7 @@ int biconjugate_gradient(cs_dl* A, const double* b, Vec& xv, const double* x0, i
       }
       if (i >= cgmaxiterations || rnorm <= cgerrorexitcondition) break;
     }
-  });
+  }, K->p);
   return result;
 }
 
@@ -389,12 +330,10 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
   const RowMatrix* K = c.rows.get();
   const long n = K->n;
   const size_t size = size_t(n);
-  Ordered o(c.order, b, xv);
-  b = o.b;
   Vec rv(size), uv(size, 0.0), wv(size, 0.0), pv(size), sv(size), tv(size, 0.0);
-  double *x = o.x, *r = rv.data(), *u = uv.data(), *w = wv.data(), *p = pv.data(), *s = sv.data(),
+  double *x = xv.data(), *r = rv.data(), *u = uv.data(), *w = wv.data(), *p = pv.data(), *s = sv.data(),
          *t = tv.data();
-  o.run(K, twin ? T : 1, [&](KernelTeam& team) {
+  KernelTeam::run(n, twin ? T : 1, [&](KernelTeam& team) {
     team.product(K, x, t);
     team.each([&](long i) { r[i] = b[i] - t[i]; });
     pc.apply(team, rv, uv);
@@ -433,7 +372,7 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
       if (i >= cgmaxiterations) break;
       gamma = g[0];
     }
-  });
+  }, K->p);
   return 1;
 }
 

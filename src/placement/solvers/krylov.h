@@ -19,9 +19,6 @@
 // compressed matrix; a failed ICT abandons the twin's solve (0). Below 20000 rows a twin gives
 // its single-thread solver's bits. Called inside the x/y sections of the dispatch, a twin gets
 // its threads only with a second active OpenMP level; otherwise it runs on one thread.
-// Row order: with Jacobi, a system of 20000 rows or more (where the sums are chunked) is solved
-// in locality_order (kernels_mt.h), by the _1T solvers as by the twins, so the bits stay the same
-// at every worker count; the order changes only the sums, each row's products keep their bits.
 #pragma once
 
 #include <vector>

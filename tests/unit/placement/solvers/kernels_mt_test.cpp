@@ -122,31 +122,6 @@ TEST(KernelsMT, ReorderedRowsKeepEachRowsSums) {
   for (size_t k = 0; k < 4; ++k) EXPECT_EQ(yr[k], y[size_t(order[k])]) << k;
 }
 
-// A compressed matrix in the solvers' locality order (P A P^T, entries of each row in their
-// order) replaces A, and b is gathered into that order: what the Jacobi solves of large systems
-// iterate on.
-std::vector<int32_t> to_locality_order(Compressed& A, std::vector<double>& b, Compressed* At = nullptr) {
-  const std::vector<int32_t> order = locality_order(A.c);
-  std::vector<long> q(order.begin(), order.end()), pinv(order.size());
-  for (size_t k = 0; k < order.size(); ++k) pinv[size_t(order[k])] = long(k);
-  for (Compressed* M : {&A, At})
-    if (M) {
-      cs_dl* permuted = cs_dl_permute(M->c, pinv.data(), q.data(), 1);
-      cs_dl_spfree(M->c);
-      M->c = permuted;
-    }
-  const std::vector<double> natural(b);
-  for (size_t k = 0; k < order.size(); ++k) b[k] = natural[size_t(order[k])];
-  return order;
-}
-
-// x scattered back from the locality order.
-std::vector<double> from_locality_order(const std::vector<int32_t>& order, const std::vector<double>& x) {
-  std::vector<double> natural(x.size());
-  for (size_t k = 0; k < order.size(); ++k) natural[size_t(order[k])] = x[k];
-  return natural;
-}
-
 // Many independent 2 x 2 blocks: a factor with two levels of n/2 rows each.
 void blocks(Triplet& t, std::vector<double>& b, long pairs) {
   b.clear();
@@ -552,8 +527,7 @@ TEST_F(SolversMT, TwinsGiveTheSerialBitsAtEveryWorkerCount) {
 
 // The conjugate-gradient twin on a system above the grain gives exactly the iterates of the
 // recurrence written with the stand-alone multi-threaded kernels at the same worker limit: the
-// team runs the same arithmetic, only without a region per kernel. With Jacobi the recurrence
-// runs in the locality order.
+// team runs the same arithmetic, only without a region per kernel.
 TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
   Triplet t(0);
   std::vector<double> b;
@@ -573,8 +547,6 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
     Compressed K(cs_dl_compress(t.t));
     std::swap(t.t->i, t.t->p);
     cs_dl_dupl(K.c);
-    std::vector<double> bo(b);
-    const std::vector<int32_t> order = preconditioner == 1 ? to_locality_order(K, bo) : std::vector<int32_t>();
     cs_dl *M1 = nullptr, *M2 = nullptr;
     std::vector<std::vector<int>> levels;
     std::vector<int> sizes;
@@ -587,7 +559,7 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
     }
     std::vector<double> x(zeros), r(b.size()), z(b.size()), p(b.size()), q(b.size(), 0.0);
     dl_gaxpy_MT(K.c, x.data(), q.data(), T);
-    dl_add_scaled_vectors_MT(bo.data(), q.data(), r.data(), n, T, 1, -1);
+    dl_add_scaled_vectors_MT(b.data(), q.data(), r.data(), n, T, 1, -1);
     double rhoprev = 0;
     for (uint64_t i = 0; i < cgmaxiterations; ++i) {
       if (preconditioner == 1) {
@@ -608,15 +580,15 @@ TEST_F(SolversMT, ConjugateGradientTwinIsTheKernelRecurrence) {
       dl_add_scaled_vectors_MT(r.data(), q.data(), r.data(), n, T, 1, -alpha);
       rhoprev = rho;
     }
-    EXPECT_EQ(twin, order.empty() ? x : from_locality_order(order, x));
+    EXPECT_EQ(twin, x);
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
 }
 
 // The same for the bi-conjugate twin on four workers, with Jacobi (preconditioned in the pass
-// that updates the residuals, in the locality order) and SSOR (both preconditioner products and
-// both system products in a pass each).
+// that updates the residuals) and SSOR (both preconditioner products and both system products
+// in a pass each).
 TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
   Triplet t(0);
   std::vector<double> b;
@@ -638,8 +610,6 @@ TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
     Compressed K(cs_dl_compress(t.t));
     std::swap(t.t->i, t.t->p);
     Compressed Kt(cs_dl_compress(t.t));
-    std::vector<double> bo(b);
-    const std::vector<int32_t> order = preconditioner == 1 ? to_locality_order(K, bo, &Kt) : std::vector<int32_t>();
     cs_dl *M1 = nullptr, *M2 = nullptr;
     if (preconditioner == 1) {
       extract_CS_Jacoby_Preconditioner(K.c, M1, n);
@@ -650,7 +620,7 @@ TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
     const size_t size = b.size();
     std::vector<double> x(zeros), r(size), rt(size), z(size), zt(size), p(size), pt(size), q(size, 0.0), qt(size);
     dl_gaxpy_MT(K.c, x.data(), q.data(), T);
-    dl_add_scaled_vectors_MT(bo.data(), q.data(), r.data(), n, T, 1, -1);
+    dl_add_scaled_vectors_MT(b.data(), q.data(), r.data(), n, T, 1, -1);
     rt = r;
     auto product = [&](const cs_dl* A, const std::vector<double>& u, std::vector<double>& v) {
       std::fill(v.begin(), v.end(), 0.0);
@@ -676,7 +646,7 @@ TEST_F(SolversMT, BiconjugateGradientTwinIsTheKernelRecurrence) {
       dl_add_scaled_vectors_MT(rt.data(), qt.data(), rt.data(), n, T, 1, -alpha);
       rhoprev = rho;
     }
-    EXPECT_EQ(twin, order.empty() ? x : from_locality_order(order, x));
+    EXPECT_EQ(twin, x);
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
   }
