@@ -128,16 +128,19 @@ struct row_holes {
   };
   std::vector<hole> open;
 
+  // The place in `open` of the row's hole; open.size() when it has none.
+  size_t find(uint64_t r) const {
+    size_t k = 0;
+    while (k < open.size() && open[k].row != r) ++k;
+    return k;
+  }
   // Erases the row's held element, if any: the row is then exact.
   void close(uint64_t r) {
-    for (size_t k = 0; k < open.size(); ++k)
-      if (open[k].row == r) {
-        std::vector<rows_element_record>& e = rows[step][r].elements;
-        e.erase(e.begin() + long(open[k].index));
-        mark_erased(step, r, open[k].index);
-        open.erase(open.begin() + long(k));
-        return;
-      }
+    uint64_t index = 0;
+    if (!take(r, index)) return;
+    std::vector<rows_element_record>& e = rows[step][r].elements;
+    e.erase(e.begin() + long(index));
+    mark_erased(step, r, index);
   }
   void close_all() {
     while (!open.empty()) close(open.back().row);
@@ -146,22 +149,18 @@ struct row_holes {
   void hold(uint64_t r, uint64_t index) { open.push_back(hole{r, index}); }
   // The index of the row's held element; false when it holds none.
   bool peek(uint64_t r, uint64_t& index) const {
-    for (const hole& k : open)
-      if (k.row == r) {
-        index = k.index;
-        return true;
-      }
-    return false;
+    const size_t k = find(r);
+    if (k == open.size()) return false;
+    index = open[k].index;
+    return true;
   }
   // The row's held element, given up to the caller; false when it holds none.
   bool take(uint64_t r, uint64_t& index) {
-    for (size_t k = 0; k < open.size(); ++k)
-      if (open[k].row == r) {
-        index = open[k].index;
-        open.erase(open.begin() + long(k));
-        return true;
-      }
-    return false;
+    const size_t k = find(r);
+    if (k == open.size()) return false;
+    index = open[k].index;
+    open.erase(open.begin() + long(k));
+    return true;
   }
 };
 row_holes* holes = nullptr;
