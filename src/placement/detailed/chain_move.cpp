@@ -292,7 +292,7 @@ class ChainMovePass {
     }
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
     blocked_.build_like(d_.components);
-    area_.build_like(d_.components);
+    traits_.build_like(d_.components);
     mark_all_blocked();
     if (copywhole_) {
       init_DPstate(best_, 0, step_);
@@ -354,31 +354,41 @@ class ChainMovePass {
   row_journal* journal() { return copywhole_ ? nullptr : &rows_; }
 
   // The candidate search and the validity test ask for every element they pass whether it is
-  // fixed or visited in the working snapshot: the answers are kept in one byte per cell.
-  static constexpr uint8_t FIXED = 1, VISITED = 2;
+  // fixed or visited in the working snapshot: the answers are kept in one byte per cell
+  // (blocked_, which the rows' marks read), and again in the low bits of the cell's byte in
+  // traits_, beside its area, so that the validity test reads one byte a displaced cell.
+  static constexpr uint8_t FIXED = 1, VISITED = 2, FLAGS = FIXED | VISITED;
+  void set_blocked(hashref c, uint8_t flags) {
+    blocked_[c] = flags;
+    uint8_t& t = traits_[c];
+    t = uint8_t((t & ~FLAGS) | flags);
+  }
   void mark_blocked(hashref c) {
-    blocked_[c] = uint8_t((dp_component_is_fixed(c, step_) ? FIXED : 0) | (working_[c].visited == 1 ? VISITED : 0));
+    set_blocked(c, uint8_t((dp_component_is_fixed(c, step_) ? FIXED : 0) | (working_[c].visited == 1 ? VISITED : 0)));
     note_area(c);
   }
+  void mark_visited(hashref c) { set_blocked(c, uint8_t(blocked_[c] | VISITED)); }
   int validity(const std::vector<rows_element_record>& over, double w, double h, int mode) const {
     return chain_move_validity(
-        over, poolcount_, w, h, mode, [this](hashref c) { return (blocked_[c] & FIXED) != 0; },
-        [this](hashref c) { return (blocked_[c] & VISITED) != 0; }, [this](hashref c) { return area(c); });
+        over, poolcount_, w, h, mode, [this](hashref c) { return (traits_[c] & FIXED) != 0; },
+        [this](hashref c) { return (traits_[c] & VISITED) != 0; }, [this](hashref c) { return area(c); });
   }
 
   // The validity test compares the area of every cell it would displace: read from the cell's
   // record and library cell, that costs two cache misses a cell, so each cell keeps the index of
-  // its area among the few distinct ones (0: not kept), noted again wherever its library cell
-  // may have changed (a turn in its row keeps the area).
+  // its area among the few distinct ones (0: not kept) in the high bits of its traits_ byte,
+  // noted again wherever its library cell may have changed (a turn in its row keeps the area).
+  static constexpr unsigned AREASHIFT = 2, AREAS = (256u >> AREASHIFT) - 1;
   void note_area(hashref c) {
     const double a = cell_area(c, step_);
     size_t k = 0;
     while (k < areas_.size() && !(areas_[k] == a)) ++k;
-    if (k == areas_.size() && k < 255) areas_.push_back(a);
-    area_[c] = uint8_t(k < areas_.size() ? k + 1 : 0);
+    if (k == areas_.size() && k < AREAS) areas_.push_back(a);
+    uint8_t& t = traits_[c];
+    t = uint8_t((t & FLAGS) | (k < areas_.size() ? (k + 1) << AREASHIFT : 0));
   }
   double area(hashref c) const {
-    const uint8_t k = area_[c];
+    const unsigned k = unsigned(traits_[c]) >> AREASHIFT;
     return k != 0 ? areas_[k - 1] : cell_area(c, step_);
   }
   void mark_all_blocked() {
@@ -429,7 +439,7 @@ class ChainMovePass {
     }
     touch(c);
     // Visited before it enters its new rows, whose marks read it.
-    blocked_[c] |= VISITED;
+    mark_visited(c);
     place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
     ComponentRec& r = d_.components[c];
     r.x = k.x;
@@ -555,7 +565,7 @@ class ChainMovePass {
     if (mode_ == 1 && working_[root].visited == 0 && critical_.exists() && critical_[root] != 0)
       chained = resize_root(root);
     working_[root].visited = 1;
-    blocked_[root] |= VISITED;
+    mark_visited(root);
     {
       const ComponentRec& r = d_.components[root];
       double w = 0, h = 0;
@@ -639,7 +649,7 @@ class ChainMovePass {
   RecordTable<uint32_t, ComponentRec> stamp_;
   dp_component_bytes critical_;
   dp_component_bytes blocked_;
-  dp_component_bytes area_;
+  dp_component_bytes traits_;
   std::vector<double> areas_;
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
