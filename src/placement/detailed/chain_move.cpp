@@ -50,7 +50,8 @@ double cell_area(hashref c, int step) {
 
 namespace {
 
-// The validity test over whatever tells fixed and visited cells apart.
+// The validity test over whatever tells fixed and visited cells apart, asked by the overlapping
+// element's index (fixed only for components).
 template <class Fixed, class Visited, class Area>
 int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w, double h,
                         int mode, Fixed fixed, Visited visited, Area area) {
@@ -59,20 +60,19 @@ int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64
   if (n == 0) return 1;
   // Blockages and fixed cells are never displaced (a cell of several rows can meet them in its
   // upper rows, which the candidate search does not look at).
-  for (const rows_element_record& e : overlaps)
-    if (e.kind != ROWELEMENT_COMPONENT || fixed(hashref{e.bucket, e.slot})) return -1;
+  for (size_t k = 0; k < n; ++k)
+    if (overlaps[k].kind != ROWELEMENT_COMPONENT || fixed(k)) return -1;
   // The radiation-hardened mode moves the other cells for wirelength as mode 0 does and keeps
   // its size rule: were a cell free to displace larger ones, each chain would grow until it met
   // a placed cell and be rolled back whole (a thousand cells a root on sqrt, minutes a pass).
   if (dpoverlaphandlingmethod == 2 || mode == 1) {
-    for (const rows_element_record& e : overlaps)
-      if (visited(hashref{e.bucket, e.slot})) return -1;
+    for (size_t k = 0; k < n; ++k)
+      if (visited(k)) return -1;
     return 1;
   }
-  for (const rows_element_record& e : overlaps) {
-    const hashref c{e.bucket, e.slot};
-    if (visited(c)) return -1;
-    if (area(c) > w * h + plsite.width / 10.0) return -2;
+  for (size_t k = 0; k < n; ++k) {
+    if (visited(k)) return -1;
+    if (area(k) > w * h + plsite.width / 10.0) return -2;
   }
   return 1;
 }
@@ -81,9 +81,10 @@ int chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64
 
 int check_chain_move_validity(const std::vector<rows_element_record>& overlaps, uint64_t poolcount, double w,
                               double h, const DPstate& snapshot, int mode, int step) {
+  auto cell = [&overlaps](size_t k) { return hashref{overlaps[k].bucket, overlaps[k].slot}; };
   return chain_move_validity(
-      overlaps, poolcount, w, h, mode, [step](hashref c) { return dp_component_is_fixed(c, step); },
-      [&snapshot](hashref c) { return snapshot[c].visited == 1; }, [step](hashref c) { return cell_area(c, step); });
+      overlaps, poolcount, w, h, mode, [&](size_t k) { return dp_component_is_fixed(cell(k), step); },
+      [&](size_t k) { return snapshot[cell(k)].visited == 1; }, [&](size_t k) { return cell_area(cell(k), step); });
 }
 
 namespace {
@@ -292,7 +293,7 @@ class ChainMovePass {
     }
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
     blocked_.build_like(d_.components);
-    area_.build_like(d_.components);
+    traits_.build_like(d_.components);
     mark_all_blocked();
     if (copywhole_) {
       init_DPstate(best_, 0, step_);
@@ -305,7 +306,7 @@ class ChainMovePass {
     // The timing mode's sizing may edit the rows on its own; the copying reference puts whole
     // rows back.
     std::optional<dp_row_marks_scope> marks;
-    if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_);
+    if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_, &traits_);
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
     size_t next = 0;
@@ -354,31 +355,47 @@ class ChainMovePass {
   row_journal* journal() { return copywhole_ ? nullptr : &rows_; }
 
   // The candidate search and the validity test ask for every element they pass whether it is
-  // fixed or visited in the working snapshot: the answers are kept in one byte per cell.
-  static constexpr uint8_t FIXED = 1, VISITED = 2;
+  // fixed or visited in the working snapshot: the answers are kept in one byte per cell
+  // (blocked_, which the rows' marks read), and again in the low bits of the cell's byte in
+  // traits_, beside its area, so that the validity test reads one byte a displaced cell.
+  static constexpr uint8_t FIXED = 1, VISITED = 2, FLAGS = FIXED | VISITED;
+  void set_blocked(hashref c, uint8_t flags) {
+    blocked_[c] = flags;
+    uint8_t& t = traits_[c];
+    t = uint8_t((t & ~FLAGS) | flags);
+  }
   void mark_blocked(hashref c) {
-    blocked_[c] = uint8_t((dp_component_is_fixed(c, step_) ? FIXED : 0) | (working_[c].visited == 1 ? VISITED : 0));
+    set_blocked(c, uint8_t((dp_component_is_fixed(c, step_) ? FIXED : 0) | (working_[c].visited == 1 ? VISITED : 0)));
     note_area(c);
   }
-  int validity(const std::vector<rows_element_record>& over, double w, double h, int mode) const {
+  void mark_visited(hashref c) { set_blocked(c, uint8_t(blocked_[c] | VISITED)); }
+  // `bytes`: the displaced cells' traits_ bytes as their rows keep them, or empty.
+  int validity(const std::vector<rows_element_record>& over, const std::vector<uint8_t>& bytes, double w, double h,
+               int mode) const {
+    auto trait = [&](size_t k) {
+      return k < bytes.size() ? bytes[k] : traits_[hashref{over[k].bucket, over[k].slot}];
+    };
     return chain_move_validity(
-        over, poolcount_, w, h, mode, [this](hashref c) { return (blocked_[c] & FIXED) != 0; },
-        [this](hashref c) { return (blocked_[c] & VISITED) != 0; }, [this](hashref c) { return area(c); });
+        over, poolcount_, w, h, mode, [&](size_t k) { return (trait(k) & FIXED) != 0; },
+        [&](size_t k) { return (trait(k) & VISITED) != 0; },
+        [&](size_t k) { return area(hashref{over[k].bucket, over[k].slot}, trait(k)); });
   }
 
   // The validity test compares the area of every cell it would displace: read from the cell's
   // record and library cell, that costs two cache misses a cell, so each cell keeps the index of
-  // its area among the few distinct ones (0: not kept), noted again wherever its library cell
-  // may have changed (a turn in its row keeps the area).
+  // its area among the few distinct ones (0: not kept) in the high bits of its traits_ byte,
+  // noted again wherever its library cell may have changed (a turn in its row keeps the area).
+  static constexpr unsigned AREASHIFT = 2, AREAS = (256u >> AREASHIFT) - 1;
   void note_area(hashref c) {
     const double a = cell_area(c, step_);
     size_t k = 0;
     while (k < areas_.size() && !(areas_[k] == a)) ++k;
-    if (k == areas_.size() && k < 255) areas_.push_back(a);
-    area_[c] = uint8_t(k < areas_.size() ? k + 1 : 0);
+    if (k == areas_.size() && k < AREAS) areas_.push_back(a);
+    uint8_t& t = traits_[c];
+    t = uint8_t((t & FLAGS) | (k < areas_.size() ? (k + 1) << AREASHIFT : 0));
   }
-  double area(hashref c) const {
-    const uint8_t k = area_[c];
+  double area(hashref c, uint8_t trait) const {
+    const unsigned k = unsigned(trait) >> AREASHIFT;
     return k != 0 ? areas_[k - 1] : cell_area(c, step_);
   }
   void mark_all_blocked() {
@@ -428,14 +445,14 @@ class ChainMovePass {
                                  mode_ == 1 && !roots_.empty() ? &critical_ : nullptr, step_, journal());
     }
     touch(c);
-    // Visited before it enters its new rows, whose marks read it.
-    blocked_[c] |= VISITED;
+    // Visited, and its area noted (a resize may have given it another library cell), before it
+    // enters its new rows, whose marks and traits read them.
+    mark_visited(c);
+    note_area(c);
     place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
     ComponentRec& r = d_.components[c];
     r.x = k.x;
     r.y = k.y;
-    // A resize may have given it another library cell.
-    note_area(c);
     net_boxes_component_moved(c);
     if (mode_ != 1) running_ += k.gain;
   }
@@ -486,8 +503,8 @@ class ChainMovePass {
     }
     dp_candidate k;
     while (cands_.next(k)) {
-      get_overlapping_elements(c, step_, w, h, k.x, k.y, over_);
-      int v = validity(over_, w, h, mode_);
+      get_overlapping_elements(c, step_, w, h, k.x, k.y, over_, &traits_, &overbytes_);
+      int v = validity(over_, overbytes_, w, h, mode_);
       if (v == 1 && dpacceptbadmoves == 0 && k.gain < 0) {
         if (mode_ != 1) return false;
         if (critical_.exists() && critical_[c] != 0) {
@@ -555,7 +572,7 @@ class ChainMovePass {
     if (mode_ == 1 && working_[root].visited == 0 && critical_.exists() && critical_[root] != 0)
       chained = resize_root(root);
     working_[root].visited = 1;
-    blocked_[root] |= VISITED;
+    mark_visited(root);
     {
       const ComponentRec& r = d_.components[root];
       double w = 0, h = 0;
@@ -639,7 +656,7 @@ class ChainMovePass {
   RecordTable<uint32_t, ComponentRec> stamp_;
   dp_component_bytes critical_;
   dp_component_bytes blocked_;
-  dp_component_bytes area_;
+  dp_component_bytes traits_;
   std::vector<double> areas_;
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
@@ -656,6 +673,7 @@ class ChainMovePass {
   dp_candidate_stream cands_;
   optimal_region reg_;
   std::vector<rows_element_record> over_;
+  std::vector<uint8_t> overbytes_;
   std::vector<hashref> offered_;  // the cells a move displaces (its room kept from move to move)
   double running_ = 0, chainstart_ = 0, bestgain_ = 0;
   double tnsentry_ = 0, besttns_ = 0;

@@ -78,10 +78,20 @@ namespace {
 struct row_marks {
   int step = -1;
   const dp_component_bytes* blocked = nullptr;
+  const dp_component_bytes* traits = nullptr;
   bool stale = false;
   std::vector<std::vector<uint8_t>> rows;
+  std::vector<std::vector<uint8_t>> traitrows;  // per row when traits are kept, else empty
   uint8_t of(const rows_element_record& e) const {
     return e.kind != ROWELEMENT_COMPONENT || (*blocked)[hashref{e.bucket, e.slot}] != 0 ? 1 : 0;
+  }
+  uint8_t trait_of(const rows_element_record& e) const {
+    return e.kind != ROWELEMENT_COMPONENT ? 0 : (*traits)[hashref{e.bucket, e.slot}];
+  }
+  // Both bytes of row r's element `index` taken again.
+  void retake(uint64_t r, size_t index, const rows_element_record& e) {
+    rows[r][index] = of(e);
+    if (traits) traitrows[r][index] = trait_of(e);
   }
 };
 row_marks* rowmarks = nullptr;
@@ -91,13 +101,19 @@ std::vector<uint8_t>* marks_of(int step, uint64_t r) {
   if (!rowmarks || rowmarks->stale || rowmarks->step != step || r >= rowmarks->rows.size()) return nullptr;
   return &rowmarks->rows[r];
 }
+// The kept traits of the step's row r; null when its marks are not kept or traits are not.
+std::vector<uint8_t>* traits_of(int step, uint64_t r) {
+  return marks_of(step, r) && rowmarks->traits ? &rowmarks->traitrows[r] : nullptr;
+}
 
 void mark_erased(int step, uint64_t r, uint64_t index) {
   if (std::vector<uint8_t>* m = marks_of(step, r)) m->erase(m->begin() + long(index));
+  if (std::vector<uint8_t>* m = traits_of(step, r)) m->erase(m->begin() + long(index));
 }
 
 void mark_inserted(int step, uint64_t r, uint64_t index, const rows_element_record& e) {
   if (std::vector<uint8_t>* m = marks_of(step, r)) m->insert(m->begin() + long(index), rowmarks->of(e));
+  if (std::vector<uint8_t>* m = traits_of(step, r)) m->insert(m->begin() + long(index), rowmarks->trait_of(e));
 }
 
 void marks_stale(int step) {
@@ -117,6 +133,7 @@ void move_within(std::vector<T>& v, size_t from, size_t to, const T& value) {
 
 void mark_moved(int step, uint64_t r, uint64_t from, uint64_t to, const rows_element_record& e) {
   if (std::vector<uint8_t>* m = marks_of(step, r)) move_within(*m, from, to, rowmarks->of(e));
+  if (std::vector<uint8_t>* m = traits_of(step, r)) move_within(*m, from, to, rowmarks->trait_of(e));
 }
 
 // Elements taken out of their rows but still standing there (at most one a row): the row's next
@@ -207,18 +224,20 @@ dp_row_edit_batch::~dp_row_edit_batch() {
   holes = nullptr;
 }
 
-dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& blocked) {
+dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& blocked, const dp_component_bytes* traits) {
   if (rowmarks) return;
   owner_ = true;
   rowmarks = new row_marks;
   rowmarks->step = step;
   rowmarks->blocked = &blocked;
+  rowmarks->traits = traits;
   rowmarks->rows.resize(rows[step].size());
+  if (traits) rowmarks->traitrows.resize(rows[step].size());
   for (size_t r = 0; r < rows[step].size(); ++r) {
     const std::vector<rows_element_record>& e = rows[step][r].elements;
-    std::vector<uint8_t>& m = rowmarks->rows[r];
-    m.resize(e.size());
-    for (size_t i = 0; i < e.size(); ++i) m[i] = rowmarks->of(e[i]);
+    rowmarks->rows[r].resize(e.size());
+    if (traits) rowmarks->traitrows[r].resize(e.size());
+    for (size_t i = 0; i < e.size(); ++i) rowmarks->retake(r, i, e[i]);
   }
 }
 
@@ -244,6 +263,11 @@ bool dp_row_marks_agree(int step) {
     if (m.size() != e.size()) return false;
     for (size_t i = 0; i < e.size(); ++i)
       if (m[i] != rowmarks->of(e[i])) return false;
+    if (!rowmarks->traits) continue;
+    const std::vector<uint8_t>& t = rowmarks->traitrows[r];
+    if (t.size() != e.size()) return false;
+    for (size_t i = 0; i < e.size(); ++i)
+      if (t[i] != rowmarks->trait_of(e[i])) return false;
   }
   return true;
 }
@@ -252,14 +276,13 @@ void dp_row_marks_refresh(int step, hashref c, double x, double y, double h) {
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
-    std::vector<uint8_t>* m = marks_of(step, r);
-    if (!m) return;
+    if (!marks_of(step, r)) return;
     const std::vector<rows_element_record>& e = rows[step][r].elements;
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
     for (; it != e.end() && it->x == x; ++it)
       if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot)
-        (*m)[size_t(it - e.begin())] = rowmarks->of(*it);
+        rowmarks->retake(r, size_t(it - e.begin()), *it);
   }
 }
 
@@ -437,12 +460,23 @@ int check_component_overlap_with_rowelement(uint64_t row, uint64_t element, int 
 
 void get_overlapping_elements(hashref self, int step, double w, double h, double x, double y,
                               std::vector<rows_element_record>& out) {
+  get_overlapping_elements(self, step, w, h, x, y, out, nullptr, nullptr);
+}
+
+void get_overlapping_elements(hashref self, int step, double w, double h, double x, double y,
+                              std::vector<rows_element_record>& out, const dp_component_bytes* traits,
+                              std::vector<uint8_t>* bytes) {
   out.clear();
+  if (bytes) bytes->clear();
+  // The kept bytes are read only when every row of the footprint keeps them.
+  bool kept = bytes && rowmarks && rowmarks->traits == traits && traits;
   if (rows[step].empty()) return;
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
     const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const std::vector<uint8_t>* t = kept ? traits_of(step, r) : nullptr;
+    if (kept && (!t || t->size() != e.size())) kept = false;
     if (e.empty()) continue;
     const uint64_t lo = find_closest_greater_row_element_index(r, step, x);
     if (lo >= e.size()) continue;
@@ -455,9 +489,12 @@ void get_overlapping_elements(hashref self, int step, double w, double h, double
       bool seen = false;
       for (const rows_element_record& o : out)
         if (o.kind == el.kind && o.bucket == el.bucket && o.slot == el.slot && o.x == el.x) seen = true;
-      if (!seen) out.push_back(el);
+      if (seen) continue;
+      out.push_back(el);
+      if (kept) bytes->push_back((*t)[i]);
     }
   }
+  if (bytes && !kept) bytes->clear();
 }
 
 std::vector<rows_element_record> get_overlapping_elements(hashref self, int step, double w, double h, double x,

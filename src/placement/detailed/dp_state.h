@@ -100,6 +100,12 @@ std::vector<rows_element_record> get_overlapping_elements(hashref self, int step
 // The same into `out` (its room kept from call to call).
 void get_overlapping_elements(hashref self, int step, double w, double h, double x, double y,
                               std::vector<rows_element_record>& out);
+// The same, and in `bytes` each listed element's byte of `traits` as the rows keep it beside
+// their elements (dp_row_marks_scope; 0 for a blockage); `bytes` is left empty when the rows of
+// the footprint do not keep those bytes.
+void get_overlapping_elements(hashref self, int step, double w, double h, double x, double y,
+                              std::vector<rows_element_record>& out, const dp_component_bytes* traits,
+                              std::vector<uint8_t>* bytes);
 // The components among them.
 std::vector<hashref> get_overlapping_components(hashref self, int step, double w, double h, double x, double y);
 // 0 when the element starts at or after x + w; else 1 when it ends after x, -1 otherwise.
@@ -124,10 +130,12 @@ int is_dpplacementstate_legal(const DPstate& s, int step);
 // 0). The row operations above keep the bytes in step with the rows; the owner calls
 // dp_row_marks_refresh() when a component's byte changes while it stands in the rows. A scan
 // for the next blocking element then reads these bytes instead of looking up every component
-// it passes. A rebuild of the rows leaves the marks stale (no longer answered).
+// it passes. A rebuild of the rows leaves the marks stale (no longer answered). With `traits`,
+// each row also keeps per element the component's byte there (0 for a blockage), kept and
+// refreshed with the marks (get_overlapping_elements reads them).
 class dp_row_marks_scope {
  public:
-  dp_row_marks_scope(int step, const dp_component_bytes& blocked);
+  dp_row_marks_scope(int step, const dp_component_bytes& blocked, const dp_component_bytes* traits = nullptr);
   ~dp_row_marks_scope();
   dp_row_marks_scope(const dp_row_marks_scope&) = delete;
   dp_row_marks_scope& operator=(const dp_row_marks_scope&) = delete;
@@ -137,9 +145,11 @@ class dp_row_marks_scope {
 };
 // The marks of a row when they are kept for the step from `blocked`; null otherwise.
 const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked);
-// True when no marks are kept for the step, or every kept mark is what its element gives now.
+// True when no marks are kept for the step, or every kept mark (and kept trait) is what its
+// element gives now.
 bool dp_row_marks_agree(int step);
-// Takes the marks of the component's elements at x in the rows of a cell of height h at y again.
+// Takes the marks (and traits) of the component's elements at x in the rows of a cell of height h
+// at y again.
 void dp_row_marks_refresh(int step, hashref c, double x, double y, double h);
 
 // True for a fixed or temporarily fixed component (never moved, never displaced).

@@ -175,7 +175,8 @@ TEST_F(ChainMove, ValidityTable) {
 }
 
 // Row edits inside a batch hold a taken-out element until the row's next edit: the rows, their
-// blocking marks, the journal and its undo must be those of the same edits made one by one.
+// blocking marks and kept traits, the journal and its undo must be those of the same edits made
+// one by one; the overlap list hands out each listed element's kept trait.
 TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
   load_adder();
   const int step = currentflowstep;
@@ -218,6 +219,24 @@ TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
   dp_component_bytes blocked;
   blocked.build_like(design[step].components);
   blocked[hashref{row[3].bucket, row[3].slot}] = 1;
+  // A trait of its own for every cell of the row, so that a byte moved with the wrong element shows.
+  dp_component_bytes traits;
+  traits.build_like(design[step].components);
+  for (size_t k = 0; k < row.size(); ++k) traits[hashref{row[k].bucket, row[k].slot}] = uint8_t(10 + k);
+  // Over both rows: every listed element with its own trait when the rows keep `asked`, else none.
+  auto traits_listed = [&](const dp_component_bytes* asked, bool kept) {
+    std::vector<rows_element_record> over;
+    std::vector<uint8_t> bytes;
+    const double x = start[r0].elements.front().x;
+    const double w = start[r0].elements.back().x + start[r0].elements.back().width - x;
+    get_overlapping_elements(hashref{}, step, w, 2 * sh, x, y0, over, asked, &bytes);
+    if (over.empty()) return false;
+    if (!kept) return bytes.empty();
+    if (bytes.size() != over.size()) return false;
+    for (size_t k = 0; k < over.size(); ++k)
+      if (bytes[k] != (*asked)[hashref{over[k].bucket, over[k].slot}]) return false;
+    return true;
+  };
   auto apply = [&](const std::vector<edit>& edits, bool batched, row_journal& journal) {
     std::optional<dp_row_edit_batch> batch;
     if (batched) batch.emplace(step);
@@ -249,16 +268,20 @@ TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
       row_journal journal;
       apply(cases[k], false, journal);
       single = rows[step];
+      EXPECT_TRUE(traits_listed(&traits, false)) << "case " << k << ": traits listed though not kept";
     }
     rows[step] = start;
-    const dp_row_marks_scope marks(step, blocked);
+    const dp_row_marks_scope marks(step, blocked, &traits);
     row_journal journal;
     apply(cases[k], true, journal);
     EXPECT_TRUE(same_rows(rows[step], single)) << "case " << k;
     EXPECT_TRUE(dp_row_marks_agree(step)) << "case " << k;
+    EXPECT_TRUE(traits_listed(&traits, true)) << "case " << k;
+    EXPECT_TRUE(traits_listed(nullptr, false)) << "case " << k;
     journal.undo(step);
     EXPECT_TRUE(same_rows(rows[step], start)) << "case " << k << " undone";
     EXPECT_TRUE(dp_row_marks_agree(step)) << "case " << k << " undone";
+    EXPECT_TRUE(traits_listed(&traits, true)) << "case " << k << " undone";
   }
   rows[step] = start;
 }
