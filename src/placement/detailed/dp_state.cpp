@@ -297,10 +297,12 @@ void init_DPstate(DPstate& s, int rhflag, int step) {
         if (design[step].components.valid(c)) s[c].visited = 1;
 }
 
+// In record order: the order of the components' records and of the state's entries in memory
+// (bucket order hops across both).
 void reinit_DPstate(DPstate& s, int step) {
-  design[step].components.for_each([&](hashref c, auto& slot) {
-    if (!s.has(c)) return;
-    s[c] = DPstate_entry{slot.rec.x, slot.rec.y, slot.rec.libcell, 0};
+  std::vector<DPstate_entry>& v = s.values();
+  design[step].components.for_each_record([&](uint32_t i, const auto& slot) {
+    if (slot.used == 1 && i < v.size()) v[i] = DPstate_entry{slot.rec.x, slot.rec.y, slot.rec.libcell, 0};
   });
 }
 

@@ -157,7 +157,9 @@ struct net_store_bounds {
   explicit net_store_bounds(int step) {
     const DesignStep& d = design[step];
     cells = size_t(d.components.count());
-    d.gatepins.for_each([&](hashref, const auto& s) {
+    // In record order, the records' order in memory: the counts do not depend on the order.
+    d.gatepins.for_each_record([&](uint32_t, const auto& s) {
+      if (s.used != 1) return;
       ++pins;
       const bool component = s.rec.kind & GATEPIN_COMPONENT;
       if (component) ++cellpins;

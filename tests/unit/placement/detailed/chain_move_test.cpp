@@ -174,6 +174,40 @@ TEST_F(ChainMove, ValidityTable) {
   dpoverlaphandlingmethod = method;
 }
 
+// A snapshot taken again holds every component's record as it is now, not yet visited; the
+// entry of a component deleted since is left as it was (its record reads as never placed).
+TEST_F(ChainMove, SnapshotTakenAgainHoldsTheRecords) {
+  load_adder();
+  const int step = currentflowstep;
+  auto& cells = design[step].components;
+  DPstate s;
+  init_DPstate(s, 0, step);
+  std::vector<hashref> all;
+  cells.for_each([&](hashref c, auto& slot) {
+    all.push_back(c);
+    s[c].visited = 1;
+    slot.rec.x += 1.5 * double(all.size());
+  });
+  ASSERT_GE(all.size(), 3u);
+  const hashref gone = all[all.size() / 2];
+  s[gone] = DPstate_entry{-7.0, -8.0, gatepinref{}, 1};
+  ASSERT_TRUE(cells.erase(gone));
+  reinit_DPstate(s, step);
+  for (const hashref c : all) {
+    const DPstate_entry& e = s[c];
+    if (c == gone) {
+      EXPECT_EQ(e.x, -7.0);
+      EXPECT_EQ(e.visited, 1);
+      continue;
+    }
+    const ComponentRec& r = cells[c];
+    EXPECT_EQ(e.x, r.x) << cells.name(c);
+    EXPECT_EQ(e.y, r.y) << cells.name(c);
+    EXPECT_EQ(hashref(e.libcell), r.libcell) << cells.name(c);
+    EXPECT_EQ(e.visited, 0) << cells.name(c);
+  }
+}
+
 // Row edits inside a batch hold a taken-out element until the row's next edit: the rows, their
 // blocking marks and kept traits, the journal and its undo must be those of the same edits made
 // one by one; the overlap list hands out each listed element's kept trait.
