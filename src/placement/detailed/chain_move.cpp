@@ -97,26 +97,27 @@ double median_distance(hashref c, int step, optimal_region& r) {
   return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
 }
 
-// The cells' indices, tile by tile of the core (squares of eight rows' height, row-major; table
-// order within a tile). The first question about a cell files its nets, their points and the
-// cell's own entry in the net caches: asked in this order, the cells of a net, and those a
-// chain meets, lie close together there, and each later question reads fewer cache lines.
-std::vector<uint32_t> nearby_first(const std::vector<gatepinref>& cells, int step) {
-  std::vector<uint32_t> order(cells.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+// The tile of a point: squares of eight rows' height over the core, row-major (0 when the rows
+// have no height).
+uint64_t tile_of(double x, double y, int step) {
   const double side = 8.0 * plsite.height;
-  if (!(side > 0.0)) return order;
-  std::vector<uint64_t> tile(cells.size());
+  if (!(side > 0.0)) return 0;
   auto cut = [side](double v, double origin) {
     const double t = std::floor((v - origin) / side);
     return t >= 0.0 && t < double(UINT32_MAX) ? uint64_t(t) : t >= 0.0 ? uint64_t(UINT32_MAX) : 0;
   };
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const ComponentRec& r = design[step].components[cells[i]];
-    tile[i] = cut(r.y, coreyoffset[step]) << 32 | cut(r.x, corexoffset[step]);
-  }
+  return cut(y, coreyoffset[step]) << 32 | cut(x, corexoffset[step]);
+}
+
+// The cells' indices, tile by tile (`tiles`: each cell's; table order within a tile). The first
+// question about a cell files its nets, their points and the cell's own entry in the net
+// caches: asked in this order, the cells of a net, and those a chain meets, lie close together
+// there, and each later question reads fewer cache lines.
+std::vector<uint32_t> nearby_first(const std::vector<uint64_t>& tiles) {
+  std::vector<uint32_t> order(tiles.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
   std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return tile[a] < tile[b] || (tile[a] == tile[b] && a < b); });
+            [&](uint32_t a, uint32_t b) { return tiles[a] < tiles[b] || (tiles[a] == tiles[b] && a < b); });
   return order;
 }
 
@@ -162,13 +163,20 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
   const bool ownmarks = !gatepinhashv.exists();
   if (ownmarks) init_gatepinhashv(step);
   roots.reserve(d.components.count());
+  // Each root's tile is taken while its record is at hand.
+  std::vector<uint64_t> tiles;
+  tiles.reserve(d.components.count());
   d.components.for_each([&](hashref c, auto& s) {
     if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
     roots.push_back(c);
+    tiles.push_back(tile_of(s.rec.x, s.rec.y, step));
   });
+  std::vector<uint32_t> order = nearby_first(tiles);
+  std::vector<uint64_t>().swap(tiles);
   std::vector<double> keys(roots.size());
   optimal_region region;
-  for (const uint32_t i : nearby_first(roots, step)) keys[i] = median_distance(roots[i], step, region);
+  for (const uint32_t i : order) keys[i] = median_distance(roots[i], step, region);
+  std::vector<uint32_t>().swap(order);
   if (ownmarks) clear_gatepinhashv();
   order_roots(roots, keys, reverse);
   return int64_t(roots.size());
