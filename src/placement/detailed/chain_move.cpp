@@ -406,8 +406,14 @@ class ChainMovePass {
     const unsigned k = unsigned(trait) >> AREASHIFT;
     return k != 0 ? areas_[k - 1] : cell_area(c, step_);
   }
+  // In record order, the order of the records and of the tables beside them in memory (bucket
+  // order hops across them all).
   void mark_all_blocked() {
-    d_.components.for_each([&](hashref c, auto&) { mark_blocked(c); });
+    std::vector<gatepinref> numbered(d_.components.record_numbers());
+    d_.components.for_each_number([&](hashref c, uint32_t i) { numbered[i] = c; });
+    d_.components.for_each_record([&](uint32_t i, const auto& slot) {
+      if (slot.used == 1) mark_blocked(numbered[i]);
+    });
   }
 
   // Notes what a change to c is about to overwrite, once per chain and once since the best
