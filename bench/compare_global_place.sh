@@ -76,5 +76,7 @@ for d in "${designs[@]}"; do
         printf "%-11s %12.1f %6s %9.4f %8.1f %7s %6.0f %6s %8.2f %8.2f %8.2f\n", d, hp, ratio(hp, gh, 2), of, wa,
                ratio(wa, gw, 3), mb, ratio(mb, gm, 2), b, l, wa - b - l }
       function ratio(a, b, digits) { return b == "-" ? "-" : sprintf("%." digits "f", a / b) }'
-  grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1 | sed 's/^/    last printed /'
+  # A run that ends at its iteration limit prints no exit line.
+  last=$(grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1) || true
+  echo "    ${last:+last printed $last}${last:-the iteration limit ended the run}"
 done
