@@ -7,7 +7,8 @@
 # time and peak memory of the whole run, their ratios to graywolf's, and the time split (initial
 # bound-to-bound rounds, spreading loop, the rest).
 # Usage: bench/compare_global_place.sh [--peer-pins DIR] [designs...]     (default: multiplier sqrt)
-#   SOLVER, WLSOLVER, PRECONDITIONER, CGEXIT, THREADS, EXIT: the flow's settings (bench/place_flow.sh)
+#   SOLVER, WLSOLVER, PRECONDITIONER, CGEXIT, MOVEMULTIPLIER, MOVEBOUND, THREADS, EXIT: the flow's
+#     settings (bench/place_flow.sh)
 #   --peer-pins DIR: the top-level pins stay where graywolf put them (bench/graywolf_pins.py)
 #     instead of io_place's two rounds, so that both placers pull their cells towards the same
 #     pins; the ratios are then to that graywolf run. DIR holds graywolf runs as
@@ -40,7 +41,7 @@ declare -A graywolf=(
 
 work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2} (minimise_WL_B2B ${WLSOLVER:-${SOLVER:-2}})${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${CGEXIT:+; cgerrorexitcondition $CGEXIT}${peerpins:+; pins of the graywolf runs in $peerpins}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(placement_flow_settings)${peerpins:+; pins of the graywolf runs in $peerpins}"
 printf '%-11s %12s %6s %9s %8s %7s %6s %6s %8s %8s %8s\n' design HPWL_um xGW overflow wall_s xGW MB xGW b2b_s loop_s other_s
 for d in "${designs[@]}"; do
   [ -n "${graywolf[$d]:-}" ] || { echo "ERROR: no graywolf figures for $d" >&2; exit 1; }
@@ -76,5 +77,7 @@ for d in "${designs[@]}"; do
         printf "%-11s %12.1f %6s %9.4f %8.1f %7s %6.0f %6s %8.2f %8.2f %8.2f\n", d, hp, ratio(hp, gh, 2), of, wa,
                ratio(wa, gw, 3), mb, ratio(mb, gm, 2), b, l, wa - b - l }
       function ratio(a, b, digits) { return b == "-" ? "-" : sprintf("%." digits "f", a / b) }'
-  grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1 | sed 's/^/    last printed /'
+  # A run that ends at its iteration limit prints no exit line.
+  last=$(grep -o 'overlap metric = [0-9.]*\. Exiting' "$work/$d/log" | tail -1) || true
+  if [ -n "$last" ]; then echo "    last printed $last"; else echo "    the iteration limit ended the run"; fi
 done

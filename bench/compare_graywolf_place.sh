@@ -9,7 +9,8 @@
 # the ratios and the wall times.
 #   bench/compare_graywolf_place.sh [--peer-pins DIR] [designs...]   (default: multiplier sqrt mem_ctrl)
 #   GRAYWOLF=0 skips the graywolf runs and uses its published figures.
-#   SOLVER, WLSOLVER, PRECONDITIONER, THREADS, EXIT: the flow's settings (bench/place_flow.sh)
+#   SOLVER, WLSOLVER, PRECONDITIONER, CGEXIT, MOVEMULTIPLIER, MOVEBOUND, THREADS, EXIT: the flow's
+#     settings (bench/place_flow.sh)
 #   --peer-pins DIR: the graywolf runs are kept in DIR (one already there is reused) and the
 #     top-level pins stay where graywolf put them instead of io_place's two rounds, so that both
 #     placers start from the same pins.
@@ -36,7 +37,7 @@ declare -A published=(
 )
 work=$(mktemp -d /tmp/talvo_bench_dp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); solver ${SOLVER:-2}${peerpins:+; pins of the graywolf runs in $peerpins}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(placement_flow_settings)${peerpins:+; pins of the graywolf runs in $peerpins}"
 status=0
 printf '%-11s %12s %12s %12s %8s %8s %9s %9s %8s\n' design LG_um DP_um graywolf_um DP/LG DP/GW wall_s gw_wall_s wall/GW
 for d in "${designs[@]}"; do

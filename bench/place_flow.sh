@@ -10,6 +10,9 @@
 #     residual bound, 1e-5 built in)
 #   MOVEMULTIPLIER="<x> <y>" runs set_global_place_targetmovecoremultiplier {<x> <y>} first (the
 #     first spreading iteration's target movement as a share of the core; 0.1 built in)
+#   MOVEBOUND="<x> <y>" runs set_global_place_uppermoveboundcoremultiplier {<x> <y>} first (the
+#     movement beyond which a spreading solve is scaled back and solved again, as a share of the
+#     core; 0.44 built in)
 #   THREADS=<n> runs set_maxthreads <n> first (the solvers' kernels use up to n threads)
 #   EXIT=<overlap exit> (default: the built-in 0.2)
 
@@ -29,6 +32,11 @@ graywolf_figure() {  # dir, design, key
   sed -n "s/.* $3=\([0-9.]*\).*/\1/p" "$1/$2/result.txt"
 }
 
+# The flow's settings from the environment, for the head line of a comparison.
+placement_flow_settings() {
+  echo "solver ${SOLVER:-2} (minimise_WL_B2B ${WLSOLVER:-${SOLVER:-2}})${THREADS:+; $THREADS threads}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${CGEXIT:+; cgerrorexitcondition $CGEXIT}${MOVEMULTIPLIER:+; target move $MOVEMULTIPLIER}${MOVEBOUND:+; move bound $MOVEBOUND}${EXIT:+; overlap exit $EXIT}"
+}
+
 # The flow's Tcl lines up to and including global placement, on stdout: OSU 0.18 LEF and the
 # netlist, the core W x H exactly, the top-level pins (io_place's two rounds around the bound-to-
 # bound solve, or, with PEERDIR, where graywolf's run in PEERDIR/DESIGN put its pads, moved onto
@@ -41,6 +49,7 @@ placement_flow_tcl() {  # scratch dir, lef, verilog, design, W, H[, PEERDIR]
   [ -z "${PRECONDITIONER:-}" ] || echo "set_global_place_cgsolverpreconditionertype $PRECONDITIONER"
   [ -z "${CGEXIT:-}" ] || echo "set_global_place_cgerrorexitcondition $CGEXIT"
   [ -z "${MOVEMULTIPLIER:-}" ] || echo "set_global_place_targetmovecoremultiplier {$MOVEMULTIPLIER}"
+  [ -z "${MOVEBOUND:-}" ] || echo "set_global_place_uppermoveboundcoremultiplier {$MOVEBOUND}"
   echo "load_lef {$lef}"
   echo "load_verilog {$verilog}"
   echo "initialise_floorplan -corewidth $w -coreheight $h -exactcore"
