@@ -1,7 +1,8 @@
 // The iterative placement solvers on a B2B-like system of the EPFL "big" netlist (217,717 OSU
 // 0.18 um cells at a random placement, one bound-to-bound rebuild of the x system, duplicates
 // merged): one sparse matrix-vector product (rows read as the solvers read them) at 1 and 4
-// threads, stand-alone and in a team (64-bit and the solvers' 32-bit column indices), and the
+// threads, stand-alone and in a team (64-bit and the solvers' 32-bit column indices),
+// after another pass over the rows (what the pass before a solver's product costs it), and the
 // cost of one iteration of Jacobi-PCG, ICT-PCG, Chronopoulos-Gear and both Nesterov variants in
 // units of the stand-alone product at the same thread count. An iteration's cost is (time of N
 // iterations - time of none) / N, so compression, preconditioner set-up and the factorisation
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -221,6 +223,51 @@ void BM_SpMVTeamBig(benchmark::State& state) {
   const double n = double(s->K->n), nnz = double(s->K->p[s->K->n]);
   const double bytes = nnz * (form == 0 ? 16 : 12) + 8 * (n + 1) + 16 * n;
   state.counters["GBps"] = bytes * batches * kBatch / elapsed / 1e9;
+}
+
+// The team product after another pass over the rows, as in a solver's iteration: what the pass
+// before a product costs it. Arguments: the pass (0 none, 1 each thread rewrites its block of the
+// vector the product gathers, which the others then fetch from the writer's cache, 2 the same of
+// another vector, 3 each thread streams four other vectors over its block, 7 MB in all), worker
+// limit. Counters as BM_SpMVTeamBig's, and the shares of entries whose column lies within 2^15
+// of their row (near_row) or of the previous entry of their row, the first of a row measured from
+// the row (near_prev): the entries a 16-bit column offset would hold.
+void BM_SpMVAfterPassBig(benchmark::State& state) {
+  System* s = big_system();
+  if (!s) return state.SkipWithError("design not found in the shared data");
+  const int pass = int(state.range(0)), T = int(state.range(1));
+  const RowMatrix K(s->K);
+  const size_t n = s->b.size();
+  std::vector<double> x(n, 1.0), y(n, 0.0), a(n, 1.0), b(n, 2.0), c(n, 0.0), d(n, 0.0);
+  double *xp = x.data(), *dp = d.data(), *ap = a.data(), *bp = b.data(), *cp = c.data();
+  std::vector<ThreadTally> tally(size_t(std::max(T, 1)));
+  constexpr int kBatch = 20;
+  double batches = 0;
+  for (auto _ : state) {
+    const double t = seconds(
+        [&] {
+          team_batch(&K, T, tally, [&](KernelTeam& team) {
+            for (int i = 0; i < kBatch; ++i) {
+              if (pass == 1) team.each([&](long k) { xp[k] = xp[k] * 0.5 + 0.5; });
+              if (pass == 2) team.each([&](long k) { dp[k] = dp[k] * 0.5 + 0.5; });
+              if (pass == 3) team.each([&](long k) { cp[k] = ap[k] + dp[k] * bp[k]; });
+              team.product(&K, xp, y.data());
+            }
+          });
+        },
+        T == 1);
+    state.SetIterationTime(t / kBatch);
+    batches += 1;
+  }
+  tally_counters(state, tally, batches * kBatch);
+  long nearrow = 0, nearprev = 0;
+  for (long r = 0; r < K.n; ++r)
+    for (long k = K.p[r]; k < K.p[r + 1]; ++k) {
+      nearrow += std::labs(K.i[k] - r) < 32768;
+      nearprev += std::labs(K.i[k] - (k == K.p[r] ? r : K.i[k - 1])) < 32768;
+    }
+  state.counters["near_row"] = double(nearrow) / double(K.p[K.n]);
+  state.counters["near_prev"] = double(nearprev) / double(K.p[K.n]);
 }
 
 // The set-up of the locality order the Jacobi solves of large systems use: the order itself (CPU
@@ -582,6 +629,7 @@ BENCHMARK(BM_ICTFactorBig)->Arg(0)->Arg(15000)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_CGIterationBig)->ArgsProduct({{1, 3}, {1, 4}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CGIterationSeparateKernelsBig)->ArgsProduct({{1, 3}, {1, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVBig)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpMVAfterPassBig)->ArgsProduct({{0, 1, 2, 3}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalityOrderBig)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryTriad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpMVTeamBig)->ArgsProduct({{0, 1, 2}, {1, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
