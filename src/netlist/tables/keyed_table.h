@@ -723,6 +723,13 @@ class KeyedTable {
       if (pool_[i].used == 1) f(r, i, pool_[i]);
     });
   }
+  // The hashref of every slot by its record number (used or not), for a pass in number order
+  // that needs the hashrefs too.
+  std::vector<hashref> refs_by_number() const {
+    std::vector<hashref> refs(record_numbers());
+    for_each_number([&](hashref r, uint32_t i) { refs[i] = r; });
+    return refs;
+  }
   // Every slot with a record number, used or not, in bucket order: f(hashref, number). Reads no
   // record, so it costs only the bucket index.
   template <class F>

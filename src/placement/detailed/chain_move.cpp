@@ -409,8 +409,7 @@ class ChainMovePass {
   // In record order, the order of the records and of the tables beside them in memory (bucket
   // order hops across them all).
   void mark_all_blocked() {
-    std::vector<gatepinref> numbered(d_.components.record_numbers());
-    d_.components.for_each_number([&](hashref c, uint32_t i) { numbered[i] = c; });
+    const std::vector<hashref> numbered = d_.components.refs_by_number();
     d_.components.for_each_record([&](uint32_t i, const auto& slot) {
       if (slot.used == 1) mark_blocked(numbered[i]);
     });

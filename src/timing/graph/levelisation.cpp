@@ -411,7 +411,7 @@ class Levelisation {
     for (const uint32_t k : queue_)
       if (nodes_[k].waiting > 0) {
         print_error("ERROR: Combinational Loop Through Gatepin %s - Cannot Levelise.\n",
-                    d_.gatepins.name(gatepin_hashrefs()[k]).c_str());
+                    d_.gatepins.name(d_.gatepins.refs_by_number()[k]).c_str());
         break;
       }
     return false;
@@ -441,13 +441,6 @@ class Levelisation {
       if (nd.previous != NONE) e.previous_gatepin = ref(nd.previous);
     });
     return deepest_ == NONE ? hashref{} : ref(deepest_);
-  }
-
-  // The hashref of every used gatepin by number.
-  std::vector<hashref> gatepin_hashrefs() const {
-    std::vector<hashref> refs(d_.gatepins.record_numbers());
-    d_.gatepins.for_each_number([&](hashref g, uint32_t k) { refs[k] = g; });
-    return refs;
   }
 
   // The edge arrays are not needed once the levels are known.
