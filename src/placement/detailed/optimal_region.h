@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "timing/graph/gatepin_ref.h"
 
 // A net box; the empty box (no point counted) is xmin = ymin = the largest double,
 // xmax = ymax = 0, zmin = the largest int, zmax = 0.
@@ -83,6 +84,11 @@ class net_box_tracker_scope {
  private:
   bool owner_ = false;
 };
+// Walks the nets of `cells` on the run's threads (inside a net_walk_cache_scope of the step), so
+// that the first question about each reads them instead of walking: what each cell is told does
+// not depend on the order of the questions or the number of threads. Let go with
+// net_caches_settled() or the scope.
+void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
 // The kept nets hold little room to grow any more, and the pins' net index is let go: for a run
