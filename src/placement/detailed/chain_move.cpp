@@ -28,7 +28,7 @@
 bool dpchainmovecopywhole = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;
 dp_pass_phase_times* dp_pass_phases = nullptr;
-bool dp_prewalk_nets = false;
+bool dp_prewalk_nets = true;
 
 namespace {
 

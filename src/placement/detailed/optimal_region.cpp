@@ -220,21 +220,6 @@ struct net_walk_cache {
   void note_net(hashref g, uint32_t id) {
     if (netindex.exists()) netindex[g] = id;
   }
-  // The nets of a list of cells, walked before the questions (net_walk_cache_prewalk): each
-  // cell's drivers in the order its own walk meets them, each once, and what every driver's
-  // walk reaches. A question about such a cell reads them instead of walking; the first
-  // question still files the cell and its nets in the stores above, as before.
-  struct prewalk {
-    struct cell_drivers {
-      ref32 libcell;
-      uint32_t first = 0, count = 0;  // [first, first + count) of `drivers`; ASKED: not walked
-    };
-    static constexpr uint32_t ASKED = UINT32_MAX;
-    RecordTable<uint32_t, ComponentRec> cellat{UINT32_MAX};
-    std::vector<cell_drivers> cells;
-    std::vector<ref32> drivers;
-  };
-  std::unique_ptr<prewalk> pre;
 };
 net_walk_cache* walkcache = nullptr;
 
@@ -635,7 +620,7 @@ class RegionCollector {
       net_walk_cache& w = *walkcache;
       uint32_t& k = w.cellindex[cell_];
       if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
-        if (!take_prewalked(lc)) collect(lc);
+        collect(lc);
         if (k == UINT32_MAX) {
           k = uint32_t(w.cells.size());
           w.cells.emplace_back();
@@ -694,29 +679,6 @@ class RegionCollector {
   bool listable(hashref g) const { return listable_pin(g, step_); }
   bool plain(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) const {
     return plain_members(g, direction, entries, pins, step_);
-  }
-
-  // What collect() finds, read from the walk made ahead for the cell (its nets are kept ones
-  // then); false when there is none.
-  bool take_prewalked(hashref lc) {
-    const net_walk_cache& w = *walkcache;
-    if (!w.pre || !w.pre->cellat.has(cell_)) return false;
-    const net_walk_cache::prewalk& p = *w.pre;
-    const uint32_t at = p.cellat[cell_];
-    if (at == UINT32_MAX) return false;
-    const net_walk_cache::prewalk::cell_drivers& e = p.cells[at];
-    if (e.count == net_walk_cache::prewalk::ASKED || !(hashref(e.libcell) == lc)) return false;
-    for (uint32_t i = e.first; i < e.first + e.count; ++i) {
-      const uint32_t id = w.driven_by(p.drivers[i]);
-      if (id == UINT32_MAX) {
-        nets_.clear(), known_.clear();
-        return false;
-      }
-      if (w.nets[id].count == 0) continue;  // the walk reaches nothing
-      nets_.emplace_back();
-      known_.push_back(id);
-    }
-    return true;
   }
 
   // The nets of the cell's pins, each driver once, in pin order.
@@ -1014,106 +976,55 @@ uint64_t prewalk_slices(size_t n) { return (n + PREWALK_SLICE - 1) / PREWALK_SLI
 }  // namespace
 
 void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step) {
-  // The walked nets become the kept ones, numbered in order of first mention: the stores must
-  // hold none yet.
-  if (!walkcache || walkcache->step != step || walkcache->pre || !walkcache->nets.empty() ||
+  // The walked nets and cells are filed as the questions would file them, numbered in the
+  // order of the list: the stores must hold none yet.
+  if (!walkcache || walkcache->step != step || !walkcache->nets.empty() || !walkcache->cells.empty() ||
       !walkcache->netindex.exists())
     return;
-  using prewalk = net_walk_cache::prewalk;
+  net_walk_cache& w = *walkcache;
   const DesignStep& d = design[step];
   const bool ownmarks = !gatepinhashv.exists();
   if (ownmarks) init_gatepinhashv(step);
-  walkcache->may_name_special_net(std::string());  // its lazy table taken before the threads read it
-  auto pre = std::make_unique<prewalk>();
-  net_walk_cache& w = *walkcache;
-  // Room kept for the stores is let go: the walked nets replace them whole.
-  std::vector<resolved_net>().swap(w.nets);
-  sink_pool().swap(w.sinks);
+  w.may_name_special_net(std::string());  // its lazy table taken before the threads read it
   const size_t n = cells.size();
 
-  // Each cell's drivers, slice by slice, then in slice order into one store.
+  // Each cell's drivers, slice by slice. Cell i is filed as entry i, its drivers' place in its
+  // slice's list kept there until its nets are known; a cell whose walk is left to its question
+  // keeps an entry without a library cell (its first question files it again).
   std::vector<uint64_t> loaddrivers = plain_load_drivers(step);
-  {
-    pre->cells.resize(n);
-    std::vector<std::vector<ref32>> found(prewalk_slices(n));
-    run_slices(
-        found.size(),
-        [&](uint64_t s) {
-          hashref_list entries;
-          std::vector<int> pins;
-          for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
-            prewalk::cell_drivers& e = pre->cells[i];
-            e.libcell = d.components[cells[i]].libcell;
-            e.first = uint32_t(found[s].size());
-            if (cell_net_drivers(cells[i], e.libcell, loaddrivers, found[s], entries, pins, step)) {
-              e.count = uint32_t(found[s].size()) - e.first;
-            } else {
-              found[s].resize(e.first);
-              e.count = prewalk::ASKED;
-            }
-          }
-        },
-        n);
-    size_t total = 0;
-    for (const auto& f : found) total += f.size();
-    pre->drivers.reserve(total);
-    for (size_t s = 0; s < found.size(); ++s) {
-      const uint32_t offset = uint32_t(pre->drivers.size());
-      for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) pre->cells[i].first += offset;
-      pre->drivers.insert(pre->drivers.end(), found[s].begin(), found[s].end());
-      std::vector<ref32>().swap(found[s]);
-    }
-  }
-  pre->cellat.build_like(d.components);
-  for (size_t i = 0; i < n; ++i) pre->cellat[cells[i]] = uint32_t(i);
-
-  // The distinct drivers in order of first mention, and what each one's walk reaches.
-  std::vector<ref32> distinct;
-  for (const ref32 g : pre->drivers) {
-    uint32_t& at = w.netindex[g];
-    if (at != UINT32_MAX) continue;
-    at = uint32_t(distinct.size());
-    distinct.push_back(g);
-  }
-  const size_t m = distinct.size();
-  w.nets.resize(m);
-  std::vector<sink_pool> pools(prewalk_slices(m));
-  std::vector<uint8_t> walked(m, 0);  // 1: not plain, walked on this thread below
+  w.cells.resize(n);
+  for (size_t i = 0; i < n; ++i) w.cellindex[cells[i]] = uint32_t(i);
+  std::vector<std::vector<ref32>> found(prewalk_slices(n));
   run_slices(
-      pools.size(),
+      found.size(),
       [&](uint64_t s) {
-        hashref_list entries;
+        hashref_list members;
         std::vector<int> pins;
-        for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i) {
-          entries.clear(), pins.clear();
-          if (plain_members(distinct[i], REACH_FANOUT, entries, pins, step))
-            w.nets[i] = resolve_net(distinct[i], entries, pins, step, pools[s]);
-          else
-            walked[i] = 1;
+        for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
+          net_walk_cache::cell_nets& e = w.cells[i];
+          e.libcell = d.components[cells[i]].libcell;
+          e.first = uint32_t(found[s].size());
+          if (cell_net_drivers(cells[i], e.libcell, loaddrivers, found[s], members, pins, step)) {
+            e.count = uint32_t(found[s].size()) - e.first;
+          } else {
+            found[s].resize(e.first);
+            e = net_walk_cache::cell_nets{};
+          }
         }
       },
-      m);
-  size_t total = 0;
-  for (const sink_pool& p : pools) total += p.size();
-  w.sinks.reserve(total);
-  for (size_t s = 0; s < pools.size(); ++s) {
-    const uint32_t offset = uint32_t(w.sinks.size());
-    for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i)
-      if (!walked[i]) w.nets[i].first += offset;
-    w.sinks.insert(w.sinks.end(), pools[s].begin(), pools[s].end());
-    sink_pool().swap(pools[s]);
-  }
-  hashref_list entries;
-  std::vector<int> pins;
-  for (size_t i = 0; i < m; ++i) {
-    if (!walked[i]) continue;
-    entries.clear(), pins.clear();
-    walk_net(distinct[i], REACH_FANOUT, entries, pins, step);
-    w.nets[i] = resolve_net(distinct[i], entries, pins, step, w.sinks);
-  }
-  if (ownmarks) clear_gatepinhashv();
-  // Each load of a plain net is noted with its net, as the questions note them (a cell left to
-  // its question then finds its drivers without reading whole nets).
+      n);
+
+  // The distinct drivers in order of first mention; each load of a plain net is noted with its
+  // net, as the questions note them (a cell left to its question then finds its drivers without
+  // reading whole nets).
+  std::vector<ref32> distinct;
+  for (const auto& f : found)
+    for (const ref32 g : f) {
+      uint32_t& at = w.netindex[g];
+      if (at != UINT32_MAX) continue;
+      at = uint32_t(distinct.size());
+      distinct.push_back(g);
+    }
   std::vector<uint32_t>& netat = w.netindex.values();
   for (size_t k = 0; k < loaddrivers.size() && k < netat.size(); ++k) {
     const uint64_t v = loaddrivers[k];
@@ -1121,7 +1032,66 @@ void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step) {
     netat[k] = w.netindex[unpacked(v)];
   }
   std::vector<uint64_t>().swap(loaddrivers);
-  walkcache->pre = std::move(pre);
+
+  // What each driver's walk reaches: plain nets on the threads, the others walked here after.
+  const size_t m = distinct.size();
+  w.nets.resize(m);
+  // In groups of slices, each group's sinks appended before the next runs (the slices' own
+  // lists do not all sit beside the whole store).
+  const uint64_t slices = prewalk_slices(m), group = 16;
+  std::vector<sink_pool> pools(group);
+  std::vector<uint8_t> walked(m, 0);  // 1: not plain
+  for (uint64_t g0 = 0; g0 < slices; g0 += group) {
+    const uint64_t g1 = std::min(slices, g0 + group);
+    run_slices(
+        g1 - g0,
+        [&](uint64_t j) {
+          const uint64_t s = g0 + j;
+          hashref_list members;
+          std::vector<int> pins;
+          for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i) {
+            members.clear(), pins.clear();
+            if (plain_members(distinct[i], REACH_FANOUT, members, pins, step))
+              w.nets[i] = resolve_net(distinct[i], members, pins, step, pools[j]);
+            else
+              walked[i] = 1;
+          }
+        },
+        m);
+    for (uint64_t s = g0; s < g1; ++s) {
+      const uint32_t offset = uint32_t(w.sinks.size());
+      for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i)
+        if (!walked[i]) w.nets[i].first += offset;
+      sink_pool& p = pools[s - g0];
+      w.sinks.insert(w.sinks.end(), p.begin(), p.end());
+      p.clear();
+    }
+  }
+  std::vector<sink_pool>().swap(pools);
+  hashref_list members;
+  std::vector<int> pins;
+  for (size_t i = 0; i < m; ++i) {
+    if (!walked[i]) continue;
+    members.clear(), pins.clear();
+    walk_net(distinct[i], REACH_FANOUT, members, pins, step);
+    w.nets[i] = resolve_net(distinct[i], members, pins, step, w.sinks);
+  }
+  if (ownmarks) clear_gatepinhashv();
+
+  // The cells' nets (a net whose walk reaches nothing is none of theirs).
+  for (size_t s = 0; s < found.size(); ++s) {
+    for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
+      net_walk_cache::cell_nets& e = w.cells[i];
+      const uint32_t first = e.first, count = e.count;
+      e.first = uint32_t(w.cellnets.size());
+      for (uint32_t k = first; k < first + count; ++k) {
+        const uint32_t id = w.netindex[found[s][k]];
+        if (w.nets[id].count != 0) w.cellnets.push_back(id);
+      }
+      e.count = uint32_t(w.cellnets.size()) - e.first;
+    }
+    std::vector<ref32>().swap(found[s]);
+  }
 }
 
 net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
@@ -1167,7 +1137,6 @@ void net_caches_settled() {
   if (walkcache) {
     net_walk_cache& w = *walkcache;
     w.netindex.clear();
-    w.pre.reset();
     settle(w.cells), settle(w.cellnets), settle(w.nets), settle(w.sinks);
   }
   if (boxtracker) {
