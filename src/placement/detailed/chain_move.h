@@ -41,9 +41,6 @@ double chain_move_2D(int mode, int step);
 // Roll-back by copying whole snapshots and rows instead of the undo journal (the reference the
 // journal is checked against).
 extern bool dpchainmovecopywhole;
-// The root ordering walks every root's nets on the run's threads before asking the roots
-// (net_walk_cache_prewalk) instead of at each first question.
-extern bool dp_prewalk_nets;
 // Called after every chain (committed or rolled back) with the running and best gains and the
 // working snapshot.
 extern std::function<void(int step, double running, double best, const DPstate& working)> chain_move_observer;

@@ -293,7 +293,6 @@ bool loads_find_driver(hashref driver, int step) {
   return true;
 }
 
-
 // The kept extremes of the nets the walk cache holds. Each net's points are its distinct
 // components and its ports; the four directions are kept as smallest keys (a maximum as the
 // smallest negated value, which negation keeps exact).
@@ -672,15 +671,6 @@ class RegionCollector {
   }
 
  private:
-  void walk(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) {
-    walk_net(g, direction, entries, pins, step_);
-  }
-
-  bool listable(hashref g) const { return listable_pin(g, step_); }
-  bool plain(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) const {
-    return plain_members(g, direction, entries, pins, step_);
-  }
-
   // The nets of the cell's pins, each driver once, in pin order.
   void collect(hashref lc) {
     const bool ownmarks = !gatepinhashv.exists();
@@ -716,7 +706,7 @@ class RegionCollector {
     }
     hashref_list sinks;
     std::vector<int> pins;
-    walk(driver, REACH_FANOUT, sinks, pins);
+    walk_net(driver, REACH_FANOUT, sinks, pins, step_);
     if (sinks.empty()) return;
     nets_.push_back(resolve_net(driver, sinks, pins, step_, sinks_));
     known_.push_back(UINT32_MAX);
@@ -748,14 +738,14 @@ class RegionCollector {
     if (walkcache && walkcache->step == step_ && design[step_].gatepins.valid(input)) {
       const uint32_t id = walkcache->net_at(input);
       if (id != UINT32_MAX && !(hashref(walkcache->nets[id].driver) == input) &&
-          !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
+          !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable_pin(input, step_)) {
         record_net_from(walkcache->nets[id].driver);
         return;
       }
     }
     hashref_list drivers;
     std::vector<int> pins;
-    walk(input, REACH_FANIN, drivers, pins);
+    walk_net(input, REACH_FANIN, drivers, pins, step_);
     const DesignStep& d = design[step_];
     for (size_t k = 0; k < drivers.size(); ++k) {
       if (k < pins.size() && pins[k] == -1) {

@@ -84,10 +84,11 @@ class net_box_tracker_scope {
  private:
   bool owner_ = false;
 };
-// Walks the nets of `cells` on the run's threads (inside a net_walk_cache_scope of the step), so
-// that the first question about each reads them instead of walking: what each cell is told does
-// not depend on the order of the questions or the number of threads. Let go with
-// net_caches_settled() or the scope.
+// Files every cell of `cells` with its nets in the kept nets of a net_walk_cache_scope of the
+// step that holds none yet, their walks run on the run's threads, so that the first question
+// about each cell reads them instead of walking (a cell whose nets need the full netlist walk is
+// left to its question). What each cell is told does not depend on the order of the questions
+// or the number of threads.
 void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
