@@ -965,7 +965,7 @@ uint64_t prewalk_slices(size_t n) { return (n + PREWALK_SLICE - 1) / PREWALK_SLI
 
 }  // namespace
 
-void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step) {
+void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
   // The walked nets and cells are filed as the questions would file them, numbered in the
   // order of the list: the stores must hold none yet.
   if (!walkcache || walkcache->step != step || !walkcache->nets.empty() || !walkcache->cells.empty() ||
@@ -976,14 +976,17 @@ void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step) {
   const bool ownmarks = !gatepinhashv.exists();
   if (ownmarks) init_gatepinhashv(step);
   w.may_name_special_net(std::string());  // its lazy table taken before the threads read it
-  const size_t n = cells.size();
+  const size_t n = order.size();
+  // The cells as the questions will come (filed in that order, the cells of a net and those a
+  // chain meets lie close together in the stores).
+  auto cell = [&](size_t i) -> hashref { return list[order[i]]; };
 
   // Each cell's drivers, slice by slice. Cell i is filed as entry i, its drivers' place in its
   // slice's list kept there until its nets are known; a cell whose walk is left to its question
   // keeps an entry without a library cell (its first question files it again).
   std::vector<uint64_t> loaddrivers = plain_load_drivers(step);
   w.cells.resize(n);
-  for (size_t i = 0; i < n; ++i) w.cellindex[cells[i]] = uint32_t(i);
+  for (size_t i = 0; i < n; ++i) w.cellindex[cell(i)] = uint32_t(i);
   std::vector<std::vector<ref32>> found(prewalk_slices(n));
   run_slices(
       found.size(),
@@ -992,9 +995,9 @@ void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step) {
         std::vector<int> pins;
         for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
           net_walk_cache::cell_nets& e = w.cells[i];
-          e.libcell = d.components[cells[i]].libcell;
+          e.libcell = d.components[cell(i)].libcell;
           e.first = uint32_t(found[s].size());
-          if (cell_net_drivers(cells[i], e.libcell, loaddrivers, found[s], members, pins, step)) {
+          if (cell_net_drivers(cell(i), e.libcell, loaddrivers, found[s], members, pins, step)) {
             e.count = uint32_t(found[s].size()) - e.first;
           } else {
             found[s].resize(e.first);

@@ -84,12 +84,12 @@ class net_box_tracker_scope {
  private:
   bool owner_ = false;
 };
-// Files every cell of `cells` with its nets in the kept nets of a net_walk_cache_scope of the
-// step that holds none yet, their walks run on the run's threads, so that the first question
-// about each cell reads them instead of walking (a cell whose nets need the full netlist walk is
+// Files the cells list[order[0]], list[order[1]], ... with their nets in the kept nets of a
+// net_walk_cache_scope of the step that holds none yet, their walks run on the run's threads,
+// so that the first question about each cell reads them instead of walking (a cell whose nets need the full netlist walk is
 // left to its question). What each cell is told does not depend on the order of the questions
 // or the number of threads.
-void net_walk_cache_prewalk(const std::vector<gatepinref>& cells, int step);
+void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
 // The kept nets hold little room to grow any more, and the pins' net index is let go: for a run

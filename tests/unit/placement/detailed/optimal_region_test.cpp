@@ -596,7 +596,9 @@ TEST_F(OptimalRegionAhead, NetsWalkedAheadGiveWhatFreshWalksGive) {
   std::vector<optimal_region> fresh(cells.size());
   for (size_t i = 0; i < cells.size(); ++i)
     find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], fresh[i], 0, 0, 0);
-  const std::vector<gatepinref> listed(cells.begin() + 1, cells.end());
+  // Every cell but the first, asked for in reverse list order.
+  std::vector<uint32_t> listed;
+  for (size_t i = cells.size() - 1; i > 0; --i) listed.push_back(uint32_t(i));
   struct run_case {
     int threads;
     bool reverse;
@@ -607,7 +609,7 @@ TEST_F(OptimalRegionAhead, NetsWalkedAheadGiveWhatFreshWalksGive) {
     maxthreads = how.threads;
     const net_walk_cache_scope kept(0, true);
     const net_box_tracker_scope boxes(0, true);
-    net_walk_cache_prewalk(listed, 0);
+    net_walk_cache_prewalk(cells, listed, 0);
     maxthreads = threads;
     optimal_region r;
     size_t differ = 0;
