@@ -21,7 +21,8 @@
 // over one pass says little. TALVO_DP_PHASES=1 adds the thread CPU seconds of the pass's
 // phases: ordering its roots, asking for optimal regions, collecting candidates, and the rest
 // (trying them, moving and rolling back); the clock read around every question costs some of
-// the pass's time, so the other counters are taken without it. TALVO_DP_DEF_OUT=<directory> writes the placement after
+// the pass's time, so the other counters are taken without it. TALVO_DP_THREADS=<n> runs the
+// pass (not the start) on n threads. TALVO_DP_DEF_OUT=<directory> writes the placement after
 // the last pass as <design>_<start>.def (to check that a change keeps the results). The designs
 // come from the shared data directory; the benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
@@ -59,6 +60,7 @@
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "shell/command_registry.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -245,6 +247,8 @@ void run_pass(benchmark::State& state) {
   dpacceptbadmoves = 0;
   double seconds = 0, wall = 0, extra = 0, gain = 0, start = 0;
   const bool phases = std::getenv("TALVO_DP_PHASES") != nullptr;
+  const int threads = maxthreads;
+  if (const char* t = std::getenv("TALVO_DP_THREADS")) maxthreads = std::max(1, std::atoi(t));
   dp_pass_phase_times times;
   for (auto _ : state) {
     state.PauseTiming();
@@ -269,6 +273,7 @@ void run_pass(benchmark::State& state) {
     dp_pass_phases = nullptr;
     extra = std::max(extra, double(heappeak.load() - before));
   }
+  maxthreads = threads;
   dpacceptbadmoves = 1;
   double end = 0;
   {

@@ -173,6 +173,8 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
   });
   std::vector<uint32_t> order = nearby_first(tiles);
   std::vector<uint64_t>().swap(tiles);
+  // The walks of every root's nets run on the threads first; the questions then only read them.
+  net_walk_cache_prewalk(roots, order, step);
   std::vector<double> keys(roots.size());
   optimal_region region;
   for (const uint32_t i : order) keys[i] = median_distance(roots[i], step, region);

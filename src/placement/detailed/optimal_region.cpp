@@ -20,6 +20,7 @@
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/visit_marks.h"
 #include "placement/floorplan/tiers.h"
+#include "placement/placement_threads.h"
 #include "placement/placement_positions.h"
 #include "shell/messages.h"
 #include "timing/graph/gatepin_ref.h"
@@ -221,6 +222,76 @@ struct net_walk_cache {
   }
 };
 net_walk_cache* walkcache = nullptr;
+
+// False when the walk from g cannot be read from connection lists: the walk lists nothing
+// without its marks or its table, and also follows a special net named like the gatepin.
+bool listable_pin(hashref g, int step) {
+  const DesignStep& d = design[step];
+  if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
+    return false;
+  if (reachablecomponentsusespecialnets != 1 || d.specialnets.count() == 0) return true;
+  const std::string& name = d.gatepins.name(g);
+  if (walkcache && walkcache->step == step && !walkcache->may_name_special_net(name)) return true;
+  hashref special;
+  return !d.specialnets.find(name, special);
+}
+
+// What the walk from g lists when its net is plain: the members facing the walk's way (loads
+// forwards, drivers backwards), in list order; false when the net must be walked.
+bool plain_members(hashref g, int direction, hashref_list& entries, std::vector<int>& pins, int step) {
+  const DesignStep& d = design[step];
+  if (!listable_pin(g, step)) return false;
+  const int facing = direction == REACH_FANOUT ? LIBPIN_INPUT : LIBPIN_OUTPUT;
+  return for_each_plain_net_member(
+      d, g,
+      [&d](hashref c) {
+        const hashref lc = d.components[c].libcell;
+        return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+      },
+      [&](hashref owner, int libpin, const libpin_record& pin) {
+        if (pin.direction == facing) insert_chashlist_chashdepthlist_clibpinlist(owner, libpin, entries, pins);
+      },
+      direction == REACH_FANOUT ? (GATEPIN_COMPONENT | GATEPIN_OUTPUT) : GATEPIN_COMPONENT);
+}
+
+// The walk's list from g (gatepinhashv's marks up); a plain net is read from g's connection
+// list (the first walks of a pass are most of its netlist reading).
+void walk_net(hashref g, int direction, hashref_list& entries, std::vector<int>& pins, int step) {
+  if (plain_members(g, direction, entries, pins, step)) return;
+  entries.clear(), pins.clear();
+  gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, direction, 1, entries, pins, step);
+  reinit_gatepinhashv(step);
+}
+
+// Whether `driver` is its plain net's only member that a backward walk from a load reports
+// (every other member a component input pin): a component output pin, or a top-level port
+// other than an output (a load of a net from a primary input would otherwise walk the netlist
+// backwards to find the port; its net is not plain from the load's side).
+bool loads_find_driver(hashref driver, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(driver)) return false;
+  const GatepinRec& gr = d.gatepins[driver];
+  if (gatepin_leaves_the_net(gr)) return false;
+  if (gr.kind & GATEPIN_COMPONENT) {
+    if (!d.components.valid(gr.owner)) return false;
+    const hashref lc = d.components[gr.owner].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    if (!cell || gr.pinindex < 0 || size_t(gr.pinindex) >= cell->pins.size()) return false;
+    const libpin_record& pin = cell->pins[size_t(gr.pinindex)];
+    if (pin.direction != LIBPIN_OUTPUT || is_scanpinname(pin.name)) return false;
+  } else {
+    if (!(gr.kind & GATEPIN_TOPLEVEL) || !listable_pin(driver, step)) return false;
+    const long port = get_topmoduleport_index_from_gatepin(driver, step);
+    const auto& ports = d.modules[d.topmodule].ports;
+    if (port < 0 || size_t(port) >= ports.size() || ports[size_t(port)].direction == PORT_OUTPUT) return false;
+  }
+  for (const hashref m : gr.cons) {
+    if (m == driver) continue;
+    const GatepinRec* r = d.gatepins.find_record(m);
+    if (r && r->kind != GATEPIN_COMPONENT) return false;
+  }
+  return true;
+}
 
 // The kept extremes of the nets the walk cache holds. Each net's points are its distinct
 // components and its ports; the four directions are kept as smallest keys (a maximum as the
@@ -600,46 +671,6 @@ class RegionCollector {
   }
 
  private:
-  // The walk's list; a plain net is read from g's connection list (the first walks of a pass
-  // are most of its netlist reading).
-  void walk(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) {
-    if (plain(g, direction, entries, pins)) return;
-    entries.clear(), pins.clear();
-    gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, direction, 1, entries, pins, step_);
-    reinit_gatepinhashv(step_);
-  }
-
-  // False when the walk from g cannot be read from connection lists: the walk lists nothing
-  // without its marks or its table, and also follows a special net named like the gatepin.
-  bool listable(hashref g) const {
-    const DesignStep& d = design[step_];
-    if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
-      return false;
-    if (reachablecomponentsusespecialnets != 1 || d.specialnets.count() == 0) return true;
-    const std::string& name = d.gatepins.name(g);
-    if (walkcache && walkcache->step == step_ && !walkcache->may_name_special_net(name)) return true;
-    hashref special;
-    return !d.specialnets.find(name, special);
-  }
-
-  // What the walk from g lists when its net is plain: the members facing the walk's way (loads
-  // forwards, drivers backwards), in list order; false when the net must be walked.
-  bool plain(hashref g, int direction, hashref_list& entries, std::vector<int>& pins) const {
-    const DesignStep& d = design[step_];
-    if (!listable(g)) return false;
-    const int facing = direction == REACH_FANOUT ? LIBPIN_INPUT : LIBPIN_OUTPUT;
-    return for_each_plain_net_member(
-        d, g,
-        [&d](hashref c) {
-          const hashref lc = d.components[c].libcell;
-          return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-        },
-        [&](hashref owner, int libpin, const libpin_record& pin) {
-          if (pin.direction == facing) insert_chashlist_chashdepthlist_clibpinlist(owner, libpin, entries, pins);
-        },
-        direction == REACH_FANOUT ? (GATEPIN_COMPONENT | GATEPIN_OUTPUT) : GATEPIN_COMPONENT);
-  }
-
   // The nets of the cell's pins, each driver once, in pin order.
   void collect(hashref lc) {
     const bool ownmarks = !gatepinhashv.exists();
@@ -667,6 +698,7 @@ class RegionCollector {
     if (walkcache && walkcache->step == step_) {
       const uint32_t id = walkcache->driven_by(driver);
       if (id != UINT32_MAX) {
+        if (walkcache->nets[id].count == 0) return;  // walked ahead, reaching nothing
         nets_.emplace_back();
         known_.push_back(id);
         return;
@@ -674,7 +706,7 @@ class RegionCollector {
     }
     hashref_list sinks;
     std::vector<int> pins;
-    walk(driver, REACH_FANOUT, sinks, pins);
+    walk_net(driver, REACH_FANOUT, sinks, pins, step_);
     if (sinks.empty()) return;
     nets_.push_back(resolve_net(driver, sinks, pins, step_, sinks_));
     known_.push_back(UINT32_MAX);
@@ -693,35 +725,12 @@ class RegionCollector {
     }
   }
 
-  // Kept net `id` is driven by `driver`: when its net is plain and the driver its only member
-  // that a backward walk from a load reports (every other member a component input pin), the
-  // net is noted under each load pin. The driver is a component output pin, or a top-level
-  // port other than an output (a load of a net from a primary input would otherwise walk the
-  // netlist backwards to find the port; its net is not plain from the load's side).
+  // Kept net `id` is driven by `driver`: when the loads find it without a walk, the net is noted
+  // under each load pin.
   void note_loads(hashref driver, uint32_t id) const {
+    if (!loads_find_driver(driver, step_)) return;
     const DesignStep& d = design[step_];
-    if (!d.gatepins.valid(driver)) return;
-    const GatepinRec& gr = d.gatepins[driver];
-    if (gatepin_leaves_the_net(gr)) return;
-    if (gr.kind & GATEPIN_COMPONENT) {
-      if (!d.components.valid(gr.owner)) return;
-      const hashref lc = d.components[gr.owner].libcell;
-      const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-      if (!cell || gr.pinindex < 0 || size_t(gr.pinindex) >= cell->pins.size()) return;
-      const libpin_record& pin = cell->pins[size_t(gr.pinindex)];
-      if (pin.direction != LIBPIN_OUTPUT || is_scanpinname(pin.name)) return;
-    } else {
-      if (!(gr.kind & GATEPIN_TOPLEVEL) || !listable(driver)) return;
-      const long port = get_topmoduleport_index_from_gatepin(driver, step_);
-      const auto& ports = d.modules[d.topmodule].ports;
-      if (port < 0 || size_t(port) >= ports.size() || ports[size_t(port)].direction == PORT_OUTPUT) return;
-    }
-    for (const hashref m : gr.cons) {
-      if (m == driver) continue;
-      const GatepinRec* r = d.gatepins.find_record(m);
-      if (r && r->kind != GATEPIN_COMPONENT) return;
-    }
-    for (const hashref m : gr.cons)
+    for (const hashref m : d.gatepins[driver].cons)
       if (m != driver && d.gatepins.find_record(m)) walkcache->note_net(m, id);
   }
 
@@ -729,14 +738,14 @@ class RegionCollector {
     if (walkcache && walkcache->step == step_ && design[step_].gatepins.valid(input)) {
       const uint32_t id = walkcache->net_at(input);
       if (id != UINT32_MAX && !(hashref(walkcache->nets[id].driver) == input) &&
-          !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable(input)) {
+          !gatepin_leaves_the_net(design[step_].gatepins[input]) && listable_pin(input, step_)) {
         record_net_from(walkcache->nets[id].driver);
         return;
       }
     }
     hashref_list drivers;
     std::vector<int> pins;
-    walk(input, REACH_FANIN, drivers, pins);
+    walk_net(input, REACH_FANIN, drivers, pins, step_);
     const DesignStep& d = design[step_];
     for (size_t k = 0; k < drivers.size(); ++k) {
       if (k < pins.size() && pins[k] == -1) {
@@ -877,6 +886,205 @@ net_walk_cache_scope::~net_walk_cache_scope() {
   if (!owner_) return;
   delete walkcache;
   walkcache = nullptr;
+}
+
+namespace {
+
+// A load pin's driver as its plain net's driver reports it: none, or several drivers claim it.
+constexpr uint64_t NO_DRIVER = 0, SEVERAL_DRIVERS = ~uint64_t(0);
+uint64_t packed(hashref g) { return uint64_t(g.bucket) << 32 | uint32_t(g.slot); }
+hashref unpacked(uint64_t v) { return hashref{v >> 32, int32_t(uint32_t(v))}; }
+
+// Each load of a plain net with its driver, by the load's record number: a load then finds its
+// driver in one read, not by reading its net's connection list (over all the loads of a net of
+// F of them, F^2 entries). A load two drivers claim gets SEVERAL_DRIVERS whichever writes
+// first, and is walked.
+std::vector<uint64_t> plain_load_drivers(int step) {
+  const DesignStep& d = design[step];
+  std::vector<uint64_t> drivers(d.gatepins.record_numbers(), NO_DRIVER);
+  auto& table = design[step].gatepins;  // read only (the sliced visit hands out its slots writable)
+  for_each_sliced(table, table_slices(table), [&](uint64_t, hashref g, const auto&) {
+    if (!loads_find_driver(g, step)) return;
+    const uint64_t mine = packed(g);
+    for (const hashref m : d.gatepins[g].cons) {
+      if (m == g || !d.gatepins.find_record(m)) continue;
+      const uint32_t k = d.gatepins.record_number(m);
+      if (k >= drivers.size()) continue;
+      uint64_t seen = NO_DRIVER;
+      if (!__atomic_compare_exchange_n(&drivers[k], &seen, mine, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED) &&
+          seen != mine)
+        __atomic_store_n(&drivers[k], SEVERAL_DRIVERS, __ATOMIC_RELAXED);
+    }
+  });
+  return drivers;
+}
+
+// Appends the drivers of c's nets to `out` as collect() meets them (each once); false when one
+// of its input pins needs the netlist walk (it then runs at the question, on one thread).
+bool cell_net_drivers(hashref c, hashref lc, const std::vector<uint64_t>& loaddrivers, std::vector<ref32>& out,
+                      hashref_list& entries, std::vector<int>& pins, int step) {
+  const DesignStep& d = design[step];
+  const libcell_record* lib = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  if (!lib) return true;
+  const size_t first = out.size();
+  auto add = [&](hashref g) {
+    for (size_t i = first; i < out.size(); ++i)
+      if (hashref(out[i]) == g) return;
+    out.push_back(g);
+  };
+  for (size_t i = 0; i < lib->pins.size(); ++i) {
+    hashref g;
+    if (get_gatepin_from_component_pin(c, int(i), g, step) != 1 || g.none()) continue;
+    if (lib->pins[i].direction == LIBPIN_OUTPUT) add(g);
+    if (lib->pins[i].direction != LIBPIN_INPUT) continue;
+    if (!d.gatepins.valid(g)) return false;
+    if (!gatepin_leaves_the_net(d.gatepins[g]) && listable_pin(g, step)) {
+      const uint32_t k = d.gatepins.record_number(g);
+      const uint64_t v = k < loaddrivers.size() ? loaddrivers[k] : NO_DRIVER;
+      if (v != NO_DRIVER && v != SEVERAL_DRIVERS && unpacked(v) != g) {
+        add(unpacked(v));
+        continue;
+      }
+    }
+    entries.clear(), pins.clear();
+    if (!plain_members(g, REACH_FANIN, entries, pins, step)) return false;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      hashref dg;
+      if (k >= pins.size() || get_gatepin_from_component_pin(entries[k], pins[k], dg, step) != 1 || dg.none())
+        continue;
+      add(dg);
+    }
+  }
+  return true;
+}
+
+// Slices of the walks: fixed by the lists, so that what each slice finds, and the stores made
+// from the slices in order, do not depend on the number of threads.
+constexpr size_t PREWALK_SLICE = 1024;
+uint64_t prewalk_slices(size_t n) { return (n + PREWALK_SLICE - 1) / PREWALK_SLICE; }
+
+}  // namespace
+
+void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
+  // The walked nets and cells are filed as the questions would file them, numbered in the
+  // order of the list: the stores must hold none yet.
+  if (!walkcache || walkcache->step != step || !walkcache->nets.empty() || !walkcache->cells.empty() ||
+      !walkcache->netindex.exists())
+    return;
+  net_walk_cache& w = *walkcache;
+  const DesignStep& d = design[step];
+  const bool ownmarks = !gatepinhashv.exists();
+  if (ownmarks) init_gatepinhashv(step);
+  w.may_name_special_net(std::string());  // its lazy table taken before the threads read it
+  const size_t n = order.size();
+  // The cells as the questions will come (filed in that order, the cells of a net and those a
+  // chain meets lie close together in the stores).
+  auto cell = [&](size_t i) -> hashref { return list[order[i]]; };
+
+  // Each cell's drivers, slice by slice. Cell i is filed as entry i, its drivers' place in its
+  // slice's list kept there until its nets are known; a cell whose walk is left to its question
+  // keeps an entry without a library cell (its first question files it again).
+  std::vector<uint64_t> loaddrivers = plain_load_drivers(step);
+  w.cells.resize(n);
+  for (size_t i = 0; i < n; ++i) w.cellindex[cell(i)] = uint32_t(i);
+  std::vector<std::vector<ref32>> found(prewalk_slices(n));
+  run_slices(
+      found.size(),
+      [&](uint64_t s) {
+        hashref_list members;
+        std::vector<int> pins;
+        for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
+          net_walk_cache::cell_nets& e = w.cells[i];
+          e.libcell = d.components[cell(i)].libcell;
+          e.first = uint32_t(found[s].size());
+          if (cell_net_drivers(cell(i), e.libcell, loaddrivers, found[s], members, pins, step)) {
+            e.count = uint32_t(found[s].size()) - e.first;
+          } else {
+            found[s].resize(e.first);
+            e = net_walk_cache::cell_nets{};
+          }
+        }
+      },
+      n);
+
+  // The distinct drivers in order of first mention; each load of a plain net is noted with its
+  // net, as the questions note them (a cell left to its question then finds its drivers without
+  // reading whole nets).
+  std::vector<ref32> distinct;
+  for (const auto& f : found)
+    for (const ref32 g : f) {
+      uint32_t& at = w.netindex[g];
+      if (at != UINT32_MAX) continue;
+      at = uint32_t(distinct.size());
+      distinct.push_back(g);
+    }
+  std::vector<uint32_t>& netat = w.netindex.values();
+  for (size_t k = 0; k < loaddrivers.size() && k < netat.size(); ++k) {
+    const uint64_t v = loaddrivers[k];
+    if (v == NO_DRIVER || v == SEVERAL_DRIVERS || netat[k] != UINT32_MAX) continue;
+    netat[k] = w.netindex[unpacked(v)];
+  }
+  std::vector<uint64_t>().swap(loaddrivers);
+
+  // What each driver's walk reaches: plain nets on the threads, the others walked here after.
+  const size_t m = distinct.size();
+  w.nets.resize(m);
+  // In groups of slices, each group's sinks appended before the next runs (the slices' own
+  // lists do not all sit beside the whole store).
+  const uint64_t slices = prewalk_slices(m), group = 16;
+  std::vector<sink_pool> pools(group);
+  std::vector<uint8_t> walked(m, 0);  // 1: not plain
+  for (uint64_t g0 = 0; g0 < slices; g0 += group) {
+    const uint64_t g1 = std::min(slices, g0 + group);
+    run_slices(
+        g1 - g0,
+        [&](uint64_t j) {
+          const uint64_t s = g0 + j;
+          hashref_list members;
+          std::vector<int> pins;
+          for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i) {
+            members.clear(), pins.clear();
+            if (plain_members(distinct[i], REACH_FANOUT, members, pins, step))
+              w.nets[i] = resolve_net(distinct[i], members, pins, step, pools[j]);
+            else
+              walked[i] = 1;
+          }
+        },
+        m);
+    for (uint64_t s = g0; s < g1; ++s) {
+      const uint32_t offset = uint32_t(w.sinks.size());
+      for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i)
+        if (!walked[i]) w.nets[i].first += offset;
+      sink_pool& p = pools[s - g0];
+      w.sinks.insert(w.sinks.end(), p.begin(), p.end());
+      p.clear();
+    }
+  }
+  std::vector<sink_pool>().swap(pools);
+  hashref_list members;
+  std::vector<int> pins;
+  for (size_t i = 0; i < m; ++i) {
+    if (!walked[i]) continue;
+    members.clear(), pins.clear();
+    walk_net(distinct[i], REACH_FANOUT, members, pins, step);
+    w.nets[i] = resolve_net(distinct[i], members, pins, step, w.sinks);
+  }
+  if (ownmarks) clear_gatepinhashv();
+
+  // The cells' nets (a net whose walk reaches nothing is none of theirs).
+  for (size_t s = 0; s < found.size(); ++s) {
+    for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
+      net_walk_cache::cell_nets& e = w.cells[i];
+      const uint32_t first = e.first, count = e.count;
+      e.first = uint32_t(w.cellnets.size());
+      for (uint32_t k = first; k < first + count; ++k) {
+        const uint32_t id = w.netindex[found[s][k]];
+        if (w.nets[id].count != 0) w.cellnets.push_back(id);
+      }
+      e.count = uint32_t(w.cellnets.size()) - e.first;
+    }
+    std::vector<ref32>().swap(found[s]);
+  }
 }
 
 net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {

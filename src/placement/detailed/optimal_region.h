@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "timing/graph/gatepin_ref.h"
 
 // A net box; the empty box (no point counted) is xmin = ymin = the largest double,
 // xmax = ymax = 0, zmin = the largest int, zmax = 0.
@@ -83,6 +84,12 @@ class net_box_tracker_scope {
  private:
   bool owner_ = false;
 };
+// Files the cells list[order[0]], list[order[1]], ... with their nets in the kept nets of a
+// net_walk_cache_scope of the step that holds none yet, their walks run on the run's threads,
+// so that the first question about each cell reads them instead of walking (a cell whose nets need the full netlist walk is
+// left to its question). What each cell is told does not depend on the order of the questions
+// or the number of threads.
+void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
 // The kept nets hold little room to grow any more, and the pins' net index is let go: for a run

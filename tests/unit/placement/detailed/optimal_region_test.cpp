@@ -12,6 +12,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/detailed/optimal_region.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -541,4 +542,90 @@ TEST_F(OptimalRegionPortFanout, KeptBoxesOfNetsJoiningPortsFollowReportedMoves) 
   for (size_t i = 0; i < cells.size(); ++i) moves.push_back(region_move{i, -1.0 - 2.0 * double(i), -1.0 - double(i)});
   for (const region_move& m : grid_moves(cells.size(), {-10, 0, 30, 50, 60}, 80, 5)) moves.push_back(m);
   expect_reported_moves_give_fresh_regions(cells, moves);
+}
+
+namespace {
+
+// Enough cells that the walk ahead runs on several threads: NAND2s each reading an earlier
+// cell's net (a tree, so fanouts differ) and either the input port b, whose net reaches every
+// fiftieth, or the net of one of the first 97 cells (some 200 loads each); pairs of inverters driving one net read by a third cell;
+// cells whose output nothing reads.
+class OptimalRegionAhead : public FloorplanSession {
+ protected:
+  static constexpr int CELLS = 20000;
+  void SetUp() override {
+    FloorplanSession::SetUp();
+    std::string v = "module top (a, b, y);\n input a, b;\n output y;\n";
+    for (int i = 0; i < CELLS; ++i) {
+      const std::string in = i == 0 ? "a" : "n" + std::to_string((i - 1) / 2);
+      const std::string out = "n" + std::to_string(i);
+      if (i % 7 == 3) {
+        // i and i + 1 drive net i; i + 2 reads it.
+        v += " INV_X1 c" + std::to_string(i) + " (.A(" + in + "), .ZN(" + out + "));\n";
+        v += " INV_X1 c" + std::to_string(i + 1) + " (.A(b), .ZN(" + out + "));\n";
+        v += " wire n" + std::to_string(i + 1) + ";\n";
+        ++i;
+        continue;
+      }
+      const std::string other = i % 50 == 0 ? "b" : "n" + std::to_string(i % 97);
+      v += " NAND2_X1 c" + std::to_string(i) + " (.A1(" + in + "), .A2(" + other + "), .ZN(" + out + "));\n";
+    }
+    v += " INV_X1 last (.A(n" + std::to_string(CELLS - 1) + "), .ZN(y));\nendmodule\n";
+    ASSERT_EQ(load_text(v).status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 400 -coreheight 280 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {0 2} a").status, TCL_OK);
+    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {0 140} b").status, TCL_OK);
+    ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {410 20} y").status, TCL_OK);
+    design[0].components.for_each([&](hashref c, auto& s) {
+      const int k = int(cells.size());
+      s.rec.x = 5 + (k * 37) % 400;
+      s.rec.y = 5 + (k * 53) % 280;
+      cells.push_back(c);
+    });
+  }
+  std::vector<gatepinref> cells;
+};
+
+}  // namespace
+
+// A run whose nets were walked ahead for a list of cells, on one thread or several, must give
+// every cell what fresh walks give, whatever the order of the questions; a cell left out of the
+// list is walked at its question.
+TEST_F(OptimalRegionAhead, NetsWalkedAheadGiveWhatFreshWalksGive) {
+  std::vector<optimal_region> fresh(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i)
+    find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], fresh[i], 0, 0, 0);
+  // Every cell but the first, asked for in reverse list order.
+  std::vector<uint32_t> listed;
+  for (size_t i = cells.size() - 1; i > 0; --i) listed.push_back(uint32_t(i));
+  struct run_case {
+    int threads;
+    bool reverse;
+  };
+  const int threads = maxthreads;
+  for (const run_case how : {run_case{1, false}, run_case{4, false}, run_case{4, true}, run_case{8, true}}) {
+    SCOPED_TRACE(std::to_string(how.threads) + (how.reverse ? " threads, last cell first" : " threads"));
+    maxthreads = how.threads;
+    const net_walk_cache_scope kept(0, true);
+    const net_box_tracker_scope boxes(0, true);
+    net_walk_cache_prewalk(cells, listed, 0);
+    maxthreads = threads;
+    optimal_region r;
+    size_t differ = 0;
+    for (size_t k = 0; k < cells.size(); ++k) {
+      const size_t i = how.reverse ? cells.size() - 1 - k : k;
+      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], r, 0, 0, 0);
+      bool same = r.boxes.size() == fresh[i].boxes.size() && r.xlo == fresh[i].xlo && r.xhi == fresh[i].xhi &&
+                  r.ylo == fresh[i].ylo && r.yhi == fresh[i].yhi;
+      for (size_t b = 0; same && b < r.boxes.size(); ++b)
+        same = r.boxes[b].xmin == fresh[i].boxes[b].xmin && r.boxes[b].xmax == fresh[i].boxes[b].xmax &&
+               r.boxes[b].ymin == fresh[i].boxes[b].ymin && r.boxes[b].ymax == fresh[i].boxes[b].ymax;
+      if (!same && differ++ == 0) {
+        SCOPED_TRACE(design[0].components.name(cells[i]));
+        expect_same_boxes(r, fresh[i]);
+      }
+    }
+    EXPECT_EQ(differ, 0u);
+  }
 }
