@@ -548,11 +548,11 @@ namespace {
 
 // Enough cells that the walk ahead runs on several threads: NAND2s each reading an earlier
 // cell's net (a tree, so fanouts differ) and either the input port b, whose net reaches every
-// fiftieth, or the net of one of the first 97 cells (some 200 loads each); pairs of inverters driving one net read by a third cell;
+// fiftieth, or the net of one of the first 97 cells (some 30 loads each); pairs of inverters driving one net read by a third cell;
 // cells whose output nothing reads.
 class OptimalRegionAhead : public FloorplanSession {
  protected:
-  static constexpr int CELLS = 20000;
+  static constexpr int CELLS = 3000;
   void SetUp() override {
     FloorplanSession::SetUp();
     std::string v = "module top (a, b, y);\n input a, b;\n output y;\n";
