@@ -689,39 +689,7 @@ class RegionCollector {
     const hashref lc = design[step_].components[cell_].libcell;
     if (walkcache && walkcache->step == step_) {
       net_walk_cache& w = *walkcache;
-      uint32_t& k = w.cellindex[cell_];
-      if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
-        collect(lc);
-        if (k == UINT32_MAX) {
-          k = uint32_t(w.cells.size());
-          w.cells.emplace_back();
-        }
-        net_walk_cache::cell_nets& kept = w.cells[k];
-        kept.libcell = lc;
-        kept.first = uint32_t(w.cellnets.size());
-        for (size_t i = 0; i < nets_.size(); ++i) {
-          if (known_[i] != UINT32_MAX) {
-            w.cellnets.push_back(known_[i]);
-            continue;
-          }
-          uint32_t id = w.driven_by(nets_[i].driver);
-          if (id == UINT32_MAX) {
-            id = uint32_t(w.nets.size());
-            w.note_net(nets_[i].driver, id);
-            note_loads(nets_[i].driver, id);
-            resolved_net n = nets_[i];
-            n.first = uint32_t(w.sinks.size());
-            w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
-                           sinks_.begin() + nets_[i].first + nets_[i].count);
-            w.nets.push_back(n);
-          }
-          w.cellnets.push_back(id);
-        }
-        kept.count = uint32_t(w.cellnets.size()) - kept.first;
-        nets_.clear();
-        known_.clear();
-        sinks_.clear();
-      }
+      const uint32_t k = file(lc);
       const uint32_t* ids = w.cellnets.data() + w.cells[k].first;
       const uint32_t* idsend = ids + w.cells[k].count;
       if (boxtracker && boxtracker->step == step_ && !tiers_) {
@@ -740,6 +708,46 @@ class RegionCollector {
       for (const resolved_net& n : nets_) record_box(n, sinks_);
     }
     finish();
+  }
+
+  // Files the cell's nets in the walk cache of the step unless they are kept for its library
+  // cell `lc`; returns its entry there.
+  uint32_t file(hashref lc) {
+    net_walk_cache& w = *walkcache;
+    uint32_t& k = w.cellindex[cell_];
+    if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
+      collect(lc);
+      if (k == UINT32_MAX) {
+        k = uint32_t(w.cells.size());
+        w.cells.emplace_back();
+      }
+      net_walk_cache::cell_nets& kept = w.cells[k];
+      kept.libcell = lc;
+      kept.first = uint32_t(w.cellnets.size());
+      for (size_t i = 0; i < nets_.size(); ++i) {
+        if (known_[i] != UINT32_MAX) {
+          w.cellnets.push_back(known_[i]);
+          continue;
+        }
+        uint32_t id = w.driven_by(nets_[i].driver);
+        if (id == UINT32_MAX) {
+          id = uint32_t(w.nets.size());
+          w.note_net(nets_[i].driver, id);
+          note_loads(nets_[i].driver, id);
+          resolved_net n = nets_[i];
+          n.first = uint32_t(w.sinks.size());
+          w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
+                         sinks_.begin() + nets_[i].first + nets_[i].count);
+          w.nets.push_back(n);
+        }
+        w.cellnets.push_back(id);
+      }
+      kept.count = uint32_t(w.cellnets.size()) - kept.first;
+      nets_.clear();
+      known_.clear();
+      sinks_.clear();
+    }
+    return k;
   }
 
  private:
@@ -1271,11 +1279,16 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
     std::vector<ref32>().swap(found[s]);
   }
 
-  // The questions read what is kept up to the first cell left to its own (or whose net has a
-  // driver the box reports as not found: its ERROR line comes at its turn).
+  // The cells left to their questions are filed here, in list order, as those questions would
+  // file them (their walks and what they add to the stores do not depend on the box tracker's
+  // builds); the questions then only read what is kept, up to the first cell whose net has a
+  // driver the box reports as not found (its ERROR line comes at its turn).
   size_t ready = 0;
-  while (ready < n && hashref(w.cells[ready].libcell) == d.components[cell(ready)].libcell &&
-         !w.cells[ready].libcell.none() && w.cellindex[cell(ready)] == ready) {
+  optimal_region scratch;
+  for (; ready < n && w.cellindex[cell(ready)] == ready; ++ready) {
+    const hashref c = cell(ready);
+    const hashref lc = d.components[c].libcell;
+    if (!(hashref(w.cells[ready].libcell) == lc)) RegionCollector(c, scratch, 0, 0, 0, false, step).file(lc);
     const net_walk_cache::cell_nets& e = w.cells[ready];
     bool plain = true;
     for (uint32_t k = e.first; plain && k < e.first + e.count; ++k) {
@@ -1283,7 +1296,6 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
       plain = r.drivercomponent() || r.driverport();
     }
     if (!plain) break;
-    ++ready;
   }
   if (boxtracker && boxtracker->step == step && boxtracker->nets.empty() && boxtracker->members.empty())
     boxtracker->build_ahead(list, order, ready);
@@ -1340,4 +1352,68 @@ void net_caches_settled() {
     settle(t.nets), settle(t.members), settle(t.ports), settle(t.points), settle(t.links), settle(t.bigs);
     settle(t.portsets);
   }
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value mixed in.
+struct digest {
+  uint64_t h = 1469598103934665603ull;
+  template <class T>
+  void mix(const T& v) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void mix(const placement_position& p) { mix(p.x), mix(p.y); }
+  void mix(const net_sink& s) { mix(s.bucket), mix(s.slot); }
+  void mix(hashref r) { mix(r.bucket), mix(r.slot); }
+};
+
+}  // namespace
+
+uint64_t net_caches_digest() {
+  digest g;
+  if (walkcache) {
+    const net_walk_cache& w = *walkcache;
+    g.mix(w.cells.size());
+    for (const auto& c : w.cells) g.mix(hashref(c.libcell)), g.mix(c.first), g.mix(c.count);
+    g.mix(w.cellnets.size());
+    for (const uint32_t id : w.cellnets) g.mix(id);
+    g.mix(w.nets.size());
+    for (const resolved_net& n : w.nets) g.mix(hashref(n.driver)), g.mix(n.source), g.mix(n.first), g.mix(n.count);
+    g.mix(w.sinks.size());
+    for (const net_sink& s : w.sinks) g.mix(s);
+  }
+  if (boxtracker) {
+    const net_box_tracker& t = *boxtracker;
+    g.mix(t.nets.size());
+    for (const auto& n : t.nets) {
+      g.mix(n.first), g.mix(n.count), g.mix(n.big);
+      g.mix(n.built), g.mix(n.usable), g.mix(n.drivercomponent), g.mix(n.multiport);
+    }
+    g.mix(t.points.size());
+    for (const uint32_t p : t.points) g.mix(p);
+    g.mix(t.links.size());
+    for (const auto& l : t.links) g.mix(l.net), g.mix(l.next);
+    g.mix(t.ports.size());
+    for (const placement_position& p : t.ports) g.mix(p);
+    g.mix(t.portsets.size());
+    for (const placement_position& p : t.portsets) g.mix(p);
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> sets(t.multiports.begin(), t.multiports.end());
+    std::sort(sets.begin(), sets.end());
+    for (const auto& m : sets) g.mix(m.first), g.mix(m.second.first), g.mix(m.second.second);
+    g.mix(t.members.size());
+    for (const auto& m : t.members) g.mix(m.at), g.mix(m.last), g.mix(m.lastnet);
+    g.mix(t.bigs.size());
+    for (const auto& b : t.bigs) {
+      for (int d = 0; d < 4; ++d) {
+        g.mix(b->best[d]), g.mix(b->second[d]);
+        const auto& e = b->ex[d];
+        g.mix(e.size), g.mix(e.complete), g.mix(e.valid);
+        for (int k = 0; k < e.size; ++k) g.mix(e.key[k]), g.mix(e.count[k]);
+      }
+      g.mix(b->single);
+    }
+  }
+  return g.h;
 }

@@ -100,3 +100,6 @@ void net_boxes_all_moved();
 // that has asked every cell once and changes no library cell (later questions about new nets
 // still work, growing the stores again).
 void net_caches_settled();
+// A digest of what the kept nets and the box tracker hold, store by store in store order: two
+// runs that filed the same nets and cells in the same places give the same one.
+uint64_t net_caches_digest();
