@@ -15,6 +15,7 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/optimal_region.h"
 #include "placement/legalise/hyperrows.h"
+#include "placement/placement_threads.h"
 #include "placement/run_clock.h"
 #include "shell/messages.h"
 #include "timing/graph/incremental_queues.h"
@@ -173,11 +174,21 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
   });
   std::vector<uint32_t> order = nearby_first(tiles);
   std::vector<uint64_t>().swap(tiles);
-  // The walks of every root's nets run on the threads first; the questions then only read them.
-  net_walk_cache_prewalk(roots, order, step);
+  // The walks of every root's nets run on the threads first; the questions then only read them,
+  // those about the leading roots on the threads too.
+  const size_t ready = net_walk_cache_prewalk(roots, order, step);
   std::vector<double> keys(roots.size());
+  constexpr size_t SLICE = 1024;
+  run_slices(
+      (ready + SLICE - 1) / SLICE,
+      [&](uint64_t s) {
+        optimal_region region;
+        for (size_t k = s * SLICE; k < std::min(ready, (s + 1) * SLICE); ++k)
+          keys[order[k]] = median_distance(roots[order[k]], step, region);
+      },
+      ready);
   optimal_region region;
-  for (const uint32_t i : order) keys[i] = median_distance(roots[i], step, region);
+  for (size_t k = ready; k < order.size(); ++k) keys[order[k]] = median_distance(roots[order[k]], step, region);
   std::vector<uint32_t>().swap(order);
   if (ownmarks) clear_gatepinhashv();
   order_roots(roots, keys, reverse);

@@ -431,47 +431,92 @@ struct net_box_tracker {
     h.single = uint8_t(e.size > 0 && e.count[0] == 1 ? h.single | bit : h.single & ~bit);
   }
 
-  void build(uint32_t id, const resolved_net& r, const sink_pool& pool) {
-    if (nets.size() <= id) nets.resize(size_t(id) + 1);
+  // The points of net r in the order they are filed: the driver's, then the sinks', a component
+  // once (at its first entry). cell(c) for a component, port(index) for a port entry.
+  template <class Cell, class Port>
+  static void each_point(const resolved_net& r, const sink_pool& pool, Cell cell, Port port) {
+    const uint32_t total = r.count + 1;
+    auto entry = [&](uint32_t e) -> const net_sink& { return e == 0 ? r.source : pool[r.first + e - 1]; };
+    // Scratch kept from one net to the next on each thread.
+    thread_local std::vector<uint8_t> repeat;
+    thread_local std::vector<std::pair<uint64_t, uint32_t>> sorted;
+    repeat.assign(total, 0);
+    auto key = [](const net_sink& s) { return uint64_t(s.bucket) << 32 | uint32_t(s.slot); };
+    if (total <= 16) {
+      for (uint32_t e = 1; e < total; ++e)
+        for (uint32_t f = 0; f < e && !entry(e).port(); ++f)
+          if (!entry(f).port() && key(entry(f)) == key(entry(e))) {
+            repeat[e] = 1;
+            break;
+          }
+    } else {
+      sorted.clear();
+      for (uint32_t e = 0; e < total; ++e)
+        if (!entry(e).port()) sorted.emplace_back(key(entry(e)), e);
+      std::sort(sorted.begin(), sorted.end());
+      for (size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i].first == sorted[i - 1].first) repeat[sorted[i].second] = 1;
+    }
+    for (uint32_t e = 0; e < total; ++e) {
+      const net_sink& s = entry(e);
+      if (s.port())
+        port(long(s.slot));
+      else if (!repeat[e])
+        cell(s.component());
+    }
+  }
+
+  // Net id's kind and point count from its walk; true when filing it needs the stores shared by
+  // all nets (a port, or a component without an entry yet): it is then filed on one thread.
+  bool shape(uint32_t id, const resolved_net& r, const sink_pool& pool) {
     net& n = nets[id];
+    n = net{};
     n.built = true;
     n.usable = r.drivercomponent() || r.driverport();
-    if (!n.usable) return;
+    if (!n.usable) return false;
     n.drivercomponent = r.drivercomponent();
     n.multiport = net_ports(r, pool) >= 2;
-    if (n.multiport) multiports[id] = {uint32_t(portsets.size()), 0};
-    n.first = uint32_t(points.size());
-    auto member = [&](hashref c) {
-      const uint32_t k = member_index(c);
-      cell_members& m = members[k];
-      // Met again on this net: its point is here already.
-      if (m.lastnet == id) return;
-      m.lastnet = id;
-      m.at = component_location(c, step);
-      points.push_back(k);
-    };
-    auto port = [&](long index) {
-      if (index >= 0 && nets[id].multiport) {
-        portsets.push_back(port_point(index, step));
-        ++multiports[id].second;
-        return;
-      }
-      points.push_back(PORT | uint32_t(ports.size()));
-      ports.push_back(port_point(index, step));
-    };
-    if (r.drivercomponent())
-      member(r.source.component());
-    else
-      port(r.source.slot);
-    for (uint32_t i = r.first; i < r.first + r.count; ++i) {
-      const net_sink& k = pool[i];
-      if (k.port())
-        port(k.slot);
-      else
-        member(k.component());
-    }
-    n.count = uint32_t(points.size()) - n.first;
-    if (n.count <= SMALL) return;
+    const auto& index = std::as_const(walkcache->cellindex);
+    bool shared = false;
+    each_point(
+        r, pool,
+        [&](hashref c) {
+          shared = shared || index[c] == UINT32_MAX;
+          ++n.count;
+        },
+        [&](long port) {
+          shared = true;
+          n.count += port < 0 || !n.multiport;
+        });
+    return shared;
+  }
+
+  // Writes net id's points from its first (the points are sized). index(c) gives a component's
+  // member index, met(k, c) is told each; ports are appended to their stores.
+  template <class Index, class Met>
+  void fill(uint32_t id, const resolved_net& r, const sink_pool& pool, Index index, Met met) {
+    uint32_t* out = points.data() + nets[id].first;
+    each_point(
+        r, pool,
+        [&](hashref c) {
+          const uint32_t k = index(c);
+          met(k, c);
+          *out++ = k;
+        },
+        [&](long port) {
+          if (port >= 0 && nets[id].multiport) {
+            portsets.push_back(port_point(port, step));
+            ++multiports[id].second;
+            return;
+          }
+          *out++ = PORT | uint32_t(ports.size());
+          ports.push_back(port_point(port, step));
+        });
+  }
+
+  // A large net's links from its cells (each cell's chain newest first) and its summary's room.
+  void link_cells(uint32_t id) {
+    net& n = nets[id];
     for (uint32_t i = n.first; i < n.first + n.count; ++i) {
       if (points[i] & PORT) continue;
       cell_members& m = members[points[i]];
@@ -480,11 +525,38 @@ struct net_box_tracker {
     }
     n.big = uint32_t(bigs.size());
     bigs.emplace_back(new large);
+  }
+
+  void summarise(net& n) {
     for (int d = 0; d < 4; ++d) {
       refresh(n, d);
       sync(n, d);
     }
   }
+
+  void build(uint32_t id, const resolved_net& r, const sink_pool& pool) {
+    if (nets.size() <= id) nets.resize(size_t(id) + 1);
+    shape(id, r, pool);
+    net& n = nets[id];
+    if (!n.usable) return;
+    if (n.multiport) multiports[id] = {uint32_t(portsets.size()), 0};
+    n.first = uint32_t(points.size());
+    points.resize(size_t(n.first) + n.count);
+    fill(
+        id, r, pool, [this](hashref c) { return member_index(c); },
+        [&](uint32_t k, hashref c) {
+          members[k].lastnet = id;
+          members[k].at = component_location(c, step);
+        });
+    if (n.count <= SMALL) return;
+    link_cells(id);
+    summarise(n);
+  }
+
+  // Builds the nets of the walk cache's cells [0, cells) that are not built yet, as their
+  // questions in that order would (into an empty tracker), on the run's threads: each net's
+  // points are found on its own, and placed by offsets taken in that order.
+  void build_ahead(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, size_t cells);
 
   // Builds every net of the list not built yet (before the questions: building adds members).
   void prepare(const uint32_t* ids, const uint32_t* end, const std::vector<resolved_net>& walked,
@@ -617,39 +689,7 @@ class RegionCollector {
     const hashref lc = design[step_].components[cell_].libcell;
     if (walkcache && walkcache->step == step_) {
       net_walk_cache& w = *walkcache;
-      uint32_t& k = w.cellindex[cell_];
-      if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
-        collect(lc);
-        if (k == UINT32_MAX) {
-          k = uint32_t(w.cells.size());
-          w.cells.emplace_back();
-        }
-        net_walk_cache::cell_nets& kept = w.cells[k];
-        kept.libcell = lc;
-        kept.first = uint32_t(w.cellnets.size());
-        for (size_t i = 0; i < nets_.size(); ++i) {
-          if (known_[i] != UINT32_MAX) {
-            w.cellnets.push_back(known_[i]);
-            continue;
-          }
-          uint32_t id = w.driven_by(nets_[i].driver);
-          if (id == UINT32_MAX) {
-            id = uint32_t(w.nets.size());
-            w.note_net(nets_[i].driver, id);
-            note_loads(nets_[i].driver, id);
-            resolved_net n = nets_[i];
-            n.first = uint32_t(w.sinks.size());
-            w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
-                           sinks_.begin() + nets_[i].first + nets_[i].count);
-            w.nets.push_back(n);
-          }
-          w.cellnets.push_back(id);
-        }
-        kept.count = uint32_t(w.cellnets.size()) - kept.first;
-        nets_.clear();
-        known_.clear();
-        sinks_.clear();
-      }
+      const uint32_t k = file(lc);
       const uint32_t* ids = w.cellnets.data() + w.cells[k].first;
       const uint32_t* idsend = ids + w.cells[k].count;
       if (boxtracker && boxtracker->step == step_ && !tiers_) {
@@ -668,6 +708,46 @@ class RegionCollector {
       for (const resolved_net& n : nets_) record_box(n, sinks_);
     }
     finish();
+  }
+
+  // Files the cell's nets in the walk cache of the step unless they are kept for its library
+  // cell `lc`; returns its entry there.
+  uint32_t file(hashref lc) {
+    net_walk_cache& w = *walkcache;
+    uint32_t& k = w.cellindex[cell_];
+    if (k == UINT32_MAX || !(hashref(w.cells[k].libcell) == lc)) {
+      collect(lc);
+      if (k == UINT32_MAX) {
+        k = uint32_t(w.cells.size());
+        w.cells.emplace_back();
+      }
+      net_walk_cache::cell_nets& kept = w.cells[k];
+      kept.libcell = lc;
+      kept.first = uint32_t(w.cellnets.size());
+      for (size_t i = 0; i < nets_.size(); ++i) {
+        if (known_[i] != UINT32_MAX) {
+          w.cellnets.push_back(known_[i]);
+          continue;
+        }
+        uint32_t id = w.driven_by(nets_[i].driver);
+        if (id == UINT32_MAX) {
+          id = uint32_t(w.nets.size());
+          w.note_net(nets_[i].driver, id);
+          note_loads(nets_[i].driver, id);
+          resolved_net n = nets_[i];
+          n.first = uint32_t(w.sinks.size());
+          w.sinks.insert(w.sinks.end(), sinks_.begin() + nets_[i].first,
+                         sinks_.begin() + nets_[i].first + nets_[i].count);
+          w.nets.push_back(n);
+        }
+        w.cellnets.push_back(id);
+      }
+      kept.count = uint32_t(w.cellnets.size()) - kept.first;
+      nets_.clear();
+      known_.clear();
+      sinks_.clear();
+    }
+    return k;
   }
 
  private:
@@ -963,14 +1043,127 @@ bool cell_net_drivers(hashref c, hashref lc, const std::vector<uint64_t>& loaddr
 constexpr size_t PREWALK_SLICE = 1024;
 uint64_t prewalk_slices(size_t n) { return (n + PREWALK_SLICE - 1) / PREWALK_SLICE; }
 
+// A net's place in the order of the builds ahead, as a member's mark while they run: the
+// smallest mark is the latest net (the one a serial build leaves in lastnet).
+uint32_t ahead_mark(size_t j) { return ~uint32_t(j + 1); }
+size_t ahead_place(uint32_t mark) { return size_t(~mark) - 1; }
+
+void lower_to(uint32_t& v, uint32_t mark) {
+  uint32_t seen = __atomic_load_n(&v, __ATOMIC_RELAXED);
+  while (mark < seen && !__atomic_compare_exchange_n(&v, &seen, mark, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+  }
+}
+
+void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order,
+                                  size_t cells) {
+  const net_walk_cache& w = *walkcache;
+  // The nets in the order of first mention, as the questions build them.
+  std::vector<uint32_t> ids;
+  nets.resize(w.nets.size());
+  uint32_t top = 0;
+  for (size_t i = 0; i < cells; ++i)
+    for (uint32_t k = w.cells[i].first; k < w.cells[i].first + w.cells[i].count; ++k) {
+      const uint32_t id = w.cellnets[k];
+      if (nets[id].built) continue;
+      nets[id].built = true;
+      ids.push_back(id);
+      top = std::max(top, id + 1);
+    }
+  nets.resize(top);
+  const uint64_t slices = prewalk_slices(ids.size());
+  auto each = [&](uint64_t s, auto f) {
+    for (size_t j = s * PREWALK_SLICE; j < std::min(ids.size(), (s + 1) * PREWALK_SLICE); ++j) f(j, ids[j]);
+  };
+  // Each net's kind and point count; a net that needs the shared stores is marked by its
+  // summary index until it is filed.
+  constexpr uint32_t SHARED = NONE - 1;
+  std::vector<uint32_t> topmember(slices, 0);
+  run_slices(
+      slices,
+      [&](uint64_t s) {
+        each(s, [&](size_t, uint32_t id) {
+          if (shape(id, w.nets[id], w.sinks)) {
+            nets[id].big = SHARED;
+            return;
+          }
+          const resolved_net& r = w.nets[id];
+          each_point(
+              r, w.sinks, [&](hashref c) { topmember[s] = std::max(topmember[s], w.cellindex[c] + 1); },
+              [](long) {});
+        });
+      },
+      ids.size());
+  // The offsets in build order, then the nets that need the shared stores filed in that order.
+  uint32_t at = uint32_t(points.size());
+  for (const uint32_t id : ids) {
+    if (!nets[id].usable) continue;
+    nets[id].first = at;
+    at += nets[id].count;
+  }
+  points.resize(at);
+  for (size_t j = 0; j < ids.size(); ++j) {
+    const uint32_t id = ids[j];
+    net& n = nets[id];
+    if (n.big != SHARED) continue;
+    if (n.multiport) multiports[id] = {uint32_t(portsets.size()), 0};
+    fill(
+        id, w.nets[id], w.sinks, [this](hashref c) { return member_index(c); },
+        [&](uint32_t k, hashref c) {
+          lower_to(members[k].lastnet, ahead_mark(j));
+          members[k].at = component_location(c, step);
+        });
+  }
+  // The others on the threads: their cells all have entries (the list's cell i is entry i).
+  const uint32_t most = topmember.empty() ? 0 : *std::max_element(topmember.begin(), topmember.end());
+  if (members.size() < most) members.resize(most);
+  run_slices(
+      slices,
+      [&](uint64_t s) {
+        each(s, [&](size_t j, uint32_t id) {
+          if (!nets[id].usable || nets[id].big == SHARED) return;
+          fill(
+              id, w.nets[id], w.sinks, [&w](hashref c) { return w.cellindex[c]; },
+              [&](uint32_t k, hashref) { lower_to(members[k].lastnet, ahead_mark(j)); });
+        });
+      },
+      ids.size());
+  // Each member met gets its position and the last net it was met on.
+  const uint64_t memberslices = prewalk_slices(members.size());
+  run_slices(
+      memberslices,
+      [&](uint64_t s) {
+        for (size_t k = s * PREWALK_SLICE; k < std::min(members.size(), (s + 1) * PREWALK_SLICE); ++k) {
+          cell_members& m = members[k];
+          if (m.lastnet == NONE) continue;
+          m.lastnet = ids[ahead_place(m.lastnet)];
+          if (k < order.size()) m.at = component_location(list[order[k]], step);
+        }
+      },
+      members.size());
+  // The large nets' links in build order, then their summaries on the threads.
+  for (const uint32_t id : ids) {
+    net& n = nets[id];
+    if (n.big == SHARED) n.big = NONE;
+    if (n.usable && n.count > SMALL) link_cells(id);
+  }
+  run_slices(
+      slices,
+      [&](uint64_t s) {
+        each(s, [&](size_t, uint32_t id) {
+          if (nets[id].usable && nets[id].count > SMALL) summarise(nets[id]);
+        });
+      },
+      ids.size());
+}
+
 }  // namespace
 
-void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
+size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
   // The walked nets and cells are filed as the questions would file them, numbered in the
   // order of the list: the stores must hold none yet.
   if (!walkcache || walkcache->step != step || !walkcache->nets.empty() || !walkcache->cells.empty() ||
       !walkcache->netindex.exists())
-    return;
+    return 0;
   net_walk_cache& w = *walkcache;
   const DesignStep& d = design[step];
   const bool ownmarks = !gatepinhashv.exists();
@@ -1085,6 +1278,28 @@ void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vect
     }
     std::vector<ref32>().swap(found[s]);
   }
+
+  // The cells left to their questions are filed here, in list order, as those questions would
+  // file them (their walks and what they add to the stores do not depend on the box tracker's
+  // builds); the questions then only read what is kept, up to the first cell whose net has a
+  // driver the box reports as not found (its ERROR line comes at its turn).
+  size_t ready = 0;
+  optimal_region scratch;
+  for (; ready < n && w.cellindex[cell(ready)] == ready; ++ready) {
+    const hashref c = cell(ready);
+    const hashref lc = d.components[c].libcell;
+    if (!(hashref(w.cells[ready].libcell) == lc)) RegionCollector(c, scratch, 0, 0, 0, false, step).file(lc);
+    const net_walk_cache::cell_nets& e = w.cells[ready];
+    bool plain = true;
+    for (uint32_t k = e.first; plain && k < e.first + e.count; ++k) {
+      const resolved_net& r = w.nets[w.cellnets[k]];
+      plain = r.drivercomponent() || r.driverport();
+    }
+    if (!plain) break;
+  }
+  if (boxtracker && boxtracker->step == step && boxtracker->nets.empty() && boxtracker->members.empty())
+    boxtracker->build_ahead(list, order, ready);
+  return ready;
 }
 
 net_box_tracker_scope::net_box_tracker_scope(int step, bool everycell) {
@@ -1137,4 +1352,68 @@ void net_caches_settled() {
     settle(t.nets), settle(t.members), settle(t.ports), settle(t.points), settle(t.links), settle(t.bigs);
     settle(t.portsets);
   }
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value mixed in.
+struct digest {
+  uint64_t h = 1469598103934665603ull;
+  template <class T>
+  void mix(const T& v) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void mix(const placement_position& p) { mix(p.x), mix(p.y); }
+  void mix(const net_sink& s) { mix(s.bucket), mix(s.slot); }
+  void mix(hashref r) { mix(r.bucket), mix(r.slot); }
+};
+
+}  // namespace
+
+uint64_t net_caches_digest() {
+  digest g;
+  if (walkcache) {
+    const net_walk_cache& w = *walkcache;
+    g.mix(w.cells.size());
+    for (const auto& c : w.cells) g.mix(hashref(c.libcell)), g.mix(c.first), g.mix(c.count);
+    g.mix(w.cellnets.size());
+    for (const uint32_t id : w.cellnets) g.mix(id);
+    g.mix(w.nets.size());
+    for (const resolved_net& n : w.nets) g.mix(hashref(n.driver)), g.mix(n.source), g.mix(n.first), g.mix(n.count);
+    g.mix(w.sinks.size());
+    for (const net_sink& s : w.sinks) g.mix(s);
+  }
+  if (boxtracker) {
+    const net_box_tracker& t = *boxtracker;
+    g.mix(t.nets.size());
+    for (const auto& n : t.nets) {
+      g.mix(n.first), g.mix(n.count), g.mix(n.big);
+      g.mix(n.built), g.mix(n.usable), g.mix(n.drivercomponent), g.mix(n.multiport);
+    }
+    g.mix(t.points.size());
+    for (const uint32_t p : t.points) g.mix(p);
+    g.mix(t.links.size());
+    for (const auto& l : t.links) g.mix(l.net), g.mix(l.next);
+    g.mix(t.ports.size());
+    for (const placement_position& p : t.ports) g.mix(p);
+    g.mix(t.portsets.size());
+    for (const placement_position& p : t.portsets) g.mix(p);
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> sets(t.multiports.begin(), t.multiports.end());
+    std::sort(sets.begin(), sets.end());
+    for (const auto& m : sets) g.mix(m.first), g.mix(m.second.first), g.mix(m.second.second);
+    g.mix(t.members.size());
+    for (const auto& m : t.members) g.mix(m.at), g.mix(m.last), g.mix(m.lastnet);
+    g.mix(t.bigs.size());
+    for (const auto& b : t.bigs) {
+      for (int d = 0; d < 4; ++d) {
+        g.mix(b->best[d]), g.mix(b->second[d]);
+        const auto& e = b->ex[d];
+        g.mix(e.size), g.mix(e.complete), g.mix(e.valid);
+        for (int k = 0; k < e.size; ++k) g.mix(e.key[k]), g.mix(e.count[k]);
+      }
+      g.mix(b->single);
+    }
+  }
+  return g.h;
 }

@@ -6,6 +6,7 @@
 // region; the net reports print it. The tiered twin adds the die tier as a third coordinate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,11 +89,17 @@ class net_box_tracker_scope {
 // net_walk_cache_scope of the step that holds none yet, their walks run on the run's threads,
 // so that the first question about each cell reads them instead of walking (a cell whose nets need the full netlist walk is
 // left to its question). What each cell is told does not depend on the order of the questions
-// or the number of threads.
-void net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step);
+// or the number of threads. With an empty net_box_tracker_scope of the step, the tracker's nets
+// of the cells up to the first one left to its question are built too, on the threads, as those
+// questions in list order would build them. Returns that count of leading cells: questions about
+// them only read the stores, and may run on several threads at once.
+size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
 // The kept nets hold little room to grow any more, and the pins' net index is let go: for a run
 // that has asked every cell once and changes no library cell (later questions about new nets
 // still work, growing the stores again).
 void net_caches_settled();
+// A digest of what the kept nets and the box tracker hold, store by store in store order: two
+// runs that filed the same nets and cells in the same places give the same one.
+uint64_t net_caches_digest();

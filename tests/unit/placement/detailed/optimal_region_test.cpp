@@ -2,6 +2,7 @@
 // taken from their edges, and the commands that print them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <iterator>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/detailed/optimal_region.h"
+#include "placement/placement_threads.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -589,43 +591,80 @@ class OptimalRegionAhead : public FloorplanSession {
 
 }  // namespace
 
+// Two regions are the same: the same boxes in the same order and the same median intervals.
+bool same_region(const optimal_region& r, const optimal_region& f) {
+  bool same = r.boxes.size() == f.boxes.size() && r.xlo == f.xlo && r.xhi == f.xhi && r.ylo == f.ylo && r.yhi == f.yhi;
+  for (size_t b = 0; same && b < r.boxes.size(); ++b)
+    same = r.boxes[b].xmin == f.boxes[b].xmin && r.boxes[b].xmax == f.boxes[b].xmax &&
+           r.boxes[b].ymin == f.boxes[b].ymin && r.boxes[b].ymax == f.boxes[b].ymax;
+  return same;
+}
+
 // A run whose nets were walked ahead for a list of cells, on one thread or several, must give
-// every cell what fresh walks give, whatever the order of the questions; a cell left out of the
-// list is walked at its question.
+// every cell what fresh walks give, whatever the order of the questions, and the questions the
+// walk ahead reports ready may run on the threads at once; a cell left out of the list is walked
+// at its question. The box tracker's nets built ahead must be the stores, in the same places,
+// that the questions in list order build one by one.
 TEST_F(OptimalRegionAhead, NetsWalkedAheadGiveWhatFreshWalksGive) {
   std::vector<optimal_region> fresh(cells.size());
   for (size_t i = 0; i < cells.size(); ++i)
     find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], fresh[i], 0, 0, 0);
-  // Every cell but the first, asked for in reverse list order.
+  // Every cell but the first, listed in reverse order.
   std::vector<uint32_t> listed;
   for (size_t i = cells.size() - 1; i > 0; --i) listed.push_back(uint32_t(i));
+  const int threads = maxthreads;
+  // The stores as questions in list order, then the first cell's, build them one by one.
+  uint64_t lazy = 0;
+  {
+    maxthreads = 1;
+    const net_walk_cache_scope kept(0, true);
+    net_walk_cache_prewalk(cells, listed, 0);
+    const net_box_tracker_scope boxes(0, true);
+    optimal_region r;
+    for (const uint32_t i : listed) find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], r, 0, 0, 0);
+    find_component_nets_BB_center_of_mass_ignoring_current_component(cells[0], r, 0, 0, 0);
+    lazy = net_caches_digest();
+    maxthreads = threads;
+  }
   struct run_case {
     int threads;
-    bool reverse;
+    bool reverse;  // asked one by one, the last cell first; else the ready ones on the threads
   };
-  const int threads = maxthreads;
-  for (const run_case how : {run_case{1, false}, run_case{4, false}, run_case{4, true}, run_case{8, true}}) {
+  for (const run_case how : {run_case{1, false}, run_case{4, false}, run_case{8, false}, run_case{4, true},
+                             run_case{8, true}}) {
     SCOPED_TRACE(std::to_string(how.threads) + (how.reverse ? " threads, last cell first" : " threads"));
     maxthreads = how.threads;
     const net_walk_cache_scope kept(0, true);
     const net_box_tracker_scope boxes(0, true);
-    net_walk_cache_prewalk(cells, listed, 0);
-    maxthreads = threads;
-    optimal_region r;
-    size_t differ = 0;
-    for (size_t k = 0; k < cells.size(); ++k) {
-      const size_t i = how.reverse ? cells.size() - 1 - k : k;
-      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], r, 0, 0, 0);
-      bool same = r.boxes.size() == fresh[i].boxes.size() && r.xlo == fresh[i].xlo && r.xhi == fresh[i].xhi &&
-                  r.ylo == fresh[i].ylo && r.yhi == fresh[i].yhi;
-      for (size_t b = 0; same && b < r.boxes.size(); ++b)
-        same = r.boxes[b].xmin == fresh[i].boxes[b].xmin && r.boxes[b].xmax == fresh[i].boxes[b].xmax &&
-               r.boxes[b].ymin == fresh[i].boxes[b].ymin && r.boxes[b].ymax == fresh[i].boxes[b].ymax;
-      if (!same && differ++ == 0) {
-        SCOPED_TRACE(design[0].components.name(cells[i]));
-        expect_same_boxes(r, fresh[i]);
+    const size_t ready = net_walk_cache_prewalk(cells, listed, 0);
+    EXPECT_EQ(ready, listed.size());
+    std::vector<optimal_region> got(cells.size());
+    if (how.reverse) {
+      for (size_t k = 0; k < cells.size(); ++k) {
+        const size_t i = cells.size() - 1 - k;
+        find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], got[i], 0, 0, 0);
       }
+    } else {
+      run_slices(
+          (ready + 63) / 64,
+          [&](uint64_t s) {
+            for (size_t k = s * 64; k < std::min(ready, (s + 1) * 64); ++k)
+              find_component_nets_BB_center_of_mass_ignoring_current_component(cells[listed[k]], got[listed[k]], 0,
+                                                                               0, 0);
+          },
+          ready);
+      for (size_t k = ready; k < listed.size(); ++k)
+        find_component_nets_BB_center_of_mass_ignoring_current_component(cells[listed[k]], got[listed[k]], 0, 0, 0);
+      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[0], got[0], 0, 0, 0);
+      EXPECT_EQ(net_caches_digest(), lazy);
     }
+    maxthreads = threads;
+    size_t differ = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (!same_region(got[i], fresh[i]) && differ++ == 0) {
+        SCOPED_TRACE(design[0].components.name(cells[i]));
+        expect_same_boxes(got[i], fresh[i]);
+      }
     EXPECT_EQ(differ, 0u);
   }
 }
