@@ -631,7 +631,7 @@ struct net_box_tracker {
   // The cell's index among the members, or UINT32_MAX when it has none (then it is on no
   // tracked net).
   uint32_t cell(hashref c) const {
-    const uint32_t k = walkcache->cellindex[c];
+    const uint32_t k = std::as_const(walkcache->cellindex)[c];
     return k < members.size() ? k : UINT32_MAX;
   }
 
@@ -1088,7 +1088,7 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
           }
           const resolved_net& r = w.nets[id];
           each_point(
-              r, w.sinks, [&](hashref c) { topmember[s] = std::max(topmember[s], w.cellindex[c] + 1); },
+              r, w.sinks, [&](hashref c) { topmember[s] = std::max(topmember[s], std::as_const(w.cellindex)[c] + 1); },
               [](long) {});
         });
       },
@@ -1122,7 +1122,7 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
         each(s, [&](size_t j, uint32_t id) {
           if (!nets[id].usable || nets[id].big == SHARED) return;
           fill(
-              id, w.nets[id], w.sinks, [&w](hashref c) { return w.cellindex[c]; },
+              id, w.nets[id], w.sinks, [&w](hashref c) { return std::as_const(w.cellindex)[c]; },
               [&](uint32_t k, hashref) { lower_to(members[k].lastnet, ahead_mark(j)); });
         });
       },
