@@ -77,6 +77,29 @@ void run_slices(uint64_t slices, F&& body, uint64_t records = UINT64_MAX) {
   }
 }
 
+// Slices of a fixed number of items (`size`) over n items, so that the cut depends on n alone:
+// their count, and the items of slice s for a range-for (for (const uint64_t i : slice_items(s, size, n))).
+inline uint64_t item_slices(uint64_t n, uint64_t size) { return (n + size - 1) / size; }
+class slice_items {
+ public:
+  struct iterator {
+    uint64_t i;
+    uint64_t operator*() const { return i; }
+    iterator& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return i != o.i; }
+  };
+  slice_items(uint64_t s, uint64_t size, uint64_t n)
+      : first_(std::min(n, s * size)), last_(std::min(n, (s + 1) * size)) {}
+  iterator begin() const { return {first_}; }
+  iterator end() const { return {last_}; }
+
+ private:
+  uint64_t first_, last_;
+};
+
 // The buckets [first, last) of slice s of `slices` over `buckets` buckets: equal shares, as the
 // table builders cut their parts.
 inline void slice_buckets(uint64_t buckets, uint64_t slices, uint64_t s, uint64_t& first, uint64_t& last) {

@@ -180,10 +180,10 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
   std::vector<double> keys(roots.size());
   constexpr size_t SLICE = 1024;
   run_slices(
-      (ready + SLICE - 1) / SLICE,
+      item_slices(ready, SLICE),
       [&](uint64_t s) {
         optimal_region region;
-        for (size_t k = s * SLICE; k < std::min(ready, (s + 1) * SLICE); ++k)
+        for (const size_t k : slice_items(s, SLICE, ready))
           keys[order[k]] = median_distance(roots[order[k]], step, region);
       },
       ready);

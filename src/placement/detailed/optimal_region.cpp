@@ -1041,7 +1041,7 @@ bool cell_net_drivers(hashref c, hashref lc, const std::vector<uint64_t>& loaddr
 // Slices of the walks: fixed by the lists, so that what each slice finds, and the stores made
 // from the slices in order, do not depend on the number of threads.
 constexpr size_t PREWALK_SLICE = 1024;
-uint64_t prewalk_slices(size_t n) { return (n + PREWALK_SLICE - 1) / PREWALK_SLICE; }
+uint64_t prewalk_slices(size_t n) { return item_slices(n, PREWALK_SLICE); }
 
 // A net's place in the order of the builds ahead, as a member's mark while they run: the
 // smallest mark is the latest net (the one a serial build leaves in lastnet).
@@ -1072,7 +1072,7 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
   nets.resize(top);
   const uint64_t slices = prewalk_slices(ids.size());
   auto each = [&](uint64_t s, auto f) {
-    for (size_t j = s * PREWALK_SLICE; j < std::min(ids.size(), (s + 1) * PREWALK_SLICE); ++j) f(j, ids[j]);
+    for (const size_t j : slice_items(s, PREWALK_SLICE, ids.size())) f(j, ids[j]);
   };
   // Each net's kind and point count; a net that needs the shared stores is marked by its
   // summary index until it is filed.
@@ -1132,7 +1132,7 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
   run_slices(
       memberslices,
       [&](uint64_t s) {
-        for (size_t k = s * PREWALK_SLICE; k < std::min(members.size(), (s + 1) * PREWALK_SLICE); ++k) {
+        for (const size_t k : slice_items(s, PREWALK_SLICE, members.size())) {
           cell_members& m = members[k];
           if (m.lastnet == NONE) continue;
           m.lastnet = ids[ahead_place(m.lastnet)];
@@ -1186,7 +1186,7 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
       [&](uint64_t s) {
         hashref_list members;
         std::vector<int> pins;
-        for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
+        for (const size_t i : slice_items(s, PREWALK_SLICE, n)) {
           net_walk_cache::cell_nets& e = w.cells[i];
           e.libcell = d.components[cell(i)].libcell;
           e.first = uint32_t(found[s].size());
@@ -1235,7 +1235,7 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
           const uint64_t s = g0 + j;
           hashref_list members;
           std::vector<int> pins;
-          for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i) {
+          for (const size_t i : slice_items(s, PREWALK_SLICE, m)) {
             members.clear(), pins.clear();
             if (plain_members(distinct[i], REACH_FANOUT, members, pins, step))
               w.nets[i] = resolve_net(distinct[i], members, pins, step, pools[j]);
@@ -1246,7 +1246,7 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
         m);
     for (uint64_t s = g0; s < g1; ++s) {
       const uint32_t offset = uint32_t(w.sinks.size());
-      for (size_t i = s * PREWALK_SLICE; i < std::min(m, (s + 1) * PREWALK_SLICE); ++i)
+      for (const size_t i : slice_items(s, PREWALK_SLICE, m))
         if (!walked[i]) w.nets[i].first += offset;
       sink_pool& p = pools[s - g0];
       w.sinks.insert(w.sinks.end(), p.begin(), p.end());
@@ -1266,7 +1266,7 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
 
   // The cells' nets (a net whose walk reaches nothing is none of theirs).
   for (size_t s = 0; s < found.size(); ++s) {
-    for (size_t i = s * PREWALK_SLICE; i < std::min(n, (s + 1) * PREWALK_SLICE); ++i) {
+    for (const size_t i : slice_items(s, PREWALK_SLICE, n)) {
       net_walk_cache::cell_nets& e = w.cells[i];
       const uint32_t first = e.first, count = e.count;
       e.first = uint32_t(w.cellnets.size());

@@ -144,8 +144,8 @@ gradient_statistics compute_density_demand_supply_gradients(const kw2_density_ar
   double* ax = magnitudes.data();
   double* ay = ax + n;
   constexpr uint64_t kObjectsPerSlice = 4096;
-  run_slices((n + kObjectsPerSlice - 1) / kObjectsPerSlice, [&](uint64_t slice) {
-    for (uint64_t k = slice * kObjectsPerSlice, e = std::min(n, k + kObjectsPerSlice); k < e; ++k) {
+  run_slices(item_slices(n, kObjectsPerSlice), [&](uint64_t slice) {
+    for (const uint64_t k : slice_items(slice, kObjectsPerSlice, n)) {
       const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
       if (W == 0 || H == 0) {
         // No stale slope of an earlier iteration may push it.
