@@ -32,11 +32,17 @@ test-sanitize: setup
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -E '^script\.'
 
+# The demo flow (examples/demo.tcl) writes into demo_out/. Under a virtual display (Xvfb) or an
+# open one it runs with the window and paints its placement into doc/layout.png.
 demo: program
-	./$(BUILD_DIR)/Talvo -no_gui -f examples/demo.tcl </dev/null
-	@if command -v Xvfb >/dev/null 2>&1 || [ -n "$${DISPLAY:-}" ]; then \
-	  BUILD_DIR=$(BUILD_DIR) scripts/screenshot.sh doc/layout.png; \
-	else echo "No display and no Xvfb: doc/layout.png not made"; fi
+	@if command -v Xvfb >/dev/null 2>&1; then \
+	  TALVO_DEMO_SCREENSHOT=doc/layout.png scripts/xvfb_run.sh ./$(BUILD_DIR)/Talvo -qamode -f examples/demo.tcl </dev/null; \
+	elif [ -n "$${DISPLAY:-}" ]; then \
+	  TALVO_DEMO_SCREENSHOT=doc/layout.png ./$(BUILD_DIR)/Talvo -qamode -f examples/demo.tcl </dev/null; \
+	else \
+	  ./$(BUILD_DIR)/Talvo -no_gui -qamode -f examples/demo.tcl </dev/null; \
+	  echo "No display and no Xvfb: doc/layout.png not made"; \
+	fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,12 +1,191 @@
-# Demo flow on a small real design: the EPFL adder synthesised to the OSU 0.18 um cells.
-# The technology files come with the Debian package qflow-tech-osu018 (installed by scripts/setup).
+# The whole back-end flow on a real design: picorv32, a RISC-V core synthesised to the OSU 0.18 um
+# cells (examples/picorv32, ISC licence), 11,301 cells with 1,597 flip-flops on the clock `clk`.
+#   build/Talvo -no_gui -f examples/demo.tcl
+# Load, time the netlist, repair the high-fanout nets, floorplan at 70 % utilisation, place the
+# pins, global placement, row legalisation, detailed placement, check, time the placed design, one
+# power figure, and write DEF and Verilog into demo_out/ (TALVO_DEMO_OUT names another folder).
+# With the window open and TALVO_DEMO_SCREENSHOT set, the placement and the worst path are painted
+# into that PNG file at the end (make demo does so under a virtual display).
 set tech /usr/share/qflow/tech/osu018
-load_lef $tech/osu018_stdcells.lef
-set_lefsitename core
-load_lib $tech/osu018_stdcells.lib
-list_library_corners
-load_verilog examples/adder_osu018.v
-report_design
-report_area
-list_component adder/_0710_
+set data [file join [file dirname [info script]] picorv32]
+set out [expr {[info exists env(TALVO_DEMO_OUT)] ? $env(TALVO_DEMO_OUT) : "demo_out"}]
+file mkdir $out [file join $out tmp]
+set_tempoutputdirectory [file join $out tmp]/
+
+# ---- helpers: each step's output goes to a log of its own; the console gets one line a step ----
+set logs [file join $out logs]
+file mkdir $logs
+set steps {}
+set stepno 0
+# Runs a step's commands in the caller's scope with the output in the step's log, and records its
+# wall time. A failing step names its log and stops the demo.
+proc step {name body} {
+  set log [file join $::logs [format %02d_%s.log [incr ::stepno] [regsub -all {[^A-Za-z0-9]+} $name _]]]
+  puts -nonewline [format "  %-36s" $name]
+  flush stdout
+  log_output_to_file $log
+  set t0 [clock milliseconds]
+  set failed [catch {uplevel 1 $body} msg opts]
+  set seconds [expr {([clock milliseconds] - $t0) / 1000.0}]
+  close_log_output_file
+  set ::lastlog $log
+  if {$failed} {
+    puts "FAILED, see $log"
+    return -options $opts $msg
+  }
+  puts [format "%6.1f s" $seconds]
+  lappend ::steps [list $name $seconds]
+}
+# The last figure that the last step's log shows for a pattern (the report commands print their
+# figures rather than return them).
+proc logged {pattern} {
+  set fh [open $::lastlog]
+  set text [read $fh]
+  close $fh
+  set found [regexp -all -inline -- $pattern $text]
+  if {$found eq ""} { error "no line matching {$pattern} in $::lastlog" }
+  return [lindex $found end]
+}
+proc logged_hpwl {} { logged {THPWL = ([0-9.]+)} }
+proc logged_slack {} { logged {Slack:[^-0-9]*(-?[0-9.]+)} }
+# Thousands separated, for the summary.
+proc grouped {x} {
+  set s [format %.0f $x]
+  while {[regsub {^(-?[0-9]+)([0-9]{3})} $s {\1,\2} s]} {}
+  return $s
+}
+
+puts "Talvo demo: picorv32 on the OSU 0.18 um cells (logs in $logs)"
+
+# ---- the flow ---------------------------------------------------------------------------------
+step "load LEF, Liberty, Verilog" {
+  load_lef $tech/osu018_stdcells.lef
+  set_lefsitename core
+  # The OSU LEF gives its layers no heights, so the pin layers are named, before the design.
+  set_toplevelpinlayers {metal1 metal2}
+  load_lib $tech/osu018_stdcells.lib
+  load_verilog $data/picorv32_osu018.v
+  source $data/picorv32.constraints.tcl
+}
+set cells [logged {([0-9]+) Gate-Level Instances}]
+
+# As synthesised, a few drivers reach hundreds of pins; their slews dominate every path.
+step "time the netlist" {
+  report_timing
+  set tns(netlist) [get_TNS]
+  report_largest_size_nets
+}
+set wns(netlist) [logged_slack]
+set fh [open $lastlog]
+set highfanout {}
+foreach {line pin fanout} [regexp -all -inline -line {^Component Net [0-9]+: [^/]+/(\S+) \(([0-9]+)\)$} [read $fh]] {
+  if {$fanout > 32} { lappend highfanout $pin }
+}
+close $fh
+
+# Buffer trees (at most 16 receivers a buffer) for every cell output driving more than 32 pins.
+# The clock and the input ports stay as they are: the clock is ideal, and a port has no cell.
+step "repair fanout" {
+  foreach pin $highfanout { set_max_fanout 16 $pin BUFX4 -capacitance }
+  report_timing
+  set tns(repaired) [get_TNS]
+  report_design
+}
+set wns(repaired) [logged_slack]
+set buffered [logged {Contains Total of [0-9]+ Verilog Module Declarations, ([0-9]+) Gate-Level Instances}]
+
+step "floorplan, pins" {
+  initialise_floorplan -utilisation 70 -aspectratio 1
+  io_place
+  report_floorplan
+}
+set core [logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
+
+# The recommended global placement settings.
+step "global placement" {
+  # The solver kernels run on up to 8 threads.
+  set_maxthreads 8
+  # First spreading iteration's target movement: 0.5 % of the core each way (gentle spreading).
+  set_global_place_targetmovecoremultiplier {0.005 0.005}
+  # A spreading solve that moves cells beyond 10 % of the core is scaled back and solved again.
+  set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
+  # Bound-to-bound wirelength rounds from the core centre, then force-directed spreading: the
+  # conjugate-gradient solver, the density potential solved by FFT (Poisson).
+  global_place -solver 4 -gradient 3
+  report_placement_HPWL
+}
+set hpwl(global) [logged_hpwl]
+
+step "legalisation" {
+  legalise_components -order 0 -blockagesmethod 0
+  report_placement_HPWL
+}
+set hpwl(legal) [logged_hpwl]
+
+step "detailed placement" {
+  # A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept.
+  set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+  set_detail_place_dpacceptbadmoves 0
+  detail_place -optmode 0
+  report_placement_HPWL
+}
+set hpwl(detailed) [logged_hpwl]
+
+step "check legality" {
+  check_placement_is_legal
+}
+set legal [expr {[catch {logged {(ERROR)}}] ? "legal" : "NOT legal"}]
+
+step "time the placed design" {
+  report_timing
+  set tns(placed) [get_TNS]
+}
+set wns(placed) [logged_slack]
+
+step "power" {
+  report_total_leakage_power -corner 0
+  report_total_switching_power -corner 0
+}
+set power(leakage) "[logged {Total Leakage Power: ([0-9.]+)}] [logged {Leakage Power Unit: 1?(\S+)}]"
+set power(switching) "[logged {Total Switching Power: ([0-9.]+)}] [logged {Switching Power Unit: 1?(\S+)}]"
+
+step "write DEF and Verilog" {
+  save_def -nets [file join $out picorv32.def]
+  save_verilog [file join $out picorv32.v]
+}
+
+# ---- the picture: the legal rows, the cells and the worst path, when the window is open --------
+set picture ""
+if {[info exists env(TALVO_DEMO_SCREENSHOT)] && $env(TALVO_DEMO_SCREENSHOT) ne ""} {
+  set picture $env(TALVO_DEMO_SCREENSHOT)
+  step "paint the layout" {
+    set_ui_draw_rows 1
+    set_ui_draw_path 1
+    set_ui_mode singlepath
+    report_top_longest_delay_paths -paths 1
+    redraw
+    export_screenshot $picture
+  }
+}
+
+# ---- summary ----------------------------------------------------------------------------------
+puts ""
+puts "Summary"
+puts [format "  %-34s %s" "cells" "$cells as read, $buffered after buffering [llength $highfanout] high-fanout nets"]
+puts [format "  %-34s %s" "core (um)" [string map {", " " x "} $core]]
+puts [format "  %-34s %s" "HPWL after global placement (um)" [grouped $hpwl(global)]]
+puts [format "  %-34s %s" "HPWL after legalisation (um)" [grouped $hpwl(legal)]]
+puts [format "  %-34s %s" "HPWL after detailed placement (um)" [grouped $hpwl(detailed)]]
+puts [format "  %-34s %s" "placement" $legal]
+foreach {key label} {netlist "as synthesised" repaired "fanout repaired" placed "placed"} {
+  puts [format "  %-34s %s" "WNS / TNS, $label (ns)" [format "%.3f / %.3f" $wns($key) $tns($key)]]
+}
+puts [format "  %-34s %s" "power (0.23 toggles per ns)" "leakage $power(leakage), switching $power(switching)"]
+set total 0
+foreach s $steps {
+  puts [format "  %-34s %6.1f s" "wall: [lindex $s 0]" [lindex $s 1]]
+  set total [expr {$total + [lindex $s 1]}]
+}
+puts [format "  %-34s %6.1f s" "wall: whole flow" $total]
+puts [format "  %-34s %s" "files" [join [concat [list [file join $out picorv32.def] [file join $out picorv32.v]] $picture] ", "]]
 exit

@@ -14,7 +14,8 @@ lower-left corners. --tetris also legalises the reference with a greedy Tetris l
 same rows and prints its displacement. --density splits the rows' extent into bins as the
 legaliser prints them (full bins of whole sites and rows, the last column and row taking the
 rest) and reports the bins whose cells (each charged to the bin of its first site) exceed
-TARGET of the bin's area. --rh-groups FILE checks the spacing rules of radiation-hardened groups,
+TARGET of the bin's area. --corner-hpwl also prints the placer's own wirelength measure (cell
+lower-left corners and top-level pins, nets of 128 pins or more left out). --rh-groups FILE checks the spacing rules of radiation-hardened groups,
 one group a line: name, minimum, maximum ("inf" for none) and the member names; a pair is too
 close when its gap distance (edge to edge along each axis, an overlap counted as a gap of the
 same size) is more than 1e-4 below the minimum, too far when its reach distance (right edges, or
@@ -25,6 +26,7 @@ import argparse
 import bisect
 import math
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +55,35 @@ def hpwl(d, lef):
             ys.append(c["y"] / u + oy)
         if len(xs) > 1:
             total += (max(xs) - min(xs)) + (max(ys) - min(ys))
+    return total
+
+
+def corner_hpwl(d):
+    """The placer's own measure: each net's span over the lower-left corners of its cells and its
+    top-level pins (DEF PINS placements), nets of 128 pins or more (clock and reset trees, which
+    the placer treats as special nets) left out."""
+    u = d.units
+    ports = {}
+    body = d.section("PINS") or ""
+    for st in re.split(r";\s*\n", body):
+        m = re.search(r"-\s+(\S+)\s+\+\s+NET\s+(\S+)", st)
+        p = re.search(r"(PLACED|FIXED|COVER)\s*\(\s*(-?\d+)\s+(-?\d+)\s*\)", st)
+        if m and p:
+            ports[m.group(1)] = (int(p.group(2)) / u, int(p.group(3)) / u)
+    total = 0.0
+    for pins in d.nets:
+        if len(pins) >= 128:
+            continue
+        pts = set()
+        for comp, pin in pins:
+            if comp == "PIN":
+                if pin in ports:
+                    pts.add(ports[pin])
+            elif comp in d.components:
+                c = d.components[comp]
+                pts.add((c["x"] / u, c["y"] / u))
+        if len(pts) > 1:
+            total += max(p[0] for p in pts) - min(p[0] for p in pts) + max(p[1] for p in pts) - min(p[1] for p in pts)
     return total
 
 
@@ -181,6 +212,7 @@ def main():
     ap.add_argument("--density", nargs=3, type=float, metavar=("NX", "NY", "TARGET"))
     ap.add_argument("--rh-groups")
     ap.add_argument("--rh-max-mode", type=int, default=1, choices=(0, 1))
+    ap.add_argument("--corner-hpwl", action="store_true")
     a = ap.parse_args()
     lef = Lef(a.lef)
     d = Def(a.placed)
@@ -249,6 +281,8 @@ def main():
     for e in errors[:50]:
         print("  " + e)
     print("hpwl: %.3f" % hpwl(d, lef))
+    if a.corner_hpwl:
+        print("corner hpwl: %.3f" % corner_hpwl(d))
     if a.reference:
         ref = Def(a.reference)
         disp = []
