@@ -38,6 +38,12 @@ bool on_grid(double ns, int64_t d, int64_t& out) {
 
 double from_grid(int64_t x, int64_t d) { return double(x) / double(d); }
 
+// a mod m in [0, m), for m > 0.
+int64_t modulo(int64_t a, int64_t m) {
+  const int64_t r = a % m;
+  return r < 0 ? r + m : r;
+}
+
 // The common period of two grid periods and, stepping the larger one over it from its offset,
 // the first non-zero edge that meets an edge of the smaller one.
 struct Alignment {
@@ -53,7 +59,7 @@ Alignment align(int64_t largeoffset, int64_t largeperiod, int64_t smalloffset, i
   if (a.common < 0 || a.common > INT32_MAX || a.common / largeperiod > MAXSTEPPEDCLOCKEDGES) return a;
   a.ok = true;
   for (int64_t t = largeoffset; t < a.common; t += largeperiod)
-    if (t != 0 && t % smallperiod == smalloffset) {
+    if (t != 0 && modulo(t - smalloffset, smallperiod) == 0) {
       a.found = true;
       a.time = t;
       break;
@@ -120,36 +126,40 @@ double get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(double
     if (Ec > Ll) return Ec;
     return allowoverlaps == 1 ? Ec : Ec + Pc;
   }
+  // Work from the earlier of the two edges, so that one clock's offset is 0.
   const double o = std::min(Ec, Ll);
   const int64_t d = grid_factor();
   int64_t ec, ll, pc, pl;
   if (!on_grid(Ec - o, d, ec) || !on_grid(Ll - o, d, ll) || !on_grid(Pc, d, pc) || !on_grid(Pl, d, pl) || pc < 1 ||
       pl < 1)
     return no_pair(launch, Pc, Pl);
+  // An edge a period or more after the other clock's is the same waveform as its first-period
+  // edge; folded, the window of one common period below always starts inside it.
+  ec %= pc;
+  ll %= pl;
   const bool capturelarge = pc > pl;
   const Alignment a = capturelarge ? align(ec, pc, ll, pl) : align(ll, pl, ec, pc);
   if (!a.ok) return no_pair(launch, Pc, Pl);
+  // The stepped clock's edges run over one common period, (s, F].
+  const int64_t s = a.found ? a.time : (capturelarge ? ec : ll);
+  const int64_t F = a.found ? a.common + a.time : a.common;
 
-  if (Pc > Pl) {
+  if (capturelarge) {
     // Step over the capture edges, looking back to the closest launch edge.
-    const int64_t s = a.found ? a.time : ec;
-    const int64_t F = a.found ? a.common + a.time : a.common;
-    const int64_t first = pc + s;
-    if (first == F) {
-      const double capture = from_grid(first, d) + o;
-      int64_t c;
-      if (allowoverlaps == 1 && on_grid(capture, d, c) && c % pl + ll == 0)
-        launch = capture;
-      else
-        launch = capture - Pl + Ll;
-      return capture;
-    }
-    if (F <= s || (allowoverlaps != 0 && allowoverlaps != 1)) return 0.0;
+    if (allowoverlaps != 0 && allowoverlaps != 1) return 0.0;
     bool taken = false;
     int64_t bestE = 0, bestH = 0;
-    for (int64_t E = first;; E += pc) {
-      const int64_t H = E % pl + ll;  // back to the launch edge, on the grid
-      const bool take = allowoverlaps == 0 ? H > 0 && (!taken || H < bestH) : H == 0 || !taken || H < bestH;
+    for (int64_t E = pc + s;; E += pc) {
+      const int64_t r = modulo(E - ll, pl);  // back to the launch edge at or before E
+      bool take;
+      int64_t H;
+      if (allowoverlaps == 1 && r == 0) {
+        take = true;  // a coincident pair always wins, the last one of the window kept
+        H = 0;
+      } else {
+        H = r == 0 ? pl : r;  // the setup relation needs the launch strictly before
+        take = !taken || H < bestH;
+      }
       if (take) {
         taken = true;
         bestE = E;
@@ -162,41 +172,42 @@ double get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(double
     return from_grid(bestE, d) + o;
   }
 
-  // Step over the launch edges, looking forward to the closest capture edge.
-  const int64_t s = a.found ? a.time : ll;
-  const int64_t F = a.found ? a.common + a.time : a.common;
+  // Step over the launch edges, looking forward to the closest capture edge: 0 for a capture
+  // edge on the launch edge when overlaps are allowed, else the strict distance.
+  auto forward = [&](int64_t E, int64_t& strict) {
+    const int64_t r = modulo(E - ec, pc);
+    strict = pc - r;
+    return allowoverlaps == 1 && r == 0 ? int64_t(0) : strict;
+  };
   const int64_t first = pl + s;
   if (first == F) {
-    const double launchtime = from_grid(F - pl - s, d) + o;
-    int64_t l = 0;
-    on_grid(launchtime, d, l);
-    const int64_t r = l % pc + ec;
-    double capture = from_grid(r, d) + launchtime + o;
-    if (allowoverlaps == 1 && r == 0)
-      capture = launchtime;
-    else if (capture == launchtime)
-      capture += Pc;
+    // The launch period is a multiple of the capture period: the pair at the window's first
+    // launch edge.
+    const int64_t L = first - pl;
+    int64_t strict = 0;
+    const int64_t D = forward(L, strict);
+    const double launchtime = from_grid(L, d) + o;
+    const double capture = from_grid(L + D, d) + o;
     printf("DEBUG: Clocks LCM is at first launch FF active edge (time: %lf)\n", launchtime);
     print_info("INFO: Calculated Clock Edges ATs (capture, launch): (%lf, %lf)\n", capture, launchtime);
     launch = launchtime;
     return capture;
   }
-  if (F <= s) return 0.0;
   bool taken = false;
   int64_t bestE = 0, bestD = 0;
   for (int64_t E = first;; E += pl) {
-    const int64_t r = E % pc + ec;
-    const int64_t D = pc - r;  // forward to the capture edge, on the grid
-    printf("DEBUG: Current clock distance: %lf\n", from_grid(D, d));
+    int64_t strict = 0;
+    const int64_t D = forward(E, strict);
+    printf("DEBUG: Current clock distance: %lf\n", from_grid(strict, d));
     bool take = false;
     if (allowoverlaps == 0)
-      take = D > 0 && (!taken || D < bestD);
+      take = !taken || D < bestD;
     else if (allowoverlaps == 1)
-      take = r == 0 || (D >= 0 && (!taken || D < bestD));
+      take = D == 0 || !taken || D < bestD;  // a coincident pair always wins, the last one kept
     if (take) {
       taken = true;
       bestE = E;
-      bestD = allowoverlaps == 1 && r == 0 ? 0 : D;
+      bestD = D;
     }
     if (E >= F) break;
   }

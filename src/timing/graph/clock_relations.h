@@ -27,9 +27,11 @@ extern std::vector<clocksrelativearrivaltimes_record> clocksrelativearrivaltimes
 
 // The pair for a capture clock (period, first rising edge) and a launch clock: returns the
 // capture edge time and writes the launch edge time. allowoverlaps 0 is the setup relation
-// (the capture edge strictly after the launch edge), 1 the hold relation (equal times allowed).
-// A window in which no edge qualifies gives 0 with the launch time not written; clocks outside
-// the grid's limits give the largest double for both after an ERROR line.
+// (the capture edge strictly after the launch edge), 1 the hold relation (equal times allowed;
+// of several coincident pairs the last of the common period is kept). Edges may lie anywhere:
+// a clock's edge is taken modulo its period against the other clock's. Any other flag gives 0
+// with the launch time not written; clocks outside the grid's limits give the largest double
+// for both after an ERROR line.
 double get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(double& launch, int allowoverlaps,
                                                                           double captureperiod, double captureedge,
                                                                           double launchperiod, double launchedge);

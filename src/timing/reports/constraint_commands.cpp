@@ -1,5 +1,7 @@
 // create_clock, set_input_delay, set_output_delay, set_input_transition, set_load, report_clocks:
-// they only record clocks and boundary values; the next timing run applies them.
+// they only record clocks and boundary values; the next timing run applies them. With them the
+// two views of the clocks' launch and capture edges: report_relative_clocks_relationships (the
+// clock-pair table of the last timing run) and check_clocks_min_distance (two waveforms typed in).
 //
 // A list element that names a wrong port or pin is reported and the rest of the list is still
 // annotated, but the command then fails, so that a script never goes on with a constraint
@@ -9,6 +11,7 @@
 
 #include <cctype>
 #include <cfloat>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/delay/load_capacitance.h"
+#include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/pin_lookup.h"
@@ -39,6 +43,8 @@ const char* const IO_DELAY_USAGE =
     "<delay_value> ?-clock <clock_name>? ?-clock_fall? ?-rise | -fall? ?-max | -min ?-add_delay? {port_pin_list}";
 const char* const TRANSITION_USAGE = "<transitionvalue> <-rise | -fall> <-min | -max> {port_pin_list}";
 const char* const LOAD_USAGE = "<loadvalue> <-min | -max> <-pin_load | -wire_load> <-subtract_pin_load> {port_pin_list}";
+const char* const MIN_DISTANCE_USAGE =
+    "<captureclk period> <captureclk edge> <launchclk period> <launchclk edge> ?-allow_overlaps?";
 
 void syntax_line(const char* usage) { print_plain("Syntax: %s\n", usage); }
 
@@ -386,6 +392,40 @@ int report_clocks_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   return TCL_OK;
 }
 
+int report_relative_clocks_relationships_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!clocksrelativearrivaltimesarray_built()) {
+    print_error("ERROR: Relative Clock Relationship information NOT available!\n");
+    return TCL_ERROR;
+  }
+  dump_clocksrelativearrivaltimesarray();
+  return TCL_OK;
+}
+
+// The four numbers are taken as typed (no library unit): the command answers a question about two
+// waveforms, not about the design's clocks, so it needs neither a design nor a library.
+int check_clocks_min_distance_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, MIN_DISTANCE_USAGE);
+  if (!args.count_between(5, 6)) return TCL_ERROR;
+  if (objc == 6 && args.find("-allow_overlaps") != 5) return args.usage(), TCL_ERROR;
+  // A period is a positive duration; an edge may be any time.
+  const number_range<double> period{std::numeric_limits<double>::min(), DBL_MAX};
+  double captureperiod = 0.0, captureedge = 0.0, launchperiod = 0.0, launchedge = 0.0;
+  if (!args.double_at(1, captureperiod, "ERROR: TCL Error reading captureclkperiod\n", period) ||
+      !args.double_at(2, captureedge, "ERROR: TCL Error reading captureclkedge\n") ||
+      !args.double_at(3, launchperiod, "ERROR: TCL Error reading launchclkperiod\n", period) ||
+      !args.double_at(4, launchedge, "ERROR: TCL Error reading launchclkedge\n"))
+    return TCL_ERROR;
+  print_info("INFO: Attempting to Run Clocks Minimum Distance Analysis.\n");
+  double launch = 0.0;
+  const double capture = get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(
+      launch, objc == 6 ? 1 : 0, captureperiod, captureedge, launchperiod, launchedge);
+  // Clocks without a common period on the time grid have no pair (the engine said why).
+  if (capture == DBL_MAX) return TCL_ERROR;
+  print_info("INFO: Minimum Distance Capture, Launch Clock Edges ATs: %.3f, %.3f\n", capture, launch);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"create_clock", create_clock_TCL},
     {"set_input_delay", set_input_delay_TCL},
@@ -393,6 +433,8 @@ const CommandRegistrar registrar({
     {"set_input_transition", set_input_transition_TCL},
     {"set_load", set_load_TCL},
     {"report_clocks", report_clocks_TCL},
+    {"report_relative_clocks_relationships", report_relative_clocks_relationships_TCL},
+    {"check_clocks_min_distance", check_clocks_min_distance_TCL},
 });
 
 }  // namespace

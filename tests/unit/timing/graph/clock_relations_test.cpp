@@ -2,7 +2,10 @@
 // the pair table and its life with the clock list, and the integer helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "timing/graph/clock_relations.h"
@@ -71,6 +74,74 @@ TEST_F(ClockRelations, ClosestLaunchAndCaptureEdges) {
       captured([&] { get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(launch, 0, 5, 0, 10, 0); });
   EXPECT_TRUE(contains(out, "DEBUG: Clocks LCM is at first launch FF active edge (time: 0.000000)\n")) << out;
   EXPECT_TRUE(contains(out, "INFO: Calculated Clock Edges ATs (capture, launch): (5.000000, 0.000000)\n")) << out;
+}
+
+// Periods 5 and 3 with non-zero first edges, worked out by hand (times in ns):
+//   5 @ 1: 1 6 11 16 21 26 ...   3 @ 2: 2 5 8 11 14 17 20 23 26 ...   (they meet at 11 and 26)
+//   - capture 5@1, launch 3@2, setup: each capture edge back to the last launch edge strictly
+//     before it: 6-5 = 1, 11-8 = 3, 16-14 = 2, 21-20 = 1, 26-23 = 3: closest 1 ns. The pair is
+//     taken in the common period after the meeting at 11 (capture 16, 21, 26): 20 -> 21.
+//   - capture 3@2, launch 5@1, setup: each launch edge forward to the first capture edge strictly
+//     after it: 16 -> 17 = 1, 21 -> 23 = 2, 26 -> 29 = 3: closest 1 ns, 16 -> 17.
+//   - hold, either way: the edges meet (distance 0); the last meeting of that period, 26.
+//   5 @ 0.5: 0.5 5.5 10.5 15.5 ...   3 @ 0: 0 3 6 9 12 15 18 ...   (they never meet)
+//   - capture 5@0.5, launch 3@0: back 5.5-3 = 2.5, 10.5-9 = 1.5, 15.5-15 = 0.5: 15 -> 15.5, and
+//     the same for hold since no edges meet.
+//   - capture 3@0, launch 5@0.5: forward 5.5 -> 6 = 0.5, 10.5 -> 12 = 1.5, 15.5 -> 18 = 2.5:
+//     5.5 -> 6.
+//   Edges given a period or more late are the same waveforms: 5@11 and 3@8 give the same pair as
+//   5@1 and 3@2.
+TEST_F(ClockRelations, EdgesWithOffsetsAgainstAHandComputation) {
+  const PairCase cases[] = {
+      {5, 1, 3, 2, 0, 21, 20},     {3, 2, 5, 1, 0, 17, 16},     {5, 1, 3, 2, 1, 26, 26},
+      {3, 2, 5, 1, 1, 26, 26},     {5, 0.5, 3, 0, 0, 15.5, 15}, {5, 0.5, 3, 0, 1, 15.5, 15},
+      {3, 0, 5, 0.5, 0, 6, 5.5},   {5, 11, 3, 8, 0, 21, 20},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "capture " << c.Pc << "@" << c.Ec << ", launch " << c.Pl << "@" << c.Ll
+                                    << ", flag " << c.flag);
+    double launch = -1, capture = -1;
+    captured([&] {
+      capture = get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(launch, c.flag, c.Pc, c.Ec, c.Pl, c.Ll);
+    });
+    EXPECT_DOUBLE_EQ(capture, c.capture);
+    EXPECT_DOUBLE_EQ(launch, c.launch);
+  }
+}
+
+// Whatever the periods and edges, the answer is an edge of each clock, in the right order, and
+// no closer pair exists: checked against every pair of edges over the common period, for both
+// relations, with whole-ns periods and edges so that the brute force stays exact.
+TEST_F(ClockRelations, PairIsTheClosestOfAllEdgePairs) {
+  const struct {
+    int period, edge;
+  } clocks[] = {{3, 0}, {3, 2}, {4, 1}, {5, 0}, {5, 1}, {6, 5}, {7, 3}, {10, 4}};
+  auto on_clock = [](double t, int period, int edge) {
+    const double k = (t - edge) / period;
+    return std::abs(k - std::round(k)) < 1e-9;
+  };
+  for (const auto& cap : clocks)
+    for (const auto& lau : clocks) {
+      if (cap.period == lau.period) continue;  // equal periods follow their own rule
+      for (int flag : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "capture " << cap.period << "@" << cap.edge << ", launch " << lau.period
+                                        << "@" << lau.edge << ", flag " << flag);
+        double launch = -1, capture = -1;
+        captured([&] {
+          capture = get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(launch, flag, cap.period,
+                                                                                       cap.edge, lau.period, lau.edge);
+        });
+        EXPECT_TRUE(on_clock(capture, cap.period, cap.edge)) << capture;
+        EXPECT_TRUE(on_clock(launch, lau.period, lau.edge)) << launch;
+        // The closest distance from any launch edge forward to a capture edge.
+        int best = INT32_MAX;
+        const int common = cap.period * lau.period;
+        for (int l = lau.edge; l < lau.edge + common; l += lau.period)
+          for (int c = l - cap.period; c < l + 2 * cap.period; ++c)
+            if (on_clock(c, cap.period, cap.edge) && (c > l || (flag == 1 && c == l))) best = std::min(best, c - l);
+        EXPECT_DOUBLE_EQ(capture - launch, best);
+      }
+    }
 }
 
 // Periods whose common period does not fit the grid, or that vanish on it: an ERROR line and
