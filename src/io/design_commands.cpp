@@ -9,7 +9,9 @@
 
 #include "io/design_guards.h"
 #include "io/design_state.h"
+#include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_listings.h"
@@ -334,7 +336,40 @@ int list_netlike_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   return TCL_OK;
 }
 
+// "<gatepinname>" with up to two leading words that are passed over: the name is the last word.
+int list_gatepin_hierarchical_predecessor_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<gatepinname>");
+  if (!args.count_between(2, 4)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const std::string name = args.word(args.count() - 1);
+  if (name[0] == '-') return args.usage(), TCL_ERROR;
+  const int step = currentflowstep;
+  hashref g;
+  if (!design[step].gatepins.find(name, g)) {
+    print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  print_divider_line();
+  printf("Gatepin %s Hierarchical Predecessor:\n", name.c_str());
+  hashref driver;
+  if (gatepin_driver(g, driver, step) == 0 && design[step].gatepins.valid(driver))
+    printf("%s.\n", design[step].gatepins.name(driver).c_str());
+  else
+    printf("No Connected Gatepins.\n");
+  print_divider_line();
+  return TCL_OK;
+}
+
 // ---- scan pin names ----------------------------------------------------------------------
+
+int debug_verify_module_ports_component_pins_lookup_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                        Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  printf("DEBUG: DEBUGGING Gateping Module Lookup:\n");
+  verify_module_ports_component_pins_lookup(currentflowstep);
+  return TCL_OK;
+}
 
 int list_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
@@ -467,6 +502,7 @@ const CommandRegistrar registrar({
     {"list_nets", list_nets_TCL},
     {"list_specialnets", table_listing_TCL<dump_specialnets, check_design_loaded>},
     {"report_memory_stats", table_listing_TCL<dump_dynamic_hashdepth_stats, check_design_loaded>},
+    {"debug_verify_module_ports_component_pins_lookup", debug_verify_module_ports_component_pins_lookup_TCL},
     {"list_verilog_module", module_listing_TCL<module_report::full>},
     {"list_module", module_listing_TCL<module_report::full>},
     {"list_verilog_module_submodules", module_listing_TCL<module_report::submodules>},
@@ -478,6 +514,7 @@ const CommandRegistrar registrar({
     {"list_gatepin_by_hierarchyname", list_gatepin_by_hierarchyname_TCL},
     {"list_net", list_netlike_TCL<false>},
     {"list_specialnet", list_netlike_TCL<true>},
+    {"list_gatepin_hierarchical_predecessor", list_gatepin_hierarchical_predecessor_TCL},
     {"list_scanpinnames", list_scanpinnames_TCL},
     {"list_specialpinnames", list_scanpinnames_TCL},
     {"set_scanpinnames", set_scanpinnames_TCL},

@@ -5,6 +5,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_listings.h"
 #include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 
@@ -234,3 +235,30 @@ void verify_gatepinhash_componenthash_modulehash_crossreferencing(int step) {
   });
 }
 
+
+void verify_module_ports_component_pins_lookup(int step) {
+  const DesignStep& d = design[step];
+  printf("DEBUG: Part 1 - Checking Module Ports Lookup\n");
+  d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
+    for (const ModulePortEntry& p : sl.rec.ports) {
+      hashref g, owner;
+      if (!find_gatepin(step, sl.name + "/" + p.name, g)) continue;
+      if (check_gatepin_is_direct_moduleport(step, g, owner) != 1)
+        print_error("ERROR: Inconsistency Detected for Module %s, Port %s, and Corresponding Gatepin %s\n",
+                    sl.name.c_str(), p.name.c_str(), d.gatepins.name(g).c_str());
+    }
+  });
+  printf("DEBUG: Part 2 - Checking Component Pins Lookup\n");
+  d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
+    const libcell_record* cell = cell_of(c, step);
+    if (!cell) return;
+    for (const auto& pin : cell->pins) {
+      // The pin-name lookups cut a gatepin name at its last "/": a pin name holding one would
+      // lead them to a component that is not this one.
+      const std::string formed = sl.name + "/" + pin.name;
+      const size_t cut = formed.rfind('/');
+      if (cut == std::string::npos || cut != sl.name.size())
+        print_error("ERROR: Could not determine Component name for Gatepin %s\n", formed.c_str());
+    }
+  });
+}

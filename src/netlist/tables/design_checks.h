@@ -30,3 +30,7 @@ int check_design_component_pins(int step);
 int print_check_design_message(int index, const char* name);
 
 void verify_gatepinhash_componenthash_modulehash_crossreferencing(int step);
+// Every module port's gatepin must be found as a port of its module, and every component pin's
+// name must cut at its last "/" back into the component; one ERROR line per port or pin that
+// does not.
+void verify_module_ports_component_pins_lookup(int step);

@@ -1,6 +1,7 @@
 // The console commands of the CC net model: extraction with its listing and time, the port
 // tables (made for the command and dropped again when nobody had made them), the reverse
-// table, single ports and components, and the recorded extraction modes.
+// table, single ports and components, the recorded extraction modes, the connections between
+// the floorplan's modules and the stripes of the display list.
 #include <tcl.h>
 #include <time.h>
 
@@ -15,6 +16,8 @@
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/ccnets/moduleport_extraction.h"
+#include "placement/displaylist/drawbuffer_stripes.h"
+#include "placement/floorplan/fptree_connections.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -228,6 +231,21 @@ int get_toplevel_IOs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   return TCL_OK;
 }
 
+int list_intermodule_connections_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  dump_intermodule_connections(currentflowstep);
+  return TCL_OK;
+}
+
+// The placed cells lead the display list, so its first entries are the ones the stripes hold.
+int list_components_ystripes_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_netlist_loaded()) return TCL_ERROR;
+  dump_drawbuffer_ystripes(get_total_placed_components(currentflowstep));
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"list_stored_CCs", list_stored_CCs_TCL},
     {"list_components_CCs", list_components_ccs_TCL<extract_component_table, false>},
@@ -246,6 +264,8 @@ const CommandRegistrar registrar({
     {"get_toplevel_IOs", get_toplevel_IOs_TCL},
     {"report_CCstate", report_ccstate_TCL<false>},
     {"report_CCstatep", report_ccstate_TCL<true>},
+    {"list_intermodule_connections", list_intermodule_connections_TCL},
+    {"list_components_ystripes", list_components_ystripes_TCL},
 });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "placement/displaylist/drawbuffer_stripes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -332,19 +334,41 @@ void get_components_within_region_using_componenthash(std::vector<hashref>& comp
   count = components.size() - before;
 }
 
-void dump_drawbuffer_ystripes() {
-  if (ystripesy.empty() || !drawbuffer) {
-    print_error("ERROR: Ystripes are not available.\n");
-    return;
+void dump_drawbuffer_ystripes(uint64_t placed) {
+  const uint64_t size = drawbuffersize();
+  auto name_of = [&](uint64_t i) { return i < size ? entry(i).name.c_str() : ""; };
+  printf("DEBUG: ystripesnum = %lu\n", (unsigned long)ystripesnum);
+  for (uint64_t s = 0; s < ystripesnum && s < ystripesy.size(); ++s) {
+    const ystripesy_record& r = ystripesy[s];
+    printf("DEBUG: y stripe index: %lu\n", (unsigned long)s);
+    printf("DEBUG: ystart = %.3f, yend = %.3f, drawbuffer start = %lu, drawbuffer end = %lu\n", r.ylow, r.yhigh,
+           (unsigned long)r.first, (unsigned long)r.last);
+    for (uint64_t i = r.first; i <= r.last && i < size; ++i)
+      printf("DEBUG: i = %lu, Component = %s, cx = %.3f, cy = %.3f\n", (unsigned long)i, entry(i).name.c_str(),
+             entry(i).x, entry(i).y);
+    print_divider_line();
   }
-  for (uint64_t i = 0; i < ystripesnum; ++i) {
-    const ystripesy_record& s = ystripesy[i];
-    print_info("INFO: Ystripe %lu: (%.3f - %.3f), Entries %lu - %lu\n", (unsigned long)i, s.ylow, s.yhigh,
-               (unsigned long)s.first, (unsigned long)s.last);
-    for (uint64_t j = s.first; j <= s.last && j < drawbuffer->size(); ++j) {
-      const drawbuffer_record& c = entry(j);
-      if (c.kind != DRAW_CELL) continue;
-      print_plain("    %s (%.3f, %.3f)-(%.3f, %.3f)\n", c.name.c_str(), c.x, c.y, c.width, c.height);
+  if (ystripesy.empty()) return;
+  // Each placed cell found again the way a point query finds it: its stripe, its place in that
+  // stripe, and its place in the stripes below that a tall cell may reach from.
+  for (uint64_t j = 0; j < placed && j < size; ++j) {
+    const drawbuffer_record& c = entry(j);
+    const uint64_t d = get_nearest_drawable_ystripe(0, 0, c.y);
+    printf("DEBUG: i = %lu, name = %s, cx = %.3f, cy = %.3f, ystripe = %lu\n", (unsigned long)j, c.name.c_str(), c.x,
+           c.y, (unsigned long)d);
+    if (d < ystripesnum) {
+      const uint64_t k = get_nearest_drawable_in_ystripe(d, 0, 0, c.x);
+      printf("DEBUG: i = %lu, cx = %.3f, cy = %.3f, Draw Buffer index = %lu\n", (unsigned long)j, c.x, c.y,
+             (unsigned long)k);
+      printf("DEBUG: index = %lu, name = %s\n", (unsigned long)k, name_of(k));
+    }
+    const uint64_t back = std::min<uint64_t>(uint64_t(std::max(ystripesbacktosearch, 0)), d);
+    uint64_t s = std::min<uint64_t>(ystripesnum, d) - 1;
+    for (uint64_t n = 0; n < back; ++n, --s) {
+      const uint64_t k = get_nearest_drawable_in_ystripe(s, 0, 0, c.x);
+      printf("DEBUG: i = %lu, cx = %.3f, cy = %.3f, ystripe = %lu, Draw Buffer index = %lu\n", (unsigned long)j, c.x,
+             c.y, (unsigned long)s, (unsigned long)k);
+      printf("DEBUG: index = %lu, name = %s\n", (unsigned long)k, name_of(k));
     }
   }
 }

@@ -55,5 +55,7 @@ int get_components_within_region_using_drawbuffer(std::vector<uint64_t>& list, u
 void get_components_within_region_using_componenthash(std::vector<hashref>& components, uint64_t& count, int fs,
                                                       double x, double y, double w, double h);
 
-// The stripe index as text lines (the stripe listing).
-void dump_drawbuffer_ystripes();
+// The stripe index as DEBUG lines: every stripe with its cells, then for each of the first
+// `placed` entries the stripe and in-stripe index a point query finds for it, also in the
+// stripes a lookup looks back to.
+void dump_drawbuffer_ystripes(uint64_t placed);

@@ -198,6 +198,19 @@ int get_nearest_coreside_to_x_y(double x, double y, double xw, double ys, double
   return side;
 }
 
+void dump_coreside_contents(int side, int step) {
+  static const char* const names[4] = {"West/Left:", "South/Bottom:", "East/Right:", "North/Top:"};
+  if (side < 0 || side > 3) return;
+  const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+  printf("Dumping Core Sides - I/O Pin Contents for Core Side %s\n", names[side]);
+  uint64_t n = 0;
+  for (const coresides_record& r : coresides[step][size_t(side)]) {
+    const bool known = r.port < ports.size();
+    printf("PIN %lu: %s (#%ld), Offset: %.3f\n", (unsigned long)++n, known ? ports[r.port].name.c_str() : "",
+           known ? long(ports[r.port].order) : -1L, r.offset);
+  }
+}
+
 void dump_coresides_contents(int step) {
   static const char* const names[4] = {"West/Left", "South/Bottom", "East/Right", "North/Top"};
   static const char* const directions[4] = {"UNKNOWN, ", "INPUT, ", "OUTPUT, ", "INOUT, "};

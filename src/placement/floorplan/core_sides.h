@@ -53,3 +53,5 @@ int check_pin_insertion_against_adjacent_coresides_for_overlaps(int side, int& a
 int get_coreside_minimum_pins(int step);
 int get_nearest_coreside_to_x_y(double x, double y, double westx, double southy, double eastx, double northy);
 void dump_coresides_contents(int step);
+// The pins of one side (core_side), without their directions.
+void dump_coreside_contents(int side, int step);

@@ -19,6 +19,10 @@ double FIweightparam = 0.2;
 
 namespace {
 
+// The flow step whose modules Fpmodulecons names (-1 while it is empty): another step's tables
+// hold other modules under the same references.
+int fpmoduleconsstep = -1;
+
 constexpr double CROSSTOLERANCE = 0.0009765625;  // 2^-10
 
 bool built(int step) { return plmodules_built(step) && plmodulesexist[step] != 0; }
@@ -43,6 +47,7 @@ void extract_intermodule_connections(int /*mode*/, int step) {
     return;
   }
   DesignStep& d = design[step];
+  fpmoduleconsstep = step;
   bool stop = false;
   d.modules.for_each([&](hashref m, auto& sl) {
     if (stop) return;
@@ -105,18 +110,25 @@ void extract_intermodule_connections(int /*mode*/, int step) {
 
 void dump_intermodule_connections(int step) {
   const DesignStep& d = design[step];
+  // Another step has no inter-module connections of its own while the list is that of the
+  // floorplan's step.
+  const bool ours = fpmoduleconsstep == step;
   print_divider_line();
-  printf("Dumping Inter-Module Connections (%lu):\n", (unsigned long)Fpmodulecons.size());
+  printf("Dumping Inter-Module Connections (%lu):\n", (unsigned long)(ours ? Fpmodulecons.size() : 0));
   print_divider_line();
-  for (const fpmodulecons_record& c : Fpmodulecons)
-    printf("Source Module %s, Port #%d(%s), Destination Module %s, Port #%d(%s)\n", d.modules.name(c.source).c_str(),
-           c.sourceport, d.modules[c.source].ports[size_t(c.sourceport)].name.c_str(),
-           d.modules.name(c.destination).c_str(), c.destinationport,
-           d.modules[c.destination].ports[size_t(c.destinationport)].name.c_str());
+  if (ours)
+    for (const fpmodulecons_record& c : Fpmodulecons)
+      printf("Source Module %s, Port #%d(%s), Destination Module %s, Port #%d(%s)\n", d.modules.name(c.source).c_str(),
+             c.sourceport, d.modules[c.source].ports[size_t(c.sourceport)].name.c_str(),
+             d.modules.name(c.destination).c_str(), c.destinationport,
+             d.modules[c.destination].ports[size_t(c.destinationport)].name.c_str());
   print_divider_line();
 }
 
-void clear_intermodule_connections() { std::vector<fpmodulecons_record>().swap(Fpmodulecons); }
+void clear_intermodule_connections() {
+  std::vector<fpmodulecons_record>().swap(Fpmodulecons);
+  fpmoduleconsstep = -1;
+}
 
 uint64_t find_plmodule_in_fptree(hashref module, int step) {
   if (!built(step)) {

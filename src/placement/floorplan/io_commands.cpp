@@ -218,13 +218,6 @@ int set_pitchmultipliers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   return TCL_OK;
 }
 
-int list_coresides_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_design_loaded()) return TCL_ERROR;
-  dump_coresides_contents(currentflowstep);
-  return TCL_OK;
-}
-
 const CommandRegistrar registrar({
     {"io_place", refreshing_moduleports<io_place_TCL>},
     {"set_port_location", refreshing_moduleports<set_port_location_TCL>},
@@ -233,7 +226,6 @@ const CommandRegistrar registrar({
     {"read_innovus_io", refreshing_moduleports<load_innovus_io_TCL>},
     {"set_toplevelpinlayers", set_toplevelpinlayers_TCL},
     {"set_pitchmultipliers", set_pitchmultipliers_TCL},
-    {"list_coresides_contents", list_coresides_contents_TCL},
 });
 
 }  // namespace

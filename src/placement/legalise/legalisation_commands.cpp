@@ -1,5 +1,5 @@
-// The row legalisation commands: the parameter setters and their report, the row listings,
-// legalise_components, the legality check and the region listings.
+// The row legalisation commands: the parameter setters and their report, the row and core-side
+// listings, legalise_components, the legality check and the region listings.
 #include <tcl.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "io/design_guards.h"
 #include "io/design_state.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/floorplan/core_sides.h"
 #include "placement/floorplan/floorplan_guards.h"
 #include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/fptree.h"
@@ -308,6 +309,30 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
+// All four sides, or with "-side" the one named (each side answers to two names).
+int list_coresides_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-side <West/Left | South/Bottom | East/Right | North/Top>?\n");
+  if (!args.count_between(1, 3)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (objc == 1) {
+    dump_coresides_contents(step);
+    return TCL_OK;
+  }
+  if (objc != 3 || args.find("-side") != 1) return args.usage(), TCL_ERROR;
+  static const char* const names[8] = {"West", "Left", "South", "Bottom", "East", "Right", "North", "Top"};
+  const std::string word = args.word(2);
+  int side = -1;
+  for (int i = 0; i < 8 && side < 0; ++i)
+    if (word == names[i]) side = i / 2;
+  if (side < 0) {
+    printf("Invalid Side %s\n", word.c_str());
+    return args.usage(), TCL_ERROR;
+  }
+  dump_coreside_contents(side, step);
+  return TCL_OK;
+}
+
 int save_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<filename>");
   if (!args.count_between(2, 2)) return TCL_ERROR;
@@ -535,6 +560,8 @@ const CommandRegistrar registrar({
     {"set_legalisation_density_bins_constraints", set_legalisation_density_bins_constraints_TCL},
     {"report_legalisation_parameters", report_legalisation_parameters_TCL},
     {"list_row_contents", list_row_contents_TCL},
+    {"list_coresides_contents", list_coresides_contents_TCL},
+    {"list_placed_IOs", list_coresides_contents_TCL},
     {"save_row_contents", save_row_contents_TCL},
     {"legalise_components", legalise_components_TCL},
     {"legalise_MRHC_components", legalise_MRHC_components_TCL},

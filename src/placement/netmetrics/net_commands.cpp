@@ -1,5 +1,6 @@
 // The console commands of the net metrics: wirelength, cost, centre of mass, density and
-// congestion of the current placement, and the net bounding-box reports.
+// congestion of the current placement, the net bounding-box reports and the fanout of one
+// component output.
 #include <tcl.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "placement/floorplan/placement_rows.h"
 #include "placement/floorplan/tiers.h"
 #include "placement/global/placement_state.h"
+#include "placement/netmetrics/component_output.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
@@ -331,6 +333,28 @@ int report_all_components_CC_net_BB_size_TCL(ClientData, Tcl_Interp* interp, int
   return TCL_OK;
 }
 
+// The fanout comes from the pin-level lists, which the command builds when nobody has yet.
+int list_component_output_gatepin_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<gatepinname>");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  std::string name;
+  if (!args.one_name(name)) return TCL_ERROR;
+  const int step = currentflowstep;
+  hashref g;
+  if (!design[step].gatepins.find(name, g)) {
+    print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
+  if (!cccomponenthashp[step]) extract_componenthashp_connected_components(CC_GATEOUT, step);
+  const long fanout = get_component_output_gatepin_fanout(g, step);
+  print_divider_line();
+  printf("Gate Pin: %s\n", name.c_str());
+  printf("Fanout: %d\n", int(fanout));
+  print_divider_line();
+  return TCL_OK;
+}
+
 template <bool PinLevel>
 int report_moduleport_net_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::string name;
@@ -520,6 +544,7 @@ const CommandRegistrar registrar({
     {"list_net_bin", list_net_bin_TCL},
     {"list_net_bins", list_net_bins_TCL},
     {"remove_net_bins", remove_net_bins_TCL},
+    {"list_component_output_gatepin_fanout", list_component_output_gatepin_fanout_TCL},
     {"report_component_CC_net_BB_size", report_component_CC_net_BB_size_TCL},
     {"report_all_components_CC_net_BB_size", report_all_components_CC_net_BB_size_TCL},
     {"report_moduleport_CC_net_BB_size", report_moduleport_net_TCL<false>},

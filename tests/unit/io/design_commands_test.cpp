@@ -4,6 +4,8 @@
 #include <malloc.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "io/design_state.h"
 #include "netlist/tables/design_clear.h"
@@ -265,7 +267,9 @@ TEST_F(DesignCommands, GuardsAndUsage) {
   const char* const guarded[] = {"report_design", "report_area", "current_design", "get_current_design",
                                  "list_verilog_modules", "list_nets", "list_specialnets", "report_memory_stats",
                                  "list_verilog_module m", "list_component c", "list_gatepin g",
-                                 "list_gatepin -1", "list_net n", "list_hierarchyname h"};
+                                 "list_gatepin -1", "list_net n", "list_hierarchyname h",
+                                 "list_gatepin_hierarchical_predecessor g",
+                                 "debug_verify_module_ports_component_pins_lookup"};
   for (const char* c : guarded) {
     Result r = run(c);
     EXPECT_EQ(r.status, TCL_ERROR) << c;
@@ -283,7 +287,11 @@ TEST_F(DesignCommands, GuardsAndUsage) {
   const char* const usage[] = {"list_gatepin -1",          "list_gatepin a b",       "list_component -CCs c17/x",
                                "list_component c17/x -CCs -pinsCCs", "list_component c17/x -CCs foo",
                                "get_current_design x",     "report_area -cellgroups x", "list_verilog_module -2",
-                               "list_net",                 "set_scanpinnames"};
+                               "list_net",                 "set_scanpinnames",
+                               "list_gatepin_hierarchical_predecessor",
+                               "list_gatepin_hierarchical_predecessor a b c c17/N1",
+                               "list_gatepin_hierarchical_predecessor a -1",
+                               "debug_verify_module_ports_component_pins_lookup x"};
   for (const char* c : usage) {
     Result r = run(c);
     EXPECT_EQ(r.status, TCL_ERROR) << c;
@@ -297,12 +305,72 @@ TEST_F(DesignCommands, GuardsAndUsage) {
                  {"list_component c17/nothing", "ERROR: Specified Component c17/nothing, does not exist!"},
                  {"list_net c17/N1", "ERROR: Specified Net c17/N1, does not exist!"},
                  {"list_specialnet c17/N1", "ERROR: Specified Special Net c17/N1, does not exist!"},
-                 {"list_verilog_module nothing", "ERROR: Specified Module nothing, does not exist!"}};
+                 {"list_verilog_module nothing", "ERROR: Specified Module nothing, does not exist!"},
+                 {"list_gatepin_hierarchical_predecessor c17/nothing",
+                  "ERROR: Specified Gatepin c17/nothing, does not exist!"}};
   for (const Missing& m : missing) {
     Result r = run(m.command);
     EXPECT_EQ(r.status, TCL_ERROR) << m.command;
     EXPECT_TRUE(contains(r.out, m.message)) << m.command << "\n" << r.out;
   }
+}
+
+// The driver of a pin inside its own module: an input port of that module, an output port of
+// a module instantiated in it, or nothing for a pin that only drives.
+TEST_F(DesignCommands, HierarchicalPredecessorIsTheDriverInsideTheModule) {
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  struct Case {
+    const char* words;
+    const char* shown;
+    const char* driver;
+  } cases[] = {
+      {"top/g3/A", "top/g3/A", "mid/y."},         // y comes out of u_mid
+      {"mid/g2/A1", "mid/g2/A1", "leaf/y."},      // t comes out of u_leaf
+      {"leaf/g1/A2", "leaf/g1/A2", "leaf/b."},    // b comes into leaf
+      {"top/a", "top/a", "No Connected Gatepins."},  // a top-level input drives, nothing drives it
+      {"x y top/g3/A", "top/g3/A", "mid/y."},     // the words before the name are passed over
+  };
+  for (const Case& c : cases) {
+    const std::string out = listing(std::string("list_gatepin_hierarchical_predecessor ") + c.words);
+    EXPECT_TRUE(contains(out, std::string("Gatepin ") + c.shown + " Hierarchical Predecessor:\n" + c.driver + "\n"))
+        << c.words << "\n" << out;
+  }
+}
+
+// The lookup check passes a loaded design and names each port whose gatepin is not found as a
+// port of its module, and each pin whose name does not cut back into its component.
+TEST_F(DesignCommands, ModulePortAndComponentPinLookupCheck) {
+  ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
+  const char* const command = "debug_verify_module_ports_component_pins_lookup";
+  const std::string clean = listing(command);
+  EXPECT_TRUE(contains(clean, "DEBUG: DEBUGGING Gateping Module Lookup:\nDEBUG: Part 1 - Checking Module Ports "
+                              "Lookup\nDEBUG: Part 2 - Checking Component Pins Lookup\n"))
+      << clean;
+  EXPECT_FALSE(contains(clean, "ERROR")) << clean;
+
+  hashref mid, inv;
+  ASSERT_TRUE(design[0].modules.find("mid", mid));
+  ASSERT_TRUE(library.libhash.find("INV_X1", inv));
+  auto& invpins = library.libhash[inv].pins;
+  const size_t zn = invpins[0].name == "ZN" ? 0 : 1;
+  ASSERT_EQ(invpins[zn].name, "ZN");
+  struct Fault {
+    std::function<void(bool)> make;  // true: break, false: mend
+    std::vector<std::string> lines;
+  } faults[] = {
+      {[&](bool on) { plmodule(0, mid).placeable = on ? 0 : 1; },
+       {"ERROR: Inconsistency Detected for Module mid, Port a, and Corresponding Gatepin mid/a",
+        "ERROR: Inconsistency Detected for Module mid, Port y, and Corresponding Gatepin mid/y"}},
+      {[&](bool on) { invpins[zn].name = on ? "Z/N" : "ZN"; },
+       {"ERROR: Could not determine Component name for Gatepin top/g3/Z/N"}},
+  };
+  for (Fault& f : faults) {
+    f.make(true);
+    const std::string out = listing(command);
+    f.make(false);
+    for (const std::string& line : f.lines) EXPECT_TRUE(contains(out, line)) << line << "\n" << out;
+  }
+  EXPECT_EQ(listing(command), clean);
 }
 
 // Names of any length are looked up whole: nothing is cut at a buffer size.

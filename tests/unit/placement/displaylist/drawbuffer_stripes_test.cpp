@@ -14,6 +14,7 @@
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
+#include "../../netlist/netlist_test_util.h"
 
 namespace {
 
@@ -209,6 +210,39 @@ TEST_F(Stripes, ParallelStripeSortEqualsTheSerialSort) {
   EXPECT_EQ(check_drawbuffer_placed_cells_is_sorted(0, border - 1), 1);
   EXPECT_EQ(check_drawbuffer_placed_cells_is_sorted(border, n - 1), 1);
   EXPECT_EQ(check_drawbuffer_placed_cells_is_sorted_MT(0, n - 1, n, 1), 0);
+}
+
+// Stripes are 100 high from y = 20; cells 10 high reach one stripe down. Two cells in stripe 0,
+// one in stripe 3 and one above the core, which the last stripe holds but whose y no stripe
+// covers: it finds no in-stripe place and looks back from the last stripe.
+TEST_F(Stripes, ListingShowsEachCellsStripeAndTheStripesLookedBackTo) {
+  EXPECT_EQ(captured([] { dump_drawbuffer_ystripes(0); }), "DEBUG: ystripesnum = 0\n");
+  for (const drawbuffer_record& c :
+       {cell("A1", 100, 30, 4, 10), cell("A2", 150, 40, 4, 10), cell("B", 200, 330, 4, 10), cell("C", 60, 1500, 4, 10)})
+    drawbuffer->push_back(c);
+  quicksort_placed_cells_drawbuffer(4, 0);
+  ASSERT_EQ(ystripesnum, 10u);
+  ASSERT_EQ(ystripesbacktosearch, 1);
+  const std::string out = captured([] { dump_drawbuffer_ystripes(4); });
+  const char* const present[] = {
+      "DEBUG: ystripesnum = 10\nDEBUG: y stripe index: 0\n"
+      "DEBUG: ystart = 20.000, yend = 120.000, drawbuffer start = 0, drawbuffer end = 1\n"
+      "DEBUG: i = 0, Component = A1, cx = 100.000, cy = 30.000\n"
+      "DEBUG: i = 1, Component = A2, cx = 150.000, cy = 40.000\n---",
+      "DEBUG: y stripe index: 3\nDEBUG: ystart = 320.000, yend = 420.000, drawbuffer start = 2, drawbuffer end = 2\n"
+      "DEBUG: i = 2, Component = B, cx = 200.000, cy = 330.000\n---",
+      "DEBUG: i = 0, name = A1, cx = 100.000, cy = 30.000, ystripe = 0\n"
+      "DEBUG: i = 0, cx = 100.000, cy = 30.000, Draw Buffer index = 0\nDEBUG: index = 0, name = A1\n"
+      "DEBUG: i = 1, name = A2",
+      "DEBUG: i = 2, name = B, cx = 200.000, cy = 330.000, ystripe = 3\n"
+      "DEBUG: i = 2, cx = 200.000, cy = 330.000, Draw Buffer index = 2\nDEBUG: index = 2, name = B\n"
+      "DEBUG: i = 2, cx = 200.000, cy = 330.000, ystripe = 2, Draw Buffer index = 2\nDEBUG: index = 2, name = B\n",
+      "DEBUG: i = 3, name = C, cx = 60.000, cy = 1500.000, ystripe = 10\n"
+      "DEBUG: i = 3, cx = 60.000, cy = 1500.000, ystripe = 9, Draw Buffer index = 3\nDEBUG: index = 3, name = C\n",
+  };
+  for (const char* text : present) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+  // A cell of stripe 0 has no stripe below it to look back to.
+  EXPECT_EQ(out.find("cy = 30.000, ystripe = 0, Draw Buffer index"), std::string::npos) << out;
 }
 
 TEST_F(Stripes, ASortThatOutgrowsItsStackStopsWithItsError) {

@@ -272,6 +272,37 @@ TEST_F(NetBoxes, OutputPinFanoutAndMissingTiming) {
   EXPECT_EQ(delay, kNoTimingValue);
 }
 
+// The command builds the pin-level lists when it finds none, and prints the fanout (0 after
+// the query's own ERROR line for a pin that is not an output).
+TEST_F(NetBoxes, FanoutCommandBuildsThePinListsItNeeds) {
+  ASSERT_FALSE(cccomponenthashp[0]);
+  struct Case {
+    const char* words;
+    int status;
+    const char* text;
+  } cases[] = {
+      {"top/u1/ZN", TCL_OK, "Gate Pin: top/u1/ZN\nFanout: 2\n"},
+      {"top/u3/ZN", TCL_OK, "Gate Pin: top/u3/ZN\nFanout: 0\n"},
+      {"top/u1/A", TCL_OK, "ERROR: Component Pin A is NOT an Output!\n"},
+      {"top/nothing", TCL_ERROR, "ERROR: Specified Gatepin top/nothing, does not exist!"},
+      {"", TCL_ERROR, ""},
+      {"top/u1/ZN top/u2/ZN", TCL_ERROR, ""},
+      {"-1", TCL_ERROR, ""},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(std::string("list_component_output_gatepin_fanout ") + c.words);
+    EXPECT_EQ(r.status, c.status) << c.words << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.words << "\n" << r.out;
+  }
+  EXPECT_TRUE(cccomponenthashp[0]);
+  EXPECT_NE(run("list_component_output_gatepin_fanout top/u1/A").out.find("Gate Pin: top/u1/A\nFanout: 0\n"),
+            std::string::npos);
+  clear_design_and_library();
+  const Result r = run("list_component_output_gatepin_fanout top/u1/ZN");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: No Design Information Loaded For the Current Flow Step."), std::string::npos) << r.out;
+}
+
 }  // namespace
 
 namespace {
