@@ -352,8 +352,9 @@ TEST_F(DesignCommands, ModulePortAndComponentPinLookupCheck) {
   ASSERT_TRUE(design[0].modules.find("mid", mid));
   ASSERT_TRUE(library.libhash.find("INV_X1", inv));
   auto& invpins = library.libhash[inv].pins;
-  const size_t zn = invpins[0].name == "ZN" ? 0 : 1;
-  ASSERT_EQ(invpins[zn].name, "ZN");
+  size_t zn = 0;
+  while (zn < invpins.size() && invpins[zn].name != "ZN") ++zn;
+  ASSERT_LT(zn, invpins.size());
   struct Fault {
     std::function<void(bool)> make;  // true: break, false: mend
     std::vector<std::string> lines;

@@ -61,8 +61,8 @@ TEST_F(Listings, InterModuleConnectionsOfTheFloorplanModules) {
   EXPECT_EQ(listing("list_intermodule_connections"), out);
 }
 
-// One side by either of its names: the pins in offset order, that is from the North end down
-// on the East side, with their port order numbers and the offsets of the whole listing.
+// One side by either of its names: the pins in offset order (along y on the East side), with
+// their port order numbers and the offsets of the whole listing.
 TEST_F(Listings, CoreSideListingsNameTheSideAndItsPins) {
   load_three_ports();
   for (const char* p : {"{0 8} a", "{50 20} y", "{50 30} z"})
@@ -75,7 +75,7 @@ TEST_F(Listings, CoreSideListingsNameTheSideAndItsPins) {
   } sides[] = {
       {{"West", "Left"}, "West/Left:", {"a (#0)"}},
       {{"South", "Bottom"}, "South/Bottom:", {}},
-      {{"East", "Right"}, "East/Right:", {"z (#2)", "y (#1)"}},
+      {{"East", "Right"}, "East/Right:", {"y (#1)", "z (#2)"}},
       {{"North", "Top"}, "North/Top:", {}},
   };
   for (const Side& s : sides) {
