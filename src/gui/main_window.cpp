@@ -66,7 +66,7 @@ void aboutaction() {
   gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), PROGRAM_NAME);
   gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), TALVO_VERSION);
   gtk_about_dialog_set_comments(GTK_ABOUT_DIALOG(dialog),
-                                "Mervik Toolset - Algorithm Exploration Software for Back-End EDA Flows");
+                                "Talvo Toolset - Algorithm Exploration Software for Back-End EDA Flows");
   gtk_about_dialog_set_copyright(GTK_ABOUT_DIALOG(dialog), "(c) 2025-2026 the Talvo project developers");
   gtk_about_dialog_set_license(GTK_ABOUT_DIALOG(dialog), uisoftwarelicense);
   gtk_dialog_run(GTK_DIALOG(dialog));

@@ -1005,7 +1005,8 @@ int VerilogReader::module_header(std::string_view tok) {
 int VerilogReader::module_name(std::string_view name) {
   modulename_.assign(name);
   if (pass_ == 1) return 0;
-  if (pass_ >= 3) print_success("Module %s Declared.\n", modulename_.c_str());
+  // Passes 3 and 4 both visit the module: it is announced by the pass that builds it, beside its totals.
+  if (pass_ == 4) print_success("Module %s Declared.\n", modulename_.c_str());
   if (!design[step_].modules.find(modulename_, module_)) {
     printf("Module %s NOT Found!", modulename_.c_str());
     return fail("ERROR: Inconsistency Detected.");
@@ -1955,7 +1956,8 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
     }
     if (declare_verilog_modules(step_, modbuckets_, true) != 0) return -1;
   }
-  print_info("Reading VERILOG file: %s\n", path.c_str());
+  // Every pass reads the file; the user is told once.
+  if (pass_ == 1) print_info("Reading VERILOG file: %s\n", path.c_str());
   // The passes of one load read the file once.
   VerilogText owntext;
   VerilogText& text = filedata ? *filedata : owntext;
@@ -2003,7 +2005,7 @@ int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, ui
     }
     if (pass_ == 4 && progresstotal_ >= 20 && progress_ < 100 && ++progresslines_ >= progresstotal_ * 5 / 100) {
       progress_ += 5;
-      printf("Netlist Progress: %d%%\n", progress_);
+      print_progress(false, "Netlist Progress: %d%%", progress_);
       fflush(stdout);
       progresslines_ = 0;
     }
@@ -2464,9 +2466,12 @@ int load_verilog_netlist(const std::string& path, int step) {
   verilog_pass_counts c4 = c3;
   const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4, &data);
   if (ng4 < 0 || !verilog_load_clean()) return failed();
-  print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
-             "Pins.\n",
-             (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
+  // The building pass counts by the same rule as the counting pass: the totals are said again only
+  // when they differ.
+  if (c4.instances != nc || ng4 != ng)
+    print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
+               "Pins.\n",
+               (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
   printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
          int(HIGHFANOUT));
   return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);

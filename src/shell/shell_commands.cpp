@@ -127,7 +127,7 @@ static int exitcommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 static int version_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  printf("Mervik Toolset Version: %s\n", talvo_revision);
+  printf("Talvo Toolset Version: %s\n", talvo_revision);
   return TCL_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/eventgraph/event_graph.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 
 #include "netlist/tables/design_tables.h"
@@ -304,13 +305,21 @@ void dump_eventgraph_nodes(const eventgraph_record* g, int step) {
   }
 }
 
+// A delay in a label. An edge with no delay annotated holds DBL_MAX, which "%lf" would spell out
+// in 309 digits: it reads as "inf".
+static std::string eventgraph_label_delay(double delay) {
+  if (delay >= DBL_MAX) return "inf";
+  if (delay <= -DBL_MAX) return "-inf";
+  return formatted_text("%lf", delay);
+}
+
 void dump_eventgraph_edge(const eventgraph_record& g, uint64_t i, int step) {
   const eventgraph_edge_record& e = g.edges[i];
   printf("Edge #%lu (%scritical): \n", (unsigned long)i, e.critical ? "" : "non");
   printf("\tNodes: %s(%lu) -> %s(%lu)\n", g.nodes[e.source].name.c_str(), (unsigned long)e.source,
          g.nodes[e.destination].name.c_str(), (unsigned long)e.destination);
-  printf("\tLabel: (%lf - %ldp)\n", e.delay, (long)e.tokens);
-  printf("\tLabel (minimum delay): (%lf - %ldp)\n", e.mindelay, (long)e.tokens);
+  printf("\tLabel: (%s - %ldp)\n", eventgraph_label_delay(e.delay).c_str(), (long)e.tokens);
+  printf("\tLabel (minimum delay): (%s - %ldp)\n", eventgraph_label_delay(e.mindelay).c_str(), (long)e.tokens);
   printf("\tLabel (strongly connected): %d)\n", e.stronglyconnected);
   const auto path = g.edgepaths.find(i);
   if (path == g.edgepaths.end() || path->second.gatepins.empty()) return;
@@ -342,7 +351,7 @@ void dump_eventgraph_marked_edges(const eventgraph_record* g) {
     printf("Edge #%lu (%scritical): \n", (unsigned long)i, e.critical ? "" : "non");
     printf("\tNodes: %s(%lu) -> %s(%lu)\n", g->nodes[e.source].name.c_str(), (unsigned long)e.source,
            g->nodes[e.destination].name.c_str(), (unsigned long)e.destination);
-    printf("\tLabel: (%lf - %ldp)\n", e.delay, (long)e.tokens);
+    printf("\tLabel: (%s - %ldp)\n", eventgraph_label_delay(e.delay).c_str(), (long)e.tokens);
   }
   print_info("INFO: Total Number of Marked Edges: %lu.\n", marked);
   print_divider_line();

@@ -222,7 +222,7 @@ int report_region_detail_place_density_bins_TCL(ClientData, Tcl_Interp* interp, 
 }
 
 int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "-optmode <0 (WL) | 1 (TIMING)> | 2 (RH)");
+  CommandArgs args(interp, objc, objv, "-optmode <0 (WL) | 1 (TIMING) | 2 (RH)>");
   if (!args.count_between(3, 3)) return TCL_ERROR;
   const int step = currentflowstep;
   if (!check_design_loaded() || !check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;

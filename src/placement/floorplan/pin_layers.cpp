@@ -22,7 +22,8 @@ int lowestpinmetalsWARNING = 0;
 static bool derive_pair(int i, const std::string& name) {
   hashref r;
   if (get_liblayerhash_indices(name, &r) != 1) {
-    print_warning("WARNING: Layer %s is not present in LEF File.\n", name.c_str());
+    // The layer check of this LEF load has said so already.
+    if (lowestpinmetalsWARNING == 0) print_warning("WARNING: Layer %s is not present in LEF File.\n", name.c_str());
     return false;
   }
   const liblayer_record& L = library.liblayerhash[r];

@@ -29,7 +29,7 @@ const char* const ORDERNAMES[4] = {"Increasing | Decreasing | Centre-Outwards", 
 void htmlreport_head(FILE* f, int order, int method, int timingmode) {
   fprintf(f, "<html>\n<head>\n");
   fprintf(f, "\t<style>\n\ttable, th, td {\n\t\tborder: 1px solid black;\n\t}\n\t</style>\n</head>\n");
-  fprintf(f, "<body>\n<p>Mervik Toolset Legalisation</p><table style='width:50%%'>\n");
+  fprintf(f, "<body>\n<p>Talvo Toolset Legalisation</p><table style='width:50%%'>\n");
   fprintf(f, "<thead>\n<tr>\n<th>Legalisation Parameter</th>\n<th>Value</th>\n</tr>\n</thead>\n");
   fprintf(f, "<tr>\n<td>Displacement Weight</td>\n<td>%.1lf</td>\n</tr>\n", displacementweight);
   fprintf(f, "<tr>\n<td>Bound Weight</td>\n<td>%.1lf</td>\n</tr>\n", boundweight);

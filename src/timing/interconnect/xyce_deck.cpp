@@ -22,7 +22,7 @@ bool pi_model_xyce_deck_multiramp_input(const std::string& path, const double* t
   const double mid = rising ? outputthresholdpctrise : outputthresholdpctfall;
   const double high = rising ? slewupperthresholdpctrise : slewupperthresholdpctfall;
   const char* edge = rising ? "rise=1" : "fall=1";
-  fprintf(f, "*Mervik Toolset Generated Xyce Deck\n");
+  fprintf(f, "*Talvo Toolset Generated Xyce Deck\n");
   fprintf(f, "VVDD vdd 0 DC 1\n");
   fprintf(f, "VVSS vss 0 DC 0\n");
   fprintf(f, "Vin in 0 PWL(");

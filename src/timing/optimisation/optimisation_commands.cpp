@@ -31,7 +31,7 @@ namespace {
 const char* const FORCE_USAGE =
     "<risedelayvalue> <falldelayvalue> <risetransitionvalue> <falltransitionvalue> <gatepinname> -longest | -shortest";
 const char* const OPTIMISE_DESIGN_USAGE =
-    "?-async ? -iterations <number> ? -target_period <period (ns)> -maxcoreutilisation (<value>%%)";
+    "?-async? ?-iterations <number>? ?-target_period <period (ns)>? ?-maxcoreutilisation <value (%)>?";
 const char* const OPTIMISE_GATEPIN_USAGE =
     "<gatepinname> ?-opt rise | fall | max (default)? ?-target self (default) | endpoints? ?-aggregate sum | "
     "average? ?-slew | -delay (default)? ?-resize?";

@@ -42,6 +42,9 @@ if {[string first "INFO: Top-Level Module is ring." $text] < 0} { error "no top-
 report_enableWCtransitions
 set text [output_of {list_eventgraph_edges}]
 expect_equal "cyclic edges" [count $text {Edge #}] 12
+# No edge has a minimum delay yet: it reads as inf, not as a number hundreds of digits long.
+expect_equal "unset minimum delays" [count $text {Label \(minimum delay\): \(inf - }] 12
+if {[regexp {[0-9]{20}} $text]} { error "a delay spelled out in full:\n$text" }
 foreach edge {{ring#g#Y#+ ring#i1#A#+} {ring#i1#A#+ ring#i1#Y#-} {ring#i2#Y#- ring#g#B#-} {ring#g#B#- ring#g#Y#+}} {
   list_eventgraph_edge {*}$edge
 }

@@ -307,7 +307,7 @@ TEST_F(VerilogReaderTest, HighFanoutWireBecomesASpecialNet) {
   EXPECT_TRUE(contains(out, "DEBUG: 2 Special Nets across all Modules"));
 }
 
-TEST_F(VerilogReaderTest, PassOneCountsAndPassFourProgress) {
+TEST_F(VerilogReaderTest, PassOneCountsAndOneAnnouncementPerLoad) {
   const std::string path = file("counts.v",
                                 "module a (p, q, r);\ninput p, q, r;\nendmodule\nmodule b (d);\ninput [9:0] d;\nendmodule\n");
   verilog_pass_counts c;
@@ -321,7 +321,16 @@ TEST_F(VerilogReaderTest, PassOneCountsAndPassFourProgress) {
   for (int i = 0; i < 997; ++i) text += "// line\n";
   text += "endmodule\n";
   ASSERT_EQ(load(text, &out), 0);
-  EXPECT_TRUE(contains(out, "Netlist Progress: 5%\n"));
-  EXPECT_TRUE(contains(out, "Netlist Progress: 100%\n"));
-  EXPECT_FALSE(contains(out, "Netlist Progress: 105%"));
+  // Four passes read the file: the user hears of it once. Progress lines are for a terminal;
+  // captured output is none.
+  auto times = [&out](const std::string& line) {
+    size_t n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(times("Reading VERILOG file: "), 1u) << out;
+  EXPECT_EQ(times("Module m Declared."), 1u) << out;
+  EXPECT_EQ(times("INFO: Found Total of 1 Verilog Module Declarations"), 1u) << out;
+  EXPECT_EQ(times("Netlist Progress"), 0u) << out;
+  EXPECT_EQ(times("\r"), 0u) << out;
 }

@@ -100,4 +100,26 @@ TEST_F(PinLayers, EqualHeightsGiveNoSecondMetal) {
   EXPECT_EQ(out, "");  // once only
 }
 
+// What io_place does on every call, with a LEF whose routing layers carry no heights (so no pair
+// of lowest metals is found) and are not named M1, M2: each missing layer is named once per load.
+TEST_F(PinLayers, MissingPinLayersAreNamedOncePerLoad) {
+  add_layer("metal1", LAYER_ROUTING, 0.0);
+  add_layer("metal2", LAYER_ROUTING, 0.0);
+  auto place_pins_layers = [] {
+    check_pinlayers_in_liblayerhash();
+    pinlayernames_get_parameters();
+  };
+  auto times = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::string first = output_of(place_pins_layers);
+  EXPECT_EQ(times(first, "M1 is not present in LEF File"), 1u) << first;
+  EXPECT_EQ(times(first, "M2 is not present in LEF File"), 1u) << first;
+  EXPECT_EQ(times(first, "WARNING: Could NOT Identify Appropriate Metal Routing Layers"), 1u) << first;
+  const std::string second = output_of(place_pins_layers);
+  EXPECT_EQ(second.find("WARNING"), std::string::npos) << second;
+}
+
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(EstimationCommands, XyceCrossCheck) {
   EXPECT_TRUE(contains(r.out, "Xyce Wire Delay: 0.2, Xyce Wire Slew: 0.4")) << r.out;
   EXPECT_TRUE(contains(r.out, "INFO: Relative Error:\n")) << r.out;
   const std::string deck = read_file(dir.file("given.deck"));
-  EXPECT_TRUE(contains(deck, "*Mervik Toolset Generated Xyce Deck\nVVDD vdd 0 DC 1\nVVSS vss 0 DC 0\n"
+  EXPECT_TRUE(contains(deck, "*Talvo Toolset Generated Xyce Deck\nVVDD vdd 0 DC 1\nVVSS vss 0 DC 0\n"
                              "Vin in 0 PWL(0n 0 0.1n 1 )\nCnear in 0 5e-13\nCfar out 0 5e-13\nResistance in out  1000\n"))
       << deck;
   EXPECT_TRUE(contains(deck, ".meas tran wiredelay trig v(in)=0.500000 rise=1 targ v(out)=0.500000 rise=1 \n")) << deck;
