@@ -609,7 +609,9 @@ TEST_F(RHGroups, OrderAndMaximumSetters) {
       EXPECT_NE(p, std::string::npos) << c.command << ": " << line << "\n" << where;
       if (p != std::string::npos) at = p + line.size();
     }
-    if (c.status == TCL_OK) EXPECT_EQ(std::count(where.begin(), where.end(), '\n'), long(c.lines.size())) << where;
+    if (c.status == TCL_OK) {
+      EXPECT_EQ(std::count(where.begin(), where.end(), '\n'), long(c.lines.size())) << where;
+    }
     EXPECT_EQ(RHgroupsorttype, c.group) << c.command;
     EXPECT_EQ(RHcomponentsorttype, c.component) << c.command;
     EXPECT_EQ(RHmaxspacingconstraintmode, c.mode) << c.command;
@@ -673,8 +675,10 @@ TEST_F(RHGroups, SettingsChangeTheLegalResult) {
       {"component-based walk", shared, twogroups, {"set_legalisation_RHcomponentsorttype 1"},
        {{"A", 16.8}, {"B", 20.8}}},
       // A square window reaches 9.6 beyond U1 (1.6 wide), a round one 6.4 (10 / sqrt 2 in whole sites).
-      {"square window", apart, bounded, {"set_RH_max_spacing_constraint_mode 1"}, {{"U1", 9.6}, {"U2", 19.2}}},
-      {"round window", apart, bounded, {"set_RH_max_spacing_constraint_mode 0"}, {{"U1", 9.6}, {"U2", 16}}},
+      {"square window", apart, bounded,
+       {"set_legalisation_RHcomponentsorttype 0", "set_RH_max_spacing_constraint_mode 1"}, {{"U1", 9.6}, {"U2", 19.2}}},
+      {"round window", apart, bounded,
+       {"set_legalisation_RHcomponentsorttype 0", "set_RH_max_spacing_constraint_mode 0"}, {{"U1", 9.6}, {"U2", 16}}},
   };
   for (const result_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -698,9 +702,11 @@ TEST_F(RHGroups, SettingsChangeTheLegalResult) {
   }
 
   // A maximum that cannot hold with a minimum of 8 and three members 10 apart: it grows row by
-  // row while reconfigurable, and fails the run at once when not.
+  // row while reconfigurable, and fails the run at once when not (group by group: the member
+  // by member walk never widens a maximum).
   clear_RHgroups();
   load_cells(row_of(3, 40));
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 0").status, TCL_OK);
   ASSERT_EQ(run("set_RH_max_spacing_constraint_mode 0").status, TCL_OK);
   ASSERT_EQ(run("create_RH_group -name g -members {rh/U1 rh/U2 rh/U3}").status, TCL_OK);
   ASSERT_EQ(run("set_RH_group_spacing -name g -min 8 -max 5").status, TCL_OK);
@@ -716,6 +722,15 @@ TEST_F(RHGroups, SettingsChangeTheLegalResult) {
   EXPECT_TRUE(contains(r.out, "(Old value: 5.000, New value: 15.000)\n")) << r.out;
   EXPECT_GT(RHgroups[0].maxspacing, 5);
   EXPECT_TRUE(contains(run("report_RH_spacing_violators").out, "INFO: Number of RADHARD Violators: 0\n"));
+  ASSERT_EQ(run("set_RH_group_spacing -name g -min 8 -max 5").status, TCL_OK);
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 1").status, TCL_OK);
+  r = run("legalise_RH_components -order 1 -blockagesmethod 0");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_FALSE(contains(r.out, "Readjusted")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: Component rh/U3 could not be legalised! Please readjust the spacing constraints "
+                              "and perform legalisation again.\n"))
+      << r.out;
+  EXPECT_DOUBLE_EQ(RHgroups[0].maxspacing, 5);
 }
 
 }  // namespace
