@@ -515,6 +515,36 @@ TEST_F(RHGroups, DetailedPlacementKeepsTheMinimum) {
   EXPECT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
 }
 
+// Member by member, a member of two groups keeps a halo for each: detailed placement in RADHARD
+// mode then keeps both groups' minimums, also where the second group asks for more.
+TEST_F(RHGroups, DetailedPlacementKeepsEachGroupsMinimum) {
+  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  std::vector<std::string> names;
+  design[0].components.for_each([&](hashref, auto& s) { names.push_back(s.name); });
+  std::sort(names.begin(), names.end());
+  // Group g shares its first member with group g + 1; odd groups ask for more room.
+  for (int g = 0; g < 8; ++g) {
+    std::string members;
+    for (int k = 0; k < 3; ++k) members += " {" + names[size_t(37 * g + 11 * k) % names.size()] + "}";
+    if (g > 0) members += " {" + names[size_t(37 * (g - 1)) % names.size()] + "}";
+    const std::string name = "g" + std::to_string(g);
+    ASSERT_EQ(run("create_RH_group -name " + name + " -members {" + members + "}").status, TCL_OK) << result();
+    ASSERT_EQ(run("set_RH_group_spacing -name " + name + " -min " + (g % 2 ? "30" : "10") + " -max 150").status,
+              TCL_OK);
+  }
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 1").status, TCL_OK);
+  ASSERT_EQ(run("legalise_RH_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  ASSERT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
+  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 4 -vertical 4 -target 1.0").status, TCL_OK);
+  ASSERT_EQ(run("set_detail_place_dpmaxiterations 3").status, TCL_OK);
+  const Result r = run("detail_place -optmode 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  const std::string v = run("report_RH_spacing_violators -min").out;
+  EXPECT_TRUE(contains(v, "INFO: Number of RADHARD Violators: 0\n")) << v;
+  EXPECT_TRUE(contains(run("check_placement_is_legal").out, "INFO: Current Placement is legal."));
+}
+
 TEST_F(RHGroups, RefusedRuns) {
   load_cells(row_of(10));
   struct refusal {
