@@ -453,10 +453,6 @@ int eco_set_component_libcell_type_TCL(ClientData, Tcl_Interp* interp, int objc,
       print_error("ERROR: Invalid legalization flags, legalisation step skiped\n");
       return TCL_ERROR;
     }
-    if (blockages == 1) {
-      print_error("ERROR: Subrow ReAssignment (-blockagesmethod 1) is not available yet.\n");
-      return TCL_ERROR;
-    }
   }
   if (set_component_libcell_type(c.bucket, c.slot, lb, ls, method, step) != 0) return TCL_ERROR;
   print_info("INFO: Component's %s type updated to %s\n", args.word(comp), args.word(type));

@@ -103,7 +103,43 @@ const double_setter double_setters[] = {
 };
 
 
-// The setter rows of both tables, served by the one setter procedure.
+// The two orders of the radiation-hardened legaliser exclude each other: choosing one puts the
+// other back to 0 (with a warning) before the new value is confirmed.
+void reset_other_sort_type(int& other, const char* warning) {
+  if (other == 0) return;
+  print_warning("%s", warning);
+  other = 0;
+}
+
+void rh_group_sort_line(const value_list& v) {
+  reset_other_sort_type(RHcomponentsorttype,
+                        "WARNING: RADHARD Component Sort Type, RHcomponentsorttype is NOT 0! It will be reset to its "
+                        "default value of 0!\n");
+  print_info("INFO: Setting the RADHARD Group Sort Type to %d.\n", int(v[0]));
+}
+
+void rh_component_sort_line(const value_list& v) {
+  reset_other_sort_type(RHgroupsorttype,
+                        "WARNING: RADHARD Group Sort Type, RHgroupsorttype is NOT 0! It will be reset to its default "
+                        "value of 0!\n");
+  print_info("INFO: Setting the RADHARD Component Sort Type to %d.\n", int(v[0]));
+}
+
+void rh_reconfigurable_line(const value_list& v) {
+  print_info(v[0] == 1 ? "INFO: RADHARD max spacing constraint is reconfigurable\n"
+                       : "INFO: RADHARD max spacing constraint is NOT reconfigurable\n");
+}
+
+// A setter of one integer taken as it is: the engine reads any value (the order types).
+setter_row any_int_setter(const char* name, const char* usage, int* target, const char* readerror,
+                          void (*confirmation)(const value_list&)) {
+  setter_row r{name, usage, value_type::i32, {target}, {readerror}, {}, nullptr};
+  r.confirmation_by_value = confirmation;
+  r.switches = SwitchCheck::usage;
+  return r;
+}
+
+// The setter rows of both tables and the radiation-hardened ones, served by the one setter procedure.
 const std::vector<setter_row>& setter_rows() {
   static const std::vector<setter_row> rows = [] {
     std::vector<setter_row> out;
@@ -114,6 +150,26 @@ const std::vector<setter_row>& setter_rows() {
     for (const double_setter& x : double_setters)
       out.push_back(double_range_setter(x.command, x.usage, x.value, x.lo, x.hi, x.open, x.readerror, x.rangeerror,
                                         x.success));
+    out.push_back(any_int_setter(
+        "set_legalisation_RHgroupsorttype",
+        "<0 (minimum group spacing and mean x-coordinate) | 1 (minimum group spacing and order dependent (increasing, "
+        "decreasing, centre-outwards) x-coordinate) | 2 (mean x-coordinate only) | 3 (order dependent (increasing, "
+        "decreasing, centre-outwards) x-coordinate)>",
+        &RHgroupsorttype, "ERROR: TCL Error reading RHgroupsorttypevalue.\n", rh_group_sort_line));
+    out.push_back(any_int_setter(
+        "set_legalisation_RHcomponentsorttype",
+        "<0 (no component-based sorting) | 1 (number of RADHARD groups each cell is member of)>", &RHcomponentsorttype,
+        "ERROR: TCL Error reading RHcomponentsorttypevalue.\n", rh_component_sort_line));
+    out.push_back(int_range_setter("set_RH_max_spacing_constraint_mode", "<mode>", &RHmaxspacingconstraintmode, 0, 1,
+                                   "ERROR: TCL Error reading RADHARD max spacing constraint mode.\n",
+                                   "ERROR: RADHARD max spacing constraint mode must be either 0 or 1.\n",
+                                   "INFO: Setting RADHARD max spacing constraint mode to %d.\n"));
+    out.push_back(int_range_setter("set_RH_max_spacing_constraint_reconfigurable", "<0|1>",
+                                   &RHmaxspacingconstraintreconfigurable, 0, 1,
+                                   "ERROR: TCL Error reading RADHARD max spacing constraint reconfigurable mode.\n",
+                                   "ERROR: RADHARD max spacing constraint reconfigurable mode must be either 0 or 1.\n",
+                                   nullptr));
+    out.back().confirmation_by_value = rh_reconfigurable_line;
     return out;
   }();
   return rows;

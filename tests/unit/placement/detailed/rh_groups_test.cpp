@@ -1,6 +1,7 @@
 // Radiation-hardened groups on a small hand-made DEF (OSU 0.18 um inverters on ten rows): the
 // group commands and their texts, the gap and reach distances and the violator report, the
-// halo, window and order machinery, the fixing script, and the legaliser with both walks.
+// halo, window and order machinery, the fixing script, the legaliser with both walks, and the
+// commands that choose its orders and maximum-spacing rule, each shown changing the legal result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -514,6 +515,36 @@ TEST_F(RHGroups, DetailedPlacementKeepsTheMinimum) {
   EXPECT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
 }
 
+// Member by member, a member of two groups keeps a halo for each: detailed placement in RADHARD
+// mode then keeps both groups' minimums, also where the second group asks for more.
+TEST_F(RHGroups, DetailedPlacementKeepsEachGroupsMinimum) {
+  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  std::vector<std::string> names;
+  design[0].components.for_each([&](hashref, auto& s) { names.push_back(s.name); });
+  std::sort(names.begin(), names.end());
+  // Group g shares its first member with group g + 1; odd groups ask for more room.
+  for (int g = 0; g < 8; ++g) {
+    std::string members;
+    for (int k = 0; k < 3; ++k) members += " {" + names[size_t(37 * g + 11 * k) % names.size()] + "}";
+    if (g > 0) members += " {" + names[size_t(37 * (g - 1)) % names.size()] + "}";
+    const std::string name = "g" + std::to_string(g);
+    ASSERT_EQ(run("create_RH_group -name " + name + " -members {" + members + "}").status, TCL_OK) << result();
+    ASSERT_EQ(run("set_RH_group_spacing -name " + name + " -min " + (g % 2 ? "30" : "10") + " -max 150").status,
+              TCL_OK);
+  }
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 1").status, TCL_OK);
+  ASSERT_EQ(run("legalise_RH_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  ASSERT_TRUE(contains(run("report_RH_spacing_violators -min").out, "INFO: Number of RADHARD Violators: 0\n"));
+  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 4 -vertical 4 -target 1.0").status, TCL_OK);
+  ASSERT_EQ(run("set_detail_place_dpmaxiterations 3").status, TCL_OK);
+  const Result r = run("detail_place -optmode 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  const std::string v = run("report_RH_spacing_violators -min").out;
+  EXPECT_TRUE(contains(v, "INFO: Number of RADHARD Violators: 0\n")) << v;
+  EXPECT_TRUE(contains(run("check_placement_is_legal").out, "INFO: Current Placement is legal."));
+}
+
 TEST_F(RHGroups, RefusedRuns) {
   load_cells(row_of(10));
   struct refusal {
@@ -537,6 +568,199 @@ TEST_F(RHGroups, RefusedRuns) {
   EXPECT_TRUE(contains(r.out, "INFO: RADHARD Components (RADHARD) Number: 0\n"));
   EXPECT_TRUE(contains(r.out, "INFO: Total Cost of RADHARD Cells (RH): 0.000\n"));
   EXPECT_TRUE(contains(r.out, "INFO: Total Legal Components: 10\n"));
+}
+
+TEST_F(RHGroups, OrderAndMaximumSetters) {
+  struct setter_case {
+    std::string command;
+    int status;
+    std::vector<std::string> lines;  // in this order
+    int group, component, mode, reconfigurable;  // the values afterwards
+  };
+  const char* const group_reset =
+      "WARNING: RADHARD Group Sort Type, RHgroupsorttype is NOT 0! It will be reset to its default value of 0!\n";
+  const char* const component_reset =
+      "WARNING: RADHARD Component Sort Type, RHcomponentsorttype is NOT 0! It will be reset to its default value of "
+      "0!\n";
+  RHgroupsorttype = 0;
+  RHcomponentsorttype = 0;
+  RHmaxspacingconstraintmode = 1;
+  RHmaxspacingconstraintreconfigurable = 1;
+  const std::vector<setter_case> cases = {
+      {"set_legalisation_RHgroupsorttype 2", TCL_OK, {"INFO: Setting the RADHARD Group Sort Type to 2.\n"}, 2, 0, 1, 1},
+      {"set_legalisation_RHgroupsorttype x", TCL_ERROR, {"ERROR: TCL Error reading RHgroupsorttypevalue.\n"}, 2, 0, 1, 1},
+      {"set_legalisation_RHgroupsorttype 1.5", TCL_ERROR, {"ERROR: TCL Error reading RHgroupsorttypevalue.\n"}, 2, 0,
+       1, 1},
+      {"set_legalisation_RHgroupsorttype -s", TCL_ERROR,
+       {"ERROR: Unknown switch -s for set_legalisation_RHgroupsorttype.\n"}, 2, 0, 1, 1},
+      {"set_legalisation_RHgroupsorttype", TCL_ERROR, {"wrong # args"}, 2, 0, 1, 1},
+      {"set_legalisation_RHgroupsorttype 1 2", TCL_ERROR, {"wrong # args"}, 2, 0, 1, 1},
+      // Choosing the component order puts the group order back to 0, and the other way round.
+      {"set_legalisation_RHcomponentsorttype 1", TCL_OK,
+       {group_reset, "INFO: Setting the RADHARD Component Sort Type to 1.\n"}, 0, 1, 1, 1},
+      {"set_legalisation_RHcomponentsorttype 1", TCL_OK, {"INFO: Setting the RADHARD Component Sort Type to 1.\n"}, 0,
+       1, 1, 1},
+      {"set_legalisation_RHcomponentsorttype y", TCL_ERROR, {"ERROR: TCL Error reading RHcomponentsorttypevalue.\n"},
+       0, 1, 1, 1},
+      {"set_legalisation_RHgroupsorttype 0", TCL_OK,
+       {component_reset, "INFO: Setting the RADHARD Group Sort Type to 0.\n"}, 0, 0, 1, 1},
+      // Neither order type is bounded: the legaliser gives every value a meaning.
+      {"set_legalisation_RHgroupsorttype 7", TCL_OK, {"INFO: Setting the RADHARD Group Sort Type to 7.\n"}, 7, 0, 1,
+       1},
+      {"set_RH_max_spacing_constraint_mode 0", TCL_OK, {"INFO: Setting RADHARD max spacing constraint mode to 0.\n"},
+       7, 0, 0, 1},
+      {"set_RH_max_spacing_constraint_mode -1", TCL_ERROR,
+       {"ERROR: RADHARD max spacing constraint mode must be either 0 or 1.\n"}, 7, 0, 0, 1},
+      {"set_RH_max_spacing_constraint_mode 2", TCL_ERROR,
+       {"ERROR: RADHARD max spacing constraint mode must be either 0 or 1.\n"}, 7, 0, 0, 1},
+      {"set_RH_max_spacing_constraint_mode one", TCL_ERROR,
+       {"ERROR: TCL Error reading RADHARD max spacing constraint mode.\n"}, 7, 0, 0, 1},
+      {"set_RH_max_spacing_constraint_mode -mode 1", TCL_ERROR,
+       {"ERROR: Unknown switch -mode for set_RH_max_spacing_constraint_mode.\n"}, 7, 0, 0, 1},
+      {"set_RH_max_spacing_constraint_mode 1", TCL_OK, {"INFO: Setting RADHARD max spacing constraint mode to 1.\n"},
+       7, 0, 1, 1},
+      {"set_RH_max_spacing_constraint_reconfigurable 0", TCL_OK,
+       {"INFO: RADHARD max spacing constraint is NOT reconfigurable\n"}, 7, 0, 1, 0},
+      {"set_RH_max_spacing_constraint_reconfigurable 2", TCL_ERROR,
+       {"ERROR: RADHARD max spacing constraint reconfigurable mode must be either 0 or 1.\n"}, 7, 0, 1, 0},
+      {"set_RH_max_spacing_constraint_reconfigurable on", TCL_ERROR,
+       {"ERROR: TCL Error reading RADHARD max spacing constraint reconfigurable mode.\n"}, 7, 0, 1, 0},
+      {"set_RH_max_spacing_constraint_reconfigurable", TCL_ERROR, {"wrong # args"}, 7, 0, 1, 0},
+      {"set_RH_max_spacing_constraint_reconfigurable 1", TCL_OK,
+       {"INFO: RADHARD max spacing constraint is reconfigurable\n"}, 7, 0, 1, 1},
+  };
+  for (const setter_case& c : cases) {
+    const Result r = run(c.command);
+    const std::string where = r.out + result();
+    EXPECT_EQ(r.status, c.status) << c.command << "\n" << where;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      const size_t p = where.find(line, at);
+      EXPECT_NE(p, std::string::npos) << c.command << ": " << line << "\n" << where;
+      if (p != std::string::npos) at = p + line.size();
+    }
+    if (c.status == TCL_OK) {
+      EXPECT_EQ(std::count(where.begin(), where.end(), '\n'), long(c.lines.size())) << where;
+    }
+    EXPECT_EQ(RHgroupsorttype, c.group) << c.command;
+    EXPECT_EQ(RHcomponentsorttype, c.component) << c.command;
+    EXPECT_EQ(RHmaxspacingconstraintmode, c.mode) << c.command;
+    EXPECT_EQ(RHmaxspacingconstraintreconfigurable, c.reconfigurable) << c.command;
+  }
+  // The report names the orders now chosen.
+  ASSERT_EQ(run("set_legalisation_RHgroupsorttype 3").status, TCL_OK);
+  std::string out = run("report_legalisation_parameters").out;
+  EXPECT_TRUE(contains(out, "INFO: RADHARD Groups Sort Type is order dependent (increasing, decreasing, "
+                            "centre-outwards) x-coordinate.\n"))
+      << out;
+  EXPECT_TRUE(contains(out, "INFO: Sort RADHARD Components based on RHgroupsorttype.\n")) << out;
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 1").status, TCL_OK);
+  out = run("report_legalisation_parameters").out;
+  EXPECT_TRUE(contains(out, "INFO: RADHARD Groups Sort Type is minimum group spacing and mean x-coordinate.\n")) << out;
+  EXPECT_TRUE(contains(out, "INFO: Sort RADHARD Components based on the number of RADHARD groups they are members "
+                            "of.\n"))
+      << out;
+}
+
+// Each setting, chosen by its command, decides where the members of a small fixture end up
+// (increasing order, INVX1 cells 1.6 wide on sites of 0.8). Two members that overlap on one row
+// show which was placed first: it keeps its place, the other is pushed aside.
+TEST_F(RHGroups, SettingsChangeTheLegalResult) {
+  struct group {
+    std::string name;
+    std::string members;
+    double minspacing;
+    double maxspacing;  // 0: no maximum rule
+  };
+  struct result_case {
+    std::string what;
+    std::vector<cell> cells;
+    std::vector<group> groups;
+    std::vector<std::string> settings;
+    std::map<std::string, double> x;  // the members' x afterwards
+  };
+  const std::vector<cell> contest = {{"A", 20, 30}, {"B", 100, 30}, {"C", 20.8, 30}, {"D", 50, 30}};
+  // g1 = {A, B}: mean x 60, minimum x 20; g2 = {C, D}: mean x 35.4, minimum x 20.8.
+  const std::vector<group> even = {{"g1", "rh/A rh/B", 2, 0}, {"g2", "rh/C rh/D", 2, 0}};
+  const std::vector<group> g1closer = {{"g1", "rh/A rh/B", 1, 0}, {"g2", "rh/C rh/D", 2, 0}};
+  const std::map<std::string, double> g1first = {{"A", 20}, {"C", 21.6}}, g2first = {{"A", 19.2}, {"C", 20.8}};
+  // A belongs to two groups, B to one; with g's minimum of 2 the halo reaches 2.4 beyond either.
+  const std::vector<cell> shared = {{"A", 20, 30}, {"B", 20.8, 30}, {"D", 100, 30}};
+  const std::vector<group> twogroups = {{"g", "rh/A rh/B", 2, 0}, {"h", "rh/A rh/D", 0, 0}};
+  // U2 must stay within the maximum of U1, placed first at 9.6.
+  const std::vector<cell> apart = {{"U1", 9.6, 30}, {"U2", 40, 30}};
+  const std::vector<group> bounded = {{"g", "rh/U1 rh/U2", 0, 10}};
+  const std::vector<result_case> cases = {
+      // Equal minimum spacings: types 0 and 2 go by mean x, 1 and 3 by minimum x in this order.
+      {"group type 0, equal minimum", contest, even, {"set_legalisation_RHgroupsorttype 0"}, g2first},
+      {"group type 1, equal minimum", contest, even, {"set_legalisation_RHgroupsorttype 1"}, g1first},
+      {"group type 2, equal minimum", contest, even, {"set_legalisation_RHgroupsorttype 2"}, g2first},
+      {"group type 3, equal minimum", contest, even, {"set_legalisation_RHgroupsorttype 3"}, g1first},
+      // The smaller minimum first under types 0 and 1 only.
+      {"group type 0, g1 closer", contest, g1closer, {"set_legalisation_RHgroupsorttype 0"}, g1first},
+      {"group type 2, g1 closer", contest, g1closer, {"set_legalisation_RHgroupsorttype 2"}, g2first},
+      // Group by group: h (minimum 0) first places A; B goes past A's halo on the right.
+      {"group-based walk", shared, twogroups, {"set_legalisation_RHcomponentsorttype 0"}, {{"A", 20}, {"B", 24}}},
+      // Member by member, fewest groups first: B keeps its place and A goes past B's halo on the left.
+      {"component-based walk", shared, twogroups, {"set_legalisation_RHcomponentsorttype 1"},
+       {{"A", 16.8}, {"B", 20.8}}},
+      // A square window reaches 9.6 beyond U1 (1.6 wide), a round one 6.4 (10 / sqrt 2 in whole sites).
+      {"square window", apart, bounded,
+       {"set_legalisation_RHcomponentsorttype 0", "set_RH_max_spacing_constraint_mode 1"}, {{"U1", 9.6}, {"U2", 19.2}}},
+      {"round window", apart, bounded,
+       {"set_legalisation_RHcomponentsorttype 0", "set_RH_max_spacing_constraint_mode 0"}, {{"U1", 9.6}, {"U2", 16}}},
+  };
+  for (const result_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_RHgroups();
+    load_cells(c.cells);
+    for (const group& g : c.groups) {
+      ASSERT_EQ(run("create_RH_group -name " + g.name + " -members {" + g.members + "}").status, TCL_OK);
+      std::string spacing = "set_RH_group_spacing -name " + g.name + " -min " + std::to_string(g.minspacing);
+      if (g.maxspacing > 0) spacing += " -max " + std::to_string(g.maxspacing);
+      ASSERT_EQ(run(spacing).status, TCL_OK);
+    }
+    for (const std::string& s : c.settings) ASSERT_EQ(run(s).status, TCL_OK) << s;
+    const Result r = run("legalise_RH_components -order 1 -blockagesmethod 0");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    for (const auto& [name, x] : c.x) {
+      EXPECT_NEAR(design[0].components[ref(name)].x, x, 1e-9) << name;
+      EXPECT_DOUBLE_EQ(design[0].components[ref(name)].y, 30) << name;
+    }
+    EXPECT_TRUE(contains(run("report_RH_spacing_violators").out, "INFO: Number of RADHARD Violators: 0\n"));
+    EXPECT_TRUE(contains(run("check_placement_is_legal").out, "INFO: Current Placement is legal."));
+  }
+
+  // A maximum that cannot hold with a minimum of 8 and three members 10 apart: it grows row by
+  // row while reconfigurable, and fails the run at once when not (group by group: the member
+  // by member walk never widens a maximum).
+  clear_RHgroups();
+  load_cells(row_of(3, 40));
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 0").status, TCL_OK);
+  ASSERT_EQ(run("set_RH_max_spacing_constraint_mode 0").status, TCL_OK);
+  ASSERT_EQ(run("create_RH_group -name g -members {rh/U1 rh/U2 rh/U3}").status, TCL_OK);
+  ASSERT_EQ(run("set_RH_group_spacing -name g -min 8 -max 5").status, TCL_OK);
+  ASSERT_EQ(run("set_RH_max_spacing_constraint_reconfigurable 0").status, TCL_OK);
+  Result r = run("legalise_RH_components -order 1 -blockagesmethod 0");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_FALSE(contains(r.out, "Readjusted")) << r.out;
+  EXPECT_DOUBLE_EQ(RHgroups[0].maxspacing, 5);
+  EXPECT_DOUBLE_EQ(design[0].components[ref("U2")].x, 20);  // nothing moved
+  ASSERT_EQ(run("set_RH_max_spacing_constraint_reconfigurable 1").status, TCL_OK);
+  r = run("legalise_RH_components -order 1 -blockagesmethod 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "(Old value: 5.000, New value: 15.000)\n")) << r.out;
+  EXPECT_GT(RHgroups[0].maxspacing, 5);
+  EXPECT_TRUE(contains(run("report_RH_spacing_violators").out, "INFO: Number of RADHARD Violators: 0\n"));
+  ASSERT_EQ(run("set_RH_group_spacing -name g -min 8 -max 5").status, TCL_OK);
+  ASSERT_EQ(run("set_legalisation_RHcomponentsorttype 1").status, TCL_OK);
+  r = run("legalise_RH_components -order 1 -blockagesmethod 0");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_FALSE(contains(r.out, "Readjusted")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: Component rh/U3 could not be legalised! Please readjust the spacing constraints "
+                              "and perform legalisation again.\n"))
+      << r.out;
+  EXPECT_DOUBLE_EQ(RHgroups[0].maxspacing, 5);
 }
 
 }  // namespace
