@@ -9,23 +9,23 @@
 #include "shell/switches.h"
 
 namespace {
-std::unordered_map<std::string, TclCommandProc>& bindings() {
-  static std::unordered_map<std::string, TclCommandProc> table;
+std::unordered_map<std::string, CommandBinding>& bindings() {
+  static std::unordered_map<std::string, CommandBinding> table;
   return table;
 }
 }  // namespace
 
 CommandRegistrar::CommandRegistrar(std::initializer_list<CommandBinding> list) {
-  for (const auto& b : list) bindings()[b.name] = b.proc;
+  for (const auto& b : list) bindings()[b.name] = b;
 }
 
 CommandRegistrar::CommandRegistrar(const std::vector<CommandBinding>& list) {
-  for (const auto& b : list) bindings()[b.name] = b.proc;
+  for (const auto& b : list) bindings()[b.name] = b;
 }
 
 TclCommandProc find_command_handler(const std::string& name) {
   auto it = bindings().find(name);
-  return it == bindings().end() ? nullptr : it->second;
+  return it == bindings().end() ? nullptr : it->second.proc;
 }
 
 const std::vector<std::string>& all_command_names() {
@@ -50,18 +50,75 @@ int command_not_available(ClientData, Tcl_Interp*, int, Tcl_Obj* const objv[]) {
   return TCL_ERROR;
 }
 
-// Every bound handler runs through here (its binding as client data): a word that the switch
-// scanner refused ends the command with its message already printed.
-static int run_handler(ClientData binding, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+namespace {
+
+// Thrown at a command's first check of its words when only the check was asked for.
+struct words_checked_only {};
+
+// One command being run; commands that others evaluate nest.
+struct command_call {
+  bool check_only;
+  bool checked = false;
+  bool ran_unchecked = false;  // the handler returned without checking its words
+  SwitchCheck check = SwitchCheck::usage;
+  command_call* outer;
+  explicit command_call(bool only);
+  ~command_call();
+};
+
+thread_local command_call* innermost_call = nullptr;
+
+command_call::command_call(bool only) : check_only(only), outer(innermost_call) { innermost_call = this; }
+command_call::~command_call() { innermost_call = outer; }
+
+// Runs a bound handler. Its words are checked before it does anything: by the wrapper against the
+// binding's usage, or by the handler's own CommandArgs. A word the check refuses ends the command
+// with its message already printed.
+int run_binding(const CommandBinding& b, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], command_call& call) {
   struct command_messages {
     command_messages() { begin_command_messages(); }
     ~command_messages() { end_command_messages(); }
   } scope;
   try {
-    return (*static_cast<TclCommandProc*>(binding))(nullptr, interp, objc, objv);
+    if (b.usage) CommandArgs(interp, objc, objv, b.usage, SwitchCheck::exact);
+    const int status = b.proc(nullptr, interp, objc, objv);
+    // A handler that never looked at its words must not take a switch as done: the rule holds for
+    // a handler that forgot its check too, if only after it ran.
+    call.ran_unchecked = !call.checked;
+    if (status == TCL_OK && call.ran_unchecked) CommandArgs(interp, objc, objv, "");
+    return status;
   } catch (const unknown_switch&) {
     return TCL_ERROR;
+  } catch (const words_checked_only&) {
+    return TCL_OK;
   }
+}
+
+// Every bound handler runs through here, its binding as client data.
+int run_handler(ClientData binding, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  command_call call(false);
+  return run_binding(*static_cast<const CommandBinding*>(binding), interp, objc, objv, call);
+}
+
+}  // namespace
+
+void note_words_checked(SwitchCheck check, bool refused) {
+  command_call* call = innermost_call;
+  // A later CommandArgs of the same call (or one outside any command) changes nothing.
+  if (!call || call->checked) return;
+  call->checked = true;
+  call->check = check;
+  if (call->check_only && !refused) throw words_checked_only{};
+}
+
+words_verdict check_command_words(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  auto it = bindings().find(Tcl_GetString(objv[0]));
+  if (it == bindings().end()) return words_verdict::unbound;
+  command_call call(true);
+  const int status = run_binding(it->second, interp, objc, objv, call);
+  if (call.ran_unchecked) return words_verdict::unchecked;
+  if (status == TCL_ERROR) return words_verdict::refused;
+  return call.check == SwitchCheck::none ? words_verdict::passed_on : words_verdict::accepted;
 }
 
 void tclregistercommands(Tcl_Interp* interp) {

@@ -8,6 +8,12 @@
 //
 // in its *_commands.cpp. Names without a binding answer
 // "ERROR: Command <name> is not available yet." and a Tcl error.
+//
+// Every word a command is given is checked against the switches its usage shows: the handler's
+// CommandArgs does it before the handler reads anything. A handler that never reads its words
+// gives its usage with the binding instead ({"all_inputs", all_inputs_TCL, ""}: no words at all),
+// and the wrapper checks them before the handler runs. A handler that returns without either
+// check after a word that looks like a switch gets the refusal after all (TCL_ERROR).
 #pragma once
 
 #include <tcl.h>
@@ -16,11 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/switches.h"
+
 using TclCommandProc = int (*)(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]);
 
 struct CommandBinding {
   const char* name;
   TclCommandProc proc;
+  // For a handler that never reads its words: what they may be ("" for none), checked by the
+  // wrapper as SwitchCheck::exact before the handler runs. Null when the handler checks its own.
+  const char* usage = nullptr;
 };
 
 class CommandRegistrar {
@@ -38,6 +49,23 @@ const std::vector<std::string>& all_command_names();
 
 // Registers every command into the interpreter.
 void tclregistercommands(Tcl_Interp* interp);
+
+// CommandArgs reports here that the running command's words were checked, and how, before it
+// refuses one (refused) or goes on.
+void note_words_checked(SwitchCheck check, bool refused);
+
+// What the check of a command's words says, without running the command: the handler stops at
+// its first CommandArgs (after the check) and does nothing else; the refusal, if any, is printed
+// as usual. For tests that call every command, some of which would end the program, open a
+// window or start another program.
+enum class words_verdict {
+  refused,    // TCL_ERROR before the handler did anything
+  accepted,   // the words passed the check
+  passed_on,  // the handler takes the words as they are (SwitchCheck::none)
+  unchecked,  // the handler ran to its end without checking its words
+  unbound     // no handler: the command is not available yet
+};
+words_verdict check_command_words(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 // The answer of a command whose subsystem is not built yet.
 int command_not_available(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);

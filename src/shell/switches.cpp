@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "netlist/tables/flow_step.h"
+#include "shell/command_registry.h"
 #include "shell/messages.h"
 
 int findparameterindex(int objc, Tcl_Obj* const objv[], const char* name, int* index) {
@@ -91,30 +92,41 @@ std::vector<usage_switch> switches_of_usage(const char* usage) {
 
 CommandArgs::CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage, SwitchCheck check)
     : interp_(interp), objc_(objc), objv_(objv), usage_(usage ? usage : "") {
-  if (check == SwitchCheck::usage) refuse_unknown_switch();
+  if (check != SwitchCheck::none) refuse_unknown_switch(check);
+  note_words_checked(check, false);
 }
 
-void CommandArgs::refuse_unknown_switch() const {
+void CommandArgs::refuse(const std::string& what) const {
+  note_words_checked(SwitchCheck::usage, true);
+  print_error("ERROR: %s for %s.\n", what.c_str(), command());
+  Tcl_SetObjResult(interp_, Tcl_ObjPrintf("should be \"%s%s%s\"", command(), *usage_ ? " " : "", usage_));
+  throw unknown_switch{};
+}
+
+void CommandArgs::refuse_unknown_switch(SwitchCheck check) const {
+  const bool exact = check == SwitchCheck::exact;
   std::vector<usage_switch> known;
+  std::vector<bool> seen;
   bool parsed = false;
   for (int i = 1; i < objc_; ++i) {
     const char* w = word(i);
-    if (!looks_like_switch(w)) continue;
+    if (!looks_like_switch(w)) {
+      if (exact) refuse(std::string("Unexpected argument ") + w);
+      continue;
+    }
     // Most commands are typed without switches: the usage text is read only when one appears.
     if (!parsed) {
       known = switches_of_usage(usage_);
+      seen.assign(known.size(), false);
       parsed = true;
     }
-    const usage_switch* sw = nullptr;
-    for (const auto& k : known)
-      if (k.name == w) sw = &k;
-    if (sw) {
-      if (sw->takes_value) ++i;  // its value may start with "-" as well
-      continue;
-    }
-    print_error("ERROR: Unknown switch %s for %s.\n", w, command());
-    Tcl_SetObjResult(interp_, Tcl_ObjPrintf("should be \"%s%s%s\"", command(), *usage_ ? " " : "", usage_));
-    throw unknown_switch{};
+    size_t k = known.size();
+    while (k > 0 && known[k - 1].name != w) --k;
+    if (k == 0) refuse(std::string("Unknown switch ") + w);
+    --k;
+    if (exact && seen[k]) refuse(std::string("Switch ") + w + " is given more than once");
+    seen[k] = true;
+    if (known[k].takes_value) ++i;  // its value may start with "-" as well
   }
 }
 

@@ -34,13 +34,15 @@ struct number_range {
 };
 inline number_range<double> any_double() { return {-DBL_MAX, DBL_MAX}; }
 
-// Thrown by CommandArgs for a word that looks like a switch but is none of the command's; the
-// registration wrapper that runs every handler turns it into TCL_ERROR (the message is printed).
+// Thrown by CommandArgs for a word it refuses (a switch that is none of the command's; with
+// SwitchCheck::exact also a repeated switch or a stray word); the registration wrapper that runs
+// every handler turns it into TCL_ERROR (the message is printed).
 struct unknown_switch {};
 
 // How the words are checked against the switches of the usage text.
 enum class SwitchCheck {
   usage,  // the switches that the usage text shows, and no other
+  exact,  // as usage, each switch at most once, and no word that is neither a switch nor its value
   none    // the words go to another program as its own options
 };
 
@@ -54,7 +56,9 @@ enum class SwitchCheck {
 // taking a value when the next word of the text opens with "<", "{" or "[". A word of the command
 // that starts with "-", is not a number, holds no blank, is not such a switch and is not the
 // value of one is refused at construction: "ERROR: Unknown switch -x for <command>." and the
-// usage, then unknown_switch is thrown.
+// usage, then unknown_switch is thrown. SwitchCheck::exact refuses as well a switch given twice
+// ("ERROR: Switch -x is given more than once for <command>.") and a word that is neither a switch
+// nor the value of one ("ERROR: Unexpected argument w for <command>.").
 class CommandArgs {
  public:
   CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage,
@@ -112,7 +116,8 @@ class CommandArgs {
   // The verdict of a read: true when ok, else the matching line printed and false.
   template <typename T>
   bool checked(number_read r, const char* error, const number_range<T>& range) const;
-  void refuse_unknown_switch() const;
+  void refuse_unknown_switch(SwitchCheck check) const;
+  [[noreturn]] void refuse(const std::string& what) const;
 
   Tcl_Interp* interp_;
   int objc_;

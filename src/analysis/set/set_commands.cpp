@@ -786,8 +786,8 @@ int report_SET_generation_probabilities_TCL(ClientData, Tcl_Interp*, int, Tcl_Ob
 const CommandRegistrar registrar({
     {"create_particle_profile", create_particle_profile_TCL},
     {"delete_particle_profile", delete_particle_profile_TCL},
-    {"list_particle_profiles", list_particle_profiles_TCL},
-    {"clear_all_particle_profiles", clear_all_particle_profiles_TCL},
+    {"list_particle_profiles", list_particle_profiles_TCL, ""},
+    {"clear_all_particle_profiles", clear_all_particle_profiles_TCL, ""},
     {"get_particle_profiles", get_particle_profiles_TCL},
     {"load_SET_scenarios", load_SET_scenarios_TCL},
     {"create_SET_scenario", create_SET_scenario_TCL},
@@ -802,7 +802,7 @@ const CommandRegistrar registrar({
     {"set_SET_generation_pulse_mapping_method", set_SET_generation_pulse_mapping_method_TCL},
     {"set_SET_generation_early_exit", set_SET_generation_early_exit_TCL},
     {"set_SET_generation_parameters", set_SET_generation_parameters_TCL},
-    {"report_SET_generation_parameters", report_SET_generation_parameters_TCL},
+    {"report_SET_generation_parameters", report_SET_generation_parameters_TCL, ""},
     {"generate_SET_glitch", generate_SET_glitch_TCL},
     {"generate_SET_scenario_glitch", generate_SET_scenario_glitch_TCL},
     {"generate_SET_scenario_custom_glitch", generate_SET_scenario_custom_glitch_TCL},
@@ -812,7 +812,7 @@ const CommandRegistrar registrar({
     {"list_SET_scenario_timing_points_to_csv", list_SET_scenario_timing_points_to_csv_TCL},
     {"list_gatepin_SET_analysis_info", list_gatepin_SET_analysis_info_TCL},
     {"list_all_gatepins_SET_analysis_info", list_all_gatepins_SET_analysis_info_TCL},
-    {"report_SET_generation_probabilities", report_SET_generation_probabilities_TCL},
+    {"report_SET_generation_probabilities", report_SET_generation_probabilities_TCL, ""},
 });
 
 }  // namespace

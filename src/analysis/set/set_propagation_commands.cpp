@@ -272,9 +272,9 @@ const CommandRegistrar registrar({
     {"set_SET_pulseminimumwidthreport", set_SET_pulseminimumwidthreport_TCL},
     {"set_SET_electrical_pulse_width_masking_threshhold", set_SET_electrical_threshold_TCL},
     {"set_SET_logical_pulse_probability_threshhold", set_SET_logical_threshold_TCL},
-    {"report_SET_pulseminimumwidthreport", report_SET_pulseminimumwidthreport_TCL},
-    {"report_SET_electrical_pulse_width_masking_threshhold", report_SET_electrical_threshold_TCL},
-    {"report_SET_logical_pulse_probability_threshhold", report_SET_logical_threshold_TCL},
+    {"report_SET_pulseminimumwidthreport", report_SET_pulseminimumwidthreport_TCL, ""},
+    {"report_SET_electrical_pulse_width_masking_threshhold", report_SET_electrical_threshold_TCL, ""},
+    {"report_SET_logical_pulse_probability_threshhold", report_SET_logical_threshold_TCL, ""},
 });
 
 }  // namespace

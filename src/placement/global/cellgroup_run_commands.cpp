@@ -45,7 +45,7 @@ struct cellgroup_command {
 int run_cellgroup_command(const cellgroup_command& c, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   static const std::string usages[2][2] = {{usage(false, false), usage(false, true)},
                                            {usage(true, false), usage(true, true)}};
-  CommandArgs args(interp, objc, objv, usages[c.fiveterminators][c.timingflag].c_str());
+  CommandArgs args(interp, objc, objv, usages[c.fiveterminators][c.timingflag].c_str(), SwitchCheck::exact);
   if (!args.count_between(5, 15)) return TCL_ERROR;
   const int step = currentflowstep;
   if (!check_run_design("Global Group-Based Clustered Placement", step)) return TCL_ERROR;

@@ -38,7 +38,7 @@ struct flat_command {
 
 int run_flat_command(const flat_command& c, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   static const std::string usage4 = usage(false), usage5 = usage(true);
-  CommandArgs args(interp, objc, objv, (c.fiveterminators ? usage5 : usage4).c_str());
+  CommandArgs args(interp, objc, objv, (c.fiveterminators ? usage5 : usage4).c_str(), SwitchCheck::exact);
   if (!args.count_between(5, 15)) return TCL_ERROR;
   const int step = currentflowstep;
   if (!check_run_design(c.tiermessage, step) || !check_not_finalised(step)) return TCL_ERROR;

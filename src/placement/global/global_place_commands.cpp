@@ -43,7 +43,7 @@ const char* const kGlobalPlaceUsage =
     "?-incremental? ?-sized_matrix? ?-timing_driven?";
 
 int global_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, kGlobalPlaceUsage);
+  CommandArgs args(interp, objc, objv, kGlobalPlaceUsage, SwitchCheck::exact);
   if (!args.count_between(5, 17)) return TCL_ERROR;
   const int step = currentflowstep;
   if (!check_run_design("Performing Global Placement", step)) return TCL_ERROR;

@@ -60,7 +60,7 @@ std::string usage(const mlrun_command& c) {
 
 int run_mlrun_command(const mlrun_command& c, const std::string& text, Tcl_Interp* interp, int objc,
                       Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, text.c_str());
+  CommandArgs args(interp, objc, objv, text.c_str(), SwitchCheck::exact);
   if (!(c.legal ? args.count_between(7, 19) : args.count_between(5, 15))) return TCL_ERROR;
   const int step = currentflowstep;
   if (!check_run_design(c.tier, step, c.floorplan, kMLGP)) return TCL_ERROR;

@@ -22,7 +22,8 @@ bool check_run_design(const char* tiermessage, int step, const char* floorplanwh
 bool check_not_finalised(int step, const char* what = "Global Placement");
 // -qc, -mc, -weighting, -gradient (required; only the six smoothing types), -solver (required),
 // -iterations (zero or less: no limit), -terminator (0 to maxterminator), -incremental; false
-// after the refusal.
+// after the refusal. The run commands check their words with SwitchCheck::exact first: a switch
+// given twice would leave the user guessing which value ran.
 bool read_run_switches(const CommandArgs& args, run_switches& out, int maxterminator = 4);
 // The usage text of the run variants: four or five terminator values, and "?-timing_driven?"
 // when the command takes it.

@@ -378,8 +378,8 @@ int all_component_outputs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
 
 const CommandRegistrar registrar({
     {"get_ports", get_ports_TCL},
-    {"all_inputs", all_inputs_TCL},
-    {"all_outputs", all_outputs_TCL},
+    {"all_inputs", all_inputs_TCL, ""},
+    {"all_outputs", all_outputs_TCL, ""},
     {"get_pins", get_pins_TCL},
     {"get_components", get_components_TCL},
     {"get_modules", get_modules_TCL},
