@@ -1,5 +1,6 @@
 #include "shell/allocation.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,11 +55,24 @@ void install_new_handler() { std::set_new_handler(new_failed); }
 
 // A large netlist fills hundreds of megabytes of tables page by page while it loads, and
 // at 4 KiB a page the page faults cost as much as the reading (a 217,000-cell load spends
-// a third of its time in them). The allocator reads its settings from the environment
-// only when a process starts, hence the restart; the heap then grows 64 MiB at a time in
-// 2 MiB pages. A user's own GLIBC_TUNABLES is left as it is.
+// a third of its time in them). The allocator reads its huge-page setting from the
+// environment only when a process starts, hence the restart. With that setting alone it
+// gives 2 MiB pages only to blocks and heap extensions of 2 MiB or more, so a small design
+// keeps the footprint of 4 KiB pages; a large load then makes the heap grow in large steps
+// (grow_heap_in_large_steps), which brings the 2 MiB pages to the small records as well.
+// A user's own GLIBC_TUNABLES is left as it is.
 void restart_with_large_heap_pages(char** argv) {
   if (getenv("GLIBC_TUNABLES") != nullptr) return;
-  if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864", 0) != 0) return;
+  if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) != 0) return;
   execv("/proc/self/exe", argv);
+}
+
+// 64 MiB steps: every thread's heap then also starts at that size, and with 2 MiB pages each
+// one costs a few megabytes even when it holds little. On a small design that raised the peak
+// memory by a fifth for no gain in time worth having, hence the threshold of the callers.
+void grow_heap_in_large_steps() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  mallopt(M_TOP_PAD, 64 << 20);
 }

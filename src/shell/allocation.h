@@ -18,6 +18,12 @@ void* __wrap_realloc(void* ptr, size_t size);
 // Makes a failing `new` end the process the same way.
 void install_new_handler();
 
-// Starts the process again, once, with the allocator set to give the heap 2 MiB pages
-// (unless the environment already sets the allocator's tunables). Returns when it did not.
+// Starts the process again, once, with the allocator set to give large blocks and large heap
+// extensions 2 MiB pages (unless the environment already sets the allocator's tunables).
+// Returns when it did not.
 void restart_with_large_heap_pages(char** argv);
+
+// From now on the heap grows 64 MiB at a time, so that with the setting above it is backed by
+// 2 MiB pages throughout: for loads of a large design, where page faults would otherwise cost
+// as much as the reading. Idempotent.
+void grow_heap_in_large_steps();

@@ -1,0 +1,54 @@
+#include "shell/memory_accounts.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "shell/messages.h"
+
+namespace {
+
+struct Account {
+  int order;
+  const char* name;
+  MemoryAccount bytes;
+};
+
+std::vector<Account>& accounts() {
+  static std::vector<Account> list;
+  return list;
+}
+
+double megabytes(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+bool add_memory_account(int order, const char* name, MemoryAccount bytes) {
+  accounts().push_back({order, name, bytes});
+  return true;
+}
+
+void print_memory_accounts(int step) {
+  std::vector<Account> list = accounts();
+  std::sort(list.begin(), list.end(), [](const Account& a, const Account& b) {
+    return std::make_tuple(a.order, std::string(a.name)) < std::make_tuple(b.order, std::string(b.name));
+  });
+  size_t total = 0;
+  for (const Account& a : list) {
+    const size_t bytes = a.bytes(step);
+    total += bytes;
+    print_info("INFO: Memory: %s = %lu bytes (%.2f MB)\n", a.name, (unsigned long)bytes, megabytes(bytes));
+  }
+  print_info("INFO: Memory: all tables above = %lu bytes (%.2f MB)\n", (unsigned long)total, megabytes(total));
+  const struct mallinfo2 m = mallinfo2();
+  const size_t heap = m.uordblks + m.hblkhd;
+  print_info("INFO: Memory: heap in use = %lu bytes (%.2f MB)\n", (unsigned long)heap, megabytes(heap));
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  print_info("INFO: Memory: peak resident = %lu kB (%.2f MB)\n", (unsigned long)usage.ru_maxrss,
+             double(usage.ru_maxrss) / 1024.0);
+  print_divider_line();
+}
