@@ -4,7 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <functional>
 #include <new>
 
 #include "shell/backtrace.h"
@@ -55,24 +61,60 @@ void install_new_handler() { std::set_new_handler(new_failed); }
 
 // A large netlist fills hundreds of megabytes of tables page by page while it loads, and
 // at 4 KiB a page the page faults cost as much as the reading (a 217,000-cell load spends
-// a third of its time in them). The allocator reads its huge-page setting from the
-// environment only when a process starts, hence the restart. With that setting alone it
-// gives 2 MiB pages only to blocks and heap extensions of 2 MiB or more, so a small design
-// keeps the footprint of 4 KiB pages; a large load then makes the heap grow in large steps
-// (grow_heap_in_large_steps), which brings the 2 MiB pages to the small records as well.
-// A user's own GLIBC_TUNABLES is left as it is.
-void restart_with_large_heap_pages(char** argv) {
-  if (getenv("GLIBC_TUNABLES") != nullptr) return;
-  if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) != 0) return;
-  execv("/proc/self/exe", argv);
+// a third of its time in them); the timing walks over the tables of even a small design
+// take half as long again on 4 KiB pages, for the misses of the address translation. The
+// allocator reads its huge-page setting from the environment only when a process starts,
+// hence the restart; the heaps then grow 64 MiB at a time (heap_in_large_steps) in 2 MiB
+// pages. A user's own GLIBC_TUNABLES is left as it is.
+static const char LARGEPAGES[] = "glibc.malloc.hugetlb=1";
+
+void restart_with_large_heap_pages(char** argv, bool largesteps) {
+  if (getenv("GLIBC_TUNABLES") == nullptr) {
+    if (setenv("GLIBC_TUNABLES", LARGEPAGES, 0) != 0) return;
+    execv("/proc/self/exe", argv);
+    return;
+  }
+  if (largesteps) heap_in_large_steps();
 }
 
-// 64 MiB steps: every thread's heap then also starts at that size, and with 2 MiB pages each
-// one costs a few megabytes even when it holds little. On a small design that raised the peak
-// memory by a fifth for no gain in time worth having, hence the threshold of the callers.
-void grow_heap_in_large_steps() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+void heap_in_large_steps() {
+  const char* tunables = getenv("GLIBC_TUNABLES");
+  if (tunables == nullptr || strcmp(tunables, LARGEPAGES) != 0) return;
   mallopt(M_TOP_PAD, 64 << 20);
+}
+
+// Every thread that allocates gets a heap of its own from the allocator, made with the step
+// size in force at the time, and keeps it for the threads after it. In 64 MiB steps of 2 MiB
+// pages each one costs at least a whole page, however little its threads keep there: a
+// worker's few names and lists took 2 MiB each, a sixth of a small design's peak. So the
+// workers' heaps are made first, in small steps, by threads that stay until the one thread
+// that holds the design has taken a heap of its own in large steps.
+void set_up_thread_heaps(unsigned workers, const std::function<void()>& claim) {
+  std::mutex m;
+  std::condition_variable cv;
+  unsigned ready = 0;
+  bool release = false;
+  std::vector<std::thread> holders;
+  holders.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i)
+    holders.emplace_back([&] {
+      void* volatile p = std::malloc(64);  // takes a heap for this thread
+      std::unique_lock<std::mutex> lock(m);
+      ++ready;
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+      std::free(p);
+    });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return ready == workers; });
+  }
+  heap_in_large_steps();
+  claim();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  for (std::thread& t : holders) t.join();
 }

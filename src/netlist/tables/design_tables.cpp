@@ -9,7 +9,6 @@
 #include "netlist/tables/parse_tables.h"
 #include "netlist/tables/visit_marks.h"
 #include "netlist/tables/side_table.h"
-#include "shell/allocation.h"
 #include "shell/messages.h"
 
 per_flow_step<DesignStep> design;
@@ -137,13 +136,7 @@ void clear_step_tables(int step) {
 
 // ---- gatepins ----------------------------------------------------------------------
 
-// From this many gatepins on, the tables of a design and of its analyses run to hundreds of
-// megabytes, and the heap is given 2 MiB pages; below it their few megabytes are not worth the
-// pages' rounding.
-constexpr uint64_t LARGEHEAPGATEPINS = 250000;
-
 void init_gatepinhash(int step, uint64_t n) {
-  if (n >= LARGEHEAPGATEPINS) grow_heap_in_large_steps();
   auto& t = design[step].gatepins;
   t.build(n, BucketDiscipline::Dynamic, 2);
   t.set_growth_hook(grow_gatepin_side_tables, stepcontext(step));
