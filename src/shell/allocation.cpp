@@ -1,17 +1,19 @@
 #include "shell/allocation.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
-#include <functional>
-#include <new>
 
 #include "shell/backtrace.h"
 #include "shell/messages.h"
@@ -77,10 +79,13 @@ void restart_with_large_heap_pages(char** argv, bool largesteps) {
   if (largesteps) heap_in_large_steps();
 }
 
-void heap_in_large_steps() {
+static bool large_pages_set() {
   const char* tunables = getenv("GLIBC_TUNABLES");
-  if (tunables == nullptr || strcmp(tunables, LARGEPAGES) != 0) return;
-  mallopt(M_TOP_PAD, 64 << 20);
+  return tunables != nullptr && strcmp(tunables, LARGEPAGES) == 0;
+}
+
+void heap_in_large_steps() {
+  if (large_pages_set()) mallopt(M_TOP_PAD, 64 << 20);
 }
 
 // Every thread that allocates gets a heap of its own from the allocator, made with the step
@@ -89,6 +94,12 @@ void heap_in_large_steps() {
 // worker's few names and lists took 2 MiB each, a sixth of a small design's peak. So the
 // workers' heaps are made first, in small steps, by threads that stay until the one thread
 // that holds the design has taken a heap of its own in large steps.
+//
+// The allocator places each thread heap at a multiple of its largest size (64 MiB here), with
+// its bookkeeping at the start: any block of the heap finds the heap's range from its address.
+static constexpr uintptr_t THREADHEAPSIZE = uintptr_t(64) << 20;
+static std::vector<uintptr_t> workerheaps;
+
 void set_up_thread_heaps(unsigned workers, const std::function<void()>& claim) {
   std::mutex m;
   std::condition_variable cv;
@@ -100,6 +111,7 @@ void set_up_thread_heaps(unsigned workers, const std::function<void()>& claim) {
     holders.emplace_back([&] {
       void* volatile p = std::malloc(64);  // takes a heap for this thread
       std::unique_lock<std::mutex> lock(m);
+      if (large_pages_set()) workerheaps.push_back(reinterpret_cast<uintptr_t>(p) & ~(THREADHEAPSIZE - 1));
       ++ready;
       cv.notify_all();
       cv.wait(lock, [&] { return release; });
@@ -117,4 +129,16 @@ void set_up_thread_heaps(unsigned workers, const std::function<void()>& claim) {
   }
   cv.notify_all();
   for (std::thread& t : holders) t.join();
+}
+
+// A large design's workers fill their heaps with names and lists by the hundred megabytes,
+// and page faults come back as the cost of the load: their heaps take large pages as well.
+void large_pages_for_thread_heaps() {
+  static bool done = false;
+  if (done || workerheaps.empty()) return;
+  done = true;
+#ifdef MADV_HUGEPAGE
+  // A range that is no heap (another allocator) is refused or ignored by the kernel.
+  for (uintptr_t base : workerheaps) madvise(reinterpret_cast<void*>(base), THREADHEAPSIZE, MADV_HUGEPAGE);
+#endif
 }

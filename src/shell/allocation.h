@@ -33,3 +33,7 @@ void heap_in_large_steps();
 // `workers` threads in small steps, then the steps large, then runs `claim`, which must start
 // that thread and return once the thread has allocated.
 void set_up_thread_heaps(unsigned workers, const std::function<void()>& claim);
+
+// The heaps set_up_thread_heaps made in small steps take 2 MiB pages too from now on: for a
+// design large enough that the workers' share of it is worth the pages. Idempotent.
+void large_pages_for_thread_heaps();

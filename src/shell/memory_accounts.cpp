@@ -1,8 +1,5 @@
 #include "shell/memory_accounts.h"
 
-#include <malloc.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -43,12 +40,5 @@ void print_memory_accounts(int step) {
     print_info("INFO: Memory: %s = %lu bytes (%.2f MB)\n", a.name, (unsigned long)bytes, megabytes(bytes));
   }
   print_info("INFO: Memory: all tables above = %lu bytes (%.2f MB)\n", (unsigned long)total, megabytes(total));
-  const struct mallinfo2 m = mallinfo2();
-  const size_t heap = m.uordblks + m.hblkhd;
-  print_info("INFO: Memory: heap in use = %lu bytes (%.2f MB)\n", (unsigned long)heap, megabytes(heap));
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  print_info("INFO: Memory: peak resident = %lu kB (%.2f MB)\n", (unsigned long)usage.ru_maxrss,
-             double(usage.ru_maxrss) / 1024.0);
   print_divider_line();
 }

@@ -1,6 +1,6 @@
 // Where the memory of a run goes: each subsystem that holds large tables registers an account
 // once (a name and a function that counts its bytes for a flow step), and the memory report
-// prints one line per account, the largest tables named, with the process's own figures.
+// prints one line per account: the same design gives the same report.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,7 @@ using MemoryAccount = size_t (*)(int step);
 // not fixed). Returns true, for registration by a static initialiser.
 bool add_memory_account(int order, const char* name, MemoryAccount bytes);
 
-// One "INFO: Memory: ..." line per account, then the sum of the accounts, the heap the
-// allocator has handed out and the peak resident size of the process.
+// One "INFO: Memory: ..." line per account, then their sum, and a divider line.
 void print_memory_accounts(int step);
 
 // Heap bytes a string owns beyond its own object (none while it fits in place).
