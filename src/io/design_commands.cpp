@@ -24,6 +24,7 @@
 #include "placement/floorplan/placeable_modules.h"
 #include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
+#include "shell/memory_accounts.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
@@ -139,6 +140,12 @@ int table_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!Guard()) return TCL_ERROR;
   Dump(currentflowstep);
   return TCL_OK;
+}
+
+// The bucket depths of the design tables, then where the bytes of the run go.
+void dump_memory_stats(int step) {
+  dump_dynamic_hashdepth_stats(step);
+  print_memory_accounts(step);
 }
 
 // Every net of the design: the hierarchical wires the reader kept, then the nets of the
@@ -501,7 +508,7 @@ const CommandRegistrar registrar({
     {"list_gatepins", table_listing_TCL<dump_gatepinhash, check_netlist_loaded>},
     {"list_nets", list_nets_TCL},
     {"list_specialnets", table_listing_TCL<dump_specialnets, check_design_loaded>},
-    {"report_memory_stats", table_listing_TCL<dump_dynamic_hashdepth_stats, check_design_loaded>},
+    {"report_memory_stats", table_listing_TCL<dump_memory_stats, check_design_loaded>},
     {"debug_verify_module_ports_component_pins_lookup", debug_verify_module_ports_component_pins_lookup_TCL},
     {"list_verilog_module", module_listing_TCL<module_report::full>},
     {"list_module", module_listing_TCL<module_report::full>},

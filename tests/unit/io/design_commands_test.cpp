@@ -489,4 +489,43 @@ TEST_F(DesignCommands, SettingsDropKeptSuccessorAnswers) {
   }
 }
 
+// The memory report keeps the bucket-depth lines and adds one line per large structure, in a
+// fixed order, with a total that is their sum; the design tables' bytes follow the design.
+TEST_F(DesignCommands, MemoryReportNamesEachTableWithItsBytes) {
+  const char* const names[] = {"gatepin table",      "component table",   "module table", "net table",
+                               "special net table",  "timing library",    "setup timing table",
+                               "hold timing table",  "level tables",      "RC nets",      "display list"};
+  auto bytes_of = [](const std::string& out, const std::string& name) -> long long {
+    const std::string key = "INFO: Memory: " + name + " = ";
+    const size_t at = out.find(key);
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + key.size()));
+  };
+  auto report = [&](const char* file) {
+    EXPECT_EQ(load(file).status, TCL_OK) << file;
+    const std::string out = listing("report_memory_stats");
+    EXPECT_LT(out.find("Dumping Dynamic Hash Depth Stats:"), out.find("INFO: Gatepin Hash Table: size = ")) << out;
+    EXPECT_LT(out.find("INFO: Nethash: size = "), out.find("INFO: Memory: ")) << out;
+    size_t last = 0;
+    long long sum = 0;
+    for (const char* name : names) {
+      const size_t at = out.find(std::string("INFO: Memory: ") + name + " = ");
+      EXPECT_NE(at, std::string::npos) << name << "\n" << out;
+      EXPECT_GT(at, last) << name;
+      last = at;
+      sum += bytes_of(out, name);
+    }
+    EXPECT_EQ(bytes_of(out, "all tables above"), sum) << out;
+    return out;
+  };
+  const std::string small = report("tau2015/s27.v");
+  EXPECT_EQ(bytes_of(small, "setup timing table"), 0) << "no analysis has run";
+  EXPECT_EQ(bytes_of(small, "RC nets"), 0);
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  const std::string large = report("tau2015/c7552.v");
+  for (const char* table : {"gatepin table", "component table"}) {
+    EXPECT_GT(bytes_of(small, table), 0) << table;
+    EXPECT_GT(bytes_of(large, table), bytes_of(small, table)) << table;
+  }
+}
+
 }  // namespace
