@@ -161,7 +161,7 @@ TEST_F(WireTiming, DetailedPortResponseCarriesTheDeclaredLoad) {
                                                                      times, fall, 2);
     });
     EXPECT_EQ(out, "");
-    EXPECT_NEAR(w.risedelay, ramp_delay(R * far * 1e-3), 1e-7) << load;
+    EXPECT_NEAR(w.risedelay, ramp_delay(R * far), 1e-7) << load;
     EXPECT_NEAR(w.falldelay, w.risedelay, 1e-9) << load;
     double y[3] = {0, 0, 0}, pins = -1;
     ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
