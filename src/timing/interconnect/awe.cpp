@@ -57,17 +57,6 @@ struct Fit2x2 {
 
 spefnet_record* setup_net(hashref driver, int step) { return get_gatepin_spefnet(RCNET_LONGEST, driver, step); }
 
-// The library capacitance (pF) of the gatepin named like a node; 0 for other names.
-double named_pin_capacitance(const char* name, int corner, int step) {
-  hashref g;
-  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
-  hashref libcell;
-  const int pin = get_gatepin_libindices(g, libcell, step);
-  if (pin < 0) return 0.0;
-  const timinghash_pin_record* p = timing_pin(libcell.bucket, libcell.slot, corner, pin);
-  return p ? p->capacitance : 0.0;
-}
-
 int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
   const int r = tree.parentres[size_t(node)];
   if (r < 0) return -1;
@@ -83,6 +72,18 @@ void store_single_pole(spefnode_awe& awe, long double elmore) {
 }
 
 }  // namespace
+
+double named_node_load(const char* name, int corner, int step) {
+  hashref g;
+  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
+  hashref libcell;
+  const int pin = get_gatepin_libindices(g, libcell, step);
+  // A top-level output port: what its set_load declares hangs on the wire at the port, so it
+  // slows the port's own response as much as it loads the driver.
+  if (pin < 0) return spefnode_receiver_gatepin(g, step) == g ? declared_port_load(g, step) : 0.0;
+  const timinghash_pin_record* p = timing_pin(libcell.bucket, libcell.slot, corner, pin);
+  return p ? p->capacitance : 0.0;
+}
 
 int perform_spefnet_tree_link_analysis(hashref driver, int step) {
   spefnet_record* net = setup_net(driver, step);
@@ -105,7 +106,7 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
   std::vector<long double> farads(nodes, 0.0L);
   for (size_t i = 0; i < nodes; ++i) {
     double c = net->node_capacitance(int(i));
-    if (addpincapacitance == 1) c += named_pin_capacitance(net->nodename(int(i)), corner, step);
+    if (addpincapacitance == 1) c += named_node_load(net->nodename(int(i)), corner, step);
     farads[i] = (long double)c * 1e-12L;
     moments[i][0] = 1.0L;
   }
@@ -145,7 +146,7 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
     if (size_t(i) >= moments.size()) break;
     long double pf = (long double)net->node_capacitance(i);
     if (i != net->drivernode) {
-      const double p = named_pin_capacitance(net->nodename(i), corner, step);
+      const double p = named_node_load(net->nodename(i), corner, step);
       pf += p;
       pin += p;
     }

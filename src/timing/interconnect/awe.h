@@ -20,15 +20,20 @@ using spefnet_moments = std::vector<std::vector<long double>>;
 // in use, has no net, or its orders exist already.
 int perform_spefnet_tree_link_analysis(hashref driver, int step);
 
-// Moments m_0 .. m_(n-1) of every node, with each node's library pin capacitance added when
+// The load (pF) a node adds to its own capacitors: the library capacitance of the cell pin it
+// is named like, or the declared load (set_load) of the top-level output port it is named like;
+// 0 for other names.
+double named_node_load(const char* name, int corner, int step);
+
+// Moments m_0 .. m_(n-1) of every node, with each node's pin load (named_node_load) added when
 // `addpincapacitance` is 1. 1, or -1 (moments untouched) when there is no net or no orders.
 int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
                               int addpincapacitance);
 
 // Driving-point admittance of a driver's net, Y(s) = y1 s + y2 s^2 + y3 s^3 + ...: y[0] = y1 (F),
-// y[1] = y2 (F s), y[2] = y3 (F s^2), with each receiver's library pin capacitance at its node as
-// the moments above add it (the driver's own pin is its cell's, not the load). `pins` is the pin
-// capacitance (pF) so included. 1, or -1 (outputs untouched) when the driver has no net.
+// y[1] = y2 (F s), y[2] = y3 (F s^2), with each receiver's pin load at its node as the moments
+// above add it (the driver's own pin is its cell's, not the load). `pins` is the pin and port
+// load (pF) so included. 1, or -1 (outputs untouched) when the driver has no net.
 int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins);
 
 // Fits every node but the driver node from moments q .. q+3 (residues always from m_0, m_1).

@@ -52,13 +52,8 @@ double compute_awe_region_ceff_multiramp(hashref driver, int corner, const doubl
   double ceff = 0.0;
   for (int i = 0; i < net->nodecount(); ++i) {
     double c = net->node_capacitance(i);
-    hashref g, libcell;
     // The driver's own pin belongs to its cell, not to the load.
-    if (i != net->drivernode && get_gatepinhash_indices(net->nodename(i), g, step) == 1) {
-      const int pin = get_gatepin_libindices(g, libcell, step);
-      const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, corner, pin) : nullptr;
-      if (p) c += p->capacitance;
-    }
+    if (i != net->drivernode) c += named_node_load(net->nodename(i), corner, step);
     const double term = double((v2[size_t(i)] - v1[size_t(i)]) * c / (V2 - V1));
     if (std::isfinite(term)) ceff += term;
   }

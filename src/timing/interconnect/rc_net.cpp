@@ -23,19 +23,18 @@ per_flow_step<std::array<rcnet_store, 2>> stores = {{{rcnet_store(0), rcnet_stor
                                                       {rcnet_store(4), rcnet_store(4)},
                                                       {rcnet_store(5), rcnet_store(5)}}};
 
-// The wire and pin load of a port from its constraints in the setup timing table; 0 for none.
-double port_load(hashref port, int step) {
-  const TimingTable& t = delaylongestgatepinhash;
-  if (!t.exists() || t.step() != step || !t.in_range(port)) return 0.0;
-  const gatepin_sdc_record* sdc = t[port].sdc.get();
-  return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
-}
-
 bool used_gatepin(hashref g, int step) {
   return step >= 0 && step < FLOWSTEPNUM && g.bucket != 0 && design[step].gatepins.valid(g);
 }
 
 }  // namespace
+
+double declared_port_load(hashref port, int step) {
+  const TimingTable& t = delaylongestgatepinhash;
+  if (!t.exists() || t.step() != step || !t.in_range(port)) return 0.0;
+  const gatepin_sdc_record* sdc = t[port].sdc.get();
+  return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
+}
 
 // ---- the net record ---------------------------------------------------------------------------
 
@@ -290,7 +289,7 @@ int create_gatepin_spefnet(int analysis, hashref driver, spefnet_record** out, i
       // A top-level port, bound whatever its direction.
       const int node = net.add_node(d.gatepins.name(entry), entry);
       net.add_resistor(drivernode, node, 1e-8);
-      double load = port_load(entry, step);
+      double load = declared_port_load(entry, step);
       if (load == 0.0) load = 1e-11;
       net.add_capacitor(node, load);
       continue;

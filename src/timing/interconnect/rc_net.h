@@ -215,6 +215,9 @@ spefnet_record* allocate_spefnet(int analysis, hashref driver, int step);
 // The gatepin a node of that name stands for: a component input pin, or a top-level output
 // port; none otherwise.
 hashref spefnode_receiver_gatepin(hashref gatepin, int step);
+// The load declared on a port (set_load: wire plus pin load, pF) in the setup timing table, which
+// every RC net of the step is timed with; 0 without one.
+double declared_port_load(hashref port, int step);
 // The node of that name, inserted (and bound to the gatepin of its name, or made the driver
 // node when it names the driver) when absent. -1 when the driver has no net.
 int insert_gatepin_spefnode(int analysis, hashref driver, std::string_view name, int step);

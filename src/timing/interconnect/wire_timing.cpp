@@ -43,6 +43,7 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     const int node = net ? net->find_node(name) : -1;
     if (node < 0) {
       print_warning("WARNING: Cannot Find SPEF Node %s, Wire Delay Annotation Skipped!\n", name.c_str());
+      w.ideal = true;
       return w;
     }
     compute_awe_model_analytical_delay_slew_multiramp_rise(driver, node, risetimes, risevalues, risecount, w.risedelay,

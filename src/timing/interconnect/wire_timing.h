@@ -8,6 +8,9 @@
 
 struct wire_timing {
   double riseslew = 0.0, fallslew = 0.0, risedelay = 0.0, falldelay = 0.0;  // ns
+  // Detailed RC without a node for the receiver (a net the parasitics leave out): the wire is
+  // ideal, no delay, and the receiver sees the driver's own slew, not the slews above.
+  bool ideal = false;
 };
 
 // The driver's net wirelength and its rise and fall loads come from its record in the setup
@@ -15,7 +18,7 @@ struct wire_timing {
 // model of the driver's net. The waveforms are the driver output's rising and falling
 // multi-ramp waveforms (times in ns, values as fractions of the supply, the falling one
 // falling). A receiver without a node in the driver's net gets "WARNING: Cannot Find SPEF Node
-// %s, Wire Delay Annotation Skipped!" and zeros; a result no model sets is 0.
+// %s, Wire Delay Annotation Skipped!", zeros and `ideal`; a result no model sets is 0.
 wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     hashref driver, hashref receiver, int step, const pi_model& pi,
     const double* risetimes, const double* risevalues, int risecount, const double* falltimes,

@@ -53,8 +53,8 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
         r.fall_transition = std::max(wire.fallslew, d.fall_transition);
         break;
       default:
-        r.rise_transition = wire.riseslew;
-        r.fall_transition = wire.fallslew;
+        r.rise_transition = wire.ideal ? d.rise_transition : wire.riseslew;
+        r.fall_transition = wire.ideal ? d.fall_transition : wire.fallslew;
         break;
     }
   }

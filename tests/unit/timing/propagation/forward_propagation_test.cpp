@@ -254,6 +254,28 @@ TEST_F(ForwardPropagation, PiModelReceiverTakesTheSlowerSlew) {
   RCmode = saved;
 }
 
+// Detailed RC on a net the parasitics leave out: the wire is ideal, so the receiver carries its
+// driver's arrivals and slews (not the zero slew of a wire nobody modelled, which made every
+// cell behind such a net far too fast).
+TEST_F(ForwardPropagation, DetailedReceiverOfANetWithoutParasiticsKeepsTheDriversSlew) {
+  ASSERT_EQ(load_text(kSmall).status, TCL_OK);
+  TimingTable& t = delaylongestgatepinhash;
+  init_delaylongestgatepinhash(0);
+  const hashref d = gatepin("top/u3/Y"), r = gatepin("top/u4/A");
+  const int saved = RCmode;
+  RCmode = RCMODE_DETAILED;
+  driver_waveforms w(NLDM_WAVEFORM_POINTS);
+  t[d].rise_arrival = 1.1, t[d].fall_arrival = 1.3;
+  t[d].rise_transition = 0.16, t[d].fall_transition = 0.21;
+  const std::string out = captured([&] { timing_annotate_successor_input_gatepin(t, d, r, 0, 0, pi_model{}, 0, w); });
+  EXPECT_TRUE(contains(out, "WARNING: Cannot Find SPEF Node top/u4/A, Wire Delay Annotation Skipped!")) << out;
+  EXPECT_EQ(t[r].rise_arrival, 1.1);
+  EXPECT_EQ(t[r].fall_arrival, 1.3);
+  EXPECT_EQ(t[r].rise_transition, 0.16);
+  EXPECT_EQ(t[r].fall_transition, 0.21);
+  RCmode = saved;
+}
+
 // The EPFL adder: arrivals are the stage counts of the levelisation.
 TEST_F(ForwardPropagation, AdderArrivalsAreStageCounts) {
   ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);

@@ -138,11 +138,15 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
 // (REFERENCE.md, second table, as the load rule here leaves the driver's pin out): WNS within 2%
 // and TNS (the sum of each endpoint's worst negative slack) within 3%. Measured: s27 -444.2 ps
 // and -1154.4 ps, s1196 -770.3 and -12810.0, s1494 -617.4 and -12668.8. (`simple` is left out:
-// WNS -192.5 ps, TNS -291.8 ps, 2.6% and 7.6% above the reference. On its worst path the
-// difference is the net of input inp1, driven by the port's 20 ps ramp and no cell: here the AWE
-// response gives u1/a a wire delay of 31.0 ps and a slew of 50.9 ps, the reference 27.95 ps
-// (ln 2 times the Elmore delay of 40.3 ps, a step's) and 75.9 ps, whose slower slew makes u1
-// 8.3 ps slower there; the later stages agree within 0.1 ps.)
+// WNS -192.5 ps, TNS -308.2 ps, 2.6% and 2.5% above the reference. On its worst path, to f1/d,
+// the difference is the net of input inp1, driven by the port's 20 ps ramp and no cell: here the
+// AWE response gives u1/a a wire delay of 31.0 ps and a slew of 50.9 ps (as the network's exact
+// response does), the reference 27.95 ps (ln 2 times the Elmore delay of 40.3 ps, a step's) and
+// 75.9 ps, whose slower slew makes u1 8.3 ps slower there; the later stages agree within 0.1 ps.
+// On the path to port out (-115.7 ps, the reference -118.2 ps) the two-pole fit of net n3 gives
+// u2/a 35.1 ps and a slew of 72.1 ps, the reference's single Elmore pole of 51.6 ps 37.0 ps and
+// 73.3 ps: 2.3 ps with u2's slower input; u3 and the port's wire (6.2 ps against 6.0 ps, the
+// port's 4 fF load on its 1.4 kOhm) agree within 0.3 ps.)
 class SpefSlackComparison : public RequiredComparison {};
 
 TEST_P(SpefSlackComparison, DetailedRcWnsAndTns) {
