@@ -9,12 +9,12 @@
 
 #include "benchmark_main.h"
 #include "big_core.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_cellgroups.h"

@@ -43,7 +43,8 @@
 
 #include "benchmark_main.h"
 #include "big_core.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -53,7 +54,6 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/io_placement.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/solvers/solver_parameters.h"

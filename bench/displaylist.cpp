@@ -12,9 +12,10 @@
 
 #include "benchmark_main.h"
 #include "big_core.h"
-#include "io/design_state.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -25,7 +26,6 @@
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/io_placement.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../tests/unit/placement/clusters/hypergraph_bisection.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_extraction.h"

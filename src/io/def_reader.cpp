@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "io/mapped_file.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_clear.h"
@@ -24,14 +24,14 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/floorplan_guards.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/floorplan_guards.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/io_placement.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 

@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "io/def_reader.h"
-#include "io/design_state.h"
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/core_sides.h"
 #include "placement/floorplan/floorplan_scripts.h"
-#include "placement/floorplan/pin_layers.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -19,8 +19,8 @@
 #include "placement/ccnets/cc_listings.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"

@@ -11,8 +11,8 @@
 #include "netlist/tables/visit_marks.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 

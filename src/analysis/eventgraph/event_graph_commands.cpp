@@ -14,7 +14,7 @@
 #include "analysis/eventgraph/event_graph_period.h"
 #include "analysis/eventgraph/event_graph_simulation.h"
 #include "analysis/eventgraph/side_input_support.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

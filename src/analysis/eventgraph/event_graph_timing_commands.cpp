@@ -10,7 +10,7 @@
 #include "analysis/eventgraph/event_graph_files.h"
 #include "analysis/eventgraph/event_graph_testbench.h"
 #include "analysis/eventgraph/event_graph_timing.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"

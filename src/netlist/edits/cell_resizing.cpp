@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/detailed/dp_state.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legality_check.h"
 #include "shell/messages.h"
 #include "timing/library/cell_function.h"

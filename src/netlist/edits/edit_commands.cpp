@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/edits/buffer_edits.h"
 #include "netlist/edits/cell_resizing.h"
 #include "netlist/edits/component_edits.h"

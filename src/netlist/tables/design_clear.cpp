@@ -1,6 +1,8 @@
 #include "netlist/tables/design_clear.h"
 
 #include "analysis/power/power_tables.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
@@ -14,8 +16,6 @@
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"
 #include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_clear.h"

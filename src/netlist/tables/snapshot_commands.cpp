@@ -4,14 +4,14 @@
 #include <string>
 
 #include "io/lef_commands.h"
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_snapshot.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_listings.h"

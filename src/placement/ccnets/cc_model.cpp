@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 per_flow_step<std::unique_ptr<CCComponentTable>> cccomponenthash;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_walks.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 int enableinternalgroupconnections = 1;

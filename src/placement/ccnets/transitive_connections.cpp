@@ -14,7 +14,7 @@
 #include "netlist/tables/visit_marks.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"

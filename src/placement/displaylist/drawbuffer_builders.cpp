@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -15,15 +15,15 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer_internal.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/floorplan_guards.h"
-#include "placement/floorplan/fptree.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/design/fptree.h"
 #include "placement/floorplan/fptree_connections.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/pin_layers.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 #include "placement/netmetrics/density_map.h"
 #include "shell/messages.h"
 

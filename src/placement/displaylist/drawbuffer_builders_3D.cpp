@@ -2,7 +2,7 @@
 // first tier's slot (I) hold every component; the tier table says which ones the tier shows.
 #include <algorithm>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -15,10 +15,10 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer_internal.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/design/blockages.h"
 #include "placement/floorplan/fptree_connections.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/tiers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/tiers.h"
 #include "placement/tiers/tier_cut_size.h"
 #include "shell/messages.h"
 

@@ -6,17 +6,17 @@
 #include <functional>
 #include <vector>
 
-#include "io/design_state.h"
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_table.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_queries.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/pin_layers.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/fptree_connections.h"

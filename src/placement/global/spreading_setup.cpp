@@ -6,18 +6,18 @@
 #include <cmath>
 #include <numeric>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/cellgroups/cellgroup_organisation.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/global/loop_parameters.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/floorplan_guards.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -16,9 +16,9 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/detailed/optimal_region.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
+#include "netlist/design/placement_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -15,7 +15,7 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/ccnets/cc_queries.h"
 #include "placement/netmetrics/net_boxes.h"

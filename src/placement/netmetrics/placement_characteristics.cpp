@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -13,8 +15,6 @@
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"

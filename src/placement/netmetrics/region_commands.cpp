@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -16,8 +18,6 @@
 #include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
 #include "placement/tiers/tier_wirelength.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -13,7 +14,6 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/pin_net_terms.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 

@@ -8,7 +8,11 @@
 #include <memory>
 #include <utility>
 
-#include "io/design_state.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_extraction.h"
@@ -16,12 +20,8 @@
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
 #include "placement/placement_threads.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"

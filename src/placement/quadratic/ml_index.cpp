@@ -4,13 +4,13 @@
 #include <memory>
 #include <unordered_map>
 
-#include "io/design_state.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "shell/messages.h"

@@ -10,7 +10,7 @@
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/ccs_annotation.h"
 #include "timing/delay/load_capacitance.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/eventgraph/event_graph.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"

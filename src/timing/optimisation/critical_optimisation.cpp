@@ -7,13 +7,13 @@
 #include <map>
 
 #include "analysis/eventgraph/event_graph.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/global/placement_state.h"
 #include "placement/legalise/legality_check.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"

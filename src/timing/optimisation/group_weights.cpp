@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "analysis/eventgraph/event_graph.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/eventgraph/side_input_support.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"

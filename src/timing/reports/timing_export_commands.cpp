@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "io/design_guards.h"
 #include "io/gatepin_slews_writer.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -20,7 +20,7 @@
 #include "cached_lists.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 
 namespace {
 

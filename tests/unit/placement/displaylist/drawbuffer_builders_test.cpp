@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/moduleport_extraction.h"
@@ -15,10 +19,6 @@
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/tiers/tier_cut_size.h"

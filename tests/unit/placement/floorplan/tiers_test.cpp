@@ -5,11 +5,11 @@
 #include <string>
 
 #include "floorplan_session.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 #include "placement/ccnets/cc_extraction.h"
 #include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/placement_rows.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/tiers.h"
 #include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 lefsites_record plsite;

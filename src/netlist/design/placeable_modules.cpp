@@ -1,15 +1,15 @@
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/module_table.h"
 #include "netlist/tables/side_table.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 per_flow_step<int> plmodulesexist{};

@@ -1,13 +1,13 @@
-#include "placement/floorplan/fptree.h"
+#include "netlist/design/fptree.h"
 
 #include <algorithm>
 #include <functional>
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
-#include "placement/floorplan/bipartition.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/bipartition.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 std::vector<fptree_record> Fptree;

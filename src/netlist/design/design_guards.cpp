@@ -1,6 +1,6 @@
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 

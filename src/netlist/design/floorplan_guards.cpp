@@ -1,9 +1,9 @@
-#include "placement/floorplan/floorplan_guards.h"
+#include "netlist/design/floorplan_guards.h"
 
 #include <cstdio>
 
-#include "placement/floorplan/fptree.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 
 int processDEFactive = 0;

@@ -1,12 +1,12 @@
-#include "placement/floorplan/physical_containers.h"
+#include "netlist/design/physical_containers.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_table.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "placement/floorplan/tiers.h"
+#include "netlist/design/tiers.h"
 
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"

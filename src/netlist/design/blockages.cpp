@@ -1,15 +1,15 @@
-#include "placement/floorplan/blockages.h"
+#include "netlist/design/blockages.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 per_flow_step<std::vector<plblockages_record>> plblockages{};

@@ -1,12 +1,12 @@
-#include "placement/floorplan/bipartition.h"
+#include "netlist/design/bipartition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "netlist/design/fptree.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

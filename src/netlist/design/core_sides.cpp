@@ -1,11 +1,11 @@
-#include "placement/floorplan/core_sides.h"
+#include "netlist/design/core_sides.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/pin_layers.h"
 #include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/pin_layers.h"
 #include "shell/messages.h"
 
 per_flow_step<std::array<std::vector<coresides_record>, 4>> coresides{};

@@ -1,10 +1,10 @@
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 
 #include <cstdio>
 
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 
 per_flow_step<int> placementstate{};
 

@@ -1,4 +1,4 @@
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 
 per_flow_step<int> verilogloaded{};
 per_flow_step<int> defloaded{};

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "netlist/design/floorplan_guards.h"  // placementlocationreference
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
-#include "placement/floorplan/floorplan_guards.h"  // placementlocationreference
 
 struct placement_position {
   double x = 0.0;
@@ -40,10 +40,6 @@ struct anchor_snapshot {
   std::vector<placement_position> mlclusters;                 // stored origins
   std::vector<placement_position> groups;                     // level-0 cell groups: origin x, origin row
 };
-// Takes the positions of the components, multi-level clusters and cell groups of `step`; restore puts them
-// back (a parallel run that fails leaves the placement as it found it).
-void take_anchor_snapshot(anchor_snapshot& s, int step);
-void restore_anchor_snapshot(const anchor_snapshot& s);
 
 // One worker's view: its own objects live, the rest from the snapshot.
 struct anchor_view {
