@@ -9,6 +9,8 @@
 #include "io/def_writer.h"
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/pin_layers.h"
@@ -17,8 +19,6 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/netlist_names.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 #include "shell/messages.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include "io/def_reader.h"
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
@@ -23,8 +25,6 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 #include "placement/floorplan/floorplan_scripts.h"
 #include "shell/messages.h"
 

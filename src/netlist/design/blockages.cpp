@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 
 per_flow_step<std::vector<plblockages_record>> plblockages{};

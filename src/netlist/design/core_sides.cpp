@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/pin_layers.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 
 per_flow_step<std::array<std::vector<coresides_record>, 4>> coresides{};

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/tiers.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 
 lefsites_record plsite;

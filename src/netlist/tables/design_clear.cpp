@@ -1,6 +1,7 @@
 #include "netlist/tables/design_clear.h"
 
 #include "analysis/power/power_tables.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/crossreferencing.h"
@@ -11,7 +12,6 @@
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/tables/parse_tables.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"

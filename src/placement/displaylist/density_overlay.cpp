@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/floorplan_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_internal.h"

@@ -9,7 +9,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/clustering/mlclusters.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
@@ -15,7 +16,6 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "shell/messages.h"
 

@@ -8,6 +8,8 @@
 
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
@@ -15,8 +17,6 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 #include "shell/messages.h"
 
 namespace {

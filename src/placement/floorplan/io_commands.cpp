@@ -7,6 +7,8 @@
 
 #include "io/def_reader.h"
 #include "io/innovus_io_reader.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/design_state.h"
@@ -16,8 +18,6 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_table.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/io_placement.h"

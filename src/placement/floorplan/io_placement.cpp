@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
@@ -11,8 +13,6 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_table.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 #include "shell/messages.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/partitioning/tier_cut.h"
 #include "shell/command_registry.h"

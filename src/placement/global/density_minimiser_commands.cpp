@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/floorplan_guards.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/global/density_minimiser.h"
 #include "placement/quadratic/qp_setup.h"

@@ -15,7 +15,7 @@
 #include "netlist/design/placement_state.h"
 #include "placement/global/run_switches.h"
 #include "placement/global/spreading_setup.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "netlist/design/placement_positions.h"
 #include "placement/quadratic/qp_parameters.h"

@@ -3,9 +3,9 @@
 #include <time.h>
 
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/loop_parameters.h"

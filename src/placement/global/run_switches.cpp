@@ -5,7 +5,7 @@
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/design/floorplan_guards.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/tiers.h"
 #include "placement/global/density_bins.h"
 #include "netlist/design/placement_state.h"

@@ -9,7 +9,7 @@
 #include "cs.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "netlist/design/blockages.h"
 #include "placement/global/density_bins.h"

@@ -9,7 +9,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/cellgroups/cellgroup_organisation.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "netlist/design/placeable_modules.h"

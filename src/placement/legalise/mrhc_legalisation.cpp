@@ -4,11 +4,11 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legal_positions.h"

@@ -3,12 +3,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/tiers.h"
@@ -9,7 +10,6 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_settings.h"
-#include "placement/ccnets/cc_queries.h"
 #include "shell/messages.h"
 
 int enableccBBs = 1;

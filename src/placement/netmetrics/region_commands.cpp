@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/tiers/tier_wirelength.h"

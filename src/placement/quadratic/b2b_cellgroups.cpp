@@ -6,7 +6,7 @@
 
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/placement_rows.h"
 #include "placement/cellgroups/cluster_geometry.h"

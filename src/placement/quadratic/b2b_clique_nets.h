@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_positions.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"

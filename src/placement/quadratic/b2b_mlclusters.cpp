@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
@@ -15,8 +17,6 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"

@@ -4,11 +4,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/quadratic/qp_setup.h"

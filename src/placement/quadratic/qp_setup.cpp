@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"
 #include "netlist/design/blockages.h"

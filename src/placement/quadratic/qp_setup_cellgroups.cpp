@@ -5,7 +5,7 @@
 
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placeable_modules.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/quadratic/b2b_edges.h"

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/placement_rows.h"
@@ -12,7 +13,6 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/container_modules.h"
 #include "placement/legalise/hyperrows.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/tiers.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/tiers/tier_cut_size.h"
 #include "shell/messages.h"

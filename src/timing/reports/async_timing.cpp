@@ -2,9 +2,9 @@
 
 #include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_timing.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/latches/latch_checks.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/pin_layers.h"
@@ -10,7 +11,6 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/path_dumps.h"

@@ -10,10 +10,10 @@
 
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"

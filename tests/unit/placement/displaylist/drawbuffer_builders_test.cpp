@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"

@@ -7,7 +7,7 @@
 #include "../../test_files.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/pin_layers.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "floorplan_session.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/placement_positions.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/tiers.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"

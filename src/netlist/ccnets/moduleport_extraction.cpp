@@ -1,4 +1,4 @@
-#include "placement/ccnets/moduleport_extraction.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 
 #include <omp.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "netlist/ccnets/cc_duplicates.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_walks.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/netlist_listings.h"
-#include "placement/ccnets/cc_duplicates.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_walks.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 

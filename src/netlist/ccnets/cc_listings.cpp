@@ -1,13 +1,13 @@
-#include "placement/ccnets/cc_listings.h"
+#include "netlist/ccnets/cc_listings.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 #include "shell/messages.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "placement/ccnets/cc_queries.h"
+#include "netlist/ccnets/cc_queries.h"
 
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "placement/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_extraction.h"
 
 #include <omp.h>
 
@@ -11,9 +11,9 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/plain_nets.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/ccnets/cc_duplicates.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_walks.h"
+#include "netlist/ccnets/cc_duplicates.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_walks.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 

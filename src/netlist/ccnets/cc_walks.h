@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/connectivity/reachability.h"
-#include "placement/ccnets/cc_model.h"
 
 // Readies the step's component table for an extraction in `mode` (keeping the placement
 // states with preserve 1); false when it already holds that mode.

@@ -1,4 +1,4 @@
-#include "placement/ccnets/cc_duplicates.h"
+#include "netlist/ccnets/cc_duplicates.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 
 void init_cclisthash(cclisthash& table, uint64_t n) { table.build(n, BucketDiscipline::Dynamic, 2); }
 

@@ -1,4 +1,4 @@
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 
 #include <cstdio>
 #include <string>
