@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "analysis/eventgraph/event_graph_extraction.h"
-#include "analysis/eventgraph/event_graph_timing.h"
 #include "analysis/eventgraph/side_input_support.h"
 #include "io/output_file.h"
 #include "netlist/connectivity/successors.h"
@@ -17,6 +16,7 @@
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/ccs_annotation.h"
 #include "timing/delay/interpolation.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_estimates.h"

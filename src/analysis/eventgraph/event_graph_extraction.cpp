@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph_timing.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/connectivity/successors.h"
@@ -16,6 +15,7 @@
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/levels.h"

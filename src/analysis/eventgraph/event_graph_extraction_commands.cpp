@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_covers.h"
 #include "analysis/eventgraph/event_graph_extraction.h"
 #include "analysis/eventgraph/event_graph_files.h"
-#include "analysis/eventgraph/event_graph_timing.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_guards.h"
@@ -24,6 +21,9 @@
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_covers.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/library/timing_library.h"
 
 namespace {

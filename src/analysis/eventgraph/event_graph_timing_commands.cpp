@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_annotation.h"
 #include "analysis/eventgraph/event_graph_files.h"
 #include "analysis/eventgraph/event_graph_testbench.h"
-#include "analysis/eventgraph/event_graph_timing.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_guards.h"
@@ -19,6 +17,8 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"

@@ -13,7 +13,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/latches/latch_command_helpers.h"
 #include "timing/latches/latch_graph.h"

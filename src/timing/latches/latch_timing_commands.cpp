@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
@@ -15,6 +14,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_tables.h"

@@ -4,13 +4,13 @@
 #include <set>
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/load_capacitance.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/topn_endpoints.h"

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <map>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_state.h"
@@ -17,6 +16,7 @@
 #include "placement/legalise/legality_check.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/edits/cell_resizing.h"
@@ -18,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/delay/delay_analysis_files.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/liberty_loader.h"

@@ -1,11 +1,11 @@
 #include "timing/reports/async_timing.h"
 
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_timing.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/latches/latch_checks.h"
 #include "timing/propagation/clock_propagation.h"

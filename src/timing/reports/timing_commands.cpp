@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_timing.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/crossreferencing.h"

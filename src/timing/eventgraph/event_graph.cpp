@@ -1,4 +1,4 @@
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // A new, empty gatepin-to-event lookup ("ERROR: Gatepin Event Lookup is not empty!" first
 // when one exists).

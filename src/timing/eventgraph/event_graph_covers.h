@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // A cycle that begins with `startedge` (leaving `start`) and returns to `start`, found by a
 // depth-first search: true with its nodes (start first) and edges (start edge first, closing

@@ -1,4 +1,4 @@
-#include "analysis/eventgraph/event_graph_timing.h"
+#include "timing/eventgraph/event_graph_timing.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph_period.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/connectivity/successors.h"
@@ -15,6 +14,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
+#include "timing/eventgraph/event_graph_period.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph_storage.h"
 #include "netlist/tables/keyed_table.h"
+#include "timing/eventgraph/event_graph_storage.h"
 
 enum eventgraph_node_kind : char { EVENTGRAPH_TRANSITION = 0, EVENTGRAPH_PLACE = 1 };
 

@@ -1,11 +1,10 @@
-#include "analysis/eventgraph/event_graph_period.h"
+#include "timing/eventgraph/event_graph_period.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 
-#include "analysis/eventgraph/event_graph_covers.h"
 #include "io/output_file.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -13,6 +12,7 @@
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "timing/eventgraph/event_graph_covers.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"

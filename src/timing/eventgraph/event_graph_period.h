@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // True with every node ordered by levels of the enabled subgraph; false (order cleared) when it
 // has a cycle.

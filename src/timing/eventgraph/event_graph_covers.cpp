@@ -1,4 +1,4 @@
-#include "analysis/eventgraph/event_graph_covers.h"
+#include "timing/eventgraph/event_graph_covers.h"
 
 #include <cstdio>
 
