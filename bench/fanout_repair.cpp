@@ -19,12 +19,12 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/optimisation/fanout_buffering.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/liberty_loader.h"
-#include "timing/optimisation/fanout_buffering.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/reports/topn_endpoints.h"
 #include "timing/required/endpoint_checks.h"
-#include "timing/optimisation/gate_sizing.h"
+#include "placement/optimisation/gate_sizing.h"
 
 bool dpchainmovecopywhole = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;

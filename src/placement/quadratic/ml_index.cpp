@@ -11,10 +11,10 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/optimisation/group_weights.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "shell/messages.h"
-#include "timing/optimisation/group_weights.h"
 #include "timing/propagation/timing_weights.h"
 
 using namespace qp_internal;

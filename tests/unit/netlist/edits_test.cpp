@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "netlist/edits/buffer_edits.h"
-#include "netlist/edits/cell_resizing.h"
+#include "placement/edits/cell_resizing.h"
 #include "netlist/edits/component_edits.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/side_table.h"

@@ -1,4 +1,4 @@
-#include "timing/optimisation/gate_sizing.h"
+#include "placement/optimisation/gate_sizing.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "netlist/connectivity/successors.h"
-#include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/edits/cell_resizing.h"
+#include "placement/optimisation/sizing_search.h"
 #include "shell/messages.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/functional_classes.h"
-#include "timing/optimisation/sizing_search.h"
 #include "timing/propagation/local_timing.h"
 
 double get_component_resizing_timing_cost(hashref gatepin, const hashref_list& endpoints, int quantity, int edge,

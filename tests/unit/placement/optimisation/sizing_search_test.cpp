@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "timing/optimisation/critical_optimisation.h"
-#include "timing/optimisation/fanout_buffering.h"
-#include "timing/optimisation/sizing_search.h"
+#include "placement/optimisation/critical_optimisation.h"
+#include "placement/optimisation/fanout_buffering.h"
+#include "placement/optimisation/sizing_search.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timing/optimisation/fanout_buffering.h"
+#include "placement/optimisation/fanout_buffering.h"
 
 #include <algorithm>
 #include <cstdio>

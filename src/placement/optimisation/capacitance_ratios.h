@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/keyed_table.h"
+#include "placement/edits/cell_resizing.h"
 
 class TimingTable;
 

@@ -1,4 +1,4 @@
-#include "timing/optimisation/capacitance_ratios.h"
+#include "placement/optimisation/capacitance_ratios.h"
 
 #include <cstdio>
 #include <set>

@@ -8,11 +8,15 @@
 
 #include "netlist/design/design_guards.h"
 #include "netlist/design/placeable_modules.h"
-#include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/edits/cell_resizing.h"
+#include "placement/optimisation/capacitance_ratios.h"
+#include "placement/optimisation/critical_optimisation.h"
+#include "placement/optimisation/fanout_buffering.h"
+#include "placement/optimisation/gate_sizing.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -21,10 +25,6 @@
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/liberty_loader.h"
-#include "timing/optimisation/capacitance_ratios.h"
-#include "timing/optimisation/critical_optimisation.h"
-#include "timing/optimisation/fanout_buffering.h"
-#include "timing/optimisation/gate_sizing.h"
 
 namespace {
 

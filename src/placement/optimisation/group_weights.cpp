@@ -1,4 +1,4 @@
-#include "timing/optimisation/group_weights.h"
+#include "placement/optimisation/group_weights.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "netlist/edits/cell_resizing.h"
+#include "placement/edits/cell_resizing.h"
 
 #include <algorithm>
 

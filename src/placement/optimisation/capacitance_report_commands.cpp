@@ -11,6 +11,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/optimisation/capacitance_ratios.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -19,7 +20,6 @@
 #include "timing/interconnect/simulation/driver_resistance.h"
 #include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
-#include "timing/optimisation/capacitance_ratios.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timing/optimisation/critical_optimisation.h"
+#include "placement/optimisation/critical_optimisation.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,11 +9,12 @@
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_state.h"
-#include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/edits/cell_resizing.h"
 #include "placement/legalise/legality_check.h"
+#include "placement/optimisation/capacitance_ratios.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "timing/eventgraph/event_graph.h"
@@ -23,7 +24,6 @@
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/functional_classes.h"
-#include "timing/optimisation/capacitance_ratios.h"
 #include "timing/propagation/local_timing.h"
 
 std::string percentage_change(double start, double post) {

@@ -8,7 +8,7 @@
 
 #include "netlist/design/design_guards.h"
 #include "netlist/edits/buffer_edits.h"
-#include "netlist/edits/cell_resizing.h"
+#include "placement/edits/cell_resizing.h"
 #include "netlist/edits/component_edits.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
