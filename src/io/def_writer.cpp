@@ -12,6 +12,7 @@
 
 #include "io/def_reader.h"
 #include "io/file_banner.h"
+#include "io/floorplan_scripts.h"
 #include "io/output_file.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/cc_queries.h"
@@ -25,7 +26,6 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
-#include "placement/floorplan/floorplan_scripts.h"
 #include "shell/messages.h"
 
 namespace {

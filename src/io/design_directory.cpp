@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "io/file_banner.h"
+#include "io/floorplan_scripts.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/pin_layers.h"
@@ -19,7 +20,6 @@
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/parse_tables.h"
-#include "placement/floorplan/floorplan_scripts.h"
 #include "shell/messages.h"
 #include "timing/library/liberty_commands.h"
 #include "timing/library/liberty_loader.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "io/floorplan_scripts.h"
 #include "netlist/design/blockages.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/floorplan_scripts.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "shell/messages.h"

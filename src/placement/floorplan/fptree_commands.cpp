@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/floorplan_scripts.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/floorplan_guards.h"
@@ -16,7 +17,6 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
 #include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "placement/floorplan/fptree_optimise.h"
 #include "shell/command_registry.h"

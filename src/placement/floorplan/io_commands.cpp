@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/def_reader.h"
+#include "io/floorplan_scripts.h"
 #include "io/innovus_io_reader.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
@@ -19,7 +20,6 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_table.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
-#include "placement/floorplan/floorplan_scripts.h"
 #include "placement/floorplan/io_placement.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -18,7 +18,7 @@
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/floorplan_guards.h"
-#include "placement/floorplan/floorplan_scripts.h"
+#include "io/floorplan_scripts.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/physical_containers.h"
 #include "netlist/design/placeable_modules.h"

@@ -11,7 +11,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/design/floorplan_guards.h"
-#include "placement/floorplan/floorplan_scripts.h"
+#include "io/floorplan_scripts.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "io/gatepin_slews_writer.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
@@ -12,6 +11,7 @@
 #include "shell/switches.h"
 #include "timing/interconnect/sdf_writer.h"
 #include "timing/library/timing_library.h"
+#include "timing/reports/gatepin_slews_writer.h"
 #include "timing/reports/timing_guards.h"
 
 namespace {

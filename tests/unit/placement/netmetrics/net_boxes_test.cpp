@@ -231,8 +231,8 @@ TEST_F(NetBoxes, NetCountsAndLargestNetListings) {
 }  // namespace
 
 #include "netlist/tables/crossreferencing.h"
-#include "placement/netmetrics/component_output.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/reports/component_output.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "placement/netmetrics/component_output.h"
+#include "timing/reports/component_output.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "io/gatepin_slews_writer.h"
+#include "timing/reports/gatepin_slews_writer.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "netlist/tables/design_snapshot.h"
+#include "io/design_snapshot.h"
 
 #include <algorithm>
 #include <cerrno>

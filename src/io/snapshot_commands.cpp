@@ -7,7 +7,7 @@
 #include "netlist/design/design_guards.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
-#include "netlist/tables/design_snapshot.h"
+#include "io/design_snapshot.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/design/placeable_modules.h"

@@ -1,4 +1,4 @@
-#include "placement/floorplan/floorplan_scripts.h"
+#include "io/floorplan_scripts.h"
 
 #include <tcl.h>
 
