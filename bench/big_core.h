@@ -18,9 +18,9 @@
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/io_placement.h"
 
 // An EPFL netlist synthesised to OSU 0.18 um cells ("big", "multiplier", ...) with the OSU LEF.
 inline bool load_epfl_osu018(const std::string& name) {

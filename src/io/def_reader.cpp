@@ -11,6 +11,7 @@
 
 #include "netlist/design/design_state.h"
 #include "io/mapped_file.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
@@ -28,7 +29,6 @@
 #include "netlist/design/core_sides.h"
 #include "netlist/design/floorplan_guards.h"
 #include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/io_placement.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"

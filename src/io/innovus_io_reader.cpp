@@ -9,9 +9,9 @@
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/pin_layers.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_table.h"
-#include "placement/floorplan/io_placement.h"
 #include "shell/messages.h"
 
 namespace {

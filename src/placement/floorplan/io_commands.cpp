@@ -16,6 +16,7 @@
 #include "netlist/design/floorplan_guards.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/pin_layers.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_table.h"
