@@ -22,6 +22,7 @@
 #include "shell/switches.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/leakage_library.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/timing_guards.h"
 
