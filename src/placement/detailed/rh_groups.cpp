@@ -11,9 +11,6 @@
 #include "placement/legalise/legalisation_parameters.h"
 #include "shell/messages.h"
 
-std::vector<RHgroups_record> RHgroups;
-uint64_t RHgroupsgeneration = 0;
-
 namespace {
 
 const double RH_TOLERANCE = 1e-4;
@@ -90,11 +87,6 @@ std::string fixing_script_name(const std::string& name) {
 }
 
 }  // namespace
-
-void clear_RHgroups() {
-  std::vector<RHgroups_record>().swap(RHgroups);
-  ++RHgroupsgeneration;
-}
 
 void rh_footprint(int step, hashref c, double& w, double& h) {
   w = placed_width(c, step);
