@@ -21,6 +21,21 @@ order="shell netlist io timing placement analysis gui"
 # The upward includes that stay, as "file -> header | why". Matched on file and header (not on
 # the line number, which moves with every edit above it).
 allowed=$(cat <<'EOF'
+src/io/def_reader.cpp -> placement/floorplan/floorplan_init.h | a DEF file's core and rows set up the floorplan with the engine the floorplan commands use
+src/io/design_directory.cpp -> timing/library/liberty_commands.h | a design directory reloads the Liberty corners with the command that loaded them
+src/io/design_directory.cpp -> timing/library/liberty_loader.h | a design directory names the Liberty files loaded
+src/io/lef_commands.cpp -> timing/library/lowest_metal.h | set_layer_as_lowest_metal picks the LEF layer of the wire estimates
+src/io/practical_writer.cpp -> timing/library/timing_library.h | the practical format carries each output pin's Boolean function from the Liberty cells
+src/io/verilog_commands.cpp -> timing/library/liberty_loader.h | clear_design -lef forgets the Liberty files with the cells they describe
+src/netlist/edits/component_edits.cpp -> timing/library/functional_classes.h | pin swaps ask the library which input pins are equivalent
+src/netlist/tables/crossreferencing.cpp -> timing/library/timing_library.h | a gatepin's clocking edge comes from its Liberty timing arcs
+src/shell/main.cpp -> gui/main_window.h | the process entry point opens the window
+src/shell/shell_commands.cpp -> netlist/tables/flow_step.h | the flow-step commands report and set the current flow step
+src/shell/startup.cpp -> io/verilog_reader.h | start-up sets up every area's tables and switches
+src/shell/startup.cpp -> netlist/design/tiers.h | start-up sets up every area's tables and switches
+src/shell/startup.cpp -> netlist/tables/design_tables.h | start-up sets up every area's tables and switches
+src/shell/startup.cpp -> netlist/tables/flow_step.h | start-up sets up every area's tables and switches
+src/shell/switches.cpp -> netlist/tables/flow_step.h | the -flowstep switch is checked against the flow steps
 EOF
 )
 
