@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "../tests/common/shared_data.h"
-#include "io/design_state.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/io_placement.h"
-#include "placement/floorplan/placeable_modules.h"
 
 // An EPFL netlist synthesised to OSU 0.18 um cells ("big", "multiplier", ...) with the OSU LEF.
 inline bool load_epfl_osu018(const std::string& name) {

@@ -17,8 +17,8 @@
 #include "io/verilog_reader_mt.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
 #include "shell/shell_state.h"
 
 namespace {

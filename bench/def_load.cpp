@@ -24,7 +24,7 @@
 #include "replicated_def.h"
 #include "io/def_reader.h"
 #include "io/def_writer.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "shell/allocation.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "benchmark_main.h"
-#include "io/design_state.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/density_gradients.h"
 #include "placement/global/density_smoothing.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_files.h"
-#include "analysis/eventgraph/event_graph_period.h"
 #include "benchmark_main.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_period.h"
 
 namespace {
 

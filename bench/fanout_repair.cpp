@@ -14,17 +14,17 @@
 #include "benchmark_main.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
+#include "placement/optimisation/fanout_buffering.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/liberty_loader.h"
-#include "timing/optimisation/fanout_buffering.h"
 
 namespace {
 

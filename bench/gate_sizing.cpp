@@ -8,15 +8,15 @@
 #include <string>
 
 #include "benchmark_main.h"
-#include "netlist/edits/cell_resizing.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/edits/cell_resizing.h"
+#include "placement/optimisation/gate_sizing.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/timing_tables.h"
-#include "timing/optimisation/gate_sizing.h"
 #include "timing/propagation/clock_propagation.h"
 #include "timing/propagation/forward_propagation.h"
 #include "timing_designs.h"

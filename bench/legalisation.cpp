@@ -14,11 +14,11 @@
 
 #include "benchmark_main.h"
 #include "big_core.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/legalise/legality_check.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/subrow_assignment.h"

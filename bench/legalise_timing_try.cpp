@@ -13,13 +13,13 @@
 #include <random>
 
 #include "benchmark_main.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/global/placement_state.h"
 #include "placement/legalise/legal_positions.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_timing.h"
-#include "placement/placement_positions.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "timing/graph/bfs_frontiers.h"

@@ -21,7 +21,7 @@
 #include "../tests/common/shared_data.h"
 #include "benchmark_main.h"
 #include "ml_hierarchy_bench.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"

@@ -7,10 +7,10 @@
 #include "gui/gui_state.h"
 #include "gui/layout_scene.h"
 #include "gui/main_window.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 namespace {

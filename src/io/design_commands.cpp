@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
@@ -18,11 +18,11 @@
 #include "netlist/tables/netlist_settings.h"
 #include "netlist/tables/parse_tables.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/ccnets/cc_listings.h"
-#include "placement/ccnets/cc_queries.h"
-#include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/global/placement_state.h"
+#include "netlist/ccnets/cc_listings.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/memory_accounts.h"
 #include "shell/messages.h"

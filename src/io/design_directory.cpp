@@ -10,16 +10,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "io/design_state.h"
 #include "io/file_banner.h"
+#include "io/floorplan_scripts.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/parse_tables.h"
-#include "placement/floorplan/floorplan_scripts.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/pin_layers.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 #include "timing/library/liberty_commands.h"
 #include "timing/library/liberty_loader.h"

@@ -4,9 +4,9 @@
 
 #include <ctime>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/shell_state.h"
 
 void savetclheader(FILE* f, int step) {

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <vector>
 
-#include "io/design_state.h"
 #include "io/mapped_file.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_table.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/io_placement.h"
-#include "placement/floorplan/pin_layers.h"
 #include "shell/messages.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "io/lef_reader.h"
+#include "netlist/design/pin_layers.h"
 #include "netlist/tables/library_listings.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/pin_layers.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"

@@ -5,7 +5,7 @@
 
 // The LEF preconditions (check_lef_loaded, check_lef_loaded_short) live with the other
 // shared guards.
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 
 // A LEF load replaces the library cells that a timing library loaded without LEF was built
 // on; that library is then loaded again. The timing library sets this builder once: it

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "io/output_file.h"
 #include "io/verilog_reader.h"
 #include "io/verilog_reader_mt.h"
 #include "io/verilog_writer.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/library_tables.h"

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "io/verilog_constant.h"
 #include "netlist/tables/assign_processing.h"
 #include "netlist/tables/design_clear.h"
@@ -31,8 +31,8 @@
 #include "netlist/tables/parse_tables.h"
 #include "netlist/tables/run_parts.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 
 std::vector<std::string> verilogmodulelist;

@@ -34,7 +34,7 @@ void clear_processVERILOG_variables();
 void recycle_processVERILOG_variables();
 
 // The design-file state of the loads (verilogloaded, flowdata, verilogfilenames ...).
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 
 // The module names of the file and their wire counts, from pass 1 to pass 2.
 extern std::vector<std::string> verilogmodulelist;

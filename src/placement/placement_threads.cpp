@@ -3,7 +3,7 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/kernels_mt.h"
 #include "placement/solvers/iterative_solve.h"

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "io/verilog_reader.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/floorplan/tiers.h"
 #include "shell/backtrace.h"
 #include "shell/console.h"
 #include "shell/log_redirection.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // Annotates every edge; 1, or -1 when refused (no graph or no binding lookup, the path file not
 // writable, a fan-out gatepin that cannot be found). eventgraphstate becomes 3. `file` (when not

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_drawing.h"
 #include "analysis/eventgraph/event_graph_files.h"
-#include "analysis/eventgraph/event_graph_period.h"
 #include "analysis/eventgraph/event_graph_simulation.h"
 #include "analysis/eventgraph/side_input_support.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_period.h"
 
 namespace {
 

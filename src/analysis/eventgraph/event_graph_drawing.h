@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // The plain drawing; false after the error line when the file cannot be written.
 bool write_eventgraph_dot(const std::string& path, const eventgraph_record& g, const std::string& title);

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph_timing.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "shell/messages.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/levels.h"

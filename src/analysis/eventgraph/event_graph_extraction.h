@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/keyed_table.h"
+#include "timing/eventgraph/event_graph.h"
 
 // 1: the automatic edge-delay annotation takes worst-case side-input transitions.
 extern int enableWCtransitions;

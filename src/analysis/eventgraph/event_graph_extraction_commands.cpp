@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_covers.h"
 #include "analysis/eventgraph/event_graph_extraction.h"
 #include "analysis/eventgraph/event_graph_files.h"
-#include "analysis/eventgraph/event_graph_timing.h"
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_covers.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/library/timing_library.h"
 
 namespace {

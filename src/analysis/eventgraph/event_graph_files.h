@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // 0 on success, -1 after the error lines; what was read so far stays in `g` and `s`.
 int read_petrify_g_file(const std::string& path, eventgraph_record& g, signals_record& s);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // Starts a simulation of the graph: its marking, zeroed occurrence counts.
 void initialise_eventgraph_simulation(const eventgraph_record& g);

@@ -3,12 +3,12 @@
 #include <ctime>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph_period.h"
 #include "analysis/eventgraph/side_input_support.h"
 #include "io/output_file.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
+#include "timing/eventgraph/event_graph_period.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 // False after its ERROR line (the file cannot be written, a cycle event without a direction).
 bool saveeventgraphverilogtestbench(eventgraph_record& g, const std::string& path, const std::string& timescale,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/eventgraph/relative_timing.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"

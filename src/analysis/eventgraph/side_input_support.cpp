@@ -1,6 +1,6 @@
 #include "analysis/eventgraph/side_input_support.h"
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 #include <set>
 #include <string>

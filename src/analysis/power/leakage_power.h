@@ -1,6 +1,5 @@
-// Leakage power: the library's leakage data, handed over by the Liberty reader while it reads
-// (the leakage power unit, each cell's cell_leakage_power and its leakage_power groups), and
-// the leakage of the components and modules of a flow step computed from them.
+// Leakage power: the leakage of the components and modules of a flow step, computed from the
+// library's leakage data (timing/library/leakage_library.h).
 #pragma once
 
 #include <cstdint>
@@ -8,23 +7,6 @@
 #include <string>
 
 #include "netlist/tables/keyed_table.h"
-
-// Power-of-ten exponent of watts of the library leakage power unit; 0 until a library gives one.
-extern int leakagepowerunit;
-
-// "1nW" -> -9, "100nW" -> -7, "1mW" -> -3; a text without a prefix letter (m, u, n, p, f, a) or
-// without a leading 1 is reported and leaves the exponent.
-void insert_leakage_power_unit(const std::string& text);
-// The cell's cell_leakage_power at the corner being loaded, as read (leakage power unit).
-void insert_default_cell_leakage_power(uint64_t bucket, int slot, double value);
-// Appends one (condition, value) entry to the cell's leakage list at the corner being loaded.
-void allocate_leakage_power_array(uint64_t bucket, int slot);
-void insert_leakage_power_when(uint64_t bucket, int slot, const std::string& text);
-void insert_leakage_power_value(uint64_t bucket, int slot, double value);
-// The unit text of leakagepowerunit and a line end ("1nW\n").
-void dump_leakage_power_unit(FILE* out = stdout);
-// A value in the leakage power unit, in picowatts.
-double adjust_leakage_power(double value);
 
 // Gives every component of the step the cell_leakage_power of its cell at the corner and sums
 // them into their modules (I/O pin stand-ins have none and are skipped). Component and module

@@ -12,8 +12,8 @@
 #include "analysis/power/saif_reader.h"
 #include "analysis/power/static_probabilities.h"
 #include "analysis/power/switching_power.h"
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
@@ -22,6 +22,7 @@
 #include "shell/switches.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/leakage_library.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/timing_guards.h"
 

@@ -8,6 +8,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "timing/library/leakage_library.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "timing/library/leakage_library.h"
 #include "timing/library/timing_library.h"
 
 per_flow_step<std::unique_ptr<PowerStep>> powertables;
@@ -182,11 +183,6 @@ void reset_powercomponenthash_leakage_info(int step) {
 }
 void reset_powercomponenthash_switching_info(int step) {
   for_used_components(step, [](powercomponent_record& c) { c.switching = 0.0; });
-}
-
-std::string power_unit_text(int exponent) {
-  if (exponent < -18 || exponent > 8) return formatted_text("1e%dW", exponent);
-  return unit_text(exponent, 'W');
 }
 
 void dump_switching_power_unit(FILE* out) { fprintf(out, "%s\n", power_unit_text(switchingpowerunit).c_str()); }

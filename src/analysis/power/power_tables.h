@@ -127,7 +127,5 @@ void reset_powermodulehash_switching_info(int step);
 void reset_powercomponenthash_leakage_info(int step);
 void reset_powercomponenthash_switching_info(int step);
 
-// The unit text of an exponent: "1pW", "100uW", "10W"; "1e-21W" outside the prefixes a to M.
-std::string power_unit_text(int exponent);
 // The unit text of switchingpowerunit and a line end.
 void dump_switching_power_unit(FILE* out = stdout);

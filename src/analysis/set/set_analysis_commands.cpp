@@ -13,7 +13,7 @@
 #include "analysis/set/set_propagation.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_timing_points.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "io/output_file.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"

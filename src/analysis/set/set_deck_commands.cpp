@@ -8,7 +8,7 @@
 #include "analysis/set/set_command_helpers.h"
 #include "analysis/set/set_decks.h"
 #include "analysis/set/set_scenarios.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "analysis/power/power_tables.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
@@ -13,6 +12,7 @@
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/timing_tables.h"

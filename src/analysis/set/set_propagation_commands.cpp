@@ -11,7 +11,7 @@
 #include "analysis/set/set_propagation.h"
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "netlist/tables/design_checks.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/connectivity/successors.h"

@@ -9,7 +9,7 @@
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 // ---- unique hash-indices list ----------------------------------------------------------

@@ -1,6 +1,11 @@
 #include "netlist/tables/design_clear.h"
 
-#include "analysis/power/power_tables.h"
+#include <algorithm>
+
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/rh_group_table.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
@@ -9,17 +14,34 @@
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/tables/parse_tables.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/clustering/mlclusters.h"
-#include "placement/detailed/rh_groups.h"
-#include "placement/detailed/rh_halos.h"
-#include "placement/floorplan/floorplan_init.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "timing/graph/case_analysis.h"
-#include "timing/graph/levels.h"
-#include "timing/graph/timing_clear.h"
-#include "timing/interconnect/spef_reader.h"
+
+namespace {
+
+struct registered_clearer {
+  design_clear_stage stage;
+  int rank;
+  void (*clear)(int step);
+};
+
+std::vector<registered_clearer>& clearers() {
+  static std::vector<registered_clearer> all;
+  return all;
+}
+
+void run_clearers(design_clear_stage stage, int step) {
+  std::vector<registered_clearer> due;
+  for (const registered_clearer& c : clearers())
+    if (c.stage == stage) due.push_back(c);
+  std::stable_sort(due.begin(), due.end(),
+                   [](const registered_clearer& a, const registered_clearer& b) { return a.rank < b.rank; });
+  for (const registered_clearer& c : due) c.clear(step);
+}
+
+}  // namespace
+
+DesignClearer::DesignClearer(design_clear_stage stage, int rank, void (*clear)(int step)) {
+  clearers().push_back({stage, rank, clear});
+}
 
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
@@ -27,13 +49,12 @@ void clear_designdata(int step) {
   // The design's derived data: only a step that holds modules has any.
   if (d.modules.built()) {
     clear_cc_model(step);
-    clear_floorplan_of_step(step);
+    run_clearers(design_clear_stage::floorplan, step);
     if (!rows[step].empty()) clear_row_contents(step);
     clear_plmodules(step);
     // Clusters and radiation-hardened groups name the components about to go.
-    mlclusters[step].clear();
     clear_RHgroups();
-    clear_RHcomponentsmapping();
+    run_clearers(design_clear_stage::clusters, step);
     d.modules.clear();
     clear_hierarchymodulehash();
     clear_specialnets(step);
@@ -42,14 +63,9 @@ void clear_designdata(int step) {
     clear_scanpinnames();
     clear_topmodulemoduleportshash(step);
   }
-  // The timing data of the step's gatepins and components.
-  clear_timing_designdata(step);
-  clear_level_tables_of_step(step);
-  clear_case_analysis_of_step(step);
-  // Power tables are shaped like the tables about to go.
-  clear_power_of_step(step);
-  // RC nets are keyed by the gatepins about to go.
-  release_spef_step(step);
+  // The timing data of the step's gatepins and components, its power tables (shaped like the
+  // tables about to go) and its RC nets (keyed by the gatepins about to go).
+  run_clearers(design_clear_stage::analyses, step);
   // The netlist tables, counts and references; the visit marks whichever step they serve.
   clear_gatepinhashv();
   clear_unconnectedmoduleports(step);

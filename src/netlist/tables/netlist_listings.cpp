@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/module_table.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_listings.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_listings.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "shell/command_registry.h"

@@ -10,9 +10,9 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/netlist_names.h"
 #include "netlist/connectivity/reachability.h"
-#include "placement/ccnets/cc_duplicates.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_walks.h"
+#include "netlist/ccnets/cc_duplicates.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_walks.h"
 #include "shell/messages.h"
 
 namespace {

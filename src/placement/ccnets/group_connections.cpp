@@ -7,10 +7,10 @@
 #include "netlist/tables/component_heap.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_walks.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_walks.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 int enableinternalgroupconnections = 1;

@@ -12,9 +12,9 @@
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/side_table.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 
 namespace {
 

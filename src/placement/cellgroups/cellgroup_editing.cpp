@@ -5,9 +5,9 @@
 
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/design/blockages.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 

@@ -1,11 +1,11 @@
 #include "placement/clustering/mlcluster_lookup.h"
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 

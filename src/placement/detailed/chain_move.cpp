@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -24,7 +24,7 @@
 #include "timing/propagation/incremental_propagation.h"
 #include "timing/reports/topn_endpoints.h"
 #include "timing/required/endpoint_checks.h"
-#include "timing/optimisation/gate_sizing.h"
+#include "placement/optimisation/gate_sizing.h"
 
 bool dpchainmovecopywhole = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/detailed/chain_move.h"
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/dp_state.h"
@@ -19,7 +19,7 @@
 #include "placement/detailed/rh_legaliser.h"
 #include "placement/detailed/optimal_region.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/netmetrics/wirelength.h"
 #include "shell/evaluation.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/detailed/dp_density_bins.h"
 #include "placement/detailed/dp_parameters.h"
-#include "placement/floorplan/floorplan_guards.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legality_check.h"
 

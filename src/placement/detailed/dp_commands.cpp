@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <string>
 
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/detailed/detail_place.h"
 #include "placement/detailed/dp_density_bins.h"
 #include "placement/detailed/dp_parameters.h"
-#include "placement/floorplan/floorplan_guards.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/parameter_setters.h"

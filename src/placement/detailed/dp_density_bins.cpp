@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "shell/messages.h"
 

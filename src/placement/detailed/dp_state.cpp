@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/rh_groups.h"
-#include "placement/floorplan/blockages.h"
 #include "placement/legalise/legality_check.h"
 #include "shell/messages.h"
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "netlist/edits/cell_resizing.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/record_table.h"
 #include "netlist/tables/side_table.h"
-#include "placement/floorplan/placement_rows.h"
+#include "placement/edits/cell_resizing.h"
 #include "timing/graph/gatepin_ref.h"
 
 struct DPstate_entry {

@@ -19,9 +19,9 @@
 #include "netlist/connectivity/plain_nets.h"
 #include "netlist/connectivity/reachability.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/floorplan/tiers.h"
+#include "netlist/design/tiers.h"
 #include "placement/placement_threads.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "shell/messages.h"
 #include "timing/graph/gatepin_ref.h"
 

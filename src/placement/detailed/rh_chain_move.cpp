@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
@@ -14,7 +15,6 @@
 #include "placement/detailed/optimal_region.h"
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "shell/messages.h"
 

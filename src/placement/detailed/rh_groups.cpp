@@ -3,16 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "io/floorplan_scripts.h"
+#include "netlist/design/blockages.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/floorplan_scripts.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "shell/messages.h"
-
-std::vector<RHgroups_record> RHgroups;
-uint64_t RHgroupsgeneration = 0;
 
 namespace {
 
@@ -90,11 +87,6 @@ std::string fixing_script_name(const std::string& name) {
 }
 
 }  // namespace
-
-void clear_RHgroups() {
-  std::vector<RHgroups_record>().swap(RHgroups);
-  ++RHgroupsgeneration;
-}
 
 void rh_footprint(int step, hashref c, double& w, double& h) {
   w = placed_width(c, step);

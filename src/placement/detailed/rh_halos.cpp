@@ -5,16 +5,16 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/detailed/dp_state.h"
 #include "placement/detailed/rh_groups.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
-#include "placement/placement_positions.h"
 #include "shell/messages.h"
 
 std::unordered_map<hashref, RHcomponentsmapping_record, hashref_hash> RHcomponentsmapping;

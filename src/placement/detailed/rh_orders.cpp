@@ -4,10 +4,10 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/tolerant_sort.h"
 

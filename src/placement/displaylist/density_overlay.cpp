@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_internal.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/floorplan_guards.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "shell/messages.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

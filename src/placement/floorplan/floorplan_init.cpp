@@ -4,19 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/fptree.h"
 #include "placement/floorplan/fptree_connections.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
 #include "shell/messages.h"
 
 void reset_placed_pins(int step) {

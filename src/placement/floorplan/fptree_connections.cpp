@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "netlist/design/fptree.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 
 std::vector<fpmodulecons_record> Fpmodulecons;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "placement/floorplan/fptree.h"
+#include "netlist/design/fptree.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "shell/messages.h"
 

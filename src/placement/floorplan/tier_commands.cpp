@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
 #include "placement/partitioning/tier_cut.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

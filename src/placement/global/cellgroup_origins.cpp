@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/spreading_setup.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 
 int GPsetclustercomponentsatclustercentreforSTA = 0;

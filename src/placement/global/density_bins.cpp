@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/floorplan_guards.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/quadratic/qp_index.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "io/design_state.h"
-#include "placement/floorplan/floorplan_guards.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/placement_threads.h"

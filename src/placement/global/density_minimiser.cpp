@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "shell/messages.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "io/design_guards.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/floorplan_guards.h"
 #include "placement/global/density_minimiser.h"
-#include "placement/global/placement_state.h"
 #include "placement/quadratic/qp_setup.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

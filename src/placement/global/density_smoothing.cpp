@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "placement/global/density_gradients.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/placement_threads.h"

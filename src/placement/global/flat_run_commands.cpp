@@ -11,7 +11,7 @@
 #include "placement/global/run_switches.h"
 #include "placement/global/variant_loops.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"

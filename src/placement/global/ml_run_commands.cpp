@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/loop_parameters.h"
@@ -16,7 +17,6 @@
 #include "placement/global/run_switches.h"
 #include "placement/legalise/legalisation_args.h"
 #include "placement/legalise/legalisation_parameters.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "netlist/design/floorplan_guards.h"
 #include "netlist/tables/netlist_settings.h"
-#include "placement/floorplan/floorplan_guards.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/density_gradients.h"
 #include "placement/global/density_smoothing.h"

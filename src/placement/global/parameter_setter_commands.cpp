@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/density_gradients.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/quadratic/qp_index.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
 std::vector<fillers_record> fillers;

@@ -2,9 +2,9 @@
 // the current flow step once the earlier files have rebuilt what that state presumes.
 #include <tcl.h>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/global/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

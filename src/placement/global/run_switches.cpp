@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/floorplan/floorplan_guards.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/tiers.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/tiers.h"
 #include "placement/global/density_bins.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "placement/global/spreading_setup.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "shell/messages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/global/loop_parameters.h"

@@ -7,7 +7,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/design/blockages.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/quadratic/b2b_cellgroups.h"

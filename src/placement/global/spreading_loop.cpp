@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "cs.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/design/blockages.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/density_gradients.h"
 #include "placement/global/density_smoothing.h"
@@ -24,7 +24,7 @@
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/global/density_bins.h"
 #include "placement/global/density_gradients.h"
@@ -19,7 +19,7 @@
 #include "placement/global/timing_passes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/b2b_parallel.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/ccbb_refresh.h"

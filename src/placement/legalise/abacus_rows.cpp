@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/placement_rows.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlclusters.h"
@@ -11,7 +12,6 @@
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legalisation_timing.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 

@@ -3,14 +3,14 @@
 // multi-level cluster boxes.
 #include <tcl.h>
 
-#include "io/design_guards.h"
-#include "io/design_state.h"
+#include "netlist/design/design_guards.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/displaylist/drawbuffer.h"
-#include "placement/floorplan/floorplan_guards.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/global/placement_state.h"
 #include "placement/legalise/box_legaliser.h"
 #include "placement/legalise/legalisation_args.h"
 #include "placement/legalise/legalisation_parameters.h"

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <ctime>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/legalise/box_costing.h"
 #include "placement/legalise/container_modules.h"

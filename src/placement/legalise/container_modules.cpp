@@ -1,8 +1,8 @@
 #include "placement/legalise/container_modules.h"
 
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 

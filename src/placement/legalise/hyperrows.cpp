@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "shell/messages.h"

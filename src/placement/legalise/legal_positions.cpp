@@ -1,7 +1,7 @@
 #include "placement/legalise/legal_positions.h"
 
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/placement_positions.h"
 
 void init_legalcomponenthash(int slot) {
   auto& t = legalcomponenthash[size_t(slot)];

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "io/design_state.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "shell/messages.h"

@@ -5,7 +5,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/successors.h"
 #include "placement/legalise/legalisation_parameters.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/slack_queries.h"

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legal_positions.h"
@@ -17,7 +18,6 @@
 #include "placement/legalise/legalisation_timing.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 #include "shell/messages.h"
 
 std::vector<double> tempXY, bestXY;

@@ -3,11 +3,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
@@ -18,7 +19,6 @@
 #include "placement/legalise/subrow_reassignment.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 #include "shell/messages.h"
 
 std::vector<sortedcomponents_record> sortedcomponents;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 

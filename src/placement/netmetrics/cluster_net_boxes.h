@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/keyed_table.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
 
 // The working lists of one measure; pass them empty (or holding representatives to count as
 // already seen).

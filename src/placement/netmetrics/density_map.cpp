@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "shell/messages.h"

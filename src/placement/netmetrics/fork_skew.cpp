@@ -12,7 +12,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "shell/messages.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/graph/timing_tables.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_settings.h"
-#include "placement/ccnets/cc_queries.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/placement_positions.h"
 #include "shell/messages.h"
 
 int enableccBBs = 1;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/keyed_table.h"
-#include "placement/ccnets/cc_model.h"
 
 // 1 (default): component CC boxes are kept in and read from componentccBBshash.
 extern int enableccBBs;

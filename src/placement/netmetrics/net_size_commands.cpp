@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/netmetrics/largest_nets.h"
-#include "placement/ccnets/cc_queries.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 
 // The sum of the boxes of c's nets, c standing at (x, y); `at`(member, mx, my) gives a member's
 // point or false when the member adds none. `reverse`: the reverse port table exists, so that

@@ -4,16 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/pin_net_terms.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/tiers.h"
 #include "placement/tiers/tier_cut_size.h"
 #include "shell/messages.h"
 

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_stamping.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_setup_internal.h"

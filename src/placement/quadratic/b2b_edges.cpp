@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/quadratic/b2b_walk.h"
 #include "shell/messages.h"
 

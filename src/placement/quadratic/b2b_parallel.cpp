@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/global/thread_packets.h"
 #include "placement/placement_threads.h"
 #include "placement/netmetrics/net_boxes.h"

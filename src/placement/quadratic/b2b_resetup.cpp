@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_walk.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 
 void B2B_components_edge_add_to_QPmatrix(uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int direction,
                                          uint64_t size, uint64_t* counter, uint64_t* rows, uint64_t* columns,

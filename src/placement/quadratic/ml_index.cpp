@@ -4,17 +4,17 @@
 #include <memory>
 #include <unordered_map>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "placement/optimisation/group_weights.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "shell/messages.h"
-#include "timing/optimisation/group_weights.h"
 #include "timing/propagation/timing_weights.h"
 
 using namespace qp_internal;

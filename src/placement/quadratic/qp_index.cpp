@@ -4,10 +4,10 @@
 #include <map>
 #include <tuple>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 #include "timing/propagation/timing_weights.h"
 

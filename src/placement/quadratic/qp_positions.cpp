@@ -2,10 +2,10 @@
 
 #include <gsl/gsl_vector.h>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/floorplan_guards.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/floorplan_guards.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"

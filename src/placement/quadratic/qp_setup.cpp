@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
+#include "netlist/design/blockages.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_setup_internal.h"

@@ -5,8 +5,8 @@
 
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/qp_index.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_setup.h"
 #include "shell/messages.h"

@@ -10,11 +10,11 @@
 #include <new>
 #include <utility>
 
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/placement_threads.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/gsl_handler.h"

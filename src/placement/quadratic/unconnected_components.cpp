@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "shell/messages.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cs.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/floorplan/floorplan_guards.h"
+#include "netlist/design/floorplan_guards.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/quadratic/qp_positions.h"

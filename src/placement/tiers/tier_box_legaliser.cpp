@@ -4,12 +4,12 @@
 #include <cfloat>
 #include <string>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/legalise/box_costing.h"
 #include "placement/legalise/box_legaliser.h"

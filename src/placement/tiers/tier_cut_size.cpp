@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
-#include "placement/floorplan/tiers.h"
 #include "shell/messages.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <ctime>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/fptree.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/container_modules.h"
 #include "placement/legalise/hyperrows.h"

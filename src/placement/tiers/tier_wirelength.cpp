@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/tiers.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/tiers.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/tiers/tier_cut_size.h"
 #include "shell/messages.h"

@@ -15,7 +15,7 @@
 #include "timing/delay/ccs_delay.h"
 #include "timing/delay/ccs_vectors.h"
 #include "timing/delay/load_capacitance.h"
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/delay/nldm_delay.h"
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/case_analysis.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

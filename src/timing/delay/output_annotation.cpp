@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -15,6 +14,7 @@
 #include "timing/delay/interpolation.h"
 #include "timing/delay/load_capacitance.h"
 #include "timing/delay/nldm_delay.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"

@@ -1,7 +1,7 @@
 #include "timing/graph/timing_clear.h"
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/flow_step.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clock_relations.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/ccs_annotation.h"
 #include "timing/delay/load_capacitance.h"

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/component_derates.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/latches/latch_command_helpers.h"
 #include "timing/latches/latch_graph.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/incremental_queues.h"

@@ -7,7 +7,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"

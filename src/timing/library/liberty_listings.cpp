@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/power/leakage_power.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "timing/library/leakage_library.h"
 #include "timing/library/timing_library.h"
 
 namespace {

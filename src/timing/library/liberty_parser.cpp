@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "analysis/power/leakage_power.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "timing/library/leakage_library.h"
 #include "timing/library/liberty_scanner.h"
 #include "timing/library/timing_library.h"
 

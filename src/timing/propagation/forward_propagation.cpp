@@ -10,7 +10,7 @@
 #include "netlist/tables/netlist_names.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/visit_marks.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"

@@ -8,7 +8,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/pin_lookup.h"

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/pin_layers.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/path_dumps.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"

@@ -6,16 +6,16 @@
 #include <cfloat>
 #include <string>
 
-#include "io/design_guards.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/netmetrics/component_output.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/reports/component_output.h"
 #include "timing/reports/pin_queries.h"
 #include "timing/reports/timing_guards.h"
 #include "timing/required/fanout_required.h"

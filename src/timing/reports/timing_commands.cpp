@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_timing.h"
-#include "io/design_guards.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_timing.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

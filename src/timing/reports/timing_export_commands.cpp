@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "io/design_guards.h"
-#include "io/gatepin_slews_writer.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/interconnect/sdf_writer.h"
 #include "timing/library/timing_library.h"
+#include "timing/reports/gatepin_slews_writer.h"
 #include "timing/reports/timing_guards.h"
 
 namespace {

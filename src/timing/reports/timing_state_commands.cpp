@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "io/design_guards.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <string>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/library_tables.h"

@@ -4,7 +4,7 @@
 
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/delay/load_capacitance.h"
 #include "timing/graph/clock_domains.h"

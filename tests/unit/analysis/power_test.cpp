@@ -20,6 +20,7 @@
 #include "analysis/power/static_probabilities.h"
 #include "analysis/power/switching_power.h"
 #include "netlist/tables/library_tables.h"
+#include "timing/library/leakage_library.h"
 #include "timing/library/timing_library.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "../placement/placement_session.h"
 #include "gui/view_mapping.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/displaylist/drawbuffer.h"

@@ -13,13 +13,13 @@
 #include "design_snapshot.h"
 #include "placed_adder.h"
 #include "io/def_reader.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placeable_modules.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/parse_tables.h"
 #include "netlist/connectivity/successors.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 
 namespace {
 

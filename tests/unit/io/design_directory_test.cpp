@@ -11,12 +11,12 @@
 #include "design_session.h"
 #include "design_snapshot.h"
 #include "placed_adder.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "../test_files.h"
-#include "io/design_state.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/placeable_modules.h"
 
 // What a round trip must keep: every component's place, orientation and state, every gatepin's
 // connections, the die, core and pins; numbers with `digits` significant digits (DEF rounds

@@ -9,7 +9,7 @@
 #include "design_session.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 
 inline const char* const kOrientations[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 

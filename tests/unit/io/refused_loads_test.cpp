@@ -8,8 +8,8 @@
 
 #include "placed_adder.h"
 #include "io/def_reader.h"
-#include "io/design_state.h"
-#include "placement/floorplan/fptree.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
 
 namespace {
 

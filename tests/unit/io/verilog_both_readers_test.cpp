@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "shell/shell_state.h"
 
 namespace {

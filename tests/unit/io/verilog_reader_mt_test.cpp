@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "io/design_state.h"
 #include "io/verilog_reader_mt.h"
+#include "netlist/design/design_state.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "io/design_state.h"
 #include "io/verilog_writer.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/module_table.h"
 
 namespace {

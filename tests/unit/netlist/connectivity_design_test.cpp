@@ -13,7 +13,7 @@
 #include "cached_lists.h"
 #include "reference_reach.h"
 #include "../test_files.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/parse_tables.h"

@@ -14,8 +14,8 @@
 
 #include "../io/design_session.h"
 #include "../test_files.h"
-#include "io/design_state.h"
-#include "netlist/tables/design_snapshot.h"
+#include "io/design_snapshot.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "netlist/edits/buffer_edits.h"
-#include "netlist/edits/cell_resizing.h"
+#include "placement/edits/cell_resizing.h"
 #include "netlist/edits/component_edits.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/side_table.h"
@@ -20,7 +20,7 @@
 #include "cached_lists.h"
 #include "netlist_builder.h"
 #include "netlist_test_util.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The whole-table listings on small hand-built netlists.
 #include "netlist/tables/netlist_listings.h"
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/module_table.h"
 #include "netlist_test_util.h"
-#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 

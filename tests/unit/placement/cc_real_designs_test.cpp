@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_listings.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/cc_queries.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_listings.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/ccnets/cc_updates.h"
-#include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement_session.h"
 #include "shell/shell_state.h"
 

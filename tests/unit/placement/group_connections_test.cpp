@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/ccnets/cc_updates.h"
 #include "placement/ccnets/group_connections.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement_session.h"
 #include "shell/shell_state.h"
 

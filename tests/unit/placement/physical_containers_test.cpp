@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "placement/floorplan/physical_containers.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement_session.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "placement/floorplan/pin_layers.h"
+#include "netlist/design/pin_layers.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include "../../common/shared_data.h"
 #include "../io/design_session.h"
 #include "../test_files.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
-#include "placement/floorplan/placeable_modules.h"
-#include "placement/floorplan/placement_rows.h"
 
 inline const std::string kOsuLef = kDesignData + "osu/osu018_stdcells.lef";
 inline const std::string kNangateLefs =

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <vector>
 
+#include "netlist/design/placement_positions.h"
 #include "placement/global/spreading_state.h"
-#include "placement/placement_positions.h"
 #include "placement/placement_threads.h"
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/iterative_solve.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/transitive_connections.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement_session.h"
 
 namespace {

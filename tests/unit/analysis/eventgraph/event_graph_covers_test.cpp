@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../../timing/graph/timing_session.h"
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_covers.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_covers.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "../../io/design_session.h"
-#include "analysis/eventgraph/event_graph.h"
 #include "analysis/eventgraph/event_graph_files.h"
-#include "analysis/eventgraph/event_graph_period.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_period.h"
 
 namespace {
 

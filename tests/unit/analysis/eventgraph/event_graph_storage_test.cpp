@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 
 namespace {
 

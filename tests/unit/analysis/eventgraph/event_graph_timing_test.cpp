@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../../timing/graph/timing_session.h"
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_period.h"
-#include "analysis/eventgraph/event_graph_timing.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_period.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/timing_tables.h"
 

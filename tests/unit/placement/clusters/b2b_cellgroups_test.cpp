@@ -10,7 +10,7 @@
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"

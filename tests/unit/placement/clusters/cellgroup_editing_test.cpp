@@ -4,9 +4,9 @@
 
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
+#include "netlist/design/blockages.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_editing.h"
-#include "placement/floorplan/blockages.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
-#include "placement/floorplan/placeable_modules.h"
 #include "placement/quadratic/qp_index.h"
 
 // The rows of a progress file that are neither comments nor blank; -1 when it cannot be read.

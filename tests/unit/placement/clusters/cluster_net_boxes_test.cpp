@@ -7,12 +7,12 @@
 
 #include "../floorplan/floorplan_session.h"
 #include "cluster_fixtures.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/physical_containers.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
-#include "placement/placement_positions.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "../../io/real_designs.h"
 #include "../placement_session.h"
 #include "cluster_fixtures.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "placement/global/cellgroup_origins.h"
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_state.h"
 #include "placement/quadratic/qp_index.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/crossreferencing.h"
-#include "placement/ccnets/cc_model.h"
 #include "placement/detailed/optimal_region.h"
 #include "placement/placement_threads.h"
 #include "shell/shell_state.h"

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "../placement_session.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"
 #include "placement/detailed/rh_orders.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/global/placement_state.h"
 #include "placement/legalise/legalisation_parameters.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../placement_session.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
-#include "placement/floorplan/placement_rows.h"
 #include "shell/messages.h"
 #include "../../netlist/netlist_test_util.h"
 

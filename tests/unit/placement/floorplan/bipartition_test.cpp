@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../../test_files.h"
-#include "placement/floorplan/bipartition.h"
-#include "placement/floorplan/fptree.h"
+#include "netlist/design/bipartition.h"
+#include "netlist/design/fptree.h"
 
 namespace {
 

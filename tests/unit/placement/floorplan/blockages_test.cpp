@@ -5,7 +5,7 @@
 #include <string>
 
 #include "floorplan_session.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/design/blockages.h"
 
 namespace {
 

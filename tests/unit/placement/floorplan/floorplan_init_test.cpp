@@ -8,7 +8,7 @@
 #include "../../test_files.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
-#include "placement/floorplan/placeable_modules.h"
+#include "netlist/design/placeable_modules.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "../placement_session.h"
-#include "io/design_state.h"
-#include "placement/floorplan/fptree.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/pin_layers.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/floorplan/fptree_connections.h"
-#include "placement/floorplan/pin_layers.h"
-#include "placement/floorplan/placement_rows.h"
 
 class FloorplanSession : public PlacementSession {
  protected:

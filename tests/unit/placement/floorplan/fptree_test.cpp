@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "floorplan_session.h"
+#include "netlist/design/placeable_modules.h"
 #include "placement/floorplan/fptree_optimise.h"
-#include "placement/floorplan/placeable_modules.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "floorplan_session.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/core_sides.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/core_sides.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "../../test_files.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/core_sides.h"
-#include "placement/floorplan/pin_layers.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/core_sides.h"
+#include "netlist/design/pin_layers.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "floorplan_session.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
-#include "placement/floorplan/placement_rows.h"
-#include "placement/floorplan/tiers.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/design/tiers.h"
 
 namespace {
 

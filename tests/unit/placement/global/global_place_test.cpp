@@ -10,7 +10,7 @@
 
 #include "../../../common/shared_data.h"
 #include "../placement_session.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/netmetrics/density_map.h"

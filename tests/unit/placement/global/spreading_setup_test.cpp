@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "../placement_session.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "spreading_fixture.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../placement_session.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/floorplan/placement_rows.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legal_positions.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../floorplan/floorplan_session.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/placement_characteristics.h"
 #include "shell/shell_state.h"
@@ -231,8 +231,8 @@ TEST_F(NetBoxes, NetCountsAndLargestNetListings) {
 }  // namespace
 
 #include "netlist/tables/crossreferencing.h"
-#include "placement/netmetrics/component_output.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/reports/component_output.h"
 
 namespace {
 

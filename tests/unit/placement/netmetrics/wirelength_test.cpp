@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/blockages.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/quadratic/b2b_edges.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "netlist/design/placement_positions.h"
 #include "placement/netmetrics/net_boxes.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/b2b_stamping.h"

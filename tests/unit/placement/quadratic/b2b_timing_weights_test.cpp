@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "placement/placement_positions.h"
+#include "netlist/design/placement_positions.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_setup_internal.h"
 #include "qp_fixture.h"

@@ -10,10 +10,10 @@
 #include <map>
 #include <regex>
 
-#include "placement/global/placement_state.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_state.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
-#include "placement/placement_positions.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/b2b_stamping.h"

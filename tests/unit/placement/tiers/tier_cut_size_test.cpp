@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/ccnets/moduleport_extraction.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/design/tiers.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/tiers/tier_cut_size.h"
 #include "placement/tiers/tier_wirelength.h"

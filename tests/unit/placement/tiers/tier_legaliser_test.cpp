@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
-#include "placement/ccnets/cc_extraction.h"
-#include "placement/ccnets/cc_model.h"
-#include "placement/floorplan/tiers.h"
-#include "placement/global/placement_state.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/tiers.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/legalise/abacus_rows.h"
 #include "placement/tiers/tier_cut_size.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "delay_session.h"
-#include "netlist/edits/cell_resizing.h"
+#include "placement/edits/cell_resizing.h"
 #include "netlist/connectivity/successors.h"
 
 namespace {

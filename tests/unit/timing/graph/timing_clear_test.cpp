@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "analysis/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levels.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/eventgraph/event_graph.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/visit_marks.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing_session.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "../graph/timing_session.h"
-#include "analysis/eventgraph/event_graph.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/eventgraph/event_graph.h"
 #include "timing/graph/clocks.h"
 #include "timing/latches/cyclic_slews.h"
 #include "timing/latches/latch_departures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/library_tables.h"
 #include "outside_session.h"
 #include "timing/outside/path_records.h"

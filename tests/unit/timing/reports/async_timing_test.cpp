@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../graph/timing_session.h"
-#include "analysis/eventgraph/event_graph.h"
-#include "analysis/eventgraph/event_graph_timing.h"
+#include "timing/eventgraph/event_graph.h"
+#include "timing/eventgraph/event_graph_timing.h"
 #include "timing/graph/clocks.h"
 #include "timing/reports/async_timing.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../graph/timing_session.h"
-#include "placement/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_model.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"

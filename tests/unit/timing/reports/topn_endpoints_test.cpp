@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../graph/timing_session.h"
-#include "io/design_state.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/pin_layers.h"
 #include "netlist/tables/crossreferencing.h"
-#include "placement/floorplan/pin_layers.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/path_display_list.h"

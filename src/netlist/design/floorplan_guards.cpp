@@ -1,0 +1,29 @@
+#include "netlist/design/floorplan_guards.h"
+
+#include <cstdio>
+
+#include "netlist/design/fptree.h"
+#include "netlist/design/placement_state.h"
+#include "shell/messages.h"
+
+int processDEFactive = 0;
+
+bool check_floorplan_initialised(int step, const char* action) {
+  if (floorplan_exists(step)) return true;
+  if (action)
+    print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before %s.\n", action);
+  else
+    print_error("ERROR: Floorplan NOT Initialised!\n");
+  return false;
+}
+
+bool check_no_placement_data(int step, const char* refusal) {
+  if (placementstate[step] == PLACEMENT_NODATA) return true;
+  print_one_attr(0, COLOUR_ERROR);
+  fputs("ERROR: Design is in Placement State: ", stdout);
+  dump_placementstate(step);
+  fputs(".\n", stdout);
+  printf("%s\n", refusal);
+  print_one_attr(0, COLOUR_RESET);
+  return false;
+}

@@ -1,0 +1,209 @@
+#include "placement/optimisation/fanout_buffering.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+#include "netlist/edits/buffer_edits.h"
+#include "netlist/tables/crossreferencing.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "shell/messages.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/library/timing_library.h"
+
+std::vector<hashref> gatepin_fanout_sinks(hashref driver, int step) {
+  const DesignStep& d = design[step];
+  const GatepinRec& r = d.gatepins[driver];
+  std::vector<hashref> sinks;
+  if (!r.cons.empty()) {
+    for (hashref g : r.cons) sinks.push_back(g);
+  } else if (!r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
+    for (hashref g : d.specialnets[r.specialnet].gatepins)
+      if (g != driver) sinks.push_back(g);
+  }
+  return sinks;
+}
+
+uint64_t gatepin_fanout_count(hashref driver, int step) {
+  const DesignStep& d = design[step];
+  const GatepinRec& r = d.gatepins[driver];
+  if (!r.cons.empty()) return r.cons.size();
+  if (!r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
+    const uint64_t n = d.specialnets[r.specialnet].gatepins.size();
+    return n ? n - 1 : 0;
+  }
+  return 0;
+}
+
+uint64_t fanout_groups(uint64_t fanout, uint64_t maximum) {
+  return fanout / maximum + (fanout % maximum > 1 ? 1 : 0);
+}
+
+std::optional<std::vector<double>> get_gatepins_list_capacitance_values(const TimingTable& table,
+                                                                        const std::vector<hashref>& sinks, int corner,
+                                                                        int step) {
+  std::vector<double> caps;
+  caps.reserve(sinks.size());
+  for (hashref g : sinks) {
+    hashref cell;
+    const int pin = get_gatepin_libindices(g, cell, step);
+    const timinghash_pin_record* r = pin < 0 ? nullptr : timing_pin(cell.bucket, cell.slot, corner, pin);
+    if (pin < 0) {
+      caps.push_back(-1.0);
+      continue;
+    }
+    if (!r) {
+      caps.push_back(0.0);
+      continue;
+    }
+    if (r->capacitance != 0.0) {
+      caps.push_back(r->capacitance);
+      continue;
+    }
+    auto edge = [&](const double* range, double plain, double& out) {
+      if (!range) return out = plain, true;
+      if (&table == &delaylongestgatepinhash) return out = range[1], true;
+      if (&table == &delayshortestgatepinhash) return out = range[0], true;
+      print_error("ERROR: No longest or shortest analysis specified");
+      return false;
+    };
+    double rise = 0.0, fall = 0.0;
+    if (!edge(r->risecapacitancerange.get(), r->risecapacitance, rise) ||
+        !edge(r->fallcapacitancerange.get(), r->fallcapacitance, fall))
+      return std::nullopt;
+    caps.push_back((rise + fall) * 0.5);
+  }
+  return caps;
+}
+
+void quicksort_gatepin_list_by_capacitance(std::vector<hashref>& sinks, std::vector<double>& capacitances) {
+  std::vector<size_t> order(sinks.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return capacitances[a] < capacitances[b]; });
+  std::vector<hashref> s(sinks.size());
+  std::vector<double> c(sinks.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    s[i] = sinks[order[i]];
+    c[i] = capacitances[order[i]];
+  }
+  sinks.swap(s);
+  capacitances.swap(c);
+}
+
+namespace {
+
+// One buffer in front of the group; the buffer's input pin goes to `input`. False after the
+// ERROR line.
+bool buffer_group(hashref driver, const char* cellname, const std::vector<hashref>& group, hashref& input, int step) {
+  uint64_t inb = 0, outb = 0;
+  int ins = 0, outs = 0;
+  if (insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(driver.bucket, driver.slot, cellname, group,
+                                                                       inb, ins, outb, outs, step) != 0) {
+    print_error("ERROR: Buffer Insertion Failed!\n");
+    return false;
+  }
+  input = hashref{inb, ins};
+  return true;
+}
+
+int split_arbitrary(hashref driver, const char* cellname, uint64_t maximum, int step) {
+  for (uint64_t before = UINT64_MAX; gatepin_fanout_count(driver, step) > maximum;) {
+    // A pass that frees no sink would repeat itself for ever.
+    if (gatepin_fanout_count(driver, step) >= before) {
+      print_error("ERROR: Buffer Insertion Failed!\n");
+      return -1;
+    }
+    before = gatepin_fanout_count(driver, step);
+    const std::vector<hashref> sinks = gatepin_fanout_sinks(driver, step);
+    const uint64_t groups = fanout_groups(sinks.size(), maximum);
+    const bool ownlist = !design[step].gatepins[driver].cons.empty();
+    size_t next = 0;
+    for (uint64_t g = 0; g < groups && next < sinks.size(); ++g) {
+      const size_t end = std::min(sinks.size(), next + size_t(maximum));
+      const std::vector<hashref> group(sinks.begin() + long(next), sinks.begin() + long(end));
+      next = end;
+      hashref input;
+      if (!buffer_group(driver, cellname, group, input, step)) return -1;
+      if (ownlist && gatepin_fanout_count(driver, step) <= maximum) return 0;
+    }
+  }
+  return 0;
+}
+
+int split_by_capacitance(hashref driver, const char* cellname, uint64_t maximum, int step) {
+  std::vector<hashref> sinks = gatepin_fanout_sinks(driver, step);
+  while (sinks.size() > maximum) {
+    std::optional<std::vector<double>> caps = get_gatepins_list_capacitance_values(delaylongestgatepinhash, sinks, 0, step);
+    if (!caps) return -1;
+    quicksort_gatepin_list_by_capacitance(sinks, *caps);
+    printf("DEBUG: Capacitances List:\n");
+    for (size_t i = 0; i < caps->size() && (*caps)[i] != 0.0; ++i) printf("\t%d: %lf\n", int(i), (*caps)[i]);
+    // Every sink goes to a buffer here, so a remainder of one sink needs a group of its own too.
+    const size_t groups = size_t((sinks.size() + maximum - 1) / maximum);
+    std::vector<std::vector<hashref>> lists(groups);
+    size_t largest = sinks.size();
+    for (size_t j = 0; j < groups; ++j) {
+      --largest;
+      printf("DEBUG: Assigning pin with capacitance %lf to buffer connections list %d.\n", (*caps)[largest], int(j));
+      lists[j].push_back(sinks[largest]);
+    }
+    for (size_t i = 0; i < largest; ++i) {
+      const size_t j = i % groups;
+      printf("DEBUG: Assigning pin with capacitance %lf to buffer connections list %d\n", (*caps)[i], int(j));
+      lists[j].push_back(sinks[i]);
+    }
+    std::vector<hashref> buffers;
+    for (const std::vector<hashref>& group : lists) {
+      hashref input;
+      if (!buffer_group(driver, cellname, group, input, step)) return -1;
+      buffers.push_back(input);
+    }
+    sinks.swap(buffers);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, int method, int step) {
+  const DesignStep& d = design[step];
+  if (!d.gatepins.valid(driver)) {
+    print_error("ERROR: Could not find gatepin %s.\n", d.gatepins.in_range(driver) ? d.gatepins.name(driver).c_str() : "");
+    return -1;
+  }
+  if (method == FANOUT_SLEW) {
+    printf("DEBUG: Slew splitting method\n");
+    return 0;
+  }
+  if (method != FANOUT_ARBITRARY && method != FANOUT_CAPACITANCE) {
+    print_error("ERROR: Invalid Fanout Splitting Method.\n");
+    return -1;
+  }
+  if (maximum < 2) {
+    print_error("ERROR: Max Fanout Constraint Cannot be less than 2.\n");
+    return -1;
+  }
+  // Nothing in the repair asks the cached connectivity: the rewired nets are brought up to date
+  // once at its end, not once per buffer.
+  BufferInsertBatch batch(step);
+  return method == FANOUT_ARBITRARY ? split_arbitrary(driver, cellname, uint64_t(maximum), step)
+                                    : split_by_capacitance(driver, cellname, uint64_t(maximum), step);
+}
+
+bool dump_max_fanout_buffers(hashref driver, int maximum, int step) {
+  if (maximum < 2) {
+    print_error("ERROR: maxfanout Constraint Cannot be less than 2.\n");
+    return false;
+  }
+  uint64_t n = gatepin_fanout_count(driver, step), total = 0;
+  int level = 0;
+  do {
+    n = fanout_groups(n, uint64_t(maximum));
+    printf("Level %d: %d buffers to be added\n", level, int(n));
+    total += n;
+    ++level;
+  } while (n > uint64_t(maximum));
+  printf("Total number of buffers: %d\n", int(total));
+  return true;
+}
