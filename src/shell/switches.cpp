@@ -106,7 +106,6 @@ void CommandArgs::refuse(const std::string& what) const {
 void CommandArgs::refuse_unknown_switch(SwitchCheck check) const {
   const bool exact = check == SwitchCheck::exact;
   std::vector<usage_switch> known;
-  std::vector<bool> seen;
   bool parsed = false;
   for (int i = 1; i < objc_; ++i) {
     const char* w = word(i);
@@ -117,15 +116,12 @@ void CommandArgs::refuse_unknown_switch(SwitchCheck check) const {
     // Most commands are typed without switches: the usage text is read only when one appears.
     if (!parsed) {
       known = switches_of_usage(usage_);
-      seen.assign(known.size(), false);
       parsed = true;
     }
     size_t k = known.size();
     while (k > 0 && known[k - 1].name != w) --k;
     if (k == 0) refuse(std::string("Unknown switch ") + w);
     --k;
-    if (exact && seen[k]) refuse(std::string("Switch ") + w + " is given more than once");
-    seen[k] = true;
     if (known[k].takes_value) ++i;  // its value may start with "-" as well
   }
 }

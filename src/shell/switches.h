@@ -35,14 +35,14 @@ struct number_range {
 inline number_range<double> any_double() { return {-DBL_MAX, DBL_MAX}; }
 
 // Thrown by CommandArgs for a word it refuses (a switch that is none of the command's; with
-// SwitchCheck::exact also a repeated switch or a stray word); the registration wrapper that runs
+// SwitchCheck::exact also a stray word); the registration wrapper that runs
 // every handler turns it into TCL_ERROR (the message is printed).
 struct unknown_switch {};
 
 // How the words are checked against the switches of the usage text.
 enum class SwitchCheck {
   usage,  // the switches that the usage text shows, and no other
-  exact,  // as usage, each switch at most once, and no word that is neither a switch nor its value
+  exact,  // as usage, and no word that is neither a switch nor its value (a repeat takes its first value)
   none    // the words go to another program as its own options
 };
 
@@ -56,9 +56,9 @@ enum class SwitchCheck {
 // taking a value when the next word of the text opens with "<", "{" or "[". A word of the command
 // that starts with "-", is not a number, holds no blank, is not such a switch and is not the
 // value of one is refused at construction: "ERROR: Unknown switch -x for <command>." and the
-// usage, then unknown_switch is thrown. SwitchCheck::exact refuses as well a switch given twice
-// ("ERROR: Switch -x is given more than once for <command>.") and a word that is neither a switch
-// nor the value of one ("ERROR: Unexpected argument w for <command>.").
+// usage, then unknown_switch is thrown. SwitchCheck::exact refuses as well a word that is neither a
+// switch nor the value of one ("ERROR: Unexpected argument w for <command>."), which would otherwise
+// be dropped unseen; a repeated switch takes its first occurrence.
 class CommandArgs {
  public:
   CommandArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage,

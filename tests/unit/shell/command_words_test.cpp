@@ -98,8 +98,9 @@ TEST_F(CommandWords, TheWrapperRefusesASwitchAfterAHandlerThatNeverCheckedItsWor
   EXPECT_EQ(runs, 2);
 }
 
-// The run commands: every switch at most once, and no word that is neither a switch nor a value.
-TEST_F(CommandWords, RunCommandsRefuseRepeatedSwitchesAndStrayWords) {
+// The run commands: no word that is neither a switch nor a value (a misplaced number would
+// otherwise be dropped without a word); a repeated switch takes its first value.
+TEST_F(CommandWords, RunCommandsRefuseStrayWords) {
   struct Case {
     std::vector<std::string> words;
     const char* line;  // the refusal; null when the words pass
@@ -110,10 +111,8 @@ TEST_F(CommandWords, RunCommandsRefuseRepeatedSwitchesAndStrayWords) {
     const Case cases[] = {
         {{cmd, "-solver", "1", "-gradient", "2"}, nullptr},
         {{cmd, "-solver", "1", "-gradient", "2", "-qc", "3", "-iterations", "-5", "-incremental"}, nullptr},
-        {{cmd, "-solver", "1", "-gradient", "2", "-qc", "2", "-qc", "3"},
-         "ERROR: Switch -qc is given more than once for "},
-        {{cmd, "-solver", "1", "-gradient", "2", "-incremental", "-incremental"},
-         "ERROR: Switch -incremental is given more than once for "},
+        {{cmd, "-solver", "1", "-gradient", "2", "-qc", "2", "-qc", "3"}, nullptr},
+        {{cmd, "-solver", "1", "-gradient", "2", "-incremental", "-incremental"}, nullptr},
         {{cmd, "-solver", "1", "-gradient", "2", "extra"}, "ERROR: Unexpected argument extra for "},
         {{cmd, "-solver", "1", "2", "-gradient", "2"}, "ERROR: Unexpected argument 2 for "},
         {{cmd, "-solver", "1", "-gradient", "2", "-incremental", "1"}, "ERROR: Unexpected argument 1 for "},
