@@ -466,7 +466,7 @@ bool start_gui() {
   // Without its description the window would have no menus: no window at all.
   const std::string uifile = ui_description_path();
   if (uifile.empty()) {
-    print_error("ERROR: Unable to open file %s/ui/quenda-ui.xml, please properly set the MERVIKINSTALLDIR shell variable.\n",
+    print_error("ERROR: Unable to open file %s/ui/quenda-ui.xml, please properly set the Talvo_INSTALL_DIR shell variable.\n",
                 "Talvo_INSTALL_DIR");
     print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
     return false;
