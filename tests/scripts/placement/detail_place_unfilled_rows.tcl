@@ -4,9 +4,10 @@
 proc refused {command} {
   if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
 }
+# The files' banners carry the time of writing, to the second: compared without them.
 proc same_file {a b} {
-  set f [open $a]; set x [read $f]; close $f
-  set f [open $b]; set y [read $f]; close $f
+  set f [open $a]; set x [regsub -all -line {^# Generated on:.*$} [read $f] {}]; close $f
+  set f [open $b]; set y [regsub -all -line {^# Generated on:.*$} [read $f] {}]; close $f
   if {$x ne $y} { error "$a and $b differ" }
 }
 set tmp $env(TALVO_TEST_TMP)
