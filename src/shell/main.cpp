@@ -5,12 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "gui/main_window.h"
@@ -37,7 +34,7 @@ static void open_missing_standard_descriptors() {
 }
 
 int main(int argc, char** argv) {
-  restart_with_large_heap_pages(argv, false);
+  restart_with_large_heap_pages(argv);
   open_missing_standard_descriptors();
   install_new_handler();
   static char mkl_setting[] = "MKL_THREADING_LAYER=SEQUENTIAL";
@@ -69,26 +66,7 @@ int main(int argc, char** argv) {
   if (const int status = check_command_line(argc, argv); status >= 0) return status;
 
   // The console prepares itself meanwhile; it evaluates nothing before the main loop runs.
-  // Every command runs on it, so the design's tables live in its heap: the one heap made in
-  // large steps of large pages, after those of the workers.
-  std::thread consolethread;
-  std::mutex startmutex;
-  std::condition_variable startcv;
-  bool started = false;
-  set_up_thread_heaps(std::max(1u, std::thread::hardware_concurrency()), [&] {
-    consolethread = std::thread([&] {
-      void* volatile first = std::malloc(64);  // takes this thread's heap
-      std::free(first);
-      {
-        std::lock_guard<std::mutex> lock(startmutex);
-        started = true;
-      }
-      startcv.notify_all();
-      start_console();
-    });
-    std::unique_lock<std::mutex> lock(startmutex);
-    startcv.wait(lock, [&] { return started; });
-  });
+  std::thread consolethread(start_console);
   // Ctrl-C is taken on the console thread: its question then reads standard input alone, never
   // racing the line editor for the answer.
   sigset_t interrupt;

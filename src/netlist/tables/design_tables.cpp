@@ -9,7 +9,6 @@
 #include "netlist/tables/parse_tables.h"
 #include "netlist/tables/visit_marks.h"
 #include "netlist/tables/side_table.h"
-#include "shell/allocation.h"
 #include "shell/messages.h"
 
 per_flow_step<DesignStep> design;
@@ -137,11 +136,7 @@ void clear_step_tables(int step) {
 
 // ---- gatepins ----------------------------------------------------------------------
 
-// From this many gatepins on, the workers' share of a load runs to tens of megabytes.
-constexpr uint64_t LARGEDESIGNGATEPINS = 250000;
-
 void init_gatepinhash(int step, uint64_t n) {
-  if (n >= LARGEDESIGNGATEPINS) large_pages_for_thread_heaps();
   auto& t = design[step].gatepins;
   t.build(n, BucketDiscipline::Dynamic, 2);
   t.set_growth_hook(grow_gatepin_side_tables, stepcontext(step));
