@@ -132,7 +132,8 @@ int get_forward_logic_cone_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   return get_cone(false, interp, objc, objv);
 }
 // The levelised walks serve the path searches only; from the console they answer with usage.
-int levelised_cone_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const objv[]) {
+int levelised_cone_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, LEVELISED_USAGE);  // an unknown switch is named first
   print_one_attr(0, COLOUR_ERROR);
   Tcl_WrongNumArgs(interp, 1, objv, LEVELISED_USAGE);
   print_one_attr(0, COLOUR_RESET);

@@ -106,7 +106,7 @@ TEST_F(CommandWords, RunCommandsRefuseStrayWords) {
     const char* line;  // the refusal; null when the words pass
   };
   const std::vector<std::string> run_commands = {"global_place", "global_place_MT", "global_place_cellgroups",
-                                                 "global_mlplace"};
+                                                 "global_place_openMP_MT"};
   for (const std::string& cmd : run_commands) {
     const Case cases[] = {
         {{cmd, "-solver", "1", "-gradient", "2"}, nullptr},
