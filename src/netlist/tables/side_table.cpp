@@ -7,16 +7,18 @@ namespace {
 // Threaded placement steps make and drop their own side tables while siblings do the same.
 std::mutex registrylock;
 
+// Never destroyed: a table held by a global of another file (a per-step array filled at run
+// time) can be destroyed at exit after these lists would be, and still unregisters itself.
 std::vector<SideTableBase*>& registry(SideTableKind kind) {
-  static std::vector<SideTableBase*> gatepins;
-  static std::vector<SideTableBase*> components;
-  static std::vector<SideTableBase*> modules;
+  static auto* gatepins = new std::vector<SideTableBase*>;
+  static auto* components = new std::vector<SideTableBase*>;
+  static auto* modules = new std::vector<SideTableBase*>;
   switch (kind) {
-    case SideTableKind::Gatepin: return gatepins;
-    case SideTableKind::Component: return components;
+    case SideTableKind::Gatepin: return *gatepins;
+    case SideTableKind::Component: return *components;
     case SideTableKind::Module: break;
   }
-  return modules;
+  return *modules;
 }
 
 void grow_all(SideTableKind kind, uint64_t b, int olddepth, int newdepth, int flowstep) {
