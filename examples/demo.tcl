@@ -38,11 +38,14 @@ proc step {name body} {
 }
 # The last figure that the last step's log shows for a pattern (the report commands print their
 # figures rather than return them).
-proc logged {pattern} {
+proc lastlog_text {} {
   set fh [open $::lastlog]
   set text [read $fh]
   close $fh
-  set found [regexp -all -inline -- $pattern $text]
+  return $text
+}
+proc logged {pattern} {
+  set found [regexp -all -inline -- $pattern [lastlog_text]]
   if {$found eq ""} { error "no line matching {$pattern} in $::lastlog" }
   return [lindex $found end]
 }
@@ -76,12 +79,10 @@ step "time the netlist" {
   report_largest_size_nets
 }
 set wns(netlist) [logged_slack]
-set fh [open $lastlog]
 set highfanout {}
-foreach {line pin fanout} [regexp -all -inline -line {^Component Net [0-9]+: [^/]+/(\S+) \(([0-9]+)\)$} [read $fh]] {
+foreach {line pin fanout} [regexp -all -inline -line {^Component Net [0-9]+: [^/]+/(\S+) \(([0-9]+)\)$} [lastlog_text]] {
   if {$fanout > 32} { lappend highfanout $pin }
 }
-close $fh
 
 # Buffer trees (at most 16 receivers a buffer) for every cell output driving more than 32 pins.
 # The clock and the input ports stay as they are: the clock is ideal, and a port has no cell.
