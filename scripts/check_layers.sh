@@ -31,10 +31,6 @@ src/netlist/edits/component_edits.cpp -> timing/library/functional_classes.h | p
 src/netlist/tables/crossreferencing.cpp -> timing/library/timing_library.h | a gatepin's clocking edge comes from its Liberty timing arcs
 src/shell/main.cpp -> gui/main_window.h | the process entry point opens the window
 src/shell/shell_commands.cpp -> netlist/tables/flow_step.h | the flow-step commands report and set the current flow step
-src/shell/startup.cpp -> io/verilog_reader.h | start-up sets up every area's tables and switches
-src/shell/startup.cpp -> netlist/design/tiers.h | start-up sets up every area's tables and switches
-src/shell/startup.cpp -> netlist/tables/design_tables.h | start-up sets up every area's tables and switches
-src/shell/startup.cpp -> netlist/tables/flow_step.h | start-up sets up every area's tables and switches
 src/shell/switches.cpp -> netlist/tables/flow_step.h | the -flowstep switch is checked against the flow steps
 EOF
 )

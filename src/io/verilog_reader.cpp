@@ -34,6 +34,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_state.h"
 #include "shell/messages.h"
+#include "shell/startup.h"
 
 std::vector<std::string> verilogmodulelist;
 std::vector<uint64_t> verilogmodulewireslist;
@@ -2508,3 +2509,6 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
   return 0;
 }
+
+// After the netlist tables: the design-file state names them.
+static const StartupReset ioreset(30, clearioglobals);

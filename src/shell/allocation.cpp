@@ -55,10 +55,12 @@ void install_new_handler() { std::set_new_handler(new_failed); }
 // A large netlist fills hundreds of megabytes of tables page by page while it loads, and
 // at 4 KiB a page the page faults cost as much as the reading (a 217,000-cell load spends
 // a third of its time in them). The allocator reads its settings from the environment
-// only when a process starts, hence the restart; the heap then grows 64 MiB at a time in
-// 2 MiB pages. A user's own GLIBC_TUNABLES is left as it is.
+// only when a process starts, hence the restart; its large blocks (the tables' record pools)
+// then come in 2 MiB pages. The heap is not padded to grow in large steps: on a small design
+// that costs more memory than the whole timing database. A user's own GLIBC_TUNABLES is left
+// as it is.
 void restart_with_large_heap_pages(char** argv) {
   if (getenv("GLIBC_TUNABLES") != nullptr) return;
-  if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864", 0) != 0) return;
+  if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) != 0) return;
   execv("/proc/self/exe", argv);
 }

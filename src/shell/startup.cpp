@@ -8,12 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
-#include "io/verilog_reader.h"
-#include "netlist/design/tiers.h"
-#include "netlist/tables/design_tables.h"
-#include "netlist/tables/flow_step.h"
 #include "shell/backtrace.h"
 #include "shell/console.h"
 #include "shell/log_redirection.h"
@@ -75,15 +73,29 @@ void set_configscript(const char* argv0) {
   configscript = (exe.parent_path() / "config.qel").string();
 }
 
+namespace {
+
+struct registered_reset {
+  int rank;
+  void (*reset)();
+};
+
+// Never destroyed: registrations come from other files' static objects.
+std::vector<registered_reset>& startup_resets() {
+  static auto* all = new std::vector<registered_reset>;
+  return *all;
+}
+
+}  // namespace
+
+StartupReset::StartupReset(int rank, void (*reset)()) { startup_resets().push_back({rank, reset}); }
+
 void init_globals() {
-  currentflowstep = 0;
-  reset_tiers();
   srand(static_cast<unsigned>(time(nullptr)));
-  clearstructs();
-  clearioglobals();
-  // The cluster and partitioning tables are reset here, after the netlist tables and the
-  // design-file state, by their subsystem's start-up reset once it exists:
-  //   clearmultilevelglobals();
+  std::vector<registered_reset> due = startup_resets();
+  std::stable_sort(due.begin(), due.end(),
+                   [](const registered_reset& a, const registered_reset& b) { return a.rank < b.rank; });
+  for (const registered_reset& r : due) r.reset();
 }
 
 static void write_text(int fd, const char* text) {

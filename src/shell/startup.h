@@ -18,8 +18,13 @@ void apply_command_line(int argc, char** argv);
 // The start-up script path: config.qel in the real directory of the running executable.
 void set_configscript(const char* argv0);
 
-// The start-up reset of every global (called once, before the main loop).
+// The start-up reset of every global (called once, before the main loop): every area resets
+// its own through a reset it registers once, so that start-up need not know the areas above
+// the shell. They run in rank order.
 void init_globals();
+struct StartupReset {
+  StartupReset(int rank, void (*reset)());
+};
 
 void sigint_handler(int signal);
 void sigsegv_handler(int signal);

@@ -108,6 +108,7 @@ static_assert(sizeof(gatepinflatconns_record) % alignof(hashref) == 0 && sizeof(
 
 gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
                                            int direction) {
+  if (n > UINT32_MAX) throw std::bad_alloc();
   const size_t head = sizeof(gatepinflatconns_record);
   void* block = std::malloc(head + n * (2 * sizeof(hashref) + sizeof(int)));
   if (!block) throw std::bad_alloc();
@@ -119,9 +120,9 @@ gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* li
   std::copy(pins, pins + n, p);
   std::memcpy(l, libpins, n * sizeof(int));
   auto* r = new (block) gatepinflatconns_record;
-  r->gatepins = flatconns_span<hashref>(e, n);
-  r->pins = flatconns_span<hashref>(p, n);
-  r->libpins = flatconns_span<int>(l, n);
+  r->gatepins.set(e, uint32_t(n));
+  r->pins.set(p, uint32_t(n));
+  r->libpins.set(l, uint32_t(n));
   r->direction = direction;
   return gatepinflatconns_ptr(r);
 }

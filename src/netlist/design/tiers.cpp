@@ -2,6 +2,7 @@
 
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
+#include "shell/startup.h"
 
 int tiersnum = 0;
 int initialtierindex = 0;
@@ -75,3 +76,5 @@ void reset_tiers() {
   drawvias = 1;
   verticalintegrationmaxviasnum = VIASNUMUNSET;
 }
+
+static const StartupReset tiersreset(10, reset_tiers);

@@ -10,6 +10,7 @@
 #include "netlist/tables/visit_marks.h"
 #include "netlist/tables/side_table.h"
 #include "shell/messages.h"
+#include "shell/startup.h"
 
 per_flow_step<DesignStep> design;
 int globalcrossreferencing = 1;
@@ -287,3 +288,5 @@ void clear_bins() {
   std::vector<double>().swap(binvalues);
   std::vector<uint64_t>().swap(bincount);
 }
+
+static const StartupReset designreset(20, clearstructs);

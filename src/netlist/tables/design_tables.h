@@ -39,6 +39,34 @@ class flatconns_span {
   size_t n_ = 0;
 };
 
+// A run of the entries of a gatepinflatconns_record, laid out after the record in its block.
+// It finds them from its own address (two 32-bit words rather than a pointer and a size:
+// a timed design holds a list for nearly every pin, most of one entry), so it is never
+// copied: take a flatconns_span of it.
+template <class T>
+class flatconns_run {
+ public:
+  flatconns_run() = default;
+  flatconns_run(const flatconns_run&) = delete;
+  flatconns_run& operator=(const flatconns_run&) = delete;
+  // The entries [p, p + n), which lie after this run in the same block.
+  void set(const T* p, uint32_t n) {
+    offset_ = uint32_t(reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(this));
+    n_ = n;
+  }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const T* data() const { return reinterpret_cast<const T*>(reinterpret_cast<const char*>(this) + offset_); }
+  const T& operator[](size_t i) const { return data()[i]; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + n_; }
+  operator flatconns_span<T>() const { return flatconns_span<T>(data(), n_); }
+
+ private:
+  uint32_t offset_ = 0;
+  uint32_t n_ = 0;
+};
+
 // Cache of a gatepin's flat successors or predecessors (filled by the connectivity walks).
 // Entries with libpin -1 are top-level port gatepins, the others components. `pins` holds the
 // gatepin each entry stands for: the port gatepin itself, or the component's gatepin of that
@@ -46,9 +74,9 @@ class flatconns_span {
 // edit that changes which gatepin that is drops the lists of the pin's whole net.
 // Made in one block by make_gatepinflatconns (successors.h); the lists never change after.
 struct gatepinflatconns_record {
-  flatconns_span<hashref> gatepins;
-  flatconns_span<int> libpins;
-  flatconns_span<hashref> pins;
+  flatconns_run<hashref> gatepins;
+  flatconns_run<int> libpins;
+  flatconns_run<hashref> pins;
   int direction = 1;  // reach_direction the lists answer: 1 successors, 0 predecessors
 };
 struct gatepinflatconns_free {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shell/startup.h"
+
 int currentflowstep = 0;
 int currentvintegrationmode = 0;
 
@@ -14,3 +16,6 @@ const char* flowstep_name(int step) {
 void print_flowstep(int step) {
   if (const char* n = flowstep_name(step)) fputs(n, stdout);
 }
+
+// The first flow step at start-up, before every other reset.
+static const StartupReset flowstepreset(0, [] { currentflowstep = 0; });
