@@ -73,11 +73,8 @@ class Netlist:
                 words = stmt.split()
                 if len(words) < 2 or words[0] not in directions:
                     continue
-                name = words[1]
-                if name.startswith("\\"):
-                    name = name[1:]
-                else:
-                    name = name.split("(")[0]
+                # Escaped names keep their backslash, as the program keeps them.
+                name = words[1] if words[1].startswith("\\") else words[1].split("(")[0]
                 body = stmt[stmt.index(words[1]) + len(words[1]):]
                 pins = {p: n.strip().lstrip("\\").strip() for p, n in PIN.findall(body)}
                 instances.append((name, words[0], pins))

@@ -112,7 +112,7 @@ void finish_growth(int step) {
 
 int extract_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, EXTRACT_USAGE);
-  if (objc < 2) return args.usage(), TCL_ERROR;
+  if (objc - 1 < 2) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (currentvintegrationmode != 0 && step != initialtierindex) {
     print_error("ERROR: Selected Vertical Integration Mode: 2.5D/3D - Extracting Cell Groups allowed only on Tier: "
@@ -296,7 +296,7 @@ int divide_clusters_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
 
 int filter_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, FILTER_USAGE);
-  if (objc < 2) return args.usage(), TCL_ERROR;
+  if (objc - 1 < 2) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   if (plmodulecellgroups[step] != 1) {

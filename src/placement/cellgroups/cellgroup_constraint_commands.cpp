@@ -152,7 +152,7 @@ bool read_R_C(const CommandArgs& args, const char* rlast, const char* clast, int
 
 int set_group_placement_constraint_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, CONSTRAINT_USAGE);
-  if (objc < 6) return args.usage(), TCL_ERROR;
+  if (objc - 1 < 6) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   const bool R = args.has("-R"), C = args.has("-C");
@@ -241,12 +241,14 @@ double snapped(double v, double grid) { return grid * std::round(v / grid); }
 
 int set_group_parameters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, PARAMETERS_USAGE);
-  if (objc != 10 && objc != 12 && objc != 14) return args.usage(), TCL_ERROR;
+  if (objc - 1 != 10 && objc - 1 != 12 && objc - 1 != 14) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   if (!args.has("-origin") || !args.has("-strides") || args.has("-R") != args.has("-C")) return args.usage(), TCL_ERROR;
   double sitew = 0, siteh = 0;
-  if (!lefsite_getsite(plsitename.c_str(), &sitew, &siteh)) {
+  // The site named for the rows, or the one the design load fell back to when it names none.
+  if (!lefsite_getsite(plsitename.c_str(), &sitew, &siteh) &&
+      (plsite.name.empty() || !lefsite_getsite(plsite.name.c_str(), &sitew, &siteh))) {
     print_warning("ERROR: Unable to find Site %s in Declared LEF Sites!\n", plsitename.c_str());
     return TCL_ERROR;
   }
@@ -318,7 +320,7 @@ int set_group_parameters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
 
 int set_group_order_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, ORDER_USAGE);
-  if (objc < 3) return args.usage(), TCL_ERROR;
+  if (objc - 1 < 3) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   hashref module;

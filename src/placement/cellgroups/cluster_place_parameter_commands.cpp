@@ -44,7 +44,10 @@ const char* whole_sites(value_list& v) {
   static std::string refusal;
   if (lefloaded == 0) return "ERROR: No LEF Library Loaded For the Current Flow Step.\n";
   double width = 0, height = 0;
-  if (!lefsite_getsite(plsitename.c_str(), &width, &height) || !(width > 0)) {
+  // The site named for the rows, or the one the design load fell back to when it names none.
+  if ((!lefsite_getsite(plsitename.c_str(), &width, &height) &&
+       (plsite.name.empty() || !lefsite_getsite(plsite.name.c_str(), &width, &height))) ||
+      !(width > 0)) {
     refusal = "ERROR: Unable to find Site " + plsitename + " in Declared LEF Sites!\n";
     return refusal.c_str();
   }

@@ -1,6 +1,6 @@
 // Hand-made for the cell-group tests (OSU 0.18 um cells): registers whose bit names differ only
 // in their digits, with the gates that drive them.
-//   data_reg_0_/_1_/_12_ one register (DFFSR): bit 0 has three drivers (d0, s0, r0), bits 1 and 12
+//   data_reg_0_/_1_/_12_ one register (DFFSR): bit 0 has three drivers (d0, r0, s0), bits 1 and 12
 //     two each (their R pins come from a port): growth makes two groups of three.
 //   data_reg (no digit) is in no group; a_1 and a1 are two registers (stems "a_" and "a").
 //   u1/q_reg_0_ and u2/q_reg_1_ are one register (only the leaf after the last "/" counts).
