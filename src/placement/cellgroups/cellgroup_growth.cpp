@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "netlist/connectivity/reachability.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/record_table.h"
 #include "netlist/tables/visit_marks.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "shell/messages.h"
@@ -37,35 +40,54 @@ struct member_place {
 
 void drop_shared_and_repeated_candidates(std::vector<std::vector<hashref>>& lists, std::vector<hashref>* dropped) {
   // Shared: a candidate in the lists of two or more members belongs to none of them. Recorded
-  // once, in the order the lists meet them (lower member first, then position).
-  std::unordered_map<hashref, uint32_t, hashref_hash> owner;  // the one list holding it, or SHARED
-  constexpr uint32_t SHARED = UINT32_MAX;
+  // once, in the order the lists meet them (lower member first, then position). Found by
+  // sorting (candidate, list) pairs: no table per group.
+  auto less = [](hashref a, hashref b) { return a.bucket != b.bucket ? a.bucket < b.bucket : a.slot < b.slot; };
+  std::vector<std::pair<hashref, uint32_t>> pairs;
   for (uint32_t i = 0; i < lists.size(); ++i)
-    for (hashref c : lists[i]) {
-      auto [it, fresh] = owner.emplace(c, i);
-      if (!fresh && it->second != i) it->second = SHARED;
-    }
-  if (dropped)
-    for (const std::vector<hashref>& l : lists)
+    for (hashref c : lists[i]) pairs.push_back({c, i});
+  std::sort(pairs.begin(), pairs.end(), [&](const auto& x, const auto& y) {
+    return less(x.first, y.first) || (x.first == y.first && x.second < y.second);
+  });
+  std::vector<hashref> shared;
+  for (size_t k = 0; k < pairs.size();) {
+    size_t e = k;
+    while (e < pairs.size() && pairs[e].first == pairs[k].first) ++e;
+    if (pairs[e - 1].second != pairs[k].second) shared.push_back(pairs[k].first);
+    k = e;
+  }
+  if (!shared.empty()) {
+    std::vector<char> recorded(shared.size(), 0);
+    auto index = [&](hashref c) -> int64_t {
+      auto it = std::lower_bound(shared.begin(), shared.end(), c, less);
+      return it != shared.end() && *it == c ? it - shared.begin() : -1;
+    };
+    for (std::vector<hashref>& l : lists) {
+      std::vector<hashref> kept;
+      kept.reserve(l.size());
       for (hashref c : l) {
-        uint32_t& o = owner[c];
-        if (o != SHARED) continue;
-        dropped->push_back(c);
-        o = SHARED - 1;  // recorded
+        const int64_t at = index(c);
+        if (at < 0) {
+          kept.push_back(c);
+        } else if (dropped && !recorded[size_t(at)]) {
+          recorded[size_t(at)] = 1;
+          dropped->push_back(c);
+        }
       }
-  for (std::vector<hashref>& l : lists)
-    l.erase(std::remove_if(l.begin(), l.end(), [&](hashref c) { return owner[c] >= SHARED - 1; }), l.end());
-  // Repeated within one list: the last occurrence stays.
+      l.swap(kept);
+    }
+  }
+  // Repeated within one list: the last occurrence stays. Lists are a few pins long: a scan of
+  // the rest of the list costs less than a table.
   for (std::vector<hashref>& l : lists) {
-    std::unordered_map<hashref, uint32_t, hashref_hash> left;
-    for (hashref c : l) ++left[c];
     std::vector<hashref> kept;
     kept.reserve(l.size());
-    for (hashref c : l) {
-      if (--left[c] == 0) {
-        kept.push_back(c);
+    for (size_t p = 0; p < l.size(); ++p) {
+      const bool later = std::find(l.begin() + long(p) + 1, l.end(), l[p]) != l.end();
+      if (!later) {
+        kept.push_back(l[p]);
       } else if (dropped) {
-        dropped->push_back(c);
+        dropped->push_back(l[p]);
       }
     }
     l.swap(kept);
@@ -91,7 +113,12 @@ bool grow_cellgroup(hashref module, uint64_t group, int step) {
   const int level = groups[group].level;
   std::vector<std::vector<hashref>> lists(S);
   const bool ownmarks = !gatepinhashv.exists();
-  if (ownmarks) init_gatepinhashv(step);
+  // A growth of one group is a batch of its own; a growth of all groups keeps one for the run.
+  std::optional<SpecialNetMemoScope> memo;
+  if (ownmarks) {
+    init_gatepinhashv(step);
+    memo.emplace(step);
+  }
   bool everymember = true;
   for (size_t i = 0; i < S; ++i) {
     const hashref m = groups[group].members[i];
@@ -153,6 +180,9 @@ bool grow_module_cellgroups(int step) {
   print_info("INFO: Clustering Combinational Cells into Sequential-Cell Groups.\n");
   const clock_t start = clock();
   init_gatepinhashv(step);
+  // The netlist does not change while the groups grow: what a special net (a clock) reaches is
+  // walked once, not once per flip-flop on it.
+  std::optional<SpecialNetMemoScope> memo(std::in_place, step);
   bool bounded = false;
   for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
     if (bounded) return;
@@ -169,6 +199,7 @@ bool grow_module_cellgroups(int step) {
     }
     bounded = lastlevel >= groupsmaxlevel;
   });
+  memo.reset();
   clear_gatepinhashv();
   print_grouped_cells_line(totalgroupedcells, step);
   print_info("INFO: Clustering Complete.\n");
@@ -187,36 +218,43 @@ bool grow_module_cellgroups(int step) {
 }
 
 int check_cellgroup_components_are_unique(int step) {
+  // Per component (by record number) its first and second place in walk order, 8 bytes a
+  // component; the duplicate named is the one whose first place comes first. A second walk finds
+  // the two places of that one.
   struct occurrences {
-    uint64_t first = 0, second = 0;  // walk positions + 1; 0 = none
-    member_place firstplace, secondplace;
+    uint32_t first = 0, second = 0;  // walk positions + 1; 0 = none
   };
-  std::unordered_map<hashref, occurrences, hashref_hash> seen;
-  uint64_t position = 0;
-  const occurrences* best = nullptr;
-  std::vector<const occurrences*> duplicated;
+  RecordTable<occurrences, ComponentRec> seen;
+  seen.build_like(design[step].components);
+  uint32_t position = 0;
+  occurrences best{UINT32_MAX, 0};
+  for_each_placeable_module(step, [&](hashref, plmodule_record& r) {
+    for (const cellgroup_record& g : r.cellgroups)
+      for (hashref c : g.members) {
+        ++position;
+        occurrences& o = seen[c];
+        if (o.first == 0) {
+          o.first = position;
+        } else if (o.second == 0) {
+          o.second = position;
+          if (o.first < best.first) best = o;
+        }
+      }
+  });
+  seen.clear();
+  if (best.second == 0) return 1;
+  member_place hit, own;
+  position = 0;
   for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
     for (uint64_t g = 0; g < r.cellgroups.size(); ++g)
       for (uint64_t k = 0; k < r.cellgroups[g].members.size(); ++k) {
         ++position;
-        occurrences& o = seen[r.cellgroups[g].members[k]];
-        if (o.first == 0) {
-          o.first = position;
-          o.firstplace = member_place{m, g, k};
-        } else if (o.second == 0) {
-          o.second = position;
-          o.secondplace = member_place{m, g, k};
-          duplicated.push_back(&o);
-        }
+        if (position == best.first) own = member_place{m, g, k};
+        if (position == best.second) hit = member_place{m, g, k};
       }
   });
-  for (const occurrences* o : duplicated)
-    if (!best || o->first < best->first) best = o;
-  if (!best) return 1;
   auto& modules = design[step].modules;
   auto& components = design[step].components;
-  const member_place& hit = best->secondplace;
-  const member_place& own = best->firstplace;
   const hashref c = plmodule(step, own.module).cellgroups[own.group].members[own.member];
   print_error("ERROR: Found Non Unique Component in Cell Groups!\n");
   print_error("ERROR: Module %s, Component %s, Group %lu, Member Index %lu is identical to Module %s, Component %s, "
