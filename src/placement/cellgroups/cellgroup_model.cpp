@@ -197,6 +197,61 @@ uint64_t get_total_level0_grouped_cells(int step) {
   return n;
 }
 
+namespace {
+
+// 1 flip-flop, 0 not, -1 without a library cell (after its plain ERROR line).
+int sequential(hashref component, int step) {
+  const ComponentRec* c = design[step].components.find_record(component);
+  if (!c || c->libcell.none()) {
+    print_plain("ERROR: Cannot Identify Library Cell for Component %s!\n", design[step].components.name(component).c_str());
+    return -1;
+  }
+  return get_libcell_name(c->libcell.bucket, c->libcell.slot).find(libffname) != std::string::npos;
+}
+
+}  // namespace
+
+uint64_t get_plmodule_total_grouped_cells_down(hashref module, uint64_t& cells, int step) {
+  uint64_t grouped = 0;
+  if (plmodules_built(step) && plmodule(step, module).placeable == 1)
+    for (const cellgroup_record& g : plmodule(step, module).cellgroups) grouped += g.members.size();
+  const ModuleRec& rec = design[step].modules[module];
+  cells = rec.components.size();
+  for (hashref sub : rec.submodules) {
+    uint64_t below = 0;
+    grouped += get_plmodule_total_grouped_cells_down(sub, below, step);
+    cells += below;
+  }
+  return grouped;
+}
+
+uint64_t get_plmodule_total_grouped_sequential_cells_down(hashref module, uint64_t& flipflops, int step) {
+  flipflops = 0;
+  uint64_t grouped = 0;
+  if (plmodules_built(step) && plmodule(step, module).placeable == 1)
+    for (const cellgroup_record& g : plmodule(step, module).cellgroups)
+      for (hashref m : g.members) {
+        const int ff = sequential(m, step);
+        if (ff < 0) return 0;
+        grouped += uint64_t(ff);
+      }
+  const ModuleRec& rec = design[step].modules[module];
+  for (hashref c : rec.components) {
+    const int ff = sequential(c, step);
+    if (ff < 0) {
+      flipflops = 0;
+      return 0;
+    }
+    flipflops += uint64_t(ff);
+  }
+  for (hashref sub : rec.submodules) {
+    uint64_t below = 0;
+    grouped += get_plmodule_total_grouped_sequential_cells_down(sub, below, step);
+    flipflops += below;
+  }
+  return grouped;
+}
+
 double get_cellgroups_area(hashref module, int step) {
   if (!plmodules_built(step)) return 0;
   const plmodule_record& r = plmodule(step, module);

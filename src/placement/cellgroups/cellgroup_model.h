@@ -90,6 +90,12 @@ uint64_t get_total_level0_cellgroups(int step);
 uint64_t get_cellgroups(hashref module, int step);
 uint64_t get_total_grouped_cells(int step);
 uint64_t get_total_level0_grouped_cells(int step);
+// Grouped cells of the module and, recursively, of its submodules; `cells` gets their component
+// counts summed the same way.
+uint64_t get_plmodule_total_grouped_cells_down(hashref module, uint64_t& cells, int step);
+// The same for the flip-flops alone. A component without a library cell ends the count of its
+// module with 0 after its plain ERROR line.
+uint64_t get_plmodule_total_grouped_sequential_cells_down(hashref module, uint64_t& flipflops, int step);
 double get_cellgroups_area(hashref module, int step);
 double get_total_cellgroups_area(int step);
 // 100 x part / whole, 0 for an empty whole.

@@ -191,6 +191,18 @@ TEST_F(CellGroupCommands, ConstraintsAndParametersByFlatSortedID) {
   ASSERT_EQ(run("complete_grow_individual_seed_cellgroup").status, TCL_OK);
 }
 
+TEST_F(CellGroupCommands, GroupedCellCountsBelowAModule) {
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  uint64_t cells = 0, flipflops = 0;
+  EXPECT_EQ(get_plmodule_total_grouped_cells_down(top(), cells, 0), 31u);
+  EXPECT_EQ(cells, 35u);
+  // Sixteen flip-flops, fifteen of them in register groups (data_reg, without a digit, in none).
+  EXPECT_EQ(get_plmodule_total_grouped_sequential_cells_down(top(), flipflops, 0), 15u);
+  EXPECT_EQ(flipflops, 16u);
+  EXPECT_EQ(get_total_grouped_cells(0), 31u);
+  EXPECT_EQ(get_total_level0_grouped_cells(0), 15u);
+}
+
 TEST_F(CellGroupCommands, ConstraintCheckRaisesXStridesAndRefusesCrossedBounds) {
   ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
   const std::string address = "-module register_names -groupname " + name("a_1");
