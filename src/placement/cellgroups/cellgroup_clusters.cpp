@@ -5,7 +5,9 @@
 
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/library_tables.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -46,36 +48,151 @@ int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs) {
   return -1;
 }
 
+namespace {
+
+bool has_children(const cellgroup_record& g) { return !g.relatives.empty(); }
+
+// The group's own widest member by the member rule, its tallest member and its size.
+double own_figures(const cellgroup_record& g, double& height, uint64_t& size, int fs) {
+  size = g.members.size();
+  return cellgroup_column_width(g, height, fs);
+}
+
+}  // namespace
+
 double get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(uint64_t group, hashref module,
                                                                           double& maxheight, double& averagemaxwidth,
-                                                                          uint64_t& groups, uint64_t& members, int fs) {
-  maxheight = averagemaxwidth = 0;
-  groups = members = 0;
+                                                                          uint64_t& treesize, uint64_t& groupsize,
+                                                                          int fs) {
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  if (group >= all.size()) {
+    maxheight = averagemaxwidth = 0;
+    treesize = groupsize = 0;
+    return 0;
+  }
+  const cellgroup_record& g = all[group];
+  double h0 = 0;
+  uint64_t S0 = 0;
+  const double w0 = own_figures(g, h0, S0, fs);
+  if (!has_children(g)) {
+    maxheight = h0;
+    averagemaxwidth = w0;
+    treesize = 1;
+    groupsize = S0;
+    return w0;
+  }
+  double M = w0, H = h0, A = 0;
+  uint64_t N = 0;
+  for (uint64_t child : g.relatives) {
+    if (child >= all.size()) continue;
+    double Hc = 0, Ac = 0;
+    uint64_t Nc = 0, nc = 0;
+    const double Mc =
+        get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(child, module, Hc, Ac, Nc, nc, fs);
+    M = std::max(M, Mc);
+    H = std::max(H, Hc);
+    if (N + Nc > 0) A = (double(N) * A + double(Nc) * Ac) / double(N + Nc);
+    N += Nc;
+    if (nc != S0) {
+      print_error("ERROR: Inconsistency in Cluster Group Sizes for Group %lu and Relative Group %lu\n",
+                  (unsigned long)group, (unsigned long)child);
+      groupsize = S0;
+      maxheight = H;
+      return M;
+    }
+  }
+  treesize = N + 1;
+  averagemaxwidth = (w0 + double(N) * A) / double(N + 1);
+  maxheight = H;
+  groupsize = S0;
+  return M;
+}
+
+double get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(uint64_t group, hashref module,
+                                                                                 double& maxheight,
+                                                                                 double& averagemaxwidth,
+                                                                                 uint64_t& groupsize, int fs) {
+  const int64_t root = get_cellgroup_cluster_parent(group, module, fs);
+  if (root < 0) {
+    // A group outside every cluster has no cluster figures.
+    maxheight = averagemaxwidth = 0;
+    groupsize = 0;
+    return 0;
+  }
+  uint64_t treesize = 0;
+  return get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(uint64_t(root), module, maxheight,
+                                                                            averagemaxwidth, treesize, groupsize, fs);
+}
+
+uint64_t get_cluster_tree_size(uint64_t group, hashref module, int fs) {
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  uint64_t n = 1;
+  if (group < all.size())
+    for (uint64_t child : all[group].relatives)
+      if (child < all.size()) n += get_cluster_tree_size(child, module, fs);
+  return n;
+}
+
+uint64_t get_cluster_tree_depth(uint64_t group, hashref module, int fs) {
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  uint64_t deepest = 0;
+  if (group < all.size())
+    for (uint64_t child : all[group].relatives)
+      if (child < all.size()) deepest = std::max(deepest, get_cluster_tree_depth(child, module, fs));
+  return deepest + 1;
+}
+
+double get_cluster_tree_area(uint64_t group, hashref module, int fs) {
   const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
   if (group >= all.size()) return 0;
-  double maxwidth = 0, sumofwidths = 0;
-  std::vector<char> seen(all.size(), 0);
-  std::vector<uint64_t> stack{group};
-  while (!stack.empty()) {
-    const uint64_t g = stack.back();
-    stack.pop_back();
-    if (g >= all.size() || seen[g]) continue;
-    seen[g] = 1;
-    double groupheight = 0;
-    const double groupwidth = cellgroup_column_width(all[g], groupheight, fs);
-    // The cluster's width runs the member rule over every member in turn, not over the groups'
-    // widths: a group's later narrow member can undo an earlier wide one.
-    for (hashref m : all[g].members) {
-      const libcell_record* cell = member_cell(fs, m);
-      if (!cell) continue;
-      if (maxwidth < cell->width + minimumcellspacinginrow) maxwidth = cell->width;
-      ++members;
-    }
-    maxheight = std::max(maxheight, groupheight);
-    sumofwidths += groupwidth;
-    ++groups;
-    for (uint64_t r : all[g].relatives) stack.push_back(r);
+  double area = 0;
+  for (hashref m : all[group].members)
+    if (const libcell_record* cell = member_cell(fs, m)) area += (cell->width + minimumcellspacinginrow) * cell->height;
+  for (uint64_t child : all[group].relatives)
+    if (child < all.size()) area += get_cluster_tree_area(child, module, fs);
+  return area;
+}
+
+uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, double& y, int fs) {
+  if (!cccomponenthash_exists(fs)) {
+    print_error("ERROR: CCs are Empty - Unable to Compute Cluster Tree Centroid.\n");
+    x = y = 0;
+    return 0;
   }
-  averagemaxwidth = groups ? sumofwidths / double(groups) : 0;
-  return maxwidth;
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  x = y = 0;
+  if (group >= all.size()) return 0;
+  double px = 0, py = 0;
+  if (!all[group].members.empty()) {
+    const hashref first = all[group].members[0];
+    const ComponentRec& c = design[fs].components[first];
+    const libcell_record* cell = member_cell(fs, first);
+    px = c.x + (cell ? cell->width / 2 : 0);
+    py = c.y + (cell ? cell->height / 2 : 0);
+  }
+  double qx = 0, qy = 0;
+  uint64_t N = 0;
+  for (uint64_t child : all[group].relatives) {
+    if (child >= all.size()) continue;
+    double cx = 0, cy = 0;
+    const uint64_t Nc = get_cluster_tree_centroid(child, module, cx, cy, fs);
+    if (N == 0) {
+      qx = cx;
+      qy = cy;
+    } else if (N + Nc > 0) {
+      qx = (cx * double(Nc) + qx * double(N)) / double(N + Nc);
+      qy = (cy * double(Nc) + qy * double(N)) / double(N + Nc);
+    }
+    N += Nc;
+  }
+  x = (double(N) * qx + px) / double(N + 1);
+  y = (double(N) * qy + py) / double(N + 1);
+  return N + 1;
+}
+
+void get_cluster_cellgroups(uint64_t group, hashref module, std::vector<uint64_t>& out, int fs) {
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  if (group >= all.size()) return;
+  out.push_back(group);
+  for (uint64_t child : all[group].relatives) get_cluster_cellgroups(child, module, out, fs);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "netlist/tables/design_tables.h"
 
@@ -17,10 +18,27 @@ double cellgroup_column_width(const cellgroup_record& group, double& maxheight, 
 // when the index names no group or no root holds it.
 int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs);
 
-// The largest member cell width over the group and its relatives, a member replacing the
-// maximum when the maximum is below its width plus the row spacing; the largest member height,
-// the average of the groups' largest widths, the group count and the member count go to the
-// outputs. 0 with zero outputs when the index names no group.
+// Over the group and its relatives (its subtree): returns the largest of the groups' widest
+// members; the tallest member, the mean of the groups' widest members, the number of groups and
+// the given group's size go out. A relative whose size differs from the group's prints the
+// inconsistency line and ends the walk with the average and tree size unwritten.
 double get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(uint64_t group, hashref module,
                                                                           double& maxheight, double& averagemaxwidth,
-                                                                          uint64_t& groups, uint64_t& members, int fs);
+                                                                          uint64_t& treesize, uint64_t& groupsize,
+                                                                          int fs);
+// The same figures for the whole cluster the group belongs to (its root's); 0 with zero outputs
+// when the group has no root.
+double get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(uint64_t group, hashref module,
+                                                                                 double& maxheight,
+                                                                                 double& averagemaxwidth,
+                                                                                 uint64_t& groupsize, int fs);
+// Groups of the subtree (at least 1), its levels (1 without relatives), its cell area with the
+// row spacing added to every width.
+uint64_t get_cluster_tree_size(uint64_t group, hashref module, int fs);
+uint64_t get_cluster_tree_depth(uint64_t group, hashref module, int fs);
+double get_cluster_tree_area(uint64_t group, hashref module, int fs);
+// The mean over the subtree's groups of the centre of each group's first member; returns the
+// group count. Without the CC table: its ERROR line, (0, 0) and 0.
+uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, double& y, int fs);
+// The group and, depth first, every group below it.
+void get_cluster_cellgroups(uint64_t group, hashref module, std::vector<uint64_t>& out, int fs);

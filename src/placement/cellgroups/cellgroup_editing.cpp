@@ -5,24 +5,13 @@
 
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "netlist/design/blockages.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
-namespace {
-
-template <class F>
-void for_each_placeable_module(int step, F&& f) {
-  if (!plmodules_built(step)) return;
-  design[step].modules.for_each([&](hashref m, auto&) {
-    plmodule_record& r = plmodule(step, m);
-    if (r.placeable == 1) f(m, r);
-  });
-}
-
-}  // namespace
 
 void init_module_cellgroups_constraints(int step) {
   bool refused = false;
@@ -85,7 +74,9 @@ int remove_cluster_from_cellgroups(uint64_t group, hashref module, int step) {
     if (boxes) r.cellgrouppreplacementBBs.clear();
   }
   totalgroupedcells = removedcells < totalgroupedcells ? totalgroupedcells - removedcells : 0;
-  if (totalgroupedcells == 0) {
+  cellgroups_changed();
+  // The grouped-cell total serves every step: whether this step has groups left is its own count.
+  if (get_total_cellgroups(step) == 0) {
     plmodulecellgroups[step] = 0;
     plmodulecellgroupspreplacementBBs[step] = 0;
   }

@@ -18,12 +18,6 @@ std::vector<double> sclusterWH;
 
 namespace {
 
-const libcell_record* member_cell(int fs, hashref component) {
-  if (!design[fs].components.valid(component)) return nullptr;
-  const hashref lc = design[fs].components[component].libcell;
-  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-}
-
 hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}; }
 
 // The module whose rectangle a module's groups are measured from: its physical container when
@@ -79,7 +73,7 @@ double get_group_maxcellwidth_maxcellheight_and_size(uint64_t group, hashref mod
   members = 0;
   const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
   if (group >= groups.size()) return 0;
-  for (hashref m : groups[group].members) members += member_cell(fs, m) != nullptr;
+  members = groups[group].members.size();
   return cellgroup_column_width(groups[group], maxheight, fs);
 }
 

@@ -1,0 +1,35 @@
+// Greedy growth of cell groups: each member's combinational drivers, kept when they belong to
+// that member alone and are not grouped yet, lined up position by position into new groups one
+// level deeper; the uniqueness check that ends every growth; the writer of the components growth
+// left out because several members share them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+
+// Greedy growth of every group of the step, breadth first, then the totals, the CPU time and
+// (verifycellgroupcomponentsunique) the uniqueness check. False when it refused or the check failed.
+bool grow_module_cellgroups(int step);
+// One growth step of one group. False after an ERROR line (no members, grown already).
+bool grow_cellgroup(hashref module, uint64_t group, int step);
+
+// The candidate lists of one growth step, one per member, after the drops of shared and repeated
+// candidates: a candidate in the lists of two or more members leaves every list (a cell that
+// feeds several bits belongs to none of them), one repeated within a list keeps its last
+// occurrence. Each drop is appended to `dropped` (when not null): a shared candidate once, a
+// repeated one per occurrence dropped, in the order the lists meet them.
+void drop_shared_and_repeated_candidates(std::vector<std::vector<hashref>>& lists, std::vector<hashref>* dropped);
+
+// 1 when no component is a member twice (of two groups or of one); else 0 after naming the
+// first duplicate: of the duplicated components the one met first in walk order, at its second
+// occurrence, beside its first.
+int check_cellgroup_components_are_unique(int step);
+
+// Writes the common-components list (header, one component a line, those that are grouped
+// marked). 0, or -1 after its WARNING line.
+int savecommoncomponentslist(const std::string& path, int step);
+// The file the growth commands write it to: <tempoutputdirectory>commoncomponents.list.
+std::string commoncomponents_file();
