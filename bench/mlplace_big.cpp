@@ -91,7 +91,7 @@ std::vector<uint64_t> cluster_group(const std::vector<hashref>& group) {
   clusterseconds += wall_clock() - t0;
   std::map<hashref, uint64_t> owner;
   for (uint64_t m : made)
-    for (hashref c : mlclusters[0][m].members) owner.emplace(c, m);
+    for (hashref c : mlclusters[0][m].component_members()) owner.emplace(c, m);
   for (const std::vector<uint32_t>& net : nets_among(group)) {
     ++clusternets;
     for (uint32_t i : net) {
@@ -276,7 +276,7 @@ double hpwl_at_cluster_means() {
   const uint64_t level0 = level0_end();
   const positions_kept kept;
   for (uint64_t m = 0; m < level0; ++m) {
-    const std::vector<hashref>& members = all[m].members;
+    const std::vector<hashref> members = all[m].component_members();
     if (members.empty()) continue;
     double x = 0, y = 0;
     for (hashref c : members) x += design[0].components[c].x, y += design[0].components[c].y;

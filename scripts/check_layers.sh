@@ -35,6 +35,7 @@ src/shell/startup.cpp -> io/verilog_reader.h | start-up sets up every area's tab
 src/shell/startup.cpp -> netlist/design/tiers.h | start-up sets up every area's tables and switches
 src/shell/startup.cpp -> netlist/tables/design_tables.h | start-up sets up every area's tables and switches
 src/shell/startup.cpp -> netlist/tables/flow_step.h | start-up sets up every area's tables and switches
+src/shell/startup.cpp -> placement/clustering/mlclustering_parameters.h | start-up sets up every area's tables and switches
 src/shell/switches.cpp -> netlist/tables/flow_step.h | the -flowstep switch is checked against the flow steps
 EOF
 )

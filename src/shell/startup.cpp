@@ -14,6 +14,7 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "shell/backtrace.h"
 #include "shell/console.h"
 #include "shell/log_redirection.h"
@@ -81,9 +82,8 @@ void init_globals() {
   srand(static_cast<unsigned>(time(nullptr)));
   clearstructs();
   clearioglobals();
-  // The cluster and partitioning tables are reset here, after the netlist tables and the
-  // design-file state, by their subsystem's start-up reset once it exists:
-  //   clearmultilevelglobals();
+  // The cluster and partitioning tables, after the netlist tables and the design-file state.
+  clearmultilevelglobals();
 }
 
 static void write_text(int fd, const char* text) {
