@@ -3,6 +3,7 @@
 #include <tcl.h>
 
 #include <cmath>
+#include <set>
 
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
@@ -27,9 +28,9 @@ namespace {
 std::string list_element(const std::string& name) {
   if (name.empty()) return "{}";
   std::string out;
-  out.resize(size_t(Tcl_ScanCountedElement(name.data(), int(name.size()), nullptr)) + name.size() * 2 + 2);
-  int flags = TCL_DONT_USE_BRACES;
-  const int n = Tcl_ConvertCountedElement(name.data(), int(name.size()), out.data(), flags);
+  int flags = 0;
+  out.resize(size_t(Tcl_ScanCountedElement(name.data(), int(name.size()), &flags)) + name.size() * 2 + 2);
+  const int n = Tcl_ConvertCountedElement(name.data(), int(name.size()), out.data(), flags | TCL_DONT_USE_BRACES);
   out.resize(size_t(n));
   return out;
 }
@@ -87,8 +88,11 @@ int export_mlclusters(FILE* f, int fs) {
     const mlclusters_record& r = all[i];
     std::string line = formatted_text("load_mlcluster %s %lu %lf %lf ", list_element(r.name).c_str(),
                                       (unsigned long)level, r.height, r.width);
+    // The point in the frame of the reference written: the corner, or the centre.
+    const double half = placementlocationreference == 1 ? 0.5 : 0;
     if (r.placed == 1)
-      line += formatted_text("-xoffset %lf -yoffset %lf -locationref %d ", r.x, r.y, placementlocationreference);
+      line += formatted_text("-xoffset %lf -yoffset %lf -locationref %d ", r.x + half * r.width, r.y + half * r.height,
+                             placementlocationreference);
     line += "{";
     bool firstmember = true;
     for (const mlobject& m : r.members) {
@@ -184,12 +188,28 @@ bool check_new_mlcluster_level(uint64_t level, const std::vector<mlmember_spec>&
                 (unsigned long)std::max<uint64_t>(top, 1), (unsigned long)(top + 1));
     return false;
   }
-  for (const mlmember_spec& m : members)
+  // A cell lies in one cluster of a level: not in one already there, not twice in this one.
+  std::set<hashref> cells;
+  for (const mlmember_spec& m : members) {
     if (m.object.type == MLOBJECT_MLCLUSTER && get_mlcluster_level(m.object.id.first, fs) >= level) {
       print_error("ERROR: Multi-Level Cluster member %s is not in a lower level than %lu!\n", m.name.c_str(),
                   (unsigned long)level);
       return false;
     }
+    std::vector<hashref> below;
+    if (m.object.type == MLOBJECT_COMPONENT)
+      below.push_back(m.object.component());
+    else if (m.object.type == MLOBJECT_SDP)
+      get_cluster_cells(m.object.id.group, m.object.module(), below, fs);
+    for (hashref c : below) {
+      const int64_t holder = get_component_level_mlcluster(c, int(level) - 1, fs);
+      if (holder != -1 || !cells.insert(c).second) {
+        print_error("ERROR: Component %s is already clustered at level %lu in MLC%ld!\n",
+                    design[fs].components.name(c).c_str(), (unsigned long)level, long(holder));
+        return false;
+      }
+    }
+  }
   return true;
 }
 

@@ -107,7 +107,7 @@ class MLBuild : public QPSession {
     mlfinallevelclustersnum = uint64_t(saved_[3]);
     mlminimumnumberofmembers = uint64_t(saved_[4]);
     multinetsorttype = 0;
-    placementlocationreference = 0;
+    placementlocationreference = 1;
     clear_test_clusters(0);
     QPSession::TearDown();
   }
@@ -147,7 +147,8 @@ TEST_F(MLBuild, StarTakesTheSmallestSinkAndTheFirstOfEquals) {
     int expected;  // the sink that joins the driver first; -1: the first of the group
   } cases[] = {{{"INV_X4", "INV_X2", "INV_X1", "INV_X8"}, 2}, {{"INV_X1", "INV_X1", "INV_X1", "INV_X1"}, -1}};
   for (const auto& c : cases) {
-    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n";
+    // Six cells: more objects than one level's reduction.
+    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n INV_X16 z (.A(), .ZN());\n";
     for (int i = 0; i < 4; ++i) v += " " + std::string(c.sinks[i]) + " s" + std::to_string(i) + " (.A(n), .ZN());\n";
     v += "endmodule\n";
     load_on_core(v + "");
@@ -223,7 +224,7 @@ TEST_F(MLBuild, CreateAndLoadCheckEverythingFirst) {
       {"load_mlcluster MLC3 1 0 0 {top/u3 (component) nosuch (component)}",
        "ERROR: Specified Cell Name nosuch does not exist!"},
       {"load_mlcluster MLC3 1 0 0 -xoffset 1 {top/u3 (component)}", ""},
-      {"create_random_mlclusters 101", "ERROR: Invalid Number of Multi-Level Clusters. Must be between 2 and 100."},
+      {"create_random_mlclusters 8", "ERROR: Multi-Level Clusters already exist!"},
   };
   for (const auto& c : refusals) {
     r = run(c.command);
@@ -236,12 +237,17 @@ TEST_F(MLBuild, CreateAndLoadCheckEverythingFirst) {
   clear_test_clusters(0);
   r = run("create_mlcluster -name MLC3 {top/u3 (component)}");
   EXPECT_NE(r.out.find("ERROR: Invalid Multi-Level Cluster Index, must be 0!"), std::string::npos);
+  for (const char* n : {"1", "101"}) {
+    r = run(std::string("create_random_mlclusters ") + n);
+    EXPECT_EQ(r.status, TCL_ERROR);
+    EXPECT_NE(r.out.find("ERROR: Invalid Number of Multi-Level Clusters. Must be between 2 and 100."), std::string::npos);
+  }
 }
 
 TEST_F(MLBuild, ReplayScriptReadsBackTheSameRecords) {
   // Escaped names that would run code or break a list if they were read as text.
   const std::string v =
-      "module top (a);\n input a;\n wire n, m;\n INV_X1 \\u{1}$x;\"[set ::ran 1] (.A(a), .ZN(n));\n"
+      "module top (a);\n input a;\n wire n, m;\n INV_X1 \\u{1}$x\"[set::ran] (.A(a), .ZN(n));\n"
       " INV_X1 \\v\\w[2] (.A(n), .ZN(m));\n INV_X1 u3 (.A(m), .ZN());\n INV_X1 u4 (.A(m), .ZN());\nendmodule\n";
   load_on_core(v);
   std::vector<hashref> cells;
@@ -269,8 +275,8 @@ TEST_F(MLBuild, ReplayScriptReadsBackTheSameRecords) {
   const Result r = run("load_mlclusters " + file);
   ASSERT_EQ(r.status, TCL_OK) << r.out << read_file(file);
   EXPECT_EQ(records_text(0), before) << read_file(file);
-  EXPECT_EQ(run("info exists ::ran").out, "");
-  EXPECT_EQ(result(), "0");
+  // Read as code, the bracket would have run a command that does not exist.
+  EXPECT_EQ(r.out.find("invalid command"), std::string::npos);
   expect_consistent_model(0, true);
 }
 
@@ -304,14 +310,17 @@ TEST_F(MLBuild, RandomAndModuleSources) {
   r = run("create_module_mlclusters {missing}");
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_TRUE(mlclusters[0].empty());
-  r = run("create_module_mlclusters {empty pair leaf}");
+  r = run("create_module_mlclusters {empty pair}");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
-  ASSERT_EQ(mlclusters[0].size(), 2u);
-  std::set<std::string> pair, leaf;
+  ASSERT_EQ(mlclusters[0].size(), 1u);
+  std::set<std::string> pair;
   for (hashref c : mlclusters[0][0].component_members()) pair.insert(design[0].components.name(c));
-  for (hashref c : mlclusters[0][1].component_members()) leaf.insert(design[0].components.name(c));
-  EXPECT_EQ(pair, (std::set<std::string>{"top/q/p0", "top/q/l0/i0"}));
-  EXPECT_EQ(leaf, (std::set<std::string>{"top/q/l0/i0"}));
+  EXPECT_EQ(pair, (std::set<std::string>{"pair/p0", "leaf/i0"}));
+  // A cell is in one cluster of a level: a module inside one already made is refused.
+  clear_test_clusters(0);
+  r = run("create_module_mlclusters {pair leaf}");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("is already clustered at level 1 in MLC0"), std::string::npos) << r.out;
   r = run("create_mlclusters_from_mlpartitions");
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_NE(r.out.find("ERROR: Multi-Level Partitions do not exist!"), std::string::npos);

@@ -45,7 +45,7 @@ class MLModel : public QPSession {
  protected:
   void TearDown() override {
     clear_test_clusters(0);
-    placementlocationreference = 0;
+    placementlocationreference = 1;
     mlminimumnumberofmembers = 50;
     cleanupperc = 20;
     QPSession::TearDown();
@@ -186,6 +186,9 @@ TEST_F(MLModel, BoxesAreWholeRowsAndSitesAndStayInTheCore) {
   finish_mlclusters(0);
   const double rowh = plsite.height, sitew = plsite.width;
   ASSERT_GT(rowh, 0);
+  const double utilisation = coreutilisation;
+  coreutilisation = 0.7;
+  placementlocationreference = 0;
   // Area 0: an empty box at the target utilisation.
   mlclusters[0][0].area = 0;
   ASSERT_EQ(init_mlclusters_parameters(0), 0);
@@ -238,6 +241,7 @@ TEST_F(MLModel, BoxesAreWholeRowsAndSitesAndStayInTheCore) {
   EXPECT_EQ(set_mlcluster_BB_coordinates(1, 0, x0 + 3, y0 + 3, 0), 0);
   EXPECT_EQ(r.placed, 0);
   EXPECT_EQ(std::make_pair(r.x, r.y), std::make_pair(0.0, 0.0));
+  coreutilisation = utilisation;
 }
 
 TEST_F(MLModel, MovingAPlacedTreeShiftsEveryDescendantAlike) {
