@@ -13,6 +13,7 @@
 #include "cluster_fixtures.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placement_state.h"
 #include "placement/clustering/mlcluster_boxes.h"
 #include "placement/clustering/mlcluster_replay.h"
 #include "placement/clustering/mlclustering_parameters.h"
@@ -109,6 +110,7 @@ class MLBuild : public QPSession {
     multinetsorttype = 0;
     placementlocationreference = 1;
     clear_test_clusters(0);
+    placementstate[0] = 0;  // a cluster moved or loaded placed starts the multi-level placement
     QPSession::TearDown();
   }
   // Small designs: few final objects, clusters of two members allowed.

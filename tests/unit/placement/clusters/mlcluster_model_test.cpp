@@ -12,6 +12,7 @@
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "netlist/design/floorplan_guards.h"
+#include "netlist/design/placement_state.h"
 #include "placement/clustering/mlcluster_boxes.h"
 #include "placement/clustering/mlcluster_editing.h"
 #include "placement/clustering/mlclustering_parameters.h"
@@ -45,6 +46,7 @@ class MLModel : public QPSession {
  protected:
   void TearDown() override {
     clear_test_clusters(0);
+    placementstate[0] = 0;  // a cluster moved or loaded placed starts the multi-level placement
     placementlocationreference = 1;
     mlminimumnumberofmembers = 50;
     cleanupperc = 20;
