@@ -374,7 +374,54 @@ TEST_F(MLRealBuild, ExtractionOnRealDesigns) {
         EXPECT_EQ(records_text(0), first);
     }
   }
+  // The hierarchy (one record placed) through its replay script into a freshly loaded design:
+  // the same records, boxes and origins.
+  mlflatten = 0;
+  ASSERT_EQ(run("extract_mlclusters").status, TCL_OK);
   mlflatten = flatten;
+  const uint64_t top = mlclusters[0].size() - 1;
+  captured([&] { set_mlcluster_BB_coordinates(top, 0, corexoffset[0] + 1, coreyoffset[0] + 1, 0); });
+  ASSERT_EQ(mlclusters[0][top].placed, 1);
+  const std::vector<mlclusters_record> before = mlclusters[0];
+  const std::vector<uint64_t> levels = mlclusterslevels[0];
+  std::map<uint64_t, std::string> names;
+  design[0].components.for_each([&](hashref c, auto& s) { names[c.bucket * 1000003 + uint64_t(c.slot)] = s.name; });
+  const std::string script = scratch_.file("mem_ctrl_clusters.tcl");
+  FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_EQ(export_mlclusters(f, 0), 0);
+  std::fclose(f);
+  clear_test_clusters(0);
+  clear_design_and_library();
+  use_osu();
+  ASSERT_EQ(load_file(file).status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  const Result r = run("load_mlclusters " + script);
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+  ASSERT_EQ(mlclusters[0].size(), before.size());
+  EXPECT_EQ(mlclusterslevels[0], levels);
+  for (size_t i = 0; i < before.size(); ++i) {
+    const mlclusters_record &a = before[i], &b = mlclusters[0][i];
+    ASSERT_EQ(a.members.size(), b.members.size()) << i;
+    for (size_t k = 0; k < a.members.size(); ++k) {
+      EXPECT_EQ(a.members[k].type, b.members[k].type);
+      if (a.members[k].type == MLOBJECT_COMPONENT) {
+        EXPECT_EQ(design[0].components.name(b.members[k].component()),
+                  names[a.members[k].id.first * 1000003 + uint64_t(a.members[k].id.slot)]);
+      } else {
+        EXPECT_EQ(a.members[k].id.first, b.members[k].id.first);
+      }
+    }
+    EXPECT_EQ(a.parent, b.parent) << i;
+    EXPECT_NEAR(a.area, b.area, 1e-6 * (1 + a.area)) << i;
+    EXPECT_NEAR(a.width, b.width, 1e-5) << i;
+    EXPECT_NEAR(a.height, b.height, 1e-5) << i;
+    EXPECT_EQ(a.placed, b.placed) << i;
+    if (a.placed) {
+      EXPECT_NEAR(a.x, b.x, 1e-5) << i;
+      EXPECT_NEAR(a.y, b.y, 1e-5) << i;
+    }
+  }
+  expect_consistent_model(0, true);
 }
 
 }  // namespace
