@@ -70,14 +70,14 @@ void dump_componentmllookuphash(int fs);
 int64_t get_component_mlcluster(hashref component, int level, int64_t& foundlevel, int fs);
 // The point a cluster stands at: its origin, or its centre with placementlocationreference 1.
 void mlcluster_point(uint64_t index, int fs, double& x, double& y);
-// Every cell of a cluster: its components, then the cells of its structural clusters, then those
-// of its member clusters, recursively.
+// Every cell of a cluster, depth first in member order: a component itself, a structural
+// cluster's cells, a member cluster's cells recursively.
 void get_mlcluster_cells(uint64_t index, std::vector<hashref>& out, int fs);
 // Puts every member of a cluster, recursively, at its box whose origin is (x, y): at the origin,
 // or centred in the box with placementlocationreference 1. 0, or -1 after its ERROR line.
 int set_mlcluster_members_location_as_parent_location(uint64_t index, int fs, double x, double y);
 
-// Shifts every object below a cluster (not the cluster itself) by (dx, dy): member clusters
+// Shifts every object below a cluster (not the cluster itself) by (dx, dy): member clusters'
 // origins, components, structural clusters by dx and whole rows of dy.
 void shift_mlcluster_members(uint64_t index, double dx, double dy, int fs);
 // A structural cluster (level-0 group with its descendants) moved by dx and whole rows.
