@@ -74,7 +74,7 @@ bool load() {
       design[0].components[cells[k]].x = x;
       design[0].components[cells[k]].y = r.y + row * sh;
       x += placed_width(cells[k], 0);
-      r.members.push_back(cells[k]);
+      r.members.push_back(mlobject{MLOBJECT_COMPONENT, mlobject_id_record{cells[k].bucket, cells[k].slot, 0}});
     }
     r.placed = 1;
     start.push_back(r);

@@ -40,9 +40,11 @@ uint64_t add_level0_mlcluster(It first, It last) {
   mlclusters_record r;
   r.name = "MLC" + std::to_string(all.size());
   r.level = 0;
-  r.members.assign(first, last);
   double area = 0;
-  for (hashref c : r.members) area += cell_area(c);
+  for (It c = first; c != last; ++c) {
+    r.members.push_back(mlobject{MLOBJECT_COMPONENT, mlobject_id_record{c->bucket, c->slot, 0}});
+    area += cell_area(*c);
+  }
   box_for(r, area);
   all.push_back(r);
   return all.size() - 1;
@@ -99,9 +101,9 @@ inline void add_level1_mlcluster(const std::vector<uint64_t>& members) {
   mlclusters_record r;
   r.name = "MLC" + std::to_string(all.size());
   r.level = 1;
-  r.mlmembers = members;
   double area = 0;
   for (uint64_t m : members) {
+    r.members.push_back(mlobject{MLOBJECT_MLCLUSTER, mlobject_id_record{m, 0, 0}});
     area += all[m].area;
     all[m].parent = int64_t(all.size());
   }
@@ -126,8 +128,8 @@ inline uint64_t members_outside_parents() {
   };
   for (const mlclusters_record& r : all) {
     if (r.placed != 1) continue;
-    for (uint64_t m : r.mlmembers) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
-    for (hashref c : r.members) {
+    for (uint64_t m : r.mlcluster_members()) bad += !in(all[m].x, all[m].y, all[m].width, all[m].height, r);
+    for (hashref c : r.component_members()) {
       const ComponentRec& rec = design[0].components[c];
       const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
       bad += !in(rec.x, rec.y, cell->width, cell->height, r);

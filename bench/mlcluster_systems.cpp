@@ -41,7 +41,8 @@ bool load_big_clustered() {
   for (size_t i = 0; i < cells.size(); i += 1000) {
     mlclusters_record r;
     r.name = "MLC" + std::to_string(all.size());
-    r.members.assign(cells.begin() + long(i), cells.begin() + long(std::min(cells.size(), i + 1000)));
+    for (size_t k = i; k < std::min(cells.size(), i + 1000); ++k)
+      r.members.push_back(mlobject{MLOBJECT_COMPONENT, mlobject_id_record{cells[k].bucket, cells[k].slot, 0}});
     r.width = r.height = 60;
     r.x = double(i / 1000 % 40) * 60;
     r.y = double(i / 40000) * 60;

@@ -6,6 +6,7 @@
 // The hierarchy: the netlist's eight copies (\u0. .. \u7.) as level-1 clusters, each over
 // level-0 clusters of about 1,000 of its cells cut along their nets by recursive min-cut
 // bisection (add_connected_level0_mlclusters); cells outside the copies stay bare.
+// BM_GlobalPlaceBigExtractedOsu018 makes them over the hierarchy extract_mlclusters builds.
 // BM_GlobalPlaceMemCtrlOsu018 makes the same runs on mem_ctrl (27,228 cells, about one copy) at
 // big's utilisation, its level-0 clusters under one level-1 cluster: seconds to iterate on.
 // Counters: wall seconds of the run; pin-level HPWL (um) and its top-level-pin part; the
@@ -50,6 +51,7 @@
 #include "big_core.h"
 #include "ml_hierarchy_bench.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/clustering/coarsening.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/floorplan/floorplan_init.h"
@@ -91,7 +93,7 @@ std::vector<uint64_t> cluster_group(const std::vector<hashref>& group) {
   clusterseconds += wall_clock() - t0;
   std::map<hashref, uint64_t> owner;
   for (uint64_t m : made)
-    for (hashref c : mlclusters[0][m].members) owner.emplace(c, m);
+    for (hashref c : mlclusters[0][m].component_members()) owner.emplace(c, m);
   for (const std::vector<uint32_t>& net : nets_among(group)) {
     ++clusternets;
     for (uint32_t i : net) {
@@ -153,8 +155,22 @@ double positions_digest() {
   return double(h);
 }
 
+// big's hierarchy as extract_mlclusters builds it (coarsening by net affinity with the default
+// parameters), its seconds in cluster_seconds.
+bool build_extracted_hierarchy() {
+  const double t0 = wall_clock();
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  if (moduleportspmhash[0].none()) moduleportspmhash[0] = design[0].topmodule;
+  if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  std::vector<net_entry> nets;
+  get_largest_size_nets(nets, 0);
+  create_mlclusters(nets, 0);
+  clusterseconds = wall_clock() - t0;
+  return !mlclusters[0].empty();
+}
+
 // The design of the process: one per run of the binary (the benches of the other design skip).
-enum class fixture { none, big, mem_ctrl };
+enum class fixture { none, big, big_extracted, mem_ctrl };
 
 bool load(fixture f) {
   static fixture loaded = fixture::none;
@@ -162,13 +178,13 @@ bool load(fixture f) {
   if (loaded != fixture::none) return ok && loaded == f;
   loaded = f;
   QuietStdout quiet;
-  if (f == fixture::big) {
+  if (f == fixture::big || f == fixture::big_extracted) {
     if (!load_big_scattered_with_nets(&cells)) return false;
   } else if (!load_mem_ctrl()) {
     return false;
   }
   for (hashref c : cells) start.emplace_back(design[0].components[c].x, design[0].components[c].y);
-  ok = f == fixture::big ? build_copies_hierarchy() : true;
+  ok = f == fixture::big ? build_copies_hierarchy() : f == fixture::big_extracted ? build_extracted_hierarchy() : true;
   return ok;
 }
 
@@ -276,7 +292,7 @@ double hpwl_at_cluster_means() {
   const uint64_t level0 = level0_end();
   const positions_kept kept;
   for (uint64_t m = 0; m < level0; ++m) {
-    const std::vector<hashref>& members = all[m].members;
+    const std::vector<hashref> members = all[m].component_members();
     if (members.empty()) continue;
     double x = 0, y = 0;
     for (hashref c : members) x += design[0].components[c].x, y += design[0].components[c].y;
@@ -366,6 +382,10 @@ void place_runs(benchmark::internal::Benchmark* b) {
 
 void BM_GlobalPlaceBigOsu018(benchmark::State& state) { run_place(state, fixture::big); }
 BENCHMARK(BM_GlobalPlaceBigOsu018)->Apply(place_runs);
+
+// The same runs on big over the hierarchy extract_mlclusters builds (filter by name).
+void BM_GlobalPlaceBigExtractedOsu018(benchmark::State& state) { run_place(state, fixture::big_extracted); }
+BENCHMARK(BM_GlobalPlaceBigExtractedOsu018)->Apply(place_runs);
 
 // The same runs on mem_ctrl (one run of the binary places one design: filter by name).
 void BM_GlobalPlaceMemCtrlOsu018(benchmark::State& state) { run_place(state, fixture::mem_ctrl); }

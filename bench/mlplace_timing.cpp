@@ -24,6 +24,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/global/loop_parameters.h"

@@ -8,7 +8,7 @@ namespace {
 
 const DesignClearer floorplan(design_clear_stage::floorplan, 0, clear_floorplan_of_step);
 // Clusters name the components about to go.
-const DesignClearer clusters(design_clear_stage::clusters, 0, [](int step) { mlclusters[step].clear(); });
+const DesignClearer clusters(design_clear_stage::clusters, 0, [](int step) { clear_mlclusters(step); });
 const DesignClearer rhmapping(design_clear_stage::clusters, 1, [](int) { clear_RHcomponentsmapping(); });
 
 }  // namespace

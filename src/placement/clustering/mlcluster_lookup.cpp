@@ -1,8 +1,12 @@
 #include "placement/clustering/mlcluster_lookup.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlclusters.h"
@@ -43,32 +47,125 @@ bool covers(const MLLookupLevel& t, hashref c) {
 
 void clear_componentmllookuphash(int fs) { componentmllookuphash[fs].reset(); }
 
+namespace {
+
+// Entries L.. of a component from its raw entries: a level without its own cluster stands at
+// the nearest lower level's.
+void resolve_from(MLLookupTable& table, hashref c, size_t L) {
+  for (size_t l = L; l < table.levels.size(); ++l) {
+    MLLookupLevel& t = *table.levels[l];
+    if (!covers(t, c)) return;
+    mllookup_entry& e = t[c];
+    if (e.raw != -1) {
+      e.cluster = e.raw;
+      e.level = int64_t(l);
+    } else if (l > 0 && covers(*table.levels[l - 1], c)) {
+      const mllookup_entry& below = (*table.levels[l - 1])[c];
+      e.cluster = below.cluster;
+      e.level = below.level;
+    } else {
+      e.cluster = e.level = -1;
+    }
+  }
+}
+
+std::unique_ptr<MLLookupLevel> lookup_level(int fs) {
+  auto level = std::make_unique<MLLookupLevel>(SideTableKind::Component, mllookup_entry{}, fs);
+  level->build_like(design[fs].components, fs);
+  return level;
+}
+
+}  // namespace
+
+int init_componentmllookuphash(int L, int fs) {
+  auto& table = componentmllookuphash[fs];
+  if (L == 0) {
+    if (table) {
+      print_error("ERROR: Component Multi-Level Cluster Lookup already exists - Cannot Initialise Multi-Level "
+                  "Cluster Lookup.\n");
+      return -1;
+    }
+    table = std::make_unique<MLLookupTable>();
+    table->levels.push_back(lookup_level(fs));
+    return 0;
+  }
+  if (!table) {
+    print_error("ERROR: Component Multi-Level Cluster Lookup does not exist - Cannot add Level %d to Multi-Level "
+                "Cluster Lookup.\n",
+                L);
+    return -1;
+  }
+  while (table->levels.size() < size_t(L) + 1) {
+    auto level = lookup_level(fs);
+    const MLLookupLevel& below = *table->levels.back();
+    design[fs].components.for_each([&](hashref c, auto&) {
+      if (covers(below, c) && covers(*level, c)) {
+        (*level)[c].cluster = below[c].cluster;
+        (*level)[c].level = below[c].level;
+      }
+    });
+    table->levels.push_back(std::move(level));
+  }
+  return 0;
+}
+
+int64_t get_component_level_mlcluster(hashref c, int L, int fs) {
+  const auto& table = componentmllookuphash[fs];
+  if (!table || L < 0 || size_t(L) >= table->levels.size() || !covers(*table->levels[size_t(L)], c)) return -1;
+  return (*table->levels[size_t(L)])[c].raw;
+}
+
+void set_component_level_mlcluster(hashref c, int L, int64_t value, int fs) {
+  auto& table = componentmllookuphash[fs];
+  if (!table || L < 0 || size_t(L) >= table->levels.size() || !covers(*table->levels[size_t(L)], c)) return;
+  (*table->levels[size_t(L)])[c].raw = value;
+  resolve_from(*table, c, size_t(L));
+}
+
+void update_componentmllookuphash_for_mlcluster(int L, uint64_t index, int64_t value, int fs) {
+  std::vector<hashref> cells;
+  get_mlcluster_cells(index, cells, fs);
+  for (hashref c : cells) set_component_level_mlcluster(c, L, value, fs);
+}
+
 void build_componentmllookuphash(int fs) {
-  auto table = std::make_unique<MLLookupTable>();
+  componentmllookuphash[fs].reset();
   const std::vector<uint64_t>& levels = mlclusterslevels[fs];
+  if (levels.empty()) return;
+  init_componentmllookuphash(0, fs);
+  if (levels.size() > 1) init_componentmllookuphash(int(levels.size() - 1), fs);
+  MLLookupTable& table = *componentmllookuphash[fs];
   const auto& all = mlclusters[fs];
   std::vector<hashref> cells;
   uint64_t begin = 0;
   for (size_t L = 0; L < levels.size(); ++L) {
-    auto level = std::make_unique<MLLookupLevel>(SideTableKind::Component, mllookup_entry{}, fs);
-    level->build_like(design[fs].components, fs);
-    // A component clustered at no lower level than L keeps the answer of the level below.
-    if (L > 0) {
-      const MLLookupLevel& below = *table->levels.back();
-      design[fs].components.for_each([&](hashref c, auto&) {
-        if (covers(below, c) && covers(*level, c)) (*level)[c] = below[c];
-      });
-    }
+    MLLookupLevel& level = *table.levels[L];
     for (uint64_t i = begin; i < levels[L] && i < all.size(); ++i) {
       cells.clear();
       get_mlcluster_cells(i, cells, fs);
       for (hashref c : cells)
-        if (covers(*level, c)) (*level)[c] = mllookup_entry{int64_t(i), int64_t(L)};
+        if (covers(level, c)) level[c].raw = int64_t(i);
     }
-    table->levels.push_back(std::move(level));
     begin = levels[L];
   }
-  componentmllookuphash[fs] = std::move(table);
+  design[fs].components.for_each([&](hashref c, auto&) { resolve_from(table, c, 0); });
+}
+
+void dump_componentmllookuphash(int fs) {
+  const auto& table = componentmllookuphash[fs];
+  if (!table) {
+    print_plain("ERROR: Component Multi-Level Lookup does not exist!\n");
+    return;
+  }
+  print_divider_line();
+  printf("Dumping Component Multi-Level Lookup:\n");
+  design[fs].components.for_each([&](hashref c, auto& slot) {
+    print_divider_line();
+    printf("Component: %s\n", slot.name.c_str());
+    for (size_t L = 0; L < mlclusterslevels[fs].size(); ++L)
+      printf("Level %d, Multi-Level Cluster Index %ld\n", int(L + 1), long(get_component_level_mlcluster(c, int(L), fs)));
+  });
+  print_divider_line();
 }
 
 int64_t get_component_mlcluster(hashref c, int level, int64_t& foundlevel, int fs) {
@@ -94,87 +191,159 @@ void mlcluster_point(uint64_t index, int fs, double& x, double& y) {
   }
 }
 
-void get_mlcluster_cells(uint64_t index, std::vector<hashref>& out, int fs) {
-  const auto& all = mlclusters[fs];
-  std::vector<uint64_t> stack{index};
-  // Members point to lower levels only; the bound guards a record set that loops.
-  for (size_t steps = 0; !stack.empty() && steps <= all.size(); ++steps) {
-    const uint64_t i = stack.back();
-    stack.pop_back();
-    if (i >= all.size()) continue;
-    const mlclusters_record& r = all[i];
-    out.insert(out.end(), r.members.begin(), r.members.end());
-    for (const auto& g : r.groupmembers) get_cluster_cells(g.group, g.module, out, fs);
-    for (auto it = r.mlmembers.rbegin(); it != r.mlmembers.rend(); ++it) stack.push_back(*it);
-  }
-}
-
 namespace {
 
-// The cluster number of a structural member: that of the first cell of its level-0 group.
-int64_t structural_cluster_number(const mlclusters_record::group_member& g, int fs) {
-  const auto& groups = plmodule(fs, g.module).cellgroups;
-  if (g.group >= groups.size() || groups[g.group].members.empty()) return -1;
-  return get_componentclusterindex(groups[g.group].members.front());
-}
-
-void place_members(uint64_t index, int fs, double x, double y, int depth) {
-  auto& all = mlclusters[fs];
-  if (index >= all.size() || depth > int(all.size())) return;
-  const double W = all[index].width, H = all[index].height;
-  const bool centre = placementlocationreference == 1;
-  for (hashref c : all[index].members) {
-    if (!design[fs].components.valid(c)) continue;
-    ComponentRec& rec = design[fs].components[c];
-    double w = 0, h = 0;
-    if (!rec.libcell.none())
-      if (const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot)) {
-        w = cell->width;
-        h = cell->height;
-      }
-    if (rec.orientation > 3) std::swap(w, h);
-    rec.x = centre ? x + W / 2 - w / 2 : x;
-    rec.y = centre ? y + H / 2 - h / 2 : y;
-    if (setmlclustercomponentsasplaced == 1 && cccomponenthash_exists(fs)) (*cccomponenthash[fs])[c].state = CC_PLACED;
-  }
-  for (const auto& g : all[index].groupmembers) {
-    const int64_t k = structural_cluster_number(g, fs);
-    if (k < 0 || uint64_t(k) >= totalindexedgroups) continue;
-    const uint64_t n = sclusterWH.size() / 2;
-    double cx = x, cy = y;
-    if (centre && uint64_t(k) < n) {
-      cx = x + W / 2 - sclusterWH[uint64_t(k)] / 2;
-      cy = y + H / 2 - sclusterWH[n + uint64_t(k)] / 2;
-    }
-    const plmodule_record& r = plmodule(fs, g.module);
-    if (plmodulecellgroupspreplacementBBs[fs] && g.group < r.cellgrouppreplacementBBs.size()) {
-      cx -= r.cellgrouppreplacementBBs[g.group].x;
-      cy -= r.cellgrouppreplacementBBs[g.group].y;
-    }
-    set_cellgroup_cluster_corner(uint64_t(k), fs, cx, cy);
-  }
-  for (uint64_t m : all[index].mlmembers) {
-    if (m >= all.size()) continue;
-    double mx = x, my = y;
-    if (centre) {
-      mx = x + W / 2 - all[m].width / 2;
-      my = y + H / 2 - all[m].height / 2;
-    }
-    all[m].x = mx;
-    all[m].y = my;
-    place_members(m, fs, mx, my, depth + 1);
+void collect_cells(uint64_t index, std::vector<hashref>& out, int fs, int depth) {
+  const auto& all = mlclusters[fs];
+  // Members point to lower levels only; the bound guards a record set that loops.
+  if (index >= all.size() || depth > int(mlclusterslevels[fs].size()) + 1) return;
+  for (const mlobject& m : all[index].members) {
+    if (m.type == MLOBJECT_COMPONENT)
+      out.push_back(m.component());
+    else if (m.type == MLOBJECT_SDP)
+      get_cluster_cells(m.id.group, m.module(), out, fs);
+    else if (m.type == MLOBJECT_MLCLUSTER)
+      collect_cells(m.id.first, out, fs, depth + 1);
   }
 }
 
 }  // namespace
 
-int set_mlcluster_members_location_as_parent_location(uint64_t index, int fs, double x, double y) {
+void get_mlcluster_cells(uint64_t index, std::vector<hashref>& out, int fs) { collect_cells(index, out, fs, 0); }
+
+namespace {
+
+// The cluster number of a structural member: that of the first cell of its level-0 group.
+int64_t structural_cluster_number(const mlobject& g, int fs) {
+  const auto& groups = plmodule(fs, g.module()).cellgroups;
+  if (g.id.group >= groups.size() || groups[g.id.group].members.empty()) return -1;
+  return get_componentclusterindex(groups[g.id.group].members.front());
+}
+
+void mark_placed(hashref c, int fs) {
+  if (setmlclustercomponentsasplaced == 1 && cccomponenthash_exists(fs)) (*cccomponenthash[fs])[c].state = CC_PLACED;
+}
+
+void place_members(uint64_t index, int fs, double x, double y, int depth) {
+  auto& all = mlclusters[fs];
+  if (index >= all.size() || depth > int(mlclusterslevels[fs].size()) + 1) return;
+  const double W = all[index].width, H = all[index].height;
+  const bool centre = placementlocationreference == 1;
+  // Copied: a member cluster's placement below does not change this list, but keeps it simple.
+  const std::vector<mlobject> members = all[index].members;
+  for (const mlobject& m : members) {
+    if (m.type == MLOBJECT_COMPONENT) {
+      const hashref c = m.component();
+      if (!design[fs].components.valid(c)) continue;
+      ComponentRec& rec = design[fs].components[c];
+      double w = 0, h = 0;
+      if (!rec.libcell.none())
+        if (const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot)) {
+          w = cell->width;
+          h = cell->height;
+        }
+      if (rec.orientation > 3) std::swap(w, h);
+      rec.x = centre ? x + W / 2 - w / 2 : x;
+      rec.y = centre ? y + H / 2 - h / 2 : y;
+      mark_placed(c, fs);
+    } else if (m.type == MLOBJECT_SDP) {
+      const int64_t k = structural_cluster_number(m, fs);
+      if (k < 0 || uint64_t(k) >= totalindexedgroups) continue;
+      const uint64_t n = sclusterWH.size() / 2;
+      double cx = x, cy = y;
+      if (centre && uint64_t(k) < n) {
+        cx = x + W / 2 - sclusterWH[uint64_t(k)] / 2;
+        cy = y + H / 2 - sclusterWH[n + uint64_t(k)] / 2;
+      }
+      const plmodule_record& r = plmodule(fs, m.module());
+      if (plmodulecellgroupspreplacementBBs[fs] && m.id.group < r.cellgrouppreplacementBBs.size()) {
+        cx -= r.cellgrouppreplacementBBs[m.id.group].x;
+        cy -= r.cellgrouppreplacementBBs[m.id.group].y;
+      }
+      set_cellgroup_cluster_corner(uint64_t(k), fs, cx, cy);
+    } else if (m.type == MLOBJECT_MLCLUSTER) {
+      const uint64_t k = m.id.first;
+      if (k >= all.size()) continue;
+      double mx = x, my = y;
+      if (centre) {
+        mx = x + W / 2 - all[k].width / 2;
+        my = y + H / 2 - all[k].height / 2;
+      }
+      all[k].x = mx;
+      all[k].y = my;
+      place_members(k, fs, mx, my, depth + 1);
+    }
+  }
+}
+
+bool structural_sizes_ready(int fs) {
   if (plmlclustersexist[fs] == 2 && sclusterWH.empty()) {
     print_error("ERROR: Multi-Level Cluster Type is with cellgroups, but global Cluster W, H array is not "
                 "available!\n");
-    return -1;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int set_mlcluster_members_location_as_parent_location(uint64_t index, int fs, double x, double y) {
+  if (!structural_sizes_ready(fs)) return -1;
   place_members(index, fs, x, y, 0);
+  return 0;
+}
+
+void shift_cellgroup_cluster(hashref module, uint64_t group, double dx, int drows, int fs) {
+  plmodule_record& r = plmodule(fs, module);
+  std::vector<char> seen(r.cellgroups.size(), 0);
+  std::vector<uint64_t> stack{group};
+  while (!stack.empty()) {
+    const uint64_t k = stack.back();
+    stack.pop_back();
+    if (k >= r.cellgroups.size() || seen[k]) continue;
+    seen[k] = 1;
+    r.cellgroups[k].originx += dx;
+    r.cellgroups[k].originy += drows;
+    for (uint64_t rel : r.cellgroups[k].relatives) stack.push_back(rel);
+  }
+}
+
+void shift_mlcluster_members(uint64_t index, double dx, double dy, int fs) {
+  auto& all = mlclusters[fs];
+  const int drows = plsite.height > 0 ? int(std::lround(dy / plsite.height)) : 0;
+  std::vector<uint64_t> stack{index};
+  std::vector<char> seen(all.size(), 0);
+  while (!stack.empty()) {
+    const uint64_t k = stack.back();
+    stack.pop_back();
+    if (k >= all.size() || seen[k]) continue;
+    seen[k] = 1;
+    if (k != index) {
+      all[k].x += dx;
+      all[k].y += dy;
+    }
+    for (const mlobject& m : all[k].members) {
+      if (m.type == MLOBJECT_COMPONENT) {
+        const hashref c = m.component();
+        if (!design[fs].components.valid(c)) continue;
+        ComponentRec& r = design[fs].components[c];
+        r.x += dx;
+        r.y += dy;
+        mark_placed(c, fs);
+      } else if (m.type == MLOBJECT_SDP) {
+        shift_cellgroup_cluster(m.module(), m.id.group, dx, drows, fs);
+      } else if (m.type == MLOBJECT_MLCLUSTER) {
+        stack.push_back(m.id.first);
+      }
+    }
+  }
+}
+
+int move_mlcluster_members_location_as_parent_location(uint64_t index, int fs, double x, double y) {
+  if (!structural_sizes_ready(fs)) return -1;
+  const mlclusters_record& r = mlclusters[fs][index];
+  // Every object below moves by the cluster's own displacement, grandchildren included.
+  shift_mlcluster_members(index, x - r.x, y - r.y, fs);
   return 0;
 }
 

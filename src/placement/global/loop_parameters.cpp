@@ -23,7 +23,6 @@ double mltdeltaoverlapprogressperc = 0.0001;
 int mltdeltamaxfailures = 5;
 int64_t mlglobalscopebinnumx = -1, mlglobalscopebinnumy = -1;
 double localMLGPscopebinsmultiplier = 1.0;
-uint64_t mlfinallevelclustersnum = 1000;
 int boundarytype = 0;
 double boundarygradient = 0.0;
 double boundaryvalue = 0.0;

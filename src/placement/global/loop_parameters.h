@@ -29,8 +29,8 @@ extern double mltdeltaoverlapprogressperc;  // (0.0001)
 extern int mltdeltamaxfailures;             // (5)
 extern int64_t mlglobalscopebinnumx, mlglobalscopebinnumy;  // manual bins of the global scope (-1 unset)
 extern double localMLGPscopebinsmultiplier;  // (1.0)
-// The fewest objects the first placed level of a multi-level run must have (1000).
-extern uint64_t mlfinallevelclustersnum;
+// The fewest objects the first placed level of a multi-level run must have: mlfinallevelclustersnum
+// (placement/clustering/mlclustering_parameters.h).
 extern int boundarytype;                     // 0 Neumann, 1 Dirichlet (0)
 extern double boundarygradient;              // (0.0)
 extern double boundaryvalue;                 // (0.0)

@@ -18,6 +18,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/anchor_snapshots.h"
@@ -341,13 +342,13 @@ void own_objects(const mlscope_entry& e, anchor_view& v) {
     const int64_t k = get_componentclusterindex(c);
     if (k >= 0 && uint64_t(k) < v.owngroups.size()) v.owngroups[size_t(k)] = 1;
   }
-  std::vector<uint64_t> stack(all[size_t(e.scope)].mlmembers.begin(), all[size_t(e.scope)].mlmembers.end());
+  std::vector<uint64_t> stack = all[size_t(e.scope)].mlcluster_members();
   while (!stack.empty()) {
     const uint64_t m = stack.back();
     stack.pop_back();
     if (m >= all.size() || v.ownmlclusters[m]) continue;
     v.ownmlclusters[m] = 1;
-    stack.insert(stack.end(), all[m].mlmembers.begin(), all[m].mlmembers.end());
+    for (uint64_t k : all[m].mlcluster_members()) stack.push_back(k);
   }
 }
 

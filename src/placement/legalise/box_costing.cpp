@@ -46,10 +46,10 @@ std::vector<hashref> mlcluster_cells(uint64_t m, int fs) {
     stack.pop_back();
     if (k >= all.size() || seen[k]) continue;
     seen[k] = 1;
-    for (const hashref c : all[k].members)
+    for (const hashref c : all[k].component_members())
       if (design[fs].components.valid(c)) out.push_back(c);
-    for (const auto& g : all[k].groupmembers) get_cluster_cells(g.group, g.module, out, fs);
-    for (const uint64_t s : all[k].mlmembers) stack.push_back(s);
+    for (const auto& g : all[k].group_members()) get_cluster_cells(g.group, g.module, out, fs);
+    for (const uint64_t s : all[k].mlcluster_members()) stack.push_back(s);
   }
   unique_cells(out);
   return out;

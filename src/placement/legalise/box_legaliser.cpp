@@ -12,6 +12,7 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/legalise/box_costing.h"
@@ -35,25 +36,7 @@ double snap_up(double v, double unit) { return unit > 0 ? unit * std::ceil(v / u
 
 hashref cluster_module(uint64_t k) { return hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}; }
 
-bool has_members(const mlclusters_record& r) {
-  return !r.members.empty() || !r.groupmembers.empty() || !r.mlmembers.empty();
-}
-
-// A structural cluster (level-0 group with its descendants) moved by dx and whole rows.
-void shift_cellgroup_cluster(const mlclusters_record::group_member& g, double dx, int drows, int fs) {
-  plmodule_record& r = plmodule(fs, g.module);
-  std::vector<char> seen(r.cellgroups.size(), 0);
-  std::vector<uint64_t> stack{g.group};
-  while (!stack.empty()) {
-    const uint64_t k = stack.back();
-    stack.pop_back();
-    if (k >= r.cellgroups.size() || seen[k]) continue;
-    seen[k] = 1;
-    r.cellgroups[k].originx += dx;
-    r.cellgroups[k].originy += drows;
-    for (uint64_t rel : r.cellgroups[k].relatives) stack.push_back(rel);
-  }
-}
+bool has_members(const mlclusters_record& r) { return !r.empty(); }
 
 }  // namespace
 
@@ -190,30 +173,7 @@ uint64_t create_mlcluster_vectors_XY_and_WH(int fs, const std::vector<uint64_t>&
   return v.size();
 }
 
-void move_mlcluster_members(uint64_t m, double dx, double dy, int fs) {
-  auto& all = mlclusters[fs];
-  const int drows = plsite.height > 0 ? int(std::lround(dy / plsite.height)) : 0;
-  std::vector<uint64_t> stack{m};
-  std::vector<char> seen(all.size(), 0);
-  while (!stack.empty()) {
-    const uint64_t k = stack.back();
-    stack.pop_back();
-    if (k >= all.size() || seen[k]) continue;
-    seen[k] = 1;
-    if (k != m) {
-      all[k].x += dx;
-      all[k].y += dy;
-    }
-    for (hashref c : all[k].members)
-      if (design[fs].components.valid(c)) {
-        ComponentRec& r = design[fs].components[c];
-        r.x += dx;
-        r.y += dy;
-      }
-    for (const auto& g : all[k].groupmembers) shift_cellgroup_cluster(g, dx, drows, fs);
-    for (uint64_t s : all[k].mlmembers) stack.push_back(s);
-  }
-}
+void move_mlcluster_members(uint64_t m, double dx, double dy, int fs) { shift_mlcluster_members(m, dx, dy, fs); }
 
 void set_mlclusters_origin_from_mlclusterXY_vectors(int fs, const mrhc_vectors& v, const std::vector<double>& XY) {
   const uint64_t n = v.size();
@@ -450,7 +410,7 @@ std::vector<uint64_t> mlcluster_immediate_members(uint64_t m, int fs) {
   std::vector<uint64_t> out;
   const auto& all = mlclusters[fs];
   if (m >= all.size()) return out;
-  for (uint64_t k : all[m].mlmembers)
+  for (uint64_t k : all[m].mlcluster_members())
     if (k < all.size() && all[k].width * all[k].height > 0) out.push_back(k);
   return out;
 }

@@ -40,7 +40,7 @@ double get_components_timing_weight(int step, const std::vector<hashref>& compon
 double get_mlcluster_timing_weight(int step, int64_t mlcluster, const slack_thresholds& t) {
   const std::vector<mlclusters_record>& all = mlclusters[step];
   if (mlcluster < 0 || size_t(mlcluster) >= all.size()) return 1.0;
-  return get_components_timing_weight(step, all[size_t(mlcluster)].members, t);
+  return get_components_timing_weight(step, all[size_t(mlcluster)].component_members(), t);
 }
 
 namespace {

@@ -368,7 +368,7 @@ void print_scope_line(int step, int64_t level) {
   print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
               "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
               (unsigned long)currentMLGPscope, long(level + 1),
-              (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
+              (unsigned long)r.members.size(), r.area, r.x, r.y,
               r.width, r.height);
 }
 

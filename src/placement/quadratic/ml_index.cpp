@@ -253,7 +253,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
     print_plain("Multi-Level Cluster Scope Index: %lu, Level: %ld, Number of Members: %lu, Area: %.3fum^2, Origin (x, "
                 "y): (%.3f, %.3f), Width, Height: (%.3f, %.3f)\n",
                 (unsigned long)scope, long(scopelevel),
-                (unsigned long)(r.members.size() + r.groupmembers.size() + r.mlmembers.size()), r.area, r.x, r.y,
+                (unsigned long)r.members.size(), r.area, r.x, r.y,
                 r.width, r.height);
     get_mlcluster_cells(uint64_t(scope), cells, step);
   } else {
@@ -312,7 +312,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
       ids[c] = ml;
       mlclusterrows.add(uint64_t(ml));
     } else if (k >= 0) {
-      types[c] = MLOBJECT_CELLGROUP;
+      types[c] = MLOBJECT_SDP;
       ids[c] = k;
       grouprows.add(uint64_t(k));
     } else if (marks.get(c)) {
@@ -342,7 +342,7 @@ int build_step(int level, int64_t scope, int step, mlscopetables_record& t, bool
           rows[c] = int64_t(nc) + at;
         break;
       }
-      case MLOBJECT_CELLGROUP: {
+      case MLOBJECT_SDP: {
         const int64_t at = grouprows.position(uint64_t(ids[c]));
         if (at < 0)
           print_plain("ERROR: Cannot Identify Scope Cluster Index for Cluster %ld!\n", long(ids[c]));

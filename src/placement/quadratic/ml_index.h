@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "placement/clustering/mlclusters.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/qp_index.h"
 
-// What stands for a component in a step.
-enum mlobject_type { MLOBJECT_COMPONENT = 0, MLOBJECT_MLCLUSTER = 1, MLOBJECT_CELLGROUP = 2 };
+// What stands for a component in a step: mlobject_type (placement/clustering/mlclusters.h).
 
 struct mlrebuild_scratch;
 

@@ -55,7 +55,7 @@ int mlclusters_scope_walk(int step, int64_t level, std::vector<char>& marks, con
     currentMLGPscope = M;
     print_info("INFO: Setting ML Scope to Multi-Level Cluster %ld.\n", long(M));
     const mlclusters_record& r = all[size_t(M)];
-    if (r.members.empty() && r.groupmembers.empty() && r.mlmembers.empty()) {
+    if (r.empty()) {
       if (!end_level()) return 0;
       continue;
     }

@@ -133,13 +133,13 @@ void transfer_mlcluster_tier_to_members(const std::vector<uint64_t>& ids, int fs
     if (seen[m]) continue;
     seen[m] = 1;
     const int t = mlclustertier[m];
-    for (uint64_t s : all[m].mlmembers)
+    for (uint64_t s : all[m].mlcluster_members())
       if (s < all.size()) {
         mlclustertier[s] = t;
         work.push_back(s);
       }
-    for (hashref c : all[m].members) set_component_tier(c, t);
-    for (const auto& g : all[m].groupmembers) set_group_tier(g.group, t);
+    for (hashref c : all[m].component_members()) set_component_tier(c, t);
+    for (const auto& g : all[m].group_members()) set_group_tier(g.group, t);
   }
 }
 

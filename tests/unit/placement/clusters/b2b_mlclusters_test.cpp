@@ -525,7 +525,7 @@ TEST_F(MLB2B, WirelengthRoundsWalkTheHierarchyTopDown) {
   };
   for (uint64_t m : {0u, 1u}) {
     EXPECT_TRUE(inside(all[m].x, all[m].y, all[m].width, all[m].height, all[2])) << m;
-    for (hashref c : all[m].members) {
+    for (hashref c : all[m].component_members()) {
       const ComponentRec& rec = design[0].components[c];
       const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
       EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, all[m])) << design[0].components.name(c);

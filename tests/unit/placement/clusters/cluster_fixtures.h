@@ -63,25 +63,39 @@ struct mlcluster_layout {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
+// Built through the model's insert operation, members in the order components, structural
+// clusters, clusters; the level is started when it is new, and the lookup follows each cluster.
 inline uint64_t add_mlcluster(int fs, const mlcluster_layout& s) {
   auto& all = mlclusters[fs];
-  mlclusters_record r;
-  r.name = "MLC" + std::to_string(all.size());
-  r.level = s.level - 1;
-  r.members = s.components;
-  r.mlmembers = s.mlmembers;
-  r.groupmembers = s.groups;
+  while (mlclusterslevels[fs].size() < size_t(s.level)) begin_mlclusters_level(fs);
+  const uint64_t index = all.size();
+  double area = 0;
+  for (hashref c : s.components) {
+    area += component_cell_area(c, fs);
+    insert_member_to_mlcluster(index, MLOBJECT_COMPONENT, c.bucket, c.slot, 0, area, fs);
+  }
+  for (const auto& g : s.groups) {
+    mlobject m{MLOBJECT_SDP, mlobject_id_record{g.module.bucket, g.module.slot, g.group}};
+    area += mlmember_area(m, fs);
+    insert_member_to_mlcluster(index, MLOBJECT_SDP, g.module.bucket, g.module.slot, g.group, area, fs);
+  }
+  for (uint64_t m : s.mlmembers) {
+    area += all[m].area;
+    insert_member_to_mlcluster(index, MLOBJECT_MLCLUSTER, 0, 0, m, area, fs);
+  }
+  if (all.size() == index) {  // no member: an empty record
+    all.emplace_back();
+    all.back().level = s.level - 1;
+  }
+  mlclusters_record& r = all[index];
+  r.name = "MLC" + std::to_string(index);
   r.x = s.x;
   r.y = s.y;
   r.width = s.width;
   r.height = s.height;
   r.placed = 1;
-  all.push_back(r);
-  const uint64_t index = all.size() - 1;
-  for (uint64_t m : s.mlmembers) all[m].parent = int64_t(index);
-  auto& levels = mlclusterslevels[fs];
-  if (levels.size() < size_t(s.level)) levels.resize(size_t(s.level), index);
-  levels[size_t(s.level) - 1] = index + 1;
+  end_mlclusters_level(fs);
+  update_componentmllookuphash_for_mlcluster(s.level - 1, index, int64_t(index), fs);
   return index;
 }
 
@@ -92,7 +106,7 @@ inline void finish_mlclusters(int fs) {
 }
 
 inline void clear_test_clusters(int fs) {
-  mlclusters[fs].clear();
+  clear_mlclusters(fs);
   mlclusterslevels[fs].clear();
   plmlclustersexist[fs] = 0;
   clear_componentmllookuphash(fs);

@@ -72,7 +72,7 @@ TEST_F(MLIndex, LevelRowsAreComponentsThenClustersThenGroups) {
       << out;
   EXPECT_NE(out.find("g5 (0)"), std::string::npos);
   EXPECT_EQ(row_of("u5"), 3);
-  EXPECT_EQ((*mlscopetables.componentmltypeindexhash)[component("u5")], uint32_t(MLOBJECT_CELLGROUP));
+  EXPECT_EQ((*mlscopetables.componentmltypeindexhash)[component("u5")], uint32_t(MLOBJECT_SDP));
 
   // A per-thread record numbers the same step into its own rows, leaving the global ones.
   mlscopetables_record mine;

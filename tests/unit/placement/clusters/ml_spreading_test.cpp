@@ -17,6 +17,7 @@
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/moduleport_extraction.h"
@@ -114,7 +115,7 @@ bool inside(double x, double y, double w, double h, double bx, double by, double
 
 // Every component of the mlcluster lies inside its box.
 void expect_members_inside(const mlclusters_record& r) {
-  for (hashref h : r.members) {
+  for (hashref h : r.component_members()) {
     const ComponentRec& rec = design[0].components[h];
     const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
     EXPECT_TRUE(inside(rec.x, rec.y, cell->width, cell->height, r.x, r.y, r.width, r.height))
@@ -583,7 +584,7 @@ TEST_F(MLSpreading, ClusterCellsFollowTheirClusterToWhereSpreadingLeftIt) {
     levels.push_back(currentMLGPlevel);
     for (uint64_t m : scope) {
       const mlclusters_record& r = mlclusters[0][m];
-      for (hashref c : r.members) {
+      for (hashref c : r.component_members()) {
         const ComponentRec& rec = design[0].components[c];
         const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
         EXPECT_NEAR(rec.x + cell->width / 2, r.x + r.width / 2, 1e-9) << design[0].components.name(c);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
@@ -15,6 +16,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_builders.h"
@@ -43,7 +45,9 @@ class DisplayList : public FloorplanSession {
     FloorplanSession::TearDown();
     set_drawbuffer_view_hooks(drawbuffer_view_hooks{});
     clear_drawbuffer();
-    mlclusters[0].clear();
+    clear_mlclusters(0);
+    mlclusterslevels[0].clear();
+    clear_componentmllookuphash(0);
     drawcomponentflylines = drawflylines = drawdensitybins = 0;
     densitybinsx = densitybinsy = -1;
     reset_tiers();
@@ -158,7 +162,14 @@ TEST_F(DisplayList, FullRebuildWritesEveryRegionInItsPlace) {
 TEST_F(DisplayList, PlacedClustersGetBoxesAfterTheBlockages) {
   place_cells();
   ASSERT_EQ(run("create_placement_blockage -bbox {30 10 38 16}").status, TCL_OK);
-  mlclusters[0] = {{"c0", 1, 2, 3, 4, 1, 0, {}}, {"c1", 5, 6, 7, 8, 0, 0, {}}, {"c2", 9, 10, 11, 12, 1, 0, {}}};
+  // name, origin, size, placed
+  const std::vector<std::tuple<const char*, double, double, double, double, char>> boxes = {
+      {"c0", 1, 2, 3, 4, 1}, {"c1", 5, 6, 7, 8, 0}, {"c2", 9, 10, 11, 12, 1}};
+  for (const auto& [name, x, y, w, h, placed] : boxes) {
+    mlclusters_record r;
+    r.name = name, r.x = x, r.y = y, r.width = w, r.height = h, r.placed = placed;
+    mlclusters[0].push_back(r);
+  }
   rebuild_drawbuffer(0);
   ASSERT_TRUE(drawbuffer);
   const drawbuffer_layout l = drawbuffer_layout_2D(0);
@@ -471,8 +482,18 @@ TEST_F(DisplayList, CellsTakeTheColourOfTheirTopLevelCluster) {
   extract();
   // u1 sits in the level-0 cluster c0 and, above it, in the level-1 cluster c1; u2 only in c0;
   // u3 in none.
-  mlclusters[0] = {{"c0", 0, 0, 1, 1, 0, 0, {component("top/u1"), component("top/u2")}},
-                   {"c1", 0, 0, 1, 1, 0, 1, {component("top/u1")}}};
+  begin_mlclusters_level(0);
+  for (const char* c : {"top/u1", "top/u2"})
+    insert_member_to_mlcluster(0, MLOBJECT_COMPONENT, component(c).bucket, component(c).slot, 0, 0, 0);
+  end_mlclusters_level(0);
+  update_componentmllookuphash_for_mlcluster(0, 0, 0, 0);
+  begin_mlclusters_level(0);
+  insert_member_to_mlcluster(1, MLOBJECT_COMPONENT, component("top/u1").bucket, component("top/u1").slot, 0, 0, 0);
+  end_mlclusters_level(0);
+  update_componentmllookuphash_for_mlcluster(1, 1, 1, 0);
+  mlclusters[0][0].name = "c0";
+  mlclusters[0][1].name = "c1";
+  for (mlclusters_record& r : mlclusters[0]) r.width = r.height = 1;
   EXPECT_EQ(get_component_topscope_mlcluster(component("top/u1"), 0), 1);
   EXPECT_EQ(get_component_topscope_mlcluster(component("top/u2"), 0), 0);
   EXPECT_EQ(get_component_topscope_mlcluster(component("top/u3"), 0), -1);

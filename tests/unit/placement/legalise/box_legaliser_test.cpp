@@ -430,7 +430,7 @@ TEST_F(BoxLegalise, MlclustersLegaliseWithoutOverlapAndMembersKeepTheirOffsets) 
     EXPECT_GE(m->x, corexoffset[0] - 1e-9);
     EXPECT_LE(m->x + m->width, corexoffset[0] + coreareax[0] + 1e-9);
     for (size_t i = 0; i < 2; ++i) {
-      const ComponentRec& c = design[0].components[m->members[i]];
+      const ComponentRec& c = design[0].components[m->members[i].component()];
       EXPECT_NEAR(c.x - m->x, 2 * double(i), 1e-9) << m->name;
       EXPECT_NEAR(c.y - m->y, 0, 1e-9) << m->name;
     }
@@ -508,7 +508,7 @@ TEST_F(BoxLegalise, MemberClustersLegaliseInsideTheirParentsBox) {
       const mlclusters_record& r = mlclusters[0][m];
       EXPECT_TRUE(box_inside(r, px, py, 60, 25)) << order << " " << r.name << " at " << r.x << "," << r.y;
       // Each cell followed its cluster's own move.
-      const ComponentRec& c = design[0].components[r.members[0]];
+      const ComponentRec& c = design[0].components[r.members[0].component()];
       EXPECT_NEAR(c.x - r.x, 1, 1e-9) << r.name;
       EXPECT_NEAR(c.y - r.y, 0, 1e-9) << r.name;
     }
@@ -774,10 +774,10 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
         const std::vector<mlclusters_record> pairs = mlclusters[0];
         clear_test_clusters(0);
         for (const mlclusters_record& r : pairs) {
-          const double widest = std::max(placed_width(r.members[0], 0), placed_width(r.members[1], 0));
+          const double widest = std::max(placed_width(r.members[0].component(), 0), placed_width(r.members[1].component(), 0));
           double x = std::min(sw * std::round(r.x / sw), sw * std::floor((cx + coreareax[0] - 2 * widest) / sw));
           x = std::max(x, sw * std::ceil(cx / sw - 1e-9));
-          add_cellgroup(0, top, r.name, r.members, 0, 1, 2, widest, 1, x - plmodule(0, top).x,
+          add_cellgroup(0, top, r.name, r.component_members(), 0, 1, 2, widest, 1, x - plmodule(0, top).x,
                         int(std::lround((r.y - coreyoffset[0]) / plsite.height)));
         }
       }
