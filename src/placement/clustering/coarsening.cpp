@@ -12,7 +12,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/clustering/cellgroup_counts.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "placement/clustering/mlcluster_boxes.h"
 #include "placement/clustering/mlcluster_editing.h"
 #include "placement/clustering/mlcluster_lookup.h"
@@ -491,7 +491,7 @@ void create_mlclusters(const std::vector<net_entry>& nets, int fs) {
     if (s.L == 0) {
       s.b = get_total_components(fs);
       s.c = 0;
-      s.d = mlcount_cellgroups(fs);
+      s.d = get_total_cellgroups(fs);
       totallevel0components = s.b;
       totallevel0cellgroups = s.d;
       design[fs].components.for_each([&](hashref c, auto&) { areas.push_back(component_cell_area(c, fs)); });

@@ -13,7 +13,7 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/clustering/cellgroup_counts.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "placement/clustering/coarsening.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
@@ -33,7 +33,7 @@ int extract_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (fptreesize() == 0 &&
       (tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1") != TCL_OK || tcleval(interp, "io_place") != TCL_OK))
     return TCL_ERROR;
-  const uint64_t b = get_total_components(fs), g = mlcount_grouped_cells(fs), l = mlcount_level0_cellgroups(fs);
+  const uint64_t b = get_total_components(fs), g = get_total_grouped_cells(fs), l = get_total_level0_cellgroups(fs);
   if (mlfinallevelclustersnum >= b + l - g) {
     print_error("ERROR: Invalid value for mlfinallevelclustersnum (%lu), must be less than design components (%lu).\n",
                 (unsigned long)mlfinallevelclustersnum, (unsigned long)b);

@@ -13,6 +13,7 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_boxes.h"
 #include "placement/clustering/mlcluster_lookup.h"
@@ -119,23 +120,6 @@ int export_mlclusters(FILE* f, int fs) {
   return 0;
 }
 
-bool find_cellgroup_by_name(const std::string& name, hashref& module, uint64_t& group, int fs) {
-  if (!plmodules_built(fs) || !plmodulecellgroups[fs]) return false;
-  bool found = false;
-  design[fs].modules.for_each([&](hashref m, auto&) {
-    if (found) return;
-    const auto& groups = plmodule(fs, m).cellgroups;
-    for (uint64_t g = 0; g < groups.size(); ++g)
-      if (groups[g].level == 0 && groups[g].name == name) {
-        module = m;
-        group = g;
-        found = true;
-        return;
-      }
-  });
-  return found;
-}
-
 bool resolve_mlcluster_member(const std::string& name, const std::string& type, mlmember_spec& out, int fs) {
   out.name = name;
   if (type == "(component)") {
@@ -169,7 +153,7 @@ bool resolve_mlcluster_member(const std::string& name, const std::string& type, 
   if (type == "(SDP)") {
     hashref module;
     uint64_t group = 0;
-    if (!find_cellgroup_by_name(name, module, group, fs)) {
+    if (get_cellgroup_by_cellgroup_name(name, module, group, fs) != 1) {
       print_error("ERROR: Cell Group %s does not exist! Cannot Create Multi-Level Cluster.\n", name.c_str());
       return false;
     }

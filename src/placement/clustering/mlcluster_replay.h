@@ -23,8 +23,6 @@ struct mlmember_spec {
 // A member given by name and type word ("(component)", "(mlcluster)", "(SDP)"); false after its
 // ERROR line. A member cluster must exist and have no parent.
 bool resolve_mlcluster_member(const std::string& name, const std::string& type, mlmember_spec& out, int fs);
-// The level-0 cell group of that name: its module and index. False when there is none.
-bool find_cellgroup_by_name(const std::string& name, hashref& module, uint64_t& group, int fs);
 
 // What a new record's box is given: the sizing flags and values, and a place when `place`.
 struct mlrecord_setup {

@@ -10,7 +10,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/clustering/cellgroup_counts.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
@@ -307,7 +307,7 @@ void level_range(int L, int fs, uint64_t& begin, uint64_t& end, bool incremental
 double compute_avgmlclusterarea(int L, int fs) {
   if (L < 0) {
     const double objects =
-        double(totallevel0components) + double(totallevel0cellgroups) - double(mlcount_grouped_cells(fs));
+        double(totallevel0components) + double(totallevel0cellgroups) - double(get_total_grouped_cells(fs));
     avgmlclusterarea = objects > 0 ? topmodulearea[fs] / objects : 0;
     return avgmlclusterarea;
   }
