@@ -103,16 +103,11 @@ void ensure_rows_and_model(int step) {
 int set_placementlocationreference_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<centre (default) | topleft>");
   if (objc != 2) return args.usage(), TCL_ERROR;
-  const std::string w = args.word(1);
-  if (w == "centre") {
-    placementlocationreference = 1;
-    print_info("INFO: Setting the Placement Location Reference to Centre.\n");
-  } else if (w == "topleft") {
-    placementlocationreference = 0;
-    print_info("INFO: Setting the Placement Location Reference to Top-Left Corner.\n");
-  } else {
-    return args.usage(), TCL_ERROR;
-  }
+  int choice = 0;
+  if (!args.choice_at(1, {"centre", "topleft"}, choice, "the reference")) return TCL_ERROR;
+  placementlocationreference = choice == 0 ? 1 : 0;
+  print_info(choice == 0 ? "INFO: Setting the Placement Location Reference to Centre.\n"
+                         : "INFO: Setting the Placement Location Reference to Top-Left Corner.\n");
   return TCL_OK;
 }
 

@@ -23,13 +23,16 @@ bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int
 }
 
 bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args) {
+  // The switch as the last word keeps its documented meaning, the setup analysis.
   const int at = args.find("-timingdriven");
-  if (at == 0) {
+  int choice = at > 0 && at == args.count() - 1 ? 0 : -1;
+  if (choice < 0 && !args.choice_after("-timingdriven", {"longest", "shortest"}, choice)) return false;
+  if (choice < 0) {
     lgtimingdrivenmodeflag = 0;
     legalisation_retime = nullptr;
     return true;
   }
-  const bool shortest = at + 1 < args.count() && std::string(args.word(at + 1)) == "shortest";
+  const bool shortest = choice == 1;
   const int wasmode = lgtimingdrivenmodeflag;
   std::function<bool()> wasretime = legalisation_retime;
   lgtimingdrivenmodeflag = shortest ? 2 : 1;

@@ -29,6 +29,7 @@
 #include "shell/messages.h"
 #include "shell/parameter_setters.h"
 #include "shell/switches.h"
+#include "shell/table_limits.h"
 
 namespace {
 
@@ -266,6 +267,7 @@ int set_legalisation_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
   if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
                          {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
     return TCL_ERROR;
+  if (!user_table_fits(uint64_t(h), uint64_t(v), "Legalisation Density Bins")) return TCL_ERROR;
   lgdensitybinsx = uint64_t(h);
   lgdensitybinsy = uint64_t(v);
   targetlgbindensity = t;
@@ -325,11 +327,15 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   CommandArgs args(interp, objc, objv, "?-row <rowindex>?");
   if (objc != 1 && objc != 3) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
+  // Rows not made yet are a missing flow step, not an empty listing.
+  auto no_rows = [step] {
+    if (!check_design_loaded()) return true;
+    if (!rows[step].empty()) return false;
+    print_error("ERROR: Row Contents are Empty!\n");
+    return true;
+  };
   if (objc == 1) {
-    if (rows[step].empty()) {
-      printf("ERROR: Row Contents are Empty!\n");
-      return TCL_OK;
-    }
+    if (no_rows()) return TCL_ERROR;
     dump_row_contents(step);
     return TCL_OK;
   }
@@ -337,10 +343,7 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   long r = 0;
   if (!args.long_after("-row", r, "ERROR: TCL Error reading -row argument\n", {0, LONG_MAX, "ERROR: TCL Error reading -row argument\n"}))
     return TCL_ERROR;
-  if (rows[step].empty()) {
-    printf("ERROR: Row Contents are Empty!\n");
-    return TCL_OK;
-  }
+  if (no_rows()) return TCL_ERROR;
   if (uint64_t(r) >= rownum(step) || uint64_t(r) >= rows[step].size()) {
     print_error("ERROR: Specified Row, %lu, exceeds the Existing Number of Rows, %lu\n", (unsigned long)r,
                 (unsigned long)rownum(step));
@@ -501,10 +504,13 @@ int check_placement_is_legal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
     return TCL_ERROR;
   }
-  if (is_placement_legal(currentflowstep) == 1)
+  // The verdict is the result, 1 legal and 0 not, so that a flow script can stop on it.
+  const bool legal = is_placement_legal(currentflowstep) == 1;
+  if (legal)
     print_info("INFO: Current Placement is legal.\n");
   else
     dump_illegalcomponenthash(currentflowstep);
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(legal ? 1 : 0));
   return TCL_OK;
 }
 
