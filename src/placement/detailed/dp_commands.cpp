@@ -158,10 +158,7 @@ int set_detail_place_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
     print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before %s.\n", FLOORPLAN_ACTION);
     return TCL_ERROR;
   }
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(step)) return TCL_ERROR;
   print_info("INFO: Setting Detailed Placement Density Bins as (%d x %d) with a Target Density of %.3lf.\n", int(h),
              int(v), t);
   free_dpdensitybins(step);

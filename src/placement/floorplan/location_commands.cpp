@@ -428,9 +428,12 @@ int set_component_row_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
   double placedx = 0;
   if (!check_component_insertion_to_row_for_overlaps(uint64_t(row), c.bucket, c.slot, step, x, cell.width, xlimit) &&
       check_component_is_placed_in_row(uint64_t(row), c.bucket, c.slot, placedx, step, x)) {
-    if (std::fabs(placedx - x) > plsite.width / 2)
+    // Already in the row, but elsewhere than asked: the request was not carried out.
+    if (std::fabs(placedx - x) > plsite.width / 2) {
       print_error("ERROR: Component %s Row X-offset Mismatch. Expected at X-offset of %.3f, Placed at %.3f\n",
                   name.c_str(), x, placedx);
+      return TCL_ERROR;
+    }
     print_info("INFO: Component %s (%s) alread Placed in Row.\n", name.c_str(), cellname);
     return TCL_OK;
   }

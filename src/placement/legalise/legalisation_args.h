@@ -5,7 +5,8 @@
 
 #include "shell/switches.h"
 
-// "-order <0..3>": false after the usage (switch missing) or the reading or range error.
+// "-order <0..3>": false after the usage (switch missing) or the reading or range error, or after
+// the refusal of a "-timingdriven" word other than longest or shortest.
 bool read_legalisation_order(const CommandArgs& args, int& order);
 // How the run lines name an order (0..3): "All Orders.", "Increasing Order.", ...
 const char* legalisation_order_text(int order);

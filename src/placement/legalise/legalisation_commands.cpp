@@ -425,10 +425,7 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (args.has("-htmlreport") &&
       !args.string_after("-htmlreport", reportname, "ERROR: TCL Error reading htmlreport parameter\n"))
     return TCL_ERROR;
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   // The report file is opened before anything runs: one that cannot be written refuses the run.
   OutputFile report;
   if (!reportname.empty() && !report.open(reportname)) {
@@ -476,10 +473,7 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   }
   int order = 0;
   if (!read_legalisation_order(args, order)) return TCL_ERROR;
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
   print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", ordertext[order]);
@@ -500,10 +494,7 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 int check_placement_is_legal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  if (rows[currentflowstep].empty()) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   // The verdict is the result, 1 legal and 0 not, so that a flow script can stop on it.
   const bool legal = is_placement_legal(currentflowstep) == 1;
   if (legal)
@@ -540,8 +531,8 @@ int report_placed_components_between_bounds_TCL(ClientData, Tcl_Interp* interp, 
     print_error("ERROR: startingy value must be smaller than endingy\n");
     return TCL_ERROR;
   }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   print_info("INFO: Reporting Placed Components in Region (x, y) (%.3lf, %.3lf) (%.3lf %.3lf)\n", v[0], v[1], v[2], v[3]);
-  if (rows[currentflowstep].empty()) return TCL_OK;
   const int step = currentflowstep;
   const double x1 = std::max(v[0], corexoffset[step]), y1 = std::max(v[1], coreyoffset[step]);
   const double x2 = std::min(v[2], corexoffset[step] + coreareax[step]),
@@ -609,7 +600,7 @@ int report_placed_components_within_region_TCL(ClientData, Tcl_Interp* interp, i
                 (unsigned long)rownum(currentflowstep));
     return TCL_ERROR;
   }
-  if (rows[currentflowstep].empty()) return TCL_OK;
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   list_placed_components_inside_region(currentflowstep, x, w, sr ? 0 : y, hh ? h : 0, uint64_t(row), uint64_t(rowsn));
   return TCL_OK;
 }

@@ -122,6 +122,22 @@ TEST_F(SpreadingControllers, IndividualMultipliersIgnoreTheSignOfTheMove) {
   EXPECT_TRUE(contains(out, "minqcmultiplierx = 0.062, maxqcmultiplierx = 2.000")) << out;
 }
 
+// Worked by hand: targets 10, moves dx = {5, 20}, dy = {20, 5} with weight 1 give x weights
+// {10/5, 10/20} = {2, 0.5} and y weights {0.5, 2}; moves with dx = -dy (above) cannot tell an
+// x/y mix-up from the right answer, these can.
+TEST_F(SpreadingControllers, IndividualMultipliersFollowTheirOwnAxis) {
+  chain(2, 1.0);
+  kw2state->KW2targetavgmovex = kw2state->KW2targetavgmovey = 10;
+  double minx, maxx, miny, maxy;
+  captured([&] { KW2_quality_control_individual_weight_adjustment(1, {5, 20}, {20, 5}, minx, maxx, miny, maxy); });
+  EXPECT_EQ(kw2state->KW2weightmatrix_X, (std::vector<double>{2, 0.5}));
+  EXPECT_EQ(kw2state->KW2weightmatrix_Y, (std::vector<double>{0.5, 2}));
+  EXPECT_EQ(minx, 0.5);
+  EXPECT_EQ(maxx, 2.0);
+  EXPECT_EQ(miny, 0.5);
+  EXPECT_EQ(maxy, 2.0);
+}
+
 TEST_F(SpreadingControllers, MoveForceIsMeasuredBySize) {
   totalindexedcomponents = 2;
   qpsystems->Bvector_X_cs = {3, -5};
