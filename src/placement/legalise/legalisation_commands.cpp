@@ -327,9 +327,9 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   CommandArgs args(interp, objc, objv, "?-row <rowindex>?");
   if (objc != 1 && objc != 3) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
-  // Rows not made yet are a missing flow step, not an empty listing.
+  // Rows not made yet are a missing flow step, not an empty listing. (A tier's step holds rows
+  // but no design of its own: the rows are what is asked for.)
   auto no_rows = [step] {
-    if (!check_design_loaded()) return true;
     if (!rows[step].empty()) return false;
     print_error("ERROR: Row Contents are Empty!\n");
     return true;

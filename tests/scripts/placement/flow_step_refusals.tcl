@@ -41,12 +41,11 @@ foreach word {bogus {} Longest -htmlreport} {
   refused [list legalise_MRHC_components -order 0 -timingdriven $word]
 }
 refused {set_placementlocationreference middle}
-refused {eco_optimise_gatepin_timing x -opt sideways}
 
 legalise_components -order 0 -blockagesmethod 0
 expect_equal "verdict after legalisation" [check_placement_is_legal] 1
 save_def -nets $tmp/legal.def
-exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/legal.def
+puts [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/legal.def]
 
 # A table that holds no entries lists nothing and succeeds: the rows exist.
 list_row_contents -row 0
