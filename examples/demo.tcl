@@ -132,10 +132,12 @@ step "detailed placement" {
 }
 set hpwl(detailed) [logged_hpwl]
 
+# The check answers 1 for a legal placement: an illegal one stops the flow here, its cells listed
+# in the step's log.
 step "check legality" {
-  check_placement_is_legal
+  if {![check_placement_is_legal]} { error "the placement is not legal" }
 }
-set legal [expr {[catch {logged {(ERROR)}}] ? "legal" : "NOT legal"}]
+set legal legal
 
 step "time the placed design" {
   report_timing

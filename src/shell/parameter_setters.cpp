@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "shell/messages.h"
+#include "shell/table_limits.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ int parameter_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
       print_error("%s", refusal);
       return TCL_ERROR;
     }
+  if (r.table && !user_table_fits(uint64_t(values[0]), values.size() > 1 ? uint64_t(values[1]) : 1, r.table))
+    return TCL_ERROR;
   if (r.confirmation_by_value)
     r.confirmation_by_value(values);
   else

@@ -43,6 +43,9 @@ struct setter_row {
   // after the row's tests; a refusal line, or null to go on with the (possibly changed) values.
   const char* (*adjust)(value_list&) = nullptr;
   void (*confirmation_by_value)(const value_list&) = nullptr;  // instead of the one confirmation line
+  // The values (after `adjust`) size a table, x by y: the name the refusal gives it when the
+  // table would exceed the shared bound (shell/table_limits.h); null for other parameters.
+  const char* table = nullptr;
   bool usage_after_refusal = false;      // a range refusal also answers the usage
   // Most setters take a number that may be negative: switch-like words are read as values.
   SwitchCheck switches = SwitchCheck::none;

@@ -198,6 +198,27 @@ bool CommandArgs::double_after(const char* sw, double& out, const char* error,
   return double_at(i + 1, out, error, range);
 }
 
+bool CommandArgs::choice_at(int i, const std::vector<const char*>& choices, int& index, const char* what) const {
+  const char* w = i > 0 && i < objc_ ? word(i) : "";
+  for (size_t k = 0; k < choices.size(); ++k)
+    if (strcmp(w, choices[k]) == 0) {
+      index = int(k);
+      return true;
+    }
+  std::string expected;
+  for (const char* c : choices) expected += std::string(expected.empty() ? "" : ", ") + c;
+  print_error("ERROR: Invalid value \"%s\" for %s of %s, expected one of: %s.\n", w, what, command(),
+              expected.c_str());
+  return usage();
+}
+
+bool CommandArgs::choice_after(const char* sw, const std::vector<const char*>& choices, int& index) const {
+  index = -1;
+  const int at = find(sw);
+  if (at == 0) return true;
+  return choice_at(at + 1, choices, index, sw);
+}
+
 bool CommandArgs::flowstep_after(int& step) const {
   step = currentflowstep;
   const int at = find("-flowstep");

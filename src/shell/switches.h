@@ -95,6 +95,12 @@ class CommandArgs {
                     const number_range<double>& range = any_double()) const;
   // A Tcl list after a switch, as strings.
   bool list_after(const char* sw, std::vector<std::string>& out, const char* error = nullptr) const;
+  // A word from a fixed set, after a switch or at a position: its index in `choices`, or -1
+  // when the switch is absent. A word outside the set (or none after the switch) is refused:
+  // "ERROR: Invalid value <w> for <what> of <command>, expected one of: a, b." and the usage,
+  // then false.
+  bool choice_after(const char* sw, const std::vector<const char*>& choices, int& index) const;
+  bool choice_at(int i, const std::vector<const char*>& choices, int& index, const char* what) const;
   // "-flowstep <index>": the step named, or the current one without the switch. False after
   // the refusal (message and usage).
   bool flowstep_after(int& step) const;

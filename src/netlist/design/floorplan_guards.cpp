@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "netlist/design/fptree.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 
@@ -14,6 +15,12 @@ bool check_floorplan_initialised(int step, const char* action) {
     print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before %s.\n", action);
   else
     print_error("ERROR: Floorplan NOT Initialised!\n");
+  return false;
+}
+
+bool check_rows_exist(int step) {
+  if (!rows[step].empty() && rownum(step) != 0) return true;
+  print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
   return false;
 }
 

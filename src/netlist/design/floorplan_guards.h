@@ -5,6 +5,9 @@
 // "ERROR: Floorplan NOT Initialised!" followed by " You must Initialise the Floorplan before
 // <action>." when an action is named, unless a floorplan tree exists for the step.
 bool check_floorplan_initialised(int step, const char* action);
+// Unless the step has placement rows: "ERROR: Placement rows are not initialised! Please perform
+// placement or load a DEF file first!".
+bool check_rows_exist(int step);
 // Unless the step is in placement state 0: "ERROR: Design is in Placement State: <name>." in
 // red and then the refusal line given.
 bool check_no_placement_data(int step, const char* refusal);

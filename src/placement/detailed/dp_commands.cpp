@@ -21,6 +21,7 @@
 #include "shell/messages.h"
 #include "shell/parameter_setters.h"
 #include "shell/switches.h"
+#include "shell/table_limits.h"
 
 namespace {
 
@@ -149,13 +150,15 @@ int set_detail_place_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
   if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
                          {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
     return TCL_ERROR;
+  if (!user_table_fits(uint64_t(h), uint64_t(v), "Detailed Placement Density Bins")) return TCL_ERROR;
   const int step = currentflowstep;
-  // Without a core the grid has no extent to fit.
-  if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
+  // Without a core the grid has no extent to fit, and without rows it has no contents to count.
+  if (!check_design_loaded() || !check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
   if (coreareax[step] <= 0 || coreareay[step] <= 0 || plsite.width <= 0 || plsite.height <= 0) {
     print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before %s.\n", FLOORPLAN_ACTION);
     return TCL_ERROR;
   }
+  if (!check_rows_exist(step)) return TCL_ERROR;
   print_info("INFO: Setting Detailed Placement Density Bins as (%d x %d) with a Target Density of %.3lf.\n", int(h),
              int(v), t);
   free_dpdensitybins(step);

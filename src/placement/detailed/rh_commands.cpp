@@ -199,10 +199,7 @@ int legalise_RH_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   }
   int order = 0, method = 0;
   if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(step)) return TCL_ERROR;
   const char* const orders[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
   print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", orders[order]);
   print_info("INFO: Component Legalisation Blockages Method: %s\n", method == 0 ? "SRA" : "SRR");

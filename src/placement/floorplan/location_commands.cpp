@@ -103,16 +103,11 @@ void ensure_rows_and_model(int step) {
 int set_placementlocationreference_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<centre (default) | topleft>");
   if (objc != 2) return args.usage(), TCL_ERROR;
-  const std::string w = args.word(1);
-  if (w == "centre") {
-    placementlocationreference = 1;
-    print_info("INFO: Setting the Placement Location Reference to Centre.\n");
-  } else if (w == "topleft") {
-    placementlocationreference = 0;
-    print_info("INFO: Setting the Placement Location Reference to Top-Left Corner.\n");
-  } else {
-    return args.usage(), TCL_ERROR;
-  }
+  int choice = 0;
+  if (!args.choice_at(1, {"centre", "topleft"}, choice, "the reference")) return TCL_ERROR;
+  placementlocationreference = choice == 0 ? 1 : 0;
+  print_info(choice == 0 ? "INFO: Setting the Placement Location Reference to Centre.\n"
+                         : "INFO: Setting the Placement Location Reference to Top-Left Corner.\n");
   return TCL_OK;
 }
 
@@ -433,9 +428,12 @@ int set_component_row_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
   double placedx = 0;
   if (!check_component_insertion_to_row_for_overlaps(uint64_t(row), c.bucket, c.slot, step, x, cell.width, xlimit) &&
       check_component_is_placed_in_row(uint64_t(row), c.bucket, c.slot, placedx, step, x)) {
-    if (std::fabs(placedx - x) > plsite.width / 2)
+    // Already in the row, but elsewhere than asked: the request was not carried out.
+    if (std::fabs(placedx - x) > plsite.width / 2) {
       print_error("ERROR: Component %s Row X-offset Mismatch. Expected at X-offset of %.3f, Placed at %.3f\n",
                   name.c_str(), x, placedx);
+      return TCL_ERROR;
+    }
     print_info("INFO: Component %s (%s) alread Placed in Row.\n", name.c_str(), cellname);
     return TCL_OK;
   }

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "shell/table_limits.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int minimise_density_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
       print_error("ERROR: Grid Parameters must be greater than 0!\n");
       return TCL_ERROR;
     }
+    if (!user_table_fits(uint64_t(grid[0]), uint64_t(grid[1]), "Density Grid")) return TCL_ERROR;
   }
   double stepsize[2] = {1.1, 1.1};
   if (args.has("-stepsize")) {

@@ -109,10 +109,27 @@ void cg_preconditioner_line(const value_list& v) {
   print_info("%s", lines[int(v[0]) - 1]);
 }
 
+// The setters whose counts size the bin grids, with the name their refusal gives the grid.
+std::vector<setter_row> with_grid_bounds(std::vector<setter_row> rows) {
+  static const struct {
+    const char* command;
+    const char* table;
+  } grids[] = {{"set_global_place_binnum", "Manual Number of Bins"},
+               {"set_global_place_mlglobalscopebinnum", "Global MLGP Scope Manual Number of Bins"},
+               {"set_global_place_dynamicbinsinitialbinnum", "Initial Dynamic Number of Bins"},
+               {"set_global_place_dynamicbinsfinalbinnum", "Final Dynamic Number of Bins"},
+               {"set_global_place_densitybinsnum", "Number of Density Bins"},
+               {"set_global_place_densitybinssize", "Number of Density Bins"}};
+  for (setter_row& r : rows)
+    for (const auto& g : grids)
+      if (std::string(r.name) == g.command) r.table = g.table;
+  return rows;
+}
+
 const std::vector<setter_row>& setter_table() {
   using V = value_type;
   using R = refuse;
-  static const std::vector<setter_row> rows = {
+  static const std::vector<setter_row> rows = with_grid_bounds({
       // Exit tests of the loop.
       {"set_global_place_overlapmetricexit", "<overlapmetricexit (default: 0.2)>", V::f64, {&overlapmetricexit},
        {"ERROR: TCL Error reading overlapmetricexit.\n"},
@@ -537,7 +554,7 @@ const std::vector<setter_row>& setter_table() {
        {"ERROR: TCL Error reading uigpiterationintervalvalue.\n"},
        {{R::outside, 0, 1, "ERROR: uigpiterationintervalvalue must be 0 or 1.\n"}},
        "INFO: Setting the UI GP Iterations Interval to %d\n"},
-  };
+  });
   return rows;
 }
 

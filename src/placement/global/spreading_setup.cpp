@@ -27,6 +27,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "placement/solvers/kw2_solve.h"
 #include "shell/messages.h"
+#include "shell/table_limits.h"
 
 kw2threadstate_record kw2serialstate;
 
@@ -126,6 +127,11 @@ bool set_KW2bins(kw2threadstate_record& s, int64_t bx, int64_t by, int smoothing
   if (smoothing == 2 && by > 0) by = int64_t(get_nearest_power_of_2(uint64_t(by), 0));
   if (bx <= 0 || by <= 0) {
     print_error("ERROR: Invalid Number of Placement Bins! Please check Static Bins Type.\n");
+    KW2_reset_globals(s);
+    return false;
+  }
+  // Derived counts (a tiny cell on a large core) meet the same bound as typed ones.
+  if (!user_table_fits(uint64_t(bx), uint64_t(by), "Number of Placement Bins")) {
     KW2_reset_globals(s);
     return false;
   }

@@ -41,10 +41,7 @@ bool check_clustered_state(int step, int lo, int hi, const char* what) {
 // the timing-driven mode, the design timed at once.
 bool read_box_run(Tcl_Interp* interp, const CommandArgs& args, int step, int& order) {
   if (!read_legalisation_order(args, order)) return false;
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return false;
-  }
+  if (!check_rows_exist(step)) return false;
   return read_legalisation_timing_mode(interp, args);
 }
 

@@ -9,10 +9,25 @@
 #include "timing/propagation/propagation_settings.h"
 #include "timing/reports/async_timing.h"
 
+namespace {
+
+// The "-timingdriven" word: -1 without the switch, 0 longest (also as the last word), 1 shortest;
+// false after the refusal of any other word.
+bool timing_choice(const CommandArgs& args, int& choice) {
+  const int at = args.find("-timingdriven");
+  choice = at > 0 && at == args.count() - 1 ? 0 : -1;
+  return choice == 0 || args.choice_after("-timingdriven", {"longest", "shortest"}, choice);
+}
+
+}  // namespace
+
 bool read_legalisation_order(const CommandArgs& args, int& order) {
   if (!args.has("-order")) return args.usage();
+  int choice = -1;
+  // A word that is no timing mode is refused with the other words, before any data is looked at.
   return args.int_after("-order", order, "ERROR: TCL Error reading order parameter\n",
-                        {0, 3, "ERROR: Specified Order must be between 0 and 3!\n"});
+                        {0, 3, "ERROR: Specified Order must be between 0 and 3!\n"}) &&
+         timing_choice(args, choice);
 }
 
 bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int& method) {
@@ -23,13 +38,14 @@ bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int
 }
 
 bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args) {
-  const int at = args.find("-timingdriven");
-  if (at == 0) {
+  int choice = -1;
+  if (!timing_choice(args, choice)) return false;
+  if (choice < 0) {
     lgtimingdrivenmodeflag = 0;
     legalisation_retime = nullptr;
     return true;
   }
-  const bool shortest = at + 1 < args.count() && std::string(args.word(at + 1)) == "shortest";
+  const bool shortest = choice == 1;
   const int wasmode = lgtimingdrivenmodeflag;
   std::function<bool()> wasretime = legalisation_retime;
   lgtimingdrivenmodeflag = shortest ? 2 : 1;

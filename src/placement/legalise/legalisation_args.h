@@ -5,7 +5,8 @@
 
 #include "shell/switches.h"
 
-// "-order <0..3>": false after the usage (switch missing) or the reading or range error.
+// "-order <0..3>": false after the usage (switch missing) or the reading or range error, or after
+// the refusal of a "-timingdriven" word other than longest or shortest.
 bool read_legalisation_order(const CommandArgs& args, int& order);
 // How the run lines name an order (0..3): "All Orders.", "Increasing Order.", ...
 const char* legalisation_order_text(int order);
@@ -13,7 +14,7 @@ const char* legalisation_order_text(int order);
 // "-order <0..3> -blockagesmethod <0|1>", both required: false after the usage or an error.
 bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int& method);
 
-// "-timingdriven <longest | shortest>": mode 2 for "shortest", else 1 (also with no word after
-// it), with the design re-timed in full at once through the run's re-timing hook; mode 0 without
-// the switch. False when that analysis failed.
+// "-timingdriven <longest | shortest>": mode 1 or 2, with the design re-timed in full at once
+// through the run's re-timing hook; mode 0 without the switch, mode 1 when it is the last word.
+// Any other word is refused before anything changes. False after a refusal or when that analysis failed.
 bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args);

@@ -29,6 +29,7 @@
 #include "shell/messages.h"
 #include "shell/parameter_setters.h"
 #include "shell/switches.h"
+#include "shell/table_limits.h"
 
 namespace {
 
@@ -266,6 +267,7 @@ int set_legalisation_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
   if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
                          {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
     return TCL_ERROR;
+  if (!user_table_fits(uint64_t(h), uint64_t(v), "Legalisation Density Bins")) return TCL_ERROR;
   lgdensitybinsx = uint64_t(h);
   lgdensitybinsy = uint64_t(v);
   targetlgbindensity = t;
@@ -325,11 +327,15 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   CommandArgs args(interp, objc, objv, "?-row <rowindex>?");
   if (objc != 1 && objc != 3) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
+  // Rows not made yet are a missing flow step, not an empty listing. (A tier's step holds rows
+  // but no design of its own: the rows are what is asked for.)
+  auto no_rows = [step] {
+    if (!rows[step].empty()) return false;
+    print_error("ERROR: Row Contents are Empty!\n");
+    return true;
+  };
   if (objc == 1) {
-    if (rows[step].empty()) {
-      printf("ERROR: Row Contents are Empty!\n");
-      return TCL_OK;
-    }
+    if (no_rows()) return TCL_ERROR;
     dump_row_contents(step);
     return TCL_OK;
   }
@@ -337,10 +343,7 @@ int list_row_contents_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   long r = 0;
   if (!args.long_after("-row", r, "ERROR: TCL Error reading -row argument\n", {0, LONG_MAX, "ERROR: TCL Error reading -row argument\n"}))
     return TCL_ERROR;
-  if (rows[step].empty()) {
-    printf("ERROR: Row Contents are Empty!\n");
-    return TCL_OK;
-  }
+  if (no_rows()) return TCL_ERROR;
   if (uint64_t(r) >= rownum(step) || uint64_t(r) >= rows[step].size()) {
     print_error("ERROR: Specified Row, %lu, exceeds the Existing Number of Rows, %lu\n", (unsigned long)r,
                 (unsigned long)rownum(step));
@@ -422,10 +425,7 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (args.has("-htmlreport") &&
       !args.string_after("-htmlreport", reportname, "ERROR: TCL Error reading htmlreport parameter\n"))
     return TCL_ERROR;
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   // The report file is opened before anything runs: one that cannot be written refuses the run.
   OutputFile report;
   if (!reportname.empty() && !report.open(reportname)) {
@@ -473,10 +473,7 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   }
   int order = 0;
   if (!read_legalisation_order(args, order)) return TCL_ERROR;
-  if (rows[step].empty() || rownum(step) == 0) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
   print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", ordertext[order]);
@@ -497,14 +494,14 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 int check_placement_is_legal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  if (rows[currentflowstep].empty()) {
-    print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
-    return TCL_ERROR;
-  }
-  if (is_placement_legal(currentflowstep) == 1)
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
+  // The verdict is the result, 1 legal and 0 not, so that a flow script can stop on it.
+  const bool legal = is_placement_legal(currentflowstep) == 1;
+  if (legal)
     print_info("INFO: Current Placement is legal.\n");
   else
     dump_illegalcomponenthash(currentflowstep);
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(legal ? 1 : 0));
   return TCL_OK;
 }
 
@@ -534,8 +531,8 @@ int report_placed_components_between_bounds_TCL(ClientData, Tcl_Interp* interp, 
     print_error("ERROR: startingy value must be smaller than endingy\n");
     return TCL_ERROR;
   }
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   print_info("INFO: Reporting Placed Components in Region (x, y) (%.3lf, %.3lf) (%.3lf %.3lf)\n", v[0], v[1], v[2], v[3]);
-  if (rows[currentflowstep].empty()) return TCL_OK;
   const int step = currentflowstep;
   const double x1 = std::max(v[0], corexoffset[step]), y1 = std::max(v[1], coreyoffset[step]);
   const double x2 = std::min(v[2], corexoffset[step] + coreareax[step]),
@@ -603,7 +600,7 @@ int report_placed_components_within_region_TCL(ClientData, Tcl_Interp* interp, i
                 (unsigned long)rownum(currentflowstep));
     return TCL_ERROR;
   }
-  if (rows[currentflowstep].empty()) return TCL_OK;
+  if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   list_placed_components_inside_region(currentflowstep, x, w, sr ? 0 : y, hh ? h : 0, uint64_t(row), uint64_t(rowsn));
   return TCL_OK;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "netlist/design/design_guards.h"
 #include "netlist/design/placeable_modules.h"
@@ -94,6 +95,11 @@ int eco_optimise_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   CommandArgs args(interp, objc, objv, OPTIMISE_DESIGN_USAGE);
   if (objc > 7) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
+  // Every step of the loops sizes cells from the library: without one no step could succeed.
+  if (libloaded != 1) {
+    print_error("ERROR: No .lib File Loaded.\n");
+    return TCL_ERROR;
+  }
   const int step = currentflowstep;
   const bool async = args.has("-async");
   const int iterationsat = args.find("-iterations"), periodat = args.find("-target_period"),
@@ -162,17 +168,11 @@ int eco_optimise_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
 }
 
 // A word of a fixed set after a switch: its position in `choices` plus 1, 0 when absent, -1
-// (the usage answered) when the switch is the last word or the word is none of them.
-int choice_after(const CommandArgs& args, const char* sw, std::initializer_list<const char*> choices) {
-  const int at = args.find(sw);
-  if (!at) return 0;
-  if (at == args.count() - 1) return args.usage(), -1;
-  int k = 1;
-  for (const char* c : choices) {
-    if (std::string(args.word(at + 1)) == c) return k;
-    ++k;
-  }
-  return args.usage(), -1;
+// after the refusal.
+int choice_after(const CommandArgs& args, const char* sw, const std::vector<const char*>& choices) {
+  int index = -1;
+  if (!args.choice_after(sw, choices, index)) return -1;
+  return index + 1;
 }
 
 int eco_optimise_gatepin_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -242,10 +242,11 @@ int eco_optimise_gatepin_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   print_info("INFO: Cost type: %s.\n", edges[edge]);
   print_info("INFO: Cost target: %s.\n", targets[target]);
   print_info("INFO: Cost calculation method: %s.\n", aggregates[aggregate]);
-  if (timing_optimise_component_size(g.bucket, g.slot, quantity, edge, target, aggregate, step) == -1)
+  if (timing_optimise_component_size(g.bucket, g.slot, quantity, edge, target, aggregate, step) == -1) {
     print_error("ERROR: Could Not Identify a new Size improving timing!\n");
-  else
-    print_info("INFO: Component Resizing Complete.\n");
+    return TCL_ERROR;
+  }
+  print_info("INFO: Component Resizing Complete.\n");
   return TCL_OK;
 }
 

@@ -25,4 +25,20 @@ detail_place -optmode 1
 set tns [get_TNS]
 puts "after: $tns"
 if {$tns < $before} { error "the TNS got worse: $before -> $tns" }
-check_placement_is_legal
+if {![check_placement_is_legal]} { error "the placement is illegal after the run" }
+# The checker apart from the program finds the result legal and every cell of the start placed.
+save_def -nets $env(TALVO_TEST_TMP)/after.def
+# The checker reads one LEF: the site of the technology file and the macros together.
+set lef [open $env(TALVO_TEST_TMP)/nangate.lef w]
+foreach part {tech macro.mod} {
+  set f [open tests/data/nangate45/NangateOpenCellLibrary.$part.lef]
+  puts $lef [regsub {END LIBRARY\s*$} [read $f] {}]
+  close $f
+}
+puts $lef "END LIBRARY"
+close $lef
+set check [exec python3 tests/tools/check_legal_placement.py --lef $env(TALVO_TEST_TMP)/nangate.lef \
+               $env(TALVO_TEST_TMP)/after.def \
+               --reference $env(TALVO_TEST_TMP)/before.def]
+puts $check
+if {![string match "*violations: 0*" $check]} { error "checker: $check" }

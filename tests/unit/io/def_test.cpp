@@ -335,11 +335,15 @@ TEST_F(DefTest, SaveDefWritesTheRecordedFiles) {
   const std::string out = dir_.file("out.def");
   ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
   expect_same_lines(without_comments(read_file(out)), read_file(kDesignData + "def/saved_hier.def"));
-  for (size_t i = 0; i < names.size(); ++i)
-    ASSERT_EQ(run("set_component_row_location -row " + std::to_string(i % 2) + " -offset " + std::to_string(2 * i) +
-                  " {" + names[i] + "}")
-                  .status,
-              TCL_OK);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Result placed = run("set_component_row_location -row " + std::to_string(i % 2) + " -offset " +
+                              std::to_string(2 * i) + " {" + names[i] + "}");
+    // The fixed cell stands in the row already, elsewhere than asked: refused, and it stays.
+    ASSERT_EQ(placed.status, i == 2 ? TCL_ERROR : TCL_OK) << placed.out;
+    if (i == 2) {
+      EXPECT_NE(placed.out.find("Row X-offset Mismatch. Expected at X-offset of 4.000"), std::string::npos);
+    }
+  }
   ASSERT_EQ(run("save_def -legal -nets " + out).status, TCL_OK);
   expect_same_lines(without_comments(read_file(out)), read_file(kDesignData + "def/saved_hier_legal.def"));
 

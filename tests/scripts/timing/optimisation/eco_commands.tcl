@@ -93,18 +93,63 @@ expect_in $text "INFO: Component Resizing Complete."
 set text [output_of {list_component e/i0}]
 if {[string first INVX1 $text] >= 0} { error "i0 kept its cell:\n$text" }
 
-# Critical-path upsizing: the summary box, the conditions and the moves table.
-report_timing -corner 0 -longest -backannotate
+# Critical-path upsizing: the summary box, the conditions and the moves table; its figures
+# against values found apart from the optimiser: the slack of a full analysis before and after,
+# the cell areas of the netlists written before and after summed from the LEF sizes, and each
+# moved component holding the last cell its moves name.
+proc worst_slack {} {
+  regexp {Slack:[^-0-9]*(-?[0-9.]+)} [output_of {report_timing -corner 0 -longest -backannotate}] -> slack
+  return $slack
+}
+proc lef_area {verilog} {
+  set f [open tests/data/osu/osu018_stdcells.lef]; set lef [read $f]; close $f
+  foreach line [split $lef "\n"] {
+    regexp {^MACRO (\S+)} $line - macro
+    if {[regexp {^\s+SIZE\s+([0-9.]+) BY ([0-9.]+)} $line - w h] && [info exists macro]} {
+      set size($macro) [expr {$w * $h}]
+    }
+  }
+  set f [open $verilog]; set text [read $f]; close $f
+  set area 0.0
+  foreach {- cell} [regexp -all -inline -line {^\s*(\w+)\s+\S+\s*\(} $text] {
+    if {[info exists size($cell)]} { set area [expr {$area + $size($cell)}] }
+  }
+  return $area
+}
+proc cell_of {component} {
+  regexp {Library Cell Type: (\S+)} [output_of [list list_component $component]] -> cell
+  return $cell
+}
+# A fresh copy of the design, i0 back at INVX1 and driving its heavy load: the first move.
+clear_design_data
+load_verilog $dir/e.v
+create_clock [get_ports clk] -period 0.3 -name clk
+set_input_delay 0 -clock clk [get_ports a]
+set_output_delay 0 -clock clk [get_ports y]
+set slack0 [worst_slack]
+save_verilog $dir/before_opt.v
 set text [output_of {eco_optimise_design -iterations 5}]
 expect_in $text "Summary of Timing Optimisation"
-expect_in $text "INFO: WNS Optimisation, Original: "
 expect_in $text "| Timing Model         | NLDM            | "
 expect_in $text "Successful Moves List"
 expect_in $text "REPORT: CPU Time = "
-regexp {Original: (-?[0-9.]+), Post-Optimisation: (-?[0-9.]+)} $text -> wns0 wns1
-if {$wns1 < $wns0} { error "WNS worse after optimisation: $wns0 -> $wns1" }
-regexp {Total Iterations: ([0-9]+)} $text -> tried
+set slack1 [worst_slack]
+save_verilog $dir/after_opt.v
+regexp {WNS Optimisation, Original: (-?[0-9.]+), Post-Optimisation: (-?[0-9.]+)} $text -> wns0 wns1
+expect_equal "original WNS" $wns0 [format %.3f $slack0]
+expect_equal "WNS after" $wns1 [format %.3f $slack1]
+if {$slack1 <= $slack0} { error "WNS not improved: $slack0 -> $slack1" }
+regexp {Area, Original: ([0-9.]+), Post-Optimisation: ([0-9.]+)} $text -> area0 area1
+expect_equal "original area" $area0 [format %.3f [lef_area $dir/before_opt.v]]
+expect_equal "area after" $area1 [format %.3f [lef_area $dir/after_opt.v]]
+set moves [regexp -all -inline -line {^\| \[ *[0-9]+\] \| (\S+) +\| (\S+) +\| (\S+) +\|} $text]
+if {$moves eq ""} { error "no successful move listed:\n$text" }
+foreach {- component from to} $moves { set last($component) $to }
+if {![info exists last(e/i0)]} { error "i0 was not upsized:\n$text" }
+foreach component [array names last] { expect_equal "cell of $component" [cell_of $component] $last($component) }
+regexp {Total Iterations: ([0-9]+), Succesful: ([0-9]+)} $text -> tried succeeded
 if {$tried > 5} { error "$tried pins tried under a limit of 5" }
+expect_equal "successful moves listed" [expr {[llength $moves] / 4}] $succeeded
 refused {eco_optimise_design -iterations 3 -target_period 1}
 
 # Fanout: refusals first.
@@ -138,3 +183,10 @@ expect_equal "pins on c21's net" [dict get $pins sngl_w_c21_Y] 4
 dict for {net count} $pins {
   if {[regexp {f21|f25|c21|BUF_MULTF} $net] && $count > 11} { error "net $net drives [expr {$count - 1}] pins" }
 }
+
+# Without a library no step of the loop could size a cell: refused at once, before any summary.
+clear_lib_data
+set text [output_of {refused {eco_optimise_design -iterations 3}}]
+expect_equal "refusal lines" [regexp -all {ERROR:} $text] 1
+expect_in $text "ERROR: No .lib File Loaded."
+if {[string first Summary $text] >= 0} { error "a summary without a library:\n$text" }

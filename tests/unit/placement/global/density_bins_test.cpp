@@ -147,6 +147,25 @@ TEST_F(DensityBins, MapVariants) {
   EXPECT_NEAR(a.map[2], 0, 1e-12);
 }
 
+// Worked by hand: a 1 x 1 object inflated to 5 x 5, alone in one 5 x 5 bin of a 10 x 10 core
+// with 2 x 2 bins. Its true area, 1, lies wholly in that bin: no part of it overlaps, so the
+// overlap is 0 (the inflated 25 must count neither as cover nor as overlap); the bin holds 1/25.
+TEST_F(DensityBins, InflatedObjectsAreMeasuredByTheirTrueArea) {
+  core(10, 10, 2, 2);
+  placementobjectinflationstrategy = 1;
+  objects({{2.5, 2.5, 5, 5}});
+  kw2state->KW2whoriginal = {1, 1};
+  kw2_density_arrays a;
+  init_density_demand_supply(a, 3);
+  kw2_density_metrics m;
+  compute_density_demand_supply(a, 3, m, 0);
+  placementobjectinflationstrategy = 0;
+  EXPECT_NEAR(m.overlap, 0.0, 1e-15);
+  EXPECT_NEAR(m.maximumdensity, 1.0 / 25, 1e-15);
+  EXPECT_EQ(m.overflowingbins, 0u);
+  EXPECT_NEAR(m.targetoverlap, 0.0, 1e-15);
+}
+
 TEST_F(DensityBins, LargeGroupsAreChargedLess) {
   core(100, 100, 4, 4);
   totalindexedgroups = 1;

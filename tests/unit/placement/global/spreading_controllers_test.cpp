@@ -122,6 +122,32 @@ TEST_F(SpreadingControllers, IndividualMultipliersIgnoreTheSignOfTheMove) {
   EXPECT_TRUE(contains(out, "minqcmultiplierx = 0.062, maxqcmultiplierx = 2.000")) << out;
 }
 
+// Individual quality control (qcstrategy 1), worked by hand: targets 10, moves dx = {5, 20},
+// dy = {20, 5}, weights 1. The ratio kind gives x weights {10/5, 10/20} = {2, 0.5} and y
+// weights {0.5, 2}; the hyperbolic kind 1 + tanh(ln(10/d)), with tanh(ln 2) = (2 - 1/2) / (2 +
+// 1/2) = 0.6, gives x {1.6, 0.4} and y {0.4, 1.6}. Moves with dx = -dy (above) cannot tell an
+// x/y mix-up from the right answer; these can.
+TEST_F(SpreadingControllers, IndividualMultipliersFollowTheirOwnAxis) {
+  struct Case {
+    int kind;
+    double big, small;
+  } cases[] = {{3, 2.0, 0.5}, {1, 1.6, 0.4}};
+  for (const Case& c : cases) {
+    chain(2, 1.0);
+    kw2state->KW2targetavgmovex = kw2state->KW2targetavgmovey = 10;
+    double minx, maxx, miny, maxy;
+    captured([&] { KW2_quality_control_individual_weight_adjustment(c.kind, {5, 20}, {20, 5}, minx, maxx, miny, maxy); });
+    EXPECT_NEAR(kw2state->KW2weightmatrix_X[0], c.big, 1e-12) << c.kind;
+    EXPECT_NEAR(kw2state->KW2weightmatrix_X[1], c.small, 1e-12) << c.kind;
+    EXPECT_NEAR(kw2state->KW2weightmatrix_Y[0], c.small, 1e-12) << c.kind;
+    EXPECT_NEAR(kw2state->KW2weightmatrix_Y[1], c.big, 1e-12) << c.kind;
+    EXPECT_NEAR(minx, c.small, 1e-12);
+    EXPECT_NEAR(maxx, c.big, 1e-12);
+    EXPECT_NEAR(miny, c.small, 1e-12);
+    EXPECT_NEAR(maxy, c.big, 1e-12);
+  }
+}
+
 TEST_F(SpreadingControllers, MoveForceIsMeasuredBySize) {
   totalindexedcomponents = 2;
   qpsystems->Bvector_X_cs = {3, -5};

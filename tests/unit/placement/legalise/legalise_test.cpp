@@ -143,7 +143,17 @@ TEST_F(LegaliseTest, AbacusNewGroupBelowHalfASiteOfOverlap) {
   place_row(0, 0, 0, rowcomponent_record{cells[1], 5.3}, 1, 0);  // overlaps 0.3 < 0.4: own group
   EXPECT_EQ(hyperrows[0][0].subrows[0].rowgroups.size(), 2u);
   place_row(0, 0, 0, rowcomponent_record{cells[2], 6.5}, 1, 0);  // overlaps 0.4: joins and merges
-  EXPECT_EQ(hyperrows[0][0].subrows[0].rowgroups.size(), 1u);
+  const hyperrows_subrow_record& s = hyperrows[0][0].subrows[0];
+  ASSERT_EQ(s.rowgroups.size(), 1u);
+  // Worked by hand: the group's start is the mean of 4.0, 5.3 - 1.6 and 6.5 - 3.2, 3.67, on the
+  // 0.8 site grid 4.0; its cells abut from there.
+  ASSERT_DOUBLE_EQ(sw, 0.8);
+  std::vector<double> xs;
+  rowgroup_member_positions(s, s.rowgroups[0], 0, xs);
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_NEAR(xs[0], 4.0, 1e-9);
+  EXPECT_NEAR(xs[1], 5.6, 1e-9);
+  EXPECT_NEAR(xs[2], 7.2, 1e-9);
 }
 
 TEST_F(LegaliseTest, TolerantSortKeepsItsOrderOnEqualKeys) {

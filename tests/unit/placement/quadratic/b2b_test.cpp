@@ -33,19 +33,58 @@ class B2B : public QPSession {
   }
 };
 
+// The systems built apart from the drivers: each net's edges from the enumerators, stamped one
+// at a time by the incremental callbacks into fresh triplets. The drivers walk the nets with
+// their own code (each net's ends resolved once); both must give the same entries.
+struct Systems {
+  DenseView x, y;
+  std::vector<double> bx, by;
+  bool operator==(const Systems& o) const { return x == o.x && y == o.y && bx == o.bx && by == o.by; }
+};
+Systems current_systems() {
+  remove_QPmatrices_duplicates(2);
+  return {system_matrix(2, 0), system_matrix(2, 1), system_rhs(2, 0), system_rhs(2, 1)};
+}
+Systems enumerated_systems() {
+  EXPECT_EQ(allocate_QPsystems(2, totalindexedcomponents), 1);
+  netBB_record bb;
+  design[0].components.for_each([&](hashref c, auto&) {
+    if ((*cccomponenthash[0])[c].cc.empty()) return;
+    get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, 0);
+    if (bb.ionet == 1) return;
+    for (int d = 0; d < 2; ++d)
+      enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, d == 0 ? bb.xminindex : bb.yminindex,
+                                                 d == 0 ? bb.xmaxindex : bb.ymaxindex, bb.ionet, bb.size, d, nullptr,
+                                                 nullptr, nullptr, nullptr, 0,
+                                                 B2B_components_edge_add_to_QPmatrix_incremental);
+  });
+  int ports = 0;
+  for (unsigned long k = 0; k < QP_port_count(0); ++k) {
+    get_moduleportscc_net_BB_and_size(k, bb, 0, 0);
+    ++ports;
+    for (int d = 0; d < 2; ++d)
+      enumerate_B2B_clique_edges_moduleportscc(k, d == 0 ? bb.xminindex : bb.yminindex,
+                                               d == 0 ? bb.xmaxindex : bb.ymaxindex, bb.size, d, nullptr, nullptr,
+                                               nullptr, nullptr, 0, B2B_moduleports_edge_add_to_QPmatrix_incremental);
+  }
+  EXPECT_EQ(ports, 3);
+  return current_systems();
+}
+
 TEST_F(B2B, SizedMatrixAndEnumeratorDriversBuildTheSameSystems) {
-  const DenseView grown = merged_x_after(QP_resetup_B2B);
-  const std::vector<double> bx = system_rhs(2, 0), by = system_rhs(2, 1);
-  const DenseView grownY = system_matrix(2, 1);
-  const DenseView sized = merged_x_after(QP_sized_matrix_resetup_B2B);
-  EXPECT_EQ(sized, grown);
-  EXPECT_EQ(system_matrix(2, 1), grownY);
-  EXPECT_EQ(system_rhs(2, 0), bx);
-  EXPECT_EQ(system_rhs(2, 1), by);
+  const Systems apart = enumerated_systems();
+  // Something to compare: every row has its diagonal, the ports put terms on the right-hand side.
+  for (size_t r = 0; r < apart.x.size(); ++r) EXPECT_GT(apart.x[r][r], 0.0) << r;
+  EXPECT_NE(apart.bx, std::vector<double>(apart.bx.size(), 0.0));
+  ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(current_systems() == apart);
+  ASSERT_EQ(QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(current_systems() == apart);
   // Counts that no longer fit the nets (positions moved since the refresh) grow the matrix.
   qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_Y_componentsedgesnum = 0;
   qpsystems->QPmatrix_X_moduleportsedgesnum = qpsystems->QPmatrix_Y_moduleportsedgesnum = 1;
-  EXPECT_EQ(merged_x_after(QP_sized_matrix_resetup_B2B), grown);
+  ASSERT_EQ(QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(current_systems() == apart);
 }
 
 TEST_F(B2B, EdgeWeightHasItsFloorInSiteWidths) {

@@ -50,6 +50,27 @@ TEST_F(Preconditioners, DiagonalMatrixGivesReciprocalsAndRoots) {
   for (cs_dl* m : {jacobi, m1, m2, L, Lt, P}) cs_dl_spfree(m);
 }
 
+// M = K Kt with K = S (I - L Dinv), S = Dinv^1/2, worked by hand for A = (4 -1; -1 4): K =
+// (0.5 0; 0.125 0.5), so M = (0.25 0.0625; 0.0625 0.265625). That is the exact inverse of the
+// SSOR matrix with the backward sweep first, (D + Lt) Dinv (D + L) = (4.25 -1; -1 4), and not
+// A's own inverse (off-diagonals 1/15) nor the forward-first (D + L) Dinv (D + Lt), whose
+// inverse has the two diagonal entries the other way round.
+TEST_F(Preconditioners, SsorIsTheInverseOfTheBackwardFirstSweepPair) {
+  Compressed a(compressed_from_rows({{4, -1}, {-1, 4}}));
+  cs_dl *m1 = nullptr, *m2 = nullptr;
+  ASSERT_EQ(extract_CS_SSOR_Preconditioner(a.c, m1, m2, 2), 0);
+  const std::vector<std::vector<double>> want = {{0.25, 0.0625}, {0.0625, 0.265625}};
+  EXPECT_EQ(dense(m1), want);
+  EXPECT_EQ(dense(m2), want);
+  // M times the hand-made sweep pair is the identity.
+  const double pair[2][2] = {{4.25, -1}, {-1, 4}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c)
+      EXPECT_DOUBLE_EQ(want[r][0] * pair[0][c] + want[r][1] * pair[1][c], r == c ? 1.0 : 0.0);
+  EXPECT_NE(dense(m1)[0][1], 1.0 / 15);
+  for (cs_dl* m : {m1, m2}) cs_dl_spfree(m);
+}
+
 TEST_F(Preconditioners, TwoByTwoFactorIsTheExactCholesky) {
   Compressed a(compressed_from_rows({{4, 2}, {2, 3}}));
   cs_dl *L = nullptr, *Lt = nullptr, *J = nullptr;

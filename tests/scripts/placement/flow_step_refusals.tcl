@@ -1,0 +1,52 @@
+# Listings and setters run before the data they act on exists are refused (ERROR line, Tcl
+# error); the legality check answers 1 or 0 for a script to test; words from a fixed set that
+# are none of it are refused before anything runs, leaving the mode set before as it was.
+set tmp $env(TALVO_TEST_TMP)
+set lef tests/data/osu/osu018_stdcells.lef
+proc refused {script} {
+  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
+}
+proc expect_equal {what got want} { if {$got ne $want} { error "$what: $got, expected $want" } }
+
+# The commands that need rows, at each step before rows exist: no design, a netlist, a floorplan.
+set needrows {
+  {list_row_contents}
+  {list_row_contents -row 0}
+  {set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0}
+  {check_placement_is_legal}
+}
+foreach command $needrows { refused $command }
+load_lef $lef
+load_verilog examples/adder_osu018.v
+foreach command $needrows { refused $command }
+initialise_floorplan -utilisation 95 -aspectratio 1
+io_place
+foreach command $needrows { refused $command }
+
+set_placementstate 9 {1 0 0 0 0}
+save_def -nets $tmp/floorplan.def
+clear_design_data
+exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 5
+load_def $tmp/random.def
+set_placementstate 9 {1 0 0 0 0}
+
+# The random placement is illegal, the legalised one legal, as the checker apart from the
+# program also finds.
+expect_equal "verdict on the random placement" [check_placement_is_legal] 0
+
+# Words outside the set, an empty one included: refused, the mode left by a run before kept.
+set_legalisation_displacementweight 0.5
+foreach word {bogus {} Longest -htmlreport} {
+  refused [list legalise_components -order 0 -blockagesmethod 0 -timingdriven $word]
+  refused [list legalise_MRHC_components -order 0 -timingdriven $word]
+}
+refused {set_placementlocationreference middle}
+
+legalise_components -order 0 -blockagesmethod 0
+expect_equal "verdict after legalisation" [check_placement_is_legal] 1
+save_def -nets $tmp/legal.def
+puts [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/legal.def]
+
+# A table that holds no entries lists nothing and succeeds: the rows exist.
+list_row_contents -row 0
+report_design
