@@ -156,7 +156,7 @@ int perform_QA_SET_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   // The list holds one entry per asked net: no more than the design has (one per driving gatepin).
   const uint64_t nets = design[currentflowstep].gatepins.count();
   if (uint64_t(n) > nets) {
-    print_info("INFO: The design has no more than %lu nets; taking them all.\n", (unsigned long)nets);
+    print_info("INFO: The design has fewer nets than %ld; taking them all.\n", n);
     n = long(nets);
   }
   topn_list largest(static_cast<size_t>(n));

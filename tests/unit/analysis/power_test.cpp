@@ -682,6 +682,14 @@ TEST_F(Power, RefusalsWithoutTheirData) {
   EXPECT_TRUE(contains(run("list_static_probabilities -significant_digits 3").out, "No Logic Levels"));
   EXPECT_EQ(run("list_components_power_info -significant_digits").status, TCL_ERROR);
   EXPECT_EQ(run("list_components_power_info -significant_digits 2").status, TCL_OK);
+  // A probability lies in 0..1; a refused one changes nothing.
+  ASSERT_EQ(run("set_static_probability -value 0.25 -gatepin chip/u1/A").status, TCL_OK);
+  for (const char* v : {"1.5", "-0.5", "nan"}) {
+    const Result r = run(std::string("set_static_probability -value ") + v + " -gatepin chip/u1/A");
+    EXPECT_EQ(r.status, TCL_ERROR) << v;
+    EXPECT_TRUE(contains(r.out, "ERROR: Invalid Probability Value!")) << v << "\n" << r.out;
+  }
+  EXPECT_DOUBLE_EQ(pin("u1", "A").p1, 0.25);
   EXPECT_EQ(run("clear_power_data").status, TCL_OK);
   EXPECT_EQ(run("clear_power_data").status, TCL_ERROR);
   // The tables go with the step's design.
