@@ -59,10 +59,11 @@ bool load_g_file(const std::string& file, bool convert) {
   return true;
 }
 
+// A dot graph names no signals: the lists of a .g file read before go with its graph.
 bool load_dot_file(const std::string& file) {
   auto g = std::make_unique<eventgraph_record>();
   if (read_eventgraph_dot(file, *g) != 0) return false;
-  install_eventgraph(std::move(g), nullptr, false);
+  install_eventgraph(std::move(g), std::make_unique<signals_record>(), true);
   return true;
 }
 
@@ -90,28 +91,30 @@ int load_eventgraph_dot_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   return load_dot_file(file) ? TCL_OK : TCL_ERROR;
 }
 
+// The listings: before anything was loaded they have nothing to list (the dump's ERROR line and
+// a Tcl error); a loaded graph or signal record without entries lists empty.
 int list_signals_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   dump_signals(signals.get());
-  return TCL_OK;
+  return signals ? TCL_OK : TCL_ERROR;
 }
 
 int list_eventgraph_nodes_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   dump_eventgraph_nodes(eventgraph.get(), currentflowstep);
-  return TCL_OK;
+  return eventgraph ? TCL_OK : TCL_ERROR;
 }
 
 int list_eventgraph_edges_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   dump_eventgraph_edges(eventgraph.get(), currentflowstep);
-  return TCL_OK;
+  return eventgraph ? TCL_OK : TCL_ERROR;
 }
 
 int list_eventgraph_marked_edges_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   dump_eventgraph_marked_edges(eventgraph.get());
-  return TCL_OK;
+  return eventgraph ? TCL_OK : TCL_ERROR;
 }
 
 int list_eventgraph_node_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -179,7 +182,7 @@ int list_eventgraph_sorted_nodes_TCL(ClientData, Tcl_Interp* interp, int objc, T
   }
   dump_eventgraph_toposorted_nodes(&g, sorted ? &order : nullptr);
   restore_critical_subgraph(g);
-  return TCL_OK;
+  return sorted ? TCL_OK : TCL_ERROR;
 }
 
 int list_eventgraph_shortest_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -235,7 +238,7 @@ int topological_sort_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
     print_error(
         "ERROR: Event Graph Topological Sorting Failed. This may be because Event Graph contains cycles. Flag "
         "-persist may be used to ignore Event Graph Cycles.\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   print_info("INFO: Total Event Graph Nodes : %lu\n", (unsigned long)g.nodes.size());
   print_info("INFO: Topological Sorting Result size : %lu\n", (unsigned long)order.size());
@@ -389,6 +392,8 @@ int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc,
   double spectretime = 0.0;
   const clock_t start = clock();
   std::vector<uint64_t> fired;
+  // A simulator run that reported an ERROR ends the stepping and fails the command.
+  bool failed = false;
   for (int k = 1; k <= steps; ++k) {
     print_info("INFO: Simulation STEP %d\n", k);
     if (step_eventgraph_tokens(g, fired) == 0) {
@@ -424,7 +429,6 @@ int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc,
       print_error("ERROR: Cannot Open File spectre.log!\n");
       return TCL_ERROR;
     }
-    bool failed = false;
     char buffer[4096];
     while (fgets(buffer, sizeof buffer, log)) {
       const std::string line = buffer;
@@ -447,7 +451,7 @@ int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc,
   }
   print_report("REPORT: Simulation Time Elapsed = %.3lf sec\n",
                double(clock() - start) / CLOCKS_PER_SEC + spectretime);
-  return TCL_OK;
+  return failed ? TCL_ERROR : TCL_OK;
 }
 
 // Writes temp.dot in the temporary output directory, has graphviz make temp.pdf of it and opens
@@ -512,7 +516,9 @@ int set_eventgraph_edge_tokens_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
   if (!args.has("-to")) return print_error("ERROR: Destination Event NOT Specified!\n"), TCL_ERROR;
   if (!args.string_after("-from", from) || !args.string_after("-to", to)) return args.usage(), TCL_ERROR;
   long tokens = 0;
-  if (!args.long_at(1, tokens, "ERROR: TCL Error reading integer argument.\n")) return TCL_ERROR;
+  if (!args.long_at(1, tokens, "ERROR: TCL Error reading integer argument.\n",
+                    {0, long(EVENTGRAPH_MAX_TOKENS), "ERROR: Token count must be from 0 to 2147483647.\n"}))
+    return TCL_ERROR;
   return insert_eventgraph_edge_tokens_num(*eventgraph, tokens, from, to, args.has("-add")) ? TCL_OK : TCL_ERROR;
 }
 

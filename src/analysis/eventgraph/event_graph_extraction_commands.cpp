@@ -58,9 +58,9 @@ int cover_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
 int check_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_netlist_for_extraction() || !check_library_for_extraction() || !check_graph_present()) return TCL_ERROR;
-  // A deadlock or a refined marking is a finding of the check, not a failure of the command.
-  make_eventgraph_1_bounded(*eventgraph);
-  return TCL_OK;
+  // A refined marking is a finding of the check; a deadlock (its ERROR line) fails it, so that a
+  // script can tell a live marking from a dead one.
+  return make_eventgraph_1_bounded(*eventgraph) < 0 ? TCL_ERROR : TCL_OK;
 }
 
 // Writes the graph as a Petri net with its place-redundancy property and runs the unfolder and

@@ -1,10 +1,12 @@
 #include "analysis/eventgraph/event_graph_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "io/mapped_file.h"
@@ -58,41 +60,70 @@ void for_each_line(std::string_view text, F f) {
 
 }  // namespace
 
-void parse_g_or_dot_file_edge_label(const std::string& label, double& delay, int64_t& tokens) {
+namespace {
+
+// A token count of a label or a marking: decimal digits only, within 0..EVENTGRAPH_MAX_TOKENS.
+bool read_token_count(std::string_view text, int64_t& out) {
+  if (!all_digits(text) || text.size() > 19) return false;
+  const uint64_t n = std::strtoull(std::string(text).c_str(), nullptr, 10);
+  if (n > uint64_t(EVENTGRAPH_MAX_TOKENS)) return false;
+  out = int64_t(n);
+  return true;
+}
+
+}  // namespace
+
+bool parse_g_or_dot_file_edge_label(const std::string& label, double& delay, int64_t& tokens) {
   std::vector<std::string_view> t;
   split(label, "(),p \r\t\n", t);
   if (t.empty()) {
     print_error("ERROR: Invalid Edge Label.\n");
-    return;
+    return false;
   }
   const std::string first(t[0]);
   char* end = nullptr;
   const double d = std::strtod(first.c_str(), &end);
   if (end == first.c_str() || *end || !std::isfinite(d)) {
     print_error("ERROR: Invalid Edge Label.\n");
-    return;
+    return false;
+  }
+  // A negative delay or token count would let a cycle shorten itself: no period means anything then.
+  if (d < 0.0) {
+    print_error("ERROR: Invalid Edge Label. Negative delay %s.\n", first.c_str());
+    return false;
+  }
+  // "(d)", "(d - Np)", "(d - p)", "(d -Np)"; a '+' before the count means minus that many tokens.
+  int64_t n = 0;
+  size_t used = 1;
+  bool counted = true;
+  if (t.size() >= 2) {
+    const char sign = t[1][0];
+    std::string_view count = t[1].substr(1);
+    used = 2;
+    if (count.empty() && t.size() > 2) count = t[used++];
+    if (sign != '-' && sign != '+')
+      counted = false;
+    else if (count.empty())
+      n = 1;
+    else
+      counted = read_token_count(count, n);
+    if (sign == '+' && n != 0) counted = false;
+  }
+  if (!counted) {
+    print_error("ERROR: Invalid Edge Label. Token count must be a whole number from 0 to %ld.\n",
+                (long)EVENTGRAPH_MAX_TOKENS);
+    return false;
+  }
+  if (t.size() > used) {
+    print_error("ERROR: Invalid Edge Label. Label contains more info than needed\n");
+    return false;
   }
   delay = d;
-  size_t used = 1;
-  if (t.size() < 2) {
-    tokens = 0;
-  } else if (t[1].size() == 1) {
-    long n = 1;
-    if (t.size() > 2) {
-      n = std::strtol(std::string(t[2]).c_str(), nullptr, 10);
-      used = 3;
-    } else {
-      used = 2;
-    }
-    tokens = t[1][0] == '+' ? -n : n;
-  } else {
-    tokens = -std::strtol(std::string(t[1]).c_str(), nullptr, 10);
-    used = 2;
-  }
-  if (t.size() > used) print_error("ERROR: Invalid Edge Label. Label contains more info than needed\n");
+  tokens = n;
+  return true;
 }
 
-void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::string& marking) {
+bool petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::string& marking) {
   std::vector<std::string_view> t;
   split(marking, " \r\n\t{},", t);
   enum { NOTHING, EDGE, PLACE } remembered = NOTHING;
@@ -109,7 +140,7 @@ void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::s
       if (i + 1 < t.size()) split(t[i + 1], " \r\n\t{},>", rest);
       if (rest.empty()) {
         print_error("ERROR: Was expecting tuples in the .markings command. Bypassing .markings parsing\n");
-        return;
+        return false;
       }
       ++i;
       const std::string destination(rest[0]);
@@ -117,7 +148,7 @@ void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::s
       if (e < 0) {
         print_error("ERROR: Edge (%s)->(%s) was not found. Bypassing .markings parsing\n", source.c_str(),
                     destination.c_str());
-        return;
+        return false;
       }
       g.edges[size_t(e)].tokens = 1;
       remembered = EDGE;
@@ -135,22 +166,22 @@ void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::s
       if (number.empty()) {
         if (i + 1 >= t.size()) {
           print_error("ERROR: Unexpected EOF.\n");
-          return;
+          return false;
         }
         number = t[++i];
       }
-      if (!all_digits(number)) {
+      int64_t n = 0;
+      if (!read_token_count(number, n)) {
         print_error("ERROR: Was expecting a number. Got %s. Bypassing markings parsing\n", std::string(number).c_str());
-        return;
+        return false;
       }
-      const uint64_t n = std::strtoull(std::string(number).c_str(), nullptr, 10);
       if (remembered == EDGE)
-        g.edges[what].tokens = int64_t(n);
+        g.edges[what].tokens = n;
       else if (remembered == PLACE)
-        g.nodes[what].placetokens = n;
+        g.nodes[what].placetokens = uint64_t(n);
       else {
         print_error("ERROR: Invalid position of '='\n");
-        return;
+        return false;
       }
       remembered = NOTHING;
       continue;
@@ -160,11 +191,11 @@ void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::s
     const int64_t n = find_eventgraph_node(g, name);
     if (n < 0) {
       print_error("ERROR: Node \"%s\" was not found. Cannot mark node. Bypassing markings parsing\n", name.c_str());
-      return;
+      return false;
     }
     if (g.nodes[size_t(n)].kind != EVENTGRAPH_PLACE) {
       print_error("ERROR: Node \"%s\" is a TRANSITION. Cannot mark node. Bypassing markings parsing\n", name.c_str());
-      return;
+      return false;
     }
     if (eq == std::string_view::npos) {
       g.nodes[size_t(n)].placetokens = 1;
@@ -175,14 +206,15 @@ void petrify_g_file_parse_and_insert_markings(eventgraph_record& g, const std::s
     const std::string_view number = tok.substr(eq + 1);
     if (number.empty()) {
       g.nodes[size_t(n)].placetokens = 1;
-    } else if (all_digits(number)) {
-      g.nodes[size_t(n)].placetokens = std::strtoull(std::string(number).c_str(), nullptr, 10);
+    } else if (int64_t count = 0; read_token_count(number, count)) {
+      g.nodes[size_t(n)].placetokens = uint64_t(count);
     } else {
       print_error("ERROR: Was expecting a number. Got %s. Bypassing markings parsing\n", std::string(tok).c_str());
-      return;
+      return false;
     }
     remembered = NOTHING;
   }
+  return true;
 }
 
 int read_petrify_g_file(const std::string& path, eventgraph_record& g, signals_record& s) {
@@ -192,11 +224,15 @@ int read_petrify_g_file(const std::string& path, eventgraph_record& g, signals_r
   }
   MappedFile file;
   if (!open_input(path, file)) return -1;
+  return read_petrify_g_text(file.text(), g, s);
+}
+
+int read_petrify_g_text(std::string_view text, eventgraph_record& g, signals_record& s) {
   std::string marking;
   bool hasmarking = false;
   bool failed = false;
   std::vector<std::string_view> t;
-  for_each_line(file.text(), [&](std::string_view line) {
+  for_each_line(text, [&](std::string_view line) {
     split(line, " \n\t\r{},", t);
     if (t.empty() || t[0][0] == '#') return true;
     if (t[0][0] == '.') {
@@ -233,7 +269,11 @@ int read_petrify_g_file(const std::string& path, eventgraph_record& g, signals_r
     print_error("ERROR: .g file ERROR(s)\n");
     return -1;
   }
-  if (hasmarking) petrify_g_file_parse_and_insert_markings(g, marking);
+  // A marking read in part would leave the graph with tokens the file never gave.
+  if (hasmarking && !petrify_g_file_parse_and_insert_markings(g, marking)) {
+    print_error("ERROR: .g file ERROR(s)\n");
+    return -1;
+  }
   return 0;
 }
 
@@ -245,7 +285,10 @@ int read_eventgraph_dot(const std::string& path, eventgraph_record& g) {
   MappedFile file;
   if (!open_input(path, file)) return -1;
   std::vector<std::string_view> t;
+  int lineno = 0;
+  bool refused = false;
   for_each_line(file.text(), [&](std::string_view line) {
+    ++lineno;
     split(line, "\"[]()>=,; \r\n\t", t);
     std::string source, destination;
     // An unlabelled edge takes the label defaults: delay 1, no token.
@@ -262,7 +305,13 @@ int read_eventgraph_dot(const std::string& path, eventgraph_record& g) {
         const size_t at = size_t(t[i].data() - line.data()) + t[i].size();
         std::vector<std::string_view> rest;
         split(line.substr(at), "=\"],", rest);
-        if (!rest.empty()) parse_g_or_dot_file_edge_label(std::string(rest[0]), delay, tokens);
+        // An edge whose label cannot be read would enter the period with made-up numbers.
+        if (rest.empty() || !parse_g_or_dot_file_edge_label(std::string(rest[0]), delay, tokens)) {
+          if (rest.empty()) print_error("ERROR: Invalid Edge Label.\n");
+          print_error("ERROR: dot file %s, line %d: edge label refused.\n", path.c_str(), lineno);
+          refused = true;
+          return false;
+        }
         break;
       }
     }
@@ -272,7 +321,7 @@ int read_eventgraph_dot(const std::string& path, eventgraph_record& g) {
       insert_eventgraph_node(g, source);
     return true;
   });
-  return 0;
+  return refused ? -1 : 0;
 }
 
 namespace {
@@ -316,11 +365,51 @@ bool open_output(OutputFile& out, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether `text`, read as load_g reads a .g file, gives the written part of `g`: the same node
+// names and the same edges with the same tokens (delays are not part of the format).
+template <class Name>
+bool reads_back_to(const std::string& text, const eventgraph_record& g, const std::vector<char>& keepnode,
+                   const std::vector<char>& keepedge, Name name) {
+  eventgraph_record back;
+  signals_record signals;
+  if (read_petrify_g_text(text, back, signals) != 0) return false;
+  if (back.hasplaces) {
+    eventgraph_record converted;
+    if (!convert_ptnet_to_eventgraph(back, converted)) return false;
+    back = std::move(converted);
+  }
+  std::vector<std::string> want, got;
+  for (size_t n = 0; n < g.nodes.size(); ++n)
+    if (keepnode[n]) want.push_back(name(g.nodes[n].name));
+  for (const eventgraph_node_record& n : back.nodes) got.push_back(n.name);
+  std::vector<std::tuple<std::string, std::string, int64_t>> wantedges, gotedges;
+  for (size_t e = 0; e < g.edges.size(); ++e)
+    if (keepedge[e] && keepnode[g.edges[e].source] && keepnode[g.edges[e].destination])
+      wantedges.emplace_back(name(g.nodes[g.edges[e].source].name), name(g.nodes[g.edges[e].destination].name),
+                             g.edges[e].tokens);
+  for (const eventgraph_edge_record& e : back.edges)
+    gotedges.emplace_back(back.nodes[e.source].name, back.nodes[e.destination].name, e.tokens);
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  std::sort(wantedges.begin(), wantedges.end());
+  std::sort(gotedges.begin(), gotedges.end());
+  return want == got && wantedges == gotedges;
+}
+
+}  // namespace
+
 bool write_eventgraph_RETG_g(const std::string& path, const eventgraph_record& g, const signals_record* s,
                              bool safenames, bool scconly) {
-  OutputFile out;
-  if (!open_output(out, path)) return false;
-  FILE* f = out.get();
+  // Written to memory first: the text must read back to the graph before it replaces the file.
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  if (!f) {
+    print_error("ERROR: open_memstream: %s (%s)\n", std::strerror(errno), path.c_str());
+    return false;
+  }
   auto name = [&](const std::string& n) { return safenames ? safe_name(n, false) : n; };
   fprintf(f, ".name Vuruzavuvudar_dummy_RETG_name\n");
   if (s) {
@@ -357,6 +446,18 @@ bool write_eventgraph_RETG_g(const std::string& path, const eventgraph_record& g
                     : fprintf(f, " <%s,%s>", a.c_str(), b.c_str());
   }
   fprintf(f, " }\n.end\n");
+  fclose(f);
+  const std::string text(buffer, size);
+  free(buffer);
+  if (!reads_back_to(text, g, keepnode, keepedge, name)) {
+    print_error(
+        "ERROR: Event Graph cannot be saved as a .g file: read back, the file would not give the same graph (a .g "
+        "file keeps signal transitions, tokens and places, not delays or names outside its signal lists).\n");
+    return false;
+  }
+  OutputFile out;
+  if (!open_output(out, path)) return false;
+  fputs(text.c_str(), out.get());
   return out.commit(".g");
 }
 
@@ -463,7 +564,13 @@ bool insert_eventgraph_edge_tokens_num(eventgraph_record& g, long tokens, const 
     return false;
   }
   int64_t& t = g.edges[size_t(e)].tokens;
-  t = add ? t + tokens : tokens;
+  const int64_t value = add ? t + int64_t(tokens) : int64_t(tokens);
+  if (value < 0 || value > EVENTGRAPH_MAX_TOKENS) {
+    print_error("ERROR: Edge %s -> %s would hold %ld tokens: from 0 to %ld are allowed.\n", source.c_str(),
+                destination.c_str(), (long)value, (long)EVENTGRAPH_MAX_TOKENS);
+    return false;
+  }
+  t = value;
   print_info("INFO: Edge %s -> %s Tokens Number: %ld.\n", source.c_str(), destination.c_str(), (long)t);
   return true;
 }

@@ -120,7 +120,7 @@ bool dump_RTpaths(const rtpath_collection& c, bool descending, int index, bool v
   const int count = int(c.size());
   if (index >= count) {
     print_error("ERROR: %d paths have been found; Path index %d not available!\n", count, index);
-    return true;
+    return false;
   }
   Sink out;
   if (!out.open(file)) return false;

@@ -201,7 +201,8 @@ int set_static_probability_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   const int at = args.find("-value");
   if (at <= 0 || at >= objc - 1) return args.usage(), TCL_ERROR;
   double p = 0.0;
-  if (!args.double_after("-value", p, "ERROR: Invalid Probability Value!\n")) return TCL_ERROR;
+  // A probability outside 0..1 would make every figure computed from it meaningless.
+  if (!args.double_after("-value", p, "ERROR: Invalid Probability Value!\n", {0.0, 1.0})) return TCL_ERROR;
   const int chosen = int(args.has("-gatepin")) + int(args.has("-all")) + int(args.has("-startpoints"));
   if (chosen != 1) return args.usage(), TCL_ERROR;
   const int step = currentflowstep;

@@ -238,6 +238,7 @@ class SaifParser {
   std::string_view s_;
   size_t pos_ = 0;
   int line_ = 0;
+  uint64_t duration_ = 0;  // DURATION in the file's own time unit
   bool dividerstate_ = false;
   Token peek_;
   bool havepeek_ = false;
@@ -355,6 +356,16 @@ void SaifParser::scan(Token& t) {
     if (dbl > 0 && dbl >= idlen) {
       t = Token{T_DOUBLE, s_.substr(pos_, dbl)};
       pos_ += dbl;
+      trace_.line("DEBUG: [-]?[0-9.]* double rule saifParsertext = ", t.text);
+      return;
+    }
+    // A minus sign before digits makes a signed number, which no field of the format takes: the
+    // parser names it in its syntax error instead of reading the digits alone.
+    if (c == '-' && dbl == 0 && pos_ + 1 < n && digit(uint8_t(s_[pos_ + 1]))) {
+      size_t i = pos_ + 1;
+      while (i < n && digit(uint8_t(s_[i]))) ++i;
+      t = Token{T_DOUBLE, s_.substr(pos_, i - pos_)};
+      pos_ = i;
       trace_.line("DEBUG: [-]?[0-9.]* double rule saifParsertext = ", t.text);
       return;
     }
@@ -513,6 +524,7 @@ void SaifParser::header() {
     refuse(formatted_text("ERROR: SAIF DURATION %lu is not a duration of 1 ns or more: file NOT read.\n",
                           (unsigned long)d));
   totalsaifsimulationduration = uint64_t(ns);
+  duration_ = d;
   trace_.text("DEBUG: Total simulation duration is ");
   trace_.num(totalsaifsimulationduration);
   trace_.ch('\n');
@@ -809,6 +821,14 @@ bool SaifParser::plain_name(std::string_view name) const {
 
 // Maps the entry just read to a component pin of the step and annotates it.
 void SaifParser::store_entry() {
+  // Times beyond the duration would make probabilities above 1, and the tables hold toggle
+  // counts in 32 bits: either is refused rather than stored bent.
+  if (T0_ > duration_ || T1_ > duration_ - T0_ || TX_ > duration_ - T0_ - T1_)
+    refuse(formatted_text("ERROR: SAIF %s: T0 + T1 + TX beyond DURATION %lu at Line %d.\n", entryname_.c_str(),
+                          (unsigned long)duration_, line_));
+  if (TC_ > 2147483647 || TG_ > 2147483647)
+    refuse(formatted_text("ERROR: SAIF %s: toggle count %lu beyond 2147483647 at Line %d.\n", entryname_.c_str(),
+                          (unsigned long)std::max(TC_, TG_), line_));
   const DesignStep& d = design[size_t(step_)];
   const bool plain = plain_name(entryname_);
   hashref module;

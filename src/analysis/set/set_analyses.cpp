@@ -27,20 +27,24 @@ double threshold(int corner) {
              : 0.0;
 }
 
-// Generation of every scenario, then propagation of all; the two times in seconds.
-void run_all(const std::string& waveforms, const std::string& pwls, int method, int step, int corner, double& G,
+// Generation of every scenario, then propagation of all; the two times in seconds. False when
+// a generation or a propagation failed (after its ERROR line): the others still run.
+bool run_all(const std::string& waveforms, const std::string& pwls, int method, int step, int corner, double& G,
              double& P) {
   auto t = std::chrono::steady_clock::now();
+  bool ok = true;
   if (delaylongestgatepinhash.exists() && !setscenarios.empty())
     for (int i = 0; i < setscenariossize(); ++i) {
       if (!setscenarios[size_t(i)]) continue;
       currentSETscenarioindex = i;
-      generate_scenario_SET_glitch(i, corner, method, waveforms.c_str(), pwls.c_str(), threshold(corner), step);
+      if (!generate_scenario_SET_glitch(i, corner, method, waveforms.c_str(), pwls.c_str(), threshold(corner), step))
+        ok = false;
     }
   G = seconds_since(t);
   t = std::chrono::steady_clock::now();
-  propagate_all_SET_scenarios_glitches(corner, step);
+  if (!propagate_all_SET_scenarios_glitches(corner, step)) ok = false;
   P = seconds_since(t);
+  return ok;
 }
 
 // Averages over no scenario or no endpoint are 0, not the quotient's infinity or NaN.
@@ -82,7 +86,7 @@ int exhaustive_SET_analysis(const std::string& waveforms, const std::string& pwl
       }
     }
   double G = 0, P = 0;
-  run_all(waveforms, pwls, method, step, corner, G, P);
+  const bool ok = run_all(waveforms, pwls, method, step, corner, G, P);
   const double S = double(setscenariossize()), E = double(endpointsnum);
   print_coloured(90, "REPORT: SET Generation Elapsed Runtime: [ TOTAL: %.3lf sec | AVERAGE: %.3lf sec ]\n", G, ratio(G, S));
   print_coloured(90, "REPORT: SET Propagation Elapsed Runtime: [ TOTAL: %.3lf sec | AVERAGE: %.3lf sec ]\n", P, ratio(P, S));
@@ -95,7 +99,7 @@ int exhaustive_SET_analysis(const std::string& waveforms, const std::string& pwl
   print_coloured(90, "REPORT: Avg ASET per Terminal Node: %lf | Avg Latched ASET per Terminal Node: %lf\n",
                  ratio(accumulatedsets, E), ratio(latchedaccumulatedsets, E));
   print_coloured(90, "REPORT: Electrically masked pulses num: %lu\n", (unsigned long)electricallymaskedpulsesnum);
-  return 0;
+  return ok ? 0 : -1;
 }
 
 int heuristic_SET_analysis(const std::vector<int>& profiles, const std::vector<hashref>& gatepins,
@@ -120,6 +124,5 @@ int heuristic_SET_analysis(const std::vector<int>& profiles, const std::vector<h
       }
     }
   double G = 0, P = 0;
-  run_all(waveforms, pwls, method, step, corner, G, P);
-  return 0;
+  return run_all(waveforms, pwls, method, step, corner, G, P) ? 0 : -1;
 }

@@ -1,6 +1,8 @@
 // The SET analysis commands (exhaustive, listed gatepins, largest nets) and the SET statistics of
 // the design.
+#include <sys/stat.h>
 #include <tcl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -62,7 +64,14 @@ struct analysis_options {
         print_error("ERROR: folder to fave pwl pulse not specified\n");
         return args.usage(), false;
       }
-      args.string_after(sw, std::string(sw) == "-save_pwl" ? pwl : waveform);
+      std::string& folder = std::string(sw) == "-save_pwl" ? pwl : waveform;
+      args.string_after(sw, folder);
+      // Checked before any scenario runs: otherwise every scenario would fail on its own file.
+      struct stat st;
+      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(folder.c_str(), W_OK | X_OK) != 0) {
+        print_error("ERROR: Folder %s is not a directory that can be written.\n", folder.c_str());
+        return false;
+      }
     }
     if (!pwl.empty() && savedexit == 1) {
       print_warning("WARNING: -save_pwl flag defined, disabling simulator early exit\n");
@@ -144,6 +153,12 @@ int perform_QA_SET_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   if (!check_design_loaded() || !profiles_exist()) return TCL_ERROR;
   long n = 0;
   if (!args.long_at(1, n, "ERROR: TCL Error reading size argument\n", {1, LONG_MAX})) return TCL_ERROR;
+  // The list holds one entry per asked net: no more than the design has (one per driving gatepin).
+  const uint64_t nets = design[currentflowstep].gatepins.count();
+  if (uint64_t(n) > nets) {
+    print_info("INFO: The design has fewer nets than %ld; taking them all.\n", n);
+    n = long(nets);
+  }
   topn_list largest(static_cast<size_t>(n));
   get_largest_size_cccomponenthashp_nets(largest, currentflowstep);
   std::vector<hashref> drivers;

@@ -542,17 +542,17 @@ long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed
   return long(points.size());
 }
 
-void propagate_scenario_SET_glitch(int index, int corner, int step) {
+bool propagate_scenario_SET_glitch(int index, int corner, int step) {
   if (!setscenariosexist || setscenarios.empty()) {
     print_error("ERROR: SET Scenarios Do NOT Exist!\n");
-    return;
+    return false;
   }
   if (index < 0 || index >= setscenariossize() || !setscenarios[size_t(index)]) {
     print_error("ERROR: Scenario #%d does NOT exist!\n", index);
-    return;
+    return false;
   }
   setscenarios_record* s = checked_SET_scenario(index);
-  if (!s) return;
+  if (!s) return false;
   if (setanalysisinfo)
     reset_setanalysisinfo_for_specified_scenario(*setanalysisinfo, index);
   else
@@ -567,7 +567,7 @@ void propagate_scenario_SET_glitch(int index, int corner, int step) {
     print_info("INFO: No SET Pulse Generated for SET scenario %d! Skip SET Propagation!\n", index);
     if (driver) ++(neg ? driver->totalnegative : driver->totalpositive);
     s->state = SET_NO_PULSE_GENERATED;
-    return;
+    return true;
   }
   if (driver) {
     ++(neg ? driver->totalnegative : driver->totalpositive);
@@ -578,14 +578,14 @@ void propagate_scenario_SET_glitch(int index, int corner, int step) {
     print_error("ERROR: No SET generation info have been stored for scenario %d! Generate SET glitch first and try "
                 "again!\n",
                 index);
-    return;
+    return false;
   }
   std::vector<set_seed> seeds;
   for (const set_receiver_pulse& r : s->receivers) {
     if (r.risearrivals.size() > 1 || r.fallarrivals.size() > 1) {
       print_error("ERROR: More than one rise/fall edge have been stored in the SPICE probe %d! Not supported!\n",
                   r.probe);
-      return;
+      return false;
     }
     if (r.risearrivals.empty() && r.fallarrivals.empty()) {
       print_warning("WARNING: No pulse crossed the threshold at %s; it is not propagated.\n",
@@ -601,7 +601,7 @@ void propagate_scenario_SET_glitch(int index, int corner, int step) {
                           "doesn't return back to logic-1.\n Not Supported Behaviour! Please check SET Generation for "
                           "SET Scenario #%d!\n",
                   r.probe, index);
-      return;
+      return false;
     }
     set_seed seed;
     seed.gatepin = r.gatepin;
@@ -611,29 +611,35 @@ void propagate_scenario_SET_glitch(int index, int corner, int step) {
     seeds.push_back(std::move(seed));
   }
   const bool constants = !s->constants.empty();
-  if (constants && propagate_SET_scenario_constants(delaylongestgatepinhash, index, corner, step) != 0) return;
+  if (constants && propagate_SET_scenario_constants(delaylongestgatepinhash, index, corner, step) != 0) return false;
   propagate_SET_glitch_from_gatepins(index, seeds, -1.0, corner, s->timingpoints, step);
   if (constants) restore_delaygatepinhash_values(delaylongestgatepinhash, step);
   s->state = SET_POST_PROPAGATION;
+  return true;
 }
 
-void propagate_all_SET_scenarios_glitches(int corner, int step) {
+bool propagate_all_SET_scenarios_glitches(int corner, int step) {
   if (!setscenariosexist || setscenarios.empty()) {
     print_error("ERROR: SET Scenarios Do NOT Exist!\n");
-    return;
+    return false;
   }
   if (setanalysisinfo)
     reset_setanalysisinfo(*setanalysisinfo, false);
   else
     init_setanalysisinfo(step);
   for (auto& s : setscenarios) s ? s->timingpoints.clear() : void();
+  bool ok = true;
   for (int i = 0; i < setscenariossize(); ++i) {
     if (!setscenarios[size_t(i)]) continue;
     currentSETscenarioindex = i;
-    propagate_scenario_SET_glitch(i, corner, step);
+    if (!propagate_scenario_SET_glitch(i, corner, step)) {
+      ok = false;
+      continue;
+    }
     print_info("SET Propagation for scenario %d completed!\n", i);
   }
   compute_SET_generation_probability_for_all_gatepins_and_scenarios(step);
+  return ok;
 }
 
 // ---- endpoints and impact ratio ----------------------------------------------------------------------

@@ -31,10 +31,13 @@ extern uint64_t electricallymaskedpulsesnum;
 // False (after its ERROR line) while a propagation mode without an annotator is chosen.
 bool SET_propagation_mode_available();
 
-// Every stored scenario in index order, then the generation probabilities.
-void propagate_all_SET_scenarios_glitches(int corner, int step);
-// One scenario from its generation result; sets its state and timing points.
-void propagate_scenario_SET_glitch(int index, int corner, int step);
+// Every stored scenario in index order, then the generation probabilities. False after the ERROR
+// line when there is no scenario or when a scenario could not be propagated (the others are).
+bool propagate_all_SET_scenarios_glitches(int corner, int step);
+// One scenario from its generation result; sets its state and timing points. False after the
+// ERROR line when the scenario is missing or its generation result cannot be propagated; a
+// scenario whose generation made no pulse is done (true).
+bool propagate_scenario_SET_glitch(int index, int corner, int step);
 // Seeds the pulses and walks; scenario -1 for user-given pulses (their timing points go to
 // `points` and the user lookup). Returns the number of timing points.
 long propagate_SET_glitch_from_gatepins(int scenario, const std::vector<set_seed>& seeds, double probability,

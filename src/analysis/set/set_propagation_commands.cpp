@@ -57,13 +57,11 @@ int propagate_SET_scenario_glitch_TCL(ClientData, Tcl_Interp* interp, int objc, 
     if (!checked_SET_scenario(index)) return TCL_ERROR;
     cpu_time_line timer;
     currentSETscenarioindex = index;
-    propagate_scenario_SET_glitch(index, corner, currentflowstep);
-    return TCL_OK;
+    return propagate_scenario_SET_glitch(index, corner, currentflowstep) ? TCL_OK : TCL_ERROR;
   }
   if (!args.has("-all")) return args.usage_in_red(), TCL_ERROR;
   cpu_time_line timer;
-  propagate_all_SET_scenarios_glitches(corner, currentflowstep);
-  return TCL_OK;
+  return propagate_all_SET_scenarios_glitches(corner, currentflowstep) ? TCL_OK : TCL_ERROR;
 }
 
 // The (arrival, slew) pairs of a list switch; false after its line.

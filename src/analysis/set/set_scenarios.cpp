@@ -267,9 +267,9 @@ int clear_all_SET_scenarios_case_analysis() {
     print_error("ERROR: SET Scenarios have not been initialised!\n");
     return -1;
   }
+  // A cleared slot has no case analysis to clear.
   for (int i = 0; i < setscenariossize(); ++i)
-    if (!setscenarios[size_t(i)]) print_error("ERROR: SET scenario #%d is empty!\n", i);
-    else clear_SET_scenario_case_analysis(i);
+    if (setscenarios[size_t(i)]) clear_SET_scenario_case_analysis(i);
   return 1;
 }
 
@@ -345,6 +345,17 @@ int process_SET_scenario_file(const std::string& path, int step) {
     entry e;
     e.driver = words[0];
     e.receiver = words[1];
+    // Pins are checked here too: a file whose lines name no pins of the design would otherwise
+    // replace the scenarios by none and leave new particle profiles behind.
+    hashref pin;
+    if (get_gatepinhash_indices(e.driver.c_str(), pin, step) != 1) {
+      print_error("ERROR: SET Driver Gatepin %s NOT Found. Line: %d.\n", e.driver.c_str(), lineno);
+      return -1;
+    }
+    if (get_gatepinhash_indices(e.receiver.c_str(), pin, step) != 1) {
+      print_error("ERROR: SET Receiver Gatepin %s NOT Found. Line: %d.\n", e.receiver.c_str(), lineno);
+      return -1;
+    }
     for (int k = 0; k < 4; ++k)
       if (!read_set_value(words[size_t(2 + k)], e.v[k], true)) {
         print_error("ERROR: Invalid Double Exponential Current Source Value %s! Line: %d.\n",
@@ -352,6 +363,10 @@ int process_SET_scenario_file(const std::string& path, int step) {
         return -1;
       }
     entries.push_back(std::move(e));
+  }
+  if (entries.empty()) {
+    print_error("ERROR: SET scenario file %s holds no scenario.\n", path.c_str());
+    return -1;
   }
   init_SET_scenarios();
   for (const entry& e : entries) {

@@ -109,5 +109,6 @@ int propagate_SET_scenario_constants(TimingTable& table, int index, int corner, 
 // A number with an optional trailing scale letter (f p n u m, and k when `kilo`; any other
 // letter dropped). False for text without a finite number.
 bool read_set_value(const std::string& text, double& out, bool kilo);
-// 1 read to the end; -1 after its ERROR line (earlier lines stay loaded).
+// 1 read to the end; -1 after its ERROR line with the line number (a missing field, a bad number or
+// a pin the design does not have): nothing changed, the scenarios and profiles before stay.
 int process_SET_scenario_file(const std::string& path, int step);

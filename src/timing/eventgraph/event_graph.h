@@ -19,6 +19,9 @@
 #include "timing/eventgraph/event_graph_storage.h"
 
 enum eventgraph_node_kind : char { EVENTGRAPH_TRANSITION = 0, EVENTGRAPH_PLACE = 1 };
+// The most tokens an edge or a place may hold: the readers and the token setter refuse more, so
+// that the token sum of any cycle (at most 2^32 edges) stays within 64 bits.
+constexpr int64_t EVENTGRAPH_MAX_TOKENS = 2147483647;
 
 // An event (or a place) and the gatepins that carry it.
 struct eventgraph_node_record {

@@ -252,11 +252,10 @@ int make_eventgraph_1_bounded(eventgraph_record& g) {
         break;
       }
   }
-  if (game.refinements() > 0) {
-    print_info("INFO: Event Graph Refined (%lu).\n", (unsigned long)game.refinements());
-    return 1;
-  }
+  if (game.refinements() > 0) print_info("INFO: Event Graph Refined (%lu).\n", (unsigned long)game.refinements());
   // A deadlocked game verified nothing.
-  if (!deadlock) print_info("INFO: Event Graph Verified OK.\n");
+  if (deadlock) return -1;
+  if (game.refinements() > 0) return 1;
+  print_info("INFO: Event Graph Verified OK.\n");
   return 0;
 }

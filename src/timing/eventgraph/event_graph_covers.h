@@ -19,5 +19,5 @@ bool get_handle_DFS(const eventgraph_record& g, uint64_t start, uint64_t started
 int compute_strongly_connected_RETG_edges(eventgraph_record& g);
 // Plays the token game on the strongly connected edges, setting back to 1 every edge that would
 // hold a second token. 1 when the marking was refined, 0 otherwise (also when skipped or
-// unmarked). The graph keeps the marking of the last firing.
+// unmarked), -1 after the ERROR line of a deadlock. The graph keeps the marking of the last firing.
 int make_eventgraph_1_bounded(eventgraph_record& g);

@@ -612,12 +612,14 @@ int64_t eventgraph_period_computation(eventgraph_record& g) {
   if (!cycles) {
     bool marked_edges = false;
     for (const eventgraph_edge_record& e : g.edges) marked_edges = marked_edges || e.tokens > 0;
-    if (marked_edges) {
-      // Tokens without a cycle let the events drift apart without bound: no period exists.
+    // Tokens without a cycle let the events drift apart without bound; without tokens either
+    // there is no cycle to repeat: no period exists.
+    if (marked_edges)
       print_error("ERROR: theta Computation error. Theta has initial value (DBL_MAX).\n");
-      g.periodstate = -1;
-      return EVENTGRAPH_PERIOD_FAILED;
-    }
+    else
+      print_error("ERROR: No Cycles found in Event Graph!!! Please Check Circuit Structure!\n");
+    g.periodstate = -1;
+    return EVENTGRAPH_PERIOD_FAILED;
   }
   g.period = period;
   // Offsets: the negated potentials, each component shifted after its predecessors.

@@ -183,8 +183,9 @@ int gatepin_module_in_asynchronous_modules(hashref gatepin, int step) {
 }
 
 void dump_asyncmodules(int) {
+  // The list always exists (empty until modules are declared): an empty listing, not an error.
   if (asyncmodules.empty()) {
-    print_error("ERROR: Asynchronous Modules List is Empty!\n");
+    print_info("INFO: Asynchronous Modules List is Empty.\n");
     return;
   }
   // The references name modules of the step the list was made on.

@@ -182,9 +182,9 @@ TEST_F(Power, SaifAttributeTraceInEveryLayout) {
        "  DEBUG: [0-9]* ulong rule saifParsertext = 43\nUNSIGNED LONG = 43\n DEBUG: toggle attribute = 0\n"
        "DEBUG: toggle attribute value = 43\n",
        43},
-      {"the largest count", "(TG 18446744073709551615) (TC 44)",
+      {"the largest count", "(IG 18446744073709551615) (TC 44)",
        "  DEBUG: [0-9]* ulong rule saifParsertext = 18446744073709551615\nUNSIGNED LONG = 18446744073709551615\n"
-       "DEBUG: toggle attribute = 1\nDEBUG: toggle attribute value = 18446744073709551615\n"
+       "DEBUG: toggle attribute = 2\nDEBUG: toggle attribute value = 18446744073709551615\n"
        "  DEBUG: [0-9]* ulong rule saifParsertext = 44\nUNSIGNED LONG = 44\nDEBUG: toggle attribute = 0\n"
        "DEBUG: toggle attribute value = 44\n",
        44},
@@ -306,6 +306,22 @@ TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
       {"a time scale of 2 units", saif(good, "2 ns", "10"), "ERROR: SAIF TIMESCALE 2 ns not supported"},
       {"a number past 64 bits", saif(good, "1 ns", "99999999999999999999999"),
        "ERROR: Number 99999999999999999999999 out of range at Line 10."},
+      // A minus sign where the format wants an unsigned number is a syntax error, not dropped.
+      {"a negative duration", saif(good, "1 ns", "-1"),
+       "syntax error, unexpected DOUBLE, expecting ULONG, Token: -1 \nLine: 10\n"},
+      {"a negative time scale", saif(good, "-1 ns"),
+       "syntax error, unexpected DOUBLE, expecting ULONG, Token: -1 \nLine: 9\n"},
+      {"a negative toggle count", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (TC -5))))\n"),
+       "syntax error, unexpected DOUBLE, expecting ULONG, Token: -5 \nLine: 13\n"},
+      // Times beyond the duration would give probabilities above 1; counts beyond 32 bits would be cut.
+      {"T0 + T1 beyond the duration", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (T0 400) (T1 300))))\n"),
+       "ERROR: SAIF Y: T0 + T1 + TX beyond DURATION 500 at Line 13."},
+      {"TX beyond the duration", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (T0 0) (T1 0) (TX 501))))\n"),
+       "ERROR: SAIF Y: T0 + T1 + TX beyond DURATION 500 at Line 13."},
+      {"a toggle count beyond 2^31", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (T0 1) (TC 2147483648))))\n"),
+       "ERROR: SAIF Y: toggle count 2147483648 beyond 2147483647 at Line 13."},
+      {"a glitch count beyond 2^31", saif(good + "(INSTANCE \"x\" top/u3 (PORT (Y (T0 1) (TG 4294967296))))\n"),
+       "ERROR: SAIF Y: toggle count 4294967296 beyond 2147483647 at Line 13."},
   };
   for (const Case& c : cases) {
     for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
@@ -373,39 +389,60 @@ TEST_F(Power, SaifTraceOfManyBuffersKeepsItsMessagesInPlace) {
   EXPECT_LT(entry(entries - 1), error);
 }
 
+// Figures worked by hand from the OSU 0.18 library (leakage in nW, loads in pF, 1.8 V):
+// leakage AND2X2 0.090278, OR2X2 0.0895797, INVX1 0.0221741, in all 0.2020318.
+// Switching 0.5 V^2 Cl a with a = 0.23 per ns by default:
+//   u1/Y drives OR2X2/A (rise 0.015065, fall 0.0150152) and INVX1/A (0.00932196, 0.00932456):
+//        Cl = (0.02438696 + 0.02433976) / 2 = 0.02436336, P = 1.62 x 0.02436336 x 0.23 = 0.009077787936;
+//   u3/Y: 0.02 on z, SAIF TC 1000 over 10000 ns (a = 0.1): P = 1.62 x 0.02 x 0.1 = 0.00324;
+//   u_top_1/Y: 0.02 on y, P = 1.62 x 0.02 x 0.23 = 0.007452.
 TEST_F(Power, LeakageAndSwitchingFigures) {
-  ASSERT_EQ(run("report_total_leakage_power").status, TCL_OK);
+  Result r = run("report_total_leakage_power");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Total Leakage Power: 0.202032\n")) << r.out;
   const PowerStep& p = *powertables[0];
   hashref u1, u3, u2;
   ASSERT_EQ(get_componenthash_indices("chip/u1", u1, 0), 1);
   ASSERT_EQ(get_componenthash_indices("chip/u3", u3, 0), 1);
   ASSERT_EQ(get_componenthash_indices("chip/u_top_1", u2, 0), 1);
-  const double and2 = timing_cellcorner(design[0].components[u1].libcell.bucket, design[0].components[u1].libcell.slot,
-                                        0)->cellleakagepower;
-  EXPECT_DOUBLE_EQ(p.components[u1].leakage, and2);
-  EXPECT_DOUBLE_EQ(p.modules[design[0].topmodule].leakage,
-                   p.components[u1].leakage + p.components[u3].leakage +
-                       p.components[u2].leakage);
   EXPECT_DOUBLE_EQ(adjust_leakage_power(2.5), 2500.0);  // 1nW library: picowatts
 
-  // One output with SAIF activity (TC 1000 over 10000 ns: 0.1 per ns), the others at 0.23 per ns.
   ASSERT_EQ(load_saif_text(saif("(INSTANCE \"INVX1\" top/u3 (PORT (Y (T0 5000) (T1 5000) (TC 1000))))\n", "1 ns",
                                 "10000"))
                 .status,
             TCL_OK);
   ASSERT_EQ(run("set_load 0.02 -max -pin_load [all_outputs]").status, TCL_OK);
   ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+  r = run("report_total_switching_power");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NEAR(p.components[u1].switching, 0.009077787936, 1e-12);
+  EXPECT_NEAR(p.components[u3].switching, 0.00324, 1e-12);
+  EXPECT_NEAR(p.components[u2].switching, 0.007452, 1e-12);
+  EXPECT_NEAR(p.modules[design[0].topmodule].switching, 0.019769787936, 1e-12);
+  EXPECT_TRUE(contains(r.out, "INFO: Total Switching Power: 0.019770\n")) << r.out;
+}
+
+// The roll-up into the module on AND2X2 u1 (a, b) -> n1, INVX1 u2 (n1) -> y, 0.02 pF on y:
+// leakage 0.090278 + 0.0221741 = 0.1124521 nW; switching u1 1.62 x 0.00932326 x 0.23 =
+// 0.003473846676 (INVX1/A rise 0.00932196, fall 0.00932456), u2 1.62 x 0.02 x 0.23 = 0.007452:
+// the module's switching power is the total, 0.010925846676, and its leakage stays.
+TEST_F(TimingSession, ModulePowerIsTheSumOfItsComponents) {
+  use_osu(true);
+  ASSERT_EQ(load_text("module two (a, b, y);\n  input a, b;\n  output y;\n  wire n1;\n"
+                      "  AND2X2 u1 (.A(a), .B(b), .Y(n1));\n  INVX1 u2 (.A(n1), .Y(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("report_total_leakage_power").status, TCL_OK);
+  const PowerStep& p = *powertables[0];
+  const hashref top = design[0].topmodule;
+  EXPECT_NEAR(p.modules[top].leakage, 0.1124521, 1e-9);
+  ASSERT_EQ(run("set_load 0.02 -max -pin_load [all_outputs]; compute_delay -corner 0 -longest").status, TCL_OK);
   const Result r = run("report_total_switching_power");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
-  const TimingTable& t = delaylongestgatepinhash;
-  auto cl = [&](const char* name) {
-    const delaygatepinhash_record& g = t[gatepin(name)];
-    return 0.5 * ((g.rise_load ? g.rise_load : g.total_load) + (g.fall_load ? g.fall_load : g.total_load));
-  };
-  const double V = 1.8;
-  EXPECT_NEAR(p.components[u3].switching, 0.5 * V * V * cl("chip/u3/Y") * 0.1, 1e-12);
-  EXPECT_NEAR(p.components[u1].switching, 0.5 * V * V * cl("chip/u1/Y") * 0.23, 1e-12);
-  EXPECT_NEAR(cl("chip/u3/Y"), 0.02, 1e-12);  // drives the output z alone
+  EXPECT_NEAR(p.modules[top].switching, 0.010925846676, 1e-12);
+  EXPECT_NEAR(p.modules[top].switching, calculate_total_switching_power(0, 0), 1e-15);
+  EXPECT_NEAR(p.modules[top].leakage, 0.1124521, 1e-9);
+  for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
 }
 
 TEST_F(Power, StaticProbabilitiesOfGates) {
@@ -645,6 +682,14 @@ TEST_F(Power, RefusalsWithoutTheirData) {
   EXPECT_TRUE(contains(run("list_static_probabilities -significant_digits 3").out, "No Logic Levels"));
   EXPECT_EQ(run("list_components_power_info -significant_digits").status, TCL_ERROR);
   EXPECT_EQ(run("list_components_power_info -significant_digits 2").status, TCL_OK);
+  // A probability lies in 0..1; a refused one changes nothing.
+  ASSERT_EQ(run("set_static_probability -value 0.25 -gatepin chip/u1/A").status, TCL_OK);
+  for (const char* v : {"1.5", "-0.5", "nan"}) {
+    const Result r = run(std::string("set_static_probability -value ") + v + " -gatepin chip/u1/A");
+    EXPECT_EQ(r.status, TCL_ERROR) << v;
+    EXPECT_TRUE(contains(r.out, "ERROR: Invalid Probability Value!")) << v << "\n" << r.out;
+  }
+  EXPECT_DOUBLE_EQ(pin("u1", "A").p1, 0.25);
   EXPECT_EQ(run("clear_power_data").status, TCL_OK);
   EXPECT_EQ(run("clear_power_data").status, TCL_ERROR);
   // The tables go with the step's design.

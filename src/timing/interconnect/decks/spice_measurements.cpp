@@ -76,11 +76,15 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
     print_error("ERROR: File %s does NOT Exist!\n", path.c_str());
     return false;
   }
-  if (!delaylongestgatepinhash.exists()) return true;
+  // Nothing to compare the measurements with before a timing run.
+  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) {
+    print_error("ERROR: Worst Case Delay Data Not Found.\n");
+    return false;
+  }
   std::istringstream in(text);
   bool started = false;
   spefnet_record* net = nullptr;
-  long number = 0;
+  long number = 0, read = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!started) {
@@ -101,13 +105,13 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
     const bool rise = dir != std::string::npos;
     if (!rise) dir = name.find("fall");
     if (dir == std::string::npos) {
-      print_error("ERROR: Line %ld. Measurement Direction NOT Found!\n", number);
+      print_warning("WARNING: Line %ld. Measurement Direction NOT Found!\n", number);
       continue;
     }
     const std::string rest = name.substr(dir + 4);
     const bool slew = rest.find("slew") != std::string::npos;
     if (!slew && rest.find("delay") == std::string::npos) {
-      print_error("ERROR: Line %ld. Invalid Measurement Type! Valid Types: delay | slew\n", number);
+      print_warning("WARNING: Line %ld. Invalid Measurement Type! Valid Types: delay | slew\n", number);
       continue;
     }
     std::string subject = name.substr(0, dir);
@@ -118,7 +122,7 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
       hashref g;
       std::string key;
       if (!measured_gatepin(subject.substr(at + 7), step, g, key)) {
-        print_error("ERROR: Line %ld. Gatepin %s NOT Found!\n", number, key.c_str());
+        print_warning("WARNING: Line %ld. Gatepin %s NOT Found!\n", number, key.c_str());
         continue;
       }
       net = get_gatepin_spefnet(RCNET_LONGEST, g, step);
@@ -135,15 +139,16 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
     }
     if (!net || node < 0) continue;
     if (tokens.size() < 2) {
-      print_error("ERROR: Line %ld. Measurement Value NOT Found!\n", number);
+      print_warning("WARNING: Line %ld. Measurement Value NOT Found!\n", number);
       continue;
     }
     char* end = nullptr;
     const double v = std::strtod(tokens[1].c_str(), &end);
     if (end == tokens[1].c_str() || !std::isfinite(v)) {
-      print_error("ERROR: Line %ld. Measurement Value NOT Found!\n", number);
+      print_warning("WARNING: Line %ld. Measurement Value NOT Found!\n", number);
       continue;
     }
+    ++read;
     if (!slew) continue;
     nodeceffinfo_record* info = net->ceffinfo(node);
     if (!info) continue;
@@ -152,6 +157,11 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
       info->measuredslews[0] = info->measuredslews[1] = 0.0;
     }
     info->measuredslews[rise ? 0 : 1] = v * 1e9;
+  }
+  // Refused lines are warnings while others were read; a file of which nothing was read is a failure.
+  if (read == 0) {
+    print_error("ERROR: No SPICE Measurement read from %s.\n", path.c_str());
+    return false;
   }
   compare_ceff_against_spice(step);
   return true;

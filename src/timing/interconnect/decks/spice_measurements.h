@@ -7,7 +7,8 @@
 #include "timing/interconnect/rc_net.h"
 
 // Reads the measurement lines after the first line that holds "tran" and prints the comparison
-// of every net. False when the file cannot be read (after its ERROR line).
+// of every net. A line that cannot be used gets its WARNING; false after the ERROR line when the
+// file cannot be read, when no timing run left slews to compare with, or when no line was read.
 bool process_interconnect_spice_measurements(const std::string& path, int step);
 void compare_ceff_against_spice(int step);
 // Prints one line per measured node; the average rise and fall errors in percent (-100 when

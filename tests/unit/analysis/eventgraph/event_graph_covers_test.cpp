@@ -101,7 +101,7 @@ TEST_F(EventGraphCovers, TokenGameVerifiesRefinesOrFindsDeadlock) {
        {"INFO: Event Graph is not Marked."}, {"Verified OK"}},
       // b waits on c -> b, which no firing can ever mark (the rings share a node, not an edge,
       // so the check is forced).
-      {"deadlock", {{"a", "b", 1}, {"b", "a", 0}, {"b", "c", 0}, {"c", "b", 0}}, true, 0,
+      {"deadlock", {{"a", "b", 1}, {"b", "a", 0}, {"b", "c", 0}, {"c", "b", 0}}, true, -1,
        {"ERROR: Deadlock Detected. Unable to fire any transition.", "ERROR: Node a has NOT fired!",
         "ERROR: Node b has NOT fired!", "ERROR: Node c has NOT fired!"},
        {"Verified OK"}},

@@ -55,7 +55,6 @@ TEST_F(EventGraphTiming, PeriodIsTheWorstCycleRatio) {
       {"two rings", {{"a+", "b+", 0, 2}, {"b+", "a+", 1, 3}, {"a+", "c+", 0, 4}, {"c+", "a+", 2, 4}},
        5.0, {1, 1, -1, -1}},
       {"two tokens halve the period", {{"a+", "b-", 0, 3}, {"b-", "a+", 2, 3}}, 3.0, {1, 1}},
-      {"no cycle", {{"a+", "b+", 0, 2}}, 0.0, {-1}},
   };
   for (const Case& c : cases) {
     eventgraph_record& g = graph();
@@ -72,6 +71,12 @@ TEST_F(EventGraphTiming, PeriodIsTheWorstCycleRatio) {
     EXPECT_EQ(g.periodstate, 0);
     EXPECT_EQ(eventgraph_period_computation(g), -1) << c.what;  // once per load or reset
   }
+  // Without a cycle there is no period: a failure, not a period of 0.
+  eventgraph_record& g = graph();
+  insert_eventgraph_edge(g, "a+", "b+", 0, 2.0);
+  const std::string out = captured([&] { EXPECT_EQ(eventgraph_period_computation(g), EVENTGRAPH_PERIOD_FAILED); });
+  EXPECT_NE(out.find("ERROR: No Cycles found in Event Graph!!!"), std::string::npos) << out;
+  EXPECT_EQ(g.periodstate, -1);
 }
 
 TEST_F(EventGraphTiming, CycleWithoutTokensGetsMarked) {

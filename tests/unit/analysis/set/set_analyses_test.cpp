@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,17 @@ TEST_F(SetAnalyses, ExhaustiveAnalysisOfC17WithTwoProfiles) {
                 "create_particle_profile -name p2 -tdelay 0 -tau1 10p -tau2 50p -q -100f")
                 .status,
             TCL_OK);
+  // Without a load on the outputs their drivers have no resistance to strike: each such
+  // scenario's ERROR, the rest analysed, and a failure at the end.
+  r = run("perform_exhaustive_SET_analysis -req 2");
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: No Equivalent Resistance for Driver c17/U6/Y")) << r.out;
+  EXPECT_TRUE(contains(r.out, "REPORT: Endpoints: 2\n")) << r.out;
+  ASSERT_EQ(run("set_load 0.01 -max -pin_load [all_outputs]; report_timing -corner 0 -longest -backannotate").status,
+            TCL_OK);
   r = run("perform_exhaustive_SET_analysis -req 2");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
   ASSERT_EQ(setscenariossize(), 12);
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(setscenarios[size_t(i)]->profile->name, i < 6 ? "p1" : "p2") << i;
@@ -161,8 +171,10 @@ TEST_F(SetAnalyses, ListedGatepinsTakeFlipFlopOutputsAndSkipInputs) {
                 "create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f")
                 .status,
             TCL_OK);
+  // u5/Q drives an output without a load: no resistance to strike, the analysis fails after it.
   Result r = run("perform_SET_analysis -profiles {p1 nosuch} -gatepins {u5/Q u2/A nowhere}");
-  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: No Equivalent Resistance for Driver chain/u5/Q")) << r.out;
   EXPECT_TRUE(contains(r.out, "WARNING: Particle profile nosuch NOT Found!")) << r.out;
   EXPECT_TRUE(contains(r.out, "WARNING: Gatepin nowhere NOT Found!")) << r.out;
   EXPECT_TRUE(contains(r.out, "WARNING: skipping gatepin chain/u2/A because it is not an output gatepin")) << r.out;
@@ -262,6 +274,44 @@ TEST_F(SetAnalyses, RefusalsWithoutADesignOrACount) {
   EXPECT_EQ(setscenariossize(), 0);
 }
 
+// Counts beyond the design, folders that cannot take the pulse files and propagation without
+// scenarios: a count is clamped to the nets the design has, the others fail with their ERROR.
+TEST_F(SetAnalyses, CountsFoldersAndMissingScenarios) {
+  load_c17();
+  // Loads on the outputs: every driver can be struck.
+  ASSERT_EQ(run("set_load 0.01 -max -pin_load [all_outputs]; report_timing -corner 0 -longest -backannotate; "
+                "create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f")
+                .status,
+            TCL_OK);
+  Result r = run("propagate_SET_scenario_glitch -all");
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: SET Scenarios Do NOT Exist!")) << r.out;
+
+  // 2^31 nets asked of a design of 6 components: all of them, not a list sized by the count.
+  r = run("perform_QA_SET_analysis 2147483648 -profiles {p1} -req 2");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "taking them all")) << r.out;
+  EXPECT_EQ(setscenariossize(), 6);
+
+  const std::string file = scratch_.file("plain.txt");
+  write_file(file, "x");
+  for (const std::string& folder : {scratch_.file("nosuch/dir"), file}) {
+    r = run("perform_exhaustive_SET_analysis -req 2 -save_pwl " + folder);
+    EXPECT_EQ(r.status, TCL_ERROR) << folder << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR: Folder " + folder + " is not a directory that can be written.")) << r.out;
+    EXPECT_FALSE(contains(r.out, "REPORT: SET Generation Elapsed Runtime")) << r.out;
+  }
+  // A folder where one pulse file cannot be written (its name is taken by a directory): that
+  // scenario's error, the others analysed, and a failure at the end.
+  const std::string folder = scratch_.file("pwl");
+  ASSERT_TRUE(std::filesystem::create_directories(folder + "/SET_0.pwl"));
+  r = run("perform_exhaustive_SET_analysis -req 2 -save_pwl " + folder);
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: SET generation pulse could not be saved to " + folder + "/SET_0.pwl")) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(folder + "/SET_1.pwl"));
+  EXPECT_TRUE(contains(r.out, "REPORT: Endpoints: ")) << r.out;
+}
+
 TEST_F(SetAnalyses, DesignWithoutEndpoints) {
   clear_design_and_library();
   ASSERT_EQ(run("load_lib {{" + kFlatLib + "}}").status, TCL_OK);
@@ -270,8 +320,10 @@ TEST_F(SetAnalyses, DesignWithoutEndpoints) {
                 "create_particle_profile -name p1 -tdelay 0 -tau1 10p -tau2 50p -q 100f")
                 .status,
             TCL_OK);
+  // The buffer drives nothing: no net to strike, and the analysis fails after its report.
   const Result r = run("perform_exhaustive_SET_analysis");
-  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: Cannot Build an RC Net for Gatepin z/u1/Y (no fan-out?).")) << r.out;
   EXPECT_TRUE(contains(r.out, "BUG: No Reachable Endpoints for Gatepin z/u1/Y")) << r.out;
   EXPECT_TRUE(contains(r.out, "REPORT: Endpoints: 0\n")) << r.out;
   EXPECT_TRUE(contains(r.out, "REPORT: Avg ASET per Terminal Node: 0.000000 | Avg Latched ASET per Terminal Node: "

@@ -301,6 +301,35 @@ TEST_F(SetPropagation, ProbabilisticSideInputHalvesThePulseProbability) {
   EXPECT_EQ(probability(again, "u2/Y"), -1.0);
 }
 
+// Logical masking worked by hand: a pulse of probability 0.8 passes the AND2 only while its other
+// input is 1, so it leaves with 0.8 times that input's logic-one probability: 0.24 at 0.3 and
+// 0.72 at 0.9 (0.56 and 0.08 if the logic-zero probability were taken).
+TEST_F(SetPropagation, AndSideInputPassesThePulseWithItsLogicOneProbability) {
+  const std::string file = scratch_.file("andy.v");
+  write_file(file, kAnd);
+  time_design(file, "set_input_delay 0 a\nset_input_delay 0 b\n");
+  setanalysismode = 1;
+  const struct {
+    const char* side;
+    double out;
+  } cases[] = {{"0.3", 0.24}, {"0.9", 0.72}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(std::string("set_static_probability -value ") + c.side +
+                  " -startpoints\nlist_static_probabilities -significant_digits 3")
+                  .status,
+              TCL_OK);
+    currentSETscenarioindex = -1;
+    set_seed seed;
+    seed.gatepin = gatepin("u1/A");
+    seed.pulses.push_back(set_seed_pulse{1.0, 0.05, 1.5, 0.05});
+    timingpoint_list points;
+    propagate_SET_glitch_from_gatepins(-1, {seed}, 0.8, 0, points, 0);
+    const long k = get_SETgatepinhash_gatepin_timing_point_index(gatepin("u2/Y"), nullptr, -1);
+    ASSERT_GE(k, 0) << c.side;
+    EXPECT_NEAR(points[size_t(k)].cases.at(0).probabilities.at(0), c.out, 1e-12) << c.side;
+  }
+}
+
 // Timestamp modes at a reconvergent XOR2: the pulse reaches A through one BUF and B through
 // three, so the inputs pulse over [1.10, 1.70] and [1.30, 2.10]. A's rise lifts the output
 // (1.30), B's rise drops it (1.55), A's fall lifts it again (1.90) and B's fall ends it (2.35):

@@ -163,6 +163,38 @@ TEST_F(SetScenarios, ScenarioFile) {
   EXPECT_TRUE(contains(r.out, "ERROR: Unable to open SET scenatio file")) << r.out;
 }
 
+// A file whose lines name pins the design does not have, or that holds no scenario at all, is
+// refused whole: no scenario replaced, no particle profile made for its numbers.
+TEST_F(SetScenarios, ScenarioFilesWithoutUsableLinesAreRefused) {
+  const std::string good = scratch_.file("good.set");
+  write_file(good, "U1/Y U5/A 1n 5p 20p 150f\n");
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"no line names existing pins", "X1/Y U5/A 1n 6p 20p 150f\nU2/Y X3/B 2n 7p 20p 150f\n",
+       "ERROR: SET Driver Gatepin X1/Y NOT Found. Line: 1."},
+      {"one line of two names a missing receiver", "U2/Y U3/B 1n 8p 20p 150f\nU2/Y X3/B 2n 9p 20p 150f\n",
+       "ERROR: SET Receiver Gatepin X3/B NOT Found. Line: 2."},
+      {"comments only", "# nothing\n\n", "ERROR: SET scenario file"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run("load_SET_scenarios " + good).status, TCL_OK);
+    const size_t profiles = particleprofiles.size();
+    const std::string bad = scratch_.file("bad.set");
+    write_file(bad, c.text);
+    const Result r = run("load_SET_scenarios " + bad);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.what << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, c.error)) << c.what << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "Loaded Successfully")) << c.what << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "Creating New Particle Profile")) << c.what << "\n" << r.out;
+    EXPECT_EQ(particleprofiles.size(), profiles) << c.what;
+    ASSERT_EQ(setscenariossize(), 1) << c.what;
+    EXPECT_EQ(design[0].gatepins.name(setscenarios[0]->driver), "c17/U1/Y") << c.what;
+  }
+}
+
 TEST_F(SetScenarios, CaseAnalysisListing) {
   ASSERT_EQ(run("create_SET_scenario U1/Y 0 10p 50p 20f; create_SET_scenario U2/Y 0 10p 50p 20f").status, TCL_OK);
   Result r = run("create_SET_scenario_case_analysis -scenario 1 1 {U2/B U1/A}");

@@ -20,6 +20,7 @@
 #include "shell/shell_state.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
+#include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/decks/rc_crosschecks.h"
 #include "timing/interconnect/simulation/transient_simulator.h"
@@ -168,9 +169,9 @@ TEST_F(SpiceDecks, MeasurementNumbersAndLines) {
              "node:net_1:1:fall_slew = 4e-11\nrise_time = 1\ndriver:inst_9:zn:rise_slew = 1e-11\nnothing = 3\n");
   const Result r = run("load_spice_measurements " + dir.file("m.txt"));
   EXPECT_EQ(r.status, TCL_OK) << r.out;
-  EXPECT_NE(r.out.find("ERROR: Line 6. Invalid Measurement Type! Valid Types: delay | slew"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ERROR: Line 7. Gatepin c17/inst_9/zn NOT Found!"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ERROR: Line 8. Measurement Direction NOT Found!"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Line 6. Invalid Measurement Type! Valid Types: delay | slew"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Line 7. Gatepin c17/inst_9/zn NOT Found!"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Line 8. Measurement Direction NOT Found!"), std::string::npos) << r.out;
   const nodeceffinfo_record* d = net->ceffinfo(net->drivernode);
   ASSERT_TRUE(d && d->measuredslews);
   EXPECT_DOUBLE_EQ(d->measuredslews[0], 0.025);
@@ -183,6 +184,22 @@ TEST_F(SpiceDecks, MeasurementNumbersAndLines) {
   const Result missing = run("load_spice_measurements " + dir.file("none.txt"));
   EXPECT_EQ(missing.status, TCL_ERROR);
   EXPECT_NE(missing.out.find("ERROR: File " + dir.file("none.txt") + " does NOT Exist!"), std::string::npos);
+  // A file of which no line could be used is a failure, after each line's warning.
+  write_file(dir.file("none_read.txt"), ".tran 1p 3n\nrise_time = 1\ndriver:inst_9:zn:rise_slew = 1e-11\n");
+  const Result none = run("load_spice_measurements " + dir.file("none_read.txt"));
+  EXPECT_EQ(none.status, TCL_ERROR) << none.out;
+  EXPECT_NE(none.out.find("WARNING: Line 2. Invalid Measurement Type!"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("ERROR: No SPICE Measurement read from " + dir.file("none_read.txt")), std::string::npos)
+      << none.out;
+}
+
+// Before a timing run there are no slews to compare the measurements with: an error at once.
+TEST_F(SpiceDecks, MeasurementsBeforeATimingRunAreRefused) {
+  clear_timing_designdata(0);  // the design is shared with the tests before
+  write_file(dir.file("m.txt"), ".tran 1p 3n\ndriver:inst_0:zn:rise_slew = 2.5e-11\n");
+  const Result r = run("load_spice_measurements " + dir.file("m.txt"));
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_NE(r.out.find("ERROR: Worst Case Delay Data Not Found."), std::string::npos) << r.out;
 }
 
 // The decks of the EPFL adder in OSU 0.18 um cells: the module deck lists every instance with
