@@ -176,3 +176,18 @@ void update_cgforests_parenttreeindex() {
     }
   }
 }
+
+uint64_t match_n_trees_across(const std::vector<uint64_t>& tuple, int mode, int step) {
+  uint64_t smallest = ~uint64_t(0);
+  for (size_t k = 0; k + 1 < tuple.size(); ++k) {
+    const hashref a = cgforests[k].roots[tuple[k]].node, b = cgforests[k + 1].roots[tuple[k + 1]].node;
+    cgtree_match match;
+    smallest = std::min(smallest, match_pairwise_across_trees(a, b, match));
+    if (mode != 0) continue;
+    store_match_arrays_matches_in_cgtreenodecomponenthash(match, step);
+    cgtreenodecomponenthash.node(a).next = b;
+    if (k >= 1) prune_match_arrays_predecessors_tree_unmatched_nodes(a, match);
+    prune_match_arrays_unmatched_nodes(a, b, match);
+  }
+  return smallest;
+}

@@ -46,3 +46,9 @@ void remove_unlinked_cgtreenode_roots();
 void update_cgforests_treelevel();
 // Gives every link the index of the forest's tree that holds its predecessor.
 void update_cgforests_parenttreeindex();
+
+// Matches the trees of `tuple` (a root index per forest) along the chain of forests, forest k with
+// k + 1; returns the smallest pairwise score (all ones for fewer than two forests). Mode 0 also
+// stores the links and unmatches every node without a partner along the whole chain, so that
+// the plain nodes left below the first root each lead through one node of every tree.
+uint64_t match_n_trees_across(const std::vector<uint64_t>& tuple, int mode, int step);

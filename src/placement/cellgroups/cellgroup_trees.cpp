@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_set>
 
+#include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/bipartite_graph.h"
 #include "shell/messages.h"
 
@@ -130,4 +132,63 @@ uint64_t match_pairwise_across_trees(hashref a, hashref b, cgtree_match& match) 
   const uint64_t score = 1 + get_total_matched_weight(graph.lhs);
   clear_bipartite_graph(graph);
   return score;
+}
+
+void store_match_arrays_matches_in_cgtreenodecomponenthash(const cgtree_match& match, int step) {
+  const auto& components = design[step].components;
+  for (const auto& [l, r] : match) {
+    cgtree_node& left = cgtreenodecomponenthash.node(l);
+    if (left.next.none())
+      left.next = r;
+    else if (left.next != r)
+      print_error("ERROR: Match Arrays LHS tree Component %s is already matched to next tree Component %s - Cannot "
+                  "store match to RHS Component %s!\n",
+                  components.name(l).c_str(), components.name(left.next).c_str(), components.name(r).c_str());
+    cgtree_node& right = cgtreenodecomponenthash.node(r);
+    if (right.previous.none())
+      right.previous = l;
+    else if (right.previous != l)
+      print_error("ERROR: Match Arrays RHS tree Component %s is already matched to previous tree Component %s - "
+                  "Cannot store match to LHS Component %s!\n",
+                  components.name(r).c_str(), components.name(right.previous).c_str(), components.name(l).c_str());
+  }
+}
+
+namespace {
+
+std::unordered_set<hashref, hashref_hash> match_side(const cgtree_match& match, bool left) {
+  std::unordered_set<hashref, hashref_hash> side;
+  for (const auto& [l, r] : match) side.insert(left ? l : r);
+  return side;
+}
+
+}  // namespace
+
+void prune_match_arrays_unmatched_nodes(hashref a, hashref b, const cgtree_match& match) {
+  std::vector<hashref> la, lb;
+  get_cgtreenodecomponenthash_level_n_nodes(a, 0, la);
+  get_cgtreenodecomponenthash_level_n_nodes(b, 0, lb);
+  const auto lefts = match_side(match, true), rights = match_side(match, false);
+  for (const hashref& n : la)
+    if (n != a && !lefts.count(n)) cgtreenodecomponenthash.node(n).state = CGTREE_UNMATCHED;
+  for (const hashref& n : lb)
+    if (n != b && !rights.count(n)) cgtreenodecomponenthash.node(n).state = CGTREE_UNMATCHED;
+}
+
+void prune_match_arrays_predecessors_tree_unmatched_nodes(hashref a, const cgtree_match& match) {
+  std::vector<hashref> la;
+  get_cgtreenodecomponenthash_level_n_nodes(a, 0, la);
+  const auto lefts = match_side(match, true);
+  for (const hashref& x : la) {
+    if (x == a || lefts.count(x)) continue;
+    hashref p = cgtreenodecomponenthash.get(x).previous;
+    cgtreenodecomponenthash.node(x).previous = hashref();
+    while (!p.none()) {
+      cgtree_node& before = cgtreenodecomponenthash.node(p);
+      before.state = CGTREE_UNMATCHED;
+      before.next = hashref();
+      p = before.previous;
+      before.previous = hashref();
+    }
+  }
 }

@@ -67,3 +67,13 @@ using cgtree_match = std::vector<std::pair<hashref, hashref>>;
 // pairs below them appended to an empty `match`: children are paired level by level by the
 // weighted bipartite matching, each pair weighted by the size of its own match.
 uint64_t match_pairwise_across_trees(hashref a, hashref b, cgtree_match& match);
+
+// Links every left node of the match to its right node (next) and back (previous); a node linked
+// elsewhere already keeps its link after the ERROR line.
+void store_match_arrays_matches_in_cgtreenodecomponenthash(const cgtree_match& match, int step);
+// Unmatches (state 2) every node of the subtrees of `a` and `b`, other than the two, that the
+// match leaves without a partner.
+void prune_match_arrays_unmatched_nodes(hashref a, hashref b, const cgtree_match& match);
+// For every node below `a` that lost its partner in the next tree, unmatches and unlinks its whole
+// chain of partners in the earlier trees.
+void prune_match_arrays_predecessors_tree_unmatched_nodes(hashref a, const cgtree_match& match);

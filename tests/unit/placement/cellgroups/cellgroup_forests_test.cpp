@@ -115,3 +115,36 @@ TEST_F(CellGroupForests, EmptyForestsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three members: 1 -> 2 -> 3; 10 -> 11 -> 12 and 10 -> 13; 20 -> 21. Only 2, 11, 21 have a
+// partner in every tree: 13 goes with the first pair, 12 with the second and 3 with it.
+TEST_F(CellGroupForests, ChainMatchingKeepsNodesWithAPartnerInEveryTree) {
+  init_cgforests(3);
+  node(1, 0, 0);
+  node(2, 1, 1);
+  node(3, 2, 2);
+  node(10, 0, 0);
+  node(11, 10, 1);
+  node(12, 11, 2);
+  node(13, 10, 1);
+  node(20, 0, 0);
+  node(21, 20, 1);
+  for (uint64_t f = 0; f < 3; ++f) insert_cgtreenode_root_to_cgforests(ref(f == 0 ? 1 : f * 10), 0, f);
+  EXPECT_EQ(match_n_trees_across({0, 0, 0}, 1, 0), 2u);  // scores only: nothing changes
+  EXPECT_TRUE(cgtreenodecomponenthash.get(ref(2)).next.none());
+  EXPECT_EQ(match_n_trees_across({0, 0, 0}, 0, 0), 2u);
+  const auto& t = cgtreenodecomponenthash;
+  EXPECT_EQ(t.get(ref(1)).next, ref(10));
+  EXPECT_EQ(t.get(ref(10)).next, ref(20));
+  EXPECT_EQ(t.get(ref(2)).next, ref(11));
+  EXPECT_EQ(t.get(ref(11)).next, ref(21));
+  EXPECT_EQ(t.get(ref(21)).previous, ref(11));
+  for (uint64_t b : {3, 12, 13}) EXPECT_EQ(t.get(ref(b)).state, CGTREE_UNMATCHED) << b;
+  EXPECT_TRUE(t.get(ref(3)).next.none());
+  EXPECT_TRUE(t.get(ref(12)).previous.none());
+  EXPECT_EQ(match_n_trees_across({0}, 0, 0), ~uint64_t(0));
+}
+
+}  // namespace
