@@ -139,13 +139,19 @@ placeflow::step "global placement" {
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
 } {
   set place_flow(hpwl,global) [placeflow::hpwl]
-  set place_flow(overlap) [placeflow::logged {overlap metric bound = [0-9.]+\), overlap metric = ([0-9]+\.[0-9]+)}]
-  set place_flow(overlap_bound) [placeflow::logged {overlap metric bound = ([0-9]+\.[0-9]+)}]
+  set place_flow(unspread) [regexp {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext] warning]
+  if {$place_flow(unspread)} {
+    regexp {overlap metric = ([0-9]+\.[0-9]+), overlap metric bound = ([0-9]+\.[0-9]+)} $warning -> \
+      place_flow(overlap) place_flow(overlap_bound)
+  } else {
+    regexp {overlap metric bound = ([0-9]+\.[0-9]+)\), overlap metric = ([0-9]+\.[0-9]+)} [placeflow::logtext] -> \
+      place_flow(overlap_bound) place_flow(overlap)
+  }
   format "HPWL %s um, overlap %s (exit %s)" [placeflow::grouped $place_flow(hpwl,global)] \
     $place_flow(overlap) $place_flow(overlap_bound)
 }
 # A placement that did not spread would be carried across the core by the legaliser.
-if {[regexp {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext] warning]} {
+if {$place_flow(unspread)} {
   puts $warning
   error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
 }

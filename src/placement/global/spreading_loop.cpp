@@ -410,11 +410,14 @@ void warn_spreading_iteration_limit(kw2_density_arrays& maps, int gradient, cons
   // The last move may have reached the exit that the loop no longer measured.
   if ((terminator == 0 || terminator == 1) && d.overlap <= kw2state->KW2overlapmetric) return;
   if ((terminator == 0 || terminator == 2) && d.targetoverlap <= kw2state->KW2overlaptargetutilisationmetric) return;
+  // The metric of the exit test the terminator chose; the overlap metric for the others.
+  const bool target = terminator == 2;
   print_warning(
-      "WARNING: Spreading Stopped at its Iteration Limit (%lu) above its Exit: overlap metric = %.3f, overlap "
-      "metric bound = %.3f; overlap target density metric = %.3f, bound = %.3f. The Placement has NOT Spread.\n",
-      (unsigned long)iterations, d.overlap, kw2state->KW2overlapmetric, d.targetoverlap,
-      kw2state->KW2overlaptargetutilisationmetric);
+      "WARNING: Spreading Stopped at its Iteration Limit (%lu) above its Exit: %s = %.3f, %s bound = %.3f. The "
+      "Placement has NOT Spread.\n",
+      (unsigned long)iterations, target ? "overlap target density metric" : "overlap metric",
+      target ? d.targetoverlap : d.overlap, target ? "overlap target density metric" : "overlap metric",
+      target ? kw2state->KW2overlaptargetutilisationmetric : kw2state->KW2overlapmetric);
 }
 
 int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
