@@ -18,7 +18,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.2} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth coreheight def_out} {
@@ -134,7 +134,7 @@ placeflow::step "global placement" {
   set_global_place_targetmovecoremultiplier {0.005 0.005}
   set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
   set_global_place_overlapmetricexit $overlap_exit
-  global_place -solver 4 -gradient 3
+  global_place -solver 4 -gradient 3 -iterations $gp_iterations
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
 } {
