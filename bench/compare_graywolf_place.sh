@@ -12,7 +12,7 @@
 #     a square core at 70 % utilisation; big is big_osu018)
 #   Settings (examples/place_flow.tcl's variables): THREADS (8), EXIT (overlap_exit), ITERATIONS
 #     (gp_iterations),
-#     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), PIN_LAYERS (pin_layers; default
+#     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), LG_DW (lg_displacementweight), PIN_LAYERS (pin_layers; default
 #     "metal1 metal2": the OSU LEF gives its layers no heights, so none are found by themselves);
 #     unset ones keep the flow's values.
 #   KEEP=<dir> keeps the DEFs and logs there.
@@ -36,7 +36,7 @@ else
   work=$(mktemp -d /tmp/talvo_bench_place.XXXXXX)
   trap 'rm -rf "$work"' EXIT
 fi
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}; pin layers ${PIN_LAYERS-metal1 metal2}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weight $LG_DW}; pin layers ${PIN_LAYERS-metal1 metal2}"
 status=0
 printf '%-14s %-17s %6s %11s %11s %11s %11s %10s %8s %6s %6s %6s %7s %6s %6s\n' \
   design core_um overlap GP_um LG_um DP_um graywolf_um disp_um maxd_um LG/GP DP/GP DP/GW wall_s GW_x peakMB
@@ -67,6 +67,7 @@ for spec in "${designs[@]}"; do
     [ -z "${ITERATIONS:-}" ] || echo "set gp_iterations $ITERATIONS"
     [ -z "${SPREAD_PINS:-}" ] || echo "set spread_pins $SPREAD_PINS"
     [ -z "${LG_METHOD:-}" ] || echo "set lg_method $LG_METHOD"
+    [ -z "${LG_DW:-}" ] || echo "set lg_displacementweight $LG_DW"
     echo "set pin_layers {${PIN_LAYERS-metal1 metal2}}"
     echo "set_tempoutputdirectory {$dir/}"
     echo "source {$root/examples/place_flow.tcl}"

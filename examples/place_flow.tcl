@@ -18,7 +18,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight 1.0} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth coreheight def_out} {
@@ -157,6 +157,7 @@ if {$place_flow(unspread)} {
 }
 
 placeflow::step "legalisation" {
+  set_legalisation_displacementweight $lg_displacementweight
   legalise_components -order 0 -blockagesmethod $lg_method
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].legal.def }
