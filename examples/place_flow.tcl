@@ -9,7 +9,10 @@
 #   set pin_layers   {<horizontal> <vertical>}   (the routing layers of the top-level pins, named
 #                                      before the netlist is loaded; empty: the LEF's own)
 #   set logs         <folder>          (the step logs; default: beside def_out)
-#   set step_defs    1                 (also write <def_out>.global.def and <def_out>.legal.def)
+#   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
+#                                      and .legal.def in place of .def)
+# and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
+# spread_pins (1), lg_method (0), lg_displacementweight (auto).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl(global|legal|detailed) (the placer's own measure, um), overlap,
@@ -18,7 +21,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight 1.0} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth coreheight def_out} {
@@ -103,10 +106,11 @@ placeflow::step "floorplan" {
   io_place
 } {
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
+  set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
   regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
     -> place_flow(pitchh) place_flow(pitchv)
-  format "core %s um" [string map {", " " x "} $place_flow(core)]
+  format "core %s um, utilisation %s %%" [string map {", " " x "} $place_flow(core)] $place_flow(utilisation)
 }
 placeflow::step "pins" {
   # Per side ceil(ports / 4) pins and a free pitch at the ends; the West and East sides take the
@@ -156,8 +160,16 @@ if {$place_flow(unspread)} {
   error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
 }
 
+# Each cell goes to the subrow where it costs least: with room in the rows, 0.1 of its displacement
+# and 0.9 of the wirelength it adds; in a core packed to 90 % or more, its displacement alone (there
+# the wirelength term sends cells further and takes many times as long).
 placeflow::step "legalisation" {
-  set_legalisation_displacementweight $lg_displacementweight
+  if {$lg_displacementweight eq "auto"} {
+    set place_flow(displacementweight) [expr {$place_flow(utilisation) < 90 ? 0.1 : 1.0}]
+  } else {
+    set place_flow(displacementweight) $lg_displacementweight
+  }
+  set_legalisation_displacementweight $place_flow(displacementweight)
   legalise_components -order 0 -blockagesmethod $lg_method
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].legal.def }
