@@ -15,8 +15,9 @@
 # spread_pins (1), lg_method (0), lg_displacementweight (auto).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
-# the array place_flow: hpwl(global|legal|detailed) (the placer's own measure, um), overlap,
-# overlap_bound, core, legal, and wall(<step>) in seconds.
+# the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
+# overlap and overlap_bound (at the spreading exit), core, utilisation, ports, displacementweight,
+# legal, steps (the names) and wall,<step> (seconds).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.

@@ -28,6 +28,7 @@ if {[llength [regexp -all -inline {\+ PLACED} $components]] != 710} { error "not
 set corewidth 181.6
 set coreheight 130
 set overlap_exit 0.001
+set gp_iterations 50
 set lef ""
 set verilog ""
 set def_out $tmp/unspread.def
