@@ -25,9 +25,10 @@
 foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight auto} {
   if {![info exists $var]} { set $var $default }
 }
-foreach var {lef verilog corewidth coreheight def_out} {
+foreach var {lef verilog corewidth def_out} {
   if {![info exists $var]} { error "place_flow.tcl: set $var first" }
 }
+if {$corewidth ne "" && ![info exists coreheight]} { error "place_flow.tcl: set coreheight first" }
 if {![info exists logs]} { set logs [file rootname $def_out]_logs }
 file mkdir $logs
 array unset place_flow
