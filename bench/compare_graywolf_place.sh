@@ -6,7 +6,8 @@
 # the centre of their LEF port rectangles, top-level pins left out), legality, and the
 # legaliser's displacement against the global placement (total and largest, lower-left corners).
 # Printed per design: the core, the overlap at the spreading exit, HPWL after each step, the
-# displacement, wall time per step and in all, peak memory, and the ratios to graywolf.
+# displacement, wall time in all, peak memory and the ratios to graywolf; below it the wall of
+# every step and the settings the flow ran with.
 #   bench/compare_graywolf_place.sh [design[@utilisation]...]
 #     (default: adder multiplier sqrt mem_ctrl at graywolf's cores; design@70 places the design in
 #     a square core at 70 % utilisation; big is big_osu018)
@@ -75,6 +76,9 @@ for spec in "${designs[@]}"; do
     echo 'puts "flow wall: $total"'
     echo 'puts "flow core: $place_flow(core)"'
     echo 'puts "flow overlap: $place_flow(overlap)"'
+    echo 'set w {}; foreach s $place_flow(steps) { lappend w "$s $place_flow(wall,$s) s" }'
+    echo 'puts "flow walls: [join $w {, }]"'
+    echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, legaliser displacement weight $place_flow(displacementweight), pins $place_flow(ports)"'
   } > "$dir/run.tcl"
   /usr/bin/time -f "%e %M" -o "$dir/time" "$talvo" -no_gui -qamode -f "$dir/run.tcl" > "$dir/log" 2>&1 || {
     echo "ERROR: $spec did not finish: $(grep -m1 '^ERROR\|FAILED' "$dir/log" || tail -1 "$dir/log")" >&2
@@ -101,5 +105,6 @@ for spec in "${designs[@]}"; do
     x = "-"; if (gwa > 0) x = sprintf("%.4f", wa / gwa)
     printf "%-14s %-17s %6.3f %11.0f %11.0f %11.0f %11.0f %10.0f %8.1f %6.3f %6.3f %6s %7.1f %6s %6.0f\n", d, c, o,
       gp, lg, dp, gw, di, md, lg / gp, dp / gp, r, wa, x, pk / 1024 }'
+  sed -n 's/^flow \(walls\|settings\): /    /p' "$dir/log"
 done
 exit $status
