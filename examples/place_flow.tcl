@@ -110,8 +110,12 @@ placeflow::step "floorplan" {
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
-  regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
-    -> place_flow(pitchh) place_flow(pitchv)
+  # Without layers in the LEF no pitch is derived, and the multipliers would change nothing.
+  if {![regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
+          -> place_flow(pitchh) place_flow(pitchv)]} {
+    set place_flow(pitchh) 0
+    set place_flow(pitchv) 0
+  }
   format "core %s um, utilisation %s %%" [string map {", " " x "} $place_flow(core)] $place_flow(utilisation)
 }
 placeflow::step "pins" {
@@ -120,16 +124,19 @@ placeflow::step "pins" {
   # its width.
   lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
   set perside [expr {($place_flow(ports) + 3) / 4 + 1}]
-  set mx [expr {int($corew / $perside / $place_flow(pitchv))}]
-  set my [expr {int($coreh / $perside / $place_flow(pitchh))}]
-  if {!$spread_pins} { set mx 1; set my 1 }
+  set mx [expr {$place_flow(pitchv) > 0 ? int($corew / $perside / $place_flow(pitchv)) : 1}]
+  set my [expr {$place_flow(pitchh) > 0 ? int($coreh / $perside / $place_flow(pitchh)) : 1}]
+  if {!$spread_pins || $place_flow(pitchh) == 0} { set mx 1; set my 1 }
   set_pitchmultipliers [list [expr {$mx > 1 ? $mx : 1}] [expr {$my > 1 ? $my : 1}]]
   reset_layers_info
   io_place
 } {
-  format "%s top-level pins, %s um apart on the sides (%s um at the top and bottom)" $place_flow(ports) \
-    [placeflow::logged {Effective Horizonal \S+ Pitch is ([0-9.]+)}] \
-    [placeflow::logged {Vertical \S+ Pitch is ([0-9.]+)}]
+  if {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
+         [placeflow::logtext] -> h v]} {
+    format "%s top-level pins, %s um apart on the sides (%s um at the top and bottom)" $place_flow(ports) $h $v
+  } else {
+    format "%s top-level pins" $place_flow(ports)
+  }
 }
 
 # Bound-to-bound wirelength rounds from the core centre, then force-directed spreading with the
