@@ -1,33 +1,29 @@
 #!/usr/bin/env bash
-# Global placement, legalisation and detailed placement of the EPFL designs against graywolf,
-# both run here side by side. graywolf runs the qflow way (../shared/peers/graywolf/run.sh: yosys
-# BLIF, qflow's blif2cel.tcl and osu018.par, graywolf -n); this program places the same netlist at
-# graywolf's core (bench/place_flow.sh: initialise_floorplan -exactcore, io_place, minimise_WL_B2B,
-# io_place, global_place; then legalise_components, detail_place -optmode 0 with 20 x 20 density
-# bins). Both results are measured by the independent checker of tests/tools/ (legality and
-# cell-pin HPWL); printed: the HPWL after legalisation and after detailed placement, graywolf's,
-# the ratios and the wall times.
-#   bench/compare_graywolf_place.sh [--peer-pins DIR] [designs...]   (default: multiplier sqrt mem_ctrl)
-#   GRAYWOLF=0 skips the graywolf runs and uses its published figures.
-#   SOLVER, WLSOLVER, PRECONDITIONER, CGEXIT, MOVEMULTIPLIER, MOVEBOUND, THREADS, EXIT: the flow's
-#     settings (bench/place_flow.sh)
-#   --peer-pins DIR: the graywolf runs are kept in DIR (one already there is reused) and the
-#     top-level pins stay where graywolf put them instead of io_place's two rounds, so that both
-#     placers start from the same pins.
+# The recommended placement flow (examples/place_flow.tcl: floorplan, pins, global placement,
+# legalisation, detailed placement, legality check) on the EPFL designs against graywolf's
+# published figures (../shared/peers/graywolf/README.md). Every step's DEF is measured by the
+# independent checker of tests/tools/: cell-pin HPWL as graywolf's result files count it (pins at
+# the centre of their LEF port rectangles, top-level pins left out), legality, and the
+# legaliser's displacement against the global placement (total and largest, lower-left corners).
+# Printed per design: the core, the overlap at the spreading exit, HPWL after each step, the
+# displacement, wall time in all, peak memory and the ratios to graywolf; below it the wall of
+# every step and the settings the flow ran with.
+#   bench/compare_graywolf_place.sh [design[@utilisation]...]
+#     (default: adder multiplier sqrt mem_ctrl at graywolf's cores; design@70 places the design in
+#     a square core at 70 % utilisation; big is big_osu018)
+#   Settings (examples/place_flow.tcl's variables): THREADS (8), EXIT (overlap_exit), ITERATIONS
+#     (gp_iterations),
+#     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), LG_DW (lg_displacementweight), PIN_LAYERS (pin_layers; default
+#     "metal1 metal2": the OSU LEF gives its layers no heights, so none are found by themselves);
+#     unset ones keep the flow's values.
+#   KEEP=<dir> keeps the DEFs and logs there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
-. "$root/bench/place_flow.sh"
 talvo=$(talvo_binary) || exit 1
 lef=$(osu018_lef) || exit 1
-peerpins=
-if [ "${1:-}" = --peer-pins ]; then
-  [ $# -ge 2 ] || { echo "ERROR: --peer-pins needs a directory" >&2; exit 1; }
-  peerpins=$(mkdir -p "$2" && cd "$2" && pwd)
-  shift 2
-fi
 designs=("$@")
-[ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt mem_ctrl)
+[ ${#designs[@]} -gt 0 ] || designs=(adder multiplier sqrt mem_ctrl)
 # design -> "core width, core height, graywolf HPWL um, wall s" (published, 8-core VM)
 declare -A published=(
   [adder]="181.6 130 13005.7 2.2"
@@ -35,52 +31,80 @@ declare -A published=(
   [sqrt]="877.6 660 671316.4 468.6"
   [mem_ctrl]="1042.4 780 1828345.6 2367.2"
 )
-work=$(mktemp -d /tmp/talvo_bench_dp.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(placement_flow_settings)${peerpins:+; pins of the graywolf runs in $peerpins}"
+if [ -n "${KEEP:-}" ]; then
+  work=$(mkdir -p "$KEEP" && cd "$KEEP" && pwd)
+else
+  work=$(mktemp -d /tmp/talvo_bench_place.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weight $LG_DW}; pin layers ${PIN_LAYERS-metal1 metal2}"
 status=0
-printf '%-11s %12s %12s %12s %8s %8s %9s %9s %8s\n' design LG_um DP_um graywolf_um DP/LG DP/GW wall_s gw_wall_s wall/GW
-for d in "${designs[@]}"; do
-  [ -n "${published[$d]:-}" ] || { echo "ERROR: no core known for $d" >&2; exit 1; }
-  read -r w h gwhpwl gwwall <<<"${published[$d]}"
-  verilog=$(shared_data_file "epfl/${d}_osu018.v")
-  gwdir=${peerpins:-$work/gw}
-  if [ -n "$peerpins" ] || [ "${GRAYWOLF:-1}" != 0 ]; then
-    graywolf_run "$gwdir" "$d" "$verilog" || exit 1
-    gwhpwl=$(graywolf_figure "$gwdir" "$d" hpwl_um)
-    gwwall=$(graywolf_figure "$gwdir" "$d" wall_s)
+printf '%-14s %-17s %6s %11s %11s %11s %11s %10s %8s %6s %6s %6s %7s %6s %6s\n' \
+  design core_um overlap GP_um LG_um DP_um graywolf_um disp_um maxd_um LG/GP DP/GP DP/GW wall_s GW_x peakMB
+for spec in "${designs[@]}"; do
+  d=${spec%@*}
+  util=; [ "$spec" = "$d" ] || util=${spec#*@}
+  file=$d; [ "$d" != big ] || file=big
+  verilog=$(shared_data_file "epfl/${file}_osu018.v")
+  w= h= gwhpwl=0 gwwall=0
+  if [ -z "$util" ]; then
+    [ -n "${published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" >&2; exit 1; }
+    read -r w h gwhpwl gwwall <<<"${published[$d]}"
+  elif [ -n "${published[$d]:-}" ]; then
+    read -r _ _ gwhpwl gwwall <<<"${published[$d]}"
   fi
-  mkdir -p "$work/$d"
-  placement_flow_tcl "$work/$d" "$lef" "$verilog" "$d" "$w" "$h" "$peerpins" > "$work/$d/run.tcl" || exit 1
-  cat >> "$work/$d/run.tcl" <<TCL
-legalise_components -order 0 -blockagesmethod 0
-save_def -nets {$work/$d/lg.def}
-set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
-set_detail_place_dpacceptbadmoves 0
-detail_place -optmode 0
-check_placement_is_legal
-save_def -nets {$work/$d/dp.def}
-TCL
-  /usr/bin/time -f "%e %M" -o "$work/$d/time" "$talvo" -no_gui -qamode -f "$work/$d/run.tcl" > "$work/$d/log" 2>&1 ||
-    {
-      # At graywolf's cores (utilisation 0.999) the row legaliser can run out of room for the
-      # last wide cells; the other designs are still measured.
-      echo "ERROR: $d did not finish: $({ grep -m1 '^ERROR' "$work/$d/log" || tail -1 "$work/$d/log"; } | sed 's/^ERROR: //')" >&2
-      status=1
-      continue
-    }
-  read -r wall _ < "$work/$d/time"
-  check() { python3 "$root/tests/tools/check_legal_placement.py" --lef "$lef" "$1"; }
-  lg=$(check "$work/$d/lg.def" | sed -n 's/^hpwl: //p')
-  dpcheck=$(check "$work/$d/dp.def")
-  grep -q "^violations: 0" <<<"$dpcheck" || { echo "ERROR: $d: the detailed placement is not legal" >&2; echo "$dpcheck" >&2; status=1; }
+  dir=$work/${spec//@/_}
+  mkdir -p "$dir"
+  {
+    echo "set lef {$lef}"
+    echo "set verilog {$verilog}"
+    echo "set corewidth {$w}"
+    echo "set coreheight {$h}"
+    [ -z "$util" ] || echo "set utilisation $util"
+    echo "set def_out {$dir/placed.def}"
+    echo "set step_defs 1"
+    echo "set threads ${THREADS:-8}"
+    [ -z "${EXIT:-}" ] || echo "set overlap_exit $EXIT"
+    [ -z "${ITERATIONS:-}" ] || echo "set gp_iterations $ITERATIONS"
+    [ -z "${SPREAD_PINS:-}" ] || echo "set spread_pins $SPREAD_PINS"
+    [ -z "${LG_METHOD:-}" ] || echo "set lg_method $LG_METHOD"
+    [ -z "${LG_DW:-}" ] || echo "set lg_displacementweight $LG_DW"
+    echo "set pin_layers {${PIN_LAYERS-metal1 metal2}}"
+    echo "set_tempoutputdirectory {$dir/}"
+    echo "source {$root/examples/place_flow.tcl}"
+    echo 'set total 0; foreach s $place_flow(steps) { set total [expr {$total + $place_flow(wall,$s)}] }'
+    echo 'puts "flow wall: $total"'
+    echo 'puts "flow core: $place_flow(core)"'
+    echo 'puts "flow overlap: $place_flow(overlap)"'
+    echo 'set w {}; foreach s $place_flow(steps) { lappend w "$s $place_flow(wall,$s) s" }'
+    echo 'puts "flow walls: [join $w {, }]"'
+    echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, legaliser displacement weight $place_flow(displacementweight), pins $place_flow(ports)"'
+  } > "$dir/run.tcl"
+  /usr/bin/time -f "%e %M" -o "$dir/time" "$talvo" -no_gui -qamode -f "$dir/run.tcl" > "$dir/log" 2>&1 || {
+    echo "ERROR: $spec did not finish: $(grep -m1 '^ERROR\|FAILED' "$dir/log" || tail -1 "$dir/log")" >&2
+    grep '^  [a-z]' "$dir/log" | sed 's/^/    /' >&2
+    status=1
+    continue
+  }
+  read -r _ peak < "$dir/time"
+  wall=$(sed -n 's/^flow wall: //p' "$dir/log")
+  core=$(sed -n 's/^flow core: //p' "$dir/log" | tr -d ' ' | tr , x)
+  overlap=$(sed -n 's/^flow overlap: //p' "$dir/log")
+  # The checker fails an illegal placement (the global one always is); its figures stand.
+  check() { python3 "$root/tests/tools/check_legal_placement.py" --lef "$lef" "$@" || true; }
+  gp=$(check "$dir/placed.global.def" | sed -n 's/^hpwl: //p')
+  lgcheck=$(check "$dir/placed.legal.def" --reference "$dir/placed.global.def")
+  lg=$(sed -n 's/^hpwl: //p' <<<"$lgcheck")
+  read -r disp maxd <<<"$(sed -n 's/^displacement total: \([0-9.]*\) mean: [0-9.]* max: \([0-9.]*\)/\1 \2/p' <<<"$lgcheck")"
+  dpcheck=$(check "$dir/placed.def")
+  grep -q "^violations: 0" <<<"$dpcheck" || { echo "ERROR: $spec: the placement is not legal" >&2; status=1; }
   dp=$(sed -n 's/^hpwl: //p' <<<"$dpcheck")
-  awk -v d="$d" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" -v wa="$wall" -v gwa="$gwwall" 'BEGIN {
-    printf "%-11s %12.1f %12.1f %12.1f %8.4f %8.4f %9.1f %9.1f %8.4f\n", d, lg, dp, gw, dp / lg, dp / gw, wa, gwa, wa / gwa }'
-  grep -E "OPT-INFO: DP Iteration|REPORT: Total Cost Improvement|^ERROR: Difference in HPWL" "$work/$d/log" |
-    sed 's/^/    /'
-  # A detailed placement whose wirelength book-keeping disagrees with its recount is no clean
-  # result (an order of the legaliser that fails while another succeeds is).
-  ! grep -q "^ERROR: Difference in HPWL" "$work/$d/log" || status=1
+  awk -v d="$spec" -v c="$core" -v o="$overlap" -v gp="$gp" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" -v di="$disp" \
+    -v md="$maxd" -v wa="$wall" -v gwa="$gwwall" -v pk="$peak" 'BEGIN {
+    r = "-"; if (gw > 0) r = sprintf("%.3f", dp / gw)
+    x = "-"; if (gwa > 0) x = sprintf("%.4f", wa / gwa)
+    printf "%-14s %-17s %6.3f %11.0f %11.0f %11.0f %11.0f %10.0f %8.1f %6.3f %6.3f %6s %7.1f %6s %6.0f\n", d, c, o,
+      gp, lg, dp, gw, di, md, lg / gp, dp / gp, r, wa, x, pk / 1024 }'
+  sed -n 's/^flow \(walls\|settings\): /    /p' "$dir/log"
 done
 exit $status

@@ -1,9 +1,10 @@
 # The whole back-end flow on a real design: picorv32, a RISC-V core synthesised to the OSU 0.18 um
 # cells (examples/picorv32, ISC licence), 11,301 cells with 1,597 flip-flops on the clock `clk`.
 #   build/Talvo -no_gui -f examples/demo.tcl
-# Load, time the netlist, repair the high-fanout nets, floorplan at 70 % utilisation, place the
-# pins, global placement, row legalisation, detailed placement, check, time the placed design, one
-# power figure, and write DEF and Verilog into demo_out/ (TALVO_DEMO_OUT names another folder).
+# Load, time the netlist, repair the high-fanout nets, then the recommended placement flow
+# (examples/place_flow.tcl: floorplan at 70 % utilisation, pins, global placement, row
+# legalisation, detailed placement, check, DEF), time the placed design, one power figure, and
+# write Verilog into demo_out/ (TALVO_DEMO_OUT names another folder).
 # With the window open and TALVO_DEMO_SCREENSHOT set, the placement and the worst path are painted
 # into that PNG file at the end (make demo does so under a virtual display).
 set tech /usr/share/qflow/tech/osu018
@@ -49,7 +50,6 @@ proc logged {pattern} {
   if {$found eq ""} { error "no line matching {$pattern} in $::lastlog" }
   return [lindex $found end]
 }
-proc logged_hpwl {} { logged {THPWL = ([0-9.]+)} }
 proc logged_slack {} { logged {Slack:[^-0-9]*(-?[0-9.]+)} }
 # Thousands separated, for the summary.
 proc grouped {x} {
@@ -95,49 +95,19 @@ step "repair fanout" {
 set wns(repaired) [logged_slack]
 set buffered [logged {Contains Total of [0-9]+ Verilog Module Declarations, ([0-9]+) Gate-Level Instances}]
 
-step "floorplan, pins" {
-  initialise_floorplan -utilisation 70 -aspectratio 1
-  io_place
-  report_floorplan
-}
-set core [logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
-
-# The recommended global placement settings.
-step "global placement" {
-  # The solver kernels run on up to 8 threads.
-  set_maxthreads 8
-  # First spreading iteration's target movement: 0.5 % of the core each way (gentle spreading).
-  set_global_place_targetmovecoremultiplier {0.005 0.005}
-  # A spreading solve that moves cells beyond 10 % of the core is scaled back and solved again.
-  set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
-  # Bound-to-bound wirelength rounds from the core centre, then force-directed spreading: the
-  # conjugate-gradient solver, the density potential solved by FFT (Poisson).
-  global_place -solver 4 -gradient 3
-  report_placement_HPWL
-}
-set hpwl(global) [logged_hpwl]
-
-step "legalisation" {
-  legalise_components -order 0 -blockagesmethod 0
-  report_placement_HPWL
-}
-set hpwl(legal) [logged_hpwl]
-
-step "detailed placement" {
-  # A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept.
-  set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
-  set_detail_place_dpacceptbadmoves 0
-  detail_place -optmode 0
-  report_placement_HPWL
-}
-set hpwl(detailed) [logged_hpwl]
-
-# The check answers 1 for a legal placement: an illegal one stops the flow here, its cells listed
-# in the step's log.
-step "check legality" {
-  if {![check_placement_is_legal]} { error "the placement is not legal" }
-}
-set legal legal
+# Floorplan at 70 % utilisation, pins, global placement, legalisation, detailed placement and the
+# legality check: the recommended placement flow, on the design in memory.
+set lef ""
+set verilog ""
+set corewidth ""
+set utilisation 70
+set def_out [file join $out picorv32.def]
+set threads 8
+source [file join [file dirname [info script]] place_flow.tcl]
+foreach s $place_flow(steps) { lappend steps [list $s $place_flow(wall,$s)] }
+set core $place_flow(core)
+foreach s {global legal detailed} { set hpwl($s) $place_flow(hpwl,$s) }
+set legal $place_flow(legal)
 
 step "time the placed design" {
   report_timing
@@ -152,8 +122,7 @@ step "power" {
 set power(leakage) "[logged {Total Leakage Power: ([0-9.]+)}] [logged {Leakage Power Unit: 1?(\S+)}]"
 set power(switching) "[logged {Total Switching Power: ([0-9.]+)}] [logged {Switching Power Unit: 1?(\S+)}]"
 
-step "write DEF and Verilog" {
-  save_def -nets [file join $out picorv32.def]
+step "write Verilog" {
   save_verilog [file join $out picorv32.v]
 }
 

@@ -403,6 +403,23 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
 
 }  // namespace
 
+void warn_spreading_iteration_limit(kw2_density_arrays& maps, int gradient, const spreading_frame& f,
+                                    uint64_t iterations, int terminator, int step) {
+  kw2_density_metrics d;
+  compute_density_demand_supply(maps, gradient, d, f, step);
+  // The last move may have reached the exit that the loop no longer measured.
+  if ((terminator == 0 || terminator == 1) && d.overlap <= kw2state->KW2overlapmetric) return;
+  if ((terminator == 0 || terminator == 2) && d.targetoverlap <= kw2state->KW2overlaptargetutilisationmetric) return;
+  // The metric of the exit test the terminator chose; the overlap metric for the others.
+  const bool target = terminator == 2;
+  print_warning(
+      "WARNING: Spreading Stopped at its Iteration Limit (%lu) above its Exit: %s = %.3f, %s bound = %.3f. The "
+      "Placement has NOT Spread.\n",
+      (unsigned long)iterations, target ? "overlap target density metric" : "overlap metric",
+      target ? d.targetoverlap : d.overlap, target ? "overlap target density metric" : "overlap metric",
+      target ? kw2state->KW2overlaptargetutilisationmetric : kw2state->KW2overlapmetric);
+}
+
 int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
                            int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step) {
   return KW2_optimise_placement_hooked(flat_spreading_hooks(), core_spreading_frame(step), solver, gradient,
@@ -442,6 +459,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
   bool measuredany = false;
   uint64_t finalnumber = s;
   uint64_t it = s;
+  bool exited = false;
   for (; it < iterations; ++it) {
     finalnumber = it + 1;
     // 1-6. measure
@@ -492,6 +510,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
           "density metric = %.3f. Exiting.\n",
           kw2state->KW2overlaptargetutilisationmetric, m.density.targetoverlap);
       finalnumber = it;
+      exited = true;
       break;
     }
     // 8-12. potential and forces
@@ -729,6 +748,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       }
     }
   }
+  if (!exited && measuredany) warn_spreading_iteration_limit(maps, gradient, f, iterations, terminator, step);
   // Final rows: the values last measured; zeros when no iteration measured anything.
   if (!measuredany) m = measurement{};
   m.moves = measuredany ? compute_average_min_max_dxdy_movement(dx, dy) : movement_statistics{};

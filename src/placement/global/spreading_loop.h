@@ -15,6 +15,15 @@
 int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
                            int terminator, uint64_t, uint64_t, uint64_t, uint64_t, int step);
 
+// For a loop that used all its iterations without meeting an exit test: the WARNING with the
+// overlap of the final positions (measured once more on `maps`) against its exit bound, unless
+// the last move reached an overlap exit of the terminator. Such a placement has not spread, and a
+// legaliser would carry its cells far.
+struct kw2_density_arrays;
+struct spreading_frame;
+void warn_spreading_iteration_limit(kw2_density_arrays& maps, int gradient, const spreading_frame& f,
+                                    uint64_t iterations, int terminator, int step);
+
 // What one tentative move (KW2xy + (dx, dy)) would do, KW2xy left as it is: the growth of the
 // CC net boxes per axis and the change of the summed gradient magnitudes (positive: the move
 // flattens the density).

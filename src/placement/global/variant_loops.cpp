@@ -15,6 +15,7 @@
 #include "placement/global/progress_files.h"
 #include "placement/global/spreading_controllers.h"
 #include "placement/global/spreading_hooks.h"
+#include "placement/global/spreading_loop.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/global/timing_passes.h"
 #include "placement/netmetrics/net_boxes.h"
@@ -298,7 +299,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
   double mx = 1.0, my = 1.0, qcx = 0, qcy = 0;
   movement_statistics moves;
   uint64_t i = 0, c = 0;
-  bool measured = false;
+  bool measured = false, exited = false;
   overlap_progress progress;
   for (uint64_t pass = 0; i < iterations; ++pass) {
     if (pass > 0) {
@@ -333,8 +334,10 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
                   m.density.overlap, m.density.targetoverlap, m.density.maximumdensity, m.density.totaldensity,
                   (unsigned long)m.density.overflowingbins, m.hpwl);
     if (mlstep(v) ? mlstep_exit_tests(v, terminator, m, i, pass, gradient, progress)
-                  : exit_tests(v, terminator, m, i, gradient))
+                  : exit_tests(v, terminator, m, i, gradient)) {
+      exited = true;
       break;
+    }
     if (blurdensitymap == 1 && gradient != 2) {
       adjust_KW2gaussianblurradius(i, f);
       if (mt) print_plain("DEBUG: KW2gaussianblurradius = %d\n", kw2state->KW2gaussianblurradius);
@@ -437,6 +440,8 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
       }
     }
   }
+  // A multi-level step hands its scope on to the next level, which goes on spreading it.
+  if (!exited && measured && !mlstep(v)) warn_spreading_iteration_limit(maps, gradient, f, iterations, terminator, step);
   // Final rows: the values last measured; zeros when nothing was measured.
   if (!measured) m = measurement{};
   moves = measured ? compute_average_min_max_dxdy_movement(dx, dy) : movement_statistics{};

@@ -1,0 +1,209 @@
+# The recommended placement flow: netlist in, a legal, detailed-placed DEF out.
+#   set lef        <LEF file>          (empty: the LEF is loaded already)
+#   set verilog    <netlist>           (empty: the design is loaded already)
+#   set corewidth  <um>; set coreheight <um>   (the core exactly; corewidth empty: utilisation)
+#   set def_out    <DEF to write, with nets>
+# and optionally
+#   set threads      <n>               (8)
+#   set utilisation  <percent>         (70; used when corewidth is empty, aspect ratio 1)
+#   set pin_layers   {<horizontal> <vertical>}   (the routing layers of the top-level pins, named
+#                                      before the netlist is loaded; empty: the LEF's own)
+#   set logs         <folder>          (the step logs; default: beside def_out)
+#   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
+#                                      and .legal.def in place of .def)
+# and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
+# spread_pins (1), lg_method (0), lg_displacementweight (auto).
+#   source examples/place_flow.tcl
+# Each step's messages go to its log; the console gets one line a step. The figures are left in
+# the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
+# overlap and overlap_bound (at the spreading exit), core, utilisation, ports, displacementweight,
+# legal, steps (the names) and wall,<step> (seconds).
+#
+# The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
+# defaults of the commands stay as they are.
+
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight auto} {
+  if {![info exists $var]} { set $var $default }
+}
+foreach var {lef verilog corewidth def_out} {
+  if {![info exists $var]} { error "place_flow.tcl: set $var first" }
+}
+if {$corewidth ne "" && ![info exists coreheight]} { error "place_flow.tcl: set coreheight first" }
+if {![info exists logs]} { set logs [file rootname $def_out]_logs }
+file mkdir $logs
+array unset place_flow
+set place_flow(steps) {}
+
+namespace eval placeflow {
+  variable n 0
+  # Runs body in the global scope with its output in the step's log and prints one line:
+  # the step, its wall time and what `figure` (a script run afterwards) returns. A failing step
+  # names its log and stops the flow.
+  proc step {name body {figure {}}} {
+    variable n
+    set log [file join $::logs [format place_%02d_%s.log [incr n] [regsub -all {[^A-Za-z0-9]+} $name _]]]
+    puts -nonewline [format "  %-36s" $name]
+    flush stdout
+    log_output_to_file $log
+    set t0 [clock milliseconds]
+    set failed [catch {uplevel #0 $body} msg opts]
+    set seconds [expr {([clock milliseconds] - $t0) / 1000.0}]
+    close_log_output_file
+    variable lastlog $log
+    if {$failed} {
+      puts "FAILED, see $log"
+      return -options $opts $msg
+    }
+    set ::place_flow(wall,$name) $seconds
+    lappend ::place_flow(steps) $name
+    set text [uplevel #0 $figure]
+    puts [format "%6.1f s  %s" $seconds $text]
+  }
+  proc logtext {} {
+    variable lastlog
+    set fh [open $lastlog]
+    set text [read $fh]
+    close $fh
+    return $text
+  }
+  # The last match of pattern's first group in the last step's log.
+  proc logged {pattern} {
+    set found [regexp -all -inline -- $pattern [logtext]]
+    if {$found eq ""} { error "no line matching {$pattern} in [set [namespace current]::lastlog]" }
+    return [lindex $found end]
+  }
+  proc hpwl {} { logged {THPWL = ([0-9.]+)} }
+  proc grouped {x} {
+    set s [format %.0f $x]
+    while {[regsub {^(-?[0-9]+)([0-9]{3})} $s {\1,\2} s]} {}
+    return $s
+  }
+}
+
+if {$lef ne "" || $verilog ne ""} {
+  placeflow::step "load LEF and netlist" {
+    if {$lef ne ""} {
+      load_lef $lef
+      # The OSU 0.18 um cells name their site "core".
+      if {[string match *osu018* [file tail $lef]]} { set_lefsitename core }
+    }
+    if {$pin_layers ne ""} { set_toplevelpinlayers $pin_layers }
+    if {$verilog ne ""} { load_verilog $verilog }
+  } { placeflow::logged {([0-9]+) Gate-Level Instances} }
+}
+
+# The top-level pins. A single-module floorplan deals the ports round the four sides, filling each
+# side from its middle one layer pitch apart; the nets then pull the cells onto the lines between
+# the sides' middles. The pitch multipliers spread each side's share of the ports over the whole
+# side instead (the layer pitches as the first placement derived them).
+placeflow::step "floorplan" {
+  set_maxthreads $threads
+  if {$corewidth ne ""} {
+    initialise_floorplan -corewidth $corewidth -coreheight $coreheight -exactcore
+  } else {
+    initialise_floorplan -utilisation $utilisation -aspectratio 1
+  }
+  set_pitchmultipliers {1 1}
+  reset_layers_info
+  io_place
+} {
+  set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
+  set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
+  set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
+  # Without layers in the LEF no pitch is derived, and the multipliers would change nothing.
+  if {![regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
+          -> place_flow(pitchh) place_flow(pitchv)]} {
+    set place_flow(pitchh) 0
+    set place_flow(pitchv) 0
+  }
+  format "core %s um, utilisation %s %%" [string map {", " " x "} $place_flow(core)] $place_flow(utilisation)
+}
+placeflow::step "pins" {
+  # Per side ceil(ports / 4) pins and a free pitch at the ends; the West and East sides take the
+  # horizontal layer's pitch along the core height, South and North the vertical one's along
+  # its width.
+  lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
+  set perside [expr {($place_flow(ports) + 3) / 4 + 1}]
+  set mx [expr {$place_flow(pitchv) > 0 ? int($corew / $perside / $place_flow(pitchv)) : 1}]
+  set my [expr {$place_flow(pitchh) > 0 ? int($coreh / $perside / $place_flow(pitchh)) : 1}]
+  if {!$spread_pins || $place_flow(pitchh) == 0} { set mx 1; set my 1 }
+  set_pitchmultipliers [list [expr {$mx > 1 ? $mx : 1}] [expr {$my > 1 ? $my : 1}]]
+  reset_layers_info
+  io_place
+} {
+  if {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
+         [placeflow::logtext] -> h v]} {
+    format "%s top-level pins, %s um apart on the sides (%s um at the top and bottom)" $place_flow(ports) $h $v
+  } else {
+    format "%s top-level pins" $place_flow(ports)
+  }
+}
+
+# Bound-to-bound wirelength rounds from the core centre, then force-directed spreading with the
+# conjugate-gradient solver and the density potential solved by FFT. A gentle first spreading
+# step (0.5 % of the core) and a bound on each solve's moves (10 % of the core) keep the
+# wirelength that the first rounds won.
+placeflow::step "global placement" {
+  set_global_place_targetmovecoremultiplier {0.005 0.005}
+  set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
+  set_global_place_overlapmetricexit $overlap_exit
+  global_place -solver 4 -gradient 3 -iterations $gp_iterations
+  report_placement_HPWL
+  if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
+} {
+  set place_flow(hpwl,global) [placeflow::hpwl]
+  set place_flow(unspread) [regexp {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext] warning]
+  if {$place_flow(unspread)} {
+    regexp {overlap metric = ([0-9]+\.[0-9]+), overlap metric bound = ([0-9]+\.[0-9]+)} $warning -> \
+      place_flow(overlap) place_flow(overlap_bound)
+  } else {
+    regexp {overlap metric bound = ([0-9]+\.[0-9]+)\), overlap metric = ([0-9]+\.[0-9]+)} [placeflow::logtext] -> \
+      place_flow(overlap_bound) place_flow(overlap)
+  }
+  format "HPWL %s um, overlap %s (exit %s)" [placeflow::grouped $place_flow(hpwl,global)] \
+    $place_flow(overlap) $place_flow(overlap_bound)
+}
+# A placement that did not spread would be carried across the core by the legaliser.
+if {$place_flow(unspread)} {
+  puts $warning
+  error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
+}
+
+# Each cell goes to the subrow where it costs least: with room in the rows, 0.1 of its displacement
+# and 0.9 of the wirelength it adds; in a core packed to 90 % or more, its displacement alone (there
+# the wirelength term sends cells further and takes many times as long).
+placeflow::step "legalisation" {
+  if {$lg_displacementweight eq "auto"} {
+    set place_flow(displacementweight) [expr {$place_flow(utilisation) < 90 ? 0.1 : 1.0}]
+  } else {
+    set place_flow(displacementweight) $lg_displacementweight
+  }
+  set_legalisation_displacementweight $place_flow(displacementweight)
+  legalise_components -order 0 -blockagesmethod $lg_method
+  report_placement_HPWL
+  if {$step_defs} { save_def -nets [file rootname $def_out].legal.def }
+} {
+  set place_flow(hpwl,legal) [placeflow::hpwl]
+  format "HPWL %s um" [placeflow::grouped $place_flow(hpwl,legal)]
+}
+
+# A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept.
+placeflow::step "detailed placement" {
+  set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+  set_detail_place_dpacceptbadmoves 0
+  detail_place -optmode 0
+  report_placement_HPWL
+} {
+  set place_flow(hpwl,detailed) [placeflow::hpwl]
+  format "HPWL %s um" [placeflow::grouped $place_flow(hpwl,detailed)]
+}
+
+# The check answers 1 for a legal placement; an illegal one (its cells listed in the step's log)
+# stops the flow before the DEF is written.
+placeflow::step "check legality, write DEF" {
+  if {![check_placement_is_legal]} { error "ERROR: The placement is not legal; no DEF is written." }
+  save_def -nets $def_out
+} {
+  set place_flow(legal) legal
+  format "%s, %s" $place_flow(legal) $def_out
+}

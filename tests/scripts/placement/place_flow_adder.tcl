@@ -1,0 +1,42 @@
+# The recommended placement flow (examples/place_flow.tcl) on the EPFL adder at 70 % utilisation:
+# one line a step, a legal DEF with every cell, the figures left for the caller. A global
+# placement that ends at its iteration limit above its exit is not legalised.
+set tmp $env(TALVO_TEST_TMP)
+set_tempoutputdirectory $tmp/
+set lef tests/data/osu/osu018_stdcells.lef
+set verilog examples/adder_osu018.v
+set corewidth ""
+set coreheight ""
+set def_out $tmp/adder.def
+set pin_layers {metal1 metal2}
+set threads 2
+source examples/place_flow.tcl
+if {$place_flow(legal) ne "legal"} { error "not legal" }
+foreach s {global legal detailed} {
+  if {![string is double -strict $place_flow(hpwl,$s)] || $place_flow(hpwl,$s) <= 0} { error "hpwl $s" }
+}
+if {$place_flow(hpwl,detailed) > $place_flow(hpwl,legal)} { error "detailed placement lengthened the wires" }
+if {$place_flow(overlap) > $place_flow(overlap_bound)} { error "overlap $place_flow(overlap)" }
+set fh [open $def_out]
+set def [read $fh]
+close $fh
+regexp {\nCOMPONENTS.*?\nEND COMPONENTS} $def components
+if {[llength [regexp -all -inline {\+ PLACED} $components]] != 710} { error "not every cell placed in $def_out" }
+
+# An exit out of reach: the warning names the overlap and the bound, and the flow stops before
+# legalisation with the state of global placement.
+set corewidth 181.6
+set coreheight 130
+set overlap_exit 0.001
+set gp_iterations 50
+set lef ""
+set verilog ""
+set def_out $tmp/unspread.def
+if {![catch {source examples/place_flow.tcl} msg] || ![string match "*did not reach its overlap exit*" $msg]} {
+  error "the flow went on: $msg"
+}
+if {[file exists $def_out]} { error "an unspread placement was written" }
+if {$place_flow(overlap_bound) != 0.001 || $place_flow(overlap) <= 0.001} {
+  error "overlap $place_flow(overlap) against $place_flow(overlap_bound)"
+}
+report_placementstate
