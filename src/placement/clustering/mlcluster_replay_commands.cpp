@@ -26,6 +26,25 @@
 
 namespace {
 
+// The cluster name after switch word k, "MLC<index>": false after its ERROR line, or after the
+// usage when a switch stands in its place.
+bool name_after(CommandArgs& args, int k, std::string& name, uint64_t& index) {
+  if (k < 0 || k + 1 >= args.count()) {
+    print_error("ERROR: Invalid, or Unspecified Multi-Level Cluster Name!\n");
+    return false;
+  }
+  name = args.word(k + 1);
+  if (name[0] == '-') {
+    args.usage();
+    return false;
+  }
+  if (!parse_mlcluster_name(name, index)) {
+    print_error("ERROR: Invalid Multi-Level Cluster Name, must be of the form MLC<index>!\n");
+    return false;
+  }
+  return true;
+}
+
 bool design_and_floorplan(Tcl_Interp* interp) {
   if (!check_design_loaded()) return false;
   if (fptreesize() == 0 &&
@@ -174,18 +193,9 @@ int create_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (!design_and_floorplan(interp)) return TCL_ERROR;
   const uint64_t next = mlclusters[fs].size();
   if (args.has("-name")) {
-    const int k = args.find("-name");
-    if (k + 1 >= objc) {
-      print_error("ERROR: Invalid, or Unspecified Multi-Level Cluster Name!\n");
-      return TCL_ERROR;
-    }
-    const std::string name = args.word(k + 1);
-    if (name[0] == '-') return args.usage(), TCL_ERROR;
+    std::string name;
     uint64_t index = 0;
-    if (!parse_mlcluster_name(name, index)) {
-      print_error("ERROR: Invalid Multi-Level Cluster Name, must be of the form MLC<index>!\n");
-      return TCL_ERROR;
-    }
+    if (!name_after(args, args.find("-name"), name, index)) return TCL_ERROR;
     if (index != next) {
       print_error("ERROR: Invalid Multi-Level Cluster Index, must be %lu!\n", (unsigned long)next);
       return TCL_ERROR;
@@ -250,17 +260,9 @@ int create_mlcluster_obsolete_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   const int kn = args.find("-mlclustername"), kl = args.find("-level");
-  if (kn + 1 >= objc) {
-    print_error("ERROR: Invalid, or Unspecified Multi-Level Cluster Name!\n");
-    return TCL_ERROR;
-  }
-  const std::string name = args.word(kn + 1);
-  if (name[0] == '-') return args.usage(), TCL_ERROR;
+  std::string name;
   uint64_t index = 0;
-  if (!parse_mlcluster_name(name, index)) {
-    print_error("ERROR: Invalid Multi-Level Cluster Name, must be of the form MLC<index>!\n");
-    return TCL_ERROR;
-  }
+  if (!name_after(args, kn, name, index)) return TCL_ERROR;
   if (kl + 1 >= objc) {
     print_error("ERROR: Invalid, or Unspecified Multi-Level Cluster Level!\n");
     return TCL_ERROR;

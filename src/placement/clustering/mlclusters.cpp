@@ -322,7 +322,9 @@ double compute_avgmlclusterarea(int L, int fs) {
   return avgmlclusterarea;
 }
 
-double compute_minmlclusterarea(int L, int fs) {
+// The area `pick` keeps of the clusters of level L, from `start` (what an empty level gives).
+template <class Pick>
+static double level_area_extreme(int L, int fs, double start, Pick pick) {
   if (L < 0) {
     print_error("ERROR: Invalid Multi-Level Cluster Level! Flat Level is not supported.\n");
     return 0;
@@ -330,22 +332,17 @@ double compute_minmlclusterarea(int L, int fs) {
   if (!level_in_range(L, fs)) return 0;
   uint64_t b = 0, e = 0;
   level_range(L, fs, b, e, false);
-  double v = DBL_MAX;
-  for (uint64_t i = b; i < e; ++i) v = std::min(v, mlclusters[fs][i].area);
+  double v = start;
+  for (uint64_t i = b; i < e; ++i) v = pick(v, mlclusters[fs][i].area);
   return v;
 }
 
+double compute_minmlclusterarea(int L, int fs) {
+  return level_area_extreme(L, fs, DBL_MAX, [](double a, double b) { return std::min(a, b); });
+}
+
 double compute_maxmlclusterarea(int L, int fs) {
-  if (L < 0) {
-    print_error("ERROR: Invalid Multi-Level Cluster Level! Flat Level is not supported.\n");
-    return 0;
-  }
-  if (!level_in_range(L, fs)) return 0;
-  uint64_t b = 0, e = 0;
-  level_range(L, fs, b, e, false);
-  double v = DBL_MIN;
-  for (uint64_t i = b; i < e; ++i) v = std::max(v, mlclusters[fs][i].area);
-  return v;
+  return level_area_extreme(L, fs, DBL_MIN, [](double a, double b) { return std::max(a, b); });
 }
 
 double compute_minmlclusterarea_incremental(int L, int64_t& at, int fs) {
