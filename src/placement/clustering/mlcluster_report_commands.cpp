@@ -4,6 +4,10 @@
 // only.
 #include <tcl.h>
 
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,10 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/clustering/mlcluster_editing.h"
 #include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/optimisation/group_weights.h"
 #include "shell/command_registry.h"
@@ -149,6 +156,219 @@ void dump_mlcluster(uint64_t I, int cellsflag, int cccellsflag, int fs) {
     }
   }
   print_divider_line();
+}
+
+// Tables 1-3 of the statistics: per level, the clusters against the clustering targets.
+struct level_stats {
+  long number = 0, nonempty = 0;
+  double minarea = 0, avgarea = 0, maxarea = DBL_MIN;
+  bool hasmembers = false;
+  double minmembers = 0, avgmembers = 0, maxmembers = DBL_MIN, objects = 0;
+  bool ratios = false;
+  double ratio[4] = {0, 0, 0, 0};  // min, avg, max areas; number
+};
+
+std::string fixed3(double v) { return formatted_text("%.3f", v); }
+
+void print_separator(int width) { print_plain("%s\n", std::string(size_t(width), '-').c_str()); }
+
+// "%-*.3f" or "%-*s" "-" for a value that does not exist.
+std::string cell_or_dash(bool exists, double v, int w) {
+  return exists ? formatted_text("%-*.3f", w, v) : formatted_text("%-*s", w, "-");
+}
+
+void dump_mlclusters_hierarchy_stats(int fs) {
+  if (!levels_exist(fs)) return;
+  const auto& levels = mlclusterslevels[fs];
+  const auto& all = mlclusters[fs];
+  const size_t nl = levels.size();
+  const double components = double(componentnum(fs));
+  print_divider_line();
+  print_plain("Dumping Multi-Level Clusters Hierarchy Statistics:\n");
+  print_divider_line();
+
+  // Table 1, top level first.
+  std::vector<level_stats> t1;
+  for (size_t l = nl; l-- > 0;) {
+    level_stats s;
+    const uint64_t b = l ? levels[l - 1] : 0, e = std::min<uint64_t>(levels[l], all.size());
+    double sumarea = 0, summembers = 0, minmembers = DBL_MAX, objects = 0, minarea = DBL_MAX;
+    for (uint64_t i = b; i < e; ++i) {
+      const mlclusters_record& r = all[i];
+      ++s.number;
+      sumarea += r.area;
+      if (r.area > 0) minarea = std::min(minarea, r.area);
+      s.maxarea = std::max(s.maxarea, r.area);
+      if (r.members.empty()) continue;
+      ++s.nonempty;
+      const double m = double(r.members.size());
+      summembers += m;
+      minmembers = std::min(minmembers, m);
+      s.maxmembers = std::max(s.maxmembers, m);
+      objects += double(get_mlcluster_total_objects_down(i, fs));
+    }
+    s.minarea = minarea == DBL_MAX ? 0 : minarea;
+    s.avgarea = s.nonempty ? sumarea / double(s.nonempty) : 0;
+    s.hasmembers = s.nonempty > 0;
+    s.minmembers = s.hasmembers ? minmembers : 0;
+    s.avgmembers = s.hasmembers ? summembers / double(s.nonempty) : 0;
+    s.objects = components > 0 ? objects / components : 0;
+    if (!t1.empty()) {
+      const level_stats& above = t1.back();
+      if (s.nonempty > 0 && s.avgarea != 0 && above.avgarea != 0) {
+        s.ratios = true;
+        s.ratio[0] = above.minarea / s.minarea;
+        s.ratio[1] = above.avgarea / s.avgarea;
+        s.ratio[2] = above.maxarea / s.maxarea;
+        s.ratio[3] = double(above.number) / double(s.number);
+      }
+    }
+    t1.push_back(s);
+  }
+  int W = 13;
+  for (const level_stats& s : t1) {
+    W = std::max(W, int(std::to_string(s.number).size()));
+    W = std::max(W, int(fixed3(s.maxarea).size()));
+    W = std::max(W, int(fixed3(s.objects).size()));
+  }
+  print_info("INFO: Table 1 - Level Multi-Level Clusters Statistics:\n");
+  print_separator(14 * W);
+  print_plain("%-*s%-*s%-*s%-*s%-*s%-*s%-*s\n", W, "Level", 3 * W, "Areas", 3 * W, "Area Ratios", W, "Num Ratios",
+              2 * W, "mlClusters", 3 * W, "mlClusters Members", W, "Objects");
+  {
+    std::string h;
+    for (const char* t : {"", "Min", "Avg", "Max", "Min", "Avg", "Max", "", "Num", "non-zero Num", "Min", "Avg", "Max",
+                          "Ratios"})
+      h += formatted_text("%-*s", W, t);
+    print_plain("%s\n", h.c_str());
+  }
+  print_separator(14 * W);
+  for (size_t k = 0; k < t1.size(); ++k) {
+    const level_stats& s = t1[k];
+    std::string row = formatted_text("%-*ld%-*.3f%-*.3f%-*.3f", W, long(nl - k), W, s.minarea, W, s.avgarea, W,
+                                     s.maxarea);
+    for (int j = 0; j < 4; ++j) row += cell_or_dash(s.ratios, s.ratio[j], W);
+    row += formatted_text("%-*ld%-*ld", W, s.number, W, s.nonempty);
+    row += cell_or_dash(s.hasmembers, s.minmembers, W);
+    row += formatted_text("%-*.3f%-*.3f%-*.3f", W, s.avgmembers, W, s.maxmembers, W, s.objects);
+    print_plain("%s\n", row.c_str());
+  }
+  print_separator(14 * W);
+
+  // Table 2: distances from the clustering targets.
+  std::vector<std::array<double, 5>> t2;
+  for (const level_stats& s : t1) {
+    std::array<double, 5> q{};
+    q[0] = s.minarea != 0 ? std::fabs(s.maxarea / s.minarea - mllevelupperareaboundratio) : 0;
+    q[1] = s.ratios ? std::fabs(s.ratio[1] - mlupperareaboundratio) : 0;
+    q[2] = s.ratios ? std::fabs(s.ratio[3] - 1.0 / mllevelreduction) : 0;
+    if (s.hasmembers) {
+      q[3] = std::fabs(s.maxmembers / s.minmembers - mllevelupperareaboundratio);
+      q[4] = std::fabs(s.minmembers - double(mlminimumnumberofmembers));
+    }
+    t2.push_back(q);
+  }
+  int W2 = 22;
+  for (const auto& q : t2) W2 = std::max(W2, int(fixed3(q[0]).size()));
+  print_info("INFO: Table 2 - Level QOR Statistics:\n");
+  print_separator(5 * W2);
+  print_plain("%-*s%-*s%-*s%-*s%-*s\n", W2, "Max, Min Ratios", W2, "Area Progression", W2, "Sizes Progression", W2,
+              "Sizes Max, Min Ratios", W2, "Minimum Size Check");
+  print_separator(5 * W2);
+  std::array<double, 5> sums{};
+  for (const auto& q : t2) {
+    std::string row;
+    for (int j = 0; j < 5; ++j) {
+      row += formatted_text("%-*.3f", W2, q[j]);
+      sums[size_t(j)] += q[size_t(j)];
+    }
+    print_plain("%s\n", row.c_str());
+  }
+  print_separator(5 * W2);
+  // The average over the level steps; below two levels there is none.
+  std::string avg;
+  for (int j = 0; j < 5; ++j) avg += cell_or_dash(nl > 1, nl > 1 ? sums[size_t(j)] / double(nl - 1) : 0, W2);
+  print_plain("%s\n", avg.c_str());
+  print_separator(5 * W2);
+
+  // Table 3: the objects that stand for the design at each level.
+  const structural_cluster_tables tables(fs, false);
+  const uint64_t ngroups = sclusterWH.size() / 2;
+  struct scope_stats {
+    uint64_t nc = 0, nm = 0, ns = 0;
+    double minarea = 0, avgarea = 0, maxarea = DBL_MIN, objects = 0;
+    bool ratios = false, numratio[3] = {false, false, false};
+    double ratio[3] = {0, 0, 0}, num[3] = {0, 0, 0};
+  };
+  std::vector<scope_stats> t3;
+  for (size_t l = nl; l-- > 0;) {
+    scope_stats s;
+    std::vector<hashref> complist;
+    std::vector<uint64_t> mllist, grouplist;
+    get_level_objects_and_components_mlclusters_clusters_lists(int(l), s.nc, s.nm, s.ns, complist, mllist, grouplist,
+                                                               fs);
+    double minarea = DBL_MAX, sum = 0, objects = 0;
+    auto take = [&](double a) {
+      minarea = std::min(minarea, a);
+      s.maxarea = std::max(s.maxarea, a);
+      sum += a;
+    };
+    for (hashref c : complist) take(component_cell_area(c, fs));
+    for (uint64_t m : mllist) {
+      take(all[m].area);
+      objects += double(get_mlcluster_total_objects_down(m, fs));
+    }
+    for (uint64_t g : grouplist) take(g < ngroups ? sclusterWH[g] * sclusterWH[ngroups + g] : 0);
+    const uint64_t count = s.nc + s.nm + s.ns;
+    s.minarea = count ? minarea : 0;
+    s.avgarea = count ? sum / double(count) : 0;
+    s.objects = components > 0 ? (double(count) + objects) / components : 0;
+    if (!t3.empty()) {
+      const scope_stats& above = t3.back();
+      if (s.avgarea != 0 && above.avgarea != 0) {
+        s.ratios = true;
+        s.ratio[0] = above.minarea / s.minarea;
+        s.ratio[1] = above.avgarea / s.avgarea;
+        s.ratio[2] = above.maxarea / s.maxarea;
+      }
+      const uint64_t a[3] = {above.nc, above.nm, above.ns}, t[3] = {s.nc, s.nm, s.ns};
+      for (int j = 0; j < 3; ++j)
+        if (a[j] && t[j]) {
+          s.numratio[j] = true;
+          s.num[j] = double(a[j]) / double(t[j]);
+        }
+    }
+    t3.push_back(s);
+  }
+  int W3 = 12;
+  for (const scope_stats& s : t3) {
+    for (uint64_t v : {s.nc, s.nm, s.ns}) W3 = std::max(W3, int(std::to_string(v).size()));
+    W3 = std::max(W3, int(fixed3(s.maxarea).size()));
+    W3 = std::max(W3, int(fixed3(s.objects).size()));
+  }
+  print_info("INFO: Table 3 - Complete Placement Scopes Statistics:\n");
+  print_separator(14 * W3);
+  print_plain("%-*s%-*s%-*s%-*s%-*s%-*s%-*s%-*s\n", W3, "Level", 3 * W3, "Areas", 3 * W3, "Area Ratios", W3,
+              "Components", W3, "mlClusters", W3, "Clusters", 3 * W3, "Num Ratios", W3, "Objects");
+  {
+    std::string h;
+    for (const char* t : {"", "Min", "Avg", "Max", "Min", "Avg", "Max", "Num", "Num", "Num", "Components",
+                          "mlClusters", "Clusters", "Ratios"})
+      h += formatted_text("%-*s", W3, t);
+    print_plain("%s\n", h.c_str());
+  }
+  print_separator(14 * W3);
+  for (size_t k = 0; k < t3.size(); ++k) {
+    const scope_stats& s = t3[k];
+    std::string row = formatted_text("%-*ld%-*.3f%-*.3f%-*.3f", W3, long(nl - k), W3, s.minarea, W3, s.avgarea, W3,
+                                     s.maxarea);
+    for (int j = 0; j < 3; ++j) row += cell_or_dash(s.ratios, s.ratio[j], W3);
+    row += formatted_text("%-*ld%-*ld%-*ld", W3, long(s.nc), W3, long(s.nm), W3, long(s.ns));
+    for (int j = 0; j < 3; ++j) row += cell_or_dash(s.numratio[j], s.num[j], W3);
+    row += formatted_text("%-*.3f", W3, s.objects);
+    print_plain("%s\n", row.c_str());
+  }
+  print_separator(14 * W3);
 }
 
 bool records_exist(int fs, const char* message) {
@@ -356,12 +576,21 @@ int get_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   return TCL_OK;
 }
 
+int report_mlclusters_hierarchy_stats_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  dump_mlclusters_hierarchy_stats(currentflowstep);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"report_mlclusters", report_mlclusters_TCL},
     {"report_mlclusters_hierarchy", report_mlclusters_hierarchy_TCL},
     {"report_mlcluster", report_mlcluster_TCL},
     {"report_mlcluster_parent", report_mlcluster_parent_TCL},
     {"report_mlcluster_timing_weight", report_mlcluster_timing_weight_TCL},
+    {"report_mlclusters_hierarchy_stats", report_mlclusters_hierarchy_stats_TCL},
+    {"report_mlclusters_stats", report_mlclusters_hierarchy_stats_TCL},
     {"report_mlclusters_areas", report_mlclusters_areas_TCL},
     {"report_mlclusters_maxlevel", report_mlclusters_maxlevel_TCL},
     {"report_mlclusters_type", report_mlclusters_type_TCL},
