@@ -215,7 +215,6 @@ TEST_F(MLReports, StatisticsTables) {
   EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("nan"), std::string::npos) << r.out;
   // Level 1 row of Table 1: three records (the emptied one among them), two with members.
-  const std::string w = std::string(11, ' ');  // 13-wide columns
   EXPECT_NE(r.out.find("3" + std::string(12, ' ') + "2" + std::string(12, ' ') + "2.000"), std::string::npos)
       << r.out;
   // The top row has no level above: its four ratios are "-".
