@@ -1,0 +1,86 @@
+// Tree-matched growth on a hand-made 4-bit register: groups as large as the seed group, member i
+// in bit i's cone, the shared gate in no group and listed once, and the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellgroup_fixture.h"
+#include "placement/cellgroups/cellgroup_forests.h"
+#include "placement/cellgroups/cellgroup_trees.h"
+
+namespace {
+
+const std::string kTreeRegister = kDesignData + "cellgroups/tree_register.v";
+
+class CellGroupTreeGrowth : public CellGroupSession {
+ protected:
+  void SetUp() override {
+    CellGroupSession::SetUp();
+    load_osu_design(kTreeRegister);
+  }
+  static size_t count(const std::string& text, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(CellGroupTreeGrowth, GroupsMatchTheBitsCones) {
+  tempoutputdirectory = scratch_.path + "/";
+  const Result r = run("extract_cellgroups -ffname DFF -isomorphism -savecommoncomponents");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Setting Algorithm Type to Forests and Trees Isomorphism."), std::string::npos);
+  EXPECT_NE(r.out.find("INFO: Disabling Isomorphism Algorithm Module Crossing."), std::string::npos);
+  EXPECT_NE(r.out.find("INFO: Clustering Result Verified OK."), std::string::npos) << r.out;
+  // The seed group and one group for each of n, x, y and z.
+  ASSERT_EQ(groups().size(), 5u) << r.out;
+  EXPECT_EQ(count(r.out, "INFO: Added Group of Size 4 to Total Grouped Cells (+4)."), 4u) << r.out;
+  for (uint64_t g = 1; g < groups().size(); ++g) {
+    const std::vector<std::string> names = member_names(g);
+    ASSERT_EQ(names.size(), 4u);
+    const std::string stem = names[0].substr(0, names[0].size() - 3);  // "tree_register/x" of ".../x0_g"
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(names[i], stem + std::to_string(i) + "_g") << g;
+  }
+  EXPECT_EQ(group_of("tree_register/w0_g"), -1);
+  EXPECT_EQ(group_of("tree_register/w12_g"), -1);
+  // The seed group holds n's group; z's group (a secondary tree) hangs below x's or y's.
+  const int64_t z = group_of("tree_register/z0_g");
+  ASSERT_GE(z, 0);
+  EXPECT_EQ(groups()[0].relatives.size(), 1u);
+  EXPECT_EQ(groups()[uint64_t(z)].level, 3);
+  int parents = 0;
+  for (const cellgroup_record& g : groups())
+    for (uint64_t rel : g.relatives) parents += rel == uint64_t(z);
+  EXPECT_EQ(parents, 1);
+  // Nothing of the growth outlives it.
+  EXPECT_EQ(cgtreenodecomponenthash.size(), 0u);
+  EXPECT_TRUE(cgforests.empty());
+  const std::string list = read_file(scratch_.path + "/commoncomponents.list");
+  EXPECT_EQ(count(list, "tree_register/w12_g"), 1u) << list;
+}
+
+TEST_F(CellGroupTreeGrowth, MethodZeroAndSingleGroupGrowth) {
+  ASSERT_EQ(run("set_commoncomponentsmatchingmethod 0").status, TCL_OK);
+  const Result all = run("extract_cellgroups -ffname DFF -isomorphism");
+  run("set_commoncomponentsmatchingmethod 1");
+  ASSERT_EQ(all.status, TCL_OK) << all.out;
+  EXPECT_EQ(groups().size(), 5u) << all.out;
+
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF -isomorphism -samecells").status, TCL_OK);
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  ASSERT_EQ(run("create_cellgroup -module tree_register -groupid 1 -groupname q {tree_register/q_reg_0_ "
+                "tree_register/q_reg_1_ tree_register/q_reg_2_ tree_register/q_reg_3_}")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("prepare_grow_individual_seed_cellgroup").status, TCL_OK);
+  const Result one = run("grow_seed_cellgroup -isomorphism tree_register/q_reg_2_");
+  ASSERT_EQ(one.status, TCL_OK) << one.out;
+  EXPECT_EQ(groups().size(), 5u);
+  const Result again = run("grow_seed_cellgroup -isomorphism q");
+  EXPECT_EQ(again.status, TCL_ERROR);
+  EXPECT_NE(again.out.find("ERROR: Group q already contains Relative Groups - Nothing to do."), std::string::npos);
+  EXPECT_EQ(run("complete_grow_individual_seed_cellgroup").status, TCL_OK);
+}
+
+}  // namespace
