@@ -35,11 +35,19 @@ TEST_F(CellGroupTreeGrowth, GroupsMatchTheBitsCones) {
   // The seed group and one group for each of n, x, y and z.
   ASSERT_EQ(groups().size(), 5u) << r.out;
   EXPECT_EQ(count(r.out, "INFO: Added Group of Size 4 to Total Grouped Cells (+4)."), 4u) << r.out;
+  // Member i is bit i's cell of the same kind; x and y are alike, so their groups may mix them.
   for (uint64_t g = 1; g < groups().size(); ++g) {
     const std::vector<std::string> names = member_names(g);
     ASSERT_EQ(names.size(), 4u);
-    const std::string stem = names[0].substr(0, names[0].size() - 3);  // "tree_register/x" of ".../x0_g"
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(names[i], stem + std::to_string(i) + "_g") << g;
+    const char kind = names[0][names[0].size() - 4];  // the n of "tree_register/n0_g"
+    for (size_t i = 0; i < 4; ++i) {
+      const std::string leaf = names[i].substr(names[i].size() - 4);
+      EXPECT_EQ(leaf.substr(1), std::to_string(i) + "_g") << names[i];
+      if (kind == 'n' || kind == 'z')
+        EXPECT_EQ(leaf[0], kind) << names[i];
+      else
+        EXPECT_TRUE(leaf[0] == 'x' || leaf[0] == 'y') << names[i];
+    }
   }
   EXPECT_EQ(group_of("tree_register/w0_g"), -1);
   EXPECT_EQ(group_of("tree_register/w12_g"), -1);
@@ -67,7 +75,10 @@ TEST_F(CellGroupTreeGrowth, MethodZeroAndSingleGroupGrowth) {
   EXPECT_EQ(groups().size(), 5u) << all.out;
 
   ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
-  ASSERT_EQ(run("extract_cellgroups -ffname DFF -isomorphism -samecells").status, TCL_OK);
+  const Result same = run("extract_cellgroups -ffname DFF -isomorphism -samecells");
+  ASSERT_EQ(same.status, TCL_OK);
+  EXPECT_NE(same.out.find("WARNING: Isomorphism Algorithm does NOT support Identical Cells. Results will not be affected."),
+            std::string::npos);
   ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
   ASSERT_EQ(run("create_cellgroup -module tree_register -groupid 1 -groupname q {tree_register/q_reg_0_ "
                 "tree_register/q_reg_1_ tree_register/q_reg_2_ tree_register/q_reg_3_}")
