@@ -2,9 +2,13 @@
 // in bit i's cone, the shared gate in no group and listed once, and the refusals.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
 #include "cellgroup_fixture.h"
+#include "netlist/connectivity/successors.h"
+#include "netlist/tables/visit_marks.h"
 #include "placement/cellgroups/cellgroup_forests.h"
 #include "placement/cellgroups/cellgroup_trees.h"
 
@@ -92,6 +96,53 @@ TEST_F(CellGroupTreeGrowth, MethodZeroAndSingleGroupGrowth) {
   EXPECT_EQ(again.status, TCL_ERROR);
   EXPECT_NE(again.out.find("ERROR: Group q already contains Relative Groups - Nothing to do."), std::string::npos);
   EXPECT_EQ(run("complete_grow_individual_seed_cellgroup").status, TCL_OK);
+}
+
+// On a synthesised register bank: every group of a cluster is as large as its seed group, its
+// member i lies in the fan-in cone of seed member i, and no cell is in two groups.
+class SynthesisedTreeGrowth : public CellGroupSession {};
+
+TEST_F(SynthesisedTreeGrowth, RegistersGrowInTheirBitsCones) {
+  load_osu_design(kDesignData + "cellgroups/regbank.v");
+  const Result r = run("extract_cellgroups -ffname DFF -isomorphism");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Clustering Result Verified OK."), std::string::npos);
+  const std::vector<cellgroup_record> gs = groups();
+  ASSERT_GT(gs.size(), 4u) << "nothing grew";
+  init_gatepinhashv(0);
+  // The combinational fan-in cone of a flip-flop (stopping at flip-flops), memoised per start.
+  auto cone = [&](hashref ff) {
+    std::set<hashref> seen;
+    std::vector<hashref> stack{ff};
+    while (!stack.empty()) {
+      const hashref n = stack.back();
+      stack.pop_back();
+      hashref_list predecessors;
+      get_component_connected_successors_or_predecessors(n.bucket, n.slot, 0, n == ff ? 0 : 1, 1, predecessors, 0);
+      reinit_gatepinhashv(0);
+      for (hashref c : predecessors)
+        if (seen.insert(c).second) stack.push_back(c);
+    }
+    return seen;
+  };
+  std::function<void(uint64_t, uint64_t)> check = [&](uint64_t g, uint64_t seed) {
+    for (uint64_t rel : gs[g].relatives) {
+      ASSERT_EQ(gs[rel].members.size(), gs[seed].members.size()) << gs[rel].name;
+      for (size_t i = 0; i < gs[rel].members.size(); ++i)
+        EXPECT_EQ(cone(gs[seed].members[i]).count(gs[rel].members[i]), 1u) << gs[rel].name << " member " << i;
+      check(rel, seed);
+    }
+  };
+  for (uint64_t g = 0; g < gs.size(); ++g)
+    if (gs[g].level == 0) check(g, g);
+  clear_gatepinhashv();
+  std::set<hashref> members;
+  size_t total = 0;
+  for (const cellgroup_record& g : gs) {
+    members.insert(g.members.begin(), g.members.end());
+    total += g.members.size();
+  }
+  EXPECT_EQ(members.size(), total);
 }
 
 }  // namespace
