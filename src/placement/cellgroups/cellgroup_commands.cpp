@@ -15,6 +15,7 @@
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_growth.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cellgroup_tree_growth.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -66,23 +67,22 @@ bool read_growth_switches(const CommandArgs& args, int first, int last, const st
   return true;
 }
 
-// The tree-matched growth comes with its own parts; until then a run that asks for it stops
-// before it changes anything.
-bool isomorphism_refused(const growth_switches& s) {
-  if (!s.iso) return false;
-  print_error("ERROR: Forests and Trees Isomorphism Growth is not available yet.\n");
-  return true;
-}
-
-void choose_greedy_growth(const growth_switches& s) {
+void choose_growth(const growth_switches& s) {
+  const char* algorithm = s.iso ? "Isomorphism" : "Greedy";
   if (s.across) {
-    print_info("INFO: Enabling Greedy Algorithm Module Crossing.\n");
+    print_info("INFO: Enabling %s Algorithm Module Crossing.\n", algorithm);
     growcellgroupstopatmodules = 0;
   } else {
-    print_info("INFO: Disabling Greedy Algorithm Module Crossing.\n");
+    print_info("INFO: Disabling %s Algorithm Module Crossing.\n", algorithm);
     growcellgroupstopatmodules = 1;
   }
-  print_info("INFO: Setting Algorithm Type to Greedy.\n");
+  print_info(s.iso ? "INFO: Setting Algorithm Type to Forests and Trees Isomorphism.\n"
+                   : "INFO: Setting Algorithm Type to Greedy.\n");
+}
+
+// The growth of every seed group by the chosen algorithm.
+bool grow_all(const growth_switches& s, int step) {
+  return s.iso ? grow_module_cellgroups_forests_and_trees_isomorphism(step) : grow_module_cellgroups(step);
 }
 
 // The common-components file when asked for; false when it could not be written.
@@ -137,7 +137,6 @@ int extract_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     }
   }
   if (!read_growth_switches(args, objc, objc, {}, s)) return TCL_ERROR;
-  if (isomorphism_refused(s)) return TCL_ERROR;
   const std::string ffname = args.word(at + 1);
   if (set_libffname(ffname) != 0) return TCL_ERROR;
   print_info("INFO: Setting Flip-Flop Cell Name Substring to %s.\n", ffname.c_str());
@@ -160,14 +159,16 @@ int extract_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (s.samecells) {
     print_info("INFO: Enabling Identical Cells Constraint for Cell Groups.\n");
     growcellgroupsidenticalcells = 1;
+    if (s.iso)
+      print_warning("WARNING: Isomorphism Algorithm does NOT support Identical Cells. Results will not be affected.\n");
   } else {
     print_info("INFO: Disabling Identical Cells Constraint for Cell Groups.\n");
     growcellgroupsidenticalcells = 0;
   }
-  choose_greedy_growth(s);
+  choose_growth(s);
   // Without seeds there is nothing to grow (the warning of the extraction said why).
   bool grown = true;
-  if (plmodulecellgroups[step] == 1) grown = grow_module_cellgroups(step) && save_common_components(s, step);
+  if (plmodulecellgroups[step] == 1) grown = grow_all(s, step) && save_common_components(s, step);
   finish_growth(step);
   return grown ? TCL_OK : TCL_ERROR;
 }
@@ -190,12 +191,11 @@ int grow_seed_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
                 "Groups.\n");
     return TCL_ERROR;
   }
-  if (isomorphism_refused(s)) return TCL_ERROR;
   clear_commoncomponents();
   build_growth_lookup(step);
   clear_module_cellgroups_constraints(step);
-  choose_greedy_growth(s);
-  const bool grown = grow_module_cellgroups(step) && save_common_components(s, step);
+  choose_growth(s);
+  const bool grown = grow_all(s, step) && save_common_components(s, step);
   finish_growth(step);
   return grown ? TCL_OK : TCL_ERROR;
 }
@@ -247,10 +247,11 @@ int grow_seed_cellgroup_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     print_error("ERROR: You must run command prepare_grow_individual_seed_cellgroup before this command.\n");
     return TCL_ERROR;
   }
-  if (isomorphism_refused(s)) return TCL_ERROR;
   clear_commoncomponents();
-  choose_greedy_growth(s);
-  const bool grown = grow_cellgroup(module, group, step) && save_common_components(s, step);
+  choose_growth(s);
+  const bool grown = (s.iso ? grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(module, group, step)
+                            : grow_cellgroup(module, group, step)) &&
+                     save_common_components(s, step);
   clear_commoncomponents();
   return grown ? TCL_OK : TCL_ERROR;
 }

@@ -52,3 +52,23 @@ void update_cgforests_parenttreeindex();
 // stores the links and unmatches every node without a partner along the whole chain, so that
 // the plain nodes left below the first root each lead through one node of every tree.
 uint64_t match_n_trees_across(const std::vector<uint64_t>& tuple, int mode, int step);
+
+// The most tuples the exhaustive search of one global level may hold before it falls back to the
+// single tuple of the deepest candidate trees.
+extern uint64_t nonlevel0foresttreestupleslimit;
+
+// Removes the root links from unmatched nodes, then every secondary root left without links;
+// -1 (nothing removed after it) when a visited secondary root has no links already.
+int prune_cgforests_mismatched_parenttrees(int step);
+// Removes, until none goes, every linked secondary root whose global tree level has no linked
+// secondary root in some other forest (mode 1: counting unmatched roots only, and leaving
+// matched ones), then the roots left without links.
+void prune_cgforests_mismatched_globaltreelevel(int mode);
+// Matches the primary trees of all forests, then, level by level, the best tuple of secondary
+// roots (one per forest), linking corresponding nodes and pruning what finds no partner.
+void match_cgforests(int step);
+// Makes one group per matched node of forest 0 (the node and its partners, in member order)
+// below the seed group `group` of the module, each below the group of its tree parent, a
+// secondary root's below the group of the node it was first reached from. A node whose chain of
+// partners is not exactly one per forest makes no group, nor do the nodes below it.
+void store_matched_cgforests_cellgroups(hashref module, uint64_t group, int step);

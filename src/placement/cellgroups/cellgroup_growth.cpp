@@ -201,6 +201,10 @@ bool grow_module_cellgroups(int step) {
   });
   memo.reset();
   clear_gatepinhashv();
+  return finish_module_cellgroups_growth(start, step);
+}
+
+bool finish_module_cellgroups_growth(clock_t start, int step) {
   print_grouped_cells_line(totalgroupedcells, step);
   print_info("INFO: Clustering Complete.\n");
   const clock_t end = clock();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 // Greedy growth of every group of the step, breadth first, then the totals, the CPU time and
 // (verifycellgroupcomponentsunique) the uniqueness check. False when it refused or the check failed.
 bool grow_module_cellgroups(int step);
+// The closing of a growth of every group begun at `start`: the totals, the CPU time and
+// (verifycellgroupcomponentsunique) the uniqueness check. False when the check failed.
+bool finish_module_cellgroups_growth(clock_t start, int step);
 // One growth step of one group. False after an ERROR line (no members, grown already).
 bool grow_cellgroup(hashref module, uint64_t group, int step);
 

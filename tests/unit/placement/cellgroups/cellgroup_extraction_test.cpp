@@ -152,7 +152,6 @@ TEST_F(CellGroupExtraction, GrowthAndCheckRefusals) {
       {"extract_cellgroups -ffname DFF -greedy -isomorphism", nullptr},
       {"extract_cellgroups -ffname DFF -bogus", "ERROR: Unknown switch -bogus for extract_cellgroups."},
       {"extract_cellgroups -ffname DFF bogus", "Invalid Parameter bogus"},
-      {"extract_cellgroups -ffname DFF -isomorphism", "ERROR: Forests and Trees Isomorphism Growth is not available yet."},
       {"grow_seed_cellgroups",
        "ERROR: Non Level 0 Groups Present! Design must only Contain Seed Groups (Level 0) to Grow Cell Groups."},
       {"grow_seed_cellgroup " + name("a1"),

@@ -147,4 +147,102 @@ TEST_F(CellGroupForests, ChainMatchingKeepsNodesWithAPartnerInEveryTree) {
   EXPECT_EQ(match_n_trees_across({0}, 0, 0), ~uint64_t(0));
 }
 
+
+// Member 1 -> 2 -> secondary root 3 -> 4, and 2 -> secondary root 5 (level 5, no counterpart);
+// member 10 -> 11 -> secondary root 13 -> 14. The primary trees pair 2 with 11, the secondary
+// trees 3 with 13; root 5 has no root of its level in forest 1 and goes.
+TEST_F(CellGroupForests, MatchingPairsPrimaryThenSecondaryTrees) {
+  init_cgforests(2);
+  node(1, 0, 0);
+  node(2, 1, 1);
+  node(3, 2, 2, CGTREE_MULTIPLE_FANOUT);
+  node(4, 3, 3);
+  node(5, 2, 5, CGTREE_MULTIPLE_FANOUT);
+  node(10, 0, 0);
+  node(11, 10, 1);
+  node(13, 11, 2, CGTREE_MULTIPLE_FANOUT);
+  node(14, 13, 3);
+  insert_cgtreenode_root_to_cgforests(ref(1), 0, 0);
+  insert_cgtreenode_root_to_cgforests(ref(3), 2, 0);
+  insert_cgtreenode_root_to_cgforests(ref(5), 5, 0);
+  insert_cgtreenode_root_to_cgforests(ref(10), 0, 1);
+  insert_cgtreenode_root_to_cgforests(ref(13), 2, 1);
+  insert_cgtreenode_root_link(ref(3), ref(2), 0, 0);
+  insert_cgtreenode_root_link(ref(5), ref(2), 0, 0);
+  insert_cgtreenode_root_link(ref(13), ref(11), 1, 0);
+  update_cgforests_parenttreeindex();
+
+  match_cgforests(0);
+  EXPECT_EQ(roots(), (std::vector<uint64_t>{1, 3}));
+  ASSERT_EQ(cgforests[1].roots.size(), 2u);
+  EXPECT_EQ(cgforests[0].roots[1].matchedtree, 1u);
+  EXPECT_EQ(cgforests[1].roots[1].matchedtree, 1u);
+  EXPECT_EQ(cgforests[0].roots[0].matchedtree, 0u);
+  const auto& t = cgtreenodecomponenthash;
+  EXPECT_EQ(t.get(ref(2)).next, ref(11));
+  EXPECT_EQ(t.get(ref(3)).next, ref(13));
+  EXPECT_EQ(t.get(ref(4)).next, ref(14));
+}
+
+TEST_F(CellGroupForests, MatchingWithoutSecondaryRootsAndRefusals) {
+  init_cgforests(2);
+  node(1, 0, 0);
+  node(2, 1, 1);
+  node(10, 0, 0);
+  node(11, 10, 1);
+  insert_cgtreenode_root_to_cgforests(ref(1), 0, 0);
+  insert_cgtreenode_root_to_cgforests(ref(10), 0, 1);
+  match_cgforests(0);
+  EXPECT_EQ(cgtreenodecomponenthash.get(ref(2)).next, ref(11));
+
+  testing::internal::CaptureStdout();
+  cgtreenodecomponenthash.clear();
+  match_cgforests(0);
+  clear_cgforests();
+  match_cgforests(0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR: Cell Group Tree Nodes are Empty - Cannot Match Primary Forest Trees!"), std::string::npos);
+  EXPECT_NE(out.find("ERROR: Cell Group Forests are Empty - Cannot Match Primary Forest Trees!"), std::string::npos);
+}
+
+// Ten forests, each with a member, a child and two secondary roots of level 2 below it: the
+// first with a child of its own, the second alone. 2^10 tuples pass the limit of 512, so the
+// deepest roots are matched together, then the remaining ones.
+TEST_F(CellGroupForests, TooManyTuplesFallBackToTheDeepestTrees) {
+  const uint64_t M = 10;
+  init_cgforests(M);
+  for (uint64_t f = 0; f < M; ++f) {
+    const uint64_t b = 100 * f + 1;
+    node(b, 0, 0);
+    node(b + 1, b, 1);
+    node(b + 2, b + 1, 2, CGTREE_MULTIPLE_FANOUT);  // the deep one
+    node(b + 3, b + 2, 3);
+    node(b + 4, b + 1, 2, CGTREE_MULTIPLE_FANOUT);
+    insert_cgtreenode_root_to_cgforests(ref(b), 0, f);
+    insert_cgtreenode_root_to_cgforests(ref(b + 4), 2, f);
+    insert_cgtreenode_root_to_cgforests(ref(b + 2), 2, f);
+    insert_cgtreenode_root_link(ref(b + 2), ref(b + 1), f, 0);
+    insert_cgtreenode_root_link(ref(b + 4), ref(b + 1), f, 0);
+  }
+  update_cgforests_parenttreeindex();
+  testing::internal::CaptureStdout();
+  match_cgforests(0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("WARNING: Global Tree Level 2 has too many Forest Tree Combinations!"), std::string::npos);
+  EXPECT_NE(out.find("WARNING: Reverting to Alternative Algorithm of Selecting a Maximum Tree Level Based Tuple."),
+            std::string::npos);
+  const auto& t = cgtreenodecomponenthash;
+  for (uint64_t f = 0; f + 1 < M; ++f) {
+    const uint64_t b = 100 * f + 1, n = b + 100;
+    EXPECT_EQ(t.get(ref(b + 2)).next, ref(n + 2)) << f;
+    EXPECT_EQ(t.get(ref(b + 3)).next, ref(n + 3)) << f;
+    EXPECT_EQ(t.get(ref(b + 4)).next, ref(n + 4)) << f;
+  }
+  for (uint64_t f = 0; f < M; ++f) {
+    ASSERT_EQ(cgforests[f].roots.size(), 3u);
+    EXPECT_EQ(cgforests[f].roots[1].matchedtree, 1u);
+    EXPECT_EQ(cgforests[f].roots[2].matchedtree, 2u);
+  }
+}
+
 }  // namespace
