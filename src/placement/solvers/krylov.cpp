@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "placement/solvers/kernel_team.h"
@@ -29,7 +31,8 @@ struct Preconditioner {
   bool anysplit = false;
   // The matrices in the compact form (M2 only when apart): Jacobi's and SSOR's, applied by
   // products, and the incomplete Cholesky pair, whose compressed copies are then released.
-  std::unique_ptr<RowMatrix> R1, R2;
+  // Shared with the factor cache below, which only reads them.
+  std::shared_ptr<const RowMatrix> R1, R2;
   ~Preconditioner() {
     if (M2 != M1) cs_dl_spfree(M2);
     cs_dl_spfree(M1);
@@ -83,6 +86,80 @@ struct Compressed {
   }
 };
 
+// The incomplete Cholesky factors of the last systems solved. A spreading iteration solves the
+// same matrices again with other right-hand sides whenever a move is scaled back, and the
+// factorisation, serial and the larger part of a solve, gives the same factor for the same
+// matrix: a matrix equal bit for bit to a kept one (and solved with the same settings) reuses
+// its factor. The x and y systems are solved side by side, so two are kept.
+struct FactorCache {
+  struct Entry {
+    std::vector<long> p, i;
+    std::vector<double> x;
+    int kind = 0, threads = 0;
+    bool twin = false;
+    double droptol = 0;
+    std::shared_ptr<const RowMatrix> R1, R2;
+    std::vector<std::vector<int>> levels;
+    std::vector<char> split;
+    bool anysplit = false;
+    uint64_t used = 0;
+  };
+  std::mutex lock;
+  Entry entries[2];
+  uint64_t clock = 0;
+
+  static bool same(const Entry& e, const cs_dl* K, int kind, int T, bool twin) {
+    const long n = K->n, nz = K->p[n];
+    return !e.p.empty() && e.kind == kind && e.threads == T && e.twin == twin &&
+           e.droptol == cgicholdroptolerance && long(e.p.size()) == n + 1 && long(e.i.size()) == nz &&
+           std::memcmp(e.p.data(), K->p, sizeof(long) * size_t(n + 1)) == 0 &&
+           std::memcmp(e.i.data(), K->i, sizeof(long) * size_t(nz)) == 0 &&
+           std::memcmp(e.x.data(), K->x, sizeof(double) * size_t(nz)) == 0;
+  }
+  bool find(const cs_dl* K, int kind, int T, bool twin, Preconditioner& pc) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (Entry& e : entries)
+      if (same(e, K, kind, T, twin)) {
+        pc.type = 3;
+        pc.R1 = e.R1;
+        pc.R2 = e.R2;
+        pc.levels = e.levels;
+        pc.split = e.split;
+        pc.anysplit = e.anysplit;
+        e.used = ++clock;
+        return true;
+      }
+    return false;
+  }
+  void keep(const cs_dl* K, int kind, int T, bool twin, const Preconditioner& pc) {
+    std::lock_guard<std::mutex> hold(lock);
+    Entry& e = entries[0].used <= entries[1].used ? entries[0] : entries[1];
+    const long n = K->n, nz = K->p[n];
+    e.p.assign(K->p, K->p + n + 1);
+    e.i.assign(K->i, K->i + nz);
+    e.x.assign(K->x, K->x + nz);
+    e.kind = kind;
+    e.threads = T;
+    e.twin = twin;
+    e.droptol = cgicholdroptolerance;
+    e.R1 = pc.R1;
+    e.R2 = pc.R2;
+    e.levels = pc.levels;
+    e.split = pc.split;
+    e.anysplit = pc.anysplit;
+    e.used = ++clock;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> hold(lock);
+    for (Entry& e : entries) e = Entry{};
+  }
+};
+
+FactorCache& factor_cache() {
+  static FactorCache cache;
+  return cache;
+}
+
 // The entry checks, the compression and the preconditioner; false when the solve is refused.
 bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Compressed& c, Preconditioner& pc,
             int& result) {
@@ -96,8 +173,11 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   if (!A) return print_error("ERROR: Uninitialised Amatrix\n"), false;
   if (A->nz < 0) return print_error("ERROR: Compressed Amatrix\n"), false;
   if (kind == BICG) c.Kt = cs_dl_compress(A);
+  // Compressed with its row and column arrays exchanged, then restored: the same system solved
+  // again is compressed in the same order, so it gives the same bits (and may reuse its factor).
   std::swap(A->i, A->p);
   c.K = cs_dl_compress(A);
+  std::swap(A->i, A->p);
   if (twin && kind == CG) cs_dl_dupl(c.K);
   const long n = A->n;
   if (x0 && !x.empty()) return print_error("ERROR: Both initial_solution and solution vectors initialised\n"), false;
@@ -117,13 +197,19 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     pc.M2 = pc.M1;
   } else if (ptype == 2) {
     extract_CS_SSOR_Preconditioner(c.K, pc.M1, pc.M2, n);
+  } else if (factor_cache().find(c.K, kind, T, twin, pc)) {
+    c.compact();
+    return true;
   } else {
     // A factor applied by a team of several threads needs L for its level schedule; one solved
     // on one thread in row order comes in its two row forms straight from the factorisation
     // (the threaded construction differs only in its norm pass, so the factor is the same).
     const bool scheduled = twin && get_required_threads(uint64_t(n), T) >= 2;
+    std::unique_ptr<RowMatrix> R1, R2;
     const int failed = scheduled ? extract_CS_ICHOL_Preconditioner_ICT_MT(c.K, pc.M1, T)
-                                 : extract_CS_ICHOL_Preconditioner_ICT(c.K, pc.R1, pc.R2);
+                                 : extract_CS_ICHOL_Preconditioner_ICT(c.K, R1, R2);
+    pc.R1 = std::move(R1);
+    pc.R2 = std::move(R2);
     if (failed) {
       if (twin) return false;
       print_warning("Warning: Iterative Cholesky Preconditioning Failed, Changing Preconditioning to Jacobi\n");
@@ -147,6 +233,7 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     if (!pc.R2) pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
     cs_dl_spfree(pc.M1);
     pc.M1 = nullptr;
+    factor_cache().keep(c.K, kind, T, twin, pc);
   } else if (pc.M2 != pc.M1) {
     pc.R2.reset(new RowMatrix(pc.M2));
   }
@@ -377,6 +464,8 @@ int chronopoulos_gear(cs_dl* A, const double* b, Vec& xv, const double* x0, int 
 }
 
 }  // namespace
+
+void release_kept_preconditioners() { factor_cache().clear(); }
 
 int conjugate_gradient_iterative_solver_1T(cs_dl* A, const double* b, std::vector<double>& x, const double* x0) {
   return conjugate_gradient(A, b, x, x0, 1, false);

@@ -2,10 +2,10 @@
 // cgsolvertype: 1 conjugate gradient, 2 bi-conjugate gradient, 3 Chronopoulos-Gear conjugate
 // gradient (both inner products of an iteration at one point). Preconditioner by
 // cgsolverpreconditionertype: 1 Jacobi, 2 SSOR approximate inverse, 3 ICT (not for BiCG).
-// A is the caller's triplet (n x n). The solvers compress it themselves, first exchanging its
-// row and column arrays so the compressed matrix read by rows is A (dl_gaxpy); the exchange
-// stays, so A holds its transpose on return (the same matrix for the symmetric systems; a
-// second solve restores the order).
+// A is the caller's triplet (n x n). The solvers compress it themselves, exchanging its row and
+// column arrays for the compression so the compressed matrix read by rows is A (dl_gaxpy); A is
+// left as it came. The CG solvers keep the last two incomplete Cholesky factors and reuse one
+// for a compressed matrix equal to its own bit for bit.
 // Solution: with x0, x must be empty and receives a copy of x0 as the start; without x0, x holds
 // the start. On return x holds the last iterate. Stop: cgmaxiterations or ||r||2 <=
 // cgerrorexitcondition (absolute).
@@ -40,3 +40,7 @@ int conjugate_gradient_chronopoulos_iterative_solver_MT(cs_dl* A, const double* 
 // another cgsolvertype.
 int conjugate_gradient_iterative_solvers_wrapper(cs_dl* A, const double* b, std::vector<double>& x, const double* x0,
                                                  int T);
+
+// The incomplete Cholesky factors kept for a solve of the same matrix (see krylov.cpp) are
+// released: a run's last solve calls it, so the factors do not outlive the systems.
+void release_kept_preconditioners();

@@ -1,5 +1,7 @@
 #include "placement/solvers/kw2_solve.h"
 
+#include "placement/solvers/krylov.h"
+
 #include "cs.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/quadratic/qp_index.h"
@@ -7,6 +9,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/solvers/iterative_solve.h"
+#include "placement/solvers/krylov.h"
 #include "placement/solvers/direct_solve.h"
 #include "shell/messages.h"
 
@@ -138,6 +141,7 @@ int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
 void clear_KW2_factorisations() {
   release_cholesky(Sx, Nx);
   kept.release();
+  release_kept_preconditioners();
 }
 
 bool KW2_factorisation_held() { return Nx != nullptr || kept.numeric != nullptr; }

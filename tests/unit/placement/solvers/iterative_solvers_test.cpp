@@ -317,3 +317,46 @@ TEST_F(IterativeSolvers, TheEntryFunctionSolvesBothTypesAndSignalsARefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A solve leaves the caller's matrix as it came, so solving the same system again gives the same
+// bits (from the kept factor); a matrix changed in one value is factorised afresh.
+TEST_F(IterativeSolvers, RepeatedSolvesOfOneSystemGiveTheSameBits) {
+  Triplet t(0);
+  std::vector<double> b;
+  grid_system(t, b, 12, 9);
+  const long nz = t.t->nz;
+  const std::vector<long> rows(t.t->i, t.t->i + nz), columns(t.t->p, t.t->p + nz);
+  cgerrorexitcondition = 1e-9;
+  for (int solver : {1, 3}) {
+    SCOPED_TRACE(solver);
+    cgsolvertype = solver;
+    cgsolverpreconditionertype = 3;
+    std::vector<double> start(b.size(), 0.0), first, again, other, scaled(b);
+    for (double& v : scaled) v *= 0.5;
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), first, start.data(), 1), 1);
+    EXPECT_EQ(std::vector<long>(t.t->i, t.t->i + nz), rows);
+    EXPECT_EQ(std::vector<long>(t.t->p, t.t->p + nz), columns);
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, scaled.data(), other, start.data(), 1), 1);
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), again, start.data(), 1), 1);
+    EXPECT_EQ(first, again);
+    // A changed diagonal entry: the kept factor no longer fits, the solve still converges.
+    for (long k = 0; k < nz; ++k)
+      if (t.t->i[k] == t.t->p[k]) {
+        t.t->x[k] += 1.0;
+        break;
+      }
+    std::vector<double> changed;
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), changed, start.data(), 1), 1);
+    EXPECT_LT(max_difference(changed, reference_solution(t.t, b)), 1e-6);
+    for (long k = 0; k < nz; ++k)
+      if (t.t->i[k] == t.t->p[k]) {
+        t.t->x[k] -= 1.0;
+        break;
+      }
+  }
+  release_kept_preconditioners();
+}
+
+}  // namespace
