@@ -1,10 +1,9 @@
 #include "placement/clustering/mlcluster_replay.h"
 
-#include <tcl.h>
-
 #include <cmath>
 #include <set>
 
+#include "io/floorplan_scripts.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
@@ -23,18 +22,6 @@
 #include "shell/messages.h"
 
 namespace {
-
-// A name as one element of a Tcl list that reads back exactly and substitutes nothing: every
-// special character (backslash and brackets included) behind a backslash.
-std::string list_element(const std::string& name) {
-  if (name.empty()) return "{}";
-  std::string out;
-  int flags = 0;
-  out.resize(size_t(Tcl_ScanCountedElement(name.data(), int(name.size()), &flags)) + name.size() * 2 + 2);
-  const int n = Tcl_ConvertCountedElement(name.data(), int(name.size()), out.data(), flags | TCL_DONT_USE_BRACES);
-  out.resize(size_t(n));
-  return out;
-}
 
 bool writes(FILE* f, const std::string& s) { return std::fputs(s.c_str(), f) >= 0; }
 
@@ -87,7 +74,7 @@ int export_mlclusters(FILE* f, int fs) {
       return -1;
     }
     const mlclusters_record& r = all[i];
-    std::string line = formatted_text("load_mlcluster %s %lu %lf %lf ", list_element(r.name).c_str(),
+    std::string line = formatted_text("load_mlcluster %s %lu %lf %lf ", tcl_list_element(r.name).c_str(),
                                       (unsigned long)level, r.height, r.width);
     // The point in the frame of the reference written: the corner, or the centre.
     const double half = placementlocationreference == 1 ? 0.5 : 0;
@@ -100,12 +87,12 @@ int export_mlclusters(FILE* f, int fs) {
       if (!firstmember) line += " ";
       firstmember = false;
       if (m.type == MLOBJECT_MLCLUSTER) {
-        line += list_element(m.id.first < all.size() ? all[m.id.first].name : "") + " (mlcluster)";
+        line += tcl_list_element(m.id.first < all.size() ? all[m.id.first].name : "") + " (mlcluster)";
       } else if (m.type == MLOBJECT_COMPONENT) {
-        line += list_element(design[fs].components.name(m.component())) + " (component)";
+        line += tcl_list_element(design[fs].components.name(m.component())) + " (component)";
       } else if (m.type == MLOBJECT_SDP) {
         const auto& groups = plmodule(fs, m.module()).cellgroups;
-        line += list_element(m.id.group < groups.size() ? groups[m.id.group].name : "") + " (SDP)";
+        line += tcl_list_element(m.id.group < groups.size() ? groups[m.id.group].name : "") + " (SDP)";
       }
     }
     line += "}\n";
