@@ -230,3 +230,62 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two module slots with a seed group each, whose connection lists reach into each other.
+class CellGroupConnectionsAcrossModules : public CellGroupSession {
+ protected:
+  void SetUp() override {
+    CellGroupSession::SetUp();
+    use_osu();
+    ASSERT_EQ(load_text(R"(module sub (clk, d, q0, q1);
+  input clk, d;
+  output q0, q1;
+  DFFPOSX1 s_reg_0_ (.D(d), .CLK(clk), .Q(q0));
+  DFFPOSX1 s_reg_1_ (.D(d), .CLK(clk), .Q(q1));
+endmodule
+module top (clk, d, y0, y1, z0, z1);
+  input clk, d;
+  output y0, y1, z0, z1;
+  DFFPOSX1 t_reg_0_ (.D(d), .CLK(clk), .Q(y0));
+  DFFPOSX1 t_reg_1_ (.D(d), .CLK(clk), .Q(y1));
+  sub u (.clk(clk), .d(d), .q0(z0), .q1(z1));
+endmodule
+)")
+                  .status,
+              TCL_OK);
+  }
+  void TearDown() override {
+    clear_cccomponenthash(0);
+    CellGroupSession::TearDown();
+  }
+  hashref c(const std::string& name) {
+    hashref r;
+    EXPECT_TRUE(design[0].components.find(name, r)) << name;
+    return r;
+  }
+};
+
+TEST_F(CellGroupConnectionsAcrossModules, ACellTakenByOneSlotIsNotTakenByAnother) {
+  ASSERT_EQ(run("create_cellgroup -module top -groupid 1 -groupname T {top/t_reg_0_ top/t_reg_1_}").status, TCL_OK);
+  ASSERT_EQ(run("create_cellgroup -module sub -groupid 1 -groupname S {sub/s_reg_0_ sub/s_reg_1_}").status, TCL_OK);
+  init_cccomponenthash(0);
+  CCstate[0] = CC_INTRAGROUP;
+  auto link = [&](const char* a, const char* b) { (*cccomponenthash[0])[c(a)].cc.push_back(c(b)); };
+  link("top/t_reg_0_", "sub/s_reg_0_");
+  link("top/t_reg_1_", "top/t_reg_0_");
+  link("sub/s_reg_0_", "top/t_reg_1_");
+  link("sub/s_reg_1_", "sub/s_reg_0_");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(extract_strongly_connected_cellgroups_from_intra_cluster_connections(0));
+  testing::internal::GetCapturedStdout();
+  // Whichever slot comes first takes the shared cells; each cell ends in one group only.
+  EXPECT_EQ(totalgroupedcells, 4u);
+  EXPECT_EQ(get_total_grouped_cells(0), 4u);
+  const Result r = run("check_cellgroups");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Stored Groups Verified OK."), std::string::npos);
+}
+
+}  // namespace
