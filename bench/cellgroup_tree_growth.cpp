@@ -1,8 +1,9 @@
 // Tree-matched growth on generated flat designs: N eight-bit registers whose bits are each fed by
 // a private three-level cone (NAND2 of two inverters, each fed by an inverter of a primary
 // input), at N = 10^4 and 10^5, timed per seed group (the cost should follow the cone, not the
-// design); and one 64-bit register with identical twelve-level cones (a chain of NAND2s, each
-// also fed by an inverter). Seed extraction is outside the timed part. One thread.
+// design); one 64-bit register with identical twelve-level cones (a chain of NAND2s, each also
+// fed by an inverter); and 64 bits that share 1,000 common nodes, by either sharing method. Seed
+// extraction is outside the timed part. One thread.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_tree_growth.h"
+#include "placement/cellgroups/cluster_place_parameters.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 
@@ -102,6 +104,27 @@ void write_deep_register(std::FILE* f) {
   std::fprintf(f, "endmodule\n");
 }
 
+// 64 bits, each fed by a private binary tree of 1,023 NAND2s whose 1,024 leaf inputs come from a
+// pool of 1,000 inverters that every bit reaches: 1,000 common nodes to share out. The matching
+// of two balanced trees of n nodes pairs every two nodes of equal depth, about n^2 / 3 pairs, so
+// the tree matching, not the sharing, takes the time here.
+void write_shared_pool(std::FILE* f) {
+  std::fprintf(f, "module pool (clk, a);\n  input clk, a;\n");
+  for (int c = 0; c < 1000; ++c) std::fprintf(f, "  wire c_%d;\n  INVX1 c_%d_g (.A(a), .Y(c_%d));\n", c, c, c);
+  for (int b = 0; b < 64; ++b) {
+    auto net = [&](int k) {
+      return k >= 1024 ? "c_" + std::to_string(k % 1000) : "t_" + std::to_string(b) + "_" + std::to_string(k);
+    };
+    for (int k = 1; k < 1024; ++k) std::fprintf(f, "  wire %s;\n", net(k).c_str());
+    for (int k = 1; k < 1024; ++k) {
+      const std::string y = net(k), l = net(2 * k), r = net(2 * k + 1);
+      std::fprintf(f, "  NAND2X1 %s_g (.A(%s), .B(%s), .Y(%s));\n", y.c_str(), l.c_str(), r.c_str(), y.c_str());
+    }
+    std::fprintf(f, "  wire q_%d;\n  DFFPOSX1 \\pool[%d]_reg  (.D(t_%d_1), .CLK(clk), .Q(q_%d));\n", b, b, b, b);
+  }
+  std::fprintf(f, "endmodule\n");
+}
+
 // Seeds extracted untimed, then the growth of every seed group timed.
 void grow(benchmark::State& state) {
   QuietStdout quiet;
@@ -149,6 +172,18 @@ void BM_TreeGrowth64BitTwelveLevels(benchmark::State& state) {
   grow(state);
 }
 BENCHMARK(BM_TreeGrowth64BitTwelveLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CommonNodeSharing64Members1000Nodes(benchmark::State& state) {
+  if (!load("pool", write_shared_pool)) {
+    state.SkipWithError("the generated module did not load");
+    return;
+  }
+  const int saved = commoncomponentsmatchingmethod;
+  commoncomponentsmatchingmethod = int(state.range(0));
+  grow(state);
+  commoncomponentsmatchingmethod = saved;
+}
+BENCHMARK(BM_CommonNodeSharing64Members1000Nodes)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
