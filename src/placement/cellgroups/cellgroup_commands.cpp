@@ -455,6 +455,10 @@ int extract_strongly_connected_seed_cellgroups_TCL(ClientData, Tcl_Interp*, int,
   const int internal = enableinternalgroupconnections, intra = enableintragroupconnections;
   enableinternalgroupconnections = 0;
   enableintragroupconnections = 1;
+  // A model held in intra-group mode may have been built with other connection switches (the
+  // group-internal links would cut every cluster into its bits): it is built again, placement
+  // states kept, from the intra-cluster connections alone.
+  if (CCstate[step] == CC_INTRAGROUP) CCstate[step] = CC_NOCCS;
   extract_group_connected_components(CC_INTRAGROUP, 1, step);
   print_info("INFO: Cell Groups Connectivity Mode set to Intra.\n");
   print_info("INFO: Cell Groups already exist in Memory - Clearing Existing Cell Groups\n");
