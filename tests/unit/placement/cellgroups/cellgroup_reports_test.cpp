@@ -10,6 +10,7 @@
 #include "../../../common/shared_data.h"
 #include "cellgroup_fixture.h"
 #include "netlist/ccnets/cc_model.h"
+#include "placement/cellgroups/cellgroup_reports.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 
 namespace {
@@ -54,6 +55,23 @@ class CellGroupReports : public CellGroupSession {
   }
   static std::string pad(const std::string& s, size_t w) { return s + std::string(w > s.size() ? w - s.size() : 0, ' '); }
 };
+
+TEST(CellGroupReportWidth, LongestNameCappedByTheSettingAndNeverBelowTwo) {
+  struct Case {
+    uint64_t longest;
+    bool summary;
+    int setting, width;
+  } cases[] = {{5, true, 0, 13},  {11, true, 0, 13},  {12, true, 0, 13},  {14, true, 16, 15}, {40, true, 16, 16},
+               {40, true, 0, 41}, {3, false, 16, 4},  {40, false, 0, 41}, {40, true, 1, 2},   {40, false, -3, 2},
+               {5, true, 20, 13}};
+  const int saved = listcellgroupsmaxcolumnwidth;
+  for (const Case& k : cases) {
+    listcellgroupsmaxcolumnwidth = k.setting;
+    EXPECT_EQ(cellgroup_report_column_width(k.longest, k.summary), k.width)
+        << k.longest << " " << k.summary << " " << k.setting;
+  }
+  listcellgroupsmaxcolumnwidth = saved;
+}
 
 TEST_F(CellGroupReports, SummaryTableCutsLongNamesIntoColumnPieces) {
   Result r = run("list_cellgroups");
