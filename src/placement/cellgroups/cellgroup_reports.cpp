@@ -25,12 +25,12 @@ const std::string& module_name(hashref module, int step) { return design[step].m
 
 bool is_container(hashref module, int step) { return design[step].modules[module].physicalcontainer != 0; }
 
-// Piece i of a name cut into pieces of width - 1 characters (empty past its end).
-std::string piece(const std::string& name, size_t i, int width) {
+// Segment i of a name cut into segments of width - 1 characters (empty past its end).
+std::string segment(const std::string& name, size_t i, int width) {
   const size_t n = size_t(width - 1);
   return i * n < name.size() ? name.substr(i * n, n) : std::string();
 }
-size_t pieces(const std::string& name, int width) {
+size_t segments(const std::string& name, int width) {
   const size_t n = size_t(width - 1);
   return std::max<size_t>(1, (name.size() + n - 1) / n);
 }
@@ -58,7 +58,7 @@ void print_group_body(hashref module, uint64_t group, int step) {
 int cellgroup_report_column_width(uint64_t longest, bool summary) {
   int width = summary && longest < 12 ? 13 : int(longest) + 1;
   if (listcellgroupsmaxcolumnwidth != 0 && listcellgroupsmaxcolumnwidth < width) width = listcellgroupsmaxcolumnwidth;
-  // One character of a name per line at the least: a width of 1 or below would print no piece.
+  // One character of a name per line at the least: a width of 1 or below would print no segment.
   return std::max(width, 2);
 }
 
@@ -88,7 +88,7 @@ void dump_plmodule_cellgroups(hashref module, int width, int step) {
   const std::string& name = module_name(module, step);
   const std::string& hier = design[step].modules[module].hierarchyname;
   const int half = width / 2;
-  print_coloured(COLOUR_INFO, "%-*s%-*s", width, piece(name, 0, width).c_str(), width, piece(hier, 0, width).c_str());
+  print_coloured(COLOUR_INFO, "%-*s%-*s", width, segment(name, 0, width).c_str(), width, segment(hier, 0, width).c_str());
   uint64_t cells = 0, flipflops = 0;
   const uint64_t grouped = get_plmodule_total_grouped_cells_down(module, cells, step);
   const uint64_t groupedff = get_plmodule_total_grouped_sequential_cells_down(module, flipflops, step);
@@ -111,10 +111,10 @@ void dump_plmodule_cellgroups(hashref module, int width, int step) {
       printf("%*lu", width, 0ul);
   }
   printf("\n");
-  const size_t more = std::max(pieces(name, width), pieces(hier, width));
+  const size_t more = std::max(segments(name, width), segments(hier, width));
   if (more <= 1) return;
   for (size_t i = 1; i < more; ++i)
-    print_coloured(COLOUR_INFO, "%-*s%-*s\n", width, piece(name, i, width).c_str(), width, piece(hier, i, width).c_str());
+    print_coloured(COLOUR_INFO, "%-*s%-*s\n", width, segment(name, i, width).c_str(), width, segment(hier, i, width).c_str());
   printf("\n");
 }
 
@@ -168,13 +168,13 @@ void dump_plmodulehash_cellgroups_details(int step) {
     dash_line(4, w);
     for (uint64_t g : roots) {
       const std::string& name = r.cellgroups[g].name;
-      print_coloured(COLOUR_INFO, "%-*s", w, piece(name, 0, w).c_str());
+      print_coloured(COLOUR_INFO, "%-*s", w, segment(name, 0, w).c_str());
       print_coloured(COLOUR_INFO, "%*lu", w / 2, (unsigned long)r.cellgroups[g].members.size());
       print_coloured(COLOUR_ERROR, "%*lu", w, (unsigned long)get_cluster_tree_size(g, m, step));
       printf("%*lu\n", w, (unsigned long)get_cluster_tree_depth(g, m, step));
-      const size_t more = pieces(name, w);
+      const size_t more = segments(name, w);
       if (more <= 1) continue;
-      for (size_t i = 1; i < more; ++i) print_coloured(COLOUR_INFO, "%-*s\n", w, piece(name, i, w).c_str());
+      for (size_t i = 1; i < more; ++i) print_coloured(COLOUR_INFO, "%-*s\n", w, segment(name, i, w).c_str());
       printf("\n");
     }
     dash_line(4, w);
@@ -273,12 +273,10 @@ void dump_centroids_group(hashref m, uint64_t g, int64_t root, const member_plac
   print_relatives(group);
   std::vector<uint64_t> leaves;
   get_cellgroup_cluster_leaves(g, m, leaves, step);
-  if (!leaves.empty()) {
-    printf("Group Leaves List: ");
-    for (size_t k = 0; k < leaves.size(); ++k) printf(k + 1 < leaves.size() ? "%lu, " : "%lu\n", (unsigned long)(leaves[k] + 1));
-  } else {
-    printf("Group Leaves List: ");
-  }
+  // A group without relatives is its own leaf, so the list is never empty.
+  printf("Group Leaves List: ");
+  for (size_t k = 0; k < leaves.size(); ++k)
+    printf(k + 1 < leaves.size() ? "%lu, " : "%lu\n", (unsigned long)(leaves[k] + 1));
   double height = 0, average = 0;
   uint64_t tree = 0, size = 0;
   const double width =

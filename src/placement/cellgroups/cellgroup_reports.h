@@ -10,7 +10,7 @@
 
 // The column width of the summary table (and, for the details, of a module's level-0 names) for
 // names of longest length `longest`: `listcellgroupsmaxcolumnwidth` caps it, and a width that
-// leaves no room for a piece of a name is raised to 2.
+// leaves no room for a segment of a name is raised to 2.
 int cellgroup_report_column_width(uint64_t longest, bool summary);
 
 void dump_plmodulehash_cellgroups(int step);

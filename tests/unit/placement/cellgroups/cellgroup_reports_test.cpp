@@ -1,4 +1,4 @@
-// The cell-group reports and their commands: the tables with names cut into column pieces, the
+// The cell-group reports and their commands: the tables with names cut into column segments, the
 // cluster contents, the flat sorted lists, one group, the group connections, and the summary of
 // a real netlist read back line by line.
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST(CellGroupReportWidth, LongestNameCappedByTheSettingAndNeverBelowTwo) {
 TEST_F(CellGroupReports, SummaryTableCutsLongNamesIntoColumnPieces) {
   Result r = run("list_cellgroups");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
-  // Width 16: pieces of 15 characters; the row, then two continuation lines and an empty line.
+  // Width 16: segments of 15 characters; the row, then two continuation lines and an empty line.
   EXPECT_NE(r.out.find("\n" + pad(kLongName.substr(0, 15), 16)), std::string::npos) << r.out;
   const std::string more = pad(kLongName.substr(15, 15), 16) + pad("", 16) + "\n" + pad(kLongName.substr(30), 16) +
                            pad("", 16) + "\n\n";
@@ -85,7 +85,7 @@ TEST_F(CellGroupReports, SummaryTableCutsLongNamesIntoColumnPieces) {
   // The module's figures: 3 groups, the largest of 8, a tree 3 deep and 3 large.
   EXPECT_NE(r.out.find("               3               8               3               3\n"), std::string::npos)
       << r.out;
-  // A width of 1 leaves no room for a piece of a name: one character per line, and the table ends.
+  // A width of 1 leaves no room for a segment of a name: one character per line, and the table ends.
   listcellgroupsmaxcolumnwidth = 1;
   r = run("list_cellgroups");
   ASSERT_EQ(r.status, TCL_OK);
