@@ -82,6 +82,9 @@ TEST_F(CellGroupReports, SummaryTableCutsLongNamesIntoColumnPieces) {
                            pad("", 16) + "\n\n";
   EXPECT_NE(r.out.find(more), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(std::string(160, '-') + "\n"), std::string::npos);
+  // The top module's physical container has no row; the top module has one, of four zeros.
+  EXPECT_EQ(r.out.find("\ntop/ "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("               0               0               0               0\n"), std::string::npos);
   // The module's figures: 3 groups, the largest of 8, a tree 3 deep and 3 large.
   EXPECT_NE(r.out.find("               3               8               3               3\n"), std::string::npos)
       << r.out;
@@ -113,6 +116,8 @@ TEST_F(CellGroupReports, ClusterContentsAndFlatSortedLists) {
                          std::to_string(k) + ")\n"),
               std::string::npos)
         << r.out;
+  // Physical containers appear in the plain reports, marked.
+  EXPECT_NE(r.out.find("Module: top/ (*)\n"), std::string::npos);
   r = run("report_cellgroups_summary");
   ASSERT_EQ(r.status, TCL_OK);
   std::string expected;

@@ -90,6 +90,21 @@ TEST_F(CellGroupConnections, ConnectedSeedsMergeIntoTheLowestSet) {
   EXPECT_EQ(plmodulecellgroups[0], 1);
 }
 
+TEST_F(CellGroupConnections, SizeOrderListsTheLargerLaterGroupFirst) {
+  create(1, "R", {"r_reg_0_", "r_reg_1_"});
+  create(2, "S", {"r_reg_2_", "r_reg_3_", "s_reg_0_", "s_reg_1_"});
+  ASSERT_EQ(run("remove_groups_placement_constraints").status, TCL_OK);
+  const Result r = run("list_placeable_modules -sort");
+  ASSERT_EQ(r.status, TCL_OK);
+  const size_t second = r.out.find("Sorted Group 2 - Group Name: S - Level: 0 - Size: 4\nGroup Members: seeds/r_reg_2_, "
+                                   "seeds/r_reg_3_, seeds/s_reg_0_, seeds/s_reg_1_.\nNo Relatives to this Group.\n"
+                                   "Group Physical Parameters:\n");
+  const size_t first = r.out.find("Sorted Group 1 - Group Name: R - Level: 0 - Size: 2\n");
+  ASSERT_NE(second, std::string::npos) << r.out;
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(second, first);
+}
+
 TEST_F(CellGroupConnections, SeedsWithoutListsLeaveNoGroupsAndRefusalsChangeNothing) {
   create(1, "R", {"r_reg_0_", "r_reg_1_"});
   lists(CC_ALLGROUP, {});
