@@ -99,7 +99,8 @@ void write_deep_register(std::FILE* f) {
       std::fprintf(f, "  NAND2X1 %s_g (.A(%s), .B(%s), .Y(%s));\n", n.c_str(), previous.c_str(), i.c_str(), n.c_str());
       previous = n;
     }
-    std::fprintf(f, "  wire q_%d;\n  DFFPOSX1 \\deep[%d]_reg  (.D(%s), .CLK(clk), .Q(q_%d));\n", b, b, previous.c_str(), b);
+    std::fprintf(f, "  wire q_%d;\n  DFFPOSX1 \\deep[%d]_reg  (.D(%s), .CLK(clk), .Q(q_%d));\n", b, b,
+                 previous.c_str(), b);
   }
   std::fprintf(f, "endmodule\n");
 }

@@ -55,8 +55,9 @@ int report_one_cellgroup(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bo
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   if (plmodulecellgroups[step] != 1) {
-    print_error("ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based "
-                "Clustered Placement.\n");
+    print_error(
+        "ERROR: Module Groups do NOT exist! You must Extract Groups before running Global Group-Based "
+        "Clustered Placement.\n");
     return TCL_ERROR;
   }
   const std::string name = args.word(1);
@@ -72,8 +73,8 @@ int report_one_cellgroup(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bo
   const plmodule_record& r = plmodule(step, module);
   const int64_t root = get_cellgroup_cluster_parent(group, module, step);
   const uint64_t shown = root >= 0 ? uint64_t(root) : group;
-  print_info("INFO: Component %s, Associated Cluster %lu - Group Name %s.\n", name.c_str(),
-             (unsigned long)(shown + 1), r.cellgroups[shown].name.c_str());
+  print_info("INFO: Component %s, Associated Cluster %lu - Group Name %s.\n", name.c_str(), (unsigned long)(shown + 1),
+             r.cellgroups[shown].name.c_str());
   const cellgroup_record& g = r.cellgroups[group];
   printf("Module: %s, ", design[step].modules.name(module).c_str());
   if (!r.globalhierarchyname.empty()) printf("Global Hierarchy Name: %s, ", r.globalhierarchyname.c_str());

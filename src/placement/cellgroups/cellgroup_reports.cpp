@@ -42,7 +42,8 @@ void print_relatives(const cellgroup_record& g) {
     printf("No Relatives to this Group.\n");
     return;
   }
-  for (size_t k = 0; k < g.relatives.size(); ++k) printf("%d: Relative Group Index %ld\n", int(k), long(g.relatives[k] + 1));
+  for (size_t k = 0; k < g.relatives.size(); ++k)
+    printf("%d: Relative Group Index %ld\n", int(k), long(g.relatives[k] + 1));
 }
 
 // Members, relatives, parameters and box: the body every full group listing shares.
@@ -88,7 +89,8 @@ void dump_plmodule_cellgroups(hashref module, int width, int step) {
   const std::string& name = module_name(module, step);
   const std::string& hier = design[step].modules[module].hierarchyname;
   const int half = width / 2;
-  print_coloured(COLOUR_INFO, "%-*s%-*s", width, segment(name, 0, width).c_str(), width, segment(hier, 0, width).c_str());
+  print_coloured(COLOUR_INFO, "%-*s%-*s", width, segment(name, 0, width).c_str(), width,
+                 segment(hier, 0, width).c_str());
   uint64_t cells = 0, flipflops = 0;
   const uint64_t grouped = get_plmodule_total_grouped_cells_down(module, cells, step);
   const uint64_t groupedff = get_plmodule_total_grouped_sequential_cells_down(module, flipflops, step);
@@ -114,7 +116,8 @@ void dump_plmodule_cellgroups(hashref module, int width, int step) {
   const size_t more = std::max(segments(name, width), segments(hier, width));
   if (more <= 1) return;
   for (size_t i = 1; i < more; ++i)
-    print_coloured(COLOUR_INFO, "%-*s%-*s\n", width, segment(name, i, width).c_str(), width, segment(hier, i, width).c_str());
+    print_coloured(COLOUR_INFO, "%-*s%-*s\n", width, segment(name, i, width).c_str(), width,
+                   segment(hier, i, width).c_str());
   printf("\n");
 }
 
@@ -127,12 +130,11 @@ void dump_plmodulehash_cellgroups(int step) {
     longest = std::max({longest, module_name(m, step).size(), design[step].modules[m].hierarchyname.size()});
   });
   const int w = cellgroup_report_column_width(longest, true);
-  const char* headings[3][11] = {
-      {"Module", "Hierarchical", "Grouping", "Grouping", "FF Grouping", "Module", "Utilisation", "Total", "Largest",
-       "Largest", "Largest"},
-      {"Name", "Name", "Ratio %", "Area Ratio %", "Ratio %", "Area %", "%", "Cell Groups", "Group Size", "Cluster",
-       "Cluster"},
-      {"", "", "", "", "", "", "", "", "", "Tree Depth", "Tree Size"}};
+  const char* headings[3][11] = {{"Module", "Hierarchical", "Grouping", "Grouping", "FF Grouping", "Module",
+                                  "Utilisation", "Total", "Largest", "Largest", "Largest"},
+                                 {"Name", "Name", "Ratio %", "Area Ratio %", "Ratio %", "Area %", "%", "Cell Groups",
+                                  "Group Size", "Cluster", "Cluster"},
+                                 {"", "", "", "", "", "", "", "", "", "Tree Depth", "Tree Size"}};
   for (const auto& line : headings) {
     for (const char* h : line) printf("%-*s", w, h);
     printf("\n");
@@ -221,7 +223,8 @@ void dump_plmodulehash_sortedcellgroups(int step) {
       printf("Module Cell Groups:\n");
       for (uint64_t e : sort_plmodule_cellgroups_by_size(m, step)) {
         const cellgroup_record& g = r.cellgroups[e];
-        printf("Sorted Group %lu - Group Name: %s - Level: %d - Size: ", (unsigned long)(e + 1), g.name.c_str(), g.level);
+        printf("Sorted Group %lu - Group Name: %s - Level: %d - Size: ", (unsigned long)(e + 1), g.name.c_str(),
+               g.level);
         printf("%lu\n", (unsigned long)g.members.size());
         print_group_body(m, e, step);
       }
@@ -281,15 +284,16 @@ void dump_centroids_group(hashref m, uint64_t g, int64_t root, const member_plac
   uint64_t tree = 0, size = 0;
   const double width =
       get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(g, m, height, average, tree, size, step);
-  printf("Group %lu, Maximum Cluster Cell Width, Height = (%.3f, %.3f), Averaged Maximum Cluster Cell Width = %.3f\n", j,
-         width, height, average);
+  printf("Group %lu, Maximum Cluster Cell Width, Height = (%.3f, %.3f), Averaged Maximum Cluster Cell Width = %.3f\n",
+         j, width, height, average);
   double rheight = 0, raverage = 0;
   uint64_t rsize = 0;
   const double rwidth =
       get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(g, m, rheight, raverage, rsize, step);
-  printf("Maximum Global (Level 0) Cluster Cell Width, Height = (%.3f, %.3f), Averaged Maximum Cluster Cell Width = "
-         "%.3f\n",
-         rwidth, rheight, raverage);
+  printf(
+      "Maximum Global (Level 0) Cluster Cell Width, Height = (%.3f, %.3f), Averaged Maximum Cluster Cell Width = "
+      "%.3f\n",
+      rwidth, rheight, raverage);
   printf("Cluster Parent Group: %lu\n", (unsigned long)(root + 1));
   double cx = 0, cy = 0;
   const uint64_t placed = get_cluster_tree_centroid(g, m, cx, cy, step);
@@ -299,8 +303,8 @@ void dump_centroids_group(hashref m, uint64_t g, int64_t root, const member_plac
   print_cellgroup_parameters(m, g, "Group Physical Parameters:", step);
   dump_plmodulehash_cellgroup_preplacementBBs(m, g, step);
   double cost = 0;
-  const cellgroup_block_shape shape{group.rows, group.columns, group.ystride, group.xstride, group.originx,
-                                    group.originy};
+  const cellgroup_block_shape shape{group.rows,    group.columns, group.ystride,
+                                    group.xstride, group.originx, group.originy};
   const uint64_t overlaps = compute_group_intersection_cost(m, g, shape, cost, 1, step);
   printf("Group %lu: Intersection Cost = %lu, Distance Cost = %.3f\n", j, (unsigned long)overlaps, cost);
 }
@@ -321,7 +325,8 @@ void dump_plmodulehash_centroids_group_intersection(int step) {
         const member_places* p = nullptr;
         if (roots[g] >= 0) {
           auto it = places.find(uint64_t(roots[g]));
-          if (it == places.end()) it = places.emplace(uint64_t(roots[g]), cluster_member_places(m, uint64_t(roots[g]), step)).first;
+          if (it == places.end())
+            it = places.emplace(uint64_t(roots[g]), cluster_member_places(m, uint64_t(roots[g]), step)).first;
           p = &it->second;
         }
         dump_centroids_group(m, g, roots[g], p, step);
@@ -353,8 +358,8 @@ void dump_plmodulehash_total_sortedcellgroups(int step) {
       printf("Physical Container: %s, ", module_name(container, step).c_str());
     else
       printf("Physical Container: - (selfsame), ");
-    printf("Group %lu - Group Name: %s, Level: %d, Size: %lu\n", (unsigned long)(g + 1), group.name.c_str(), group.level,
-           (unsigned long)group.members.size());
+    printf("Group %lu - Group Name: %s, Level: %d, Size: %lu\n", (unsigned long)(g + 1), group.name.c_str(),
+           group.level, (unsigned long)group.members.size());
     printf("Flat Sorted Group ID: %lu\n", (unsigned long)id);
     print_group_body(m, g, step);
     print_divider_line();

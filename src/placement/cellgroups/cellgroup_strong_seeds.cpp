@@ -86,8 +86,8 @@ class slot_sets {
 using slot_owners = std::unordered_map<hashref, hashref, hashref_hash>;
 
 // Builds the sets of one slot from the members of its groups and their connection lists.
-void build_slot_sets(hashref module, const std::vector<cellgroup_record>& groups, slot_sets& sets,
-                     slot_owners& owners, int step) {
+void build_slot_sets(hashref module, const std::vector<cellgroup_record>& groups, slot_sets& sets, slot_owners& owners,
+                     int step) {
   const CCComponentTable& cc = *cccomponenthash[step];
   auto here = [&](hashref c) {
     const auto it = owners.find(c);
@@ -166,10 +166,11 @@ bool extract_strongly_connected_cellgroups_from_intra_cluster_connections(int st
   });
   cellgroups_changed();
   print_info("INFO: N-level (%d) Strongly-Connected Seed Group Extraction Complete.\n", intragroupconnectionslevels);
-  print_info("INFO: Original Level 0 Seed Cells = %lu, Strongly-Connected Level 0 Seed Cells = %lu, Reduction Ratio "
-             "= %.2f%%\n",
-             (unsigned long)before, (unsigned long)totalgroupedcells,
-             cellgroup_ratio(double(totalgroupedcells), double(before)));
+  print_info(
+      "INFO: Original Level 0 Seed Cells = %lu, Strongly-Connected Level 0 Seed Cells = %lu, Reduction Ratio "
+      "= %.2f%%\n",
+      (unsigned long)before, (unsigned long)totalgroupedcells,
+      cellgroup_ratio(double(totalgroupedcells), double(before)));
   if (totalgroupedcells != 0) {
     plmodulecellgroups[step] = 1;
   } else {

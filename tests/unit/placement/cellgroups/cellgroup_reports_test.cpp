@@ -1,6 +1,8 @@
 // The cell-group reports and their commands: the tables with names cut into column segments, the
 // cluster contents, the flat sorted lists, one group, the group connections, and the summary of
 // a real netlist read back line by line.
+#include "placement/cellgroups/cellgroup_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 #include "../../../common/shared_data.h"
 #include "cellgroup_fixture.h"
 #include "netlist/ccnets/cc_model.h"
-#include "placement/cellgroups/cellgroup_reports.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 
 namespace {
@@ -53,7 +54,9 @@ class CellGroupReports : public CellGroupSession {
     EXPECT_TRUE(design[0].modules.find(kLongName, m));
     return plmodule(0, m).cellgroups;
   }
-  static std::string pad(const std::string& s, size_t w) { return s + std::string(w > s.size() ? w - s.size() : 0, ' '); }
+  static std::string pad(const std::string& s, size_t w) {
+    return s + std::string(w > s.size() ? w - s.size() : 0, ' ');
+  }
 };
 
 TEST(CellGroupReportWidth, LongestNameCappedByTheSettingAndNeverBelowTwo) {
@@ -61,9 +64,9 @@ TEST(CellGroupReportWidth, LongestNameCappedByTheSettingAndNeverBelowTwo) {
     uint64_t longest;
     bool summary;
     int setting, width;
-  } cases[] = {{5, true, 0, 13},  {11, true, 0, 13},  {12, true, 0, 13},  {14, true, 16, 15}, {40, true, 16, 16},
-               {40, true, 0, 41}, {3, false, 16, 4},  {40, false, 0, 41}, {40, true, 1, 2},   {40, false, -3, 2},
-               {5, true, 20, 13}};
+  } cases[] = {{5, true, 0, 13},   {11, true, 0, 13},  {12, true, 0, 13}, {14, true, 16, 15},
+               {40, true, 16, 16}, {40, true, 0, 41},  {3, false, 16, 4}, {40, false, 0, 41},
+               {40, true, 1, 2},   {40, false, -3, 2}, {5, true, 20, 13}};
   const int saved = listcellgroupsmaxcolumnwidth;
   for (const Case& k : cases) {
     listcellgroupsmaxcolumnwidth = k.setting;
@@ -78,8 +81,8 @@ TEST_F(CellGroupReports, SummaryTableCutsLongNamesIntoColumnPieces) {
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   // Width 16: segments of 15 characters; the row, then two continuation lines and an empty line.
   EXPECT_NE(r.out.find("\n" + pad(kLongName.substr(0, 15), 16)), std::string::npos) << r.out;
-  const std::string more = pad(kLongName.substr(15, 15), 16) + pad("", 16) + "\n" + pad(kLongName.substr(30), 16) +
-                           pad("", 16) + "\n\n";
+  const std::string more =
+      pad(kLongName.substr(15, 15), 16) + pad("", 16) + "\n" + pad(kLongName.substr(30), 16) + pad("", 16) + "\n\n";
   EXPECT_NE(r.out.find(more), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(std::string(160, '-') + "\n"), std::string::npos);
   // The top module's physical container has no row; the top module has one, of four zeros.
@@ -112,8 +115,8 @@ TEST_F(CellGroupReports, ClusterContentsAndFlatSortedLists) {
             std::string::npos)
       << r.out;
   for (int k = 1; k <= 3; ++k)
-    EXPECT_NE(r.out.find("Group Index " + std::to_string(k) + " : " + groups()[k - 1].name + " (" +
-                         std::to_string(k) + ")\n"),
+    EXPECT_NE(r.out.find("Group Index " + std::to_string(k) + " : " + groups()[k - 1].name + " (" + std::to_string(k) +
+                         ")\n"),
               std::string::npos)
         << r.out;
   // Physical containers appear in the plain reports, marked.
@@ -134,7 +137,8 @@ TEST_F(CellGroupReports, ClusterContentsAndFlatSortedLists) {
   ASSERT_EQ(r.status, TCL_OK);
   EXPECT_NE(r.out.find("Dumping Total Sorted Cell Groups accross all Placeable Modules (3 Total Groups):\n"),
             std::string::npos);
-  EXPECT_NE(r.out.find("Group 2 - Group Name: " + groups()[1].name + ", Level: 1, Size: 8\nFlat Sorted Group ID: 1\n"
+  EXPECT_NE(r.out.find("Group 2 - Group Name: " + groups()[1].name +
+                       ", Level: 1, Size: 8\nFlat Sorted Group ID: 1\n"
                        "Group Members: "),
             std::string::npos)
       << r.out;
@@ -153,10 +157,11 @@ TEST_F(CellGroupReports, OneGroupByMemberOrNameAndTheGroupConnections) {
   EXPECT_NE(r.out.find("INFO: Component " + member + ", Associated Cluster 1 - Group Name " + groups()[0].name + "."),
             std::string::npos);
   // The group's position counted from 0 here.
-  EXPECT_NE(r.out.find("Module: " + kLongName + ", Global Hierarchy Name: top/u/, Group 1 - Group Name: " +
-                       groups()[1].name + ", Level: 1, Size: 8\n"
-                       "Group Members: "),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Module: " + kLongName + ", Global Hierarchy Name: top/u/, Group 1 - Group Name: " + groups()[1].name +
+                 ", Level: 1, Size: 8\n"
+                 "Group Members: "),
+      std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("Strides"), std::string::npos);
   r = run("report_cellgroup_constraints " + groups()[2].name);

@@ -1,11 +1,12 @@
 // Seed groups rebuilt from connection lists, the swap search inside a group and the
 // intersection cost of a group's block, on small netlists whose connection lists are set by hand.
+#include "placement/cellgroups/cellgroup_strong_seeds.h"
+
 #include <gtest/gtest.h>
 
 #include "cellgroup_fixture.h"
 #include "netlist/ccnets/cc_model.h"
 #include "placement/ccnets/group_connections.h"
-#include "placement/cellgroups/cellgroup_strong_seeds.h"
 #include "placement/cellgroups/cellgroup_swaps.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cluster_intersection.h"
@@ -96,9 +97,10 @@ TEST_F(CellGroupConnections, SizeOrderListsTheLargerLaterGroupFirst) {
   ASSERT_EQ(run("remove_groups_placement_constraints").status, TCL_OK);
   const Result r = run("list_placeable_modules -sort");
   ASSERT_EQ(r.status, TCL_OK);
-  const size_t second = r.out.find("Sorted Group 2 - Group Name: S - Level: 0 - Size: 4\nGroup Members: seeds/r_reg_2_, "
-                                   "seeds/r_reg_3_, seeds/s_reg_0_, seeds/s_reg_1_.\nNo Relatives to this Group.\n"
-                                   "Group Physical Parameters:\n");
+  const size_t second = r.out.find(
+      "Sorted Group 2 - Group Name: S - Level: 0 - Size: 4\nGroup Members: seeds/r_reg_2_, "
+      "seeds/r_reg_3_, seeds/s_reg_0_, seeds/s_reg_1_.\nNo Relatives to this Group.\n"
+      "Group Physical Parameters:\n");
   const size_t first = r.out.find("Sorted Group 1 - Group Name: R - Level: 0 - Size: 2\n");
   ASSERT_NE(second, std::string::npos) << r.out;
   ASSERT_NE(first, std::string::npos);
@@ -205,15 +207,15 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
     int originy;
     uint64_t overlaps;
   } cases[] = {
-      {10, 5, 1},                          // the same place
-      {10 - 2 * cell, 5, 0},               // touching S's left edge
-      {10 - 2 * cell + 1e-4, 5, 0},        // within the edge tolerance
-      {10 - 2 * cell + 0.01, 5, 1},        // past it
-      {sright, 5, 0},                      // touching S's right edge
-      {10, 6, 1},                          // sharing S's top row
-      {10, 7, 0},                          // above it
-      {10, 3, 0},                          // below it (rows 3 to 4)
-      {10, 4, 1},                          // its top row is S's bottom row
+      {10, 5, 1},                    // the same place
+      {10 - 2 * cell, 5, 0},         // touching S's left edge
+      {10 - 2 * cell + 1e-4, 5, 0},  // within the edge tolerance
+      {10 - 2 * cell + 0.01, 5, 1},  // past it
+      {sright, 5, 0},                // touching S's right edge
+      {10, 6, 1},                    // sharing S's top row
+      {10, 7, 0},                    // above it
+      {10, 3, 0},                    // below it (rows 3 to 4)
+      {10, 4, 1},                    // its top row is S's bottom row
   };
   for (const Case& k : cases) {
     double distance = -1;
@@ -224,8 +226,9 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
     EXPECT_NEAR(distance, std::fabs(k.originx - 10) + std::abs(k.originy - 5), 1e-9) << k.originx;
   }
   // A group of R's own cluster at the same place costs nothing.
-  ASSERT_EQ(run("create_cellgroup -module seeds -groupid 3 -groupname R1 -parentgroupid 1 {seeds/x_g seeds/w_g}").status,
-            TCL_OK);
+  ASSERT_EQ(
+      run("create_cellgroup -module seeds -groupid 3 -groupname R1 -parentgroupid 1 {seeds/x_g seeds/w_g}").status,
+      TCL_OK);
   cellgroup_record& child = r.cellgroups[2];
   child = s;
   child.name = "R1";
@@ -237,10 +240,11 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
   EXPECT_NEAR(distance, 90.0, 1e-9);
   clear_cccomponenthash(0);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(compute_group_intersection_cost(top(), 0, cellgroup_block_shape{1, 2, 1, cell, 100, 5}, distance, 1, 0), 0u);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                "ERROR: CCs are Empty - Unable to Compute Group Intersection Cost."),
-            std::string::npos);
+  EXPECT_EQ(compute_group_intersection_cost(top(), 0, cellgroup_block_shape{1, 2, 1, cell, 100, 5}, distance, 1, 0),
+            0u);
+  EXPECT_NE(
+      testing::internal::GetCapturedStdout().find("ERROR: CCs are Empty - Unable to Compute Group Intersection Cost."),
+      std::string::npos);
   EXPECT_EQ(distance, 0.0);
 }
 
