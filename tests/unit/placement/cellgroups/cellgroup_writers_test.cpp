@@ -7,17 +7,23 @@
 
 #include <tcl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "../../../common/shared_data.h"
 #include "cellgroup_fixture.h"
 #include "io/floorplan_scripts.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/design/tiers.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/cellgroups/cellgroup_pnr_scripts.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cellgroup_writers.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/global/loop_parameters.h"
@@ -507,6 +513,106 @@ TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
             std::string::npos);
   // The groups are as they were.
   EXPECT_EQ(get_total_cellgroups(0), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// aes_core's groups through their scripts, the SDP file and a design directory.
+class RealCellGroupWriters : public CellGroupSession {
+ protected:
+  std::string listing() {
+    std::ostringstream o;
+    for_each_placeable_module(0, [&](hashref m, plmodule_record& r) {
+      for (const cellgroup_record& g : r.cellgroups) {
+        o << design[0].modules.name(m) << '|' << g.level << '|' << g.name << '|' << g.rows << ' ' << g.columns << ' '
+          << g.originx << ' ' << g.originy << ' ' << g.xstride << ' ' << g.ystride << "|rel";
+        for (uint64_t x : g.relatives) o << ' ' << x;
+        for (hashref c : g.members) o << '|' << design[0].components.name(c);
+        o << '\n';
+      }
+    });
+    return o.str();
+  }
+};
+
+TEST_F(RealCellGroupWriters, AesCoreGroupsComeBackFromTheirScriptsTheSdpFileAndADesignDirectory) {
+  const std::string dir = shared_data_dir();
+  const std::string netlist = dir + "/tau2015/aes_core/aes_core.v";
+  if (dir.empty() || !file_exists(netlist) || !program_on_path("python3")) GTEST_SKIP() << "aes_core or python3 absent";
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
+  ASSERT_EQ(load_file(netlist).status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1").status, TCL_OK);
+  ASSERT_EQ(create_placement_rows(0), 0);
+  ASSERT_EQ(run("set_groupsmaxsize 32").status, TCL_OK);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  ASSERT_GT(get_total_cellgroups(0), get_total_level0_cellgroups(0));
+
+  // Every cluster in columns of the widest cell plus a site, one sub-row per group.
+  const double sw = plsite.width;
+  std::string sdpargs;
+  const hashref top = design[0].topmodule;
+  const std::vector<cellgroup_record> groups = plmodule(0, top).cellgroups;
+  std::vector<std::string> commands;
+  int subrow = 0;
+  std::function<void(uint64_t, int, double)> lay = [&](uint64_t g, int C, double stride) {
+    const cellgroup_record& c = groups[g];
+    const int R = int((c.members.size() + size_t(C) - 1) / size_t(C));
+    commands.push_back("set_group_parameters -module " + design[0].modules.name(top) + " -groupid " +
+                       std::to_string(g + 1) + " -R " + std::to_string(R) + " -C " + std::to_string(C) + " -origin {" +
+                       std::to_string(8 * sw) + " " + std::to_string(subrow++) + "} -strides {" +
+                       std::to_string(stride) + " 1}");
+    std::string name;
+    for (size_t k = 0; k < c.members.size(); ++k) {
+      ASSERT_EQ(get_component_flat_module_hierarchy_name(c.members[k], name, 0), 1);
+      const hashref lc = design[0].components[c.members[k]].libcell;
+      sdpargs += " '" + name + "=" + std::to_string(get_libcell(lc.bucket, lc.slot)->width) + "@" +
+                 std::to_string(double(k % size_t(C)) * stride) + "'";
+    }
+    for (uint64_t r : c.relatives) lay(r, C, stride);
+  };
+  for (uint64_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].level != 0) continue;
+    std::vector<hashref> cells;
+    get_cluster_cells(g, top, cells, 0);
+    double widest = 0;
+    for (hashref c : cells) {
+      const hashref lc = design[0].components[c].libcell;
+      widest = std::max(widest, get_libcell(lc.bucket, lc.slot)->width);
+    }
+    subrow = 0;
+    lay(g, int(std::min<size_t>(8, groups[g].members.size())), sw * std::ceil(widest / sw) + sw);
+  }
+  for (const std::string& c : commands) ASSERT_EQ(run(c).status, TCL_OK) << c;
+  const std::string before = listing();
+  const std::string g = scratch_.file("g.tcl"), p = scratch_.file("p.tcl"), s = scratch_.file("s.sdp");
+  ASSERT_EQ(run("save_cellgroups " + g).status, TCL_OK);
+  ASSERT_EQ(run("save_cellgroups_parameters " + p).status, TCL_OK);
+  ASSERT_EQ(run("save_cellgroups_SDP " + s).status, TCL_OK);
+  const std::string check = "python3 " TALVO_SOURCE_DIR "/tests/tools/sdp_positions.py '" + s + "' " +
+                            std::to_string(sw) + sdpargs + " > '" + scratch_.file("sdp.txt") + "' 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0) << read_file(scratch_.file("sdp.txt"));
+
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  const Result back = run("source " + g);
+  ASSERT_EQ(back.status, TCL_OK);
+  EXPECT_NE(back.out.find("INFO: Stored Groups Verified OK."), std::string::npos);
+  ASSERT_EQ(run("source " + p).status, TCL_OK);
+  EXPECT_EQ(listing(), before);
+
+  // A design directory keeps them.
+  const std::string saved = scratch_.file("aes");
+  const Result r = run("save_design " + saved);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  for (const char* f : {"cellgroups.4", "cellgroups.4.parameters", "cellgroups.4.placement"})
+    EXPECT_TRUE(file_exists(saved + "/" + f)) << f;
+  run("remove_cellgroups");
+  clear_design_and_library();
+  const Result l = run("load_design " + saved);
+  ASSERT_EQ(l.status, TCL_OK) << l.out.substr(l.out.size() > 3000 ? l.out.size() - 3000 : 0);
+  EXPECT_EQ(listing(), before);
 }
 
 }  // namespace
