@@ -139,24 +139,28 @@ int savecellgroupsplacementtcl(const std::string& path, int level0only, int step
       if (level0only == 1 && g.level > 0) continue;
       const std::string modulename = tcl_list_element(module_name(sorted[k].module, step));
       const std::string groupname = tcl_list_element(g.name);
-      fprintf(f, "set_group_placement_constraint -module %s -groupname %s ", modulename.c_str(), groupname.c_str());
-      if (ranges) {
-        fprintf(f, "-R %d -C %d ", g.rows, g.columns);
-        if (originxrange != 0)
-          fprintf(f, "-originbounds {%.3f %.3f %ld %ld} ", g.originx * (1 - originxrange / 100.0),
-                  g.originx * (1 + originxrange / 100.0), nearest(g.originy * (1 - originrowrange / 100.0)),
-                  nearest(g.originy * (1 + originrowrange / 100.0)));
-        else
-          fprintf(f, "-origin {%3f %d} ", g.originx, g.originy);
-        if (stridexrange != 0)
-          fprintf(f, "-stridebounds {%.3f %.3f %ld %ld}\n", g.xstride * (1 - stridexrange / 100.0),
-                  g.xstride * (1 + stridexrange / 100.0), nearest(g.ystride * (1 - striderowrange / 100.0)),
-                  nearest(g.ystride * (1 + striderowrange / 100.0)));
-        else
-          fprintf(f, "-strides {%.3f %d}\n", g.xstride, g.ystride);
-      } else {
-        fprintf(f, "-R %d -C %d -origin {%.3f %d} -strides {%.3f %d}\n", g.rows, g.columns, g.originx, g.originy,
-                g.xstride, g.ystride);
+      // A group not organised yet (R or C 0) has no placement to hold, and the constraint command
+      // refuses it, which would stop the replay: its order alone is written.
+      if (g.rows >= 1 && g.columns >= 1) {
+        fprintf(f, "set_group_placement_constraint -module %s -groupname %s ", modulename.c_str(), groupname.c_str());
+        if (ranges) {
+          fprintf(f, "-R %d -C %d ", g.rows, g.columns);
+          if (originxrange != 0)
+            fprintf(f, "-originbounds {%.3f %.3f %ld %ld} ", g.originx * (1 - originxrange / 100.0),
+                    g.originx * (1 + originxrange / 100.0), nearest(g.originy * (1 - originrowrange / 100.0)),
+                    nearest(g.originy * (1 + originrowrange / 100.0)));
+          else
+            fprintf(f, "-origin {%3f %d} ", g.originx, g.originy);
+          if (stridexrange != 0)
+            fprintf(f, "-stridebounds {%.3f %.3f %ld %ld}\n", g.xstride * (1 - stridexrange / 100.0),
+                    g.xstride * (1 + stridexrange / 100.0), nearest(g.ystride * (1 - striderowrange / 100.0)),
+                    nearest(g.ystride * (1 + striderowrange / 100.0)));
+          else
+            fprintf(f, "-strides {%.3f %d}\n", g.xstride, g.ystride);
+        } else {
+          fprintf(f, "-R %d -C %d -origin {%.3f %d} -strides {%.3f %d}\n", g.rows, g.columns, g.originx, g.originy,
+                  g.xstride, g.ystride);
+        }
       }
       fprintf(f, "# -groupid %lu\n# -flatsortedgroupid %lu\n", (unsigned long)(gi + 1), (unsigned long)k);
       fprintf(f, "set_group_order -module %s -groupname %s %s\n\n", modulename.c_str(), groupname.c_str(),
