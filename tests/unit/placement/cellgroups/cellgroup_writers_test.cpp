@@ -260,6 +260,41 @@ TEST_F(CellGroupWritersTest, ReportAndMemberListReadAsTheirGoldenTexts) {
       << list;
 }
 
+TEST_F(CellGroupWritersTest, ReportTreePrintsEveryClusterDepthFirst) {
+  // A root with two children of level 1, each with one child of level 2.
+  const std::vector<std::string> f = keys("odd_names", top_flops), g = keys("odd_names", top_gates);
+  const struct {
+    const char* name;
+    int parent;
+    std::vector<std::string> members;
+  } tree[] = {{"r", 0, {f[0], f[1]}},
+              {"a", 1, {f[2], f[3]}},
+              {"b", 1, {g[0], g[1]}},
+              {"a2", 2, {g[2], g[3]}},
+              {"b2", 3, {"leaf/\\data[3]_reg", "leaf/\\g[0]"}}};
+  for (size_t k = 0; k < 5; ++k) {
+    const std::string parent = tree[k].parent ? " -parentgroupid " + std::to_string(tree[k].parent) : "";
+    const std::string command = "create_cellgroup -module odd_names -groupid " + std::to_string(k + 1) +
+                                " -groupname " + tree[k].name + parent + " " + words(tree[k].members);
+    ASSERT_EQ(run(command).status, TCL_OK) << command;
+  }
+  ASSERT_EQ(run("save_cellgroups_report_file " + file("tree.txt")).status, TCL_OK);
+  const std::string head = "Module: odd_names, Global Hierarchy Name: odd_names/, Group ";
+  EXPECT_EQ(body(read_file(file("tree.txt")), false),
+            "# 5 Total Groups, 1 Total Level 0 (Seed) Groups:\n# Total Sorted Level 0 Group Index: 0\n"
+            "# * " + head + "1 - Group Name: r, Level: 0, Size: 2\n    " + f[0] + "\n    " + f[1] + "\n"
+            "#   0: Relative Group Index 2\n"
+            "# |---- " + head + "2 - Group Name: a, Level: 1, Size: 2\n        " + f[2] + "\n        " + f[3] + "\n"
+            "#       0: Relative Group Index 4\n"
+            "# |-------- " + head + "4 - Group Name: a2, Level: 2, Size: 2\n            " + g[2] + "\n            " +
+                g[3] + "\n"
+            "#   1: Relative Group Index 3\n"
+            "# |---- " + head + "3 - Group Name: b, Level: 1, Size: 2\n        " + g[0] + "\n        " + g[1] + "\n"
+            "#       0: Relative Group Index 5\n"
+            "# |-------- " + head + "5 - Group Name: b2, Level: 2, Size: 2\n            leaf/\\data[3]_reg\n"
+            "            leaf/\\g[0]\n");
+}
+
 TEST_F(CellGroupWritersTest, SdpFileGivesEveryClusterItsRowsAndColumns) {
   make_groups();
   // No pre-placement box, so that the origin is the group's own.
