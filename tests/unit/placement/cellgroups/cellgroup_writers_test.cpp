@@ -22,6 +22,7 @@
 #include "netlist/design/placement_state.h"
 #include "netlist/design/tiers.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "placement/cellgroups/cellgroup_ordering.h"
 #include "placement/cellgroups/cellgroup_pnr_scripts.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cellgroup_writers.h"
@@ -321,6 +322,25 @@ TEST_F(CellGroupWritersTest, SdpFileGivesEveryClusterItsRowsAndColumns) {
   // The y stride of 2 rows over one sub-row leaves one row after each array row of the top cluster
   // (above after the first).
   EXPECT_NE(sdp.find("\t\t\t}\n\n\t\t\tskipSpace 1\n\t\t}\n"), std::string::npos) << sdp;
+  // The multi-column form, which nothing calls: a skip before every column and every member.
+  ASSERT_EQ(run("remove_cellgroups_preplacementBBs").status, TCL_OK);
+  const hashref top = design[0].topmodule;
+  const std::string multi = file("m.sdp");
+  FILE* f = fopen(multi.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(saveclusterSDPmultiplecolumns(f, top, 0, physically_sort_plmodule_cellgroup(top, 0, 0), 2, 0.0, 12.8, 1.6,
+                                            2, 2, 0));
+  fclose(f);
+  const std::string columns =
+            std::string("\t\tskipSpace 0.000 micron\n\t\tcolumn g[0] {x}_rows2_col0 {\n"
+                        "\t\t\trow g[0] {x}_rows_2_col_0_subrow0 {\n\t\t\t\tskipSpace 0.000 micron\n"
+                        "\t\t\t\tinst \\data[3]_reg\n\t\t\t\tskipSpace 0.000 micron\n\t\t\t\tinst \\inv{0}\n"
+                        "\t\t\t}\n\t\t\tskipSpace 1\n"
+                        "\t\t\trow g[0] {x}_rows_2_col_0_subrow0 {\n\t\t\t\tskipSpace 0.000 micron\n"
+                        "\t\t\t\tinst \\q\"t\n\t\t\t\tskipSpace 0.000 micron\n\t\t\t\tinst \\inv\"2\n"
+                        "\t\t\t}\n\t\t\tskipSpace 1\n\t\t}\n"
+                        "\t\tskipSpace 1.600 micron\n\t\tcolumn g[0] {x}_rows2_col1 {\n");
+  EXPECT_EQ(read_file(multi).substr(0, columns.size()), columns);
   // Every instance back at module x + origin x + column x stride, within half a site.
   // Offsets from the datapath origin: the flip-flops at 0 and 12.8, the gates 9.6 after them.
   const std::string check = "python3 " TALVO_SOURCE_DIR "/tests/tools/sdp_positions.py '" + file("s.sdp") +
@@ -505,6 +525,10 @@ TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
     EXPECT_NE(r.out.find(c.error), std::string::npos) << c.command << r.out;
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+  // The bounds script has no group test: without groups it is the headers alone.
+  const Result bounds = run("save_cellgroups_floorplan " + file("b.tcl"));
+  EXPECT_EQ(bounds.status, TCL_OK);
+  EXPECT_EQ(body(read_file(file("b.tcl")), true), "");
   make_groups();
   const Case cases[] = {
       {"save_cellgroups " + out + " -level0only", ""},
