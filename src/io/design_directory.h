@@ -1,7 +1,7 @@
 // Design directories: the work on one flow step saved as small Tcl scripts of the system's own
 // commands which, sourced in a fixed order into a session without design data, load the same
 // LEF, Liberty and Verilog files and replay the floorplan, pins, fixed components, blockages,
-// placement and row contents, and last restore the placement state.
+// cell groups, placement and row contents, and last restore the placement state.
 #pragma once
 
 #include <string>

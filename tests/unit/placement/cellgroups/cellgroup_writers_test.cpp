@@ -296,6 +296,30 @@ TEST_F(CellGroupWritersTest, ReportTreePrintsEveryClusterDepthFirst) {
             "            leaf/\\g[0]\n");
 }
 
+TEST_F(CellGroupWritersTest, ClusterRowsFollowTheGroupsOriginRowsAndX) {
+  // Root at row 10, children at rows 12 and 10 (the latter left of the root, then one at the
+  // root's x): rows 0 and 2, row 1 empty; equal x keeps the depth-first order.
+  const std::vector<std::string> f = keys("odd_names", top_flops), g = keys("odd_names", top_gates);
+  const struct {
+    int parent;
+    std::vector<std::string> members;
+    const char* origin;
+  } tree[] = {{0, {f[0]}, "{4.8 10}"}, {1, {f[1]}, "{0.8 12}"}, {1, {f[2]}, "{1.6 10}"}, {1, {f[3]}, "{4.8 10}"}};
+  for (size_t k = 0; k < 4; ++k) {
+    const std::string parent = tree[k].parent ? " -parentgroupid 1" : "";
+    ASSERT_EQ(run("create_cellgroup -module odd_names -groupid " + std::to_string(k + 1) + " -groupname c" +
+                  std::to_string(k) + parent + " " + words(tree[k].members))
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("set_group_parameters -module odd_names -groupid " + std::to_string(k + 1) +
+                  " -R 1 -C 1 -origin " + tree[k].origin + " -strides {0 0}")
+                  .status,
+              TCL_OK);
+  }
+  EXPECT_EQ(physically_sort_plmodule_cellgroup(design[0].topmodule, 0, 0),
+            (std::vector<std::vector<uint64_t>>{{2, 0, 3}, {}, {1}}));
+}
+
 TEST_F(CellGroupWritersTest, SdpFileGivesEveryClusterItsRowsAndColumns) {
   make_groups();
   // No pre-placement box, so that the origin is the group's own.
@@ -322,6 +346,18 @@ TEST_F(CellGroupWritersTest, SdpFileGivesEveryClusterItsRowsAndColumns) {
   // The y stride of 2 rows over one sub-row leaves one row after each array row of the top cluster
   // (above after the first).
   EXPECT_NE(sdp.find("\t\t\t}\n\n\t\t\tskipSpace 1\n\t\t}\n"), std::string::npos) << sdp;
+  // A gap of 0.6 sites gets its skip, one of 0.4 sites none.
+  const std::pair<const char*, const char*> gaps[] = {
+      {"10.08", "\t\t\t\tinst u2/\\data[3]_reg\n\t\t\t\tskipSpace 0.480 micron\n\t\t\t\tinst u2/\\g[0]\n"},
+      {"9.92", "\t\t\t\tinst u2/\\data[3]_reg\n\t\t\t\tinst u2/\\g[0]\n"}};
+  for (const auto& gap : gaps) {
+    ASSERT_EQ(run(std::string("set_group_parameters -module leaf2 -groupid 1 -R 1 -C 2 -origin {0.8 0} -strides {") +
+                  gap.first + " 0}")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("save_cellgroups_SDP " + file("gap.sdp")).status, TCL_OK);
+    EXPECT_NE(read_file(file("gap.sdp")).find(gap.second), std::string::npos) << gap.first;
+  }
   // The multi-column form, which nothing calls: a skip before every column and every member.
   ASSERT_EQ(run("remove_cellgroups_preplacementBBs").status, TCL_OK);
   const hashref top = design[0].topmodule;
