@@ -4,7 +4,6 @@
 // remove_cellgroups (125,000 create_cellgroup lines and the uniqueness check). Time and the peak
 // memory per grouped cell; the load is excluded.
 #include <benchmark/benchmark.h>
-
 #include <tcl.h>
 #include <unistd.h>
 
@@ -123,7 +122,8 @@ void BM_SourceCellGroups1MCells(benchmark::State& state) {
     user += user_seconds() - t0;
   }
   std::remove(script.c_str());
-  if (!ok || get_total_grouped_cells(0) != REGISTERS * BITS) state.SkipWithError("the script did not bring back the groups");
+  if (!ok || get_total_grouped_cells(0) != REGISTERS * BITS)
+    state.SkipWithError("the script did not bring back the groups");
   state.counters["user_s"] = user / double(state.iterations());
 }
 BENCHMARK(BM_SourceCellGroups1MCells)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -61,9 +61,8 @@ int savecellgroupsfloorplantcl(const std::string& path, int step) {
         double maxheight = 0, clusterheight = 0, average = 0;
         uint64_t members = 0, size = 0;
         const double wg = get_group_maxcellwidth_maxcellheight_and_size(gi, m, maxheight, members, step);
-        const double wc =
-            get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(gi, m, clusterheight, average,
-                                                                                       size, step);
+        const double wc = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
+            gi, m, clusterheight, average, size, step);
         const double span = g.columns * wg + (g.columns - 1) * (g.xstride - wc);
         width = sw > 0 ? sw * double(nearest(span / sw)) : span;
         height = sh > 0 ? (g.rows * g.ystride + std::trunc(maxheight / sh)) * sh : 0;
@@ -132,7 +131,8 @@ int saveInnovusgroupinstancestoggledonmodulestcl(int grouptype, const std::strin
       if (!ok || check_verilog_modules_existence_as_BB(step, m) != 1) return;
       const std::string& hierarchy = design[step].modules[m].hierarchyname;
       const std::string& own = design[step].modules.name(m);
-      const std::string group = tcl_list_element(!hierarchy.empty() ? hierarchy : own.substr(0, own.empty() ? 0 : own.size() - 1));
+      const std::string group =
+          tcl_list_element(!hierarchy.empty() ? hierarchy : own.substr(0, own.empty() ? 0 : own.size() - 1));
       fprintf(f, "createInstGroup %s\nsetInstGroupPhyHier %s\n", group.c_str(), group.c_str());
       components.clear();
       names.clear();

@@ -24,8 +24,7 @@ constexpr int PHASE_GP = 12;
 
 const char* const LEVEL0_USAGE = "?-level0only? <filename>";
 const char* const FILE_USAGE = "<filename>";
-const char* const TOGGLED_USAGE =
-    "-file <filename> -grouptype <0 (Guide) | 1 (Fence) | 2 (Region) | 3 (Soft Guide)>";
+const char* const TOGGLED_USAGE = "-file <filename> -grouptype <0 (Guide) | 1 (Fence) | 2 (Region) | 3 (Soft Guide)>";
 
 bool no_groups(const char* error, int step) {
   if (get_total_cellgroups(step) > 0) return false;

@@ -113,8 +113,8 @@ int savecellgroupsparameterstcl(const std::string& path, int step) {
       const uint64_t gi = sorted[k].group;
       const cellgroup_record& g = r.cellgroups[gi];
       fprintf(f, "set_group_parameters -module %s -groupname %s -R %d -C %d -origin {%.3f %d} -strides {%.3f %d}",
-              tcl_list_element(module_name(sorted[k].module, step)).c_str(), tcl_list_element(g.name).c_str(),
-              g.rows, g.columns, g.originx, g.originy, g.xstride, g.ystride);
+              tcl_list_element(module_name(sorted[k].module, step)).c_str(), tcl_list_element(g.name).c_str(), g.rows,
+              g.columns, g.originx, g.originy, g.xstride, g.ystride);
       // A box never set (a group made after the others got theirs) has no size, which the
       // replay refuses: such a group is written without one, as it stands.
       if (g.level == 0 && gi < r.cellgrouppreplacementBBs.size()) {

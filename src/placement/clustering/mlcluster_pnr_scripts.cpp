@@ -13,13 +13,13 @@
 int saveInnovusgroupinstancestoplevelmlclusterstcl(int grouptype, int createhierarchy, const std::string& path,
                                                    const std::string& netlistname, int step) {
   if (grouptype > 0 && mlclusterslevels[step].size() != 1) {
-    print_error("ERROR: Multiple Levels of Multi-Levels Clusters Present (NOT Top Level Only). Cannot output the "
-                "Innovus Group Instances Script for Multi-Level Clusters!\n");
+    print_error(
+        "ERROR: Multiple Levels of Multi-Levels Clusters Present (NOT Top Level Only). Cannot output the "
+        "Innovus Group Instances Script for Multi-Level Clusters!\n");
     if (createhierarchy != 1) return -1;
     grouptype = -1;
   }
-  return write_script_or_warn(path, "output the Innovus Group Instances Script for Multi-Level Clusters",
-                              [&](FILE* f) {
+  return write_script_or_warn(path, "output the Innovus Group Instances Script for Multi-Level Clusters", [&](FILE* f) {
     FlatNameMemo memo;
     std::string name;
     std::vector<hashref> cells;
@@ -46,8 +46,7 @@ int saveInnovusgroupinstancestoplevelmlclusterstcl(int grouptype, int createhier
         fprintf(f, "setInstGroupPhyHier %s\naddInstToInstGroup %s %s\n", cluster.c_str(), cluster.c_str(),
                 tcl_braced_list(names, true).c_str());
         if (const char* box = innovus_group_box_command(grouptype))
-          fprintf(f, "%s %s %.3lf %.3lf %.3lf %.3lf\n", box, cluster.c_str(), m.x, m.y, m.x + m.width,
-                  m.y + m.height);
+          fprintf(f, "%s %s %.3lf %.3lf %.3lf %.3lf\n", box, cluster.c_str(), m.x, m.y, m.x + m.width, m.y + m.height);
       }
       if (createhierarchy == 1) {
         names.clear();

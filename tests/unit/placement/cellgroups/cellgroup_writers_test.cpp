@@ -3,15 +3,16 @@
 // member list and SDP file read as their golden texts; the scripts for the outside tools, sourced
 // into a plain interpreter with tests/tools/pnr_mock.tcl, name every instance by its netlist path;
 // the save commands refuse what they cannot write without writing anything.
-#include <gtest/gtest.h>
+#include "placement/cellgroups/cellgroup_writers.h"
 
+#include <gtest/gtest.h>
 #include <tcl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -25,11 +26,10 @@
 #include "placement/cellgroups/cellgroup_ordering.h"
 #include "placement/cellgroups/cellgroup_pnr_scripts.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/cellgroups/cellgroup_writers.h"
 #include "placement/clustering/mlcluster_lookup.h"
-#include "placement/global/loop_parameters.h"
 #include "placement/clustering/mlcluster_pnr_scripts.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/partitioning/partition_scripts.h"
 
 namespace {
@@ -104,12 +104,12 @@ class CellGroupWritersTest : public CellGroupSession {
                   .status,
               TCL_OK);
     ASSERT_EQ(run("remove_groups_placement_constraints").status, TCL_OK);
-    for (const std::string& p : std::vector<std::string>{
-             "-module odd_names -groupname " + word("g[0] {x}") +
-              " -R 2 -C 2 -origin {1.6 1} -strides {12.8 2} -preplacementBB {0.8 0 24 40}",
-          "-module odd_names -groupid 2 -R 2 -C 2 -origin {11.2 1} -strides {12.8 2}",
-          std::string("-module leaf -groupid 1 -R 1 -C 1 -origin {0 0} -strides {0 0}"),
-          std::string("-module leaf2 -groupid 1 -R 1 -C 2 -origin {0.8 0} -strides {9.6 0}")}) {
+    for (const std::string& p :
+         std::vector<std::string>{"-module odd_names -groupname " + word("g[0] {x}") +
+                                      " -R 2 -C 2 -origin {1.6 1} -strides {12.8 2} -preplacementBB {0.8 0 24 40}",
+                                  "-module odd_names -groupid 2 -R 2 -C 2 -origin {11.2 1} -strides {12.8 2}",
+                                  std::string("-module leaf -groupid 1 -R 1 -C 1 -origin {0 0} -strides {0 0}"),
+                                  std::string("-module leaf2 -groupid 1 -R 1 -C 2 -origin {0.8 0} -strides {9.6 0}")}) {
       const Result r = run("set_group_parameters " + p);
       ASSERT_EQ(r.status, TCL_OK) << p << r.out;
     }
@@ -141,9 +141,9 @@ class CellGroupWritersTest : public CellGroupSession {
 TEST_F(CellGroupWritersTest, ReplayScriptsBringBackTheGroupsTheirParametersAndPlacement) {
   make_groups();
   // A member order that differs from the creation order, for the placement script to restore.
-  ASSERT_EQ(run("set_group_order -module leaf2 -groupname {b;c} " + words({"leaf2/\\g[0]", "leaf2/\\data[3]_reg"}))
-                .status,
-            TCL_OK);
+  ASSERT_EQ(
+      run("set_group_order -module leaf2 -groupname {b;c} " + words({"leaf2/\\g[0]", "leaf2/\\data[3]_reg"})).status,
+      TCL_OK);
   placementstate[0] = PLACEMENT_MANUAL;
   const std::string before = groups_listing();
   const Result g = run("save_cellgroups " + file("g.tcl"));
@@ -156,8 +156,9 @@ TEST_F(CellGroupWritersTest, ReplayScriptsBringBackTheGroupsTheirParametersAndPl
 
   // Names stand as one word each; plain names print as always.
   const std::string groups = read_file(file("g.tcl"));
-  EXPECT_NE(groups.find("create_cellgroup -module odd_names -groupid 1 -groupname {g[0] {x}} {{odd_names/\\data[3]_reg} "),
-            std::string::npos)
+  EXPECT_NE(
+      groups.find("create_cellgroup -module odd_names -groupid 1 -groupname {g[0] {x}} {{odd_names/\\data[3]_reg} "),
+      std::string::npos)
       << groups;
   EXPECT_NE(groups.find("create_cellgroup -module odd_names -groupid 2 -groupname {inv \"q\"} -parentgroupid 1 {"),
             std::string::npos);
@@ -184,9 +185,9 @@ TEST_F(CellGroupWritersTest, ReplayScriptsBringBackTheGroupsTheirParametersAndPl
   EXPECT_EQ(groups_listing(), before);
 
   // The placement script sets each group's exact constraints and its member order.
-  ASSERT_EQ(run("set_group_order -module leaf2 -groupname {b;c} " + words({"leaf2/\\data[3]_reg", "leaf2/\\g[0]"}))
-                .status,
-            TCL_OK);
+  ASSERT_EQ(
+      run("set_group_order -module leaf2 -groupname {b;c} " + words({"leaf2/\\data[3]_reg", "leaf2/\\g[0]"})).status,
+      TCL_OK);
   const Result s = run("source " + file("pl.tcl"));
   ASSERT_EQ(s.status, TCL_OK) << s.out << placement;
   EXPECT_EQ(groups_listing(), before);
@@ -249,9 +250,10 @@ TEST_F(CellGroupWritersTest, ReportAndMemberListReadAsTheirGoldenTexts) {
 
   ASSERT_EQ(run("save_cellgroups_components_list " + file("c.txt")).status, TCL_OK);
   const std::string list = body(read_file(file("c.txt")), false);
-  EXPECT_NE(list.find("# Module: leaf2\n# Global Hierarchy Name: odd_names/u2/\n# Group 1 - Group Name: b;c - Level: 0 - "
-                      "Size: 2\n# Group Members: u2/\\data[3]_reg\nu2/\\g[0]\n# No Relatives to this Group.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      list.find("# Module: leaf2\n# Global Hierarchy Name: odd_names/u2/\n# Group 1 - Group Name: b;c - Level: 0 - "
+                "Size: 2\n# Group Members: u2/\\data[3]_reg\nu2/\\g[0]\n# No Relatives to this Group.\n"),
+      std::string::npos)
       << list;
   EXPECT_NE(list.find("# Group Members: \\inv{0}\n\\inv$1\n\\inv\"2\n\\inv\\3\n# No Relatives to this Group.\n"),
             std::string::npos)
@@ -283,17 +285,26 @@ TEST_F(CellGroupWritersTest, ReportTreePrintsEveryClusterDepthFirst) {
   const std::string head = "Module: odd_names, Global Hierarchy Name: odd_names/, Group ";
   EXPECT_EQ(body(read_file(file("tree.txt")), false),
             "# 5 Total Groups, 1 Total Level 0 (Seed) Groups:\n# Total Sorted Level 0 Group Index: 0\n"
-            "# * " + head + "1 - Group Name: r, Level: 0, Size: 2\n    " + f[0] + "\n    " + f[1] + "\n"
-            "#   0: Relative Group Index 2\n"
-            "# |---- " + head + "2 - Group Name: a, Level: 1, Size: 2\n        " + f[2] + "\n        " + f[3] + "\n"
-            "#       0: Relative Group Index 4\n"
-            "# |-------- " + head + "4 - Group Name: a2, Level: 2, Size: 2\n            " + g[2] + "\n            " +
-                g[3] + "\n"
-            "#   1: Relative Group Index 3\n"
-            "# |---- " + head + "3 - Group Name: b, Level: 1, Size: 2\n        " + g[0] + "\n        " + g[1] + "\n"
-            "#       0: Relative Group Index 5\n"
-            "# |-------- " + head + "5 - Group Name: b2, Level: 2, Size: 2\n            leaf/\\data[3]_reg\n"
-            "            leaf/\\g[0]\n");
+            "# * " +
+                head + "1 - Group Name: r, Level: 0, Size: 2\n    " + f[0] + "\n    " + f[1] +
+                "\n"
+                "#   0: Relative Group Index 2\n"
+                "# |---- " +
+                head + "2 - Group Name: a, Level: 1, Size: 2\n        " + f[2] + "\n        " + f[3] +
+                "\n"
+                "#       0: Relative Group Index 4\n"
+                "# |-------- " +
+                head + "4 - Group Name: a2, Level: 2, Size: 2\n            " + g[2] + "\n            " + g[3] +
+                "\n"
+                "#   1: Relative Group Index 3\n"
+                "# |---- " +
+                head + "3 - Group Name: b, Level: 1, Size: 2\n        " + g[0] + "\n        " + g[1] +
+                "\n"
+                "#       0: Relative Group Index 5\n"
+                "# |-------- " +
+                head +
+                "5 - Group Name: b2, Level: 2, Size: 2\n            leaf/\\data[3]_reg\n"
+                "            leaf/\\g[0]\n");
 }
 
 TEST_F(CellGroupWritersTest, ClusterRowsFollowTheGroupsOriginRowsAndX) {
@@ -311,8 +322,8 @@ TEST_F(CellGroupWritersTest, ClusterRowsFollowTheGroupsOriginRowsAndX) {
                   std::to_string(k) + parent + " " + words(tree[k].members))
                   .status,
               TCL_OK);
-    ASSERT_EQ(run("set_group_parameters -module odd_names -groupid " + std::to_string(k + 1) +
-                  " -R 1 -C 1 -origin " + tree[k].origin + " -strides {0 0}")
+    ASSERT_EQ(run("set_group_parameters -module odd_names -groupid " + std::to_string(k + 1) + " -R 1 -C 1 -origin " +
+                  tree[k].origin + " -strides {0 0}")
                   .status,
               TCL_OK);
   }
@@ -367,15 +378,15 @@ TEST_F(CellGroupWritersTest, SdpFileGivesEveryClusterItsRowsAndColumns) {
   EXPECT_TRUE(saveclusterSDPmultiplecolumns(f, top, 0, physically_sort_plmodule_cellgroup(top, 0, 0), 2, 0.0, 12.8, 1.6,
                                             2, 2, 0));
   fclose(f);
-  const std::string columns =
-            std::string("\t\tskipSpace 0.000 micron\n\t\tcolumn g[0] {x}_rows2_col0 {\n"
-                        "\t\t\trow g[0] {x}_rows_2_col_0_subrow0 {\n\t\t\t\tskipSpace 0.000 micron\n"
-                        "\t\t\t\tinst \\data[3]_reg\n\t\t\t\tskipSpace 0.000 micron\n\t\t\t\tinst \\inv{0}\n"
-                        "\t\t\t}\n\t\t\tskipSpace 1\n"
-                        "\t\t\trow g[0] {x}_rows_2_col_0_subrow0 {\n\t\t\t\tskipSpace 0.000 micron\n"
-                        "\t\t\t\tinst \\q\"t\n\t\t\t\tskipSpace 0.000 micron\n\t\t\t\tinst \\inv\"2\n"
-                        "\t\t\t}\n\t\t\tskipSpace 1\n\t\t}\n"
-                        "\t\tskipSpace 1.600 micron\n\t\tcolumn g[0] {x}_rows2_col1 {\n");
+  const std::string columns = std::string(
+      "\t\tskipSpace 0.000 micron\n\t\tcolumn g[0] {x}_rows2_col0 {\n"
+      "\t\t\trow g[0] {x}_rows_2_col_0_subrow0 {\n\t\t\t\tskipSpace 0.000 micron\n"
+      "\t\t\t\tinst \\data[3]_reg\n\t\t\t\tskipSpace 0.000 micron\n\t\t\t\tinst \\inv{0}\n"
+      "\t\t\t}\n\t\t\tskipSpace 1\n"
+      "\t\t\trow g[0] {x}_rows_2_col_0_subrow0 {\n\t\t\t\tskipSpace 0.000 micron\n"
+      "\t\t\t\tinst \\q\"t\n\t\t\t\tskipSpace 0.000 micron\n\t\t\t\tinst \\inv\"2\n"
+      "\t\t\t}\n\t\t\tskipSpace 1\n\t\t}\n"
+      "\t\tskipSpace 1.600 micron\n\t\tcolumn g[0] {x}_rows2_col1 {\n");
   EXPECT_EQ(read_file(multi).substr(0, columns.size()), columns);
   // Every instance back at module x + origin x + column x stride, within half a site.
   // Offsets from the datapath origin: the flip-flops at 0 and 12.8, the gates 9.6 after them.
@@ -414,8 +425,8 @@ TEST_F(CellGroupWritersTest, OutsideToolScriptsNameEveryInstanceByItsNetlistPath
   std::set<std::string> all = members;
   all.insert("\\u[1]/\\g[0]");
   for (int type = 0; type <= 3; ++type) {
-    const Result r = run("save_Innovus_group_instances_toggled_on_modules_tcl -file " + file("t.tcl") +
-                         " -grouptype " + std::to_string(type));
+    const Result r = run("save_Innovus_group_instances_toggled_on_modules_tcl -file " + file("t.tcl") + " -grouptype " +
+                         std::to_string(type));
     ASSERT_EQ(r.status, TCL_OK) << r.out;
     std::multiset<std::string> seen;
     std::set<std::string> groups, boxed;
@@ -547,7 +558,8 @@ TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
       {"save_cellgroups " + out, "ERROR: No Cell Groups exist in the Design. Cannot Save Cell Groups."},
       {"save_cellgroups_parameters " + out,
        "ERROR: No Cell Groups exist in the Design. Cannot Save Cell Groups Parameters!"},
-      {"save_cellgroups_report_file " + out, "ERROR: No Cell Groups exist in the Design. Cannot Save Cell Groups Report."},
+      {"save_cellgroups_report_file " + out,
+       "ERROR: No Cell Groups exist in the Design. Cannot Save Cell Groups Report."},
       {"save_cellgroups_components_list " + out,
        "ERROR: No Cell Groups exist in the Design. Cannot Save Cell Groups Components List!"},
       {"save_cellgroups_components_Innovus_softfix_tcl " + out,
@@ -593,7 +605,8 @@ TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
     if (!c.error.empty()) {
       EXPECT_NE(r.out.find(c.error), std::string::npos) << c.command << r.out;
     } else {
-      EXPECT_TRUE(result().find("wrong # args") != std::string::npos || r.out.find("Unknown switch") != std::string::npos)
+      EXPECT_TRUE(result().find("wrong # args") != std::string::npos ||
+                  r.out.find("Unknown switch") != std::string::npos)
           << c.command << result() << r.out;
     }
     EXPECT_EQ(r.out.find("Complete"), std::string::npos) << c.command;
