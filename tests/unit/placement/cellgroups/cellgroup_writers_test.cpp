@@ -77,6 +77,10 @@ class CellGroupWritersTest : public CellGroupSession {
   }
   void TearDown() override {
     placementstate[0] = 0;
+    originxrange = originrowrange = stridexrange = striderowrange = 0;
+    mlclusters[0].clear();
+    mlclusterslevels[0].clear();
+    clear_componenttierhash();
     CellGroupSession::TearDown();
   }
   static std::string word(const std::string& s) { return tcl_list_element(s); }
@@ -231,7 +235,6 @@ TEST_F(CellGroupWritersTest, PlacementScriptInGlobalPlacementWritesRanges) {
               std::string::npos)
         << read_file(file("r.tcl"));
   }
-  originxrange = originrowrange = stridexrange = striderowrange = 0;
 }
 
 TEST_F(CellGroupWritersTest, ReportAndMemberListReadAsTheirGoldenTexts) {
@@ -545,8 +548,6 @@ TEST_F(CellGroupWritersTest, TopLevelClusterScriptsGroupTheirCells) {
   EXPECT_FALSE(std::filesystem::exists(refused));
   EXPECT_EQ(saveInnovusgroupinstancestoplevelmlclusterstcl(INNOVUS_FENCE, 1, refused, "net", 0), 0);
   EXPECT_EQ(read_file(refused).find("createFence"), std::string::npos);
-  mlclusters[0].clear();
-  mlclusterslevels[0].clear();
 }
 
 TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
