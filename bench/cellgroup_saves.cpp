@@ -2,7 +2,8 @@
 // (1,000,000 flip-flops, escaped bus-bit names), one group of eight per register made directly;
 // save_cellgroups of the 1,000,000 grouped cells, then the script sourced back after
 // remove_cellgroups (125,000 create_cellgroup lines and the uniqueness check). Time and the peak
-// memory per grouped cell; the load is excluded.
+// memory per grouped cell; last the member order of one group of all 1,000,000 set by
+// set_group_order. The load is excluded.
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -127,6 +128,35 @@ void BM_SourceCellGroups1MCells(benchmark::State& state) {
   state.counters["user_s"] = user / double(state.iterations());
 }
 BENCHMARK(BM_SourceCellGroups1MCells)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The order of one group of all 1,000,000 flip-flops reversed, as a placement script replays it.
+void BM_GroupOrder1MCells(benchmark::State& state) {
+  if (!load_registers()) {
+    state.SkipWithError("the generated module did not load");
+    return;
+  }
+  make_groups();
+  std::vector<cellgroup_record>& groups = plmodule(0, design[0].topmodule).cellgroups;
+  for (size_t g = 1; g < groups.size(); ++g)
+    groups[0].members.insert(groups[0].members.end(), groups[g].members.begin(), groups[g].members.end());
+  groups.resize(1);
+  cellgroups_changed();
+  std::string list;
+  for (auto it = groups[0].members.rbegin(); it != groups[0].members.rend(); ++it)
+    list += "{" + design[0].components.name(*it) + "} ";
+  const std::string command = "set_group_order -module registers -groupid 1 {" + list + "}";
+  double user = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    const double t0 = user_seconds();
+    ok = ok && eval(command);
+    user += user_seconds() - t0;
+  }
+  if (!ok) state.SkipWithError("set_group_order failed");
+  state.counters["user_s"] = user / double(state.iterations());
+}
+BENCHMARK(BM_GroupOrder1MCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
