@@ -212,6 +212,26 @@ TEST_F(CellGroupWritersTest, ReplayScriptsBringBackTheGroupsTheirParametersAndPl
   EXPECT_EQ(read_file(file("pl0.tcl")).find("inv \"q\""), std::string::npos);
 }
 
+TEST_F(CellGroupWritersTest, GroupOrderTakesEachMemberExactlyOnce) {
+  make_groups();
+  const std::string before = groups_listing();
+  const struct {
+    std::vector<std::string> order;
+    std::string error;
+  } cases[] = {
+      {{"leaf2/\\data[3]_reg", "leaf2/\\data[3]_reg"},
+       "ERROR: Group Component leaf2/\\data[3]_reg is specified multiple times!"},
+      {{"leaf2/\\g[0]", "leaf/\\g[0]"}, "ERROR: Group Component leaf2/\\data[3]_reg does not exist in specified cells!"},
+      {{"leaf2/\\g[0]"}, "ERROR: Specified Number of Cells, 1, does not match Group Size, 2!"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run("set_group_order -module leaf2 -groupname {b;c} " + words(c.order));
+    EXPECT_EQ(r.status, TCL_ERROR);
+    EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(groups_listing(), before);
+}
+
 TEST_F(CellGroupWritersTest, PlacementScriptInGlobalPlacementWritesRanges) {
   make_groups();
   placementstate[0] = 12;
