@@ -2,9 +2,10 @@
 // hierarchy, as extract_mlclusters runs it, on 1 and 8 threads: the wall seconds of the build
 // (the figure of the command's REPORT line), the memory it adds per component, the levels made,
 // and the affinity order of 10^6 nets of five distinct affinities.
-// Figures (load 30 on 8 cores): 6 levels, 73,860 mlclusters; 9.27 s at 1 thread, 9.20 s at 8
-// (the level loop is serial), peak 528 MB, 107 bytes per component above the loaded design and
-// its connection lists; the affinity order 0.63 s.
+// Figures (load 12 on 15 cores): 6 levels, 73,860 mlclusters; 5.74 s at 1 thread, 4.21 s at 8
+// (the level loop is serial; the 8-thread run finds the connection lists made), peak 520 MB;
+// the previous build in the same minute 8.33 s and 7.03 s. The growth reads one look-up entry
+// per sink for all three questions, and the boxes of each level are sized once.
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -129,9 +129,10 @@ int component_working_net(coarsening_state& s, uint64_t I, hashref d, int pin, b
   for (size_t k = b; k < e; ++k) {
     const hashref x = cc[k].component;
     if (!s.considered[x]) continue;
-    if (s.L == 0 ? s.unclustered(x) : s.raw(x)) open = true;
-    if (x == d || !s.unclustered(x)) continue;
-    const double a = s.object_area(x);
+    const mllookup_entry& le = s.level_entry(x);
+    if (s.L == 0 ? le.raw == -1 : le.cluster == -1) open = true;
+    if (x == d || le.raw != -1) continue;
+    const double a = s.entry_area(le, x);
     if (cand == d || a < best) {
       cand = x;
       best = a;
@@ -209,9 +210,10 @@ int visit_multinet(coarsening_state& s, uint64_t I, bool& counted) {
   bool open = false;
   for (const ccportp_entry& p : cc) {
     if (p.type != CC_ENTRY_COMPONENT || !s.considered[p.ref]) continue;
-    if (s.L == 0 ? s.unclustered(p.ref) : s.raw(p.ref)) open = true;
-    if (p.ref == rep || !s.unclustered(p.ref)) continue;
-    const double a = s.object_area(p.ref);
+    const mllookup_entry& le = s.level_entry(p.ref);
+    if (s.L == 0 ? le.raw == -1 : le.cluster == -1) open = true;
+    if (p.ref == rep || le.raw != -1) continue;
+    const double a = s.entry_area(le, p.ref);
     if (cand.none() || a < best) {
       cand = p.ref;
       best = a;

@@ -474,6 +474,20 @@ TEST_F(MLRealBuild, ExtractionWithStructuralClustersOnAesCore) {
       EXPECT_EQ(records_text(0), first);
   }
   mlflatten = flatten;
+  // The replay script of the hierarchy (its top record placed) over the same groups: the same
+  // records, structural members included.
+  const uint64_t top = mlclusters[0].size() - 1;
+  captured([&] { set_mlcluster_BB_coordinates(top, 0, corexoffset[0] + 1, coreyoffset[0] + 1, 0); });
+  const std::string before = records_text(0);
+  const std::string script = scratch_.file("aes_core_clusters.tcl");
+  FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_EQ(export_mlclusters(f, 0), 0);
+  std::fclose(f);
+  ASSERT_EQ(run("remove_mlclusters").status, TCL_OK);
+  const Result r = run("load_mlclusters " + script);
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+  EXPECT_EQ(records_text(0), before);
+  expect_consistent_model(0, true);
   run("remove_cellgroups");
 }
 
