@@ -7,7 +7,6 @@
 
 #include "netlist/tables/flow_step.h"
 #include "placement/clustering/mlcluster_lookup.h"
-#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/histogram_plot.h"
 #include "shell/command_registry.h"
