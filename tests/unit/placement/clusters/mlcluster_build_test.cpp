@@ -491,6 +491,39 @@ TEST_F(MLRealBuild, ExtractionWithStructuralClustersOnAesCore) {
   run("remove_cellgroups");
 }
 
+// A cell far above the others (area ratio over 100, past the upper Tukey fence) never merges;
+// the chain on both sides of it still does.
+TEST_F(MLBuild, ACellOverTheFenceIsNeverMerged) {
+  const std::string lef = scratch_.file("big_cell.lef");
+  FILE* f = std::fopen(lef.c_str(), "w");
+  std::fputs("VERSION 5.6 ;\nMACRO BIG_X1\n  CLASS CORE ;\n  SIZE 40 BY 14 ;\n  PIN A\n    DIRECTION INPUT ;\n"
+             "  END A\n  PIN ZN\n    DIRECTION OUTPUT ;\n  END ZN\nEND BIG_X1\nEND LIBRARY\n",
+             f);
+  std::fclose(f);
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + " " + lef + "}").status, TCL_OK);
+  std::string v = "module top (a);\n input a;\n";
+  for (int i = 0; i < 9; ++i) v += " wire n" + std::to_string(i) + ";\n";
+  for (int i = 0; i < 9; ++i)
+    v += std::string(i == 4 ? " BIG_X1 " : " INV_X1 ") + "u" + std::to_string(i) + " (.A(" +
+         (i == 0 ? std::string("a") : "n" + std::to_string(i - 1)) + "), .ZN(n" + std::to_string(i) + "));\n";
+  load_on_core(v + "endmodule\n");
+  small_design_parameters(0);
+  // Bounds wide enough for the big cell: only the fence keeps it out.
+  const double U = mlupperareaboundratio;
+  ASSERT_EQ(run("set_mlupperareaboundratio 1000").status, TCL_OK);
+  const Result r = run("extract_mlclusters");
+  mlupperareaboundratio = U;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_FALSE(mlclusters[0].empty());
+  const hashref big = component("u4");
+  for (size_t L = 0; L < mlclusterslevels[0].size(); ++L) EXPECT_EQ(get_component_level_mlcluster(big, int(L), 0), -1);
+  uint64_t clustered = 0;
+  for (int i = 0; i < 9; ++i) clustered += get_component_level_mlcluster(component("u" + std::to_string(i)), 0, 0) != -1;
+  EXPECT_GE(clustered, 4u);
+  expect_consistent_model(0, true);
+}
+
 // The additional-net lists: fanout descending, delay and slack ascending, equals in the order
 // they came.
 TEST(MLClusterNets, SortedInsertionKeepsEqualsInOrder) {
