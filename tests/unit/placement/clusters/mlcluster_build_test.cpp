@@ -153,29 +153,32 @@ TEST_F(MLBuild, StarTakesTheSmallestSinkAndTheFirstOfEquals) {
     const char* sinks[4];
     int expected;  // the sink that joins the driver first; -1: the first of the group
   } cases[] = {{{"INV_X4", "INV_X2", "INV_X1", "INV_X8"}, 2}, {{"INV_X1", "INV_X1", "INV_X1", "INV_X1"}, -1}};
-  for (const auto& c : cases) {
-    // Six cells: more objects than one level's reduction.
-    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n INV_X16 z (.A(), .ZN());\n";
-    for (int i = 0; i < 4; ++i) v += " " + std::string(c.sinks[i]) + " s" + std::to_string(i) + " (.A(n), .ZN());\n";
-    v += "endmodule\n";
-    load_on_core(v + "");
-    small_design_parameters(0);
-    const Result r = run("extract_mlclusters");
-    ASSERT_EQ(r.status, TCL_OK) << r.out;
-    ASSERT_FALSE(mlclusters[0].empty());
-    const std::vector<hashref> cells = mlclusters[0][0].component_members();
-    ASSERT_GE(cells.size(), 2u);
-    EXPECT_EQ(cells[0], component("d"));
-    if (c.expected >= 0) {
-      EXPECT_EQ(cells[1], component("s" + std::to_string(c.expected)));
-    } else {
-      const auto& cc = (*cccomponenthashp[0])[component("d")].cc;
-      ASSERT_GE(cc.size(), 2u);
-      EXPECT_EQ(cells[1], cc[1].component);  // first after the driver's own entry
+  // The single-net and the multi-net growth pick a net's candidate alike.
+  for (int algorithm : {0, 1}) {
+    for (const auto& c : cases) {
+      // Six cells: more objects than one level's reduction.
+      std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n INV_X16 z (.A(), .ZN());\n";
+      for (int i = 0; i < 4; ++i) v += " " + std::string(c.sinks[i]) + " s" + std::to_string(i) + " (.A(n), .ZN());\n";
+      v += "endmodule\n";
+      load_on_core(v + "");
+      small_design_parameters(algorithm);
+      const Result r = run("extract_mlclusters");
+      ASSERT_EQ(r.status, TCL_OK) << algorithm << "\n" << r.out;
+      ASSERT_FALSE(mlclusters[0].empty());
+      const std::vector<hashref> cells = mlclusters[0][0].component_members();
+      ASSERT_GE(cells.size(), 2u);
+      EXPECT_EQ(cells[0], component("d"));
+      if (c.expected >= 0) {
+        EXPECT_EQ(cells[1], component("s" + std::to_string(c.expected))) << algorithm;
+      } else {
+        const auto& cc = (*cccomponenthashp[0])[component("d")].cc;
+        ASSERT_GE(cc.size(), 2u);
+        EXPECT_EQ(cells[1], cc[1].component) << algorithm;  // first after the driver's own entry
+      }
+      clear_test_clusters(0);
+      clear_design_and_library();
+      ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
     }
-    clear_test_clusters(0);
-    clear_design_and_library();
-    ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
   }
 }
 
