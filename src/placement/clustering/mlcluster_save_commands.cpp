@@ -8,7 +8,7 @@
 #include "io/output_file.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/clustering/mlcluster_group_script.h"
+#include "placement/clustering/mlcluster_pnr_scripts.h"
 #include "placement/clustering/mlcluster_replay.h"
 #include "placement/clustering/mlclusters.h"
 #include "shell/command_registry.h"
