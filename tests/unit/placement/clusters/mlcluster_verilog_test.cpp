@@ -166,6 +166,24 @@ TEST_F(MLVerilog, HandHierarchyIsWellFormedAndTheSameCircuit) {
   expect_equivalent(flat, h, "top", stubs);
 }
 
+// Keys made identifiers ("/" to "_") that meet: refused before anything is written.
+TEST_F(MLVerilog, NamesThatBecomeOneIdentifierAreRefused) {
+  ASSERT_EQ(load_text("module a_b (i, o);\n input i; output o;\n INV_X1 c (.A(i), .ZN(o));\nendmodule\n"
+               "module a (i, o);\n input i; output o;\n INV_X1 b_c (.A(i), .ZN(o));\nendmodule\n"
+               "module top (x, y);\n input x; output y; wire n;\n a_b p (.i(x), .o(n));\n a q (.i(n), .o(y));\n"
+               "endmodule\n")
+                .status,
+            TCL_OK);
+  add_mlcluster(0, {1, {cell("a_b/c"), cell("a/b_c")}, {}, {}, 1, 2, 3, 4});
+  finish_mlclusters(0);
+  const std::string h = scratch_.file("h.v");
+  const Result r = run("save_multilevel_verilog -file " + h);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(has(r.out, "ERROR: Multi-Level Verilog name a_b_c is used twice - Cannot Save Multi-Level Verilog."))
+      << r.out;
+  EXPECT_FALSE(std::ifstream(h));
+}
+
 // The tree of each net: a driver without sinks is one entry with no connections, a port entry
 // has its parent last, and the components list their multi-level pins.
 TEST_F(MLVerilog, PortTableEntries) {
