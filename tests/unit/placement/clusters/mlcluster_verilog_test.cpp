@@ -153,16 +153,17 @@ TEST_F(MLVerilog, HandHierarchyIsWellFormedAndTheSameCircuit) {
 
   // An edit drops the ports; the next save writes the edited hierarchy, still the same circuit.
   ASSERT_NE(multilevelgatepinhash[0], nullptr);
-  remove_mlcluster_member(1, 1, 0, 0);  // u3 leaves MLC1
-  build_componentmllookuphash(0);
+  r = run("eco_merge_mlcluster MLC1 MLC0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_EQ(multilevelgatepinhash[0], nullptr);
   EXPECT_TRUE(mlclusters[0][0].ports.empty());
   r = run("save_multilevel_verilog -file " + h);
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_TRUE(has(r.out, "INFO: Multi-Level Ports created successfully"));
   const std::string edited = read_file(h);
-  const std::string top = edited.substr(edited.find("module top"));
-  EXPECT_TRUE(has(top, "INV_X1 top_u3 (")) << "u3 is now a cell of the top module\n" << top;
+  EXPECT_FALSE(has(edited, "module MLC1 ")) << edited;
+  const std::string merged = edited.substr(edited.find("module MLC0"));
+  EXPECT_TRUE(has(merged.substr(0, merged.find("endmodule")), "INV_X1 top_u3 (")) << edited;
   expect_equivalent(flat, h, "top", stubs);
 }
 
