@@ -167,6 +167,31 @@ TEST_F(MLVerilog, HandHierarchyIsWellFormedAndTheSameCircuit) {
   expect_equivalent(flat, h, "top", stubs);
 }
 
+// A structural cluster is transparent: its cells are written in the module of the cluster that
+// holds the group, or in the top module when no cluster does.
+TEST_F(MLVerilog, StructuralClusterCellsAreWrittenWhereTheGroupIs) {
+  load_on_core(chain_text());
+  const uint64_t held = add_cellgroup(0, design[0].topmodule, "g", {cell("top/u1"), cell("top/u2")}, 0, 1, 2, 1.0);
+  add_cellgroup(0, design[0].topmodule, "t", {cell("top/u4")}, 0, 1, 1, 1.0);
+  number_cellgroup_clusters(0);
+  add_mlcluster(0, {1, {cell("top/u0")}, {}, {{design[0].topmodule, held}}, 1, 2, 3, 4});
+  add_mlcluster(0, {1, {cell("top/u3")}, {}, {}, 10, 2, 3, 4});
+  finish_mlclusters(0);
+  const std::string h = scratch_.file("h.v");
+  const Result r = run("save_multilevel_verilog -file " + h);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const std::string text = read_file(h);
+  const std::string mlc0 = text.substr(0, text.find("endmodule"));
+  for (const char* c : {"INV_X1 top_u0 (", "INV_X1 top_u1 (", "INV_X1 top_u2 ("})
+    EXPECT_TRUE(has(mlc0, c)) << c << "\n" << text;
+  const std::string top = text.substr(text.find("module top"));
+  EXPECT_TRUE(has(top, "INV_X1 top_u4 (")) << top;
+  const std::string flat = scratch_.file("flat.v"), stubs = scratch_.file("cells.v");
+  write_file(flat, chain_text());
+  write_file(stubs, "(* blackbox *) module INV_X1 (A, ZN); input A; output ZN; endmodule\n");
+  expect_equivalent(flat, h, "top", stubs);
+}
+
 // Keys made identifiers ("/" to "_") that meet: refused before anything is written.
 TEST_F(MLVerilog, NamesThatBecomeOneIdentifierAreRefused) {
   ASSERT_EQ(load_text("module a_b (i, o);\n input i; output o;\n INV_X1 c (.A(i), .ZN(o));\nendmodule\n"
