@@ -5,6 +5,9 @@
 #    the memory the port hierarchy adds per gatepin (VmHWM before and after);
 #  - report_top_largest_size_fanout_nets_mlclusters_distribution -fanouts 1000 -alllevels;
 #  - report_all_components_CC_net_BB_size_mlclusters -level 1 against the flat form, both to a file.
+# Figures (shared 15-core machine under load): save_verilog 5.07 s, port build + save 7.18 s
+# (1.42x), 125.6 MB added at peak over 788,070 gatepins (167 bytes each); distribution 1.21 s;
+# box report 1.67 s flat, 2.21 s at level 1 (1.32x).
 # Usage: bench/mlcluster_hierarchy_files.sh [build directory]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -21,6 +21,13 @@ int64_t mlgatepin_table::entry_of(hashref gatepin) const {
   return int64_t(bygatepin[gatepin]) - 1;
 }
 
+std::vector<uint32_t> mlgatepin_table::connections(uint32_t entry) const {
+  const mlgatepin_entry& e = entries[entry];
+  std::vector<uint32_t> out(children.begin() + e.firstchild, children.begin() + e.firstchild + e.children);
+  if (e.has_parent) out.push_back(e.parententry);
+  return out;
+}
+
 namespace {
 
 // The table goes with the members it was built from.
@@ -201,9 +208,11 @@ void builder::insert_tree() {
     e.owner = n.id.first;
     e.slot = n.id.kind == MLOBJECT_MLCLUSTER ? n.port : n.id.slot;
     e.pin = n.id.kind == MLOBJECT_MLCLUSTER ? 0 : n.id.pin;
-    for (int k = n.firstchild; k >= 0; k = nodes_[size_t(k)].next) e.cons.push_back(base + uint32_t(k));
+    e.firstchild = uint32_t(t_.children.size());
+    for (int k = n.firstchild; k >= 0; k = nodes_[size_t(k)].next) t_.children.push_back(base + uint32_t(k));
+    e.children = uint32_t(t_.children.size() - e.firstchild);
     if (n.parent >= 0) {
-      e.cons.push_back(base + uint32_t(n.parent));
+      e.parententry = base + uint32_t(n.parent);
       e.has_parent = true;
     }
     const uint32_t index = uint32_t(t_.entries.size());
@@ -349,6 +358,7 @@ void create_multilevelgatepinhash(int verbose, int fs) {
   builder b(*t, verbose, fs);
   b.run();
   t->entries.shrink_to_fit();
+  t->children.shrink_to_fit();
   multilevelgatepinhash[fs] = std::move(t);
 }
 
@@ -385,13 +395,13 @@ void dump_multilevelgatepinhash(int fs) {
     } else if (e.kind == MLOBJECT_PORT) {
       printf("Corresponds to Topmodule moduleport %s.\n", port_name(hashref{e.owner, e.slot}, e.pin, fs).c_str());
     }
-    printf("Connections: (%lu)\n", (unsigned long)e.cons.size());
-    if (e.cons.empty()) {
+    printf("Connections: (%lu)\n", (unsigned long)e.connections());
+    if (e.connections() == 0) {
       printf("NONE.\n");
       continue;
     }
     printf("%s -> ", mlgatepin_name(*t, i, fs).c_str());
-    for (uint32_t c : e.cons) printf("%s | ", mlgatepin_name(*t, c, fs).c_str());
+    for (uint32_t c : t->connections(i)) printf("%s | ", mlgatepin_name(*t, c, fs).c_str());
     printf("\n");
   }
 }

@@ -20,15 +20,18 @@ constexpr int MLGATEPIN_CONSTANT = 4;
 
 // One multi-level pin. Its owner is (component, library pin) for kind 0, (cluster index, port
 // index) for kind 1 and (top module, port index) for kind 3. The connections are the tree edges,
-// stored at both ends: the children in creation order, then the parent (none for the root).
+// stored at both ends: the children in creation order (a run of the table's child list), then
+// the parent (none for the root).
 struct mlgatepin_entry {
   int kind = MLOBJECT_COMPONENT;
-  uint64_t owner = 0;
   int slot = 0;
+  uint64_t owner = 0;
   int pin = 0;
-  std::vector<uint32_t> cons;  // entry indices
+  uint32_t firstchild = 0, children = 0;
+  uint32_t parententry = 0;
   bool has_parent = false;
-  uint32_t parent() const { return cons.back(); }
+  uint32_t parent() const { return parententry; }
+  uint64_t connections() const { return uint64_t(children) + (has_parent ? 1 : 0); }
 };
 
 // Entries are addressed by index: nothing looks one up by name, so no name is stored (the name
@@ -36,10 +39,13 @@ struct mlgatepin_entry {
 // their entry through their gatepin.
 struct mlgatepin_table {
   std::vector<mlgatepin_entry> entries;
+  std::vector<uint32_t> children;  // every entry's children, one run per entry
   SideTable<uint32_t> bygatepin{SideTableKind::Gatepin};  // entry index + 1; 0 none
   hashref topmodule;
   // The entry of a gatepin; -1 when it has none.
   int64_t entry_of(hashref gatepin) const;
+  // The connections of an entry: its children, then its parent.
+  std::vector<uint32_t> connections(uint32_t entry) const;
 };
 
 extern per_flow_step<std::unique_ptr<mlgatepin_table>> multilevelgatepinhash;

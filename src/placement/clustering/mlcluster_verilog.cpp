@@ -1,6 +1,9 @@
 #include "placement/clustering/mlcluster_verilog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -269,40 +272,59 @@ void module_writer::write() {
 
 }  // namespace
 
-bool check_multilevel_verilog_names(int fs) {
+namespace {
+
+// Every identifier of the file, by namespace (0 nets and instances, 1 modules), to `add`.
+template <class F>
+void each_verilog_name(int fs, F&& add) {
   const DesignStep& d = design[fs];
   const auto& all = mlclusters[fs];
-  std::unordered_set<std::string> names, modules;
-  names.reserve(size_t(d.components.count()) * 3 + all.size() * 4);
-  std::string clash;
-  auto add = [&](std::unordered_set<std::string>& set, const std::string& raw) {
-    if (clash.empty() && !set.insert(identifier_key(raw)).second) clash = raw;
-  };
   d.components.for_each([&](hashref c, auto& sl) {
     if (sl.rec.libcell.none()) return;
     const std::string inst = instance_name(c, fs);
-    add(names, inst);
+    add(0, inst);
     if (const libcell_record* cell = cell_of(c, fs))
       for (const libpin_record& p : cell->pins)
-        if (p.direction == LIBPIN_OUTPUT) add(names, inst + "_" + p.name + "_net");
+        if (p.direction == LIBPIN_OUTPUT) add(0, inst + "_" + p.name + "_net");
   });
   for (const mlclusters_record& r : all) {
     if (r.empty()) continue;
-    add(names, "Instance_" + r.name);
-    add(modules, r.name);
+    add(0, "Instance_" + r.name);
+    add(1, r.name);
     for (const mlclusters_port_record& p : r.ports) {
-      add(names, r.name + "_" + p.name);
-      if (p.direction == 2) add(names, r.name + "_" + p.name + "_net");
+      add(0, r.name + "_" + p.name);
+      if (p.direction == 2) add(0, r.name + "_" + p.name + "_net");
     }
   }
-  for (const bussed_moduleport& p : get_bussed_moduleports(d.topmodule, fs)) add(names, p.name);
-  add(modules, d.modules.name(d.topmodule));
+  for (const bussed_moduleport& p : get_bussed_moduleports(d.topmodule, fs)) add(0, p.name);
+  add(1, d.modules.name(d.topmodule));
   // Cell names are module names too.
   std::unordered_set<std::string> cells;
   d.components.for_each([&](hashref, auto& sl) {
     if (!sl.rec.libcell.none()) cells.insert(get_libcell_name(sl.rec.libcell.bucket, sl.rec.libcell.slot));
   });
-  for (const std::string& c : cells) add(modules, c);
+  for (const std::string& c : cells) add(1, c);
+}
+
+}  // namespace
+
+bool check_multilevel_verilog_names(int fs) {
+  // A hash per name first (a design has millions of names, and the strings would cost more
+  // than the port hierarchy); only when two hashes meet are the names themselves compared.
+  std::vector<uint64_t> hashes;
+  hashes.reserve(size_t(design[fs].components.count()) * 2 + mlclusters[fs].size() * 4);
+  each_verilog_name(fs, [&](int space, const std::string& raw) {
+    const std::string key = identifier_key(raw);
+    hashes.push_back(std::hash<std::string_view>()(key) * 2 + uint64_t(space));
+  });
+  std::sort(hashes.begin(), hashes.end());
+  if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return true;
+  std::vector<uint64_t>().swap(hashes);
+  std::unordered_set<std::string> names[2];
+  std::string clash;
+  each_verilog_name(fs, [&](int space, const std::string& raw) {
+    if (clash.empty() && !names[space].insert(identifier_key(raw)).second) clash = raw;
+  });
   if (clash.empty()) return true;
   print_error("ERROR: Multi-Level Verilog name %s is used twice - Cannot Save Multi-Level Verilog.\n", clash.c_str());
   return false;

@@ -220,7 +220,7 @@ TEST_F(MLVerilog, PortTableEntries) {
   ASSERT_TRUE(design[0].gatepins.find("top/d/ZN", zn));
   const int64_t dangling = t.entry_of(zn);
   ASSERT_GE(dangling, 0);
-  EXPECT_TRUE(t.entries[size_t(dangling)].cons.empty());
+  EXPECT_EQ(t.entries[size_t(dangling)].connections(), 0u);
   uint64_t ports = 0;
   for (const auto& r : mlclusters[0])
     for (const auto& p : r.ports) {
