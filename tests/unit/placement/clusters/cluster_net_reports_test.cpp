@@ -233,7 +233,18 @@ TEST_F(ClusterNetReports, CellGroupStarsAndLargestLists) {
   const std::string plain = run("report_largest_size_component_CC_nets 6").out;
   EXPECT_EQ(cg.substr(cg.find('\n')), plain.substr(plain.find('\n'))) << cg << plain;
 
+  r = run("report_unconnected_components_cellgroups");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(has(r.out, "INFO: 0 Unconnected Components, 5 Connected Components, 0 Groups, 0 Grouped Components, 5 "
+                         "Total."))
+      << r.out;
+
   add_cellgroup(0, design[0].topmodule, "G", {cell("g0"), cell("g1"), cell("g2")});
+  r = run("report_unconnected_components_cellgroups");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(has(r.out, "INFO: 0 Unconnected Components, 2 Connected Components, 1 Groups, 3 Grouped Components, 5 "
+                         "Total."))
+      << r.out;
   r = run("report_starinfo_cellgroups");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_TRUE(has(r.out, "INFO: Moduleport CC Net Star Mode Nodes = 0")) << r.out;
