@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "shell/messages.h"
@@ -96,4 +99,77 @@ int get_cluster_xystrides_RC_width_height_for_AR(hashref module, uint64_t group,
   rightedge = originx + double(C) * WG + double(C - 1) * (xstride - TW);
   toprow = int(round_half_away(sh > 0 ? (originy - coreyoffset[fs]) / sh : 0)) + ystride * R;
   return 1;
+}
+
+namespace {
+
+// A group's block in its module frame: x from the origin to the right edge, rows from the origin
+// row to the top row, both ends included.
+struct group_block {
+  double x0 = 0, x1 = 0;
+  int row0 = 0, row1 = 0;
+  double xcentre() const { return x0 + (x1 - x0) / 2; }
+  int centrerow() const { return row0 + (row1 - row0) / 2; }
+};
+
+group_block block_of(hashref module, uint64_t group, int R, int C, int ystride, double xstride, double originx,
+                     int originy, int fs) {
+  double TH = 0, average = 0, h = 0;
+  uint64_t size = 0, members = 0;
+  const double TW =
+      get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, TH, average, size, fs);
+  const double WG = get_group_maxcellwidth_maxcellheight_and_size(group, module, h, members, fs);
+  group_block b;
+  b.x0 = originx;
+  b.x1 = originx + double(C) * WG + double(C - 1) * (xstride - TW);
+  b.row0 = originy;
+  b.row1 = originy + ystride * R;
+  return b;
+}
+
+constexpr double kTouching = 0.0009765625;  // 2^-10
+
+}  // namespace
+
+uint64_t compute_group_intersection_cost(hashref module, uint64_t group, int R, int C, int ystride, double xstride,
+                                         double originx, int originy, double& distance, int allmodules, int fs) {
+  distance = 0;
+  const CCComponentTable* cc = cccomponenthash[fs].get();
+  if (!cc) {
+    print_error("ERROR: CCs are Empty - Unable to Compute Group Intersection Cost.\n");
+    return 0;
+  }
+  const group_block g = block_of(module, group, R, C, ystride, xstride, originx, originy, fs);
+  const int64_t root = get_cellgroup_cluster_parent(group, module, fs);
+  uint64_t count = 0;
+  auto examine = [&](hashref m, plmodule_record& r) {
+    for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
+      const cellgroup_record& h = r.cellgroups[k];
+      if ((m == module && k == group) || h.members.empty()) continue;
+      // Members are placed all or none: a gap after a placed member is reported.
+      const hashref* lastplaced = nullptr;
+      for (const hashref& c : h.members) {
+        const bool placed = design[fs].components.valid(c) && (*cc)[c].state != CC_NOTPLACED;
+        if (placed) {
+          lastplaced = &c;
+        } else if (lastplaced) {
+          print_error("ERROR: Group Placement Inconsistency - Group Components Partially Placed.\n");
+          print_error("ERROR: Component %s is Placed, but Component %s is NOT placed!\n",
+                      design[fs].components.name(*lastplaced).c_str(), design[fs].components.name(c).c_str());
+        }
+      }
+      if (m == module && root >= 0 && get_cellgroup_cluster_parent(k, m, fs) == root) continue;
+      const group_block b = block_of(m, k, h.rows, h.columns, h.ystride, h.xstride, h.originx, h.originy, fs);
+      const bool apart = b.x0 > g.x1 || std::fabs(b.x0 - g.x1) < kTouching || g.x0 > b.x1 ||
+                         std::fabs(g.x0 - b.x1) < kTouching;
+      if (!apart && b.row0 <= g.row1 && g.row0 <= b.row1) ++count;
+      distance += std::fabs(g.xcentre() - b.xcentre()) + std::fabs(double(g.centrerow() - b.centrerow()));
+    }
+  };
+  if (allmodules == 0) {
+    if (plmodules_built(fs)) examine(module, plmodule(fs, module));
+  } else {
+    for_each_placeable_module(fs, examine);
+  }
+  return count;
 }
