@@ -9,6 +9,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_moves.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
+#include "netlist/design/placement_state.h"
 #include "placement/cellgroups/placement_snapshots.h"
 
 namespace {
@@ -141,6 +142,66 @@ TEST_F(PlacedClusters, ARowOrColumnSwapNeedsTwoFullLines) {
   r.rows = R;
   r.columns = C;
   expect_consistent("refused swap");
+}
+
+}  // namespace
+
+namespace {
+
+// The edit commands on a placed cluster: each prints its success line and leaves the placement
+// consistent, or prints its refusal and changes nothing.
+TEST_F(PlacedClusters, EditCommands) {
+  const uint64_t g = root_of_size(4);
+  const std::string address = "-module regbank -groupid " + std::to_string(g + 1);
+  struct Case {
+    std::string command, line;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"eco_swap_placed_cluster_cells " + address + " -indices {1 4}", "INFO: ECO Cell Swap Performed Successfully.", true},
+      {"eco_swap_placed_cluster_cells " + address + " -indices {2 2}", "ERROR: Equal Cell Group Indices", false},
+      {"eco_swap_placed_cluster_cells " + address + " -indices {0 3}", "ERROR: Negative/Zero Cell Group Index", false},
+      {"eco_swap_placed_cluster_cells " + address + " -indices {1 9}", "ERROR: Invalid Cell Group Indices, Group Size is 4",
+       false},
+      {"eco_swap_placed_cluster_cells " + address + " -indices {1 2 3}", "wrong # args", false},
+      {"eco_compact_expand_placed_cluster " + address + " -compact", "INFO: ECO Compact/Expand Cluster Performed Successfully.",
+       true},
+      {"eco_compact_expand_placed_cluster " + address, "wrong # args", false},
+      {"eco_move_cluster_to_origin " + address + " -origin {0 5}", "ERROR: Specified groupx and groupy must be positive!",
+       false},
+      {"eco_move_cluster_to_origin " + address + " -origin {100000 0}", "INFO: Reverting to Prior Placement Data.", false},
+      {"eco_move_placed_cluster -module regbank -groupid 0", "ERROR: Invalid Group ID (0)", false},
+      {"eco_swap_placed_cluster_RC " + address + " -R -C -indices {1 2}", "wrong # args", false},
+      {"eco_manual_init_place_cluster " + address + " -origin {1 0} -clusteraspectscale 10.5",
+       "ERROR:clusteraspectscale must be between 0.0 and 10.0.", false},
+      {"eco_manual_init_place_cluster " + address + " -origin {1 0} -R 1 -C 3",
+       "ERROR: (R x C) Organisation specified, (1 x 3), is invalid for Group Size, 4!", false},
+  };
+  for (const Case& k : cases) {
+    const auto before = design[0].components[groups()[g].members[0]].x;
+    const Result r = run(k.command);
+    EXPECT_EQ(r.status, k.ok ? TCL_OK : TCL_ERROR) << k.command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out + result(), k.line)) << k.command << "\n" << r.out << result();
+    if (!k.ok && k.line != "wrong # args") {
+      EXPECT_EQ(design[0].components[groups()[g].members[0]].x, before) << k.command;
+    }
+    expect_consistent(k.command);
+  }
+  // A relative group is no cluster; the relative-group move takes one.
+  for (uint64_t r = 0; r < groups().size(); ++r)
+    if (groups()[r].level > 0) {
+      const Result m = run("eco_move_placed_cluster -module regbank -groupid " + std::to_string(r + 1));
+      EXPECT_TRUE(contains(m.out, "is not a Cluster!")) << m.out;
+      break;
+    }
+  // Finalised designs refuse every edit but the manual placement.
+  placementstate[0] = 13;
+  const Result f = run("eco_move_placed_cluster " + address);
+  EXPECT_EQ(f.status, TCL_ERROR);
+  EXPECT_TRUE(contains(f.out, "ERROR: Design is NOT Initially Clustered Placed or Clustered Placement Optimised! ECO "
+                              "Move Cluster cannot be performed this point."))
+      << f.out;
+  placementstate[0] = 3;
 }
 
 }  // namespace
