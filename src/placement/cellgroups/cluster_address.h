@@ -8,8 +8,9 @@
 
 class CommandArgs;
 
-// True when the words name the group in an accepted way (-module with -groupname or -groupid
-// and no -flatsortedgroupid, or none of the three module switches) and it exists: module and
-// group set. False after the reason (no words are read past the command's).
+// True when the words name an existing group in an accepted way (-module with -groupname or
+// -groupid and no -flatsortedgroupid, or -flatsortedgroupid alone; with `flatfirstword` also none
+// of them, the first word then being the flat sorted group ID): module and group set. False
+// after the reason (a message, and the usage where the form is wrong).
 bool get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(
-    const CommandArgs& args, hashref& module, uint64_t& group, int step);
+    const CommandArgs& args, hashref& module, uint64_t& group, int step, bool flatfirstword);

@@ -77,7 +77,7 @@ bool edit_precheck(const CommandArgs& args, int minwords, const char* operation,
 
 bool resolve(const CommandArgs& args, hashref& module, uint64_t& group) {
   if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(
-          args, module, group, currentflowstep))
+          args, module, group, currentflowstep, true))
     return usage_error(args);
   return true;
 }
@@ -364,7 +364,7 @@ int eco_compact_expand_placed_cluster_TCL(ClientData, Tcl_Interp* interp, int ob
 }
 
 // One address of the two-cluster swap, with its own suffixed switches.
-bool suffixed_address(const CommandArgs& args, const char* suffix, hashref& m, uint64_t& g) {
+bool suffixed_address(Tcl_Interp* interp, const CommandArgs& args, const char* suffix, hashref& m, uint64_t& g) {
   auto pos = [&](const char* base) { return args.find((std::string(base) + suffix).c_str()); };
   const int mi = pos("-module"), gn = pos("-groupname"), gi = pos("-groupid"), fl = pos("-flatsortedgroupid");
   const bool accepted = (mi > 0 && (gn > 0 || gi > 0) && fl == 0) || (fl > 0 && mi == 0 && gn == 0 && gi == 0);
@@ -381,9 +381,9 @@ bool suffixed_address(const CommandArgs& args, const char* suffix, hashref& m, u
   take(gi, "-groupid");
   take(fl, "-flatsortedgroupid");
   for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
-  CommandArgs plain(nullptr, int(words.size()), words.data(), PLAIN_USAGE, SwitchCheck::none);
+  CommandArgs plain(interp, int(words.size()), words.data(), PLAIN_USAGE, SwitchCheck::none);
   const bool ok = get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(
-      plain, m, g, currentflowstep);
+      plain, m, g, currentflowstep, false);
   for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
   if (!ok) return usage_error(args);
   return true;
@@ -394,7 +394,7 @@ int eco_swap_placed_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!edit_precheck(args, 5, "ECO Swap Clusters", false)) return TCL_ERROR;
   hashref m1, m2;
   uint64_t g1 = 0, g2 = 0;
-  if (!suffixed_address(args, "1", m1, g1) || !placed(m1, g1) || !suffixed_address(args, "2", m2, g2) ||
+  if (!suffixed_address(interp, args, "1", m1, g1) || !placed(m1, g1) || !suffixed_address(interp, args, "2", m2, g2) ||
       !placed(m2, g2))
     return TCL_ERROR;
   if (m1 != m2) {

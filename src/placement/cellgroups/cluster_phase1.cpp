@@ -18,6 +18,7 @@
 #include "placement/cellgroups/cellgroup_constraints.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_ordering.h"
+#include "placement/cellgroups/cluster_intersection.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/cluster_primitives.h"
 #include "placement/cellgroups/cluster_shape.h"
@@ -271,10 +272,10 @@ int level0_search(const group_frame& f, bool centroid, int sort, int distance, i
         if (k.originxkind == 2 && ox > k.originxhigh) break;
         double dsum = 0;
         const uint64_t count =
-            centroid ? compute_group_intersection_cost(f.module, f.group, s.R, s.C, t.ys, t.W, ox, t.oy + j, dsum,
-                                                       allmodules, f.fs)
-                     : compute_group_intersection_cost(f.module, f.group, s.R, s.C, t.ys, t.W, t.ox, t.oy, dsum,
-                                                       allmodules, f.fs);
+            compute_group_intersection_cost(f.module, f.group,
+                                            cellgroup_block_shape{s.R, s.C, t.ys, t.W, centroid ? ox : t.ox,
+                                                                  centroid ? t.oy + j : t.oy},
+                                            dsum, allmodules, f.fs);
         const bool goes_on = (distance == 1 && count <= bestcount) || (distance == 0 && count < bestcount);
         if (goes_on) {
           const candidate c{t.W, ox, t.ys, t.oy + j, s.R, s.C};

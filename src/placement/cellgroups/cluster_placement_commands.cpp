@@ -138,7 +138,7 @@ int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
 // The address of a cluster command, resolved: false after the usage answer.
 bool cluster_address(const CommandArgs& args, hashref& module, uint64_t& group, int step) {
   if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(args, module,
-                                                                                                   group, step))
+                                                                                                   group, step, true))
     return args.usage();
   return true;
 }

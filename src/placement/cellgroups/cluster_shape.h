@@ -19,8 +19,3 @@ int get_cluster_xystrides_RC_width_height_for_AR(hashref module, uint64_t group,
                                                  double availablewidth, double originx, double originy, int& R,
                                                  int& C, double& rightedge, int& toprow, int fs);
 
-// For a candidate shape and origin of a group: how many groups of other clusters its block
-// overlaps (their blocks from their records), and the sum of the centre distances to every
-// costed group in `distance`. Only the group's own module slot, or every placeable module.
-uint64_t compute_group_intersection_cost(hashref module, uint64_t group, int R, int C, int ystride, double xstride,
-                                         double originx, int originy, double& distance, int allmodules, int fs);
