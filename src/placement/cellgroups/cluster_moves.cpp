@@ -9,6 +9,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cellgroup_swaps.h"
 #include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/cluster_shape.h"
@@ -252,10 +253,12 @@ int swap_two_cluster_cells(uint64_t group, hashref module, int given, uint64_t a
   print_info("INFO: Attempting Cell Swap of Cluster at Group %lu.\n", (unsigned long)(group + 1));
   uint64_t i = a, j = b;
   if (optimal) {
-    print_error("ERROR: Cluster Cell Swap Failed. Cannot Obtain the Optimal Intra-Cluster Swap.\n");
-    return -1;
-  }
-  if (!given) {
+    uint64_t distance = 0;
+    if (get_optimal_intra_cluster_swap(group, module, i, j, distance, fs) != 1) {
+      print_error("ERROR: Cluster Cell Swap Failed. Cannot Obtain the Optimal Intra-Cluster Swap.\n");
+      return -1;
+    }
+  } else if (!given) {
     do {
       i = uint64_t(rand()) % v.n;
       j = uint64_t(rand()) % v.n;
