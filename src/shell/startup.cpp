@@ -90,8 +90,19 @@ std::vector<registered_reset>& startup_resets() {
 
 StartupReset::StartupReset(int rank, void (*reset)()) { startup_resets().push_back({rank, reset}); }
 
+// The random choices of clustered placement follow the clock, so that trials differ from run to
+// run; TALVO_TEST_SEED (a whole number) fixes the sequence for tests that must repeat.
+static unsigned startup_seed() {
+  if (const char* s = getenv("TALVO_TEST_SEED")) {
+    char* end = nullptr;
+    const unsigned long v = strtoul(s, &end, 10);
+    if (end != s && *end == '\0') return static_cast<unsigned>(v);
+  }
+  return static_cast<unsigned>(time(nullptr));
+}
+
 void init_globals() {
-  srand(static_cast<unsigned>(time(nullptr)));
+  srand(startup_seed());
   std::vector<registered_reset> due = startup_resets();
   std::stable_sort(due.begin(), due.end(),
                    [](const registered_reset& a, const registered_reset& b) { return a.rank < b.rank; });

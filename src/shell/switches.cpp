@@ -81,7 +81,10 @@ std::vector<usage_switch> switches_of_usage(const char* usage) {
     if (*p != '-' || !isalpha(static_cast<unsigned char>(p[1]))) continue;
     if (p != usage && !starts_usage_word(p[-1])) continue;
     const char* end = p + 1;
-    while (isalnum(static_cast<unsigned char>(*end)) || *end == '_') ++end;
+    // Names may hold inner hyphens (-non-incremental).
+    while (isalnum(static_cast<unsigned char>(*end)) || *end == '_' ||
+           (*end == '-' && isalnum(static_cast<unsigned char>(end[1]))))
+      ++end;
     const char* next = end;
     while (*next == ' ' || *next == '\t') ++next;
     out.push_back({std::string(p, end), *next == '<' || *next == '{' || *next == '['});

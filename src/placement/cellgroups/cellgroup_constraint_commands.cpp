@@ -17,6 +17,7 @@
 #include "placement/ccnets/group_connections.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_constraints.h"
+#include "placement/cellgroups/cluster_address.h"
 #include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_ordering.h"
@@ -42,70 +43,6 @@ const char* const PARAMETERS_USAGE =
 const char* const ORDER_USAGE =
     "(-module <modulename> (-groupname <groupname> | -groupid <groupid>) |\n -flatsortedgroupid <sortedgroupid>)\n "
     "{<member1> <member2> ... <membern>};\n";
-
-// The group a command addresses: -module with -groupname or -groupid, or -flatsortedgroupid.
-// False after its refusal (message and, where the form is wrong, the usage).
-bool resolve_group_address(const CommandArgs& args, hashref& module, uint64_t& group, int step) {
-  const int objc = args.count();
-  const int atmodule = args.find("-module"), atname = args.find("-groupname"), atid = args.find("-groupid"),
-            atflat = args.find("-flatsortedgroupid");
-  if (atmodule > 0 && atflat > 0) return args.usage();
-  if (atmodule > 0 && atname == 0 && atid == 0) return args.usage();
-  if (atmodule == 0 && (atname > 0 || atid > 0)) return args.usage();
-  if (atmodule == 0 && atflat == 0) return args.usage();
-  if (atflat > 0) {
-    if (atflat + 1 >= objc) {
-      print_error("ERROR: Unspecified Flat, Sorted Group ID!\n");
-      return args.usage();
-    }
-    long id = 0;
-    if (!args.long_at(atflat + 1, id, "ERROR: TCL Error reading -flatsortedgroupid argument\n")) return false;
-    if (id < 0 || get_plmodule_and_group_by_flatsortedgroupid(uint64_t(id), module, group, step) != 1) {
-      print_error("ERROR: Invalid Flat, Sorted Group ID %ld!\n", id);
-      return false;
-    }
-    return true;
-  }
-  if (atmodule + 1 >= objc) {
-    print_error("ERROR: Invalid, or Unspecified Module Name!\n");
-    return args.usage();
-  }
-  const std::string modulename = args.word(atmodule + 1);
-  if (modulename[0] == '-') return args.usage();
-  std::string groupname;
-  long id = 0;
-  if (atname > 0) {
-    if (atname + 1 >= objc) {
-      print_error("ERROR: Invalid, or Unspecified Group Name!\n");
-      return args.usage();
-    }
-    groupname = args.word(atname + 1);
-    if (groupname[0] == '-') return args.usage();
-  } else {
-    if (atid + 1 >= objc) {
-      print_error("ERROR: Unspecified Group ID!\n");
-      return args.usage();
-    }
-    if (!args.long_at(atid + 1, id, "ERROR: TCL Error reading -groupid argument\n")) return false;
-    if (id == 0) {
-      print_error("ERROR: Invalid Group ID (0)\n");
-      return false;
-    }
-  }
-  const bool byname = atname > 0;
-  const int found = get_plmodule_and_group_by_name_groupid(modulename, byname ? &groupname : nullptr,
-                                                           id > 0 ? uint64_t(id - 1) : UINT64_MAX, module, group, step);
-  if (module.none()) {
-    print_error("ERROR: Specified Module %s, does not exist!\n", modulename.c_str());
-    return false;
-  }
-  if (found == 1) return true;
-  if (byname)
-    print_error("ERROR: Specified Group Name %s, does not exist!\n", groupname.c_str());
-  else
-    print_error("ERROR: Invalid Group ID %ld!\n", id);
-  return false;
-}
 
 // A list of exactly `n` values after a switch, each read through its first word: doubles where
 // `isdouble` says so, else ints. False after the read error of the element (or the usage).
@@ -162,7 +99,9 @@ int set_group_placement_constraint_TCL(ClientData, Tcl_Interp* interp, int objc,
   if (R != C || (origin && originbounds) || (strides && stridebounds)) return args.usage(), TCL_ERROR;
   hashref module;
   uint64_t group = 0;
-  if (!resolve_group_address(args, module, group, step)) return TCL_ERROR;
+  if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(args, module, group,
+                                                                                                   step, false))
+    return TCL_ERROR;
   print_info("INFO: Attempting to Set Group Placement Constraints for Module %s, Group %s\n",
              design[step].modules.name(module).c_str(), plmodule(step, module).cellgroups[group].name.c_str());
   int rows = 0, columns = 0;
@@ -255,7 +194,9 @@ int set_group_parameters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   }
   hashref module;
   uint64_t group = 0;
-  if (!resolve_group_address(args, module, group, step)) return TCL_ERROR;
+  if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(args, module, group,
+                                                                                                   step, false))
+    return TCL_ERROR;
   if (!args.has("-R")) {
     print_error("ERROR: TCL Error reading -R argument\n");
     return TCL_ERROR;
@@ -326,7 +267,9 @@ int set_group_order_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   if (!check_design_loaded()) return TCL_ERROR;
   hashref module;
   uint64_t group = 0;
-  if (!resolve_group_address(args, module, group, step)) return TCL_ERROR;
+  if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(args, module, group,
+                                                                                                   step, false))
+    return TCL_ERROR;
   cellgroup_record& g = plmodule(step, module).cellgroups[group];
   print_info("INFO: Attempting to Set Group Order for Module %s, Group %s\n", design[step].modules.name(module).c_str(),
              g.name.c_str());

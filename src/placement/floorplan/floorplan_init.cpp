@@ -16,6 +16,7 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/placement_snapshots.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "shell/messages.h"
 
@@ -132,6 +133,7 @@ int initialise_floorplan(const floorplan_request& q, int step) {
   for (int s = currentvintegrationmode != 0 ? initialtierindex : step; s < last; ++s)
     if (rownum(s) != 0 || !rows[s].empty()) clear_placement_rows(s);
   clear_cc_model(step);
+  clear_placement_snapshots();
   placementstate[step] = PLACEMENT_NODATA;
   clear_coresides_contents(step);
   init_coresides_contents(step);

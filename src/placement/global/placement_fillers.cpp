@@ -8,41 +8,11 @@
 #include "placement/netmetrics/density_map.h"
 #include "placement/quadratic/qp_index.h"
 #include "netlist/design/placeable_modules.h"
+#include "placement/cellgroups/cluster_move_selection.h"
 #include "shell/messages.h"
 
 std::vector<fillers_record> fillers;
 double fillerwidth = 0, fillerheight = 0;
-
-void spiral(long index, long& x, long& y) {
-  x = y = 0;
-  if (index <= 0) return;
-  // Ring k holds the 8k positions after (2k - 1)^2 - 1; it starts right of the ring's
-  // lower-right corner and runs up, left, down and right.
-  const long k = long(std::ceil((std::sqrt(double(index) + 1) - 1) / 2));
-  const long start = (2 * k - 1) * (2 * k - 1);  // index of the first position of ring k
-  long t = index - start;                        // 0 .. 8k - 1
-  const long side = 2 * k;
-  if (t < side) {
-    x = k;
-    y = -k + 1 + t;
-    return;
-  }
-  t -= side;
-  if (t < side) {
-    x = k - 1 - t;
-    y = k;
-    return;
-  }
-  t -= side;
-  if (t < side) {
-    x = -k;
-    y = k - 1 - t;
-    return;
-  }
-  t -= side;
-  x = -k + 1 + t;
-  y = -k;
-}
 
 void clear_placement_fillers() { std::vector<fillers_record>().swap(fillers); }
 
@@ -97,8 +67,8 @@ int KW2_setup_placement_fillers(const std::vector<double>& sortedwidths, const s
   const double k = std::ceil(std::sqrt(double(num)));
   const double px = (corew - fw * k) / k + fw, py = (coreh - fh * k) / k + fh;
   for (size_t i = 0; i < num; ++i) {
-    long sx = 0, sy = 0;
-    spiral(long(i) + 1, sx, sy);
+    int sx = 0, sy = 0;
+    spiral(uint64_t(i) + 1, sx, sy);
     fillers_record& f = fillers[i];
     if (mode == 1) {
       if (placementobjectinflationstrategy == 1 && kw2state->KW2binsx > 0 && kw2state->KW2binsy > 0) {

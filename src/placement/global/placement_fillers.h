@@ -16,10 +16,6 @@ extern std::vector<fillers_record> fillers;
 // The size the fillers were made with (mode 0 lays them out again with it).
 extern double fillerwidth, fillerheight;
 
-// Integer offsets of position `index` on a square spiral around the origin (0 at the origin,
-// then right, up, left, down, widening ring by ring).
-void spiral(long index, long& x, long& y);
-
 // Mode 1 creates the fillers from the sorted object sizes of the run (n values each); mode 0 lays
 // the existing ones out again. 0 when none can be made (after the ERROR line).
 int KW2_setup_placement_fillers(const std::vector<double>& sortedwidths, const std::vector<double>& sortedheights,

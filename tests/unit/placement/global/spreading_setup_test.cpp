@@ -273,11 +273,12 @@ TEST_F(SpreadingHelpers, Fillers) {
   EXPECT_TRUE(contains(out, "DEBUG: fillerwidth = 1.000, fillerheight = 1.000")) << out;
   ASSERT_EQ(fillers.size(), 500u);
   const double pitch = 100.0 / 23;
-  // Filler i at spiral position i + 1: right of the centre, then up, then left.
+  // Filler i at spiral position i + 1: right of the centre, then down, then left.
   EXPECT_DOUBLE_EQ(fillers[0].x, 50 + pitch - 0.5);
   EXPECT_DOUBLE_EQ(fillers[0].y, 50 - 0.5);
-  EXPECT_DOUBLE_EQ(fillers[1].y, 50 + pitch - 0.5);
+  EXPECT_DOUBLE_EQ(fillers[1].y, 50 - pitch - 0.5);
   EXPECT_DOUBLE_EQ(fillers[2].x, 50 - 0.5);
+  EXPECT_DOUBLE_EQ(fillers[2].y, 50 - pitch - 0.5);
   EXPECT_EQ(fillers[499].name, "499");
   // Laid out again with the size they were made with.
   fillers[0].x = -40;

@@ -1,0 +1,345 @@
+#include "placement/cellgroups/cluster_primitives.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/physical_containers.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr double kSameOrigin = 0.0009765625;  // 2^-10
+
+cellgroup_record* group_record(hashref module, uint64_t group, int fs) {
+  if (!plmodules_built(fs)) return nullptr;
+  std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  return group < groups.size() ? &groups[group] : nullptr;
+}
+
+const libcell_record* member_cell(hashref component, int fs) {
+  if (!design[fs].components.valid(component)) return nullptr;
+  const hashref lc = design[fs].components[component].libcell;
+  return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+
+std::string component_text(hashref c, int fs) { return design[fs].components.name(c); }
+
+double row_y(int64_t row, int fs) {
+  if (row >= 0 && uint64_t(row) < rownum(fs)) return design[fs].rows[size_t(row)].y;
+  return coreyoffset[fs] + double(row) * plsite.height;
+}
+
+double snap(double x) { return plsite.width > 0 ? plsite.width * std::round(x / plsite.width) : x; }
+
+template <class F>
+void for_each_cluster_group(hashref module, uint64_t group, int fs, F&& f, int depth = 0) {
+  cellgroup_record* g = group_record(module, group, fs);
+  // A relative list naming its own ancestor would loop: no cluster is deeper than its groups.
+  if (!g || depth > int(plmodule(fs, module).cellgroups.size())) return;
+  if (!f(group, *g)) return;
+  const std::vector<uint64_t> relatives = g->relatives;
+  for (uint64_t r : relatives) for_each_cluster_group(module, r, fs, f, depth + 1);
+}
+
+}  // namespace
+
+void get_cellgroup_container_box(hashref module, int fs, int& boxrow, double& boxx, double& boxwidth,
+                                 int& rowsinbox) {
+  hashref container = module;
+  if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+  const plmodule_record& r = plmodule(fs, container);
+  const double sh = plsite.height;
+  boxx = snap(r.x);
+  boxwidth = r.width;
+  boxrow = sh > 0 ? int(std::round((r.y - coreyoffset[fs]) / sh)) : 0;
+  rowsinbox = sh > 0 ? int(std::round(r.height / sh)) : 0;
+}
+
+group_placement_params stored_group_placement_params(hashref module, uint64_t group, int fs) {
+  group_placement_params p;
+  int rowsinbox = 0;
+  get_cellgroup_container_box(module, fs, p.boxrow, p.boxx, p.boxwidth, rowsinbox);
+  if (const cellgroup_record* g = group_record(module, group, fs)) {
+    p.R = g->rows;
+    p.C = g->columns;
+    p.xstride = g->xstride;
+    p.ystride = g->ystride;
+    p.originx = g->originx;
+    p.originy = g->originy;
+  }
+  return p;
+}
+
+void cellgroup_member_layout(hashref module, uint64_t group, uint64_t i, const group_placement_params& p, int fs,
+                             double& x, int64_t& firstrow, int& n) {
+  const uint64_t C = p.C > 0 ? uint64_t(p.C) : 1;
+  const uint64_t j = i % C, k = i / C;
+  x = snap(double(j) * p.xstride + p.boxx + p.originx);
+  firstrow = int64_t(p.boxrow) + p.originy + int64_t(k) * p.ystride;
+  n = 0;
+  const cellgroup_record* g = group_record(module, group, fs);
+  if (!g || i >= g->members.size() || !(plsite.height > 0)) return;
+  if (const libcell_record* cell = member_cell(g->members[i], fs)) n = int(cell->height / plsite.height);
+}
+
+void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  cellgroup_record* g = group_record(module, group, fs);
+  if (!g) return;
+  CCComponentTable* cc = cccomponenthash[fs].get();
+  for (uint64_t i = 0; i < g->members.size(); ++i) {
+    const hashref m = g->members[i];
+    const libcell_record* cell = member_cell(m, fs);
+    double x = 0;
+    int64_t first = 0;
+    int n = 0;
+    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+    for (int64_t r = first; r < first + n; ++r) {
+      if (r < 0 || uint64_t(r) >= rownum(fs)) {
+        print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
+                    (unsigned long)r, (unsigned long)rownum(fs));
+        continue;
+      }
+      insert_component_to_row(uint64_t(r), m.bucket, m.slot, ROWELEMENT_COMPONENT, fs, x, cell ? cell->width : 0);
+    }
+    ComponentRec& rec = design[fs].components[m];
+    rec.x = x;
+    rec.y = row_y(first, fs);
+    if (first >= 0 && uint64_t(first) < rownum(fs))
+      update_component_orientation_from_row(m.bucket, m.slot, uint64_t(first), fs, fs);
+    if (cc) (*cc)[m].state = CC_PLACED;
+  }
+}
+
+int check_group_placement_is_valid(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  const cellgroup_record* g = group_record(module, group, fs);
+  if (!g) return 1;
+  for (uint64_t i = 0; i < g->members.size(); ++i) {
+    const hashref m = g->members[i];
+    const libcell_record* cell = member_cell(m, fs);
+    double x = 0;
+    int64_t first = 0;
+    int n = 0;
+    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+    if (p.ystride < n) return 0;
+    for (int64_t r = first; r < first + n; ++r) {
+      // A negative row is out of bounds too: compared unsigned, as the row count is.
+      if (check_component_insertion_to_row_for_overlaps(uint64_t(r), m.bucket, m.slot, fs, x, cell ? cell->width : 0,
+                                                        p.boxx + p.boxwidth) == 0)
+        return 0;
+    }
+  }
+  return 1;
+}
+
+void unplace_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  cellgroup_record* g = group_record(module, group, fs);
+  if (!g) return;
+  CCComponentTable* cc = cccomponenthash[fs].get();
+  for (uint64_t i = 0; i < g->members.size(); ++i) {
+    const hashref m = g->members[i];
+    double x = 0;
+    int64_t first = 0;
+    int n = 0;
+    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+    for (int64_t r = first; r < first + n; ++r) {
+      if (r < 0 || uint64_t(r) >= rows[fs].size() || rows[fs][size_t(r)].elements.empty()) {
+        print_error("ERROR: Component %s is not placed in Row %lu - Cannot Remove.\n", component_text(m, fs).c_str(),
+                    (unsigned long)r);
+        continue;
+      }
+      // Only the member's own element goes: another cell at x stays in the row.
+      remove_component_from_row(uint64_t(r), m.bucket, m.slot, fs, x);
+    }
+    ComponentRec& rec = design[fs].components[m];
+    rec.x = rec.y = 0;
+    rec.orientation = 0;
+    if (cc) (*cc)[m].state = CC_NOTPLACED;
+  }
+}
+
+int check_group_is_placed(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  const cellgroup_record* g = group_record(module, group, fs);
+  if (!g || g->members.empty()) return 0;
+  const double K = plsite.width / 2;
+  uint64_t hits = 0;
+  for (uint64_t i = 0; i < g->members.size(); ++i) {
+    const hashref m = g->members[i];
+    double x = 0;
+    int64_t first = 0;
+    int n = 0;
+    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+    for (int64_t r = first; r < first + n; ++r) {
+      if (r < 0 || uint64_t(r) >= rownum(fs) || uint64_t(r) >= rows[fs].size()) continue;
+      const std::vector<rows_element_record>& e = rows[fs][size_t(r)].elements;
+      if (e.empty()) continue;
+      const uint64_t at = get_nearest_row_element(uint64_t(r), 0, 0, fs, x);
+      if (at >= e.size() || e[at].kind != ROWELEMENT_COMPONENT || e[at].bucket != m.bucket || e[at].slot != m.slot)
+        continue;
+      ++hits;
+      if (std::fabs(e[at].x - x) > K)
+        print_error("ERROR: Component %s Row X-offset Mismatch. Expected at X-offset of %.3f, Placed at %.3f\n",
+                    component_text(m, fs).c_str(), x, e[at].x);
+    }
+  }
+  if (hits == 0) return 0;
+  if (hits < g->members.size())
+    print_warning("WARNING: Module %s, Group %lu - Group Name: %s is partially Placed!\n",
+                  design[fs].modules.name(module).c_str(), (unsigned long)(group + 1), g->name.c_str());
+  return 1;
+}
+
+void unplace_cluster(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  bool root = true;
+  for_each_cluster_group(module, group, fs, [&](uint64_t g, cellgroup_record& r) {
+    group_placement_params q = p;
+    if (!root) {
+      q.originx = r.originx;
+      q.originy = r.originy;
+    }
+    root = false;
+    unplace_group(module, g, q, fs);
+    return true;
+  });
+}
+
+int check_cluster_is_placed(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  bool root = true, placed = true;
+  for_each_cluster_group(module, group, fs, [&](uint64_t g, cellgroup_record& r) {
+    if (!placed) return false;
+    group_placement_params q = p;
+    if (!root) {
+      q.originx = r.originx;
+      q.originy = r.originy;
+    }
+    root = false;
+    placed = check_group_is_placed(module, g, q, fs) == 1;
+    return placed;
+  });
+  return placed ? 1 : 0;
+}
+
+int check_cluster_is_placed_no_parameters(hashref module, uint64_t group, int fs) {
+  const group_placement_params p = stored_group_placement_params(module, group, fs);
+  if (p.R == 0 && p.C == 0) return 0;
+  return check_cluster_is_placed(module, group, p, fs);
+}
+
+void reset_cluster_parameters(hashref module, uint64_t group, int fs) {
+  for_each_cluster_group(module, group, fs, [&](uint64_t, cellgroup_record& r) {
+    r.xstride = r.originx = 0;
+    r.ystride = r.rows = r.columns = r.originy = 0;
+    return true;
+  });
+}
+
+void reset_cluster_cccomponenthash_placed_flag(hashref module, uint64_t group, int fs) {
+  CCComponentTable* cc = cccomponenthash[fs].get();
+  for_each_cluster_group(module, group, fs, [&](uint64_t, cellgroup_record& r) {
+    if (!cc) {
+      print_plain("ERROR: CCs are Empty - Cannot Reset Placed Flag of Cluster %s.\n", r.name.c_str());
+      return false;
+    }
+    for (hashref m : r.members) (*cc)[m].state = CC_NOTPLACED;
+    return true;
+  });
+}
+
+int move_relative_group(uint64_t group, hashref module, int range, int fs, int limit) {
+  cellgroup_record* g = group_record(module, group, fs);
+  if (!g) return -1;
+  int boxrow = 0, rowsinbox = 0;
+  double boxx = 0, boxwidth = 0;
+  get_cellgroup_container_box(module, fs, boxrow, boxx, boxwidth, rowsinbox);
+  if (rowsinbox == 0) {
+    print_warning("WARNING: Row Height requirement for BB of Module %s calculated as less than 1 Row, Forcing Row "
+                  "Height to 1.\n",
+                  design[fs].modules.name(module).c_str());
+    rowsinbox = 1;
+  }
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  const cellgroup_record* parent = nullptr;
+  for (const cellgroup_record& c : groups) {
+    for (uint64_t r : c.relatives)
+      if (r == group && &c != g) parent = &c;
+    if (parent) break;
+  }
+  if (!parent) {
+    print_plain("ERROR: Could not Identify Parent of Group %lu.\n", (unsigned long)group);
+    return -1;
+  }
+  group_placement_params p = stored_group_placement_params(module, group, fs);
+  const double dx = parent->originx - p.originx;
+  const int dy = parent->originy - p.originy;
+  const double parentx = parent->originx;
+  double Th = 0, average = 0, Gh = 0;
+  uint64_t treesize = 0, size = 0, members = 0;
+  const int64_t root = get_cellgroup_cluster_parent(group, module, fs);
+  const double Wt = get_cluster_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
+      root < 0 ? group : uint64_t(root), module, Th, average, treesize, size, fs);
+  const double Wg = get_group_maxcellwidth_maxcellheight_and_size(group, module, Gh, members, fs);
+  const cellgroup_constraint_record* k = nullptr;
+  const auto& constraints = plmodule(fs, module).cellgroupconstraints;
+  if (constraints && group < constraints->size()) k = &(*constraints)[group];
+  unplace_group(module, group, p, fs);
+  const int modulus = range > 0 ? range : 1;
+  double lastx = p.originx;
+  int lasty = p.originy;
+  for (int attempts = 0; attempts != limit - 1;) {
+    print_info("INFO: Attempting Move of Relative Group %lu.\n", (unsigned long)(group + 1));
+    bool tried = false;
+    for (int rejected = 0; rejected < limit - 1 && !tried;) {
+      const int r1 = rand(), r2 = rand();
+      double x = parentx - (double(r1 % modulus) / 100.0) * dx;
+      if (k && k->originxkind == 2 && (x < k->originxlow || x > k->originxhigh)) {
+        print_plain("DEBUG: Group Origin groupx Bounds Violated by new Relative Move Origin. Relative Move Rejected!\n");
+        ++rejected;
+        continue;
+      }
+      if (k && k->originxkind == 1) x = k->originxlow;
+      x = snap(x + boxx) - boxx;
+      int y = p.originy + int((double(r2 % modulus) / 100.0) * dy);
+      if (k && k->originykind == 2 && (y < k->originylow || y > k->originyhigh)) {
+        print_plain("DEBUG: Group Origin groupy Bounds Violated by new Relative Move Origin. Relative Move Rejected!\n");
+        ++rejected;
+        continue;
+      }
+      if (k && k->originykind == 1) y = k->originylow;
+      if (std::fabs(x - lastx) < kSameOrigin && y == lasty) {
+        print_error("ERROR: Relative Move Origin Identical to Current Origin. Relative Move Rejected!\n");
+        return -1;
+      }
+      if (!(y >= 0 && x >= 0 && double(p.C) * Wg + x + double(p.C - 1) * (p.xstride - Wt) <= boxwidth &&
+            y + (p.R - 1) * p.ystride < rowsinbox)) {
+        ++rejected;
+        continue;
+      }
+      tried = true;
+      lastx = x;
+      lasty = y;
+      ++attempts;
+      group_placement_params q = p;
+      q.originx = x;
+      q.originy = y;
+      if (check_group_placement_is_valid(module, group, q, fs)) {
+        place_group(module, group, q, fs);
+        g->originx = x;
+        g->originy = y;
+        print_info("INFO: Relative Group %lu Successfully Moved.\n", (unsigned long)(group + 1));
+        return 0;
+      }
+    }
+    if (!tried) break;
+  }
+  print_error("ERROR: Reached Iteration Limit During Relative Group Move. Unable to Identify Valid Location for "
+              "Relative Group!\n");
+  return -1;
+}

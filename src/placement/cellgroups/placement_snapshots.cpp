@@ -1,0 +1,102 @@
+#include "placement/cellgroups/placement_snapshots.h"
+
+#include <algorithm>
+
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/tables/design_clear.h"
+#include "placement/cellgroups/cellgroup_model.h"
+#include "placement/netmetrics/wirelength.h"
+#include "shell/messages.h"
+
+double placementcost = 0;
+placement_snapshot tempplacementsnapshot;
+placement_snapshot Bestplacementsnapshot;
+
+namespace {
+
+void clear_snapshot(placement_snapshot& p) {
+  p.stored = p.hasgroups = false;
+  std::vector<cellplacement_record>().swap(p.cells);
+  std::vector<rows_record>().swap(p.rows);
+  std::vector<groupplacement_record>().swap(p.groups);
+}
+
+void store_snapshot(placement_snapshot& p, int step) {
+  clear_snapshot(p);
+  p.stored = true;
+  if (const CCComponentTable* cc = cccomponenthash[step].get())
+    design[step].components.for_each([&](hashref c, auto& e) {
+      if ((*cc)[c].state & CC_PLACED) p.cells.push_back({c, e.rec.x, e.rec.y, e.rec.orientation});
+    });
+  p.rows = rows[step];
+  p.placementcost = placementcost;
+  p.THPWL = THPWL;
+  p.IOHPWL = IOHPWL;
+  for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+    for (uint64_t g = 0; g < r.cellgroups.size(); ++g) {
+      const cellgroup_record& c = r.cellgroups[g];
+      p.groups.push_back({m, g, c.members, c.xstride, c.ystride, c.rows, c.columns, c.originx, c.originy});
+    }
+  });
+  p.hasgroups = !p.groups.empty();
+}
+
+void load_snapshot(const placement_snapshot& p, int step, const char* which) {
+  if (!p.stored) {
+    print_plain("ERROR: %s Placement Cells Structure is empty, cannot Load.\n", which);
+    return;
+  }
+  CCComponentTable* cc = cccomponenthash[step].get();
+  for (const cellplacement_record& c : p.cells) {
+    if (!design[step].components.valid(c.component)) continue;
+    ComponentRec& rec = design[step].components[c.component];
+    rec.x = c.x;
+    rec.y = c.y;
+    rec.orientation = c.orientation;
+    if (cc) (*cc)[c.component].state = CC_PLACED;
+  }
+  if (!p.hasgroups) {
+    print_plain("ERROR: %s Group Placement Structure is empty, cannot Load.\n", which);
+    return;
+  }
+  for (const groupplacement_record& s : p.groups) {
+    if (!plmodules_built(step)) break;
+    std::vector<cellgroup_record>& groups = plmodule(step, s.module).cellgroups;
+    if (s.group >= groups.size()) continue;
+    cellgroup_record& g = groups[s.group];
+    g.xstride = s.xstride;
+    g.ystride = s.ystride;
+    g.rows = s.rows;
+    g.columns = s.columns;
+    g.originx = s.originx;
+    g.originy = s.originy;
+    // Only the order changes between a store and a load (intra-cluster swaps).
+    std::copy_n(s.members.begin(), std::min(s.members.size(), g.members.size()), g.members.begin());
+  }
+  placementcost = p.placementcost;
+  THPWL = p.THPWL;
+  IOHPWL = p.IOHPWL;
+  std::vector<rows_record>& now = rows[step];
+  for (size_t r = 0; r < now.size(); ++r) {
+    now[r].elements.clear();
+    if (r < p.rows.size()) now[r].elements = p.rows[r].elements;
+  }
+}
+
+// Both snapshots name the step's components and groups, which a design clear frees.
+const DesignClearer snapshots(design_clear_stage::clusters, 2, [](int) { clear_placement_snapshots(); });
+
+}  // namespace
+
+void store_temp_placement(int step) { store_snapshot(tempplacementsnapshot, step); }
+void load_temp_placement(int step) { load_snapshot(tempplacementsnapshot, step, "temp"); }
+void clear_temp_placement(int) { clear_snapshot(tempplacementsnapshot); }
+void store_best_placement(int step) { store_snapshot(Bestplacementsnapshot, step); }
+void load_best_placement(int step) { load_snapshot(Bestplacementsnapshot, step, "Best"); }
+void clear_best_placement(int) { clear_snapshot(Bestplacementsnapshot); }
+
+void clear_placement_snapshots() {
+  clear_snapshot(tempplacementsnapshot);
+  clear_snapshot(Bestplacementsnapshot);
+}

@@ -1,0 +1,169 @@
+// The initial (Phase I) placement of the clusters through cluster_initial_place: every member
+// where its group's array puts it, no grouped cells overlapping, one shape per cluster, the same
+// placement for the same random sequence, and the prior placement back when every trial fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "cellgroup_fixture.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_place_parameters.h"
+#include "placement/cellgroups/cluster_primitives.h"
+
+namespace {
+
+class ClusterPhaseI : public CellGroupSession {
+ protected:
+  void SetUp() override {
+    CellGroupSession::SetUp();
+    load_osu_design(kDesignData + "cellgroups/regbank.v");
+    prepare();
+  }
+  void TearDown() override {
+    level0intersectioniterationlimit = 1;
+    centroidrowspan = 1;  // the placement sets it for every relative group
+    CellGroupSession::TearDown();
+  }
+  void prepare() {
+    const Result f = run("initialise_floorplan -utilisation 35 -aspectratio 1");
+    ASSERT_EQ(f.status, TCL_OK) << f.out;
+    const Result e = run("extract_cellgroups -ffname DFF");
+    ASSERT_EQ(e.status, TCL_OK) << e.out;
+  }
+  double width(hashref c) {
+    const hashref lc = design[0].components[c].libcell;
+    return get_libcell(lc.bucket, lc.slot)->width;
+  }
+  // Every grouped member's corner, by name.
+  std::map<std::string, std::pair<double, double>> positions() {
+    std::map<std::string, std::pair<double, double>> out;
+    for (const cellgroup_record& g : groups())
+      for (hashref m : g.members) out[design[0].components.name(m)] = {design[0].components[m].x, design[0].components[m].y};
+    return out;
+  }
+  // Fifty random tries for each cluster root: one try, the built-in, fails too often in a
+  // core this small to test anything but the failure.
+  Result place(unsigned seed, int trials = 5) {
+    EXPECT_EQ(run("set_cluster_place_level0intersectioniterationlimit 50").status, TCL_OK);
+    srand(seed);
+    return run("cluster_initial_place -trials " + std::to_string(trials));
+  }
+};
+
+TEST_F(ClusterPhaseI, MembersStandInTheirArraysWithoutOverlaps) {
+  const Result r = place(1);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Initial Clustered Placement Trial 0")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Successfully Placed!")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Initial Clustered Placement Complete.")) << r.out;
+  EXPECT_EQ(placementstate[0], 3);
+  const double sw = plsite.width, sh = plsite.height;
+  int boxrow = 0, rowsinbox = 0;
+  double boxx = 0, boxwidth = 0;
+  get_cellgroup_container_box(top(), 0, boxrow, boxx, boxwidth, rowsinbox);
+  std::map<long, std::vector<std::pair<double, double>>> byrow;  // y in rows -> (x, width)
+  for (uint64_t gi = 0; gi < groups().size(); ++gi) {
+    const cellgroup_record& g = groups()[gi];
+    ASSERT_GE(g.columns, 1) << g.name;
+    const int64_t root = get_cellgroup_cluster_parent(gi, top(), 0);
+    ASSERT_GE(root, 0);
+    const cellgroup_record& rg = groups()[size_t(root)];
+    EXPECT_EQ(g.rows, rg.rows) << g.name;
+    EXPECT_EQ(g.columns, rg.columns) << g.name;
+    EXPECT_EQ(g.xstride, rg.xstride) << g.name;
+    EXPECT_EQ(g.ystride, rg.ystride) << g.name;
+    for (size_t i = 0; i < g.members.size(); ++i) {
+      const ComponentRec& c = design[0].components[g.members[i]];
+      const double x = sw * std::round((boxx + g.originx + double(i % size_t(g.columns)) * g.xstride) / sw);
+      const long row = boxrow + g.originy + long(i / size_t(g.columns)) * g.ystride;
+      EXPECT_NEAR(c.x, x, 1e-9) << g.name << " member " << i;
+      EXPECT_NEAR(c.y, coreyoffset[0] + double(row) * sh, 1e-9) << g.name << " member " << i;
+      EXPECT_GE(c.x, boxx - 1e-9);
+      EXPECT_LE(c.x + width(g.members[i]), boxx + boxwidth + sw / 2 + 1e-9);
+      byrow[row].push_back({c.x, width(g.members[i])});
+    }
+  }
+  for (auto& [row, cells] : byrow) {
+    std::sort(cells.begin(), cells.end());
+    for (size_t i = 1; i < cells.size(); ++i)
+      EXPECT_LE(cells[i - 1].first + cells[i - 1].second, cells[i].first + 1e-9) << "row " << row;
+  }
+}
+
+TEST_F(ClusterPhaseI, TheSameSeedGivesTheSamePlacement) {
+  ASSERT_EQ(place(4).status, TCL_OK);
+  const auto first = positions();
+  // A fresh load: the centroids read the members' present coordinates.
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  load_osu_design(kDesignData + "cellgroups/regbank.v");
+  prepare();
+  ASSERT_EQ(place(4).status, TCL_OK);
+  EXPECT_EQ(positions(), first);
+}
+
+TEST_F(ClusterPhaseI, FailedTrialsPutThePriorPlacementBack) {
+  ASSERT_EQ(place(1).status, TCL_OK);
+  const auto before = positions();
+  // The core blocked whole: no trial can place anything.
+  ASSERT_EQ(run("create_placement_blockage -bbox {0 0 1000 1000}").status, TCL_OK);
+  const Result r = place(2, 2);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "INFO: Initial Clustered Placement Trial 1")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Reverting to Prior Placement Data.")) << r.out;
+  EXPECT_EQ(placementstate[0], 3);
+  EXPECT_EQ(positions(), before);
+}
+
+TEST_F(ClusterPhaseI, Refusals) {
+  struct Case {
+    std::string command, line;
+  };
+  const Case cases[] = {
+      {"cluster_initial_place -trials 0", "INFO: Specified Number of Trials is Negative or Zero!"},
+      {"cluster_initial_place -trials x", "ERROR: TCL Error reading trials parameter"},
+      {"cluster_initial_place -trials 2 -incremental", "Unknown switch -incremental"},
+      {"cluster_initial_place -trials 2 extra", "wrong # args"},
+      {"cluster_initial_place -non-incremental x", "wrong # args"},
+  };
+  for (const Case& k : cases) {
+    const Result r = run(k.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << k.command;
+    EXPECT_TRUE(contains(r.out + result(), k.line)) << k.command << ": " << r.out << result();
+  }
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  const Result r = run("cluster_initial_place -trials 1");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Module Groups do NOT exist! You must Extract Groups before running Initial "
+                              "Clustered Placement."))
+      << r.out;
+}
+
+TEST_F(ClusterPhaseI, ClusterReportsAndNearestMember) {
+  ASSERT_EQ(place(1).status, TCL_OK);
+  Result r = run("report_cluster_cellgroups -flatsortedgroupid 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "Level 0 Group ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Group Index 1 : ")) << r.out;
+  r = run("report_cluster_cellgroups -module regbank -groupid 99");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Invalid Group ID 99!")) << r.out;
+  r = run("compute_nearest_cellgroup_member_to_x_y -module regbank -groupid 1 -coordinate {1 1}");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "Group 1 - Group Name: " + groups()[0].name + ", Member Index 0.")) << r.out;
+  r = run("compute_nearest_cellgroup_member_to_x_y -module regbank -groupid 1 -coordinate {1 0}");
+  EXPECT_TRUE(contains(r.out, "ERROR: Specified x and y coordinates must be positive!")) << r.out;
+  r = run("compute_nearest_cellgroup_member_to_x_y -module regbank -groupid 1 -coordinate {1}");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  const size_t before = groups().size();
+  r = run("remove_cellgroup -module regbank -groupid 1");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Removing Module regbank, Cluster ")) << r.out;
+  EXPECT_LT(groups().size(), before);
+}
+
+}  // namespace
