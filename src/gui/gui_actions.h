@@ -69,3 +69,8 @@ void drawplacementdensitybinsaction();
 void clipaction();
 void defpathaction();
 void drawgatepinsaction();
+
+// highlight_dialogs.cpp: the highlight actions.
+void highlightcomponentaction();
+void highlightclusteraction();
+void clearhighlightsaction();

@@ -8,6 +8,9 @@
 
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
+#include "gui/find_dialogs.h"
+#include "gui/hierarchy_browser.h"
+#include "gui/highlights.h"
 #include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
 #include "placement/displaylist/drawbuffer.h"
@@ -31,8 +34,6 @@ namespace {
 GtkActionGroup* qelactiongroup = nullptr;
 GtkUIManager* qeluimanager = nullptr;
 GtkWidget *pmenu = nullptr, *ptoolbar = nullptr;
-GtkWidget* hierarchybrowser = nullptr;
-GtkTreeStore* hierarchygtktreestore = nullptr;
 bool toolkit_ready = false;
 
 const char* const uisoftwarelicense =
@@ -131,10 +132,12 @@ const GtkActionEntry entries[] = {
     {"SaveFloorplanTclAction", "gtk-save-as", "Save Floorplan TCL", nullptr, "Save Floorplan TCL Script", NOTYET},
     {"QuitAction", "gtk-quit", "_Quit", "<control>Q", "Quit", ACT(quitaction)},
     // Find and highlight.
-    {"FindGateAction", "gtk-find", "Find _Gate", "<control><alt>G", "Find Gate", NOTYET},
-    {"FindNetAction", "gtk-find", "Find _Net", nullptr, "Find Net", NOTYET},
-    {"HighlightComponentAction", "gtk-select-color", "_Highlight Component", "<control><alt>H", "Highlight Component", NOTYET},
-    {"HighlightClusterAction", "gtk-select-color", "Highlight _Cluster", nullptr, "Highlight Cluster", NOTYET},
+    {"FindGateAction", "gtk-find", "Find _Gate", "<control><alt>G", "Find a Design Gate", ACT(findgateaction)},
+    {"FindNetAction", "gtk-find", "Find _Net", "<control><alt>N", "Find a Design Net", ACT(findnetaction)},
+    {"HighlightComponentAction", "gtk-select-color", "_Highlight Component", "<control><alt>H",
+     "Highlight a Component in the Layout View", ACT(highlightcomponentaction)},
+    {"HighlightClusterAction", "gtk-select-color", "Highlight Cl_uster", "<control>U",
+     "Highlight a Cluster in the Layout View", ACT(highlightclusteraction)},
     // View toggles.
     {"LockAspectAction", "gtk-remove", "Lock Aspect _Ratio Enable/Disable", "<shift>L", "Lock Aspect Ratio",
      ACT(lockaspectaction)},
@@ -167,7 +170,8 @@ const GtkActionEntry entries[] = {
     {"ZoomInAction", "gtk-zoom-in", "Zoom _In", "<control>plus", "Zoom In", G_CALLBACK(act_zoomin)},
     {"ZoomOutAction", "gtk-zoom-out", "Zoom _Out", "<control>minus", "Zoom Out", G_CALLBACK(act_zoomout)},
     {"ZoomFitAction", "gtk-zoom-fit", "Zoom _Fit", "<control>F", "Zoom Fit", ACT(fit)},
-    {"ClearHighlightsAction", "gtk-clear", "Clear Highlights", "<control>0", "Clear Highlights", NOTYET},
+    {"ClearHighlightsAction", "gtk-clear", "_Clear Highlights", "<control>0", "Clear Highlighted Components or Clusters",
+     ACT(clearhighlightsaction)},
     // Debug, list and report actions.
     {"DebugAction", "gtk-select-all", "Debug", nullptr, "Debug", NOTYET},
     {"DebugAction2", "gtk-select-all", "Debug 2", nullptr, "Debug 2", NOTYET},
@@ -321,6 +325,7 @@ bool layout_view_shown() { return showgui == 1 && qelwindow != nullptr; }
 // After a console command: the view follows loads, clears and flow-step changes at once.
 void console_command_done() {
   if (!layout_view_shown()) return;
+  follow_module_changes();
   display_list_changed(false);
 }
 
@@ -411,22 +416,7 @@ void build_window() {
   gtk_paned_pack1(GTK_PANED(ptophpane), lhsvpane, TRUE, TRUE);
   gtk_paned_pack2(GTK_PANED(ptophpane), psubhpane, TRUE, TRUE);
 
-  hierarchygtktreestore = gtk_tree_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN);
-  hierarchybrowser = gtk_tree_view_new_with_model(GTK_TREE_MODEL(hierarchygtktreestore));
-  GtkCellRenderer* text = gtk_cell_renderer_text_new();
-  gdouble scale = 1.0;
-  g_object_get(text, "scale", &scale, nullptr);
-  g_object_set(text, "scale", 0.8 * scale, nullptr);
-  const char* titles[2] = {"Module", "Hierarchy Name"};
-  for (int c = 0; c < 2; ++c) {
-    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(titles[c], text, "text", c, nullptr);
-    gtk_tree_view_column_set_resizable(column, TRUE);
-    gtk_tree_view_append_column(GTK_TREE_VIEW(hierarchybrowser), column);
-  }
-  GtkTreeViewColumn* fp =
-      gtk_tree_view_column_new_with_attributes("FP", gtk_cell_renderer_toggle_new(), "active", 2, nullptr);
-  gtk_tree_view_column_set_resizable(fp, TRUE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(hierarchybrowser), fp);
+  create_hierarchybrowser_view();
   GtkWidget* hscroll = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(hscroll), hierarchybrowser);
   gtk_container_add(GTK_CONTAINER(hierarchybrowserframe), hscroll);
@@ -442,6 +432,10 @@ void build_window() {
 }  // namespace
 
 int gui_action_count() { return int(G_N_ELEMENTS(entries)); }
+
+GtkAction* gui_action(const char* name) {
+  return qelactiongroup ? gtk_action_group_get_action(qelactiongroup, name) : nullptr;
+}
 
 std::string ui_description_path() { return find_resource("ui/quenda-ui.xml"); }
 
@@ -475,6 +469,7 @@ bool start_gui() {
   set_layout_presenter(present_layout_frame);
   drawbuffer_view_hooks hooks;
   hooks.shown = layout_view_shown;
+  hooks.refresh_highlights = update_highlightdrawbuffer;
   hooks.redraw = display_list_changed;
   set_drawbuffer_view_hooks(hooks);
   after_console_command = console_command_done;
@@ -529,6 +524,7 @@ void hide_gui() {
 void errordialog(const char* message) {
   GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(qelwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                              GTK_BUTTONS_OK, "%s", message);
+  gtk_widget_set_name(dialog, "errordialog");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
