@@ -20,10 +20,10 @@
 std::vector<uimodulelist_record> uimodulelist;
 int64_t selecteduimodule = -1;
 GtkWidget* hierarchybrowser = nullptr;
+GtkWidget* hierarchybrowsermenu = nullptr;
 
 namespace {
 GtkTreeStore* hierarchygtktreestore = nullptr;
-GtkWidget* hierarchybrowsermenu = nullptr;
 // Module to list index. Names are found through the module table itself, so every module is
 // indexed however many names share a bucket.
 std::unordered_map<hashref, int64_t, hashref_hash> uimodulehash;

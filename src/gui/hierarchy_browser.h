@@ -24,7 +24,7 @@ extern int64_t selecteduimodule;
 
 // The tree view and its menu, made for the main window's "Hierarchy Browser" frame.
 GtkWidget* create_hierarchybrowser_view();
-extern GtkWidget* hierarchybrowser;
+extern GtkWidget *hierarchybrowser, *hierarchybrowsermenu;
 
 // Rebuilds list, index and rows for the step when the window is shown.
 void create_hierarchybrowser_tree(int step);

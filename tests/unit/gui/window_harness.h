@@ -171,6 +171,18 @@ inline cairo_surface_t* paint_layout(int W = 0, int H = 0) {
   return s;
 }
 
+// The layout canvas shows the frame the painter would present (the painter thread stays idle).
+inline void present_layout() {
+  if (!maincanvas || !maincanvas->window) return;
+  cairo_surface_t* frame = paint_layout();
+  cairo_t* cr = gdk_cairo_create(maincanvas->window);
+  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(frame);
+  gdk_flush();
+}
+
 // The hand: `step` runs every 20 ms from inside whatever loop is running (a modal dialog's
 // included) until it returns true or `seconds` pass. done() tells whether it finished.
 class Hand {
