@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "netlist/tables/keyed_table.h"
+
 // tool_modes.cpp: tool modes and the flow-step buttons.
 void createflowbuttons();
 void setupflowbuttons();
@@ -74,3 +76,7 @@ void drawgatepinsaction();
 void highlightcomponentaction();
 void highlightclusteraction();
 void clearhighlightsaction();
+
+// floorplan_module_dialogs.cpp: one module's utilisation; the filter of floorplan modules.
+void hierarchybrowserfloorplanoptionsdialog(hashref module);
+void filterfloorplanmodulesaction();

@@ -272,6 +272,14 @@ void hierarchybrowserinfo() {
   selecteduimodule = -1;
 }
 
+void hierarchybrowserfloorplanoptions() {
+  hashref m;
+  if (!selected(m)) return;
+  print_info("INFO: Setting Options for Module %s\n", design[currentflowstep].modules.name(m).c_str());
+  hierarchybrowserfloorplanoptionsdialog(m);
+  selecteduimodule = -1;
+}
+
 void hierarchybrowserfloorplanmoduletoggle() {
   hashref m;
   if (!selected(m)) return;
@@ -364,6 +372,8 @@ GtkWidget* create_hierarchybrowser_view() {
                                   {"_Collapse All", [](int) { hierarchybrowsercollapseall(); }, 0},
                                   {nullptr, nullptr, 0},
                                   {"_Information", [](int) { hierarchybrowserinfo(); }, 0},
+                                  {nullptr, nullptr, 0},
+                                  {"Floorplanning _Options", [](int) { hierarchybrowserfloorplanoptions(); }, 0},
                                   {nullptr, nullptr, 0},
                                   {"Floorplan Presence _Toggle", [](int) { hierarchybrowserfloorplanmoduletoggle(); }, 0},
                                   {nullptr, nullptr, 0},

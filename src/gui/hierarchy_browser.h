@@ -42,5 +42,6 @@ gboolean hierarchybrowsermousebutton(GtkWidget* view, GdkEventButton* event, gpo
 void hierarchybrowserexpandall();
 void hierarchybrowsercollapseall();
 void hierarchybrowserinfo();
+void hierarchybrowserfloorplanoptions();
 void hierarchybrowserfloorplanmoduletoggle();
 void hierarchybrowserfloorplantoggleall(int on);

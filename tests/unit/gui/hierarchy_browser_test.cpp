@@ -11,6 +11,7 @@
 
 #include "../placement/placement_session.h"
 #include "gui/hierarchy_browser.h"
+#include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
@@ -195,6 +196,66 @@ TEST_F(HierarchyBrowser, ToggleMatchesTheConsoleToggle) {
   there = there.substr(a + 3, b - a - 3);
   static const std::regex escapes("\x1b\\[[0-9;]*m");
   EXPECT_EQ(here, std::regex_replace(there, escapes, ""));
+}
+
+// The utilisation dialog of one module: a value past the spin button's range shows clamped and OK
+// stores what is shown; the core is resized for the new area. The filter dialog refuses before a
+// floorplan and runs with its defaults after one.
+TEST_F(HierarchyBrowser, OptionsAndFilterDialogs) {
+  ASSERT_EQ(run("load_verilog " + kHier).status, TCL_OK);
+  std::string text;
+  {
+    auto hand = wh::answer_error_box(text);
+    captured([] { wh::activate("FilterFloorplanModulesAction"); });
+    ASSERT_TRUE(hand->wait());
+  }
+  EXPECT_EQ(text, "ERROR: No Floorplan Data Exists For the Current Flow Step!\n\nCannot Filter Floorplan Modules.\n");
+  ASSERT_EQ(run("initialise_floorplan -utilisation 50 -aspectratio 1").status, TCL_OK) << result();
+  follow_module_changes();
+  const double corearea = coreareax[0] * coreareay[0];
+  press("0", 3, false);
+  ASSERT_GE(selecteduimodule, 0);
+  gtk_menu_popdown(GTK_MENU(hierarchybrowsermenu));
+  double shown = 0;
+  const std::string out = captured([&] {
+    wh::Hand hand([&] {
+      GtkWidget* dialog = wh::find_window("floorplanoptionsdialog");
+      if (!dialog) return false;
+      GtkSpinButton* spin = GTK_SPIN_BUTTON(wh::find_widget(dialog, "utilisationspin"));
+      gtk_spin_button_set_value(spin, 250);
+      shown = gtk_spin_button_get_value(spin);
+      wh::save_png(dialog, wh::picture(scratch_.path, "floorplan_options.png"));
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+      return true;
+    });
+    hierarchybrowserfloorplanoptions();
+    EXPECT_TRUE(hand.done());
+  });
+  EXPECT_EQ(shown, 100);
+  EXPECT_NE(out.find("INFO: Setting Utilisation of Module top to 100.00%"), std::string::npos) << out;
+  EXPECT_NE(out.find("INFO: Re-Setting Core Dimensions to ("), std::string::npos) << out;
+  // Twice the utilisation: about half the core.
+  EXPECT_NEAR(coreareax[0] * coreareay[0] / corearea, 0.5, 0.1);
+  EXPECT_EQ(placementstate[0], PLACEMENT_NODATA);
+  EXPECT_EQ(selecteduimodule, -1);
+
+  const std::string filtered = captured([&] {
+    wh::Hand hand([&] {
+      GtkWidget* dialog = wh::find_window("filterfloorplanmodulesdialog");
+      if (!dialog) return false;
+      wh::save_png(dialog, wh::picture(scratch_.path, "filter_floorplan_modules.png"));
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+      return true;
+    });
+    wh::activate("FilterFloorplanModulesAction");
+    EXPECT_TRUE(hand.done());
+  });
+  EXPECT_NE(filtered.find("DEBUG: toggleoutnocellgroupsvalue = 1\nDEBUG: toggleoutbysizevalue = 0\n"
+                          "DEBUG: minimumcellsizevalue = 10\n"),
+            std::string::npos)
+      << filtered;
+  EXPECT_EQ(rows(), expected_rows());
+  EXPECT_EQ(placementstate[0], PLACEMENT_NODATA);
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 
 #include "../placement/placement_session.h"
 #include "gui/find_dialogs.h"
+#include "gui/gui_actions.h"
+#include "gui/gui_state.h"
 #include "gui/highlights.h"
 #include "gui/object_properties.h"
+#include "gui/view_mapping.h"
 #include "window_harness.h"
 
 namespace {
@@ -261,6 +264,56 @@ TEST_F(ObjectProperties, FindAnswersAgreeWithTheFiles) {
   out = strip_colour(captured([] { find_net_report("adder/NAND2X1_76/Y"); }));
   EXPECT_NE(out.find("Gate Pin: adder/NAND2X1_76/Y\nConnections: ("), std::string::npos) << out;
   EXPECT_NE(out.find("adder/AOI21X1_57/A (no delay info)\n"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A right-click at the mapped centre of a cell, zoomed in far enough to pick, opens the window of
+// that cell; before zooming in it asks for more zoom and opens nothing.
+TEST_F(ObjectProperties, RightClickOpensTheCellUnderThePointer) {
+  if (!wh::start()) GTEST_SKIP() << "no virtual display";
+  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(run("redraw").status, TCL_OK);
+  hashref c;
+  ASSERT_TRUE(design[0].components.find("adder/AOI21X1_66", c));
+  const ComponentRec rec = design[0].components[c];
+  auto centre = [&](double& X, double& Y) {
+    const ViewParams p = current_view_params();
+    const ViewMapping m = compute_view_mapping(p);
+    const CanvasShape s = map_box(p, m, rec.x, rec.y, 3.2, 10);
+    X = s.X + s.A / 2.0, Y = s.Y + s.B / 2.0;
+  };
+  auto right_click = [&](std::string& opened) {
+    double X = 0, Y = 0;
+    centre(X, Y);
+    return captured([&] {
+      wh::Hand hand([&] {
+        GtkWidget* dialog = wh::find_window("objectpropertiesdialog");
+        if (!dialog) return false;
+        opened = gtk_label_get_text(GTK_LABEL(wh::find_widget(dialog, "op_cellname")));
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return true;
+      }, 2);
+      GdkEventButton e{};
+      e.type = GDK_BUTTON_PRESS;
+      e.window = maincanvas->window;
+      e.x = X, e.y = Y;
+      e.button = 3;
+      mousebutton(maincanvas, &e, nullptr);
+    });
+  };
+  std::string opened;
+  std::string out = right_click(opened);
+  EXPECT_NE(out.find("INFO: Please zoom-in further"), std::string::npos) << out;
+  EXPECT_EQ(opened, "");
+  const double saved = zoomscale;
+  zoomscale = 8;
+  out = right_click(opened);
+  zoomscale = saved;
+  EXPECT_NE(out.find("INFO: Selected Component is adder/AOI21X1_66."), std::string::npos) << out;
+  EXPECT_EQ(opened, "adder/AOI21X1_66");
 }
 
 }  // namespace
