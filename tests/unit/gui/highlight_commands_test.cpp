@@ -3,12 +3,17 @@
 // their re-marking, and the re-positioning that follows a moved or removed component.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "../../common/shared_data.h"
 #include "../placement/placement_session.h"
 #include "gui/highlights.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 
 namespace {
@@ -204,6 +209,53 @@ TEST_F(Highlights, RepositioningFollowsTheComponents) {
   std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
   // The entries after the failing one are left as they were.
   EXPECT_NE(highlightdrawbuffer[2].x, 50);
+}
+
+// aes_core after extract_cellgroups: a group member's cluster box at the cluster's origin, on
+// the row of its origin, as tall as its rows; before any row exists the box is refused.
+TEST_F(Highlights, CellGroupClusterBox) {
+  const std::string netlist = shared_data_dir() + "/tau2015/aes_core/aes_core.v";
+  if (shared_data_dir().empty() || !file_exists(netlist)) GTEST_SKIP() << "aes_core absent";
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
+  ASSERT_EQ(load_file(netlist).status, TCL_OK);
+  ASSERT_EQ(run("set_groupsmaxsize 32").status, TCL_OK);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  const DesignStep& d = design[0];
+  const plmodule_record& top = plmodule(0, d.topmodule);
+  ASSERT_FALSE(top.cellgroups.empty());
+  // A member of a level-0 group (its own cluster).
+  size_t g = 0;
+  while (g < top.cellgroups.size() && (top.cellgroups[g].level != 0 || top.cellgroups[g].members.empty())) ++g;
+  ASSERT_LT(g, top.cellgroups.size());
+  const cellgroup_record& group = top.cellgroups[g];
+  const std::string member = d.components.name(group.members[0]);
+  Result r = run("highlight_cluster " + member);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("lies on no Placement Row"), std::string::npos) << r.out;
+  EXPECT_EQ(run("list_highlights").out, "");
+  // The first placed cell lays the rows.
+  ASSERT_EQ(run("set_component_location -coordinate {10 10} -orientation N " + member).status, TCL_OK);
+  r = run("highlight_cluster " + member);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Component " + member + ", Associated Cluster " + std::to_string(g + 1) +
+                       " - Group Name " + group.name + "."),
+            std::string::npos)
+      << r.out;
+  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  ASSERT_EQ(highlightdrawbuffer.size(), 1u);
+  const drawbuffer_record& e = highlightdrawbuffer[0];
+  const double sw = plsite.width, sh = plsite.height;
+  EXPECT_EQ(e.kind, HIGHLIGHT_CELLGROUP_CLUSTER);
+  EXPECT_EQ(e.name, group.name);
+  EXPECT_DOUBLE_EQ(e.x, std::round((top.x + group.originx) / sw) * sw);
+  const long r0 = std::lround((top.y - coreyoffset[0]) / sh);
+  EXPECT_DOUBLE_EQ(e.y, d.rows[size_t(group.originy + r0)].y);
+  // Nangate cells are one row tall.
+  EXPECT_NEAR(e.height, ((group.rows - 1) * group.ystride + 1) * sh, 1e-9);
+  EXPECT_GT(e.width, 0);
+  EXPECT_NEAR(std::fmod(e.width / sw + 1e-9, 1.0), 0, 1e-6);
 }
 
 }  // namespace
