@@ -80,3 +80,6 @@ void clearhighlightsaction();
 // floorplan_module_dialogs.cpp: one module's utilisation; the filter of floorplan modules.
 void hierarchybrowserfloorplanoptionsdialog(hashref module);
 void filterfloorplanmodulesaction();
+
+// list_actions.cpp: the list and report rows (one handler, by the action's name).
+void list_action_activated(GtkAction* action, gpointer);

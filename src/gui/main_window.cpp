@@ -84,6 +84,7 @@ void act_zoomout(GtkAction*, gpointer) { zoomout(nullptr); }
 
 #define ACT(fn) G_CALLBACK(+[](GtkAction*, gpointer) { fn(); })
 #define NOTYET G_CALLBACK(action_not_yet)
+#define LISTACT G_CALLBACK(list_action_activated)
 
 const GtkActionEntry entries[] = {
     {"FileMenuAction", nullptr, "_File", nullptr, nullptr, nullptr},
@@ -175,13 +176,13 @@ const GtkActionEntry entries[] = {
     // Debug, list and report actions.
     {"DebugAction", "gtk-select-all", "Debug", nullptr, "Debug", NOTYET},
     {"DebugAction2", "gtk-select-all", "Debug 2", nullptr, "Debug 2", NOTYET},
-    {"ReportDesignAction", "gtk-select-all", "Report Design", "<control><alt>S", "Report Design", NOTYET},
-    {"ListLibraryInformationAction", "gtk-select-all", "List Library Information", "<shift>L", "List Library Information", NOTYET},
-    {"ListVerilogModulesAction", "gtk-select-all", "List Verilog Modules", nullptr, "List Verilog Modules", NOTYET},
-    {"ListPhysicalComponentsAction", "gtk-select-all", "List Physical Components", nullptr, "List Physical Components", NOTYET},
-    {"ListGatePinsAction", "gtk-select-all", "List Gate Pins", nullptr, "List Gate Pins", NOTYET},
-    {"ListSpecialNetsAction", "gtk-select-all", "List Special Nets", nullptr, "List Special Nets", NOTYET},
-    {"ListNetsAction", "gtk-select-all", "List Nets", nullptr, "List Nets", NOTYET},
+    {"ReportDesignAction", "gtk-select-all", "Report De_sign", "<control><alt>S", "Report Design", LISTACT},
+    {"ListLibraryInformationAction", "gtk-select-all", "List _Library Information", "<shift>L", "List Library Information", LISTACT},
+    {"ListVerilogModulesAction", "gtk-select-all", "List Verilog _Modules", "<shift>V", "List Verilog Modules", LISTACT},
+    {"ListPhysicalComponentsAction", "gtk-select-all", "List Physical _Components", "<shift><alt>C", "List Physical Components", LISTACT},
+    {"ListGatePinsAction", "gtk-select-all", "List _Gate Pins", "<shift>G", "List Gate Pins", LISTACT},
+    {"ListSpecialNetsAction", "gtk-select-all", "List Special _Nets", "<shift><alt>S", "List Special Nets", LISTACT},
+    {"ListNetsAction", "gtk-select-all", "List _Nets", "<shift>N", "List Nets", LISTACT},
     {"ListTopLevelIOsAction", "gtk-select-all", "List Top-Level I/Os", nullptr, "List Top-Level I/Os", NOTYET},
     {"ListInterComponentTransitiveConnections", "gtk-select-all", "List Inter-Component Transitive Connections", nullptr,
      "List Inter-Component Transitive Connections", NOTYET},
@@ -191,22 +192,19 @@ const GtkActionEntry entries[] = {
     {"ExtractStronglyConnectedSeedGroupsAction", "gtk-dialog-info", "Extract Strongly Connected Seed Groups", nullptr,
      "Extract Strongly Connected Seed Groups", NOTYET},
     {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", NOTYET},
-    {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summary", nullptr,
-     "List Structural Groups Summary", NOTYET},
-    {"ListCellGroupsDetailsAction", "gtk-select-all", "List Structural Groups Details", nullptr,
-     "List Structural Groups Details", NOTYET},
+    {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summar_y", "<control>Y", "List Structural Groups Summary", LISTACT},
+    {"ListCellGroupsDetailsAction", "gtk-select-all", "List S_tructural Groups Details", "<control><shift>T", "List Structural Groups Details", LISTACT},
     {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
     // Floorplan.
     {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", NOTYET},
     {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
-    {"ListPlacementModulesAction", "gtk-select-all", "List Placeable Modules", nullptr, "List Placeable Modules", NOTYET},
-    {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement Blockages", nullptr, "List Placement Blockages", NOTYET},
-    {"ListPlacedIO", "gtk-select-all", "List Placed I/O Pins", nullptr, "List Placed I/O Pins", NOTYET},
+    {"ListPlacementModulesAction", "gtk-select-all", "List Placeable _Modules", "<control><alt>M", "List Placeable Modules", LISTACT},
+    {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement _Blockages", "<control>B", "List Placement Blockages", LISTACT},
+    {"ListPlacedIO", "gtk-select-all", "List Placed Top-Level I/O Pi_ns", "<control><shift>N", "List Placed I/O Pins", LISTACT},
     {"FilterFloorplanModulesAction", "gtk-execute", "Filter Floorplan _Modules", "<shift>M",
      "Automatically Filter the Floorplan Modules, based on their Properties", ACT(filterfloorplanmodulesaction)},
-    {"ReportFloorplanAction", "gtk-select-all", "Report Floorplan", nullptr, "Report Floorplan", NOTYET},
-    {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan Connections", nullptr,
-     "List Floorplan Connections", NOTYET},
+    {"ReportFloorplanAction", "gtk-select-all", "Report F_loorplan", "<alt>L", "Report Floorplan", LISTACT},
+    {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan _Connections", "<alt>C", "List Floorplan Connections", LISTACT},
     {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", NOTYET},
     // Placement.
     {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
@@ -229,10 +227,8 @@ const GtkActionEntry entries[] = {
     // Multi-level placement.
     {"MLClustersExtractAction", "gtk-dialog-info", "Extract Multi-Level Clusters", nullptr,
      "Extract Multi-Level Clusters", NOTYET},
-    {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level Clusters Hierarchy", nullptr,
-     "List Multi-Level Clusters Hierarchy", NOTYET},
-    {"ListMLClustersAction", "gtk-select-all", "List Multi-Level Clusters", "<control><alt>C", "List Multi-Level Clusters",
-     NOTYET},
+    {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level GP Clusters _Hierarchy", "<control>H", "List Multi-Level Clusters Hierarchy", LISTACT},
+    {"ListMLClustersAction", "gtk-select-all", "List Multi-Level GP _Clusters", "<control><alt>C", "List Multi-Level Clusters", LISTACT},
     {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters", NOTYET},
     {"GlobalFlatMLPlacementAction", "gtk-execute", "Global Flat Multi-Level Placement", nullptr,
      "Global Flat Multi-Level Placement", NOTYET},
@@ -276,6 +272,7 @@ const GtkActionEntry entries[] = {
 };
 #undef ACT
 #undef NOTYET
+#undef LISTACT
 
 // The layout canvas's expose and the 6-second timer only wake the painter; the path canvas is
 // drawn here (empty until the path view exists).
