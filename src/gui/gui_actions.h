@@ -83,3 +83,7 @@ void filterfloorplanmodulesaction();
 
 // list_actions.cpp: the list and report rows (one handler, by the action's name).
 void list_action_activated(GtkAction* action, gpointer);
+
+// path_selection.cpp: the path buttons and the path-offset dialog.
+void pathbuttonclicked(GtkWidget* button, gpointer);
+void setpathoffsetaction();

@@ -142,7 +142,8 @@ const GtkActionEntry entries[] = {
     // View toggles.
     {"LockAspectAction", "gtk-remove", "Lock Aspect _Ratio Enable/Disable", "<shift>L", "Lock Aspect Ratio",
      ACT(lockaspectaction)},
-    {"SetPathOffsetAction", "gtk-remove", "Set Path _Offset", nullptr, "Set Path Offset", NOTYET},
+    {"SetPathOffsetAction", "gtk-remove", "Set Path _Offset", "<control><alt>O", "Set Path Offset for Path Buttons",
+     ACT(setpathoffsetaction)},
     {"FlipYAction", "gtk-remove", "Shift O_rigin", "<shift>O", "Shift Origin", ACT(flipyaction)},
     {"DrawModuleNamesAction", "gtk-remove", "Draw Module Nam_es", "<alt>A", "Draw Module Names", ACT(drawmodulenamesaction)},
     {"DrawRowsAction", "gtk-remove", "Draw Standard Cell _Rows", "<shift>R", "Draw Standard Cell Rows", ACT(drawrowsaction)},
@@ -386,6 +387,8 @@ void build_window() {
     char label[32];
     snprintf(label, sizeof label, "Path %d", i + 1);
     vpaths[i] = gtk_button_new_with_label(label);
+    gtk_widget_set_name(vpaths[i], label);
+    g_signal_connect(vpaths[i], "clicked", G_CALLBACK(pathbuttonclicked), nullptr);
     gtk_box_pack_start(GTK_BOX(rhspvbox), vpaths[i], FALSE, FALSE, 0);
   }
   gtk_paned_pack1(GTK_PANED(rhsvpane), rhsframe, TRUE, TRUE);
