@@ -87,3 +87,8 @@ void list_action_activated(GtkAction* action, gpointer);
 // path_selection.cpp: the path buttons and the path-offset dialog.
 void pathbuttonclicked(GtkWidget* button, gpointer);
 void setpathoffsetaction();
+
+// congestion_dialogs.cpp: congestion and density reports.
+void reportnetcongestionaction();
+void reportplacementdensityaction();
+void removecongestionmapaction();

@@ -218,9 +218,9 @@ const GtkActionEntry entries[] = {
      "Group Placement HPWL Intra", NOTYET},
     {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", NOTYET},
     {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", NOTYET},
-    {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement Density", nullptr, "Report Placement Density", NOTYET},
-    {"ReportNetCongestionAction", "gtk-select-all", "Report Net Congestion", nullptr, "Report Net Congestion", NOTYET},
-    {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion Map", nullptr, "Remove Congestion Map", NOTYET},
+    {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement _Density", "<control>8", "Report Placement Density", ACT(reportplacementdensityaction)},
+    {"ReportNetCongestionAction", "gtk-select-all", "Report Net _Congestion", "<control>9", "Report Net Congestion", ACT(reportnetcongestionaction)},
+    {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion _Map", "<control>7", "Remove Congestion Map", ACT(removecongestionmapaction)},
     // Legalisation.
     {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", NOTYET},
     {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", NOTYET},
