@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "gui/gui_actions.h"
 #include "gui/main_window.h"
@@ -70,15 +71,15 @@ void create_uimodule_treenodes(uint64_t i, int step) {
 }
 
 uint64_t module_signature(int step) {
-  const DesignStep& d = design[step];
+  DesignStep& d = design[step];
   uint64_t h = 1469598103934665603ull ^ uint64_t(step);
   auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   mix(d.modules.count());
   mix(d.topmodule.bucket);
   mix(uint64_t(d.topmodule.slot));
-  mix(uint64_t(uintptr_t(&d.modules.slot(d.topmodule))));
+  mix(uint64_t(uintptr_t(&std::as_const(d.modules).slot(d.topmodule))));
   if (plmodulesexist[step] == 1)
-    const_cast<KeyedTable<ModuleRec>&>(d.modules).for_each([&](hashref r, const auto& slot) {
+    d.modules.for_each([&](hashref r, const auto& slot) {
       mix(r.bucket * 64 + uint64_t(r.slot));
       mix(uint64_t(plmodule(step, r).floorplanmodule) + 2 * uint64_t(slot.rec.physicalcontainer));
       mix(slot.rec.hierarchyname.size());
