@@ -13,6 +13,7 @@
 #include "gui/highlights.h"
 #include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
+#include "gui/path_view.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
@@ -276,16 +277,13 @@ const GtkActionEntry entries[] = {
 #undef LISTACT
 
 // The layout canvas's expose and the 6-second timer only wake the painter; the path canvas is
-// drawn here (empty until the path view exists).
+// drawn here.
 gboolean expose(GtkWidget* widget, GdkEventExpose*, gpointer) {
   if (widget == maincanvas) {
     wake_layout_painter();
   } else if (widget == rhscanvas && widget->window) {
     cairo_t* cr = gdk_cairo_create(widget->window);
-    if (kessomode == 0 || kessomode == 1) {
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_paint(cr);
-    }
+    draw_path_view(cr);
     cairo_destroy(cr);
   }
   return TRUE;
