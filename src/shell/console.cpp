@@ -149,10 +149,15 @@ void start_console() {
   tclinterp = nullptr;
   tclinterp = Tcl_CreateInterp();
   tclregistercommands(tclinterp);
+  // From here on the window's evaluations wait for this thread, also while a script runs.
+  set_console_taking_jobs(true);
 
   // Nothing is evaluated before the main thread has finished start-up and runs its loop.
   while (!main_loop_running() && !threadexit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (threadexit) return;
+  if (threadexit) {
+    set_console_taking_jobs(false);
+    return;
+  }
 
   rl_instream = stdin;
   // The prompt and the echo of typed characters stay on the terminal while a log file takes
@@ -172,12 +177,12 @@ void start_console() {
   if (!exit_requested() && after_console_command) after_console_command();
   fflush(stdout);
   if (exit_requested()) {
+    set_console_taking_jobs(false);
     console_restore_terminal();
     return;
   }
 
   const int fd = fileno(rl_instream);
-  set_console_taking_jobs(true);
   const int jobsfd = console_jobs_fd();
   while (!threadexit && !exit_requested()) {
     fd_set ready;
