@@ -59,6 +59,11 @@ TEST_F(ListActions, GuardsOnAnEmptyStepAndTwinsWithADesign) {
       {"ListPlacementBlockagesAction", netlist, true},
       {"ListMLClustersHierarchyAction", netlist, true},
       {"ListMLClustersAction", netlist, true},
+      {"ListTopLevelIOsAction", netlist, false},
+      {"ListInterComponentTransitiveConnections", "ERROR: No VERILOG File Loaded For the Current Flow Step.\n", false},
+      {"ListPathsAction", "ERROR: No STA Report File Loaded For the Current Flow Step.\n", false},
+      {"DebugAction", netlist, false},
+      {"DebugAction2", netlist, false},
   };
   std::string box;
   for (const Case& c : cases) {
@@ -83,6 +88,9 @@ TEST_F(ListActions, GuardsOnAnEmptyStepAndTwinsWithADesign) {
     EXPECT_EQ(out, plain(run(t.twin).out)) << t.action;
     EXPECT_FALSE(out.empty()) << t.action;
   }
+  EXPECT_NE(activate("ListTopLevelIOsAction", box).find("INFO: Top-Level Module is \"adder\"\n"), std::string::npos);
+  const std::string debug2 = activate("DebugAction2", box);
+  EXPECT_NE(debug2.find("****\n"), std::string::npos) << debug2.substr(0, 2000);
   // A guard past the design: placement blockages that do not exist.
   EXPECT_EQ(activate("ListPlacementBlockagesAction", box),
             "ERROR: Placement Blockages do not exist For the Current Flow Step.\n");
