@@ -92,3 +92,8 @@ void setpathoffsetaction();
 void reportnetcongestionaction();
 void reportplacementdensityaction();
 void removecongestionmapaction();
+
+// set_view.cpp: the SET tool mode's panel; leaving it brings back the flow steps and paths.
+extern GtkWidget *setvbox, *particleprofileslist, *setscenarioslist;
+void settoolmodeaction();
+void leave_set_view();

@@ -264,7 +264,7 @@ const GtkActionEntry entries[] = {
      "Analyse Paths for Multiple Flow Steps", ACT(multistepaction)},
     {"DEFDiffToolModeAction", "gtk-execute", "DEF Di_ff\n Tool Mode", nullptr,
      "Analyse DEF File Differences for two Flow Steps", ACT([] {})},
-    {"SETToolModeAction", "gtk-execute", "S_ET Tool Mode", nullptr, "SET Tool Mode and View", NOTYET},
+    {"SETToolModeAction", "gtk-execute", "S_ET Tool Mode", nullptr, "SET Tool Mode and View", ACT(settoolmodeaction)},
     // Rulers.
     {"RulerEnableAction", "gtk-remove", "R_uler Enable/Disable", "<control>R", "Ruler", ACT(ruleraction)},
     {"RulerUndoAction", "gtk-remove", "Ruler U_ndo", "<control>Z", "Ruler Undo", ACT(rulerundoaction)},
