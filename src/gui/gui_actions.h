@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "netlist/tables/keyed_table.h"
+
 // tool_modes.cpp: tool modes and the flow-step buttons.
 void createflowbuttons();
 void setupflowbuttons();
@@ -69,3 +71,29 @@ void drawplacementdensitybinsaction();
 void clipaction();
 void defpathaction();
 void drawgatepinsaction();
+
+// highlight_dialogs.cpp: the highlight actions.
+void highlightcomponentaction();
+void highlightclusteraction();
+void clearhighlightsaction();
+
+// floorplan_module_dialogs.cpp: one module's utilisation; the filter of floorplan modules.
+void hierarchybrowserfloorplanoptionsdialog(hashref module);
+void filterfloorplanmodulesaction();
+
+// list_actions.cpp: the list and report rows (one handler, by the action's name).
+void list_action_activated(GtkAction* action, gpointer);
+
+// path_selection.cpp: the path buttons and the path-offset dialog.
+void pathbuttonclicked(GtkWidget* button, gpointer);
+void setpathoffsetaction();
+
+// congestion_dialogs.cpp: congestion and density reports.
+void reportnetcongestionaction();
+void reportplacementdensityaction();
+void removecongestionmapaction();
+
+// set_view.cpp: the SET tool mode's panel; leaving it brings back the flow steps and paths.
+extern GtkWidget *setvbox, *particleprofileslist, *setscenarioslist;
+void settoolmodeaction();
+void leave_set_view();

@@ -132,8 +132,14 @@ int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     return TCL_OK;
   }
   if (mode == "SET") {
-    print_error("ERROR: The %s Tool Mode is not available yet.\n", mode.c_str());
-    return TCL_ERROR;
+    if (qelwindow) {
+      GdkGuard gdk;
+      settoolmodeaction();
+    } else {
+      printf("DEBUG: SET Tool Mode Action.\n");
+      kessomode = 3;
+    }
+    return TCL_OK;
   }
   return args.usage() ? TCL_OK : TCL_ERROR;
 }

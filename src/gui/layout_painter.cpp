@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/gui_state.h"
+#include "gui/highlights.h"
 #include "gui/layout_scene.h"
 #include "gui/metal_patterns.h"
 #include "placement/displaylist/drawbuffer.h"
@@ -97,6 +98,7 @@ const label_style label_styles[8] = {{1, 1, 0.4, "serif"},     {1, 1, 1, "monosp
                                      {0, 0, 0, "monospace"},   {0.8, 0.8, 0.8, "serif"}, {0.9, 0.9, 1, "monospace"},
                                      {0.8, 0.8, 0.8, "monospace"}, {1, 1, 1, "monospace"}};
 
+}  // namespace
 // drawBBmodulename: a name in label style 0..7 (style 4 writes "Core Area").
 void drawBBmodulename(cairo_t* cr, const std::string& name, int orientation, const CanvasShape& c, int style) {
   const std::string text = style == 4 ? "Core Area" : name;
@@ -107,6 +109,7 @@ void drawBBmodulename(cairo_t* cr, const std::string& name, int orientation, con
   const bool across = style != 5 || orientation > 1;
   write_in_box(cr, text.c_str(), c.X, c.Y, c.A, c.B, label_font_size(style, int(text.size()), c.A, c.B), across);
 }
+namespace {
 
 void componentsmetalshapesdrawBBpinname(cairo_t* cr, const std::string& name, int x, int y, int w, int h) {
   if (name.empty() || is_power_pin_name(name.c_str())) return;
@@ -415,6 +418,26 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
   }
 
   if (!tier) drawboundaryruler(cr, W, H);
+
+  // Highlights over everything else, unclipped; the tier view shows no group members.
+  for (const drawbuffer_record& e : highlightdrawbuffer) {
+    switch (e.kind) {
+      case HIGHLIGHT_COMPONENT: cairo_set_source_rgba(cr, 1, 1, 0, 0.9); break;
+      case HIGHLIGHT_CELLGROUP_CLUSTER:
+      case HIGHLIGHT_MLCLUSTER: cairo_set_source_rgba(cr, 1, 1, 0, 0.6); break;
+      case HIGHLIGHT_RH_MEMBER:
+        if (tier) continue;
+        cairo_set_source_rgba(cr, 0, 1, 0, 0.7);
+        break;
+      case HIGHLIGHT_RH_VIOLATOR:
+        if (tier) continue;
+        cairo_set_source_rgba(cr, 1, 0, 0, 0.7);
+        break;
+      default: continue;
+    }
+    cairo_set_line_width(cr, 0.5);
+    outline(cr, map_box(p, m, e.x, e.y, e.width, e.height));
+  }
 
   if (!tier && maincanvasrulerenabled == 1) {
     for (const ruler_segment& seg : rulerdrawbuffer) {

@@ -31,6 +31,9 @@ ViewParams current_view_params();
 // tier mode the greeting layout. Takes g__drawbuffermutex_lock (and the path lock) itself.
 void paint_layout_frame(cairo_t* cr, int W, int H);
 
+// A name written into the canvas box c in label style 0..7 (style 4 writes "Core Area").
+void drawBBmodulename(cairo_t* cr, const std::string& name, int orientation, const CanvasShape& c, int style);
+
 // The greeting logo: black, the logo image of ui/Talvo.png scaled into the canvas, the version.
 void drawgreetinglogo(cairo_t* cr, int W, int H);
 

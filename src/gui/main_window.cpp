@@ -8,8 +8,12 @@
 
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
+#include "gui/find_dialogs.h"
+#include "gui/hierarchy_browser.h"
+#include "gui/highlights.h"
 #include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
+#include "gui/path_view.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
@@ -31,8 +35,6 @@ namespace {
 GtkActionGroup* qelactiongroup = nullptr;
 GtkUIManager* qeluimanager = nullptr;
 GtkWidget *pmenu = nullptr, *ptoolbar = nullptr;
-GtkWidget* hierarchybrowser = nullptr;
-GtkTreeStore* hierarchygtktreestore = nullptr;
 bool toolkit_ready = false;
 
 const char* const uisoftwarelicense =
@@ -83,6 +85,7 @@ void act_zoomout(GtkAction*, gpointer) { zoomout(nullptr); }
 
 #define ACT(fn) G_CALLBACK(+[](GtkAction*, gpointer) { fn(); })
 #define NOTYET G_CALLBACK(action_not_yet)
+#define LISTACT G_CALLBACK(list_action_activated)
 
 const GtkActionEntry entries[] = {
     {"FileMenuAction", nullptr, "_File", nullptr, nullptr, nullptr},
@@ -131,14 +134,17 @@ const GtkActionEntry entries[] = {
     {"SaveFloorplanTclAction", "gtk-save-as", "Save Floorplan TCL", nullptr, "Save Floorplan TCL Script", NOTYET},
     {"QuitAction", "gtk-quit", "_Quit", "<control>Q", "Quit", ACT(quitaction)},
     // Find and highlight.
-    {"FindGateAction", "gtk-find", "Find _Gate", "<control><alt>G", "Find Gate", NOTYET},
-    {"FindNetAction", "gtk-find", "Find _Net", nullptr, "Find Net", NOTYET},
-    {"HighlightComponentAction", "gtk-select-color", "_Highlight Component", "<control><alt>H", "Highlight Component", NOTYET},
-    {"HighlightClusterAction", "gtk-select-color", "Highlight _Cluster", nullptr, "Highlight Cluster", NOTYET},
+    {"FindGateAction", "gtk-find", "Find _Gate", "<control><alt>G", "Find a Design Gate", ACT(findgateaction)},
+    {"FindNetAction", "gtk-find", "Find _Net", "<control><alt>N", "Find a Design Net", ACT(findnetaction)},
+    {"HighlightComponentAction", "gtk-select-color", "_Highlight Component", "<control><alt>H",
+     "Highlight a Component in the Layout View", ACT(highlightcomponentaction)},
+    {"HighlightClusterAction", "gtk-select-color", "Highlight Cl_uster", "<control>U",
+     "Highlight a Cluster in the Layout View", ACT(highlightclusteraction)},
     // View toggles.
     {"LockAspectAction", "gtk-remove", "Lock Aspect _Ratio Enable/Disable", "<shift>L", "Lock Aspect Ratio",
      ACT(lockaspectaction)},
-    {"SetPathOffsetAction", "gtk-remove", "Set Path _Offset", nullptr, "Set Path Offset", NOTYET},
+    {"SetPathOffsetAction", "gtk-remove", "Set Path _Offset", "<control><alt>O", "Set Path Offset for Path Buttons",
+     ACT(setpathoffsetaction)},
     {"FlipYAction", "gtk-remove", "Shift O_rigin", "<shift>O", "Shift Origin", ACT(flipyaction)},
     {"DrawModuleNamesAction", "gtk-remove", "Draw Module Nam_es", "<alt>A", "Draw Module Names", ACT(drawmodulenamesaction)},
     {"DrawRowsAction", "gtk-remove", "Draw Standard Cell _Rows", "<shift>R", "Draw Standard Cell Rows", ACT(drawrowsaction)},
@@ -167,41 +173,39 @@ const GtkActionEntry entries[] = {
     {"ZoomInAction", "gtk-zoom-in", "Zoom _In", "<control>plus", "Zoom In", G_CALLBACK(act_zoomin)},
     {"ZoomOutAction", "gtk-zoom-out", "Zoom _Out", "<control>minus", "Zoom Out", G_CALLBACK(act_zoomout)},
     {"ZoomFitAction", "gtk-zoom-fit", "Zoom _Fit", "<control>F", "Zoom Fit", ACT(fit)},
-    {"ClearHighlightsAction", "gtk-clear", "Clear Highlights", "<control>0", "Clear Highlights", NOTYET},
+    {"ClearHighlightsAction", "gtk-clear", "_Clear Highlights", "<control>0", "Clear Highlighted Components or Clusters",
+     ACT(clearhighlightsaction)},
     // Debug, list and report actions.
-    {"DebugAction", "gtk-select-all", "Debug", nullptr, "Debug", NOTYET},
-    {"DebugAction2", "gtk-select-all", "Debug 2", nullptr, "Debug 2", NOTYET},
-    {"ReportDesignAction", "gtk-select-all", "Report Design", "<control><alt>S", "Report Design", NOTYET},
-    {"ListLibraryInformationAction", "gtk-select-all", "List Library Information", "<shift>L", "List Library Information", NOTYET},
-    {"ListVerilogModulesAction", "gtk-select-all", "List Verilog Modules", nullptr, "List Verilog Modules", NOTYET},
-    {"ListPhysicalComponentsAction", "gtk-select-all", "List Physical Components", nullptr, "List Physical Components", NOTYET},
-    {"ListGatePinsAction", "gtk-select-all", "List Gate Pins", nullptr, "List Gate Pins", NOTYET},
-    {"ListSpecialNetsAction", "gtk-select-all", "List Special Nets", nullptr, "List Special Nets", NOTYET},
-    {"ListNetsAction", "gtk-select-all", "List Nets", nullptr, "List Nets", NOTYET},
-    {"ListTopLevelIOsAction", "gtk-select-all", "List Top-Level I/Os", nullptr, "List Top-Level I/Os", NOTYET},
-    {"ListInterComponentTransitiveConnections", "gtk-select-all", "List Inter-Component Transitive Connections", nullptr,
-     "List Inter-Component Transitive Connections", NOTYET},
-    {"ListPathsAction", "gtk-select-all", "List Paths", "<shift>P", "List Paths", NOTYET},
+    {"DebugAction", "gtk-select-all", "[Alpha Debug _1]", "<control><shift>1", "Debug", LISTACT},
+    {"DebugAction2", "gtk-select-all", "[Alpha Debug _2]", "<control><shift>2", "Debug 2", LISTACT},
+    {"ReportDesignAction", "gtk-select-all", "Report De_sign", "<control><alt>S", "Report Design", LISTACT},
+    {"ListLibraryInformationAction", "gtk-select-all", "List _Library Information", "<shift>L", "List Library Information", LISTACT},
+    {"ListVerilogModulesAction", "gtk-select-all", "List Verilog _Modules", "<shift>V", "List Verilog Modules", LISTACT},
+    {"ListPhysicalComponentsAction", "gtk-select-all", "List Physical _Components", "<shift><alt>C", "List Physical Components", LISTACT},
+    {"ListGatePinsAction", "gtk-select-all", "List _Gate Pins", "<shift>G", "List Gate Pins", LISTACT},
+    {"ListSpecialNetsAction", "gtk-select-all", "List Special _Nets", "<shift><alt>S", "List Special Nets", LISTACT},
+    {"ListNetsAction", "gtk-select-all", "List _Nets", "<shift>N", "List Nets", LISTACT},
+    {"ListTopLevelIOsAction", "gtk-select-all", "List Top-Level _I/Os", "<alt>I", "List Top-Level I/Os", LISTACT},
+    {"ListInterComponentTransitiveConnections", "gtk-select-all", "List Inter-Component _Transitive Connections", nullptr, "List Inter-Component Transitive Connections", LISTACT},
+    {"ListPathsAction", "gtk-select-all", "List _Paths", "<shift>P", "List Paths", LISTACT},
     // Structural groups.
     {"PlacementGroupExtractAction", "gtk-dialog-info", "Extract Structural Groups", nullptr, "Extract Structural Groups", NOTYET},
     {"ExtractStronglyConnectedSeedGroupsAction", "gtk-dialog-info", "Extract Strongly Connected Seed Groups", nullptr,
      "Extract Strongly Connected Seed Groups", NOTYET},
     {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", NOTYET},
-    {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summary", nullptr,
-     "List Structural Groups Summary", NOTYET},
-    {"ListCellGroupsDetailsAction", "gtk-select-all", "List Structural Groups Details", nullptr,
-     "List Structural Groups Details", NOTYET},
+    {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summar_y", "<control>Y", "List Structural Groups Summary", LISTACT},
+    {"ListCellGroupsDetailsAction", "gtk-select-all", "List S_tructural Groups Details", "<control><shift>T", "List Structural Groups Details", LISTACT},
     {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
     // Floorplan.
     {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", NOTYET},
     {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
-    {"ListPlacementModulesAction", "gtk-select-all", "List Placeable Modules", nullptr, "List Placeable Modules", NOTYET},
-    {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement Blockages", nullptr, "List Placement Blockages", NOTYET},
-    {"ListPlacedIO", "gtk-select-all", "List Placed I/O Pins", nullptr, "List Placed I/O Pins", NOTYET},
-    {"FilterFloorplanModulesAction", "gtk-execute", "Filter Floorplan Modules", nullptr, "Filter Floorplan Modules", NOTYET},
-    {"ReportFloorplanAction", "gtk-select-all", "Report Floorplan", nullptr, "Report Floorplan", NOTYET},
-    {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan Connections", nullptr,
-     "List Floorplan Connections", NOTYET},
+    {"ListPlacementModulesAction", "gtk-select-all", "List Placeable _Modules", "<control><alt>M", "List Placeable Modules", LISTACT},
+    {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement _Blockages", "<control>B", "List Placement Blockages", LISTACT},
+    {"ListPlacedIO", "gtk-select-all", "List Placed Top-Level I/O Pi_ns", "<control><shift>N", "List Placed I/O Pins", LISTACT},
+    {"FilterFloorplanModulesAction", "gtk-execute", "Filter Floorplan _Modules", "<shift>M",
+     "Automatically Filter the Floorplan Modules, based on their Properties", ACT(filterfloorplanmodulesaction)},
+    {"ReportFloorplanAction", "gtk-select-all", "Report F_loorplan", "<alt>L", "Report Floorplan", LISTACT},
+    {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan _Connections", "<alt>C", "List Floorplan Connections", LISTACT},
     {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", NOTYET},
     // Placement.
     {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
@@ -214,9 +218,9 @@ const GtkActionEntry entries[] = {
      "Group Placement HPWL Intra", NOTYET},
     {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", NOTYET},
     {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", NOTYET},
-    {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement Density", nullptr, "Report Placement Density", NOTYET},
-    {"ReportNetCongestionAction", "gtk-select-all", "Report Net Congestion", nullptr, "Report Net Congestion", NOTYET},
-    {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion Map", nullptr, "Remove Congestion Map", NOTYET},
+    {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement _Density", "<control>8", "Report Placement Density", ACT(reportplacementdensityaction)},
+    {"ReportNetCongestionAction", "gtk-select-all", "Report Net _Congestion", "<control>9", "Report Net Congestion", ACT(reportnetcongestionaction)},
+    {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion _Map", "<control>7", "Remove Congestion Map", ACT(removecongestionmapaction)},
     // Legalisation.
     {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", NOTYET},
     {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", NOTYET},
@@ -224,10 +228,8 @@ const GtkActionEntry entries[] = {
     // Multi-level placement.
     {"MLClustersExtractAction", "gtk-dialog-info", "Extract Multi-Level Clusters", nullptr,
      "Extract Multi-Level Clusters", NOTYET},
-    {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level Clusters Hierarchy", nullptr,
-     "List Multi-Level Clusters Hierarchy", NOTYET},
-    {"ListMLClustersAction", "gtk-select-all", "List Multi-Level Clusters", "<control><alt>C", "List Multi-Level Clusters",
-     NOTYET},
+    {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level GP Clusters _Hierarchy", "<control>H", "List Multi-Level Clusters Hierarchy", LISTACT},
+    {"ListMLClustersAction", "gtk-select-all", "List Multi-Level GP _Clusters", "<control><alt>C", "List Multi-Level Clusters", LISTACT},
     {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters", NOTYET},
     {"GlobalFlatMLPlacementAction", "gtk-execute", "Global Flat Multi-Level Placement", nullptr,
      "Global Flat Multi-Level Placement", NOTYET},
@@ -262,7 +264,7 @@ const GtkActionEntry entries[] = {
      "Analyse Paths for Multiple Flow Steps", ACT(multistepaction)},
     {"DEFDiffToolModeAction", "gtk-execute", "DEF Di_ff\n Tool Mode", nullptr,
      "Analyse DEF File Differences for two Flow Steps", ACT([] {})},
-    {"SETToolModeAction", "gtk-execute", "S_ET Tool Mode", nullptr, "SET Tool Mode and View", NOTYET},
+    {"SETToolModeAction", "gtk-execute", "S_ET Tool Mode", nullptr, "SET Tool Mode and View", ACT(settoolmodeaction)},
     // Rulers.
     {"RulerEnableAction", "gtk-remove", "R_uler Enable/Disable", "<control>R", "Ruler", ACT(ruleraction)},
     {"RulerUndoAction", "gtk-remove", "Ruler U_ndo", "<control>Z", "Ruler Undo", ACT(rulerundoaction)},
@@ -271,18 +273,16 @@ const GtkActionEntry entries[] = {
 };
 #undef ACT
 #undef NOTYET
+#undef LISTACT
 
 // The layout canvas's expose and the 6-second timer only wake the painter; the path canvas is
-// drawn here (empty until the path view exists).
+// drawn here.
 gboolean expose(GtkWidget* widget, GdkEventExpose*, gpointer) {
   if (widget == maincanvas) {
     wake_layout_painter();
   } else if (widget == rhscanvas && widget->window) {
     cairo_t* cr = gdk_cairo_create(widget->window);
-    if (kessomode == 0 || kessomode == 1) {
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_paint(cr);
-    }
+    draw_path_view(cr);
     cairo_destroy(cr);
   }
   return TRUE;
@@ -321,6 +321,7 @@ bool layout_view_shown() { return showgui == 1 && qelwindow != nullptr; }
 // After a console command: the view follows loads, clears and flow-step changes at once.
 void console_command_done() {
   if (!layout_view_shown()) return;
+  follow_module_changes();
   display_list_changed(false);
 }
 
@@ -383,6 +384,8 @@ void build_window() {
     char label[32];
     snprintf(label, sizeof label, "Path %d", i + 1);
     vpaths[i] = gtk_button_new_with_label(label);
+    gtk_widget_set_name(vpaths[i], label);
+    g_signal_connect(vpaths[i], "clicked", G_CALLBACK(pathbuttonclicked), nullptr);
     gtk_box_pack_start(GTK_BOX(rhspvbox), vpaths[i], FALSE, FALSE, 0);
   }
   gtk_paned_pack1(GTK_PANED(rhsvpane), rhsframe, TRUE, TRUE);
@@ -411,22 +414,7 @@ void build_window() {
   gtk_paned_pack1(GTK_PANED(ptophpane), lhsvpane, TRUE, TRUE);
   gtk_paned_pack2(GTK_PANED(ptophpane), psubhpane, TRUE, TRUE);
 
-  hierarchygtktreestore = gtk_tree_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN);
-  hierarchybrowser = gtk_tree_view_new_with_model(GTK_TREE_MODEL(hierarchygtktreestore));
-  GtkCellRenderer* text = gtk_cell_renderer_text_new();
-  gdouble scale = 1.0;
-  g_object_get(text, "scale", &scale, nullptr);
-  g_object_set(text, "scale", 0.8 * scale, nullptr);
-  const char* titles[2] = {"Module", "Hierarchy Name"};
-  for (int c = 0; c < 2; ++c) {
-    GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(titles[c], text, "text", c, nullptr);
-    gtk_tree_view_column_set_resizable(column, TRUE);
-    gtk_tree_view_append_column(GTK_TREE_VIEW(hierarchybrowser), column);
-  }
-  GtkTreeViewColumn* fp =
-      gtk_tree_view_column_new_with_attributes("FP", gtk_cell_renderer_toggle_new(), "active", 2, nullptr);
-  gtk_tree_view_column_set_resizable(fp, TRUE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(hierarchybrowser), fp);
+  create_hierarchybrowser_view();
   GtkWidget* hscroll = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(hscroll), hierarchybrowser);
   gtk_container_add(GTK_CONTAINER(hierarchybrowserframe), hscroll);
@@ -442,6 +430,10 @@ void build_window() {
 }  // namespace
 
 int gui_action_count() { return int(G_N_ELEMENTS(entries)); }
+
+GtkAction* gui_action(const char* name) {
+  return qelactiongroup ? gtk_action_group_get_action(qelactiongroup, name) : nullptr;
+}
 
 std::string ui_description_path() { return find_resource("ui/quenda-ui.xml"); }
 
@@ -475,6 +467,7 @@ bool start_gui() {
   set_layout_presenter(present_layout_frame);
   drawbuffer_view_hooks hooks;
   hooks.shown = layout_view_shown;
+  hooks.refresh_highlights = update_highlightdrawbuffer;
   hooks.redraw = display_list_changed;
   set_drawbuffer_view_hooks(hooks);
   after_console_command = console_command_done;
@@ -529,6 +522,7 @@ void hide_gui() {
 void errordialog(const char* message) {
   GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(qelwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                              GTK_BUTTONS_OK, "%s", message);
+  gtk_widget_set_name(dialog, "errordialog");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }

@@ -35,6 +35,8 @@ void hide_gui();
 
 // Number of rows of the action table.
 int gui_action_count();
+// The action of a row by its name; null before the window is built or for an unknown name.
+GtkAction* gui_action(const char* name);
 
 // The modal error box with one OK button.
 void errordialog(const char* message);

@@ -12,6 +12,7 @@
 #include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
 #include "gui/main_window.h"
+#include "gui/object_properties.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
 #include "shell/messages.h"
@@ -410,9 +411,10 @@ gboolean mousebutton(GtkWidget* widget, GdkEventButton* event, gpointer) {
     if (widget == maincanvas && maincanvasrulerenabled == 1 && !(event->state & GDK_CONTROL_MASK))
       ruler_click(event->x, event->y);
   } else if (event->type == GDK_BUTTON_PRESS && event->button == 3 && widget == maincanvas) {
-    if (enablesorteddrawbuffer == 1)
-      get_component_drawbuffer_index_using_sorted_drawbuffer(event->x, event->y);
-    else
+    if (enablesorteddrawbuffer == 1) {
+      const long hit = get_component_drawbuffer_index_using_sorted_drawbuffer(event->x, event->y);
+      if (hit >= 0) objectpropertieswindow(widget, event, uint64_t(hit));
+    } else
       print_warning("WARNING: Fast Draw Buffer is NOT Enabled to handle mouse right button click!\n");
   } else if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && widget == maincanvas) {
     if (maincanvasrulerenabled == 1) rulerreset();

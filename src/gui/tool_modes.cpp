@@ -99,6 +99,7 @@ void setupflowbuttons() {
 }
 
 void singlestepaction() {
+  leave_set_view();
   if (currentvintegrationmode != 0) {
     info_dialog(GTK_MESSAGE_WARNING, vertical_mode_warning);
   } else {
@@ -110,6 +111,7 @@ void singlestepaction() {
 }
 
 void multistepaction() {
+  leave_set_view();
   if (currentvintegrationmode != 0) {
     info_dialog(GTK_MESSAGE_WARNING, vertical_mode_warning);
   } else {

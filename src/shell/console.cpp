@@ -8,6 +8,7 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "shell/command_registry.h"
 #include "shell/completion.h"
+#include "shell/console_jobs.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -147,10 +149,15 @@ void start_console() {
   tclinterp = nullptr;
   tclinterp = Tcl_CreateInterp();
   tclregistercommands(tclinterp);
+  // From here on the window's evaluations wait for this thread, also while a script runs.
+  set_console_taking_jobs(true);
 
   // Nothing is evaluated before the main thread has finished start-up and runs its loop.
   while (!main_loop_running() && !threadexit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (threadexit) return;
+  if (threadexit) {
+    set_console_taking_jobs(false);
+    return;
+  }
 
   rl_instream = stdin;
   // The prompt and the echo of typed characters stay on the terminal while a log file takes
@@ -170,18 +177,26 @@ void start_console() {
   if (!exit_requested() && after_console_command) after_console_command();
   fflush(stdout);
   if (exit_requested()) {
+    set_console_taking_jobs(false);
     console_restore_terminal();
     return;
   }
 
   const int fd = fileno(rl_instream);
+  const int jobsfd = console_jobs_fd();
   while (!threadexit && !exit_requested()) {
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(fd, &ready);
+    if (jobsfd >= 0) FD_SET(jobsfd, &ready);
     struct timeval timeout = {1, 0};
-    const int n = select(fd + 1, &ready, nullptr, nullptr, &timeout);
+    int n = select(std::max(fd, jobsfd) + 1, &ready, nullptr, nullptr, &timeout);
     if (threadexit) break;
+    if (n > 0 && jobsfd >= 0 && FD_ISSET(jobsfd, &ready)) {
+      run_console_jobs();
+      fflush(stdout);
+      if (!FD_ISSET(fd, &ready)) continue;
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
       print_warning("WARNING: I/O STREAM ERROR\n");
@@ -192,5 +207,6 @@ void start_console() {
     }
     if (n > 0) rl_callback_read_char();
   }
+  set_console_taking_jobs(false);
   console_restore_terminal();
 }
