@@ -10,6 +10,7 @@
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
@@ -196,6 +197,11 @@ void build_level0_with_components(int portrule, const timing_context& timing, in
       const double tp = timing.gatepin(top.ports[k].gatepin, fs);
       for (const ccportp_entry& e : portlists[k].cc) {
         if (e.type != CC_ENTRY_COMPONENT) continue;
+        // An input port connects to the loads of its net and an output port to the drivers: a
+        // load of an output port's net is no end of the port's connection (nor a driver of an
+        // input port's net, which would be a second driver).
+        const bool driver = e.direction == LIBPIN_OUTPUT;
+        if ((dir == PORT_INPUT && driver) || (dir == PORT_OUTPUT && !driver)) continue;
         const int64_t ck = at.component(e.ref, fs);
         if (ck < 0) {
           if (toport)
