@@ -21,7 +21,7 @@
 namespace {
 
 int report_component_mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "<component name>", SwitchCheck::exact);
+  CommandArgs args(interp, objc, objv, "<component name>");
   std::string name;
   if (!args.one_name(name)) return TCL_ERROR;
   const int fs = currentflowstep;

@@ -6,39 +6,53 @@
 #include "shell/messages.h"
 #include "shell/startup.h"
 
-per_flow_step<double> mlbipartarearatioerrorthreshold;
-per_flow_step<int> mlobjectbipartgaincalculationtype;
-per_flow_step<int> bipartFMalgorithmstrategy;
-per_flow_step<double> mlkwaypartarearatio;
-per_flow_step<double> mlkwaypartarearatioerrorthreshold;
-per_flow_step<int> mlobjectkwaypartgaincalculationtype;
-per_flow_step<int> kwaypartFMalgorithmstrategy;
-per_flow_step<int> movablemlobjectsstrategy;
-per_flow_step<uint64_t> mlpartitioninglevelmlobjectslowerbound;
-per_flow_step<uint64_t> mlpartitioninglevelmlobjectsupperbound;
-per_flow_step<double> earlyexitFMiterationscutsizeincrementbound;
-per_flow_step<double> earlyexitFMtentativemovescutsizereductionbound;
-per_flow_step<int> FMweightsactivated;
-per_flow_step<int> allowemptypartitions;
-per_flow_step<int> postmlpartitioningoptimisationstep;
-per_flow_step<int> gainconsiderationactive;
-per_flow_step<double> gainconsiderationpercentage;
-per_flow_step<int> areaconsiderationactive;
-per_flow_step<double> areaconsiderationpercentage;
-per_flow_step<int> timingweightconsiderationactive;
-per_flow_step<double> timingweightconsiderationpercentage;
-per_flow_step<int> userdefinedweightconsiderationactive;
-per_flow_step<double> userdefinedweightconsiderationpercentage;
-per_flow_step<int> mlobjectpartheapscaledvalues;
-per_flow_step<int> mlobjectpartheapvalueareaconsiderationorder;
-per_flow_step<int> mlobjectkwaypartheapsizestartegy;
-per_flow_step<int> mlobjectsCCsrandombipartitionbalancetype;
-per_flow_step<double> kwaypartiterationtimeout;
+namespace {
+// Every step at its default from the start, also where no start-up reset runs.
+template <class T>
+per_flow_step<T> all_steps(T v) {
+  per_flow_step<T> a;
+  a.fill(v);
+  return a;
+}
+}  // namespace
 
-per_flow_step<int64_t> minimumlevelgain, maximumlevelgain;
-per_flow_step<double> minimumlevelarea, maximumlevelarea;
-per_flow_step<double> minimumleveltimingweight, maximumleveltimingweight;
-per_flow_step<double> minimumleveluserdefinedweight, maximumleveluserdefinedweight;
+per_flow_step<double> mlbipartarearatioerrorthreshold = all_steps<double>(0.1);
+per_flow_step<int> mlobjectbipartgaincalculationtype = all_steps<int>(0);
+per_flow_step<int> bipartFMalgorithmstrategy = all_steps<int>(1);
+per_flow_step<double> mlkwaypartarearatio = all_steps<double>(3.0);
+per_flow_step<double> mlkwaypartarearatioerrorthreshold = all_steps<double>(0.5);
+per_flow_step<int> mlobjectkwaypartgaincalculationtype = all_steps<int>(0);
+per_flow_step<int> kwaypartFMalgorithmstrategy = all_steps<int>(1);
+per_flow_step<int> movablemlobjectsstrategy = all_steps<int>(2);
+per_flow_step<uint64_t> mlpartitioninglevelmlobjectslowerbound = all_steps<uint64_t>(5000);
+per_flow_step<uint64_t> mlpartitioninglevelmlobjectsupperbound = all_steps<uint64_t>(200000);
+per_flow_step<double> earlyexitFMiterationscutsizeincrementbound = all_steps<double>(1.0);
+per_flow_step<double> earlyexitFMtentativemovescutsizereductionbound = all_steps<double>(20.0);
+per_flow_step<int> FMweightsactivated = all_steps<int>(1);
+per_flow_step<int> allowemptypartitions = all_steps<int>(0);
+per_flow_step<int> postmlpartitioningoptimisationstep = all_steps<int>(1);
+per_flow_step<int> gainconsiderationactive = all_steps<int>(1);
+per_flow_step<double> gainconsiderationpercentage = all_steps<double>(1.0);
+per_flow_step<int> areaconsiderationactive = all_steps<int>(0);
+per_flow_step<double> areaconsiderationpercentage = all_steps<double>(0.0);
+per_flow_step<int> timingweightconsiderationactive = all_steps<int>(0);
+per_flow_step<double> timingweightconsiderationpercentage = all_steps<double>(0.0);
+per_flow_step<int> userdefinedweightconsiderationactive = all_steps<int>(0);
+per_flow_step<double> userdefinedweightconsiderationpercentage = all_steps<double>(0.0);
+per_flow_step<int> mlobjectpartheapscaledvalues = all_steps<int>(0);
+per_flow_step<int> mlobjectpartheapvalueareaconsiderationorder = all_steps<int>(1);
+per_flow_step<int> mlobjectkwaypartheapsizestartegy = all_steps<int>(1);
+per_flow_step<int> mlobjectsCCsrandombipartitionbalancetype = all_steps<int>(2);
+per_flow_step<double> kwaypartiterationtimeout = all_steps<double>(60.0);
+
+per_flow_step<int64_t> minimumlevelgain{};
+per_flow_step<int64_t> maximumlevelgain{};
+per_flow_step<double> minimumlevelarea{};
+per_flow_step<double> maximumlevelarea{};
+per_flow_step<double> minimumleveltimingweight{};
+per_flow_step<double> maximumleveltimingweight{};
+per_flow_step<double> minimumleveluserdefinedweight{};
+per_flow_step<double> maximumleveluserdefinedweight{};
 
 void set_mlpartition_parameter_defaults() {
   for (int fs = 0; fs < FLOWSTEPNUM; ++fs) {

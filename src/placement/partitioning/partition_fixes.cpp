@@ -56,7 +56,7 @@ bool whole_int(const std::string& w, int& out) {
 const char* const FIXUSAGE = "<filename>";
 
 int load_mlpartition_fix_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, FIXUSAGE, SwitchCheck::exact);
+  CommandArgs args(interp, objc, objv, FIXUSAGE);
   if (objc != 2) return args.usage(), TCL_ERROR;
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
