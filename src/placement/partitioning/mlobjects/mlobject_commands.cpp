@@ -9,6 +9,8 @@
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
@@ -146,7 +148,105 @@ int report_mlobjects_CCs_stats_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[
   return TCL_OK;
 }
 
+const char* const NETSUSAGE =
+    "-drivermlobject <componentname | MLC<mlclusterindex> | <SDPname> -level <level> ?-connectedmlobject "
+    "<componentname | MLC<mlclusterindex> | <SDPname>?";
+
+// The label of a sink: the mlcluster standing for its component at internal level L - 1 (or the
+// nearest lower level that has one), else the component's name.
+std::string sink_label(hashref c, int level, int64_t& cluster, int fs) {
+  cluster = -1;
+  if (level >= 1) {
+    int64_t found = -1;
+    cluster = get_component_mlcluster(c, level - 1, found, fs);
+  }
+  return cluster >= 0 ? "MLC" + std::to_string(cluster) : design[fs].components.name(c);
+}
+
+std::string libpin_name(hashref c, int libpin, int fs) {
+  const hashref lc = design[fs].components[c].libcell;
+  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+  return cell && libpin >= 0 && size_t(libpin) < cell->pins.size() ? cell->pins[size_t(libpin)].name : std::string();
+}
+
+template <bool aux>
+int report_mlobjects_CCs_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, NETSUSAGE);
+  if (objc != 5 && objc != 7) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int fs = currentflowstep;
+  const mlobjects_graph& g = (aux ? mlobjectsCCsaux : mlobjectsCCs)[fs];
+  if (!g.built) {
+    print_error("ERROR: Multi-Level Object CCs do not exist!\n");
+    return TCL_ERROR;
+  }
+  if (!g.lookup_exists()) {
+    print_error("ERROR: Multi-Level Object Lookup Hash does not exist!\n");
+    return TCL_OK;
+  }
+  if (!args.has("-drivermlobject") || !args.has("-level")) return args.usage(), TCL_ERROR;
+  int level = 0;
+  if (!args.int_after("-level", level, "ERROR: TCL Error reading level argument\n")) return TCL_ERROR;
+  std::string driver, connected;
+  if (!args.string_after("-drivermlobject", driver, "ERROR: Driver mlobject not defined!\n")) return TCL_ERROR;
+  const bool inrange = level >= 0 && level < mlobjects_levels(fs);
+  auto find = [&](const std::string& name, uint64_t& index) {
+    uint64_t b = 0;
+    int s = 0, found = 0;
+    index = inrange ? mlobjects_lookup_find(g, name, mlobjects_level_size(level, fs), mlobjects_level_offset(level, fs),
+                                            b, s, found)
+                    : 0;
+    if (!found) print_error("ERROR: Specified Object %s, does not exist in mlobjectsCCs!\n", name.c_str());
+    return found == 1;
+  };
+  uint64_t index = 0, other = 0;
+  if (!find(driver, index)) return TCL_ERROR;
+  const bool highlight = args.has("-connectedmlobject");
+  if (highlight) {
+    if (!args.string_after("-connectedmlobject", connected, "ERROR: Connected mlobject not defined!\n"))
+      return TCL_ERROR;
+    if (!find(connected, other)) return TCL_ERROR;
+  }
+  const mlobjectsccs_record& r = g.records[index];
+  std::vector<hashref> cells;
+  if (r.type == MLOBJECT_MLCLUSTER) get_mlcluster_cells(r.id.first, cells, fs);
+  else if (r.type == MLOBJECT_COMPONENT) cells.push_back(hashref{r.id.first, r.id.slot});
+  auto line = [&](const std::string& label, const std::string& text) {
+    const bool green = highlight && label == connected;
+    if (green) print_one_attr(0, COLOUR_SUCCESS);
+    printf("%s", text.c_str());
+    if (green) print_one_attr(0, COLOUR_RESET);
+  };
+  const CCComponentPTable* pins = (aux ? cccomponenthashpaux : cccomponenthashp)[fs].get();
+  const CCComponentTable* comps = cccomponenthash[fs].get();
+  for (hashref c : cells) {
+    const std::vector<ccpin_entry>* list = pins ? &(*pins)[c].cc : nullptr;
+    if (list && !list->empty()) {
+      for (const ccpin_entry& e : *list) {
+        if (e.component == c) continue;
+        int64_t m = -1;
+        const std::string label = sink_label(e.component, level, m, fs);
+        const std::string& name = design[fs].components.name(e.component);
+        const std::string pin = libpin_name(e.component, e.libpin, fs);
+        line(label, m >= 0 ? formatted_text("%s -> MLC%ld (%s (/%s))\n", driver.c_str(), (long)m, name.c_str(), pin.c_str())
+                           : formatted_text("%s -> %s (/%s)\n", driver.c_str(), name.c_str(), pin.c_str()));
+      }
+    } else if (!aux && comps) {
+      for (hashref e : (*comps)[c].cc) {
+        int64_t m = -1;
+        const std::string label = sink_label(e, level, m, fs);
+        const std::string& name = design[fs].components.name(e);
+        line(label, m >= 0 ? formatted_text("%s -> MLC%ld (%s)\n", driver.c_str(), (long)m, name.c_str())
+                           : formatted_text("%s -> %s\n", driver.c_str(), name.c_str()));
+      }
+    }
+  }
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
+    {"report_mlobjects_CCs_nets", report_mlobjects_CCs_nets_TCL<false>},
+    {"report_mlobjects_CCsaux_nets", report_mlobjects_CCs_nets_TCL<true>},
     {"extract_mlobjects_CCs", extract_mlobjects_CCs_TCL, ""},
     {"remove_mlobjectsCCs", remove_mlobjectsCCs_TCL, ""},
     {"report_mlobjects_CCs", report_mlobjects_CCs_TCL<false>},

@@ -133,6 +133,43 @@ TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
     }
 }
 
+TEST_F(MLObjects, PinLevelConnectionsOfOneMlobject) {
+  load_fanout();
+  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+  finish_mlclusters(0);
+  EXPECT_EQ(run("report_mlobjects_CCs_nets -drivermlobject top/C -level 0").status, TCL_ERROR);  // no graph yet
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  Result r = run("report_mlobjects_CCs_nets -drivermlobject top/C -level 0");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_EQ(r.out, "top/C -> top/A (/A1)\ntop/C -> top/A (/A2)\ntop/C -> top/B (/A1)\ntop/C -> top/B (/A2)\n"
+                   "top/C -> top/B (/A3)\n");
+  r = run("report_mlobjects_CCs_nets -level 1 -drivermlobject MLC1 -connectedmlobject MLC0");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_NE(r.out.find("MLC1 -> MLC0 (top/A (/A2))\n"), std::string::npos) << r.out;
+  r = run("report_mlobjects_CCsaux_nets -drivermlobject top/A -level 0");
+  EXPECT_NE(r.out.find("top/A -> top/C (/ZN)"), std::string::npos) << r.out;
+  const struct {
+    const char* command;
+    const char* message;
+  } bad[] = {
+      {"report_mlobjects_CCs_nets -drivermlobject top/zz -level 0", "ERROR: Specified Object top/zz, does not exist in mlobjectsCCs!"},
+      {"report_mlobjects_CCs_nets -drivermlobject top/C -level x", "ERROR: TCL Error reading level argument"},
+      {"report_mlobjects_CCs_nets -drivermlobject top/C -level 0 -connectedmlobject MLC9",
+       "ERROR: Specified Object MLC9, does not exist in mlobjectsCCs!"},
+      {"report_mlobject_CCs nosuch 0", "ERROR: Specified Object nosuch, does not exist in mlobjectsCCs!"},
+  };
+  for (const auto& b : bad) {
+    r = run(b.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << b.command;
+    EXPECT_NE(r.out.find(b.message), std::string::npos) << b.command << r.out;
+  }
+  r = run("report_mlobject_CCs MLC1 1");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_NE(r.out.find("Level: 1\nMulti-Level Object Index: "), std::string::npos);
+  EXPECT_NE(r.out.find("Type: Multi-Level Cluster 1\nMLC0 (5).\n"), std::string::npos) << r.out;
+}
+
 TEST_F(MLObjects, LevelWeightsOfMemCtrlLoseOnlyWhatOneClusterHolds) {
   use_osu();
   const UnpackedGzip netlist(kDesignData + "epfl/mem_ctrl_osu018.v.gz", "mem_ctrl_levels.v");
