@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "../../../common/shared_data.h"
 #include "../clusters/cluster_fixtures.h"
 #include "../quadratic/qp_fixture.h"
 #include "partition_fixtures.h"
@@ -204,6 +205,32 @@ TEST_F(MLObjects, LevelWeightsOfMemCtrlLoseOnlyWhatOneClusterHolds) {
         for (const auto& c : g->records[i].ccs) above += c.weight;
       EXPECT_EQ(above, below - inside) << "level " << L;
     }
+}
+
+TEST_F(MLObjects, TimingWeightsOfTheDrivers) {
+  const std::string dir = shared_data_dir() + "/tau2015/aes_core/";
+  if (shared_data_dir().empty() || !file_exists(dir + "aes_core_Late.lib")) GTEST_SKIP() << "aes_core Liberty absent";
+  ASSERT_EQ(run("load_lib {" + dir + "aes_core_Late.lib}").status, TCL_OK);
+  ASSERT_EQ(load_file(dir + "aes_core.v").status, TCL_OK);
+  ASSERT_EQ(run("source " + dir + "aes_core.constraints.tcl").status, TCL_OK);
+  ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+  ASSERT_EQ(run("log_output_to_file " + scratch_.file("timing.txt") + "\nreport_timing\nclose_log_output_file").status,
+            TCL_OK);
+  const Result r = run("extract_mlobjects_CCs");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_EQ(r.out.find("WARNING: Timing information not found!"), std::string::npos);
+  int compared = 0;
+  for (uint64_t i = 0; i < mlobjects_level_size(0, 0) && compared < 40; i += 97) {
+    const mlobjectsccs_record& rec = mlobjectsCCs[0].records[i];
+    if (rec.type != MLOBJECT_COMPONENT || rec.ccs.empty() || rec.ccs[0].weight != 1) continue;
+    const std::string name = mlobject_name(rec.type, rec.id, 0);
+    const Result w = run("list_component_timing_weight " + name);
+    const size_t at = w.out.find("Timing Weight: ");
+    ASSERT_NE(at, std::string::npos) << w.out;
+    EXPECT_NEAR(rec.ccs[0].timing, std::stod(w.out.substr(at + 15)), 1e-9) << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
 }
 
 }  // namespace
