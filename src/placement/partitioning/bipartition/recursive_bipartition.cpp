@@ -152,9 +152,12 @@ int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t 
   if (p == 0) newratio = (A0 - a) / (A1 + a);
   else newratio = A1 - a < 1e-6 ? DBL_MAX : (A0 + a) / (A1 - a);
   const double d = mlbipartarearatioerrorthreshold[fs];
+  // A ratio inside the window (its bounds within 1e-4 included) is at distance 0. Measuring a
+  // ratio just inside a bound by its distance to that bound would make every move inward look
+  // like one away from the window, and a split that starts there could never move at all.
   auto distance = [&](double x) {
-    if (feq(x, r - d, 1e-4) || x < r - d) return std::fabs(r - d - x);
-    if (feq(x, r + d, 1e-4) || x > r + d) return std::fabs(r + d - x);
+    if (x < r - d && !feq(x, r - d, 1e-4)) return std::fabs(r - d - x);
+    if (x > r + d && !feq(x, r + d, 1e-4)) return std::fabs(r + d - x);
     return 0.0;
   };
   if (distance(newratio) > distance(c)) return 0;

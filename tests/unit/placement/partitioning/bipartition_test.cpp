@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -106,6 +107,23 @@ TEST_F(MLBipartition, CostFunctions) {
   bipartFMalgorithmstrategy[0] = 1;
   EXPECT_EQ(bipart_FM_iterations_cost_function(99, 100, 0), 1);   // exactly the 1 % bound
   EXPECT_EQ(bipart_FM_iterations_cost_function(995, 1000, 0), 0);  // 0.5 %
+}
+
+TEST_F(MLBipartition, MovesInsideTheAreaWindow) {
+  make_test_graph(std::vector<double>(4, 1.0), {}, 3);
+  init_recursive_partitions_tree(2, 0);
+  double ratio = 0;
+  // Just inside the upper bound (1.1): a move inward stays feasible, a move outward is not.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(0, 100, 100, 0, ratio, 0, 1099.99, 1000.0, 1.0, 1.0), 1);
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(1, 100, 100, 0, ratio, 0, 1099.99, 1000.0, 1.0, 1.0), 0);
+  // Outside the window a move toward it is feasible, one away from it is not.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(0, 100, 100, 0, ratio, 0, 1500.0, 1000.0, 1.0, 1.0), 1);
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(1, 100, 100, 0, ratio, 0, 1500.0, 1000.0, 1.0, 1.0), 0);
+  // A side keeps at least the leaves below it.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(0, 1, 100, 0, ratio, 0, 1000.0, 1000.0, 1.0, 1.0), 0);
+  // Emptying side 1: the largest ratio, judged by its distance.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(1, 100, 100, 0, ratio, 0, 1000.0, 1.0, 1.0, 1.0), 0);
+  EXPECT_EQ(ratio, DBL_MAX);
 }
 
 // Fresh gains and cut of the present sides, counted on copies of the list with no heap to re-key.
