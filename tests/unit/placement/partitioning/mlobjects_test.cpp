@@ -134,6 +134,23 @@ TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
     }
 }
 
+TEST_F(MLObjects, LevelZeroOfMlclustersWithoutComponents) {
+  load_fanout();
+  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+  finish_mlclusters(0);
+  mlobjectCCsincludecomponents = 0;
+  const Result r = run("extract_mlobjects_CCs");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_EQ(mlobjects_levels(0), 1);
+  EXPECT_EQ(mlobjects_level_size(0, 0), 2u);
+  // C's list holds A twice and B three times, all in MLC0: one connection per run of one mlcluster.
+  const mlobjectsccs_record& y = record_named("MLC1", 0);
+  ASSERT_EQ(y.count(), 1u);
+  EXPECT_EQ(weight_to(y, "MLC0"), 1u);
+  EXPECT_EQ(record_named("MLC0", 0).count(), 0u);
+}
+
 TEST_F(MLObjects, PinLevelConnectionsOfOneMlobject) {
   load_fanout();
   add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
