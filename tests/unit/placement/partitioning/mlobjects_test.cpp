@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "../../../common/shared_data.h"
 #include "../clusters/cluster_fixtures.h"
 #include "../quadratic/qp_fixture.h"
 #include "partition_fixtures.h"
+#include "placement/partitioning/mlobjects/level_object_files.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
 
 namespace {
@@ -222,6 +224,47 @@ TEST_F(MLObjects, LevelWeightsOfMemCtrlLoseOnlyWhatOneClusterHolds) {
         for (const auto& c : g->records[i].ccs) above += c.weight;
       EXPECT_EQ(above, below - inside) << "level " << L;
     }
+}
+
+TEST_F(MLObjects, JsonAndGraphvizFilesOfTheTopLevel) {
+  use_osu();
+  const UnpackedGzip netlist(kDesignData + "epfl/mem_ctrl_osu018.v.gz", "mem_ctrl_files.v");
+  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+  ASSERT_EQ(run("extract_mlclusters").status, TCL_OK);
+  const std::string json = scratch_.file("top.json"), dot = scratch_.file("top.dot");
+  Result r = run("save_mlclusters_JSON_file -file " + json);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Multi-Level Object CCs do not exist!"), std::string::npos);
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  ASSERT_EQ(run("save_mlclusters_JSON_file -file " + json).status, TCL_OK);
+  const int L = int(mlclusterslevels[0].size());
+  uint64_t objects = mlobjects_level_size(L, 0), connections = 0, drawn = 0;
+  for (uint64_t i = 0; i < objects; ++i) {
+    const auto& rec = mlobjectsCCs[0].records[mlobjects_level_offset(L, 0) + i];
+    connections += rec.count();
+    if (rec.type != MLOBJECT_PORT) ++drawn;
+  }
+  FILE* f = fopen(dot.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  create_mlclusters_graphviz_dot_file(f, L, 0);
+  fclose(f);
+  if (!program_on_path("python3")) GTEST_SKIP() << "python3 absent";
+  const std::string out = scratch_.file("json.txt");
+  const std::string check = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                            "print(d[\"total_clusters_number\"], len(d[\"clusters\"]), len(d[\"clusters_types\"]), "
+                            "len(d[\"clusters_characteristics\"]), len(d[\"clusters_connections\"]))' '" +
+                            json + "' > '" + out + "'";
+  ASSERT_EQ(std::system(check.c_str()), 0);
+  const std::string n = std::to_string(objects);
+  EXPECT_EQ(read_file(out), n + " " + n + " " + n + " " + n + " " + std::to_string(connections) + "\n");
+  if (!program_on_path("dot")) GTEST_SKIP() << "dot absent";
+  ASSERT_EQ(std::system(("dot -Tsvg '" + dot + "' -o '" + scratch_.file("top.svg") + "'").c_str()), 0);
+  // The plain layout lists every node the graph holds.
+  ASSERT_EQ(std::system(("dot -Tplain '" + dot + "' -o '" + scratch_.file("top.plain") + "'").c_str()), 0);
+  std::istringstream plain(read_file(scratch_.file("top.plain")));
+  size_t nodes = 0;
+  for (std::string line; std::getline(plain, line);) nodes += line.rfind("node ", 0) == 0;
+  EXPECT_EQ(nodes, drawn);
 }
 
 TEST_F(MLObjects, TimingWeightsOfTheDrivers) {
