@@ -17,6 +17,7 @@
 #include "../../test_files.h"
 #include "partition_fixtures.h"
 #include "placement/partitioning/bipartition/recursive_bipartition.h"
+#include "placement/partitioning/mlobjects/level_mlobjects.h"
 
 namespace {
 
@@ -368,6 +369,54 @@ TEST_F(MLBipartition, TooManyPartsForTheLevel) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("INFO: Not enough objects at level 0 proceeding to the next"),
             std::string::npos);
   EXPECT_FALSE(mlpartitions_exist(0));
+}
+
+TEST_F(MLBipartition, EmptyLeavesAllowedNumberTheOthersInOrder) {
+  // Five mlobjects at the level, of which the three with an area are split into four parts.
+  make_test_graph({3, 2, 1, 0, 0}, {{0, 1, 1}, {1, 2, 1}}, 3);
+  allowemptypartitions[0] = 1;
+  std::vector<uint64_t> ids = {0, 1, 2};
+  double ratio = 0;
+  testing::internal::CaptureStdout();
+  const uint64_t cut = recursive_bipartition(ids, 4, 0, 0, ratio, 6.0, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_LT(cut, ~uint64_t(0) - 1) << out;
+  EXPECT_NE(out.find("INFO: Form 4 requested partitions "), std::string::npos) << out;
+  // Every mlobject lands in one of the records, whatever the partition numbers of the leaves were.
+  std::vector<int> seen(3, 0);
+  for (size_t p = 0; p < mlpartitions[0].size(); ++p) {
+    EXPECT_EQ(mlpartitions[0][p].name, "MLP" + std::to_string(p));
+    EXPECT_GT(mlpartitions[0][p].count(), 0u) << p;
+    for (const auto& m : mlpartitions[0][p].members) ++seen[m.first];
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(MLBipartition, LevelStatisticsOverNothingAndOverThree) {
+  make_test_graph({0, 0}, {{0, 1, 4}}, 3);
+  double amin = -1, aavg = -1, amax = -1;
+  EXPECT_EQ(get_mlobjectsCCs_level_area_stats(0, amin, aavg, amax, 0), 0u);
+  EXPECT_EQ(amin, 0);
+  EXPECT_EQ(aavg, 0);
+  EXPECT_EQ(amax, 0);
+  uint64_t lo = 9, avg = 9, hi = 9;
+  get_mlobjectsCCs_level_connections_num_stats(0, lo, avg, hi, 0);
+  EXPECT_EQ(lo + avg + hi, 0u);
+  clear_test_graph();
+  std::vector<test_edge> e;
+  for (uint64_t t = 1; t <= 2; ++t) e.push_back({0, t, 1});
+  for (uint64_t t = 3; t <= 6; ++t) e.push_back({1, t, 1});
+  make_test_graph(std::vector<double>(10, 1.0), e, 3);
+  for (uint64_t t = 3; t < 9; ++t) mlobjectsCCs[0].records[2].ccs.push_back(test_connection(t, 1, 0, 0));
+  // Counts 2, 4, 6 and seven mlobjects without connections: the minimum is 0.
+  EXPECT_EQ(get_mlobjectsCCs_level_connections_num_stats(0, lo, avg, hi, 0), 1u);
+  EXPECT_EQ(lo, 0u);
+  EXPECT_EQ(hi, 6u);
+  std::vector<uint64_t> taken;
+  double area = 0;
+  get_level_mlobjects(taken, area, 0, 0);
+  EXPECT_EQ(taken.size(), 10u);
+  EXPECT_EQ(area, 10.0);
 }
 
 TEST_F(MLBipartition, VerboseRunWritesOneLinePerMove) {
