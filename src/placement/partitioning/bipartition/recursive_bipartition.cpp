@@ -441,7 +441,9 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
         return FAIL;
       }
       const uint64_t at = k++;
-      const double a = area_of(m, fs);
+      // The node holds the area it was keyed with: the scan past infeasible candidates, which
+      // starts over at the root after every move, reads no cell record.
+      const double a = mlobjectbipartheap[fs][at].area;
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
