@@ -32,6 +32,9 @@ void store(const setter_target& t, double v) {
   if (auto p = std::get_if<int64_t*>(&t)) **p = int64_t(v);
   if (auto p = std::get_if<uint64_t*>(&t)) **p = uint64_t(int64_t(v));
   if (auto p = std::get_if<double*>(&t)) **p = v;
+  if (auto p = std::get_if<int* (*)()>(&t)) *(*p)() = int(v);
+  if (auto p = std::get_if<uint64_t* (*)()>(&t)) *(*p)() = uint64_t(int64_t(v));
+  if (auto p = std::get_if<double* (*)()>(&t)) *(*p)() = v;
 }
 
 #pragma GCC diagnostic push

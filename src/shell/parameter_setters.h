@@ -25,7 +25,9 @@ struct range_test {
   const char* message;
 };
 
-using setter_target = std::variant<int*, int64_t*, uint64_t*, double*>;
+// A global, or a function giving the place to write now (a parameter kept per flow step gives its
+// current step's entry).
+using setter_target = std::variant<int*, int64_t*, uint64_t*, double*, int* (*)(), uint64_t* (*)(), double* (*)()>;
 
 using value_list = std::vector<double>;
 

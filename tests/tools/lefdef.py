@@ -21,6 +21,7 @@ class Lef:
     def __init__(self, paths):
         self.sites = {}
         self.macros = {}
+        self.directions = {}  # macro -> pin -> "INPUT", "OUTPUT", "INOUT"
         for p in paths:
             self._read(p)
 
@@ -59,6 +60,8 @@ class Lef:
                         i += 2
                         box = None
                         while i < n and not (words[i] == "END" and i + 1 < n and words[i + 1] == pin):
+                            if words[i] == "DIRECTION" and i + 1 < n:
+                                self.directions.setdefault(name, {})[pin] = words[i + 1]
                             if words[i] == "RECT":
                                 k = i + 1
                                 if words[k] == "MASK":

@@ -1,0 +1,647 @@
+#include "placement/partitioning/bipartition/bipartition_state.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
+#include "shell/messages.h"
+
+per_flow_step<std::vector<mlobjectbipartlist_record>> mlobjectbipartlist;
+per_flow_step<std::vector<mlobjectbipartheap_record>> mlobjectbipartheap;
+per_flow_step<uint64_t> mlobjectbipartheapindex;
+per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;
+per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
+
+namespace {
+
+int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
+uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
+uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
+std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+
+void place(uint64_t p, const mlobjectbipartheap_record& node, int fs) {
+  mlobjectbipartheap[fs][p] = node;
+  mlobjectbipartheaplookup[fs][node.mlobject] = p;
+}
+
+void sift_up(uint64_t p, int fs) {
+  auto& h = mlobjectbipartheap[fs];
+  const mlobjectbipartheap_record node = h[p];
+  while (p > 1 && node.value > h[p / 2].value) {
+    place(p, h[p / 2], fs);
+    p /= 2;
+  }
+  place(p, node, fs);
+}
+
+}  // namespace
+
+// ---- heap ----------------------------------------------------------------------------------
+
+void init_mlobjectbipartheap(uint64_t n, int fs) {
+  mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_record{});
+  mlobjectbipartheapindex[fs] = 0;
+}
+
+void clear_mlobjectbipartheap(int fs) {
+  std::vector<mlobjectbipartheap_record>().swap(mlobjectbipartheap[fs]);
+  mlobjectbipartheapindex[fs] = 0;
+}
+
+void empty_mlobjectbipartheap(int fs) {
+  if (mlobjectbipartheap[fs].empty()) return;
+  std::fill(mlobjectbipartheap[fs].begin(), mlobjectbipartheap[fs].end(), mlobjectbipartheap_record{});
+  mlobjectbipartheapindex[fs] = 0;
+  init_mlobjectbipartheaplookup(fs);
+}
+
+void mlobjectbipartheap_insert(uint64_t m, int fs) {
+  const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
+  const double area = area_of(m, fs);
+  mlobjectbipartheap_record node{mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain,
+                                                                               r.userdefinedgain),
+                                 r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain, m};
+  auto& h = mlobjectbipartheap[fs];
+  uint64_t& index = mlobjectbipartheapindex[fs];
+  if (index == 0) {
+    h[0].value = 0;
+    index = 2;
+    place(1, node, fs);
+    return;
+  }
+  uint64_t p = index++;
+  if (p < 1) p = 1;
+  h[p] = node;
+  sift_up(p, fs);
+}
+
+void mlobjectbipartheap_heapify(uint64_t p, int fs) {
+  auto& h = mlobjectbipartheap[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  for (;;) {
+    uint64_t c = p;
+    if (2 * p < index && h[2 * p].value > h[c].value) c = 2 * p;
+    if (2 * p + 1 < index && h[2 * p + 1].value > h[c].value) c = 2 * p + 1;
+    if (c == p) return;
+    const mlobjectbipartheap_record a = h[p];
+    place(p, h[c], fs);
+    place(c, a, fs);
+    p = c;
+  }
+}
+
+int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
+  auto& h = mlobjectbipartheap[fs];
+  uint64_t& index = mlobjectbipartheapindex[fs];
+  if (h.empty()) {
+    print_error("ERROR: Mlobjects Heap is Empty - Cannot Delete!\n");
+    return 0;
+  }
+  if (p == 0 || p >= index) {
+    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
+    return 0;
+  }
+  if (index == 2) {
+    std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+    index = 0;
+    std::fill(mlobjectbipartheaplookup[fs].begin(), mlobjectbipartheaplookup[fs].end(), 0);
+    return 1;
+  }
+  mlobjectbipartheaplookup[fs][h[p].mlobject] = 0;
+  const uint64_t last = index - 1;
+  --index;
+  if (p == last) return 1;
+  place(p, h[last], fs);
+  // The last node may belong above the freed position as well as below it.
+  if (p > 1 && h[p].value > h[p / 2].value) sift_up(p, fs);
+  else mlobjectbipartheap_heapify(p, fs);
+  return 1;
+}
+
+int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
+  auto& h = mlobjectbipartheap[fs];
+  uint64_t& index = mlobjectbipartheapindex[fs];
+  if (h.empty() || index < 2) {
+    print_error("ERROR: mlobject Heap is Empty - Cannot Extract Maximum Heap Value!\n");
+    return 0;
+  }
+  m = h[1].mlobject;
+  const int64_t gain = h[1].gain;
+  mlobjectbipartheaplookup[fs][m] = 0;
+  if (index == 2) {
+    std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+    index = 0;
+    return gain;
+  }
+  place(1, h[index - 1], fs);
+  --index;
+  mlobjectbipartheap_heapify(1, fs);
+  return gain;
+}
+
+int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs) {
+  if (mlobjectbipartheap[fs].empty()) {
+    print_error("ERROR: mlobject Heap is Empty - Cannot Extract Maximum Heap Value!\n");
+    return 0;
+  }
+  m = mlobjectbipartheap[fs][p].mlobject;
+  return mlobjectbipartheap[fs][p].gain;
+}
+
+int dump_mlobjectbipartheap(int fs) {
+  print_divider_line();
+  printf("Dumping Mlobject Heap:\n");
+  const auto& h = mlobjectbipartheap[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  if (h.empty() || index <= 1) {
+    printf("Mlobjects Heap is Empty.\n");
+    print_divider_line();
+    return 1;
+  }
+  for (uint64_t c = 1; c < index; ++c) {
+    const auto& n = h[c];
+    if (mlobjectbipartheaplookup[fs][n.mlobject] != c) {
+      print_error("ERROR: Inconsistent Mlobject Heap Reverse Lookup Detected!\n");
+      return 0;
+    }
+    printf("Node %lu: Value: %lf (G: %ld, WG: %ld, A: %.3lf, T: %.3lf, U: %.3lf), Mlobject: %s (%lu) --",
+           (unsigned long)c, n.value, (long)n.gain, (long)n.weightedgain, n.area, n.timinggain, n.userdefinedgain,
+           name_of(n.mlobject, fs).c_str(), (unsigned long)n.mlobject);
+    printf("Reverse Lookup Node: %lu\n", (unsigned long)mlobjectbipartheaplookup[fs][n.mlobject]);
+  }
+  print_divider_line();
+  return 1;
+}
+
+bool mlobjectbipartheap_is_consistent(int fs) {
+  const auto& h = mlobjectbipartheap[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  if (index == 0) return true;
+  for (uint64_t p = 1; p < index; ++p) {
+    if (p > 1 && h[p / 2].value < h[p].value) return false;
+    if (mlobjectbipartheaplookup[fs][h[p].mlobject] != p) return false;
+  }
+  uint64_t inheap = 0;
+  for (uint64_t v : mlobjectbipartheaplookup[fs]) inheap += v != 0;
+  return inheap == index - 1;
+}
+
+// ---- lookup and list --------------------------------------------------------------------
+
+void create_mlobjectbipartheaplookup(int fs) { mlobjectbipartheaplookup[fs].assign(size_of(fs), 0); }
+
+void init_mlobjectbipartheaplookup(int fs) {
+  auto& l = mlobjectbipartheaplookup[fs];
+  if (l.size() == size_of(fs)) std::fill(l.begin(), l.end(), 0);
+  else l.assign(size_of(fs), 0);
+}
+
+void clear_mlobjectbipartheaplookup(int fs) { std::vector<uint64_t>().swap(mlobjectbipartheaplookup[fs]); }
+
+void init_mlobjectbipartlist(int fs) { mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{}); }
+
+void clear_mlobjectbipartlist(int fs) { std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]); }
+
+void insert_mlobjectbipartlist_considered_mlobjects(const std::vector<uint64_t>& ids, int fs) {
+  for (uint64_t m : ids) mlobjectbipartlist[fs][m].considered = 1;
+}
+
+void insert_mlobjectbipartlist_movable_mlobjects(const std::vector<uint64_t>& ids, int fs) {
+  auto& list = mlobjectbipartlist[fs];
+  const uint64_t offset = offset_of(fs), size = size_of(fs);
+  for (uint64_t b : ids) {
+    bool cut = false;
+    for (const mlobject_connection& c : mlobjectsCCs[fs].records[offset + b].ccs) {
+      if (c.index < offset || c.index - offset >= size) continue;
+      mlobjectbipartlist_record& t = list[c.index - offset];
+      if (t.considered == 1 && t.partition != list[b].partition) {
+        t.movable = 1;
+        cut = true;
+      }
+    }
+    if (cut) list[b].movable = 1;
+  }
+}
+
+void dump_mlobjectbipartlist(int fs) {
+  print_divider_line();
+  printf("Dumping Partitioning information per Mlobject:\n");
+  const uint64_t offset = offset_of(fs);
+  for (uint64_t m = 0; m < mlobjectbipartlist[fs].size(); ++m) {
+    const auto& r = mlobjectbipartlist[fs][m];
+    print_divider_line();
+    printf("Mlobject: %s\n", name_of(m, fs).c_str());
+    printf("Mlobject index %lu (%.3lfum^2), Partition: %d, Actual Partition: %d, Gain: (W: %ld, NW: %ld, T: %lf, UD: "
+           "%lf) Considered %d \n",
+           (unsigned long)(offset + m), area_of(m, fs), r.partition, r.actualpartition, (long)r.weightedgain,
+           (long)r.gain, r.timinggain, r.userdefinedgain, r.considered);
+    printf("Locked: %d\n", r.locked);
+  }
+  print_divider_line();
+}
+
+// ---- log --------------------------------------------------------------------------------
+
+void insert_move_mlobjectbipartitionlog(int64_t cutsize, int64_t gain, uint64_t mlobject, uint64_t RHScount,
+                                        uint64_t RHSminimum, uint64_t LHScount, double LHSarea, double RHSarea,
+                                        uint64_t LHSminimum, int fs) {
+  mlobjectbipartitionlog_record r;
+  r.cutsize = cutsize;
+  r.gain = gain;
+  r.LHSarea = LHSarea;
+  r.RHSarea = RHSarea;
+  r.mlobject = uint32_t(mlobject);
+  r.LHScount = LHScount;
+  r.LHSminimum = LHSminimum;
+  r.RHScount = RHScount;
+  r.RHSminimum = RHSminimum;
+  mlobjectbipartitionlog[fs].push_back(r);
+}
+
+void clear_mlobjectbipartitionlog(int fs) {
+  std::vector<mlobjectbipartitionlog_record>().swap(mlobjectbipartitionlog[fs]);
+}
+
+int dump_mlobjectbipartitionlog(int fs) {
+  const auto& log = mlobjectbipartitionlog[fs];
+  if (log.empty()) {
+    print_error("ERROR: Mlobjects Partition Log is Empty!\n");
+    return 0;
+  }
+  print_divider_line();
+  printf("Dumping Bi-Partition Log:\n");
+  for (size_t i = 0; i < log.size(); ++i) {
+    const auto& r = log[i];
+    printf("%lu: Cutsize = %ld, Gain = %ld, Mlobject = %s Area = %.3f, (Partition %d), LHS area = %.3f, RHS area = "
+           "%.3f, area balance = %.3f, LHS(%lu, %lu), RHS(%lu, %lu)\n",
+           (unsigned long)i, (long)r.cutsize, (long)r.gain, name_of(r.mlobject, fs).c_str(), area_of(r.mlobject, fs),
+           mlobjectbipartlist[fs][r.mlobject].partition, r.LHSarea, r.RHSarea, r.LHSarea / r.RHSarea,
+           (unsigned long)r.LHScount, (unsigned long)r.LHSminimum, (unsigned long)r.RHScount,
+           (unsigned long)r.RHSminimum);
+  }
+  print_divider_line();
+  return 1;
+}
+
+int mlobjectbipartheap_mlobjectbipartlist_verification(int fs) {
+  const auto& list = mlobjectbipartlist[fs];
+  const auto& h = mlobjectbipartheap[fs];
+  const uint64_t offset = offset_of(fs), size = size_of(fs);
+  for (uint64_t j = 0; j < list.size(); ++j) {
+    const auto& r = list[j];
+    if (r.considered == 0 || r.movable != 0) continue;
+    const std::string name = name_of(j, fs);
+    uint64_t b = 0;
+    int s = 0, found = 0;
+    get_mlobjectsCCs_mlobject_index_by_name(name, size, offset, b, s, found, fs);
+    if (!found) {
+      print_error("VERIFICATION ERROR: Inconsistency in mlobjectsCCs Lookup. Mlobject (%s)(%lu) does not exists!\n",
+                  name.c_str(), (unsigned long)(offset + b));
+      return 0;
+    }
+    const uint64_t p = mlobjectbipartheaplookup[fs][j];
+    if (p == 0) {
+      if (!h.empty() && r.locked != 1) {
+        print_error("VERIFICATION ERROR: Mlobject %s is extracted by mlobjectbipartheap and it is not set as locked\n",
+                    name.c_str());
+        return 0;
+      }
+      continue;
+    }
+    if (h.empty()) {
+      print_error("VERIFICATION ERROR: Mlobjectbipartheap is empty but Mlobject %s is not updated\n", name.c_str());
+      return 0;
+    }
+    const auto& n = h[p];
+    if (n.mlobject != j) {
+      print_error("VERIFICATION ERROR: Inconsistency between mlobjectbipartheap and mlobjectbipartheaplookup table for "
+                  "Mlobject %s\n",
+                  name.c_str());
+      return 0;
+    }
+    const char* pre = "VERIFICATION ERROR: Inconsistency between mlobjectbipartheap and mlobjectbipartlist array for Mlobject";
+    if (n.gain != r.gain) {
+      print_error("%s %s containing different gains (heap: %ld) (list: %ld)\n", pre, name.c_str(), (long)n.gain,
+                  (long)r.gain);
+      return 0;
+    }
+    if (n.weightedgain != r.weightedgain) {
+      print_error("%s %s containing different weighted gains (heap: %ld) (list: %ld)\n", pre, name.c_str(),
+                  (long)n.weightedgain, (long)r.weightedgain);
+      return 0;
+    }
+    if (n.timinggain != r.timinggain) {
+      print_error("%s %s containing different timing weight (heap: %lf) (list: %lf)\n", pre, name.c_str(), n.timinggain,
+                  r.timinggain);
+      return 0;
+    }
+    if (n.userdefinedgain != r.userdefinedgain) {
+      print_error("%s %s containing different user defined weight (heap: %lf) (list: %lf)\n", pre, name.c_str(),
+                  n.userdefinedgain, r.userdefinedgain);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// ---- heap values ----------------------------------------------------------------------------
+
+namespace {
+// A scaled term over a range of width 0 has nothing to tell the candidates apart: 0.
+double scaled(double v, double lo, double hi) { return hi == lo ? 0.0 : (v - lo) * 100.0 / (hi - lo); }
+}  // namespace
+
+double mlobjects_partitioning_heap_value_calculation(int64_t g, int fs, double A, double T, double U) {
+  const int mode = mlobjectpartheapscaledvalues[fs];
+  auto bad_mode = [&] { print_error("ERROR: Invalid scaled values type\n"); };
+  int64_t G = 0;
+  double AR = 0, TM = 0, UD = 0;
+  if (gainconsiderationactive[fs]) {
+    if (mode == 0) G = g;
+    else if (mode == 1) {
+      const int64_t lo = minimumlevelgain[fs], hi = maximumlevelgain[fs];
+      G = hi == lo ? 0 : ((g - lo) * 100) / (hi - lo);
+    } else bad_mode();
+  }
+  if (areaconsiderationactive[fs]) {
+    if (mode == 0) AR = A;
+    else if (mode == 1) AR = scaled(A, minimumlevelarea[fs], maximumlevelarea[fs]);
+    else bad_mode();
+  }
+  if (timingweightconsiderationactive[fs]) {
+    if (mode == 0) TM = T;
+    else if (mode == 1) TM = scaled(T, minimumleveltimingweight[fs], maximumleveltimingweight[fs]);
+    else bad_mode();
+  }
+  if (userdefinedweightconsiderationactive[fs]) {
+    if (mode == 0) UD = U;
+    else if (mode == 1) UD = scaled(U, minimumleveluserdefinedweight[fs], maximumleveluserdefinedweight[fs]);
+    else bad_mode();
+  }
+  double areapart = AR * areaconsiderationpercentage[fs];
+  if (mlobjectpartheapvalueareaconsiderationorder[fs] == 0 && areaconsiderationactive[fs]) {
+    // Smaller areas first. A zero area would be infinitely preferred: it adds nothing, and a
+    // huge part stays within what the integral value can hold.
+    areapart = AR == 0 ? 0.0 : std::min(1e15, (1.0 / AR) * areaconsiderationpercentage[fs]);
+  }
+  double sum = double(G) * gainconsiderationpercentage[fs] + areapart;
+  sum += TM * timingweightconsiderationpercentage[fs];
+  sum += UD * userdefinedweightconsiderationpercentage[fs];
+  if (!std::isfinite(sum)) return 0;
+  sum = std::max(-9.2e18, std::min(9.2e18, sum));
+  return double(int64_t(sum));
+}
+
+void compute_mlobjects_level_ranges(int fs) {
+  double amin = DBL_MAX, amax = 0, tmin = DBL_MAX, tmax = 0, umin = DBL_MAX, umax = 0;
+  int64_t gmin = INT64_MAX, gmax = 0;
+  const auto& list = mlobjectbipartlist[fs];
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const double a = area_of(m, fs);
+    amin = std::min(amin, a);
+    amax = std::max(amax, a);
+    gmin = std::min(gmin, list[m].weightedgain);
+    gmax = std::max(gmax, list[m].weightedgain);
+    tmin = std::min(tmin, list[m].timinggain);
+    tmax = std::max(tmax, list[m].timinggain);
+    umin = std::min(umin, list[m].userdefinedgain);
+    umax = std::max(umax, list[m].userdefinedgain);
+  }
+  minimumlevelarea[fs] = amin;
+  maximumlevelarea[fs] = amax;
+  minimumleveltimingweight[fs] = tmin;
+  maximumleveltimingweight[fs] = tmax;
+  minimumleveluserdefinedweight[fs] = umin;
+  maximumleveluserdefinedweight[fs] = umax;
+  minimumlevelgain[fs] = int64_t(double(gmin) - std::fabs(double(gmin) * 0.25));
+  maximumlevelgain[fs] = int64_t(std::fabs(double(gmax) * 0.25) + double(gmax));
+}
+
+// ---- gains ------------------------------------------------------------------------------------
+
+namespace {
+
+// Re-keys an entry in the heap after its gains changed: only unlocked movable ones are in it.
+int rekey(uint64_t m, int fs) {
+  if (mlobjectbipartheap[fs].empty() || mlobjectbipartheapindex[fs] == 0) return 1;
+  const auto& r = mlobjectbipartlist[fs][m];
+  if (r.locked != 0 || r.movable != 1) return 1;
+  const uint64_t p = mlobjectbipartheaplookup[fs][m];
+  if (p && !mlobjectbipartheap_direct_delete(p, fs)) return 0;
+  mlobjectbipartheap_insert(m, fs);
+  return 1;
+}
+
+void add_gains(mlobjectbipartlist_record& r, int64_t g, int64_t w, double t, double u) {
+  r.gain += g;
+  r.weightedgain += w;
+  r.timinggain += t;
+  r.userdefinedgain += u;
+}
+
+}  // namespace
+
+int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs) {
+  const uint64_t offset = offset_of(fs), size = size_of(fs);
+  const auto& list = mlobjectbipartlist[fs];
+  const bool weights = FMweightsactivated[fs] != 0;
+  star.ids.push_back(c);
+  star.weights.push_back(0);
+  star.timing.push_back(0);
+  star.userdefined.push_back(0);
+  for (const mlobject_connection& k : mlobjectsCCs[fs].records[offset + c].ccs) {
+    const uint64_t w = weights ? k.weight : 1;
+    if (w == 0) return 0;
+    if (k.index < offset || k.index - offset >= size) continue;
+    const uint64_t t = k.index - offset;
+    if (list[t].considered != 1) continue;
+    star.ids.push_back(t);
+    star.weights.push_back(w);
+    star.timing.push_back(weights ? k.timing : 1.0);
+    star.userdefined.push_back(weights ? k.userdefined : 1.0);
+  }
+  return 1;
+}
+
+void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::vector<int>& sides, int fs) {
+  for (uint64_t m : ids) sides.push_back(mlobjectbipartlist[fs][m].partition);
+}
+
+int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(const bipart_star& star, const std::vector<int>& sides,
+                                                                   int s, int fs) {
+  const size_t n = star.ids.size();
+  if (n < 2) return 1;
+  auto& list = mlobjectbipartlist[fs];
+  mlobjectbipartlist_record& centre = list[star.ids[0]];
+  for (size_t i = 1; i < n; ++i) {
+    const uint64_t w = star.weights[i];
+    if (w == 0) {
+      print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+      return 0;
+    }
+    const int sign = sides[i] == sides[0] ? -s : s;
+    const int64_t dw = sign * int64_t(w);
+    const double dt = sign * star.timing[i], du = sign * star.userdefined[i];
+    add_gains(centre, dw, dw, dt, du);
+    add_gains(list[star.ids[i]], dw, dw, dt, du);
+    if (!rekey(star.ids[i], fs)) return 0;
+  }
+  return 1;
+}
+
+int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star& star, const std::vector<int>& sides,
+                                                               int s, int fs) {
+  const size_t n = star.ids.size();
+  if (sides.empty() && n) {
+    print_error("ERROR: Partition Vector is Empty - Cannot Update Partition Vector Gains!\n");
+    return 0;
+  }
+  if (n == 0) return 1;
+  auto& list = mlobjectbipartlist[fs];
+  uint64_t k0 = 0, k1 = 0;
+  size_t p0 = 0, p1 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (sides[i] == 0) {
+      ++k0;
+      p0 = i;
+    } else if (sides[i] == 1) {
+      ++k1;
+      p1 = i;
+    }
+  }
+  int64_t W = 0;
+  double Tc = 0, Uc = 0;
+  const int centreside = list[star.ids[0]].partition;
+  for (size_t i = 1; i < n; ++i) {
+    const int sign = list[star.ids[i]].partition == centreside ? -1 : 1;
+    W += sign * int64_t(star.weights[i]);
+    Tc += sign * star.timing[i];
+    Uc += sign * star.userdefined[i];
+  }
+  auto amounts = [&](size_t i, int64_t& w, double& t, double& u) {
+    if (i == 0) {
+      w = W;
+      t = Tc;
+      u = Uc;
+    } else {
+      w = int64_t(star.weights[i]);
+      t = star.timing[i];
+      u = star.userdefined[i];
+    }
+  };
+  int64_t w = 0;
+  double t = 0, u = 0;
+  if (k0 == 0 || k1 == 0) {
+    for (size_t i = 0; i < n; ++i) {
+      amounts(i, w, t, u);
+      add_gains(list[star.ids[i]], -s, -s * w, -s * t, -s * u);
+      if (!rekey(star.ids[i], fs)) return 0;
+    }
+  }
+  for (const auto& [k, p] : {std::pair<uint64_t, size_t>{k1, p1}, std::pair<uint64_t, size_t>{k0, p0}}) {
+    if (k != 1) continue;
+    amounts(p, w, t, u);
+    add_gains(list[star.ids[p]], s, s * w, s * t, s * u);
+    if (!rekey(star.ids[p], fs)) return 0;
+  }
+  return 1;
+}
+
+int update_mlobjectbipartheap_mlobjectbipartlist_gains(const bipart_star& star, const std::vector<int>& sides, int s,
+                                                       int fs) {
+  const int type = mlobjectbipartgaincalculationtype[fs];
+  if (type == 0) return update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(star, sides, s, fs);
+  if (type == 1) return update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(star, sides, s, fs);
+  print_error("ERROR: Invalid gains counter type: %d\n", type);
+  return 0;
+}
+
+int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cutsize, uint64_t& c0, uint64_t& c1,
+                                                    int fs) {
+  cutsize = 0;
+  auto& list = mlobjectbipartlist[fs];
+  const int type = mlobjectbipartgaincalculationtype[fs];
+  bipart_star star;
+  std::vector<int> sides;
+  for (uint64_t i = 0; i < list.size(); ++i) {
+    if (list[i].considered != 1) continue;
+    if (list[i].partition != 0 && list[i].partition != 1) {
+      print_error("ERROR: invalid partition index\n");
+      return -1;
+    }
+    (list[i].partition == 0 ? c0 : c1) += 1;
+    star.clear();
+    if (!get_mlobjectsCCs_connections_bipart(i, star, fs)) {
+      print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+      return 0;
+    }
+    uint64_t h = 0;
+    for (size_t k = 1; k < star.ids.size(); ++k) {
+      if (list[star.ids[k]].partition == list[i].partition) continue;
+      if (type == 1) h = 1;
+      else if (type == 0) h += star.weights[k];
+      else {
+        print_error("ERROR: Invalid gains calculation type: %d\n", type);
+        return 0;
+      }
+    }
+    if (star.ids.size() > 1) {
+      sides.clear();
+      get_mlobjectsCCs_partitions_bipart(star.ids, sides, fs);
+      if (!update_mlobjectbipartheap_mlobjectbipartlist_gains(star, sides, 1, fs)) {
+        print_error("ERROR: Detected error in update_mlobjectbipartheap_mlobjectbipartlist_gains\n");
+        return 0;
+      }
+    }
+    cutsize += h;
+  }
+  return 1;
+}
+
+void insert_mlobjectbipartlist_gains_mlobjectbipartheap(int fs) {
+  const auto& list = mlobjectbipartlist[fs];
+  for (uint64_t m = 0; m < list.size(); ++m)
+    if (list[m].considered == 1 && list[m].movable == 1 && list[m].locked != 1) mlobjectbipartheap_insert(m, fs);
+}
+
+// ---- cost functions -----------------------------------------------------------------------
+
+namespace {
+int moves_cost(int strategy, int64_t gain, uint64_t cut, uint64_t lowest, int fs) {
+  if (strategy == 1) {
+    if (cut == 0) return 1;
+    return (double(cut) - double(lowest)) / double(cut) * 100.0 > earlyexitFMtentativemovescutsizereductionbound[fs] ? 0
+                                                                                                                 : 1;
+  }
+  if (strategy == 2) return gain >= 0;
+  return 1;
+}
+int iterations_cost(int strategy, uint64_t newcut, uint64_t previous, int fs) {
+  if (mlobjectkwaypartheapsizestartegy[fs] == 0) return 0;
+  if (strategy == 0) return newcut < previous;
+  if (strategy == 1 || strategy == 2) {
+    if (!(newcut < previous)) return 0;
+    return (double(previous) - double(newcut)) / double(previous) * 100.0 >= earlyexitFMiterationscutsizeincrementbound[fs];
+  }
+  return 1;
+}
+}  // namespace
+
+int bipart_FM_tentative_moves_cost_function(int64_t gain, uint64_t cut, uint64_t lowest, int fs) {
+  return moves_cost(bipartFMalgorithmstrategy[fs], gain, cut, lowest, fs);
+}
+int bipart_FM_iterations_cost_function(uint64_t newcut, uint64_t previous, int fs) {
+  return iterations_cost(bipartFMalgorithmstrategy[fs], newcut, previous, fs);
+}
+int kwaypart_FM_tentative_moves_cost_function(int64_t gain, uint64_t cut, uint64_t lowest, int fs) {
+  return moves_cost(kwaypartFMalgorithmstrategy[fs], gain, cut, lowest, fs);
+}
+int kwaypart_FM_iterations_cost_function(uint64_t newcut, uint64_t previous, int fs) {
+  return iterations_cost(kwaypartFMalgorithmstrategy[fs], newcut, previous, fs);
+}

@@ -1,0 +1,671 @@
+#include "placement/partitioning/bipartition/recursive_bipartition.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "netlist/tables/design_tables.h"
+#include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/bipartition/bipartition_state.h"
+#include "placement/partitioning/bipartition/bipartition_tree.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
+#include "placement/partitioning/partition_fixes.h"
+#include "shell/messages.h"
+
+namespace {
+
+uint64_t offset_of(int fs) { return mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs); }
+double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+bool feq(double a, double b, double tolerance) { return a == b || std::fabs(a - b) < tolerance; }
+
+double key_of(uint64_t x, unsigned key, int fs) {
+  const uint64_t offset = offset_of(fs);
+  switch (key) {
+    case 0: return double(x);
+    case 1: {
+      const mlobjectsccs_record& r = mlobjectsCCs[fs].records[offset + x];
+      return mlobject_own_area(r.type, r.id, fs);
+    }
+    case 2: return double(get_mlobjectsCCs_mlobject_connectionsnum(x, offset, fs));
+    case 3: return double(get_mlobjectsCCs_mlobject_connectionsweight(x, offset, fs));
+    case 4: return double(get_mlobjectsCCsaux_mlobject_connectionsnum(x, offset, fs));
+    default: return double(get_mlobjectsCCsaux_mlobject_connectionsweight(x, offset, fs));
+  }
+}
+
+void set_side(uint64_t m, int side, int fs) {
+  mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
+  r.partition = r.actualpartition = int8_t(side);
+  r.locked = 0;
+  r.gain = r.weightedgain = 0;
+  r.timinggain = r.userdefinedgain = 0;
+}
+
+const recursivebipartitiontree_record& node(uint64_t n, int fs) { return recursivebipartitiontree[fs][n]; }
+
+}  // namespace
+
+int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t, std::vector<uint64_t>& ids, unsigned key,
+                                  int, int fs, int) {
+  if (key > 5) {
+    print_error("ERROR: Invalid sorting cost function\n");
+    return 0;
+  }
+  if (ids.empty() || first >= last || last >= ids.size()) return 1;
+  // Areas repeat per cell type: a stable sort on the key stays O(n log n) and leaves equal keys
+  // in their order, whatever the thread count.
+  std::vector<std::pair<double, uint64_t>> keyed;
+  keyed.reserve(last - first + 1);
+  for (uint64_t i = first; i <= last; ++i) keyed.emplace_back(key_of(ids[i], key, fs), ids[i]);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (uint64_t i = first; i <= last; ++i) ids[i] = keyed[i - first].second;
+  return 1;
+}
+
+int random_partition_mlobjectbipartlist(std::vector<uint64_t>& ids, double& area0, double& area1, uint64_t n, int fs,
+                                        double ratio) {
+  const uint64_t count = ids.size();
+  const uint64_t T = uint64_t(double(count) * ratio);
+  const int balance = mlobjectsCCsrandombipartitionbalancetype[currentflowstep];
+  if (balance != 2)
+    print_warning("WARNING: The selected random balance type may not produce partitions with the specified area "
+                  "ratio\nShould change it to 2 and start the flow from the beginning\n");
+  const recursivebipartitiontree_record& left = node(2 * n + 1, fs);
+  const recursivebipartitiontree_record& right = node(2 * n + 2, fs);
+  uint64_t fixed0 = 0, fixed1 = 0;
+  if (!mlpartitionfixedobjects[fs].empty()) {
+    const auto pins = fixed_partitions(fs);
+    const uint64_t offset = offset_of(fs);
+    for (uint64_t i = 0; i < count - fixed0 - fixed1;) {
+      const mlobjectsccs_record& r = mlobjectsCCs[fs].records[offset + ids[i]];
+      auto it = r.type == MLOBJECT_COMPONENT ? pins.find(hashref{r.id.first, r.id.slot}) : pins.end();
+      if (it == pins.end()) {
+        ++i;
+        continue;
+      }
+      const int P = it->second;
+      int side = -1;
+      if (P >= left.mostlhspartition && P <= left.mostrhspartition) side = 0;
+      else if (P >= right.mostlhspartition && P <= right.mostrhspartition) side = 1;
+      if (side < 0) {
+        print_error("ERROR: Mlobject found with invalid partition assignment for the current intermediate node\n");
+        return -1;
+      }
+      set_side(ids[i], side, fs);
+      (side == 0 ? fixed0 : fixed1) += 1;
+      std::swap(ids[i], ids[count - fixed0 - fixed1]);
+    }
+  }
+  const uint64_t F = count - fixed0 - fixed1;
+  uint64_t need0 = 0, need1 = 0, S = 0;
+  if (!allowemptypartitions[fs]) {
+    need0 = left.leafcount > fixed0 ? left.leafcount - fixed0 : 0;
+    need1 = right.leafcount > fixed1 ? right.leafcount - fixed1 : 0;
+    S = 2 * std::max(need0, need1);
+    if (count < S) {
+      print_warning("WARNING: Insufficient amount of mlobjects, nodeid: %d necessary size: %lu, currentsize: %lu\n",
+                    int(n), (unsigned long)S, (unsigned long)count);
+      return -2;
+    }
+  }
+  if (F > 1) quicksort_mlobjects_iterative(0, F - 1, F, ids, 1, mlobjectsmlpartitioninglevel[fs], fs, 1);
+  uint64_t n0 = 0, n1 = 0;
+  auto put = [&](uint64_t m, int side) {
+    set_side(m, side, fs);
+    (side == 0 ? area0 : area1) += area_of(m, fs);
+    (side == 0 ? n0 : n1) += 1;
+  };
+  for (uint64_t i = 0; i < S && i < F; ++i) put(ids[i], int(i % 2));
+  uint64_t j = 1;
+  for (uint64_t i = S; i < F; ++i, ++j) {
+    int side = 0;
+    if (balance == 0) side = j < T ? 1 : 0;
+    else if (balance == 1) side = area1 < area0 ? 1 : 0;
+    else side = area0 / area1 >= ratio + mlbipartarearatioerrorthreshold[fs] ? 1 : 0;
+    put(ids[i], side);
+  }
+  if (allowemptypartitions[fs]) return 1;
+  if (area1 == 0 || area0 == 0) {
+    print_warning("ERROR: Zero area partition created\n");
+    return -2;
+  }
+  if (n0 < need0) {
+    print_warning("WARNING: Insufficient amount of mlobjects, nodeid: %d LHS necessary size: %lu, currentsize: %lu\n",
+                  int(n), (unsigned long)S, (unsigned long)n0);
+    return -2;
+  }
+  if (n1 < need1) {
+    print_warning("WARNING: Insufficient amount of mlobjects, nodeid: %d RHS necessary size: %lu, currentsize: %lu\n",
+                  int(n), (unsigned long)S, (unsigned long)n1);
+    return -2;
+  }
+  return 1;
+}
+
+int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t n, double& newratio, int fs, double A0,
+                                      double A1, double r, double a) {
+  const double c = A0 / A1;
+  if (p == 0) newratio = (A0 - a) / (A1 + a);
+  else newratio = A1 - a < 1e-6 ? DBL_MAX : (A0 + a) / (A1 - a);
+  const double d = mlbipartarearatioerrorthreshold[fs];
+  // A ratio inside the window (its bounds within 1e-4 included) is at distance 0. Measuring a
+  // ratio just inside a bound by its distance to that bound would make every move inward look
+  // like one away from the window, and a split that starts there could never move at all.
+  auto distance = [&](double x) {
+    if (x < r - d && !feq(x, r - d, 1e-4)) return std::fabs(r - d - x);
+    if (x > r + d && !feq(x, r + d, 1e-4)) return std::fabs(r + d - x);
+    return 0.0;
+  };
+  if (distance(newratio) > distance(c)) return 0;
+  if (allowemptypartitions[fs]) return 1;
+  if (p == 0) return c0 - 1 >= node(2 * n + 1, fs).leafcount;
+  if (p == 1) return c1 - 1 >= node(2 * n + 2, fs).leafcount;
+  print_error("ERROR: Invalid partition ID\n");
+  return -1;
+}
+
+namespace {
+
+int rekey_centre(uint64_t x, int fs) {
+  if (mlobjectbipartheap[fs].empty()) return 1;
+  const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][x];
+  if (r.locked) return 1;
+  const uint64_t p = mlobjectbipartheaplookup[fs][x];
+  if (p && !mlobjectbipartheap_direct_delete(p, fs)) return 0;
+  mlobjectbipartheap_insert(x, fs);
+  return 1;
+}
+
+// Removes a star's contribution with m on side p and adds it back with m on side q.
+int restar(const bipart_star& star, uint64_t m, int p, int q, int fs) {
+  std::vector<int> sides;
+  mlobjectbipartlist[fs][m].partition = int8_t(p);
+  get_mlobjectsCCs_partitions_bipart(star.ids, sides, fs);
+  if (!update_mlobjectbipartheap_mlobjectbipartlist_gains(star, sides, -1, fs)) return 0;
+  mlobjectbipartlist[fs][m].partition = int8_t(q);
+  sides.clear();
+  get_mlobjectsCCs_partitions_bipart(star.ids, sides, fs);
+  return update_mlobjectbipartheap_mlobjectbipartlist_gains(star, sides, 1, fs);
+}
+
+}  // namespace
+
+int swap_mlobject_bipartition(uint64_t m, int fs) {
+  auto& list = mlobjectbipartlist[fs];
+  const int p = list[m].partition, q = p == 0 ? 1 : 0;
+  list[m].locked = 1;
+  const uint64_t offset = offset_of(fs), size = mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs);
+  const bool weights = FMweightsactivated[fs] != 0;
+  const int type = mlobjectbipartgaincalculationtype[fs];
+  bool ok = true;
+  if (type == 1) {
+    if (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) {
+      print_error("ERROR: Unable to perform bipartitioning swap because mlobjectsCCtype has invalid value\n");
+      return 0;
+    }
+    std::vector<uint64_t> centres{m};
+    for (const mlobject_connection& c : mlobjectsCCsaux[fs].records[offset + m].ccs) {
+      if (weights && c.weight == 0) {
+        list[m].partition = int8_t(p);
+        return 0;
+      }
+      if (c.index < offset || c.index - offset >= size) continue;
+      if (list[c.index - offset].considered == 1) centres.push_back(c.index - offset);
+    }
+    bipart_star star;
+    for (uint64_t x : centres) {
+      star.clear();
+      if (!get_mlobjectsCCs_connections_bipart(x, star, fs)) {
+        list[m].partition = int8_t(p);
+        return 0;
+      }
+      if (!restar(star, m, p, q, fs)) {
+        ok = false;
+        break;
+      }
+      if (x != m && !rekey_centre(x, fs)) {
+        ok = false;
+        break;
+      }
+    }
+  } else if (type == 0) {
+    if (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) {
+      print_error("ERROR: Unable to perform bipartitioning swap because mlobjectsCCtype has invalid value\n");
+      return 0;
+    }
+    bipart_star star;
+    star.ids.push_back(m);
+    star.weights.push_back(0);
+    star.timing.push_back(0);
+    star.userdefined.push_back(0);
+    auto add = [&](const mlobjects_graph& g) {
+      for (const mlobject_connection& c : g.records[offset + m].ccs) {
+        const uint64_t w = weights ? c.weight : 1;
+        if (w == 0) return false;
+        if (c.index < offset || c.index - offset >= size || list[c.index - offset].considered != 1) continue;
+        star.ids.push_back(c.index - offset);
+        star.weights.push_back(w);
+        star.timing.push_back(weights ? c.timing : 1.0);
+        star.userdefined.push_back(weights ? c.userdefined : 1.0);
+      }
+      return true;
+    };
+    if ((mlobjectsCCtype == 3 && !add(mlobjectsCCs[fs])) || !add(mlobjectsCCsaux[fs])) {
+      list[m].partition = int8_t(p);
+      return 0;
+    }
+    ok = restar(star, m, p, q, fs) != 0;
+  } else {
+    print_error("ERROR: Invalid gains counter type: %d\n", type);
+    return 0;
+  }
+  if (!ok) {
+    list[m].partition = int8_t(p);
+    print_error("ERROR:\n");
+    return 0;
+  }
+  list[m].partition = int8_t(q);
+  return 1;
+}
+
+namespace {
+void account_move(uint64_t m, double a, double& A0, double& A1, uint64_t& c0, uint64_t& c1, int fs) {
+  if (mlobjectbipartlist[fs][m].partition == 0) {
+    ++c0;
+    --c1;
+    A0 += a;
+    A1 -= a;
+  } else {
+    ++c1;
+    --c0;
+    A1 += a;
+    A0 -= a;
+  }
+}
+}  // namespace
+
+int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction, int64_t best, uint64_t& cutsize,
+                                                  double& area0, double& area1, uint64_t& c0, uint64_t& c1, int fs) {
+  const auto& log = mlobjectbipartitionlog[fs];
+  if (log.empty()) {
+    print_error("ERROR: Partition Log is Empty - Cannot Perform Actual Partition Log Swaps!\n");
+    return 0;
+  }
+  int64_t reached = -1;
+  if (direction == 0) {
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (!swap_mlobject_bipartition(log[i].mlobject, fs)) return 0;
+      cutsize = uint64_t(int64_t(cutsize) - log[i].gain);
+      account_move(log[i].mlobject, area_of(log[i].mlobject, fs), area0, area1, c0, c1, fs);
+      reached = int64_t(i);
+      if (uint64_t(log[i].cutsize) == lowest) break;
+    }
+  } else {
+    for (int64_t i = int64_t(log.size()) - 1; i >= 0; --i) {
+      if (i == best) {
+        reached = i;
+        break;
+      }
+      if (!swap_mlobject_bipartition(log[size_t(i)].mlobject, fs)) return 0;
+      cutsize = uint64_t(int64_t(cutsize) + log[size_t(i)].gain);
+      account_move(log[size_t(i)].mlobject, area_of(log[size_t(i)].mlobject, fs), area0, area1, c0, c1, fs);
+    }
+    if (best >= 0 && size_t(best) < log.size() && uint64_t(log[size_t(best)].cutsize) != lowest)
+      print_error("ERROR: Minimum Cutsize not found at index %d\n", int(best));
+  }
+  if (reached >= 0) {
+    const auto& r = log[size_t(reached)];
+    if (!feq(area0, r.LHSarea, 1e-5) && !feq(area1, r.RHSarea, 1e-5)) {
+      print_error("ERROR: Expected LHS, RHS Areas Verified FAILED(LHS: %lf, lohLHS: %lf), (RHS: %lf, lohRHS: %lf)\n",
+                  area0, r.LHSarea, area1, r.RHSarea);
+      return 0;
+    }
+  }
+  if (cutsize != lowest) {
+    print_error("ERROR: Min Cutsize Verified FAILEDmin: %lu, cut: %lu\n", (unsigned long)lowest, (unsigned long)cutsize);
+    return 0;
+  }
+  for (auto& r : mlobjectbipartlist[fs])
+    if (r.considered != 0) {
+      r.locked = 0;
+      r.actualpartition = r.partition;
+    }
+  return 1;
+}
+
+std::string results_module_name(const std::string& module) {
+  std::string s = module;
+  for (char& c : s)
+    if (c == '/') c = '_';
+  if (!s.empty() && s[0] == '.') s[0] = '_';
+  return s;
+}
+
+FILE* initialise_results_file(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '/' || c == '\n') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  std::string dir;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    dir += (i ? "/" : "") + parts[i];
+    if (i == 0) continue;
+    if (parts[i].find('.') != std::string::npos) break;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) mkdir(dir.c_str(), 0700);
+  }
+  FILE* f = fopen(path.c_str(), "w+");
+  if (!f) print_error("ERROR: Unable to initialise required path\n");
+  return f;
+}
+
+namespace {
+
+// Frees what one FM call made, and the bipartition list on a failure.
+void release_fm(int fs, bool failed) {
+  clear_mlobjectbipartheap(fs);
+  clear_mlobjectbipartheaplookup(fs);
+  clear_mlobjectbipartitionlog(fs);
+  if (failed) clear_mlobjectbipartlist(fs);
+}
+
+}  // namespace
+
+uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int IOsincluded, std::vector<uint64_t>& lhs,
+                              double ratio, std::vector<uint64_t>& rhs, double& area0, double& area1, int verbose,
+                              int fs) {
+  const uint64_t FAIL = ~uint64_t(0);
+  const uint64_t count = ids.size();
+  const uint64_t lmin = node(2 * n + 1, fs).leafcount, rmin = node(2 * n + 2, fs).leafcount;
+  init_mlobjectbipartheap(count, fs);
+  create_mlobjectbipartheaplookup(fs);
+  clear_mlobjectbipartitionlog(fs);
+  uint64_t cut = 0, c0 = 0, c1 = 0;
+  if (extract_bipartition_cutsize_and_gains_mlobjects(IOsincluded, 0, cut, c0, c1, fs) == 0) {
+    release_fm(fs, true);
+    return FAIL;
+  }
+  if (c0 + c1 != count) {
+    print_error("ERROR: Invalid partitions sizes assigned\n");
+    release_fm(fs, true);
+    return FAIL;
+  }
+  if (mlobjectpartheapscaledvalues[fs] == 1) compute_mlobjects_level_ranges(fs);
+  FILE* results = nullptr;
+  if (verbose == 1) {
+    const DesignStep& d = design[fs];
+    const std::string module = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : std::string();
+    results = initialise_results_file("results/" + results_module_name(module) + "/Recursive/node_" +
+                                      std::to_string(n) + ".txt");
+    if (!results) {
+      release_fm(fs, true);
+      return FAIL;
+    }
+  }
+  auto fail = [&] {
+    if (results) fclose(results);
+    release_fm(fs, true);
+    return FAIL;
+  };
+  auto& list = mlobjectbipartlist[fs];
+  for (;;) {
+    insert_mlobjectbipartlist_gains_mlobjectbipartheap(fs);
+    const uint64_t start = cut;
+    uint64_t lowest = ~uint64_t(0);
+    double A0 = area0, A1 = area1;
+    uint64_t k = 1;
+    while (!mlobjectbipartheap[fs].empty() && mlobjectbipartheapindex[fs] != 0) {
+      if (k >= mlobjectbipartheapindex[fs]) {
+        empty_mlobjectbipartheap(fs);
+        break;
+      }
+      uint64_t m = 0;
+      const int64_t gain = get_mlobjectbipartheapnode(m, k, fs);
+      if (gain != list[m].gain) {
+        print_error("Verification ERROR: mlobjectbipartheap[] and mlobjectbipartlist[] verification failed on mlobject "
+                    "%s Gain (H: %lu, L: %ld)\n",
+                    get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs).c_str(), (unsigned long)gain,
+                    (long)list[m].gain);
+        if (results) fclose(results);
+        return FAIL;
+      }
+      const uint64_t at = k++;
+      // The node holds the area it was keyed with: the scan past infeasible candidates, which
+      // starts over at the root after every move, reads no cell record.
+      const double a = mlobjectbipartheap[fs][at].area;
+      double newratio = 0;
+      const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
+      if (feasible == -1) return fail();
+      if (feasible == 0) continue;
+      if (!mlobjectbipartheap_direct_delete(at, fs) || !swap_mlobject_bipartition(m, fs)) return fail();
+      account_move(m, a, A0, A1, c0, c1, fs);
+      cut = uint64_t(int64_t(cut) - gain);
+      if (cut < lowest) lowest = cut;
+      if (!allowemptypartitions[fs] && (c0 < lmin || c1 < rmin)) {
+        print_error("ERROR: Minimum partition objects number violated (Exp: %lu, Cur: %lu)\n", (unsigned long)rmin,
+                    (unsigned long)c1);
+        print_error("ERROR: Minimum partition objects number violated (Exp: %lu, Cur: %lu)\n", (unsigned long)lmin,
+                    (unsigned long)c0);
+        return fail();
+      }
+      insert_move_mlobjectbipartitionlog(int64_t(cut), gain, m, c1, rmin, c0, A0, A1, lmin, fs);
+      if (results) fprintf(results, "%lu\n", (unsigned long)cut);
+      if (!bipart_FM_tentative_moves_cost_function(gain, cut, lowest, fs)) {
+        empty_mlobjectbipartheap(fs);
+        break;
+      }
+      k = 1;
+    }
+    auto& log = mlobjectbipartitionlog[fs];
+    if (log.empty()) break;
+    int64_t best = 0;
+    for (size_t i = 1; i < log.size(); ++i)
+      if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
+    const uint64_t L = uint64_t(log[size_t(best)].cutsize);
+    int direction = 1;
+    if (uint64_t(best) >= log.size() / 2) {
+      area0 = log.back().LHSarea;
+      area1 = log.back().RHSarea;
+    } else {
+      direction = 0;
+      for (uint64_t m : ids) {
+        mlobjectbipartlist_record& r = list[m];
+        r.partition = r.actualpartition;
+        r.locked = 0;
+        r.gain = r.weightedgain = 0;
+        r.timinggain = r.userdefinedgain = 0;
+      }
+      c0 = c1 = 0;
+      // The heap must not re-key anything while the gains are counted afresh.
+      empty_mlobjectbipartheap(fs);
+      if (extract_bipartition_cutsize_and_gains_mlobjects(IOsincluded, 0, cut, c0, c1, fs) == 0) return fail();
+      if (c0 + c1 != count) {
+        print_error("ERROR: Invalid partitions sizes assigned\n");
+        return fail();
+      }
+    }
+    empty_mlobjectbipartheap(fs);
+    if (!perform_actual_mlobjects_bipartitionlog_swaps(L, direction, best, cut, area0, area1, c0, c1, fs)) return fail();
+    clear_mlobjectbipartitionlog(fs);
+    empty_mlobjectbipartheap(fs);
+    if (!bipart_FM_iterations_cost_function(cut, start, fs)) break;
+  }
+  if (results) fclose(results);
+  uint64_t n0 = 0, n1 = 0;
+  for (uint64_t m : ids) (list[m].partition == 1 ? n1 : n0) += 1;
+  if (!allowemptypartitions[fs] && (n1 < rmin || n0 < lmin)) {
+    if (n1 < rmin) {
+      print_error("ERROR: Minimum partition objects number violated (Exp: %lu, Cur: %lu)\n", (unsigned long)rmin,
+                  (unsigned long)n1);
+      print_coloured(COLOUR_OPTINFO, "INFO: Minimum partition objects number violated (Exp: %lu, Cur: %lu)\n",
+                     (unsigned long)lmin, (unsigned long)n0);
+    } else {
+      print_error("ERROR: Minimum partition objects number violated (Exp: %lu, Cur: %lu)\n", (unsigned long)lmin,
+                  (unsigned long)n0);
+      print_coloured(COLOUR_OPTINFO, "INFO: Minimum partition objects number violated (Exp: %lu, Cur: %lu)\n",
+                     (unsigned long)rmin, (unsigned long)n1);
+    }
+    lhs.clear();
+    rhs.clear();
+    release_fm(fs, true);
+    return FAIL;
+  }
+  lhs.clear();
+  rhs.clear();
+  lhs.reserve(n0);
+  rhs.reserve(n1);
+  area0 = area1 = 0;
+  for (uint64_t m : ids) {
+    if (list[m].partition == 1) {
+      rhs.push_back(m);
+      area1 += area_of(m, fs);
+    } else {
+      lhs.push_back(m);
+      area0 += area_of(m, fs);
+    }
+  }
+  release_fm(fs, false);
+  return cut;
+}
+
+namespace {
+
+void release_driver(int fs) {
+  clear_mlobjectbipartlist(fs);
+  clear_recursive_partitions_tree(fs);
+}
+
+}  // namespace
+
+uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
+                                  double& arearatio, double totalarea, int fs) {
+  const uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
+  const uint64_t n = mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs);
+  if (k > n) {
+    print_info("INFO: Not enough objects at level %d proceeding to the next\n", level);
+    return TOOFEW;
+  }
+  init_mlobjectbipartlist(fs);
+  init_recursive_partitions_tree(k, fs);
+  auto& tree = recursivebipartitiontree[fs];
+  tree[0].mlobjects = std::move(mlobjects);
+  mlobjects.clear();
+  tree[0].area = totalarea;
+  tree[0].partitioned = 1;
+  tree[0].IOsincluded = 0;
+  uint64_t total = 0, nonempty = k;
+  double largest = 0, smallest = DBL_MAX;
+  const auto pins = fixed_partitions(fs);
+  const uint64_t offset = offset_of(fs);
+  for (uint64_t i = 0; k >= 2 && i <= k - 2; ++i) {
+    if (tree[i].partitioned != 1) continue;
+    double a0 = 0, a1 = 0;
+    const int initial = random_partition_mlobjectbipartlist(tree[i].mlobjects, a0, a1, i, fs, tree[i].areabalance);
+    bool skipsplit = false;
+    if (initial == -1) {
+      print_plain("INFO: Recursive bi-partitioning node %d finished with error\n", int(i));
+      release_driver(fs);
+      return FAIL;
+    }
+    if (initial == -2) {
+      if (!allowemptypartitions[fs]) {
+        release_driver(fs);
+        return TOOFEW;
+      }
+      skipsplit = true;
+    }
+    if (!skipsplit) {
+      for (uint64_t m : tree[i].mlobjects) {
+        mlobjectbipartlist[fs][m].considered = 1;
+        mlobjectbipartlist[fs][m].movable = 1;
+      }
+      if (!pins.empty())
+        for (uint64_t m : tree[i].mlobjects) {
+          const mlobjectsccs_record& r = mlobjectsCCs[fs].records[offset + m];
+          if (r.type != MLOBJECT_COMPONENT) continue;
+          auto it = pins.find(hashref{r.id.first, r.id.slot});
+          if (it != pins.end() && it->second >= tree[i].mostlhspartition && it->second <= tree[i].mostrhspartition)
+            mlobjectbipartlist[fs][m].movable = 0;
+        }
+      std::vector<uint64_t> left, right;
+      const uint64_t cut = mlobjectsbipartition(i, tree[i].mlobjects, tree[i].IOsincluded, left, tree[i].areabalance,
+                                                right, a0, a1, verbose, fs);
+      if (cut == FAIL) {
+        release_driver(fs);
+        return FAIL;
+      }
+      tree[2 * i + 1].mlobjects = std::move(left);
+      tree[2 * i + 2].mlobjects = std::move(right);
+      if (!allowemptypartitions[fs] && (a0 == 0 || a1 == 0)) {
+        print_error("ERROR: Zero area partition created\n");
+        release_driver(fs);
+        return FAIL;
+      }
+      for (uint64_t m : tree[i].mlobjects) {
+        mlobjectbipartlist[fs][m].considered = 0;
+        mlobjectbipartlist[fs][m].movable = 0;
+      }
+      std::vector<uint64_t>().swap(tree[i].mlobjects);
+      total += cut;
+    }
+    const double areas[2] = {a0, a1};
+    for (int side = 0; side < 2; ++side) {
+      recursivebipartitiontree_record& child = tree[2 * i + 1 + uint64_t(side)];
+      if (areas[side] == 0) {
+        child.partitioned = 0;
+        nonempty -= child.leaf ? 1 : uint64_t(child.mostrhspartition - child.mostlhspartition + 1);
+      } else {
+        child.partitioned = 1;
+        child.area = areas[side];
+        child.IOsincluded = 0;
+        if (child.leaf) {
+          largest = std::max(largest, child.area);
+          smallest = std::min(smallest, child.area);
+        }
+      }
+    }
+  }
+  const int level_kept = mlobjectsmlpartitioninglevel[fs];
+  clear_mlpartitions(fs);
+  mlobjectsmlpartitioninglevel[fs] = level_kept;
+  if (allowemptypartitions[fs])
+    print_info("INFO: Form %d requested partitions %d are zero area and will not be created\n", int(k),
+               int(k - nonempty));
+  else if (nonempty != k) {
+    print_error("ERROR: Zero area partition detected\n");
+    release_driver(fs);
+    return FAIL;
+  }
+  if (update_mlpartitions_from_recursive_bipartition_tree(k, nonempty, fs) != 0) {
+    clear_mlpartitions(fs);
+    mlobjectsmlpartitioninglevel[fs] = level_kept;
+    release_driver(fs);
+    return FAIL;
+  }
+  if (mlobjectbipartgaincalculationtype[fs] == 1) {
+    uint64_t hoc = 0, coc = 0;
+    extract_mlpartitions_cutsize(hoc, coc, fs);
+    total = hoc;
+  }
+  arearatio = k >= 2 && smallest > 0 && smallest < DBL_MAX ? largest / smallest : 0;
+  print_info("INFO: Total cutsize: %lu, Area ratio: %lf\n", (unsigned long)total, arearatio);
+  release_driver(fs);
+  return total;
+}
+
+uint64_t recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
+                               double& arearatio, double totalarea, int fs) {
+  // The threaded driver comes with its own work; until then every thread count runs this one.
+  return recursive_bipartition_1T(mlobjects, k, level, verbose, arearatio, totalarea, fs);
+}

@@ -1,0 +1,476 @@
+#include "placement/partitioning/mlobjects/mlobjects_build.h"
+
+#include <omp.h>
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclustering_parameters.h"
+#include "placement/clustering/mlclusters.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/quadratic/qp_index.h"
+#include "shell/messages.h"
+#include "timing/graph/timing_tables.h"
+#include "timing/propagation/timing_weights.h"
+
+namespace {
+
+// Top-level ports take part in the mlobjects of level 0 (no command changes it).
+constexpr int mlobjectCCsincludetopmodulemoduleports = 1;
+
+bool in_structural_cluster(hashref c) { return get_componentclusterindex(c) != -1; }
+
+bool timing_available(int fs) { return delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == fs; }
+
+int64_t level_mlcluster(hashref c, int m, int fs) {
+  if (!componentmllookuphash[fs] || m < 0 || size_t(m) >= componentmllookuphash[fs]->levels.size()) return -1;
+  return get_component_level_mlcluster(c, m, fs);
+}
+
+// The records of one level by identity: what a connection's target resolves to. (The name
+// lookup holds the same answers; this avoids hashing every connection's name.)
+struct level_index {
+  std::unique_ptr<SideTable<int64_t>> components;
+  std::vector<int64_t> mlclusters;
+  std::unordered_map<hashref, int64_t, hashref_hash> ports;
+  std::unordered_map<uint64_t, int64_t> groups;  // (module bucket, slot, group) folded
+
+  static uint64_t group_key(const mlobject_id_record& id) {
+    return (id.first * 1000003ull + uint64_t(id.slot)) * 1000003ull + id.group;
+  }
+  level_index(const mlobjects_graph& g, uint64_t first, uint64_t last, int fs) {
+    components = std::make_unique<SideTable<int64_t>>(SideTableKind::Component, -1);
+    components->build_like(design[fs].components);
+    mlclusters.assign(mlclustersnum(fs), -1);
+    for (uint64_t i = first; i < last; ++i) {
+      const mlobjectsccs_record& r = g.records[i];
+      switch (r.type) {
+        case MLOBJECT_COMPONENT: (*components)[hashref{r.id.first, r.id.slot}] = int64_t(i); break;
+        case MLOBJECT_MLCLUSTER:
+          if (r.id.first < mlclusters.size()) mlclusters[r.id.first] = int64_t(i);
+          break;
+        case MLOBJECT_PORT: ports[hashref{r.id.first, r.id.slot}] = int64_t(i); break;
+        case MLOBJECT_SDP: groups[group_key(r.id)] = int64_t(i); break;
+        default: break;
+      }
+    }
+  }
+  int64_t component(hashref c, int fs) const {
+    return design[fs].components.valid(c) ? (*components)[c] : -1;
+  }
+  int64_t mlcluster(uint64_t m) const { return m < mlclusters.size() ? mlclusters[m] : -1; }
+  int64_t port(hashref p) const {
+    auto it = ports.find(p);
+    return it == ports.end() ? -1 : it->second;
+  }
+  int64_t group(const mlobject_id_record& id) const {
+    auto it = groups.find(group_key(id));
+    return it == groups.end() ? -1 : it->second;
+  }
+};
+
+// Opens level L over records [first, end): level end, lookup segment, sizes, offsets, names.
+void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, int fs) {
+  const uint64_t count = end - first;
+  g.levels.push_back(end);
+  if (level == 0) {
+    init_mlobjectsCCslookuphash(g, count);
+    g.sizes.assign(1, count);
+    g.offsets.assign(1, 0);
+  } else {
+    const uint64_t below = g.sizes[size_t(level - 1)];
+    g.sizes.push_back(below + count);
+    g.offsets.push_back(below);
+    resize_init_mlobjectsCCslookuphash(g, level, count);
+  }
+  g.lookuplevels = g.sizes.size();
+  for (uint64_t i = first; i < end; ++i) {
+    const mlobjectsccs_record& r = g.records[i];
+    if (r.type == MLOBJECT_SDP) continue;
+    insert_mlobject_to_mlobjectsCCslookuphash(g, mlobject_name(r.type, r.id, fs), level, i);
+  }
+}
+
+mlobjectsccs_record make_record(int type, const mlobject_id_record& id) {
+  mlobjectsccs_record r;
+  r.type = type;
+  r.id = id;
+  return r;
+}
+
+mlobject_connection connection(int type, const mlobject_id_record& id, uint64_t index, double timing) {
+  mlobject_connection c;
+  c.type = type;
+  c.id = id;
+  c.index = index;
+  c.timing = timing;
+  return c;
+}
+
+mlobject_id_record component_id(hashref c) { return mlobject_id_record{c.bucket, c.slot, 0}; }
+
+// The connection list of a component by the current mlobjectsCCtype: pin-level successors (0),
+// component level (1), the predecessor-side pin-level table (2, 3 on the predecessor side).
+struct component_lists {
+  const CCComponentPTable* pins = nullptr;
+  const CCComponentTable* components = nullptr;
+  template <class F>
+  void for_each(hashref c, F&& f) const {
+    if (pins) {
+      for (const ccpin_entry& e : (*pins)[c].cc)
+        if (e.component != c) f(e.component);
+    } else if (components) {
+      for (hashref e : (*components)[c].cc) f(e);
+    }
+  }
+};
+
+component_lists lists_of_type(int fs) {
+  component_lists l;
+  if (mlobjectsCCtype == 1) l.components = cccomponenthash[fs].get();
+  else if (mlobjectsCCtype == 2) l.pins = cccomponenthashpaux[fs].get();
+  else l.pins = cccomponenthashp[fs].get();
+  return l;
+}
+
+struct timing_context {
+  bool on = false;
+  slack_thresholds t{};
+  double component(hashref c, int fs) const { return on ? get_component_timing_weight(fs, c, t, true) : 0.0; }
+  double gatepin(hashref g, int fs) const {
+    if (!on || g.none()) return 0.0;
+    bool found = false;
+    const double w = get_gatepin_timing_weight(fs, g, found, t);
+    return found ? w : 0.0;
+  }
+};
+
+void build_level0_with_components(int portrule, const timing_context& timing, int fs) {
+  mlobjects_graph& g = mlobjectsCCs[fs];
+  DesignStep& d = design[fs];
+  g.records.clear();
+  g.records.reserve(d.components.count() + d.topmoduleports.count());
+  d.components.for_each([&](hashref c, auto&) {
+    if (!in_structural_cluster(c)) g.records.push_back(make_record(MLOBJECT_COMPONENT, component_id(c)));
+  });
+  if (mlobjectCCsincludetopmodulemoduleports)
+    d.topmoduleports.for_each([&](hashref p, const auto&) {
+      g.records.push_back(make_record(MLOBJECT_PORT, mlobject_id_record{p.bucket, p.slot, 0}));
+    });
+  g.built = true;
+  g.levels.clear();
+  open_level(g, 0, 0, g.records.size(), fs);
+  const level_index at(g, 0, g.records.size(), fs);
+  const component_lists lists = lists_of_type(fs);
+  for (mlobjectsccs_record& r : g.records) {
+    if (r.type != MLOBJECT_COMPONENT) continue;
+    const hashref c{r.id.first, r.id.slot};
+    const double t = timing.component(c, fs);
+    lists.for_each(c, [&](hashref c2) {
+      // A target without a record of its own (inside a structural cluster) gets no connection.
+      const int64_t k = at.component(c2, fs);
+      if (k < 0 || c2 == c) return;
+      r.ccs.push_back(connection(MLOBJECT_COMPONENT, component_id(c2), uint64_t(k), t));
+    });
+  }
+  if (mlobjectCCsincludetopmodulemoduleports && moduleportsccp[fs] && d.modules.valid(d.topmodule)) {
+    const ModuleRec& top = d.modules[d.topmodule];
+    const auto& portlists = *moduleportsccp[fs];
+    for (uint64_t i = 0; i < g.records.size(); ++i) {
+      if (g.records[i].type != MLOBJECT_PORT) continue;
+      const hashref p{g.records[i].id.first, g.records[i].id.slot};
+      const uint64_t k = d.topmoduleports[p].orderindex;
+      if (k >= top.ports.size() || k >= portlists.size()) continue;
+      const int dir = top.ports[k].direction;
+      if (dir == PORT_UNKNOWN) continue;
+      const bool toport = portrule == 3 || (portrule == 2 && dir == PORT_OUTPUT) || (portrule == 1 && dir == PORT_INPUT);
+      const bool fromport = portrule == 3 || (portrule == 2 && dir == PORT_INPUT) || (portrule == 1 && dir == PORT_OUTPUT);
+      if (dir == PORT_INOUT && portrule != 3) continue;
+      const double tp = timing.gatepin(top.ports[k].gatepin, fs);
+      for (const ccportp_entry& e : portlists[k].cc) {
+        if (e.type != CC_ENTRY_COMPONENT) continue;
+        // An input port connects to the loads of its net and an output port to the drivers: a
+        // load of an output port's net is no end of the port's connection (nor a driver of an
+        // input port's net, which would be a second driver).
+        const bool driver = e.direction == LIBPIN_OUTPUT;
+        if ((dir == PORT_INPUT && driver) || (dir == PORT_OUTPUT && !driver)) continue;
+        const int64_t ck = at.component(e.ref, fs);
+        if (ck < 0) {
+          if (toport)
+            print_error("ERROR: Unable to find component %s in mlobjectsCCs Lookup!\n", d.components.name(e.ref).c_str());
+          continue;
+        }
+        if (fromport) g.records[i].ccs.push_back(connection(MLOBJECT_COMPONENT, component_id(e.ref), uint64_t(ck), tp));
+        if (toport)
+          g.records[size_t(ck)].ccs.push_back(
+              connection(MLOBJECT_PORT, g.records[i].id, i, timing.component(e.ref, fs)));
+      }
+    }
+  }
+  sort_and_merge_mlobjectsCCs(0, g.records.size(), fs);
+}
+
+// The mlcluster indices of mlcluster level m.
+std::pair<uint64_t, uint64_t> mlcluster_level_range(int m, int fs) {
+  const auto& ends = mlclusterslevels[fs];
+  if (m < 0 || size_t(m) >= ends.size()) return {0, 0};
+  return {m == 0 ? 0 : ends[size_t(m - 1)], ends[size_t(m)]};
+}
+
+void build_level0_without_components(const timing_context& timing, int fs) {
+  mlobjects_graph& g = mlobjectsCCs[fs];
+  if (g.built) {
+    print_error("ERROR: mlobjectCCs NOT initialised at Level 0. Cannot update mlobjectsCCs!\n");
+    return;
+  }
+  if (g.lookup_exists() || !g.sizes.empty()) {
+    print_error("ERROR: mlobjectCCs lookup or lookup sizes NOT initialised at Level 0. Cannot update mlobjectsCCs!\n");
+    return;
+  }
+  DesignStep& d = design[fs];
+  const auto [lo, hi] = mlcluster_level_range(0, fs);
+  std::vector<mlobjectsccs_record> recs;
+  for (uint64_t m = lo; m < hi; ++m)
+    if (!mlclusters[fs][m].members.empty()) recs.push_back(make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{m, 0, 0}));
+  for (uint64_t m = lo; m < hi; ++m)
+    for (const mlobject& o : mlclusters[fs][m].members)
+      if (o.type == MLOBJECT_SDP) recs.push_back(make_record(MLOBJECT_SDP, o.id));
+  d.components.for_each([&](hashref c, auto&) {
+    if (level_mlcluster(c, 0, fs) == -1 && !in_structural_cluster(c))
+      recs.push_back(make_record(MLOBJECT_COMPONENT, component_id(c)));
+  });
+  if (recs.size() > (hi - lo) + d.components.count()) {
+    print_error("ERROR: Invalid mlobjectsCCs size, exceeds number of components!\n");
+    return;
+  }
+  g.records = std::move(recs);
+  g.built = true;
+  g.levels.clear();
+  open_level(g, 0, 0, g.records.size(), fs);
+  const level_index at(g, 0, g.records.size(), fs);
+  const component_lists lists = lists_of_type(fs);
+  d.components.for_each([&](hashref c, auto&) {
+    const int64_t m = level_mlcluster(c, 0, fs);
+    int64_t own = -1;
+    if (m != -1) own = at.mlcluster(uint64_t(m));
+    else if (!in_structural_cluster(c)) own = at.component(c, fs);
+    if (own < 0) return;
+    const double t = timing.component(c, fs);
+    int64_t last = -1;
+    lists.for_each(c, [&](hashref c2) {
+      const int64_t m2 = level_mlcluster(c2, 0, fs);
+      if (m2 == -1) {
+        const int64_t k = at.component(c2, fs);
+        if (k >= 0) g.records[size_t(own)].ccs.push_back(connection(MLOBJECT_COMPONENT, component_id(c2), uint64_t(k), t));
+      } else if (m2 != last) {
+        const int64_t k = at.mlcluster(uint64_t(m2));
+        if (k >= 0)
+          g.records[size_t(own)].ccs.push_back(
+              connection(MLOBJECT_MLCLUSTER, mlobject_id_record{uint64_t(m2), 0, 0}, uint64_t(k), t));
+        last = m2;
+      }
+    });
+  });
+  sort_and_merge_mlobjectsCCs(0, g.records.size(), fs);
+}
+
+// Level L >= 1 from level L - 1 and the mlclusters of level m.
+void build_higher_level(int L, int m, int fs) {
+  mlobjects_graph& g = mlobjectsCCs[fs];
+  if (!g.built || size_t(L) != g.levels.size()) return;
+  const uint64_t oldfirst = L == 1 ? 0 : g.levels[size_t(L - 2)], oldend = g.levels[size_t(L - 1)];
+  const level_index old(g, oldfirst, oldend, fs);
+  const auto [lo, hi] = mlcluster_level_range(m, fs);
+  std::vector<char> marked(oldend - oldfirst, 0);
+  std::vector<uint64_t> parent(oldend - oldfirst, 0);
+  const DesignStep& d = design[fs];
+  for (uint64_t x = lo; x < hi; ++x)
+    for (const mlobject& o : mlclusters[fs][x].members) {
+      if (o.type == MLOBJECT_COMPONENT) {
+        const int64_t k = old.component(o.component(), fs);
+        if (k < 0) print_error("ERROR: Unable to find Component %s in mlobjectsCCs Lookup!\n", d.components.name(o.component()).c_str());
+        else marked[size_t(k) - oldfirst] = 1;
+      } else if (o.type == MLOBJECT_MLCLUSTER) {
+        const int64_t k = old.mlcluster(o.id.first);
+        if (k < 0) {
+          print_error("ERROR: Unable to find Multi-Level Cluster MLC%lu in mlobjectsCCs Lookup!\n",
+                      (unsigned long)o.id.first);
+        } else {
+          marked[size_t(k) - oldfirst] = 1;
+          parent[size_t(k) - oldfirst] = x;
+        }
+      }
+    }
+  const uint64_t first = oldend;
+  for (uint64_t x = lo; x < hi; ++x) {
+    if (mlclusters[fs][x].members.empty()) continue;
+    mlobjectsccs_record r = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
+    for (const mlobject& o : mlclusters[fs][x].members) {
+      int64_t k = -1;
+      if (o.type == MLOBJECT_MLCLUSTER) {
+        k = old.mlcluster(o.id.first);
+        if (k < 0)
+          print_error("ERROR: Unable to find Multi-Level Cluster MLC%lu in mlobjectsCCs Lookup!\n",
+                      (unsigned long)o.id.first);
+      } else if (o.type == MLOBJECT_COMPONENT) {
+        if (level_mlcluster(o.component(), m, fs) == -1) continue;
+        k = old.component(o.component(), fs);
+        if (k < 0)
+          print_error("ERROR: Unable to find Component %s, of mlcluster %lu in mlobjectsCCs Lookup!\n",
+                      d.components.name(o.component()).c_str(), (unsigned long)x);
+      } else if (o.type == MLOBJECT_SDP) {
+        const std::string group = mlobject_name(MLOBJECT_SDP, o.id, fs);
+        printf("DEBUG: Member is Structural Cluster, Module: %s, Group: %lu, Group Name: %s\n",
+               d.modules.name(hashref{o.id.first, o.id.slot}).c_str(), (unsigned long)o.id.group, group.c_str());
+      }
+      if (k < 0) continue;
+      for (const mlobject_connection& c : g.records[size_t(k)].ccs) r.ccs.push_back(c);
+    }
+    g.records.push_back(std::move(r));
+  }
+  for (uint64_t i = oldfirst; i < oldend; ++i)
+    if (!marked[i - oldfirst]) g.records.push_back(g.records[i]);
+  const uint64_t end = g.records.size();
+  open_level(g, L, first, end, fs);
+  const level_index now(g, first, end, fs);
+  for (uint64_t i = first; i < end; ++i) {
+    auto& ccs = g.records[i].ccs;
+    size_t j = 0;
+    for (size_t q = 0; q < ccs.size(); ++q) {
+      mlobject_connection c = ccs[q];
+      int64_t k = -1;
+      if (c.type == MLOBJECT_MLCLUSTER) {
+        const int64_t was = old.mlcluster(c.id.first);
+        if (was >= 0 && marked[size_t(was) - oldfirst]) c.id.first = parent[size_t(was) - oldfirst];
+        k = now.mlcluster(c.id.first);
+      } else if (c.type == MLOBJECT_COMPONENT) {
+        const int64_t x = level_mlcluster(hashref{c.id.first, c.id.slot}, m, fs);
+        if (x == -1) {
+          k = now.component(hashref{c.id.first, c.id.slot}, fs);
+        } else {
+          c.type = MLOBJECT_MLCLUSTER;
+          c.id = mlobject_id_record{uint64_t(x), 0, 0};
+          k = now.mlcluster(uint64_t(x));
+        }
+      } else if (c.type == MLOBJECT_PORT) {
+        k = now.port(hashref{c.id.first, c.id.slot});
+      } else if (c.type == MLOBJECT_SDP) {
+        k = now.group(c.id);
+      }
+      // A target with no record at this level would alias record 0: the connection goes.
+      if (k < 0) continue;
+      c.index = uint64_t(k);
+      ccs[j++] = c;
+    }
+    ccs.resize(j);
+  }
+  sort_and_merge_mlobjectsCCs(first, end, fs);
+}
+
+}  // namespace
+
+int extract_mlobjectsCCs_dependencies(int fs) {
+  if (mlobjectsCCtype == -1) {
+    print_error("ERROR: MlobjectsCCs are deactivated\n");
+    return -1;
+  }
+  if (mlobjectsCCtype < 0 || mlobjectsCCtype > 3) {
+    print_error("ERROR: Invalid value: mlobjectsCCtype = %d\n", mlobjectsCCtype);
+    return -1;
+  }
+  if (mlobjectsCCtype == 2 || mlobjectsCCtype == 3) {
+    // The predecessor-side table is extracted in the place of the pin-level table.
+    std::swap(cccomponenthashp[fs], cccomponenthashpaux[fs]);
+    std::swap(CCstatep[fs], CCstatepaux[fs]);
+    extract_componenthashp_connected_components(mlobjectsCCtype == 2 ? CC_ALL : CC_GATEIN, fs);
+    std::swap(cccomponenthashp[fs], cccomponenthashpaux[fs]);
+    std::swap(CCstatep[fs], CCstatepaux[fs]);
+  }
+  extract_componenthashp_connected_components(CC_GATEOUT, fs);
+  extract_componenthash_connected_components(CC_GATEOUT, 1, fs);
+  // The port tables describe the top module; a design whose pins were never placed has no
+  // module recorded for them yet.
+  if (moduleportspmhash[fs].none() && design[fs].modules.valid(design[fs].topmodule))
+    moduleportspmhash[fs] = design[fs].topmodule;
+  if (!moduleportspmhash[fs].none() && !moduleportsccp[fs]) {
+    extract_moduleportsp_connected_components(design[fs].topmodule, fs);
+    extract_moduleports_connected_components(design[fs].topmodule, fs);
+  }
+  return 0;
+}
+
+void update_mlobjectsCCs(int level, int portrule, int fs) {
+  if (level < 0) {
+    print_error("ERROR: Unable to update mlobjects CCs. Level (%d) is less than 0.\n", level);
+    return;
+  }
+  const bool missing = mlobjectsCCtype == 1   ? !cccomponenthash[fs]
+                       : mlobjectsCCtype == 0 ? !cccomponenthashp[fs]
+                                              : !cccomponenthashp[fs] || !cccomponenthashpaux[fs];
+  if (missing) {
+    print_error("ERROR: Unable to update mlobjects CCs. Component CCs NOT available (mlobjectsCCtype = %d)!\n",
+                mlobjectsCCtype);
+    return;
+  }
+  if (mlobjectCCsincludetopmodulemoduleports && !moduleportsccp[fs]) {
+    print_error("ERROR: Unable to update mlobjects CCs. Topmodulemoduleports CCs NOT available (mlobjectsCCtype = %d)!\n",
+                mlobjectsCCtype);
+    return;
+  }
+  timing_context timing;
+  if (timing_available(fs)) {
+    timing.on = true;
+    timing.t = identify_slack_to_weight_max_min_threshold(fs);
+  }
+  if (level == 0 && mlobjectCCsincludecomponents) build_level0_with_components(portrule, timing, fs);
+  else if (level == 0) build_level0_without_components(timing, fs);
+  else build_higher_level(level, mlobjectCCsincludecomponents ? level - 1 : level, fs);
+}
+
+int create_mlobjectsCCs_level(int level, int fs) {
+  const int t = mlobjectsCCtype;
+  if (t == 2 || t == 3) {
+    mlobjectsCCtype = 0;
+    update_mlobjectsCCs(level, 2, fs);
+    std::swap(mlobjectsCCs[fs], mlobjectsCCsaux[fs]);
+    mlobjectsCCtype = 2;
+    update_mlobjectsCCs(level, t == 2 ? 3 : 1, fs);
+    std::swap(mlobjectsCCs[fs], mlobjectsCCsaux[fs]);
+  } else {
+    update_mlobjectsCCs(level, 2, fs);
+  }
+  mlobjectsCCtype = t;
+  return 0;
+}
+
+int create_mlobjectsCCs(int fs) {
+  if (mlobjectsCCtype == -1) {
+    print_error("ERROR: mlobjectsCCtype must NOT be -1 to Extract Multi-Level Objects CCs.\n");
+    return 0;
+  }
+  if (extract_mlobjectsCCs_dependencies(currentflowstep) == -1) return 0;
+  if (!timing_available(fs)) print_warning("WARNING: Timing information not found! No timing weights will be annotated\n");
+  clear_all_mlobjectsCCs(fs);
+  totallevel0components = design[fs].components.count();
+  const int levels = int(mlclusterslevels[fs].size()) + (mlobjectCCsincludecomponents ? 1 : 0);
+  for (int L = 0; L < levels; ++L) {
+    const double start = omp_get_wtime();
+    create_mlobjectsCCs_level(L, fs);
+    const double seconds = omp_get_wtime() - start;
+    const double footprint = mlobjectsCCs_memory_footprint(L, fs) + mlobjectsCCsaux_memory_footprint(L, fs) +
+                             mlobjectsCCslookuphash_memory_footprint(L, fs) +
+                             mlobjectsCCslookuphashaux_memory_footprint(L, fs);
+    print_success("OPT-INFO: MlobjectsCCs level %lu extracted successfully (%lu), Memory footprint (%lf GB), Execution "
+                  "Time (%lf sec)\n",
+                  (unsigned long)L, (unsigned long)mlobjects_level_size(L, fs), footprint, seconds);
+  }
+  return 1;
+}

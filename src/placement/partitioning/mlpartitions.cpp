@@ -1,0 +1,332 @@
+#include "placement/partitioning/mlpartitions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/partitioning/bipartition/bipartition_tree.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "shell/messages.h"
+
+per_flow_step<std::vector<mlpartitions_record>> mlpartitions;
+per_flow_step<int> mlobjectsmlpartitioninglevel;
+per_flow_step<std::vector<std::vector<int>>> mlpartitionslookuphash;
+per_flow_step<uint64_t> mlpartitionslookuphashsize;
+per_flow_step<uint64_t> mlpartitionslookuphashoffset;
+
+void set_mlpartition_box(mlpartitions_record& p, int fs) {
+  const uint64_t A = p.area > 0 ? uint64_t(p.area) : 0;
+  if (A == 0 || coreareay[fs] == 0) return;
+  const double r = coreareax[fs] / coreareay[fs];
+  p.height = std::sqrt(double(A) / r);
+  p.width = std::sqrt(double(A) * r);
+}
+
+namespace {
+
+std::string mlp_name(uint64_t i) { return "MLP" + std::to_string(i); }
+
+// The lookup entry of a name in the partitioning level's segment: its bucket (relative) and slot.
+bool find_in_level(const std::string& name, uint64_t& bucket, int& slot, int fs) {
+  int found = 0;
+  get_mlobjectsCCs_mlobject_index_by_name(name, mlpartitionslookuphashsize[fs], mlpartitionslookuphashoffset[fs],
+                                          bucket, slot, found, fs);
+  return found == 1;
+}
+
+}  // namespace
+
+int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  auto& lookup = mlpartitionslookuphash[fs];
+  mlpartitionslookuphashsize[fs] = size;
+  mlpartitionslookuphashoffset[fs] = offset;
+  lookup.assign(size + 1, {});
+  for (uint64_t j = 0; j <= size; ++j)
+    lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+  auto& parts = mlpartitions[fs];
+  if (parts.empty()) {
+    parts.resize(count);
+    for (uint64_t i = 0; i < count; ++i) parts[i].name = mlp_name(i);
+  }
+  auto& tree = recursivebipartitiontree[fs];
+  // With empty leaves dropped, the partition numbers of the others can exceed the records: the
+  // non-empty leaves are numbered 0.. in partition-number order.
+  std::vector<int64_t> number(k, -1);
+  {
+    std::vector<int64_t> byleafpartition(k, -1);
+    for (uint64_t j = 0; j < k; ++j) {
+      const recursivebipartitiontree_record& leaf = tree[2 * k - 2 - j];
+      if (!leaf.mlobjects.empty() && leaf.mostlhspartition >= 0 && uint64_t(leaf.mostlhspartition) < k)
+        byleafpartition[size_t(leaf.mostlhspartition)] = int64_t(2 * k - 2 - j);
+    }
+    int64_t next = 0;
+    for (uint64_t p = 0; p < k; ++p)
+      if (byleafpartition[p] >= 0) number[p] = next++;
+  }
+  for (uint64_t j = 0; j < k; ++j) {
+    const recursivebipartitiontree_record& leaf = tree[2 * k - 2 - j];
+    if (leaf.mlobjects.empty()) continue;
+    const int64_t p = number[size_t(leaf.mostlhspartition)];
+    if (p < 0 || uint64_t(p) >= parts.size()) continue;
+    mlpartitions_record& rec = parts[size_t(p)];
+    rec.types.resize(leaf.mlobjects.size());
+    rec.members.resize(leaf.mlobjects.size());
+    rec.area = leaf.area;
+    set_mlpartition_box(rec, fs);
+    double sum = 0;
+    for (size_t i = 0; i < leaf.mlobjects.size(); ++i) {
+      const mlobjectsccs_record& r = g.records[offset + leaf.mlobjects[i]];
+      rec.types[i] = r.type;
+      rec.members[i] = r.id;
+      const std::string name = mlobject_name(r.type, r.id, fs);
+      uint64_t b = 0;
+      int s = 0;
+      if (!find_in_level(name, b, s, fs)) {
+        print_error("ERROR: Unable to locate mlobject %s in mlobjectsCCslookuphash\n", name.c_str());
+        return -1;
+      }
+      lookup[b][size_t(s)] = int(p);
+      sum += mlobject_area(r.type, r.id, fs);
+    }
+    if (std::fabs(sum - rec.area) >= 1e-7)
+      print_error("ERROR: Unfolding process verification failed. Detected inconsistency in mlpartitions area %.20lf / "
+                  "%.20lf\n",
+                  sum, rec.area);
+  }
+  return 0;
+}
+
+void clear_mlpartitions(int fs) {
+  if (mlpartitions[fs].empty()) return;
+  std::vector<mlpartitions_record>().swap(mlpartitions[fs]);
+  std::vector<std::vector<int>>().swap(mlpartitionslookuphash[fs]);
+  mlpartitionslookuphashsize[fs] = 0;
+  mlpartitionslookuphashoffset[fs] = 0;
+  mlobjectsmlpartitioninglevel[fs] = 0;
+}
+
+std::string get_mlpartition_member_name(uint64_t p, uint64_t m, int fs) {
+  const mlpartitions_record& r = mlpartitions[fs][p];
+  return mlobject_name(r.types[m], r.members[m], fs);
+}
+
+double get_mlpartition_member_area(uint64_t p, uint64_t m, int fs) {
+  const mlpartitions_record& r = mlpartitions[fs][p];
+  switch (r.types[m]) {
+    case MLOBJECT_COMPONENT:
+    case MLOBJECT_MLCLUSTER: return mlobject_area(r.types[m], r.members[m], fs);
+    case MLOBJECT_PORT: return plsite.width / 2;
+    default: return 0;
+  }
+}
+
+uint64_t get_mlpartition_index_by_hash(const std::string& name) {
+  return name.size() > 3 ? std::strtoull(name.c_str() + 3, nullptr, 10) : 0;
+}
+
+void dump_mlpartitions(int fs) {
+  const auto& parts = mlpartitions[fs];
+  size_t W = 0;
+  size_t rows = 0;
+  std::vector<std::string> headers;
+  for (uint64_t p = 0; p < parts.size(); ++p) {
+    for (uint64_t m = 0; m < parts[p].count(); ++m) {
+      const size_t n = get_mlpartition_member_name(p, m, fs).size();
+      if (W < n) W = n + 1;
+    }
+    rows = std::max<size_t>(rows, parts[p].count());
+  }
+  for (const auto& p : parts) {
+    headers.push_back(formatted_text("%s (%.5lf)", p.name.c_str(), p.area));
+    if (W < headers.back().size()) W = headers.back().size() + 1;
+  }
+  print_divider_line();
+  printf("Mlpartitions contents at level %d\n", mlobjectsmlpartitioninglevel[fs]);
+  for (const auto& h : headers) printf(" %-*s |", int(W), h.c_str());
+  printf(" \n");
+  for (size_t r = 0; r < rows; ++r) {
+    for (uint64_t p = 0; p < parts.size(); ++p)
+      printf(" %-*s |", int(W), r < parts[p].count() ? get_mlpartition_member_name(p, r, fs).c_str() : "--------");
+    printf(" \n");
+  }
+  print_divider_line();
+}
+
+void dump_mlpartitionslookuphash(int fs) {
+  print_divider_line();
+  printf("Mlpartitions lookup table at level %d\n", mlobjectsmlpartitioninglevel[fs]);
+  printf("Mlobject name (Coordinates) | Partition |\n");
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  const uint64_t offset = mlpartitionslookuphashoffset[fs];
+  const auto& lookup = mlpartitionslookuphash[fs];
+  for (uint64_t b = 1; b < lookup.size(); ++b)
+    for (size_t s = 0; s < lookup[b].size(); ++s) {
+      if (offset + b >= g.lookup.size() || s >= g.lookup[offset + b].slots.size()) continue;
+      const mlobjects_lookup_slot& sl = g.lookup[offset + b].slots[s];
+      if (sl.used != 1 || sl.index < 0 || size_t(sl.index) >= g.records.size()) continue;
+      if (g.records[size_t(sl.index)].type == MLOBJECT_PORT) continue;
+      printf("%s (%lu,%d) | %d\n", sl.name.c_str(), (unsigned long)(offset + b), int(s), lookup[b][s]);
+    }
+  print_divider_line();
+}
+
+std::vector<int> mlpartition_of_level_records(int fs) {
+  const uint64_t offset = mlpartitionslookuphashoffset[fs], size = mlpartitionslookuphashsize[fs];
+  std::vector<int> part(size, -1);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  const auto& lookup = mlpartitionslookuphash[fs];
+  for (uint64_t b = 1; b < lookup.size() && offset + b < g.lookup.size(); ++b)
+    for (size_t s = 0; s < lookup[b].size() && s < g.lookup[offset + b].slots.size(); ++s) {
+      const mlobjects_lookup_slot& sl = g.lookup[offset + b].slots[s];
+      if (sl.used != 1 || sl.index < int64_t(offset) || uint64_t(sl.index) >= offset + size) continue;
+      part[uint64_t(sl.index) - offset] = lookup[b][s];
+    }
+  return part;
+}
+
+void extract_mlpartitions_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
+  hoc = coc = 0;
+  if (!mlpartitions_exist(fs)) return;
+  const uint64_t offset = mlpartitionslookuphashoffset[fs];
+  const std::vector<int> part = mlpartition_of_level_records(fs);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  std::vector<char> mark(mlpartitions[fs].size(), 0);
+  std::vector<int> touched;
+  // Members in mlpartition order, then member order: every record of the level with its part.
+  std::vector<std::vector<uint64_t>> members(mlpartitions[fs].size());
+  for (uint64_t i = 0; i < part.size(); ++i)
+    if (part[i] >= 0 && size_t(part[i]) < members.size()) members[size_t(part[i])].push_back(i);
+  for (size_t p = 0; p < members.size(); ++p)
+    for (uint64_t i : members[p]) {
+      for (const mlobject_connection& c : g.records[offset + i].ccs) {
+        if (c.index < offset || c.index - offset >= part.size()) continue;
+        const int q = part[c.index - offset];
+        if (q < 0 || q == int(p)) continue;
+        if (FMweightsactivated[fs] && c.weight == 0) {
+          print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+          return;
+        }
+        coc += FMweightsactivated[fs] ? c.weight : 1;
+        if (!mark[size_t(q)]) {
+          mark[size_t(q)] = 1;
+          touched.push_back(q);
+        }
+      }
+      hoc += touched.size();
+      for (int q : touched) mark[size_t(q)] = 0;
+      touched.clear();
+    }
+}
+
+int64_t get_component_mlpartition(hashref c, int fs) {
+  if (!mlpartitions_exist(fs)) {
+    const auto& t = componentmllookuphash[fs];
+    if (!t || t->levels.empty()) return -1;
+    return get_component_level_mlcluster(c, int(t->levels.size()) - 1, fs);
+  }
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  std::string name;
+  if (L >= 1) {
+    int64_t found = -1;
+    const int64_t m = get_component_mlcluster(c, L - 1, found, fs);
+    if (m >= 0) name = mlobject_name(MLOBJECT_MLCLUSTER, mlobject_id_record{uint64_t(m), 0, 0}, fs);
+  }
+  if (name.empty()) name = design[fs].components.name(c);
+  uint64_t b = 0;
+  int s = 0;
+  if (!find_in_level(name, b, s, fs) || b >= mlpartitionslookuphash[fs].size() ||
+      size_t(s) >= mlpartitionslookuphash[fs][b].size()) {
+    print_error("ERROR: Unable to located mlobject %s in mlobjectsCCslookuphash\n", name.c_str());
+    return -2;
+  }
+  return mlpartitionslookuphash[fs][b][size_t(s)];
+}
+
+int get_topmoduleport_mlpartition(hashref port, int fs) {
+  if (!mlpartitions_exist(fs)) return -1;
+  const std::string& name = design[fs].topmoduleports.name(port);
+  uint64_t b = 0;
+  int s = 0;
+  if (!find_in_level(name, b, s, fs) || b >= mlpartitionslookuphash[fs].size() ||
+      size_t(s) >= mlpartitionslookuphash[fs][b].size()) {
+    print_error("ERROR: Unable to located mlobject %s in mlobjectsCCslookuphash\n", name.c_str());
+    return -2;
+  }
+  return mlpartitionslookuphash[fs][b][size_t(s)];
+}
+
+bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
+  hoc = coc = 0;
+  if (!mlpartitions_exist(fs)) {
+    print_error("ERROR: Mlpartitions uninitialised!\n");
+    return false;
+  }
+  if (!cccomponenthashp[fs]) {
+    print_error("ERROR: CCs with library pins are Empty!\n");
+    return false;
+  }
+  DesignStep& d = design[fs];
+  // Every component's mlpartition once; a component in none (a large object left out) holds
+  // the extra slot P, so that no index falls outside the flags.
+  const int P = mlpartitionssize(fs);
+  SideTable<int> part(SideTableKind::Component, -1);
+  part.build_like(d.components);
+  bool ok = true;
+  d.components.for_each([&](hashref c, auto&) {
+    if (!ok) return;
+    const int64_t v = get_component_mlpartition(c, fs);
+    if (v == -2) ok = false;
+    part[c] = v < 0 || v >= P ? P : int(v);
+  });
+  if (!ok) {
+    hoc = coc = 0;
+    return false;
+  }
+  std::vector<char> flag(size_t(P) + 1, 0);
+  std::vector<int> touched;
+  auto flush = [&] {
+    hoc += touched.size();
+    for (int q : touched) flag[size_t(q)] = 0;
+    touched.clear();
+  };
+  const bool reverse = topmodulecomponentshash[fs].built();
+  std::vector<uint64_t> ports;
+  const CCComponentPTable& pins = *cccomponenthashp[fs];
+  d.components.for_each([&](hashref c, auto&) {
+    const auto& list = pins[c].cc;
+    if (list.empty()) return;
+    const int dp = part[c];
+    bool skipping = false;
+    for (const ccpin_entry& e : list) {
+      if (e.component == c) {
+        flush();
+        ports.clear();
+        skipping = reverse && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
+                                                                           ports, fs) != 0;
+        continue;
+      }
+      if (skipping || !d.components.valid(e.component)) continue;
+      const int ep = part[e.component];
+      if (ep == dp) continue;
+      if (!flag[size_t(ep)]) {
+        flag[size_t(ep)] = 1;
+        touched.push_back(ep);
+      }
+      ++coc;
+    }
+    flush();
+  });
+  return true;
+}

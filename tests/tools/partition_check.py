@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Independent checks of the partitioner, from the Verilog netlist and the LEF pin directions only
+(never the program's tables).
+
+  connections <verilog> --lef a.lef [b.lef ...] --succ report0.txt --pred report0aux.txt
+      The level-0 connections a flat netlist implies: per driver-sink cell pair one connection whose
+      weight is the number of the sink's pins on the driver's output nets; an INPUT port to each load
+      of its net, each driver of an OUTPUT port's net to the port; the predecessor side holds the
+      reverse. The two parsed `report_mlobjects_CCs 0` / `report_mlobjects_CCsaux 0` listings must
+      equal them (exit status 1 and the differences otherwise).
+  cut <verilog> --lef ... --parts parts.txt
+      The net-based cut of a partition given as "name part" lines (part -1: in none): over every
+      net driven by a cell output that does not reach a top-level OUTPUT port, COC counts the sink
+      pins in another part than the driver, HOC the distinct other parts. Prints "HOC h, COC c".
+"""
+import argparse
+import re
+import sys
+from collections import defaultdict
+
+sys.path.insert(0, __import__("os").path.dirname(__file__))
+from lefdef import Lef  # noqa: E402
+
+
+def verilog_tokens(text):
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    text = re.sub(r"//[^\n]*", " ", text)
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if c.isspace():
+            i += 1
+        elif c == "\\":
+            j = i
+            while j < n and not text[j].isspace():
+                j += 1
+            yield text[i:j]
+            i = j
+        elif c.isalnum() or c in "_$":
+            j = i
+            while j < n and (text[j].isalnum() or text[j] in "_$"):
+                j += 1
+            yield text[i:j]
+            i = j
+        else:
+            yield c
+            i += 1
+
+
+class Netlist:
+    """One flat module: ports with directions, instances with their pin-to-net maps."""
+
+    def __init__(self, path):
+        with open(path) as f:
+            toks = list(verilog_tokens(f.read()))
+        self.module = None
+        self.ports = {}  # name -> "input"/"output"/"inout"
+        self.order = []
+        self.instances = []  # (name, cell, {pin: net})
+        alias = {}
+        i = 0
+        while i < len(toks):
+            t = toks[i]
+            if t == "module":
+                self.module = toks[i + 1]
+                i += 2
+                while toks[i] != ";":
+                    i += 1
+                i += 1
+            elif t in ("input", "output", "inout", "wire"):
+                i += 1
+                names = []
+                while toks[i] != ";":
+                    if toks[i] == "[":
+                        raise SystemExit("bus declarations are not read by this checker")
+                    if toks[i] != ",":
+                        names.append(toks[i])
+                    i += 1
+                if t != "wire":
+                    for nm in names:
+                        self.ports[nm] = t
+                i += 1
+            elif t == "assign":
+                j = i + 1
+                while toks[j] != ";":
+                    j += 1
+                # A net tied to a constant has no driver; only a plain alias joins two nets.
+                if j == i + 4 and toks[i + 2] == "=":
+                    alias[toks[i + 1]] = toks[i + 3]
+                i = j + 1
+            elif t == "endmodule":
+                i += 1
+            else:
+                cell, name = t, toks[i + 1]
+                i += 2
+                pins = {}
+                assert toks[i] == "(", (cell, name)
+                i += 1
+                while toks[i] != ")":
+                    if toks[i] == ".":
+                        pin = toks[i + 1]
+                        assert toks[i + 2] == "("
+                        net = toks[i + 3] if toks[i + 3] != ")" else None
+                        pins[pin] = net
+                        i += 5 if net else 4
+                    else:
+                        i += 1
+                i += 2
+                self.instances.append((name, cell, pins))
+        parent = {}
+
+        def find(x):
+            while parent.get(x, x) != x:
+                x = parent[x]
+            return x
+
+        for a, b in alias.items():
+            ra, rb = find(a), find(b)
+            if ra != rb:
+                # A port keeps its own name as the representative of its net.
+                if rb in self.ports:
+                    parent[ra] = rb
+                else:
+                    parent[rb] = ra
+        self.net_of = find
+
+    def key(self, name):
+        return f"{self.module}/{name}"
+
+
+def level0(netlist, lef):
+    """The expected successor and predecessor connections: {(a, b): weight}."""
+    drivers = defaultdict(list)  # net -> cells driving it
+    loads = defaultdict(list)  # net -> (cell, pin) loads
+    for name, cell, pins in netlist.instances:
+        dirs = lef.directions.get(cell, {})
+        for pin, net in pins.items():
+            if net is None:
+                continue
+            net = netlist.net_of(net)
+            if dirs.get(pin) == "OUTPUT":
+                drivers[net].append(netlist.key(name))
+            else:
+                loads[net].append(netlist.key(name))
+    succ = defaultdict(int)
+    for net, ds in drivers.items():
+        for d in ds:
+            for s in loads.get(net, []):
+                if s != d:
+                    succ[(d, s)] += 1
+    for port, kind in netlist.ports.items():
+        net = netlist.net_of(port)
+        p = netlist.key(port)
+        if kind == "input":
+            for s in sorted(set(loads.get(net, []))):
+                succ[(p, s)] = 1
+        elif kind == "output":
+            for d in sorted(set(drivers.get(net, []))):
+                succ[(d, p)] = 1
+    pred = {(b, a): w for (a, b), w in succ.items()}
+    return dict(succ), pred
+
+
+HEADER = re.compile(r"^\d+ - (?:Component|Topmodule port IO) (\S+) \(")
+CONNECTION = re.compile(r"(\S+?) ?\(Index: \d+\) ?\(Weight: (\d+)\)")
+
+
+def parse_report(path):
+    out = {}
+    current = None
+    with open(path) as f:
+        for line in f:
+            m = HEADER.match(line)
+            if m:
+                current = m.group(1)
+                continue
+            if current and "(Index: " in line:
+                for name, w in CONNECTION.findall(line):
+                    out[(current, name.lstrip(", "))] = int(w)
+    return out
+
+
+def compare(kind, got, want):
+    bad = 0
+    for k in sorted(set(got) | set(want)):
+        if got.get(k) != want.get(k):
+            if bad < 20:
+                print(f"{kind}: {k[0]} -> {k[1]}: program {got.get(k)}, expected {want.get(k)}")
+            bad += 1
+    print(f"{kind}: {len(want)} connections expected, {len(got)} reported, {bad} differ")
+    return bad == 0
+
+
+def net_cut(netlist, lef, parts):
+    drivers = defaultdict(list)
+    loads = defaultdict(list)
+    for name, cell, pins in netlist.instances:
+        dirs = lef.directions.get(cell, {})
+        for pin, net in pins.items():
+            if net is None:
+                continue
+            net = netlist.net_of(net)
+            (drivers if dirs.get(pin) == "OUTPUT" else loads)[net].append(netlist.key(name))
+    outputs = {netlist.net_of(p) for p, k in netlist.ports.items() if k == "output"}
+    none = max([v for v in parts.values()] + [0]) + 1
+    part = lambda c: parts[c] if parts.get(c, -1) >= 0 else none
+    hoc = coc = 0
+    for net, ds in drivers.items():
+        if net in outputs:
+            continue
+        for d in ds:
+            other = set()
+            for s in loads.get(net, []):
+                if s != d and part(s) != part(d):
+                    other.add(part(s))
+                    coc += 1
+            hoc += len(other)
+    return hoc, coc
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("mode", choices=["connections", "cut"])
+    ap.add_argument("verilog")
+    ap.add_argument("--lef", nargs="+", required=True)
+    ap.add_argument("--succ")
+    ap.add_argument("--pred")
+    ap.add_argument("--parts")
+    a = ap.parse_args()
+    netlist = Netlist(a.verilog)
+    lef = Lef(a.lef)
+    if a.mode == "connections":
+        succ, pred = level0(netlist, lef)
+        ok = compare("successors", parse_report(a.succ), succ)
+        if a.pred:
+            ok = compare("predecessors", parse_report(a.pred), pred) and ok
+        sys.exit(0 if ok else 1)
+    parts = {}
+    with open(a.parts) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= 2:
+                parts[w[0]] = int(w[1])
+    hoc, coc = net_cut(netlist, lef, parts)
+    print(f"HOC {hoc}, COC {coc}")
+
+
+if __name__ == "__main__":
+    main()

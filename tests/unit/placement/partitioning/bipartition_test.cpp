@@ -1,0 +1,462 @@
+// The recursive bipartition on hand-made mlobject graphs: the tree's shares and partition
+// numbers, heap values, the heap under every operation, gains kept up to date move by move
+// against a fresh count, the initial split, the roll-back of a pass's log and whole FM runs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "../../test_files.h"
+#include "partition_fixtures.h"
+#include "placement/partitioning/bipartition/recursive_bipartition.h"
+#include "placement/partitioning/mlobjects/level_mlobjects.h"
+
+namespace {
+
+class MLBipartition : public ::testing::Test {
+ protected:
+  void TearDown() override { clear_test_graph(); }
+};
+
+TEST_F(MLBipartition, TreeSharesLeavesAndPartitionNumbers) {
+  struct Case {
+    uint64_t k;
+    std::vector<std::pair<uint64_t, int>> leaves;  // node, partition
+    std::vector<std::pair<uint64_t, double>> balances;
+  };
+  const Case cases[] = {
+      {3, {{3, 0}, {4, 1}, {2, 2}}, {{0, 2.0}, {1, 1.0}}},
+      {5, {{7, 0}, {8, 1}, {4, 2}, {5, 3}, {6, 4}}, {{0, 1.5}, {1, 2.0}, {2, 1.0}, {3, 1.0}}},
+      {6, {{7, 0}, {8, 1}, {9, 2}, {10, 3}, {5, 4}, {6, 5}}, {{0, 2.0}, {1, 1.0}, {2, 1.0}, {3, 1.0}, {4, 1.0}}},
+      {7, {{6, 6}}, {{0, 4.0 / 3.0}, {1, 1.0}, {2, 2.0}, {3, 1.0}, {4, 1.0}, {5, 1.0}}},
+      {8, {{7, 0}, {8, 1}, {13, 6}, {14, 7}}, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {6, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(init_recursive_partitions_tree(c.k, 0), c.k - 1);
+    const auto& t = recursivebipartitiontree[0];
+    ASSERT_EQ(t.size(), 2 * c.k - 1);
+    for (auto [node, p] : c.leaves) {
+      EXPECT_EQ(t[node].leaf, 1) << c.k << " " << node;
+      EXPECT_EQ(t[node].mostlhspartition, p) << c.k << " " << node;
+      EXPECT_EQ(t[node].mostrhspartition, p) << c.k << " " << node;
+    }
+    for (auto [node, b] : c.balances) EXPECT_NEAR(t[node].areabalance, b, 1e-12) << c.k << " " << node;
+    // The leaves below every node carry consecutive numbers.
+    for (uint64_t i = 0; i + 1 < c.k; ++i)
+      EXPECT_EQ(t[i].mostrhspartition - t[i].mostlhspartition + 1 > 0, true);
+  }
+  init_recursive_partitions_tree(5, 0);
+  EXPECT_EQ(recursivebipartitiontree[0][1].leafcount, 4u);
+  EXPECT_NEAR(recursivebipartitiontree[0][0].LHSchildarea, 60.0, 1e-9);
+}
+
+TEST_F(MLBipartition, HeapValues) {
+  struct Case {
+    const char* what;
+    int gain, area, scaled, order;
+    double gp, ap;
+    int64_t g;
+    double A;
+    int64_t lo, hi;
+    double expected;
+  };
+  const Case cases[] = {
+      {"raw gain alone", 1, 0, 0, 1, 1.0, 0.0, -7, 5.0, 0, 0, -7},
+      {"all terms off", 0, 0, 0, 1, 0.0, 0.0, 42, 5.0, 0, 0, 0},
+      {"area 3.0 decreasing, weight 0.5", 0, 1, 0, 1, 0.0, 0.5, 9, 3.0, 0, 0, 1},
+      {"scaled gain over -10..30", 1, 0, 1, 1, 1.0, 0.0, 5, 1.0, -10, 30, 37},
+      {"scaled gain over an empty range", 1, 0, 1, 1, 1.0, 0.0, 5, 1.0, 4, 4, 0},
+      {"increasing order, zero area", 0, 1, 0, 0, 0.0, 1.0, 0, 0.0, 0, 0, 0},
+      {"increasing order, area 0.25", 0, 1, 0, 0, 0.0, 1.0, 0, 0.25, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    set_mlpartition_parameter_defaults();
+    gainconsiderationactive[0] = c.gain;
+    gainconsiderationpercentage[0] = c.gp;
+    areaconsiderationactive[0] = c.area;
+    areaconsiderationpercentage[0] = c.ap;
+    mlobjectpartheapscaledvalues[0] = c.scaled;
+    mlobjectpartheapvalueareaconsiderationorder[0] = c.order;
+    minimumlevelgain[0] = c.lo;
+    maximumlevelgain[0] = c.hi;
+    EXPECT_EQ(mlobjects_partitioning_heap_value_calculation(c.g, 0, c.A, 0, 0), c.expected) << c.what;
+  }
+}
+
+TEST_F(MLBipartition, CostFunctions) {
+  earlyexitFMtentativemovescutsizereductionbound[0] = 20.0;
+  bipartFMalgorithmstrategy[0] = 1;
+  EXPECT_EQ(bipart_FM_tentative_moves_cost_function(0, 120, 100, 0), 1);  // 16.7 %
+  EXPECT_EQ(bipart_FM_tentative_moves_cost_function(0, 130, 100, 0), 0);  // 23.1 %
+  bipartFMalgorithmstrategy[0] = 2;
+  EXPECT_EQ(bipart_FM_tentative_moves_cost_function(-1, 130, 100, 0), 0);
+  EXPECT_EQ(bipart_FM_tentative_moves_cost_function(0, 130, 100, 0), 1);
+  mlobjectkwaypartheapsizestartegy[0] = 0;
+  EXPECT_EQ(bipart_FM_iterations_cost_function(1, 100, 0), 0);
+  mlobjectkwaypartheapsizestartegy[0] = 1;
+  bipartFMalgorithmstrategy[0] = 0;
+  EXPECT_EQ(bipart_FM_iterations_cost_function(99, 100, 0), 1);
+  EXPECT_EQ(bipart_FM_iterations_cost_function(100, 100, 0), 0);
+  bipartFMalgorithmstrategy[0] = 1;
+  EXPECT_EQ(bipart_FM_iterations_cost_function(99, 100, 0), 1);   // exactly the 1 % bound
+  EXPECT_EQ(bipart_FM_iterations_cost_function(995, 1000, 0), 0);  // 0.5 %
+}
+
+TEST_F(MLBipartition, MovesInsideTheAreaWindow) {
+  make_test_graph(std::vector<double>(4, 1.0), {}, 3);
+  init_recursive_partitions_tree(2, 0);
+  double ratio = 0;
+  // Just inside the upper bound (1.1): a move inward stays feasible, a move outward is not.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(0, 100, 100, 0, ratio, 0, 1099.99, 1000.0, 1.0, 1.0), 1);
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(1, 100, 100, 0, ratio, 0, 1099.99, 1000.0, 1.0, 1.0), 0);
+  // Outside the window a move toward it is feasible, one away from it is not.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(0, 100, 100, 0, ratio, 0, 1500.0, 1000.0, 1.0, 1.0), 1);
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(1, 100, 100, 0, ratio, 0, 1500.0, 1000.0, 1.0, 1.0), 0);
+  // A side keeps at least the leaves below it.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(0, 1, 100, 0, ratio, 0, 1000.0, 1000.0, 1.0, 1.0), 0);
+  // Emptying side 1: the largest ratio, judged by its distance.
+  EXPECT_EQ(evaluate_bipart_FM_tentative_move(1, 100, 100, 0, ratio, 0, 1000.0, 1.0, 1.0, 1.0), 0);
+  EXPECT_EQ(ratio, DBL_MAX);
+}
+
+// Fresh gains and cut of the present sides, counted on copies of the list with no heap to re-key.
+struct fresh_count {
+  std::vector<mlobjectbipartlist_record> list;
+  uint64_t cut = 0;
+};
+fresh_count recount() {
+  fresh_count f;
+  auto saved = mlobjectbipartlist[0];
+  std::vector<mlobjectbipartheap_record> heap;
+  std::swap(heap, mlobjectbipartheap[0]);
+  const uint64_t index = mlobjectbipartheapindex[0];
+  mlobjectbipartheapindex[0] = 0;
+  for (auto& r : mlobjectbipartlist[0]) r.gain = r.weightedgain = 0, r.timinggain = r.userdefinedgain = 0;
+  uint64_t c0 = 0, c1 = 0;
+  EXPECT_EQ(extract_bipartition_cutsize_and_gains_mlobjects(0, 0, f.cut, c0, c1, 0), 1);
+  f.list = mlobjectbipartlist[0];
+  mlobjectbipartlist[0] = saved;
+  std::swap(heap, mlobjectbipartheap[0]);
+  mlobjectbipartheapindex[0] = index;
+  return f;
+}
+
+TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
+  const uint64_t n = 200;
+  int checked = 0;
+  for (int cctype : {2, 3})
+    for (int gaintype : {0, 1})
+      for (int weights : {1, 0}) {
+        std::mt19937_64 rng(uint64_t(cctype * 100 + gaintype * 10 + weights));
+        std::vector<double> areas(n);
+        for (double& a : areas) a = double(1 + rng() % 9);
+        // Random connections, at most one between two mlobjects (in one direction).
+        std::vector<test_edge> edges;
+        std::vector<std::vector<char>> taken(n, std::vector<char>(n, 0));
+        for (int e = 0; e < 700; ++e) {
+          const uint64_t a = rng() % n, b = rng() % n;
+          if (a == b || taken[a][b] || taken[b][a]) continue;
+          taken[a][b] = 1;
+          edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
+        }
+        make_test_graph(areas, edges, cctype);
+        mlobjectbipartgaincalculationtype[0] = gaintype;
+        FMweightsactivated[0] = weights;
+        init_mlobjectbipartlist(0);
+        // A quarter of the level is outside the node being split.
+        for (uint64_t m = 0; m < n; ++m) {
+          auto& r = mlobjectbipartlist[0][m];
+          r.partition = r.actualpartition = int8_t(rng() % 2);
+          r.considered = m % 4 == 3 ? 0 : 1;
+          r.movable = 1;
+        }
+        init_mlobjectbipartheap(n, 0);
+        create_mlobjectbipartheaplookup(0);
+        uint64_t cut = 0, c0 = 0, c1 = 0;
+        ASSERT_EQ(extract_bipartition_cutsize_and_gains_mlobjects(0, 0, cut, c0, c1, 0), 1);
+        insert_mlobjectbipartlist_gains_mlobjectbipartheap(0);
+        ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
+        std::vector<uint64_t> order;
+        for (uint64_t m = 0; m < n; ++m)
+          if (m % 4 != 3) order.push_back(m);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (uint64_t m : order) {
+          const int64_t gain = mlobjectbipartlist[0][m].gain;
+          const uint64_t p = mlobjectbipartheaplookup[0][m];
+          if (p) {
+            ASSERT_EQ(mlobjectbipartheap_direct_delete(p, 0), 1);
+          }
+          ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
+          ASSERT_EQ(swap_mlobject_bipartition(m, 0), 1);
+          ASSERT_TRUE(mlobjectbipartheap_is_consistent(0)) << "after moving " << m;
+          cut = uint64_t(int64_t(cut) - gain);
+          const fresh_count f = recount();
+          ASSERT_EQ(cut, f.cut) << cctype << gaintype << weights << " after moving " << m;
+          for (uint64_t x = 0; x < n; ++x) {
+            const auto &a = mlobjectbipartlist[0][x], &b = f.list[x];
+            if (a.considered != 1) continue;
+            ASSERT_EQ(a.gain, b.gain) << cctype << gaintype << weights << " mlobject " << x;
+            ASSERT_EQ(a.weightedgain, b.weightedgain) << x;
+            ASSERT_NEAR(a.timinggain, b.timinggain, 1e-9) << x;
+            ASSERT_NEAR(a.userdefinedgain, b.userdefinedgain, 1e-9) << x;
+          }
+          ++checked;
+        }
+        // The heap still agrees with the list for every mlobject it holds.
+        EXPECT_EQ(mlobjectbipartheap_mlobjectbipartlist_verification(0), 1);
+        clear_test_graph();
+      }
+  EXPECT_EQ(checked, 8 * 150);
+}
+
+TEST_F(MLBipartition, HeapDeletionMovesTheLastNodeUpWhenItBelongsThere) {
+  // Values by insertion: the last node (9) replaces a deleted node in the other subtree whose
+  // parent is smaller than it.
+  const std::vector<int64_t> gains = {20, 10, 19, 1, 2, 18, 17, 0, 0, 0, 0, 0, 0, 0, 9};
+  make_test_graph(std::vector<double>(gains.size(), 1.0), {}, 3);
+  init_mlobjectbipartlist(0);
+  for (size_t m = 0; m < gains.size(); ++m) mlobjectbipartlist[0][m].gain = mlobjectbipartlist[0][m].weightedgain = gains[m];
+  init_mlobjectbipartheap(gains.size(), 0);
+  create_mlobjectbipartheaplookup(0);
+  for (size_t m = 0; m < gains.size(); ++m) {
+    mlobjectbipartheap_insert(m, 0);
+    ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
+  }
+  EXPECT_EQ(mlobjectbipartheaplookup[0][0], 1u);
+  // Node 4 (value 2, below 10) is deleted; 9 takes its place and must rise above 10's child slot.
+  ASSERT_EQ(mlobjectbipartheap_direct_delete(mlobjectbipartheaplookup[0][4], 0), 1);
+  EXPECT_TRUE(mlobjectbipartheap_is_consistent(0));
+  std::vector<int64_t> out;
+  uint64_t m = 0;
+  while (mlobjectbipartheapindex[0] != 0) {
+    out.push_back(mlobjectbipartheap_extract_max(m, 0));
+    ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
+  }
+  EXPECT_TRUE(std::is_sorted(out.rbegin(), out.rend()));
+  EXPECT_EQ(out.size(), gains.size() - 1);
+  // Equal values: the one inserted first stays at the root; one node deleted leaves index 0.
+  init_mlobjectbipartheap(gains.size(), 0);
+  init_mlobjectbipartheaplookup(0);
+  mlobjectbipartheap_insert(7, 0);
+  mlobjectbipartheap_insert(8, 0);
+  EXPECT_EQ(mlobjectbipartheap[0][1].mlobject, 7u);
+  ASSERT_EQ(mlobjectbipartheap_direct_delete(2, 0), 1);
+  ASSERT_EQ(mlobjectbipartheap_direct_delete(1, 0), 1);
+  EXPECT_EQ(mlobjectbipartheapindex[0], 0u);
+}
+
+TEST_F(MLBipartition, InitialSplitByAreaAndTooFewMlobjects) {
+  make_test_graph({6, 5, 4, 3, 2, 1}, {}, 3);
+  init_mlobjectbipartlist(0);
+  init_recursive_partitions_tree(2, 0);
+  mlobjectsCCsrandombipartitionbalancetype[0] = 1;
+  std::vector<uint64_t> ids = {5, 3, 1, 0, 2, 4};
+  double a0 = 0, a1 = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(random_partition_mlobjectbipartlist(ids, a0, a1, 0, 0, 1.0), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(a0, 11.0);
+  EXPECT_EQ(a1, 10.0);
+  const int sides[] = {0, 1, 1, 0, 0, 1};
+  for (uint64_t m = 0; m < 6; ++m) EXPECT_EQ(mlobjectbipartlist[0][m].partition, sides[m]) << m;
+  clear_test_graph();
+  make_test_graph(std::vector<double>(7, 1.0), {}, 3);
+  init_mlobjectbipartlist(0);
+  init_recursive_partitions_tree(5, 0);
+  ids = {0, 1, 2, 3, 4, 5, 6};
+  a0 = a1 = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(random_partition_mlobjectbipartlist(ids, a0, a1, 0, 0, 1.5), -2);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "WARNING: Insufficient amount of mlobjects, nodeid: 0 necessary size: 8, currentsize: 7"),
+            std::string::npos);
+}
+
+TEST_F(MLBipartition, SortsKeepEqualAreasInTheirOrder) {
+  make_test_graph({5, 9, 1, 5, 9, 5}, {}, 3);
+  std::vector<uint64_t> ids = {0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(quicksort_mlobjects_iterative(0, 5, 6, ids, 1, 0, 0, 1), 1);
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 4, 0, 3, 5, 2}));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(quicksort_mlobjects_iterative(0, 5, 6, ids, 6, 0, 0, 1), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: Invalid sorting cost function"), std::string::npos);
+}
+
+// A log of ten moves of unconnected zero-area mlobjects with its lowest cut at `best`.
+void log_with_best(int best) {
+  for (uint64_t m = 0; m < 10; ++m)
+    insert_move_mlobjectbipartitionlog(m == uint64_t(best) ? 0 : 5, 0, m, 5, 1, 5, 0, 0, 1, 0);
+}
+
+TEST_F(MLBipartition, RollBackUndoesFromTheEndOrRedoesFromTheStart) {
+  make_test_graph(std::vector<double>(10, 0.0), {}, 3);
+  init_mlobjectbipartlist(0);
+  for (auto& r : mlobjectbipartlist[0]) r.partition = r.actualpartition = 0, r.considered = 1, r.movable = 1;
+  // Best at 5 of 10: records 9..6 are undone, 0..5 stay moved.
+  for (uint64_t m = 0; m < 10; ++m) mlobjectbipartlist[0][m].partition = 1;
+  log_with_best(5);
+  uint64_t cut = 0, c0 = 0, c1 = 10;
+  double a0 = 0, a1 = 0;
+  ASSERT_EQ(perform_actual_mlobjects_bipartitionlog_swaps(0, 1, 5, cut, a0, a1, c0, c1, 0), 1);
+  for (uint64_t m = 0; m < 10; ++m) EXPECT_EQ(mlobjectbipartlist[0][m].partition, m <= 5 ? 1 : 0) << m;
+  EXPECT_EQ(c0, 4u);
+  clear_mlobjectbipartitionlog(0);
+  // Best at 4: from the sides at the start, records 0..4 are redone.
+  for (auto& r : mlobjectbipartlist[0]) r.partition = r.actualpartition = 0;
+  log_with_best(4);
+  cut = 0;
+  c0 = 10;
+  c1 = 0;
+  ASSERT_EQ(perform_actual_mlobjects_bipartitionlog_swaps(0, 0, 4, cut, a0, a1, c0, c1, 0), 1);
+  for (uint64_t m = 0; m < 10; ++m) EXPECT_EQ(mlobjectbipartlist[0][m].partition, m <= 4 ? 1 : 0) << m;
+  for (uint64_t m = 0; m < 10; ++m) EXPECT_EQ(mlobjectbipartlist[0][m].actualpartition, m <= 4 ? 1 : 0) << m;
+}
+
+// Two cliques of ten joined by two connections.
+std::vector<test_edge> two_cliques() {
+  std::vector<test_edge> e;
+  for (uint64_t base : {0, 10})
+    for (uint64_t a = 0; a < 10; ++a)
+      for (uint64_t b = a + 1; b < 10; ++b) e.push_back({base + a, base + b, 1});
+  e.push_back({3, 14, 1});
+  e.push_back({17, 8, 1});
+  return e;
+}
+
+TEST_F(MLBipartition, CliquesEndOnePerSide) {
+  for (int gaintype : {0, 1}) {
+    make_test_graph(std::vector<double>(20, 1.0), two_cliques(), 3);
+    // Room for one cell of imbalance (9 : 11), so that single moves can pass through it.
+    mlbipartarearatioerrorthreshold[0] = 0.25;
+    mlobjectbipartgaincalculationtype[0] = gaintype;
+    bipartFMalgorithmstrategy[0] = 0;
+    std::vector<uint64_t> ids(20);
+    for (uint64_t i = 0; i < 20; ++i) ids[i] = (i * 7) % 20;  // interleaved start
+    double ratio = 0;
+    testing::internal::CaptureStdout();
+    const uint64_t cut = recursive_bipartition(ids, 2, 0, 0, ratio, 20.0, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cut, 2u) << out;
+    ASSERT_EQ(mlpartitions[0].size(), 2u);
+    for (const auto& p : mlpartitions[0]) {
+      ASSERT_EQ(p.count(), 10u);
+      const bool first = p.members[0].first < 10;
+      for (const auto& m : p.members) EXPECT_EQ(m.first < 10, first);
+    }
+    EXPECT_NE(out.find("INFO: Total cutsize: 2, Area ratio: 1.000000"), std::string::npos) << out;
+    uint64_t hoc = 0, coc = 0;
+    extract_mlpartitions_cutsize(hoc, coc, 0);
+    EXPECT_EQ(hoc, 2u);
+    EXPECT_EQ(coc, 2u);
+    clear_test_graph();
+  }
+}
+
+TEST_F(MLBipartition, TooManyPartsForTheLevel) {
+  make_test_graph(std::vector<double>(3, 1.0), {}, 3);
+  std::vector<uint64_t> ids = {0, 1, 2};
+  double ratio = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(recursive_bipartition(ids, 4, 0, 0, ratio, 3.0, 0), ~uint64_t(0) - 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("INFO: Not enough objects at level 0 proceeding to the next"),
+            std::string::npos);
+  EXPECT_FALSE(mlpartitions_exist(0));
+}
+
+TEST_F(MLBipartition, EmptyLeavesAllowedNumberTheOthersInOrder) {
+  // Five mlobjects at the level, of which the three with an area are split into four parts.
+  make_test_graph({3, 2, 1, 0, 0}, {{0, 1, 1}, {1, 2, 1}}, 3);
+  allowemptypartitions[0] = 1;
+  std::vector<uint64_t> ids = {0, 1, 2};
+  double ratio = 0;
+  testing::internal::CaptureStdout();
+  const uint64_t cut = recursive_bipartition(ids, 4, 0, 0, ratio, 6.0, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_LT(cut, ~uint64_t(0) - 1) << out;
+  EXPECT_NE(out.find("INFO: Form 4 requested partitions "), std::string::npos) << out;
+  // Every mlobject lands in one of the records, whatever the partition numbers of the leaves were.
+  std::vector<int> seen(3, 0);
+  for (size_t p = 0; p < mlpartitions[0].size(); ++p) {
+    EXPECT_EQ(mlpartitions[0][p].name, "MLP" + std::to_string(p));
+    EXPECT_GT(mlpartitions[0][p].count(), 0u) << p;
+    for (const auto& m : mlpartitions[0][p].members) ++seen[m.first];
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(MLBipartition, LevelStatisticsOverNothingAndOverThree) {
+  make_test_graph({0, 0}, {{0, 1, 4}}, 3);
+  double amin = -1, aavg = -1, amax = -1;
+  EXPECT_EQ(get_mlobjectsCCs_level_area_stats(0, amin, aavg, amax, 0), 0u);
+  EXPECT_EQ(amin, 0);
+  EXPECT_EQ(aavg, 0);
+  EXPECT_EQ(amax, 0);
+  uint64_t lo = 9, avg = 9, hi = 9;
+  get_mlobjectsCCs_level_connections_num_stats(0, lo, avg, hi, 0);
+  EXPECT_EQ(lo + avg + hi, 0u);
+  clear_test_graph();
+  std::vector<test_edge> e;
+  for (uint64_t t = 1; t <= 2; ++t) e.push_back({0, t, 1});
+  for (uint64_t t = 3; t <= 6; ++t) e.push_back({1, t, 1});
+  make_test_graph(std::vector<double>(10, 1.0), e, 3);
+  for (uint64_t t = 3; t < 9; ++t) mlobjectsCCs[0].records[2].ccs.push_back(test_connection(t, 1, 0, 0));
+  // Counts 2, 4, 6 and seven mlobjects without connections: the minimum is 0.
+  EXPECT_EQ(get_mlobjectsCCs_level_connections_num_stats(0, lo, avg, hi, 0), 1u);
+  EXPECT_EQ(lo, 0u);
+  EXPECT_EQ(hi, 6u);
+  std::vector<uint64_t> taken;
+  double area = 0;
+  get_level_mlobjects(taken, area, 0, 0);
+  EXPECT_EQ(taken.size(), 10u);
+  EXPECT_EQ(area, 10.0);
+}
+
+TEST_F(MLBipartition, VerboseRunWritesOneLinePerMove) {
+  const ScratchDir scratch;
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+  make_test_graph(std::vector<double>(20, 1.0), two_cliques(), 3);
+  std::vector<uint64_t> ids(20);
+  for (uint64_t i = 0; i < 20; ++i) ids[i] = (i * 7) % 20;
+  double ratio = 0;
+  testing::internal::CaptureStdout();
+  // No results directory: the run refuses.
+  EXPECT_EQ(recursive_bipartition(ids, 2, 0, 1, ratio, 20.0, 0), ~uint64_t(0));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: Unable to initialise required path"),
+            std::string::npos);
+  EXPECT_EQ(results_module_name("./a/b"), "__a_b");
+  ASSERT_EQ(mkdir("results", 0700), 0);
+  clear_test_graph();
+  make_test_graph(std::vector<double>(20, 1.0), two_cliques(), 3);
+  mlbipartarearatioerrorthreshold[0] = 0.25;
+  bipartFMalgorithmstrategy[0] = 0;
+  ids.resize(20);
+  for (uint64_t i = 0; i < 20; ++i) ids[i] = (i * 7) % 20;
+  testing::internal::CaptureStdout();
+  const uint64_t cut = recursive_bipartition(ids, 2, 0, 1, ratio, 20.0, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cut, 2u) << out;
+  // The top module has no name here: the directory is "results//Recursive" made as "results/Recursive".
+  std::ifstream f("results/Recursive/node_0.txt");
+  ASSERT_TRUE(f.good()) << out;
+  std::string line;
+  int lines = 0;
+  while (std::getline(f, line)) {
+    ++lines;
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
+  }
+  EXPECT_GT(lines, 0);
+  ASSERT_EQ(chdir(old), 0);
+}
+
+}  // namespace

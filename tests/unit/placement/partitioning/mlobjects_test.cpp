@@ -1,0 +1,296 @@
+// The mlobject graph: the connection order and the merge of parallel connections, the levels
+// built over hand-made mlclusters and over the coarsening of mem_ctrl, and the refusals of a
+// deactivated graph.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "../../../common/shared_data.h"
+#include "../clusters/cluster_fixtures.h"
+#include "../quadratic/qp_fixture.h"
+#include "partition_fixtures.h"
+#include "placement/partitioning/mlobjects/level_object_files.h"
+#include "placement/partitioning/mlobjects/mlobjects_build.h"
+
+namespace {
+
+class MLObjects : public QPSession {
+ protected:
+  void TearDown() override {
+    clear_test_clusters(0);
+    clear_test_graph(0);
+    mlobjectCCsincludecomponents = 1;
+    QPSession::TearDown();
+  }
+  hashref cell(const std::string& name) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find(name, c)) << name;
+    return c;
+  }
+  // C drives both inputs of A and the three of B; a and b are ports, D is unconnected.
+  void load_fanout() {
+    load_on_core(
+        "module top (p, q);\n input p;\n output q;\n wire n;\n INV_X1 C (.A(p), .ZN(n));\n"
+        " NAND2_X1 A (.A1(n), .A2(n), .ZN(q));\n NAND3_X1 B (.A1(n), .A2(n), .A3(n), .ZN());\nendmodule\n");
+  }
+  const mlobjectsccs_record& record_named(const std::string& name, int level) {
+    uint64_t b = 0;
+    int s = 0, found = 0;
+    const uint64_t i = get_mlobjectsCCs_mlobject_index_by_name(name, mlobjects_level_size(level, 0),
+                                                               mlobjects_level_offset(level, 0), b, s, found, 0);
+    EXPECT_EQ(found, 1) << name;
+    return mlobjectsCCs[0].records[i];
+  }
+  uint64_t weight_to(const mlobjectsccs_record& r, const std::string& name) {
+    for (const auto& c : r.ccs)
+      if (mlobject_name(c.type, c.id, 0) == name) return c.weight;
+    return 0;
+  }
+};
+
+TEST_F(MLObjects, OrderAndMergeOfConnections) {
+  load_fanout();
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  mlobjectsccs_record& r = mlobjectsCCs[0].records[0];
+  const hashref a = cell("top/A"), b = cell("top/B");
+  hashref port;
+  ASSERT_TRUE(design[0].topmoduleports.find("top/p", port));
+  auto conn = [](int type, mlobject_id_record id, double t) {
+    mlobject_connection c;
+    c.type = type;
+    c.id = id;
+    c.timing = t;
+    return c;
+  };
+  r.ccs = {conn(MLOBJECT_PORT, {port.bucket, port.slot, 0}, 0), conn(MLOBJECT_COMPONENT, {b.bucket, b.slot, 0}, 0),
+           conn(MLOBJECT_MLCLUSTER, {7, 0, 0}, 0), conn(MLOBJECT_COMPONENT, {a.bucket, a.slot, 0}, 0),
+           conn(MLOBJECT_MLCLUSTER, {3, 0, 0}, 0)};
+  EXPECT_EQ(less_than_or_equal_mlobjectsCCs(0, 2, 0, 0, 0), 1);
+  EXPECT_EQ(less_than_or_equal_mlobjectsCCs(0, 0, 2, 0, 0), 0);
+  quicksort_mlobjectsCCs_iterative(0, 0, 4, 5, 0);
+  std::vector<std::string> names;
+  for (const auto& c : r.ccs) names.push_back(mlobject_name(c.type, c.id, 0));
+  EXPECT_EQ(names, (std::vector<std::string>{"MLC3", "MLC7", "top/A", "top/B", "top/p"}));
+  // Three parallel connections: weights summed, the timing weight plus the largest absorbed one.
+  r.ccs = {conn(MLOBJECT_MLCLUSTER, {2, 0, 0}, 0.5), conn(MLOBJECT_MLCLUSTER, {2, 0, 0}, 0.25),
+           conn(MLOBJECT_MLCLUSTER, {2, 0, 0}, 0.75)};
+  filter_mlobjectsCCs_duplicates_and_update_weights(0, 0);
+  ASSERT_EQ(r.count(), 1u);
+  EXPECT_EQ(r.ccs[0].weight, 3u);
+  EXPECT_DOUBLE_EQ(r.ccs[0].timing, 1.25);
+  // The runs of a merge: on equal keys the first run's connection goes first.
+  r.ccs = {conn(MLOBJECT_MLCLUSTER, {2, 0, 0}, 1), conn(MLOBJECT_COMPONENT, {b.bucket, b.slot, 0}, 0),
+           conn(MLOBJECT_MLCLUSTER, {2, 0, 0}, 2), conn(MLOBJECT_COMPONENT, {a.bucket, a.slot, 0}, 0)};
+  mergesort_mlobjectsCCs_partitions(0, 0, 2, 2, 2, 0);
+  EXPECT_EQ(r.ccs[0].timing, 1);
+  EXPECT_EQ(r.ccs[1].timing, 2);
+  EXPECT_EQ(mlobject_name(r.ccs[2].type, r.ccs[2].id, 0), "top/A");
+}
+
+TEST_F(MLObjects, LevelZeroConnectionsAndTheLookup) {
+  load_fanout();
+  Result out = run("extract_mlobjects_CCs");
+  ASSERT_EQ(out.status, TCL_OK);
+  EXPECT_NE(out.out.find("OPT-INFO: MlobjectsCCs level 0 extracted successfully (5)"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("WARNING: Timing information not found! No timing weights will be annotated"),
+            std::string::npos);
+  EXPECT_EQ(weight_to(record_named("top/C", 0), "top/A"), 2u);
+  EXPECT_EQ(weight_to(record_named("top/C", 0), "top/B"), 3u);
+  EXPECT_EQ(record_named("top/A", 0).count(), 1u);  // to the output port q
+  EXPECT_EQ(weight_to(record_named("top/p", 0), "top/C"), 1u);
+  // Inserting a name twice keeps the first entry.
+  testing::internal::CaptureStdout();
+  insert_mlobject_to_mlobjectsCCslookuphash(mlobjectsCCs[0], "top/A", 0, 4);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Identical Component (top/A) Already Exists!"),
+            std::string::npos);
+  EXPECT_EQ(&record_named("top/A", 0), &mlobjectsCCs[0].records[1]);
+  // Deactivated: refused, and the graph built before stays.
+  mlobjectsCCtype = -1;
+  out = run("extract_mlobjects_CCs");
+  EXPECT_EQ(out.status, TCL_ERROR);
+  EXPECT_NE(out.out.find("ERROR: MlobjectsCCs are deactivated"), std::string::npos);
+  EXPECT_EQ(mlobjects_level_size(0, 0), 5u);
+  mlobjectsCCtype = 3;
+}
+
+TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
+  load_fanout();
+  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+  finish_mlclusters(0);
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  ASSERT_EQ(mlobjects_levels(0), 2);
+  EXPECT_EQ(mlobjects_level_size(1, 0), 4u);  // MLC0, MLC1 and the two ports
+  EXPECT_EQ(mlobjects_level_offset(1, 0), mlobjects_level_size(0, 0));
+  const mlobjectsccs_record& y = record_named("MLC1", 1);
+  EXPECT_EQ(weight_to(y, "MLC0"), 5u);
+  // The connections inside MLC0 (none here) and of MLC1 to itself are gone.
+  for (const auto& c : record_named("MLC0", 1).ccs) EXPECT_NE(mlobject_name(c.type, c.id, 0), "MLC0");
+  // Every connection of the level points at a record of the level.
+  for (uint64_t i = mlobjects_level_offset(1, 0); i < mlobjectsCCs[0].records.size(); ++i)
+    for (const auto& c : mlobjectsCCs[0].records[i].ccs) {
+      EXPECT_GE(c.index, mlobjects_level_offset(1, 0));
+      EXPECT_EQ(mlobject_name(c.type, c.id, 0), get_mlobjectsCCs_mlobject_name(c.index, 0, 0));
+    }
+}
+
+TEST_F(MLObjects, LevelZeroOfMlclustersWithoutComponents) {
+  load_fanout();
+  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+  finish_mlclusters(0);
+  mlobjectCCsincludecomponents = 0;
+  const Result r = run("extract_mlobjects_CCs");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_EQ(mlobjects_levels(0), 1);
+  EXPECT_EQ(mlobjects_level_size(0, 0), 2u);
+  // C's list holds A twice and B three times, all in MLC0: one connection per run of one mlcluster.
+  const mlobjectsccs_record& y = record_named("MLC1", 0);
+  ASSERT_EQ(y.count(), 1u);
+  EXPECT_EQ(weight_to(y, "MLC0"), 1u);
+  EXPECT_EQ(record_named("MLC0", 0).count(), 0u);
+}
+
+TEST_F(MLObjects, PinLevelConnectionsOfOneMlobject) {
+  load_fanout();
+  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+  finish_mlclusters(0);
+  EXPECT_EQ(run("report_mlobjects_CCs_nets -drivermlobject top/C -level 0").status, TCL_ERROR);  // no graph yet
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  Result r = run("report_mlobjects_CCs_nets -drivermlobject top/C -level 0");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_EQ(r.out, "top/C -> top/A (/A1)\ntop/C -> top/A (/A2)\ntop/C -> top/B (/A1)\ntop/C -> top/B (/A2)\n"
+                   "top/C -> top/B (/A3)\n");
+  r = run("report_mlobjects_CCs_nets -level 1 -drivermlobject MLC1 -connectedmlobject MLC0");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_NE(r.out.find("MLC1 -> MLC0 (top/A (/A2))\n"), std::string::npos) << r.out;
+  r = run("report_mlobjects_CCsaux_nets -drivermlobject top/A -level 0");
+  EXPECT_NE(r.out.find("top/A -> top/C (/ZN)"), std::string::npos) << r.out;
+  const struct {
+    const char* command;
+    const char* message;
+  } bad[] = {
+      {"report_mlobjects_CCs_nets -drivermlobject top/zz -level 0", "ERROR: Specified Object top/zz, does not exist in mlobjectsCCs!"},
+      {"report_mlobjects_CCs_nets -drivermlobject top/C -level x", "ERROR: TCL Error reading level argument"},
+      {"report_mlobjects_CCs_nets -drivermlobject top/C -level 0 -connectedmlobject MLC9",
+       "ERROR: Specified Object MLC9, does not exist in mlobjectsCCs!"},
+      {"report_mlobject_CCs nosuch 0", "ERROR: Specified Object nosuch, does not exist in mlobjectsCCs!"},
+  };
+  for (const auto& b : bad) {
+    r = run(b.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << b.command;
+    EXPECT_NE(r.out.find(b.message), std::string::npos) << b.command << r.out;
+  }
+  r = run("report_mlobject_CCs MLC1 1");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_NE(r.out.find("Level: 1\nMulti-Level Object Index: "), std::string::npos);
+  EXPECT_NE(r.out.find("Type: Multi-Level Cluster 1\nMLC0 (5).\n"), std::string::npos) << r.out;
+}
+
+TEST_F(MLObjects, LevelWeightsOfMemCtrlLoseOnlyWhatOneClusterHolds) {
+  use_osu();
+  const UnpackedGzip netlist(kDesignData + "epfl/mem_ctrl_osu018.v.gz", "mem_ctrl_levels.v");
+  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+  ASSERT_EQ(run("extract_mlclusters").status, TCL_OK);
+  const Result r = run("extract_mlobjects_CCs");
+  ASSERT_EQ(r.status, TCL_OK);
+  const int levels = mlobjects_levels(0);
+  ASSERT_GE(levels, 2);
+  for (const mlobjects_graph* g : {&mlobjectsCCs[0], &mlobjectsCCsaux[0]})
+    for (int L = 1; L < levels; ++L) {
+      // The level-L mlobject of every level-(L-1) record: its mlcluster of mlcluster level L - 1
+      // when one holds it, else itself.
+      const uint64_t lo = mlobjects_level_offset(L - 1, 0), hi = mlobjects_level_offset(L, 0);
+      std::map<uint64_t, int64_t> holder;
+      const auto& ends = mlclusterslevels[0];
+      const uint64_t first = L - 1 == 0 ? 0 : ends[size_t(L - 2)], last = ends[size_t(L - 1)];
+      std::map<std::string, int64_t> owner;  // name of an mlobject of level L - 1 -> its cluster
+      for (uint64_t x = first; x < last; ++x)
+        for (const mlobject& m : mlclusters[0][x].members) owner[mlobject_name(m.type, m.id, 0)] = int64_t(x);
+      uint64_t below = 0, inside = 0, above = 0;
+      for (uint64_t i = lo; i < hi; ++i) {
+        const mlobjectsccs_record& rec = g->records[i];
+        auto a = owner.find(mlobject_name(rec.type, rec.id, 0));
+        for (const auto& c : rec.ccs) {
+          below += c.weight;
+          auto b = owner.find(get_mlobjectsCCs_mlobject_name(c.index, 0, 0));
+          if (a != owner.end() && b != owner.end() && a->second == b->second) inside += c.weight;
+        }
+      }
+      for (uint64_t i = hi; i < mlobjects_level_offset(L, 0) + mlobjects_level_size(L, 0); ++i)
+        for (const auto& c : g->records[i].ccs) above += c.weight;
+      EXPECT_EQ(above, below - inside) << "level " << L;
+    }
+}
+
+TEST_F(MLObjects, JsonAndGraphvizFilesOfTheTopLevel) {
+  use_osu();
+  const UnpackedGzip netlist(kDesignData + "epfl/mem_ctrl_osu018.v.gz", "mem_ctrl_files.v");
+  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+  ASSERT_EQ(run("extract_mlclusters").status, TCL_OK);
+  const std::string json = scratch_.file("top.json"), dot = scratch_.file("top.dot");
+  Result r = run("save_mlclusters_JSON_file -file " + json);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_NE(r.out.find("ERROR: Multi-Level Object CCs do not exist!"), std::string::npos);
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  ASSERT_EQ(run("save_mlclusters_JSON_file -file " + json).status, TCL_OK);
+  const int L = int(mlclusterslevels[0].size());
+  uint64_t objects = mlobjects_level_size(L, 0), connections = 0, drawn = 0;
+  for (uint64_t i = 0; i < objects; ++i) {
+    const auto& rec = mlobjectsCCs[0].records[mlobjects_level_offset(L, 0) + i];
+    connections += rec.count();
+    if (rec.type != MLOBJECT_PORT) ++drawn;
+  }
+  FILE* f = fopen(dot.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  create_mlclusters_graphviz_dot_file(f, L, 0);
+  fclose(f);
+  if (!program_on_path("python3")) GTEST_SKIP() << "python3 absent";
+  const std::string out = scratch_.file("json.txt");
+  const std::string check = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                            "print(d[\"total_clusters_number\"], len(d[\"clusters\"]), len(d[\"clusters_types\"]), "
+                            "len(d[\"clusters_characteristics\"]), len(d[\"clusters_connections\"]))' '" +
+                            json + "' > '" + out + "'";
+  ASSERT_EQ(std::system(check.c_str()), 0);
+  const std::string n = std::to_string(objects);
+  EXPECT_EQ(read_file(out), n + " " + n + " " + n + " " + n + " " + std::to_string(connections) + "\n");
+  if (!program_on_path("dot")) GTEST_SKIP() << "dot absent";
+  ASSERT_EQ(std::system(("dot -Tsvg '" + dot + "' -o '" + scratch_.file("top.svg") + "'").c_str()), 0);
+  // The plain layout lists every node the graph holds.
+  ASSERT_EQ(std::system(("dot -Tplain '" + dot + "' -o '" + scratch_.file("top.plain") + "'").c_str()), 0);
+  std::istringstream plain(read_file(scratch_.file("top.plain")));
+  size_t nodes = 0;
+  for (std::string line; std::getline(plain, line);) nodes += line.rfind("node ", 0) == 0;
+  EXPECT_EQ(nodes, drawn);
+}
+
+TEST_F(MLObjects, TimingWeightsOfTheDrivers) {
+  const std::string dir = shared_data_dir() + "/tau2015/aes_core/";
+  if (shared_data_dir().empty() || !file_exists(dir + "aes_core_Late.lib")) GTEST_SKIP() << "aes_core Liberty absent";
+  ASSERT_EQ(run("load_lib {" + dir + "aes_core_Late.lib}").status, TCL_OK);
+  ASSERT_EQ(load_file(dir + "aes_core.v").status, TCL_OK);
+  ASSERT_EQ(run("source " + dir + "aes_core.constraints.tcl").status, TCL_OK);
+  ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+  ASSERT_EQ(run("log_output_to_file " + scratch_.file("timing.txt") + "\nreport_timing\nclose_log_output_file").status,
+            TCL_OK);
+  const Result r = run("extract_mlobjects_CCs");
+  ASSERT_EQ(r.status, TCL_OK);
+  EXPECT_EQ(r.out.find("WARNING: Timing information not found!"), std::string::npos);
+  int compared = 0;
+  for (uint64_t i = 0; i < mlobjects_level_size(0, 0) && compared < 40; i += 97) {
+    const mlobjectsccs_record& rec = mlobjectsCCs[0].records[i];
+    if (rec.type != MLOBJECT_COMPONENT || rec.ccs.empty() || rec.ccs[0].weight != 1) continue;
+    const std::string name = mlobject_name(rec.type, rec.id, 0);
+    const Result w = run("list_component_timing_weight " + name);
+    const size_t at = w.out.find("Timing Weight: ");
+    ASSERT_NE(at, std::string::npos) << w.out;
+    EXPECT_NEAR(rec.ccs[0].timing, std::stod(w.out.substr(at + 15)), 1e-9) << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+}  // namespace
