@@ -27,6 +27,7 @@
 #include "placement/cellgroups/cluster_moves.h"
 #include "placement/cellgroups/cluster_optimisation.h"
 #include "placement/cellgroups/cluster_phase1.h"
+#include "placement/cellgroups/cluster_preplacement.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/optimisation/group_weights.h"
@@ -517,6 +518,63 @@ int report_cluster_timing_weight_TCL(ClientData, Tcl_Interp* interp, int objc, T
                                                                                                       : TCL_ERROR;
 }
 
+int cluster_auto_preplace_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-only <componentname> | <groupname>?");
+  if (objc != 1 && objc != 3) {
+    args.usage();
+    return TCL_ERROR;
+  }
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  if (Fptree.empty()) {
+    print_error("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan before invoking Cluster Auto "
+                "Pre-Placement and Compaction.\n");
+    return TCL_ERROR;
+  }
+  if (plmodulecellgroups[step] != 1) {
+    print_error("ERROR: Module Groups do NOT exist! You must Extract Groups before running Cluster Auto Pre-Placement "
+                "and Compaction.\n");
+    return TCL_ERROR;
+  }
+  if (placementstate[step] != 0) {
+    print_error("ERROR: Design is in Placement State: ");
+    dump_placementstate(step);
+    print_error(".\nERROR: Design is NOT in No Placement Data State! Cluster Auto Pre-Placement and Compaction cannot "
+                "be performed this point.\n");
+    return TCL_ERROR;
+  }
+  hashref module;
+  uint64_t root = 0;
+  const bool only = objc == 3;
+  if (only) {
+    if (std::string(args.word(1)) != "-only") {
+      args.usage();
+      return TCL_ERROR;
+    }
+    const std::string name = args.word(2);
+    uint64_t group = 0, member = 0;
+    hashref c;
+    if (!design[step].components.find(name, c) || get_cellgroup_of_component(c, module, group, member, step) != 1) {
+      if (get_cellgroup_by_cellgroup_name(name, module, group, step) != 1) {
+        print_error("ERROR: Specified Cell Group %s does not exist!\n", name.c_str());
+        return TCL_ERROR;
+      }
+    }
+    const int64_t r = get_cellgroup_cluster_parent(group, module, step);
+    if (r < 0) return TCL_ERROR;
+    root = uint64_t(r);
+    print_info("INFO: Component %s, Associated Cluster %lu - Group Name %s.\n", name.c_str(), (unsigned long)(root + 1),
+               plmodule(step, module).cellgroups[root].name.c_str());
+    if (cccomponenthash[step]) reset_cccomponenthash_placed_flag(step);
+  }
+  print_info("INFO: Attempting to perform Cluster Auto Pre-Placement and Compaction\n");
+  const int result = auto_PhaseI_preplace_clusters_compute_BBs(step, only ? 1 : 0, module, root);
+  refresh_view();
+  if (result == -1) return TCL_ERROR;
+  print_info("INFO: Automatic Cluster Pre-Placement Performed Successfully.\n");
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"cluster_initial_place", cluster_initial_place_TCL},
     {"report_cluster_cellgroups", report_cluster_cellgroups_TCL},
@@ -528,6 +586,7 @@ const CommandRegistrar registrar({
     {"eco_compact_all_clusters", eco_compact_all_clusters_TCL},
     {"compact_all_clusters", eco_compact_all_clusters_TCL},
     {"report_cluster_timing_weight", report_cluster_timing_weight_TCL},
+    {"cluster_auto_preplace", cluster_auto_preplace_TCL},
 });
 
 }  // namespace

@@ -172,3 +172,48 @@ TEST_F(ClusterOptimisation, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClusterOptimisation, PreplacementBoxesOnTheSiteGrid) {
+  const Result r = run("cluster_auto_preplace");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Automatic Cluster Pre-Placement Performed Successfully.")) << r.out;
+  EXPECT_EQ(placementstate[0], 0);
+  EXPECT_EQ(plmodulecellgroupspreplacementBBs[0], 1);
+  EXPECT_EQ(minimumcellspacinginrow, 0.0);
+  const double sw = plsite.width, rh = plsite.height;
+  const plmodule_record& m = plmodule(0, top());
+  ASSERT_EQ(m.cellgrouppreplacementBBs.size(), groups().size());
+  auto on_grid = [](double v, double unit) { return std::fabs(v / unit - std::round(v / unit)) < 1e-6; };
+  int boxed = 0;
+  for (uint64_t g = 0; g < groups().size(); ++g) {
+    if (groups()[g].level != 0) continue;
+    const cellgroup_preplacementbb_record& b = m.cellgrouppreplacementBBs[g];
+    ++boxed;
+    EXPECT_TRUE(on_grid(b.x, sw) && on_grid(b.width, sw)) << groups()[g].name << " " << b.x << " " << b.width;
+    EXPECT_TRUE(on_grid(b.y, rh) && on_grid(b.height, rh)) << groups()[g].name << " " << b.y << " " << b.height;
+    EXPECT_GE(b.width * b.height + 1e-6, get_cluster_tree_area(g, top(), 0)) << groups()[g].name;
+    ASSERT_TRUE(m.cellgroupconstraints.has_value());
+    EXPECT_EQ((*m.cellgroupconstraints)[g].originxkind, 1);
+    EXPECT_EQ((*m.cellgroupconstraints)[g].originykind, 1);
+  }
+  EXPECT_GT(boxed, 0);
+  // One cluster by a member's name; then the state refusal once placed.
+  const std::string member = design[0].components.name(groups()[0].members[0]);
+  const Result one = run("cluster_auto_preplace -only {" + member + "}");
+  ASSERT_EQ(one.status, TCL_OK) << one.out;
+  EXPECT_TRUE(contains(one.out, "INFO: Component " + member + ", Associated Cluster 1 - Group Name ")) << one.out;
+  EXPECT_EQ(run("cluster_auto_preplace -only nosuchthing").status, TCL_ERROR);
+  EXPECT_EQ(run("cluster_auto_preplace -xonly a").status, TCL_ERROR);
+  ASSERT_EQ(run("remove_groups_preplacementBBs").status, TCL_OK);
+  ASSERT_EQ(run("remove_groups_placement_constraints").status, TCL_OK);
+  place(3);
+  const Result late = run("cluster_auto_preplace");
+  EXPECT_EQ(late.status, TCL_ERROR);
+  EXPECT_TRUE(contains(late.out, "ERROR: Design is NOT in No Placement Data State! Cluster Auto Pre-Placement and "
+                                 "Compaction cannot be performed this point."))
+      << late.out;
+}
+
+}  // namespace
