@@ -156,6 +156,8 @@ TEST_F(ClusterOptimisation, Refusals) {
       {"cluster_placement_optimisation -intra -ignoreGP", "wrong # args"},
       {"cluster_placement_optimisation -deltaiter 30", "wrong # args"},
       {"report_cluster_timing_weight -module regbank -groupid 1", "ERROR: Delay/Slack Information NOT Present!"},
+      {"move_clusters_to_centroids_locations",
+       "ERROR: Design is NOT in Global Placement State! Cannot Move Clusters to Centroid Locations at this point."},
   };
   for (const Case& k : cases) {
     const Result r = run(k.command);
