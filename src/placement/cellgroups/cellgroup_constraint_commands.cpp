@@ -18,6 +18,8 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_constraints.h"
 #include "placement/cellgroups/cluster_address.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/cellgroups/cluster_updates.h"
 #include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_ordering.h"
@@ -450,6 +452,37 @@ int reset_cellgroups_connections_TCL(ClientData, Tcl_Interp* interp, int objc, T
   return TCL_OK;
 }
 
+// A flat global placement becomes a clustered one: every cluster at the centroid of its cells,
+// its organisation fixed as exact constraints.
+int move_clusters_to_centroids_locations_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  constexpr int PHASE_QPFLAT = 7, PHASE_GPFLAT = 9, PHASE_QP = 10, PHASE_GP = 12;
+  const int state = placementstate[step];
+  if (state != PHASE_QPFLAT && state != PHASE_GPFLAT) {
+    print_error("ERROR: Design is in Placement State: ");
+    dump_placementstate(step);
+    print_plain(".\n");
+    print_error("ERROR: Design is NOT in Global Placement State! Cannot Move Clusters to Centroid Locations at this "
+                "point.\n");
+    return TCL_ERROR;
+  }
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  sclusterWH.clear();
+  get_clusters_WH(sclusterWH, step);
+  set_clusters_origin_from_cluster_tree_centroid(step);
+  shift_clusters_relative_groups_origins(step);
+  set_clusters_constraints_as_cluster_parameters(step);
+  std::vector<double>().swap(sclusterWH);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  placementstate[step] = state == PHASE_QPFLAT ? PHASE_QP : PHASE_GP;
+  if (showgui == 1) eco_update_drawbuffer();
+  print_info("INFO: Moving Cluster BBs to their Components Centroid Location Complete.\n");
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
     {"set_group_placement_constraint", set_group_placement_constraint_TCL},
     {"set_cellgroup_placement_constraint", set_group_placement_constraint_TCL},
@@ -463,6 +496,8 @@ const CommandRegistrar registrar({
     {"remove_groups_preplacementBBs", remove_groups_preplacementBBs_TCL, ""},
     {"remove_cellgroups_preplacementBBs", remove_groups_preplacementBBs_TCL, ""},
     {"reset_cellgroups_parameters", reset_cellgroups_parameters_TCL, ""},
+    {"move_clusters_to_centroids_locations", move_clusters_to_centroids_locations_TCL, ""},
+    {"move_clusters_to_centre_of_mass_locations", move_clusters_to_centroids_locations_TCL, ""},
     {"remove_cellgroups", remove_cellgroups_TCL, ""},
     {"restore_cellgroups_global_place_origins", restore_cellgroups_global_place_origins_TCL, ""},
     {"reset_cellgroups_connections", reset_cellgroups_connections_TCL},

@@ -188,7 +188,7 @@ void set_KW2_blur_and_targets(kw2threadstate_record& s, double w, double h) {
 
 // The blocks of the level-0 cell-group clusters (rows totalindexedcomponents + j): a group keeps
 // the organisation it has (incremental clusters or pre-placement boxes, rows and columns set);
-// one without asks the organisation chooser. The fill of its block goes to KW2clusterBButil.
+// one without has one chosen for the core at its start point. The fill of its block goes to KW2clusterBButil.
 bool cellgroup_block_sizes(int step, uint64_t n) {
   const uint64_t groups = totalindexedgroups, c = totalindexedcomponents;
   if (groups == 0) return true;
@@ -199,15 +199,20 @@ bool cellgroup_block_sizes(int step, uint64_t n) {
     const hashref module{level0pmhashlist[j], level0pmhashdepthlist[j]};
     const cellgroup_record& g = plmodule(step, module).cellgroups[level0cellgrouplist[j]];
     const bool keeps = (incrementalclusters != 0 || boxes) && g.rows != 0 && g.columns != 0;
+    double w = 0, h = 0;
     if (!keeps) {
-      if (!choose_cellgroup_organisation(g.name)) return false;
-      continue;
+      const uint64_t r = c + j;
+      const double x = r < qpsystems->QPx_cs.size() ? qpsystems->QPx_cs[r] : 0;
+      const double y = r < qpsystems->QPy_cs.size() ? qpsystems->QPy_cs[r] : 0;
+      if (!choose_cellgroup_organisation(module, level0cellgrouplist[j], x, y, step, w, h)) return false;
+    } else {
+      print_info("INFO: Using Existing Cluster Organisation for Cluster: %s\n", g.name.c_str());
+      if (boxes)
+        print_info("INFO: Using Existing Cluster Pre-Placement BB Physical Parameters for Cluster: %s\n",
+                   g.name.c_str());
+      w = wh[j];
+      h = wh[groups + j];
     }
-    print_info("INFO: Using Existing Cluster Organisation for Cluster: %s\n", g.name.c_str());
-    if (boxes)
-      print_info("INFO: Using Existing Cluster Pre-Placement BB Physical Parameters for Cluster: %s\n",
-                 g.name.c_str());
-    const double w = wh[j], h = wh[groups + j];
     kw2state->KW2wh[c + j] = w;
     kw2state->KW2wh[n + c + j] = h;
     const double area = level0_cellgroup_cell_area(j, step);

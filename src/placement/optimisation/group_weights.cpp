@@ -53,14 +53,15 @@ bool slacks_present() {
 
 }  // namespace
 
-void dump_cluster_timing_weight(int step, uint64_t group, hashref module, const slack_thresholds& t) {
-  if (!slacks_present()) return;
+bool dump_cluster_timing_weight(int step, uint64_t group, hashref module, const slack_thresholds& t) {
+  if (!slacks_present()) return false;
   const bool known = plmodules_built(step) && design[step].modules.valid(module);
   const plmodule_record* m = known ? &plmodule(step, module) : nullptr;
   const std::string name = m && group < m->cellgroups.size() ? m->cellgroups[group].name : std::string();
   printf("Module: %s, Level 0 Group %lu - Group Name: %s:\n", known ? design[step].modules.name(module).c_str() : "",
          (unsigned long)(group + 1), name.c_str());
   printf("Timing Weight: %.19lf\n", get_cluster_timing_weight(step, group, module, t));
+  return true;
 }
 
 void dump_mlcluster_timing_weight(int step, int64_t mlcluster, const slack_thresholds& t) {

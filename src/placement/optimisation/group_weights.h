@@ -16,7 +16,7 @@ double get_components_timing_weight(int step, const std::vector<hashref>& compon
 double get_mlcluster_timing_weight(int step, int64_t mlcluster, const slack_thresholds& t);
 
 // "Module: %s, Level 0 Group %lu - Group Name: %s:" and its weight; the ERROR line while no
-// slacks are present.
-void dump_cluster_timing_weight(int step, uint64_t group, hashref module, const slack_thresholds& t);
+// slacks are present (false).
+bool dump_cluster_timing_weight(int step, uint64_t group, hashref module, const slack_thresholds& t);
 // "Multi-Level Cluster %ld :" and its weight, under the same condition.
 void dump_mlcluster_timing_weight(int step, int64_t mlcluster, const slack_thresholds& t);

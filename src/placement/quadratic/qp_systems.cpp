@@ -15,6 +15,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cellgroup_organisation.h"
 #include "placement/placement_threads.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/gsl_handler.h"
@@ -464,9 +465,11 @@ int init_QPwh_vector(int, int step) {
       w = g.columns * groupwidest + (g.columns - 1) * (g.xstride - clusterwidest);
       h = std::max(siteh, double(g.rows) * g.ystride * siteh);
     } else {
-      // Choosing a new organisation belongs to the clustered placer, which is not built yet.
-      print_error("ERROR: Unable to Select (R x C) Organisation for Groupsize %lu\n", (unsigned long)g.members.size());
-      return 0;
+      // An unorganised cluster gets one for the core at its present solution point.
+      const uint64_t r = totalindexedcomponents + k;
+      const double x = r < qpsystems->QPx_cs.size() ? qpsystems->QPx_cs[r] : 0;
+      const double y = r < qpsystems->QPy_cs.size() ? qpsystems->QPy_cs[r] : 0;
+      if (!choose_cellgroup_organisation(module, level0cellgrouplist[k], x, y, step, w, h)) return 0;
     }
     qpsystems->QPwh[size_t(totalindexedcomponents + k)] = w;
     qpsystems->QPwh[size_t(n + totalindexedcomponents + k)] = h;

@@ -114,13 +114,21 @@ TEST_F(CellgroupRun, ClusterBlocksTakeTheirOrganisationOrAskTheChooser) {
   EXPECT_EQ(kw2state->KW2whoriginal, kw2state->KW2wh);
   clear_KW2wh_vector();
 
-  // Without an organisation to keep (no incremental clusters), the chooser answers and the set-up stops.
+  // Without an organisation to keep (no incremental clusters), one is chosen for the core at the
+  // block's start point and written into the group.
   incrementalclusters = 0;
+  cellgroup_record& g = plmodule(0, design[0].topmodule).cellgroups[0];
+  g.rows = g.columns = 0;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(init_KW2wh_vector(0), 0);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: Cell Group Organisation is not available yet - "
-                                                        "Cannot Organise Cluster: g."),
-            std::string::npos);
+  EXPECT_EQ(init_KW2wh_vector(0), 1);
+  const std::string chosen = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(chosen.find("Using Existing Cluster Organisation"), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find("INFO: Cluster: g, Width, Height: ("), std::string::npos) << chosen;
+  EXPECT_GE(g.rows * g.columns, 2);
+  EXPECT_GE(g.xstride, inv->width);
+  EXPECT_GT(kw2state->KW2wh[q], 0.0);
+  EXPECT_GE(kw2state->KW2wh[n + q], plsite.height);
+  clear_KW2wh_vector();
 }
 
 TEST_F(CellgroupRun, OriginsFollowTheBlocksOnRowsAndNeverLeftOfTheCore) {

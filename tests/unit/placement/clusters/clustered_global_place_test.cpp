@@ -10,6 +10,8 @@
 #include "../placement_session.h"
 #include "cluster_fixtures.h"
 #include "netlist/design/design_state.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cellgroup_model.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -104,6 +106,31 @@ class ClusteredGlobalPlace : public PlacementSession {
     return out;
   }
 };
+
+TEST_F(ClusteredGlobalPlace, UnorganisedGrownClustersAreOrganisedForTheCore) {
+  // Grown groups, no Phase I: no group has an organisation when the run starts.
+  ASSERT_EQ(run("set_groupsmaxsize 32").status, TCL_OK);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  const Result r = run("global_place_cellgroups -solver 4 -gradient 3 -iterations 6");
+  groupsmaxsize = -1;
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  EXPECT_FALSE(contains(r.out, "Unable to Select (R x C) Organisation")) << r.out.substr(0, 4000);
+  EXPECT_TRUE(contains(r.out, "INFO: Global Clustered, QP-based, minimum WL, minimum Overlap Analytical Placer "
+                              "Optimisation Complete.\n"));
+  EXPECT_EQ(placementstate[0], 12);
+  const auto& groups = plmodule(0, design[0].topmodule).cellgroups;
+  ASSERT_FALSE(groups.empty());
+  for (uint64_t g = 0; g < groups.size(); ++g) {
+    EXPECT_GE(uint64_t(groups[g].rows) * uint64_t(groups[g].columns), groups[g].members.size()) << groups[g].name;
+    const int64_t root = get_cellgroup_cluster_parent(g, design[0].topmodule, 0);
+    ASSERT_GE(root, 0);
+    EXPECT_EQ(groups[g].rows, groups[size_t(root)].rows) << groups[g].name;
+    EXPECT_EQ(groups[g].columns, groups[size_t(root)].columns) << groups[g].name;
+    EXPECT_EQ(groups[g].xstride, groups[size_t(root)].xstride) << groups[g].name;
+  }
+  expect_blocks_in_core();
+  run("remove_cellgroups");
+}
 
 TEST_F(ClusteredGlobalPlace, PlacesGroupsAsRigidBlocksInsideTheCore) {
   group_flip_flops();

@@ -1,0 +1,221 @@
+// The optimisers of a placed cluster arrangement through their commands: the adaptive one keeps
+// no worse placement at temperature 0 and ends in state 4 or with its no-improvement error, the
+// HPWL one ends at the design's measured HPWL, and the compaction of every cluster; their
+// refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cellgroup_fixture.h"
+#include "netlist/design/placement_state.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_optimisation.h"
+#include "placement/cellgroups/cluster_place_parameters.h"
+#include "placement/cellgroups/placement_snapshots.h"
+#include "placement/netmetrics/wirelength.h"
+
+namespace {
+
+class ClusterOptimisation : public CellGroupSession {
+ protected:
+  void SetUp() override {
+    CellGroupSession::SetUp();
+    load_osu_design(kDesignData + "cellgroups/regbank.v");
+    ASSERT_EQ(run("initialise_floorplan -utilisation 35 -aspectratio 1").status, TCL_OK);
+    ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  }
+  void TearDown() override {
+    level0intersectioniterationlimit = 1;
+    centroidrowspan = 1;
+    placementoptimisationtemperatureratio = 0;
+    CellGroupSession::TearDown();
+  }
+  void place(unsigned seed) {
+    ASSERT_EQ(run("set_cluster_place_level0intersectioniterationlimit 50").status, TCL_OK);
+    srand(seed);
+    const Result r = run("cluster_initial_place -trials 5");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+  }
+  // The (new, current) cost pairs of the evaluated moves, in order.
+  static std::vector<std::pair<double, double>> costs(const std::string& out) {
+    std::vector<std::pair<double, double>> v;
+    const std::regex line("New Cost = ([-0-9.]+), Current Cost = ([-0-9.]+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+      v.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    return v;
+  }
+};
+
+TEST_F(ClusterOptimisation, GreedyRunsKeepNoWorsePlacement) {
+  for (const char* variant : {"", " -intra"}) {
+    place(3);
+    srand(7);
+    const Result r = run(std::string("cluster_placement_optimisation -maxiterations 200") + variant);
+    const bool complete = contains(r.out, "INFO: Phase I - Placement Optimisation Complete.") ||
+                          contains(r.out, "INFO: Phase I - Intra-Cluster Connections Placement Optimisation Complete.");
+    const bool none = contains(r.out, "Optimisation Failed - No Cost Improvement.");
+    ASSERT_TRUE(complete != none) << variant << r.out;
+    EXPECT_EQ(r.status, complete ? TCL_OK : TCL_ERROR) << variant;
+    EXPECT_EQ(placementstate[0], complete ? 4 : 3) << variant;
+    const auto v = costs(r.out);
+    ASSERT_FALSE(v.empty()) << variant << r.out;
+    // Temperature 0: the cost a move starts from never rises.
+    for (size_t i = 1; i < v.size(); ++i) EXPECT_LE(v[i].second, v[i - 1].second + 1e-9) << variant << " move " << i;
+    EXPECT_TRUE(contains(r.out, "OPT-INFO: Final Gains Breakdown:")) << r.out;
+    EXPECT_TRUE(contains(r.out, variant[0] ? "Intra-Cluster Row/Column Swap (1): Gain = "
+                                           : "Cluster RxC Restructuring (6): Gain = "))
+        << r.out;
+    // The arrays stay whole: every group of a cluster with its root's shape.
+    for (uint64_t gi = 0; gi < groups().size(); ++gi) {
+      const int64_t root = get_cellgroup_cluster_parent(gi, top(), 0);
+      ASSERT_GE(root, 0);
+      EXPECT_EQ(groups()[gi].rows, groups()[size_t(root)].rows);
+      EXPECT_EQ(groups()[gi].columns, groups()[size_t(root)].columns);
+    }
+    ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+    ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+    placementstate[0] = 0;
+  }
+}
+
+TEST_F(ClusterOptimisation, DeltaIterationsAreRaised) {
+  place(3);
+  const Result r = run("cluster_placement_optimisation -maxiterations 1 -deltaiter 5 -initialiterations 12");
+  EXPECT_TRUE(contains(r.out, "INFO: Specified Number of Delta Iterations is Less than 10! Setting Delta Iterations "
+                              "to 10."))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Delta Iterations is less than Total Initial Iterations (84)")) << r.out;
+  // One move cannot be shown to be no better: either line ends it, the state follows.
+  EXPECT_EQ(placementstate[0], r.status == TCL_OK ? 4 : 3) << r.out;
+}
+
+TEST_F(ClusterOptimisation, HPWLRunEndsAtTheMeasuredHPWL) {
+  place(5);
+  Result r = run("cluster_placement_HPWL_optimisation -maxiterations 5");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: No Top-Level I/O Pin Placement Exists!")) << r.out;
+  ASSERT_EQ(run("io_place").status, TCL_OK) << result();
+  r = run("cluster_placement_HPWL_optimisation -maxiterations 5 -deltaiter 1");
+  EXPECT_TRUE(contains(r.out, "INFO: Specified Number of Delta Iterations is Less than 2! Setting Delta Iterations "
+                              "to 2."))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Clustered Placement Optimisation (largest HPWL nets) Complete.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "OPT-INFO: Distance from Initial (")) << r.out;
+  const double kept = placementcost;
+  EXPECT_NEAR(kept, measure_placement_HPWL(0), 1e-6) << r.out;
+  if (r.status == TCL_OK) {
+    EXPECT_EQ(placementstate[0], 4);
+    EXPECT_TRUE(contains(r.out, "INFO: Phase I - HPWL-based Cluster Placement Optimisation Complete.")) << r.out;
+  } else {
+    EXPECT_TRUE(contains(r.out, "HPWL-based Cluster Placement Optimisation Failed - No Cost Improvement.")) << r.out;
+  }
+}
+
+TEST_F(ClusterOptimisation, CompactAllClusters) {
+  place(3);
+  Result r = run("eco_compact_all_clusters");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "OPT-INFO: Iteration #0:")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Attempting to ECO Compact Module regbank, Cluster ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Iterative ECO Compact All Clusters Completed.")) << r.out;
+  EXPECT_EQ(placementstate[0], 3);
+  r = run("compact_all_clusters -iterations 0 -maxcompactionperc 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Specified Number of Iterations is less than 1! Setting Iterations to 1.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Setting Maximum Compaction Percentage to 5.")) << r.out;
+  EXPECT_EQ(run("eco_compact_all_clusters extra").status, TCL_ERROR);
+}
+
+TEST_F(ClusterOptimisation, Refusals) {
+  struct Case {
+    std::string command, line;
+  };
+  const std::string state = "Cannot Run Clustered Placement Optimisation at this point.";
+  // Before any placement: the state refusal of each command.
+  const Case unplaced[] = {
+      {"cluster_placement_optimisation -maxiterations 10", state},
+      {"cluster_placement_HPWL_optimisation -maxiterations 10", "Cannot Run HPWL-based Clustered Placement"},
+      {"eco_compact_all_clusters", "ECO All Cluster Compaction cannot be performed this point."},
+  };
+  for (const Case& k : unplaced) {
+    const Result r = run(k.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << k.command;
+    EXPECT_TRUE(contains(r.out, k.line)) << k.command << ": " << r.out;
+  }
+  place(3);
+  const Case cases[] = {
+      {"cluster_placement_optimisation -maxiterations 10 -costcutoff 99",
+       "INFO: Specified Value of Cost Cut Off is too small! Must be greater than 100."},
+      {"cluster_placement_optimisation -maxiterations 10 -deltacutoff 0.001",
+       "INFO: Specified Value of Delta Cut Off is too small!"},
+      {"cluster_placement_optimisation -maxiterations x", "ERROR: TCL Error reading maxiterations argument"},
+      {"cluster_placement_optimisation -intra -ignoreGP", "wrong # args"},
+      {"cluster_placement_optimisation -deltaiter 30", "wrong # args"},
+      {"report_cluster_timing_weight -module regbank -groupid 1", "ERROR: Delay/Slack Information NOT Present!"},
+      {"move_clusters_to_centroids_locations",
+       "ERROR: Design is NOT in Global Placement State! Cannot Move Clusters to Centroid Locations at this point."},
+  };
+  for (const Case& k : cases) {
+    const Result r = run(k.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << k.command;
+    EXPECT_TRUE(contains(r.out + result(), k.line)) << k.command << ": " << r.out << result();
+  }
+  EXPECT_EQ(placementstate[0], 3);
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  const Result r = run("cluster_placement_optimisation -maxiterations 10");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Module Groups do NOT exist! You must Extract Groups before running Clustered "
+                              "Placement Optimisation."))
+      << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClusterOptimisation, PreplacementBoxesOnTheSiteGrid) {
+  const Result r = run("cluster_auto_preplace");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Automatic Cluster Pre-Placement Performed Successfully.")) << r.out;
+  EXPECT_EQ(placementstate[0], 0);
+  EXPECT_EQ(plmodulecellgroupspreplacementBBs[0], 1);
+  EXPECT_EQ(minimumcellspacinginrow, 0.0);
+  const double sw = plsite.width, rh = plsite.height;
+  const plmodule_record& m = plmodule(0, top());
+  ASSERT_EQ(m.cellgrouppreplacementBBs.size(), groups().size());
+  auto on_grid = [](double v, double unit) { return std::fabs(v / unit - std::round(v / unit)) < 1e-6; };
+  int boxed = 0;
+  for (uint64_t g = 0; g < groups().size(); ++g) {
+    if (groups()[g].level != 0) continue;
+    const cellgroup_preplacementbb_record& b = m.cellgrouppreplacementBBs[g];
+    ++boxed;
+    EXPECT_TRUE(on_grid(b.x, sw) && on_grid(b.width, sw)) << groups()[g].name << " " << b.x << " " << b.width;
+    EXPECT_TRUE(on_grid(b.y, rh) && on_grid(b.height, rh)) << groups()[g].name << " " << b.y << " " << b.height;
+    EXPECT_GE(b.width * b.height + 1e-6, get_cluster_tree_area(g, top(), 0)) << groups()[g].name;
+    ASSERT_TRUE(m.cellgroupconstraints.has_value());
+    EXPECT_EQ((*m.cellgroupconstraints)[g].originxkind, 1);
+    EXPECT_EQ((*m.cellgroupconstraints)[g].originykind, 1);
+  }
+  EXPECT_GT(boxed, 0);
+  // One cluster by a member's name; then the state refusal once placed.
+  const std::string member = design[0].components.name(groups()[0].members[0]);
+  const Result one = run("cluster_auto_preplace -only {" + member + "}");
+  ASSERT_EQ(one.status, TCL_OK) << one.out;
+  EXPECT_TRUE(contains(one.out, "INFO: Component " + member + ", Associated Cluster 1 - Group Name ")) << one.out;
+  EXPECT_EQ(run("cluster_auto_preplace -only nosuchthing").status, TCL_ERROR);
+  EXPECT_EQ(run("cluster_auto_preplace -xonly a").status, TCL_ERROR);
+  ASSERT_EQ(run("remove_groups_preplacementBBs").status, TCL_OK);
+  ASSERT_EQ(run("remove_groups_placement_constraints").status, TCL_OK);
+  place(3);
+  const Result late = run("cluster_auto_preplace");
+  EXPECT_EQ(late.status, TCL_ERROR);
+  EXPECT_TRUE(contains(late.out, "ERROR: Design is NOT in No Placement Data State! Cluster Auto Pre-Placement and "
+                                 "Compaction cannot be performed this point."))
+      << late.out;
+}
+
+}  // namespace
