@@ -27,7 +27,7 @@ void store_snapshot(placement_snapshot& p, int step) {
   p.stored = true;
   if (const CCComponentTable* cc = cccomponenthash[step].get())
     design[step].components.for_each([&](hashref c, auto& e) {
-      if ((*cc)[c].state & CC_PLACED) p.cells.push_back({c, e.rec.x, e.rec.y, e.rec.orientation});
+      if ((*cc)[c].state & CC_PLACED) p.cells.push_back({c, e.rec.x, e.rec.y, e.rec.orientation, (*cc)[c].state});
     });
   p.rows = rows[step];
   p.placementcost = placementcost;
@@ -54,7 +54,7 @@ void load_snapshot(const placement_snapshot& p, int step, const char* which) {
     rec.x = c.x;
     rec.y = c.y;
     rec.orientation = c.orientation;
-    if (cc) (*cc)[c.component].state = CC_PLACED;
+    if (cc) (*cc)[c.component].state = c.state;
   }
   if (!p.hasgroups) {
     print_plain("ERROR: %s Group Placement Structure is empty, cannot Load.\n", which);

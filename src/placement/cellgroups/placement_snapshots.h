@@ -14,6 +14,7 @@ struct cellplacement_record {
   hashref component;
   double x = 0, y = 0;
   int orientation = 0;
+  int state = 0;  // its placement state: a fixed or legalised cell comes back as it was
 };
 
 struct groupplacement_record {

@@ -189,7 +189,7 @@ TEST_F(ClusterPrimitives, ASnapshotPutsPositionsRowsGroupsAndCostsBack) {
       EXPECT_EQ(rec(order[i]).x, before[i].x);
       EXPECT_EQ(rec(order[i]).y, before[i].y);
       EXPECT_EQ(rec(order[i]).orientation, before[i].orientation);
-      EXPECT_EQ(state(order[i]), CC_PLACED) << i;  // the fixed one too
+      EXPECT_EQ(state(order[i]), i == 4 ? CC_FIXED : CC_PLACED) << i;  // the fixed one stays fixed
     }
   }
   clear_temp_placement(0);
