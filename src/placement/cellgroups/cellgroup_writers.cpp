@@ -273,21 +273,54 @@ double smallest_origin(const plmodule_record& r, const std::vector<std::vector<u
   return xmin;
 }
 
+// What both SDP column writers work from: the cluster's root group, its name and size.
+struct sdp_cluster {
+  const plmodule_record& r;
+  const cellgroup_record& root;
+  const char* name;
+  uint64_t size;
+  instance_namer namer;
+
+  sdp_cluster(hashref module, uint64_t group, int step)
+      : r(plmodule(step, module)),
+        root(r.cellgroups[group]),
+        name(root.name.c_str()),
+        size(root.members.size()),
+        namer{step, {}, {}} {}
+
+  // False after the ERROR line when the cluster has no sorted groups to write.
+  bool has_rows(const std::vector<std::vector<uint64_t>>& rows) const {
+    if (!rows.empty()) return true;
+    print_error("ERROR: Sorted Cluster Cell Groups do not exist - Cannot Save Cluster %s in SDP format.\n", name);
+    return false;
+  }
+
+  // The inst line of the member at bit position k of each group of the row that has one, after
+  // `space(p, member)` writes what stands before it; p is the member's x (`modulex` plus the
+  // group's origin plus `offset`). False after the ERROR line of a member that cannot be named.
+  template <class Space>
+  bool write_row(FILE* f, const std::vector<uint64_t>& row, uint64_t k, double modulex, double offset,
+                 Space&& space) {
+    for (uint64_t gi : row) {
+      hashref member;
+      if (!member_at(r.cellgroups[gi], k, member)) continue;
+      space(modulex + r.cellgroups[gi].originx + offset, member);
+      if (!namer(member)) return false;
+      fprintf(f, "\t\t\t\tinst %s\n", namer.name.c_str());
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 bool saveclusterSDPsinglecolumn(FILE* f, hashref module, uint64_t group, const std::vector<std::vector<uint64_t>>& rows,
                                 int R, double modulex, double xstride, int C, int ystride, int step) {
-  const plmodule_record& r = plmodule(step, module);
-  const cellgroup_record& root = r.cellgroups[group];
-  const char* name = root.name.c_str();
-  if (rows.empty()) {
-    print_error("ERROR: Sorted Cluster Cell Groups do not exist - Cannot Save Cluster %s in SDP format.\n", name);
-    return true;
-  }
-  const uint64_t n = root.members.size();
+  sdp_cluster cluster(module, group, step);
+  if (!cluster.has_rows(rows)) return true;
+  const char* name = cluster.name;
   const double sw = plsite.width;
-  const double x0 = smallest_origin(r, rows) + modulex;
-  instance_namer namer{step, {}, {}};
+  const double x0 = smallest_origin(cluster.r, rows) + modulex;
   fprintf(f, "\t\tcolumn %s_rows%d_col%d {\n", name, R, C);
   const long S = long(rows.size());
   for (int ri = 0; ri < R; ++ri) {
@@ -296,17 +329,13 @@ bool saveclusterSDPsinglecolumn(FILE* f, hashref module, uint64_t group, const s
       double cursor = x0;
       for (int c = 0; c < C; ++c) {
         const uint64_t k = uint64_t(ri) * uint64_t(C) + uint64_t(c);
-        if (k >= n) continue;
-        for (uint64_t gi : rows[size_t(j)]) {
-          hashref member;
-          if (!member_at(r.cellgroups[gi], k, member)) continue;
-          const double p = modulex + r.cellgroups[gi].originx + c * xstride;
+        if (k >= cluster.size) continue;
+        auto space = [&](double p, hashref member) {
           const double gap = std::max(0.0, p - cursor);
           cursor = p + cell_width(member, step);
           if (fgte(gap, sw, sw / 2)) fprintf(f, "\t\t\t\tskipSpace %.3f micron\n", gap);
-          if (!namer(member)) return false;
-          fprintf(f, "\t\t\t\tinst %s\n", namer.name.c_str());
-        }
+        };
+        if (!cluster.write_row(f, rows[size_t(j)], k, modulex, c * xstride, space)) return false;
       }
       fprintf(f, "\t\t\t}\n\n");
       if (rows[size_t(j)].empty()) fprintf(f, "\t\t\tskipSpace 1\n");
@@ -320,17 +349,11 @@ bool saveclusterSDPsinglecolumn(FILE* f, hashref module, uint64_t group, const s
 bool saveclusterSDPmultiplecolumns(FILE* f, hashref module, uint64_t group,
                                    const std::vector<std::vector<uint64_t>>& rows, int R, double modulex,
                                    double xstride, double startx, int C, int ystride, int step) {
-  const plmodule_record& r = plmodule(step, module);
-  const cellgroup_record& root = r.cellgroups[group];
-  const char* name = root.name.c_str();
-  if (rows.empty()) {
-    print_error("ERROR: Sorted Cluster Cell Groups do not exist - Cannot Save Cluster %s in SDP format.\n", name);
-    return true;
-  }
-  const uint64_t n = root.members.size();
-  const double x0 = smallest_origin(r, rows) + modulex;
+  sdp_cluster cluster(module, group, step);
+  if (!cluster.has_rows(rows)) return true;
+  const char* name = cluster.name;
+  const double x0 = smallest_origin(cluster.r, rows) + modulex;
   const long S = long(rows.size());
-  instance_namer namer{step, {}, {}};
   double cursor = startx;
   for (int c = 0; c < C; ++c) {
     const double xc = x0 + c * xstride;
@@ -338,20 +361,16 @@ bool saveclusterSDPmultiplecolumns(FILE* f, hashref module, uint64_t group,
     fprintf(f, "\t\tcolumn %s_rows%d_col%d {\n", name, R, c);
     for (int ri = 0; ri < R; ++ri) {
       const uint64_t k = uint64_t(ri) * uint64_t(C) + uint64_t(c);
-      if (k >= n) continue;
+      if (k >= cluster.size) continue;
       for (long j = 0; j < S; ++j) {
         fprintf(f, "\t\t\trow %s_rows_%d_col_%d_subrow%ld {\n", name, R, c, j);
         double rowcursor = xc;
-        for (uint64_t gi : rows[size_t(j)]) {
-          hashref member;
-          if (!member_at(r.cellgroups[gi], k, member)) continue;
-          const double p = modulex + r.cellgroups[gi].originx + c * xstride;
+        auto space = [&](double p, hashref member) {
           fprintf(f, "\t\t\t\tskipSpace %.3f micron\n", std::max(0.0, p - rowcursor));
           rowcursor = p + cell_width(member, step);
           cursor = std::max(cursor, rowcursor);
-          if (!namer(member)) return false;
-          fprintf(f, "\t\t\t\tinst %s\n", namer.name.c_str());
-        }
+        };
+        if (!cluster.write_row(f, rows[size_t(j)], k, modulex, c * xstride, space)) return false;
         fprintf(f, "\t\t\t}\n");
       }
       fprintf(f, "\t\t\tskipSpace %ld\n", long(ystride - S));
