@@ -217,36 +217,43 @@ struct instance_namer {
 
 }  // namespace
 
+bool write_cellgroup_member_lists(FILE* f, int step, const std::function<bool(const cellgroup_record&)>& members) {
+  bool ok = true;
+  for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+    if (!ok) return;
+    fprintf(f, "# Module: %s%s\n", module_name(m, step).c_str(),
+            design[step].modules[m].physicalcontainer ? " (*)" : "");
+    if (!r.globalhierarchyname.empty()) fprintf(f, "# Global Hierarchy Name: %s\n", r.globalhierarchyname.c_str());
+    for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {
+      const cellgroup_record& g = r.cellgroups[gi];
+      fprintf(f, "# Group %lu - Group Name: %s - Level: %d - Size: %lu\n", (unsigned long)(gi + 1), g.name.c_str(),
+              g.level, (unsigned long)g.members.size());
+      if (!members(g)) {
+        ok = false;
+        return;
+      }
+      if (g.relatives.empty()) fprintf(f, "# No Relatives to this Group.\n");
+      for (size_t j = 0; j < g.relatives.size(); ++j)
+        fprintf(f, "# %lu: Relative Group Index %ld\n", (unsigned long)j, long(g.relatives[j] + 1));
+    }
+  });
+  return ok;
+}
+
 int savecellgroupscomponentslist(const std::string& path, int step) {
   return write_script_or_warn(path, "output the Cell Groups Components List", [&](FILE* f) {
     savetclheader(f, step);
     instance_namer namer{step, {}, {}};
-    bool ok = true;
-    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
-      if (!ok) return;
-      fprintf(f, "# Module: %s%s\n", module_name(m, step).c_str(),
-              design[step].modules[m].physicalcontainer ? " (*)" : "");
-      if (!r.globalhierarchyname.empty()) fprintf(f, "# Global Hierarchy Name: %s\n", r.globalhierarchyname.c_str());
-      for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {
-        const cellgroup_record& g = r.cellgroups[gi];
-        fprintf(f, "# Group %lu - Group Name: %s - Level: %d - Size: %lu\n", (unsigned long)(gi + 1), g.name.c_str(),
-                g.level, (unsigned long)g.members.size());
-        fprintf(f, "# Group Members: ");
-        // The first member stands on the members line; a group without any still ends it.
-        if (g.members.empty()) fprintf(f, "\n");
-        for (hashref c : g.members) {
-          if (!namer(c)) {
-            ok = false;
-            return;
-          }
-          fprintf(f, "%s\n", namer.name.c_str());
-        }
-        if (g.relatives.empty()) fprintf(f, "# No Relatives to this Group.\n");
-        for (size_t j = 0; j < g.relatives.size(); ++j)
-          fprintf(f, "# %lu: Relative Group Index %ld\n", (unsigned long)j, long(g.relatives[j] + 1));
+    return write_cellgroup_member_lists(f, step, [&](const cellgroup_record& g) {
+      fprintf(f, "# Group Members: ");
+      // The first member stands on the members line; a group without any still ends it.
+      if (g.members.empty()) fprintf(f, "\n");
+      for (hashref c : g.members) {
+        if (!namer(c)) return false;
+        fprintf(f, "%s\n", namer.name.c_str());
       }
+      return true;
     });
-    return ok;
   });
 }
 
@@ -388,9 +395,7 @@ int savecellgroupsSDPformat(const std::string& path, int step) {
     bool ok = true;
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
       if (!ok || r.cellgroups.empty()) return;
-      hashref frame = m;
-      if (!plphysicalcontainers[step] || get_physicalcontainer(m, frame, step) != 1) frame = m;
-      const plmodule_record& corner = plmodule(step, frame);
+      const plmodule_record& corner = plmodule(step, get_physicalcontainer_or_module(m, step));
       const long o = sw > 0 ? nearest(corner.x / sw) : 0;
       const long b = sh > 0 ? nearest((corner.y - coreyoffset[step]) / sh) : 0;
       for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {
