@@ -72,23 +72,6 @@ bool check_groups(int fs) {
   return false;
 }
 
-// The cluster numbering and sizes, made for the command and dropped after it.
-class cluster_index {
- public:
-  explicit cluster_index(int fs) {
-    init_componentclusterindexhash(fs);
-    create_componentclusterindexhash(fs);
-    get_clusters_WH(sizes, fs);
-  }
-  ~cluster_index() {
-    clear_componentclusterindexhash();
-    clear_level0grouplists();
-  }
-  cluster_index(const cluster_index&) = delete;
-  cluster_index& operator=(const cluster_index&) = delete;
-  std::vector<double> sizes;
-};
-
 void print_ignore_lines(const cluster_report& r, const cluster_net_lists& lists) {
   for (size_t k = 0; k < lists.flags.size(); ++k) {
     const unsigned long at = (unsigned long)k;
@@ -260,8 +243,8 @@ int cluster_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       if (!moduleportscc[fs]) extract_moduleports_connected_components(design[fs].topmodule, fs);
     }
     {
-      std::unique_ptr<cluster_index> ci;
-      if (index) ci = std::make_unique<cluster_index>(fs);
+      std::unique_ptr<cellgroup_cluster_numbering> ci;
+      if (index) ci = std::make_unique<cellgroup_cluster_numbering>(fs);
       const std::vector<double>& wh = ci ? ci->sizes : no_sizes();
       if (r.object == Object::component) {
         report_component(r, c, level, wh, fs);
@@ -287,8 +270,8 @@ int cluster_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   }
   uint64_t port = 0;
   if (r.object == Object::port && !find_named_port(name, port, fs)) return TCL_ERROR;
-  std::unique_ptr<cluster_index> ci;
-  if (index) ci = std::make_unique<cluster_index>(fs);
+  std::unique_ptr<cellgroup_cluster_numbering> ci;
+  if (index) ci = std::make_unique<cellgroup_cluster_numbering>(fs);
   const std::vector<double>& wh = ci ? ci->sizes : no_sizes();
   if (r.object == Object::port) {
     report_port(r, port, level, wh, fs);
