@@ -95,6 +95,16 @@ const std::vector<double>& no_sizes() {
   return none;
 }
 
+// The x and the y B2B clique edge listings of a CC net's box; `edges(axis, minindex, maxindex)`
+// lists one axis.
+template <class Edges>
+void print_clique_edges(const cluster_report& r, const netBB_record& bb, Edges&& edges) {
+  print_plain(r.hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
+  edges(0, bb.xminindex, bb.xmaxindex);
+  print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
+  edges(1, bb.yminindex, bb.ymaxindex);
+}
+
 void report_component(const cluster_report& r, hashref c, int level, const std::vector<double>& wh, int fs) {
   cluster_net_lists lists;
   if (r.model == Model::pin) {
@@ -119,14 +129,11 @@ void report_component(const cluster_report& r, hashref c, int level, const std::
     size = get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, level, bb, wh, lists, 1, fs);
   print_ignore_lines(r, lists);
   print_component_cc_lines(size, bb);
-  print_plain(r.hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, bb.ionet,
-                                                             size, lists.flags.data(), lists.flags.size(), 0, nullptr,
-                                                             nullptr, nullptr, nullptr, fs, B2B_components_edge_dump);
-  print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, bb.ionet,
-                                                             size, lists.flags.data(), lists.flags.size(), 1, nullptr,
-                                                             nullptr, nullptr, nullptr, fs, B2B_components_edge_dump);
+  print_clique_edges(r, bb, [&](int axis, int64_t first, int64_t last) {
+    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, first, last, bb.ionet, size,
+                                                               lists.flags.data(), lists.flags.size(), axis, nullptr,
+                                                               nullptr, nullptr, nullptr, fs, B2B_components_edge_dump);
+  });
 }
 
 void report_port(const cluster_report& r, uint64_t port, int level, const std::vector<double>& wh, int fs) {
@@ -154,14 +161,11 @@ void report_port(const cluster_report& r, uint64_t port, int level, const std::v
     size = get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(port, level, bb, wh, lists, 1, fs);
   print_ignore_lines(r, lists);
   print_port_cc_lines(size, bb);
-  print_plain(r.hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(port, bb.xminindex, bb.xmaxindex, size, lists.flags.data(),
-                                                           lists.flags.size(), 0, nullptr, nullptr, nullptr, nullptr,
-                                                           fs, B2B_moduleports_edge_dump);
-  print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(port, bb.yminindex, bb.ymaxindex, size, lists.flags.data(),
-                                                           lists.flags.size(), 1, nullptr, nullptr, nullptr, nullptr,
-                                                           fs, B2B_moduleports_edge_dump);
+  print_clique_edges(r, bb, [&](int axis, int64_t first, int64_t last) {
+    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(port, first, last, size, lists.flags.data(),
+                                                             lists.flags.size(), axis, nullptr, nullptr, nullptr,
+                                                             nullptr, fs, B2B_moduleports_edge_dump);
+  });
 }
 
 const char* usage_of(const cluster_report& r) {
