@@ -75,15 +75,14 @@ int savecellgroupsfloorplantcl(const std::string& path, int step) {
 int saveInnovuscellgroupscomponentssoftfixedtcl(const std::string& path, int step) {
   return write_script_or_warn(path, "output the Cell Groups Components List", [&](FILE* f) {
     savetclheader(f, step);
-    FlatNameMemo memo;
-    std::string name;
+    FlatNamer namer{step, {}, {}};
     return write_cellgroup_member_lists(f, step, [&](const cellgroup_record& g) {
       fprintf(f, "# Group Members: \n");
       for (hashref c : g.members) {
-        if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) return false;
+        if (!namer(c)) return false;
         const ComponentRec& rec = design[step].components[c];
         const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot);
-        const std::string inst = tcl_list_element(name);
+        const std::string inst = tcl_list_element(namer.name);
         fprintf(f, "ecoChangeCell -inst %s -cell %s -loc %.3f %.3f\n", inst.c_str(), tcl_list_element(cell).c_str(),
                 rec.x, rec.y);
         fprintf(f, "dbSetInstPlacementStatus %s SoftFixed\n", inst.c_str());
@@ -100,8 +99,7 @@ const char* innovus_group_box_command(int grouptype) {
 
 int saveInnovusgroupinstancestoggledonmodulestcl(int grouptype, const std::string& path, int step) {
   return write_script_or_warn(path, "output the Innovus Group Instances List", [&](FILE* f) {
-    FlatNameMemo memo;
-    std::string name;
+    FlatNamer namer{step, {}, {}};
     std::vector<hashref> components;
     std::vector<std::string> names;
     bool ok = true;
@@ -115,12 +113,9 @@ int saveInnovusgroupinstancestoggledonmodulestcl(int grouptype, const std::strin
       components.clear();
       names.clear();
       get_floorplan_toggled_on_modules_components(m, components, step);
-      for (hashref c : components) {
-        if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) {
-          ok = false;
-          return;
-        }
-        names.push_back(name);
+      if (!namer.append(components, names)) {
+        ok = false;
+        return;
       }
       fprintf(f, "addInstToInstGroup %s %s\n", group.c_str(), tcl_braced_list(names, true).c_str());
       if (const char* box = innovus_group_box_command(grouptype))

@@ -204,19 +204,6 @@ int savecellgroupsreport(const std::string& path, int step) {
   });
 }
 
-namespace {
-
-// Instance paths of the members, as the outside tools name them; false after the ERROR line of
-// a member whose module is unknown.
-struct instance_namer {
-  int step;
-  FlatNameMemo memo;
-  std::string name;
-  bool operator()(hashref c) { return get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) == 1; }
-};
-
-}  // namespace
-
 bool write_cellgroup_member_lists(FILE* f, int step, const std::function<bool(const cellgroup_record&)>& members) {
   bool ok = true;
   for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
@@ -243,7 +230,7 @@ bool write_cellgroup_member_lists(FILE* f, int step, const std::function<bool(co
 int savecellgroupscomponentslist(const std::string& path, int step) {
   return write_script_or_warn(path, "output the Cell Groups Components List", [&](FILE* f) {
     savetclheader(f, step);
-    instance_namer namer{step, {}, {}};
+    FlatNamer namer{step, {}, {}};
     return write_cellgroup_member_lists(f, step, [&](const cellgroup_record& g) {
       fprintf(f, "# Group Members: ");
       // The first member stands on the members line; a group without any still ends it.
@@ -286,7 +273,7 @@ struct sdp_cluster {
   const cellgroup_record& root;
   const char* name;
   uint64_t size;
-  instance_namer namer;
+  FlatNamer namer;  // instance paths, as the outside tools name them
 
   sdp_cluster(hashref module, uint64_t group, int step)
       : r(plmodule(step, module)),
