@@ -36,12 +36,17 @@ void walk_considered_group(hashref c, int libpin, int fs, const SideTable<uint8_
   }
 }
 
-void check_covered(hashref c, int libpin, int& covered, int level, int fs, const SideTable<uint8_t>& considered) {
+// Whether every taking-part sink of the pin's net has a cluster at the level (covered 1, else
+// 0); returns the number of those sinks.
+uint64_t check_covered(hashref c, int libpin, int& covered, int level, int fs, const SideTable<uint8_t>& considered) {
+  uint64_t count = 0;
   covered = 1;
   walk_considered_group(c, libpin, fs, considered, [&](hashref s) {
+    ++count;
     int64_t found = -1;
     if (get_component_mlcluster(s, level, found, fs) == -1) covered = 0;
   });
+  return count;
 }
 
 // The timing record of the pin's gatepin, or null after the query's message.
@@ -62,43 +67,43 @@ const delaygatepinhash_record* pin_record(const TimingTable* table, hashref c, i
   return &(*table)[g];
 }
 
+// The pin's timing value by `value` of its record, and whether its net is covered; DBL_MAX
+// after the query's message when the pin has no record.
+template <class Value>
+double pin_value_and_cover(const TimingTable* table, hashref c, int libpin, int& covered, int level, int fs,
+                           const SideTable<uint8_t>& considered, Value&& value) {
+  const delaygatepinhash_record* r = pin_record(table, c, libpin, fs);
+  if (!r) return DBL_MAX;
+  const double v = value(*r);
+  check_covered(c, libpin, covered, level, fs, considered);
+  return v;
+}
+
 }  // namespace
 
 uint64_t get_component_output_pin_fanout_and_check_net_is_covered_by_mlclusters(hashref c, int libpin, int& covered,
                                                                                int level, int fs,
                                                                                const SideTable<uint8_t>& considered) {
-  uint64_t count = 0;
-  covered = 1;
-  walk_considered_group(c, libpin, fs, considered, [&](hashref s) {
-    ++count;
-    int64_t found = -1;
-    if (get_component_mlcluster(s, level, found, fs) == -1) covered = 0;
-  });
-  return count;
+  return check_covered(c, libpin, covered, level, fs, considered);
 }
 
 double get_component_output_pin_delay_and_check_net_is_covered_by_mlclusters(const TimingTable* table, hashref c,
                                                                              int libpin, int& covered, int level,
                                                                              int fs,
                                                                              const SideTable<uint8_t>& considered) {
-  const delaygatepinhash_record* r = pin_record(table, c, libpin, fs);
-  if (!r) return DBL_MAX;
-  const double value =
-      table->longest() ? std::max(r->rise_arrival, r->fall_arrival) : std::min(r->rise_arrival, r->fall_arrival);
-  check_covered(c, libpin, covered, level, fs, considered);
-  return value;
+  return pin_value_and_cover(table, c, libpin, covered, level, fs, considered, [&](const delaygatepinhash_record& r) {
+    return table->longest() ? std::max(r.rise_arrival, r.fall_arrival) : std::min(r.rise_arrival, r.fall_arrival);
+  });
 }
 
 double get_component_output_pin_slack_and_check_net_is_covered_by_mlclusters(const TimingTable* table, hashref c,
                                                                              int libpin, int& covered, int level,
                                                                              int fs,
                                                                              const SideTable<uint8_t>& considered) {
-  const delaygatepinhash_record* r = pin_record(table, c, libpin, fs);
-  if (!r) return DBL_MAX;
   // The most critical edge in either table: the smaller slack.
-  const double value = std::min(r->rise_slack, r->fall_slack);
-  check_covered(c, libpin, covered, level, fs, considered);
-  return value;
+  return pin_value_and_cover(table, c, libpin, covered, level, fs, considered, [](const delaygatepinhash_record& r) {
+    return std::min(r.rise_slack, r.fall_slack);
+  });
 }
 
 void mlclusternets_insert_sort_fanout(std::vector<mlclusternet>& nets, const mlclusternet& n) {
