@@ -5,12 +5,11 @@
 #include <string>
 
 #include "netlist/ccnets/cc_model.h"
-#include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
-#include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "shell/messages.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/reports/component_output.h"
 
 const TimingTable* mlcdelaygatepinhash = nullptr;
 
@@ -55,16 +54,8 @@ const delaygatepinhash_record* pin_record(const TimingTable* table, hashref c, i
     print_error("ERROR: Timing Delay Data Not Found!\n");
     return nullptr;
   }
-  std::string name = design[fs].components.name(c) + "/";
-  const hashref lc = design[fs].components[c].libcell;
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  if (cell && libpin >= 0 && size_t(libpin) < cell->pins.size()) name += cell->pins[size_t(libpin)].name;
   hashref g;
-  if (get_gatepinhash_indices(name.c_str(), g, fs) != 1 || !table->in_range(g)) {
-    print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n", name.c_str());
-    return nullptr;
-  }
-  return &(*table)[g];
+  return find_component_pin_gatepin(c, libpin, fs, g, table) ? &(*table)[g] : nullptr;
 }
 
 // The pin's timing value by `value` of its record, and whether its net is covered; DBL_MAX

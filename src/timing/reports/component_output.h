@@ -17,6 +17,11 @@ uint64_t get_component_output_pin_fanout(hashref component, int libpin, int step
 // pin, not an output).
 long get_component_output_gatepin_fanout(hashref gatepin, int step);
 
+// The gatepin named component "/" library pin; false after the floating-output WARNING line
+// when there is none (or, with `within`, when that table has no record of it).
+bool find_component_pin_gatepin(hashref component, int libpin, int step, hashref& gatepin,
+                                const TimingTable* within = nullptr);
+
 // Setup table: the later arrival / the smaller slack; hold table: the earlier / the larger.
 // A null or unbuilt table: its ERROR line and kNoTimingValue.
 double get_component_output_gatepin_delay(const TimingTable* table, hashref gatepin);
