@@ -128,6 +128,16 @@ int savecellgroupsparameterstcl(const std::string& path, int step) {
   });
 }
 
+namespace {
+
+// `option` {x-lo x-hi row-lo row-hi}: an x and a row count widened by their ranges in percent.
+void write_bounds(FILE* f, const char* option, double x, double xrange, int row, double rowrange, const char* end) {
+  fprintf(f, "%s {%.3f %.3f %ld %ld}%s", option, x * (1 - xrange / 100.0), x * (1 + xrange / 100.0),
+          nearest(row * (1 - rowrange / 100.0)), nearest(row * (1 + rowrange / 100.0)), end);
+}
+
+}  // namespace
+
 int savecellgroupsplacementtcl(const std::string& path, int level0only, int step) {
   return write_script_or_warn(path, "output the Cell Group Placement", [&](FILE* f) {
     header(f, step);
@@ -146,15 +156,11 @@ int savecellgroupsplacementtcl(const std::string& path, int level0only, int step
         if (ranges) {
           fprintf(f, "-R %d -C %d ", g.rows, g.columns);
           if (originxrange != 0)
-            fprintf(f, "-originbounds {%.3f %.3f %ld %ld} ", g.originx * (1 - originxrange / 100.0),
-                    g.originx * (1 + originxrange / 100.0), nearest(g.originy * (1 - originrowrange / 100.0)),
-                    nearest(g.originy * (1 + originrowrange / 100.0)));
+            write_bounds(f, "-originbounds", g.originx, originxrange, g.originy, originrowrange, " ");
           else
             fprintf(f, "-origin {%3f %d} ", g.originx, g.originy);
           if (stridexrange != 0)
-            fprintf(f, "-stridebounds {%.3f %.3f %ld %ld}\n", g.xstride * (1 - stridexrange / 100.0),
-                    g.xstride * (1 + stridexrange / 100.0), nearest(g.ystride * (1 - striderowrange / 100.0)),
-                    nearest(g.ystride * (1 + striderowrange / 100.0)));
+            write_bounds(f, "-stridebounds", g.xstride, stridexrange, g.ystride, striderowrange, "\n");
           else
             fprintf(f, "-strides {%.3f %d}\n", g.xstride, g.ystride);
         } else {
