@@ -15,32 +15,13 @@ const TimingTable* mlcdelaygatepinhash = nullptr;
 
 namespace {
 
-// Walks the group of pin `libpin` in c's pin-level list, passing over every entry (self entries
-// included) of a component that does not take part; `sink` is called for each taking-part sink.
-template <class F>
-void walk_considered_group(hashref c, int libpin, int fs, const SideTable<uint8_t>& considered, F&& sink) {
-  const auto& t = cccomponenthashp[fs];
-  if (!t || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
-  bool on = false;
-  for (const ccpin_entry& e : (*t)[c].cc) {
-    if (!considered[e.component]) continue;
-    if (e.component == c) {
-      if (e.libpin == libpin)
-        on = true;
-      else if (on)
-        break;
-    } else if (on) {
-      sink(e.component);
-    }
-  }
-}
-
 // Whether every taking-part sink of the pin's net has a cluster at the level (covered 1, else
 // 0); returns the number of those sinks.
 uint64_t check_covered(hashref c, int libpin, int& covered, int level, int fs, const SideTable<uint8_t>& considered) {
   uint64_t count = 0;
   covered = 1;
-  walk_considered_group(c, libpin, fs, considered, [&](hashref s) {
+  auto takes_part = [&](hashref m) { return considered[m] != 0; };
+  for_each_component_pin_sink(c, libpin, fs, takes_part, [&](hashref s) {
     ++count;
     int64_t found = -1;
     if (get_component_mlcluster(s, level, found, fs) == -1) covered = 0;

@@ -47,20 +47,8 @@ bool find_component_pin_gatepin(hashref c, int libpin, int step, hashref& gatepi
 }
 
 uint64_t get_component_output_pin_fanout(hashref c, int libpin, int step) {
-  const auto& t = cccomponenthashp[step];
-  if (!t || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return 0;
   uint64_t count = 0;
-  bool on = false;
-  for (const ccpin_entry& e : (*t)[c].cc) {
-    if (e.component == c) {
-      if (e.libpin == libpin)
-        on = true;
-      else if (on)
-        break;
-    } else if (on) {
-      ++count;
-    }
-  }
+  for_each_component_pin_sink(c, libpin, step, [](hashref) { return true; }, [&](hashref) { ++count; });
   return count;
 }
 
