@@ -6,19 +6,14 @@
 // 1,000 flat-sorted-ID look-ups over 100,000 groups. Time, and the peak memory per component.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "benchmark_main.h"
-#include "io/lef_reader.h"
-#include "io/verilog_reader.h"
-#include "netlist/design/placeable_modules.h"
+#include "generated_module.h"
 #include "netlist/tables/design_tables.h"
-#include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_growth.h"
 #include "placement/cellgroups/cellgroup_model.h"
@@ -28,54 +23,26 @@
 
 namespace {
 
-std::string letters(uint64_t k) {
-  std::string name;
-  ++k;
-  while (k > 0) {
-    --k;
-    name.insert(name.begin(), char('a' + k % 26));
-    k /= 26;
-  }
-  return "r" + name;
-}
-
 // The generated module, written once and loaded once.
 bool load_registers() {
   static int state = -1;
-  if (state >= 0) return state == 1;
-  state = 0;
-  const std::string path = "/tmp/talvo_bench_registers_" + std::to_string(getpid()) + ".v";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f, "module registers (clk);\n  input clk;\n");
-    for (uint64_t r = 0; r < 20000; ++r) {
-      const std::string reg = letters(r);
-      for (int b = 0; b < 10; ++b) {
-        const std::string bit = reg + "_" + std::string(1, char('a' + b));
-        std::fprintf(f, "  wire q_%s, n_%s, d_%s;\n", bit.c_str(), bit.c_str(), bit.c_str());
-        std::fprintf(f, "  NAND2X1 g_%s (.A(q_%s), .B(q_%s), .Y(n_%s));\n", bit.c_str(), bit.c_str(), bit.c_str(),
-                     bit.c_str());
-        std::fprintf(f, "  INVX1 i_%s (.A(n_%s), .Y(d_%s));\n", bit.c_str(), bit.c_str(), bit.c_str());
-        std::fprintf(f, "  DFFPOSX1 \\%s[%d]_reg  (.D(d_%s), .CLK(clk), .Q(q_%s));\n", reg.c_str(), b, bit.c_str(),
-                     bit.c_str());
+  if (state < 0)
+    state = load_generated_module("registers", [](std::FILE* f) {
+      std::fprintf(f, "module registers (clk);\n  input clk;\n");
+      for (uint64_t r = 0; r < 20000; ++r) {
+        const std::string reg = register_letters(r);
+        for (int b = 0; b < 10; ++b) {
+          const std::string bit = reg + "_" + std::string(1, char('a' + b));
+          std::fprintf(f, "  wire q_%s, n_%s, d_%s;\n", bit.c_str(), bit.c_str(), bit.c_str());
+          std::fprintf(f, "  NAND2X1 g_%s (.A(q_%s), .B(q_%s), .Y(n_%s));\n", bit.c_str(), bit.c_str(), bit.c_str(),
+                       bit.c_str());
+          std::fprintf(f, "  INVX1 i_%s (.A(n_%s), .Y(d_%s));\n", bit.c_str(), bit.c_str(), bit.c_str());
+          std::fprintf(f, "  DFFPOSX1 \\%s[%d]_reg  (.D(d_%s), .CLK(clk), .Q(q_%s));\n", reg.c_str(), b, bit.c_str(),
+                       bit.c_str());
+        }
       }
-    }
-    std::fprintf(f, "endmodule\n");
-    std::fclose(f);
-  }
-  QuietStdout quiet;
-  library_data fresh;
-  const bool ok = load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) == 0;
-  if (ok) {
-    std::swap(library, fresh);
-    lefloaded = 1;
-  }
-  const bool loaded = ok && load_verilog_netlist(path, 0) == 0;
-  std::remove(path.c_str());
-  if (!loaded) return false;
-  if (!plmodules_built(0) || plmodulesexist[0] == 0) prepare_placeable_modules(0);
-  state = plmodules_built(0) ? 1 : 0;
+      std::fprintf(f, "endmodule\n");
+    });
   return state == 1;
 }
 
@@ -87,11 +54,7 @@ void BM_ExtractGrowCheck200kFlipFlops(benchmark::State& state) {
   QuietStdout quiet;
   set_libffname("DFF");
   clear_module_cellgroups(0);
-  // The peak from here on: the kernel restarts VmHWM from the present size.
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
+  reset_peak_rss();
   const long before = status_kb("VmRSS:");
   double user = 0;
   uint64_t grouped = 0;

@@ -5,19 +5,14 @@
 // swap search. One thread, the load excluded.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "benchmark_main.h"
-#include "io/lef_reader.h"
-#include "io/verilog_reader.h"
+#include "generated_module.h"
 #include "netlist/ccnets/cc_model.h"
-#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
-#include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_reports.h"
 #include "placement/cellgroups/cellgroup_strong_seeds.h"
@@ -30,30 +25,13 @@ constexpr uint64_t kFlipFlops = 200000;
 
 bool load_flipflops() {
   static int state = -1;
-  if (state >= 0) return state == 1;
-  state = 0;
-  const std::string path = "/tmp/talvo_bench_flipflops_" + std::to_string(getpid()) + ".v";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f, "module flops (clk, d);\n  input clk, d;\n");
-    for (uint64_t k = 0; k < kFlipFlops; ++k)
-      std::fprintf(f, "  DFFPOSX1 f_%lu (.D(d), .CLK(clk), .Q(q_%lu));\n", (unsigned long)k, (unsigned long)k);
-    std::fprintf(f, "endmodule\n");
-    std::fclose(f);
-  }
-  QuietStdout quiet;
-  library_data fresh;
-  const bool ok = load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) == 0;
-  if (ok) {
-    std::swap(library, fresh);
-    lefloaded = 1;
-  }
-  const bool loaded = ok && load_verilog_netlist(path, 0) == 0;
-  std::remove(path.c_str());
-  if (!loaded) return false;
-  if (!plmodules_built(0) || plmodulesexist[0] == 0) prepare_placeable_modules(0);
-  state = plmodules_built(0) ? 1 : 0;
+  if (state < 0)
+    state = load_generated_module("flipflops", [](std::FILE* f) {
+      std::fprintf(f, "module flops (clk, d);\n  input clk, d;\n");
+      for (uint64_t k = 0; k < kFlipFlops; ++k)
+        std::fprintf(f, "  DFFPOSX1 f_%lu (.D(d), .CLK(clk), .Q(q_%lu));\n", (unsigned long)k, (unsigned long)k);
+      std::fprintf(f, "endmodule\n");
+    });
   return state == 1;
 }
 

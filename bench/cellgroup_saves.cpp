@@ -12,6 +12,7 @@
 #include <string>
 
 #include "benchmark_main.h"
+#include "generated_module.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cellgroup_model.h"
@@ -32,17 +33,14 @@ bool load_registers() {
   static int state = -1;
   if (state >= 0) return state == 1;
   state = 0;
-  const std::string path = "/tmp/talvo_bench_cellgroup_registers_" + std::to_string(getpid()) + ".v";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
+  const std::string path = write_generated_module("cellgroup_registers", [](std::FILE* f) {
     std::fprintf(f, "module registers (clk, d);\n  input clk, d;\n");
     for (uint64_t r = 0; r < REGISTERS; ++r)
       for (uint64_t b = 0; b < BITS; ++b)
         std::fprintf(f, "  DFFPOSX1 \\r%lu[%lu]_reg  (.D(d), .CLK(clk));\n", (unsigned long)r, (unsigned long)b);
     std::fprintf(f, "endmodule\n");
-    std::fclose(f);
-  }
+  });
+  if (path.empty()) return false;
   interp = Tcl_CreateInterp();
   tclregistercommands(interp);
   bool loaded = false;
@@ -82,10 +80,7 @@ void BM_SaveCellGroups1MCells(benchmark::State& state) {
     return;
   }
   make_groups();
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
+  reset_peak_rss();
   const long before = status_kb("VmRSS:");
   double user = 0;
   bool ok = true;

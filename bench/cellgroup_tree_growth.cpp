@@ -6,20 +6,15 @@
 // extraction is outside the timed part. One thread.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "benchmark_main.h"
-#include "io/lef_reader.h"
-#include "io/verilog_reader.h"
+#include "generated_module.h"
 #include "netlist/design/design_state.h"
-#include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
-#include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_tree_growth.h"
@@ -29,44 +24,19 @@
 
 namespace {
 
-std::string letters(uint64_t k) {
-  std::string name;
-  ++k;
-  while (k > 0) {
-    --k;
-    name.insert(name.begin(), char('a' + k % 26));
-    k /= 26;
-  }
-  return "r" + name;
-}
-
 std::string loaded;
 
+// One generated design at a time: the one loaded before is cleared first.
 bool load(const std::string& key, const std::function<void(std::FILE*)>& write) {
   if (loaded == key) return true;
-  QuietStdout quiet;
   if (!loaded.empty()) {
+    QuietStdout quiet;
     clear_module_cellgroups(0);
     clear_designdata(0);
     reset_design_load_flags(0);
     loaded.clear();
   }
-  const std::string path = "/tmp/talvo_bench_trees_" + std::to_string(getpid()) + ".v";
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  write(f);
-  std::fclose(f);
-  if (lefloaded == 0) {
-    library_data fresh;
-    if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
-    std::swap(library, fresh);
-    lefloaded = 1;
-  }
-  const bool ok = load_verilog_netlist(path, 0) == 0;
-  std::remove(path.c_str());
-  if (!ok) return false;
-  if (!plmodules_built(0) || plmodulesexist[0] == 0) prepare_placeable_modules(0);
-  if (!plmodules_built(0)) return false;
+  if (!load_generated_module("trees", write)) return false;
   loaded = key;
   return true;
 }
@@ -74,7 +44,7 @@ bool load(const std::string& key, const std::function<void(std::FILE*)>& write) 
 void write_registers(std::FILE* f, uint64_t registers) {
   std::fprintf(f, "module registers (clk, a, b);\n  input clk, a, b;\n");
   for (uint64_t r = 0; r < registers; ++r) {
-    const std::string reg = letters(r);
+    const std::string reg = register_letters(r);
     for (int b = 0; b < 8; ++b) {
       const std::string bit = reg + "_" + std::string(1, char('a' + b));
       const char* s = bit.c_str();

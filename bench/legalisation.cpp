@@ -27,9 +27,6 @@
 
 namespace {
 
-// Lets VmHWM start again from the present resident set.
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 struct corner {
   double x, y;
 };

@@ -12,11 +12,26 @@
 #include "../tests/unit/placement/clusters/hypergraph_bisection.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/coarsening.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/netmetrics/largest_nets.h"
+
+// The multi-level hierarchy of flow step 0 coarsened from the connection tables, the nets in
+// size order (the command's timing and affinity orders and its checks left out).
+inline void build_mlclusters() {
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  if (moduleportspmhash[0].none()) moduleportspmhash[0] = design[0].topmodule;
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  std::vector<net_entry> nets;
+  get_largest_size_nets(nets, 0);
+  create_mlclusters(nets, 0);
+}
 
 inline double cell_area(hashref c) {
   const hashref lc = design[0].components[c].libcell;

@@ -14,6 +14,7 @@
 
 #include "benchmark_main.h"
 #include "big_core.h"
+#include "ml_hierarchy_bench.h"
 #include "placement/clustering/coarsening.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
@@ -60,13 +61,7 @@ void BM_ExtractMlclustersBigOsu018(benchmark::State& state) {
     QuietStdout quiet;
     before = peak_rss_mb();
     const double t0 = wall_clock();
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    if (moduleportspmhash[0].none()) moduleportspmhash[0] = design[0].topmodule;
-    extract_moduleports_connected_components(design[0].topmodule, 0);
-    extract_moduleportsp_connected_components(design[0].topmodule, 0);
-    std::vector<net_entry> nets;
-    get_largest_size_nets(nets, 0);
-    create_mlclusters(nets, 0);
+    build_mlclusters();
     seconds = wall_clock() - t0;
     after = peak_rss_mb();
   }

@@ -62,13 +62,7 @@ void extract() {
   QuietStdout quiet;
   const int flatten = mlflatten;
   mlflatten = 0;
-  extract_componenthashp_connected_components(CC_GATEOUT, 0);
-  if (moduleportspmhash[0].none()) moduleportspmhash[0] = design[0].topmodule;
-  extract_moduleports_connected_components(design[0].topmodule, 0);
-  extract_moduleportsp_connected_components(design[0].topmodule, 0);
-  std::vector<net_entry> nets;
-  get_largest_size_nets(nets, 0);
-  create_mlclusters(nets, 0);
+  build_mlclusters();
   mlflatten = flatten;
 }
 

@@ -53,7 +53,7 @@ void BM_LadderThousandNodes100kSteps(benchmark::State& state) {
     probe(net, 500);
     probe(net, 1000);
     const double base = double(status_kb("VmRSS:")) / 1024;
-    std::ofstream("/proc/self/clear_refs") << "5";
+    reset_peak_rss();
     state.ResumeTiming();
     QuietStdout quiet;
     const double t0 = user_seconds();

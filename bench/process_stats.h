@@ -32,6 +32,9 @@ inline double thread_user_seconds() {
   return double(ru.ru_utime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec);
 }
 
+// Lets VmHWM start again from the present resident set: the peak of what follows.
+inline void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // A kB field of /proc/self/status ("VmRSS:", "VmHWM:"), 0 when absent.
 inline long status_kb(const char* field) {
   std::ifstream in("/proc/self/status");

@@ -45,9 +45,6 @@
 
 namespace {
 
-void reset_peak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A fingerprint of the raw triplets (every entry in stored order) and both right-hand sides:
 // FNV-1a over their 64-bit words, cut to 52 bits so that the counter shows it exactly. Equal
@@ -121,7 +118,7 @@ void BM_B2BRebuildAndMergeBigOsu018(benchmark::State& state) {
     }
     before = resident(qpsystems->QPmatrix_X_cs, rawx) + resident(qpsystems->QPmatrix_Y_cs, rawy);
     const double base = double(status_kb("VmRSS:")) / 1024;
-    reset_peak();
+    reset_peak_rss();
     state.ResumeTiming();
     QuietStdout quiet;
     const double t0 = user_seconds(), c0 = cpu_seconds();
@@ -250,7 +247,7 @@ void direct_solve(benchmark::State& state, const std::string& name) {
     state.PauseTiming();
     QP_resetup_B2B(2, 0, 0, 0, 0, 0);
     remove_QPmatrices_duplicates(2);
-    reset_peak();
+    reset_peak_rss();
     state.ResumeTiming();
     QuietStdout quiet;
     benchmark::DoNotOptimize(QP_solve(type, 0));

@@ -65,7 +65,7 @@ void analyse_design(benchmark::State& state, const char* name) {
     clear_SET_scenarios();
     insert_particle_profile("bench", 0, 10e-12, 50e-12, 100e-15);
     const double base = double(status_kb("VmRSS:")) / 1024;
-    std::ofstream("/proc/self/clear_refs") << "5";
+    reset_peak_rss();
     state.ResumeTiming();
     {
       QuietStdout quiet;

@@ -69,7 +69,7 @@ void generate_design(benchmark::State& state, const char* name) {
     });
     scenarios = setscenariossize();
     const double base = double(status_kb("VmRSS:")) / 1024;
-    std::ofstream("/proc/self/clear_refs") << "5";
+    reset_peak_rss();
     state.ResumeTiming();
     QuietStdout quiet;
     const transient_work before = transientwork;

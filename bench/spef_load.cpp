@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   const bool vok = libok && load_verilog_netlist_MT(dir.file("replicated.v"), 0, 4) == 0;
 
   // The peak from here on is the SPEF load's.
-  std::ofstream("/proc/self/clear_refs") << "5";
+  reset_peak_rss();
   const long before = status_kb("VmRSS:");
   const auto t0 = std::chrono::steady_clock::now();
   const double cpu0 = cpu_seconds();

@@ -158,6 +158,12 @@ int get_physicalcontainer(hashref module, hashref& container, int step) {
   return -1;
 }
 
+hashref get_physicalcontainer_or_module(hashref module, int step) {
+  hashref container = module;
+  if (!plphysicalcontainers[step] || get_physicalcontainer(module, container, step) != 1) container = module;
+  return container;
+}
+
 int get_physicalcontainer_up(hashref a, hashref b, hashref& container, int step) {
   const DesignStep& d = design[step];
   hashref m = a;

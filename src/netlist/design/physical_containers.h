@@ -16,6 +16,9 @@ void create_physicalcontainer_modules(int step);
 // 1 with the module's container; -1 otherwise (with the module itself in `container`, except
 // for a module without global hierarchy name that is no container, which leaves it unwritten).
 int get_physicalcontainer(hashref module, hashref& container, int step);
+// The module its cells are placed from: its container once the containers are made and it has
+// one, else the module itself (before they are made the look-up would only warn).
+hashref get_physicalcontainer_or_module(hashref module, int step);
 // From module a down through the floorplan submodules that contain b, as deep as possible;
 // the container of the module reached.
 int get_physicalcontainer_up(hashref a, hashref b, hashref& container, int step);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "netlist/tables/design_tables.h"
 
@@ -33,6 +34,24 @@ struct FlatNameMemo {
 };
 int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step, bool* warned,
                                              FlatNameMemo& memo);
+// Names many components in a row for a file writer, with one memo: `name` holds the last name
+// made. False after the ERROR line of a component whose module is unknown.
+struct FlatNamer {
+  int step;
+  FlatNameMemo memo;
+  std::string name;
+  bool operator()(hashref component) {
+    return get_component_flat_module_hierarchy_name(component, name, step, nullptr, memo) == 1;
+  }
+  // Appends the names of the components, up to the first that cannot be named (false).
+  bool append(const std::vector<hashref>& components, std::vector<std::string>& names) {
+    for (hashref c : components) {
+      if (!(*this)(c)) return false;
+      names.push_back(name);
+    }
+    return true;
+  }
+};
 
 // Module of a user hierarchical component name ("u1/u2/inst"). 1 found, 0 not.
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module);

@@ -15,6 +15,7 @@
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_growth.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cellgroup_reports.h"
 #include "placement/cellgroups/cellgroup_strong_seeds.h"
 #include "placement/ccnets/group_connections.h"
 #include "netlist/ccnets/cc_model.h"
@@ -228,20 +229,9 @@ int grow_seed_cellgroup_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (args.has("-greedy") && args.has("-isomorphism")) return args.usage(), TCL_ERROR;
   const std::string name = args.word(objc - 1);
   if (name[0] == '-') return args.usage(), TCL_ERROR;
-  hashref module, component;
-  uint64_t group = 0, member = 0;
-  bool found = design[step].components.find(name, component) &&
-               get_cellgroup_of_component(component, module, group, member, step) == 1;
-  if (!found) found = get_cellgroup_by_cellgroup_name(name, module, group, step) == 1;
-  if (!found) {
-    print_error("ERROR: Specified Cell Group %s does not exist!\n", name.c_str());
-    return TCL_ERROR;
-  }
-  const int64_t root = get_cellgroup_cluster_parent(group, module, step);
-  const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-  const uint64_t shown = root >= 0 ? uint64_t(root) : group;
-  print_info("INFO: Component %s, Associated Cluster %lu - Group Name %s.\n", name.c_str(),
-             (unsigned long)(shown + 1), groups[shown].name.c_str());
+  hashref module;
+  uint64_t group = 0;
+  if (!find_cellgroup_by_member_or_name(name, module, group, step)) return TCL_ERROR;
   growth_switches s;
   if (!read_growth_switches(args, 1, objc - 1,
                             {"-greedy", "-isomorphism", "-acrossmoduleboundaries", "-savecommoncomponents"}, s))

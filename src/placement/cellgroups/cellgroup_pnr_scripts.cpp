@@ -14,6 +14,7 @@
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cellgroup_writers.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/legalise/container_modules.h"
 #include "placement/quadratic/qp_index.h"
@@ -22,13 +23,6 @@
 namespace {
 
 long nearest(double v) { return std::lround(v); }
-
-// The module whose floorplan corner the module's groups are placed from.
-const plmodule_record& frame_of(hashref m, int step) {
-  hashref frame = m;
-  if (!plphysicalcontainers[step] || get_physicalcontainer(m, frame, step) != 1) frame = m;
-  return plmodule(step, frame);
-}
 
 }  // namespace
 
@@ -45,7 +39,7 @@ int savecellgroupsfloorplantcl(const std::string& path, int step) {
       const plmodule_record& r = plmodule(step, m);
       const cellgroup_record& g = r.cellgroups[gi];
       if (g.level != 0) continue;
-      const plmodule_record& frame = frame_of(m, step);
+      const plmodule_record& frame = plmodule(step, get_physicalcontainer_or_module(m, step));
       const long base = sh > 0 ? nearest((frame.y - coreyoffset[step]) / sh) : 0;
       double x = sw > 0 ? double(nearest((frame.x + g.originx) / sw)) * sw : frame.x + g.originx;
       const long row = std::clamp<long>(long(g.originy) + base, 0, long(defrows.size()) - 1);
@@ -81,37 +75,20 @@ int savecellgroupsfloorplantcl(const std::string& path, int step) {
 int saveInnovuscellgroupscomponentssoftfixedtcl(const std::string& path, int step) {
   return write_script_or_warn(path, "output the Cell Groups Components List", [&](FILE* f) {
     savetclheader(f, step);
-    FlatNameMemo memo;
-    std::string name;
-    bool ok = true;
-    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
-      if (!ok) return;
-      fprintf(f, "# Module: %s%s\n", design[step].modules.name(m).c_str(),
-              design[step].modules[m].physicalcontainer ? " (*)" : "");
-      if (!r.globalhierarchyname.empty()) fprintf(f, "# Global Hierarchy Name: %s\n", r.globalhierarchyname.c_str());
-      for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {
-        const cellgroup_record& g = r.cellgroups[gi];
-        fprintf(f, "# Group %lu - Group Name: %s - Level: %d - Size: %lu\n", (unsigned long)(gi + 1), g.name.c_str(),
-                g.level, (unsigned long)g.members.size());
-        fprintf(f, "# Group Members: \n");
-        for (hashref c : g.members) {
-          if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) {
-            ok = false;
-            return;
-          }
-          const ComponentRec& rec = design[step].components[c];
-          const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot);
-          const std::string inst = tcl_list_element(name);
-          fprintf(f, "ecoChangeCell -inst %s -cell %s -loc %.3f %.3f\n", inst.c_str(), tcl_list_element(cell).c_str(),
-                  rec.x, rec.y);
-          fprintf(f, "dbSetInstPlacementStatus %s SoftFixed\n", inst.c_str());
-        }
-        if (g.relatives.empty()) fprintf(f, "# No Relatives to this Group.\n");
-        for (size_t j = 0; j < g.relatives.size(); ++j)
-          fprintf(f, "# %lu: Relative Group Index %ld\n", (unsigned long)j, long(g.relatives[j] + 1));
+    FlatNamer namer{step, {}, {}};
+    return write_cellgroup_member_lists(f, step, [&](const cellgroup_record& g) {
+      fprintf(f, "# Group Members: \n");
+      for (hashref c : g.members) {
+        if (!namer(c)) return false;
+        const ComponentRec& rec = design[step].components[c];
+        const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot);
+        const std::string inst = tcl_list_element(namer.name);
+        fprintf(f, "ecoChangeCell -inst %s -cell %s -loc %.3f %.3f\n", inst.c_str(), tcl_list_element(cell).c_str(),
+                rec.x, rec.y);
+        fprintf(f, "dbSetInstPlacementStatus %s SoftFixed\n", inst.c_str());
       }
+      return true;
     });
-    return ok;
   });
 }
 
@@ -122,8 +99,7 @@ const char* innovus_group_box_command(int grouptype) {
 
 int saveInnovusgroupinstancestoggledonmodulestcl(int grouptype, const std::string& path, int step) {
   return write_script_or_warn(path, "output the Innovus Group Instances List", [&](FILE* f) {
-    FlatNameMemo memo;
-    std::string name;
+    FlatNamer namer{step, {}, {}};
     std::vector<hashref> components;
     std::vector<std::string> names;
     bool ok = true;
@@ -137,12 +113,9 @@ int saveInnovusgroupinstancestoggledonmodulestcl(int grouptype, const std::strin
       components.clear();
       names.clear();
       get_floorplan_toggled_on_modules_components(m, components, step);
-      for (hashref c : components) {
-        if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) {
-          ok = false;
-          return;
-        }
-        names.push_back(name);
+      if (!namer.append(components, names)) {
+        ok = false;
+        return;
       }
       fprintf(f, "addInstToInstGroup %s %s\n", group.c_str(), tcl_braced_list(names, true).c_str());
       if (const char* box = innovus_group_box_command(grouptype))

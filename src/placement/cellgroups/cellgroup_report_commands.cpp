@@ -60,21 +60,10 @@ int report_one_cellgroup(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bo
         "Clustered Placement.\n");
     return TCL_ERROR;
   }
-  const std::string name = args.word(1);
-  hashref module, component;
-  uint64_t group = 0, member = 0;
-  bool found = design[step].components.find(name, component) &&
-               get_cellgroup_of_component(component, module, group, member, step) == 1;
-  if (!found) found = get_cellgroup_by_cellgroup_name(name, module, group, step) == 1;
-  if (!found) {
-    print_error("ERROR: Specified Cell Group %s does not exist!\n", name.c_str());
-    return TCL_ERROR;
-  }
+  hashref module;
+  uint64_t group = 0;
+  if (!find_cellgroup_by_member_or_name(args.word(1), module, group, step)) return TCL_ERROR;
   const plmodule_record& r = plmodule(step, module);
-  const int64_t root = get_cellgroup_cluster_parent(group, module, step);
-  const uint64_t shown = root >= 0 ? uint64_t(root) : group;
-  print_info("INFO: Component %s, Associated Cluster %lu - Group Name %s.\n", name.c_str(), (unsigned long)(shown + 1),
-             r.cellgroups[shown].name.c_str());
   const cellgroup_record& g = r.cellgroups[group];
   printf("Module: %s, ", design[step].modules.name(module).c_str());
   if (!r.globalhierarchyname.empty()) printf("Global Hierarchy Name: %s, ", r.globalhierarchyname.c_str());

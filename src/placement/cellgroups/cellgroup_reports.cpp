@@ -63,6 +63,24 @@ int cellgroup_report_column_width(uint64_t longest, bool summary) {
   return std::max(width, 2);
 }
 
+bool find_cellgroup_by_member_or_name(const std::string& name, hashref& module, uint64_t& group, int step) {
+  hashref component;
+  uint64_t member = 0;
+  bool found = design[step].components.find(name, component) &&
+               get_cellgroup_of_component(component, module, group, member, step) == 1;
+  if (!found) found = get_cellgroup_by_cellgroup_name(name, module, group, step) == 1;
+  if (!found) {
+    print_error("ERROR: Specified Cell Group %s does not exist!\n", name.c_str());
+    return false;
+  }
+  const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
+  const int64_t root = get_cellgroup_cluster_parent(group, module, step);
+  const uint64_t shown = root >= 0 ? uint64_t(root) : group;
+  print_info("INFO: Component %s, Associated Cluster %lu - Group Name %s.\n", name.c_str(), (unsigned long)(shown + 1),
+             groups[shown].name.c_str());
+  return true;
+}
+
 void print_cellgroup_members(hashref module, uint64_t group, int step) {
   const cellgroup_record& g = plmodule(step, module).cellgroups[group];
   printf("Group Members: ");

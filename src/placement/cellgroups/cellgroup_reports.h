@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "netlist/tables/keyed_table.h"
 
@@ -22,6 +23,11 @@ void dump_plmodulehash_centroids_group_intersection(int step);
 void dump_plmodulehash_total_sortedcellgroups(int step);
 // withparameters 1: each group's parameters and its pre-placement box follow its line.
 void dump_plmodulehash_total_sortedcellgroups_list(int withparameters, int step);
+
+// The group a console name stands for: the one holding the component of that name, else the
+// first group of that name. Prints the INFO line of its cluster when found, else the ERROR line
+// (false).
+bool find_cellgroup_by_member_or_name(const std::string& name, hashref& module, uint64_t& group, int step);
 
 // "Group Members: a, b, c." of a group.
 void print_cellgroup_members(hashref module, uint64_t group, int step);

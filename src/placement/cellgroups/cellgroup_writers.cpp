@@ -128,6 +128,16 @@ int savecellgroupsparameterstcl(const std::string& path, int step) {
   });
 }
 
+namespace {
+
+// `option` {x-lo x-hi row-lo row-hi}: an x and a row count widened by their ranges in percent.
+void write_bounds(FILE* f, const char* option, double x, double xrange, int row, double rowrange, const char* end) {
+  fprintf(f, "%s {%.3f %.3f %ld %ld}%s", option, x * (1 - xrange / 100.0), x * (1 + xrange / 100.0),
+          nearest(row * (1 - rowrange / 100.0)), nearest(row * (1 + rowrange / 100.0)), end);
+}
+
+}  // namespace
+
 int savecellgroupsplacementtcl(const std::string& path, int level0only, int step) {
   return write_script_or_warn(path, "output the Cell Group Placement", [&](FILE* f) {
     header(f, step);
@@ -146,15 +156,11 @@ int savecellgroupsplacementtcl(const std::string& path, int level0only, int step
         if (ranges) {
           fprintf(f, "-R %d -C %d ", g.rows, g.columns);
           if (originxrange != 0)
-            fprintf(f, "-originbounds {%.3f %.3f %ld %ld} ", g.originx * (1 - originxrange / 100.0),
-                    g.originx * (1 + originxrange / 100.0), nearest(g.originy * (1 - originrowrange / 100.0)),
-                    nearest(g.originy * (1 + originrowrange / 100.0)));
+            write_bounds(f, "-originbounds", g.originx, originxrange, g.originy, originrowrange, " ");
           else
             fprintf(f, "-origin {%3f %d} ", g.originx, g.originy);
           if (stridexrange != 0)
-            fprintf(f, "-stridebounds {%.3f %.3f %ld %ld}\n", g.xstride * (1 - stridexrange / 100.0),
-                    g.xstride * (1 + stridexrange / 100.0), nearest(g.ystride * (1 - striderowrange / 100.0)),
-                    nearest(g.ystride * (1 + striderowrange / 100.0)));
+            write_bounds(f, "-stridebounds", g.xstride, stridexrange, g.ystride, striderowrange, "\n");
           else
             fprintf(f, "-strides {%.3f %d}\n", g.xstride, g.ystride);
         } else {
@@ -204,49 +210,43 @@ int savecellgroupsreport(const std::string& path, int step) {
   });
 }
 
-namespace {
-
-// Instance paths of the members, as the outside tools name them; false after the ERROR line of
-// a member whose module is unknown.
-struct instance_namer {
-  int step;
-  FlatNameMemo memo;
-  std::string name;
-  bool operator()(hashref c) { return get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) == 1; }
-};
-
-}  // namespace
+bool write_cellgroup_member_lists(FILE* f, int step, const std::function<bool(const cellgroup_record&)>& members) {
+  bool ok = true;
+  for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+    if (!ok) return;
+    fprintf(f, "# Module: %s%s\n", module_name(m, step).c_str(),
+            design[step].modules[m].physicalcontainer ? " (*)" : "");
+    if (!r.globalhierarchyname.empty()) fprintf(f, "# Global Hierarchy Name: %s\n", r.globalhierarchyname.c_str());
+    for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {
+      const cellgroup_record& g = r.cellgroups[gi];
+      fprintf(f, "# Group %lu - Group Name: %s - Level: %d - Size: %lu\n", (unsigned long)(gi + 1), g.name.c_str(),
+              g.level, (unsigned long)g.members.size());
+      if (!members(g)) {
+        ok = false;
+        return;
+      }
+      if (g.relatives.empty()) fprintf(f, "# No Relatives to this Group.\n");
+      for (size_t j = 0; j < g.relatives.size(); ++j)
+        fprintf(f, "# %lu: Relative Group Index %ld\n", (unsigned long)j, long(g.relatives[j] + 1));
+    }
+  });
+  return ok;
+}
 
 int savecellgroupscomponentslist(const std::string& path, int step) {
   return write_script_or_warn(path, "output the Cell Groups Components List", [&](FILE* f) {
     savetclheader(f, step);
-    instance_namer namer{step, {}, {}};
-    bool ok = true;
-    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
-      if (!ok) return;
-      fprintf(f, "# Module: %s%s\n", module_name(m, step).c_str(),
-              design[step].modules[m].physicalcontainer ? " (*)" : "");
-      if (!r.globalhierarchyname.empty()) fprintf(f, "# Global Hierarchy Name: %s\n", r.globalhierarchyname.c_str());
-      for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {
-        const cellgroup_record& g = r.cellgroups[gi];
-        fprintf(f, "# Group %lu - Group Name: %s - Level: %d - Size: %lu\n", (unsigned long)(gi + 1), g.name.c_str(),
-                g.level, (unsigned long)g.members.size());
-        fprintf(f, "# Group Members: ");
-        // The first member stands on the members line; a group without any still ends it.
-        if (g.members.empty()) fprintf(f, "\n");
-        for (hashref c : g.members) {
-          if (!namer(c)) {
-            ok = false;
-            return;
-          }
-          fprintf(f, "%s\n", namer.name.c_str());
-        }
-        if (g.relatives.empty()) fprintf(f, "# No Relatives to this Group.\n");
-        for (size_t j = 0; j < g.relatives.size(); ++j)
-          fprintf(f, "# %lu: Relative Group Index %ld\n", (unsigned long)j, long(g.relatives[j] + 1));
+    FlatNamer namer{step, {}, {}};
+    return write_cellgroup_member_lists(f, step, [&](const cellgroup_record& g) {
+      fprintf(f, "# Group Members: ");
+      // The first member stands on the members line; a group without any still ends it.
+      if (g.members.empty()) fprintf(f, "\n");
+      for (hashref c : g.members) {
+        if (!namer(c)) return false;
+        fprintf(f, "%s\n", namer.name.c_str());
       }
+      return true;
     });
-    return ok;
   });
 }
 
@@ -273,21 +273,54 @@ double smallest_origin(const plmodule_record& r, const std::vector<std::vector<u
   return xmin;
 }
 
+// What both SDP column writers work from: the cluster's root group, its name and size.
+struct sdp_cluster {
+  const plmodule_record& r;
+  const cellgroup_record& root;
+  const char* name;
+  uint64_t size;
+  FlatNamer namer;  // instance paths, as the outside tools name them
+
+  sdp_cluster(hashref module, uint64_t group, int step)
+      : r(plmodule(step, module)),
+        root(r.cellgroups[group]),
+        name(root.name.c_str()),
+        size(root.members.size()),
+        namer{step, {}, {}} {}
+
+  // False after the ERROR line when the cluster has no sorted groups to write.
+  bool has_rows(const std::vector<std::vector<uint64_t>>& rows) const {
+    if (!rows.empty()) return true;
+    print_error("ERROR: Sorted Cluster Cell Groups do not exist - Cannot Save Cluster %s in SDP format.\n", name);
+    return false;
+  }
+
+  // The inst line of the member at bit position k of each group of the row that has one, after
+  // `space(p, member)` writes what stands before it; p is the member's x (`modulex` plus the
+  // group's origin plus `offset`). False after the ERROR line of a member that cannot be named.
+  template <class Space>
+  bool write_row(FILE* f, const std::vector<uint64_t>& row, uint64_t k, double modulex, double offset,
+                 Space&& space) {
+    for (uint64_t gi : row) {
+      hashref member;
+      if (!member_at(r.cellgroups[gi], k, member)) continue;
+      space(modulex + r.cellgroups[gi].originx + offset, member);
+      if (!namer(member)) return false;
+      fprintf(f, "\t\t\t\tinst %s\n", namer.name.c_str());
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 bool saveclusterSDPsinglecolumn(FILE* f, hashref module, uint64_t group, const std::vector<std::vector<uint64_t>>& rows,
                                 int R, double modulex, double xstride, int C, int ystride, int step) {
-  const plmodule_record& r = plmodule(step, module);
-  const cellgroup_record& root = r.cellgroups[group];
-  const char* name = root.name.c_str();
-  if (rows.empty()) {
-    print_error("ERROR: Sorted Cluster Cell Groups do not exist - Cannot Save Cluster %s in SDP format.\n", name);
-    return true;
-  }
-  const uint64_t n = root.members.size();
+  sdp_cluster cluster(module, group, step);
+  if (!cluster.has_rows(rows)) return true;
+  const char* name = cluster.name;
   const double sw = plsite.width;
-  const double x0 = smallest_origin(r, rows) + modulex;
-  instance_namer namer{step, {}, {}};
+  const double x0 = smallest_origin(cluster.r, rows) + modulex;
   fprintf(f, "\t\tcolumn %s_rows%d_col%d {\n", name, R, C);
   const long S = long(rows.size());
   for (int ri = 0; ri < R; ++ri) {
@@ -296,17 +329,13 @@ bool saveclusterSDPsinglecolumn(FILE* f, hashref module, uint64_t group, const s
       double cursor = x0;
       for (int c = 0; c < C; ++c) {
         const uint64_t k = uint64_t(ri) * uint64_t(C) + uint64_t(c);
-        if (k >= n) continue;
-        for (uint64_t gi : rows[size_t(j)]) {
-          hashref member;
-          if (!member_at(r.cellgroups[gi], k, member)) continue;
-          const double p = modulex + r.cellgroups[gi].originx + c * xstride;
+        if (k >= cluster.size) continue;
+        auto space = [&](double p, hashref member) {
           const double gap = std::max(0.0, p - cursor);
           cursor = p + cell_width(member, step);
           if (fgte(gap, sw, sw / 2)) fprintf(f, "\t\t\t\tskipSpace %.3f micron\n", gap);
-          if (!namer(member)) return false;
-          fprintf(f, "\t\t\t\tinst %s\n", namer.name.c_str());
-        }
+        };
+        if (!cluster.write_row(f, rows[size_t(j)], k, modulex, c * xstride, space)) return false;
       }
       fprintf(f, "\t\t\t}\n\n");
       if (rows[size_t(j)].empty()) fprintf(f, "\t\t\tskipSpace 1\n");
@@ -320,17 +349,11 @@ bool saveclusterSDPsinglecolumn(FILE* f, hashref module, uint64_t group, const s
 bool saveclusterSDPmultiplecolumns(FILE* f, hashref module, uint64_t group,
                                    const std::vector<std::vector<uint64_t>>& rows, int R, double modulex,
                                    double xstride, double startx, int C, int ystride, int step) {
-  const plmodule_record& r = plmodule(step, module);
-  const cellgroup_record& root = r.cellgroups[group];
-  const char* name = root.name.c_str();
-  if (rows.empty()) {
-    print_error("ERROR: Sorted Cluster Cell Groups do not exist - Cannot Save Cluster %s in SDP format.\n", name);
-    return true;
-  }
-  const uint64_t n = root.members.size();
-  const double x0 = smallest_origin(r, rows) + modulex;
+  sdp_cluster cluster(module, group, step);
+  if (!cluster.has_rows(rows)) return true;
+  const char* name = cluster.name;
+  const double x0 = smallest_origin(cluster.r, rows) + modulex;
   const long S = long(rows.size());
-  instance_namer namer{step, {}, {}};
   double cursor = startx;
   for (int c = 0; c < C; ++c) {
     const double xc = x0 + c * xstride;
@@ -338,20 +361,16 @@ bool saveclusterSDPmultiplecolumns(FILE* f, hashref module, uint64_t group,
     fprintf(f, "\t\tcolumn %s_rows%d_col%d {\n", name, R, c);
     for (int ri = 0; ri < R; ++ri) {
       const uint64_t k = uint64_t(ri) * uint64_t(C) + uint64_t(c);
-      if (k >= n) continue;
+      if (k >= cluster.size) continue;
       for (long j = 0; j < S; ++j) {
         fprintf(f, "\t\t\trow %s_rows_%d_col_%d_subrow%ld {\n", name, R, c, j);
         double rowcursor = xc;
-        for (uint64_t gi : rows[size_t(j)]) {
-          hashref member;
-          if (!member_at(r.cellgroups[gi], k, member)) continue;
-          const double p = modulex + r.cellgroups[gi].originx + c * xstride;
+        auto space = [&](double p, hashref member) {
           fprintf(f, "\t\t\t\tskipSpace %.3f micron\n", std::max(0.0, p - rowcursor));
           rowcursor = p + cell_width(member, step);
           cursor = std::max(cursor, rowcursor);
-          if (!namer(member)) return false;
-          fprintf(f, "\t\t\t\tinst %s\n", namer.name.c_str());
-        }
+        };
+        if (!cluster.write_row(f, rows[size_t(j)], k, modulex, c * xstride, space)) return false;
         fprintf(f, "\t\t\t}\n");
       }
       fprintf(f, "\t\t\tskipSpace %ld\n", long(ystride - S));
@@ -369,9 +388,7 @@ int savecellgroupsSDPformat(const std::string& path, int step) {
     bool ok = true;
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
       if (!ok || r.cellgroups.empty()) return;
-      hashref frame = m;
-      if (!plphysicalcontainers[step] || get_physicalcontainer(m, frame, step) != 1) frame = m;
-      const plmodule_record& corner = plmodule(step, frame);
+      const plmodule_record& corner = plmodule(step, get_physicalcontainer_or_module(m, step));
       const long o = sw > 0 ? nearest(corner.x / sw) : 0;
       const long b = sh > 0 ? nearest((corner.y - coreyoffset[step]) / sh) : 0;
       for (uint64_t gi = 0; gi < r.cellgroups.size() && ok; ++gi) {

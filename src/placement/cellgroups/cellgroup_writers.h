@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+
+struct cellgroup_record;
 
 // create_cellgroup per group (level-0 groups only with the flag), module walk and array order.
 int savecellgroupstcl(const std::string& path, int level0only, int step);
@@ -27,6 +30,10 @@ void savecellgroupsreportgrouptreeprint(hashref module, uint64_t group, FILE* f,
 // The members of every group of every placeable module, as instance paths.
 int savecellgroupscomponentslist(const std::string& path, int step);
 
+// The layout the member lists share: per placeable module its "# Module:" lines, per group its
+// "# Group" line, then what `members` writes (from the members line on), then its relatives.
+// False as soon as `members` is (after its ERROR line).
+bool write_cellgroup_member_lists(FILE* f, int step, const std::function<bool(const cellgroup_record&)>& members);
 // The SDP file: one datapath block per cluster.
 int savecellgroupsSDPformat(const std::string& path, int step);
 // One cluster's single column block, or one block per array column (nothing calls the latter

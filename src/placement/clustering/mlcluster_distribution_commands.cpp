@@ -237,6 +237,33 @@ std::vector<int> reported_levels(const distribution_request& req, int fs) {
   return v;
 }
 
+// A row's cells at the reported levels (0 for a net without a distribution), each added to its
+// level's total.
+std::string level_cells(const std::vector<uint64_t>& v, const std::vector<int>& levels, std::vector<double>& total) {
+  std::string cells;
+  for (size_t j = 0; j < levels.size(); ++j) {
+    const uint64_t value = v.empty() ? 0 : v[size_t(levels[j])];
+    cells += std::to_string(value) + "\t";
+    total[j] += double(value);
+  }
+  return cells;
+}
+
+// The average row after `head`: each level's total over the `found` rows. No row found: the
+// average of nothing is shown as "-", never a division by zero.
+std::string average_row(std::string head, const std::vector<double>& total, uint64_t found) {
+  char buf[64];
+  for (double t : total) {
+    if (found == 0) {
+      head += "-\t";
+      continue;
+    }
+    std::snprintf(buf, sizeof buf, "%lf\t", t / double(found));
+    head += buf;
+  }
+  return head + "\n";
+}
+
 const char* DISTRIBUTION_USAGE_FANOUTS =
     "-fanouts <number> \n-level <number> | -alllevels | -toplevel \n?-perlevel | -perscope? \n?-summaryonly?";
 const char* DISTRIBUTION_USAGE_PATHS =
@@ -268,31 +295,14 @@ int report_top_largest_size_fanout_nets_mlclusters_distribution_TCL(ClientData, 
   std::vector<std::string> lines;
   lines.push_back("Order\tComponent Name\tNet Size\t" + level_header(req, fs));
   std::vector<double> total(levels.size(), 0.0);
-  char buf[64];
   for (size_t k = 0; k < found; ++k) {
     const net_entry& e = list.entries[k];
     const hashref c{e.key, e.slot};
     const std::vector<uint64_t> v = net_distribution(c, e.pin, req.perscope, !req.summaryonly, fs);
-    std::string line = std::to_string(k) + "\t" + design[fs].components.name(c) + "/" + libpin_name(c, e.pin, fs) +
-                       "\t" + std::to_string(e.size) + "\t";
-    for (size_t j = 0; j < levels.size(); ++j) {
-      const uint64_t value = v.empty() ? 0 : v[size_t(levels[j])];
-      line += std::to_string(value) + "\t";
-      total[j] += double(value);
-    }
-    lines.push_back(line + "\n");
+    lines.push_back(std::to_string(k) + "\t" + design[fs].components.name(c) + "/" + libpin_name(c, e.pin, fs) + "\t" +
+                    std::to_string(e.size) + "\t" + level_cells(v, levels, total) + "\n");
   }
-  std::string avg = "----\t-AVERAGE-\t------------\t";
-  for (double t : total) {
-    // No net found: the average of nothing is shown as "-", never a division by zero.
-    if (found == 0) {
-      avg += "-\t";
-      continue;
-    }
-    std::snprintf(buf, sizeof buf, "%lf\t", t / double(found));
-    avg += buf;
-  }
-  lines.push_back(avg + "\n");
+  lines.push_back(average_row("----\t-AVERAGE-\t------------\t", total, found));
   dump_columnformatted_report(lines, 0);
   return TCL_OK;
 }
@@ -337,24 +347,9 @@ int report_top_longest_paths_mlclusters_distribution_TCL(ClientData, Tcl_Interp*
       print_info(Slack ? "INFO: Longest Slack Path %lu, Slack %lf.\n" : "INFO: Longest Delay Path %lu, Delay %lf.\n",
                  (unsigned long)k, e.value);
     const std::vector<uint64_t> v = path_distribution(e.gatepin, req.perscope, !req.summaryonly, fs);
-    std::string line = std::to_string(k - 1) + "\t";
-    for (size_t j = 0; j < levels.size(); ++j) {
-      line += std::to_string(v[size_t(levels[j])]) + "\t";
-      total[j] += double(v[size_t(levels[j])]);
-    }
-    lines.push_back(line + "\n");
+    lines.push_back(std::to_string(k - 1) + "\t" + level_cells(v, levels, total) + "\n");
   }
-  std::string avg = "AVERAGE\t";
-  char buf[64];
-  for (double t : total) {
-    if (found == 0) {
-      avg += "-\t";
-      continue;
-    }
-    std::snprintf(buf, sizeof buf, "%lf\t", t / double(found));
-    avg += buf;
-  }
-  lines.push_back(avg + "\n");
+  lines.push_back(average_row("AVERAGE\t", total, found));
   print_info(Slack ? "INFO: %lu Constrained Paths Found.\n" : "INFO: %lu Paths Found.\n", (unsigned long)found);
   if (Slack) clear_lpslackarrays();
   printf(Slack ? "Top %lu longest slack paths distribution summary report\n"

@@ -20,18 +20,9 @@ int saveInnovusgroupinstancestoplevelmlclusterstcl(int grouptype, int createhier
     grouptype = -1;
   }
   return write_script_or_warn(path, "output the Innovus Group Instances Script for Multi-Level Clusters", [&](FILE* f) {
-    FlatNameMemo memo;
-    std::string name;
+    FlatNamer namer{step, {}, {}};
     std::vector<hashref> cells;
     std::vector<std::string> names;
-    // Appends the paths of the cells; false after the ERROR line of one whose module is unknown.
-    auto add_paths = [&](const std::vector<hashref>& of) {
-      for (hashref c : of) {
-        if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) return false;
-        names.push_back(name);
-      }
-      return true;
-    };
     const std::vector<mlclusters_record>& clusters = mlclusters[step];
     for (uint64_t k = 0; k < clusters.size(); ++k) {
       const mlclusters_record& m = clusters[k];
@@ -42,7 +33,7 @@ int saveInnovusgroupinstancestoplevelmlclusterstcl(int grouptype, int createhier
         cells.clear();
         names.clear();
         get_mlcluster_cells(k, cells, step);
-        if (!add_paths(cells)) return false;
+        if (!namer.append(cells, names)) return false;
         fprintf(f, "setInstGroupPhyHier %s\naddInstToInstGroup %s %s\n", cluster.c_str(), cluster.c_str(),
                 tcl_braced_list(names, true).c_str());
         if (const char* box = innovus_group_box_command(grouptype))
@@ -60,7 +51,7 @@ int saveInnovusgroupinstancestoplevelmlclusterstcl(int grouptype, int createhier
           } else if (o.type == MLOBJECT_MLCLUSTER && o.id.first < clusters.size() && !clusters[o.id.first].empty()) {
             objects.push_back(clusters[o.id.first].name);
           }
-          if (!add_paths(cells)) return false;
+          if (!namer.append(cells, names)) return false;
         }
         fprintf(f, "addInstToInstGroup %s %s\n", cluster.c_str(), tcl_braced_list(names, true).c_str());
         const std::string module = tcl_list_element("Module_" + m.name);

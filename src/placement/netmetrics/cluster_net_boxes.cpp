@@ -512,6 +512,17 @@ cluster_view both_view(int level, const std::vector<double>& WH, int fs) {
 
 }  // namespace
 
+cellgroup_cluster_numbering::cellgroup_cluster_numbering(int fs) {
+  init_componentclusterindexhash(fs);
+  create_componentclusterindexhash(fs);
+  get_clusters_WH(sizes, fs);
+}
+
+cellgroup_cluster_numbering::~cellgroup_cluster_numbering() {
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+}
+
 uint64_t get_moduleportscc_net_BB_and_size_cellgroups(uint64_t port, netBB_record& bb,
                                                       const std::vector<double>& WH, cluster_net_lists& lists,
                                                       int verbose, int fs) {

@@ -27,6 +27,17 @@ struct cluster_net_lists {
   }
 };
 
+// The cell-group cluster numbering (componentclusterindexhash) and the cluster sizes that the
+// measures over cell-group clusters read, made for one command or listing and dropped with it.
+class cellgroup_cluster_numbering {
+ public:
+  explicit cellgroup_cluster_numbering(int fs);
+  ~cellgroup_cluster_numbering();
+  cellgroup_cluster_numbering(const cellgroup_cluster_numbering&) = delete;
+  cellgroup_cluster_numbering& operator=(const cellgroup_cluster_numbering&) = delete;
+  std::vector<double> sizes;
+};
+
 // Over cell-group clusters; `clusterWH` holds the cluster sizes (sclusterWH's shape). The CC
 // measures read componentclusterindexhash when it exists; the component one caches its box and
 // flags in componentccBBshash while enableccBBs is 1 (a cache hit returns the stored flags).

@@ -72,23 +72,6 @@ bool check_groups(int fs) {
   return false;
 }
 
-// The cluster numbering and sizes, made for the command and dropped after it.
-class cluster_index {
- public:
-  explicit cluster_index(int fs) {
-    init_componentclusterindexhash(fs);
-    create_componentclusterindexhash(fs);
-    get_clusters_WH(sizes, fs);
-  }
-  ~cluster_index() {
-    clear_componentclusterindexhash();
-    clear_level0grouplists();
-  }
-  cluster_index(const cluster_index&) = delete;
-  cluster_index& operator=(const cluster_index&) = delete;
-  std::vector<double> sizes;
-};
-
 void print_ignore_lines(const cluster_report& r, const cluster_net_lists& lists) {
   for (size_t k = 0; k < lists.flags.size(); ++k) {
     const unsigned long at = (unsigned long)k;
@@ -110,6 +93,16 @@ void print_ignore_lines(const cluster_report& r, const cluster_net_lists& lists)
 const std::vector<double>& no_sizes() {
   static const std::vector<double> none;
   return none;
+}
+
+// The x and the y B2B clique edge listings of a CC net's box; `edges(axis, minindex, maxindex)`
+// lists one axis.
+template <class Edges>
+void print_clique_edges(const cluster_report& r, const netBB_record& bb, Edges&& edges) {
+  print_plain(r.hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
+  edges(0, bb.xminindex, bb.xmaxindex);
+  print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
+  edges(1, bb.yminindex, bb.ymaxindex);
 }
 
 void report_component(const cluster_report& r, hashref c, int level, const std::vector<double>& wh, int fs) {
@@ -136,14 +129,11 @@ void report_component(const cluster_report& r, hashref c, int level, const std::
     size = get_unique_cccomponenthash_net_BB_and_size_mlclusters_cellgroups(c, level, bb, wh, lists, 1, fs);
   print_ignore_lines(r, lists);
   print_component_cc_lines(size, bb);
-  print_plain(r.hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, bb.ionet,
-                                                             size, lists.flags.data(), lists.flags.size(), 0, nullptr,
-                                                             nullptr, nullptr, nullptr, fs, B2B_components_edge_dump);
-  print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, bb.yminindex, bb.ymaxindex, bb.ionet,
-                                                             size, lists.flags.data(), lists.flags.size(), 1, nullptr,
-                                                             nullptr, nullptr, nullptr, fs, B2B_components_edge_dump);
+  print_clique_edges(r, bb, [&](int axis, int64_t first, int64_t last) {
+    enumerate_B2B_clique_edges_ignoreclustered_cccomponenthash(c.bucket, c.slot, first, last, bb.ionet, size,
+                                                               lists.flags.data(), lists.flags.size(), axis, nullptr,
+                                                               nullptr, nullptr, nullptr, fs, B2B_components_edge_dump);
+  });
 }
 
 void report_port(const cluster_report& r, uint64_t port, int level, const std::vector<double>& wh, int fs) {
@@ -171,14 +161,11 @@ void report_port(const cluster_report& r, uint64_t port, int level, const std::v
     size = get_moduleportscc_net_BB_and_size_mlclusters_cellgroups(port, level, bb, wh, lists, 1, fs);
   print_ignore_lines(r, lists);
   print_port_cc_lines(size, bb);
-  print_plain(r.hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(port, bb.xminindex, bb.xmaxindex, size, lists.flags.data(),
-                                                           lists.flags.size(), 0, nullptr, nullptr, nullptr, nullptr,
-                                                           fs, B2B_moduleports_edge_dump);
-  print_plain("DEBUG: y coordinate B2B Clique Edges:\n");
-  enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(port, bb.yminindex, bb.ymaxindex, size, lists.flags.data(),
-                                                           lists.flags.size(), 1, nullptr, nullptr, nullptr, nullptr,
-                                                           fs, B2B_moduleports_edge_dump);
+  print_clique_edges(r, bb, [&](int axis, int64_t first, int64_t last) {
+    enumerate_B2B_clique_edges_ignoreclustered_moduleportscc(port, first, last, size, lists.flags.data(),
+                                                             lists.flags.size(), axis, nullptr, nullptr, nullptr,
+                                                             nullptr, fs, B2B_moduleports_edge_dump);
+  });
 }
 
 const char* usage_of(const cluster_report& r) {
@@ -260,8 +247,8 @@ int cluster_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       if (!moduleportscc[fs]) extract_moduleports_connected_components(design[fs].topmodule, fs);
     }
     {
-      std::unique_ptr<cluster_index> ci;
-      if (index) ci = std::make_unique<cluster_index>(fs);
+      std::unique_ptr<cellgroup_cluster_numbering> ci;
+      if (index) ci = std::make_unique<cellgroup_cluster_numbering>(fs);
       const std::vector<double>& wh = ci ? ci->sizes : no_sizes();
       if (r.object == Object::component) {
         report_component(r, c, level, wh, fs);
@@ -287,8 +274,8 @@ int cluster_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   }
   uint64_t port = 0;
   if (r.object == Object::port && !find_named_port(name, port, fs)) return TCL_ERROR;
-  std::unique_ptr<cluster_index> ci;
-  if (index) ci = std::make_unique<cluster_index>(fs);
+  std::unique_ptr<cellgroup_cluster_numbering> ci;
+  if (index) ci = std::make_unique<cellgroup_cluster_numbering>(fs);
   const std::vector<double>& wh = ci ? ci->sizes : no_sizes();
   if (r.object == Object::port) {
     report_port(r, port, level, wh, fs);

@@ -194,31 +194,32 @@ void get_largest_HPWL_cccomponenthashp_nets(topn_list& list, int step) {
 
 namespace {
 
-// The cluster numbering and sizes for one cell-group list, dropped with it.
-struct cluster_numbering {
-  explicit cluster_numbering(int step) {
-    init_componentclusterindexhash(step);
-    create_componentclusterindexhash(step);
-    get_clusters_WH(sizes, step);
+// The CC nets of the ports and components as the clustered placer sees them, over a cluster
+// numbering made for one cell-group list and dropped with it.
+struct cluster_cc_nets {
+  explicit cluster_cc_nets(int step) : numbering(step), step(step) {}
+  uint64_t port(uint64_t p) {
+    lists.clear();
+    return get_moduleportscc_net_BB_and_size_cellgroups(p, bb, numbering.sizes, lists, 0, step);
   }
-  ~cluster_numbering() {
-    clear_componentclusterindexhash();
-    clear_level0grouplists();
+  uint64_t component(hashref c) {
+    lists.clear();
+    return get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, numbering.sizes, lists, 0, step);
   }
-  std::vector<double> sizes;
+  cellgroup_cluster_numbering numbering;
+  int step;
+  netBB_record bb;  // the box of the last net measured
+  cluster_net_lists lists;
 };
 
 }  // namespace
 
 void get_largest_size_moduleportscc_nets_cellgroups(topn_list& list, int step) {
   with_tables(false, false, step, [&] {
-    cluster_numbering cn(step);
-    netBB_record bb;
-    cluster_net_lists lists;
+    cluster_cc_nets nets(step);
     const uint64_t ports = port_count(false, step);
     for (uint64_t p = 0; p < ports; ++p) {
-      lists.clear();
-      const uint64_t size = get_moduleportscc_net_BB_and_size_cellgroups(p, bb, cn.sizes, lists, 0, step);
+      const uint64_t size = nets.port(p);
       list.offer(net_entry{p, 0, 0, 0, size}, double(size));
     }
   });
@@ -226,12 +227,9 @@ void get_largest_size_moduleportscc_nets_cellgroups(topn_list& list, int step) {
 
 void get_largest_size_cccomponenthash_nets_cellgroups(topn_list& list, int step) {
   with_tables(false, true, step, [&] {
-    cluster_numbering cn(step);
-    netBB_record bb;
-    cluster_net_lists lists;
+    cluster_cc_nets nets(step);
     design[step].components.for_each([&](hashref c, auto&) {
-      lists.clear();
-      const uint64_t size = get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, cn.sizes, lists, 0, step);
+      const uint64_t size = nets.component(c);
       list.offer(net_entry{c.bucket, c.slot, 0, 1, size}, double(size));
     });
   });
@@ -240,21 +238,18 @@ void get_largest_size_cccomponenthash_nets_cellgroups(topn_list& list, int step)
 void get_largest_CCs_HPWL_cccomponenthash_nets_cellgroups(topn_list& list, int step) {
   THPWL = IOHPWL = 0;
   with_tables(false, true, step, [&] {
-    cluster_numbering cn(step);
-    netBB_record bb;
-    cluster_net_lists lists;
+    cluster_cc_nets nets(step);
+    const netBB_record& bb = nets.bb;
     const uint64_t ports = port_count(false, step);
     for (uint64_t p = 0; p < ports; ++p) {
-      lists.clear();
-      const uint64_t size = get_moduleportscc_net_BB_and_size_cellgroups(p, bb, cn.sizes, lists, 0, step);
+      const uint64_t size = nets.port(p);
       const double w = (bb.xmax - bb.xmin) + (bb.ymax - bb.ymin);
       IOHPWL += w;
       THPWL += w;
       list.offer(net_entry{p, 0, 0, 0, size}, w);
     }
     design[step].components.for_each([&](hashref c, auto&) {
-      lists.clear();
-      const uint64_t size = get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, cn.sizes, lists, 0, step);
+      const uint64_t size = nets.component(c);
       if (bb.ionet == 1) return;
       const double w = (bb.xmax - bb.xmin) + (bb.ymax - bb.ymin);
       THPWL += w;
@@ -266,7 +261,7 @@ void get_largest_CCs_HPWL_cccomponenthash_nets_cellgroups(topn_list& list, int s
 void get_largest_HPWL_cccomponenthashp_nets_cellgroups(topn_list& list, int step) {
   THPWL = IOHPWL = 0;
   with_tables(true, true, step, [&] {
-    cluster_numbering cn(step);
+    cellgroup_cluster_numbering cn(step);
     std::vector<pinnet_box> boxes;
     cluster_net_lists lists;
     const uint64_t ports = port_count(true, step);

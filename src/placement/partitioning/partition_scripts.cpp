@@ -19,6 +19,23 @@ std::string base_cell_of(hashref c, int step) {
   return r.libcell.none() ? std::string() : base_cell_name(get_libcell_name(r.libcell.bucket, r.libcell.slot));
 }
 
+// Every component of the step with its instance path, in table order, up to the first that
+// cannot be named (false, after its ERROR line).
+template <class F>
+bool for_each_named_component(int step, F&& f) {
+  FlatNamer namer{step, {}, {}};
+  bool ok = true;
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (!ok) return;
+    if (!namer(c)) {
+      ok = false;
+      return;
+    }
+    f(c, namer.name);
+  });
+  return ok;
+}
+
 }  // namespace
 
 std::string base_cell_name(const std::string& libcell) { return libcell.substr(0, libcell.find('_')); }
@@ -38,15 +55,7 @@ int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::f
   FILE* eco = out[0].get();
   FILE* tier0 = out[1].get();
   FILE* tier1 = out[2].get();
-  FlatNameMemo memo;
-  std::string name;
-  bool ok = true;
-  design[step].components.for_each([&](hashref c, auto&) {
-    if (!ok) return;
-    if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) {
-      ok = false;
-      return;
-    }
+  const bool ok = for_each_named_component(step, [&](hashref c, const std::string& name) {
     const std::string inst = tcl_braced_word(name);
     if (partition(c) == 1) {
       fprintf(tier0, "dbSetIsInstPreplaced %s 1\n", inst.c_str());
@@ -70,20 +79,11 @@ int save3DInnovustierassignmenttcl(const std::string& path, int step) {
   return write_script_or_warn(
       path, "output 3D Innovus Partitioning TCL scripts",
       [&](FILE* f) {
-        FlatNameMemo memo;
-        std::string name;
-        bool ok = true;
-        design[step].components.for_each([&](hashref c, auto&) {
-          if (!ok) return;
-          if (get_component_flat_module_hierarchy_name(c, name, step, nullptr, memo) != 1) {
-            ok = false;
-            return;
-          }
+        return for_each_named_component(step, [&](hashref c, const std::string& name) {
           if (component_tier(c) == 1)
             fprintf(f, "ecoChangeCell -inst %s -cell %s\n", tcl_braced_word(name).c_str(),
                     tcl_braced_word(base_cell_of(c, step)).c_str());
         });
-        return ok;
       },
       false);
 }

@@ -35,33 +35,20 @@ double slack_of(const TimingTable& table, hashref gatepin) {
   return table.longest() ? std::min(r.rise_slack, r.fall_slack) : std::max(r.rise_slack, r.fall_slack);
 }
 
-// The gatepin of a component's library pin, by name.
-bool pin_gatepin(hashref c, int libpin, int step, hashref& gatepin) {
+}  // namespace
+
+bool find_component_pin_gatepin(hashref c, int libpin, int step, hashref& gatepin, const TimingTable* within) {
   const libcell_record* cell = cell_of(c, step);
   std::string name = design[step].components.name(c) + "/";
   if (cell && libpin >= 0 && size_t(libpin) < cell->pins.size()) name += cell->pins[size_t(libpin)].name;
-  if (get_gatepinhash_indices(name.c_str(), gatepin, step) == 1) return true;
+  if (get_gatepinhash_indices(name.c_str(), gatepin, step) == 1 && (!within || within->in_range(gatepin))) return true;
   print_warning("WARNING: Cannot Find Output Gatepin %s, Floating Output?\n", name.c_str());
   return false;
 }
 
-}  // namespace
-
 uint64_t get_component_output_pin_fanout(hashref c, int libpin, int step) {
-  const auto& t = cccomponenthashp[step];
-  if (!t || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return 0;
   uint64_t count = 0;
-  bool on = false;
-  for (const ccpin_entry& e : (*t)[c].cc) {
-    if (e.component == c) {
-      if (e.libpin == libpin)
-        on = true;
-      else if (on)
-        break;
-    } else if (on) {
-      ++count;
-    }
-  }
+  for_each_component_pin_sink(c, libpin, step, [](hashref) { return true; }, [&](hashref) { ++count; });
   return count;
 }
 
@@ -106,11 +93,11 @@ double get_component_output_gatepin_slack(const TimingTable* table, hashref gate
 double get_component_output_pin_delay(const TimingTable* table, hashref c, int libpin, int step) {
   if (!has_table(table)) return kNoTimingValue;
   hashref g;
-  return pin_gatepin(c, libpin, step, g) ? delay_of(*table, g) : kNoTimingValue;
+  return find_component_pin_gatepin(c, libpin, step, g) ? delay_of(*table, g) : kNoTimingValue;
 }
 
 double get_component_output_pin_slack(const TimingTable* table, hashref c, int libpin, int step) {
   if (!has_table(table)) return kNoTimingValue;
   hashref g;
-  return pin_gatepin(c, libpin, step, g) ? slack_of(*table, g) : kNoTimingValue;
+  return find_component_pin_gatepin(c, libpin, step, g) ? slack_of(*table, g) : kNoTimingValue;
 }
