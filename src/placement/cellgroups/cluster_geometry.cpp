@@ -39,9 +39,8 @@ const plmodule_record& frame_of(hashref module, int fs) {
   }
   auto it = frames.step == fs ? frames.container.find(module) : frames.container.end();
   if (it != frames.container.end()) return plmodule(fs, it->second);
-  hashref container = module;
   // Before the containers are made every module is its own frame (and the look-up would warn).
-  if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+  const hashref container = get_physicalcontainer_or_module(module, fs);
   if (shared) frames.container.emplace(module, container);
   return plmodule(fs, container);
 }

@@ -568,8 +568,7 @@ int place_by_type(hashref module, int sort, int distance, const phase1_box& box,
 }  // namespace
 
 phase1_box get_phase1_module_box(hashref module, int fs) {
-  hashref container = module;
-  if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+  const hashref container = get_physicalcontainer_or_module(module, fs);
   const plmodule_record& r = plmodule(fs, container);
   const double sw = plsite.width, sh = plsite.height > 0 ? plsite.height : 1;
   phase1_box b;

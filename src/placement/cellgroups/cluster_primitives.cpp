@@ -54,8 +54,7 @@ void for_each_cluster_group(hashref module, uint64_t group, int fs, F&& f, int d
 
 void get_cellgroup_container_box(hashref module, int fs, int& boxrow, double& boxx, double& boxwidth,
                                  int& rowsinbox) {
-  hashref container = module;
-  if (!plphysicalcontainers[fs] || get_physicalcontainer(module, container, fs) != 1) container = module;
+  const hashref container = get_physicalcontainer_or_module(module, fs);
   const plmodule_record& r = plmodule(fs, container);
   const double sh = plsite.height;
   boxx = snap(r.x);
@@ -91,24 +90,41 @@ void cellgroup_member_layout(hashref module, uint64_t group, uint64_t i, const g
   if (const libcell_record* cell = member_cell(g->members[i], fs)) n = int(cell->height / plsite.height);
 }
 
-void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
-  cellgroup_record* g = group_record(module, group, fs);
-  if (!g) return;
-  CCComponentTable* cc = cccomponenthash[fs].get();
+namespace {
+
+// Every member of the group with its layout place: f(member, x, first row, rows) returns false
+// to stop; false when it stopped.
+template <class F>
+bool for_each_member_place(hashref module, uint64_t group, const group_placement_params& p, int fs, F&& f) {
+  const cellgroup_record* g = group_record(module, group, fs);
+  if (!g) return true;
   for (uint64_t i = 0; i < g->members.size(); ++i) {
-    const hashref m = g->members[i];
-    const libcell_record* cell = member_cell(m, fs);
     double x = 0;
     int64_t first = 0;
     int n = 0;
     cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+    if (!f(g->members[i], x, first, n)) return false;
+  }
+  return true;
+}
+
+double member_width(hashref m, int fs) {
+  const libcell_record* cell = member_cell(m, fs);
+  return cell ? cell->width : 0;
+}
+
+}  // namespace
+
+void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  CCComponentTable* cc = cccomponenthash[fs].get();
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rownum(fs)) {
         print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
                     (unsigned long)r, (unsigned long)rownum(fs));
         continue;
       }
-      insert_component_to_row(uint64_t(r), m.bucket, m.slot, ROWELEMENT_COMPONENT, fs, x, cell ? cell->width : 0);
+      insert_component_to_row(uint64_t(r), m.bucket, m.slot, ROWELEMENT_COMPONENT, fs, x, member_width(m, fs));
     }
     ComponentRec& rec = design[fs].components[m];
     rec.x = x;
@@ -116,40 +132,27 @@ void place_group(hashref module, uint64_t group, const group_placement_params& p
     if (first >= 0 && uint64_t(first) < rownum(fs))
       update_component_orientation_from_row(m.bucket, m.slot, uint64_t(first), fs, fs);
     if (cc) (*cc)[m].state = CC_PLACED;
-  }
+    return true;
+  });
 }
 
 int check_group_placement_is_valid(hashref module, uint64_t group, const group_placement_params& p, int fs) {
-  const cellgroup_record* g = group_record(module, group, fs);
-  if (!g) return 1;
-  for (uint64_t i = 0; i < g->members.size(); ++i) {
-    const hashref m = g->members[i];
-    const libcell_record* cell = member_cell(m, fs);
-    double x = 0;
-    int64_t first = 0;
-    int n = 0;
-    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
-    if (p.ystride < n) return 0;
+  const bool valid = for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
+    if (p.ystride < n) return false;
     for (int64_t r = first; r < first + n; ++r) {
       // A negative row is out of bounds too: compared unsigned, as the row count is.
-      if (check_component_insertion_to_row_for_overlaps(uint64_t(r), m.bucket, m.slot, fs, x, cell ? cell->width : 0,
+      if (check_component_insertion_to_row_for_overlaps(uint64_t(r), m.bucket, m.slot, fs, x, member_width(m, fs),
                                                         p.boxx + p.boxwidth) == 0)
-        return 0;
+        return false;
     }
-  }
-  return 1;
+    return true;
+  });
+  return valid ? 1 : 0;
 }
 
 void unplace_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
-  cellgroup_record* g = group_record(module, group, fs);
-  if (!g) return;
   CCComponentTable* cc = cccomponenthash[fs].get();
-  for (uint64_t i = 0; i < g->members.size(); ++i) {
-    const hashref m = g->members[i];
-    double x = 0;
-    int64_t first = 0;
-    int n = 0;
-    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rows[fs].size() || rows[fs][size_t(r)].elements.empty()) {
         print_error("ERROR: Component %s is not placed in Row %lu - Cannot Remove.\n", component_text(m, fs).c_str(),
@@ -163,7 +166,8 @@ void unplace_group(hashref module, uint64_t group, const group_placement_params&
     rec.x = rec.y = 0;
     rec.orientation = 0;
     if (cc) (*cc)[m].state = CC_NOTPLACED;
-  }
+    return true;
+  });
 }
 
 int check_group_is_placed(hashref module, uint64_t group, const group_placement_params& p, int fs) {
@@ -171,12 +175,7 @@ int check_group_is_placed(hashref module, uint64_t group, const group_placement_
   if (!g || g->members.empty()) return 0;
   const double K = plsite.width / 2;
   uint64_t hits = 0;
-  for (uint64_t i = 0; i < g->members.size(); ++i) {
-    const hashref m = g->members[i];
-    double x = 0;
-    int64_t first = 0;
-    int n = 0;
-    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rownum(fs) || uint64_t(r) >= rows[fs].size()) continue;
       const std::vector<rows_element_record>& e = rows[fs][size_t(r)].elements;
@@ -189,7 +188,8 @@ int check_group_is_placed(hashref module, uint64_t group, const group_placement_
         print_error("ERROR: Component %s Row X-offset Mismatch. Expected at X-offset of %.3f, Placed at %.3f\n",
                     component_text(m, fs).c_str(), x, e[at].x);
     }
-  }
+    return true;
+  });
   if (hits == 0) return 0;
   if (hits < g->members.size())
     print_warning("WARNING: Module %s, Group %lu - Group Name: %s is partially Placed!\n",
