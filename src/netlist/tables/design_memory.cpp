@@ -69,7 +69,9 @@ void gatepin_bytes(int step, MemoryParts& parts) {
 void component_bytes(int step, MemoryParts& parts) {
   const auto& t = design[step].components;
   add_table_parts(t, parts);
-  parts.add("pin lists", owned_by_records(t, [](const ComponentRec& c) { return c.pingatepins.heap_bytes(); }));
+  parts.add("pin lists", owned_by_records(t, [](const ComponentRec& c) {
+              return c.pingatepins.heap_bytes() + c.mlpingatepins.capacity() * sizeof(hashref);
+            }));
 }
 
 void module_bytes(int step, MemoryParts& parts) {

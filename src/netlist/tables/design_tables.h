@@ -140,6 +140,7 @@ struct ComponentRec {
   // Per library pin (cross-referencing); bucket 0 = unconnected. Most cells have at most five
   // pins, supply pins included: those fit in the record, saving a heap block per component.
   inline_list<hashref, 5> pingatepins;
+  std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
   hashref module;                     // owning module (cross-referencing)
 
   // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.

@@ -215,6 +215,7 @@ void dump_componenthash(int step) {
           }
         };
         pinlines(c.pingatepins, "Gatepin");
+        if (!c.mlpingatepins.empty()) pinlines(c.mlpingatepins, "Multi-Level Gatepin");
       }
     } else {
       printf("Component is IO Pin\n");
